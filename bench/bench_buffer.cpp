@@ -1,0 +1,282 @@
+// The element memory buffer's byte encoding against msgpack-cxx packing the
+// same values: a typical transport message (a few ints, floats, a short byte
+// array and a nested buffer), encoded into a reused output array and decoded
+// back with every value read. Reports bytes and messages per second, heap
+// allocations per message and, at the end, the time ratio of each case to
+// msgpack (below 1 is faster).
+
+#define MSGPACK_NO_BOOST
+#include <benchmark/benchmark.h>
+
+#include <msgpack.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "core/buffer/MemoryBuffer.h"
+#include "core/buffer/MemoryBufferPools.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("align-loops=32")
+#endif
+
+namespace {
+
+using Shared::ByteArraySegment;
+using Shared::ByteArraySink;
+using Shared::Buffer::BufferElement;
+using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
+using Shared::Buffer::IMemoryBuffer;
+using Shared::Buffer::IMemoryBufferHolder;
+using Shared::Buffer::MemoryBuffer;
+using Shared::Buffer::MemoryBufferPoolExt;
+
+// The values of one message: a protocol header, a unit's state and a nested
+// buffer with one event.
+struct Message {
+  int32_t declarationId = 12;
+  int32_t requestId = 70001;
+  int32_t unitId = 1042;
+  int32_t hp = -350;
+  int64_t tick = 5000000123LL;
+  float x = 12.5f, y = -3.75f, rotation = 1.25f;
+  uint8_t payload[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  int32_t eventKind = 3;
+  int32_t eventValue = 250;
+  float eventTime = 0.5f;
+};
+
+const Message kMessage;
+
+// What decoding reads, folded so that nothing is optimized away.
+struct Sum {
+  int64_t ints = 0;
+  double floats = 0;
+  void Add(int64_t v) { ints += v; }
+  void AddF(double v) { floats += v; }
+};
+
+void CountAllocations(benchmark::State& state, uint64_t before, size_t bytes) {
+  state.counters["allocs/msg"] =
+      benchmark::Counter(double(BenchSupport::Allocations() - before), benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["bytes/msg"] = double(bytes);
+}
+
+// --- Element buffer ----------------------------------------------------------
+
+void Build(IMemoryBuffer& b, const Message& m, std::vector<uint8_t>& payload) {
+  IMemoryBufferHolder* nested = MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance());
+  IMemoryBuffer* n = nested->ShowBufferUnsafe();
+  n->PushInt32(m.eventKind, false);
+  n->PushInt32(m.eventValue, false);
+  n->PushSingle(m.eventTime, false);
+  b.PushInt32(m.unitId, false);
+  b.PushInt32(m.hp, false);
+  b.PushInt64(m.tick, false);
+  b.PushSingle(m.x, false);
+  b.PushSingle(m.y, false);
+  b.PushSingle(m.rotation, false);
+  b.PushArray(ByteArraySegment(payload), false);
+  b.PushBuffer(nested, false);
+  // Headers go in front, last first.
+  b.PushInt32(m.requestId, true);
+  b.PushInt32(m.declarationId, true);
+}
+
+size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<uint8_t>& out) {
+  IMemoryBufferHolder* holder = MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance());
+  IMemoryBuffer* buffer = holder->ShowBufferUnsafe();
+  Build(*buffer, m, payload);
+  const int32_t size = buffer->Size();
+  out.resize(static_cast<size_t>(size));
+  ByteArraySink sink(out, 0);
+  const bool ok = MemoryBuffer::TryCast(buffer)->TryWriteToSink(sink);
+  holder->Release();
+  return ok ? static_cast<size_t>(size) : 0;
+}
+
+void DecodeOurs(std::vector<uint8_t>& bytes, Sum& sum) {
+  IMemoryBufferHolder* holder = nullptr;
+  if (!MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
+                                                   ByteArraySegment(bytes), holder)) {
+    std::abort();
+  }
+  IMemoryBuffer* b = holder->ShowBufferUnsafe();
+  int32_t i = 0;
+  int64_t l = 0;
+  float f = 0;
+  for (int k = 0; k < 4; ++k) {
+    b->PopFirst().AsInt32(i);
+    sum.Add(i);
+  }
+  b->PopFirst().AsInt64(l);
+  sum.Add(l);
+  for (int k = 0; k < 3; ++k) {
+    b->PopFirst().AsSingle(f);
+    sum.AddF(f);
+  }
+  ByteArraySegment array;
+  b->PopFirst().AsArray(array);
+  sum.Add(array.Count() + (*array.Array())[static_cast<size_t>(array.Offset())]);
+  IMemoryBufferHolder* nested = nullptr;
+  b->PopFirst().AsBuffer(nested);
+  IMemoryBuffer* n = nested->ShowBufferUnsafe();
+  n->PopFirst().AsInt32(i);
+  sum.Add(i);
+  n->PopFirst().AsInt32(i);
+  sum.Add(i);
+  n->PopFirst().AsSingle(f);
+  sum.AddF(f);
+  nested->Release();
+  holder->Release();
+}
+
+// --- msgpack -----------------------------------------------------------------
+
+void PackMsgpack(msgpack::packer<msgpack::sbuffer>& pk, const Message& m) {
+  pk.pack_array(10);
+  pk.pack_int32(m.declarationId);
+  pk.pack_int32(m.requestId);
+  pk.pack_int32(m.unitId);
+  pk.pack_int32(m.hp);
+  pk.pack_int64(m.tick);
+  pk.pack_float(m.x);
+  pk.pack_float(m.y);
+  pk.pack_float(m.rotation);
+  pk.pack_bin(sizeof(m.payload));
+  pk.pack_bin_body(reinterpret_cast<const char*>(m.payload), sizeof(m.payload));
+  pk.pack_array(3);
+  pk.pack_int32(m.eventKind);
+  pk.pack_int32(m.eventValue);
+  pk.pack_float(m.eventTime);
+}
+
+void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::zone& zone, Sum& sum) {
+  zone.clear();
+  std::size_t offset = 0;
+  msgpack::object o = msgpack::unpack(zone, bytes.data(), bytes.size(), offset);
+  const msgpack::object* f = o.via.array.ptr;
+  for (int k = 0; k < 4; ++k) sum.Add(f[k].as<int32_t>());
+  sum.Add(f[4].as<int64_t>());
+  for (int k = 5; k < 8; ++k) sum.AddF(f[k].as<float>());
+  sum.Add(int64_t(f[8].via.bin.size) + uint8_t(f[8].via.bin.ptr[0]));
+  const msgpack::object* e = f[9].via.array.ptr;
+  sum.Add(e[0].as<int32_t>());
+  sum.Add(e[1].as<int32_t>());
+  sum.AddF(e[2].as<float>());
+}
+
+// --- Cases -------------------------------------------------------------------
+
+void BM_ElementBuffer_Encode(benchmark::State& state) {
+  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> out;
+  size_t bytes = EncodeOurs(kMessage, payload, out);  // warms the pools and the output
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    bytes = EncodeOurs(kMessage, payload, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  CountAllocations(state, before, bytes);
+}
+
+void BM_Msgpack_Encode(benchmark::State& state) {
+  msgpack::sbuffer out;
+  msgpack::packer<msgpack::sbuffer> pk(out);
+  PackMsgpack(pk, kMessage);
+  const uint64_t before = BenchSupport::Allocations();
+  size_t bytes = out.size();
+  for (auto _ : state) {
+    out.clear();
+    PackMsgpack(pk, kMessage);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  CountAllocations(state, before, bytes);
+}
+
+void BM_ElementBuffer_Decode(benchmark::State& state) {
+  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> bytes;
+  const size_t size = EncodeOurs(kMessage, payload, bytes);
+  Sum sum;
+  DecodeOurs(bytes, sum);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    DecodeOurs(bytes, sum);
+    benchmark::DoNotOptimize(sum);
+  }
+  CountAllocations(state, before, size);
+}
+
+void BM_Msgpack_Decode(benchmark::State& state) {
+  msgpack::sbuffer bytes;
+  msgpack::packer<msgpack::sbuffer> pk(bytes);
+  PackMsgpack(pk, kMessage);
+  msgpack::zone zone;
+  Sum sum;
+  DecodeMsgpack(bytes, zone, sum);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    DecodeMsgpack(bytes, zone, sum);
+    benchmark::DoNotOptimize(sum);
+  }
+  CountAllocations(state, before, bytes.size());
+}
+
+BENCHMARK(BM_ElementBuffer_Encode);
+BENCHMARK(BM_Msgpack_Encode);
+BENCHMARK(BM_ElementBuffer_Decode);
+BENCHMARK(BM_Msgpack_Decode);
+
+// Pairs each of our cases with msgpack's by the part after the prefix; with
+// repetitions the median of each case's runs is used.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      mSamples[name].push_back(run.GetAdjustedCPUTime());
+      std::vector<double> sorted = mSamples[name];
+      std::sort(sorted.begin(), sorted.end());
+      mTimes[name] = sorted[sorted.size() / 2];
+    }
+  }
+
+  void PrintRatios() const {
+    const std::string ours = "BM_ElementBuffer_";
+    const std::string theirs = "BM_Msgpack_";
+    std::printf("\nRatios (element buffer / msgpack-cxx, below 1 is faster):\n");
+    for (const auto& [name, time] : mTimes) {
+      if (name.rfind(ours, 0) != 0) continue;
+      const std::string other = theirs + name.substr(ours.size());
+      const auto it = mTimes.find(other);
+      if (it == mTimes.end() || it->second <= 0) continue;
+      std::printf("  %-28s vs %-24s %6.2f\n", name.c_str(), other.c_str(), time / it->second);
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> mSamples;
+  std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

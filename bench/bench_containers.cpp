@@ -1,0 +1,362 @@
+// The ring deque against std::deque and the priority queue against
+// std::priority_queue, side by side; the ratio of each pair is printed at the
+// end (ours / theirs, below 1 means faster).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <queue>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "core/collections/CycleQueue.h"
+#include "core/collections/PriorityQueue.h"
+
+// Hot loops of both sides start on a 32-byte boundary, so that a comparison
+// measures the code rather than where the linker happened to place a loop
+// (on some cores a loop straddling a fetch window runs at half speed).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("align-loops=32")
+#endif
+
+namespace {
+
+using Shared::CycleQueue;
+using Shared::PriorityQueue;
+
+void CountAllocations(benchmark::State& state, uint64_t before) {
+  state.counters["allocs/iter"] = benchmark::Counter(double(BenchSupport::Allocations() - before),
+                                                     benchmark::Counter::kAvgIterations);
+}
+
+std::vector<int32_t> RandomKeys(size_t n, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<int32_t> keys(n);
+  for (auto& k : keys) k = int32_t(random() % 1000000);
+  return keys;
+}
+
+// --- Ring deque -------------------------------------------------------------
+
+// Steady FIFO: a warm queue of n elements, one put and one pop per step.
+void BM_CycleQueue_Fifo(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  CycleQueue<int32_t> q;
+  for (int32_t i = 0; i < n; ++i) q.Put(i);
+  int32_t v = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 1024; ++i) {
+      q.Put(i);
+      q.TryPop(v);
+    }
+    benchmark::DoNotOptimize(v);
+  }
+  CountAllocations(state, before);
+}
+void BM_StdDeque_Fifo(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  std::deque<int32_t> q;
+  for (int32_t i = 0; i < n; ++i) q.push_back(i);
+  int32_t v = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < 1024; ++i) {
+      q.push_back(i);
+      v = q.front();
+      q.pop_front();
+    }
+    benchmark::DoNotOptimize(v);
+  }
+  CountAllocations(state, before);
+}
+
+// Both ends: a block of puts at the tail and at the head, then pops.
+void BM_CycleQueue_BothEnds(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  CycleQueue<int32_t> q;
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < n; ++i) {
+      q.Put(i);
+      q.EnqueueToHead(-i);
+    }
+    int32_t v = 0;
+    while (q.TryPop(v)) sum += v;
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+void BM_StdDeque_BothEnds(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  std::deque<int32_t> q;
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (int32_t i = 0; i < n; ++i) {
+      q.push_back(i);
+      q.push_front(-i);
+    }
+    while (!q.empty()) {
+      sum += q.front();
+      q.pop_front();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+
+// Filling a new container from empty (growth included), then draining it.
+void BM_CycleQueue_FillDrain(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    CycleQueue<int32_t> q;
+    for (int32_t i = 0; i < n; ++i) q.Put(i);
+    int32_t v = 0;
+    while (q.TryPop(v)) sum += v;
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+void BM_StdDeque_FillDrain(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    std::deque<int32_t> q;
+    for (int32_t i = 0; i < n; ++i) q.push_back(i);
+    while (!q.empty()) {
+      sum += q.front();
+      q.pop_front();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+
+// Indexed walk over a wrapped queue.
+void BM_CycleQueue_IndexedWalk(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  CycleQueue<int32_t> q(n, true);
+  int32_t v = 0;
+  for (int32_t i = 0; i < n / 2; ++i) {
+    q.Put(i);
+    q.TryPop(v);
+  }
+  for (int32_t i = 0; i < n; ++i) q.Put(i);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (int32_t i = 0; i < q.Count(); ++i) sum += q[i];
+    benchmark::DoNotOptimize(sum);
+  }
+  CountAllocations(state, before);
+}
+void BM_StdDeque_IndexedWalk(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  std::deque<int32_t> q;
+  for (int32_t i = 0; i < n / 2; ++i) {
+    q.push_back(i);
+    q.pop_front();
+  }
+  for (int32_t i = 0; i < n; ++i) q.push_back(i);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (size_t i = 0; i < q.size(); ++i) sum += q[i];
+    benchmark::DoNotOptimize(sum);
+  }
+  CountAllocations(state, before);
+}
+
+// Ordered walk (enumerator against iterator).
+void BM_CycleQueue_OrderedWalk(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  CycleQueue<int32_t> q(n, true);
+  int32_t v = 0;
+  for (int32_t i = 0; i < n / 2; ++i) {
+    q.Put(i);
+    q.TryPop(v);
+  }
+  for (int32_t i = 0; i < n; ++i) q.Put(i);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (int32_t x : q.Enumerate(Shared::QueueEnumerationOrder::TailToHead)) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  CountAllocations(state, before);
+}
+void BM_StdDeque_OrderedWalk(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  std::deque<int32_t> q;
+  for (int32_t i = 0; i < n / 2; ++i) {
+    q.push_back(i);
+    q.pop_front();
+  }
+  for (int32_t i = 0; i < n; ++i) q.push_back(i);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (auto it = q.rbegin(); it != q.rend(); ++it) sum += *it;
+    benchmark::DoNotOptimize(sum);
+  }
+  CountAllocations(state, before);
+}
+
+// --- Priority queue ---------------------------------------------------------
+
+struct KeyGreater {
+  bool operator()(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) const {
+    return a.first > b.first;
+  }
+};
+using StdPriorityQueue = std::priority_queue<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>,
+                                             KeyGreater>;
+
+// n pushes of random keys, then n pops.
+void BM_PriorityQueue_PushAllPopAll(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  const std::vector<int32_t> keys = RandomKeys(n, 1);
+  PriorityQueue<int32_t, int32_t> q;
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) q.Enqueue(keys[i], int32_t(i));
+    while (q.Count() > 0) sum += q.Dequeue();
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+void BM_StdPriorityQueue_PushAllPopAll(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  const std::vector<int32_t> keys = RandomKeys(n, 1);
+  std::vector<std::pair<int32_t, int32_t>> storage;
+  storage.reserve(n);
+  StdPriorityQueue q(KeyGreater(), std::move(storage));
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) q.emplace(keys[i], int32_t(i));
+    while (!q.empty()) {
+      sum += q.top().second;
+      q.pop();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+
+// Steady state of n entries: one push and one pop per step.
+void BM_PriorityQueue_Mixed(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  const std::vector<int32_t> keys = RandomKeys(n + 4096, 2);
+  PriorityQueue<int32_t, int32_t> q;
+  for (size_t i = 0; i < n; ++i) q.Enqueue(keys[i], int32_t(i));
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (size_t i = 0; i < 4096; ++i) {
+      q.Enqueue(keys[n + i], int32_t(i));
+      sum += q.Dequeue();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+void BM_StdPriorityQueue_Mixed(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  const std::vector<int32_t> keys = RandomKeys(n + 4096, 2);
+  StdPriorityQueue q;
+  for (size_t i = 0; i < n; ++i) q.emplace(keys[i], int32_t(i));
+  int64_t sum = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    for (size_t i = 0; i < 4096; ++i) {
+      q.emplace(keys[n + i], int32_t(i));
+      sum += q.top().second;
+      q.pop();
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  CountAllocations(state, before);
+}
+
+BENCHMARK(BM_CycleQueue_Fifo)->Arg(64)->Arg(4096);
+BENCHMARK(BM_StdDeque_Fifo)->Arg(64)->Arg(4096);
+BENCHMARK(BM_CycleQueue_BothEnds)->Arg(64)->Arg(4096);
+BENCHMARK(BM_StdDeque_BothEnds)->Arg(64)->Arg(4096);
+BENCHMARK(BM_CycleQueue_FillDrain)->Arg(16)->Arg(10000);
+BENCHMARK(BM_StdDeque_FillDrain)->Arg(16)->Arg(10000);
+BENCHMARK(BM_CycleQueue_IndexedWalk)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_StdDeque_IndexedWalk)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_CycleQueue_OrderedWalk)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_StdDeque_OrderedWalk)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_PriorityQueue_PushAllPopAll)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_StdPriorityQueue_PushAllPopAll)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_PriorityQueue_Mixed)->Arg(64)->Arg(10000);
+BENCHMARK(BM_StdPriorityQueue_Mixed)->Arg(64)->Arg(10000);
+
+// Keeps the CPU time of every run to pair ours with theirs afterwards; with
+// repetitions the median of each benchmark's runs is used (run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a
+// busy machine).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      std::string name = run.run_name.str();
+      mSamples[name].push_back(run.GetAdjustedCPUTime());
+      std::vector<double> sorted = mSamples[name];
+      std::sort(sorted.begin(), sorted.end());
+      mTimes[name] = sorted[sorted.size() / 2];
+    }
+  }
+
+  void PrintRatios() const {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_CycleQueue_", "BM_StdDeque_"},
+        {"BM_PriorityQueue_", "BM_StdPriorityQueue_"},
+    };
+    std::printf("\nRatios (ours / standard, below 1 is faster):\n");
+    for (const auto& [ours, theirs] : pairs) {
+      const std::string oursPrefix(ours);
+      for (const auto& [name, time] : mTimes) {
+        if (name.rfind(oursPrefix, 0) != 0) continue;
+        const std::string other = std::string(theirs) + name.substr(oursPrefix.size());
+        const auto it = mTimes.find(other);
+        if (it == mTimes.end() || it->second <= 0) continue;
+        std::printf("  %-42s vs %-46s %6.2f\n", name.c_str(), other.c_str(), time / it->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> mSamples;
+  std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,158 @@
+// The log facade beside spdlog: a call filtered out by its level, and a
+// passing call with two arguments into a consumer (sink) that drops it.
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "log/Log.h"
+#include "log/LogMessage.h"
+
+namespace {
+
+class DropConsumer final : public Shared::Log::ILogConsumer {
+ public:
+  void Message(const Shared::Log::MessageData&) override {}
+  void AddRef() override {}
+  void Release() override {}
+};
+
+DropConsumer gDrop;
+
+std::shared_ptr<spdlog::logger> NullLogger() {
+  static std::shared_ptr<spdlog::logger> logger = [] {
+    auto l = std::make_shared<spdlog::logger>("bench", std::make_shared<spdlog::sinks::null_sink_mt>());
+    l->set_level(spdlog::level::info);
+    return l;
+  }();
+  return logger;
+}
+
+// Allocations per iteration over the timed loop, warm-up excluded.
+struct AllocationCounter {
+  explicit AllocationCounter(benchmark::State& state) : mState(state), mStart(BenchSupport::Allocations()) {}
+  ~AllocationCounter() {
+    const double n = static_cast<double>(mState.iterations());
+    mState.counters["allocs_per_op"] =
+        n > 0 ? static_cast<double>(BenchSupport::Allocations() - mStart) / n : 0.0;
+  }
+  benchmark::State& mState;
+  uint64_t mStart;
+};
+
+void BM_Log_Filtered(benchmark::State& state) {
+  Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+  int value = 7;
+  double ratio = 0.5;
+  Shared::Log::d("value {0} ratio {1}", value, ratio);
+  AllocationCounter allocs(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    Shared::Log::d("value {0} ratio {1}", value, ratio);
+    ++value;
+  }
+}
+
+void BM_Spdlog_Filtered(benchmark::State& state) {
+  auto logger = NullLogger();
+  int value = 7;
+  double ratio = 0.5;
+  logger->debug("value {} ratio {}", value, ratio);
+  AllocationCounter allocs(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(value);
+    logger->debug("value {} ratio {}", value, ratio);
+    ++value;
+  }
+}
+
+void BM_Log_PassingDropped(benchmark::State& state) {
+  Shared::Log::AddConsumer(&gDrop, false);
+  Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
+  int value = 7;
+  const std::string host = "battle-server-01";
+  for (int i = 0; i < 16; ++i) Shared::Log::i("value {0} host {1}", value, host);  // warm the pools
+  {
+    AllocationCounter allocs(state);
+    for (auto _ : state) {
+      Shared::Log::i("value {0} host {1}", value, host);
+      ++value;
+    }
+  }
+  Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+  Shared::Log::RemoveConsumer(&gDrop);
+}
+
+void BM_Spdlog_PassingDropped(benchmark::State& state) {
+  auto logger = NullLogger();
+  int value = 7;
+  const std::string host = "battle-server-01";
+  for (int i = 0; i < 16; ++i) logger->info("value {} host {}", value, host);
+  AllocationCounter allocs(state);
+  for (auto _ : state) {
+    logger->info("value {} host {}", value, host);
+    ++value;
+  }
+}
+
+// Shared machines are noisy: each case runs several times and the ratios
+// below compare the fastest runs.
+double Fastest(const std::vector<double>& v) {
+  double best = v.empty() ? 0.0 : v.front();
+  for (double x : v) best = x < best ? x : best;
+  return best;
+}
+
+#define LOG_BENCH(fn) BENCHMARK(fn)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest)
+
+LOG_BENCH(BM_Log_Filtered);
+LOG_BENCH(BM_Spdlog_Filtered);
+LOG_BENCH(BM_Log_PassingDropped);
+LOG_BENCH(BM_Spdlog_PassingDropped);
+
+// Prints the usual table, then each case's time relative to spdlog's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      // The "min" aggregate when there are repetitions, else the single run.
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+        mTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration && !mTimes.count(r.run_name.function_name))
+        mTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    Ratio("Filtered");
+    Ratio("PassingDropped");
+  }
+
+ private:
+  void Ratio(const std::string& name) {
+    const auto ours = mTimes.find("BM_Log_" + name);
+    const auto theirs = mTimes.find("BM_Spdlog_" + name);
+    if (ours == mTimes.end() || theirs == mTimes.end() || theirs->second <= 0) return;
+    std::printf("%-16s log / spdlog time (fastest runs): %.2f\n", name.c_str(), ours->second / theirs->second);
+  }
+  std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

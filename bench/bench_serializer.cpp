@@ -1,0 +1,261 @@
+// The binary serializer against cereal's binary archive: a flat numeric
+// model, a string-heavy one and a list of 1000 models, written and read.
+// Reports bytes per second, heap allocations per message and, at the end,
+// the time ratio of each case to cereal (below 1 is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <cstdio>
+#include <map>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+
+namespace {
+
+using Serializer::IBinarySerializer;
+
+struct Flat {
+  int32_t a = 1, b = -2, c = 3, d = 400000;
+  int64_t e = 5000000000LL, f = -6;
+  float g = 1.5f, h = -2.25f, i = 3.125f;
+  double j = 4.5, k = -5.75;
+  int16_t l = 7, m = -8;
+  uint8_t n = 9;
+  bool o = true, p = false;
+  static Flat Sample() { return Flat(); }
+  bool Serialize(IBinarySerializer& s) {
+    s.Add(a), s.Add(b), s.Add(c), s.Add(d), s.Add(e), s.Add(f), s.Add(g), s.Add(h), s.Add(i);
+    s.Add(j), s.Add(k), s.Add(l), s.Add(m), s.Add(n), s.Add(o), s.Add(p);
+    return true;
+  }
+  template <class A>
+  void serialize(A& ar) {
+    ar(a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p);
+  }
+};
+
+// Defaults are empty, as in the game's models; Sample() fills it.
+struct Strings {
+  std::string name;
+  std::string title;
+  std::string description;
+  std::string icon;
+  std::vector<std::string> tags;
+  static Strings Sample() {
+    Strings s;
+    s.name = "Commander of the eastern watch";
+    s.title = "hero_title_long_key_0042";
+    s.description = "A patient fighter who waits for the enemy to come within reach of the spear.";
+    s.icon = "icons/heroes/spear_master_portrait";
+    s.tags = {"melee", "tank", "spear", "east", "rare", "starter", "guard", "slow"};
+    return s;
+  }
+  bool Serialize(IBinarySerializer& s) {
+    s.Add(name), s.Add(title), s.Add(description), s.Add(icon), s.Add(tags);
+    return true;
+  }
+  template <class A>
+  void serialize(A& ar) {
+    ar(name, title, description, icon, tags);
+  }
+};
+
+struct Child {
+  int32_t id = 0;
+  float x = 0, y = 0;
+  int16_t level = 0;
+  bool alive = true;
+  bool Serialize(IBinarySerializer& s) {
+    s.Add(id), s.Add(x), s.Add(y), s.Add(level), s.Add(alive);
+    return true;
+  }
+  template <class A>
+  void serialize(A& ar) {
+    ar(id, x, y, level, alive);
+  }
+};
+
+struct Nested {
+  int32_t owner = 0;
+  std::vector<Child> children;
+  static Nested Sample() {
+    Nested n;
+    n.owner = 77;
+    n.children.resize(1000);
+    for (int32_t i = 0; i < 1000; ++i) n.children[size_t(i)] = Child{i, float(i) * 0.5f, float(-i), int16_t(i % 60), i % 3 != 0};
+    return n;
+  }
+  bool Serialize(IBinarySerializer& s) {
+    s.Add(owner);
+    return s.Add(children);
+  }
+  template <class A>
+  void serialize(A& ar) {
+    ar(owner, children);
+  }
+};
+
+// Streams over a reused byte vector, so that cereal's stream costs no
+// allocation per message once warm.
+class VectorOutBuf : public std::streambuf {
+ public:
+  std::vector<char> data;
+  void Reset() { data.clear(); }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (ch != traits_type::eof()) data.push_back(char(ch));
+    return ch;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    data.insert(data.end(), s, s + n);
+    return n;
+  }
+};
+class MemoryInBuf : public std::streambuf {
+ public:
+  void Reset(const std::vector<char>& bytes) {
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+template <class M>
+void SerializerWrite(benchmark::State& state) {
+  M model = M::Sample();
+  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  writer.Add(model);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    writer.Reset();
+    writer.Add(model);
+    benchmark::DoNotOptimize(writer.ByteSize());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * writer.ByteSize());
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  state.counters["bytes"] = writer.ByteSize();
+}
+
+template <class M>
+void SerializerRead(benchmark::State& state) {
+  M model = M::Sample();
+  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  writer.Add(model);
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  Serializer::DataReader reader;
+  M target;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    reader.Reader.Reset(bytes, 0, -1);
+    reader.Add(target);
+    benchmark::DoNotOptimize(target);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+}
+
+template <class M>
+void CerealWrite(benchmark::State& state) {
+  M model = M::Sample();
+  VectorOutBuf buf;
+  std::ostream out(&buf);
+  {
+    cereal::BinaryOutputArchive archive(out);
+    archive(model);
+  }
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    buf.Reset();
+    cereal::BinaryOutputArchive archive(out);
+    archive(model);
+    benchmark::DoNotOptimize(buf.data.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.data.size()));
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  state.counters["bytes"] = double(buf.data.size());
+}
+
+template <class M>
+void CerealRead(benchmark::State& state) {
+  M model = M::Sample();
+  VectorOutBuf buf;
+  {
+    std::ostream out(&buf);
+    cereal::BinaryOutputArchive archive(out);
+    archive(model);
+  }
+  MemoryInBuf in;
+  std::istream stream(&in);
+  M target;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    in.Reset(buf.data);
+    stream.clear();
+    cereal::BinaryInputArchive archive(stream);
+    archive(target);
+    benchmark::DoNotOptimize(target);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.data.size()));
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+}
+
+BENCHMARK(SerializerWrite<Flat>)->Name("Write/Flat/serializer");
+BENCHMARK(CerealWrite<Flat>)->Name("Write/Flat/cereal");
+BENCHMARK(SerializerRead<Flat>)->Name("Read/Flat/serializer");
+BENCHMARK(CerealRead<Flat>)->Name("Read/Flat/cereal");
+BENCHMARK(SerializerWrite<Strings>)->Name("Write/Strings/serializer");
+BENCHMARK(CerealWrite<Strings>)->Name("Write/Strings/cereal");
+BENCHMARK(SerializerRead<Strings>)->Name("Read/Strings/serializer");
+BENCHMARK(CerealRead<Strings>)->Name("Read/Strings/cereal");
+BENCHMARK(SerializerWrite<Nested>)->Name("Write/Nested1000/serializer");
+BENCHMARK(CerealWrite<Nested>)->Name("Write/Nested1000/cereal");
+BENCHMARK(SerializerRead<Nested>)->Name("Read/Nested1000/serializer");
+BENCHMARK(CerealRead<Nested>)->Name("Read/Nested1000/cereal");
+
+// Keeps the time of each run and prints serializer / cereal at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+  void PrintRatios() const {
+    std::printf("\nserializer time / cereal time (below 1: faster than cereal)\n");
+    for (const auto& [name, time] : mTimes) {
+      const std::string suffix = "/serializer";
+      if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        continue;
+      const std::string base = name.substr(0, name.size() - suffix.size());
+      const auto peer = mTimes.find(base + "/cereal");
+      if (peer == mTimes.end() || peer->second <= 0) continue;
+      std::printf("  %-20s %.2f\n", base.c_str(), time / peer->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+// The original platform's number semantics, in one place: truncating
+// conversions that never hit undefined behaviour, wrapping integer arithmetic,
+// round-half-to-even, and the number-to-text forms.
+namespace Shared::Numeric {
+
+// Float to integer truncating toward zero. NaN and values outside the target
+// range give the minimum of the target type, as the original platform did.
+int32_t TruncToInt32(double v);
+int64_t TruncToInt64(double v);
+inline int32_t TruncToInt32(float v) { return TruncToInt32(static_cast<double>(v)); }
+inline int64_t TruncToInt64(float v) { return TruncToInt64(static_cast<double>(v)); }
+int16_t TruncToInt16(double v);  // through 32 bits, then wrapped to 16
+uint8_t TruncToUInt8(double v);  // through 32 bits, then wrapped to 8
+
+// Two's-complement arithmetic that wraps on overflow.
+template <class T>
+constexpr T WrapAdd(T a, T b) {
+  using U = std::make_unsigned_t<T>;
+  return static_cast<T>(static_cast<U>(a) + static_cast<U>(b));
+}
+template <class T>
+constexpr T WrapSub(T a, T b) {
+  using U = std::make_unsigned_t<T>;
+  return static_cast<T>(static_cast<U>(a) - static_cast<U>(b));
+}
+template <class T>
+constexpr T WrapMul(T a, T b) {
+  using U = std::make_unsigned_t<T>;
+  return static_cast<T>(static_cast<U>(a) * static_cast<U>(b));
+}
+template <class T>
+constexpr T WrapNeg(T a) {
+  using U = std::make_unsigned_t<T>;
+  return static_cast<T>(U(0) - static_cast<U>(a));
+}
+// Division truncating toward zero; MIN / -1 wraps to MIN. The divisor must not be 0.
+template <class T>
+constexpr T WrapDiv(T a, T b) {
+  if (b == T(-1)) return WrapNeg(a);
+  return static_cast<T>(a / b);
+}
+// Remainder with the sign of the dividend; MIN % -1 is 0. The divisor must not be 0.
+template <class T>
+constexpr T WrapRem(T a, T b) {
+  if (b == T(-1)) return T(0);
+  return static_cast<T>(a % b);
+}
+
+// Round to the nearest integer, ties to even (never std::round).
+double RoundHalfEven(double v);
+float RoundHalfEven(float v);
+
+// The "General" text forms: the shortest text that reads back to the same
+// value, in fixed notation for decimal exponents -4 .. 14 (double) or -4 .. 6
+// (float) -- a value with more shortest digits than 15 (7) stays fixed up to
+// exponent digits - 1 -- otherwise "d.dddE+XX" (at least two exponent digits):
+// 0.0001 -> "0.0001", 0.00001 -> "1E-05", 1e15 -> "1E+15", 1e7f -> "1E+07".
+// NaN is "NaN", infinities "Infinity" and "-Infinity", negative zero "-0".
+void AppendGeneral(std::string& out, double v);
+void AppendGeneral(std::string& out, float v);
+std::string ToGeneral(double v);
+std::string ToGeneral(float v);
+
+void AppendInteger(std::string& out, int64_t v);
+void AppendInteger(std::string& out, uint64_t v);
+void AppendInteger(std::string& out, int32_t v);
+void AppendInteger(std::string& out, uint32_t v);
+
+// Standard ("D3", "X8", "F2", "N0", "E3", "G", "P1", "R", "C") and custom
+// ("00", "#,##0.00", "0.###E+0", "pos;neg;zero") numeric format strings,
+// invariant culture. An empty format is the general form. Decimal rounding is
+// half away from zero on the exact value (2.5 "F0" -> "3"); custom formats see
+// a double's first 15 significant digits (a float's 7), as the platform did.
+// "X" prints the two's-complement bits of the argument's width (int32_t -1 ->
+// "FFFFFFFF", int64_t -1 -> 16 digits). Precision above 999 is rejected.
+// Returns false, appending nothing, when the format is not valid for the
+// value ("D" or "X" on a floating-point value, "R" on an integer, an unknown
+// letter such as "Q2"). NaN and infinities print their names under any format.
+bool AppendFormatted(std::string& out, int64_t v, std::string_view format);
+bool AppendFormatted(std::string& out, uint64_t v, std::string_view format);
+bool AppendFormatted(std::string& out, int32_t v, std::string_view format);
+bool AppendFormatted(std::string& out, uint32_t v, std::string_view format);
+bool AppendFormatted(std::string& out, double v, std::string_view format);
+bool AppendFormatted(std::string& out, float v, std::string_view format);
+
+// Parsing. Decimal forms allow leading and trailing white space and one
+// leading sign; false on anything else or on integer overflow. The hex form
+// takes 1 or more hex digits only (no white space, no "0x"), at most 8
+// significant. Floating-point text is invariant ("1.5", "-2e3", ".5", "NaN",
+// "Infinity", case-insensitive names) without group separators; values too
+// large read as infinity and too small as zero.
+bool TryParseInt32(std::string_view text, int32_t& out);
+bool TryParseInt64(std::string_view text, int64_t& out);
+bool TryParseUInt32Hex(std::string_view text, uint32_t& out);  // hex digits only, no prefix
+bool TryParseDouble(std::string_view text, double& out);       // invariant culture
+bool TryParseFloat(std::string_view text, float& out);
+
+}  // namespace Shared::Numeric

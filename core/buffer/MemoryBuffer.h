@@ -1,0 +1,210 @@
+#pragma once
+
+// The element memory buffer every transport message travels in: an ordered
+// sequence of typed elements. Layers append their payload at the tail and
+// push their headers at the head (every push takes `before`); the receiver
+// pops from the head. Its byte form is the concatenation of its elements'
+// byte forms; decoding that form fills a buffer again.
+//
+// A buffer belongs to one thread at a time and takes no locks. It crosses
+// threads behind a reference-counted holder (MemoryBufferHolders.h).
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/buffer/BufferElement.h"
+#include "core/bytes/ByteArraySegment.h"
+#include "core/bytes/ByteSinks.h"
+#include "core/collections/CycleQueue.h"
+#include "core/ids/ID.h"
+
+namespace Shared::Buffer {
+
+class IMemoryBufferAccessor;
+
+class IMemoryBufferView {
+ public:
+  virtual ~IMemoryBufferView() = default;
+  virtual IDLong<IMemoryBuffer> BufferId() const = 0;
+  // Bytes of the byte form.
+  virtual int32_t Size() const = 0;
+  virtual bool TryWriteTo(IByteSink& sink) const = 0;
+  // Elements.
+  virtual int32_t Count() const = 0;
+};
+
+class IMemoryBufferPusher : public virtual IMemoryBufferView {
+ public:
+  virtual void PushArray(const ByteArraySegment& bytes, bool before) = 0;
+  // Takes over the caller's reference.
+  virtual void PushAbstractArray(IMultiRefByteArray* bytes, bool before) = 0;
+  // Takes over the caller's reference.
+  virtual void PushBuffer(IMemoryBufferHolder* buffer, bool before) = 0;
+  virtual void PushBoolean(bool value, bool before) = 0;
+  virtual void PushByte(uint8_t value, bool before) = 0;
+  virtual void PushUInt16(uint16_t value, bool before) = 0;
+  virtual void PushInt32(int32_t value, bool before) = 0;
+  virtual void PushInt64(int64_t value, bool before) = 0;
+  virtual void PushSingle(float value, bool before) = 0;
+  virtual void PushDouble(double value, bool before) = 0;
+};
+
+class IMemoryBufferPoper : public virtual IMemoryBufferView {
+ public:
+  // The head element; kind Unknown when the buffer is empty.
+  virtual BufferElement PopFirst() = 0;
+};
+
+class IMemoryBuffer : public virtual IMemoryBufferPusher,
+                      public virtual IMemoryBufferView,
+                      public virtual IMemoryBufferPoper {
+ public:
+  virtual bool Validate() = 0;
+  // Replaces the contents with the elements decoded from the range; false,
+  // leaving the buffer empty, when they do not decode. A plain segment is
+  // not kept: its array must outlive the buffer and what is popped from it.
+  virtual bool ReadFrom(const ByteArraySegment& data) = 0;
+  // The same from a counted low-level array, which the buffer keeps (one
+  // reference) as its source until it is cleared.
+  virtual bool ReadFrom(IMultiRefLowLevelByteArray* data) = 0;
+  virtual bool CloneFrom(IMemoryBufferHolder* buffer) = 0;
+  virtual void Clear() = 0;
+};
+
+// The counted handle by which buffers pass between owners; as a byte array
+// its bytes are the buffer's byte form.
+class IMemoryBufferHolder : public virtual IMultiRefByteArray {
+ public:
+  // No reference is added: the caller already holds one.
+  virtual IMemoryBuffer* ShowBufferUnsafe() = 0;
+  // One more reference, for a further owner.
+  virtual IMemoryBufferHolder* Acquire() = 0;
+  // The same object as an accessor whose Dispose drops the reference that
+  // the Acquire just before took.
+  virtual IMemoryBufferAccessor* ExposeAccessorOnce() = 0;
+  virtual bool Validate() = 0;
+};
+
+class IMemoryBufferAccessor {
+ public:
+  virtual ~IMemoryBufferAccessor() = default;
+  virtual IMemoryBufferHolder* Acquire() = 0;
+  virtual IMemoryBuffer* Buffer() = 0;
+  virtual void Dispose() = 0;
+};
+
+class MemoryBuffer : public IMemoryBuffer {
+ public:
+  // Deepest nesting a decoded buffer may have below itself; deeper input is
+  // refused. The transports nest a few levels; the bound keeps a crafted
+  // frame from exhausting the stack.
+  static constexpr int32_t MaxNestingDepth = 32;
+
+  MemoryBuffer();
+  MemoryBuffer(const MemoryBuffer&) = delete;
+  MemoryBuffer& operator=(const MemoryBuffer&) = delete;
+  // Releases whatever the elements and the source still hold.
+  ~MemoryBuffer() override;
+
+  // "Buffer#{id}[{Count}/{Size}]{element; element}".
+  virtual std::string ToString() const;
+
+  bool Validate() override;
+  bool ReadFrom(const ByteArraySegment& data) override;
+  bool ReadFrom(IMultiRefLowLevelByteArray* data) override;
+  bool CloneFrom(IMemoryBufferHolder* buffer) override;
+  void Clear() override;
+
+  void PushArray(const ByteArraySegment& bytes, bool before) override { Push(BufferElement(bytes), before); }
+  void PushAbstractArray(IMultiRefByteArray* bytes, bool before) override { Push(BufferElement(bytes), before); }
+  void PushBuffer(IMemoryBufferHolder* buffer, bool before) override { Push(BufferElement(buffer), before); }
+  void PushBoolean(bool value, bool before) override { Push(BufferElement(value), before); }
+  void PushByte(uint8_t value, bool before) override { Push(BufferElement(value), before); }
+  void PushUInt16(uint16_t value, bool before) override { Push(BufferElement(value), before); }
+  void PushInt32(int32_t value, bool before) override { Push(BufferElement(value), before); }
+  void PushInt64(int64_t value, bool before) override { Push(BufferElement(value), before); }
+  void PushSingle(float value, bool before) override { Push(BufferElement(value), before); }
+  void PushDouble(double value, bool before) override { Push(BufferElement(value), before); }
+
+  IDLong<IMemoryBuffer> BufferId() const override { return mId; }
+  int32_t Size() const override;
+  bool TryWriteTo(IByteSink& sink) const override;
+  // The same without a virtual call per byte for a concrete sink.
+  template <class TSink>
+  bool TryWriteToSink(TSink& sink) const {
+    for (const BufferElement& element : mElements) {
+      if (!element.TryWriteToSink(sink)) return false;
+    }
+    return true;
+  }
+  int32_t Count() const override { return mElements.Count(); }
+  BufferElement PopFirst() override;
+
+  void Push(BufferElement element, bool before) {
+    if (!mSizeStale) Account(element, 1);
+    if (before) {
+      mElements.EnqueueToHead(element);
+    } else {
+      mElements.Put(element);
+    }
+  }
+
+  // The counted array this buffer was decoded from, or null.
+  IMultiRefLowLevelByteArray* Source() const { return mSource; }
+  // Where the source's bytes start in its backing array (only meaningful
+  // while a source is set).
+  int32_t SourceBaseOffset() const { return mSource != nullptr ? mSource->Offset() : 0; }
+
+  // The element at position `id` from the head, for inspection.
+  const BufferElement& At(int32_t id) const { return mElements.At(id); }
+
+  // The buffer behind an IMemoryBuffer when it is one of ours, else null.
+  static MemoryBuffer* TryCast(IMemoryBuffer* buffer);
+
+ private:
+  template <class TBytes>
+  bool Decode(const TBytes& data, IMultiRefLowLevelByteArray* source);
+
+  // The encoded size of the elements is kept as they come and go; only
+  // nested buffers, which may change behind their holders, are asked.
+  void Account(const BufferElement& element, int32_t sign) {
+    if (element.Type() == BufferElementType::Buffer) {
+      mNestedCount += sign;
+      mFlatSize += 4 * sign;
+    } else {
+      mFlatSize += int64_t(sign) * element.Size();
+    }
+  }
+
+  static std::atomic<int64_t> mIdCounter;
+  const IDLong<IMemoryBuffer> mId;
+  CycleQueue<BufferElement> mElements;
+  IMultiRefLowLevelByteArray* mSource = nullptr;
+  // Every element's size, nested buffers counted as 4; recounted by Size
+  // after pops and decoding, which do not keep it.
+  mutable int64_t mFlatSize = 0;
+  mutable int32_t mNestedCount = 0;
+  mutable bool mSizeStale = false;
+};
+
+class Ext_IMemoryBuffer {
+ public:
+  // The byte form in a new array of exactly Size bytes; nullopt when it
+  // cannot be written.
+  static std::optional<std::vector<uint8_t>> ToArray(const IMemoryBuffer& buffer);
+};
+
+template <class TSink>
+bool BufferElement::WriteNested(IMemoryBufferHolder* holder, TSink& sink) {
+  if (holder == nullptr) return false;
+  IMemoryBuffer* nested = holder->ShowBufferUnsafe();
+  if (nested == nullptr) return false;
+  const int32_t size = nested->Size();
+  if (size < 0 || !PushLength(sink, static_cast<uint32_t>(size))) return false;
+  if (const MemoryBuffer* ours = MemoryBuffer::TryCast(nested)) return ours->TryWriteToSink(sink);
+  return nested->TryWriteTo(sink);
+}
+
+}  // namespace Shared::Buffer

@@ -1,0 +1,16 @@
+#include "core/bytes/ConcurrentPools.h"
+
+namespace Shared {
+
+Pooling::Pow2ByteArrayConcurrentPool& ConcurrentPools::Pow2ByteArrays() {
+  // Never destroyed: arrays may come back while the process ends.
+  static auto* const instance = new Pooling::Pow2ByteArrayConcurrentPool(1000);
+  return *instance;
+}
+
+Pooling::ByteArraySegmentConcurrentPool& ConcurrentPools::ByteArraySegments() {
+  static auto* const instance = new Pooling::ByteArraySegmentConcurrentPool(Pow2ByteArrays());
+  return *instance;
+}
+
+}  // namespace Shared

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+namespace Shared::Concurrent {
+
+// Process-wide recycling of the storage of one node type, so that a linked
+// queue allocates nothing per value once warm. Each thread keeps a small
+// chain of free blocks; full chains go to a shared list under a lock that is
+// taken once per kBatch blocks. Nodes are typically freed on consumer threads
+// and made on producer threads, and the shared list carries them across.
+// The shared list holds at most kMaxPooled blocks; beyond that, blocks are
+// given back to the heap.
+template <class TNode>
+class NodeRecycler {
+  // A free block: its link within a chain and, in a chain's first block, the
+  // link to the next chain of the shared list and the chain's length.
+  struct FreeBlock {
+    FreeBlock* mNext;
+    FreeBlock* mNextChain;
+    uint32_t mChainCount;
+  };
+  static_assert(sizeof(TNode) >= sizeof(FreeBlock), "a free block holds its links");
+
+ public:
+  static constexpr uint32_t kBatch = 256;
+  static constexpr size_t kMaxPooled = size_t(1) << 16;
+  static constexpr uint32_t kMaxLocal = 4 * kBatch;
+
+  // Raw storage for one TNode.
+  static void* Allocate() {
+    if (tCacheGone) return ::operator new(sizeof(TNode));
+    Cache& c = Local();
+    if (c.mHead == nullptr) Common().Take(c);
+    if (c.mHead != nullptr) {
+      FreeBlock* b = c.mHead;
+      c.mHead = b->mNext;
+      --c.mCount;
+      return b;
+    }
+    return ::operator new(sizeof(TNode));
+  }
+
+  // Storage whose TNode has been destroyed. Never throws.
+  static void Free(void* p) noexcept {
+    if (tCacheGone) {
+      ::operator delete(p);
+      return;
+    }
+    Cache& c = Local();
+    c.mHead = ::new (p) FreeBlock{c.mHead, nullptr, 0};
+    if (++c.mCount % kBatch == 0) Common().Give(c, false);
+  }
+
+ private:
+  struct Cache {
+    FreeBlock* mHead = nullptr;
+    uint32_t mCount = 0;
+    ~Cache() {
+      tCacheGone = true;
+      Common().Give(*this, true);
+    }
+  };
+
+  struct Pool {
+    std::mutex mLock;
+    FreeBlock* mChains = nullptr;
+    size_t mBlocks = 0;
+    std::atomic<bool> mAny{false};
+
+    // Never waits: when another thread holds the lock, the caller goes to
+    // the heap instead, so that Put stays free of locks of ours.
+    void Take(Cache& c) {
+      if (!mAny.load(std::memory_order_relaxed)) return;
+      std::unique_lock<std::mutex> lock(mLock, std::try_to_lock);
+      if (!lock.owns_lock() || mChains == nullptr) return;
+      FreeBlock* chain = mChains;
+      mChains = chain->mNextChain;
+      mBlocks -= chain->mChainCount;
+      mAny.store(mChains != nullptr, std::memory_order_relaxed);
+      c.mHead = chain;
+      c.mCount = chain->mChainCount;
+    }
+
+    // Hands the thread's chain over. With `wait` false a busy lock leaves
+    // the chain with the thread, up to kMaxLocal blocks; past that, or past
+    // kMaxPooled shared blocks, the blocks go back to the heap.
+    void Give(Cache& c, bool wait) noexcept {
+      if (c.mHead == nullptr) return;
+      {
+        std::unique_lock<std::mutex> lock(mLock, std::defer_lock);
+        if (wait) {
+          lock.lock();
+        } else if (!lock.try_lock() && c.mCount < kMaxLocal) {
+          return;
+        }
+        if (lock.owns_lock() && mBlocks + c.mCount <= kMaxPooled) {
+          c.mHead->mNextChain = mChains;
+          c.mHead->mChainCount = c.mCount;
+          mChains = c.mHead;
+          mBlocks += c.mCount;
+          mAny.store(true, std::memory_order_relaxed);
+          c.mHead = nullptr;
+          c.mCount = 0;
+          return;
+        }
+      }
+      FreeBlock* b = c.mHead;
+      c.mHead = nullptr;
+      c.mCount = 0;
+      while (b != nullptr) {
+        FreeBlock* next = b->mNext;
+        ::operator delete(b);
+        b = next;
+      }
+    }
+  };
+
+  static Cache& Local() {
+    static thread_local Cache cache;
+    return cache;
+  }
+  // Never destroyed: threads may still free blocks during process exit.
+  static Pool& Common() {
+    static Pool* pool = new Pool();
+    return *pool;
+  }
+
+  static constinit inline thread_local bool tCacheGone = false;
+};
+
+}  // namespace Shared::Concurrent

@@ -1,0 +1,111 @@
+#pragma once
+
+// What the per-thread pools share: the statistics counters, the free store
+// of idle objects and the fast look-up of the calling thread's instance.
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "core/pools/Collectable.h"
+#include "core/threading/ThreadSingleton.h"
+
+namespace Shared {
+
+// The calling thread's instance of a thread singleton, as Instance() gives
+// it, without a type check per call: the context's entry is compared with
+// the last one this thread resolved.
+template <class TPool>
+class CurrentThreadInstance {
+ public:
+  static TPool& Get() {
+    IThreadSingleton* entry = ThreadSingletonContext::ActiveInstanceFast()->TryGet(ThreadSingleton<TPool>::Id());
+    if (entry != nullptr && entry == tLastEntry) return *tLastInstance;
+    return Refresh();
+  }
+
+ private:
+  static TPool& Refresh() {
+    TPool& instance = ThreadSingleton<TPool>::Instance();
+    tLastEntry = static_cast<IThreadSingleton*>(&instance);
+    tLastInstance = &instance;
+    return instance;
+  }
+
+  static inline constinit thread_local const IThreadSingleton* tLastEntry = nullptr;
+  static inline constinit thread_local TPool* tLastInstance = nullptr;
+};
+
+// The counters of a per-thread pool; FreeObjectsCount is the pool's own.
+class PoolStatistics : public IPoolStatistics {
+ public:
+  int32_t PeakUsedCount() const override { return mPeakUsedCount; }
+  int32_t UsingCount() const override { return mUsingCount; }
+  int32_t TotalAllocatedCount() const override { return mTotalAllocatedCount; }
+  void ClearStatistics() override {
+    mPeakUsedCount = 0;
+    mUsingCount = 0;
+    mTotalAllocatedCount = 0;
+  }
+
+ protected:
+  // A new object made for a hand-out (or for Precache).
+  void NoteCreated() { ++mPeakUsedCount; }
+  void NoteHandedOut() {
+    ++mUsingCount;
+    ++mTotalAllocatedCount;
+  }
+  void NoteTakenBack() { --mUsingCount; }
+  // Precache: created without being handed out.
+  void NotePrecached() {
+    ++mPeakUsedCount;
+    ++mTotalAllocatedCount;
+  }
+
+  int32_t mPeakUsedCount = 0;
+  int32_t mUsingCount = 0;
+  int32_t mTotalAllocatedCount = 0;
+};
+
+// The idle objects of a pool: the first Count() entries of a plain array,
+// most recently freed on top, doubled when full and never shrunk.
+template <class TPtr>
+class FreeStack {
+  static_assert(std::is_pointer_v<TPtr>);
+
+ public:
+  explicit FreeStack(int32_t initialLength)
+      : mItems(initialLength > 0 ? new TPtr[static_cast<size_t>(initialLength)]() : nullptr),
+        mLength(initialLength > 0 ? initialLength : 0) {}
+  FreeStack(const FreeStack&) = delete;
+  FreeStack& operator=(const FreeStack&) = delete;
+
+  int32_t Count() const { return mCount; }
+  int32_t Length() const { return mLength; }
+  TPtr At(int32_t i) const { return mItems[i]; }
+
+  void Push(TPtr item) {
+    if (mCount == mLength) Grow();
+    mItems[mCount++] = item;
+  }
+  TPtr Pop() {
+    TPtr item = mItems[--mCount];
+    mItems[mCount] = nullptr;
+    return item;
+  }
+
+ private:
+  void Grow() {
+    const int32_t length = mLength < 4 ? 4 : mCount * 2;
+    std::unique_ptr<TPtr[]> items(new TPtr[static_cast<size_t>(length)]());
+    for (int32_t i = 0; i < mCount; ++i) items[i] = mItems[i];
+    mItems = std::move(items);
+    mLength = length;
+  }
+
+  std::unique_ptr<TPtr[]> mItems;
+  int32_t mLength = 0;
+  int32_t mCount = 0;
+};
+
+}  // namespace Shared

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/buffer/ElementDecoderFuzz.h"
+#include "core/buffer/MemoryBuffer.h"
+
+using Shared::Buffer::Fuzz::DecodeElements;
+using Shared::Buffer::Fuzz::SeedInputs;
+
+namespace {
+
+std::filesystem::path FuzzDir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files of a folder, in name order; none when it does not exist.
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool Decodes(std::vector<uint8_t>& bytes) {
+  Shared::Buffer::MemoryBuffer buffer;
+  return buffer.ReadFrom(Shared::ByteArraySegment(bytes));
+}
+
+}  // namespace
+
+TEST(ElementDecoderFuzzTests, SeedsDecodeAndMatchTheCorpus) {
+  const auto seeds = SeedInputs();
+  ASSERT_EQ(seeds.size(), 4u);
+  const auto files = FilesOf(FuzzDir() / "corpus" / "element_decoder");
+  ASSERT_EQ(files.size(), seeds.size());
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    auto bytes = ReadFile(files[i]);
+    EXPECT_EQ(bytes, seeds[i]) << files[i];
+    EXPECT_TRUE(Decodes(bytes)) << files[i];
+    EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << files[i];
+  }
+}
+
+TEST(ElementDecoderFuzzTests, CutAndFlippedSeedsStayConsistent) {
+  for (const auto& seed : SeedInputs()) {
+    for (size_t cut = 0; cut <= seed.size(); ++cut) EXPECT_TRUE(DecodeElements(seed.data(), cut)) << cut;
+    for (size_t i = 0; i < seed.size(); ++i) {
+      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x10), uint8_t(0x80), uint8_t(0xFF)}) {
+        auto bytes = seed;
+        bytes[i] ^= flip;
+        EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << i;
+      }
+    }
+  }
+}
+
+// Every input that once crashed the fuzz target.
+TEST(ElementDecoderFuzzTests, RegressionsReplay) {
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "element_decoder")) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << file;
+  }
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "log/Log.h"
+#include "log/LogMessage.h"
+
+namespace RuntimeTests {
+
+// Collects the messages delivered to the global logging context while alive.
+class LogCapture final : public Shared::Log::ILogConsumer {
+ public:
+  struct Line {
+    std::string Severity;
+    std::string Text;
+  };
+
+  LogCapture() {
+    mPreviousLevel = Shared::Log::LogFor();
+    Shared::Log::SetLogFor(Shared::Log::Severity::DEBUG);
+    Shared::Log::AddConsumer(this, false);
+  }
+  ~LogCapture() override {
+    Shared::Log::RemoveConsumer(this);
+    Shared::Log::SetLogFor(mPreviousLevel);
+  }
+
+  void Message(const Shared::Log::MessageData& logMessage) override {
+    Line line;
+    line.Severity = std::string(logMessage.Severity());
+    std::string raw;
+    logMessage.WriteMessageTo(raw);
+    line.Text = Unquote(raw);
+    std::lock_guard<std::mutex> guard(mLock);
+    mLines.push_back(std::move(line));
+  }
+  // The message element is written as a JSON text: back to the plain text.
+  static std::string Unquote(const std::string& raw) {
+    if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return raw;
+    std::string out;
+    for (size_t i = 1; i + 1 < raw.size(); ++i) {
+      char c = raw[i];
+      if (c == '\\' && i + 2 < raw.size()) {
+        const char e = raw[++i];
+        switch (e) {
+          case 'n': c = '\n'; break;
+          case 't': c = '\t'; break;
+          case 'r': c = '\r'; break;
+          case 'b': c = '\b'; break;
+          case 'f': c = '\f'; break;
+          case 'u': {
+            const unsigned v = std::stoul(raw.substr(i + 1, 4), nullptr, 16);
+            i += 4;
+            if (v < 0x80) {
+              c = static_cast<char>(v);
+            } else {
+              out += "?";
+              continue;
+            }
+            break;
+          }
+          default: c = e; break;
+        }
+      }
+      out += c;
+    }
+    return out;
+  }
+  void AddRef() override {}
+  void Release() override {}
+
+  std::vector<Line> Lines() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mLines;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Line& l : Lines()) out.push_back(l.Text);
+    return out;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(mLock);
+    mLines.clear();
+  }
+
+ private:
+  mutable std::mutex mLock;
+  std::vector<Line> mLines;
+  Shared::Log::Severity mPreviousLevel;
+};
+
+}  // namespace RuntimeTests

@@ -1,0 +1,126 @@
+#include "core/collections/TemporaryMap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/tests/CollectionsTestSupport.h"
+
+namespace {
+
+using CollectionsTest::LogCapture;
+using CollectionsTest::ManualClock;
+using CollectionsTest::Seconds;
+using Map = Shared::TemporaryMap<std::string, int>;
+
+bool Has(Map& m, ManualClock& clock, double atSeconds, const std::string& key) {
+  clock.SetSeconds(atSeconds);
+  int v = 0;
+  return m.TryGetValue(key, v);
+}
+
+TEST(TemporaryMapTest, EntryNeverLookedUpIsDroppedByFirstPass) {
+  ManualClock clock;
+  Map m(clock, Seconds(10));
+  clock.SetSeconds(0);
+  EXPECT_TRUE(m.Add("a", 1));
+  EXPECT_FALSE(Has(m, clock, 1, "b"));
+  EXPECT_EQ(m.Count(), 0);
+  EXPECT_FALSE(Has(m, clock, 1, "a"));
+}
+
+TEST(TemporaryMapTest, PassAtInsertionInstantKeepsEntry) {
+  ManualClock clock;
+  Map m(clock, Seconds(10));
+  clock.SetSeconds(3);
+  m.Add("a", 1);
+  EXPECT_FALSE(Has(m, clock, 3, "x"));
+  EXPECT_EQ(m.Count(), 1);
+}
+
+TEST(TemporaryMapTest, LookedUpEntryStaysWhileItKeepsBeingLookedUp) {
+  ManualClock clock;
+  Map m(clock, Seconds(10));
+  clock.SetSeconds(0);
+  m.Add("a", 1);
+  EXPECT_TRUE(Has(m, clock, 1, "a"));   // checked at once, next check at 11 s
+  EXPECT_FALSE(Has(m, clock, 5, "x"));  // not due
+  EXPECT_EQ(m.Count(), 1);
+  EXPECT_TRUE(Has(m, clock, 12, "a"));  // due and used again: next check at 22 s
+  EXPECT_FALSE(Has(m, clock, 21, "x"));
+  EXPECT_EQ(m.Count(), 1);
+  EXPECT_FALSE(Has(m, clock, 23, "x"));  // silent since 12 s: dropped
+  EXPECT_EQ(m.Count(), 0);
+}
+
+// A sender that was looked up once must not stay for ever: remote
+// addresses would otherwise grow the map without bound.
+TEST(TemporaryMapTest, EntryLookedUpOnceExpires) {
+  ManualClock clock;
+  Map m(clock, Seconds(10));
+  clock.SetSeconds(0);
+  for (int i = 0; i < 100; ++i) m.Add("peer" + std::to_string(i), i);
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(Has(m, clock, 0, "peer" + std::to_string(i)));
+  EXPECT_FALSE(Has(m, clock, 0.5, "other"));
+  EXPECT_EQ(m.Count(), 100);
+  // The pass at 0.5 s gave every entry a check at 10.5 s and cleared its flag.
+  EXPECT_FALSE(Has(m, clock, 11, "other"));
+  EXPECT_EQ(m.Count(), 0);
+  EXPECT_EQ(m.PendingChecks(), 0);
+}
+
+TEST(TemporaryMapTest, DuplicateAddIsReportedAndKeepsOldElement) {
+  ManualClock clock;
+  Map m(clock, Seconds(10));
+  LogCapture log;
+  EXPECT_TRUE(m.Add("a", 1));
+  EXPECT_FALSE(m.Add("a", 2));
+  ASSERT_EQ(log.mLines.size(), 1u);
+  EXPECT_EQ(log.mLines[0].rfind("ERROR Exception : ", 0), 0u) << log.mLines[0];
+  int v = 0;
+  EXPECT_TRUE(m.TryGetValue("a", v));
+  EXPECT_EQ(v, 1);
+}
+
+TEST(TemporaryMapTest, OnlyAddsRunNoExpiry) {
+  ManualClock clock;
+  Map m(clock, Seconds(1));
+  for (int i = 0; i < 50; ++i) {
+    clock.SetSeconds(i * 10);
+    m.Add(std::to_string(i), i);
+  }
+  EXPECT_EQ(m.Count(), 50);
+}
+
+TEST(TemporaryMapTest, RemoveThenAddChecksTheNewEntryByItsOwnTime) {
+  ManualClock clock;
+  Map m(clock, Seconds(10));
+  clock.SetSeconds(0);
+  m.Add("a", 1);
+  clock.SetSeconds(0);
+  EXPECT_TRUE(m.Remove("a"));
+  EXPECT_FALSE(m.Remove("a"));
+  clock.SetSeconds(2);
+  m.Add("a", 2);
+  EXPECT_EQ(m.PendingChecks(), 2);
+  // The stale check of the removed entry (0 s) is skipped; the new entry's
+  // own check (2 s) is not due yet.
+  EXPECT_FALSE(Has(m, clock, 2, "x"));
+  EXPECT_EQ(m.Count(), 1);
+  EXPECT_EQ(m.PendingChecks(), 1);
+  // Not looked up: dropped when its own check comes.
+  EXPECT_FALSE(Has(m, clock, 3, "x"));
+  EXPECT_EQ(m.Count(), 0);
+
+  // Looked up: the new entry stays.
+  clock.SetSeconds(10);
+  m.Add("b", 1);
+  m.Remove("b");
+  clock.SetSeconds(11);
+  m.Add("b", 2);
+  EXPECT_TRUE(Has(m, clock, 12, "b"));
+  EXPECT_TRUE(Has(m, clock, 13, "b"));
+  EXPECT_EQ(m.Count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "core/time/DateTimeProviders.h"
+
+#include <time.h>
+
+#include "log/Log.h"
+
+namespace Shared {
+
+UtcNowDateTimeProvider& UtcNowDateTimeProvider::Instance() {
+  static UtcNowDateTimeProvider instance;
+  return instance;
+}
+
+NowDateTimeProvider& NowDateTimeProvider::Instance() {
+  static NowDateTimeProvider instance;
+  return instance;
+}
+
+namespace {
+
+bool ReadPrecise(DateTime& out) {
+  timespec ts{};
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return false;
+  const int64_t ticks = DateTime::UnixEpochTicks + int64_t(ts.tv_sec) * SystemTimeSpan::TicksPerSecond +
+                        int64_t(ts.tv_nsec) / 100;
+  out = DateTime(ticks, DateTimeKind::Utc);
+  return true;
+}
+
+bool ProbePrecise() {
+  DateTime probe;
+  return ReadPrecise(probe);
+}
+
+// Decided once, before main; nothing else is shared.
+const bool kPreciseAvailable = ProbePrecise();
+std::atomic<bool> sWarned{false};
+
+}  // namespace
+
+bool HighResDateTime::IsAvailable() { return kPreciseAvailable; }
+
+DateTime HighResDateTime::UtcNow() {
+  DateTime now;
+  if (kPreciseAvailable && ReadPrecise(now)) return now;
+  if (!kPreciseAvailable && !sWarned.exchange(true, std::memory_order_relaxed)) {
+    Log::w("HighResoulutionDateTime is not supported!");
+  }
+  return DateTime::UtcNow();
+}
+
+}  // namespace Shared

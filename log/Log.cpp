@@ -1,0 +1,379 @@
+#include "log/Log.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "log/LogContext.h"
+#include "log/LogMessage.h"
+#include "log/Loggers.h"
+#include "log/consumers/ConsoleConsumers.h"
+#include "log/json/JsonObject.h"
+
+namespace Shared {
+
+namespace {
+
+// Exists before any dynamic initialisation, so that the inline level test of
+// a log call made during static initialisation reads a valid cell.
+constinit std::atomic<uint8_t> gGlobalLogFor{static_cast<uint8_t>(Log::Severity::ERROR)};
+
+// Frees a message when delivery ends, however it ends.
+struct FreeOnExit {
+  JsonFactory::IJsonObject* mMessage;
+  ~FreeOnExit() {
+    if (mMessage) mMessage->Free();
+  }
+};
+
+}  // namespace
+
+constinit thread_local const std::atomic<uint8_t>* Log::tHeadLogFor = nullptr;
+const std::atomic<uint8_t>* const Log::sGlobalLogFor = &gGlobalLogFor;
+
+const std::string& PlatformMachineName() {
+  static const std::string name = [] {
+    char buf[HOST_NAME_MAX + 1] = {};
+    if (gethostname(buf, sizeof(buf) - 1) != 0 || buf[0] == 0) return std::string("localhost");
+    return std::string(buf);
+  }();
+  return name;
+}
+
+// ------------------------------------------------------------------ TagList
+
+bool Log::TagList::Add(std::string_view tag, std::optional<std::string_view> value) {
+  std::lock_guard<std::mutex> lock(mLock);
+  for (const TagElement& e : mList) {
+    if (e.Tag == tag) return false;
+  }
+  TagElement element;
+  element.Tag = std::string(tag);
+  if (value) element.Value = std::string(*value);
+  mList.push_back(std::move(element));
+  mSize.store(mList.size(), std::memory_order_release);
+  return true;
+}
+
+bool Log::TagList::Remove(std::string_view tag) {
+  std::lock_guard<std::mutex> lock(mLock);
+  const size_t before = mList.size();
+  std::erase_if(mList, [tag](const TagElement& e) { return e.Tag == tag; });
+  mSize.store(mList.size(), std::memory_order_release);
+  return mList.size() != before;
+}
+
+void Log::TagList::WriteTo(JsonFactory::IJsonArray& array) const {
+  if (mSize.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> lock(mLock);
+  for (const TagElement& e : mList) {
+    if (e.Value) {
+      if (JsonFactory::IJsonObject* object = array.AddObject()) object->AddElement(e.Tag, std::string_view(*e.Value));
+    } else {
+      array.AddElement(std::string_view(e.Tag));
+    }
+  }
+}
+
+std::vector<Log::TagElement> Log::TagList::Snapshot() const {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mList;
+}
+
+// ------------------------------------------------------------------ Context
+
+Log::Context::Context() : mLogFor(&mOwnLogFor), mAppId("unknown"), mMachineName(PlatformMachineName()) {}
+
+Log::Context::Context(std::atomic<uint8_t>* levelCell)
+    : mLogFor(levelCell), mAppId("unknown"), mMachineName(PlatformMachineName()) {}
+
+Log::Context::~Context() { Destroy(); }
+
+void Log::Context::AddConsumer(ILogConsumer* consumer, bool unique) {
+  if (!consumer) return;
+  if (unique) RemoveConsumerByType(typeid(*consumer));
+  mLogConsumers.push_back(consumer);
+}
+
+void Log::Context::RemoveConsumer(ILogConsumer* consumer) {
+  if (!consumer) return;
+  for (auto it = mLogConsumers.begin(); it != mLogConsumers.end(); ++it) {
+    if (*it == consumer) {
+      mLogConsumers.erase(it);
+      consumer->Release();
+      return;
+    }
+  }
+}
+
+void Log::Context::RemoveConsumerByType(const std::type_info& type) {
+  std::vector<ILogConsumer*> removed;
+  std::erase_if(mLogConsumers, [&](ILogConsumer* c) {
+    if (typeid(*c) != type) return false;
+    removed.push_back(c);
+    return true;
+  });
+  for (ILogConsumer* c : removed) c->Release();
+}
+
+void Log::Context::Destroy() {
+  std::vector<ILogConsumer*> consumers;
+  consumers.swap(mLogConsumers);
+  for (ILogConsumer* c : consumers) c->Release();
+}
+
+std::string Log::Context::AppId() const { return std::string(mAppId.Get()); }
+void Log::Context::SetAppId(std::string_view v) { mAppId.Set(v); }
+std::string Log::Context::MachineName() const { return std::string(mMachineName.Get()); }
+void Log::Context::SetMachineName(std::string_view v) { mMachineName.Set(v); }
+
+// ---------------------------------------------------------------- SharedText
+
+SharedText::SharedText(std::string_view initial) {
+  mVersions.push_back(std::make_unique<std::string>(initial));
+  mCurrent.store(mVersions.back().get(), std::memory_order_release);
+}
+
+void SharedText::Set(std::string_view v) {
+  std::lock_guard<std::mutex> lock(mWriteLock);
+  for (const auto& version : mVersions) {
+    if (*version == v) {
+      mCurrent.store(version.get(), std::memory_order_release);
+      return;
+    }
+  }
+  mVersions.push_back(std::make_unique<std::string>(v));
+  mCurrent.store(mVersions.back().get(), std::memory_order_release);
+}
+
+void Log::Context::Message(JsonFactory::IJsonObject* message) {
+  if (!message) return;
+  FreeOnExit guard{message};
+  if (typeid(*message) == typeid(JsonFactory::JsonObject)) {
+    // The usual case, without virtual calls or copies of the fixed keys.
+    auto& object = static_cast<JsonFactory::JsonObject&>(*message);
+    if (object.TryFind(MessageAttributes::AppId) < 0)
+      object.AppendUnique(MessageAttributes::AppId, JsonFactory::JsonElement(object.CopyText(mAppId.Get())));
+    if (object.TryFind(MessageAttributes::MachineName) < 0)
+      object.AppendUnique(MessageAttributes::MachineName,
+                          JsonFactory::JsonElement(object.CopyText(mMachineName.Get())));
+    const int32_t at = object.TryFind(MessageAttributes::Tags);
+    JsonFactory::JsonArray* tags = nullptr;
+    if (at < 0) {
+      tags = JsonFactory::JsonArray::New();
+      object.AppendUnique(MessageAttributes::Tags, JsonFactory::JsonElement(tags));
+    } else {
+      tags = object.Item(at).Element.ArrayValue();
+    }
+    if (tags) mTags.WriteTo(*tags);
+  } else {
+    message->AddElement(MessageAttributes::AppId, mAppId.Get());
+    message->AddElement(MessageAttributes::MachineName, mMachineName.Get());
+    JsonFactory::IJsonArray* tags = message->Get(MessageAttributes::Tags).ArrayValue();
+    if (!tags) tags = message->AddArray(MessageAttributes::Tags);
+    if (tags) mTags.WriteTo(*tags);
+  }
+
+  const MessageData data(message);
+  // A consumer may change the list while it is called (remove itself, say):
+  // walk by index and re-check the bound.
+  for (size_t i = mLogConsumers.size(); i-- > 0;) {
+    if (i >= mLogConsumers.size()) continue;
+    try {
+      mLogConsumers[i]->Message(data);
+    } catch (...) {
+      // A consumer's failure never reaches the code that logs.
+    }
+  }
+}
+
+// ------------------------------------------------------------------ Facade
+
+class LogInternals {
+ public:
+  struct StackEntry {
+    Log::Context* mContext;
+    bool mOwned;  // a fresh context made by PushContext and not popped yet
+  };
+
+  // The calling thread's pushed contexts.
+  struct ThreadStack {
+    std::vector<StackEntry> mEntries;
+    ~ThreadStack() {
+      tDead = true;
+      tHead = nullptr;
+      Log::tHeadLogFor = nullptr;
+      for (StackEntry& e : mEntries) {
+        if (e.mOwned) delete e.mContext;
+      }
+    }
+  };
+
+  static Log::Context& Global() {
+    static Log::Context* global = new Log::Context(&gGlobalLogFor);
+    return *global;
+  }
+  // Reentrant, like the monitor it stands for: a consumer of the global
+  // context may call back into the facade (remove itself, log a failure).
+  static std::recursive_mutex& Locker() {
+    static std::recursive_mutex* locker = new std::recursive_mutex();
+    return *locker;
+  }
+
+  static ThreadStack* Stack(bool create) {
+    if (tDead) return nullptr;
+    if (!tStack && create) tStack = &StackInstance();
+    return tStack;
+  }
+
+  static void SetHead(Log::Context* head) {
+    tHead = head;
+    Log::tHeadLogFor = head ? head->LogForCell() : nullptr;
+  }
+
+  static Log::Context* Head() { return tHead; }
+
+  // The calling thread's active context: its head, else the global one.
+  static Log::Context& Active() { return tHead ? *tHead : Global(); }
+
+  static void Deliver(Log::Severity severity, std::string_view format, LogArgs args) {
+    Log::Context* head = tHead;
+    if (head && head->Admits(severity)) {
+      head->Message(LogMessageBuilder::Build(severity, head->IgnoreStackFor(), format, args));
+      return;
+    }
+    Log::Context& global = Global();
+    if (!global.Admits(severity)) return;
+    JsonFactory::IJsonObject* message = LogMessageBuilder::Build(severity, global.IgnoreStackFor(), format, args);
+    std::lock_guard<std::recursive_mutex> lock(Locker());
+    global.Message(message);
+  }
+
+  template <class F>
+  static void OnActive(F&& f) {
+    if (Log::Context* head = tHead) {
+      f(*head);
+      return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(Locker());
+    f(Global());
+  }
+
+ private:
+  static ThreadStack& StackInstance() {
+    thread_local ThreadStack stack;
+    return stack;
+  }
+
+  static inline constinit thread_local ThreadStack* tStack = nullptr;
+  static inline constinit thread_local Log::Context* tHead = nullptr;
+  static inline constinit thread_local bool tDead = false;
+};
+
+void Log::Message(Severity severity, std::string_view format, LogArgs args) {
+  try {
+    LogInternals::Deliver(severity, format, args);
+  } catch (...) {
+    // Logging never throws into its caller (only an allocation failure gets here).
+  }
+}
+
+void Log::wtf(std::string_view message, const std::exception& exception) {
+  const LogArg args[] = {LogArg(message), LogArg(exception)};
+  Message(Severity::ERROR, "Exception ({text}): {exception}", LogArgs(args));
+  OnException().Invoke(exception);
+}
+
+void Log::wtf(const std::exception& exception) {
+  const LogArg args[] = {LogArg(exception)};
+  Message(Severity::ERROR, "Exception : {exception}", LogArgs(args));
+  OnException().Invoke(exception);
+}
+
+void Log::json(JsonFactory::IJsonObject* message) {
+  if (!message) return;
+  try {
+    LogInternals::OnActive([message](Context& c) { c.Message(message); });
+  } catch (...) {
+  }
+}
+
+Log::IContext* Log::PushContext(IContext* context) {
+  LogInternals::ThreadStack* stack = LogInternals::Stack(true);
+  Context* pushed = dynamic_cast<Context*>(context);
+  const bool owned = pushed == nullptr;
+  if (owned) pushed = new Context();
+  if (!stack) return pushed;  // the thread is ending: nothing to push onto
+  stack->mEntries.push_back(LogInternals::StackEntry{pushed, owned});
+  LogInternals::SetHead(pushed);
+  return pushed;
+}
+
+Log::IContext* Log::PopContext() {
+  LogInternals::ThreadStack* stack = LogInternals::Stack(false);
+  if (!stack || stack->mEntries.empty()) return nullptr;
+  Context* top = stack->mEntries.back().mContext;
+  stack->mEntries.pop_back();
+  LogInternals::SetHead(stack->mEntries.empty() ? nullptr : stack->mEntries.back().mContext);
+  return top;
+}
+
+void Log::AddConsumer(ILogConsumer* consumer, bool unique) {
+  if (!consumer) return;
+  LogInternals::OnActive([&](Context& c) { c.AddConsumer(consumer, unique); });
+}
+
+void Log::RemoveConsumer(ILogConsumer* consumer) {
+  if (!consumer) return;
+  LogInternals::OnActive([&](Context& c) { c.RemoveConsumer(consumer); });
+}
+
+void Log::RemoveConsumerByType(const std::type_info& type) {
+  LogInternals::OnActive([&](Context& c) { c.RemoveConsumerByType(type); });
+}
+
+Log::Severity Log::LogFor() { return LogInternals::Active().LogFor(); }
+void Log::SetLogFor(Severity v) { LogInternals::Active().SetLogFor(v); }
+Log::Severity Log::IgnoreStackFor() { return LogInternals::Active().IgnoreStackFor(); }
+void Log::SetIgnoreStackFor(Severity v) { LogInternals::Active().SetIgnoreStackFor(v); }
+std::string Log::AppId() { return LogInternals::Active().AppId(); }
+void Log::SetAppId(std::string_view v) { LogInternals::Active().SetAppId(v); }
+std::string Log::MachineName() { return LogInternals::Active().MachineName(); }
+void Log::SetMachineName(std::string_view v) { LogInternals::Active().SetMachineName(v); }
+Log::TagList& Log::Tags() { return LogInternals::Active().Tags(); }
+
+Event<const std::exception&>& Log::OnException() {
+  static Event<const std::exception&>* event = [] {
+    auto* e = new Event<const std::exception&>();
+    e->Add([](const std::exception&) {});
+    return e;
+  }();
+  return *event;
+}
+
+ILogger& Log::VoidLogger() {
+  static ILogger* logger = new Shared::VoidLogger();
+  return *logger;
+}
+
+ILogger& Log::StaticLogger() {
+  static ILogger* logger = new Shared::StaticLogger();
+  return *logger;
+}
+
+ILogger& Log::ConsoleLogger() {
+  static ILogger* logger = [] {
+    // The consumer counts no references; it lives as long as the logger.
+    static LogConsumers::ConsoleConsumer* consumer = new LogConsumers::ConsoleConsumer();
+    return new Logger(consumer);
+  }();
+  return *logger;
+}
+
+std::unique_ptr<ILogger> Log::LoggerInstance(ILogConsumer* consumer) { return std::make_unique<Logger>(consumer); }
+
+std::unique_ptr<ILogger> Log::LoggerInstance(const std::vector<ILogConsumer*>& consumers) {
+  return std::make_unique<Logger>(consumers);
+}
+
+}  // namespace Shared

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "core/Event.h"
+#include "log/LogArg.h"
+
+namespace JsonFactory {
+class IJsonObject;
+class IJsonArray;
+}
+
+namespace Shared {
+
+class ILogger;
+
+// The static logging facade. Level operations filter by severity before any
+// work is done, build the message object and deliver it to the active
+// context's consumers: the calling thread's pushed context when it admits the
+// severity, else the global one under its lock.
+class Log {
+ public:
+  enum class Severity : uint8_t { ERROR = 0, WARN = 1, INFO = 2, DEBUG = 3 };
+
+  class MessageData;  // log/LogMessage.h
+
+  class IContext {
+   public:
+    virtual ~IContext() = default;
+    virtual void Destroy() = 0;
+  };
+
+  class ILogConsumer {
+   public:
+    virtual ~ILogConsumer() = default;
+    virtual void Message(const MessageData& logMessage) = 0;
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+  };
+
+  struct TagElement {
+    std::string Tag;
+    std::optional<std::string> Value;
+  };
+
+  // Guards itself: tags may change on any thread while messages are delivered.
+  class TagList {
+   public:
+    bool Add(std::string_view tag, std::optional<std::string_view> value);
+    bool Remove(std::string_view tag);
+    void WriteTo(JsonFactory::IJsonArray& array) const;
+    std::vector<TagElement> Snapshot() const;
+
+   private:
+    mutable std::mutex mLock;
+    std::vector<TagElement> mList;
+    // Size of mList, read without the lock so that an empty list costs nothing.
+    std::atomic<size_t> mSize{0};
+  };
+
+  class Context;  // log/LogContext.h
+
+  template <class... A>
+  static void d(std::string_view format, const A&... args) {
+    if (Admits(Severity::DEBUG)) Message(Severity::DEBUG, format, LogArgPack<A...>(args...).Span());
+  }
+  template <class... A>
+  static void i(std::string_view format, const A&... args) {
+    if (Admits(Severity::INFO)) Message(Severity::INFO, format, LogArgPack<A...>(args...).Span());
+  }
+  template <class... A>
+  static void w(std::string_view format, const A&... args) {
+    if (Admits(Severity::WARN)) Message(Severity::WARN, format, LogArgPack<A...>(args...).Span());
+  }
+  template <class... A>
+  static void e(std::string_view format, const A&... args) {
+    Message(Severity::ERROR, format, LogArgPack<A...>(args...).Span());
+  }
+
+  static void wtf(std::string_view message, const std::exception& exception);
+  static void wtf(const std::exception& exception);
+  // Delivers a ready message without a level test; the facade takes it over.
+  static void json(JsonFactory::IJsonObject* message);
+
+  // Pushes `context` when it is a Log::Context, else a fresh default context
+  // that the facade owns until it is popped (the popper then owns it).
+  static IContext* PushContext(IContext* context);
+  static IContext* PopContext();
+
+  static void AddConsumer(ILogConsumer* consumer, bool unique);
+  static void RemoveConsumer(ILogConsumer* consumer);
+  static void RemoveConsumerByType(const std::type_info& type);
+  template <class T>
+  static void RemoveConsumerByType() {
+    RemoveConsumerByType(typeid(T));
+  }
+
+  // Properties of the active context.
+  static Severity LogFor();
+  static void SetLogFor(Severity v);
+  static Severity IgnoreStackFor();
+  static void SetIgnoreStackFor(Severity v);
+  static std::string AppId();
+  static void SetAppId(std::string_view v);
+  static std::string MachineName();
+  static void SetMachineName(std::string_view v);
+  static TagList& Tags();
+
+  static Event<const std::exception&>& OnException();
+
+  static ILogger& VoidLogger();
+  static ILogger& StaticLogger();
+  static ILogger& ConsoleLogger();
+
+  static std::unique_ptr<ILogger> LoggerInstance(ILogConsumer* consumer);
+  static std::unique_ptr<ILogger> LoggerInstance(const std::vector<ILogConsumer*>& consumers);
+
+  // Level test of the fast path: reads the thread's head level and the global one.
+  static bool Admits(Severity s) {
+    const uint8_t sev = static_cast<uint8_t>(s);
+    const std::atomic<uint8_t>* head = tHeadLogFor;
+    if (head && head->load(std::memory_order_relaxed) >= sev) return true;
+    return sGlobalLogFor->load(std::memory_order_relaxed) >= sev;
+  }
+  // Builds and delivers one message at the severity (no level test of the head
+  // beyond the routing rule).
+  static void Message(Severity severity, std::string_view format, LogArgs args);
+
+ private:
+  friend class LogInternals;
+  // Level cell of the calling thread's top context (null without one) and of
+  // the global context.
+  static constinit thread_local const std::atomic<uint8_t>* tHeadLogFor;
+  static const std::atomic<uint8_t>* const sGlobalLogFor;
+};
+
+// The severity's name: "ERROR", "WARN", "INFO", "DEBUG", "UNKNOWN" past the last.
+std::string_view ToString(Log::Severity severity);
+
+}  // namespace Shared

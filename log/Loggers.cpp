@@ -1,0 +1,118 @@
+#include "log/Loggers.h"
+
+#include "log/LogMessage.h"
+#include "log/json/JsonObject.h"
+
+namespace Shared {
+
+namespace {
+
+constexpr std::string_view kWtfWithText = "Exception ({text}): {exception}";
+constexpr std::string_view kWtf = "Exception : {exception}";
+
+}  // namespace
+
+// ------------------------------------------------------------------- Logger
+
+Logger::Logger(Log::ILogConsumer* consumer) {
+  if (consumer) mContext.AddConsumer(consumer, false);
+}
+
+Logger::Logger(const std::vector<Log::ILogConsumer*>& consumers) {
+  for (Log::ILogConsumer* c : consumers) {
+    if (c) mContext.AddConsumer(c, false);
+  }
+}
+
+Logger::~Logger() { mContext.Destroy(); }
+
+void Logger::Emit(Log::Severity severity, std::string_view format, LogArgs args) {
+  if (!mContext.Admits(severity)) return;
+  try {
+    mContext.Message(LogMessageBuilder::Build(severity, mContext.IgnoreStackFor(), format, args));
+  } catch (...) {
+  }
+}
+
+void Logger::wtf(std::string_view message, const std::exception& exception) {
+  const LogArg args[] = {LogArg(message), LogArg(exception)};
+  Emit(Log::Severity::ERROR, kWtfWithText, LogArgs(args));
+}
+
+void Logger::wtf(const std::exception& exception) {
+  const LogArg args[] = {LogArg(exception)};
+  Emit(Log::Severity::ERROR, kWtf, LogArgs(args));
+}
+
+void Logger::json(JsonFactory::IJsonObject* message) {
+  try {
+    mContext.Message(message);
+  } catch (...) {
+  }
+}
+
+// ------------------------------------------------------------- StaticLogger
+
+void StaticLogger::d(std::string_view format, LogArgs args) {
+  if (Log::Admits(Log::Severity::DEBUG)) Log::Message(Log::Severity::DEBUG, format, args);
+}
+void StaticLogger::i(std::string_view format, LogArgs args) {
+  if (Log::Admits(Log::Severity::INFO)) Log::Message(Log::Severity::INFO, format, args);
+}
+void StaticLogger::w(std::string_view format, LogArgs args) {
+  if (Log::Admits(Log::Severity::WARN)) Log::Message(Log::Severity::WARN, format, args);
+}
+void StaticLogger::e(std::string_view format, LogArgs args) { Log::Message(Log::Severity::ERROR, format, args); }
+
+// --------------------------------------------------------------- VoidLogger
+
+void VoidLogger::json(JsonFactory::IJsonObject* message) {
+  if (message) message->Free();
+}
+
+// ------------------------------------------------------------ LoggerWrapper
+
+void LoggerWrapper::Emit(Log::Severity severity, std::string_view format, LogArgs args) {
+  JsonFactory::IJsonObject* message = LogMessageBuilder::Build(severity, mLog->IgnoreStackFor(), format, args);
+  try {
+    if (JsonFactory::IJsonArray* tags = message->AddArray(MessageAttributes::Tags)) AppendTags(*tags);
+  } catch (...) {
+    message->Free();
+    throw;
+  }
+  mLog->json(message);
+}
+
+void LoggerWrapper::wtf(std::string_view message, const std::exception& exception) {
+  const LogArg args[] = {LogArg(message), LogArg(exception)};
+  Emit(Log::Severity::ERROR, kWtfWithText, LogArgs(args));
+}
+
+void LoggerWrapper::wtf(const std::exception& exception) {
+  const LogArg args[] = {LogArg(exception)};
+  Emit(Log::Severity::ERROR, kWtf, LogArgs(args));
+}
+
+void LoggerWrapper::json(JsonFactory::IJsonObject* message) {
+  if (!message) return;
+  try {
+    JsonFactory::IJsonArray* tags = message->Get(MessageAttributes::Tags).ArrayValue();
+    if (!tags) tags = message->AddArray(MessageAttributes::Tags);
+    if (tags) AppendTags(*tags);
+  } catch (...) {
+    message->Free();
+    throw;
+  }
+  mLog->json(message);
+}
+
+void PrefixLoggerWrapper::AppendTags(JsonFactory::IJsonArray& tags) {
+  if (JsonFactory::IJsonObject* tag = tags.AddObject()) tag->AddElement(mTagName, std::string_view(mTagValue));
+}
+
+void DynamicPrefixLoggerWrapper::AppendTags(JsonFactory::IJsonArray& tags) {
+  const std::string value = mTagValue ? mTagValue() : std::string();
+  if (JsonFactory::IJsonObject* tag = tags.AddObject()) tag->AddElement(mTagName, std::string_view(value));
+}
+
+}  // namespace Shared

@@ -1,0 +1,57 @@
+#include "log/consumers/ConsoleConsumers.h"
+
+#include "core/time/DateTime.h"
+#include "log/LogMessage.h"
+#include "platform/engine/EngineConsole.h"
+
+namespace LogConsumers {
+
+namespace {
+
+// Empties the buffer when the rendering ends, however it ends.
+struct ClearOnExit {
+  JsonFactory::StringWriter& mBuffer;
+  ~ClearOnExit() { mBuffer.Clear(); }
+};
+
+}  // namespace
+
+void ConsoleConsumer::Message(const Shared::Log::MessageData& logMessage) {
+  std::lock_guard<std::mutex> lock(mLock);
+  ClearOnExit clear{mBuffer};
+  mBuffer.Write(logMessage.Severity());
+  mBuffer.Write(std::string_view(": "));
+  logMessage.WriteMessageTo(mBuffer);
+  logMessage.WriteStackTrace("\t", mBuffer);
+  mBuffer.WriteLine();
+  std::fwrite(mBuffer.Text().data(), 1, mBuffer.Length(), mOutput);
+}
+
+void EngineLogConsumer::Message(const Shared::Log::MessageData& logMessage) {
+  std::lock_guard<std::mutex> lock(mLock);
+  ClearOnExit clear{mBuffer};
+  Shared::WriteTimeOfDay(mBuffer, Shared::DateTime::UtcNow());
+  mBuffer.Write(' ');
+  logMessage.WriteMessageTo(mBuffer);
+  mBuffer.WriteLine();
+  logMessage.WriteStackTrace("\t\t", mBuffer);
+
+  Platform::Engine::IEngineConsole& console = Platform::Engine::EngineConsole();
+  const std::string_view severity = logMessage.Severity();
+  if (severity == "WARN")
+    console.LogWarning(mBuffer.Text());
+  else if (severity == "INFO" || severity == "DEBUG")
+    console.Log(mBuffer.Text());
+  else
+    console.LogError(mBuffer.Text());
+}
+
+void StudioDebugConsumer::Message(const Shared::Log::MessageData& logMessage) {
+  std::lock_guard<std::mutex> lock(mLock);
+  ClearOnExit clear{mBuffer};
+  mBuffer.Write(logMessage.Severity());
+  mBuffer.Write(std::string_view(": "));
+  logMessage.WriteMessageTo(mBuffer);
+}
+
+}  // namespace LogConsumers

@@ -1,0 +1,350 @@
+#include "log/json/JsonUtils.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "core/Numeric.h"
+#include "log/json/PlaceholderWalker.h"
+
+namespace JsonFactory {
+
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+// Characters written unchanged by the JSON escaping.
+inline bool PlainChar(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
+
+// Length of the well-formed UTF-8 sequence starting at `pos` (no overlong
+// forms, no surrogates, nothing above U+10FFFF); 0 when malformed.
+size_t Utf8SequenceLength(std::string_view text, size_t pos) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[pos + k]); };
+  const unsigned char c = at(0);
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (pos + n > text.size()) return 0;
+  if (at(1) < lo || at(1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k) {
+    if (at(k) < 0x80 || at(k) > 0xBF) return 0;
+  }
+  return n;
+}
+
+// Writes a text escaped or as it stands.
+inline void WriteText(std::string_view text, TextWriter& writer, bool escape) {
+  if (escape)
+    JsonUtils::WriteString(text, writer);
+  else
+    writer.Write(text);
+}
+
+// The argument index of a placeholder name made of one to six decimal digits;
+// -1 for any other name.
+int32_t NumberedIndex(std::string_view name) {
+  if (name.empty() || name.size() > 6) return -1;
+  int32_t v = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+void WriteArgument(const Shared::LogArg& arg, std::string_view format, TextWriter& writer, bool escape) {
+  if (arg.GetKind() == Shared::LogArg::Kind::Json) {
+    IExternalJson* json = arg.AsJson();
+    if (escape)
+      json->WriteToAsText(writer);
+    else
+      json->WriteTo(writer);
+    return;
+  }
+  if (arg.GetKind() == Shared::LogArg::Kind::Text && !escape) {
+    writer.Write(arg.AsText());
+    return;
+  }
+  ScopedStringWriter text;
+  arg.AppendTo(text.Text(), format);
+  WriteText(text.Text(), writer, escape);
+}
+
+// Walks the format as StringFormatTo does. `onText` gets the literal runs,
+// `onArg` each closed placeholder's argument index and format part. Returns
+// false on a stray "}", a nested "{" or a missing argument.
+template <class OnText, class OnArg>
+bool WalkFormat(std::string_view format, size_t argCount, OnText&& onText, OnArg&& onArg) {
+  enum class State { Outside, Name, Format } state = State::Outside;
+  size_t autoIndex = 0;
+  size_t nameStart = 0, nameEnd = 0, formatStart = 0;
+  size_t run = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    switch (state) {
+      case State::Outside:
+        if (c == '{') {
+          if (i > run) onText(format.substr(run, i - run));
+          state = State::Name;
+          nameStart = i + 1;
+        } else if (c == '}') {
+          if (i > run) onText(format.substr(run, i - run));
+          return false;
+        }
+        break;
+      case State::Name:
+        if (c == '{') return false;
+        if (c == ':') {
+          nameEnd = i;
+          formatStart = i + 1;
+          state = State::Format;
+          break;
+        }
+        if (c != '}') break;
+        nameEnd = i;
+        formatStart = i;
+        [[fallthrough]];
+      case State::Format:
+        if (c == '{') return false;
+        if (c == '}') {
+          const std::string_view name = format.substr(nameStart, nameEnd - nameStart);
+          const std::string_view part = format.substr(formatStart, i - formatStart);
+          const int32_t numbered = NumberedIndex(name);
+          const size_t index = numbered >= 0 ? static_cast<size_t>(numbered) : autoIndex++;
+          if (index >= argCount) return false;
+          onArg(index, part);
+          state = State::Outside;
+          run = i + 1;
+        }
+        break;
+    }
+  }
+  if (state == State::Outside && run < format.size()) onText(format.substr(run));
+  return true;
+}
+
+void WriteNumber(double v, TextWriter& writer) {
+  if (std::isnan(v)) {
+    writer.Write(std::string_view("\"NaN\""));
+  } else if (std::isinf(v)) {
+    writer.Write(v > 0 ? std::string_view("\"Infinity\"") : std::string_view("\"-Infinity\""));
+  } else {
+    ScopedStringWriter text;
+    Shared::Numeric::AppendGeneral(text.Text(), v);
+    writer.Write(text.Text());
+  }
+}
+
+}  // namespace
+
+void JsonUtils::WriteChar(char character, TextWriter& writer) {
+  const unsigned char u = static_cast<unsigned char>(character);
+  if (PlainChar(u)) {
+    writer.Write(character);
+    return;
+  }
+  switch (character) {
+    case '\t':
+      writer.Write(std::string_view("\\t"));
+      return;
+    case '\n':
+      writer.Write(std::string_view("\\n"));
+      return;
+    case '\r':
+      return;
+    case '"':
+      writer.Write('\'');
+      return;
+    case '\\':
+      writer.Write(std::string_view("\\\\"));
+      return;
+    default: {
+      const char esc[6] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
+      writer.Write(std::string_view(esc, 6));
+      return;
+    }
+  }
+}
+
+void JsonUtils::WriteString(std::string_view text, TextWriter& writer) {
+  size_t run = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      // Well-formed sequences pass unchanged; a malformed byte becomes U+FFFD
+      // so that the JSON text stays valid UTF-8.
+      if (const size_t n = Utf8SequenceLength(text, i)) {
+        i += n;
+        continue;
+      }
+      if (i > run) writer.Write(text.substr(run, i - run));
+      writer.Write(std::string_view("\xEF\xBF\xBD"));
+      run = ++i;
+      continue;
+    }
+    if (i > run) writer.Write(text.substr(run, i - run));
+    WriteChar(text[i], writer);
+    run = ++i;
+  }
+  if (run < text.size()) writer.Write(text.substr(run));
+}
+
+bool JsonUtils::Serialize(const IJsonObject& object, TextWriter& writer) {
+  writer.Write('{');
+  const int32_t count = object.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    const JsonPair& pair = object.Item(i);
+    if (i > 0) writer.Write(std::string_view(", "));
+    writer.Write('"');
+    // Names come from placeholders and so from message text: escape them too.
+    WriteString(pair.Name, writer);
+    writer.Write(std::string_view("\": "));
+    if (!WriteTo(pair.Element, writer, true)) return false;
+  }
+  writer.Write('}');
+  return true;
+}
+
+bool JsonUtils::Serialize(const IJsonObject& object, std::string& text) {
+  ScopedStringWriter buffer;
+  const bool ok = Serialize(object, buffer.Writer());
+  if (ok)
+    text.assign(buffer.Text());
+  else
+    text.clear();
+  return !text.empty();
+}
+
+bool JsonUtils::WriteTo(const JsonElement& element, TextWriter& writer, bool escape) {
+  switch (element.Type()) {
+    case ElementType::Unknown:
+      writer.Write(std::string_view("<ERROR>"));
+      return false;
+    case ElementType::String:
+      writer.Write('"');
+      WriteText(element.TextView(), writer, escape);
+      writer.Write('"');
+      return true;
+    case ElementType::StringFormat: {
+      const std::string_view format = element.TextView();
+      const Shared::LogArgs args = element.Substrings();
+      writer.Write('"');
+      // A format that cannot be expanded is shown as it stands rather than
+      // cut off: the element, and the JSON line around it, stay whole.
+      if (CanExpand(format, args.size()))
+        StringFormatTo(format, args, writer, escape);
+      else
+        WriteText(format, writer, escape);
+      writer.Write('"');
+      return true;
+    }
+    case ElementType::Number:
+      WriteNumber(element.DoubleValue(), writer);
+      return true;
+    case ElementType::Bool:
+      writer.Write(element.BoolValue() ? std::string_view("true") : std::string_view("false"));
+      return true;
+    case ElementType::Long: {
+      char digits[24];
+      int n = 0;
+      const int64_t v = element.LongValue();
+      uint64_t u = v < 0 ? 0ull - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+      } while (u);
+      if (v < 0) digits[n++] = '-';
+      char out[24];
+      for (int k = 0; k < n; ++k) out[k] = digits[n - 1 - k];
+      writer.Write(std::string_view(out, static_cast<size_t>(n)));
+      return true;
+    }
+    case ElementType::Json:
+      if (IExternalJson* json = element.SubJson())
+        json->WriteTo(writer);
+      else
+        writer.Write(std::string_view("null"));
+      return true;
+    case ElementType::Object:
+      if (JsonObject* object = element.ObjectValue()) return Serialize(*object, writer);
+      writer.Write(std::string_view("null"));
+      return true;
+    case ElementType::Array: {
+      JsonArray* array = element.ArrayValue();
+      if (!array) {
+        writer.Write(std::string_view("null"));
+        return true;
+      }
+      writer.Write('[');
+      const int32_t count = array->Count();
+      for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) writer.Write(std::string_view(", "));
+        if (!WriteTo(array->At(i), writer, true)) return false;
+      }
+      writer.Write(']');
+      return true;
+    }
+  }
+  writer.Write(std::string_view("<ERROR>"));
+  return false;
+}
+
+bool JsonUtils::StringFormatTo(std::string_view format, Shared::LogArgs args, TextWriter& writer, bool escape) {
+  return WalkFormat(
+      format, args.size(), [&](std::string_view text) { WriteText(text, writer, escape); },
+      [&](size_t index, std::string_view part) { WriteArgument(args[index], part, writer, escape); });
+}
+
+bool JsonUtils::CanExpand(std::string_view format, size_t argCount) {
+  return WalkFormat(format, argCount, [](std::string_view) {}, [](size_t, std::string_view) {});
+}
+
+bool JsonUtils::AddMultiElement(IJsonObject& object, std::string_view name, std::string_view format,
+                                Shared::LogArgs args) {
+  if (typeid(object) == typeid(JsonObject)) return static_cast<JsonObject&>(object).AddMultiElement(name, format, args);
+  if (!object.AddElement(name, format, args)) return false;
+  // The placeholders read the object's own copy of the arguments, whose
+  // values with a text form of their own were rendered once when copied.
+  const JsonElement added = object.Get(name);
+  if (added.Type() == ElementType::StringFormat && added.Substrings().size() == args.size())
+    args = added.Substrings();
+  return Detail::WalkPlaceholders(format, args.size(), [&](std::string_view key, size_t index, bool structured) {
+    const Shared::LogArg& arg = args[index];
+    if (structured) {
+      return arg.GetKind() == Shared::LogArg::Kind::Json ? object.AddElement(key, arg.AsJson())
+                                                         : object.AddElement(key, "Null JSON");
+    }
+    if (arg.GetKind() == Shared::LogArg::Kind::Text) {
+      object.AddElement(key, arg.AsText());
+    } else {
+      ScopedStringWriter text;
+      arg.AppendTo(text.Text());
+      object.AddElement(key, std::string_view(text.Text()));
+    }
+    return true;  // a refused plain key is skipped
+  });
+}
+
+std::string JsonUtils::ToString(const Shared::LogArg& value, std::string_view format) {
+  std::string out;
+  value.AppendTo(out, format);
+  return out;
+}
+
+}  // namespace JsonFactory

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, only those that are missing.
+# Usage: scripts/install-deps.sh [build|bench]
+set -euo pipefail
+
+build_pkgs=(
+  cmake ninja-build g++ clang lld libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev
+)
+# Peer libraries the benchmarks compare against.
+bench_pkgs=(
+  libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev
+)
+
+pkgs=("${build_pkgs[@]}")
+if [[ "${1:-build}" == "bench" ]]; then
+  pkgs+=("${bench_pkgs[@]}")
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if (( ${#missing[@]} )); then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

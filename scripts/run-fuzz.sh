@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time
+# over its seed corpus (fuzz/corpus/<name>/) and its past crashes
+# (fuzz/regressions/<name>/). New corpus entries go to build/fuzz/work/, not
+# the tree. A crash fails the script and its input is copied to
+# fuzz/regressions/<name>/ so that it can be committed; a regression test
+# replays those inputs through the same entry function.
+#   FUZZ_SECONDS  seconds per target (default 30)
+#   FUZZ_TARGETS  names to run (default: every fuzz/fuzz_<name>.cpp)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-30}
+dir=build/fuzz
+mkdir -p "$dir"
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCLIENT_FUZZ=ON -DCLIENT_TESTS=OFF >"$dir/configure.log" 2>&1 ||
+  { cat "$dir/configure.log"; exit 1; }
+cmake --build "$dir" -j "${FUZZ_JOBS:-$(nproc)}" --target fuzz_all >"$dir/build.log" 2>&1 ||
+  { tail -n 60 "$dir/build.log"; exit 1; }
+
+targets=${FUZZ_TARGETS:-$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp | sed 's/^fuzz_//'; done)}
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+for name in $targets; do
+  exe="$dir/fuzz/fuzz_$name"
+  work="$dir/work/$name"
+  artifacts="$dir/artifacts/$name"
+  rm -rf "$artifacts"
+  mkdir -p "$work" "$artifacts"
+  corpora=("$work")
+  [[ -d "fuzz/corpus/$name" ]] && corpora+=("fuzz/corpus/$name")
+  [[ -d "fuzz/regressions/$name" ]] && corpora+=("fuzz/regressions/$name")
+  echo "== fuzz $name (${seconds}s)"
+  if ! "$exe" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="$artifacts/" "${corpora[@]}" >"$dir/fuzz_$name.log" 2>&1; then
+    status=1
+    tail -n 40 "$dir/fuzz_$name.log"
+  fi
+  if compgen -G "$artifacts/*" >/dev/null; then
+    status=1
+    mkdir -p "fuzz/regressions/$name"
+    cp "$artifacts"/* "fuzz/regressions/$name/"
+    echo "fuzz $name: crashing inputs copied to fuzz/regressions/$name/"
+  fi
+done
+exit $status

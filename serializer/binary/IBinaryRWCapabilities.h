@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Serializer::BinarySerializer {
+
+// What a byte back end can do beyond plain bytes.
+class IBinaryRWCapabilities {
+ public:
+  virtual ~IBinaryRWCapabilities() = default;
+  // True for back ends that keep each value's type themselves (the typed
+  // element buffer): length prefixes are then one plain 32-bit count.
+  virtual bool CanPackPrimitives() const = 0;
+};
+
+}  // namespace Serializer::BinarySerializer

@@ -1,0 +1,29 @@
+#include "serializer/extensions/ByteArraySegmentExtensions.h"
+
+#include <optional>
+
+#include "serializer/binary/SerializerExceptions.h"
+
+namespace Serializer::Extensions {
+
+void ByteArraySegmentExtensions::AddByteArraySegment(IBinarySerializer& serializer, Shared::ByteArraySegment& value,
+                                                     std::vector<uint8_t>& storage) {
+  if (serializer.isReader()) {
+    std::optional<std::vector<uint8_t>> bytes;
+    serializer.Add(bytes);
+    if (!bytes) throw NullReferenceException("A null byte array cannot be read as a byte array segment");
+    storage = std::move(*bytes);
+    value = Shared::ByteArraySegment(storage);
+    return;
+  }
+  if (!value.IsValid()) {
+    std::optional<std::vector<uint8_t>> none;
+    serializer.Add(none);
+    return;
+  }
+  auto* writer = dynamic_cast<IDataWriter*>(&serializer);
+  if (!writer) throw InvalidCastException("The serializer is not a data writer");
+  if (writer->PrepareWriteArray(value.Count())) writer->AddBytes(*value.Array(), value.Offset(), value.Count());
+}
+
+}  // namespace Serializer::Extensions

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/Guid.h"
+
+namespace Serializer::Extensions {
+
+class GuidTypesExtensions {
+ public:
+  // One byte array of 16 (prefix 11, then the bytes of Guid::ToByteArray).
+  // Reading a null array raises ArgumentNullException, an array of another
+  // length ArgumentException; the field then keeps its value.
+  static void AddGuid(IBinarySerializer& serializer, Guid& v);
+};
+
+}  // namespace Serializer::Extensions

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "log/Log.h"
+#include "log/LogMessage.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+
+namespace SerializerTest {
+
+// "04 61 00" -> {0x04, 0x61, 0x00}
+inline std::vector<uint8_t> Bytes(const std::string& hex) {
+  std::vector<uint8_t> out;
+  int nibble = -1;
+  for (const char c : hex) {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '|') continue;
+    const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+    if (nibble < 0) {
+      nibble = v;
+    } else {
+      out.push_back(uint8_t(nibble * 16 + v));
+      nibble = -1;
+    }
+  }
+  return out;
+}
+
+inline std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out += ' ';
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+// Records the messages logged while it lives.
+class LogCapture final : public Shared::Log::ILogConsumer {
+ public:
+  struct Line {
+    std::string Severity;
+    std::string Text;
+  };
+
+  // Admits every severity while it lives.
+  LogCapture() : mLevel(Shared::Log::LogFor()) {
+    Shared::Log::SetLogFor(Shared::Log::Severity::DEBUG);
+    Shared::Log::AddConsumer(this, false);
+  }
+  ~LogCapture() override {
+    Shared::Log::RemoveConsumer(this);
+    Shared::Log::SetLogFor(mLevel);
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  void Message(const Shared::Log::MessageData& m) override {
+    Line line;
+    line.Severity = std::string(m.Severity());
+    m.WriteMessageTo(line.Text);
+    if (line.Text.size() >= 2 && line.Text.front() == '"' && line.Text.back() == '"')
+      line.Text = line.Text.substr(1, line.Text.size() - 2);
+    mLines.push_back(std::move(line));
+  }
+  void AddRef() override {}
+  void Release() override {}
+
+  const std::vector<Line>& Lines() const { return mLines; }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Line& l : mLines) out.push_back(l.Text);
+    return out;
+  }
+  void Clear() { mLines.clear(); }
+
+ private:
+  Shared::Log::Severity mLevel;
+  std::vector<Line> mLines;
+};
+
+// A reader over a copy of the bytes, kept alive with it.
+template <class TReader = Serializer::DataReader>
+class BytesReader {
+ public:
+  explicit BytesReader(std::vector<uint8_t> bytes, Serializer::IDataStructFactory& factory =
+                                                       Serializer::TrivialFactory::Instance())
+      : mBytes(std::move(bytes)), mReader(factory, nullptr) {
+    mReader.Reader.Reset(mBytes, 0, -1);
+  }
+  TReader& operator*() { return mReader; }
+  TReader* operator->() { return &mReader; }
+
+ private:
+  std::vector<uint8_t> mBytes;
+  TReader mReader;
+};
+
+}  // namespace SerializerTest

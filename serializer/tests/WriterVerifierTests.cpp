@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "serializer/tools/ManagedWriterVerifier.h"
+#include "serializer/tests/SerializerTestSupport.h"
+#include "serializer/tests/TestModels.h"
+
+using namespace Serializer;
+using namespace SerializerTest;
+
+namespace {
+
+struct Record {
+  int32_t a = 0;
+  int32_t b = 0;
+  std::string name;
+  float f = 0;
+  bool flag = false;
+  std::vector<uint8_t> blob;
+  bool Serialize(IBinarySerializer& s) {
+    s.Add(a);
+    s.Add(b);
+    s.Add(name);
+    s.Add(f);
+    s.Add(flag);
+    s.Add(blob);
+    return true;
+  }
+};
+
+std::vector<uint8_t> Plain(Record r) {
+  DataWriter writer(TrivialFactory::Instance());
+  writer.Add(r);
+  return writer.ToArray();
+}
+
+std::vector<uint8_t> Verified(Record r, const std::vector<uint8_t>& reference) {
+  ManagedWriterVerifier verifier(reference);
+  DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
+  EXPECT_TRUE(writer.Add(r));
+  return writer.ToArray();
+}
+
+Record Sample() {
+  Record r;
+  r.a = 1;
+  r.b = 2;
+  r.name = "name";
+  r.f = -0.0f;
+  r.flag = true;
+  r.blob = {1, 2, 3, 4, 5, 6};
+  return r;
+}
+
+}  // namespace
+
+TEST(WriterVerifierTest, SameWriteLogsNothingAndWritesTheSameBytes) {
+  LogCapture log;
+  const auto reference = Plain(Sample());
+  EXPECT_EQ(Verified(Sample(), reference), reference);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(WriterVerifierTest, ReportsEachDifferenceWhereItIs) {
+  LogCapture log;
+  Record changed = Sample();
+  changed.a = 7;
+  changed.flag = false;  // booleans are not checked
+  const auto reference = Plain(Sample());
+  EXPECT_EQ(Verified(changed, reference), Plain(changed));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Verify Error: wrong int value"});
+}
+
+TEST(WriterVerifierTest, FloatsCompareAsNumbers) {
+  LogCapture log;
+  Record positiveZero = Sample();
+  positiveZero.f = 0.0f;
+  Verified(positiveZero, Plain(Sample()));
+  EXPECT_TRUE(log.Lines().empty());
+  Record nan = Sample();
+  nan.f = std::numeric_limits<float>::quiet_NaN();
+  Verified(nan, Plain(nan));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Verify Error: wrong float value"});
+}
+
+TEST(WriterVerifierTest, ByteArraysReportTheFirstDifferingIndexOnly) {
+  LogCapture log;
+  Record changed = Sample();
+  changed.blob[3] = 0;
+  changed.blob[5] = 0;
+  Verified(changed, Plain(Sample()));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Verify Error: wrong byte value", "Verify Error: wrong byte[3] value"}));
+
+  log.Clear();
+  std::vector<uint8_t> reference(20, 0);
+  ManagedWriterVerifier verifier(reference);
+  std::vector<uint8_t> source(20, 0);
+  source[13] = 1;
+  EXPECT_FALSE(verifier.Check(source, 10, 5, 0));
+  EXPECT_EQ(log.Texts().back(), "Verify Error: wrong byte[13] value");
+}
+
+TEST(WriterVerifierTest, WidthsAndSignedness) {
+  LogCapture log;
+  const std::vector<uint8_t> reference = {0xFF, 0x34, 0x12, 0x00};
+  ManagedWriterVerifier verifier(reference);
+  EXPECT_TRUE(verifier.Check(uint8_t(0xFF), 0));
+  EXPECT_TRUE(verifier.Check(int16_t(0x1234), 1));
+  EXPECT_FALSE(verifier.Check(char16_t(0x1235), 1));
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Verify Error: wrong char value"});
+  EXPECT_EQ(verifier.DataLength(), 4);
+
+  // The back end checks a signed byte on its bit pattern, an unsigned 16-bit
+  // value on its 16 bits.
+  log.Clear();
+  namespace BS = Serializer::BinarySerializer;
+  BS::ManagedWriterWithVerifier<BS::ManagedWriter<DefaultAllocator>> back(BS::ManagedWriter<DefaultAllocator>::Construct(),
+                                                                          verifier);
+  back.AddSByte(-1);
+  back.AddUInt16(0x1234);
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(back.ByteSize(), 3);
+  EXPECT_FALSE(back.CanPackPrimitives());
+}
+
+TEST(WriterVerifierTest, WritingPastTheReferenceRaises) {
+  LogCapture log;
+  Record r = Sample();
+  const auto reference = Plain(r);
+  const std::vector<uint8_t> shorter(reference.begin(), reference.begin() + 6);
+  ManagedWriterVerifier verifier(shorter);
+  DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
+  EXPECT_THROW(writer.Add(r), IndexOutOfRangeException);
+  EXPECT_EQ(writer.ByteSize(), 4);  // the value that does not fit is not written
+  // A longer reference is not reported.
+  std::vector<uint8_t> longer = reference;
+  longer.push_back(0);
+  Verified(r, longer);
+  EXPECT_TRUE(log.Lines().empty());
+  ManagedWriterVerifier none;
+  EXPECT_THROW(none.Check(uint8_t(0), 0), IndexOutOfRangeException);
+}
+
+TEST(WriterVerifierTest, ResetComparesFromTheStartAgain) {
+  LogCapture log;
+  const auto reference = Plain(Sample());
+  ManagedWriterVerifier verifier(reference);
+  DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
+  Record r = Sample();
+  writer.Add(r);
+  writer.Reset();
+  writer.Add(r);
+  EXPECT_TRUE(log.Lines().empty());
+}

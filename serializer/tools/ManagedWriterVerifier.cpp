@@ -1,0 +1,87 @@
+#include "serializer/tools/ManagedWriterVerifier.h"
+
+#include "serializer/binary/EndianIndependentSerializer.h"
+#include "serializer/binary/SerializerExceptions.h"
+
+namespace Serializer {
+
+namespace BS = BinarySerializer;
+
+const std::vector<uint8_t>& ManagedWriterVerifier::Reference() const {
+  if (!mVerifyArray) throw IndexOutOfRangeException("The verifier has no reference bytes");
+  return *mVerifyArray;
+}
+
+void ManagedWriterVerifier::LogAssert(std::string_view error, Shared::LogArgs args) {
+  Shared::Log::Message(Shared::Log::Severity::ERROR, error, args);
+}
+
+bool ManagedWriterVerifier::Check(uint8_t v, int32_t pos) {
+  const std::vector<uint8_t>& ref = Reference();
+  if (pos < 0 || size_t(pos) >= ref.size()) throw IndexOutOfRangeException();
+  if (ref[size_t(pos)] == v) return true;
+  LogAssert("Verify Error: wrong byte value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::Check(char16_t v, int32_t pos) {
+  if (BS::EndianIndependentSerializer::CharReader().Read(Reference(), pos) == v) return true;
+  LogAssert("Verify Error: wrong char value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::Check(int16_t v, int32_t pos) {
+  if (BS::EndianIndependentSerializer::ShortReader().Read(Reference(), pos) == v) return true;
+  LogAssert("Verify Error: wrong short value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::Check(int32_t v, int32_t pos) {
+  if (BS::EndianIndependentSerializer::IntReader().Read(Reference(), pos) == v) return true;
+  LogAssert("Verify Error: wrong int value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::Check(int64_t v, int32_t pos) {
+  if (BS::EndianIndependentSerializer::LongReader().Read(Reference(), pos) == v) return true;
+  LogAssert("Verify Error: wrong long value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::Check(float v, int32_t pos) {
+  if (BS::EndianIndependentSerializer::FloatReader().Read(Reference(), pos) == v) return true;
+  LogAssert("Verify Error: wrong float value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::Check(double v, int32_t pos) {
+  if (BS::EndianIndependentSerializer::DoubleReader().Read(Reference(), pos) == v) return true;
+  LogAssert("Verify Error: wrong double value", {});
+  return false;
+}
+
+bool ManagedWriterVerifier::CheckRange(const uint8_t* v, int32_t from, int32_t count, int32_t pos) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!Check(v[from + i], pos + i)) {
+      const Shared::LogArg index(from + i);
+      LogAssert("Verify Error: wrong byte[{0}] value", Shared::LogArgs(&index, 1));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ManagedWriterVerifier::Check(const std::vector<uint8_t>& v, int32_t pos) {
+  return CheckRange(v.data(), 0, int32_t(v.size()), pos);
+}
+
+bool ManagedWriterVerifier::Check(const std::vector<uint8_t>& v, int32_t from, int32_t count, int32_t pos) {
+  if (from < 0 || count < 0 || int64_t(from) + count > int64_t(v.size())) throw ArgumentOutOfRangeException("count");
+  return CheckRange(v.data(), from, count, pos);
+}
+
+bool ManagedWriterVerifier::Check(const uint8_t* v, int32_t count, int32_t pos) {
+  return CheckRange(v, 0, count, pos);
+}
+
+}  // namespace Serializer

@@ -1,0 +1,354 @@
+#include "serializer/tools/ReaderFuzzEntry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "core/time/DateTime.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/extensions/DateTimeExtensions.h"
+#include "serializer/extensions/DictionaryExtensions.h"
+#include "serializer/extensions/GuidTypesExtensions.h"
+#include "serializer/extensions/NullableTypesExtensions.h"
+#include "serializer/factory/ModelTinyFactory.h"
+#include "serializer/tools/CommonDataFactory.h"
+#include "serializer/tools/DataConstructor.h"
+#include "serializer/tools/ZlibInflate.h"
+
+namespace Serializer::Fuzz {
+
+namespace {
+
+using Extensions::DateTimeExtensions;
+using Extensions::DictionaryExtensions;
+using Extensions::GuidTypesExtensions;
+using Extensions::NullableTypesExtensions;
+
+struct Flat {
+  uint8_t b = 0;
+  int8_t sb = 0;
+  bool flag = false;
+  char16_t ch = 0;
+  int16_t s = 0;
+  uint16_t us = 0;
+  int32_t i = 0;
+  uint32_t ui = 0;
+  int64_t l = 0;
+  uint64_t ul = 0;
+  float f = 0;
+  double d = 0;
+  bool Serialize(IBinarySerializer& x) {
+    x.Add(b);
+    x.Add(sb);
+    x.Add(flag);
+    x.Add(ch);
+    x.Add(s);
+    x.Add(us);
+    x.Add(i);
+    x.Add(ui);
+    x.Add(l);
+    x.Add(ul);
+    x.Add(f);
+    x.Add(d);
+    return true;
+  }
+};
+
+struct Strings {
+  std::string text;
+  std::optional<std::string> maybe;
+  std::vector<std::string> list;
+  std::optional<std::vector<std::optional<std::string>>> nullable;
+  std::vector<uint8_t> bytes;
+  std::optional<std::vector<int32_t>> ints;
+  std::vector<float> floats;
+  bool Serialize(IBinarySerializer& x) {
+    x.Add(text);
+    x.Add(maybe);
+    x.Add(list);
+    x.Add(nullable);
+    x.Add(bytes);
+    x.Add(ints);
+    x.Add(floats);
+    return true;
+  }
+};
+
+// A value model nested through lists of itself.
+struct Node {
+  int16_t value = 0;
+  std::vector<Node> children;
+  bool Serialize(IBinarySerializer& x) {
+    x.Add(value);
+    return x.Add(children);
+  }
+};
+
+class Shape : public IDataStruct {
+ public:
+  int32_t id = 0;
+  bool Serialize(IBinarySerializer& x) override {
+    x.Add(id);
+    return true;
+  }
+};
+class Circle final : public Shape {
+ public:
+  float radius = 0;
+  bool Serialize(IBinarySerializer& x) override {
+    Shape::Serialize(x);
+    x.Add(radius);
+    return true;
+  }
+};
+class Group final : public Shape {
+ public:
+  std::unique_ptr<Shape> main;
+  std::unique_ptr<Group> child;
+  std::optional<std::vector<std::unique_ptr<Shape>>> parts;
+  std::vector<std::unique_ptr<Circle>> circles;
+  bool Serialize(IBinarySerializer& x) override {
+    Shape::Serialize(x);
+    bool ok = x.Add(main);
+    ok = x.Add(child) && ok;
+    ok = x.Add(parts) && ok;
+    return x.Add(circles) && ok;
+  }
+};
+
+struct Frags {
+  std::map<int16_t, int32_t> data;
+  bool Serialize(IBinarySerializer& x) {
+    DictionaryExtensions::AddDictionary(x, data);
+    return true;
+  }
+};
+
+struct Extras {
+  std::map<std::string, std::string> names;
+  std::optional<std::map<int16_t, Frags>> frags;
+  std::map<std::string, std::unique_ptr<Circle>> circles;
+  std::optional<int32_t> maybeInt;
+  std::optional<bool> maybeBool;
+  std::optional<Frags> maybeFrags;
+  Shared::DateTime when;
+  Guid guid;
+  bool Serialize(IBinarySerializer& x) {
+    DictionaryExtensions::AddDictionary(x, names);
+    DictionaryExtensions::AddDictionary(x, frags);
+    DictionaryExtensions::AddDictionary(x, circles);
+    NullableTypesExtensions::AddNullable(x, maybeInt);
+    NullableTypesExtensions::AddNullable(x, maybeBool);
+    const bool ok = NullableTypesExtensions::AddNullable(x, maybeFrags);
+    DateTimeExtensions::AddDateTime(x, when);
+    GuidTypesExtensions::AddGuid(x, guid);
+    return ok;
+  }
+};
+
+// The container of the fuzzed blob.
+class BlobContainer final : public IDataStruct {
+ public:
+  std::vector<int32_t> values;
+  std::unique_ptr<Shape> first;
+  bool Serialize(IBinarySerializer& x) override {
+    x.Add(values);
+    return x.Add(first);
+  }
+};
+
+class BlobFactory final : public CommonDataFactory {
+ public:
+  BlobFactory() {
+    Append(1, std::make_unique<TypedDataConstructor<BlobContainer>>());
+    Append(2, std::make_unique<TypedDataConstructor<Shape>>());
+    Append(3, std::make_unique<TypedDataConstructor<Circle>>());
+  }
+};
+
+IDataStructFactory& IndexFactory() {
+  static ModelTinyFactory factory(
+      {TypeHandle::Of<Shape>(), TypeHandle::Of<Circle>(), TypeHandle::Of<Group>()});
+  return factory;
+}
+
+[[noreturn]] void Inconsistent(const char* what) {
+  std::fprintf(stderr, "serializer fuzz: %s\n", what);
+  std::abort();
+}
+
+template <class M>
+std::vector<uint8_t> WriteModel(M& model, IDataStructFactory& factory) {
+  DataWriter writer(factory);
+  if (!writer.Add(model)) Inconsistent("a model that was read could not be written");
+  return writer.ToArray();
+}
+
+template <class M>
+bool ReadModel(const uint8_t* data, size_t size, IDataStructFactory& factory, M& model) {
+  DataReader reader(factory, nullptr);
+  reader.Reader.Reset(data, int32_t(size), 0, -1);
+  return reader.Add(model);
+}
+
+// Reads the shape; on success checks write(read(write(x))) == write(x).
+template <class M>
+bool RoundTrip(const uint8_t* data, size_t size, IDataStructFactory& factory) {
+  M model{};
+  if (!ReadModel(data, size, factory, model)) return false;
+  const std::vector<uint8_t> first = WriteModel(model, factory);
+  M again{};
+  bool readBack = false;
+  try {
+    readBack = ReadModel(first.data(), first.size(), factory, again);
+  } catch (const std::exception&) {
+    Inconsistent("bytes written raised when read back");
+  }
+  if (!readBack) Inconsistent("bytes written did not read back");
+  if (WriteModel(again, factory) != first) Inconsistent("bytes written changed on a second round trip");
+  return true;
+}
+
+bool ReadBlob(const uint8_t* data, size_t size, bool useResourceFactory) {
+  CommonDataConstructor<BlobContainer, BlobFactory> blob(std::vector<uint8_t>(data, data + size),
+                                                         useResourceFactory);
+  if (!blob.IsInited()) return false;
+  for (const DataTypeDesc& type : blob.DataDesc() ? *blob.DataDesc() : std::vector<DataTypeDesc>{}) {
+    const int32_t records = blob.GetDataStreamRecords(blob.DataDesc(), type.DataTypeId);
+    for (int32_t id = 1; id <= records && id <= 8; ++id) {
+      if (IBinarySerializer* stream = blob.GetDataStream(type.DataTypeId, id)) {
+        Flat record;
+        stream->Add(record);
+      }
+    }
+  }
+  return true;
+}
+
+template <class M>
+std::vector<uint8_t> Seed(uint8_t selector, M& model, IDataStructFactory& factory) {
+  std::vector<uint8_t> bytes = {selector};
+  const std::vector<uint8_t> body = WriteModel(model, factory);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+}  // namespace
+
+bool ReadShape(const uint8_t* data, size_t size) {
+  if (size == 0) return false;
+  const int32_t selector = data[0] % ShapeCount;
+  const bool indexed = selector % 2 == 0;
+  IDataStructFactory& factory = indexed ? IndexFactory() : static_cast<IDataStructFactory&>(TrivialFactory::Instance());
+  ++data;
+  --size;
+  try {
+    switch (selector / 2) {
+      case 0:
+        return RoundTrip<Flat>(data, size, factory);
+      case 1:
+        return RoundTrip<Strings>(data, size, factory);
+      case 2:
+        return RoundTrip<Node>(data, size, factory);
+      case 3:
+        return RoundTrip<std::unique_ptr<Group>>(data, size, factory);
+      case 4:
+        return RoundTrip<Extras>(data, size, factory);
+      default:
+        return ReadBlob(data, size, indexed);
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<std::vector<uint8_t>> SeedInputs() {
+  std::vector<std::vector<uint8_t>> seeds;
+  for (int32_t mode = 0; mode < 2; ++mode) {
+    IDataStructFactory& factory = mode == 0 ? IndexFactory() : static_cast<IDataStructFactory&>(TrivialFactory::Instance());
+    const auto selector = [mode](int32_t shape) { return uint8_t(shape * 2 + mode); };
+
+    Flat flat{1, -2, true, u'\u00e9', -3, 4, -5, 6, -7, 8, 1.5f, -2.25};
+    seeds.push_back(Seed(selector(0), flat, factory));
+
+    Strings strings;
+    strings.text = "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    strings.maybe = std::string();
+    strings.list = {"a", "", "bc"};
+    strings.nullable = std::vector<std::optional<std::string>>{std::string("x"), std::nullopt};
+    strings.bytes = {1, 2, 3};
+    strings.floats = {0.5f};
+    seeds.push_back(Seed(selector(1), strings, factory));
+
+    Node root;
+    root.value = 1;
+    root.children.resize(2);
+    root.children[0].value = 2;
+    root.children[0].children.resize(1);
+    root.children[1].value = 3;
+    seeds.push_back(Seed(selector(2), root, factory));
+
+    auto group = std::make_unique<Group>();
+    group->id = 10;
+    group->child = std::make_unique<Group>();
+    group->circles.push_back(std::make_unique<Circle>());
+    group->circles.push_back(nullptr);
+    if (mode == 0) {
+      auto circle = std::make_unique<Circle>();
+      circle->radius = 2;
+      group->main = std::move(circle);
+      group->parts.emplace();
+      group->parts->push_back(std::make_unique<Shape>());
+      group->parts->push_back(nullptr);
+    }
+    seeds.push_back(Seed(selector(3), group, factory));
+
+    Extras extras;
+    extras.names = {{"k", "v"}};
+    extras.frags.emplace();
+    (*extras.frags)[5].data[7] = 1;
+    extras.circles["c"] = std::make_unique<Circle>();
+    extras.maybeInt = 5;
+    extras.maybeFrags = Frags();
+    extras.when = Shared::DateTime(630822816000000000, Shared::DateTimeKind::Utc);
+    extras.guid = *Guid::TryParse("00112233-4455-6677-8899-aabbccddeeff");
+    seeds.push_back(Seed(selector(4), extras, factory));
+
+    // A blob with one data type of two records, plain and deflated.
+    BlobData<BlobContainer> blob;
+    blob.Container = std::make_unique<BlobContainer>();
+    blob.Container->values = {1, 2, 3};
+    DataTypeDesc type;
+    type.DataTypeId = 3;
+    type.DataCount = 2;
+    type.DataSize = 2 * 45;
+    type.refDataPos = std::vector<DataRecord>{{0, 45}, {45, 45}};
+    blob.DataDesc = std::vector<DataTypeDesc>{type};
+    BlobFactory blobFactory;
+    IDataStructFactory& headerFactory =
+        mode == 0 ? static_cast<IDataStructFactory&>(blobFactory) : static_cast<IDataStructFactory&>(TrivialFactory::Instance());
+    DataWriter header(headerFactory);
+    blob.Serialize(header);
+    (*blob.DataDesc)[0].StartDataPos = header.ByteSize();
+    DataWriter full(headerFactory);
+    blob.Serialize(full);
+    Flat record{};
+    full.Add(record);
+    full.Add(record);
+    std::vector<uint8_t> plain = full.ToArray();
+    std::vector<uint8_t> bytes = {selector(5)};
+    bytes.insert(bytes.end(), plain.begin(), plain.end());
+    seeds.push_back(bytes);
+    std::vector<uint8_t> wrapped = {selector(5)};
+    const std::vector<uint8_t> deflated = Tools::ZlibDeflate(plain, 9);
+    wrapped.insert(wrapped.end(), deflated.begin(), deflated.end());
+    seeds.push_back(wrapped);
+  }
+  return seeds;
+}
+
+}  // namespace Serializer::Fuzz

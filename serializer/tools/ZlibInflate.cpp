@@ -1,0 +1,60 @@
+#include "serializer/tools/ZlibInflate.h"
+
+#include <zlib.h>
+
+#include <string>
+
+#include "serializer/binary/SerializerExceptions.h"
+
+namespace Serializer::Tools {
+
+std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& data, size_t maxOutput) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw InvalidDataException("Can't start the zlib inflater");
+  std::vector<uint8_t> out;
+  out.resize(data.size() * 4 + 1024 < maxOutput ? data.size() * 4 + 1024 : maxOutput);
+  stream.next_in = const_cast<Bytef*>(data.data());
+  stream.avail_in = uInt(data.size());
+  size_t produced = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (produced == out.size()) {
+      if (out.size() >= maxOutput) {
+        inflateEnd(&stream);
+        throw InvalidDataException("Compressed data inflates to more than " + std::to_string(maxOutput) + " bytes");
+      }
+      out.resize(out.size() * 2 < maxOutput ? out.size() * 2 : maxOutput);
+    }
+    stream.next_out = out.data() + produced;
+    stream.avail_out = uInt(out.size() - produced);
+    status = inflate(&stream, Z_NO_FLUSH);
+    produced = out.size() - stream.avail_out;
+    if (status == Z_STREAM_END) break;
+    // No room left: grow and go on.
+    if ((status == Z_OK || status == Z_BUF_ERROR) && stream.avail_out == 0) continue;
+    if (status == Z_OK) continue;
+    if (status == Z_BUF_ERROR) {
+      inflateEnd(&stream);
+      throw InvalidDataException("Compressed data is truncated");
+    }
+    {
+      const std::string reason = stream.msg ? stream.msg : "error " + std::to_string(status);
+      inflateEnd(&stream);
+      throw InvalidDataException("Compressed data is damaged: " + reason);
+    }
+  }
+  inflateEnd(&stream);
+  out.resize(produced);
+  return out;
+}
+
+std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& data, int level) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), uLong(data.size()), level) != Z_OK)
+    throw InvalidDataException("Can't deflate the data");
+  out.resize(size);
+  return out;
+}
+
+}  // namespace Serializer::Tools
