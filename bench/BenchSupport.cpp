@@ -1,14 +1,64 @@
 #include "bench/BenchSupport.h"
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <new>
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
-}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool sample = run.run_type == Run::RT_Iteration ||
+                          (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min");
+      if (!sample) continue;
+      const double time = run.threads > 1 || run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime()
+                                                                                  : run.GetAdjustedCPUTime();
+      const std::string name = run.run_name.str();
+      const auto it = mTimes.find(name);
+      if (it == mTimes.end() || time < it->second) mTimes[name] = time;
+    }
+  }
+
+  void PrintRatios(const std::string& title, const std::vector<BenchSupport::RatioPair>& pairs) const {
+    std::printf("\n%s (ours / peer, fastest runs, below 1 is faster):\n", title.c_str());
+    for (const auto& pair : pairs) {
+      for (const auto& [name, time] : mTimes) {
+        const size_t at = name.find(pair.ours);
+        if (at == std::string::npos) continue;
+        std::string peer = name;
+        peer.replace(at, pair.ours.size(), pair.peer);
+        const auto it = mTimes.find(peer);
+        if (it == mTimes.end() || it->second <= 0) continue;
+        std::printf("  %-48s vs %-40s %6.2f\n", name.c_str(), peer.c_str(), time / it->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> mTimes;
+};
+}  // namespace
 
 uint64_t BenchSupport::Allocations() { return gAllocations.load(std::memory_order_relaxed); }
+
+int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios(title, pairs);
+  benchmark::Shutdown();
+  return 0;
+}
 
 void* operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);

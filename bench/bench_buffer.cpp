@@ -70,9 +70,13 @@ void CountAllocations(benchmark::State& state, uint64_t before, size_t bytes) {
 
 // --- Element buffer ----------------------------------------------------------
 
-void Build(IMemoryBuffer& b, const Message& m, std::vector<uint8_t>& payload) {
+// Code that fills or reads a buffer it holds (the serializer's buffer writer
+// and reader) works on the buffer itself, whose operations are final.
+MemoryBuffer& Ours(IMemoryBufferHolder* holder) { return *MemoryBuffer::TryCast(holder->ShowBufferUnsafe()); }
+
+void Build(MemoryBuffer& b, const Message& m, std::vector<uint8_t>& payload) {
   IMemoryBufferHolder* nested = MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance());
-  IMemoryBuffer* n = nested->ShowBufferUnsafe();
+  MemoryBuffer* n = &Ours(nested);
   n->PushInt32(m.eventKind, false);
   n->PushInt32(m.eventValue, false);
   n->PushSingle(m.eventTime, false);
@@ -91,12 +95,12 @@ void Build(IMemoryBuffer& b, const Message& m, std::vector<uint8_t>& payload) {
 
 size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<uint8_t>& out) {
   IMemoryBufferHolder* holder = MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance());
-  IMemoryBuffer* buffer = holder->ShowBufferUnsafe();
-  Build(*buffer, m, payload);
-  const int32_t size = buffer->Size();
+  MemoryBuffer& buffer = Ours(holder);
+  Build(buffer, m, payload);
+  const int32_t size = buffer.Size();
   out.resize(static_cast<size_t>(size));
   ByteArraySink sink(out, 0);
-  const bool ok = MemoryBuffer::TryCast(buffer)->TryWriteToSink(sink);
+  const bool ok = buffer.TryWriteToSink(sink);
   holder->Release();
   return ok ? static_cast<size_t>(size) : 0;
 }
@@ -107,7 +111,7 @@ void DecodeOurs(std::vector<uint8_t>& bytes, Sum& sum) {
                                                    ByteArraySegment(bytes), holder)) {
     std::abort();
   }
-  IMemoryBuffer* b = holder->ShowBufferUnsafe();
+  MemoryBuffer* b = &Ours(holder);
   int32_t i = 0;
   int64_t l = 0;
   float f = 0;
@@ -126,7 +130,7 @@ void DecodeOurs(std::vector<uint8_t>& bytes, Sum& sum) {
   sum.Add(array.Count() + (*array.Array())[static_cast<size_t>(array.Offset())]);
   IMemoryBufferHolder* nested = nullptr;
   b->PopFirst().AsBuffer(nested);
-  IMemoryBuffer* n = nested->ShowBufferUnsafe();
+  MemoryBuffer* n = &Ours(nested);
   n->PopFirst().AsInt32(i);
   sum.Add(i);
   n->PopFirst().AsInt32(i);
@@ -235,48 +239,11 @@ BENCHMARK(BM_Msgpack_Encode);
 BENCHMARK(BM_ElementBuffer_Decode);
 BENCHMARK(BM_Msgpack_Decode);
 
-// Pairs each of our cases with msgpack's by the part after the prefix; with
-// repetitions the median of each case's runs is used.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.str();
-      mSamples[name].push_back(run.GetAdjustedCPUTime());
-      std::vector<double> sorted = mSamples[name];
-      std::sort(sorted.begin(), sorted.end());
-      mTimes[name] = sorted[sorted.size() / 2];
-    }
-  }
-
-  void PrintRatios() const {
-    const std::string ours = "BM_ElementBuffer_";
-    const std::string theirs = "BM_Msgpack_";
-    std::printf("\nRatios (element buffer / msgpack-cxx, below 1 is faster):\n");
-    for (const auto& [name, time] : mTimes) {
-      if (name.rfind(ours, 0) != 0) continue;
-      const std::string other = theirs + name.substr(ours.size());
-      const auto it = mTimes.find(other);
-      if (it == mTimes.end() || it->second <= 0) continue;
-      std::printf("  %-28s vs %-24s %6.2f\n", name.c_str(), other.c_str(), time / it->second);
-    }
-  }
-
- private:
-  std::map<std::string, std::vector<double>> mSamples;
-  std::map<std::string, double> mTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::RunWithRatios(argc, argv, "Element buffer against msgpack-cxx",
+                                     {
+                                         {"BM_ElementBuffer_", "BM_Msgpack_"},
+                                     });
 }

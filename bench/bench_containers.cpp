@@ -308,55 +308,12 @@ BENCHMARK(BM_StdPriorityQueue_PushAllPopAll)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_PriorityQueue_Mixed)->Arg(64)->Arg(10000);
 BENCHMARK(BM_StdPriorityQueue_Mixed)->Arg(64)->Arg(10000);
 
-// Keeps the CPU time of every run to pair ours with theirs afterwards; with
-// repetitions the median of each benchmark's runs is used (run with
-// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true on a
-// busy machine).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      std::string name = run.run_name.str();
-      mSamples[name].push_back(run.GetAdjustedCPUTime());
-      std::vector<double> sorted = mSamples[name];
-      std::sort(sorted.begin(), sorted.end());
-      mTimes[name] = sorted[sorted.size() / 2];
-    }
-  }
-
-  void PrintRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_CycleQueue_", "BM_StdDeque_"},
-        {"BM_PriorityQueue_", "BM_StdPriorityQueue_"},
-    };
-    std::printf("\nRatios (ours / standard, below 1 is faster):\n");
-    for (const auto& [ours, theirs] : pairs) {
-      const std::string oursPrefix(ours);
-      for (const auto& [name, time] : mTimes) {
-        if (name.rfind(oursPrefix, 0) != 0) continue;
-        const std::string other = std::string(theirs) + name.substr(oursPrefix.size());
-        const auto it = mTimes.find(other);
-        if (it == mTimes.end() || it->second <= 0) continue;
-        std::printf("  %-42s vs %-46s %6.2f\n", name.c_str(), other.c_str(), time / it->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::vector<double>> mSamples;
-  std::map<std::string, double> mTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::RunWithRatios(argc, argv, "Ring deque and priority queue against the standard containers",
+                                     {
+      {"BM_CycleQueue_", "BM_StdDeque_"},
+      {"BM_PriorityQueue_", "BM_StdPriorityQueue_"},
+                                     });
 }

@@ -116,43 +116,11 @@ LOG_BENCH(BM_Spdlog_Filtered);
 LOG_BENCH(BM_Log_PassingDropped);
 LOG_BENCH(BM_Spdlog_PassingDropped);
 
-// Prints the usual table, then each case's time relative to spdlog's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      // The "min" aggregate when there are repetitions, else the single run.
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-        mTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration && !mTimes.count(r.run_name.function_name))
-        mTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    Ratio("Filtered");
-    Ratio("PassingDropped");
-  }
-
- private:
-  void Ratio(const std::string& name) {
-    const auto ours = mTimes.find("BM_Log_" + name);
-    const auto theirs = mTimes.find("BM_Spdlog_" + name);
-    if (ours == mTimes.end() || theirs == mTimes.end() || theirs->second <= 0) return;
-    std::printf("%-16s log / spdlog time (fastest runs): %.2f\n", name.c_str(), ours->second / theirs->second);
-  }
-  std::map<std::string, double> mTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::RunWithRatios(argc, argv, "Log facade against spdlog",
+                                     {
+      {"BM_Log_", "BM_Spdlog_"},
+                                     });
 }

@@ -149,48 +149,14 @@ BENCHMARK(BM_NewDelete_Lists)->Repetitions(5);
 BENCHMARK(BM_ObjectPool_ValuesPool)->Repetitions(5);
 BENCHMARK(BM_NewDelete_ValuesPool)->Repetitions(5);
 
-// Keeps the best CPU time of every benchmark to pair ours with theirs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const double time = run.GetAdjustedCPUTime();
-      auto it = mTimes.find(name);
-      if (it == mTimes.end() || time < it->second) mTimes[name] = time;
-    }
-  }
-
-  void PrintRatios() const {
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_ObjectPool_AllocateFree", "BM_NewDelete_AllocateFree"},
-        {"BM_ObjectPool_AllocateRelease", "BM_NewDelete_AllocateFree"},
-        {"BM_ObjectPool_Lists", "BM_NewDelete_Lists"},
-        {"BM_ObjectPool_ValuesPool", "BM_NewDelete_ValuesPool"},
-    };
-    std::printf("\nSpeed-up (new/delete time / pool time, above 1 is faster):\n");
-    for (const auto& [ours, theirs] : pairs) {
-      const auto o = mTimes.find(ours);
-      const auto t = mTimes.find(theirs);
-      if (o == mTimes.end() || t == mTimes.end() || o->second <= 0) continue;
-      std::printf("  %-32s vs %-28s %6.2fx\n", ours, theirs, t->second / o->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> mTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::RunWithRatios(argc, argv, "Per-thread pools against new/delete",
+                                     {
+      {"BM_ObjectPool_AllocateFree", "BM_NewDelete_AllocateFree"},
+      {"BM_ObjectPool_AllocateRelease", "BM_NewDelete_AllocateFree"},
+      {"BM_ObjectPool_Lists", "BM_NewDelete_Lists"},
+      {"BM_ObjectPool_ValuesPool", "BM_NewDelete_ValuesPool"},
+                                     });
 }

@@ -171,57 +171,15 @@ QUEUE_BENCH(MoodycamelBounded_4P4C, MoodyBounded, 4, 4)
 QUEUE_BENCH(SingleReaderWriterConcurrentQueue_1P1C, Srsw, 1, 1)
 QUEUE_BENCH(BoostSpscQueue_1P1C, BoostSpsc, 1, 1)
 
-// Keeps each run's time per value for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      const double ns = r.real_accumulated_time * 1e9 / double(r.iterations) / double(kValuesPerIteration);
-      mNsPerValue[r.benchmark_name()] = ns;
-    }
-  }
-  void PrintRatios() const {
-    struct Pair {
-      const char* ours;
-      const char* peer;
-    };
-    const Pair pairs[] = {
-        {"TinyConcurrentQueue_1P1C", "Moodycamel_1P1C"},
-        {"TinyConcurrentQueue_4P4C", "Moodycamel_4P4C"},
-        {"LimitedConcurrentQueue_1P1C", "MoodycamelBounded_1P1C"},
-        {"LimitedConcurrentQueue_4P4C", "MoodycamelBounded_4P4C"},
-        {"LimitedConcurrentQueue_1P1C", "Moodycamel_1P1C"},
-        {"LimitedConcurrentQueue_4P4C", "Moodycamel_4P4C"},
-        {"SingleReaderWriterConcurrentQueue_1P1C", "BoostSpscQueue_1P1C"},
-    };
-    std::printf("\n%-40s %-24s %10s %10s %8s\n", "queue", "peer", "ns/value", "peer ns", "ratio");
-    for (const Pair& p : pairs) {
-      auto a = Find(p.ours), b = Find(p.peer);
-      if (a < 0 || b <= 0) continue;
-      std::printf("%-40s %-24s %10.2f %10.2f %8.2f\n", p.ours, p.peer, a, b, a / b);
-    }
-  }
-
- private:
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, ns] : mNsPerValue) {
-      if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '/')) return ns;
-    }
-    return -1;
-  }
-  std::map<std::string, double> mNsPerValue;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::RunWithRatios(argc, argv, "Concurrent queues against moodycamel and boost",
+                                     {
+      {"TinyConcurrentQueue_1P1C", "Moodycamel_1P1C"},
+      {"TinyConcurrentQueue_4P4C", "Moodycamel_4P4C"},
+      {"LimitedConcurrentQueue_1P1C", "MoodycamelBounded_1P1C"},
+      {"LimitedConcurrentQueue_4P4C", "MoodycamelBounded_4P4C"},
+      {"SingleReaderWriterConcurrentQueue_1P1C", "BoostSpscQueue_1P1C"},
+                                     });
 }

@@ -221,41 +221,11 @@ BENCHMARK(CerealWrite<Nested>)->Name("Write/Nested1000/cereal");
 BENCHMARK(SerializerRead<Nested>)->Name("Read/Nested1000/serializer");
 BENCHMARK(CerealRead<Nested>)->Name("Read/Nested1000/cereal");
 
-// Keeps the time of each run and prints serializer / cereal at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-  void PrintRatios() const {
-    std::printf("\nserializer time / cereal time (below 1: faster than cereal)\n");
-    for (const auto& [name, time] : mTimes) {
-      const std::string suffix = "/serializer";
-      if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        continue;
-      const std::string base = name.substr(0, name.size() - suffix.size());
-      const auto peer = mTimes.find(base + "/cereal");
-      if (peer == mTimes.end() || peer->second <= 0) continue;
-      std::printf("  %-20s %.2f\n", base.c_str(), time / peer->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> mTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return BenchSupport::RunWithRatios(argc, argv, "Serializer against cereal",
+                                     {
+      {"/serializer", "/cereal"},
+                                     });
 }

@@ -62,12 +62,12 @@ void AppendObjectText(std::string& sb, const IByteArray* array) {
 BufferElement::BufferElement(IMultiRefByteArray* array) {
   if (array != nullptr && array->IsValid()) {
     const int32_t count = array->Count();
-    mType = BuildTypeData(BufferElementType::AbstractArray, count < 14 ? count + 1 : 15);
+    SetTypeByte(BuildTypeData(BufferElementType::AbstractArray, count < 14 ? count + 1 : 15));
     mIntValue = static_cast<uint32_t>(count);
-    mObjectKind = ObjectKind::MultiRefArray;
+    SetKind(ObjectKind::MultiRefArray);
     mMultiRef = array;
   } else {
-    mType = BuildTypeData(BufferElementType::AbstractArray, 0);
+    SetTypeByte(BuildTypeData(BufferElementType::AbstractArray, 0));
   }
 }
 
@@ -107,7 +107,7 @@ bool BufferElement::AsAbstractArray(IMultiRefByteArray*& value) {
   }
   if (InternalParam() == 0) {
     value = VoidByteArray::Instance();
-  } else if (mObjectKind == ObjectKind::Holder) {
+  } else if (Kind() == ObjectKind::Holder) {
     value = mHolder;
   } else {
     value = ObjectMultiRefArray();
@@ -117,9 +117,9 @@ bool BufferElement::AsAbstractArray(IMultiRefByteArray*& value) {
 }
 
 void BufferElement::ReleaseObject() {
-  if (mObjectKind == ObjectKind::MultiRefArray) {
+  if (Kind() == ObjectKind::MultiRefArray) {
     mMultiRef->Release();
-  } else if (mObjectKind == ObjectKind::Holder) {
+  } else if (Kind() == ObjectKind::Holder) {
     mHolder->Release();
   }
   DropObject();
@@ -127,7 +127,7 @@ void BufferElement::ReleaseObject() {
 
 
 BufferElement BufferElement::Clone() const {
-  if (mObjectKind == ObjectKind::Holder) {
+  if (Kind() == ObjectKind::Holder) {
     IMemoryBufferHolder* copy = nullptr;
     bool cloned = false;
     try {
@@ -136,9 +136,9 @@ BufferElement BufferElement::Clone() const {
       cloned = false;  // a nested buffer that is not ours
     }
     if (!cloned) return BufferElement();
-    return BufferElement(mType, mIntValue, copy);
+    return BufferElement(TypeByte(), mIntValue, copy);
   }
-  if (mObjectKind == ObjectKind::MultiRefArray) mMultiRef->AddRef();
+  if (Kind() == ObjectKind::MultiRefArray) mMultiRef->AddRef();
   return *this;
 }
 
@@ -190,7 +190,7 @@ void BufferElement::WriteTo(std::string& sb) const {
       AppendNumber(sb, param <= 13 ? uint64_t(param) : mIntValue);
       break;
     case BufferElementType::Int32: {
-      BufferElement copy(mType, mIntValue);
+      BufferElement copy(TypeByte(), mIntValue);
       int32_t value = 0;
       copy.AsInt32(value);
       AppendNumber(sb, value);
@@ -213,7 +213,7 @@ void BufferElement::WriteTo(std::string& sb) const {
                 .ToString(100);
       break;
     case BufferElementType::AbstractArray:
-      if (mObjectKind == ObjectKind::Holder) {
+      if (Kind() == ObjectKind::Holder) {
         AppendObjectText(sb, mHolder);
       } else {
         AppendObjectText(sb, ObjectMultiRefArray());
@@ -237,32 +237,32 @@ bool BufferElement::TryWriteTo(IByteSink& sink) const {
 }
 
 bool BufferElement::WriteFast(ByteArraySink& sink) const {
-  const int32_t payload = ScalarPayload(mType);
+  const int32_t payload = ScalarPayload(TypeByte());
   if (payload >= 0) {
     uint8_t* p = sink.Claim(1 + payload);
     if (p == nullptr) return false;
-    p[0] = mType;
+    p[0] = TypeByte();
     StoreLittleEndian(p + 1, mIntValue, payload);
     return true;
   }
   if (payload == kInvalid) {
-    sink.Push(mType);
+    sink.Push(TypeByte());
     return false;
   }
   if (Type() == BufferElementType::Buffer) {
-    if (!sink.Push(mType)) return false;
+    if (!sink.Push(TypeByte())) return false;
     return WriteNested(ObjectHolder(), sink);
   }
   const int32_t param = InternalParam();
-  if (param == 0) return sink.Push(mType);
+  if (param == 0) return sink.Push(TypeByte());
   const uint32_t count = param < 15 ? static_cast<uint32_t>(param - 1) : ArraySize();
   if (count > static_cast<uint32_t>(MaxEncodedLength)) return false;
   const int32_t header = param < 15 ? 1 : 4;
   auto writeHeader = [&](uint8_t* p) {
-    p[0] = mType;
+    p[0] = TypeByte();
     if (header == 4) StoreLittleEndian(p + 1, count, 2), p[3] = static_cast<uint8_t>(count >> 16);
   };
-  switch (mObjectKind) {
+  switch (Kind()) {
     case ObjectKind::PlainArray: {
       const int64_t offset = ArrayOffset();
       if (offset > INT32_MAX || !ByteRange::Fits(offset, count, ByteRange::LengthOf(mPlain))) return false;
@@ -274,7 +274,7 @@ bool BufferElement::WriteFast(ByteArraySink& sink) const {
     }
     case ObjectKind::MultiRefArray:
     case ObjectKind::Holder: {
-      const IByteArray& bytes = mObjectKind == ObjectKind::Holder ? HolderBytes(mHolder) : *mMultiRef;
+      const IByteArray& bytes = Kind() == ObjectKind::Holder ? HolderBytes(mHolder) : *mMultiRef;
       if (!bytes.IsValid() || static_cast<uint32_t>(bytes.Count()) != count) return false;
       uint8_t* p = sink.Claim(header);
       if (p == nullptr) return false;
@@ -310,10 +310,10 @@ BufferElement::BufferElement(std::vector<uint8_t>& data, int32_t& offset, Memory
 
 bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t end, MemoryBuffer* owner) {
   const uint8_t* bytes = data.data();
-  mType = bytes[pos++];
+  SetTypeByte(bytes[pos++]);
   mIntValue = 0;
   DropObject();
-  if (ScalarPayload(mType) == kInvalid) return false;
+  if (ScalarPayload(TypeByte()) == kInvalid) return false;
   const int32_t param = InternalParam();
   auto readLength = [&](int64_t& length) {
     if (pos + 3 > end) {
@@ -342,7 +342,7 @@ bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t
           pool, ByteArraySegment(&data, static_cast<int32_t>(start), static_cast<int32_t>(length)), holder);
     }
     if (holder == nullptr) return false;
-    mObjectKind = ObjectKind::Holder;
+    SetKind(ObjectKind::Holder);
     mHolder = holder;
     pos = start + length;
     return true;
@@ -359,7 +359,7 @@ bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t
     // Plain arrays point into the decoded bytes, which the buffer keeps
     // alive through its source (or the caller, for a plain segment).
     SetArray(static_cast<int32_t>(start), static_cast<int32_t>(count));
-    mObjectKind = ObjectKind::PlainArray;
+    SetKind(ObjectKind::PlainArray);
     mPlain = &data;
     return true;
   }
@@ -374,7 +374,7 @@ bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t
     array = CollectableByteArraySegmentView::Of(
         ByteArraySegment(&data, static_cast<int32_t>(start), static_cast<int32_t>(count)));
   }
-  mObjectKind = ObjectKind::MultiRefArray;
+  SetKind(ObjectKind::MultiRefArray);
   mMultiRef = array;
   return true;
 }

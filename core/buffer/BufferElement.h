@@ -88,57 +88,55 @@ class BufferElement {
   // and a copy in wider pieces than its fields were stored in would wait
   // for those stores to reach memory.
   BufferElement(const BufferElement& other) noexcept
-      : mType(other.mType), mObjectKind(other.mObjectKind), mIntValue(other.mIntValue), mPlain(other.mPlain) {}
+      : mTag(other.mTag), mIntValue(other.mIntValue), mPlain(other.mPlain) {}
   BufferElement& operator=(const BufferElement& other) noexcept {
-    mType = other.mType;
-    mObjectKind = other.mObjectKind;
+    mTag = other.mTag;
     mIntValue = other.mIntValue;
     mPlain = other.mPlain;
     return *this;
   }
 
-  explicit BufferElement(bool value) : mType(BuildTypeData(BufferElementType::Bool, value ? 1 : 0)) {}
+  explicit BufferElement(bool value) : mTag(BuildTypeData(BufferElementType::Bool, value ? 1 : 0)) {}
   explicit BufferElement(uint8_t value) {
     if (value < 15) {
-      mType = BuildTypeData(BufferElementType::Byte, value + 1);
+      SetTypeByte(BuildTypeData(BufferElementType::Byte, value + 1));
     } else {
-      mType = BuildTypeData(BufferElementType::Byte, 0);
+      SetTypeByte(BuildTypeData(BufferElementType::Byte, 0));
       mIntValue = value;
     }
   }
   explicit BufferElement(uint16_t value) {
     if (value <= 13) {
-      mType = BuildTypeData(BufferElementType::UInt16, value);
+      SetTypeByte(BuildTypeData(BufferElementType::UInt16, value));
     } else {
-      mType = BuildTypeData(BufferElementType::UInt16, value <= 255 ? 14 : 15);
+      SetTypeByte(BuildTypeData(BufferElementType::UInt16, value <= 255 ? 14 : 15));
       mIntValue = value;
     }
   }
   explicit BufferElement(int32_t value) {
     if (value >= -1 && value <= 1) {
-      mType = BuildTypeData(BufferElementType::Int32, value + 1);
+      SetTypeByte(BuildTypeData(BufferElementType::Int32, value + 1));
     } else if (value == static_cast<int8_t>(value)) {
-      mType = BuildTypeData(BufferElementType::Int32, 13);
+      SetTypeByte(BuildTypeData(BufferElementType::Int32, 13));
       mIntValue = static_cast<uint32_t>(value) & 0xFFu;
     } else if (value == static_cast<int16_t>(value)) {
-      mType = BuildTypeData(BufferElementType::Int32, 14);
+      SetTypeByte(BuildTypeData(BufferElementType::Int32, 14));
       mIntValue = static_cast<uint32_t>(value) & 0xFFFFu;
     } else {
-      mType = BuildTypeData(BufferElementType::Int32, 15);
+      SetTypeByte(BuildTypeData(BufferElementType::Int32, 15));
       mIntValue = static_cast<uint32_t>(value);
     }
   }
   explicit BufferElement(int64_t value)
-      : mType(BuildTypeData(BufferElementType::Int64, 0)), mIntValue(static_cast<uint64_t>(value)) {}
+      : mTag(BuildTypeData(BufferElementType::Int64, 0)), mIntValue(static_cast<uint64_t>(value)) {}
   explicit BufferElement(float value)
-      : mType(BuildTypeData(BufferElementType::Single, 0)), mIntValue(std::bit_cast<uint32_t>(value)) {}
+      : mTag(BuildTypeData(BufferElementType::Single, 0)), mIntValue(std::bit_cast<uint32_t>(value)) {}
   explicit BufferElement(double value)
-      : mType(BuildTypeData(BufferElementType::Double, 0)), mIntValue(std::bit_cast<uint64_t>(value)) {}
+      : mTag(BuildTypeData(BufferElementType::Double, 0)), mIntValue(std::bit_cast<uint64_t>(value)) {}
   // Takes over the caller's reference; a null holder gives kind Unknown.
   explicit BufferElement(IMemoryBufferHolder* holder) {
     if (holder != nullptr) {
-      mType = BuildTypeData(BufferElementType::Buffer, 0);
-      mObjectKind = ObjectKind::Holder;
+      mTag = Tag(BuildTypeData(BufferElementType::Buffer, 0), ObjectKind::Holder);
       mHolder = holder;
     }
   }
@@ -147,12 +145,11 @@ class BufferElement {
   explicit BufferElement(const ByteArraySegment& segment) {
     if (segment.IsValid()) {
       const int32_t count = segment.Count();
-      mType = BuildTypeData(BufferElementType::Array, count < 14 ? count + 1 : 15);
+      mTag = Tag(BuildTypeData(BufferElementType::Array, count < 14 ? count + 1 : 15), ObjectKind::PlainArray);
       SetArray(segment.Offset(), count);
-      mObjectKind = ObjectKind::PlainArray;
       mPlain = segment.Array();
     } else {
-      mType = BuildTypeData(BufferElementType::Array, 0);
+      SetTypeByte(BuildTypeData(BufferElementType::Array, 0));
     }
   }
   // Takes over the caller's reference of a valid array; a null or invalid
@@ -161,14 +158,13 @@ class BufferElement {
   explicit BufferElement(IMultiRefByteArray* array);
 
   // The raw fields, stored unchanged.
-  BufferElement(uint8_t type, uint64_t value) : mType(type), mIntValue(value) {}
+  BufferElement(uint8_t type, uint64_t value) : mTag(type), mIntValue(value) {}
   BufferElement(uint8_t type, uint64_t value, std::vector<uint8_t>* array)
-      : mType(type), mObjectKind(array ? ObjectKind::PlainArray : ObjectKind::None), mIntValue(value), mPlain(array) {}
+      : mTag(Tag(type, array ? ObjectKind::PlainArray : ObjectKind::None)), mIntValue(value), mPlain(array) {}
   BufferElement(uint8_t type, uint64_t value, IMultiRefByteArray* array)
-      : mType(type), mObjectKind(array ? ObjectKind::MultiRefArray : ObjectKind::None), mIntValue(value),
-        mMultiRef(array) {}
+      : mTag(Tag(type, array ? ObjectKind::MultiRefArray : ObjectKind::None)), mIntValue(value), mMultiRef(array) {}
   BufferElement(uint8_t type, uint64_t value, IMemoryBufferHolder* holder)
-      : mType(type), mObjectKind(holder ? ObjectKind::Holder : ObjectKind::None), mIntValue(value), mHolder(holder) {}
+      : mTag(Tag(type, holder ? ObjectKind::Holder : ObjectKind::None)), mIntValue(value), mHolder(holder) {}
 
   // Decodes one element from `data` at `offset` and moves `offset` past it.
   // `owner` is the buffer being filled and supplies the decoding source; no
@@ -185,17 +181,17 @@ class BufferElement {
       const uint8_t* value = data.data() + pos + 1;
       pos += 1 + payload;
       if (pos > end) return false;
-      mType = type;
+      mTag = type;  // no object
       mIntValue = LoadLittleEndian(value, payload);
-      DropObject();
+      mPlain = nullptr;
       return true;
     }
     return DecodeSlow(data, pos, end, owner);
   }
 
-  BufferElementType Type() const { return static_cast<BufferElementType>(mType >> ParamBitSize); }
-  int32_t InternalParam() const { return mType & MaxParam; }
-  uint8_t TypeData() const { return mType; }
+  BufferElementType Type() const { return static_cast<BufferElementType>(TypeByte() >> ParamBitSize); }
+  int32_t InternalParam() const { return TypeByte() & MaxParam; }
+  uint8_t TypeData() const { return TypeByte(); }
   uint64_t IntValue() const { return mIntValue; }
   static constexpr uint8_t BuildTypeData(BufferElementType type, int32_t param) {
     return static_cast<uint8_t>((static_cast<int32_t>(type) << ParamBitSize) + param);
@@ -207,12 +203,21 @@ class BufferElement {
   uint32_t ArraySize() const { return static_cast<uint32_t>(mIntValue); }
 
   // The object, by what it is; null when the element holds another one.
-  std::vector<uint8_t>* ObjectPlainArray() const { return mObjectKind == ObjectKind::PlainArray ? mPlain : nullptr; }
+  std::vector<uint8_t>* ObjectPlainArray() const { return Kind() == ObjectKind::PlainArray ? mPlain : nullptr; }
   IMultiRefByteArray* ObjectMultiRefArray() const {
-    return mObjectKind == ObjectKind::MultiRefArray ? mMultiRef : nullptr;
+    return Kind() == ObjectKind::MultiRefArray ? mMultiRef : nullptr;
   }
-  IMemoryBufferHolder* ObjectHolder() const { return mObjectKind == ObjectKind::Holder ? mHolder : nullptr; }
-  bool HasObject() const { return mObjectKind != ObjectKind::None; }
+  IMemoryBufferHolder* ObjectHolder() const { return Kind() == ObjectKind::Holder ? mHolder : nullptr; }
+  bool HasObject() const { return Kind() != ObjectKind::None; }
+  // What Clear gives up, when OwnsObject (defined with the buffer).
+  IReleasable* OwnedObject() const;
+  // Holds a reference that Clear gives up.
+  bool OwnsObject() const {
+    const ObjectKind kind = Kind();
+    if (kind != ObjectKind::MultiRefArray && kind != ObjectKind::Holder) return false;
+    const BufferElementType type = Type();
+    return type == BufferElementType::AbstractArray || type == BufferElementType::Buffer;
+  }
 
   // Each stores the value and answers true for an element of its kind;
   // for another kind it clears the element (releasing what it owned),
@@ -269,10 +274,7 @@ class BufferElement {
   // Releases a nested holder or counted array and forgets it; the type byte
   // and value stay.
   void Clear() {
-    if (mObjectKind == ObjectKind::MultiRefArray || mObjectKind == ObjectKind::Holder) {
-      const BufferElementType type = Type();
-      if (type == BufferElementType::AbstractArray || type == BufferElementType::Buffer) ReleaseObject();
-    }
+    if (OwnsObject()) ReleaseObject();
   }
 
   // Nested buffers are copied deeply (from the process-wide pool), counted
@@ -282,7 +284,7 @@ class BufferElement {
 
   // Encoded size in bytes; 0 for a type byte of 0xB0 or more.
   int32_t Size() const {
-    const int32_t payload = ScalarPayload(mType);
+    const int32_t payload = ScalarPayload(TypeByte());
     if (payload >= 0) return 1 + payload;
     if (payload == kInvalid) return 0;
     if (Type() == BufferElementType::Buffer) return NestedSize();
@@ -306,6 +308,13 @@ class BufferElement {
 
  private:
   enum class ObjectKind : uint8_t { None = 0, PlainArray = 1, MultiRefArray = 2, Holder = 3 };
+  static constexpr uint16_t Tag(uint8_t type, ObjectKind kind) {
+    return static_cast<uint16_t>(type | (static_cast<uint16_t>(kind) << 8));
+  }
+  uint8_t TypeByte() const { return static_cast<uint8_t>(mTag); }
+  ObjectKind Kind() const { return static_cast<ObjectKind>(mTag >> 8); }
+  void SetTypeByte(uint8_t type) { mTag = static_cast<uint16_t>((mTag & 0xFF00u) | type); }
+  void SetKind(ObjectKind kind) { mTag = Tag(TypeByte(), kind); }
   static constexpr int32_t kVariable = ElementDetail::kVariable;
   static constexpr int32_t kInvalid = ElementDetail::kInvalid;
 
@@ -342,7 +351,7 @@ class BufferElement {
 
   // The element owns nothing afterwards (type byte and value kept).
   void DropObject() {
-    mObjectKind = ObjectKind::None;
+    SetKind(ObjectKind::None);
     mPlain = nullptr;
   }
   void ReleaseObject();
@@ -380,8 +389,9 @@ class BufferElement {
   // Straight into the array of a ByteArraySink.
   bool WriteFast(ByteArraySink& sink) const;
 
-  uint8_t mType = 0;
-  ObjectKind mObjectKind = ObjectKind::None;
+  // The type byte and the object's kind in one field, written and copied
+  // in one piece.
+  uint16_t mTag = 0;
   uint64_t mIntValue = 0;
   union {
     std::vector<uint8_t>* mPlain = nullptr;
@@ -393,16 +403,16 @@ class BufferElement {
 template <class TSink>
 bool BufferElement::TryWriteToSink(TSink& sink) const {
   if constexpr (std::is_same_v<TSink, ByteArraySink>) {
-    const int32_t payload = ScalarPayload(mType);
+    const int32_t payload = ScalarPayload(TypeByte());
     if (payload < 0) return WriteFast(sink);
     uint8_t* p = sink.Claim(1 + payload);
     if (p == nullptr) return false;
-    p[0] = mType;
+    p[0] = TypeByte();
     StoreLittleEndian(p + 1, mIntValue, payload);
     return true;
   } else {
-    if (!sink.Push(mType)) return false;
-    const int32_t payload = ScalarPayload(mType);
+    if (!sink.Push(TypeByte())) return false;
+    const int32_t payload = ScalarPayload(TypeByte());
     if (payload >= 0) return PushValue(sink, payload);
     if (payload == kInvalid) return false;
     const int32_t param = InternalParam();
@@ -410,7 +420,7 @@ bool BufferElement::TryWriteToSink(TSink& sink) const {
     if (param == 0) return true;
     const uint32_t count = param < 15 ? static_cast<uint32_t>(param - 1) : ArraySize();
     if (param == 15 && !PushLength(sink, count)) return false;
-    switch (mObjectKind) {
+    switch (Kind()) {
       case ObjectKind::PlainArray: {
         const ByteArraySegment data(mPlain, static_cast<int32_t>(ArrayOffset()), static_cast<int32_t>(count));
         return sink.Push(data);
@@ -418,7 +428,7 @@ bool BufferElement::TryWriteToSink(TSink& sink) const {
       case ObjectKind::MultiRefArray:
       case ObjectKind::Holder: {
         // The whole object goes out: it must be as long as the element says.
-        const IByteArray& bytes = mObjectKind == ObjectKind::Holder ? HolderBytes(mHolder) : *mMultiRef;
+        const IByteArray& bytes = Kind() == ObjectKind::Holder ? HolderBytes(mHolder) : *mMultiRef;
         if (!bytes.IsValid() || static_cast<uint32_t>(bytes.Count()) != count) return false;
         return sink.Push(bytes);
       }

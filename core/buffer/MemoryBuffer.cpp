@@ -33,13 +33,7 @@ MemoryBuffer::MemoryBuffer()
 
 MemoryBuffer::~MemoryBuffer() { Clear(); }
 
-MemoryBuffer* MemoryBuffer::TryCast(IMemoryBuffer* buffer) {
-  if (buffer == nullptr) return nullptr;
-  const std::type_info& type = typeid(*buffer);
-  if (type == typeid(MemoryBufferAsHolder)) return static_cast<MemoryBufferAsHolder*>(buffer);
-  if (type == typeid(MemoryBuffer)) return static_cast<MemoryBuffer*>(buffer);
-  return dynamic_cast<MemoryBuffer*>(buffer);
-}
+const std::type_info* const MemoryBuffer::sSelfHoldingType = &typeid(MemoryBufferAsHolder);
 
 std::string MemoryBuffer::ToString() const {
   auto scope = StringBuilderInstance::Scoped();
@@ -73,9 +67,21 @@ bool MemoryBuffer::Validate() {
 }
 
 void MemoryBuffer::Clear() {
-  for (int32_t i = 0, n = mElements.Count(); i < n; ++i) {
-    if (BufferElement* element = mElements.TryAt(i)) element->Clear();
+  // Only elements that hold a reference need a visit.
+  if (mOwnedCount > 0 && mOwned.Known()) {
+    for (int32_t i = 0; i < mOwned.mCount; ++i) mOwned.mItems[i]->Release();
+  } else {
+    for (int32_t i = 0, n = mElements.Count(); i < n && mOwnedCount > 0; ++i) {
+      BufferElement* element = mElements.TryAt(i);
+      if (element != nullptr && element->OwnsObject()) {
+        element->Clear();
+        --mOwnedCount;
+      }
+    }
   }
+  mOwnedCount = 0;
+  mOwned.Reset();
+  mNested.Reset();
   mElements.Clear();
   mFlatSize = 0;
   mNestedCount = 0;
@@ -87,20 +93,16 @@ void MemoryBuffer::Clear() {
   }
 }
 
-BufferElement MemoryBuffer::PopFirst() {
-  BufferElement element;
-  if (mElements.TryPop(element)) mSizeStale = true;
-  return element;
-}
-
 int32_t MemoryBuffer::Size() const {
   if (mSizeStale) {
     mFlatSize = 0;
     mNestedCount = 0;
+    mNested.Reset();
     for (const BufferElement& element : mElements) {
       if (element.Type() == BufferElementType::Buffer) {
         ++mNestedCount;
         mFlatSize += 4;
+        if (IMemoryBufferHolder* holder = element.ObjectHolder()) mNested.Add(holder);
       } else {
         mFlatSize += element.Size();
       }
@@ -108,9 +110,19 @@ int32_t MemoryBuffer::Size() const {
     mSizeStale = false;
   }
   int64_t size = mFlatSize;
-  if (mNestedCount > 0) {
-    for (const BufferElement& element : mElements) {
-      if (element.Type() == BufferElementType::Buffer) size += element.Size() - 4;
+  if (mNestedCount > 0 && mNested.Known()) {
+    for (int32_t i = 0; i < mNested.mCount; ++i) {
+      IMemoryBuffer* nested = mNested.mItems[i]->ShowBufferUnsafe();
+      if (nested != nullptr) size += nested->Size();
+    }
+  } else {
+    int32_t nested = mNestedCount;
+    for (int32_t i = 0, n = mElements.Count(); i < n && nested > 0; ++i) {
+      const BufferElement& element = mElements.At(i);
+      if (element.Type() == BufferElementType::Buffer) {
+        size += element.Size() - 4;
+        --nested;
+      }
     }
   }
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
@@ -143,6 +155,10 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
     if (!element.DecodeAt(*array, pos, end, this) || element.Type() == BufferElementType::Unknown) {
       element.Clear();
       return false;
+    }
+    if (element.OwnsObject()) {
+      ++mOwnedCount;
+      mOwned.Add(element.OwnedObject());
     }
     mElements.Put(element);
   }

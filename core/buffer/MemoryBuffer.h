@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/buffer/BufferElement.h"
@@ -67,7 +68,10 @@ class IMemoryBuffer : public virtual IMemoryBufferPusher,
   // not kept: its array must outlive the buffer and what is popped from it.
   virtual bool ReadFrom(const ByteArraySegment& data) = 0;
   // The same from a counted low-level array, which the buffer keeps (one
-  // reference) as its source until it is cleared.
+  // reference) as its source until it is cleared. Counted array elements
+  // and nested buffers hold references of their own; plain Array elements
+  // point into the source, so a popped Array segment is good until this
+  // buffer is cleared (copy it to keep it longer).
   virtual bool ReadFrom(IMultiRefLowLevelByteArray* data) = 0;
   virtual bool CloneFrom(IMemoryBufferHolder* buffer) = 0;
   virtual void Clear() = 0;
@@ -95,6 +99,9 @@ class IMemoryBufferAccessor {
   virtual void Dispose() = 0;
 };
 
+// Its operations are final (but Validate, which a self-holding buffer
+// shares with its holder side): code that holds the buffer itself calls
+// them directly.
 class MemoryBuffer : public IMemoryBuffer {
  public:
   // Deepest nesting a decoded buffer may have below itself; deeper input is
@@ -112,25 +119,25 @@ class MemoryBuffer : public IMemoryBuffer {
   virtual std::string ToString() const;
 
   bool Validate() override;
-  bool ReadFrom(const ByteArraySegment& data) override;
-  bool ReadFrom(IMultiRefLowLevelByteArray* data) override;
-  bool CloneFrom(IMemoryBufferHolder* buffer) override;
-  void Clear() override;
+  bool ReadFrom(const ByteArraySegment& data) final;
+  bool ReadFrom(IMultiRefLowLevelByteArray* data) final;
+  bool CloneFrom(IMemoryBufferHolder* buffer) final;
+  void Clear() final;
 
-  void PushArray(const ByteArraySegment& bytes, bool before) override { Push(BufferElement(bytes), before); }
-  void PushAbstractArray(IMultiRefByteArray* bytes, bool before) override { Push(BufferElement(bytes), before); }
-  void PushBuffer(IMemoryBufferHolder* buffer, bool before) override { Push(BufferElement(buffer), before); }
-  void PushBoolean(bool value, bool before) override { Push(BufferElement(value), before); }
-  void PushByte(uint8_t value, bool before) override { Push(BufferElement(value), before); }
-  void PushUInt16(uint16_t value, bool before) override { Push(BufferElement(value), before); }
-  void PushInt32(int32_t value, bool before) override { Push(BufferElement(value), before); }
-  void PushInt64(int64_t value, bool before) override { Push(BufferElement(value), before); }
-  void PushSingle(float value, bool before) override { Push(BufferElement(value), before); }
-  void PushDouble(double value, bool before) override { Push(BufferElement(value), before); }
+  void PushArray(const ByteArraySegment& bytes, bool before) final { Push(BufferElement(bytes), before); }
+  void PushAbstractArray(IMultiRefByteArray* bytes, bool before) final { Push(BufferElement(bytes), before); }
+  void PushBuffer(IMemoryBufferHolder* buffer, bool before) final { Push(BufferElement(buffer), before); }
+  void PushBoolean(bool value, bool before) final { Push(BufferElement(value), before); }
+  void PushByte(uint8_t value, bool before) final { Push(BufferElement(value), before); }
+  void PushUInt16(uint16_t value, bool before) final { Push(BufferElement(value), before); }
+  void PushInt32(int32_t value, bool before) final { Push(BufferElement(value), before); }
+  void PushInt64(int64_t value, bool before) final { Push(BufferElement(value), before); }
+  void PushSingle(float value, bool before) final { Push(BufferElement(value), before); }
+  void PushDouble(double value, bool before) final { Push(BufferElement(value), before); }
 
-  IDLong<IMemoryBuffer> BufferId() const override { return mId; }
-  int32_t Size() const override;
-  bool TryWriteTo(IByteSink& sink) const override;
+  IDLong<IMemoryBuffer> BufferId() const final { return mId; }
+  int32_t Size() const final;
+  bool TryWriteTo(IByteSink& sink) const final;
   // The same without a virtual call per byte for a concrete sink.
   template <class TSink>
   bool TryWriteToSink(TSink& sink) const {
@@ -139,11 +146,28 @@ class MemoryBuffer : public IMemoryBuffer {
     }
     return true;
   }
-  int32_t Count() const override { return mElements.Count(); }
-  BufferElement PopFirst() override;
+  int32_t Count() const final { return mElements.Count(); }
+  BufferElement PopFirst() final {
+    BufferElement element;
+    if (mElements.TryPop(element)) {
+      mSizeStale = true;
+      if (element.OwnsObject()) {  // the popper owns it now
+        --mOwnedCount;
+        mOwned.Remove(element.OwnedObject());
+      }
+    }
+    return element;
+  }
 
   void Push(BufferElement element, bool before) {
-    if (!mSizeStale) Account(element, 1);
+    if (!mSizeStale) {
+      Account(element, 1);
+      if (IMemoryBufferHolder* holder = element.ObjectHolder()) mNested.Add(holder);
+    }
+    if (element.OwnsObject()) {
+      ++mOwnedCount;
+      mOwned.Add(element.OwnedObject());
+    }
     if (before) {
       mElements.EnqueueToHead(element);
     } else {
@@ -161,7 +185,12 @@ class MemoryBuffer : public IMemoryBuffer {
   const BufferElement& At(int32_t id) const { return mElements.At(id); }
 
   // The buffer behind an IMemoryBuffer when it is one of ours, else null.
-  static MemoryBuffer* TryCast(IMemoryBuffer* buffer);
+  static MemoryBuffer* TryCast(IMemoryBuffer* buffer) {
+    if (buffer == nullptr) return nullptr;
+    const std::type_info& type = typeid(*buffer);
+    if (type == *sSelfHoldingType || type == typeid(MemoryBuffer)) return static_cast<MemoryBuffer*>(buffer);
+    return dynamic_cast<MemoryBuffer*>(buffer);
+  }
 
  private:
   template <class TBytes>
@@ -178,6 +207,7 @@ class MemoryBuffer : public IMemoryBuffer {
     }
   }
 
+  static const std::type_info* const sSelfHoldingType;  // MemoryBufferAsHolder
   static std::atomic<int64_t> mIdCounter;
   const IDLong<IMemoryBuffer> mId;
   CycleQueue<BufferElement> mElements;
@@ -187,6 +217,37 @@ class MemoryBuffer : public IMemoryBuffer {
   mutable int64_t mFlatSize = 0;
   mutable int32_t mNestedCount = 0;
   mutable bool mSizeStale = false;
+  int32_t mOwnedCount = 0;  // elements holding a reference Clear gives up
+
+  // A few objects of the elements, so that Size and Clear need not walk
+  // every element to find them; past the capacity they walk.
+  template <class T>
+  struct Tracked {
+    static constexpr int32_t Capacity = 4;
+    T* mItems[Capacity] = {};
+    int32_t mCount = 0;  // -1: more than Capacity were added
+
+    bool Known() const { return mCount >= 0; }
+    void Reset() { mCount = 0; }
+    void Add(T* item) {
+      if (mCount < 0) return;
+      if (mCount < Capacity) {
+        mItems[mCount++] = item;
+      } else {
+        mCount = -1;
+      }
+    }
+    void Remove(T* item) {
+      for (int32_t i = 0; i < mCount; ++i) {
+        if (mItems[i] == item) {
+          mItems[i] = mItems[--mCount];
+          return;
+        }
+      }
+    }
+  };
+  Tracked<IReleasable> mOwned;              // every owned object, when Known
+  mutable Tracked<IMemoryBufferHolder> mNested;  // every nested holder, while the size is kept
 };
 
 class Ext_IMemoryBuffer {
@@ -195,6 +256,10 @@ class Ext_IMemoryBuffer {
   // cannot be written.
   static std::optional<std::vector<uint8_t>> ToArray(const IMemoryBuffer& buffer);
 };
+
+inline IReleasable* BufferElement::OwnedObject() const {
+  return Kind() == ObjectKind::Holder ? static_cast<IReleasable*>(mHolder) : static_cast<IReleasable*>(mMultiRef);
+}
 
 template <class TSink>
 bool BufferElement::WriteNested(IMemoryBufferHolder* holder, TSink& sink) {

@@ -40,6 +40,7 @@ thread_local ConcurrentUsageMemoryBufferPool::ThreadCache ConcurrentUsageMemoryB
 
 ConcurrentUsageMemoryBufferPool::ThreadCache::~ThreadCache() {
   tCacheGone = true;
+  if (mCount == 0) return;
   ConcurrentUsageMemoryBufferPool* pool = Instance();
   while (mCount > 0) pool->mPool.Release(mItems[--mCount]);
 }

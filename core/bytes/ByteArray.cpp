@@ -51,6 +51,12 @@ ByteArray* ByteArray::AssumeControl(std::vector<uint8_t> data, int32_t length, b
   return Construct(std::move(data), length, returnDataToPool);
 }
 
+ByteArray* ByteArray::View(std::vector<uint8_t>& data, int32_t length) {
+  ByteArray* array = Construct(std::vector<uint8_t>(), length, false);
+  array->mView = &data;
+  return array;
+}
+
 ByteArray* ByteArray::AddRef() {
   if (mRefCount++ == 0) Log::e("AddRef ByteArray when mRefCount = {0}", 0);
   return this;
@@ -72,6 +78,7 @@ void ByteArray::Collect() {
     BytesPool::Free(mData);
   }
   std::vector<uint8_t>().swap(mData);
+  mView = nullptr;
   mDataFromPool = false;
 }
 
@@ -80,14 +87,16 @@ void ByteArray::Restore() {
 }
 
 std::vector<uint8_t> ByteArray::DataCopy() const {
-  const int32_t n = std::clamp<int32_t>(mLength, 0, static_cast<int32_t>(mData.size()));
-  return std::vector<uint8_t>(mData.begin(), mData.begin() + n);
+  const std::vector<uint8_t>& data = Data();
+  const int32_t n = std::clamp<int32_t>(mLength, 0, static_cast<int32_t>(data.size()));
+  return std::vector<uint8_t>(data.begin(), data.begin() + n);
 }
 
 std::vector<uint8_t> ByteArray::DataCopyFromPool() const {
-  const int32_t n = std::clamp<int32_t>(mLength, 0, static_cast<int32_t>(mData.size()));
+  const std::vector<uint8_t>& data = Data();
+  const int32_t n = std::clamp<int32_t>(mLength, 0, static_cast<int32_t>(data.size()));
   std::vector<uint8_t> copy = BytesPool::Allocate(mLength);
-  std::copy_n(mData.begin(), std::min<int64_t>(n, static_cast<int64_t>(copy.size())), copy.begin());
+  std::copy_n(data.begin(), std::min<int64_t>(n, static_cast<int64_t>(copy.size())), copy.begin());
   return copy;
 }
 

@@ -34,6 +34,11 @@ class ByteArray final : public ICollectable, public virtual ISingleRef {
   // returnDataToPool says it came from there.
   static ByteArray* AssumeControl(std::vector<uint8_t> data);
   static ByteArray* AssumeControl(std::vector<uint8_t> data, int32_t length, bool returnDataToPool);
+  // A view of the first `length` bytes of an array that stays its owner's:
+  // nothing is copied or moved, and the array never enters BytesPool. The
+  // owner keeps it alive and unchanged while the view is in use (a writer
+  // lending its own buffer).
+  static ByteArray* View(std::vector<uint8_t>& data, int32_t length);
 
   void Dispose() { Release(); }
   void Initialize(IObjectPool* owner) override { mOwner = owner; }
@@ -47,8 +52,10 @@ class ByteArray final : public ICollectable, public virtual ISingleRef {
 
   int32_t RefCount() const { return mRefCount; }
   int32_t Length() const { return mLength; }
-  std::vector<uint8_t>& Data() { return mData; }
-  const std::vector<uint8_t>& Data() const { return mData; }
+  std::vector<uint8_t>& Data() { return mView != nullptr ? *mView : mData; }
+  const std::vector<uint8_t>& Data() const { return mView != nullptr ? *mView : mData; }
+  // True for a View: the bytes belong to someone else.
+  bool IsView() const { return mView != nullptr; }
 
   // A new unpooled array of exactly Length bytes.
   std::vector<uint8_t> DataCopy() const;
@@ -62,6 +69,8 @@ class ByteArray final : public ICollectable, public virtual ISingleRef {
   int32_t mRefCount = 1;
   int32_t mLength = 0;
   std::vector<uint8_t> mData;
+  // The viewed array of a View, else null.
+  std::vector<uint8_t>* mView = nullptr;
   bool mDataFromPool = false;
 };
 

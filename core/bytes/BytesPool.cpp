@@ -5,6 +5,7 @@
 
 #include "core/BitMath.h"
 #include "core/diag/Diagnostics.h"
+#include "core/pools/PoolCommon.h"
 
 namespace Shared {
 
@@ -42,12 +43,12 @@ void BytesPool::Put(std::vector<uint8_t>&& array) {
 
 std::vector<uint8_t> BytesPool::Allocate(int32_t len) {
   std::vector<uint8_t> array;
-  if (Instance().TryFind(len, array)) return array;
+  if (CurrentThreadInstance<BytesPool>::Get().TryFind(len, array)) return array;
   return std::vector<uint8_t>(static_cast<size_t>(std::max(len, 0)));
 }
 
 std::vector<uint8_t> BytesPool::AllocateNoLess(int32_t len) {
-  BytesPool& pool = Instance();
+  BytesPool& pool = CurrentThreadInstance<BytesPool>::Get();
   std::vector<uint8_t> array;
   if (pool.TryFind(len, array)) return array;
   const int32_t n = BitMath::NextPow2(static_cast<uint32_t>(std::max(len, 0)));
@@ -77,11 +78,11 @@ void BytesPool::Free(std::vector<uint8_t>& array) {
     std::vector<uint8_t>().swap(array);
     return;
   }
-  Instance().Put(std::move(array));
+  CurrentThreadInstance<BytesPool>::Get().Put(std::move(array));
 }
 
 int32_t BytesPool::FreeCount(int32_t len) {
-  BytesPool& pool = Instance();
+  BytesPool& pool = CurrentThreadInstance<BytesPool>::Get();
   if (len < 0) return 0;
   if (len < pool.MaxBytesNumber) return static_cast<int32_t>(pool.mSmallArrays[len].size());
   const auto it = pool.mLargeArrays.find(len);

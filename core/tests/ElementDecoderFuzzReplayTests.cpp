@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,16 +41,20 @@ bool Decodes(std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-TEST(ElementDecoderFuzzTests, SeedsDecodeAndMatchTheCorpus) {
+TEST(ElementDecoderFuzzTests, SeedsDecodeAndAreInTheCorpus) {
   const auto seeds = SeedInputs();
   ASSERT_EQ(seeds.size(), 4u);
-  const auto files = FilesOf(FuzzDir() / "corpus" / "element_decoder");
-  ASSERT_EQ(files.size(), seeds.size());
+  std::vector<std::vector<uint8_t>> corpus;
+  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "element_decoder")) {
+    auto bytes = ReadFile(file);
+    EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << file;
+    corpus.push_back(std::move(bytes));
+  }
   for (size_t i = 0; i < seeds.size(); ++i) {
-    auto bytes = ReadFile(files[i]);
-    EXPECT_EQ(bytes, seeds[i]) << files[i];
-    EXPECT_TRUE(Decodes(bytes)) << files[i];
-    EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << files[i];
+    auto bytes = seeds[i];
+    EXPECT_TRUE(Decodes(bytes)) << i;
+    EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << i;
+    EXPECT_NE(std::find(corpus.begin(), corpus.end(), seeds[i]), corpus.end()) << "seed " << i << " not in the corpus";
   }
 }
 

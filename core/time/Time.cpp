@@ -125,7 +125,12 @@ TimeSpan TimeSpan::Shrink(Time fromTime) const {
 }
 
 std::string TimeSpan::ToString() const {
-  return "[" + std::to_string(Numeric::WrapSub(mEndTime, mLength)) + "; " + std::to_string(mEndTime) + "]";
+  std::string text = "[";
+  text += std::to_string(Numeric::WrapSub(mEndTime, mLength));
+  text += "; ";
+  text += std::to_string(mEndTime);
+  text += ']';
+  return text;
 }
 
 }  // namespace Shared

@@ -173,7 +173,7 @@ class DataReader : public IDataReader {
   }
   ModelPrefix WriteModelPrefix(IDataStruct*) final { return ModelPrefix::Failed; }
 
-  ModelPrefix ReadModelPrefix(const TypeHandle& declared, std::unique_ptr<IDataStruct>& out) final {
+  ModelPrefix ReadModelPrefix(const TypeHandle& declared, ModelRef<IDataStruct>& out, bool pooled) final {
     if (mSerializeModelIndex) {
       const int16_t index = Reader.ReadInt16();
       if (index < 0) return ModelPrefix::Absent;
@@ -181,7 +181,7 @@ class DataReader : public IDataReader {
         FailTooDeep();
         return ModelPrefix::Failed;
       }
-      out = mFactory->CreateDataStruct(index);
+      out = pooled ? mFactory->CreateModel(index) : ModelRef<IDataStruct>(mFactory->CreateDataStruct(index));
       if (!out) {
         Shared::Log::e("Can not find type for model index {0}, target type - {1}", index, declared.ShortName());
         return ModelPrefix::Failed;
@@ -193,7 +193,7 @@ class DataReader : public IDataReader {
       FailTooDeep();
       return ModelPrefix::FailedAbsent;
     }
-    out = declared.Construct();
+    out = ModelRef<IDataStruct>(declared.Construct());
     if (!out) {
       Shared::Log::e("Can't create target type - {0}", declared.ShortName());
       return ModelPrefix::FailedAbsent;

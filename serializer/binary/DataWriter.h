@@ -213,7 +213,7 @@ class DataWriter : public IDataWriter {
     Writer.AddInt16(index);
     return ModelPrefix::Present;
   }
-  ModelPrefix ReadModelPrefix(const TypeHandle&, std::unique_ptr<IDataStruct>&) final { return ModelPrefix::Failed; }
+  ModelPrefix ReadModelPrefix(const TypeHandle&, ModelRef<IDataStruct>&, bool) final { return ModelPrefix::Failed; }
   bool WriteCollectionPrefix(int32_t count) final { return PrepareWriteArray(count); }
   bool ReadCollectionCount(ElementKind, int32_t& count) final {
     count = -1;

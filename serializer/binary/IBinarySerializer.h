@@ -13,9 +13,16 @@
 //                   keeps null apart from empty.
 //   T[] / List<T>   std::vector<T>; std::optional<std::vector<T>> keeps null.
 //   value model     a field `T x` (non-polymorphic class with a Serialize
-//                   member), written inline without prefix.
+//                   member), written inline without prefix. Reading gives it
+//                   its value-initialised value first; a model that defines
+//                   `void ResetToDefault()` (the same value, string and
+//                   vector storage kept) is reset by it instead, so that a
+//                   model read again and again stops allocating.
 //   reference model std::unique_ptr<T> with T derived from IDataStruct, behind
 //                   a 16-bit model index or a presence byte (by the factory).
+//                   A std::unique_ptr field always receives a plain model; a
+//                   ModelRef<T> field also takes models the factory draws
+//                   from a per-thread pool (ModelRef.h).
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +36,7 @@
 #include "serializer/binary/IBinaryReader.h"
 #include "serializer/binary/IBinaryWriter.h"
 #include "serializer/binary/IDataStruct.h"
+#include "serializer/binary/ModelRef.h"
 #include "serializer/binary/StaticTypeInfo.h"
 
 namespace Serializer {
@@ -40,6 +48,18 @@ concept PrimitiveArrayElement =
     std::is_same_v<T, uint16_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> ||
     std::is_same_v<T, int64_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::optional<std::string>>;
+
+// Gives a value model its value-initialised value before it is read: by its
+// own ResetToDefault() when it has one (which keeps its storage), else by
+// assigning T{}.
+template <class T>
+void ResetValueModel(T& v) {
+  if constexpr (requires { v.ResetToDefault(); }) {
+    v.ResetToDefault();
+  } else {
+    v = T{};
+  }
+}
 
 class IBinarySerializer {
  public:
@@ -99,6 +119,10 @@ class IBinarySerializer {
   // presence bytes).
   template <ReferenceModel T>
   bool Add(std::unique_ptr<T>& v);
+  // The same for a field that may hold a pooled model: on reading it
+  // receives what the factory's constructor makes, pooled or plain.
+  template <ReferenceModel T>
+  bool Add(ModelRef<T>& v);
   // A collection of models: the count prefix, then each element as one model.
   // False as soon as an element fails.
   template <ModelElement E>
@@ -131,8 +155,9 @@ class IBinarySerializer {
   virtual bool LeaveModel(int32_t mark, bool ok) noexcept = 0;
   // Writer: the prefix of `v` (null allowed).
   virtual ModelPrefix WriteModelPrefix(IDataStruct* v) = 0;
-  // Reader: reads the prefix and creates the model into `out`.
-  virtual ModelPrefix ReadModelPrefix(const TypeHandle& declared, std::unique_ptr<IDataStruct>& out) = 0;
+  // Reader: reads the prefix and creates the model into `out`; `pooled`:
+  // the field can hold a pooled model (else the model is a plain one).
+  virtual ModelPrefix ReadModelPrefix(const TypeHandle& declared, ModelRef<IDataStruct>& out, bool pooled) = 0;
   // Writer: the count prefix (PrepareWriteArray); false for null or a count
   // too long, which then wrote nothing.
   virtual bool WriteCollectionPrefix(int32_t count) = 0;
@@ -152,6 +177,8 @@ class IBinarySerializer {
   // `reset`: value-initialise before reading (a fresh element needs none).
   template <ValueModel T>
   bool AddValueModel(T& v, bool reset);
+  template <class T, class Holder>
+  bool ReadReference(Holder& v, ModelScope& scope, bool pooled);
   template <class E>
   bool AddModels(std::vector<E>& v, bool* present);
   [[noreturn]] static void ThrowModelCast(const IDataStruct& made, std::type_index target);
@@ -294,8 +321,33 @@ bool IBinarySerializer::AddValueModel(T& v, bool reset) {
   if (entry == ModelEntry::Skip) return true;
   if (entry == ModelEntry::Fail) return false;
   ModelScope scope(*this, mark);
-  if (reset && entry == ModelEntry::Read) v = T{};
+  if (reset && entry == ModelEntry::Read) ResetValueModel(v);
   return scope.Finish(v.Serialize(*this));
+}
+
+template <class T, class Holder>
+bool IBinarySerializer::ReadReference(Holder& v, ModelScope& scope, bool pooled) {
+  ModelRef<IDataStruct> made;
+  switch (ReadModelPrefix(TypeHandle::Of<T>(), made, pooled)) {
+    case ModelPrefix::Absent:
+      v = nullptr;
+      return scope.Finish(true);
+    case ModelPrefix::Present:
+      break;
+    case ModelPrefix::FailedAbsent:
+      v = nullptr;
+      return scope.Finish(false);
+    case ModelPrefix::Failed:
+      return scope.Finish(false);
+  }
+  ModelRef<T> typed = made.template TryCast<T>();
+  if (!typed) ThrowModelCast(*made, typeid(T));
+  if constexpr (std::is_same_v<Holder, ModelRef<T>>) {
+    v = std::move(typed);
+  } else {
+    v = typed.TakePlain();
+  }
+  return scope.Finish(v->Serialize(*this));
 }
 
 template <ReferenceModel T>
@@ -306,28 +358,18 @@ bool IBinarySerializer::Add(std::unique_ptr<T>& v) {
   if (entry == ModelEntry::Fail) return false;
   ModelScope scope(*this, mark);
   if (entry == ModelEntry::Write) return WriteReferenceIn(scope, v.get());
-  std::unique_ptr<IDataStruct> made;
-  switch (ReadModelPrefix(TypeHandle::Of<T>(), made)) {
-    case ModelPrefix::Absent:
-      v.reset();
-      return scope.Finish(true);
-    case ModelPrefix::Present:
-      break;
-    case ModelPrefix::FailedAbsent:
-      v.reset();
-      return scope.Finish(false);
-    case ModelPrefix::Failed:
-      return scope.Finish(false);
-  }
-  if constexpr (std::is_same_v<T, IDataStruct>) {
-    v = std::move(made);
-  } else {
-    T* typed = dynamic_cast<T*>(made.get());
-    if (!typed) ThrowModelCast(*made, typeid(T));
-    made.release();
-    v.reset(typed);
-  }
-  return scope.Finish(v->Serialize(*this));
+  return ReadReference<T>(v, scope, false);
+}
+
+template <ReferenceModel T>
+bool IBinarySerializer::Add(ModelRef<T>& v) {
+  int32_t mark = 0;
+  const ModelEntry entry = EnterModel(mark, true);
+  if (entry == ModelEntry::Skip) return true;
+  if (entry == ModelEntry::Fail) return false;
+  ModelScope scope(*this, mark);
+  if (entry == ModelEntry::Write) return WriteReferenceIn(scope, v.get());
+  return ReadReference<T>(v, scope, true);
 }
 
 template <class E>
@@ -347,21 +389,40 @@ bool IBinarySerializer::AddModels(std::vector<E>& v, bool* present) {
   }
   int32_t count = 0;
   if (!ReadCollectionCount(kind, count)) return true;
-  v.clear();
   if (count < 0) {
+    v.clear();
     if (present) *present = false;
     return true;
   }
   if (present) *present = true;
-  v.reserve(size_t(count));
-  for (int32_t i = 0; i < count; ++i) {
-    v.emplace_back();
-    bool ok;
-    if constexpr (Detail::IsReferenceElement<E>::value) ok = Add(v.back());
-    else ok = AddValueModel(v.back(), false);
-    if (!ok) {
-      v.pop_back();
-      return false;
+  if constexpr (Detail::IsReferenceElement<E>::value) {
+    v.clear();
+    v.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+      v.emplace_back();
+      if (!Add(v.back())) {
+        v.pop_back();
+        return false;
+      }
+    }
+  } else {
+    // Elements already there are reset and read again in place, so that
+    // their storage is reused.
+    if (v.size() > size_t(count)) v.resize(size_t(count));
+    v.reserve(size_t(count));
+    const size_t kept = v.size();
+    for (int32_t i = 0; i < count; ++i) {
+      bool ok;
+      if (size_t(i) < kept) {
+        ok = AddValueModel(v[size_t(i)], true);
+      } else {
+        v.emplace_back();
+        ok = AddValueModel(v.back(), false);
+      }
+      if (!ok) {
+        v.resize(size_t(i));
+        return false;
+      }
     }
   }
   return true;

@@ -71,6 +71,9 @@ class ManagedWriter final : public IManagedWriter {
     outSize = mBufferPos;
     return mBuffer;
   }
+  // The same buffer, for owners that lend it out as a view (the view is
+  // only read).
+  std::vector<uint8_t>& BufferUnsafe() { return mBuffer; }
   // The written bytes as a new array.
   std::vector<uint8_t> ToArray() const { return std::vector<uint8_t>(mBuffer.data(), mBuffer.data() + mBufferPos); }
 

@@ -25,19 +25,26 @@ concept ValueModel = std::is_class_v<T> && !std::is_polymorphic_v<T> && std::is_
                        { model.Serialize(s) } -> std::convertible_to<bool>;
                      };
 
+template <class T>
+class ModelRef;
+
 namespace Detail {
 template <class T>
 struct IsModelElement : std::bool_constant<ValueModel<T>> {};
 template <class T>
 struct IsModelElement<std::unique_ptr<T>> : std::bool_constant<ReferenceModel<T>> {};
 template <class T>
+struct IsModelElement<ModelRef<T>> : std::bool_constant<ReferenceModel<T>> {};
+template <class T>
 struct IsReferenceElement : std::false_type {};
 template <class T>
 struct IsReferenceElement<std::unique_ptr<T>> : std::true_type {};
+template <class T>
+struct IsReferenceElement<ModelRef<T>> : std::true_type {};
 }  // namespace Detail
 
 // An element of a model collection: a value model, or a reference model
-// behind a std::unique_ptr (null elements allowed).
+// behind a std::unique_ptr or a ModelRef (null elements allowed).
 template <class E>
 concept ModelElement = Detail::IsModelElement<E>::value;
 

@@ -87,7 +87,7 @@ class VoidSerializer final : public IDataReader, public IDataWriter {
   }
   bool LeaveModel(int32_t, bool ok) noexcept override { return ok; }
   ModelPrefix WriteModelPrefix(IDataStruct*) override { return ModelPrefix::Absent; }
-  ModelPrefix ReadModelPrefix(const TypeHandle&, std::unique_ptr<IDataStruct>&) override {
+  ModelPrefix ReadModelPrefix(const TypeHandle&, ModelRef<IDataStruct>&, bool) override {
     return ModelPrefix::Absent;
   }
   bool WriteCollectionPrefix(int32_t) override { return true; }

@@ -5,6 +5,8 @@
 
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "serializer/extensions/DataReaderWithPool.h"
+#include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/binary/SerializerExceptions.h"
 
 namespace Serializer::Extensions {
@@ -18,14 +20,22 @@ class DataStructExtensions {
   template <ReferenceModel T>
   static std::unique_ptr<T> DeepCopy(T* obj, IDataStructFactory& factory, int32_t t = 0) {
     (void)t;
-    DataWriter writer(factory);
+    // Both over the calling thread's bytes pool; the reader reads the
+    // writer's own buffer, up to what was written.
+    Pool::DataWriterWithPool writer(factory);
+    Pool::DataReaderWithPool reader(factory, nullptr);
     writer.WriteDataStruct(static_cast<IDataStruct*>(obj));
-    int32_t size = 0;
-    const std::vector<uint8_t>& bytes = writer.Writer.ShowByteDataUnsafe(size);
-    DataReader reader(factory, nullptr);
-    reader.Reader.Reset(bytes, 0, size);
+    reader.Reset(writer.ShowByteDataUnsafe());
     std::unique_ptr<IDataStruct> copy;
-    reader.Add(copy);
+    try {
+      reader.Add(copy);
+    } catch (...) {
+      reader.Reset(nullptr);
+      writer.Reset();
+      throw;
+    }
+    reader.Reset(nullptr);
+    writer.Reset();
     if (!copy) return nullptr;
     if constexpr (std::is_same_v<T, IDataStruct>) {
       return copy;

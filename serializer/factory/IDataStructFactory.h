@@ -9,6 +9,7 @@
 #include <typeindex>
 
 #include "serializer/binary/IDataStruct.h"
+#include "serializer/binary/ModelRef.h"
 
 namespace Serializer {
 
@@ -19,8 +20,13 @@ class IDataStructFactory {
   virtual bool SerializeModelIndex() const = 0;
   // The index registered for the type, -1 when it has none.
   virtual int16_t GetIndexForModel(std::type_index modelType) const = 0;
-  // A new, empty model for the index, or null.
+  // A new, empty model for the index, or null. Always a plain model.
   virtual std::unique_ptr<IDataStruct> CreateDataStruct(int16_t modelIndex) const = 0;
+  // The same for a field that can hold a pooled model: factories whose
+  // constructors take models from per-thread pools hand those out here.
+  virtual ModelRef<IDataStruct> CreateModel(int16_t modelIndex) const {
+    return ModelRef<IDataStruct>(CreateDataStruct(modelIndex));
+  }
 };
 
 // A factory whose tables are complete when its constructor returns and never

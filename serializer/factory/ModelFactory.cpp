@@ -88,6 +88,12 @@ std::unique_ptr<IDataStruct> ModelFactory::CreateDataStruct(int16_t modelIndex) 
   return constructor ? constructor->Construct() : nullptr;
 }
 
+ModelRef<IDataStruct> ModelFactory::CreateModel(int16_t modelIndex) const {
+  if (modelIndex < 0 || modelIndex >= TableSize) throw ArgumentOutOfRangeException("modelIndex");
+  const IModelConstructor* constructor = TheRegistry().ModelsTable[size_t(modelIndex)];
+  return constructor ? constructor->ConstructRef() : nullptr;
+}
+
 void ModelWrapperFactory::Append(std::unique_ptr<IModelConstructor> constructor) {
   if (!constructor) throw ArgumentNullException("constructor");
   if (mTable.count(constructor->FromType())) {
@@ -116,6 +122,16 @@ std::unique_ptr<IDataStruct> ModelWrapperFactory::CreateDataStruct(int16_t model
   if (modelIndex < 0 || size_t(modelIndex) >= mIndex.size()) throw ArgumentOutOfRangeException("modelIndex");
   const IModelConstructor* constructor = mIndex[size_t(modelIndex)].get();
   return constructor ? constructor->Construct() : nullptr;
+}
+
+}  // namespace Serializer
+
+namespace Serializer {
+
+ModelRef<IDataStruct> ModelWrapperFactory::CreateModel(int16_t modelIndex) const {
+  if (modelIndex < 0 || size_t(modelIndex) >= mIndex.size()) throw ArgumentOutOfRangeException("modelIndex");
+  const IModelConstructor* constructor = mIndex[size_t(modelIndex)].get();
+  return constructor ? constructor->ConstructRef() : nullptr;
 }
 
 }  // namespace Serializer

@@ -27,6 +27,9 @@ class IModelConstructor {
   virtual std::unique_ptr<IDataStruct> Construct() const = 0;
   // The object of ToType that represents `src` (a FromType, or null).
   virtual std::unique_ptr<IDataStruct> Construct(std::unique_ptr<IDataStruct> src) const = 0;
+  // A new object to read into for a field that can hold a pooled model:
+  // pooled constructors take it from the calling thread's pool.
+  virtual ModelRef<IDataStruct> ConstructRef() const { return ModelRef<IDataStruct>(Construct()); }
 };
 
 // Makes TDataStruct by its parameterless constructor.
@@ -94,6 +97,8 @@ class ModelFactory final : public IDataStructFactory {
   int16_t GetIndexForModel(std::type_index modelType) const override;
   // Null for an empty slot; ArgumentOutOfRangeException outside 0 to 8191.
   std::unique_ptr<IDataStruct> CreateDataStruct(int16_t modelIndex) const override;
+  // The same through the constructor's ConstructRef (pooled models).
+  ModelRef<IDataStruct> CreateModel(int16_t modelIndex) const override;
 };
 
 // A factory filled one constructor at a time: index = order of Append.
@@ -111,6 +116,7 @@ class ModelWrapperFactory final : public IDataStructFactory {
   int16_t GetIndexForModel(std::type_index modelType) const override;
   // ArgumentOutOfRangeException outside the list.
   std::unique_ptr<IDataStruct> CreateDataStruct(int16_t modelIndex) const override;
+  ModelRef<IDataStruct> CreateModel(int16_t modelIndex) const override;
 
  private:
   std::vector<std::unique_ptr<IModelConstructor>> mIndex;

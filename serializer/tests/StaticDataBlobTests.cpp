@@ -233,7 +233,7 @@ TEST(StaticDataBlobTest, FactoryRegistration) {
 TEST(StaticDataBlobTest, DataSetsLoadThemselvesFromFiles) {
   class ItemsDb : public TolvaneDataDescriptions {
    public:
-    void InitFromRawData(BlobBytes bytes) override {
+    void InitFromRawData(std::vector<uint8_t> bytes) override {
       ++calls;
       loader = std::make_unique<Loader>(std::move(bytes), false);
     }

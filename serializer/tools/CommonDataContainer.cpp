@@ -15,11 +15,11 @@ std::vector<uint8_t> CommonDataContainer::GetBytes(const std::string& path) {
 
 void CommonDataContainer::Init(const std::string& dataPath) {
   std::vector<uint8_t> bytes = GetBytes(GetBlobPath(dataPath));
-  if (!bytes.empty()) InitFromRawData(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+  Init(std::move(bytes));
 }
 
-void CommonDataContainer::Init(BlobBytes bytes) {
-  if (bytes && !bytes->empty()) InitFromRawData(std::move(bytes));
+void CommonDataContainer::Init(std::vector<uint8_t> bytes) {
+  if (!bytes.empty()) InitFromRawData(std::move(bytes));
 }
 
 std::string TolvaneDataDescriptions::GetBlobPath(const std::string& dataPath) const {

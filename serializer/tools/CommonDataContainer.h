@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "serializer/tools/DataStreamReader.h"
 
 namespace Serializer {
 
@@ -18,14 +17,14 @@ class CommonDataContainer {
 
   // The file of the data set under the folder `dataPath`.
   virtual std::string GetBlobPath(const std::string& dataPath) const = 0;
-  virtual void InitFromRawData(BlobBytes bytes) = 0;
+  // The file's bytes, taken over (no copy).
+  virtual void InitFromRawData(std::vector<uint8_t> bytes) = 0;
 
   // Reads the whole file at GetBlobPath(dataPath); a missing file raises
   // std::runtime_error; an empty one is ignored.
   void Init(const std::string& dataPath);
-  // Ignores none and empty bytes.
-  void Init(BlobBytes bytes);
-  void Init(std::vector<uint8_t> bytes) { Init(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))); }
+  // Ignores empty bytes.
+  void Init(std::vector<uint8_t> bytes);
 
  protected:
   static std::vector<uint8_t> GetBytes(const std::string& path);

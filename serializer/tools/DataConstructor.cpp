@@ -1,5 +1,7 @@
 #include "serializer/tools/DataConstructor.h"
 
+#include <algorithm>
+
 #include "serializer/tools/ZlibInflate.h"
 
 namespace Serializer {
@@ -16,14 +18,25 @@ const DataTypeDesc* FindType(const std::optional<std::vector<DataTypeDesc>>& dir
 
 }  // namespace
 
-BlobBytes DataConstructor::UnpackData(BlobBytes data) {
-  if (data->size() >= 2 && (*data)[0] == 0x78 && (*data)[1] == 0xDA)
-    return std::make_shared<const std::vector<uint8_t>>(Tools::ZlibInflate(*data, MaxInflatedSize));
-  return data;
+Shared::ByteArray* DataConstructor::UnpackData(Shared::ByteArray* data) {
+  if (data == nullptr) return nullptr;
+  const std::vector<uint8_t>& bytes = data->Data();
+  const int32_t length = std::min<int32_t>(data->Length(), int32_t(std::min<size_t>(bytes.size(), INT32_MAX)));
+  if (length < 2 || bytes[0] != 0x78 || bytes[1] != 0xDA) return data;
+  std::vector<uint8_t> inflated;
+  try {
+    inflated = Tools::ZlibInflate(bytes.data(), size_t(length), MaxInflatedSize);
+  } catch (...) {
+    data->Release();
+    throw;
+  }
+  data->Release();
+  return Shared::ByteArray::AssumeControl(std::move(inflated));
 }
 
 void DataConstructor::Dispose() {
-  mData.reset();
+  if (mData) mData->Dispose();
+  mData = nullptr;
   mInited = false;
 }
 
@@ -44,7 +57,8 @@ IBinarySerializer* DataConstructor::GetDataStream(const std::optional<std::vecto
   const DataRecord& record = (*type->refDataPos)[size_t(dataId - 1)];
   if (record.pos < 0 || record.size < 0 || int64_t(record.pos) + record.size > type->DataSize) return nullptr;
   const int64_t start = int64_t(type->StartDataPos) + record.pos;
-  if (start < 0 || start + record.size > int64_t(mData->size())) return nullptr;
+  if (start < 0 || start + record.size > int64_t(mData->Length())) return nullptr;
+  mData->AddRef();
   return &DataStreamReader::ThreadInstance(mData, int32_t(start));
 }
 

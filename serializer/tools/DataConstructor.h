@@ -1,8 +1,10 @@
 #pragma once
 
 // The loader of static-data blobs: inflates a wrapped blob, reads its header
-// with the calling thread's reader and hands out readers over single records
-// of the record area.
+// with the calling thread's pooled reader and hands out the thread's reader
+// over single records of the record area. The bytes are a ByteArray of the
+// loading thread: the constructor holds one reference, and each reader it
+// hands them to holds one until that thread's reader reads something else.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "log/Log.h"
+#include "core/bytes/ByteArray.h"
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/DataStreamReader.h"
 
@@ -43,28 +46,40 @@ class DataConstructor {
   // Lets go of the blob's bytes; every lookup yields none afterwards.
   virtual void Dispose();
 
-  // The blob's bytes: inflated when they start with 78 DA, else `data` itself.
-  static BlobBytes UnpackData(BlobBytes data);
+  // The blob's bytes (the reference of `data` taken over): a new ByteArray
+  // of the inflated bytes when they start with 78 DA (`data` released),
+  // else `data` itself. Null stays null.
+  static Shared::ByteArray* UnpackData(Shared::ByteArray* data);
 
  protected:
   DataConstructor() = default;
 
-  // Loads a blob: `dataInfo` receives the header object (null when the header
-  // could not be read). True exactly when the header was read completely.
-  // A failure of the bytes themselves (a damaged compressed stream, a read
-  // past the end) raises.
+  // Loads a blob, taking over the reference of `data`: `dataInfo` receives
+  // the header object (null when the header could not be read). True
+  // exactly when the header was read completely. A failure of the bytes
+  // themselves (a damaged compressed stream, a read past the end) raises.
   template <class T, class F>
-  bool SetBlobData(BlobBytes data, std::unique_ptr<T>& dataInfo, bool useResourceFactory) {
+  bool SetBlobData(Shared::ByteArray* data, std::unique_ptr<T>& dataInfo, bool useResourceFactory) {
     if (!data) return false;
-    mData = UnpackData(std::move(data));
-    DataReader& reader = useResourceFactory ? DataStreamReader::ThreadInstance<F>(mData, 0)
-                                            : DataStreamReader::ThreadInstance(mData, 0);
+    if (mData) mData->Release();
+    mData = nullptr;
+    mData = UnpackData(data);
+    mData->AddRef();
+    DataStreamReader::Reader& reader = useResourceFactory ? DataStreamReader::ThreadInstance<F>(mData, 0)
+                                                          : DataStreamReader::ThreadInstance(mData, 0);
     dataInfo = std::make_unique<T>();
-    mInited = dataInfo->Serialize(reader);
+    try {
+      mInited = dataInfo->Serialize(reader);
+    } catch (...) {
+      dataInfo.reset();
+      reader.Reader.Reset();
+      throw;
+    }
     if (!mInited) {
       dataInfo.reset();
       Shared::Log::e("Wrong data. Read = {0}.", mInited, reader.Reader.BufferSize(), reader.Reader.BufferPos());
     }
+    // The reader keeps its reference until this thread reads again.
     reader.Reader.Reset();
     if (dataInfo) mDataDesc = dataInfo->DataDesc;
     return mInited;
@@ -75,26 +90,28 @@ class DataConstructor {
                                    int32_t dataId);
 
   std::optional<std::vector<DataTypeDesc>> mDataDesc;
-  BlobBytes mData;
+  // The blob's bytes after inflation; one reference is this object's.
+  Shared::ByteArray* mData = nullptr;
   bool mInited = false;
 };
 
-// A loaded blob whose container is a T, its header read with factory F when
-// `useResourceFactory` is true (model ids), else without model ids.
 template <class T, class F>
 class CommonDataConstructor : public DataConstructor {
  public:
-  // A failure of the bytes is logged and raised again.
-  CommonDataConstructor(BlobBytes data, bool useResourceFactory) {
+  // Takes over the reference of `data` (a whole blob file). A failure of
+  // the bytes is logged and raised again.
+  CommonDataConstructor(Shared::ByteArray* data, bool useResourceFactory) {
     try {
-      SetBlobData<BlobData<T>, F>(std::move(data), mData, useResourceFactory);
+      SetBlobData<BlobData<T>, F>(data, mData, useResourceFactory);
     } catch (...) {
       Shared::Log::e("Failed to set blob data, maybe you forgot to export all resources (KEB->Export All)");
+      Dispose();
       throw;
     }
   }
+  // Over a file's bytes, which the constructor takes (no copy).
   CommonDataConstructor(std::vector<uint8_t> data, bool useResourceFactory)
-      : CommonDataConstructor(std::make_shared<const std::vector<uint8_t>>(std::move(data)), useResourceFactory) {}
+      : CommonDataConstructor(Shared::ByteArray::AssumeControl(std::move(data)), useResourceFactory) {}
 
   // The container; none (a value container's zero value) when not loaded.
   const ModelField<T>& Data() const {
@@ -104,12 +121,14 @@ class CommonDataConstructor : public DataConstructor {
   ModelField<T> TakeData() { return mData ? std::move(mData->Container) : ModelField<T>{}; }
 
   // The container of a blob; the blob's bytes do not stay with it.
-  static ModelField<T> CreateFromBytes(BlobBytes bytes, bool useResourceFactory) {
-    CommonDataConstructor constructor(std::move(bytes), useResourceFactory);
-    return constructor.TakeData();
+  static ModelField<T> CreateFromBytes(Shared::ByteArray* bytes, bool useResourceFactory) {
+    CommonDataConstructor constructor(bytes, useResourceFactory);
+    ModelField<T> data = constructor.TakeData();
+    constructor.Dispose();
+    return data;
   }
   static ModelField<T> CreateFromBytes(std::vector<uint8_t> bytes, bool useResourceFactory) {
-    return CreateFromBytes(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), useResourceFactory);
+    return CreateFromBytes(Shared::ByteArray::AssumeControl(std::move(bytes)), useResourceFactory);
   }
 
  private:

@@ -1,50 +1,35 @@
 #pragma once
 
-// The calling thread's readers over blob bytes, one per factory type. A
-// reader keeps the bytes it was last pointed at alive until it is pointed at
-// others, so a stream handed out stays valid until the same thread asks for
-// another stream of the same factory type.
+// The calling thread's readers over whole files and blob records: the
+// pooled per-thread reader of a factory type, pointed at a ByteArray from an
+// offset to its end. The reader takes over one reference of the bytes and
+// keeps it until the same thread points it elsewhere, so a stream handed
+// out stays valid until the thread asks for another stream of the same
+// factory type.
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "core/threading/ThreadSingleton.h"
-#include "serializer/binary/DataReader.h"
+#include "core/bytes/ByteArray.h"
+#include "serializer/extensions/DataReaderWithPool.h"
 #include "serializer/factory/IDataStructFactory.h"
 
 namespace Serializer {
 
-using BlobBytes = std::shared_ptr<const std::vector<uint8_t>>;
-
-template <class F>
-class DataStreamReaderSingleton final : public Shared::ThreadSingleton<DataStreamReaderSingleton<F>> {
- public:
-  DataStreamReaderSingleton() : mReader(mFactory, nullptr) {}
-
-  DataReader& Reset(BlobBytes data, int32_t offset) {
-    mBuffer = std::move(data);
-    if (mBuffer) mReader.Reader.Reset(*mBuffer, offset, -1);
-    else mReader.Reader.Reset();
-    return mReader;
-  }
-
- private:
-  F mFactory;
-  DataReader mReader;
-  BlobBytes mBuffer;
-};
-
 class DataStreamReader {
  public:
-  // The thread's reader for F, reading `data` from `offset` to its end.
+  using Reader = Extensions::Pool::DataReaderWithPool;
+
+  // The thread's reader for F over `data` (its reference taken over) from
+  // `offset` to the end of the bytes.
   template <class F>
-  static DataReader& ThreadInstance(BlobBytes data, int32_t offset) {
-    return DataStreamReaderSingleton<F>::Instance().Reset(std::move(data), offset);
+  static Reader& ThreadInstance(Shared::ByteArray* data, int32_t offset) {
+    Reader& reader = Extensions::Pool::DataReaderSingleton<F>::Instance();
+    reader.Reset(data, offset);
+    return reader;
   }
   // The same without model indexes.
-  static DataReader& ThreadInstance(BlobBytes data, int32_t offset) {
-    return ThreadInstance<TrivialFactory>(std::move(data), offset);
+  static Reader& ThreadInstance(Shared::ByteArray* data, int32_t offset) {
+    return ThreadInstance<TrivialFactory>(data, offset);
   }
 };
 

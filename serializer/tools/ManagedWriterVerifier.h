@@ -14,6 +14,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/binary/IBinaryWriter.h"
 #include "serializer/binary/ManagedWriter.h"
+#include "serializer/extensions/PoolAllocators.h"
 
 namespace Serializer {
 
@@ -161,6 +162,22 @@ class DataWriterWithVerifier
   DataWriterWithVerifier(IDataStructFactory& factory, ManagedWriterVerifier& verifier)
       : BinarySerializer::DataWriter<Back>(Back(BinarySerializer::ManagedWriter<DefaultAllocator>::Construct(), verifier),
                                            factory) {}
+
+  std::vector<uint8_t> ToArray() const { return Writer.Inner().ToArray(); }
+};
+
+// The same over a buffer from the calling thread's bytes pool.
+class DataWriterWithPoolAndVerifier
+    : public BinarySerializer::DataWriter<BinarySerializer::ManagedWriterWithVerifier<
+          BinarySerializer::ManagedWriter<Extensions::Pool::BytesPoolAllocator>>> {
+ public:
+  using Inner = BinarySerializer::ManagedWriter<Extensions::Pool::BytesPoolAllocator>;
+  using Back = BinarySerializer::ManagedWriterWithVerifier<Inner>;
+  // Neither is owned. Without a factory: presence bytes.
+  explicit DataWriterWithPoolAndVerifier(IManagedWriterVerifier& verifier)
+      : DataWriterWithPoolAndVerifier(verifier, TrivialFactory::Instance()) {}
+  DataWriterWithPoolAndVerifier(IManagedWriterVerifier& verifier, IDataStructFactory& factory)
+      : BinarySerializer::DataWriter<Back>(Back(Inner::Construct(), verifier), factory) {}
 
   std::vector<uint8_t> ToArray() const { return Writer.Inner().ToArray(); }
 };

@@ -9,12 +9,16 @@
 namespace Serializer::Tools {
 
 std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& data, size_t maxOutput) {
+  return ZlibInflate(data.data(), data.size(), maxOutput);
+}
+
+std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOutput) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw InvalidDataException("Can't start the zlib inflater");
   std::vector<uint8_t> out;
-  out.resize(data.size() * 4 + 1024 < maxOutput ? data.size() * 4 + 1024 : maxOutput);
-  stream.next_in = const_cast<Bytef*>(data.data());
-  stream.avail_in = uInt(data.size());
+  out.resize(size * 4 + 1024 < maxOutput ? size * 4 + 1024 : maxOutput);
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = uInt(size);
   size_t produced = 0;
   int status = Z_OK;
   while (status != Z_STREAM_END) {

@@ -10,6 +10,8 @@ namespace Serializer::Tools {
 // or one that inflates to more than `maxOutput` bytes, raises
 // InvalidDataException.
 std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& data, size_t maxOutput);
+// The same over `size` bytes at `data`.
+std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOutput);
 
 // Deflates into one zlib stream at the given level (the exporter's side;
 // tests build their blobs with it).
