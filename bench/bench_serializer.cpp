@@ -1,7 +1,11 @@
 // The binary serializer against cereal's binary archive: a flat numeric
-// model, a string-heavy one and a list of 1000 models, written and read.
-// Reports bytes per second, heap allocations per message and, at the end,
-// the time ratio of each case to cereal (below 1 is faster).
+// model, a string-heavy one and a list of 1000 models, written and read,
+// with the plain writer and reader ("/serializer") and with the per-thread
+// pooled ones over ByteArray results ("/pooled"). Reports bytes per second,
+// heap allocations per message and, at the end, the time ratio of each case
+// to cereal (below 1 is faster). The value models define ResetToDefault, so
+// that reading them again reuses their string and vector storage, as
+// cereal's reading into an existing object does.
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +20,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "core/bytes/ByteArray.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "serializer/extensions/DataReaderWithPool.h"
+#include "serializer/extensions/DataWriterWithPool.h"
 
 namespace {
 
@@ -63,6 +70,9 @@ struct Strings {
     s.Add(name), s.Add(title), s.Add(description), s.Add(icon), s.Add(tags);
     return true;
   }
+  void ResetToDefault() {
+    name.clear(), title.clear(), description.clear(), icon.clear(), tags.clear();
+  }
   template <class A>
   void serialize(A& ar) {
     ar(name, title, description, icon, tags);
@@ -97,6 +107,10 @@ struct Nested {
   bool Serialize(IBinarySerializer& s) {
     s.Add(owner);
     return s.Add(children);
+  }
+  void ResetToDefault() {
+    owner = 0;
+    children.clear();
   }
   template <class A>
   void serialize(A& ar) {
@@ -163,6 +177,49 @@ void SerializerRead(benchmark::State& state) {
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
 }
 
+// The calling thread's pooled writer, the result handed out as a view.
+template <class M>
+void PooledWrite(benchmark::State& state) {
+  using namespace Serializer::Extensions::Pool;
+  M model = M::Sample();
+  DataWriterSingleton<Serializer::TrivialFactory>::Instance().Add(model);
+  int32_t size = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    DataWriterWithPool& writer = DataWriterSingleton<Serializer::TrivialFactory>::Instance();
+    writer.Add(model);
+    Shared::ByteArray* bytes = writer.ShowByteDataUnsafe();
+    size = bytes->Length();
+    benchmark::DoNotOptimize(bytes->Data().data());
+    bytes->Release();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  state.counters["bytes"] = size;
+}
+
+// The calling thread's pooled reader over a ByteArray message.
+template <class M>
+void PooledRead(benchmark::State& state) {
+  using namespace Serializer::Extensions::Pool;
+  M model = M::Sample();
+  DataWriterWithPool& writer = DataWriterSingleton<Serializer::TrivialFactory>::Instance();
+  writer.Add(model);
+  Shared::ByteArray* bytes = writer.GetByteData();
+  M target;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    DataReaderWithPool& reader = DataReaderSingleton<Serializer::TrivialFactory>::Instance();
+    reader.Reset(bytes->AddRef());
+    reader.Add(target);
+    benchmark::DoNotOptimize(target);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes->Length());
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  DataReaderSingleton<Serializer::TrivialFactory>::Instance().Reset(nullptr);
+  bytes->Release();
+}
+
 template <class M>
 void CerealWrite(benchmark::State& state) {
   M model = M::Sample();
@@ -208,6 +265,12 @@ void CerealRead(benchmark::State& state) {
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
 }
 
+BENCHMARK(PooledWrite<Flat>)->Name("Write/Flat/pooled");
+BENCHMARK(PooledRead<Flat>)->Name("Read/Flat/pooled");
+BENCHMARK(PooledWrite<Strings>)->Name("Write/Strings/pooled");
+BENCHMARK(PooledRead<Strings>)->Name("Read/Strings/pooled");
+BENCHMARK(PooledWrite<Nested>)->Name("Write/Nested1000/pooled");
+BENCHMARK(PooledRead<Nested>)->Name("Read/Nested1000/pooled");
 BENCHMARK(SerializerWrite<Flat>)->Name("Write/Flat/serializer");
 BENCHMARK(CerealWrite<Flat>)->Name("Write/Flat/cereal");
 BENCHMARK(SerializerRead<Flat>)->Name("Read/Flat/serializer");
@@ -227,5 +290,6 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Serializer against cereal",
                                      {
       {"/serializer", "/cereal"},
+      {"/pooled", "/cereal"},
                                      });
 }

@@ -151,12 +151,13 @@ void Log::Context::Message(JsonFactory::IJsonObject* message) {
   FreeOnExit guard{message};
   if (typeid(*message) == typeid(JsonFactory::JsonObject)) {
     // The usual case, without virtual calls or copies of the fixed keys.
+    // The context's texts are not copied: every version of them lives as
+    // long as the context, and the message is freed before this returns.
     auto& object = static_cast<JsonFactory::JsonObject&>(*message);
     if (object.TryFind(MessageAttributes::AppId) < 0)
-      object.AppendUnique(MessageAttributes::AppId, JsonFactory::JsonElement(object.CopyText(mAppId.Get())));
+      object.AppendUnique(MessageAttributes::AppId, JsonFactory::JsonElement(mAppId.Get()));
     if (object.TryFind(MessageAttributes::MachineName) < 0)
-      object.AppendUnique(MessageAttributes::MachineName,
-                          JsonFactory::JsonElement(object.CopyText(mMachineName.Get())));
+      object.AppendUnique(MessageAttributes::MachineName, JsonFactory::JsonElement(mMachineName.Get()));
     const int32_t at = object.TryFind(MessageAttributes::Tags);
     JsonFactory::JsonArray* tags = nullptr;
     if (at < 0) {
@@ -215,8 +216,37 @@ class LogInternals {
   }
   // Reentrant, like the monitor it stands for: a consumer of the global
   // context may call back into the facade (remove itself, log a failure).
-  static std::recursive_mutex& Locker() {
-    static std::recursive_mutex* locker = new std::recursive_mutex();
+  // A plain mutex with an owner and a depth: the owner is told by the
+  // address of a thread-local, so the outermost acquisition costs one mutex
+  // lock and a nested one a compare.
+  class ReentrantLock {
+   public:
+    void lock() {
+      const void* self = &tLockSelf;
+      // Only this thread ever stores its own address: a stale read shows
+      // another owner or none, never this thread.
+      if (mOwner.load(std::memory_order_relaxed) == self) {
+        ++mDepth;
+        return;
+      }
+      mMutex.lock();
+      mOwner.store(self, std::memory_order_relaxed);
+      mDepth = 1;
+    }
+    void unlock() {
+      if (--mDepth > 0) return;
+      mOwner.store(nullptr, std::memory_order_relaxed);
+      mMutex.unlock();
+    }
+
+   private:
+    std::mutex mMutex;
+    std::atomic<const void*> mOwner{nullptr};
+    int32_t mDepth = 0;  // the owner's acquisitions
+    static inline constinit thread_local char tLockSelf = 0;
+  };
+  static ReentrantLock& Locker() {
+    static ReentrantLock* locker = new ReentrantLock();
     return *locker;
   }
 
@@ -245,7 +275,7 @@ class LogInternals {
     Log::Context& global = Global();
     if (!global.Admits(severity)) return;
     JsonFactory::IJsonObject* message = LogMessageBuilder::Build(severity, global.IgnoreStackFor(), format, args);
-    std::lock_guard<std::recursive_mutex> lock(Locker());
+    std::lock_guard<ReentrantLock> lock(Locker());
     global.Message(message);
   }
 
@@ -255,7 +285,7 @@ class LogInternals {
       f(*head);
       return;
     }
-    std::lock_guard<std::recursive_mutex> lock(Locker());
+    std::lock_guard<ReentrantLock> lock(Locker());
     f(Global());
   }
 

@@ -1,5 +1,7 @@
 #include "core/buffer/MemoryBuffer.h"
 
+#include <bit>
+#include <cstring>
 #include <exception>
 #include <typeinfo>
 
@@ -29,7 +31,7 @@ class DecodeDepthScope {
 }  // namespace
 
 MemoryBuffer::MemoryBuffer()
-    : mId(mIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1), mElements(10, true) {}
+    : mId(mIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1), mElements(16) {}
 
 MemoryBuffer::~MemoryBuffer() { Clear(); }
 
@@ -72,9 +74,9 @@ void MemoryBuffer::Clear() {
     for (int32_t i = 0; i < mOwned.mCount; ++i) mOwned.mItems[i]->Release();
   } else {
     for (int32_t i = 0, n = mElements.Count(); i < n && mOwnedCount > 0; ++i) {
-      BufferElement* element = mElements.TryAt(i);
-      if (element != nullptr && element->OwnsObject()) {
-        element->Clear();
+      BufferElement& element = mElements.Slot(i);
+      if (element.OwnsObject()) {
+        element.Clear();
         --mOwnedCount;
       }
     }
@@ -93,7 +95,7 @@ void MemoryBuffer::Clear() {
   }
 }
 
-int32_t MemoryBuffer::Size() const {
+int32_t MemoryBuffer::CountSize() const {
   if (mSizeStale) {
     mFlatSize = 0;
     mNestedCount = 0;
@@ -128,11 +130,191 @@ int32_t MemoryBuffer::Size() const {
   return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
 }
 
+// Writes straight into the array of a ByteArraySink. The byte form and the
+// failures are exactly those of the elements' own writers: whatever is not a
+// plain case with room enough goes through them.
+struct MemoryBuffer::ArrayCursor {
+  ByteArraySink& mSink;
+  uint8_t* const mBase;  // the sink's array
+  uint8_t* mPos;         // where the next byte goes
+  uint8_t* const mEnd;
+
+  // Moves the sink to the cursor, so that the sink can take over.
+  void Sync() { mSink.Claim(static_cast<int32_t>(mPos - (mBase + mSink.Position()))); }
+
+  [[gnu::noinline]] bool ThroughSink(const BufferElement& element) {
+    Sync();
+    const bool ok = element.TryWriteToSink(mSink);
+    mPos = mBase + mSink.Position();
+    return ok;
+  }
+};
+
+namespace {
+
+// Where a walk over a buffer's elements stands: the run being written and
+// the ring's second run, taken when the first one ends.
+struct ElementRuns {
+  const BufferElement* mAt;
+  const BufferElement* mStop;
+  const BufferElement* mNext;
+  const BufferElement* mNextStop;
+};
+
+constexpr int32_t kInlineNesting = 16;
+
+}  // namespace
+
+// Nested buffers of ours are walked in the same loop, their parents' places
+// kept on a small stack (deeper nesting recurses). The position stays in a
+// local: every byte stored may alias the cursor and the elements' fields.
+bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
+  ElementRuns runs;
+  int32_t length = 0;
+  runs.mAt = mElements.FirstRun(length);
+  runs.mStop = runs.mAt + length;
+  runs.mNext = mElements.SecondRun(length);
+  runs.mNextStop = runs.mNext + length;
+  ElementRuns parents[kInlineNesting];
+  int32_t depth = 0;
+
+  uint8_t* pos = c.mPos;
+  uint8_t* const end = c.mEnd;
+  // Positions below this have 9 bytes of room, as much as any scalar takes
+  // (none do in a smaller array).
+  const uintptr_t roomy = end - c.mBase >= 9 ? reinterpret_cast<uintptr_t>(end - 8) : 0;
+  const BufferElement* at = runs.mAt;
+  const BufferElement* stop = runs.mStop;
+  for (;;) {
+    while (at != stop) {
+      const BufferElement* const element = at++;
+      const uint8_t type = element->TypeData();
+      const intptr_t payload = ElementDetail::kPayloads.mBytes[type];
+      if (payload >= 0 && (reinterpret_cast<uintptr_t>(pos) < roomy || end - pos > payload)) {
+        const uint64_t v = element->IntValue();
+        pos[0] = type;
+        if constexpr (std::endian::native == std::endian::little) {
+          switch (payload) {
+            case 1: pos[1] = static_cast<uint8_t>(v); break;
+            case 2: { const auto x = static_cast<uint16_t>(v); std::memcpy(pos + 1, &x, 2); break; }
+            case 4: { const auto x = static_cast<uint32_t>(v); std::memcpy(pos + 1, &x, 4); break; }
+            case 8: std::memcpy(pos + 1, &v, 8); break;
+            default: break;
+          }
+        } else {
+          for (intptr_t k = 0; k < payload; ++k) pos[1 + k] = static_cast<uint8_t>(v >> (8 * k));
+        }
+        pos += 1 + payload;
+        continue;
+      }
+      const BufferElementType kind = element->Type();
+      if (kind == BufferElementType::Array) {
+        const int32_t param = element->InternalParam();
+        std::vector<uint8_t>* array = element->ObjectPlainArray();
+        if (array != nullptr && param != 0) {
+          const uint32_t count = param < 15 ? static_cast<uint32_t>(param - 1) : element->ArraySize();
+          const int64_t offset = element->ArrayOffset();
+          const int64_t header = param < 15 ? 1 : 4;
+          if (count <= static_cast<uint32_t>(BufferElement::MaxEncodedLength) && offset <= INT32_MAX &&
+              ByteRange::Fits(offset, count, ByteRange::LengthOf(array)) && end - pos >= header + count) {
+            pos[0] = type;
+            if (header == 4) {
+              pos[1] = static_cast<uint8_t>(count);
+              pos[2] = static_cast<uint8_t>(count >> 8);
+              pos[3] = static_cast<uint8_t>(count >> 16);
+            }
+            if (count > 0) std::memcpy(pos + header, array->data() + offset, count);
+            pos += header + count;
+            continue;
+          }
+        }
+      } else if (kind == BufferElementType::Buffer) {
+        IMemoryBufferHolder* holder = element->ObjectHolder();
+        const MemoryBuffer* nested = holder != nullptr ? TryCast(holder->ShowBufferUnsafe()) : nullptr;
+        const int32_t size = nested != nullptr ? nested->Size() : -1;
+        if (size >= 0 && size <= BufferElement::MaxEncodedLength && end - pos >= 4) {
+          pos[0] = type;
+          pos[1] = static_cast<uint8_t>(size);
+          pos[2] = static_cast<uint8_t>(size >> 8);
+          pos[3] = static_cast<uint8_t>(size >> 16);
+          pos += 4;
+          if (depth == kInlineNesting) {
+            c.mPos = pos;
+            if (!nested->WriteElements(c)) return false;
+            pos = c.mPos;
+            continue;
+          }
+          parents[depth++] = ElementRuns{at, stop, runs.mNext, runs.mNextStop};
+          at = nested->mElements.FirstRun(length);
+          stop = at + length;
+          runs.mNext = nested->mElements.SecondRun(length);
+          runs.mNextStop = runs.mNext + length;
+          continue;
+        }
+      }
+      c.mPos = pos;
+      if (!c.ThroughSink(*element)) return false;
+      pos = c.mPos;
+    }
+    if (runs.mNext != runs.mNextStop) {
+      at = runs.mNext;
+      stop = runs.mNextStop;
+      runs.mNext = runs.mNextStop;
+      continue;
+    }
+    if (depth == 0) break;
+    const ElementRuns& parent = parents[--depth];
+    at = parent.mAt;
+    stop = parent.mStop;
+    runs.mNext = parent.mNext;
+    runs.mNextStop = parent.mNextStop;
+  }
+  c.mPos = pos;
+  return true;
+}
+
+bool MemoryBuffer::WriteToArraySink(ByteArraySink& sink) const {
+  std::vector<uint8_t>* bytes = sink.Bytes();
+  const int32_t start = sink.Position();
+  if (bytes == nullptr || start < 0 || static_cast<size_t>(start) > bytes->size()) {
+    for (const BufferElement& element : mElements) {
+      if (!element.TryWriteToSink(sink)) return false;
+    }
+    return true;
+  }
+  uint8_t* const base = bytes->data();
+  ArrayCursor cursor{sink, base, base + start, base + bytes->size()};
+  const bool ok = WriteElements(cursor);
+  cursor.Sync();
+  return ok;
+}
+
 bool MemoryBuffer::TryWriteTo(IByteSink& sink) const {
   // A ByteArraySink behind the interface still takes the direct path.
   if (typeid(sink) == typeid(ByteArraySink)) return TryWriteToSink(static_cast<ByteArraySink&>(sink));
   return TryWriteToSink(sink);
 }
+
+namespace {
+
+// The little-endian value of a scalar's payload bytes.
+inline uint64_t LoadValue(const uint8_t* p, int32_t bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (bytes) {
+      case 1: return p[0];
+      case 2: { uint16_t x; std::memcpy(&x, p, 2); return x; }
+      case 4: { uint32_t x; std::memcpy(&x, p, 4); return x; }
+      case 8: { uint64_t x; std::memcpy(&x, p, 8); return x; }
+      default: return 0;
+    }
+  } else {
+    uint64_t v = 0;
+    for (int32_t i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+    return v;
+  }
+}
+
+}  // namespace
 
 template <class TBytes>
 bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source) {
@@ -149,10 +331,71 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
     mSource = source;
   }
   mSizeStale = true;  // counted when asked
+  // Scalars and plain arrays are read here, straight into the ring's free
+  // slots; the other kinds, and every failure of theirs, by the element's
+  // own decoder. Nothing resizes the array while it is read.
+  const uint8_t* const bytes = array->data();
+  BufferElement* run = nullptr;  // slots written since the last commit start here
+  BufferElement* out = nullptr;
+  BufferElement* outEnd = nullptr;
+  const auto commit = [&] {
+    mElements.Commit(static_cast<uint32_t>(out - run));
+    run = out;
+  };
   int64_t pos = start;
   while (pos < end) {
+    if (out == outEnd) {
+      commit();
+      if (!mElements.Reserve()) return false;  // past the ring's bound
+      run = out = mElements.FreeRun(outEnd);
+    }
+    const uint8_t type = bytes[pos];
+    const int32_t payload = ElementDetail::kPayloads.mBytes[type];
+    if (payload >= 0) {
+      const int64_t next = pos + 1 + payload;
+      if (next > end || type < 0x10) {  // cut short, or kind Unknown
+        commit();
+        return false;
+      }
+      *out++ = BufferElement(type, LoadValue(bytes + pos + 1, payload));
+      pos = next;
+      continue;
+    }
+    if ((type >> 4) == static_cast<uint8_t>(BufferElementType::Array)) {
+      // A plain array points into the decoded bytes, which the buffer keeps
+      // alive through its source (or the caller, for a plain segment).
+      const int32_t param = type & BufferElement::MaxParam;
+      int64_t from = pos + 1;
+      int64_t length = param - 1;
+      if (param == BufferElement::MaxParam) {
+        if (from + 3 > end) {
+          commit();
+          return false;
+        }
+        length = int64_t(bytes[from]) | int64_t(bytes[from + 1]) << 8 | int64_t(bytes[from + 2]) << 16;
+        from += 3;
+      }
+      if (param == 0) {
+        *out++ = BufferElement(type, uint64_t(0));
+        pos = from;
+        continue;
+      }
+      if (from + length > end) {
+        commit();
+        return false;
+      }
+      *out++ = BufferElement(type, (static_cast<uint64_t>(static_cast<uint32_t>(from)) << 32) | static_cast<uint32_t>(length),
+                             array);
+      pos = from + length;
+      continue;
+    }
+    // The other kinds may throw: what was written is the ring's first.
+    commit();
     BufferElement element;
-    if (!element.DecodeAt(*array, pos, end, this) || element.Type() == BufferElementType::Unknown) {
+    int64_t at = pos;
+    const bool decoded = element.DecodeAt(*array, at, end, this);
+    pos = at;
+    if (!decoded || element.Type() == BufferElementType::Unknown) {
       element.Clear();
       return false;
     }
@@ -160,8 +403,9 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
       ++mOwnedCount;
       mOwned.Add(element.OwnedObject());
     }
-    mElements.Put(element);
+    *out++ = element;
   }
+  commit();
   return true;
 }
 

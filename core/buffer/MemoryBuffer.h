@@ -12,10 +12,12 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 #include "core/buffer/BufferElement.h"
+#include "core/buffer/ElementRing.h"
 #include "core/bytes/ByteArraySegment.h"
 #include "core/bytes/ByteSinks.h"
 #include "core/collections/CycleQueue.h"
@@ -136,32 +138,38 @@ class MemoryBuffer : public IMemoryBuffer {
   void PushDouble(double value, bool before) final { Push(BufferElement(value), before); }
 
   IDLong<IMemoryBuffer> BufferId() const final { return mId; }
-  int32_t Size() const final;
+  int32_t Size() const final {
+    // Kept as elements come and go: only pops, decoding and nested buffers
+    // need a count.
+    if (!mSizeStale && mNestedCount == 0) return mFlatSize > INT32_MAX ? INT32_MAX : static_cast<int32_t>(mFlatSize);
+    return CountSize();
+  }
   bool TryWriteTo(IByteSink& sink) const final;
   // The same without a virtual call per byte for a concrete sink.
   template <class TSink>
   bool TryWriteToSink(TSink& sink) const {
-    for (const BufferElement& element : mElements) {
-      if (!element.TryWriteToSink(sink)) return false;
+    if constexpr (std::is_same_v<TSink, ByteArraySink>) {
+      return WriteToArraySink(sink);
+    } else {
+      for (const BufferElement& element : mElements) {
+        if (!element.TryWriteToSink(sink)) return false;
+      }
+      return true;
     }
-    return true;
   }
   int32_t Count() const final { return mElements.Count(); }
-  BufferElement PopFirst() final {
-    BufferElement element;
-    if (mElements.TryPop(element)) {
-      mSizeStale = true;
-      if (element.OwnsObject()) {  // the popper owns it now
-        --mOwnedCount;
-        mOwned.Remove(element.OwnedObject());
-      }
-    }
-    return element;
-  }
+  BufferElement PopFirst() final { return mElements.Count() == 0 ? BufferElement() : TakeHead(); }
 
   void Push(BufferElement element, bool before) {
+    // The flat size is added to even while stale (the recount replaces it):
+    // a scalar push then adds a constant without a test.
+    const bool nested = element.Type() == BufferElementType::Buffer;
+    if (!nested) mFlatSize += element.Size();
     if (!mSizeStale) {
-      Account(element, 1);
+      if (nested) {
+        ++mNestedCount;
+        mFlatSize += 4;
+      }
       if (IMemoryBufferHolder* holder = element.ObjectHolder()) mNested.Add(holder);
     }
     if (element.OwnsObject()) {
@@ -169,7 +177,7 @@ class MemoryBuffer : public IMemoryBuffer {
       mOwned.Add(element.OwnedObject());
     }
     if (before) {
-      mElements.EnqueueToHead(element);
+      mElements.PutFront(element);
     } else {
       mElements.Put(element);
     }
@@ -195,22 +203,27 @@ class MemoryBuffer : public IMemoryBuffer {
  private:
   template <class TBytes>
   bool Decode(const TBytes& data, IMultiRefLowLevelByteArray* source);
-
-  // The encoded size of the elements is kept as they come and go; only
-  // nested buffers, which may change behind their holders, are asked.
-  void Account(const BufferElement& element, int32_t sign) {
-    if (element.Type() == BufferElementType::Buffer) {
-      mNestedCount += sign;
-      mFlatSize += 4 * sign;
-    } else {
-      mFlatSize += int64_t(sign) * element.Size();
+  int32_t CountSize() const;
+  // The head of a buffer that is not empty; built in the caller's place.
+  BufferElement TakeHead() {
+    BufferElement element = mElements.PopUnchecked();
+    mSizeStale = true;
+    if (element.OwnsObject()) {  // the popper owns it now
+      --mOwnedCount;
+      mOwned.Remove(element.OwnedObject());
     }
+    return element;
   }
+  // Straight into the sink's array through a cursor; elements the cursor
+  // does not handle go through the sink.
+  struct ArrayCursor;
+  bool WriteToArraySink(ByteArraySink& sink) const;
+  bool WriteElements(ArrayCursor& cursor) const;
 
   static const std::type_info* const sSelfHoldingType;  // MemoryBufferAsHolder
   static std::atomic<int64_t> mIdCounter;
   const IDLong<IMemoryBuffer> mId;
-  CycleQueue<BufferElement> mElements;
+  Detail::ElementRing mElements;
   IMultiRefLowLevelByteArray* mSource = nullptr;
   // Every element's size, nested buffers counted as 4; recounted by Size
   // after pops and decoding, which do not keep it.

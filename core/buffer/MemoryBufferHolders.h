@@ -80,7 +80,28 @@ class MemoryBufferAsHolder final : public MemoryBuffer,
   class MultiRefImpl1 final : public MultiRefImpl {
    public:
     explicit MultiRefImpl1(MemoryBufferAsHolder* owner) : MultiRefImpl(true), mOwner(owner) {}
-    bool Revive() { return MultiRefImpl::Revive(); }
+    // The pool has just handed the buffer out, so no other thread can see
+    // it: a released count is set to 1 without a read-modify-write.
+    bool Revive() {
+      if (mRefCounter.mRefCount.load(std::memory_order_relaxed) == 0) {
+        mRefCounter.mRefCount.store(1, std::memory_order_release);
+        return true;
+      }
+      return MultiRefImpl::Revive();  // reports the wrong revival
+    }
+    // A caller that holds a reference and reads a count of 1 holds the only
+    // one: nobody else may add or drop one, so the count goes to 0 without
+    // a read-modify-write. The acquire load orders the earlier holders'
+    // releases before the clearing. Every other count (a shared buffer, a
+    // release too many) takes the counted path with its checks.
+    void Release() override {
+      if (mRefCounter.mRefCount.load(std::memory_order_acquire) == 1) {
+        mRefCounter.mRefCount.store(0, std::memory_order_relaxed);
+        OnReleased();
+        return;
+      }
+      MultiRefImpl::Release();
+    }
 
    protected:
     void OnReleased() override { mOwner->DeInit(); }

@@ -12,53 +12,67 @@ IConstructor<IMemoryBuffer*>& MemoryBufferConstructor::Instance() {
   return instance;
 }
 
-ConcurrentUsageMemoryBufferPool* ConcurrentUsageMemoryBufferPool::Instance() {
+ConcurrentUsageMemoryBufferPool* ConcurrentUsageMemoryBufferPool::CreateInstance() {
   // Never destroyed: buffers may come back while the process ends.
   static ConcurrentUsageMemoryBufferPool* const instance = [] {
     auto* pool = new ConcurrentUsageMemoryBufferPool(&::Shared::Log::StaticLogger());
     pool->mThreadCached = true;
     return pool;
   }();
+  sInstance.store(instance, std::memory_order_release);
   return instance;
 }
 
-// This thread's idle buffers of the process-wide pool.
-struct ConcurrentUsageMemoryBufferPool::ThreadCache {
-  IMemoryBuffer* mItems[ThreadCacheCapacity] = {};
-  int32_t mCount = 0;
-
-  ~ThreadCache();
-};
-
 namespace {
-// Set once the thread's cache is gone: releases that happen later in the
-// thread's end go straight to the shared store.
-constinit thread_local bool tCacheGone = false;
+// This thread's idle buffers of the process-wide pool. Trivially destructible
+// and constant-initialised, so that a hand-out or a return is a plain access
+// of the thread's storage; the owner below empties it when the thread ends.
+struct CacheSlots {
+  IMemoryBuffer* mItems[ConcurrentUsageMemoryBufferPool::ThreadCacheCapacity];
+  int32_t mCount;
+  // 0 until the thread's first return, 1 while in use, 2 once the thread's
+  // end emptied it: later returns go straight to the shared store.
+  int32_t mState;
+};
+constinit thread_local CacheSlots tSlots{};
 }  // namespace
+
+// Registered with the thread on its first return to the cache; gives the
+// cached buffers to the shared store when the thread ends.
+struct ConcurrentUsageMemoryBufferPool::ThreadCache {
+  int32_t mRegistered = 0;
+
+  ~ThreadCache() {
+    CacheSlots& slots = tSlots;
+    slots.mState = 2;
+    if (slots.mCount == 0) return;
+    ConcurrentUsageMemoryBufferPool* pool = Instance();
+    while (slots.mCount > 0) pool->mPool.Release(slots.mItems[--slots.mCount]);
+  }
+};
 
 thread_local ConcurrentUsageMemoryBufferPool::ThreadCache ConcurrentUsageMemoryBufferPool::tCache;
 
-ConcurrentUsageMemoryBufferPool::ThreadCache::~ThreadCache() {
-  tCacheGone = true;
-  if (mCount == 0) return;
-  ConcurrentUsageMemoryBufferPool* pool = Instance();
-  while (mCount > 0) pool->mPool.Release(mItems[--mCount]);
-}
-
 IMemoryBuffer* ConcurrentUsageMemoryBufferPool::Acquire() {
-  if (mThreadCached && !tCacheGone) {
-    ThreadCache& cache = tCache;
-    if (cache.mCount > 0) return cache.mItems[--cache.mCount];
+  if (mThreadCached) {
+    CacheSlots& slots = tSlots;
+    if (slots.mCount > 0) return slots.mItems[--slots.mCount];
   }
   return mPool.Acquire();
 }
 
 void ConcurrentUsageMemoryBufferPool::Release(IMemoryBuffer* obj) {
   if (obj == nullptr) return;
-  if (mThreadCached && !tCacheGone) {
-    ThreadCache& cache = tCache;
-    if (cache.mCount < ThreadCacheCapacity) {
-      cache.mItems[cache.mCount++] = obj;
+  if (mThreadCached) {
+    CacheSlots& slots = tSlots;
+    if (slots.mState == 1 && slots.mCount < ThreadCacheCapacity) {
+      slots.mItems[slots.mCount++] = obj;
+      return;
+    }
+    if (slots.mState == 0) {
+      tCache.mRegistered = 1;  // the first use registers its end
+      slots.mState = 1;
+      slots.mItems[slots.mCount++] = obj;
       return;
     }
   }
@@ -100,15 +114,6 @@ void SingleUsageMemoryBufferPool::Release(IMemoryBuffer* buffer) {
 void SingleUsageMemoryBufferPool::ReportViolation() {
   if (mLog != nullptr) mLog->w("Invalid SingleUsageMemoryBufferPool usage");
   OnSingleUsageViolation.Invoke();
-}
-
-IMemoryBufferHolder* MemoryBufferPoolExt::Wrap(IMemoryBufferPool* pool, IMemoryBuffer* buffer) {
-  if (buffer != nullptr && typeid(*buffer) == typeid(MemoryBufferAsHolder)) {
-    auto* self = static_cast<MemoryBufferAsHolder*>(MemoryBuffer::TryCast(buffer));
-    self->Init(pool);
-    return self;
-  }
-  return MemoryBufferHolder::Create(pool, buffer);
 }
 
 IMemoryBufferHolder* MemoryBufferPoolExt::AllocateAndPush(IMemoryBufferPool* pool, std::vector<uint8_t>& data) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Event.h"
@@ -47,7 +48,10 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
  public:
   // The process-wide pool (2000 idle buffers at most), logging through the
   // facade. Never destroyed.
-  static ConcurrentUsageMemoryBufferPool* Instance();
+  static ConcurrentUsageMemoryBufferPool* Instance() {
+    ConcurrentUsageMemoryBufferPool* pool = sInstance.load(std::memory_order_acquire);
+    return pool != nullptr ? pool : CreateInstance();
+  }
 
   ConcurrentUsageMemoryBufferPool(std::unique_ptr<IConcurrentUnorderedCollection<IMemoryBuffer*>> storage,
                                   ILogger* logger);
@@ -67,6 +71,9 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
  private:
   struct ThreadCache;
   static thread_local ThreadCache tCache;
+  static ConcurrentUsageMemoryBufferPool* CreateInstance();
+  // Set once the process-wide pool exists.
+  static inline constinit std::atomic<ConcurrentUsageMemoryBufferPool*> sInstance{nullptr};
 
   Pooling::ConcurrentPool<IMemoryBuffer*> mPool;
   ILogger* mLogger;
@@ -102,7 +109,14 @@ class MemoryBufferPoolExt {
  public:
   // A self-holding buffer is revived with `pool` as its sink; another
   // buffer gets a separate handle. Count 1 either way.
-  static IMemoryBufferHolder* Wrap(IMemoryBufferPool* pool, IMemoryBuffer* buffer);
+  static IMemoryBufferHolder* Wrap(IMemoryBufferPool* pool, IMemoryBuffer* buffer) {
+    if (buffer != nullptr && typeid(*buffer) == typeid(MemoryBufferAsHolder)) {
+      auto* self = static_cast<MemoryBufferAsHolder*>(static_cast<MemoryBuffer*>(buffer));
+      self->Init(pool);
+      return self;
+    }
+    return MemoryBufferHolder::Create(pool, buffer);
+  }
   static IMemoryBufferHolder* Allocate(IMemoryBufferPool* pool) { return Wrap(pool, pool->Acquire()); }
   // One Array element over all of `data`, without a copy: `data` must stay
   // alive and unchanged while the buffer is in use.

@@ -202,27 +202,33 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
     using pointer = const T*;
 
     OrderedIterator() = default;
-    const T& operator*() const { return mQueue->mData[mPosition & mQueue->Mask()]; }
+    const T& operator*() const { return mQueue->mData[(mEnd + mToEnd) & mQueue->Mask()]; }
     const T* operator->() const { return &**this; }
     OrderedIterator& operator++() {
-      mPosition += mStep;
+      mToEnd += mStep;
       return *this;
     }
     OrderedIterator operator++(int) {
       OrderedIterator copy = *this;
-      mPosition += mStep;
+      mToEnd += mStep;
       return copy;
     }
-    friend bool operator==(const OrderedIterator& a, const OrderedIterator& b) { return a.mPosition == b.mPosition; }
+    // Equal positions. Iterators of one walk share their end, and there the
+    // test is on the distances alone: a walk's loop then has a plain count.
+    friend bool operator==(const OrderedIterator& a, const OrderedIterator& b) {
+      return a.mEnd == b.mEnd ? a.mToEnd == b.mToEnd : a.mEnd + a.mToEnd == b.mEnd + b.mToEnd;
+    }
 
    private:
     friend class CycleQueue;
-    OrderedIterator(const CycleQueue* queue, uint32_t position, uint32_t step)
-        : mQueue(queue), mPosition(position), mStep(step) {}
+    OrderedIterator(const CycleQueue* queue, uint32_t position, uint32_t end, uint32_t step)
+        : mQueue(queue), mEnd(end), mToEnd(position - end), mStep(step) {}
 
+    // The position (unwrapped; masked when read) is mEnd + mToEnd.
     const CycleQueue* mQueue = nullptr;
-    uint32_t mPosition = 0;  // unwrapped; masked when read
-    uint32_t mStep = 1;      // 1 or, wrapping, -1
+    uint32_t mEnd = 0;
+    uint32_t mToEnd = 0;
+    uint32_t mStep = 1;  // 1 or, wrapping, -1
   };
 
   class EnumerableWithOrder {
@@ -234,11 +240,11 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
     // end() uses them (range-for calls begin first).
     OrderedIterator begin() const {
       Fix();
-      return OrderedIterator(mQueue, mFirst, mStep);
+      return OrderedIterator(mQueue, mFirst, mEnd, mStep);
     }
     OrderedIterator end() const {
       if (!mFixed) Fix();
-      return OrderedIterator(mQueue, mEnd, mStep);
+      return OrderedIterator(mQueue, mEnd, mEnd, mStep);
     }
 
    private:
@@ -290,7 +296,13 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
   CycleQueue& operator=(const CycleQueue&) = delete;
 
   int32_t Capacity() const { return mCapacity; }
-  int32_t Count() const final { return static_cast<int32_t>(mTail - mHead); }
+  int32_t Count() const final {
+    const int32_t count = static_cast<int32_t>(mTail - mHead);
+    // Never more than the capacity: telling the compiler lets it fold the
+    // range checks below into one unsigned comparison.
+    if (count < 0) __builtin_unreachable();
+    return count;
+  }
   bool CanGrow() const { return mCanGrow; }
   // Storage index of the head, for checks of the ring layout.
   int32_t HeadIndex() const { return static_cast<int32_t>(mHead & Mask()); }
@@ -345,22 +357,24 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
 
   // The same without a copy; outside the range a shared default value.
   const T& At(int32_t id) const {
-    const bool inside = id >= 0 && id < Count();
-    DBG_ASSERT(inside);
-    return inside ? mData[(mHead + static_cast<uint32_t>(id)) & Mask()] : DefaultValue();
+    if (Inside(id)) [[likely]] return mData[(mHead + static_cast<uint32_t>(id)) & Mask()];
+    ReportOutside(DBG::CallerName(__PRETTY_FUNCTION__));
+    return DefaultValue();
   }
   // Mutable access for positions inside the range only; null outside it.
   T* TryAt(int32_t id) {
-    const bool inside = id >= 0 && id < Count();
-    DBG_ASSERT(inside);
-    return inside ? &mData[(mHead + static_cast<uint32_t>(id)) & Mask()] : nullptr;
+    if (Inside(id)) [[likely]] return &mData[(mHead + static_cast<uint32_t>(id)) & Mask()];
+    ReportOutside(DBG::CallerName(__PRETTY_FUNCTION__));
+    return nullptr;
   }
 
   // Outside the range a logged check and no change.
   void SetItem(int32_t id, T value) final {
-    const bool inside = id >= 0 && id < Count();
-    DBG_ASSERT(inside);
-    if (inside) mData[(mHead + static_cast<uint32_t>(id)) & Mask()] = std::move(value);
+    if (Inside(id)) [[likely]] {
+      mData[(mHead + static_cast<uint32_t>(id)) & Mask()] = std::move(value);
+      return;
+    }
+    ReportOutside(DBG::CallerName(__PRETTY_FUNCTION__));
   }
 
   // Forgets every element at once; the slots keep their old contents until
@@ -371,12 +385,21 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
   EnumerableWithOrder Enumerate(QueueEnumerationOrder order) const { return EnumerableWithOrder(this, order); }
 
   // Head-to-tail range-for over the elements.
-  OrderedIterator begin() const { return OrderedIterator(this, mHead, 1u); }
-  OrderedIterator end() const { return OrderedIterator(this, mTail, 1u); }
+  OrderedIterator begin() const { return OrderedIterator(this, mHead, mTail, 1u); }
+  OrderedIterator end() const { return OrderedIterator(this, mTail, mTail, 1u); }
 
  private:
   uint32_t Mask() const { return static_cast<uint32_t>(mCapacityMask); }
   bool Full() const { return mTail - mHead == static_cast<uint32_t>(mCapacity); }
+  // 0 <= id < Count() in one unsigned comparison; a caller's loop over
+  // 0..Count()-1 lets the compiler drop it (Count() is known not negative).
+  bool Inside(int32_t id) const { return (id >= 0) & (id < Count()); }
+
+  // The failed check of an indexed access, out of line so that the passing
+  // path is one predictable branch; named after the accessor that failed.
+  [[gnu::cold, gnu::noinline]] static void ReportOutside(DBG::CallerName caller) {
+    DBG::Diagnostics::Assert(false, caller);
+  }
 
   static const T& DefaultValue() {
     static const T value{};

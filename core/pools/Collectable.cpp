@@ -24,13 +24,7 @@ void Collectable::WarnNotCollected() {
                            TypeNameOf(typeid(*this)));
 }
 
-void MultyRefCollectable::Release() {
-  if (mRefCount < 1) {
-    Log::e("Too many releases. {0}", TypeNameOf(typeid(*this)));
-    return;
-  }
-  if (--mRefCount == 0) Collectable::Release();
-}
+void MultyRefCollectable::ReportTooManyReleases() { Log::e("Too many releases. {0}", TypeNameOf(typeid(*this))); }
 
 void MultyRefCollectable::ReportForcedRelease() {
   Log::e("Force release detected, ref count {0}. {1}", mRefCount, TypeNameOf(typeid(*this)));

@@ -108,10 +108,22 @@ class Collectable : public ICollectable, public virtual ISingleRef {
 
  private:
   friend class MultyRefCollectable;
+  template <class T>
+  friend class ObjectPool;
+
+  // The pool steps for a class known to be (or not to be) a
+  // MultyRefCollectable: the pool knows it from the type it makes, and
+  // mMultiRef always agrees with it. RestoreHook false: the class keeps the
+  // empty Restore of this class, there is nothing to call.
+  template <bool MultiRef>
+  inline bool CollectInPool();
+  template <bool MultiRef, bool RestoreHook>
+  inline void RestoreInPool();
+
   // The rare paths, out of line.
-  bool CollectOutOfState();
-  void WarnNotCollected();
-  static void ReportNoOwner(const char* releasingFunction);
+  [[gnu::cold]] bool CollectOutOfState();
+  [[gnu::cold]] void WarnNotCollected();
+  [[gnu::cold]] static void ReportNoOwner(const char* releasingFunction);
 
   IObjectPool* mOwner = nullptr;
   State mUseState = State::Constructed;
@@ -127,7 +139,13 @@ class MultyRefCollectable : public Collectable, public virtual IMultiRef {
   int32_t RefCount() const { return mRefCount; }
   bool IsAlive() const override { return mRefCount > 0; }
   void AddRef() override { ++mRefCount; }
-  void Release() override;
+  void Release() override {
+    if (mRefCount < 1) [[unlikely]] {
+      ReportTooManyReleases();
+      return;
+    }
+    if (--mRefCount == 0) Collectable::Release();
+  }
   void MakeFakeCollected() override {
     Collectable::MakeFakeCollected();
     mRefCount = 0;
@@ -140,7 +158,8 @@ class MultyRefCollectable : public Collectable, public virtual IMultiRef {
   friend class Collectable;
   template <class T>
   friend class ObjectPool;
-  void ReportForcedRelease();
+  [[gnu::cold]] void ReportForcedRelease();
+  [[gnu::cold]] void ReportTooManyReleases();
   // A refused free of an object someone else still holds gives up only the
   // caller's reference.
   void DropReferenceWithoutReturn() { --mRefCount; }
@@ -148,22 +167,34 @@ class MultyRefCollectable : public Collectable, public virtual IMultiRef {
   int32_t mRefCount = 1;
 };
 
-inline bool Collectable::CollectByPool() {
-  if (mUseState != State::Initialized && !CollectOutOfState()) return false;
+template <bool MultiRef>
+inline bool Collectable::CollectInPool() {
+  if (mUseState != State::Initialized && !CollectOutOfState()) [[unlikely]] return false;
   mUseState = State::Collected;
-  if (mMultiRef) {
+  if constexpr (MultiRef) {
     auto* self = static_cast<MultyRefCollectable*>(this);
-    if (self->mRefCount >= 1) self->ReportForcedRelease();
+    if (self->mRefCount >= 1) [[unlikely]] self->ReportForcedRelease();
   }
   Collect();
   return true;
 }
 
-inline void Collectable::RestoreByPool() {
-  if (mUseState != State::Collected) WarnNotCollected();
+template <bool MultiRef, bool RestoreHook>
+inline void Collectable::RestoreInPool() {
+  if (mUseState != State::Collected) [[unlikely]] WarnNotCollected();
   mUseState = State::Initialized;
-  if (mMultiRef) static_cast<MultyRefCollectable*>(this)->mRefCount = 1;
-  Restore();
+  if constexpr (MultiRef) static_cast<MultyRefCollectable*>(this)->mRefCount = 1;
+  if constexpr (RestoreHook) Restore();
+}
+
+inline bool Collectable::CollectByPool() { return mMultiRef ? CollectInPool<true>() : CollectInPool<false>(); }
+
+inline void Collectable::RestoreByPool() {
+  if (mMultiRef) {
+    RestoreInPool<true, true>();
+  } else {
+    RestoreInPool<false, true>();
+  }
 }
 
 }  // namespace Shared

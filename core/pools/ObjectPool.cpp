@@ -2,15 +2,19 @@
 
 namespace Shared {
 
+// The pool is gone: the object is pooled no more.
+void ObjectPoolToken::DropOrphan(ICollectable* obj) {
+  ObjectPoolBase::LogIncorrectUsage(TypeNameOf(typeid(*obj)));
+  ObjectPoolBase::DropObject(obj);
+}
+
 void ObjectPoolToken::Free(ICollectable* obj) {
   if (obj == nullptr) return;
-  if (ObjectPoolBase* pool = mPool.load(std::memory_order_acquire)) {
+  if (ObjectPoolBase* pool = mPool.load(std::memory_order_acquire)) [[likely]] {
     pool->TakeBack(obj);
     return;
   }
-  // The pool is gone: the object is pooled no more.
-  ObjectPoolBase::LogIncorrectUsage(TypeNameOf(typeid(*obj)));
-  ObjectPoolBase::DropObject(obj);
+  DropOrphan(obj);
 }
 
 ObjectPoolBase::~ObjectPoolBase() {
@@ -29,5 +33,7 @@ void ObjectPoolBase::DropObject(ICollectable* obj) {
 void ObjectPoolBase::LogIncorrectUsage(const std::string& typeName) {
   Log::e("Incorrect pool usage of type {0}", typeName);
 }
+
+void ObjectPoolBase::LogIncorrectUsageOf(ICollectable* obj) { LogIncorrectUsage(TypeNameOf(typeid(*obj))); }
 
 }  // namespace Shared

@@ -43,6 +43,8 @@ class ObjectPoolToken final : public IObjectPool {
  private:
   friend class ObjectPoolBase;
   explicit ObjectPoolToken(ObjectPoolBase* pool) : mPool(pool) {}
+  // Out of line, so that the common path of Free needs no stack frame.
+  [[gnu::cold, gnu::noinline]] static void DropOrphan(ICollectable* obj);
   ~ObjectPoolToken() override = default;
   void AddRef() { mRefs.fetch_add(1, std::memory_order_relaxed); }
   void Unref() {
@@ -81,6 +83,8 @@ class ObjectPoolBase : public PoolStatistics {
     mToken->Unref();
   }
   static void LogIncorrectUsage(const std::string& typeName);
+  // The same for an object given back to the wrong pool, named by its class.
+  [[gnu::cold, gnu::noinline]] static void LogIncorrectUsageOf(ICollectable* obj);
 
  private:
   friend class ObjectPoolToken;
@@ -91,7 +95,9 @@ template <class T>
 concept PoolableObject = std::derived_from<T, ICollectable> && std::default_initializable<T> && !std::is_abstract_v<T>;
 
 template <class T>
-class ObjectPool final : public ThreadSingleton<ObjectPool<T>>, public ObjectPoolBase {
+// ObjectPoolBase first: the token's calls to TakeBack need no this-adjusting
+// thunk.
+class ObjectPool final : public ObjectPoolBase, public ThreadSingleton<ObjectPool<T>> {
   static_assert(PoolableObject<T>, "ObjectPool<T> needs a concrete ICollectable with a default constructor");
   static constexpr bool IsCollectable = std::is_base_of_v<Collectable, T>;
   static constexpr bool IsMultiRef = std::is_base_of_v<MultyRefCollectable, T>;
@@ -116,11 +122,10 @@ class ObjectPool final : public ThreadSingleton<ObjectPool<T>>, public ObjectPoo
   static void Free(T*& obj) {
     if (obj == nullptr) return;
     ObjectPool& pool = Current();
-    if (OwnerOf(obj) == pool.Token()) {
+    if (OwnerOf(obj) == pool.Token()) [[likely]] {
       pool.FreeImpl(obj);
     } else {
-      LogIncorrectUsage(TypeName<T>());
-      Refuse(obj);
+      RefuseForeign(obj);
     }
     obj = nullptr;
   }
@@ -133,12 +138,29 @@ class ObjectPool final : public ThreadSingleton<ObjectPool<T>>, public ObjectPoo
   int32_t FreeArrayLength() const { return mFreeObjects.Length(); }
 
  private:
+  // Whether T leaves Collectable's empty Restore hook as it is, so that a
+  // hand-out has nothing to call. Any override, visible here or not, makes
+  // it false: &T::Restore then names another class's member, or cannot be
+  // formed here at all.
+  static consteval bool KeepsEmptyRestore() {
+    if constexpr (requires { &T::Restore; }) {
+      return std::is_same_v<decltype(&T::Restore), void (Collectable::*)()>;
+    } else {
+      return false;
+    }
+  }
+
   static IObjectPool* OwnerOf(T* obj) {
     if constexpr (IsCollectable) {
       return static_cast<Collectable*>(obj)->Owner();  // final: no virtual call
     } else {
       return static_cast<ICollectable*>(obj)->Owner();
     }
+  }
+
+  [[gnu::cold, gnu::noinline]] static void RefuseForeign(T* obj) {
+    LogIncorrectUsage(TypeName<T>());
+    Refuse(obj);
   }
 
   static void Refuse(T* obj) {
@@ -160,25 +182,28 @@ class ObjectPool final : public ThreadSingleton<ObjectPool<T>>, public ObjectPoo
   }
 
   T* AllocateImpl() {
-    T* obj;
-    if (mFreeObjects.Count() < 1) {
-      obj = Create();
-      NoteCreated();
+    if (mFreeObjects.Count() < 1) [[unlikely]] return AllocateNew();
+    T* obj = mFreeObjects.Pop();
+    if constexpr (IsCollectable) {
+      static_cast<Collectable*>(obj)->template RestoreInPool<IsMultiRef, !KeepsEmptyRestore()>();
     } else {
-      obj = mFreeObjects.Pop();
-      if constexpr (IsCollectable) {
-        obj->RestoreByPool();
-      } else {
-        static_cast<ICollectable*>(obj)->Restore();
-      }
+      static_cast<ICollectable*>(obj)->Restore();
     }
+    NoteHandedOut();
+    return obj;
+  }
+
+  [[gnu::noinline]] T* AllocateNew() {
+    T* obj = Create();
+    NoteCreated();
     NoteHandedOut();
     return obj;
   }
 
   void FreeImpl(T* obj) {
     if constexpr (IsCollectable) {
-      if (!obj->CollectByPool()) return;  // a second free: stored once only
+      // A second free: stored once only.
+      if (!static_cast<Collectable*>(obj)->template CollectInPool<IsMultiRef>()) return;
     } else {
       static_cast<ICollectable*>(obj)->Collect();
     }
@@ -188,8 +213,8 @@ class ObjectPool final : public ThreadSingleton<ObjectPool<T>>, public ObjectPoo
 
   void TakeBack(ICollectable* obj) override {
     if (obj == nullptr) return;
-    if (obj->Owner() != Token()) {
-      LogIncorrectUsage(TypeNameOf(typeid(*obj)));
+    if (obj->Owner() != Token()) [[unlikely]] {
+      LogIncorrectUsageOf(obj);
       return;
     }
     if constexpr (requires { static_cast<T*>(obj); }) {

@@ -13,27 +13,11 @@
 namespace Shared {
 
 // The calling thread's instance of a thread singleton, as Instance() gives
-// it, without a type check per call: the context's entry is compared with
-// the last one this thread resolved.
+// it; the common case is the singleton's cached look-up, inline.
 template <class TPool>
 class CurrentThreadInstance {
  public:
-  static TPool& Get() {
-    IThreadSingleton* entry = ThreadSingletonContext::ActiveInstanceFast()->TryGet(ThreadSingleton<TPool>::Id());
-    if (entry != nullptr && entry == tLastEntry) return *tLastInstance;
-    return Refresh();
-  }
-
- private:
-  static TPool& Refresh() {
-    TPool& instance = ThreadSingleton<TPool>::Instance();
-    tLastEntry = static_cast<IThreadSingleton*>(&instance);
-    tLastInstance = &instance;
-    return instance;
-  }
-
-  static inline constinit thread_local const IThreadSingleton* tLastEntry = nullptr;
-  static inline constinit thread_local TPool* tLastInstance = nullptr;
+  static TPool& Get() { return ThreadSingleton<TPool>::Instance(); }
 };
 
 // The counters of a per-thread pool; FreeObjectsCount is the pool's own.
@@ -62,8 +46,10 @@ class PoolStatistics : public IPoolStatistics {
     ++mTotalAllocatedCount;
   }
 
-  int32_t mPeakUsedCount = 0;
+  // Not side by side, the two counters of a hand-out: as a pair they get
+  // vectorised into a slower load, add and store of both.
   int32_t mUsingCount = 0;
+  int32_t mPeakUsedCount = 0;
   int32_t mTotalAllocatedCount = 0;
 };
 
@@ -85,7 +71,7 @@ class FreeStack {
   TPtr At(int32_t i) const { return mItems[i]; }
 
   void Push(TPtr item) {
-    if (mCount == mLength) Grow();
+    if (mCount == mLength) [[unlikely]] Grow();
     mItems[mCount++] = item;
   }
   TPtr Pop() {
@@ -95,7 +81,7 @@ class FreeStack {
   }
 
  private:
-  void Grow() {
+  [[gnu::noinline]] void Grow() {
     const int32_t length = mLength < 4 ? 4 : mCount * 2;
     std::unique_ptr<TPtr[]> items(new TPtr[static_cast<size_t>(length)]());
     for (int32_t i = 0; i < mCount; ++i) items[i] = mItems[i];

@@ -53,8 +53,12 @@ ThreadSingletonContext* ThreadSingletonContext::ActiveInstance() {
 
 void ThreadSingletonContext::Register(int32_t id, std::unique_ptr<IThreadSingleton> singleton) {
   if (id < 0) return;
+  // Before the change: the destructor of a replaced entry may already ask
+  // for singletons. And after it, for whatever it resolved meanwhile.
+  Restamp();
   if (static_cast<size_t>(id) >= mSingletons.size()) mSingletons.resize(static_cast<size_t>(id) + 1);
   mSingletons[static_cast<size_t>(id)] = std::move(singleton);
+  Restamp();
 }
 
 ThreadSingletonContext* ThreadSingletonContext::Activate() {
@@ -70,6 +74,7 @@ void ThreadSingletonContext::Free() {
   std::vector<std::unique_ptr<IThreadSingleton>> dropped(mSingletons.size());
   dropped.swap(mSingletons);
   mSingletons.resize(dropped.size());
+  Restamp();
   dropped.clear();
 }
 

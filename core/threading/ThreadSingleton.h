@@ -46,6 +46,12 @@ class ThreadSingletonContext {
   // class's own code. Public for the inline read above.
   static inline constinit thread_local ThreadSingletonContext* tActiveContext = nullptr;
 
+  // Changes whenever an entry of this context may have changed; no two
+  // contexts ever have the same stamp (0 is none). The per-thread look-up
+  // caches of ThreadSingleton compare it to know whether what they resolved
+  // for this context still holds.
+  uint64_t Stamp() const { return mStamp; }
+
   IThreadSingleton* TryGet(int32_t id) const {
     if (id < 0 || static_cast<size_t>(id) >= mSingletons.size()) return nullptr;
     return mSingletons[static_cast<size_t>(id)].get();
@@ -65,7 +71,13 @@ class ThreadSingletonContext {
   auto end() const { return mSingletons.end(); }
 
  private:
+  static uint64_t NewStamp() { return sLastStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+  void Restamp() { mStamp = NewStamp(); }
+
+  static inline std::atomic<uint64_t> sLastStamp{0};
+
   std::vector<std::unique_ptr<IThreadSingleton>> mSingletons;
+  uint64_t mStamp = NewStamp();
 };
 
 // Base of per-thread singletons: `Instance()` gives the calling thread's
@@ -75,22 +87,23 @@ template <class TSelf>
 class ThreadSingleton : public IThreadSingleton {
  public:
   static TSelf& Instance() {
-    if (TSelf* existing = TryGetInstance()) return *existing;
-    auto made = std::make_unique<TSelf>();
-    TSelf* raw = made.get();
-    ThreadSingletonContext::ActiveInstance()->Register(Id(), std::move(made));
-    return *raw;
+    // Pools ask on every operation: what this thread resolved last holds as
+    // long as the active context's stamp is the one it was resolved under.
+    const ThreadSingletonContext* active = ThreadSingletonContext::tActiveContext;
+    if (active != nullptr && active->Stamp() == tLast.mStamp) [[likely]] {
+      return *tLast.mInstance;
+    }
+    return InstanceSlow();
   }
 
   // The active context's entry when it is a TSelf; null when it is absent or
   // of another class.
   static TSelf* TryGetInstance() {
-    IThreadSingleton* entry = ThreadSingletonContext::ActiveInstance()->TryGet(Id());
-    if (!entry) return nullptr;
-    // Pools ask on every allocation: the exact-type test avoids a full
-    // dynamic_cast in the common case.
-    if (typeid(*entry) == typeid(TSelf)) return static_cast<TSelf*>(entry);
-    return dynamic_cast<TSelf*>(entry);
+    ThreadSingletonContext* context = ThreadSingletonContext::ActiveInstance();
+    if (context->Stamp() == tLast.mStamp) return tLast.mInstance;
+    TSelf* found = Find(context);
+    if (found != nullptr) Remember(context, found);
+    return found;
   }
 
   static void SetInstance(std::unique_ptr<TSelf> instance) {
@@ -104,6 +117,43 @@ class ThreadSingleton : public IThreadSingleton {
 
  protected:
   ThreadSingleton() = default;
+
+ private:
+  struct Resolved {
+    uint64_t mStamp = 0;  // no context has stamp 0
+    TSelf* mInstance = nullptr;
+  };
+
+  [[gnu::noinline]] static TSelf& InstanceSlow() {
+    ThreadSingletonContext* context = ThreadSingletonContext::ActiveInstance();
+    if (TSelf* existing = Find(context)) {
+      Remember(context, existing);
+      return *existing;
+    }
+    auto made = std::make_unique<TSelf>();
+    TSelf* raw = made.get();
+    // The constructor may have asked for other singletons, or even switched
+    // contexts: register in the one active now.
+    context = ThreadSingletonContext::ActiveInstance();
+    context->Register(Id(), std::move(made));
+    // Unless a destructor run by the registration replaced it again.
+    if (context->TryGet(Id()) == static_cast<IThreadSingleton*>(raw)) Remember(context, raw);
+    return *raw;
+  }
+
+  static TSelf* Find(const ThreadSingletonContext* context) {
+    IThreadSingleton* entry = context->TryGet(Id());
+    if (!entry) return nullptr;
+    if (typeid(*entry) == typeid(TSelf)) return static_cast<TSelf*>(entry);
+    return dynamic_cast<TSelf*>(entry);
+  }
+
+  static void Remember(const ThreadSingletonContext* context, TSelf* instance) {
+    tLast.mStamp = context->Stamp();
+    tLast.mInstance = instance;
+  }
+
+  static inline constinit thread_local Resolved tLast{};
 };
 
 }  // namespace Shared

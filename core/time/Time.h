@@ -141,6 +141,15 @@ class Time {
   int32_t GetHashCode() const { return mTimeMs; }
   std::string ToString() const;  // "[T:2500]"
 
+  // A value model of the serializer: one signed 32-bit value, written and
+  // read by the same call (a template, so that core needs no serializer
+  // code).
+  template <class TSerializer>
+  bool Serialize(TSerializer& dst) {
+    dst.Add(mTimeMs);
+    return true;
+  }
+
  private:
   int32_t mTimeMs = 0;
 };
@@ -200,6 +209,15 @@ class TimeSpan {
 
   int32_t GetHashCode() const { return mEndTime ^ mLength; }
   std::string ToString() const;  // "[100; 250]"; Empty is "[0; -1]"
+
+  // A value model of the serializer: the end, then the length, each a
+  // signed 32-bit value.
+  template <class TSerializer>
+  bool Serialize(TSerializer& dst) {
+    dst.Add(mEndTime);
+    dst.Add(mLength);
+    return true;
+  }
 
  private:
   int32_t mEndTime = 0;

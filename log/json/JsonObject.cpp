@@ -229,6 +229,39 @@ IJsonArray* JsonObject::AddArray(std::string_view name) { return AddJsonArray(na
 
 namespace {
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Decimal digits of u (1 to 20).
+inline size_t DigitCount(uint64_t u) {
+  size_t n = 1;
+  while (u >= 10000) {
+    u /= 10000;
+    n += 4;
+  }
+  return n + (u >= 10) + (u >= 100) + (u >= 1000);
+}
+
+// Writes u's digits so that the last one lands just before `end`.
+inline void WriteDigits(char* end, uint64_t u) {
+  while (u >= 100) {
+    const size_t pair = static_cast<size_t>(u % 100) * 2;
+    u /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  }
+  if (u >= 10) {
+    end -= 2;
+    end[0] = kDigitPairs[u * 2];
+    end[1] = kDigitPairs[u * 2 + 1];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+}
+
 // The text of an argument in `arena`: texts are already there (the arguments
 // were copied), integers are written straight into it.
 std::string_view ArgumentText(JsonArena& arena, const Shared::LogArg& arg) {
@@ -237,19 +270,14 @@ std::string_view ArgumentText(JsonArena& arena, const Shared::LogArg& arg) {
       return arg.AsText();
     case Shared::LogArg::Kind::Int:
     case Shared::LogArg::Kind::UInt: {
-      char digits[24];
-      size_t n = 0;
       const bool negative = arg.GetKind() == Shared::LogArg::Kind::Int && arg.AsInt() < 0;
-      uint64_t u = arg.GetKind() == Shared::LogArg::Kind::UInt
-                       ? arg.AsUInt()
-                       : (negative ? 0ull - static_cast<uint64_t>(arg.AsInt()) : static_cast<uint64_t>(arg.AsInt()));
-      do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-      } while (u);
-      if (negative) digits[n++] = '-';
+      const uint64_t u = arg.GetKind() == Shared::LogArg::Kind::UInt
+                             ? arg.AsUInt()
+                             : (negative ? 0ull - static_cast<uint64_t>(arg.AsInt()) : static_cast<uint64_t>(arg.AsInt()));
+      const size_t n = DigitCount(u) + (negative ? 1 : 0);
       char* p = static_cast<char*>(arena.Allocate(n, 1));
-      for (size_t k = 0; k < n; ++k) p[k] = digits[n - 1 - k];
+      if (negative) p[0] = '-';
+      WriteDigits(p + n, u);
       return std::string_view(p, n);
     }
     default: {
@@ -260,31 +288,113 @@ std::string_view ArgumentText(JsonArena& arena, const Shared::LogArg& arg) {
   }
 }
 
+// The placeholders of the formats a thread logs with, read once. Formats are
+// mostly literals, so an entry is found by the text's address and confirmed
+// by its content (a buffer reused for another text is read afresh).
+struct PlaceholderSpan {
+  uint32_t mKeyOffset;
+  uint32_t mKeyLength;
+  uint64_t mNameBit;
+  uint32_t mIndex;
+  bool mStructured;
+  bool mValidName;  // holds no double quote
+};
+
+struct ParsedFormat {
+  static constexpr size_t MaxText = 120;
+  static constexpr size_t MaxSpans = 8;
+
+  const char* mData;
+  uint32_t mSize;
+  uint32_t mArgCount;
+  uint32_t mCount;  // placeholders read
+  bool mComplete;   // false: the format has a fault after mCount placeholders
+  PlaceholderSpan mSpans[MaxSpans];
+  char mText[MaxText];
+};
+
+constexpr size_t kParsedFormats = 8;
+constinit thread_local ParsedFormat tParsedFormats[kParsedFormats]{};
+
+// The thread's reading of `format` with `argCount` arguments; null when it
+// does not fit an entry (a long text, many placeholders).
+const ParsedFormat* ParsedPlaceholders(std::string_view format, size_t argCount, uint64_t (*nameBit)(std::string_view)) {
+  if (format.data() == nullptr || format.size() > ParsedFormat::MaxText || argCount > UINT32_MAX) return nullptr;
+  const auto address = reinterpret_cast<uintptr_t>(format.data());
+  ParsedFormat& entry = tParsedFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % kParsedFormats];
+  if (entry.mData == format.data() && entry.mSize == format.size() && entry.mArgCount == argCount &&
+      std::memcmp(entry.mText, format.data(), format.size()) == 0) {
+    return &entry;
+  }
+  ParsedFormat parsed;
+  parsed.mCount = 0;
+  bool overflow = false;
+  parsed.mComplete = Detail::WalkPlaceholders(format, argCount, [&](std::string_view key, size_t index, bool structured) {
+    if (parsed.mCount == ParsedFormat::MaxSpans) {
+      overflow = true;
+      return false;
+    }
+    parsed.mSpans[parsed.mCount++] = PlaceholderSpan{static_cast<uint32_t>(key.data() - format.data()),
+                                                     static_cast<uint32_t>(key.size()), nameBit(key),
+                                                     static_cast<uint32_t>(index), structured, JsonObject::CheckName(key)};
+    return true;
+  });
+  if (overflow) return nullptr;
+  entry.mData = format.data();
+  entry.mSize = static_cast<uint32_t>(format.size());
+  entry.mArgCount = static_cast<uint32_t>(argCount);
+  entry.mCount = parsed.mCount;
+  entry.mComplete = parsed.mComplete;
+  std::memcpy(entry.mSpans, parsed.mSpans, sizeof(PlaceholderSpan) * parsed.mCount);
+  if (!format.empty()) std::memcpy(entry.mText, format.data(), format.size());
+  return &entry;
+}
+
 }  // namespace
 
-bool JsonObject::AddFormatted(std::string_view name, std::string_view format, Shared::LogArgs args, bool checkName) {
+bool JsonObject::AddFormatted(std::string_view name, uint64_t nameBit, std::string_view format, Shared::LogArgs args,
+                              bool checkName) {
   if (checkName && (!CheckName(name) || TryFind(name) >= 0)) return false;
   const JsonElement copied = CopyInto(mArena, JsonElement(format, args));
   if (checkName)
     AddCopied(name, copied);
   else
-    AppendUnique(name, copied);
+    AppendUnique(name, nameBit, copied);
   // Keys are views into the copied format, texts into the copied arguments.
   const std::string_view ownFormat = copied.TextView();
   const Shared::LogArgs ownArgs = copied.Substrings();
-  return Detail::WalkPlaceholders(ownFormat, ownArgs.size(), [&](std::string_view key, size_t index, bool structured) {
-    const bool free = CheckName(key) && TryFind(key) < 0;
+  const auto onPlaceholder = [&](std::string_view key, uint64_t nameBit, bool validName, size_t index,
+                                 bool structured) {
+    const bool free = validName && TryFind(key, nameBit) < 0;
     const Shared::LogArg& arg = ownArgs[index];
     if (structured) {
       if (!free) return false;
       if (arg.GetKind() == Shared::LogArg::Kind::Json)
-        AppendUnique(key, JsonElement(arg.AsJson()));
+        AppendUnique(key, nameBit, JsonElement(arg.AsJson()));
       else
-        AppendUnique(key, JsonElement(std::string_view("Null JSON")));
+        AppendUnique(key, nameBit, JsonElement(std::string_view("Null JSON")));
       return true;
     }
-    if (free) AppendUnique(key, JsonElement(ArgumentText(mArena, arg)));
+    if (free) {
+      const std::string_view text =
+          arg.GetKind() == Shared::LogArg::Kind::Text ? arg.AsText() : ArgumentText(mArena, arg);
+      AppendUnique(key, nameBit, JsonElement(text));
+    }
     return true;
+  };
+  // The copy has the format's text: a reading of the format holds for it.
+  if (const ParsedFormat* parsed = ParsedPlaceholders(format, ownArgs.size(), &NameBit)) {
+    for (uint32_t i = 0; i < parsed->mCount; ++i) {
+      const PlaceholderSpan& span = parsed->mSpans[i];
+      if (!onPlaceholder(ownFormat.substr(span.mKeyOffset, span.mKeyLength), span.mNameBit, span.mValidName,
+                         span.mIndex, span.mStructured)) {
+        return false;
+      }
+    }
+    return parsed->mComplete;
+  }
+  return Detail::WalkPlaceholders(ownFormat, ownArgs.size(), [&](std::string_view key, size_t index, bool structured) {
+    return onPlaceholder(key, NameBit(key), CheckName(key), index, structured);
   });
 }
 
@@ -295,7 +405,9 @@ JsonElement JsonObject::Get(std::string_view name) const {
 
 void JsonObject::Reset() {
   // Children first, then forget them: a child's Release may not come back here.
-  for (const JsonPair& pair : mElements) FreeElement(pair.Element);
+  for (const JsonPair& pair : mElements) {
+    if (pair.Element.Type() >= ElementType::Json) FreeElement(pair.Element);  // the kinds that hold something
+  }
   mElements.clear();
   mNameBits = 0;
   mArena.Reset();
@@ -345,7 +457,9 @@ JsonArray* JsonArray::AddJsonArray() {
 }
 
 void JsonArray::Reset() {
-  for (const JsonElement& element : mElements) FreeElement(element);
+  for (const JsonElement& element : mElements) {
+    if (element.Type() >= ElementType::Json) FreeElement(element);
+  }
   mElements.clear();
   mArena.Reset();
 }

@@ -219,8 +219,28 @@ class JsonArena {
   std::string_view Copy(std::string_view text) {
     if (!text.data() || text.empty()) return CopyEmpty(text);
     char* p = static_cast<char*>(Allocate(text.size(), 1));
-    std::memcpy(p, text.data(), text.size());
+    CopyBytes(p, text.data(), text.size());
     return std::string_view(p, text.size());
+  }
+  // Short texts (keys, names, numbers) in two overlapping moves each way
+  // instead of a library call.
+  static void CopyBytes(char* dst, const char* src, size_t n) {
+    if (n > 32) {
+      std::memcpy(dst, src, n);
+    } else if (n >= 16) {
+      std::memcpy(dst, src, 16);
+      std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(dst, src, 8);
+      std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(dst, src, 4);
+      std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 0) {
+      dst[0] = src[0];
+      dst[n - 1] = src[n - 1];
+      if (n > 2) dst[1] = src[1];
+    }
   }
   void Reset() {
     mBlock = 0;
@@ -267,10 +287,7 @@ class JsonObject final : public IJsonObject {
   JsonElement Get(std::string_view name) const override;
 
   // Index of the first pair with an equal name, -1 when none.
-  int32_t TryFind(std::string_view name) const {
-    if ((mNameBits & NameBit(name)) == 0) return -1;
-    return Scan(name);
-  }
+  int32_t TryFind(std::string_view name) const { return TryFind(name, NameBit(name)); }
   static bool CheckName(std::string_view name) {
     for (char c : name) {
       if (c == '"') return false;
@@ -289,24 +306,17 @@ class JsonObject final : public IJsonObject {
   // JsonUtils::AddMultiElement); placeholder keys and texts refer to the
   // object's copy of the format and the arguments instead of being copied again.
   bool AddMultiElement(std::string_view name, std::string_view format, Shared::LogArgs args) {
-    return AddFormatted(name, format, args, true);
+    return AddFormatted(name, 0, format, args, true);
   }
   // The same under a name that is a literal and not yet present (the builder's "msg").
   bool AddMultiElementUnique(std::string_view literalName, std::string_view format, Shared::LogArgs args) {
-    return AddFormatted(literalName, format, args, false);
+    return AddFormatted(literalName, NameBit(literalName), format, args, false);
   }
 
   // Appends without checks or copies. The caller guarantees a valid name not
   // yet present, and that the name and the element's texts live as long as
   // the tree: literals, or texts of this object's storage (CopyText).
-  void AppendUnique(std::string_view name, const JsonElement& element) {
-    mNameBits |= NameBit(name);
-    // Grow first, then fill the new pair: the element is written straight
-    // into place instead of through a temporary.
-    JsonPair& pair = mElements.emplace_back();
-    pair.Name = name;
-    pair.Element = element;
-  }
+  void AppendUnique(std::string_view name, const JsonElement& element) { AppendUnique(name, NameBit(name), element); }
   std::string_view CopyText(std::string_view text) { return mArena.Copy(text); }
 
   // Makes a value in the object's storage. It lives until the object is freed
@@ -323,11 +333,8 @@ class JsonObject final : public IJsonObject {
   JsonArena& Arena() { return mArena; }
 
  private:
-  bool AddCopied(std::string_view name, const JsonElement& element);
-  bool AddFormatted(std::string_view name, std::string_view format, Shared::LogArgs args, bool checkName);
-
   // One bit per name hash: most lookups of absent names end without a scan.
-  static uint64_t NameBit(std::string_view name) {
+  static constexpr uint64_t NameBit(std::string_view name) {
     const size_t n = name.size();
     // First, second and last character and the length; the fixed message
     // keys land on distinct bits.
@@ -336,6 +343,23 @@ class JsonObject final : public IJsonObject {
         n == 0 ? 0u : (at(0) | at(n - 1) << 8 | static_cast<uint32_t>(n) << 16 | (n > 1 ? at(1) : 0u) << 24);
     return uint64_t{1} << ((key * 0x9E3779B1u) >> 26);
   }
+  // The same with the name's bit already known.
+  int32_t TryFind(std::string_view name, uint64_t nameBit) const {
+    if ((mNameBits & nameBit) == 0) return -1;
+    return Scan(name);
+  }
+  void AppendUnique(std::string_view name, uint64_t nameBit, const JsonElement& element) {
+    mNameBits |= nameBit;
+    // Grow first, then fill the new pair: the element is written straight
+    // into place instead of through a temporary.
+    JsonPair& pair = mElements.emplace_back();
+    pair.Name = name;
+    pair.Element = element;
+  }
+  bool AddCopied(std::string_view name, const JsonElement& element);
+  // `nameBit` is the name's bit when the name is not checked.
+  bool AddFormatted(std::string_view name, uint64_t nameBit, std::string_view format, Shared::LogArgs args,
+                    bool checkName);
   int32_t Scan(std::string_view name) const;
 
   std::vector<JsonPair> mElements;

@@ -118,21 +118,27 @@ class DataReader : public IDataReader {
   void AddArray(std::vector<float>& v, bool* present) final {
     ReadElements(v, present, 4, [this] { return Reader.ReadSingle(); });
   }
+  // The strings already in the vector are read into again, so that their
+  // storage is reused.
   void AddArray(std::vector<std::string>& v, bool* present) final {
     const int32_t count = ReadCount(1, present);
-    v.clear();
-    if (count <= 0) return;
+    if (count <= 0) {
+      v.clear();
+      return;
+    }
     v.resize(size_t(count));
     for (std::string& s : v) ReadStringInto(s);
   }
   void AddArray(std::vector<std::optional<std::string>>& v, bool* present) final {
     const int32_t count = ReadCount(1, present);
-    v.clear();
-    if (count <= 0) return;
+    if (count <= 0) {
+      v.clear();
+      return;
+    }
     v.resize(size_t(count));
     for (std::optional<std::string>& s : v) {
-      std::string text;
-      if (ReadStringInto(text)) s = std::move(text);
+      if (!s) s.emplace();
+      if (!ReadStringInto(*s)) s.reset();
     }
   }
 
@@ -217,7 +223,7 @@ class DataReader : public IDataReader {
 
   // The count of the next prefix (-1 for null), refused when `count` values of
   // `width` bytes cannot be left in the input.
-  int32_t ReadCount(int32_t width, bool* present) {
+  [[gnu::always_inline]] int32_t ReadCount(int32_t width, bool* present) {
     int32_t count = Helper::ReadArraySize(Reader);
     if (count < 0) count = -1;
     if (present) *present = count >= 0;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -68,17 +71,37 @@ class ManagedReader final : public IManagedReader {
   }
 
   // Replaces `out` with `count` UTF-16 code units when all of them are ASCII;
-  // false, consuming nothing, when one is not or the data ends first.
+  // false, consuming nothing and leaving `out` empty, when one is not or the
+  // data ends first.
   bool TryReadAscii(std::string& out, int32_t count) {
     if (count < 0 || int64_t(count) * 2 > int64_t(mLength) - mBufferPos) return false;
     const uint8_t* units = mBuffer + mBufferPos;
-    // Two simple loops the compiler vectorises: test, then narrow.
-    uint8_t notAscii = 0;
-    for (int32_t i = 0; i < count; ++i) notAscii |= uint8_t((units[2 * i] & 0x80) | units[2 * i + 1]);
-    if (notAscii) return false;
     out.resize(size_t(count));
     char* chars = out.data();
-    for (int32_t i = 0; i < count; ++i) chars[i] = static_cast<char>(units[2 * i]);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen units at a time: test and narrow in one pass.
+    const __m128i notAsciiBits = _mm_set1_epi16(int16_t(0xFF80));
+    for (; i + 16 <= count; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * i + 16));
+      const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAsciiBits);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF) {
+        out.clear();
+        return false;
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    uint8_t notAscii = 0;
+    for (int32_t j = i; j < count; ++j) {
+      notAscii |= uint8_t((units[2 * j] & 0x80) | units[2 * j + 1]);
+      chars[j] = static_cast<char>(units[2 * j]);
+    }
+    if (notAscii) {
+      out.clear();
+      return false;
+    }
     mBufferPos += count * 2;
     return true;
   }

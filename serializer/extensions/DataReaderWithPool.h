@@ -23,7 +23,7 @@
 
 namespace Serializer::Extensions::Pool {
 
-class DataReaderWithPool : public Serializer::DataReader {
+class DataReaderWithPool final : public Serializer::DataReader {
  public:
   // Presence bytes, byte arrays as plain new arrays.
   DataReaderWithPool() : Serializer::DataReader(TrivialFactory::Instance(), nullptr) {}

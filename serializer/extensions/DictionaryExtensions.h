@@ -6,11 +6,18 @@
 // a new dictionary by inserting the pairs in wire order, so writing it again
 // gives the same bytes when the dictionary enumerates in insertion order.
 //
+// Where the order is seen by peers (wire dictionaries), models hold
+// Shared::HashDictionary (core/collections/HashDictionary.h), which
+// enumerates like the original's hash dictionary: insertion order, a removed
+// entry's slot taken by the next insertion.
+//
 // The operations are templates over the dictionary type: anything with
-// begin/end over pairs (first/second or Key/Value), a size and an insertion
-// that reports a present key (try_emplace, emplace or Add). The four forms
-// are string -> string, int16 -> int32, int16 -> model and string -> model.
+// begin/end over pairs (first/second or Key/Value), a size (size or Count)
+// and an insertion that reports a present key (try_emplace, emplace, TryAdd
+// or Add). The four forms are string -> string, int16 -> int32,
+// int16 -> model and string -> model.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +75,8 @@ bool Insert(Map& map, K&& key, V&& value) {
     return map.try_emplace(std::forward<K>(key), std::forward<V>(value)).second;
   else if constexpr (requires { map.emplace(std::forward<K>(key), std::forward<V>(value)).second; })
     return map.emplace(std::forward<K>(key), std::forward<V>(value)).second;
+  else if constexpr (requires { { map.TryAdd(key, std::forward<V>(value)) } -> std::convertible_to<bool>; })
+    return map.TryAdd(key, std::forward<V>(value));
   else
     return map.Add(std::forward<K>(key), std::forward<V>(value));
 }
@@ -75,6 +84,7 @@ bool Insert(Map& map, K&& key, V&& value) {
 template <class Map>
 void Reserve(Map& map, int32_t count) {
   if constexpr (requires { map.reserve(size_t(count)); }) map.reserve(size_t(count));
+  else if constexpr (requires { map.Reserve(count); }) map.Reserve(count);
 }
 
 template <class K, class V>

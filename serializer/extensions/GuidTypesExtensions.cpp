@@ -6,8 +6,17 @@ namespace Serializer::Extensions {
 
 void GuidTypesExtensions::AddGuid(IBinarySerializer& serializer, Guid& v) {
   std::optional<std::vector<uint8_t>> bytes = v.ToByteArray();
+  if (!serializer.isReader()) {
+    // The bytes are a temporary: they go out as a block that the back end
+    // copies (the element buffer keeps no pointer to it).
+    if (auto* writer = dynamic_cast<IDataWriter*>(&serializer)) {
+      if (writer->PrepareWriteArray(int32_t(bytes->size()))) writer->AddBytes(bytes->data(), int32_t(bytes->size()));
+    } else {
+      serializer.Add(bytes);
+    }
+    return;
+  }
   serializer.Add(bytes);
-  if (!serializer.isReader()) return;
   if (!bytes) throw ArgumentNullException("b");
   v = Guid::FromBytes(*bytes);
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/collections/HashDictionary.h"
 #include "core/collections/TinyDictionary.h"
 #include "serializer/extensions/ByteArrayExtension.h"
 #include "serializer/extensions/ByteArraySegmentExtensions.h"
@@ -166,6 +167,48 @@ TEST(DictionaryExtensionsTest, ReferenceModelValues) {
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back.at("x")->name, "one");
   EXPECT_EQ(back.at("y"), nullptr);
+}
+
+TEST(DictionaryExtensionsTest, HashDictionaryTravelsInSlotOrderAfterRemovals) {
+  Shared::HashDictionary<int16_t, int32_t> counts;
+  counts.Add(1, 10);
+  counts.Add(2, 20);
+  counts.Add(3, 30);
+  counts.Remove(2);
+  counts.Add(4, 40);  // takes the slot 2 left: 1, 4, 3
+  const auto bytes = Write([&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, counts); });
+  EXPECT_EQ(Hex(bytes), "04 01 00 04 00 03 00 04 0A 00 00 00 28 00 00 00 1E 00 00 00");
+
+  Shared::HashDictionary<int16_t, int32_t> back;
+  back.Add(9, 9);  // replaced by the read
+  Read(Hex(bytes), [&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, back); });
+  std::vector<std::pair<int16_t, int32_t>> order(back.begin(), back.end());
+  EXPECT_EQ(order, (std::vector<std::pair<int16_t, int32_t>>{{1, 10}, {4, 40}, {3, 30}}));
+  EXPECT_EQ(Write([&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, back); }), bytes);
+
+  // Model values keep the same order as their keys.
+  Shared::HashDictionary<std::string, std::unique_ptr<Item>> items;
+  items.Add("a", std::make_unique<Item>(1, ""));
+  items.Add("b", std::make_unique<Item>(2, ""));
+  items.Remove("a");
+  items.Add("c", std::make_unique<Item>(3, ""));
+  ModelTinyFactory factory({TypeHandle::Of<Item>()});
+  const auto models = Write([&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, items); }, factory);
+  EXPECT_EQ(Hex(models), "03 02 63 00 02 62 00 03 00 00 03 00 00 00 01 00 00 02 00 00 00 01");
+  Shared::HashDictionary<std::string, std::unique_ptr<Item>> itemsBack;
+  Read(Hex(models), [&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, itemsBack); }, factory);
+  ASSERT_EQ(itemsBack.Count(), 2);
+  auto it = itemsBack.begin();
+  EXPECT_EQ(it->first, "c");
+  EXPECT_EQ(it->second->id, 3);
+  ++it;
+  EXPECT_EQ(it->first, "b");
+
+  // A key twice in the stream is refused; the field keeps its dictionary.
+  EXPECT_THROW(Read("03 01 00 01 00 03 00 00 00 00 00 00 00 00",
+                    [&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, back); }),
+               ArgumentException);
+  EXPECT_EQ(back.Count(), 3);
 }
 
 TEST(NullableTypesExtensionsTest, FlagThenValue) {

@@ -3,7 +3,6 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelTinyFactory.h"
-#include "serializer/tests/ElementBufferDouble.h"
 #include "serializer/tests/SerializerTestSupport.h"
 #include "serializer/tests/TestModels.h"
 
@@ -281,25 +280,22 @@ TEST_F(ModelReadingTest, NestingIsBounded) {
 }
 
 TEST_F(ModelReadingTest, ElementBufferReadsTheIndexAsOneElement) {
-  namespace BS = Serializer::BinarySerializer;
-  BS::DataWriter<ElementWriter> writer(ElementWriter(), factory);
+  ElementBuffer buffer(factory);
   std::vector<std::unique_ptr<Item>> items;
   items.push_back(std::make_unique<Item>(4, "d"));
   items.push_back(nullptr);
-  ASSERT_TRUE(writer.Add(items));
-  BS::DataReader<ElementReader> reader(factory, nullptr);
-  reader.Reader.Elements = writer.Writer.Elements;
+  ASSERT_TRUE(buffer.Writer.Add(items));
   std::vector<std::unique_ptr<Item>> back;
-  ASSERT_TRUE(reader.Add(back));
+  ASSERT_TRUE(buffer.Reader.Add(back));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0]->name, "d");
   EXPECT_EQ(back[1], nullptr);
-  EXPECT_TRUE(reader.IsEndOfBuffer());
+  EXPECT_TRUE(buffer.Reader.IsEndOfBuffer());
 
   // An element of another kind where the index should be.
-  reader.Reader.Elements = {int32_t(1), int32_t(5)};
-  reader.Reader.Position = 0;
-  EXPECT_THROW(reader.Add(back), std::logic_error);
+  buffer.Writer.AddInt32(1);
+  buffer.Writer.AddInt32(5);
+  EXPECT_THROW(buffer.Reader.Add(back), Shared::InvalidOperationException);
 }
 
 TEST_F(ModelReadingTest, GetArrayAndGetList) {

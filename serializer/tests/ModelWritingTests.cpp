@@ -2,7 +2,6 @@
 
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelTinyFactory.h"
-#include "serializer/tests/ElementBufferDouble.h"
 #include "serializer/tests/SerializerTestSupport.h"
 #include "serializer/tests/TestModels.h"
 
@@ -212,22 +211,17 @@ TEST_F(ModelWritingTest, ResetWritesLikeANewWriter) {
 }
 
 TEST_F(ModelWritingTest, ElementBufferCarriesTheSameValuesAsElements) {
-  namespace BS = Serializer::BinarySerializer;
-  BS::DataWriter<ElementWriter> writer(ElementWriter(), factory);
+  ElementBuffer buffer(factory);
   std::vector<std::unique_ptr<Item>> items;
   items.push_back(std::make_unique<Item>(4, ""));
   items.push_back(nullptr);
   std::optional<std::vector<Vec>> none;
-  EXPECT_TRUE(writer.Add(items));
-  EXPECT_TRUE(writer.Add(none));
-  const auto& e = writer.Writer.Elements;
-  ASSERT_EQ(e.size(), 6u);
-  EXPECT_EQ(std::get<int32_t>(e[0]), 2);
-  EXPECT_EQ(std::get<int16_t>(e[1]), 5);
-  EXPECT_EQ(std::get<int32_t>(e[2]), 4);
-  EXPECT_EQ(std::get<int32_t>(e[3]), 0);  // the empty name's count
-  EXPECT_EQ(std::get<int16_t>(e[4]), -1);
-  EXPECT_EQ(std::get<int32_t>(e[5]), -1);
+  EXPECT_TRUE(buffer.Writer.Add(items));
+  EXPECT_TRUE(buffer.Writer.Add(none));
+  // The count, index 5, id 4, the empty name's count, the null index, the
+  // null list.
+  EXPECT_EQ(buffer.Elements(), (std::vector<std::string>{"Int32: 2", "UInt16: 5", "Int32: 4", "Int32: 0",
+                                                         "UInt16: 65535", "Int32: -1"}));
 }
 
 TEST_F(ModelWritingTest, TinyFactoryIndexesByPosition) {

@@ -31,7 +31,7 @@ void ReplayFolder(const std::filesystem::path& folder) {
 
 TEST(ReaderFuzzEntryTest, SeedsReadAsTheirShapes) {
   const auto seeds = Serializer::Fuzz::SeedInputs();
-  EXPECT_EQ(seeds.size(), size_t(Serializer::Fuzz::ShapeCount + 2));
+  EXPECT_EQ(seeds.size(), size_t(2 * Serializer::Fuzz::ShapeCount - 2 + 2));
   for (size_t i = 0; i < seeds.size(); ++i) EXPECT_TRUE(Serializer::Fuzz::ReadShape(seeds[i].data(), seeds[i].size())) << i;
 }
 

@@ -8,8 +8,10 @@
 
 #include "log/Log.h"
 #include "log/LogMessage.h"
+#include "core/buffer/MemoryBufferPools.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "serializer/extensions/BufferSerializers.h"
 
 namespace SerializerTest {
 
@@ -100,6 +102,30 @@ class BytesReader {
  private:
   std::vector<uint8_t> mBytes;
   TReader mReader;
+};
+
+// A model writer and a model reader over one pooled element buffer: what the
+// writer pushes, the reader pops.
+class ElementBuffer {
+ public:
+  explicit ElementBuffer(Serializer::IDataStructFactory& factory = Serializer::TrivialFactory::Instance())
+      : Writer(Shared::Buffer::BufferWriter(Shared::Buffer::MemoryBufferPoolExt::Allocate(
+                   Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance())),
+               factory),
+        Reader(factory, nullptr) {
+    Reader.Reader.SetBuffer(Writer.Writer.Buffer());
+  }
+
+  Shared::Buffer::MemoryBuffer& Buffer() { return *Shared::Buffer::MemoryBuffer::TryCast(Writer.Writer.Buffer()); }
+  // The text of every element left, head first ("Int32: 3").
+  std::vector<std::string> Elements() {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < Buffer().Count(); ++i) out.push_back(Buffer().At(i).ToString());
+    return out;
+  }
+
+  Serializer::BufferDataWriter Writer;
+  Serializer::BufferDataReader Reader;
 };
 
 }  // namespace SerializerTest

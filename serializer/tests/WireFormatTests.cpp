@@ -7,7 +7,6 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/binary/EndianIndependentSerializer.h"
 #include "serializer/binary/Helper.h"
-#include "serializer/tests/ElementBufferDouble.h"
 #include "serializer/tests/SerializerTestSupport.h"
 
 using namespace Serializer;
@@ -113,12 +112,12 @@ TEST(HelperPrefixTest, LengthSizes) {
 }
 
 TEST(HelperPrefixTest, PackedBackEndsWriteThePlainCount) {
-  SerializerTest::ElementWriter writer;
-  EXPECT_TRUE(Helper::WriteArraySize(writer, -1));
-  EXPECT_TRUE(Helper::WriteArraySize(writer, 5));
-  ASSERT_EQ(writer.Elements.size(), 2u);
-  EXPECT_EQ(std::get<int32_t>(writer.Elements[0]), -1);
-  EXPECT_EQ(std::get<int32_t>(writer.Elements[1]), 5);
+  SerializerTest::ElementBuffer buffer;
+  EXPECT_TRUE(Helper::WriteArraySize(buffer.Writer.Writer, -1));
+  EXPECT_TRUE(Helper::WriteArraySize(buffer.Writer.Writer, 5));
+  EXPECT_EQ(buffer.Elements(), (std::vector<std::string>{"Int32: -1", "Int32: 5"}));
+  EXPECT_EQ(Helper::ReadArraySize(buffer.Reader.Reader), -1);
+  EXPECT_EQ(Helper::ReadArraySize(buffer.Reader.Reader), 5);
 }
 
 TEST(PrimitiveEncodingTest, LittleEndianBitPatterns) {
@@ -234,6 +233,35 @@ TEST(StringEncodingTest, LongStringsUseTheWiderPrefix) {
   EXPECT_EQ(back, text);
 }
 
+TEST(StringEncodingTest, AsciiAndOtherUnitsMixAtEveryPosition) {
+  // Runs read sixteen units at a time: a unit that is not ASCII in a run,
+  // in the tail, or one whose high byte is set, and strings read again into
+  // the same storage.
+  std::vector<std::string> texts;
+  for (const size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(40)}) {
+    const std::string base(length, 'k');
+    texts.push_back(base);
+    for (const size_t at : {size_t(0), size_t(7), size_t(16), length ? length - 1 : 0}) {
+      if (at >= length) continue;
+      std::string wide = base;
+      wide.replace(at, 1, "\xC3\xA9");  // U+00E9: low byte above 0x7F
+      texts.push_back(wide);
+      std::string high = base;
+      high.replace(at, 1, "\xC4\x80");  // U+0100: high byte set
+      texts.push_back(high);
+    }
+  }
+  DataWriter writer(TrivialFactory::Instance());
+  for (std::string& t : texts) writer.Add(t);
+  SerializerTest::BytesReader<> reader(writer.ToArray());
+  std::string read = std::string(64, 'x');
+  for (const std::string& t : texts) {
+    reader->Add(read);
+    EXPECT_EQ(read, t);
+  }
+  EXPECT_TRUE(reader->IsEndOfBuffer());
+}
+
 TEST(ArrayEncodingTest, PrimitiveArrays) {
   DataWriter writer(TrivialFactory::Instance());
   std::vector<int32_t> ints = {1, 2, 3};
@@ -335,31 +363,25 @@ TEST(ArrayEncodingTest, GenericArrayExtensionCoversTheOtherElementTypes) {
 }
 
 TEST(ArrayEncodingTest, ElementBufferPacksCountsAndPrimitives) {
-  BS::DataWriter<SerializerTest::ElementWriter> writer{SerializerTest::ElementWriter()};
+  SerializerTest::ElementBuffer buffer;
   std::vector<int32_t> ints = {1, 2, 3};
   std::optional<std::vector<int32_t>> none;
   std::string text = "ab";
-  writer.Add(ints);
-  writer.Add(none);
-  writer.Add(text);
-  const auto& e = writer.Writer.Elements;
-  ASSERT_EQ(e.size(), 8u);
-  EXPECT_EQ(std::get<int32_t>(e[0]), 3);
-  EXPECT_EQ(std::get<int32_t>(e[4]), -1);
-  EXPECT_EQ(std::get<int32_t>(e[5]), 2);
-  EXPECT_EQ(std::get<char16_t>(e[6]), u'a');
+  buffer.Writer.Add(ints);
+  buffer.Writer.Add(none);
+  buffer.Writer.Add(text);
+  EXPECT_EQ(buffer.Elements(), (std::vector<std::string>{"Int32: 3", "Int32: 1", "Int32: 2", "Int32: 3", "Int32: -1",
+                                                         "Int32: 2", "UInt16: 97", "UInt16: 98"}));
 
-  BS::DataReader<SerializerTest::ElementReader> reader;
-  reader.Reader.Elements = e;
-  EXPECT_TRUE(reader.CanPackPrimitives());
+  EXPECT_TRUE(buffer.Reader.CanPackPrimitives());
   std::vector<int32_t> ints2;
   std::optional<std::vector<int32_t>> none2 = std::vector<int32_t>{};
   std::string text2;
-  reader.Add(ints2);
-  reader.Add(none2);
-  reader.Add(text2);
+  buffer.Reader.Add(ints2);
+  buffer.Reader.Add(none2);
+  buffer.Reader.Add(text2);
   EXPECT_EQ(ints2, ints);
   EXPECT_FALSE(none2.has_value());
   EXPECT_EQ(text2, "ab");
-  EXPECT_TRUE(reader.IsEndOfBuffer());
+  EXPECT_TRUE(buffer.Reader.IsEndOfBuffer());
 }

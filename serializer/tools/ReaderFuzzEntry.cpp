@@ -1,15 +1,21 @@
 #include "serializer/tools/ReaderFuzzEntry.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "core/buffer/MemoryBufferPools.h"
+#include "core/bytes/ByteArray.h"
 #include "core/time/DateTime.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "serializer/extensions/BufferSerializers.h"
+#include "serializer/extensions/DataReaderWithPool.h"
 #include "serializer/extensions/DateTimeExtensions.h"
 #include "serializer/extensions/DictionaryExtensions.h"
 #include "serializer/extensions/GuidTypesExtensions.h"
@@ -195,12 +201,92 @@ bool ReadModel(const uint8_t* data, size_t size, IDataStructFactory& factory, M&
   return reader.Add(model);
 }
 
-// Reads the shape; on success checks write(read(write(x))) == write(x).
+enum class Outcome { Read, Failed, Raised };
+
+template <class F>
+Outcome TryRead(F&& read) {
+  try {
+    return read() ? Outcome::Read : Outcome::Failed;
+  } catch (const std::exception&) {
+    return Outcome::Raised;
+  }
+}
+
+// The same bytes through the pooled reader, from a pooled array whose
+// storage goes on behind them with stale bytes the read must never reach.
+template <class M>
+bool ReadPooled(const uint8_t* data, size_t size, IDataStructFactory& factory, M& model) {
+  Extensions::Pool::PoolBytesAllocator allocator;
+  Extensions::Pool::DataReaderWithPool reader(factory, &allocator);
+  Shared::ByteArray* bytes = Shared::ByteArray::AllocateNoLess(int32_t(size));
+  std::vector<uint8_t>& storage = bytes->Data();
+  if (size > 0) std::memcpy(storage.data(), data, size);
+  std::fill(storage.begin() + std::ptrdiff_t(size), storage.end(), uint8_t(0x01));
+  reader.Reset(bytes);
+  return reader.Add(model);
+}
+
+// The element buffer's byte form after writing `model` into a new buffer,
+// and that buffer read back into `again`.
+template <class M>
+std::vector<uint8_t> WriteAndReadElements(M& model, IDataStructFactory& factory, M& again) {
+  using namespace Shared::Buffer;
+  BufferDataWriter writer(BufferWriter(MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance())),
+                          factory);
+  if (!writer.Add(model)) Inconsistent("a model read from elements could not be written");
+  std::optional<std::vector<uint8_t>> form = Ext_IMemoryBuffer::ToArray(*writer.Writer.Buffer());
+  BufferDataReader reader(factory, nullptr);
+  reader.Reader.SetBuffer(writer.Writer.Buffer());
+  bool readBack = false;
+  try {
+    readBack = reader.Add(again);
+  } catch (const std::exception&) {
+    Inconsistent("elements written raised when read back");
+  }
+  if (!readBack || !reader.IsEndOfBuffer()) Inconsistent("elements written did not read back");
+  return form ? std::move(*form) : std::vector<uint8_t>();
+}
+
+// The input decoded as an element buffer and read as the shape; what reads
+// must write and read back to the same elements.
+template <class M>
+bool ElementRoundTrip(const uint8_t* data, size_t size, IDataStructFactory& factory) {
+  using namespace Shared::Buffer;
+  std::vector<uint8_t> copy(data, data + size);
+  IMemoryBufferHolder* holder = nullptr;
+  if (!MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
+                                                   Shared::ByteArraySegment(&copy, 0, int32_t(size)), holder)) {
+    return false;
+  }
+  M model{};
+  BufferDataReader reader(factory, nullptr);
+  reader.Reader.SetBuffer(holder->ShowBufferUnsafe());
+  const Outcome read = TryRead([&] { return reader.Add(model); });
+  reader.Reader.SetBuffer(nullptr);
+  holder->Release();
+  if (read != Outcome::Read) return false;
+  M again{};
+  const std::vector<uint8_t> first = WriteAndReadElements(model, factory, again);
+  M third{};
+  if (WriteAndReadElements(again, factory, third) != first) Inconsistent("elements written changed on a second round trip");
+  return true;
+}
+
+// Reads the shape with the plain and the pooled reader, which must agree;
+// on success checks write(read(write(x))) == write(x). The same input is
+// also decoded as an element buffer and read through the buffer reader.
+// True when any of them read it.
 template <class M>
 bool RoundTrip(const uint8_t* data, size_t size, IDataStructFactory& factory) {
   M model{};
-  if (!ReadModel(data, size, factory, model)) return false;
+  const Outcome plain = TryRead([&] { return ReadModel(data, size, factory, model); });
+  M pooled{};
+  const Outcome viaPool = TryRead([&] { return ReadPooled(data, size, factory, pooled); });
+  if (plain != viaPool) Inconsistent("the pooled reader and the plain reader disagree");
+  const bool elements = ElementRoundTrip<M>(data, size, factory);
+  if (plain != Outcome::Read) return elements;
   const std::vector<uint8_t> first = WriteModel(model, factory);
+  if (WriteModel(pooled, factory) != first) Inconsistent("the pooled reader read other values");
   M again{};
   bool readBack = false;
   try {
@@ -233,6 +319,16 @@ template <class M>
 std::vector<uint8_t> Seed(uint8_t selector, M& model, IDataStructFactory& factory) {
   std::vector<uint8_t> bytes = {selector};
   const std::vector<uint8_t> body = WriteModel(model, factory);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+// The same with the model's element buffer form as the body.
+template <class M>
+std::vector<uint8_t> ElementSeed(uint8_t selector, M& model, IDataStructFactory& factory) {
+  std::vector<uint8_t> bytes = {selector};
+  M again{};
+  const std::vector<uint8_t> body = WriteAndReadElements(model, factory, again);
   bytes.insert(bytes.end(), body.begin(), body.end());
   return bytes;
 }
@@ -274,6 +370,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
 
     Flat flat{1, -2, true, u'\u00e9', -3, 4, -5, 6, -7, 8, 1.5f, -2.25};
     seeds.push_back(Seed(selector(0), flat, factory));
+    seeds.push_back(ElementSeed(selector(0), flat, factory));
 
     Strings strings;
     strings.text = "caf\xC3\xA9 \xF0\x9F\x98\x80";
@@ -283,6 +380,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
     strings.bytes = {1, 2, 3};
     strings.floats = {0.5f};
     seeds.push_back(Seed(selector(1), strings, factory));
+    seeds.push_back(ElementSeed(selector(1), strings, factory));
 
     Node root;
     root.value = 1;
@@ -291,6 +389,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
     root.children[0].children.resize(1);
     root.children[1].value = 3;
     seeds.push_back(Seed(selector(2), root, factory));
+    seeds.push_back(ElementSeed(selector(2), root, factory));
 
     auto group = std::make_unique<Group>();
     group->id = 10;
@@ -306,6 +405,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
       group->parts->push_back(nullptr);
     }
     seeds.push_back(Seed(selector(3), group, factory));
+    seeds.push_back(ElementSeed(selector(3), group, factory));
 
     Extras extras;
     extras.names = {{"k", "v"}};
@@ -317,6 +417,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
     extras.when = Shared::DateTime(630822816000000000, Shared::DateTimeKind::Utc);
     extras.guid = *Guid::TryParse("00112233-4455-6677-8899-aabbccddeeff");
     seeds.push_back(Seed(selector(4), extras, factory));
+    seeds.push_back(ElementSeed(selector(4), extras, factory));
 
     // A blob with one data type of two records, plain and deflated.
     BlobData<BlobContainer> blob;

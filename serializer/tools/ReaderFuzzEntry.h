@@ -2,9 +2,11 @@
 
 // The body of the reader's fuzz target, shared with the test that replays the
 // inputs once found to crash. The first byte picks a model shape and a model
-// mode, the rest is read as that shape. Whatever reads successfully is
-// written back, and the bytes written must read back and write again to the
-// same bytes; a difference aborts.
+// mode, the rest is read as that shape, by the plain reader and by the pooled
+// reader (which must agree), and, decoded as an element buffer, by the
+// buffer reader. Whatever reads successfully is written back, and what was
+// written must read back and write again to the same bytes (or elements); a
+// difference aborts.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +19,12 @@ namespace Serializer::Fuzz {
 // whole static-data blob, each in model-index and presence-byte mode.
 constexpr int32_t ShapeCount = 12;
 
-// True when the input read as its shape. Never raises: every failure of the
-// input is caught.
+// True when the input read as its shape through one of the readers. Never
+// raises: every failure of the input is caught.
 bool ReadShape(const uint8_t* data, size_t size);
 
-// One valid input per shape, for the seed corpus.
+// Valid inputs for the seed corpus: per mode, each model shape as bytes and
+// as an element buffer, and the blob plain and deflated.
 std::vector<std::vector<uint8_t>> SeedInputs();
 
 }  // namespace Serializer::Fuzz

@@ -1,0 +1,143 @@
+#pragma once
+
+// The element store of a memory buffer: a growable power-of-two ring that
+// appends at the tail, inserts in front of the head and takes from the head.
+// It does only what the buffer needs, inline and without virtual calls: a
+// freed slot is not reset (its element was handed on whole) and the walks
+// see the ring as at most two runs of adjacent elements.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/buffer/BufferElement.h"
+#include "core/diag/Diagnostics.h"
+
+namespace Shared::Buffer::Detail {
+
+class ElementRing {
+ public:
+  static constexpr int32_t MaxCapacity = 1 << 30;
+
+  // The capacity is a power of two.
+  explicit ElementRing(int32_t capacity)
+      : mData(std::make_unique<BufferElement[]>(static_cast<size_t>(capacity))),
+        mMask(static_cast<uint32_t>(capacity) - 1u) {}
+  ElementRing(const ElementRing&) = delete;
+  ElementRing& operator=(const ElementRing&) = delete;
+
+  int32_t Count() const { return static_cast<int32_t>(mTail - mHead); }
+  int32_t Capacity() const { return static_cast<int32_t>(mMask + 1u); }
+
+  void Put(const BufferElement& element) {
+    if (mTail - mHead > mMask && !Grow()) return;
+    const uint32_t tail = mTail;  // a local: the element's stores may alias the fields
+    mTail = tail + 1u;
+    mData[tail & mMask] = element;
+  }
+  void PutFront(const BufferElement& element) {
+    if (mTail - mHead > mMask && !Grow()) return;
+    const uint32_t head = mHead - 1u;
+    mHead = head;
+    mData[head & mMask] = element;
+  }
+  void Clear() { mTail = mHead; }
+  // The head element, for a ring known not to be empty.
+  BufferElement PopUnchecked() {
+    const uint32_t head = mHead;
+    mHead = head + 1u;
+    return mData[head & mMask];
+  }
+
+  // For writing many elements in place: the free slots after the tail that
+  // lie in one piece (none when the ring is full), then Commit of how many
+  // of them now hold elements.
+  BufferElement* FreeRun(BufferElement*& end) {
+    const uint32_t tail = mTail & mMask;
+    const uint32_t free = mMask + 1u - (mTail - mHead);
+    const uint32_t toEnd = mMask + 1u - tail;
+    BufferElement* run = mData.get() + tail;
+    end = run + (free < toEnd ? free : toEnd);
+    return run;
+  }
+  void Commit(uint32_t count) { mTail += count; }
+  // Room for one more element; false when the ring cannot grow.
+  bool Reserve() { return mTail - mHead <= mMask || Grow(); }
+
+  // Position `id` from the head; outside the range a logged check and a
+  // shared all-zero element.
+  const BufferElement& At(int32_t id) const {
+    const bool inside = id >= 0 && id < Count();
+    if (!inside) return Outside();
+    return mData[(mHead + static_cast<uint32_t>(id)) & mMask];
+  }
+  BufferElement& Slot(int32_t id) { return mData[(mHead + static_cast<uint32_t>(id)) & mMask]; }
+
+  // The elements from the head as a first run and a second run (empty unless
+  // the ring wraps).
+  const BufferElement* FirstRun(int32_t& length) const {
+    const uint32_t head = mHead & mMask;
+    const uint32_t count = mTail - mHead;
+    const uint32_t room = mMask + 1u - head;
+    length = static_cast<int32_t>(count < room ? count : room);
+    return mData.get() + head;
+  }
+  const BufferElement* SecondRun(int32_t& length) const {
+    const uint32_t head = mHead & mMask;
+    const uint32_t count = mTail - mHead;
+    const uint32_t room = mMask + 1u - head;
+    length = static_cast<int32_t>(count > room ? count - room : 0u);
+    return mData.get();
+  }
+
+  class Iterator {
+   public:
+    const BufferElement& operator*() const { return mRing->mData[mPosition & mRing->mMask]; }
+    const BufferElement* operator->() const { return &**this; }
+    Iterator& operator++() {
+      ++mPosition;
+      return *this;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.mPosition == b.mPosition; }
+
+   private:
+    friend class ElementRing;
+    Iterator(const ElementRing* ring, uint32_t position) : mRing(ring), mPosition(position) {}
+    const ElementRing* mRing;
+    uint32_t mPosition;
+  };
+  Iterator begin() const { return Iterator(this, mHead); }
+  Iterator end() const { return Iterator(this, mTail); }
+
+ private:
+  // Doubles the ring, the head moving to index 0. The ring never gets near
+  // the bound in practice (2^30 elements); past it pushes are refused.
+  [[gnu::noinline]] bool Grow() {
+    const uint32_t capacity = mMask + 1u;
+    if (capacity >= static_cast<uint32_t>(MaxCapacity)) {
+      DBG::Diagnostics::Assert(false, "CycleQueue cannot grow beyond {0} elements", static_cast<int32_t>(capacity));
+      return false;
+    }
+    auto data = std::make_unique<BufferElement[]>(static_cast<size_t>(capacity) * 2);
+    const uint32_t count = mTail - mHead;
+    for (uint32_t i = 0; i < count; ++i) data[i] = mData[(mHead + i) & mMask];
+    mData = std::move(data);
+    mHead = 0;
+    mTail = count;
+    mMask = capacity * 2 - 1u;
+    return true;
+  }
+  // Reported like an access outside a CycleQueue.
+  [[gnu::noinline]] static const BufferElement& Outside() {
+    DBG::Diagnostics::Assert(false, DBG::CallerName("const T& Shared::CycleQueue<T>::At(int32_t) const"));
+    static const BufferElement value{};
+    return value;
+  }
+
+  std::unique_ptr<BufferElement[]> mData;
+  uint32_t mMask;
+  // Free-running positions of the head and one past the tail.
+  uint32_t mHead = 0;
+  uint32_t mTail = 0;
+};
+
+}  // namespace Shared::Buffer::Detail
