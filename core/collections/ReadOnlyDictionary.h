@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -112,19 +113,28 @@ class ReadOnlyDictionary {
   const_iterator begin() const { return _dictionary->begin(); }
   const_iterator end() const { return _dictionary->end(); }
 
-  class KeyCollection {
+  // A live view of one side of the pairs, keys or values.
+  template <bool kKeys>
+  class SideCollection {
    public:
+    using Item = std::conditional_t<kKeys, TKey, TValue>;
     class Iterator {
      public:
       using iterator_category = std::forward_iterator_tag;
-      using value_type = TKey;
+      using value_type = Item;
       using difference_type = std::ptrdiff_t;
-      using pointer = const TKey*;
-      using reference = const TKey&;
+      using pointer = const Item*;
+      using reference = const Item&;
       Iterator() = default;
       explicit Iterator(const_iterator it) : mIt(it) {}
-      reference operator*() const { return mIt->first; }
-      pointer operator->() const { return &mIt->first; }
+      reference operator*() const {
+        if constexpr (kKeys) {
+          return mIt->first;
+        } else {
+          return mIt->second;
+        }
+      }
+      pointer operator->() const { return &**this; }
       Iterator& operator++() {
         ++mIt;
         return *this;
@@ -139,7 +149,7 @@ class ReadOnlyDictionary {
      private:
       const_iterator mIt{};
     };
-    explicit KeyCollection(const TMap* map) : mMap(map) {}
+    explicit SideCollection(const TMap* map) : mMap(map) {}
     Iterator begin() const { return Iterator(mMap->begin()); }
     Iterator end() const { return Iterator(mMap->end()); }
     int32_t Count() const { return static_cast<int32_t>(mMap->size()); }
@@ -147,42 +157,8 @@ class ReadOnlyDictionary {
    private:
     const TMap* mMap;
   };
-
-  class ValueCollection {
-   public:
-    class Iterator {
-     public:
-      using iterator_category = std::forward_iterator_tag;
-      using value_type = TValue;
-      using difference_type = std::ptrdiff_t;
-      using pointer = const TValue*;
-      using reference = const TValue&;
-      Iterator() = default;
-      explicit Iterator(const_iterator it) : mIt(it) {}
-      reference operator*() const { return mIt->second; }
-      pointer operator->() const { return &mIt->second; }
-      Iterator& operator++() {
-        ++mIt;
-        return *this;
-      }
-      Iterator operator++(int) {
-        Iterator old = *this;
-        ++mIt;
-        return old;
-      }
-      bool operator==(const Iterator& o) const { return mIt == o.mIt; }
-
-     private:
-      const_iterator mIt{};
-    };
-    explicit ValueCollection(const TMap* map) : mMap(map) {}
-    Iterator begin() const { return Iterator(mMap->begin()); }
-    Iterator end() const { return Iterator(mMap->end()); }
-    int32_t Count() const { return static_cast<int32_t>(mMap->size()); }
-
-   private:
-    const TMap* mMap;
-  };
+  using KeyCollection = SideCollection<true>;
+  using ValueCollection = SideCollection<false>;
 
  private:
   std::unique_ptr<TMap> mOwned;  // only for a default-made view
