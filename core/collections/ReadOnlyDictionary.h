@@ -66,8 +66,10 @@ class ReadOnlyDictionary {
   [[noreturn]] void SetItem(const TKey&, const TValue&) { throw ReadOnlyException(); }
 
   // Live views of the keys and of the values, in enumeration order.
-  class KeyCollection;
-  class ValueCollection;
+  template <bool kKeys>
+  class SideCollection;
+  using KeyCollection = SideCollection<true>;
+  using ValueCollection = SideCollection<false>;
   KeyCollection Keys() const { return KeyCollection(_dictionary); }
   ValueCollection Values() const { return ValueCollection(_dictionary); }
 
@@ -157,8 +159,6 @@ class ReadOnlyDictionary {
    private:
     const TMap* mMap;
   };
-  using KeyCollection = SideCollection<true>;
-  using ValueCollection = SideCollection<false>;
 
  private:
   std::unique_ptr<TMap> mOwned;  // only for a default-made view
