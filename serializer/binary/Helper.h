@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "core/text/Utf16.h"
 #include "log/Log.h"
+#include "serializer/binary/IBinarySerializer.h"
 
 namespace Serializer::BinarySerializer {
 
@@ -186,7 +188,12 @@ class SerializerExtensions {
     }
     const int32_t size = present ? Helper::ClampCount(v.size()) : -1;
     if (size > Helper::MaxArrayLength) {
-      Shared::Log::e("Can't serialize data - array is too long ({0} elements)", size);
+      // A model writer logs and counts the failure itself, so that the
+      // enclosing model fails instead of reporting success over a gap.
+      IDataWriter* writer = nullptr;
+      if constexpr (std::is_base_of_v<IBinarySerializer, E>) writer = dynamic_cast<IDataWriter*>(&serializer);
+      if (writer != nullptr) writer->PrepareWriteArray(size);
+      else Shared::Log::e("Can't serialize data - array is too long ({0} elements)", size);
       return;
     }
     WriteArraySize(serializer, size);
