@@ -2,7 +2,7 @@
 // side by side: ObjectPool<T> (Free and the object's own Release) against
 // new/delete of T, Lists<T> against a new std::vector, ValuesPool against a
 // new array. allocs/iter counts operator new per operation; the speed-up of
-// each pair (theirs / ours, above 1 is faster) is printed at the end.
+// each pair (ours / theirs, below 1 is faster) is printed at the end.
 
 #include <benchmark/benchmark.h>
 

@@ -9,35 +9,12 @@
 
 namespace Shared {
 
-namespace {
-bool IsPow2(size_t n) { return n != 0 && (n & (n - 1)) == 0; }
-}  // namespace
+BytesPool::BytesPool() : MaxBytesNumber(Pool::ExactLengthTable<std::vector<uint8_t>>::SmallLengths) {}
 
-BytesPool::BytesPool() : MaxBytesNumber(1024) {}
-
-bool BytesPool::TryFind(int32_t len, std::vector<uint8_t>& array) {
-  if (len < 0) return false;
-  if (len < MaxBytesNumber) {
-    auto& list = mSmallArrays[len];
-    if (list.empty()) return false;
-    array = std::move(list.back());
-    list.pop_back();
-    return true;
-  }
-  const auto it = mLargeArrays.find(len);
-  if (it == mLargeArrays.end() || it->second.empty()) return false;
-  array = std::move(it->second.back());
-  it->second.pop_back();
-  return true;
-}
+bool BytesPool::TryFind(int32_t len, std::vector<uint8_t>& array) { return mArrays.TryTake(len, array); }
 
 void BytesPool::Put(std::vector<uint8_t>&& array) {
-  const size_t length = array.size();
-  if (length < static_cast<size_t>(MaxBytesNumber)) {
-    mSmallArrays[length].push_back(std::move(array));
-  } else if (IsPow2(length) && length <= (size_t(1) << 30)) {
-    mLargeArrays[static_cast<int32_t>(length)].push_back(std::move(array));
-  }
+  if (std::vector<std::vector<uint8_t>>* list = mArrays.ListToKeep(array.size())) list->push_back(std::move(array));
   std::vector<uint8_t>().swap(array);  // a dropped array is freed here
 }
 
@@ -82,11 +59,7 @@ void BytesPool::Free(std::vector<uint8_t>& array) {
 }
 
 int32_t BytesPool::FreeCount(int32_t len) {
-  BytesPool& pool = CurrentThreadInstance<BytesPool>::Get();
-  if (len < 0) return 0;
-  if (len < pool.MaxBytesNumber) return static_cast<int32_t>(pool.mSmallArrays[len].size());
-  const auto it = pool.mLargeArrays.find(len);
-  return it == pool.mLargeArrays.end() ? 0 : static_cast<int32_t>(it->second.size());
+  return CurrentThreadInstance<BytesPool>::Get().mArrays.IdleCount(len);
 }
 
 }  // namespace Shared

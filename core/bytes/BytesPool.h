@@ -7,9 +7,9 @@
 // freed on a thread joins that thread's pool.
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "core/pools/ExactLengthTable.h"
 #include "core/threading/ThreadSingleton.h"
 
 namespace Shared {
@@ -42,8 +42,7 @@ class BytesPool final : public ThreadSingleton<BytesPool> {
   bool TryFind(int32_t len, std::vector<uint8_t>& array);
   void Put(std::vector<uint8_t>&& array);
 
-  std::vector<std::vector<uint8_t>> mSmallArrays[1024];
-  std::unordered_map<int32_t, std::vector<std::vector<uint8_t>>> mLargeArrays;
+  Pool::ExactLengthTable<std::vector<uint8_t>> mArrays;
 };
 
 }  // namespace Shared

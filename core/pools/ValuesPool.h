@@ -7,15 +7,14 @@
 // freed on another thread joins that thread's pool.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "core/TypeName.h"
 #include "core/diag/Diagnostics.h"
+#include "core/pools/ExactLengthTable.h"
 #include "core/pools/PoolCommon.h"
 #include "log/Log.h"
 
@@ -26,7 +25,7 @@ class ValuesPool final : public ThreadSingleton<ValuesPool<TValue>> {
  public:
   using Array = std::vector<TValue>;
 
-  static constexpr int32_t MaxBytesNumber = 1024;  // elements, despite the name
+  static constexpr int32_t MaxBytesNumber = ExactLengthTable<Array*>::SmallLengths;  // elements, despite the name
   // The largest length AllocateNoLess can round up (2^30).
   static constexpr int32_t MaxNoLessLength = 1 << 30;
 
@@ -34,8 +33,7 @@ class ValuesPool final : public ThreadSingleton<ValuesPool<TValue>> {
   ValuesPool(const ValuesPool&) = delete;
   ValuesPool& operator=(const ValuesPool&) = delete;
   ~ValuesPool() override {
-    for (auto& list : mSmallArrays) DeleteAll(list.get());
-    for (auto& [length, list] : mLargeArrays) DeleteAll(&list);
+    mArrays.Drain([](Array* array) { delete array; });
   }
 
   static ValuesPool& Current() { return CurrentThreadInstance<ValuesPool>::Get(); }
@@ -82,38 +80,13 @@ class ValuesPool final : public ThreadSingleton<ValuesPool<TValue>> {
   }
 
   // Idle arrays of exactly `len` elements (for inspection).
-  int32_t IdleCount(int32_t len) const {
-    const std::vector<Array*>* list = ListFor(len);
-    return list != nullptr ? static_cast<int32_t>(list->size()) : 0;
-  }
+  int32_t IdleCount(int32_t len) const { return mArrays.IdleCount(len); }
 
  private:
-  static void DeleteAll(std::vector<Array*>* list) {
-    if (list == nullptr) return;
-    for (Array* array : *list) delete array;
-    list->clear();
-  }
-
-  const std::vector<Array*>* ListFor(int32_t len) const {
-    if (len < 0) return nullptr;
-    if (len < MaxBytesNumber) return mSmallArrays[static_cast<size_t>(len)].get();
-    auto it = mLargeArrays.find(len);
-    return it != mLargeArrays.end() ? &it->second : nullptr;
-  }
-
   Array* TryFind(int32_t len) {
     if (len < 0) throw std::out_of_range("Index was outside the bounds of the array.");
-    std::vector<Array*>* list;
-    if (len < MaxBytesNumber) {
-      list = mSmallArrays[static_cast<size_t>(len)].get();
-    } else {
-      auto it = mLargeArrays.find(len);
-      list = it != mLargeArrays.end() ? &it->second : nullptr;
-    }
-    if (list == nullptr || list->empty()) return nullptr;
-    Array* array = list->back();
-    list->pop_back();
-    return array;
+    Array* array = nullptr;
+    return mArrays.TryTake(len, array) ? array : nullptr;
   }
 
   Array* AllocateImpl(int32_t len) {
@@ -133,18 +106,10 @@ class ValuesPool final : public ThreadSingleton<ValuesPool<TValue>> {
   }
 
   void FreeImpl(Array* array) {
-    const size_t key = array->size();
-    std::vector<Array*>* list;
-    if (key < static_cast<size_t>(MaxBytesNumber)) {
-      auto& slot = mSmallArrays[key];
-      if (!slot) slot = std::make_unique<std::vector<Array*>>();
-      list = slot.get();
-    } else {
-      if ((key & (key - 1)) != 0 || key > static_cast<size_t>(MaxNoLessLength)) {
-        delete array;  // not kept: only power-of-two lengths are reused
-        return;
-      }
-      list = &mLargeArrays[static_cast<int32_t>(key)];
+    std::vector<Array*>* list = mArrays.ListToKeep(array->size());
+    if (list == nullptr) {
+      delete array;  // not kept: only power-of-two lengths are reused
+      return;
     }
     if (HasSameReference(array, list)) {
       // Idle already: storing it again would give it to two users.
@@ -174,8 +139,7 @@ class ValuesPool final : public ThreadSingleton<ValuesPool<TValue>> {
     array = grown;
   }
 
-  std::array<std::unique_ptr<std::vector<Array*>>, MaxBytesNumber> mSmallArrays;
-  std::unordered_map<int32_t, std::vector<Array*>> mLargeArrays;
+  ExactLengthTable<Array*> mArrays;
 };
 
 }  // namespace Shared::Pool
