@@ -334,7 +334,8 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
     const uint32_t head = mHead;
     T& slot = mData[head & Mask()];
     value = std::move(slot);
-    slot = T{};
+    // Only a value that holds something needs its slot emptied.
+    if constexpr (!std::is_trivially_copyable_v<T>) slot = T{};
     mHead = head + 1u;
     return true;
   }
