@@ -39,10 +39,10 @@ class INewCollectable {
   virtual void Restored(IPoolSink<TObject>* pool) = 0;
 };
 
-// Built with reference count 0 (not alive) until a pool restores it; its last
-// Release gives it back to its sink, on the releasing thread.
-template <class TSelf>
-class MultiRefCollectable : public MultiRefImpl, public INewCollectable<TSelf*> {
+// The pooled life over a reference-counting base: restored by its pool,
+// given back to it on the last Release, on the releasing thread.
+template <class TSelf, class TRefBase>
+class RefCountedCollectable : public TRefBase, public INewCollectable<TSelf*> {
  public:
   bool Collected() override {
     OnCollected();
@@ -51,12 +51,13 @@ class MultiRefCollectable : public MultiRefImpl, public INewCollectable<TSelf*> 
   }
   void Restored(IPoolSink<TSelf*>* pool) override {
     mOwner = pool;
-    Revive();
+    this->Revive();
     OnRestored();
   }
 
  protected:
-  MultiRefCollectable() : MultiRefImpl(true) {}
+  template <class... TArgs>
+  explicit RefCountedCollectable(TArgs&&... args) : TRefBase(std::forward<TArgs>(args)...) {}
 
   void OnReleased() override {
     if (mOwner != nullptr) mOwner->Release(static_cast<TSelf*>(this));
@@ -69,32 +70,19 @@ class MultiRefCollectable : public MultiRefImpl, public INewCollectable<TSelf*> 
   IPoolSink<TSelf*>* mOwner = nullptr;
 };
 
+// Built with reference count 0 (not alive) until a pool restores it.
+template <class TSelf>
+class MultiRefCollectable : public RefCountedCollectable<TSelf, MultiRefImpl> {
+ protected:
+  MultiRefCollectable() : RefCountedCollectable<TSelf, MultiRefImpl>(true) {}
+};
+
 // The same over the single-owner base. Its constructor leaves it valid, so
 // the first restore of a new object reports WrongReviveUsage.
 template <class TSelf>
-class SingleRefCollectable : public SingleRefImpl, public INewCollectable<TSelf*> {
- public:
-  bool Collected() override {
-    OnCollected();
-    mOwner = nullptr;
-    return true;
-  }
-  void Restored(IPoolSink<TSelf*>* pool) override {
-    mOwner = pool;
-    Revive();
-    OnRestored();
-  }
-
+class SingleRefCollectable : public RefCountedCollectable<TSelf, SingleRefImpl> {
  protected:
   SingleRefCollectable() = default;
-
-  void OnReleased() override {
-    if (mOwner != nullptr) mOwner->Release(static_cast<TSelf*>(this));
-  }
-  virtual void OnCollected() = 0;
-  virtual void OnRestored() = 0;
-
-  IPoolSink<TSelf*>* mOwner = nullptr;
 };
 
 // A pool of self-returning objects over a store pool that holds the idle
