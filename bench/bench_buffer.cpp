@@ -33,6 +33,7 @@ using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBuffer;
 using Shared::Buffer::IMemoryBufferHolder;
 using Shared::Buffer::MemoryBuffer;
+using Shared::Buffer::MemoryBufferAsHolder;
 using Shared::Buffer::MemoryBufferPoolExt;
 
 // The values of one message: a protocol header, a unit's state and a nested
@@ -71,12 +72,13 @@ void CountAllocations(benchmark::State& state, uint64_t before, size_t bytes) {
 // --- Element buffer ----------------------------------------------------------
 
 // Code that fills or reads a buffer it holds (the serializer's buffer writer
-// and reader) works on the buffer itself, whose operations are final.
+// and reader, a transport) works on the buffer itself, whose operations are
+// final; buffers of the process-wide pool come typed as self-holding ones.
 MemoryBuffer& Ours(IMemoryBufferHolder* holder) { return *MemoryBuffer::TryCast(holder->ShowBufferUnsafe()); }
 
 void Build(MemoryBuffer& b, const Message& m, std::vector<uint8_t>& payload) {
-  IMemoryBufferHolder* nested = MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance());
-  MemoryBuffer* n = &Ours(nested);
+  MemoryBufferAsHolder* nested = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  MemoryBuffer* n = nested;
   n->PushInt32(m.eventKind, false);
   n->PushInt32(m.eventValue, false);
   n->PushSingle(m.eventTime, false);
@@ -94,8 +96,8 @@ void Build(MemoryBuffer& b, const Message& m, std::vector<uint8_t>& payload) {
 }
 
 size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<uint8_t>& out) {
-  IMemoryBufferHolder* holder = MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance());
-  MemoryBuffer& buffer = Ours(holder);
+  MemoryBufferAsHolder* holder = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  MemoryBuffer& buffer = *holder;
   Build(buffer, m, payload);
   const int32_t size = buffer.Size();
   out.resize(static_cast<size_t>(size));
@@ -106,12 +108,12 @@ size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<u
 }
 
 void DecodeOurs(std::vector<uint8_t>& bytes, Sum& sum) {
-  IMemoryBufferHolder* holder = nullptr;
+  MemoryBufferAsHolder* holder = nullptr;
   if (!MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
                                                    ByteArraySegment(bytes), holder)) {
     std::abort();
   }
-  MemoryBuffer* b = &Ours(holder);
+  MemoryBuffer* b = holder;
   int32_t i = 0;
   int64_t l = 0;
   float f = 0;

@@ -331,15 +331,17 @@ bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t
     const int64_t start = pos;
     if (start + length > end) return false;
     IMemoryBufferHolder* holder = nullptr;
-    IMemoryBufferPool* pool = ConcurrentUsageMemoryBufferPool::Instance();
+    ConcurrentUsageMemoryBufferPool* pool = ConcurrentUsageMemoryBufferPool::Instance();
     if (IMultiRefLowLevelByteArray* source = owner != nullptr ? owner->Source() : nullptr) {
       IMultiRefLowLevelByteArray* sub = Ext_IByteArray::Sub(source, static_cast<int32_t>(start - owner->SourceBaseOffset()),
                                                             static_cast<int32_t>(length));
       auto owned = Ext_IMultiRefByteArray::Own(sub);
       MemoryBufferPoolExt::AllocateAndDeserialize(pool, static_cast<IByteArray*>(owned.Array()), holder);
     } else {
+      MemoryBufferAsHolder* typed = nullptr;
       MemoryBufferPoolExt::AllocateAndDeserialize(
-          pool, ByteArraySegment(&data, static_cast<int32_t>(start), static_cast<int32_t>(length)), holder);
+          pool, ByteArraySegment(&data, static_cast<int32_t>(start), static_cast<int32_t>(length)), typed);
+      holder = typed;
     }
     if (holder == nullptr) return false;
     SetKind(ObjectKind::Holder);

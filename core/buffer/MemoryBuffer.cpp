@@ -352,7 +352,16 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
     const uint8_t type = bytes[pos];
     const int32_t payload = ElementDetail::kPayloads.mBytes[type];
     if (payload >= 0) {
-      const int64_t next = pos + 1 + payload;
+      // Each size class on its own branch: the next position then follows
+      // the predicted branch instead of waiting for the table.
+      int64_t next;
+      switch (payload) {
+        case 0: next = pos + 1; break;
+        case 1: next = pos + 2; break;
+        case 2: next = pos + 3; break;
+        case 4: next = pos + 5; break;
+        default: next = pos + 9; break;
+      }
       if (next > end || type < 0x10) {  // cut short, or kind Unknown
         commit();
         return false;

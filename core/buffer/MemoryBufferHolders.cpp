@@ -22,6 +22,7 @@ MemoryBufferAsHolder::MemoryBufferAsHolder() : mRefHolder(this) {}
 
 void MemoryBufferAsHolder::Init(IPoolSink<IMemoryBuffer*>* pool) {
   mPool = pool;
+  mCachePool = nullptr;
   mRefHolder.Revive();
 }
 
@@ -29,7 +30,13 @@ void MemoryBufferAsHolder::DeInit() {
   Clear();
   if (IPoolSink<IMemoryBuffer*>* pool = mPool) {
     mPool = nullptr;
-    pool->Release(this);  // may delete this buffer: nothing after it
+    // Either may delete this buffer: nothing after it.
+    if (ConcurrentUsageMemoryBufferPool* typed = mCachePool) {
+      mCachePool = nullptr;
+      typed->ReleaseSelfHolding(this);
+    } else {
+      pool->Release(this);
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 namespace Shared::Buffer {
 
 class IMemoryBufferPool;
+class ConcurrentUsageMemoryBufferPool;
 
 namespace HolderDetail {
 // A holder's byte count under its own name, so that a buffer that is its
@@ -50,6 +51,12 @@ class MemoryBufferAsHolder final : public MemoryBuffer,
 
   // Alive with one reference that returns the buffer to `pool`.
   void Init(IPoolSink<IMemoryBuffer*>* pool);
+  // Init with the process pool's typed return path; `sink` is `pool`.
+  void InitIn(ConcurrentUsageMemoryBufferPool* pool, IPoolSink<IMemoryBuffer*>* sink) {
+    mPool = sink;
+    mCachePool = pool;
+    mRefHolder.Revive();
+  }
   // Clears the buffer and gives it back to its pool (once).
   void DeInit();
 
@@ -112,6 +119,7 @@ class MemoryBufferAsHolder final : public MemoryBuffer,
 
   MultiRefImpl1 mRefHolder;
   IPoolSink<IMemoryBuffer*>* mPool = nullptr;
+  ConcurrentUsageMemoryBufferPool* mCachePool = nullptr;  // mPool, when set by InitIn
 };
 
 class MemoryBufferHolder final : public PoolObjectSafeMultiUser<IMemoryBuffer*>,

@@ -23,20 +23,6 @@ ConcurrentUsageMemoryBufferPool* ConcurrentUsageMemoryBufferPool::CreateInstance
   return instance;
 }
 
-namespace {
-// This thread's idle buffers of the process-wide pool. Trivially destructible
-// and constant-initialised, so that a hand-out or a return is a plain access
-// of the thread's storage; the owner below empties it when the thread ends.
-struct CacheSlots {
-  IMemoryBuffer* mItems[ConcurrentUsageMemoryBufferPool::ThreadCacheCapacity];
-  int32_t mCount;
-  // 0 until the thread's first return, 1 while in use, 2 once the thread's
-  // end emptied it: later returns go straight to the shared store.
-  int32_t mState;
-};
-constinit thread_local CacheSlots tSlots{};
-}  // namespace
-
 // Registered with the thread on its first return to the cache; gives the
 // cached buffers to the shared store when the thread ends.
 struct ConcurrentUsageMemoryBufferPool::ThreadCache {
@@ -53,26 +39,28 @@ struct ConcurrentUsageMemoryBufferPool::ThreadCache {
 
 thread_local ConcurrentUsageMemoryBufferPool::ThreadCache ConcurrentUsageMemoryBufferPool::tCache;
 
-IMemoryBuffer* ConcurrentUsageMemoryBufferPool::Acquire() {
-  if (mThreadCached) {
-    CacheSlots& slots = tSlots;
-    if (slots.mCount > 0) return slots.mItems[--slots.mCount];
+IMemoryBuffer* ConcurrentUsageMemoryBufferPool::AcquireShared() { return mPool.Acquire(); }
+
+MemoryBufferAsHolder* ConcurrentUsageMemoryBufferPool::TakeSelfHoldingShared() {
+  IMemoryBuffer* buffer = mPool.Acquire();
+  if (buffer != nullptr && typeid(*buffer) == typeid(MemoryBufferAsHolder)) {
+    return static_cast<MemoryBufferAsHolder*>(static_cast<MemoryBuffer*>(buffer));
   }
-  return mPool.Acquire();
+  mPool.Release(buffer);  // not self-holding: left for Acquire
+  return static_cast<MemoryBufferAsHolder*>(static_cast<MemoryBuffer*>(MemoryBufferConstructor::Instance().Construct()));
 }
 
-void ConcurrentUsageMemoryBufferPool::Release(IMemoryBuffer* obj) {
+void ConcurrentUsageMemoryBufferPool::ReleaseShared(IMemoryBuffer* obj) {
   if (obj == nullptr) return;
-  if (mThreadCached) {
+  // Only self-holding buffers are cached: the typed hand-out relies on it.
+  if (mThreadCached && typeid(*obj) == typeid(MemoryBufferAsHolder)) {
     CacheSlots& slots = tSlots;
-    if (slots.mState == 1 && slots.mCount < ThreadCacheCapacity) {
-      slots.mItems[slots.mCount++] = obj;
-      return;
-    }
     if (slots.mState == 0) {
       tCache.mRegistered = 1;  // the first use registers its end
       slots.mState = 1;
-      slots.mItems[slots.mCount++] = obj;
+    }
+    if (slots.mState == 1 && slots.mCount < ThreadCacheCapacity) {
+      slots.mItems[slots.mCount++] = static_cast<MemoryBufferAsHolder*>(static_cast<MemoryBuffer*>(obj));
       return;
     }
   }
@@ -81,7 +69,7 @@ void ConcurrentUsageMemoryBufferPool::Release(IMemoryBuffer* obj) {
 
 ConcurrentUsageMemoryBufferPool::ConcurrentUsageMemoryBufferPool(
     std::unique_ptr<IConcurrentUnorderedCollection<IMemoryBuffer*>> storage, ILogger* logger)
-    : mPool(&MemoryBufferConstructor::Instance(), std::move(storage)), mLogger(logger) {}
+    : mPool(&MemoryBufferConstructor::Instance(), std::move(storage)), mLogger(logger), mSink(this) {}
 
 ConcurrentUsageMemoryBufferPool::ConcurrentUsageMemoryBufferPool(ILogger* logger)
     : ConcurrentUsageMemoryBufferPool(std::make_unique<LimitedConcurrentQueue<IMemoryBuffer*>>(2000), logger) {}

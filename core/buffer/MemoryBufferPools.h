@@ -59,8 +59,45 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
   explicit ConcurrentUsageMemoryBufferPool(ILogger* logger);
 
   ILogger* Log() override { return mLogger; }
-  IMemoryBuffer* Acquire() override;
-  void Release(IMemoryBuffer* obj) override;
+  IPoolSink<IMemoryBuffer*>* Sink() const { return mSink; }
+  // The thread's cache is tried inline; the rest is out of line.
+  IMemoryBuffer* Acquire() override {
+    if (mThreadCached) {
+      CacheSlots& slots = tSlots;
+      if (slots.mCount > 0) return slots.mItems[--slots.mCount];
+    }
+    return AcquireShared();
+  }
+  void Release(IMemoryBuffer* obj) override { ReleaseShared(obj); }
+
+  // A self-holding buffer of this pool, alive with one reference, without
+  // the type tests and virtual calls of Allocate: what a transport fills. A
+  // buffer of another type found in the store is left there for Acquire.
+  MemoryBufferAsHolder* AllocateSelfHolding() {
+    MemoryBufferAsHolder* buffer = TakeSelfHolding();
+    buffer->InitIn(this, mSink);
+    return buffer;
+  }
+  // An idle self-holding buffer (count 0), for a caller that revives it
+  // with InitIn or gives it back with ReleaseSelfHolding.
+  MemoryBufferAsHolder* TakeSelfHolding() {
+    if (mThreadCached) {
+      CacheSlots& slots = tSlots;
+      if (slots.mCount > 0) return slots.mItems[--slots.mCount];
+    }
+    return TakeSelfHoldingShared();
+  }
+  // The return of an idle self-holding buffer (cleared) to this pool.
+  void ReleaseSelfHolding(MemoryBufferAsHolder* buffer) {
+    if (mThreadCached) {
+      CacheSlots& slots = tSlots;
+      if (slots.mState == 1 && slots.mCount < ThreadCacheCapacity) {
+        slots.mItems[slots.mCount++] = buffer;
+        return;
+      }
+    }
+    ReleaseShared(buffer);
+  }
 
   // Idle buffers the process-wide pool keeps per thread in front of its
   // shared store, so that a thread that takes and gives back buffers at a
@@ -69,14 +106,30 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
   static constexpr int32_t ThreadCacheCapacity = 32;
 
  private:
+  // This thread's idle self-holding buffers of the process-wide pool.
+  // Trivially destructible and constant-initialised, so that a hand-out or a
+  // return is a plain access of the thread's storage; the owner below
+  // empties it when the thread ends.
+  struct CacheSlots {
+    MemoryBufferAsHolder* mItems[ThreadCacheCapacity];
+    int32_t mCount;
+    // 0 until the thread's first return, 1 while in use, 2 once the thread's
+    // end emptied it: later returns go straight to the shared store.
+    int32_t mState;
+  };
+  static inline constinit thread_local CacheSlots tSlots{};
   struct ThreadCache;
   static thread_local ThreadCache tCache;
+  IMemoryBuffer* AcquireShared();
+  MemoryBufferAsHolder* TakeSelfHoldingShared();
+  void ReleaseShared(IMemoryBuffer* obj);
   static ConcurrentUsageMemoryBufferPool* CreateInstance();
   // Set once the process-wide pool exists.
   static inline constinit std::atomic<ConcurrentUsageMemoryBufferPool*> sInstance{nullptr};
 
   Pooling::ConcurrentPool<IMemoryBuffer*> mPool;
   ILogger* mLogger;
+  IPoolSink<IMemoryBuffer*>* const mSink;  // this pool as its buffers' sink
   bool mThreadCached = false;
 };
 
@@ -142,6 +195,19 @@ class MemoryBufferPoolExt {
   // The caller's array must outlive the buffer and what is popped from it.
   static bool AllocateAndDeserialize(IMemoryBufferPool* pool, const ByteArraySegment& data,
                                      IMemoryBufferHolder*& bufferAccessor);
+  // The same into a self-holding buffer of the pool (see AllocateSelfHolding).
+  static bool AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool* pool, const ByteArraySegment& data,
+                                     MemoryBufferAsHolder*& bufferAccessor) {
+    MemoryBufferAsHolder* buffer = pool->TakeSelfHolding();
+    if (buffer->ReadFrom(data)) {
+      buffer->InitIn(pool, pool->Sink());
+      bufferAccessor = buffer;
+      return true;
+    }
+    pool->ReleaseSelfHolding(buffer);
+    bufferAccessor = nullptr;
+    return false;
+  }
   // Counted low-level bytes are kept by the buffer as its source; others
   // are copied into pooled bytes first.
   static bool AllocateAndDeserialize(IMemoryBufferPool* pool, IByteArray* data, IMemoryBufferHolder*& bufferAccessor);

@@ -346,3 +346,90 @@ TEST(MemoryBufferPoolsTests, HoldersCrossThreads) {
   while (handOff.TryPop(left)) left->Release();
   EXPECT_EQ(bad.load(), 0);
 }
+
+// The typed hand-out of self-holding buffers, which transports fill and
+// decode into without type tests.
+TEST(MemoryBufferPoolsTests, SelfHoldingHandOutIsAliveClearedAndReturnsToItsPool) {
+  ConcurrentUsageMemoryBufferPool* pool = ConcurrentUsageMemoryBufferPool::Instance();
+  MemoryBufferAsHolder* first = pool->AllocateSelfHolding();
+  EXPECT_EQ(first->RefCount(), 1);
+  EXPECT_EQ(first->Pool(), static_cast<Shared::IPoolSink<IMemoryBuffer*>*>(pool));
+  EXPECT_EQ(first->MemoryBuffer::Count(), 0);
+  first->PushInt32(1000, false);
+  MemoryBufferAsHolder* nested = pool->AllocateSelfHolding();
+  nested->PushUInt16(300, false);
+  first->PushBuffer(nested, false);
+  EXPECT_EQ(first->Size(), 3 + 4 + 3);
+  first->Release();  // the nested buffer goes back first, then this one
+  EXPECT_FALSE(first->IsAlive());
+  EXPECT_EQ(first->Pool(), nullptr);
+
+  // This thread's cache hands the last one back out, cleared and alive.
+  MemoryBufferAsHolder* again = pool->AllocateSelfHolding();
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again->RefCount(), 1);
+  EXPECT_EQ(again->MemoryBuffer::Count(), 0);
+  EXPECT_EQ(again->Size(), 0);
+  MemoryBufferAsHolder* second = pool->AllocateSelfHolding();
+  EXPECT_EQ(second, nested);
+  EXPECT_EQ(second->MemoryBuffer::Count(), 0);
+  second->Release();
+  again->Release();
+}
+
+TEST(MemoryBufferPoolsTests, TypedDecodingGivesTheSameElementsAndGivesBackWhatFails) {
+  ConcurrentUsageMemoryBufferPool* pool = ConcurrentUsageMemoryBufferPool::Instance();
+  std::vector<uint8_t> bytes = {0x4E, 0xE8, 0x03, 0x94, 0xAA, 0xBB, 0xCC, 0x80, 0x03, 0x00, 0x00, 0x3F, 0x2C, 0x01};
+  MemoryBufferAsHolder* holder = nullptr;
+  ASSERT_TRUE(MemoryBufferPoolExt::AllocateAndDeserialize(pool, ByteArraySegment(bytes), holder));
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->RefCount(), 1);
+  EXPECT_EQ(holder->Size(), static_cast<int32_t>(bytes.size()));
+  int32_t value = 0;
+  EXPECT_TRUE(holder->PopFirst().AsInt32(value));
+  EXPECT_EQ(value, 1000);
+  ByteArraySegment array;
+  EXPECT_TRUE(holder->PopFirst().AsArray(array));
+  EXPECT_EQ(array.Array(), &bytes);
+  EXPECT_EQ(array.Offset(), 4);
+  EXPECT_EQ(array.Count(), 3);
+  IMemoryBufferHolder* nested = nullptr;
+  EXPECT_TRUE(holder->PopFirst().AsBuffer(nested));
+  ASSERT_NE(nested, nullptr);
+  uint16_t word = 0;
+  EXPECT_TRUE(nested->ShowBufferUnsafe()->PopFirst().AsUInt16(word));
+  EXPECT_EQ(word, 300);
+  nested->Release();
+  holder->Release();
+
+  // Cut short, a nested buffer that does not decode, a kind above 10: no
+  // holder, and the buffer is back in the pool, empty.
+  for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{0x4D}, std::vector<uint8_t>{0x80, 0x01, 0x00, 0x00, 0xB0},
+                                          std::vector<uint8_t>{0x41, 0xB0}}) {
+    std::vector<uint8_t> input = bad;
+    MemoryBufferAsHolder* none = holder;
+    EXPECT_FALSE(MemoryBufferPoolExt::AllocateAndDeserialize(pool, ByteArraySegment(input), none));
+    EXPECT_EQ(none, nullptr);
+    MemoryBufferAsHolder* next = pool->AllocateSelfHolding();
+    EXPECT_EQ(next->MemoryBuffer::Count(), 0);
+    EXPECT_EQ(next->Source(), nullptr);
+    next->Release();
+  }
+}
+
+TEST(MemoryBufferPoolsTests, SelfHoldingHandOutLeavesOtherBuffersInTheStoreForAcquire) {
+  ConcurrentUsageMemoryBufferPool pool(std::make_unique<LimitedConcurrentQueue<IMemoryBuffer*>>(4), Logger());
+  auto* plain = new MemoryBuffer();
+  pool.Release(plain);
+  MemoryBufferAsHolder* fresh = pool.AllocateSelfHolding();
+  EXPECT_NE(static_cast<MemoryBuffer*>(fresh), plain);
+  EXPECT_EQ(fresh->RefCount(), 1);
+  IMemoryBuffer* back = pool.Acquire();
+  EXPECT_EQ(back, static_cast<IMemoryBuffer*>(plain));
+  delete plain;
+  fresh->Release();  // into this pool's store
+  MemoryBufferAsHolder* reused = pool.AllocateSelfHolding();
+  EXPECT_EQ(reused, fresh);
+  reused->Release();
+  delete pool.Acquire();
+}
