@@ -115,7 +115,11 @@ int32_t MemoryBuffer::CountSize() const {
   if (mNestedCount > 0 && mNested.Known()) {
     for (int32_t i = 0; i < mNested.mCount; ++i) {
       IMemoryBuffer* nested = mNested.mItems[i]->ShowBufferUnsafe();
-      if (nested != nullptr) size += nested->Size();
+      if (const MemoryBuffer* ours = TryCast(nested)) {
+        size += ours->Size();  // a direct call
+      } else if (nested != nullptr) {
+        size += nested->Size();
+      }
     }
   } else {
     int32_t nested = mNestedCount;
@@ -162,6 +166,21 @@ struct ElementRuns {
 };
 
 constexpr int32_t kInlineNesting = 16;
+
+// Short payloads are copied with two overlapping moves instead of a library
+// call; every byte stored lies inside [dst, dst + count).
+inline void CopySmall(uint8_t* dst, const uint8_t* src, uint32_t count) {
+  if (count >= 8 && count <= 16) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + count - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + count - 8, &tail, 8);
+  } else if (count > 0) {
+    std::memcpy(dst, src, count);
+  }
+}
 
 }  // namespace
 
@@ -223,7 +242,7 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
               pos[2] = static_cast<uint8_t>(count >> 8);
               pos[3] = static_cast<uint8_t>(count >> 16);
             }
-            if (count > 0) std::memcpy(pos + header, array->data() + offset, count);
+            CopySmall(pos + header, array->data() + offset, count);
             pos += header + count;
             continue;
           }

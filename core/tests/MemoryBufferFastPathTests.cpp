@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -335,4 +336,71 @@ TEST(MemoryBufferFastPathTests, ASoleHolderIsReleasedOnceAndASharedOneWhenTheLas
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].Text.find("ReleaseOfReleasedObject"), std::string::npos);
+}
+
+namespace {
+
+// A transport-like message: scalars of every size class around plain arrays
+// of `arrayLength` bytes, one of them in a nested buffer.
+struct ScalarMessage {
+  Bytes plain;
+  MemoryBuffer buffer;
+
+  explicit ScalarMessage(int32_t arrayLength) : plain(static_cast<size_t>(arrayLength) + 4) {
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(0x30 + i);
+    buffer.PushInt32(12, false);
+    buffer.PushInt32(70001, false);
+    buffer.PushInt32(-350, false);
+    buffer.PushInt64(5000000123LL, false);
+    buffer.PushSingle(-3.75f, false);
+    buffer.PushArray(ByteArraySegment(&plain, 2, arrayLength), false);
+    buffer.PushBoolean(false, false);
+    IMemoryBufferHolder* nested = NewHolder();
+    nested->ShowBufferUnsafe()->PushUInt16(250, false);
+    nested->ShowBufferUnsafe()->PushArray(ByteArraySegment(&plain, 1, arrayLength), false);
+    nested->ShowBufferUnsafe()->PushByte(3, false);
+    buffer.PushBuffer(nested, false);
+    buffer.PushDouble(0.5, true);
+  }
+};
+
+}  // namespace
+
+// The message lands in the middle of an array that holds other data: every
+// byte outside [start, start + Size()) keeps its value, and an array cut short
+// anywhere is left exactly as the elements' own writers leave it.
+TEST(MemoryBufferFastPathTests, DirectWritingTouchesOnlyTheMessageBytes) {
+  constexpr uint8_t kSentinel = 0xA5;
+  for (int32_t arrayLength : {0, 1, 7, 8, 9, 13, 14, 15, 16, 17, 20, 40}) {
+    ScalarMessage message(arrayLength);
+    const int32_t size = message.buffer.Size();
+    for (int32_t start : {0, 5, 11}) {
+      // Long enough: the message and nothing else changes.
+      Bytes bytes(static_cast<size_t>(start + size + 24), kSentinel);
+      ByteArraySink sink(bytes, start);
+      ASSERT_TRUE(message.buffer.TryWriteToSink(sink)) << arrayLength << " " << start;
+      EXPECT_EQ(sink.Position(), start + size);
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        const bool inside = i >= static_cast<size_t>(start) && i < static_cast<size_t>(start + size);
+        if (!inside) {
+          ASSERT_EQ(bytes[i], kSentinel) << arrayLength << " " << start << " byte " << i;
+        }
+      }
+      const std::optional<Bytes> whole = Ext_IMemoryBuffer::ToArray(message.buffer);
+      ASSERT_TRUE(whole.has_value());
+      EXPECT_TRUE(std::equal(whole->begin(), whole->end(), bytes.begin() + start));
+      // Cut short at every length: the same failure and the same bytes as
+      // the elements' own writers.
+      for (int32_t length = start; length < start + size; ++length) {
+        Bytes direct(static_cast<size_t>(length), kSentinel);
+        Bytes reference(static_cast<size_t>(length), kSentinel);
+        ByteArraySink directSink(direct, start);
+        ByteArraySink referenceSink(reference, start);
+        EXPECT_FALSE(message.buffer.TryWriteToSink(directSink)) << arrayLength << " " << start << " " << length;
+        EXPECT_FALSE(ReferenceWrite(message.buffer, referenceSink));
+        ASSERT_EQ(directSink.Position(), referenceSink.Position()) << arrayLength << " " << start << " " << length;
+        ASSERT_EQ(direct, reference) << arrayLength << " " << start << " " << length;
+      }
+    }
+  }
 }
