@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 #include "core/collections/Contracts.h"
@@ -16,15 +15,26 @@ namespace Shared {
 // and the reader swaps them when its own is empty and the writer has put
 // something since the last swap. No lock; the reader waits only while the
 // writer is inside Put.
+//
+// The writer's queue changes hands only through the writer's exchange and
+// the reader's compare-and-exchange on mWriteDst; their acquire/release
+// publishes what one side did to a queue before the other side uses it. The
+// swap flag needs no fences of its own: the reader clears it before its
+// compare-and-exchange and the writer reads it after its exchange, so a Put
+// either sees the clear and sets the flag again, or puts into the queue that
+// the reader's swap is about to take.
+//
+// What each side touches on every call sits on its own cache line, so that a
+// reader polling an empty queue shares only a line the writer reads, and the
+// writer's exchange stays on a line the reader takes once per swap.
 template <class TData>
 class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConcurrentQueue<TData> {
  public:
   explicit SingleReaderWriterConcurrentQueue(int32_t initialCapacity)
-      : mFirst(std::make_unique<CycleQueue<TData>>(initialCapacity, true)),
-        mSecond(std::make_unique<CycleQueue<TData>>(initialCapacity, true)) {
-    mWriteDst.store(mFirst.get(), std::memory_order_relaxed);
-    mWriteDstRef = mFirst.get();
-    mReadSrc = mSecond.get();
+      : mFirst(initialCapacity, true), mSecond(initialCapacity, true) {
+    mWriteDst.store(&mFirst.q, std::memory_order_relaxed);
+    mWriteDstRef = &mFirst.q;
+    mReadSrc = &mSecond.q;
   }
   SingleReaderWriterConcurrentQueue(const SingleReaderWriterConcurrentQueue&) = delete;
   SingleReaderWriterConcurrentQueue& operator=(const SingleReaderWriterConcurrentQueue&) = delete;
@@ -41,24 +51,34 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
     } giveBack{mWriteDst, q};
     const bool ok = q->Put(std::move(value));
     // Already set means a swap is due anyway: a reader that clears it now
-    // waits for this queue and takes the value with it.
-    if (ok && !mReadyToSwap.load(std::memory_order_seq_cst)) {
-      mReadyToSwap.store(true, std::memory_order_seq_cst);
+    // has not swapped yet, so it waits for this queue and takes the value
+    // with it. Skipping the store keeps the line shared while the reader
+    // drains.
+    if (ok && !mReadyToSwap.load(std::memory_order_relaxed)) {
+      mReadyToSwap.store(true, std::memory_order_relaxed);
     }
     return ok;
   }
 
   // The reader.
   bool TryPop(TData& value) final {
-    if (mReadSrc->TryPop(value)) return true;
-    if (!mReadyToSwap.load(std::memory_order_seq_cst)) return false;
+    if (mReadSrc->TryPop(value)) [[likely]] return true;
+    if (!mReadyToSwap.load(std::memory_order_relaxed)) return false;
+    return Swap(value);
+  }
+
+ private:
+  // Trades the reader's drained queue for the writer's and pops from it.
+  [[gnu::noinline]] bool Swap(TData& value) {
     CycleQueue<TData>* const r = mReadSrc;
-    mReadyToSwap.store(false, std::memory_order_seq_cst);
+    mReadyToSwap.store(false, std::memory_order_relaxed);
     uint32_t spins = 0;
     for (;;) {
       CycleQueue<TData>* expected = mWriteDstRef;
-      if (mWriteDst.compare_exchange_weak(expected, r, std::memory_order_acq_rel,
-                                          std::memory_order_relaxed)) {
+      // Tried only when the queue looks free: a failing compare-and-exchange
+      // would still take the line from the writer inside Put.
+      if (mWriteDst.load(std::memory_order_relaxed) == expected &&
+          mWriteDst.compare_exchange_weak(expected, r, std::memory_order_acq_rel, std::memory_order_relaxed)) {
         break;
       }
       Concurrent::SpinPause(spins);  // the writer is inside Put
@@ -68,12 +88,19 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
     return mReadSrc->TryPop(value);
   }
 
- private:
-  const std::unique_ptr<CycleQueue<TData>> mFirst;
-  const std::unique_ptr<CycleQueue<TData>> mSecond;
-  // Shared by both sides.
+  // Each queue on its own lines: the writer moves one's tail while the
+  // reader moves the other's head.
+  struct alignas(64) PaddedQueue {
+    PaddedQueue(int32_t capacity, bool canGrow) : q(capacity, canGrow) {}
+    CycleQueue<TData> q;
+  };
+
+  PaddedQueue mFirst;
+  PaddedQueue mSecond;
+  // Taken by the writer on every Put, by the reader only to swap.
   alignas(64) std::atomic<CycleQueue<TData>*> mWriteDst{nullptr};
-  std::atomic<bool> mReadyToSwap{false};
+  // Read by the reader whenever its queue is empty, written once per swap.
+  alignas(64) std::atomic<bool> mReadyToSwap{false};
   // The reader's own.
   alignas(64) CycleQueue<TData>* mReadSrc = nullptr;
   CycleQueue<TData>* mWriteDstRef = nullptr;

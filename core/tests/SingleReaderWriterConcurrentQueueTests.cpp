@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,10 +53,81 @@ TEST(SingleReaderWriterConcurrentQueueTest, WriterAndReaderKeepOrder) {
   EXPECT_FALSE(q.TryPop(v));
 }
 
+// Small initial capacities make both queues grow while the other side runs.
 TEST(SingleReaderWriterConcurrentQueueTest, HarnessOneWriterOneReader) {
-  SingleReaderWriterConcurrentQueue<uint64_t> q(16);
-  ConcurrentQueueStress::Run({1, 1, 100000, true}, [&](uint64_t v) { return q.Put(v); },
-                             [&](uint64_t& v) { return q.TryPop(v); });
+  struct Case {
+    int32_t initialCapacity;
+    uint32_t values;
+  };
+  for (const Case c : {Case{16, 100000}, Case{1, 50000}, Case{2, 50000}, Case{100, 50000}}) {
+    SCOPED_TRACE(c.initialCapacity);
+    SingleReaderWriterConcurrentQueue<uint64_t> q(c.initialCapacity);
+    ConcurrentQueueStress::Run({1, 1, c.values, true}, [&](uint64_t v) { return q.Put(v); },
+                               [&](uint64_t& v) { return q.TryPop(v); });
+  }
+}
+
+// The writer stops after each burst until the reader has taken all of it, so
+// every value must come out on the strength of the Puts already made: a Put
+// whose swap signal got lost would leave its value behind for good (the test
+// gives up at a deadline rather than hang).
+TEST(SingleReaderWriterConcurrentQueueTest, EveryBurstComesOutWithoutFurtherPuts) {
+  for (const int burst : {1, 2, 3, 17}) {
+    SCOPED_TRACE(burst);
+    SingleReaderWriterConcurrentQueue<int> q(2);
+    const int total = 2000 * burst;
+    std::atomic<int> taken{0};
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+      for (int next = 1; next <= total && !stop.load();) {
+        for (int i = 0; i < burst; ++i) EXPECT_TRUE(q.Put(next++));
+        while (taken.load(std::memory_order_acquire) < next - 1 && !stop.load()) std::this_thread::yield();
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int expected = 1, wrong = 0, v = 0;
+    while (expected <= total) {
+      if (q.TryPop(v)) {
+        if (v != expected) ++wrong;
+        expected = v + 1;
+        taken.store(v, std::memory_order_release);
+        continue;
+      }
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::yield();
+    }
+    stop.store(true);
+    writer.join();
+    EXPECT_EQ(expected - 1, total);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(q.TryPop(v));
+  }
+}
+
+// Values that own heap memory cross intact and in order: the hand-over of a
+// queue must publish what the other side wrote into it (under the thread
+// sanitizer a missing ordering shows as a race).
+TEST(SingleReaderWriterConcurrentQueueTest, OwningValuesCrossIntact) {
+  SingleReaderWriterConcurrentQueue<std::string> q(4);
+  constexpr int kCount = 20000;
+  auto text = [](int i) { return std::string(40, char('a' + i % 26)) + std::to_string(i); };
+  std::thread writer([&] {
+    for (int i = 0; i < kCount; ++i) q.Put(text(i));
+  });
+  int next = 0, wrong = 0;
+  std::string v;
+  while (next < kCount) {
+    if (!q.TryPop(v)) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (v != text(next)) ++wrong;
+    ++next;
+  }
+  writer.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_FALSE(q.TryPop(v));
+  EXPECT_EQ(v, "");
 }
 
 // A failing Put must give the writer's queue back, or the reader's next swap
