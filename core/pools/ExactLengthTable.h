@@ -23,9 +23,9 @@ class ExactLengthTable {
   // The idle items of length `len`; null when that length has none listed.
   std::vector<TItem>* Find(int32_t len) {
     if (len < 0) return nullptr;
-    if (len < SmallLengths) return &mSmall[static_cast<size_t>(len)];
-    auto it = mLarge.find(len);
-    return it != mLarge.end() ? &it->second : nullptr;
+    if (len < SmallLengths) return &mSmallArrays[static_cast<size_t>(len)];
+    auto it = mLargeArrays.find(len);
+    return it != mLargeArrays.end() ? &it->second : nullptr;
   }
   const std::vector<TItem>* Find(int32_t len) const { return const_cast<ExactLengthTable*>(this)->Find(len); }
 
@@ -40,9 +40,9 @@ class ExactLengthTable {
 
   // The list that keeps items of `length`; null for a length that is not kept.
   std::vector<TItem>* ListToKeep(size_t length) {
-    if (length < static_cast<size_t>(SmallLengths)) return &mSmall[length];
+    if (length < static_cast<size_t>(SmallLengths)) return &mSmallArrays[length];
     if ((length & (length - 1)) != 0 || length > MaxLargeLength) return nullptr;
-    return &mLarge[static_cast<int32_t>(length)];
+    return &mLargeArrays[static_cast<int32_t>(length)];
   }
 
   int32_t IdleCount(int32_t len) const {
@@ -53,19 +53,19 @@ class ExactLengthTable {
   // Calls `f` on every idle item, then forgets them all.
   template <class F>
   void Drain(F&& f) {
-    for (auto& list : mSmall) {
+    for (auto& list : mSmallArrays) {
       for (TItem& item : list) f(item);
       list.clear();
     }
-    for (auto& [length, list] : mLarge) {
+    for (auto& [length, list] : mLargeArrays) {
       for (TItem& item : list) f(item);
       list.clear();
     }
   }
 
  private:
-  std::array<std::vector<TItem>, SmallLengths> mSmall;
-  std::unordered_map<int32_t, std::vector<TItem>> mLarge;
+  std::array<std::vector<TItem>, SmallLengths> mSmallArrays;
+  std::unordered_map<int32_t, std::vector<TItem>> mLargeArrays;
 };
 
 }  // namespace Shared::Pool

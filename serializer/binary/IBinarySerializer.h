@@ -179,6 +179,9 @@ class IBinarySerializer {
   bool AddValueModel(T& v, bool reset);
   template <class T, class Holder>
   bool ReadReference(Holder& v, ModelScope& scope, bool pooled);
+  // One reference model behind either holder; `pooled`: a ModelRef.
+  template <class T, class Holder>
+  bool AddReference(Holder& v, bool pooled);
   template <class E>
   bool AddModels(std::vector<E>& v, bool* present);
   [[noreturn]] static void ThrowModelCast(const IDataStruct& made, std::type_index target);
@@ -350,26 +353,25 @@ bool IBinarySerializer::ReadReference(Holder& v, ModelScope& scope, bool pooled)
   return scope.Finish(v->Serialize(*this));
 }
 
-template <ReferenceModel T>
-bool IBinarySerializer::Add(std::unique_ptr<T>& v) {
+template <class T, class Holder>
+bool IBinarySerializer::AddReference(Holder& v, bool pooled) {
   int32_t mark = 0;
   const ModelEntry entry = EnterModel(mark, true);
   if (entry == ModelEntry::Skip) return true;
   if (entry == ModelEntry::Fail) return false;
   ModelScope scope(*this, mark);
   if (entry == ModelEntry::Write) return WriteReferenceIn(scope, v.get());
-  return ReadReference<T>(v, scope, false);
+  return ReadReference<T>(v, scope, pooled);
+}
+
+template <ReferenceModel T>
+bool IBinarySerializer::Add(std::unique_ptr<T>& v) {
+  return AddReference<T>(v, false);
 }
 
 template <ReferenceModel T>
 bool IBinarySerializer::Add(ModelRef<T>& v) {
-  int32_t mark = 0;
-  const ModelEntry entry = EnterModel(mark, true);
-  if (entry == ModelEntry::Skip) return true;
-  if (entry == ModelEntry::Fail) return false;
-  ModelScope scope(*this, mark);
-  if (entry == ModelEntry::Write) return WriteReferenceIn(scope, v.get());
-  return ReadReference<T>(v, scope, true);
+  return AddReference<T>(v, true);
 }
 
 template <class E>
