@@ -41,13 +41,7 @@ void BufferReader::SkipElements(int32_t count) {
   }
 }
 
-uint8_t BufferReader::ReadByte() {
-  BufferElement element = Pop();
-  uint8_t value = 0;
-  if (element.Type() != BufferElementType::Byte) ThrowWrongElement(element);
-  element.AsByte(value);
-  return value;
-}
+uint8_t BufferReader::ReadByte() { return ReadScalar<uint8_t>(BufferElementType::Byte, &BufferElement::AsByte); }
 
 bool BufferReader::ReadBoolean() {
   BufferElement element = Pop();
@@ -55,45 +49,15 @@ bool BufferReader::ReadBoolean() {
   return element.InternalParam() != 0;
 }
 
-uint16_t BufferReader::ReadUInt16() {
-  BufferElement element = Pop();
-  uint16_t value = 0;
-  if (element.Type() != BufferElementType::UInt16) ThrowWrongElement(element);
-  element.AsUInt16(value);
-  return value;
-}
+uint16_t BufferReader::ReadUInt16() { return ReadScalar<uint16_t>(BufferElementType::UInt16, &BufferElement::AsUInt16); }
 
-int32_t BufferReader::ReadInt32() {
-  BufferElement element = Pop();
-  int32_t value = 0;
-  if (element.Type() != BufferElementType::Int32) ThrowWrongElement(element);
-  element.AsInt32(value);
-  return value;
-}
+int32_t BufferReader::ReadInt32() { return ReadScalar<int32_t>(BufferElementType::Int32, &BufferElement::AsInt32); }
 
-int64_t BufferReader::ReadInt64() {
-  BufferElement element = Pop();
-  int64_t value = 0;
-  if (element.Type() != BufferElementType::Int64) ThrowWrongElement(element);
-  element.AsInt64(value);
-  return value;
-}
+int64_t BufferReader::ReadInt64() { return ReadScalar<int64_t>(BufferElementType::Int64, &BufferElement::AsInt64); }
 
-float BufferReader::ReadSingle() {
-  BufferElement element = Pop();
-  float value = 0;
-  if (element.Type() != BufferElementType::Single) ThrowWrongElement(element);
-  element.AsSingle(value);
-  return value;
-}
+float BufferReader::ReadSingle() { return ReadScalar<float>(BufferElementType::Single, &BufferElement::AsSingle); }
 
-double BufferReader::ReadDouble() {
-  BufferElement element = Pop();
-  double value = 0;
-  if (element.Type() != BufferElementType::Double) ThrowWrongElement(element);
-  element.AsDouble(value);
-  return value;
-}
+double BufferReader::ReadDouble() { return ReadScalar<double>(BufferElementType::Double, &BufferElement::AsDouble); }
 
 bool BufferReader::CopyArray(BufferElement& element, uint8_t* out, int64_t capacity) {
   if (element.Type() == BufferElementType::Array) {

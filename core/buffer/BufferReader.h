@@ -77,6 +77,15 @@ class BufferReader final : public Serializer::BinarySerializer::IManagedReader {
   // Releases what the element held and raises "Wrong element '{0}' type".
   [[noreturn]] static void ThrowWrongElement(BufferElement& element);
   [[noreturn]] static void ThrowFailedArray();
+  // The next element's value when it is of `type`; otherwise raises.
+  template <class T>
+  T ReadScalar(BufferElementType type, bool (BufferElement::*as)(T&)) {
+    BufferElement element = Pop();
+    T value = 0;
+    if (element.Type() != type) ThrowWrongElement(element);
+    (element.*as)(value);
+    return value;
+  }
   // The bytes of an array element (Array or counted AbstractArray) into
   // `out`, at most `capacity`; false when they do not fit or there are none.
   static bool CopyArray(BufferElement& element, uint8_t* out, int64_t capacity);
