@@ -3,7 +3,7 @@
 #include <openssl/evp.h>
 
 #include "core/text/Utf16.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -12,7 +12,7 @@ std::string MD5Helper::GetMd5Hash(std::span<const uint8_t> data) {
   unsigned int length = 0;
   if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
     // Only when the crypto library refuses MD5 (a restricted build).
-    Log::e("MD5 digest is not available");
+    LogFront::e("MD5 digest is not available");
     return std::string();
   }
   static constexpr char kHex[] = "0123456789abcdef";

@@ -14,10 +14,6 @@ namespace Shared {
 
 namespace {
 
-// Exists before any dynamic initialisation, so that the inline level test of
-// a log call made during static initialisation reads a valid cell.
-constinit std::atomic<uint8_t> gGlobalLogFor{static_cast<uint8_t>(Log::Severity::ERROR)};
-
 // Frees a message when delivery ends, however it ends.
 struct FreeOnExit {
   JsonFactory::IJsonObject* mMessage;
@@ -26,10 +22,31 @@ struct FreeOnExit {
   }
 };
 
-}  // namespace
+void FrontMessage(LogSeverity severity, std::string_view format, LogArgs args) {
+  Log::Message(severity, format, args);
+}
 
-constinit thread_local const std::atomic<uint8_t>* Log::tHeadLogFor = nullptr;
-const std::atomic<uint8_t>* const Log::sGlobalLogFor = &gGlobalLogFor;
+void FrontException(std::string_view message, bool hasMessage, const std::exception& exception) {
+  if (hasMessage) {
+    Log::wtf(message, exception);
+  } else {
+    Log::wtf(exception);
+  }
+}
+
+void FrontJson(JsonFactory::IExternalJson* json, std::string& out) {
+  JsonFactory::StringWriter writer(out);
+  json->WriteTo(writer);
+}
+
+// The foundation's front delivers through the facade from the moment any
+// program that uses the facade starts.
+[[maybe_unused]] const bool gFrontInstalled = [] {
+  LogFront::Install(LogFront::Delivery{&FrontMessage, &FrontException, &FrontJson});
+  return true;
+}();
+
+}  // namespace
 
 const std::string& PlatformMachineName() {
   static const std::string name = [] {
@@ -146,7 +163,7 @@ void SharedText::Set(std::string_view v) {
   mCurrent.store(mVersions.back().get(), std::memory_order_release);
 }
 
-void Log::Context::Message(JsonFactory::IJsonObject* message) {
+void Log::Context::Message(JsonFactory::IJsonObject* message, std::optional<Severity> level) {
   if (!message) return;
   FreeOnExit guard{message};
   if (typeid(*message) == typeid(JsonFactory::JsonObject)) {
@@ -175,7 +192,7 @@ void Log::Context::Message(JsonFactory::IJsonObject* message) {
     if (tags) mTags.WriteTo(*tags);
   }
 
-  const MessageData data(message);
+  const MessageData data(message, level);
   // A consumer may change the list while it is called (remove itself, say):
   // walk by index and re-check the bound.
   for (size_t i = mLogConsumers.size(); i-- > 0;) {
@@ -203,7 +220,7 @@ class LogInternals {
     ~ThreadStack() {
       tDead = true;
       tHead = nullptr;
-      Log::tHeadLogFor = nullptr;
+      LogFront::SetThreadHeadLevel(nullptr);
       for (StackEntry& e : mEntries) {
         if (e.mOwned) delete e.mContext;
       }
@@ -211,7 +228,7 @@ class LogInternals {
   };
 
   static Log::Context& Global() {
-    static Log::Context* global = new Log::Context(&gGlobalLogFor);
+    static Log::Context* global = new Log::Context(&LogFront::GlobalLevel());
     return *global;
   }
   // Reentrant, like the monitor it stands for: a consumer of the global
@@ -258,7 +275,7 @@ class LogInternals {
 
   static void SetHead(Log::Context* head) {
     tHead = head;
-    Log::tHeadLogFor = head ? head->LogForCell() : nullptr;
+    LogFront::SetThreadHeadLevel(head ? head->LogForCell() : nullptr);
   }
 
   static Log::Context* Head() { return tHead; }
@@ -269,14 +286,14 @@ class LogInternals {
   static void Deliver(Log::Severity severity, std::string_view format, LogArgs args) {
     Log::Context* head = tHead;
     if (head && head->Admits(severity)) {
-      head->Message(LogMessageBuilder::Build(severity, head->IgnoreStackFor(), format, args));
+      head->Message(LogMessageBuilder::Build(severity, head->IgnoreStackFor(), format, args), severity);
       return;
     }
     Log::Context& global = Global();
     if (!global.Admits(severity)) return;
     JsonFactory::IJsonObject* message = LogMessageBuilder::Build(severity, global.IgnoreStackFor(), format, args);
     std::lock_guard<ReentrantLock> lock(Locker());
-    global.Message(message);
+    global.Message(message, severity);
   }
 
   template <class F>

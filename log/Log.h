@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "log/LogArg.h"
+#include "core/diag/LogFront.h"
 
 namespace JsonFactory {
 class IJsonObject;
@@ -29,7 +29,7 @@ class ILogger;
 // severity, else the global one under its lock.
 class Log {
  public:
-  enum class Severity : uint8_t { ERROR = 0, WARN = 1, INFO = 2, DEBUG = 3 };
+  using Severity = LogSeverity;
 
   class MessageData;  // log/LogMessage.h
 
@@ -125,25 +125,10 @@ class Log {
   static std::unique_ptr<ILogger> LoggerInstance(const std::vector<ILogConsumer*>& consumers);
 
   // Level test of the fast path: reads the thread's head level and the global one.
-  static bool Admits(Severity s) {
-    const uint8_t sev = static_cast<uint8_t>(s);
-    const std::atomic<uint8_t>* head = tHeadLogFor;
-    if (head && head->load(std::memory_order_relaxed) >= sev) return true;
-    return sGlobalLogFor->load(std::memory_order_relaxed) >= sev;
-  }
+  static bool Admits(Severity s) { return LogFront::Admits(s); }
   // Builds and delivers one message at the severity (no level test of the head
   // beyond the routing rule).
   static void Message(Severity severity, std::string_view format, LogArgs args);
-
- private:
-  friend class LogInternals;
-  // Level cell of the calling thread's top context (null without one) and of
-  // the global context.
-  static constinit thread_local const std::atomic<uint8_t>* tHeadLogFor;
-  static const std::atomic<uint8_t>* const sGlobalLogFor;
 };
-
-// The severity's name: "ERROR", "WARN", "INFO", "DEBUG", "UNKNOWN" past the last.
-std::string_view ToString(Log::Severity severity);
 
 }  // namespace Shared

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -50,7 +51,9 @@ class Log::Context final : public Log::IContext {
   // Completes the message (application id, machine, tags), hands it to every
   // consumer from the last registered to the first, and frees it. Consumer
   // exceptions are absorbed.
-  void Message(JsonFactory::IJsonObject* message);
+  // `level` is the severity of a level operation's message (none for a ready
+  // message handed over whole).
+  void Message(JsonFactory::IJsonObject* message, std::optional<Severity> level = std::nullopt);
   // Releases every consumer and empties the list.
   void Destroy() override;
 

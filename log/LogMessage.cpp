@@ -15,12 +15,7 @@ using JsonFactory::JsonObject;
 using JsonFactory::JsonUtils;
 using JsonFactory::TextWriter;
 
-std::string_view LogSeveritySerializer::Serialize(Log::Severity severity) {
-  const size_t index = static_cast<uint8_t>(severity);
-  return index < std::size(mSeverityMap) ? mSeverityMap[index] : std::string_view("UNKNOWN");
-}
-
-std::string_view ToString(Log::Severity severity) { return LogSeveritySerializer::Serialize(severity); }
+std::string_view LogSeveritySerializer::Serialize(Log::Severity severity) { return ToString(severity); }
 
 // ------------------------------------------------------------ MessageData
 
@@ -63,6 +58,16 @@ std::string_view Log::MessageData::Severity() const {
   std::string_view text;
   if (mData && mData->Get(MessageAttributes::Severity).TryGet(text)) return text;
   return kUnknown;
+}
+
+std::optional<Log::Severity> Log::MessageData::Level() const {
+  if (mLevel) return mLevel;
+  const std::string_view text = Severity();
+  for (uint8_t i = 0; i <= static_cast<uint8_t>(Log::Severity::DEBUG); ++i) {
+    const auto level = static_cast<Log::Severity>(i);
+    if (text == ToString(level)) return level;
+  }
+  return std::nullopt;
 }
 
 std::string_view Log::MessageData::Time() const {

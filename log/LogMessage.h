@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,6 @@ class LogSeveritySerializer {
  public:
   // "ERROR", "WARN", "INFO", "DEBUG"; "UNKNOWN" past the last member.
   static std::string_view Serialize(Log::Severity severity);
-
- private:
-  static constexpr std::string_view mSeverityMap[] = {"ERROR", "WARN", "INFO", "DEBUG"};
 };
 
 // What a consumer receives: a view of the delivered message object, with the
@@ -40,9 +38,14 @@ class LogSeveritySerializer {
 // long as the message, that is until the consumer's Message returns.
 class Log::MessageData {
  public:
-  explicit MessageData(JsonFactory::IJsonObject* data) : mData(data) {}
+  explicit MessageData(JsonFactory::IJsonObject* data, std::optional<Log::Severity> level = std::nullopt)
+      : mData(data), mLevel(level) {}
 
   JsonFactory::IJsonObject* Data() const { return mData; }
+
+  // The severity of a level operation's message; for a ready message handed
+  // over whole, the one its "severity" text names, if any.
+  std::optional<Log::Severity> Level() const;
 
   // The "severity" text, or "UNKNOWN" when missing or not a text.
   std::string_view Severity() const;
@@ -67,6 +70,7 @@ class Log::MessageData {
 
  private:
   JsonFactory::IJsonObject* mData;
+  std::optional<Log::Severity> mLevel;
 };
 
 // Builds the message object of a level operation.

@@ -29,7 +29,7 @@ Logger::~Logger() { mContext.Destroy(); }
 void Logger::Emit(Log::Severity severity, std::string_view format, LogArgs args) {
   if (!mContext.Admits(severity)) return;
   try {
-    mContext.Message(LogMessageBuilder::Build(severity, mContext.IgnoreStackFor(), format, args));
+    mContext.Message(LogMessageBuilder::Build(severity, mContext.IgnoreStackFor(), format, args), severity);
   } catch (...) {
   }
 }

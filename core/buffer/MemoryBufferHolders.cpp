@@ -2,7 +2,7 @@
 
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/RetiredObjects.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Buffer {
 
@@ -82,7 +82,7 @@ void MemoryBufferHolder::OnReleased() {
 
 void MemoryBufferHolder::OnRefCountError(ErrorType error) {
   auto* pool = dynamic_cast<IMemoryBufferPool*>(mPool);
-  ILogger* log = pool != nullptr ? pool->Log() : nullptr;
+  ILevelLogger* log = pool != nullptr ? pool->Log() : nullptr;
   if (log != nullptr) {
     if (error == ErrorType::Leak) {
       log->w("MemoryBuffer leak detected");

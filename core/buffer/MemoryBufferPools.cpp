@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "core/bytes/PooledByteSegments.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Buffer {
 
@@ -15,7 +15,7 @@ IConstructor<IMemoryBuffer*>& MemoryBufferConstructor::Instance() {
 ConcurrentUsageMemoryBufferPool* ConcurrentUsageMemoryBufferPool::CreateInstance() {
   // Never destroyed: buffers may come back while the process ends.
   static ConcurrentUsageMemoryBufferPool* const instance = [] {
-    auto* pool = new ConcurrentUsageMemoryBufferPool(&::Shared::Log::StaticLogger());
+    auto* pool = new ConcurrentUsageMemoryBufferPool(&::Shared::FrontLogger());
     pool->mThreadCached = true;
     return pool;
   }();
@@ -68,14 +68,14 @@ void ConcurrentUsageMemoryBufferPool::ReleaseShared(IMemoryBuffer* obj) {
 }
 
 ConcurrentUsageMemoryBufferPool::ConcurrentUsageMemoryBufferPool(
-    std::unique_ptr<IConcurrentUnorderedCollection<IMemoryBuffer*>> storage, ILogger* logger)
+    std::unique_ptr<IConcurrentUnorderedCollection<IMemoryBuffer*>> storage, ILevelLogger* logger)
     : mPool(&MemoryBufferConstructor::Instance(), std::move(storage)), mLogger(logger), mSink(this) {}
 
-ConcurrentUsageMemoryBufferPool::ConcurrentUsageMemoryBufferPool(ILogger* logger)
+ConcurrentUsageMemoryBufferPool::ConcurrentUsageMemoryBufferPool(ILevelLogger* logger)
     : ConcurrentUsageMemoryBufferPool(std::make_unique<LimitedConcurrentQueue<IMemoryBuffer*>>(2000), logger) {}
 
 SingleUsageMemoryBufferPool::SingleUsageMemoryBufferPool(MaybeOwned<IConstructor<IMemoryBuffer*>> ctor,
-                                                         ILogger* logger)
+                                                         ILevelLogger* logger)
     : mCtor(std::move(ctor)), mLog(logger) {
   mBuffer.store(mCtor->Construct(), std::memory_order_release);
 }

@@ -17,13 +17,13 @@
 #include "core/bytes/ByteArraySegment.h"
 #include "core/concurrent/LimitedConcurrentQueue.h"
 #include "core/pools/Pool.h"
-#include "log/ILogger.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Buffer {
 
 class IMemoryBufferPool : public virtual IPool<IMemoryBuffer*>, public virtual IPoolSink<IMemoryBuffer*> {
  public:
-  virtual ILogger* Log() = 0;
+  virtual ILevelLogger* Log() = 0;
 };
 
 class MemoryBufferWithHolderConstructor final : public IConstructor<IMemoryBuffer*> {
@@ -54,11 +54,11 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
   }
 
   ConcurrentUsageMemoryBufferPool(std::unique_ptr<IConcurrentUnorderedCollection<IMemoryBuffer*>> storage,
-                                  ILogger* logger);
+                                  ILevelLogger* logger);
   // A bounded lock-free store of 2000.
-  explicit ConcurrentUsageMemoryBufferPool(ILogger* logger);
+  explicit ConcurrentUsageMemoryBufferPool(ILevelLogger* logger);
 
-  ILogger* Log() override { return mLogger; }
+  ILevelLogger* Log() override { return mLogger; }
   IPoolSink<IMemoryBuffer*>* Sink() const { return mSink; }
   // The thread's cache is tried inline; the rest is out of line.
   IMemoryBuffer* Acquire() override {
@@ -128,7 +128,7 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
   static inline constinit std::atomic<ConcurrentUsageMemoryBufferPool*> sInstance{nullptr};
 
   Pooling::ConcurrentPool<IMemoryBuffer*> mPool;
-  ILogger* mLogger;
+  ILevelLogger* mLogger;
   IPoolSink<IMemoryBuffer*>* const mSink;  // this pool as its buffers' sink
   bool mThreadCached = false;
 };
@@ -138,13 +138,13 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
 class SingleUsageMemoryBufferPool final : public IMemoryBufferPool {
  public:
   // Makes its first buffer at once.
-  SingleUsageMemoryBufferPool(MaybeOwned<IConstructor<IMemoryBuffer*>> ctor, ILogger* logger);
+  SingleUsageMemoryBufferPool(MaybeOwned<IConstructor<IMemoryBuffer*>> ctor, ILevelLogger* logger);
   SingleUsageMemoryBufferPool(const SingleUsageMemoryBufferPool&) = delete;
   SingleUsageMemoryBufferPool& operator=(const SingleUsageMemoryBufferPool&) = delete;
   ~SingleUsageMemoryBufferPool() override;
 
-  ILogger* Log() override { return mLog; }
-  void SetLog(ILogger* log) { mLog = log; }
+  ILevelLogger* Log() override { return mLog; }
+  void SetLog(ILevelLogger* log) { mLog = log; }
   IMemoryBuffer* Acquire() override;
   void Release(IMemoryBuffer* buffer) override;
 
@@ -155,7 +155,7 @@ class SingleUsageMemoryBufferPool final : public IMemoryBufferPool {
 
   MaybeOwned<IConstructor<IMemoryBuffer*>> mCtor;
   std::atomic<IMemoryBuffer*> mBuffer{nullptr};
-  ILogger* mLog;
+  ILevelLogger* mLog;
 };
 
 class MemoryBufferPoolExt {

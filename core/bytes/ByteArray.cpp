@@ -8,7 +8,7 @@
 #include "core/collections/CollectionExceptions.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -58,7 +58,7 @@ ByteArray* ByteArray::View(std::vector<uint8_t>& data, int32_t length) {
 }
 
 ByteArray* ByteArray::AddRef() {
-  if (mRefCount++ == 0) Log::e("AddRef ByteArray when mRefCount = {0}", 0);
+  if (mRefCount++ == 0) LogFront::e("AddRef ByteArray when mRefCount = {0}", 0);
   return this;
 }
 
@@ -68,7 +68,7 @@ void ByteArray::Release() {
     ByteArray* self = this;
     ObjectPool<ByteArray>::Free(self);
   } else if (before == 0) {
-    Log::e("Release ByteArray when mRefCount = {0}", 0);
+    LogFront::e("Release ByteArray when mRefCount = {0}", 0);
   }
 }
 

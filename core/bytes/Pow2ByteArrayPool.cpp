@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Pooling {
 
@@ -41,7 +41,7 @@ void Pow2ByteArrayPool::Release(ByteVector array) {
   if (array.empty()) return;
   const int32_t slot = Pow2Detail::SlotOfLength(array.size());
   if (slot < 0 || !mTable[static_cast<size_t>(slot)]) {
-    Log::e("Error!!!");
+    LogFront::e("Error!!!");
     return;
   }
   mTable[static_cast<size_t>(slot)]->Put(std::move(array));
@@ -82,7 +82,7 @@ void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
   const int32_t slot = Pow2Detail::SlotOfLength(array.size());
   Store* store = slot < 0 ? nullptr : mTable[static_cast<size_t>(slot)].load(std::memory_order_acquire);
   if (store == nullptr) {
-    Log::e("Error!!!");
+    LogFront::e("Error!!!");
     return;
   }
   store->Put(std::move(array));

@@ -1,7 +1,7 @@
 #include "core/collections/CycleQueue.h"
 
 #include "core/ut/UnitTest.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -30,10 +30,10 @@ void CycleQueueSelfTest(UT::IUTest& test) {
   // Grows to capacity 4 from the wrapped state.
   q.Put(3);
 
-  Log::d("HEAD TO TAIL");
-  for (int32_t x : q.Enumerate(QueueEnumerationOrder::HeadToTail)) Log::d("{0}", x);
-  Log::d("TAIL TO HEAD");
-  for (int32_t x : q.Enumerate(QueueEnumerationOrder::TailToHead)) Log::d("{0}", x);
+  LogFront::d("HEAD TO TAIL");
+  for (int32_t x : q.Enumerate(QueueEnumerationOrder::HeadToTail)) LogFront::d("{0}", x);
+  LogFront::d("TAIL TO HEAD");
+  for (int32_t x : q.Enumerate(QueueEnumerationOrder::TailToHead)) LogFront::d("{0}", x);
 
   test.Equal(q[2], 3);
   test.Equal(q.TryPop(v), true);

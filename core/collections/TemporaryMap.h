@@ -19,7 +19,7 @@
 #include "core/diag/Diagnostics.h"
 #include "core/time/DateTime.h"
 #include "core/time/DateTimeProviders.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -52,7 +52,7 @@ class TemporaryMap : public virtual IMap<TKey, TData> {
         mTable.erase(key);
         mFlags.erase(key);
       }
-      Log::wtf(e);
+      LogFront::wtf(e);
       return false;
     }
   }

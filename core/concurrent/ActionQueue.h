@@ -10,14 +10,14 @@
 #include "core/concurrent/ConcurrentQueueValve.h"
 #include "core/concurrent/ConcurrentSerializedTicker.h"
 #include "core/refcount/RefCounting.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
 // A closeable queue of small action records run one at a time, in queue
 // order, on whichever thread is ticking it. Every accepted action is either
 // invoked once or failed once; an exception from either is reported with
-// Log::wtf and the queue goes on.
+// LogFront::wtf and the queue goes on.
 template <class TAction>
 class ActionQueue : public virtual IConsumer<TAction>, public virtual IReleasable {
  public:
@@ -64,9 +64,9 @@ class ActionQueue : public virtual IConsumer<TAction>, public virtual IReleasabl
     try {
       action.Invoke();
     } catch (const std::exception& e) {
-      Log::wtf(e);
+      LogFront::wtf(e);
     } catch (...) {
-      Log::wtf(std::runtime_error("non-standard exception in a queued action"));
+      LogFront::wtf(std::runtime_error("non-standard exception in a queued action"));
     }
   }
 
@@ -76,9 +76,9 @@ class ActionQueue : public virtual IConsumer<TAction>, public virtual IReleasabl
     try {
       action.Fail();
     } catch (const std::exception& e) {
-      Log::wtf(e);
+      LogFront::wtf(e);
     } catch (...) {
-      Log::wtf(std::runtime_error("non-standard exception while failing a queued action"));
+      LogFront::wtf(std::runtime_error("non-standard exception while failing a queued action"));
     }
   }
 

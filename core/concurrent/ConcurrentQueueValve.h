@@ -10,7 +10,7 @@
 #include "core/collections/Contracts.h"
 #include "core/concurrent/ConcurrentManualLockGate.h"
 #include "core/diag/Diagnostics.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -99,18 +99,18 @@ class SingleReaderWriterConcurrentUnorderedCollectionValve
       try {
         if (!mCollection->TryPop(value)) return;
       } catch (const std::exception& e) {
-        Log::wtf(e);
+        LogFront::wtf(e);
         return;
       } catch (...) {
-        Log::wtf(std::runtime_error("non-standard exception while draining a closed valve"));
+        LogFront::wtf(std::runtime_error("non-standard exception while draining a closed valve"));
         return;
       }
       try {
         unfinished(std::move(value));
       } catch (const std::exception& e) {
-        Log::wtf(e);
+        LogFront::wtf(e);
       } catch (...) {
-        Log::wtf(std::runtime_error("non-standard exception in an unfinished-value processor"));
+        LogFront::wtf(std::runtime_error("non-standard exception in an unfinished-value processor"));
       }
     }
   }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/diag/Diagnostics.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Concurrent {
 
@@ -23,13 +23,13 @@ void ConcurrentSerializedTicker::Tick() {
       if (!first) {
         first = std::current_exception();
       } else {
-        Log::wtf(e);
+        LogFront::wtf(e);
       }
     } catch (...) {
       if (!first) {
         first = std::current_exception();
       } else {
-        Log::wtf(std::runtime_error("non-standard exception in a ticker action"));
+        LogFront::wtf(std::runtime_error("non-standard exception in a ticker action"));
       }
     }
   } while (mCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0);

@@ -45,7 +45,7 @@ void Diagnostics::Fail(CallerName caller) {
         }
       }
     }
-    Shared::Log::e("Assertion failed in {class}.{method}()", className, method);
+    Shared::LogFront::e("Assertion failed in {class}.{method}()", className, method);
   } catch (...) {
     // An assertion never throws, not even when reporting runs out of memory.
   }
@@ -54,10 +54,10 @@ void Diagnostics::Fail(CallerName caller) {
 void Diagnostics::Fail(std::string_view message, Shared::LogArgs args) {
   try {
     if (args.empty()) {
-      Shared::Log::e("Assertion failed: {message}", message);
+      Shared::LogFront::e("Assertion failed: {message}", message);
     } else {
       const std::string text = Shared::FormatPositional(message, args);
-      Shared::Log::e("Assertion failed: {message}", text);
+      Shared::LogFront::e("Assertion failed: {message}", text);
     }
   } catch (...) {
   }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace DBG {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/diag/StackTrace.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace DBG {
 
@@ -57,7 +57,7 @@ void Lock::Push(const void* lockObject) {
       if (heldOrders == orders.mEarlier.end()) continue;
       auto inverse = heldOrders->second.find(lockObject);
       if (inverse != heldOrders->second.end()) {
-        Shared::Log::e("Lock usage error detected!!! {0}\n{1}", inverse->second, currentStack());
+        Shared::LogFront::e("Lock usage error detected!!! {0}\n{1}", inverse->second, currentStack());
       }
     }
   }
@@ -80,7 +80,7 @@ void Profiler::BeginSample(const std::string& name) { Hooks().mBegin(name); }
 void Profiler::EndSample() { Hooks().mEnd(); }
 
 void ThreadChecker::Check() {
-  if (std::this_thread::get_id() != kFirstThread) Shared::Log::e("FUCK");
+  if (std::this_thread::get_id() != kFirstThread) Shared::LogFront::e("FUCK");
 }
 
 }  // namespace DBG

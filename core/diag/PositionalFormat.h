@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/LogArg.h"
+#include "core/diag/LogArg.h"
 
 namespace Shared {
 

@@ -22,7 +22,7 @@
 #include "core/collections/CollectionExceptions.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
 #include "core/pools/Pool.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Pooling {
 
@@ -223,7 +223,7 @@ class PoolAccessor {
     char name[64] = "";
     pthread_getname_np(pthread_self(), name, sizeof(name));
     const auto id = static_cast<uint64_t>(std::hash<std::thread::id>()(std::this_thread::get_id()));
-    Log::e("LOCK on LOAD from thread {0}#{1} in {2}", std::string(name), id, TypeName<PoolAccessor>());
+    LogFront::e("LOCK on LOAD from thread {0}#{1} in {2}", std::string(name), id, TypeName<PoolAccessor>());
   }
 
   const int32_t mDistribution;
@@ -253,7 +253,7 @@ class BufferedPool : public virtual IConcurrentPool<TObject> {
       ReturnOnExit back(mBucketPairSource, pool);
       obj = pool->Acquire(failedToReturnEmptyBucket);
     }
-    if (failedToReturnEmptyBucket) Log::e("Free buckets pool overflow in {0}", TypeName<BufferedPool>());
+    if (failedToReturnEmptyBucket) LogFront::e("Free buckets pool overflow in {0}", TypeName<BufferedPool>());
     return obj;
   }
 
@@ -266,8 +266,8 @@ class BufferedPool : public virtual IConcurrentPool<TObject> {
       ReturnOnExit back(mBucketPairSource, pool);
       pool->Release(obj, failedToReturnFullBucket, emptyBucketOverflow);
     }
-    if (failedToReturnFullBucket) Log::e("Full buckets overflow in {0}", TypeName<BufferedPool>());
-    if (emptyBucketOverflow) Log::e("Empty bucket overflow in {0}. Wtf!", TypeName<BufferedPool>());
+    if (failedToReturnFullBucket) LogFront::e("Full buckets overflow in {0}", TypeName<BufferedPool>());
+    if (emptyBucketOverflow) LogFront::e("Empty bucket overflow in {0}. Wtf!", TypeName<BufferedPool>());
   }
 
   // For inspection.

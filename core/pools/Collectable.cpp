@@ -4,7 +4,7 @@
 
 #include "core/TypeName.h"
 #include "core/diag/Diagnostics.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -24,10 +24,10 @@ void Collectable::WarnNotCollected() {
                            TypeNameOf(typeid(*this)));
 }
 
-void MultyRefCollectable::ReportTooManyReleases() { Log::e("Too many releases. {0}", TypeNameOf(typeid(*this))); }
+void MultyRefCollectable::ReportTooManyReleases() { LogFront::e("Too many releases. {0}", TypeNameOf(typeid(*this))); }
 
 void MultyRefCollectable::ReportForcedRelease() {
-  Log::e("Force release detected, ref count {0}. {1}", mRefCount, TypeNameOf(typeid(*this)));
+  LogFront::e("Force release detected, ref count {0}. {1}", mRefCount, TypeNameOf(typeid(*this)));
 }
 
 }  // namespace Shared

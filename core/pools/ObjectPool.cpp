@@ -31,7 +31,7 @@ void ObjectPoolBase::DropObject(ICollectable* obj) {
 }
 
 void ObjectPoolBase::LogIncorrectUsage(const std::string& typeName) {
-  Log::e("Incorrect pool usage of type {0}", typeName);
+  LogFront::e("Incorrect pool usage of type {0}", typeName);
 }
 
 void ObjectPoolBase::LogIncorrectUsageOf(ICollectable* obj) { LogIncorrectUsage(TypeNameOf(typeid(*obj))); }

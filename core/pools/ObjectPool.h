@@ -22,7 +22,7 @@
 #include "core/pools/PoolCommon.h"
 #include "core/pools/PoolHelper.h"
 #include "core/threading/ThreadSingleton.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -238,7 +238,7 @@ class ObjectPool final : public ObjectPoolBase, public ThreadSingleton<ObjectPoo
         FreeImpl(obj);
       }
     }
-    if (mUsingCount != u) Log::e("Precache {0} catch {1} objects", TypeName<T>(), mUsingCount - u);
+    if (mUsingCount != u) LogFront::e("Precache {0} catch {1} objects", TypeName<T>(), mUsingCount - u);
   }
 
   FreeStack<T*> mFreeObjects;

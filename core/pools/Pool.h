@@ -23,7 +23,7 @@
 #include "core/collections/CycleQueue.h"
 #include "core/concurrent/QueueBasedConcurrentUnorderedCollection.h"
 #include "core/pools/PoolCommon.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -251,7 +251,7 @@ class Pool<TObject, TParam1> : public virtual IPool<TObject, TParam1> {
       pool->Release(obj);
       return;
     }
-    Log::e("Error!!!");
+    LogFront::e("Error!!!");
     DeletePooledObject(obj);
   }
 

@@ -8,7 +8,7 @@
 #include "core/TypeName.h"
 #include "core/pools/Collectable.h"
 #include "core/threading/ThreadSingleton.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -48,7 +48,7 @@ std::vector<PoolHelper::PoolStatData> PoolHelper::GetPoolsUsageStatistics(bool l
     if (stat == nullptr) continue;
     const std::string poolType = TypeFullNameOf(typeid(singleton));
     if (logStat) {
-      Log::d("Peak: {0}, Using: {1}, Free: {2}, Total: {3}\n{4}", stat->PeakUsedCount(), stat->UsingCount(),
+      LogFront::d("Peak: {0}, Using: {1}, Free: {2}, Total: {3}\n{4}", stat->PeakUsedCount(), stat->UsingCount(),
              stat->FreeObjectsCount(), stat->TotalAllocatedCount(), poolType);
     }
     PoolStatData data;
@@ -80,7 +80,7 @@ void PoolHelper::TryWarmUpPool(std::string_view poolTypeName, int32_t count) {
     if (it != registry.mByName.end()) precache = it->second;
   }
   if (precache == nullptr) {
-    Log::e("Type {0} not found", poolTypeName);
+    LogFront::e("Type {0} not found", poolTypeName);
     return;
   }
   precache(count);

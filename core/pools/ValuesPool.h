@@ -16,7 +16,7 @@
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ExactLengthTable.h"
 #include "core/pools/PoolCommon.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared::Pool {
 
@@ -98,7 +98,7 @@ class ValuesPool final : public ThreadSingleton<ValuesPool<TValue>> {
     if (Array* found = TryFind(len)) return found;
     const int32_t n = NextPow2(len);
     if (n < 0) {
-      Log::e("ValuesPool<{0}>.AllocateNoLess: length {1} is above {2}", TypeName<TValue>(), len, MaxNoLessLength);
+      LogFront::e("ValuesPool<{0}>.AllocateNoLess: length {1} is above {2}", TypeName<TValue>(), len, MaxNoLessLength);
       return nullptr;
     }
     if (Array* found = TryFind(n)) return found;

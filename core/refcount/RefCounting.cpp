@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "core/TypeName.h"
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -61,7 +61,7 @@ void MultiRefImpl::OnRefCountError(ErrorType error) {
   try {
     const std::string text = "Invalid MultiRef object of type " + TypeFullNameOf(typeid(*this)) +
                              " usage. Error = " + std::string(Shared::ToString(error));
-    Log::w(text);
+    LogFront::w(text);
   } catch (...) {
     // Reporting misuse never throws.
   }
@@ -94,14 +94,14 @@ void SingleRefImpl::ReportError(ErrorType error) {
   try {
     const std::string text = "Invalid SingleRef object of type " + TypeFullNameOf(typeid(*this)) +
                              " usage. Error = " + std::string(Shared::ToString(error));
-    Log::w(text);
+    LogFront::w(text);
   } catch (...) {
   }
 }
 
 void RefCountingDetail::LogNotAlive(const std::string& text) {
   try {
-    Log::e("Resource " + text + " is not alive");
+    LogFront::e("Resource " + text + " is not alive");
   } catch (...) {
   }
 }

@@ -10,7 +10,7 @@
 
 #include "core/concurrent/LimitedConcurrentQueue.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
-#include "core/tests/WtfCounter.h"
+#include "testing/WtfCounter.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "core/concurrent/LimitedConcurrentQueue.h"
 #include "core/pools/BufferedPool.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
 using namespace Shared;
 using namespace Shared::Pooling;
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 
 namespace BufferedPoolTestsNs {

@@ -8,10 +8,10 @@
 #include "core/bytes/ByteArray.h"
 #include "core/bytes/BytesPool.h"
 #include "core/pools/ObjectPool.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "core/threading/ThreadSingleton.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::ByteArray;
 using Shared::BytesPool;
 using ::testing::Contains;

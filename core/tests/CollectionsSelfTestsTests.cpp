@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tests/CollectionsTestSupport.h"
+#include "testing/LogCapture.h"
 #include "core/ut/UnitTest.h"
 
 namespace {
@@ -34,24 +35,24 @@ TEST(CollectionsSelfTestsTest, RegisteredInOrder) {
 TEST(CollectionsSelfTestsTest, CycleQueuePassesAndLogsBothWalks) {
   const UT::UTEntry* entry = Find("CycleQueue");
   ASSERT_NE(entry, nullptr);
-  CollectionsTest::LogCapture log;
+  Testing::LogCapture log;
   UT::UnitTest context;
   EXPECT_TRUE(context.RunUT(entry->Attribute, entry->Method));
   const std::vector<std::string> expected = {"DEBUG HEAD TO TAIL", "DEBUG 1", "DEBUG 2", "DEBUG 3",
                                              "DEBUG TAIL TO HEAD", "DEBUG 3", "DEBUG 2", "DEBUG 1",
                                              "INFO Testing 'CycleQueue'... OK"};
-  EXPECT_EQ(log.mLines, expected);
+  EXPECT_EQ(log.Formatted(), expected);
 }
 
 TEST(CollectionsSelfTestsTest, PriorityQueueAndExtremumListPass) {
   for (const char* name : {"PriorityQueue", "Extremum List"}) {
     const UT::UTEntry* entry = Find(name);
     ASSERT_NE(entry, nullptr) << name;
-    CollectionsTest::LogCapture log;
+    Testing::LogCapture log;
     UT::UnitTest context;
     EXPECT_TRUE(context.RunUT(entry->Attribute, entry->Method)) << name;
-    ASSERT_FALSE(log.mLines.empty());
-    EXPECT_EQ(log.mLines.back(), "INFO Testing '" + std::string(name) + "'... OK");
+    ASSERT_FALSE(log.Formatted().empty());
+    EXPECT_EQ(log.Formatted().back(), "INFO Testing '" + std::string(name) + "'... OK");
   }
 }
 

@@ -13,7 +13,7 @@
 #include "core/concurrent/QueueBasedConcurrentUnorderedCollection.h"
 #include "core/concurrent/SingleReaderWriterConcurrentQueue.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
-#include "core/tests/WtfCounter.h"
+#include "testing/WtfCounter.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "core/diag/Lock.h"
 #include "core/diag/PositionalFormat.h"
 #include "core/diag/StackTrace.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 

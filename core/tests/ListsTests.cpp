@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/pools/Lists.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "core/tests/PoolTestSupport.h"
 
 using namespace Shared;
 using PoolTests::ScopedContext;
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 
 namespace ListsTestsNs {

@@ -11,9 +11,9 @@
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::ByteArraySegment;
 using Shared::ByteArraySink;
 using Shared::CollectableByteArraySegmentWrapper;

@@ -13,11 +13,11 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/concurrent/LimitedConcurrentQueue.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "log/ILogger.h"
 #include "log/Log.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::ByteArraySegment;
 using Shared::CollectableByteArraySegmentWrapper;
 using Shared::IConcurrentUnorderedCollection;

@@ -8,11 +8,11 @@
 
 #include "core/pools/BufferedPool.h"
 #include "core/pools/MultiRefCollectable.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
 using namespace Shared;
 using namespace Shared::Pooling;
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 
 namespace MultiRefCollectableTestsNs {

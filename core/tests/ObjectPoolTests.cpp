@@ -9,12 +9,12 @@
 
 #include "core/pools/ObjectPool.h"
 #include "core/pools/PoolHelper.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "core/tests/PoolTestSupport.h"
 
 using namespace Shared;
 using PoolTests::ScopedContext;
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 
 namespace ObjectPoolTestsNs {

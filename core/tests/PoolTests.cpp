@@ -10,13 +10,13 @@
 #include "core/concurrent/LimitedConcurrentQueue.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
 #include "core/pools/Pool.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "core/tests/PoolTestSupport.h"
 
 using namespace Shared;
 using namespace Shared::Pooling;
 using PoolTests::ScopedContext;
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 
 namespace PoolTestsNs {

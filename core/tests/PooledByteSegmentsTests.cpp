@@ -9,9 +9,9 @@
 
 #include "core/bytes/ConcurrentPools.h"
 #include "core/bytes/PooledByteSegments.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::ByteArraySegment;
 using Shared::ByteArraySegmentSafeWrapper;
 using Shared::CollectableAbstractByteArraySegment;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/bytes/Pow2ByteArrayPool.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::ByteArraySegment;
 using Shared::Pooling::ByteArraySegmentConcurrentPool;
 using Shared::Pooling::ByteArraySegmentPool;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/refcount/RefCounting.h"
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::MultiRefImpl;
 using Shared::SingleRefImpl;
 using ::testing::ElementsAre;

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/tests/CollectionsTestSupport.h"
+#include "testing/LogCapture.h"
 
 namespace {
 
-using CollectionsTest::LogCapture;
+using Testing::LogCapture;
 using CollectionsTest::ManualClock;
 using CollectionsTest::Seconds;
 using Map = Shared::TemporaryMap<std::string, int>;
@@ -75,8 +76,8 @@ TEST(TemporaryMapTest, DuplicateAddIsReportedAndKeepsOldElement) {
   LogCapture log;
   EXPECT_TRUE(m.Add("a", 1));
   EXPECT_FALSE(m.Add("a", 2));
-  ASSERT_EQ(log.mLines.size(), 1u);
-  EXPECT_EQ(log.mLines[0].rfind("ERROR Exception : ", 0), 0u) << log.mLines[0];
+  ASSERT_EQ(log.Formatted().size(), 1u);
+  EXPECT_EQ(log.Formatted()[0].rfind("ERROR Exception : ", 0), 0u) << log.Formatted()[0];
   int v = 0;
   EXPECT_TRUE(m.TryGetValue("a", v));
   EXPECT_EQ(v, 1);

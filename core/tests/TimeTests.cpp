@@ -5,10 +5,10 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "core/time/Time.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using Shared::DeltaTime;
 using Shared::Time;
 using Shared::TimeSpan;

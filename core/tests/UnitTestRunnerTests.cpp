@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
-#include "core/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "core/ut/UnitTest.h"
 
-using RuntimeTests::LogCapture;
+using Testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;

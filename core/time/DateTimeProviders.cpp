@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -44,7 +44,7 @@ DateTime HighResDateTime::UtcNow() {
   DateTime now;
   if (kPreciseAvailable && ReadPrecise(now)) return now;
   if (!kPreciseAvailable && !sWarned.exchange(true, std::memory_order_relaxed)) {
-    Log::w("HighResoulutionDateTime is not supported!");
+    LogFront::w("HighResoulutionDateTime is not supported!");
   }
   return DateTime::UtcNow();
 }

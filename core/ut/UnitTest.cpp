@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "log/Log.h"
+#include "core/diag/LogFront.h"
 
 namespace UT {
 
@@ -109,19 +109,19 @@ bool UnitTest::RunUT(const UTAttribute& attribute, UTMethod method) {
   try {
     method(*this);
   } catch (const UTFailException& failure) {
-    Shared::Log::e("{0} UT FAILED: {1}", name, PendingText());
-    Shared::Log::e(failure.what());
+    Shared::LogFront::e("{0} UT FAILED: {1}", name, PendingText());
+    Shared::LogFront::e(failure.what());
     return false;
   } catch (const std::exception& error) {
-    Shared::Log::e("{0} UT FAILED!", name);
-    Shared::Log::wtf(error);
+    Shared::LogFront::e("{0} UT FAILED!", name);
+    Shared::LogFront::wtf(error);
     return false;
   } catch (...) {
-    Shared::Log::e("{0} UT FAILED!", name);
-    Shared::Log::wtf(std::runtime_error("unknown exception"));
+    Shared::LogFront::e("{0} UT FAILED!", name);
+    Shared::LogFront::wtf(std::runtime_error("unknown exception"));
     return false;
   }
-  Shared::Log::i("Testing '{0}'... OK", name);
+  Shared::LogFront::i("Testing '{0}'... OK", name);
   return true;
 }
 

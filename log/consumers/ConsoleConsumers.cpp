@@ -37,10 +37,10 @@ void EngineLogConsumer::Message(const Shared::Log::MessageData& logMessage) {
   logMessage.WriteStackTrace("\t\t", mBuffer);
 
   Platform::Engine::IEngineConsole& console = Platform::Engine::EngineConsole();
-  const std::string_view severity = logMessage.Severity();
-  if (severity == "WARN")
+  const std::optional<Shared::Log::Severity> level = logMessage.Level();
+  if (level == Shared::Log::Severity::WARN)
     console.LogWarning(mBuffer.Text());
-  else if (severity == "INFO" || severity == "DEBUG")
+  else if (level == Shared::Log::Severity::INFO || level == Shared::Log::Severity::DEBUG)
     console.Log(mBuffer.Text());
   else
     console.LogError(mBuffer.Text());

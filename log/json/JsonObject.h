@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "log/LogArg.h"
+#include "core/diag/LogArg.h"
 #include "log/json/TextWriter.h"
 
 // A small JSON document model made for logging: pooled objects and arrays,

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/LogArg.h"
+#include "core/diag/LogArg.h"
 #include "log/json/JsonObject.h"
 #include "log/json/JsonPool.h"
 #include "log/json/TextWriter.h"

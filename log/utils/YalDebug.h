@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "log/LogArg.h"
+#include "core/diag/LogArg.h"
 
 // The engine-side assert classes. The working asserts of the system are the
 // DBG::Diagnostics ones, which log and go on; these are the engine-console

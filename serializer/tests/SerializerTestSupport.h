@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "log/Log.h"
-#include "log/LogMessage.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/extensions/BufferSerializers.h"
+#include "testing/LogCapture.h"
 
 namespace SerializerTest {
 
@@ -43,49 +42,7 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-// Records the messages logged while it lives.
-class LogCapture final : public Shared::Log::ILogConsumer {
- public:
-  struct Line {
-    std::string Severity;
-    std::string Text;
-  };
-
-  // Admits every severity while it lives.
-  LogCapture() : mLevel(Shared::Log::LogFor()) {
-    Shared::Log::SetLogFor(Shared::Log::Severity::DEBUG);
-    Shared::Log::AddConsumer(this, false);
-  }
-  ~LogCapture() override {
-    Shared::Log::RemoveConsumer(this);
-    Shared::Log::SetLogFor(mLevel);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  void Message(const Shared::Log::MessageData& m) override {
-    Line line;
-    line.Severity = std::string(m.Severity());
-    m.WriteMessageTo(line.Text);
-    if (line.Text.size() >= 2 && line.Text.front() == '"' && line.Text.back() == '"')
-      line.Text = line.Text.substr(1, line.Text.size() - 2);
-    mLines.push_back(std::move(line));
-  }
-  void AddRef() override {}
-  void Release() override {}
-
-  const std::vector<Line>& Lines() const { return mLines; }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const Line& l : mLines) out.push_back(l.Text);
-    return out;
-  }
-  void Clear() { mLines.clear(); }
-
- private:
-  Shared::Log::Severity mLevel;
-  std::vector<Line> mLines;
-};
+using Testing::LogCapture;
 
 // A reader over a copy of the bytes, kept alive with it.
 template <class TReader = Serializer::DataReader>

@@ -1,9 +1,9 @@
-#include "log/LogArg.h"
+#include "core/diag/LogArg.h"
 
 #include "core/Numeric.h"
 #include "core/TypeName.h"
 #include "core/text/Utf16.h"
-#include "log/json/JsonObject.h"
+#include "core/diag/LogFront.h"
 
 namespace Shared {
 
@@ -50,11 +50,9 @@ void LogArg::AppendTo(std::string& out, std::string_view format) const {
       if (format.empty() || !dt.AppendFormatted(out, format)) dt.AppendFormatted(out, "G");
       return;
     }
-    case Kind::Json: {
-      JsonFactory::StringWriter writer(out);
-      mValue.json->WriteTo(writer);
+    case Kind::Json:
+      LogFront::RenderJson(mValue.json, out);
       return;
-    }
     case Kind::Object:
       mValue.obj.render(mValue.obj.p, out);
       return;

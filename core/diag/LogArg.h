@@ -9,6 +9,8 @@
 
 #include "core/time/DateTime.h"
 
+// A JSON value of the logging layer embedded as an argument; only a pointer
+// travels here, the layer that owns the type renders it.
 namespace JsonFactory {
 class IExternalJson;
 }

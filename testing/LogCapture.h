@@ -1,24 +1,29 @@
 #pragma once
 
+// Test support: records what is logged to the global logging context while
+// it lives.
+
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "log/Log.h"
 #include "log/LogMessage.h"
 
-namespace RuntimeTests {
+namespace Testing {
 
-// Collects the messages delivered to the global logging context while alive.
+// Admits every severity while it lives and records each message delivered to
+// the global context, from any thread.
 class LogCapture final : public Shared::Log::ILogConsumer {
  public:
   struct Line {
-    std::string Severity;
-    std::string Text;
+    std::string Severity;  // as the message carries it ("ERROR", ...)
+    std::optional<Shared::Log::Severity> Level;
+    std::string Text;  // the message text, tags first, unquoted
   };
 
-  LogCapture() {
-    mPreviousLevel = Shared::Log::LogFor();
+  LogCapture() : mPreviousLevel(Shared::Log::LogFor()) {
     Shared::Log::SetLogFor(Shared::Log::Severity::DEBUG);
     Shared::Log::AddConsumer(this, false);
   }
@@ -26,17 +31,48 @@ class LogCapture final : public Shared::Log::ILogConsumer {
     Shared::Log::RemoveConsumer(this);
     Shared::Log::SetLogFor(mPreviousLevel);
   }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
 
   void Message(const Shared::Log::MessageData& logMessage) override {
     Line line;
     line.Severity = std::string(logMessage.Severity());
+    line.Level = logMessage.Level();
     std::string raw;
     logMessage.WriteMessageTo(raw);
     line.Text = Unquote(raw);
     std::lock_guard<std::mutex> guard(mLock);
     mLines.push_back(std::move(line));
   }
-  // The message element is written as a JSON text: back to the plain text.
+  void AddRef() override {}
+  void Release() override {}
+
+  std::vector<Line> Lines() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mLines;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Line& l : Lines()) out.push_back(l.Text);
+    return out;
+  }
+  // "SEVERITY text" per message.
+  std::vector<std::string> Formatted() const {
+    std::vector<std::string> out;
+    for (const Line& l : Lines()) out.push_back(l.Severity + " " + l.Text);
+    return out;
+  }
+  size_t Count() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mLines.size();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> guard(mLock);
+    mLines.clear();
+  }
+
+  // The message element is written as a JSON text: back to the plain text
+  // (characters escaped as \u00XX above 0x7F read as "?").
   static std::string Unquote(const std::string& raw) {
     if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return raw;
     std::string out;
@@ -68,22 +104,6 @@ class LogCapture final : public Shared::Log::ILogConsumer {
     }
     return out;
   }
-  void AddRef() override {}
-  void Release() override {}
-
-  std::vector<Line> Lines() const {
-    std::lock_guard<std::mutex> guard(mLock);
-    return mLines;
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const Line& l : Lines()) out.push_back(l.Text);
-    return out;
-  }
-  void Clear() {
-    std::lock_guard<std::mutex> guard(mLock);
-    mLines.clear();
-  }
 
  private:
   mutable std::mutex mLock;
@@ -91,4 +111,4 @@ class LogCapture final : public Shared::Log::ILogConsumer {
   Shared::Log::Severity mPreviousLevel;
 };
 
-}  // namespace RuntimeTests
+}  // namespace Testing
