@@ -207,14 +207,7 @@ void FormatExponent(std::string& out, int value, char expChar, int minDigits, bo
   } else if (positiveSign) {
     out.push_back('+');
   }
-  char buf[16];
-  int len = 0;
-  do {
-    buf[len++] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  for (int i = len; i < minDigits; ++i) out.push_back('0');
-  while (len > 0) out.push_back(buf[--len]);
+  AppendPadded(out, value, minDigits);
 }
 
 void FormatGeneral(std::string& out, const Number& n, int maxDigits, char expChar) {

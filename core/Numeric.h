@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -68,6 +69,75 @@ void AppendGeneral(std::string& out, double v);
 void AppendGeneral(std::string& out, float v);
 std::string ToGeneral(double v);
 std::string ToGeneral(float v);
+
+// Decimal digit output that the text forms share.
+namespace Detail {
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace Detail
+
+// Decimal digits of u (1 to 20).
+inline size_t DigitCount(uint64_t u) {
+  size_t n = 1;
+  while (u >= 10000) {
+    u /= 10000;
+    n += 4;
+  }
+  return n + (u >= 10) + (u >= 100) + (u >= 1000);
+}
+
+// Writes u's digits so that the last one lands just before `end`; returns
+// where the first one went.
+inline char* WriteDigits(char* end, uint64_t u) {
+  while (u >= 100) {
+    const size_t pair = static_cast<size_t>(u % 100) * 2;
+    u /= 100;
+    end -= 2;
+    end[0] = Detail::kDigitPairs[pair];
+    end[1] = Detail::kDigitPairs[pair + 1];
+  }
+  if (u >= 10) {
+    end -= 2;
+    end[0] = Detail::kDigitPairs[u * 2];
+    end[1] = Detail::kDigitPairs[u * 2 + 1];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
+// Exactly `width` digits of v at `dst`: zero-padded, the high digits cut off
+// when v has more, a negative v written as zeros (date and time fields).
+inline void WriteFixedDigits(char* dst, int64_t v, int width) {
+  uint64_t u = v < 0 ? 0 : static_cast<uint64_t>(v);
+  for (int i = width; i-- > 0;) {
+    dst[i] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+}
+
+// The integer's text (a minus sign, then its digits) at `dst`, which must
+// hold 20 characters; returns its length.
+inline size_t WriteInteger(char* dst, int64_t v) {
+  const uint64_t u = v < 0 ? 0ull - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  const size_t n = DigitCount(u) + (v < 0 ? 1 : 0);
+  WriteDigits(dst + n, u);
+  if (v < 0) dst[0] = '-';
+  return n;
+}
+
+// The integer with at least `minDigits` digits, zero-padded after its sign.
+inline void AppendPadded(std::string& out, int64_t v, int minDigits) {
+  const uint64_t u = v < 0 ? 0ull - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  const size_t n = DigitCount(u);
+  if (v < 0) out.push_back('-');
+  if (minDigits > 0 && static_cast<size_t>(minDigits) > n) out.append(static_cast<size_t>(minDigits) - n, '0');
+  const size_t at = out.size();
+  out.resize(at + n);
+  WriteDigits(out.data() + at + n, u);
+}
 
 void AppendInteger(std::string& out, int64_t v);
 void AppendInteger(std::string& out, uint64_t v);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/Numeric.h"
 #include "core/diag/StackTrace.h"
 #include "log/json/JsonUtils.h"
 
@@ -40,14 +41,7 @@ bool WriteFrame(const JsonObject& frame, std::string_view prefix, TextWriter& ou
   output.Write(file);
   output.Write('#');
   char digits[24];
-  int n = 0;
-  uint64_t u = line < 0 ? 0ull - static_cast<uint64_t>(line) : static_cast<uint64_t>(line);
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u);
-  if (line < 0) output.Write('-');
-  while (n > 0) output.Write(digits[--n]);
+  output.Write(std::string_view(digits, Shared::Numeric::WriteInteger(digits, line)));
   output.Write(')');
   return true;
 }
@@ -159,23 +153,14 @@ bool Log::MessageData::WriteStackFrame(int32_t frameId, std::string_view prefix,
 void LogMessageBuilder::DateTimeFormatWrapper::AppendDigits(TextWriter& output, int32_t value, int32_t width) {
   char digits[16];
   if (width > 16) width = 16;
-  uint32_t u = value < 0 ? 0u : static_cast<uint32_t>(value);
-  for (int32_t i = width; i-- > 0;) {
-    digits[i] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  }
-  output.Write(std::string_view(digits, static_cast<size_t>(width < 0 ? 0 : width)));
+  if (width < 0) width = 0;
+  Shared::Numeric::WriteFixedDigits(digits, value, width);
+  output.Write(std::string_view(digits, static_cast<size_t>(width)));
 }
 
 void LogMessageBuilder::DateTimeFormatWrapper::Format(TextWriter& output, DateTime value) {
   char text[23];
-  auto put = [&text](int pos, int32_t v, int width) {
-    uint32_t u = static_cast<uint32_t>(v < 0 ? 0 : v);
-    for (int i = width; i-- > 0;) {
-      text[pos + i] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    }
-  };
+  auto put = [&text](int pos, int32_t v, int width) { Shared::Numeric::WriteFixedDigits(text + pos, v, width); };
   put(0, value.Year(), 4);
   text[4] = '-';
   put(5, value.Month(), 2);
@@ -202,13 +187,7 @@ void LogMessageBuilder::DateTimeFormatWrapper::WriteToAsText(TextWriter& output)
 
 void WriteTimeOfDay(TextWriter& output, DateTime value) {
   char text[12];
-  auto put = [&text](int pos, int32_t v, int width) {
-    uint32_t u = static_cast<uint32_t>(v < 0 ? 0 : v);
-    for (int i = width; i-- > 0;) {
-      text[pos + i] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    }
-  };
+  auto put = [&text](int pos, int32_t v, int width) { Shared::Numeric::WriteFixedDigits(text + pos, v, width); };
   put(0, value.Hour(), 2);
   text[2] = ':';
   put(3, value.Minute(), 2);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/buffer/MemoryBufferHolders.h"
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Shared::Buffer {
 

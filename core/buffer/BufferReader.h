@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/buffer/MemoryBuffer.h"
-#include "serializer/binary/IBinaryReader.h"
+#include "core/serialization/IBinaryReader.h"
 
 namespace Shared::Buffer {
 

@@ -6,7 +6,7 @@
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/bytes/ByteSinks.h"
 #include "core/bytes/PooledByteSegments.h"
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Shared::Buffer {
 

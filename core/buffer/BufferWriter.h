@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/buffer/MemoryBuffer.h"
-#include "serializer/binary/IBinaryWriter.h"
+#include "core/serialization/IBinaryWriter.h"
 
 namespace Shared::Buffer {
 

@@ -5,7 +5,7 @@
 
 #include "core/bytes/ByteArraySegment.h"
 #include "core/bytes/BytesPool.h"
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
 #include "core/diag/LogFront.h"

@@ -25,7 +25,7 @@
 #include "core/collections/CycleQueue.h"
 #include "core/concurrent/QueueBasedConcurrentUnorderedCollection.h"
 #include "core/pools/Pool.h"
-#include "serializer/binary/Allocators.h"
+#include "core/serialization/Allocators.h"
 
 namespace Shared::Pooling {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Shared {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Shared::Collections {
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/collections/Contracts.h"
 #include "core/collections/CycleQueue.h"
 #include "core/diag/Diagnostics.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/collections/Contracts.h"
 
 namespace Shared {

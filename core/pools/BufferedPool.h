@@ -19,7 +19,7 @@
 #include <pthread.h>
 
 #include "core/TypeName.h"
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
 #include "core/pools/Pool.h"
 #include "core/diag/LogFront.h"

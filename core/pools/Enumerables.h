@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/collections/Contracts.h"
 #include "core/pools/Collectable.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/TypeName.h"
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
 #include "core/pools/PoolCommon.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/collections/Contracts.h"
 #include "core/concurrent/QueueBasedConcurrentUnorderedCollection.h"
 #include "core/pools/Pool.h"

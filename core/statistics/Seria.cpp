@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Shared::Statistics {
 

@@ -8,7 +8,7 @@
 #include "core/buffer/BufferWriter.h"
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/buffer/MemoryBufferPools.h"
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 
 using Shared::InvalidOperationException;
 using Shared::Buffer::BufferElementType;

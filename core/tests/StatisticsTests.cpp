@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/collections/CollectionExceptions.h"
+#include "core/Exceptions.h"
 #include "core/statistics/Seria.h"
 
 using Shared::Statistics::NormalDistribution;

@@ -60,6 +60,27 @@ TEST(Utf16Decode, MalformedSequencesGiveReplacement) {
   EXPECT_EQ(pos, 5u);
 }
 
+// The sequence length agrees with the decoder on what is well formed.
+TEST(Utf16Decode, SequenceLengthMatchesTheDecoder) {
+  struct Case {
+    std::string text;
+    size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"A", 1},           {"\xC3\xA9", 2},     {"\xE2\x82\xAC", 3}, {"\xF0\x9F\x98\x80", 4},
+      {"\xC0\x80", 0},    {"\xE0\x80\x80", 0}, {"\xED\xA0\x80", 0}, {"\xF4\x90\x80\x80", 0},
+      {"\xE2\x82", 0},    {"\x80", 0},           {"\xF5\x80\x80\x80", 0}, {"", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SequenceLength(c.text, 0), c.length) << c.text.size();
+    if (c.length > 1) {
+      size_t pos = 0;
+      EXPECT_NE(DecodeNext(c.text, pos), char32_t(0xFFFD));
+      EXPECT_EQ(pos, c.length);
+    }
+  }
+}
+
 TEST(Utf16Convert, RoundTripsAndSurrogates) {
   const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // A é € 😀
   const std::u16string units = FromUtf8(text);

@@ -8,7 +8,38 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// A lead byte's sequence: continuation bytes that follow, and the allowed
+// range of the second byte, which rules out overlong forms, UTF-16
+// surrogates and values past U+10FFFF. `need` 0 marks a byte that starts no
+// multi-byte sequence (ASCII is handled before).
+struct Lead {
+  uint8_t need;
+  uint8_t lo;
+  uint8_t hi;
+};
+
+inline Lead LeadOf(unsigned char b0) {
+  if (b0 >= 0xC2 && b0 <= 0xDF) return {1, 0x80, 0xBF};
+  if (b0 >= 0xE0 && b0 <= 0xEF) return {2, uint8_t(b0 == 0xE0 ? 0xA0 : 0x80), uint8_t(b0 == 0xED ? 0x9F : 0xBF)};
+  if (b0 >= 0xF0 && b0 <= 0xF4) return {3, uint8_t(b0 == 0xF0 ? 0x90 : 0x80), uint8_t(b0 == 0xF4 ? 0x8F : 0xBF)};
+  return {0, 0, 0};
+}
+
 }  // namespace
+
+size_t SequenceLength(std::string_view utf8, size_t pos) {
+  if (pos >= utf8.size()) return 0;
+  const unsigned char b0 = static_cast<unsigned char>(utf8[pos]);
+  if (b0 < 0x80) return 1;
+  const Lead lead = LeadOf(b0);
+  if (lead.need == 0 || pos + lead.need >= utf8.size()) return 0;
+  const unsigned char b1 = static_cast<unsigned char>(utf8[pos + 1]);
+  if (b1 < lead.lo || b1 > lead.hi) return 0;
+  for (size_t k = 2; k <= lead.need; ++k) {
+    if (!IsContinuation(static_cast<unsigned char>(utf8[pos + k]))) return 0;
+  }
+  return size_t(lead.need) + 1;
+}
 
 char32_t DecodeNext(std::string_view utf8, size_t& pos) {
   const size_t size = utf8.size();
@@ -18,29 +49,15 @@ char32_t DecodeNext(std::string_view utf8, size_t& pos) {
     ++pos;
     return b0;
   }
-  // Lead byte: expected length and the allowed range of the second byte,
-  // which rules out overlong forms, UTF-16 surrogates and values past U+10FFFF.
-  size_t need;
-  char32_t cp;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
+  const Lead lead = LeadOf(b0);
+  if (lead.need == 0) {
     // Stray continuation byte, C0/C1 or F5..FF: one replacement per byte.
     ++pos;
     return kReplacement;
   }
+  const size_t need = lead.need;
+  const unsigned char lo = lead.lo, hi = lead.hi;
+  char32_t cp = b0 & (need == 1 ? 0x1F : need == 2 ? 0x0F : 0x07);
   size_t i = pos + 1;
   for (size_t k = 0; k < need; ++k, ++i) {
     if (i >= size) {

@@ -24,6 +24,10 @@ void ForEachUnit(std::string_view utf8, F&& f);
 // Ordinal comparison by UTF-16 code units: negative, zero or positive.
 int CompareOrdinal(std::string_view a, std::string_view b);
 
+// Length of the well-formed UTF-8 sequence at `pos` (1 for ASCII; no overlong
+// forms, no surrogates, nothing above U+10FFFF); 0 when malformed or at the end.
+size_t SequenceLength(std::string_view utf8, size_t pos);
+
 // Decodes one code point at `pos`, advancing it; U+FFFD for a bad sequence.
 char32_t DecodeNext(std::string_view utf8, size_t& pos);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "core/Numeric.h"
+
 namespace Shared {
 
 namespace {
@@ -115,18 +117,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 int64_t ClampTicks(int64_t ticks) { return ticks < 0 ? 0 : (ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks); }
 
-void AppendDigits(std::string& out, int64_t value, int minDigits) {
-  char buf[24];
-  int n = 0;
-  uint64_t v = value < 0 ? 0ull - uint64_t(value) : uint64_t(value);
-  do {
-    buf[n++] = char('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) out.push_back('-');
-  for (int i = n; i < minDigits; ++i) out.push_back('0');
-  while (n > 0) out.push_back(buf[--n]);
-}
+void AppendDigits(std::string& out, int64_t value, int minDigits) { Numeric::AppendPadded(out, value, minDigits); }
 
 void AppendOffset(std::string& out, int64_t offsetSeconds, int count) {
   out.push_back(offsetSeconds < 0 ? '-' : '+');

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "core/Numeric.h"
 #include "log/json/JsonPool.h"
 #include "log/json/JsonUtils.h"
 #include "log/json/PlaceholderWalker.h"
@@ -229,39 +230,6 @@ IJsonArray* JsonObject::AddArray(std::string_view name) { return AddJsonArray(na
 
 namespace {
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Decimal digits of u (1 to 20).
-inline size_t DigitCount(uint64_t u) {
-  size_t n = 1;
-  while (u >= 10000) {
-    u /= 10000;
-    n += 4;
-  }
-  return n + (u >= 10) + (u >= 100) + (u >= 1000);
-}
-
-// Writes u's digits so that the last one lands just before `end`.
-inline void WriteDigits(char* end, uint64_t u) {
-  while (u >= 100) {
-    const size_t pair = static_cast<size_t>(u % 100) * 2;
-    u /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
-  }
-  if (u >= 10) {
-    end -= 2;
-    end[0] = kDigitPairs[u * 2];
-    end[1] = kDigitPairs[u * 2 + 1];
-  } else {
-    *--end = static_cast<char>('0' + u);
-  }
-}
-
 // The text of an argument in `arena`: texts are already there (the arguments
 // were copied), integers are written straight into it.
 std::string_view ArgumentText(JsonArena& arena, const Shared::LogArg& arg) {
@@ -274,10 +242,10 @@ std::string_view ArgumentText(JsonArena& arena, const Shared::LogArg& arg) {
       const uint64_t u = arg.GetKind() == Shared::LogArg::Kind::UInt
                              ? arg.AsUInt()
                              : (negative ? 0ull - static_cast<uint64_t>(arg.AsInt()) : static_cast<uint64_t>(arg.AsInt()));
-      const size_t n = DigitCount(u) + (negative ? 1 : 0);
+      const size_t n = Shared::Numeric::DigitCount(u) + (negative ? 1 : 0);
       char* p = static_cast<char*>(arena.Allocate(n, 1));
       if (negative) p[0] = '-';
-      WriteDigits(p + n, u);
+      Shared::Numeric::WriteDigits(p + n, u);
       return std::string_view(p, n);
     }
     default: {

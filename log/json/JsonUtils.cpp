@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/Numeric.h"
+#include "core/text/Utf16.h"
 #include "log/json/PlaceholderWalker.h"
 
 namespace JsonFactory {
@@ -14,34 +15,6 @@ const char kHex[] = "0123456789abcdef";
 
 // Characters written unchanged by the JSON escaping.
 inline bool PlainChar(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
-
-// Length of the well-formed UTF-8 sequence starting at `pos` (no overlong
-// forms, no surrogates, nothing above U+10FFFF); 0 when malformed.
-size_t Utf8SequenceLength(std::string_view text, size_t pos) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(text[pos + k]); };
-  const unsigned char c = at(0);
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (pos + n > text.size()) return 0;
-  if (at(1) < lo || at(1) > hi) return 0;
-  for (size_t k = 2; k < n; ++k) {
-    if (at(k) < 0x80 || at(k) > 0xBF) return 0;
-  }
-  return n;
-}
 
 // Writes a text escaped or as it stands.
 inline void WriteText(std::string_view text, TextWriter& writer, bool escape) {
@@ -189,7 +162,7 @@ void JsonUtils::WriteString(std::string_view text, TextWriter& writer) {
     if (c >= 0x80) {
       // Well-formed sequences pass unchanged; a malformed byte becomes U+FFFD
       // so that the JSON text stays valid UTF-8.
-      if (const size_t n = Utf8SequenceLength(text, i)) {
+      if (const size_t n = Shared::Utf16::SequenceLength(text, i)) {
         i += n;
         continue;
       }
@@ -261,18 +234,8 @@ bool JsonUtils::WriteTo(const JsonElement& element, TextWriter& writer, bool esc
       writer.Write(element.BoolValue() ? std::string_view("true") : std::string_view("false"));
       return true;
     case ElementType::Long: {
-      char digits[24];
-      int n = 0;
-      const int64_t v = element.LongValue();
-      uint64_t u = v < 0 ? 0ull - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-      do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-      } while (u);
-      if (v < 0) digits[n++] = '-';
       char out[24];
-      for (int k = 0; k < n; ++k) out[k] = digits[n - 1 - k];
-      writer.Write(std::string_view(out, static_cast<size_t>(n)));
+      writer.Write(std::string_view(out, Shared::Numeric::WriteInteger(out, element.LongValue())));
       return true;
     }
     case ElementType::Json:

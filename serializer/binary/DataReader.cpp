@@ -5,7 +5,7 @@
 namespace Serializer::BinarySerializer {
 
 void ThrowCountBeyondData(int64_t count) {
-  throw IndexOutOfRangeException("Can't deserialize data - " + std::to_string(count) +
+  throw Shared::IndexOutOfRangeException("Can't deserialize data - " + std::to_string(count) +
                                  " elements announced, more than the data left holds");
 }
 

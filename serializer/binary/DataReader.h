@@ -3,7 +3,7 @@
 // The model reader over a back end held by value. Counts are checked against
 // what is left before anything is allocated for them, and models read from
 // the wire nest at most MaxModelDepth deep. A read past the data raises from
-// the back end (IndexOutOfRangeException on byte arrays); data the reader
+// the back end (Shared::IndexOutOfRangeException on byte arrays); data the reader
 // cannot make sense of (an unknown model index, a type it cannot create)
 // is logged and reported by a false result.
 
@@ -17,8 +17,8 @@
 #include "serializer/binary/Helper.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/binary/ManagedReader.h"
-#include "serializer/binary/SerializerExceptions.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "core/Exceptions.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer::BinarySerializer {
 

@@ -18,7 +18,7 @@
 #include "serializer/binary/Helper.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/binary/ManagedWriter.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer::BinarySerializer {
 

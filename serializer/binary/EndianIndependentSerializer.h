@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::BinarySerializer {
 
@@ -142,7 +142,7 @@ class CodecWriter : public Iface {
     std::memcpy(b, &value, sizeof(T));
     for (size_t k = 0; k < sizeof(T); ++k) {
       const int64_t pos = int64_t(startPos) + int64_t(k);
-      if (pos < 0 || pos >= int64_t(buffer.size())) throw IndexOutOfRangeException();
+      if (pos < 0 || pos >= int64_t(buffer.size())) throw Shared::IndexOutOfRangeException();
       buffer[size_t(pos)] = Reversed ? b[sizeof(T) - 1 - k] : b[k];
     }
     return startPos + int32_t(sizeof(T));
@@ -157,7 +157,7 @@ class CodecReader : public Iface {
     for (size_t k = 0; k < sizeof(T); ++k) {
       const int64_t pos = bufferPos;
       ++bufferPos;
-      if (pos < 0 || pos >= int64_t(buffer.size())) throw IndexOutOfRangeException();
+      if (pos < 0 || pos >= int64_t(buffer.size())) throw Shared::IndexOutOfRangeException();
       b[Reversed ? sizeof(T) - 1 - k : k] = buffer[size_t(pos)];
     }
     T v;

@@ -2,12 +2,12 @@
 
 #include <typeinfo>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
 void IBinarySerializer::ThrowModelCast(const IDataStruct& made, std::type_index target) {
-  throw InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(made)) + "' to type '" +
+  throw Shared::InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(made)) + "' to type '" +
                              FullNameOf(target) + "'.");
 }
 

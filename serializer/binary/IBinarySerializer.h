@@ -33,8 +33,8 @@
 #include <utility>
 #include <vector>
 
-#include "serializer/binary/IBinaryReader.h"
-#include "serializer/binary/IBinaryWriter.h"
+#include "core/serialization/IBinaryReader.h"
+#include "core/serialization/IBinaryWriter.h"
 #include "serializer/binary/IDataStruct.h"
 #include "serializer/binary/ModelRef.h"
 #include "serializer/binary/StaticTypeInfo.h"

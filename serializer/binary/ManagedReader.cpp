@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::BinarySerializer {
 
@@ -28,8 +28,8 @@ void ManagedReader::Reset() {
 }
 
 void ManagedReader::ThrowPastEnd(int32_t wanted) const {
-  if (!mBuffer) throw NullReferenceException();
-  throw IndexOutOfRangeException("Can't read " + std::to_string(wanted) + " bytes at position " +
+  if (!mBuffer) throw Shared::NullReferenceException();
+  throw Shared::IndexOutOfRangeException("Can't read " + std::to_string(wanted) + " bytes at position " +
                                  std::to_string(mBufferPos) + ": the data ends at " + std::to_string(mLength));
 }
 

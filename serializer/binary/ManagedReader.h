@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "serializer/binary/EndianIndependentSerializer.h"
-#include "serializer/binary/IBinaryReader.h"
+#include "core/serialization/IBinaryReader.h"
 
 namespace Serializer::BinarySerializer {
 

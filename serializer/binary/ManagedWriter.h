@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "serializer/binary/Allocators.h"
+#include "core/serialization/Allocators.h"
 #include "serializer/binary/EndianIndependentSerializer.h"
-#include "serializer/binary/IBinaryWriter.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/serialization/IBinaryWriter.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::BinarySerializer {
 
@@ -61,7 +61,7 @@ class ManagedWriter final : public IManagedWriter {
 
   void WriteTo(std::vector<uint8_t>& dst, int32_t offset) const override {
     if (offset < 0 || int64_t(dst.size()) < int64_t(offset) + mBufferPos)
-      throw ArgumentException("Destination array was not long enough.");
+      throw Shared::ArgumentException("Destination array was not long enough.");
     if (mBufferPos > 0) std::memcpy(dst.data() + offset, mBuffer.data(), size_t(mBufferPos));
   }
 
@@ -98,7 +98,7 @@ class ManagedWriter final : public IManagedWriter {
   }
   void AddBytes(const std::vector<uint8_t>& bytes, int32_t from, int32_t count) override {
     if (from < 0 || count < 0 || int64_t(from) + count > int64_t(bytes.size()))
-      throw ArgumentOutOfRangeException("count");
+      throw Shared::ArgumentOutOfRangeException("count");
     AddBytes(bytes.data() + from, count);
   }
   void AddBytes(const uint8_t* bytes, int32_t count) override {

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "core/refcount/RefCounting.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
@@ -46,7 +46,7 @@ class ModelRef {
     } else {
       releasable = dynamic_cast<Shared::IReleasable*>(model);
     }
-    if (releasable == nullptr) throw InvalidOperationException("A pooled model must give itself back by Release()");
+    if (releasable == nullptr) throw Shared::InvalidOperationException("A pooled model must give itself back by Release()");
     ref.mModel = model;
     ref.mPooled = releasable;
     return ref;
@@ -106,9 +106,9 @@ class ModelRef {
   }
 
   // The plain model as a unique_ptr; a pooled one cannot live there
-  // (InvalidOperationException, the holder unchanged).
+  // (Shared::InvalidOperationException, the holder unchanged).
   std::unique_ptr<T> TakePlain() {
-    if (mPooled != nullptr) throw InvalidOperationException("A pooled model cannot be held by a unique_ptr");
+    if (mPooled != nullptr) throw Shared::InvalidOperationException("A pooled model cannot be held by a unique_ptr");
     return std::unique_ptr<T>(std::exchange(mModel, nullptr));
   }
 

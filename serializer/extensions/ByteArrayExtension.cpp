@@ -3,15 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Extensions {
 
 void ByteArrayExtension::AddByteArray(IBinarySerializer& serializer, Shared::ByteArray*& inputData) {
   if (!serializer.isReader()) {
-    if (!inputData) throw NullReferenceException("The ByteArray field is null");
+    if (!inputData) throw Shared::NullReferenceException("The ByteArray field is null");
     auto* writer = dynamic_cast<IDataWriter*>(&serializer);
-    if (!writer) throw InvalidCastException("The serializer is not a data writer");
+    if (!writer) throw Shared::InvalidCastException("The serializer is not a data writer");
     const int32_t length = inputData->Length();
     if (writer->PrepareWriteArray(length)) writer->AddBytes(inputData->Data(), 0, length);
     return;
@@ -22,7 +22,7 @@ void ByteArrayExtension::AddByteArray(IBinarySerializer& serializer, Shared::Byt
   }
   std::optional<std::vector<uint8_t>> bytes;
   serializer.Add(bytes);
-  if (!bytes) throw NullReferenceException("A null byte array cannot be read into a ByteArray field");
+  if (!bytes) throw Shared::NullReferenceException("A null byte array cannot be read into a ByteArray field");
   const int32_t length = int32_t(bytes->size());
   inputData = Shared::ByteArray::AssumeControl(std::move(*bytes), length, true);
 }

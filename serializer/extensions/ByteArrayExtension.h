@@ -50,14 +50,14 @@ class ByteArrayField {
 
 class ByteArrayExtension {
  public:
-  // Writing: a null field raises NullReferenceException and a serializer that
-  // is not an IDataWriter InvalidCastException; a length too long for the
+  // Writing: a null field raises Shared::NullReferenceException and a serializer that
+  // is not an IDataWriter Shared::InvalidCastException; a length too long for the
   // prefix writes nothing (the writer logs it).
   // Reading: the field's old ByteArray is released first (also when the read
   // then fails); the field receives a new one with one reference whose bytes
   // go to the bytes pool when it is collected (from the pool, when the reader
   // has the pool allocator). A null array in the stream raises
-  // NullReferenceException, leaving the field null.
+  // Shared::NullReferenceException, leaving the field null.
   static void AddByteArray(IBinarySerializer& serializer, Shared::ByteArray*& inputData);
   static void AddByteArray(IBinarySerializer& serializer, ByteArrayField& inputData) {
     AddByteArray(serializer, inputData.Raw());

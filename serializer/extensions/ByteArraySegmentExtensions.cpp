@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Extensions {
 
@@ -11,7 +11,7 @@ void ByteArraySegmentExtensions::AddByteArraySegment(IBinarySerializer& serializ
   if (serializer.isReader()) {
     std::optional<std::vector<uint8_t>> bytes;
     serializer.Add(bytes);
-    if (!bytes) throw NullReferenceException("A null byte array cannot be read as a byte array segment");
+    if (!bytes) throw Shared::NullReferenceException("A null byte array cannot be read as a byte array segment");
     storage = std::move(*bytes);
     value = Shared::ByteArraySegment(storage);
     return;
@@ -22,7 +22,7 @@ void ByteArraySegmentExtensions::AddByteArraySegment(IBinarySerializer& serializ
     return;
   }
   auto* writer = dynamic_cast<IDataWriter*>(&serializer);
-  if (!writer) throw InvalidCastException("The serializer is not a data writer");
+  if (!writer) throw Shared::InvalidCastException("The serializer is not a data writer");
   if (writer->PrepareWriteArray(value.Count())) writer->AddBytes(*value.Array(), value.Offset(), value.Count());
 }
 

@@ -19,7 +19,7 @@
 #include "core/threading/ThreadSingleton.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/extensions/PoolAllocators.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer::Extensions::Pool {
 

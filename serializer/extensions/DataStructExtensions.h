@@ -7,7 +7,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/extensions/DataReaderWithPool.h"
 #include "serializer/extensions/DataWriterWithPool.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Extensions {
 
@@ -43,7 +43,7 @@ class DataStructExtensions {
       T* typed = dynamic_cast<T*>(copy.get());
       if (!typed) {
         const IDataStruct& made = *copy;
-        throw InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(made)) + "' to type '" +
+        throw Shared::InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(made)) + "' to type '" +
                                    FullNameOf(typeid(T)) + "'.");
       }
       copy.release();

@@ -16,7 +16,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/binary/ManagedWriter.h"
 #include "serializer/extensions/PoolAllocators.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer::Extensions::Pool {
 

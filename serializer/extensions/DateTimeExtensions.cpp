@@ -1,6 +1,6 @@
 #include "serializer/extensions/DateTimeExtensions.h"
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Extensions {
 
@@ -21,8 +21,8 @@ Shared::DateTime DateTimeExtensions::ReadDateTime(IBinarySerializer& serializer)
   int32_t kind = 0;
   serializer.Add(ticks);
   serializer.Add(kind);
-  if (ticks < 0 || ticks > Shared::DateTime::MaxTicks) throw ArgumentOutOfRangeException("ticks");
-  if (kind < 0 || kind > 2) throw ArgumentException("Invalid DateTimeKind value. (Parameter 'kind')");
+  if (ticks < 0 || ticks > Shared::DateTime::MaxTicks) throw Shared::ArgumentOutOfRangeException("ticks");
+  if (kind < 0 || kind > 2) throw Shared::ArgumentException("Invalid DateTimeKind value. (Parameter 'kind')");
   return Shared::DateTime(ticks, static_cast<Shared::DateTimeKind>(kind));
 }
 

@@ -10,8 +10,8 @@ namespace Serializer::Extensions {
 
 class DateTimeExtensions {
  public:
-  // Reading ticks outside 0 .. 9999-12-31 raises ArgumentOutOfRangeException,
-  // a kind other than 0, 1, 2 ArgumentException; the field then keeps its value.
+  // Reading ticks outside 0 .. 9999-12-31 raises Shared::ArgumentOutOfRangeException,
+  // a kind other than 0, 1, 2 Shared::ArgumentException; the field then keeps its value.
   static void AddDateTime(IBinarySerializer& serializer, Shared::DateTime& value);
 
   static void WriteDateTime(IBinarySerializer& serializer, const Shared::DateTime& value);

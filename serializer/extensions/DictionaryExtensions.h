@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "serializer/binary/IBinarySerializer.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Extensions {
 
@@ -163,14 +163,14 @@ class DictionaryExtensions {
     DictionaryDetail::Reserve(map, keys ? int32_t(keys->size()) : 0);
     if (!keys || !values) return map;
     for (size_t i = 0; i < keys->size(); ++i) {
-      if (i >= values->size()) throw ArgumentOutOfRangeException("index");
+      if (i >= values->size()) throw Shared::ArgumentOutOfRangeException("index");
       if constexpr (std::is_same_v<Key, std::string>) {
-        if (!(*keys)[i]) throw ArgumentNullException("key");
+        if (!(*keys)[i]) throw Shared::ArgumentNullException("key");
         if (!DictionaryDetail::Insert(map, std::move(*(*keys)[i]), std::move((*values)[i])))
-          throw ArgumentException("An item with the same key has already been added.");
+          throw Shared::ArgumentException("An item with the same key has already been added.");
       } else {
         if (!DictionaryDetail::Insert(map, (*keys)[i], std::move((*values)[i])))
-          throw ArgumentException("An item with the same key has already been added.");
+          throw Shared::ArgumentException("An item with the same key has already been added.");
       }
     }
     return map;

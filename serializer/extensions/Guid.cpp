@@ -1,6 +1,6 @@
 #include "serializer/extensions/Guid.h"
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
@@ -39,7 +39,7 @@ std::optional<Guid> Guid::TryParse(std::string_view text) {
 }
 
 Guid Guid::FromBytes(const std::vector<uint8_t>& b) {
-  if (b.size() != 16) throw ArgumentException("Byte array for Guid must be exactly 16 bytes long. (Parameter 'b')");
+  if (b.size() != 16) throw Shared::ArgumentException("Byte array for Guid must be exactly 16 bytes long. (Parameter 'b')");
   std::array<uint8_t, 8> d;
   for (size_t i = 0; i < 8; ++i) d[i] = b[8 + i];
   return Guid(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24,

@@ -22,7 +22,7 @@ class Guid {
   // The 32 hex digits with or without hyphens ("D" or "N" form), optionally in
   // braces; none for anything else.
   static std::optional<Guid> TryParse(std::string_view text);
-  // The 16 bytes of ToByteArray; ArgumentException unless there are 16.
+  // The 16 bytes of ToByteArray; Shared::ArgumentException unless there are 16.
   static Guid FromBytes(const std::vector<uint8_t>& bytes);
 
   // The first three fields least significant byte first, then the eight bytes.

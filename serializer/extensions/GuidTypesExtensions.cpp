@@ -1,6 +1,6 @@
 #include "serializer/extensions/GuidTypesExtensions.h"
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Extensions {
 
@@ -17,7 +17,7 @@ void GuidTypesExtensions::AddGuid(IBinarySerializer& serializer, Guid& v) {
     return;
   }
   serializer.Add(bytes);
-  if (!bytes) throw ArgumentNullException("b");
+  if (!bytes) throw Shared::ArgumentNullException("b");
   v = Guid::FromBytes(*bytes);
 }
 

@@ -10,8 +10,8 @@ class GuidTypesExtensions {
   // One byte array of 16 (prefix 11, then the bytes of Guid::ToByteArray).
   // On the element buffer the bytes are a counted copy (an AbstractArray
   // element), since they do not outlive the call.
-  // Reading a null array raises ArgumentNullException, an array of another
-  // length ArgumentException; the field then keeps its value.
+  // Reading a null array raises Shared::ArgumentNullException, an array of another
+  // length Shared::ArgumentException; the field then keeps its value.
   static void AddGuid(IBinarySerializer& serializer, Guid& v);
 };
 

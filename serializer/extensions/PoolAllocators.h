@@ -4,7 +4,7 @@
 // calling thread's bytes pool: BytesPoolAllocator for the growable buffer of
 // the pooled writer (held by value inside ManagedWriter, so its calls are
 // direct), PoolBytesAllocator for the byte arrays a reader hands out. Their
-// plain twin DefaultAllocator is in serializer/binary/Allocators.h, their
+// plain twin DefaultAllocator is in core/serialization/Allocators.h, their
 // process-wide twin AllocatorFromPool in core/bytes/Pow2ByteArrayPool.h.
 
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/bytes/BytesPool.h"
-#include "serializer/binary/Allocators.h"
-#include "serializer/binary/IBinaryReader.h"
+#include "core/serialization/Allocators.h"
+#include "core/serialization/IBinaryReader.h"
 
 namespace Serializer::Extensions::Pool {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "serializer/binary/IBinarySerializer.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
@@ -32,7 +32,7 @@ class ModelBox : public IModelBox<TFrom, IBinarySerializer> {
 
   // The held model's fields; true whatever the held model answers.
   bool Serialize(IBinarySerializer& serializer) override {
-    if (!mData) throw NullReferenceException("The model box holds no model");
+    if (!mData) throw Shared::NullReferenceException("The model box holds no model");
     mData->Serialize(serializer);
     return true;
   }

@@ -33,7 +33,7 @@ void ModelFactory::Clear() {
 }
 
 void ModelFactory::Append(uint16_t id, std::unique_ptr<IModelConstructor> constructor) {
-  if (!constructor) throw ArgumentNullException("constructor");
+  if (!constructor) throw Shared::ArgumentNullException("constructor");
   Registry& r = TheRegistry();
   if (id >= TableSize) {
     Shared::Log::e("Protocol model id {0} is too big", id);
@@ -47,10 +47,10 @@ void ModelFactory::Append(uint16_t id, std::unique_ptr<IModelConstructor> constr
     return;
   }
   if (r.IndexTable.count(constructor->FromType()))
-    throw ArgumentException("An item with the same key has already been added. Key: " +
+    throw Shared::ArgumentException("An item with the same key has already been added. Key: " +
                             FullNameOf(constructor->FromType()));
   if (r.ObjectPools.count(constructor->ToType()))
-    throw ArgumentException("An item with the same key has already been added. Key: " +
+    throw Shared::ArgumentException("An item with the same key has already been added. Key: " +
                             FullNameOf(constructor->ToType()));
   IModelConstructor* raw = constructor.get();
   r.Owned.push_back(std::move(constructor));
@@ -60,7 +60,7 @@ void ModelFactory::Append(uint16_t id, std::unique_ptr<IModelConstructor> constr
 }
 
 void ModelFactory::Extend(std::unique_ptr<IModelConstructor> constructor) {
-  if (!constructor) throw ArgumentNullException("constructor");
+  if (!constructor) throw Shared::ArgumentNullException("constructor");
   Registry& r = TheRegistry();
   const auto it = r.IndexTable.find(constructor->FromType());
   if (it == r.IndexTable.end()) return;
@@ -83,19 +83,19 @@ int16_t ModelFactory::GetIndexForModel(std::type_index modelType) const {
 }
 
 std::unique_ptr<IDataStruct> ModelFactory::CreateDataStruct(int16_t modelIndex) const {
-  if (modelIndex < 0 || modelIndex >= TableSize) throw ArgumentOutOfRangeException("modelIndex");
+  if (modelIndex < 0 || modelIndex >= TableSize) throw Shared::ArgumentOutOfRangeException("modelIndex");
   const IModelConstructor* constructor = TheRegistry().ModelsTable[size_t(modelIndex)];
   return constructor ? constructor->Construct() : nullptr;
 }
 
 ModelRef<IDataStruct> ModelFactory::CreateModel(int16_t modelIndex) const {
-  if (modelIndex < 0 || modelIndex >= TableSize) throw ArgumentOutOfRangeException("modelIndex");
+  if (modelIndex < 0 || modelIndex >= TableSize) throw Shared::ArgumentOutOfRangeException("modelIndex");
   const IModelConstructor* constructor = TheRegistry().ModelsTable[size_t(modelIndex)];
   return constructor ? constructor->ConstructRef() : nullptr;
 }
 
 void ModelWrapperFactory::Append(std::unique_ptr<IModelConstructor> constructor) {
-  if (!constructor) throw ArgumentNullException("constructor");
+  if (!constructor) throw Shared::ArgumentNullException("constructor");
   if (mTable.count(constructor->FromType())) {
     Shared::Log::e("Duplicate model registration for type: {0}", FullNameOf(constructor->FromType()));
     return;
@@ -119,7 +119,7 @@ int16_t ModelWrapperFactory::GetIndexForModel(std::type_index modelType) const {
 }
 
 std::unique_ptr<IDataStruct> ModelWrapperFactory::CreateDataStruct(int16_t modelIndex) const {
-  if (modelIndex < 0 || size_t(modelIndex) >= mIndex.size()) throw ArgumentOutOfRangeException("modelIndex");
+  if (modelIndex < 0 || size_t(modelIndex) >= mIndex.size()) throw Shared::ArgumentOutOfRangeException("modelIndex");
   const IModelConstructor* constructor = mIndex[size_t(modelIndex)].get();
   return constructor ? constructor->Construct() : nullptr;
 }
@@ -129,7 +129,7 @@ std::unique_ptr<IDataStruct> ModelWrapperFactory::CreateDataStruct(int16_t model
 namespace Serializer {
 
 ModelRef<IDataStruct> ModelWrapperFactory::CreateModel(int16_t modelIndex) const {
-  if (modelIndex < 0 || size_t(modelIndex) >= mIndex.size()) throw ArgumentOutOfRangeException("modelIndex");
+  if (modelIndex < 0 || size_t(modelIndex) >= mIndex.size()) throw Shared::ArgumentOutOfRangeException("modelIndex");
   const IModelConstructor* constructor = mIndex[size_t(modelIndex)].get();
   return constructor ? constructor->ConstructRef() : nullptr;
 }

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 #include "serializer/binary/StaticTypeInfo.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 #include "serializer/factory/ModelBox.h"
 
 namespace Serializer {
@@ -63,7 +63,7 @@ class ModelWrapper final : public IModelConstructor {
     auto box = std::make_unique<TTo>();
     if (src && !dynamic_cast<TFrom*>(src.get())) {
       const IDataStruct& given = *src;
-      throw InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(given)) + "' to type '" +
+      throw Shared::InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(given)) + "' to type '" +
                                  FullNameOf(typeid(TFrom)) + "'.");
     }
     box->Init(std::unique_ptr<TFrom>(static_cast<TFrom*>(src.release())));
@@ -86,7 +86,7 @@ class ModelFactory final : public IDataStructFactory {
   // an id of 8192 or more ("Protocol model id {0} is too big"), a taken id
   // ("Protocol model id {0} dublucates [{1}, {2}] -> [{3}, {4}]", silent when
   // both types are the same), and a FromType or ToType that is registered
-  // already (ArgumentException).
+  // already (Shared::ArgumentException).
   static void Append(uint16_t id, std::unique_ptr<IModelConstructor> constructor);
   // Replaces the constructor of a registered FromType; nothing for others.
   static void Extend(std::unique_ptr<IModelConstructor> constructor);
@@ -95,7 +95,7 @@ class ModelFactory final : public IDataStructFactory {
 
   bool SerializeModelIndex() const override { return true; }
   int16_t GetIndexForModel(std::type_index modelType) const override;
-  // Null for an empty slot; ArgumentOutOfRangeException outside 0 to 8191.
+  // Null for an empty slot; Shared::ArgumentOutOfRangeException outside 0 to 8191.
   std::unique_ptr<IDataStruct> CreateDataStruct(int16_t modelIndex) const override;
   // The same through the constructor's ConstructRef (pooled models).
   ModelRef<IDataStruct> CreateModel(int16_t modelIndex) const override;
@@ -114,7 +114,7 @@ class ModelWrapperFactory final : public IDataStructFactory {
 
   bool SerializeModelIndex() const override { return true; }
   int16_t GetIndexForModel(std::type_index modelType) const override;
-  // ArgumentOutOfRangeException outside the list.
+  // Shared::ArgumentOutOfRangeException outside the list.
   std::unique_ptr<IDataStruct> CreateDataStruct(int16_t modelIndex) const override;
   ModelRef<IDataStruct> CreateModel(int16_t modelIndex) const override;
 

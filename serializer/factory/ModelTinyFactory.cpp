@@ -1,7 +1,7 @@
 #include "serializer/factory/ModelTinyFactory.h"
 
 #include "log/Log.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
@@ -12,12 +12,12 @@ constexpr size_t MaxListedTypes = 32768;
 
 void CheckConstructible(const TypeHandle& type) {
   if (!type.IsValueType() && !type.HasDefaultConstructor())
-    throw InvalidOperationException("Type " + type.FullName() + " has no default constructor");
+    throw Shared::InvalidOperationException("Type " + type.FullName() + " has no default constructor");
 }
 
 void CheckCount(size_t count) {
   if (count > MaxListedTypes)
-    throw ArgumentOutOfRangeException("models");
+    throw Shared::ArgumentOutOfRangeException("models");
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ RegularModelFactory::RegularModelFactory(const std::vector<TypeHandle>& models) 
     CheckConstructible(models[i]);
     mConstructors.push_back(models[i]);
     if (!mIndex.emplace(models[i].Index(), int16_t(i)).second)
-      throw ArgumentException("An item with the same key has already been added. Key: " + models[i].FullName());
+      throw Shared::ArgumentException("An item with the same key has already been added. Key: " + models[i].FullName());
   }
 }
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "serializer/binary/StaticTypeInfo.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer {
 
 // Linear search: meant for a handful of types.
 class ModelTinyFactory final : public IConcurrentDataStructFactory {
  public:
-  // Raises InvalidOperationException "Type {0} has no default constructor"
+  // Raises Shared::InvalidOperationException "Type {0} has no default constructor"
   // for a reference model type that cannot be made; warns from 11 types on.
   explicit ModelTinyFactory(std::vector<TypeHandle> models);
 
@@ -33,7 +33,7 @@ class ModelTinyFactory final : public IConcurrentDataStructFactory {
 // One map lookup per write.
 class RegularModelFactory final : public IConcurrentDataStructFactory {
  public:
-  // Raises as ModelTinyFactory, and ArgumentException for a type listed twice.
+  // Raises as ModelTinyFactory, and Shared::ArgumentException for a type listed twice.
   explicit RegularModelFactory(const std::vector<TypeHandle>& models);
 
   bool SerializeModelIndex() const override { return true; }

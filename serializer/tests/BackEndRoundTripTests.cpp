@@ -340,14 +340,14 @@ TEST(BackEndRoundTripTest, TheElementBufferWritesPackedPrefixes) {
   buffer.Writer.AddInt32(1000000);
   buffer.Writer.AddInt32(1);
   std::vector<int32_t> ints;
-  EXPECT_THROW(buffer.Reader.Add(ints), IndexOutOfRangeException);
+  EXPECT_THROW(buffer.Reader.Add(ints), Shared::IndexOutOfRangeException);
   buffer.Buffer().Clear();
   // A byte array's count must match the array element behind it.
   const std::vector<uint8_t> two = {1, 2};
   buffer.Writer.AddInt32(100);
   buffer.Writer.AddBytes(two);
   std::vector<uint8_t> read;
-  EXPECT_THROW(buffer.Reader.Add(read), IndexOutOfRangeException);
+  EXPECT_THROW(buffer.Reader.Add(read), Shared::IndexOutOfRangeException);
   buffer.Buffer().Clear();
 }
 

@@ -84,10 +84,10 @@ TEST(EndianIndependentSerializerTest, CodecsAgreeWithTheBackEndsAndCheckTheirBou
 
   // Two bytes before the end, a 32-bit read fails at the third byte.
   int32_t nearEnd = 22;
-  EXPECT_THROW(EndianIndependentSerializer::IntReader().Read(viaCodecs, nearEnd), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(EndianIndependentSerializer::IntReader().Read(viaCodecs, nearEnd), Shared::IndexOutOfRangeException);
   EXPECT_EQ(nearEnd, 25);
   std::vector<uint8_t> small(3, 0);
-  EXPECT_THROW(EndianIndependentSerializer::IntWriter().Write(small, 0, -1), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(EndianIndependentSerializer::IntWriter().Write(small, 0, -1), Shared::IndexOutOfRangeException);
   EXPECT_EQ(Hex(small), "FF FF FF");
 }
 
@@ -124,14 +124,14 @@ TEST(ManagedWriterTest, RangesAndDestinationsAreChecked) {
   auto writer = BS::ManagedWriter<DefaultAllocator>::Construct();
   const std::vector<uint8_t> source = {1, 2, 3, 4};
   writer.AddBytes(source, 1, 2);
-  EXPECT_THROW(writer.AddBytes(source, 3, 2), Serializer::ArgumentOutOfRangeException);
-  EXPECT_THROW(writer.AddBytes(source, -1, 1), Serializer::ArgumentOutOfRangeException);
+  EXPECT_THROW(writer.AddBytes(source, 3, 2), Shared::ArgumentOutOfRangeException);
+  EXPECT_THROW(writer.AddBytes(source, -1, 1), Shared::ArgumentOutOfRangeException);
   EXPECT_EQ(writer.ByteSize(), 2);
   std::vector<uint8_t> dst(4, 0);
   writer.WriteTo(dst, 2);
   EXPECT_EQ(Hex(dst), "00 00 02 03");
-  EXPECT_THROW(writer.WriteTo(dst, 3), Serializer::ArgumentException);
-  EXPECT_THROW(writer.WriteTo(dst, -1), Serializer::ArgumentException);
+  EXPECT_THROW(writer.WriteTo(dst, 3), Shared::ArgumentException);
+  EXPECT_THROW(writer.WriteTo(dst, -1), Shared::ArgumentException);
   std::vector<uint8_t> empty;
   auto fresh = BS::ManagedWriter<DefaultAllocator>::Construct();
   fresh.WriteTo(empty, 0);
@@ -166,13 +166,13 @@ TEST(ManagedReaderTest, ReadsStopAtTheWindowsEnd) {
   reader.Reset(bytes, 4, 8);
   for (int i = 4; i < 8; ++i) EXPECT_EQ(reader.ReadByte(), i);
   EXPECT_TRUE(reader.IsEndOfBuffer());
-  EXPECT_THROW(reader.ReadByte(), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(reader.ReadByte(), Shared::IndexOutOfRangeException);
   EXPECT_EQ(reader.BufferPos(), 8);
   reader.Reset(6);
-  EXPECT_THROW(reader.ReadInt32(), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(reader.ReadInt32(), Shared::IndexOutOfRangeException);
   EXPECT_EQ(reader.BufferPos(), 6);
   std::vector<uint8_t> out(3);
-  EXPECT_THROW(reader.ReadBytes(out), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(reader.ReadBytes(out), Shared::IndexOutOfRangeException);
   EXPECT_EQ(reader.ReadUInt16(), 0x0706);
   EXPECT_TRUE(reader.CanRead(0, 8));
   EXPECT_FALSE(reader.CanRead(1, 1));

@@ -72,7 +72,7 @@ TEST(CollectableDataReaderTest, HoldsOneReferenceOfTheBytesUntilItGoesBack) {
   EXPECT_EQ(presence, 1);
   EXPECT_EQ(id, 7);
   EXPECT_TRUE(reader->Concrete().IsEndOfBuffer());  // the stray byte is not the reader's
-  EXPECT_THROW(reader->Reader().ReadByte(), IndexOutOfRangeException);
+  EXPECT_THROW(reader->Reader().ReadByte(), Shared::IndexOutOfRangeException);
 
   // A second Init gives the first bytes back.
   Shared::IMultiRefLowLevelByteArray* other = Shared::Ext_IByteArray::Sub(whole, 0, 1);

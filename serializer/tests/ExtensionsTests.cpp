@@ -126,15 +126,15 @@ TEST(DictionaryExtensionsTest, BadPairsFailAndKeepTheOldDictionary) {
   EXPECT_EQ(map, (std::map<int16_t, int32_t>{{1, 1}, {2, 2}}));
   // Two keys, one value.
   BytesReader<> shortValues(Bytes("03 01 00 02 00 02 01 00 00 00"));
-  EXPECT_THROW(DictionaryExtensions::AddDictionary(*shortValues, map), ArgumentOutOfRangeException);
+  EXPECT_THROW(DictionaryExtensions::AddDictionary(*shortValues, map), Shared::ArgumentOutOfRangeException);
   // The same key twice.
   BytesReader<> twice(Bytes("03 01 00 01 00 03 01 00 00 00 02 00 00 00"));
-  EXPECT_THROW(DictionaryExtensions::AddDictionary(*twice, map), ArgumentException);
+  EXPECT_THROW(DictionaryExtensions::AddDictionary(*twice, map), Shared::ArgumentException);
   EXPECT_EQ(map, (std::map<int16_t, int32_t>{{1, 1}, {2, 2}}));
   // A null string key.
   std::map<std::string, std::string> texts;
   BytesReader<> nullKey(Bytes("02 00 02 01"));
-  EXPECT_THROW(DictionaryExtensions::AddDictionary(*nullKey, texts), ArgumentNullException);
+  EXPECT_THROW(DictionaryExtensions::AddDictionary(*nullKey, texts), Shared::ArgumentNullException);
 }
 
 TEST(DictionaryExtensionsTest, ValueModelsTravelBare) {
@@ -207,7 +207,7 @@ TEST(DictionaryExtensionsTest, HashDictionaryTravelsInSlotOrderAfterRemovals) {
   // A key twice in the stream is refused; the field keeps its dictionary.
   EXPECT_THROW(Read("03 01 00 01 00 03 00 00 00 00 00 00 00 00",
                     [&](IBinarySerializer& s) { DictionaryExtensions::AddDictionary(s, back); }),
-               ArgumentException);
+               Shared::ArgumentException);
   EXPECT_EQ(back.Count(), 3);
 }
 
@@ -288,9 +288,9 @@ TEST(DateTimeExtensionsTest, TicksThenKind) {
 
   Shared::DateTime kept(5);
   BytesReader<> tooLate(Bytes("00 40 37 F4 75 28 CA 2B 00 00 00 00"));  // 3155378976000000000 ticks
-  EXPECT_THROW(DateTimeExtensions::AddDateTime(*tooLate, kept), ArgumentOutOfRangeException);
+  EXPECT_THROW(DateTimeExtensions::AddDateTime(*tooLate, kept), Shared::ArgumentOutOfRangeException);
   BytesReader<> badKind(Bytes("00 00 00 00 00 00 00 00 03 00 00 00"));
-  EXPECT_THROW(DateTimeExtensions::AddDateTime(*badKind, kept), ArgumentException);
+  EXPECT_THROW(DateTimeExtensions::AddDateTime(*badKind, kept), Shared::ArgumentException);
   EXPECT_EQ(kept.Ticks(), 5);
 }
 
@@ -303,9 +303,9 @@ TEST(GuidTypesExtensionsTest, FirstThreeFieldsLittleEndian) {
   Read(Hex(bytes), [&](IBinarySerializer& s) { GuidTypesExtensions::AddGuid(s, back); });
   EXPECT_EQ(back, g);
   BytesReader<> fifteen(Bytes("10 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E"));
-  EXPECT_THROW(GuidTypesExtensions::AddGuid(*fifteen, back), ArgumentException);
+  EXPECT_THROW(GuidTypesExtensions::AddGuid(*fifteen, back), Shared::ArgumentException);
   BytesReader<> null(Bytes("00"));
-  EXPECT_THROW(GuidTypesExtensions::AddGuid(*null, back), ArgumentNullException);
+  EXPECT_THROW(GuidTypesExtensions::AddGuid(*null, back), Shared::ArgumentNullException);
   EXPECT_EQ(back, g);
   EXPECT_FALSE(Guid::TryParse("0011223344556677-8899-aabbccddeeff").has_value());
   EXPECT_EQ(Guid::TryParse("{00112233445566778899AABBCCDDEEFF}"), g);
@@ -333,7 +333,7 @@ TEST(ByteArraySegmentExtensionsTest, SegmentBytesOnly) {
   EXPECT_EQ(read.Count(), 2);
   EXPECT_EQ(read.Array(), &storage);
   EXPECT_EQ(Hex(storage), "BB CC");
-  EXPECT_THROW(ByteArraySegmentExtensions::AddByteArraySegment(*reader, read, storage), NullReferenceException);
+  EXPECT_THROW(ByteArraySegmentExtensions::AddByteArraySegment(*reader, read, storage), Shared::NullReferenceException);
   EXPECT_EQ(Hex(storage), "BB CC");
   std::vector<uint8_t> emptyStorage = {1};
   ByteArraySegmentExtensions::AddByteArraySegment(*reader, read, emptyStorage);
@@ -361,7 +361,7 @@ TEST(DataStructExtensionsTest, DeepCopySharesNothing) {
   // A factory that reads another type than it writes.
   ModelWrapperTinyFactory other({TypePair(TypeHandle::Of<Item>(), TypeHandle::Of<Circle>())});
   Item plain(1, "");
-  EXPECT_THROW(DataStructExtensions::DeepCopy<Item>(&plain, other), InvalidCastException);
+  EXPECT_THROW(DataStructExtensions::DeepCopy<Item>(&plain, other), Shared::InvalidCastException);
 }
 
 TEST(ByteArrayExtensionTest, UsedLengthOnly) {
@@ -374,7 +374,7 @@ TEST(ByteArrayExtensionTest, UsedLengthOnly) {
   EXPECT_EQ(Hex(bytes), "04 01 02 03 01");
   Shared::ByteArray* none = nullptr;
   DataWriter writer(TrivialFactory::Instance());
-  EXPECT_THROW(Extensions::ByteArrayExtension::AddByteArray(writer, none), NullReferenceException);
+  EXPECT_THROW(Extensions::ByteArrayExtension::AddByteArray(writer, none), Shared::NullReferenceException);
   EXPECT_EQ(writer.ByteSize(), 0);
 
   // Reading releases what the field held, once, also when the read fails.
@@ -391,7 +391,7 @@ TEST(ByteArrayExtensionTest, UsedLengthOnly) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Length(), 0);
   Shared::ByteArray* third = held->AddRef();
-  EXPECT_THROW(Extensions::ByteArrayExtension::AddByteArray(*reader, third), NullReferenceException);
+  EXPECT_THROW(Extensions::ByteArrayExtension::AddByteArray(*reader, third), Shared::NullReferenceException);
   EXPECT_EQ(third, nullptr);
   EXPECT_EQ(held->RefCount(), 1);
   held->Release();

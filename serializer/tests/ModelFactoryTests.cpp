@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "serializer/binary/DataStructMemoryOverhead.h"
+#include "serializer/factory/DataStructMemoryOverhead.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "serializer/tests/SerializerTestSupport.h"
@@ -70,14 +70,14 @@ TEST_F(ModelFactoryTest, TakenIdsKeepTheFirstRegistration) {
 
 TEST_F(ModelFactoryTest, ATypeUnderASecondIdIsRefusedBeforeAnyTableChanges) {
   ModelFactory::Append(3, Ctor<Item>());
-  EXPECT_THROW(ModelFactory::Append(4, Ctor<Item>()), ArgumentException);
+  EXPECT_THROW(ModelFactory::Append(4, Ctor<Item>()), Shared::ArgumentException);
   ModelFactory factory;
   EXPECT_EQ(factory.CreateDataStruct(4), nullptr);
   EXPECT_EQ(factory.GetIndexForModel(typeid(Item)), 3);
   // A ToType registered already: nothing is kept of the second registration.
   ModelFactory::Clear();
   ModelFactory::Append(5, Ctor<ItemBox>());
-  EXPECT_THROW(ModelFactory::Append(6, std::make_unique<ModelWrapper<Item, ItemBox>>()), ArgumentException);
+  EXPECT_THROW(ModelFactory::Append(6, std::make_unique<ModelWrapper<Item, ItemBox>>()), Shared::ArgumentException);
   EXPECT_EQ(factory.CreateDataStruct(6), nullptr);
   EXPECT_EQ(factory.GetIndexForModel(typeid(Item)), -1);
 }
@@ -103,7 +103,7 @@ TEST_F(ModelFactoryTest, ExtendReplacesWhatAnIdCreates) {
 TEST_F(ModelFactoryTest, EmptySlotsAndOutOfRangeIndexes) {
   ModelFactory factory;
   EXPECT_EQ(factory.CreateDataStruct(0), nullptr);
-  EXPECT_THROW(factory.CreateDataStruct(-1), ArgumentOutOfRangeException);
+  EXPECT_THROW(factory.CreateDataStruct(-1), Shared::ArgumentOutOfRangeException);
   ModelFactory::Append(1, Ctor<Item>());
   ModelFactory::Clear();
   EXPECT_EQ(factory.GetIndexForModel(typeid(Item)), -1);
@@ -124,7 +124,7 @@ TEST_F(ModelFactoryTest, ConstructorsAndBoxes) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Data(), nullptr);
   EXPECT_EQ(box->GetType(), std::type_index(typeid(Item)));
-  EXPECT_THROW(wrapper.Construct(std::make_unique<Circle>()), InvalidCastException);
+  EXPECT_THROW(wrapper.Construct(std::make_unique<Circle>()), Shared::InvalidCastException);
 
   // A box answers true whatever its model answers.
   struct FailingBox : ModelBox<FailingItem> {};
@@ -142,7 +142,7 @@ TEST_F(ModelFactoryTest, ModelWrapperFactoryNumbersInAppendOrder) {
   EXPECT_EQ(log.Texts(), std::vector<std::string>{"Duplicate model registration for type: SerializerTest::Item"});
   EXPECT_EQ(factory.GetIndexForModel(typeid(Item)), 0);
   EXPECT_EQ(factory.GetIndexForModel(typeid(Circle)), 1);
-  EXPECT_THROW(factory.CreateDataStruct(2), ArgumentOutOfRangeException);
+  EXPECT_THROW(factory.CreateDataStruct(2), Shared::ArgumentOutOfRangeException);
   factory.Clear();
   factory.Append(Ctor<Circle>());
   EXPECT_EQ(factory.GetIndexForModel(typeid(Circle)), 0);
@@ -157,7 +157,7 @@ TEST_F(ModelFactoryTest, TinyFactoryOverAList) {
   EXPECT_EQ(tiny.CreateDataStruct(3), nullptr);
   EXPECT_TRUE(log.Lines().empty());
   EXPECT_THROW(RegularModelFactory({TypeHandle::Of<Item>(), TypeHandle::Of<Circle>(), TypeHandle::Of<Item>()}),
-               ArgumentException);
+               Shared::ArgumentException);
   ModelTinyFactory none({});
   EXPECT_EQ(none.GetIndexForModel(typeid(Item)), -1);
 }
@@ -179,12 +179,12 @@ TEST_F(ModelFactoryTest, TypesThatCannotBeMadeAreRefused) {
   try {
     ModelTinyFactory bad({TypeHandle::Of<Item>(), TypeHandle::Of<IShape>()});
     FAIL();
-  } catch (const InvalidOperationException& e) {
+  } catch (const Shared::InvalidOperationException& e) {
     EXPECT_STREQ(e.what(), "Type SerializerTest::IShape has no default constructor");
   }
-  EXPECT_THROW(RegularModelFactory({TypeHandle::Of<NoDefault>()}), InvalidOperationException);
+  EXPECT_THROW(RegularModelFactory({TypeHandle::Of<NoDefault>()}), Shared::InvalidOperationException);
   EXPECT_THROW(ModelWrapperTinyFactory({TypePair(TypeHandle::Of<Item>(), TypeHandle::Of<PrivateDefault>())}),
-               InvalidOperationException);
+               Shared::InvalidOperationException);
 }
 
 TEST_F(ModelFactoryTest, WrapperTinyFactoryWritesOneTypeAndReadsAnother) {
@@ -229,5 +229,5 @@ TEST(DataStructMemoryOverheadTest, IndexOrNothing) {
   Item& asItem = special;
   EXPECT_EQ(DataStructMemoryOverhead::Calculate(asItem), 0);
   EXPECT_EQ(log.Lines().size(), 1u);
-  EXPECT_THROW(DataStructMemoryOverhead::Calculate(*std::make_unique<NoDefault>(1)), InvalidOperationException);
+  EXPECT_THROW(DataStructMemoryOverhead::Calculate(*std::make_unique<NoDefault>(1)), Shared::InvalidOperationException);
 }

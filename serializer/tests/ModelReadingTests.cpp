@@ -69,7 +69,7 @@ TEST_F(ModelReadingTest, ModelOfAnotherTypeIsACastError) {
   auto reader = Indexed("09 00 00 00 00 00");
   auto item = std::make_unique<Item>(1, "kept");
   Item* before = item.get();
-  EXPECT_THROW(reader->Add(item), Serializer::InvalidCastException);
+  EXPECT_THROW(reader->Add(item), Shared::InvalidCastException);
   EXPECT_EQ(item.get(), before);
 }
 
@@ -210,23 +210,23 @@ TEST_F(ModelReadingTest, CountsBeyondTheDataAreRefusedBeforeAllocating) {
   // A count of 2^30 - 2 with no elements behind it.
   auto models = Indexed("FF FF FF FF");
   std::vector<std::unique_ptr<Item>> items;
-  EXPECT_THROW(models->Add(items), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(models->Add(items), Shared::IndexOutOfRangeException);
   auto values = Indexed("FF FF FF FF 00");
   std::vector<Vec> points;
-  EXPECT_THROW(values->Add(points), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(values->Add(points), Shared::IndexOutOfRangeException);
   auto strings = Indexed("FF FF FF FF 41 00");
   std::string text;
-  EXPECT_THROW(strings->Add(text), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(strings->Add(text), Shared::IndexOutOfRangeException);
   auto longs = Indexed("0A 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18");
   std::vector<int64_t> numbers;
-  EXPECT_THROW(longs->Add(numbers), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(longs->Add(numbers), Shared::IndexOutOfRangeException);
   auto bytes = Indexed("05 01 02 03");
   std::vector<uint8_t> block;
-  EXPECT_THROW(bytes->Add(block), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(bytes->Add(block), Shared::IndexOutOfRangeException);
   // Model indexes take two bytes each: three of them need six.
   auto three = Indexed("04 FF FF FF FF FF");
   std::vector<std::unique_ptr<Item>> absent;
-  EXPECT_THROW(three->Add(absent), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(three->Add(absent), Shared::IndexOutOfRangeException);
 }
 
 TEST_F(ModelReadingTest, ReadsStopAtTheEndOfTheWindow) {
@@ -238,7 +238,7 @@ TEST_F(ModelReadingTest, ReadsStopAtTheEndOfTheWindow) {
   EXPECT_EQ(text, "abc");
   EXPECT_TRUE(reader.IsEndOfBuffer());
   int32_t next = 0;
-  EXPECT_THROW(reader.Add(next), Serializer::IndexOutOfRangeException);
+  EXPECT_THROW(reader.Add(next), Shared::IndexOutOfRangeException);
   EXPECT_EQ(reader.Reader.BufferPos(), 7);
 }
 
@@ -324,7 +324,7 @@ TEST_F(ModelReadingTest, ReaderStartsWithoutBytes) {
   EXPECT_EQ(reader.Reader.BufferPos(), 0);
   EXPECT_FALSE(reader.CanPackPrimitives());
   uint8_t b = 0;
-  EXPECT_THROW(reader.Add(b), Serializer::NullReferenceException);
+  EXPECT_THROW(reader.Add(b), Shared::NullReferenceException);
 }
 
 TEST_F(ModelReadingTest, InitSwitchesTheModeWithoutMovingThePosition) {

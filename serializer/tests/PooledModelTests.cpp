@@ -130,7 +130,7 @@ TEST(PooledModelTest, CollectionsAndFailuresReturnEveryPooledModel) {
   // model made for it goes back to its pool.
   BytesReader<> wrong(MoveBytes(1, "a"), Factory());
   ModelRef<Item> item;
-  EXPECT_THROW(wrong->Add(item), InvalidCastException);
+  EXPECT_THROW(wrong->Add(item), Shared::InvalidCastException);
   EXPECT_EQ(MovePool::Current().UsingCount(), using0);
 
   // A read that runs out of bytes inside the pooled model gives it back too.
@@ -138,7 +138,7 @@ TEST(PooledModelTest, CollectionsAndFailuresReturnEveryPooledModel) {
   cut.resize(cut.size() - 2);
   BytesReader<> truncated(cut, Factory());
   ModelRef<PooledMove> move;
-  EXPECT_THROW(truncated->Add(move), IndexOutOfRangeException);
+  EXPECT_THROW(truncated->Add(move), Shared::IndexOutOfRangeException);
   move = nullptr;
   EXPECT_EQ(MovePool::Current().UsingCount(), using0);
 }
@@ -153,7 +153,7 @@ TEST(PooledModelTest, TheRegistryHandsOutPooledModelsThroughCreateModel) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(static_cast<PooledMove*>(plain.get())->Owner(), nullptr);
   EXPECT_FALSE(factory.CreateModel(13));
-  EXPECT_THROW(factory.CreateModel(8192), ArgumentOutOfRangeException);
+  EXPECT_THROW(factory.CreateModel(8192), Shared::ArgumentOutOfRangeException);
   IModelConstructor* found = ModelFactory::FindConstructor(typeid(PooledMove));
   ASSERT_NE(found, nullptr);
   EXPECT_TRUE(found->ConstructRef().IsPooled());
@@ -171,7 +171,7 @@ TEST(ModelRefTest, OwnsOneModelEitherWay) {
   EXPECT_FALSE(general);
 
   ModelRef<PooledMove> pooled = ModelRef<PooledMove>::FromPool(MovePool::Allocate());
-  EXPECT_THROW(pooled.TakePlain(), InvalidOperationException);
+  EXPECT_THROW(pooled.TakePlain(), Shared::InvalidOperationException);
   EXPECT_TRUE(pooled);
   ModelRef<Item> notAnItem = ModelRef<IDataStruct>(std::move(pooled)).TryCast<Item>();
   EXPECT_FALSE(notAnItem);

@@ -132,7 +132,7 @@ TEST(DataReaderWithPoolTest, ResetTakesOverAndGivesBackOneReference) {
     reader.Reset(nullptr);
     EXPECT_EQ(bytes->RefCount(), 1);
     EXPECT_TRUE(reader.IsEndOfBuffer());
-    EXPECT_THROW(reader.ReadByte(), NullReferenceException);
+    EXPECT_THROW(reader.ReadByte(), Shared::NullReferenceException);
     reader.Reset(bytes->AddRef());
   }
   // The reader's reference went with it.
@@ -162,11 +162,11 @@ TEST(DataReaderWithPoolTest, ReadsStopAtTheMessageLengthNotAtThePooledStorage) {
   EXPECT_EQ(read->name, "ab");
   EXPECT_TRUE(reader.IsEndOfBuffer());
   // A read beyond the message does not reach the old bytes.
-  EXPECT_THROW(reader.ReadByte(), IndexOutOfRangeException);
+  EXPECT_THROW(reader.ReadByte(), Shared::IndexOutOfRangeException);
   // A count announced beyond the message is refused before allocating.
   reader.Reset(ByteArray::AssumeControl(std::vector<uint8_t>{0x05, 0x05, 0x05, 0x05}, 1, false));
   std::vector<int32_t> ints;
-  EXPECT_THROW(reader.Add(ints), IndexOutOfRangeException);
+  EXPECT_THROW(reader.Add(ints), Shared::IndexOutOfRangeException);
   reader.Reset(nullptr);
 }
 
@@ -205,7 +205,7 @@ TEST(DataReaderWithPoolTest, ByteArrayFieldsRoundTripThroughThePools) {
   raw.Serialize(reader);
   EXPECT_EQ(out.state->RefCount(), 1);
   EXPECT_EQ(Copy(*raw.state), (std::vector<uint8_t>{1, 2}));
-  EXPECT_THROW(raw.Serialize(reader), NullReferenceException);
+  EXPECT_THROW(raw.Serialize(reader), Shared::NullReferenceException);
   EXPECT_EQ(raw.state, nullptr);
   reader.Reset(nullptr);
   DataReaderSingleton<TrivialFactory>::Instance().Reset(nullptr);

@@ -137,31 +137,31 @@ TEST(StaticDataBlobTest, OtherVersionIsRefused) {
 TEST(StaticDataBlobTest, DamagedAndTruncatedBlobsFailWithAClearError) {
   LogCapture log;
   const std::string failed = "Failed to set blob data, maybe you forgot to export all resources (KEB->Export All)";
-  EXPECT_THROW(Loader(std::vector<uint8_t>{0x01}, false), IndexOutOfRangeException);
+  EXPECT_THROW(Loader(std::vector<uint8_t>{0x01}, false), Shared::IndexOutOfRangeException);
   EXPECT_EQ(log.Texts(), std::vector<std::string>{failed});
 
   log.Clear();
   auto truncated = ExampleBlob();
   truncated.resize(20);
-  EXPECT_THROW(Loader(truncated, false), IndexOutOfRangeException);
+  EXPECT_THROW(Loader(truncated, false), Shared::IndexOutOfRangeException);
   EXPECT_EQ(log.Texts(), std::vector<std::string>{failed});
 
   log.Clear();
   auto wrapped = Tools::ZlibDeflate(ExampleBlob(), 9);
   wrapped.resize(wrapped.size() / 2);
-  EXPECT_THROW(Loader(wrapped, false), InvalidDataException);
+  EXPECT_THROW(Loader(wrapped, false), Shared::InvalidDataException);
   EXPECT_EQ(log.Texts(), std::vector<std::string>{failed});
 
   log.Clear();
   auto damaged = Tools::ZlibDeflate(ExampleBlob(), 9);
   for (size_t i = 2; i < damaged.size(); ++i) damaged[i] ^= 0x5A;
-  EXPECT_THROW(Loader(damaged, false), InvalidDataException);
+  EXPECT_THROW(Loader(damaged, false), Shared::InvalidDataException);
 
   // A directory announcing more entries than the blob holds.
   log.Clear();
   auto bloated = ExampleBlob();
   bloated[4] = 0x7F;
-  EXPECT_THROW(Loader(bloated, false), IndexOutOfRangeException);
+  EXPECT_THROW(Loader(bloated, false), Shared::IndexOutOfRangeException);
 }
 
 TEST(StaticDataBlobTest, AContainerThatCannotBeReadFailsTheLoad) {
@@ -224,7 +224,7 @@ TEST(StaticDataBlobTest, FactoryRegistration) {
   factory.Append(2, std::make_unique<TypedDataConstructor<Circle>>());
   EXPECT_EQ(log.Texts(), std::vector<std::string>{"Resource model id 2 duplicates Circle -> Item"});
   EXPECT_NE(dynamic_cast<Item*>(factory.CreateDataStruct(2).get()), nullptr);
-  EXPECT_THROW(factory.Append(5, std::make_unique<TypedDataConstructor<Item>>()), ArgumentException);
+  EXPECT_THROW(factory.Append(5, std::make_unique<TypedDataConstructor<Item>>()), Shared::ArgumentException);
   EXPECT_EQ(factory.CreateDataStruct(5), nullptr);
   EXPECT_EQ(factory.GetIndexForModel(typeid(Item)), 2);
   EXPECT_TRUE(factory.SerializeModelIndex());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "serializer/binary/IBinarySerializer.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 #include "serializer/factory/ModelBox.h"
 
 namespace SerializerTest {

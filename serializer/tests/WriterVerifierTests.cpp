@@ -132,7 +132,7 @@ TEST(WriterVerifierTest, WritingPastTheReferenceRaises) {
   const std::vector<uint8_t> shorter(reference.begin(), reference.begin() + 6);
   ManagedWriterVerifier verifier(shorter);
   DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
-  EXPECT_THROW(writer.Add(r), IndexOutOfRangeException);
+  EXPECT_THROW(writer.Add(r), Shared::IndexOutOfRangeException);
   EXPECT_EQ(writer.ByteSize(), 4);  // the value that does not fit is not written
   // A longer reference is not reported.
   std::vector<uint8_t> longer = reference;
@@ -140,7 +140,7 @@ TEST(WriterVerifierTest, WritingPastTheReferenceRaises) {
   Verified(r, longer);
   EXPECT_TRUE(log.Lines().empty());
   ManagedWriterVerifier none;
-  EXPECT_THROW(none.Check(uint8_t(0), 0), IndexOutOfRangeException);
+  EXPECT_THROW(none.Check(uint8_t(0), 0), Shared::IndexOutOfRangeException);
 }
 
 TEST(WriterVerifierTest, ResetComparesFromTheStartAgain) {

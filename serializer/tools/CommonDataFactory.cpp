@@ -1,12 +1,12 @@
 #include "serializer/tools/CommonDataFactory.h"
 
 #include "log/Log.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
 void CommonDataFactory::Append(uint16_t id, std::unique_ptr<IDataConstructor> constructor) {
-  if (!constructor) throw ArgumentNullException("constructor");
+  if (!constructor) throw Shared::ArgumentNullException("constructor");
   if (id >= MAX_ID) {
     Shared::Log::e("Data model Id {0} must be smoller than {1}", id, MAX_ID);
     return;
@@ -20,7 +20,7 @@ void CommonDataFactory::Append(uint16_t id, std::unique_ptr<IDataConstructor> co
     return;
   }
   if (_indexTable.count(constructor->DataType()))
-    throw ArgumentException("An item with the same key has already been added. Key: " +
+    throw Shared::ArgumentException("An item with the same key has already been added. Key: " +
                             FullNameOf(constructor->DataType()));
   _indexTable.emplace(constructor->DataType(), key);
   _typesTable.emplace(key, std::move(constructor));

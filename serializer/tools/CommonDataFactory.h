@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "serializer/binary/StaticTypeInfo.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer {
 
@@ -47,7 +47,7 @@ class CommonDataFactory : public IDataStructFactory {
   // Registers `constructor` under `id`. Refused, with nothing changed: an id
   // of MAX_ID or more ("Data model Id {0} must be smoller than {1}"), a taken
   // id ("Resource model id {0} duplicates {1} -> {2}" when the types differ),
-  // and a type registered under another id already (ArgumentException).
+  // and a type registered under another id already (Shared::ArgumentException).
   void Append(uint16_t id, std::unique_ptr<IDataConstructor> constructor);
 
  private:

@@ -11,7 +11,7 @@
 
 #include "core/bytes/ByteArray.h"
 #include "serializer/extensions/DataReaderWithPool.h"
-#include "serializer/factory/IDataStructFactory.h"
+#include "serializer/binary/IDataStructFactory.h"
 
 namespace Serializer {
 

@@ -1,14 +1,14 @@
 #include "serializer/tools/ManagedWriterVerifier.h"
 
 #include "serializer/binary/EndianIndependentSerializer.h"
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer {
 
 namespace BS = BinarySerializer;
 
 const std::vector<uint8_t>& ManagedWriterVerifier::Reference() const {
-  if (!mVerifyArray) throw IndexOutOfRangeException("The verifier has no reference bytes");
+  if (!mVerifyArray) throw Shared::IndexOutOfRangeException("The verifier has no reference bytes");
   return *mVerifyArray;
 }
 
@@ -18,7 +18,7 @@ void ManagedWriterVerifier::LogAssert(std::string_view error, Shared::LogArgs ar
 
 bool ManagedWriterVerifier::Check(uint8_t v, int32_t pos) {
   const std::vector<uint8_t>& ref = Reference();
-  if (pos < 0 || size_t(pos) >= ref.size()) throw IndexOutOfRangeException();
+  if (pos < 0 || size_t(pos) >= ref.size()) throw Shared::IndexOutOfRangeException();
   if (ref[size_t(pos)] == v) return true;
   LogAssert("Verify Error: wrong byte value", {});
   return false;
@@ -76,7 +76,7 @@ bool ManagedWriterVerifier::Check(const std::vector<uint8_t>& v, int32_t pos) {
 }
 
 bool ManagedWriterVerifier::Check(const std::vector<uint8_t>& v, int32_t from, int32_t count, int32_t pos) {
-  if (from < 0 || count < 0 || int64_t(from) + count > int64_t(v.size())) throw ArgumentOutOfRangeException("count");
+  if (from < 0 || count < 0 || int64_t(from) + count > int64_t(v.size())) throw Shared::ArgumentOutOfRangeException("count");
   return CheckRange(v.data(), from, count, pos);
 }
 

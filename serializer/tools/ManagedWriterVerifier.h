@@ -12,7 +12,7 @@
 
 #include "log/Log.h"
 #include "serializer/binary/DataWriter.h"
-#include "serializer/binary/IBinaryWriter.h"
+#include "core/serialization/IBinaryWriter.h"
 #include "serializer/binary/ManagedWriter.h"
 #include "serializer/extensions/PoolAllocators.h"
 
@@ -24,7 +24,7 @@ class IManagedWriterVerifier {
   // Length of the reference bytes.
   virtual int32_t DataLength() const = 0;
   // Whether the value matches the reference at byte `pos`. A value reaching
-  // past the reference raises IndexOutOfRangeException.
+  // past the reference raises Shared::IndexOutOfRangeException.
   virtual bool Check(uint8_t v, int32_t pos) = 0;
   virtual bool Check(char16_t v, int32_t pos) = 0;
   virtual bool Check(int16_t v, int32_t pos) = 0;

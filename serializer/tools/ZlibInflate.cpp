@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "serializer/binary/SerializerExceptions.h"
+#include "core/Exceptions.h"
 
 namespace Serializer::Tools {
 
@@ -14,7 +14,7 @@ std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& data, size_t maxOut
 
 std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOutput) {
   z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) throw InvalidDataException("Can't start the zlib inflater");
+  if (inflateInit(&stream) != Z_OK) throw Shared::InvalidDataException("Can't start the zlib inflater");
   std::vector<uint8_t> out;
   out.resize(size * 4 + 1024 < maxOutput ? size * 4 + 1024 : maxOutput);
   stream.next_in = const_cast<Bytef*>(data);
@@ -25,7 +25,7 @@ std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOut
     if (produced == out.size()) {
       if (out.size() >= maxOutput) {
         inflateEnd(&stream);
-        throw InvalidDataException("Compressed data inflates to more than " + std::to_string(maxOutput) + " bytes");
+        throw Shared::InvalidDataException("Compressed data inflates to more than " + std::to_string(maxOutput) + " bytes");
       }
       out.resize(out.size() * 2 < maxOutput ? out.size() * 2 : maxOutput);
     }
@@ -39,12 +39,12 @@ std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOut
     if (status == Z_OK) continue;
     if (status == Z_BUF_ERROR) {
       inflateEnd(&stream);
-      throw InvalidDataException("Compressed data is truncated");
+      throw Shared::InvalidDataException("Compressed data is truncated");
     }
     {
       const std::string reason = stream.msg ? stream.msg : "error " + std::to_string(status);
       inflateEnd(&stream);
-      throw InvalidDataException("Compressed data is damaged: " + reason);
+      throw Shared::InvalidDataException("Compressed data is damaged: " + reason);
     }
   }
   inflateEnd(&stream);
@@ -56,7 +56,7 @@ std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& data, int level) {
   uLongf size = compressBound(uLong(data.size()));
   std::vector<uint8_t> out(size);
   if (compress2(out.data(), &size, data.data(), uLong(data.size()), level) != Z_OK)
-    throw InvalidDataException("Can't deflate the data");
+    throw Shared::InvalidDataException("Can't deflate the data");
   out.resize(size);
   return out;
 }

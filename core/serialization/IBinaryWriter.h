@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "serializer/binary/IBinaryRWCapabilities.h"
+#include "core/serialization/IBinaryRWCapabilities.h"
 
 namespace Serializer::BinarySerializer {
 
@@ -30,7 +30,7 @@ class IBinaryWriter : public virtual IBinaryRWCapabilities {
   // The whole array as one block.
   virtual void AddBytes(const std::vector<uint8_t>& bytes) = 0;
   // `count` bytes from index `from`; a range outside `bytes` raises
-  // ArgumentOutOfRangeException and writes nothing.
+  // Shared::ArgumentOutOfRangeException and writes nothing.
   virtual void AddBytes(const std::vector<uint8_t>& bytes, int32_t from, int32_t count) = 0;
   // A raw block of `count` bytes.
   virtual void AddBytes(const uint8_t* bytes, int32_t count) = 0;
@@ -44,7 +44,7 @@ class IManagedWriter : public virtual IBinaryWriter {
   // Forgets what was written; keeps the storage.
   virtual void Clear() = 0;
   // Copies what was written into `dst` from `offset`; raises
-  // ArgumentException when it does not fit.
+  // Shared::ArgumentException when it does not fit.
   virtual void WriteTo(std::vector<uint8_t>& dst, int32_t offset) const = 0;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The byte back-end contracts of the serializer, here because the element
+// buffer's reader and writer and the byte pools implement them.
+
 namespace Serializer::BinarySerializer {
 
 // What a byte back end can do beyond plain bytes.

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "serializer/binary/IBinaryRWCapabilities.h"
+#include "core/serialization/IBinaryRWCapabilities.h"
 
 namespace Serializer::BinarySerializer {
 
 // Takes raw values, without prefixes. A read past the end of the data raises
-// (IndexOutOfRangeException on the byte back end).
+// (Shared::IndexOutOfRangeException on the byte back end).
 class IBinaryReader : public virtual IBinaryRWCapabilities {
  public:
   virtual uint8_t ReadByte() = 0;
