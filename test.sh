@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh build
+./scripts/check-layers.py
 
 jobs=$(nproc)
 mode=${1:-asan}
