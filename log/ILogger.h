@@ -25,8 +25,6 @@ class ILogger : public ILevelLogger {
   virtual std::string MachineName() const = 0;
   virtual void SetMachineName(std::string_view v) = 0;
   virtual Log::TagList* Tags() = 0;
-  virtual void wtf(std::string_view message, const std::exception& exception) = 0;
-  virtual void wtf(const std::exception& exception) = 0;
   virtual void json(JsonFactory::IJsonObject* message) = 0;
 
   using ILevelLogger::d;

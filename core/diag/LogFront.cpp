@@ -85,6 +85,8 @@ class FrontLoggerImpl final : public ILevelLogger {
     if (LogFront::Admits(LogSeverity::WARN)) LogFront::Message(LogSeverity::WARN, format, args);
   }
   void e(std::string_view format, LogArgs args) override { LogFront::Message(LogSeverity::ERROR, format, args); }
+  void wtf(std::string_view message, const std::exception& exception) override { LogFront::wtf(message, exception); }
+  void wtf(const std::exception& exception) override { LogFront::wtf(exception); }
 };
 
 }  // namespace

@@ -81,7 +81,8 @@ class LogFront {
   static constinit std::atomic<uint8_t> sGlobalLevel;
 };
 
-// What lower layers need of a logger: the level operations. The templates
+// What lower layers need of a logger: the level operations and the report of
+// a caught exception. The templates
 // build the argument span; implementations add `using ILevelLogger::d;` (and
 // i, w, e) to keep them visible.
 class ILevelLogger {
@@ -91,6 +92,8 @@ class ILevelLogger {
   virtual void i(std::string_view format, LogArgs args) = 0;
   virtual void w(std::string_view format, LogArgs args) = 0;
   virtual void e(std::string_view format, LogArgs args) = 0;
+  virtual void wtf(std::string_view message, const std::exception& exception) = 0;
+  virtual void wtf(const std::exception& exception) = 0;
 
   template <class... A>
   void d(std::string_view format, const A&... args) {
