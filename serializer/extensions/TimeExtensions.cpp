@@ -1,5 +1,8 @@
 #include "serializer/extensions/TimeExtensions.h"
 
+#include <cstdint>
+
+#include "core/Exceptions.h"
 #include "serializer/extensions/SerializerCasts.h"
 
 namespace Serializer::Extensions {
@@ -69,6 +72,8 @@ void TimeExtensions::AddTimeSpan(IBinarySerializer& serializer, Shared::TimeSpan
     int32_t end = 0;
     serializer.Add(length);
     serializer.Add(end);
+    // The one negative length that negation cannot repair.
+    if (length == INT32_MIN) throw Shared::ArgumentOutOfRangeException("length");
     v = Shared::TimeSpan(Shared::DeltaTime(length), Shared::Time(end));
     return;
   }

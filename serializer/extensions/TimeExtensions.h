@@ -34,7 +34,9 @@ class TimeExtensions {
   static Shared::DeltaTime ReadDeltaTime(IDataReader& reader);
 
   // Writing Empty reports an assertion for each of its two parts and writes
-  // 0 and 0.
+  // 0 and 0. Reading the length -2147483648, which has no positive
+  // counterpart, raises Shared::ArgumentOutOfRangeException; the span then
+  // keeps its value.
   static void AddTimeSpan(IBinarySerializer& serializer, Shared::TimeSpan& v);
 };
 

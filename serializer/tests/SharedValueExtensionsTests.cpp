@@ -267,6 +267,11 @@ TEST(TimeExtensionsTest, ASpanIsItsLengthThenItsEnd) {
   EXPECT_EQ(back.EndTimeMs(), 110);
   EXPECT_EQ(log.Lines().size(), 1u);
 
+  // A length without a positive counterpart fails the read.
+  BytesReader<> unrepairable(Bytes("00 00 00 80 64 00 00 00"));
+  EXPECT_THROW(TimeExtensions::AddTimeSpan(*unrepairable, back), Shared::ArgumentOutOfRangeException);
+  EXPECT_EQ(back.LengthMs(), 10);
+
   // Empty: both parts report, and 0 and 0 go out.
   Shared::TimeSpan empty = Shared::TimeSpan::Empty();
   EXPECT_EQ(Written([&](IBinarySerializer& s) { TimeExtensions::AddTimeSpan(s, empty); }), "00 00 00 00 00 00 00 00");
