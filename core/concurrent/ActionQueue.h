@@ -56,17 +56,23 @@ class ActionQueue : public virtual IConsumer<TAction>, public virtual IReleasabl
   bool IsReleased() const { return mQueue.IsClosed(); }
 
  private:
-  // One pop per tick: each accepted action is taken by exactly one tick or
-  // by the close drain.
+  // Each tick runs what the queue shows until it shows nothing: a lock-free
+  // queue may hide an action put by one thread while another thread's Put
+  // is still linking an earlier node, and the tick of the hidden action may
+  // be the one that finds nothing. The earlier Put ticks once it has linked,
+  // so the drain of that tick reaches both. Each accepted action is still
+  // taken once, by a tick or by the close drain.
   void OnTick() {
     TAction action{};
-    if (!mQueue.TryPop(action)) return;
-    try {
-      action.Invoke();
-    } catch (const std::exception& e) {
-      LogFront::wtf(e);
-    } catch (...) {
-      LogFront::wtf(std::runtime_error("non-standard exception in a queued action"));
+    while (mQueue.TryPop(action)) {
+      try {
+        action.Invoke();
+      } catch (const std::exception& e) {
+        LogFront::wtf(e);
+      } catch (...) {
+        LogFront::wtf(std::runtime_error("non-standard exception in a queued action"));
+      }
+      action = TAction{};
     }
   }
 

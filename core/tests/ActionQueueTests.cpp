@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/concurrent/LimitedConcurrentQueue.h"
@@ -133,6 +134,39 @@ TEST(ActionQueueTest, ThrowingFailIsReported) {
   EXPECT_EQ(j.invoked.load(), 0);
   ASSERT_EQ(wtf.Count(), 1u);
   EXPECT_EQ(wtf.What()[0], "fail failed");
+}
+
+// A lock-free queue may show nothing for a moment although an action is in
+// it (an earlier Put of another thread is still linking its node); that
+// moment may fall on the very tick of the hidden action. The action must run
+// on a later tick all the same.
+class MomentarilyEmptyQueue final : public Shared::IConcurrentQueue<TestAction> {
+ public:
+  bool hideNext = false;
+  bool Put(TestAction value) override { return mInner.Put(std::move(value)); }
+  bool TryPop(TestAction& value) override {
+    if (std::exchange(hideNext, false)) {
+      value = TestAction();
+      return false;
+    }
+    return mInner.TryPop(value);
+  }
+
+ private:
+  Shared::TinyConcurrentQueue<TestAction> mInner;
+};
+
+TEST(ActionQueueTest, AnActionTheQueueHidFromItsTickRunsOnTheNextOne) {
+  Journal j;
+  auto inner = std::make_unique<MomentarilyEmptyQueue>();
+  MomentarilyEmptyQueue* queue = inner.get();
+  Queue q(std::move(inner));
+  queue->hideNext = true;
+  EXPECT_TRUE(q.Put(TestAction(&j, 1)));
+  EXPECT_EQ(j.invoked.load(), 0);
+  EXPECT_TRUE(q.Put(TestAction(&j, 2)));
+  EXPECT_EQ(j.invoked.load(), 2);
+  EXPECT_EQ(j.failed.load(), 0);
 }
 
 // Many threads put while one releases midway: every accepted action is

@@ -1,22 +1,25 @@
 #pragma once
 
 // A model that wraps another and travels under the wrapped model's index: the
-// client's forms of shared battle messages are boxes around them.
+// client's forms of shared battle messages are boxes around them. The held
+// model is plain or pooled (ModelRef); a pooled box gives it back when it
+// goes back to its own pool.
 
 #include <memory>
 #include <typeindex>
 #include <utility>
 
-#include "serializer/binary/IBinarySerializer.h"
 #include "core/Exceptions.h"
+#include "core/pools/Collectable.h"
+#include "serializer/binary/IBinarySerializer.h"
 
 namespace Serializer {
 
 template <class TFrom, class TSerializer>
 class IModelBox : public IDataStruct, public ITypeProvider {
  public:
-  // Makes the box hold `data`.
-  virtual void Init(std::unique_ptr<TFrom> data) = 0;
+  // Makes the box hold `data` (plain or pooled).
+  virtual void Init(ModelRef<TFrom> data) = 0;
 };
 
 template <class TFrom>
@@ -26,9 +29,12 @@ class ModelBox : public IModelBox<TFrom, IBinarySerializer> {
 
  public:
   TFrom* Data() const { return mData.get(); }
-  std::unique_ptr<TFrom> TakeData() { return std::move(mData); }
+  // The held model, which must be a plain one (a pooled one raises
+  // Shared::InvalidOperationException and stays).
+  std::unique_ptr<TFrom> TakeData() { return mData.TakePlain(); }
 
-  void Init(std::unique_ptr<TFrom> data) override { mData = std::move(data); }
+  void Init(ModelRef<TFrom> data) override { mData = std::move(data); }
+  void Init(std::unique_ptr<TFrom> data) { mData = ModelRef<TFrom>(std::move(data)); }
 
   // The held model's fields; true whatever the held model answers.
   bool Serialize(IBinarySerializer& serializer) override {
@@ -43,7 +49,15 @@ class ModelBox : public IModelBox<TFrom, IBinarySerializer> {
  protected:
   explicit ModelBox(std::unique_ptr<TFrom> data = nullptr) : mData(std::move(data)) {}
 
-  std::unique_ptr<TFrom> mData;
+  ModelRef<TFrom> mData;
+};
+
+// A box that lives in a per-thread pool (ModelWrapperWithPool): going back to
+// its pool it gives up the model it holds.
+template <class TFrom>
+class PooledModelBox : public ModelBox<TFrom>, public Shared::Collectable {
+ protected:
+  void Collect() override { this->mData = nullptr; }
 };
 
 }  // namespace Serializer

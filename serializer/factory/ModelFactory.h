@@ -56,7 +56,7 @@ class ModelWrapper final : public IModelConstructor {
   std::type_index ToType() const override { return typeid(TTo); }
   std::unique_ptr<IDataStruct> Construct() const override {
     auto box = std::make_unique<TTo>();
-    box->Init(std::make_unique<TFrom>());
+    box->Init(ModelRef<TFrom>(std::make_unique<TFrom>()));
     return box;
   }
   std::unique_ptr<IDataStruct> Construct(std::unique_ptr<IDataStruct> src) const override {
@@ -66,7 +66,7 @@ class ModelWrapper final : public IModelConstructor {
       throw Shared::InvalidCastException("Unable to cast object of type '" + FullNameOf(typeid(given)) + "' to type '" +
                                  FullNameOf(typeid(TFrom)) + "'.");
     }
-    box->Init(std::unique_ptr<TFrom>(static_cast<TFrom*>(src.release())));
+    box->Init(ModelRef<TFrom>(std::unique_ptr<TFrom>(static_cast<TFrom*>(src.release()))));
     return box;
   }
 };
