@@ -147,14 +147,14 @@ bool RetiredWorkersGone() {
 // manual driver, the processor runs on another manual driver, all on one
 // manual clock.
 struct SyncRig {
-  explicit SyncRig(int workers, bool start = true) {
+  explicit SyncRig(int workers, bool start = true, Shared::IPerformanceMonitor* monitor = nullptr) {
     auto manual = std::make_unique<PeriodicLogicManualDriver>(DeltaTime(1));
     workerDriver = manual.get();
     bucket = std::make_unique<Shared::PeriodicMultiLogicDriver>(std::move(manual), nullptr, clock, clock);
     bucket->Start(nullptr);
     runner = std::make_unique<Shared::PeriodicLogicMultiRunner>(*bucket);
     processor = std::make_unique<WorkStoryProcessor>(*runner, workers, DeltaTime(0), reports.FinishCallback(),
-                                                     reports.HungCallback(), nullptr, clock, clock);
+                                                     reports.HungCallback(), monitor, clock, clock);
     if (start) processorDriver.Start(processor.get(), nullptr);
     workerDriver->Tick();  // the workers join the bucket
   }
@@ -306,6 +306,28 @@ TEST(WorkStoryProcessorTest, ThrowingFinishCallbackIsReportedAndTheNextReportFol
   bucket.Stop();
   workerDriver->Tick();
   EXPECT_TRUE(RetiredWorkersGone());
+}
+
+class RecordingMonitor : public Shared::IPerformanceMonitor {
+ public:
+  Shared::SystemTimeSpan UpdatePeriod() const override { return Shared::SystemTimeSpan(0, 0, 1); }
+  void Set(double performance) override { figures.push_back(performance); }
+  std::vector<double> figures;
+};
+
+// Worker ticks busy for 250 ms of every second, shared by two workers'
+// worth of time: the processor reports about 0.125 once a second.
+TEST(WorkStoryProcessorTest, WorkersLoadReachesTheMonitor) {
+  RecordingMonitor monitor;
+  SyncRig rig(2, true, &monitor);
+  auto job = std::make_shared<TestJob>("busy", rig.clock, 1000, 60000);
+  job->OnTick = [&](int, DateTime) { rig.clock.AdvanceMilliseconds(250); };
+  ASSERT_TRUE(rig.processor->AddJob(job));
+  for (int round = 0; round < 6; ++round) rig.Round(750);
+  EXPECT_EQ(job->Ticks(), 6);
+  ASSERT_EQ(monitor.figures.size(), 5u);
+  // The first period also holds the time before the first report.
+  for (size_t i = 1; i < monitor.figures.size(); ++i) EXPECT_DOUBLE_EQ(monitor.figures[i], 0.125);
 }
 
 // --- Work-story driver ---

@@ -172,7 +172,7 @@ void WorkStoryProcessor::Worker::LogicTick() {
     }
   }
   mTimer.Stop();
-  if (!hung && core.mWorkAggregator) core.mWorkAggregator->Register(mTimer.Elapsed());
+  if (!hung) core.LogWork(mTimer.Elapsed());
 }
 
 void WorkStoryProcessor::Worker::Retire(std::shared_ptr<Worker> worker, std::shared_ptr<ILogicDriverCtl> driver) {

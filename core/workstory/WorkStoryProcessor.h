@@ -83,6 +83,10 @@ class WorkStoryProcessor : public IPeriodicLogic, public IWorkStoryProcessor {
   // processor keeps it alive until it ends.
   struct Core {
     Core(IPerformanceMonitor* monitor, int32_t workers, const IDateTimeProvider& clock, const ITickSource& ticks);
+    // A worker tick's time into the load sum (when measured).
+    void LogWork(SystemTimeSpan elapsed) {
+      if (mWorkAggregator) mWorkAggregator->Register(elapsed);
+    }
     JobsPool mJobs;
     TinyConcurrentQueue<FinishedJob> mFinished;
     std::unique_ptr<WorkTimeAggregator> mWorkAggregator;
