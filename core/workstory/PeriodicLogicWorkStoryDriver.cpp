@@ -13,8 +13,8 @@ bool PeriodicLogicWorkStoryDriver::Start(IPeriodicLogic* logic, ILevelLogger* lo
   mDriver = std::move(manual);
   if (!started) return false;
   mNextTickTime.SetTime(mProcessor->Clock().Now());
+  // Published before the job can reach a worker (the pool's lock orders it).
   mHeld.store(true, std::memory_order_seq_cst);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   if (mProcessor->AddJob(shared_from_this())) return true;
   mHeld.store(false, std::memory_order_release);
   mDriver->StopAndTick();

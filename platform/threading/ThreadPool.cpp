@@ -49,6 +49,12 @@ ThreadPool::ThreadPool(int32_t workerCount, std::string name) : mName(std::move(
 
 ThreadPool::~ThreadPool() {
   {
+    // No new work from here on, also from the callbacks of the waits fired
+    // below; the workers stay until the queue is empty.
+    std::lock_guard<std::mutex> lock(mLock);
+    mRefuseWork = true;
+  }
+  {
     // Armed waits fire as timed out; from now on nothing new is armed.
     std::lock_guard<std::mutex> registry(Detail::RegistryLock());
     mRefuseWaits = true;
@@ -92,7 +98,7 @@ bool ThreadPool::Enqueue(Item&& item) {
   {
     std::lock_guard<std::mutex> lock(mLock);
     // Fired waits are always taken: they were armed before the stop.
-    if (mStopping && item.Node == nullptr) return false;
+    if (mRefuseWork && item.Node == nullptr) return false;
     if (mCount == mRing.size()) {
       std::vector<Item> grown(mRing.size() * 2);
       for (size_t i = 0; i < mCount; ++i) grown[i] = std::move(mRing[(mHead + i) % mRing.size()]);

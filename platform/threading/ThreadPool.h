@@ -113,7 +113,8 @@ class ThreadPool {
   size_t mCount = 0;
   std::vector<Timer> mTimers;  // a min-heap on Deadline
   size_t mStaleTimers = 0;
-  bool mStopping = false;
+  bool mRefuseWork = false;  // no new work items (the pool is going)
+  bool mStopping = false;    // workers end once the queue is empty
   bool mTimerStop = false;
 
   // Wait nodes, reused; guarded by the registry lock.
