@@ -83,8 +83,11 @@ ThreadPool::~ThreadPool() {
 }
 
 ThreadPool& ThreadPool::Default() {
-  static ThreadPool pool(std::max(4, static_cast<int32_t>(std::thread::hardware_concurrency())), "ThreadPool");
-  return pool;
+  // Never destroyed: whatever queues work while the process exits (a thread
+  // ending during static destruction) still finds the pool.
+  static ThreadPool* pool =
+      new ThreadPool(std::max(4, static_cast<int32_t>(std::thread::hardware_concurrency())), "ThreadPool");
+  return *pool;
 }
 
 bool ThreadPool::QueueUserWorkItem(std::function<void()> work) {

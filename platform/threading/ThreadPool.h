@@ -52,7 +52,7 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   // The process-wide pool, made at first use with one worker per hardware
-  // thread (at least four).
+  // thread (at least four), and never destroyed.
   static ThreadPool& Default();
 
   // False, the item dropped, once the pool is shutting down.
