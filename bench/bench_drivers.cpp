@@ -14,6 +14,8 @@
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -148,14 +150,18 @@ void BucketTick_AsioHandlers(benchmark::State& state) {
       double(BenchSupport::Allocations() - allocations) / double(state.iterations());
 }
 
-BENCHMARK(Wakeup_ThreadedDriver)->UseRealTime()->MinTime(1.0);
-BENCHMARK(Wakeup_AsioPost)->UseRealTime()->MinTime(1.0);
+// Wake-ups depend on the scheduler: the fastest of several runs is compared.
+BENCHMARK(Wakeup_ThreadedDriver)->UseRealTime()->MinTime(0.3)->Repetitions(5);
+BENCHMARK(Wakeup_AsioPost)->UseRealTime()->MinTime(0.3)->Repetitions(5);
 BENCHMARK(BucketTick_Bucket)->Arg(1000)->Arg(10000)->MinTime(0.5);
 BENCHMARK(BucketTick_AsioHandlers)->Arg(1000)->Arg(10000)->MinTime(0.5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Repetitions of the two wake-ups alternate, so that both meet the same
+  // load of the machine (a flag or the variable given by the caller wins).
+  setenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING", "true", 0);
   return BenchSupport::RunWithRatios(argc, argv, "Periodic-logic drivers against Asio",
                                      {
                                          {"ThreadedDriver", "AsioPost"},
