@@ -16,6 +16,11 @@ NowDateTimeProvider& NowDateTimeProvider::Instance() {
   return instance;
 }
 
+HighResDateTimeProvider& HighResDateTimeProvider::Instance() {
+  static HighResDateTimeProvider instance;
+  return instance;
+}
+
 namespace {
 
 bool ReadPrecise(DateTime& out) {

@@ -58,4 +58,12 @@ class HighResDateTime {
   static DateTime UtcNow();
 };
 
+// HighResDateTime::UtcNow as a provider: the default clock of components that
+// measure and schedule by the precise UTC time. Stateless; one shared instance.
+class HighResDateTimeProvider final : public IDateTimeProvider {
+ public:
+  static HighResDateTimeProvider& Instance();
+  DateTime Now() const override { return HighResDateTime::UtcNow(); }
+};
+
 }  // namespace Shared

@@ -1,0 +1,17 @@
+#include "core/time/Stopwatch.h"
+
+#include <chrono>
+
+namespace Shared {
+
+SteadyTickSource& SteadyTickSource::Instance() {
+  static SteadyTickSource instance;
+  return instance;
+}
+
+int64_t SteadyTickSource::ElapsedTicks() const {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(since).count();
+}
+
+}  // namespace Shared
