@@ -74,10 +74,12 @@ size_t Utf8Encoder::Encode(std::string_view text, uint8_t* out) {
 BytesBuffer::BytesBuffer(std::unique_ptr<ILogFormatter> logFormatter)
     : mLogFormatter(std::move(logFormatter)),
       mCharFreeBuffers(-1),
-      mFreeBuffersToWrite(-1),
-      mBuffersToSend(mMaxMessagesToSend, false) {
+      mFreeBuffersToWrite(MaxFreeWriters),
+      mBuffersToSend(mMaxMessagesToSend + Enumerator::BatchSize, false) {
   for (int32_t i = 0; i < PreparedCharArrays; ++i)
     mCharFreeBuffers.Put(CharBuffer::CharArray(size_t(mMaxMessageCharSize), '\0'));
+  for (int32_t k = 0; k < SizeClassCount; ++k)
+    mFreeBuffers[size_t(k)] = std::make_unique<FreeList>(k < 2 ? 2 * mMaxMessagesToSend : mMaxMessagesToSend / 2);
 }
 
 BytesBuffer::~BytesBuffer() = default;
@@ -102,19 +104,29 @@ BytesBuffer::Writer* BytesBuffer::TakeWriter() {
   return writer;
 }
 
-void BytesBuffer::ReturnWriter(Writer* writer) { mFreeBuffersToWrite.Put(writer); }
+void BytesBuffer::ReturnWriter(Writer* writer) {
+  if (mFreeBuffersToWrite.Put(writer)) return;
+  // More writers at once than are kept idle: this one goes.
+  std::lock_guard<std::mutex> lock(mWritersLock);
+  for (auto it = mWriters.begin(); it != mWriters.end(); ++it) {
+    if (it->get() != writer) continue;
+    *it = std::move(mWriters.back());
+    mWriters.pop_back();
+    return;
+  }
+}
 
 BytesBuffer::ByteArray BytesBuffer::TakeArray(int32_t sizeClass) {
   const size_t length = size_t(256) << sizeClass;
   ByteArray array;
-  if (!mFreeBuffers[size_t(sizeClass)].TryPop(array) || array.size() != length) array.assign(length, 0);
+  if (!mFreeBuffers[size_t(sizeClass)]->TryPop(array) || array.size() != length) array.assign(length, 0);
   return array;
 }
 
 void BytesBuffer::ReturnArray(ByteArray array) {
   const int32_t sizeClass = SizeClassOfArray(array.size());
   if (sizeClass < SizeClassCount && array.size() == (size_t(256) << sizeClass))
-    mFreeBuffers[size_t(sizeClass)].Put(std::move(array));
+    mFreeBuffers[size_t(sizeClass)]->TryPut(array);
 }
 
 bool BytesBuffer::Write(const Shared::Log::MessageData& logMessage) {
@@ -156,12 +168,23 @@ bool BytesBuffer::QueueAll(std::vector<Segment>& segments) {
   std::lock_guard<std::mutex> lock(mSendLock);
   if (int64_t(mBuffersToSend.Count()) + int64_t(segments.size()) > mMaxMessagesToSend) return false;
   for (Segment& segment : segments) mBuffersToSend.Put(std::move(segment));
+  mQueuedCount.store(mBuffersToSend.Count(), std::memory_order_release);
   return true;
 }
 
-bool BytesBuffer::TryTakeQueued(Segment& segment) {
+int32_t BytesBuffer::TakeQueued(Segment* segments, int32_t max) {
+  if (mQueuedCount.load(std::memory_order_acquire) == 0) return 0;
   std::lock_guard<std::mutex> lock(mSendLock);
-  return mBuffersToSend.TryPop(segment);
+  int32_t n = 0;
+  while (n < max && mBuffersToSend.TryPop(segments[n])) ++n;
+  mQueuedCount.store(mBuffersToSend.Count(), std::memory_order_release);
+  return n;
+}
+
+void BytesBuffer::PutBack(Segment* segments, int32_t count) {
+  std::lock_guard<std::mutex> lock(mSendLock);
+  for (int32_t i = count; i-- > 0;) mBuffersToSend.EnqueueToHead(std::move(segments[i]));
+  mQueuedCount.store(mBuffersToSend.Count(), std::memory_order_release);
 }
 
 void BytesBuffer::Clear() {
@@ -169,14 +192,23 @@ void BytesBuffer::Clear() {
   Segment dropped;
   while (mBuffersToSend.TryPop(dropped)) {
   }
+  mQueuedCount.store(0, std::memory_order_release);
 }
 
 BytesBuffer::Enumerator::Enumerator(Enumerator&& other) noexcept
-    : mOwner(other.mOwner), mCurrentBuffer(std::move(other.mCurrentBuffer)) {
+    : mOwner(other.mOwner),
+      mCurrentBuffer(std::move(other.mCurrentBuffer)),
+      mBatch(std::move(other.mBatch)),
+      mNext(other.mNext),
+      mCount(other.mCount) {
   other.mCurrentBuffer = Segment();
+  other.mNext = other.mCount = 0;
 }
 
-BytesBuffer::Enumerator::~Enumerator() { GiveBack(); }
+BytesBuffer::Enumerator::~Enumerator() {
+  GiveBack();
+  if (mNext < mCount) mOwner->PutBack(mBatch.data() + mNext, mCount - mNext);
+}
 
 void BytesBuffer::Enumerator::GiveBack() {
   if (!mCurrentBuffer.Array.empty()) mOwner->ReturnArray(std::move(mCurrentBuffer.Array));
@@ -185,7 +217,13 @@ void BytesBuffer::Enumerator::GiveBack() {
 
 bool BytesBuffer::Enumerator::MoveNext() {
   GiveBack();
-  return mOwner->TryTakeQueued(mCurrentBuffer);
+  if (mNext == mCount) {
+    mNext = 0;
+    mCount = mOwner->TakeQueued(mBatch.data(), BatchSize);
+    if (mCount == 0) return false;
+  }
+  mCurrentBuffer = std::move(mBatch[size_t(mNext++)]);
+  return true;
 }
 
 }  // namespace LogConsumers

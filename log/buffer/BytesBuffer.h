@@ -12,6 +12,7 @@
 // logging thread never blocks.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,7 @@
 #include <vector>
 
 #include "core/collections/CycleQueue.h"
-#include "core/concurrent/SynchronizedConcurrentQueue.h"
+#include "core/concurrent/LimitedConcurrentQueue.h"
 #include "log/Log.h"
 #include "log/buffer/CharBuffer.h"
 #include "log/buffer/ILogFormatter.h"
@@ -57,10 +58,14 @@ class BytesBuffer {
 
   // Takes segments off the send queue for the draining thread. Each step
   // first gives the array of the segment handed out last back to its size
-  // class; the enumeration ends when the queue is empty. Dropping the
-  // enumerator gives back the segment it holds.
+  // class; the enumeration ends when the queue is empty. Segments are taken
+  // from the queue a batch at a time, under one lock; dropping the
+  // enumerator gives back the array it holds and puts the segments of its
+  // batch not yet handed out back at the head of the queue, in order.
   class Enumerator {
    public:
+    static constexpr int32_t BatchSize = 32;
+
     Enumerator(Enumerator&& other) noexcept;
     Enumerator& operator=(Enumerator&&) = delete;
     Enumerator(const Enumerator&) = delete;
@@ -77,6 +82,9 @@ class BytesBuffer {
 
     BytesBuffer* mOwner;
     Segment mCurrentBuffer;
+    std::array<Segment, BatchSize> mBatch;
+    int32_t mNext = 0;
+    int32_t mCount = 0;
   };
 
   explicit BytesBuffer(std::unique_ptr<ILogFormatter> logFormatter);
@@ -112,10 +120,15 @@ class BytesBuffer {
     CharBuffer Chars;
     std::vector<Segment> Encoded;
   };
-  // An unbounded free list of one size class.
-  struct FreeList : Shared::SynchronizedConcurrentQueue<ByteArray> {
-    FreeList() : Shared::SynchronizedConcurrentQueue<ByteArray>(-1) {}
+  // The free arrays of one size class: a lock-free ring, so that writers
+  // taking arrays and the drainer giving them back never wait for each
+  // other. Classes 0 and 1 hold most messages and keep room for every
+  // array the send queue can hold; an array that finds its ring full is
+  // freed.
+  struct FreeList : Shared::LimitedConcurrentQueue<ByteArray> {
+    explicit FreeList(int32_t capacity) : Shared::LimitedConcurrentQueue<ByteArray>(capacity) {}
   };
+  static constexpr int32_t MaxFreeWriters = 64;
 
   Writer* TakeWriter();
   void ReturnWriter(Writer* writer);
@@ -123,19 +136,25 @@ class BytesBuffer {
   void ReturnArray(ByteArray array);
   // All of the segments, in order, or none.
   bool QueueAll(std::vector<Segment>& segments);
-  bool TryTakeQueued(Segment& segment);
+  // Up to `max` segments from the head of the send queue.
+  int32_t TakeQueued(Segment* segments, int32_t max);
+  // Segments taken but not handed out go back in front, in order.
+  void PutBack(Segment* segments, int32_t count);
 
   std::unique_ptr<ILogFormatter> mLogFormatter;
   CharBuffer::CharArrayPool mCharFreeBuffers;
-  std::array<FreeList, SizeClassCount> mFreeBuffers;
-  Shared::SynchronizedConcurrentQueue<Writer*> mFreeBuffersToWrite;
+  std::array<std::unique_ptr<FreeList>, SizeClassCount> mFreeBuffers;
+  Shared::LimitedConcurrentQueue<Writer*> mFreeBuffersToWrite;
   // Every writer made; they live as long as the buffer.
   std::mutex mWritersLock;
   std::vector<std::unique_ptr<Writer>> mWriters;
   // The send queue and its lock, which also keeps a message's segments
-  // together.
+  // together. It admits mMaxMessagesToSend segments; the ring has room for
+  // a batch put back on top of that. The count, written under the lock,
+  // lets the drainer see an empty queue without taking it.
   std::mutex mSendLock;
   Shared::CycleQueue<Segment> mBuffersToSend;
+  std::atomic<int32_t> mQueuedCount{0};
 };
 
 }  // namespace LogConsumers

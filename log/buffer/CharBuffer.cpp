@@ -30,8 +30,12 @@ CharBuffer::CharBuffer(CharArrayPool& charArrayPool, int32_t charArrayMaxLength)
       _readyBuffers(4, true) {}
 
 void CharBuffer::TakeChunk() {
-  if (!_charArrayPool->TryPop(_currentBuffer) || _currentBuffer.size() != size_t(_charArrayMaxLength))
+  if (!mSpareChunk.empty()) {
+    _currentBuffer = std::move(mSpareChunk);
+    mSpareChunk = CharArray();
+  } else if (!_charArrayPool->TryPop(_currentBuffer) || _currentBuffer.size() != size_t(_charArrayMaxLength)) {
     _currentBuffer.assign(size_t(_charArrayMaxLength), '\0');
+  }
   _nextBufferIndex = 0;
 }
 
@@ -93,7 +97,9 @@ void CharBuffer::Clear() {
 }
 
 void CharBuffer::GiveBack(CharArray array) {
-  if (array.size() == size_t(_charArrayMaxLength)) _charArrayPool->Put(std::move(array));
+  if (array.size() != size_t(_charArrayMaxLength)) return;
+  if (mSpareChunk.empty()) mSpareChunk = std::move(array);
+  else _charArrayPool->Put(std::move(array));
 }
 
 CharBuffer::Enumerator::Enumerator(Enumerator&& other) noexcept

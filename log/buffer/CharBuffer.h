@@ -65,7 +65,8 @@ class CharBuffer final : public JsonFactory::TextWriter {
   // Queues the filled part of the current chunk and enumerates every
   // queued chunk.
   Enumerator GetEnumerator();
-  // Forgets what was written; every chunk goes back to the pool.
+  // Forgets what was written; every chunk but one the buffer keeps for the
+  // next message goes back to the pool.
   void Clear();
 
   int32_t ChunkLength() const { return _charArrayMaxLength; }
@@ -83,6 +84,9 @@ class CharBuffer final : public JsonFactory::TextWriter {
   Shared::CycleQueue<Segment> _readyBuffers;
   CharArray _currentBuffer;
   int32_t _nextBufferIndex = 0;
+  // A chunk kept from the last message, so that a message of one chunk
+  // needs no trip to the pool.
+  CharArray mSpareChunk;
 };
 
 }  // namespace LogConsumers

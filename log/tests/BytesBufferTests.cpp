@@ -302,10 +302,17 @@ TEST(CharBufferTests, ChunksGoBackToThePool) {
   }
   buffer.Write(std::string_view("abcdefgh"));
   buffer.Clear();
+  // The buffer keeps one chunk for its next message; the others are back.
   int pooled = 0;
   CharBuffer::CharArray a;
   while (pool.TryPop(a)) ++pooled;
-  EXPECT_EQ(pooled, 3);
+  EXPECT_EQ(pooled, 2);
+  buffer.Write(std::string_view("abc"));
+  EXPECT_FALSE(pool.TryPop(a));
+  buffer.Write(std::string_view("defgh"));
+  buffer.Clear();
+  EXPECT_TRUE(pool.TryPop(a));
+  EXPECT_FALSE(pool.TryPop(a));
 }
 
 namespace {
