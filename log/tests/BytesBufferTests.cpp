@@ -181,6 +181,37 @@ TEST(BytesBufferTests, DrainedArraysAreReusedBySizeClass) {
   EXPECT_EQ(second[1].Array, first[0].Array);
 }
 
+// A drain that stops early loses nothing: what its batch still held goes
+// back in front of what was queued meanwhile, in order.
+TEST(BytesBufferTests, EnumerationStoppedEarlyPutsTheRestBack) {
+  Fixture f;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.Write("a" + std::to_string(i)));
+  {
+    auto segments = f.buffer->GetEnumerator();
+    ASSERT_TRUE(segments.MoveNext());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(segments.Current().Data()), 2), "a0");
+    ASSERT_TRUE(segments.MoveNext());
+    ASSERT_TRUE(f.Write("b0"));
+  }
+  std::vector<std::string> order;
+  for (const auto& d : f.Drain()) order.push_back(d.Text);
+  EXPECT_EQ(order, (std::vector<std::string>{"a2", "a3", "a4", "b0"}));
+  // The queue is full while a batch is out: the batch still goes back.
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(f.Write("c" + std::to_string(i)));
+  {
+    auto segments = f.buffer->GetEnumerator();
+    ASSERT_TRUE(segments.MoveNext());
+    // The batch taken out made room for as many.
+    for (int i = 0; i < BytesBuffer::Enumerator::BatchSize; ++i) ASSERT_TRUE(f.Write("d" + std::to_string(i)));
+    EXPECT_FALSE(f.Write("refused"));
+  }
+  const auto drained = f.Drain();
+  ASSERT_EQ(drained.size(), size_t(255 + BytesBuffer::Enumerator::BatchSize));
+  EXPECT_EQ(drained.front().Text, "c1");
+  EXPECT_EQ(drained[254].Text, "c255");
+  EXPECT_EQ(drained.back().Text, "d" + std::to_string(BytesBuffer::Enumerator::BatchSize - 1));
+}
+
 TEST(BytesBufferTests, ClearDropsWhatWaits) {
   Fixture f;
   ASSERT_TRUE(f.Write("one"));
