@@ -22,17 +22,17 @@ class Reflection {
 class EventCounter {
  public:
   template <class F>
-  static void Inc(std::string_view, const F&) {}
+  static void Inc([[maybe_unused]] std::string_view sEventName, [[maybe_unused]] const F& callback) {}
   template <class F>
-  static void Dec(std::string_view, const F&) {}
-  static void Nullify(std::string_view) {}
+  static void Dec([[maybe_unused]] std::string_view sEventName, [[maybe_unused]] const F& callback) {}
+  static void Nullify([[maybe_unused]] std::string_view sEventName) {}
   static std::string DumpStatistics() { return std::string(); }
 };
 
 // Counting of instances per class: switched off.
 class InstanceCounter {
  public:
-  static void Probe(const void*) {}
+  static void Probe([[maybe_unused]] const void* obj) {}
   static void FreezeStatistics() {}
   static std::string DumpStatistics() { return std::string(); }
   static std::string DumpFreezedStatistics() { return std::string(); }
@@ -41,17 +41,19 @@ class InstanceCounter {
 // Tracing of resources held by static fields: switched off.
 class StaticResourceTracer {
  public:
-  static std::string Trace(const std::type_info&, bool) { return std::string(); }
+  static std::string Trace([[maybe_unused]] const std::type_info& findType, [[maybe_unused]] bool bOnlyTopLevel) {
+    return std::string();
+  }
 };
 
 // Memory figures of the platform's external heaps, which this platform does
 // not report: all 0.
 class MemoryInfo {
  public:
-  static float UsedManaged(bool) { return fManagedMemory; }
+  static float UsedManaged([[maybe_unused]] bool forceFullCollection) { return fManagedMemory; }
   static float UsedExt() { return fExtUsed; }
   static float FreeExt() { return fExtFree; }
-  static void ProcessExternalMemoryInfo(std::string_view) {}
+  static void ProcessExternalMemoryInfo([[maybe_unused]] std::string_view sMemoryInfo) {}
 
   static inline float fManagedMemory = 0;
   static inline float fExtUsed = 0;
