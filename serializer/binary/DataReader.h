@@ -157,6 +157,7 @@ class DataReader : public IDataReader {
   void ReadBytes(std::vector<uint8_t>& outData) final { Reader.ReadBytes(outData); }
   void ReadBytes(uint8_t* outData, int32_t count) final { Reader.ReadBytes(outData, count); }
   bool CanPackPrimitives() const final { return Reader.CanPackPrimitives(); }
+  bool CanRead(int64_t count, int32_t width) const final { return Reader.CanRead(count, width); }
 
  protected:
   // Once a model failed, every model until the outermost one ends fails at

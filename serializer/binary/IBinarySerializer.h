@@ -208,6 +208,10 @@ class IDataWriter : public virtual IBinarySerializer, public virtual BinarySeria
 // collections whose elements the caller reads itself.
 class IDataReader : public virtual IBinarySerializer, public virtual BinarySerializer::IBinaryReader {
  public:
+  // Whether `count` more values of `width` bytes each are still there: a
+  // model that reads a count of its own checks it before it allocates.
+  virtual bool CanRead(int64_t count, int32_t width) const = 0;
+
   // Reads a count prefix; null: `v` becomes empty and the result is false;
   // otherwise `v` holds that many default elements and the result is true.
   template <class T>

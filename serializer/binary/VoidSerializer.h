@@ -62,6 +62,8 @@ class VoidSerializer final : public IDataReader, public IDataWriter {
   void ReadBytes(uint8_t*, int32_t) override {}
 
   bool CanPackPrimitives() const override { return false; }
+  // No bytes behind it: nothing more can be read.
+  bool CanRead(int64_t count, int32_t) const override { return count <= 0; }
 
   bool PrepareWriteArray(int32_t) override { return true; }
   void AddByte(uint8_t) override {}

@@ -1,0 +1,81 @@
+#include "platform/image/Png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace Platform::Image {
+
+namespace {
+
+struct Output {
+  std::vector<uint8_t>* bytes;
+  bool outOfMemory;
+  char error[200];
+};
+
+// No exception may cross the encoder's C frames: a failed append is noted
+// and reported once the encoder has returned.
+void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Output*>(png_get_io_ptr(png));
+  if (out->outOfMemory) return;
+  try {
+    out->bytes->insert(out->bytes->end(), data, data + length);
+  } catch (...) {
+    out->outOfMemory = true;
+  }
+}
+
+void Flush(png_structp) {}
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* out = static_cast<Output*>(png_get_error_ptr(png));
+  std::snprintf(out->error, sizeof(out->error), "%s", message ? message : "unknown error");
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// The libpng calls; nothing with a destructor lives in this frame, since an
+// error leaves it by a long jump. Returns false on an error.
+bool Encode(png_structp png, png_infop info, uint32_t width, uint32_t height, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("A PNG image needs at least one pixel");
+  const size_t stride = size_t(width) * 4;
+  if (rgba.size() < stride * size_t(height)) throw std::invalid_argument("Too little pixel data for the image");
+
+  std::vector<uint8_t> bytes;
+  Output out{&bytes, false, {0}};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, OnError, OnWarning);
+  if (!png) throw std::runtime_error("Can't start the PNG encoder");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("Can't start the PNG encoder");
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(rgba.data() + y * stride);
+  png_set_write_fn(png, &out, WriteBytes, Flush);
+  const bool ok = Encode(png, info, uint32_t(width), uint32_t(height), rows.data());
+  png_destroy_write_struct(&png, &info);
+  if (!ok) throw std::runtime_error(std::string("Can't encode the PNG image: ") + out.error);
+  if (out.outOfMemory) throw std::bad_alloc();
+  return bytes;
+}
+
+}  // namespace Platform::Image
