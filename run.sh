@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in release mode and runs the client headless.
+# Installs what is missing, builds in release mode (the "release" preset,
+# build/release) and runs the client headless with the given arguments
+# (./run.sh --help tells them).
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh build
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCLIENT_TESTS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target client
+# Set-up and build talk on stderr so that stdout is the client's alone.
+./scripts/install-deps.sh build >&2
+cmake --preset release >/dev/null
+cmake --build --preset release -j "${JOBS:-$(nproc)}" >&2
 exec ./build/release/app/client "$@"

@@ -1,34 +1,53 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the sanitizers and runs every test.
-#   ./test.sh          AddressSanitizer, LeakSanitizer and UBSan (what CI runs)
-#   ./test.sh --tsan   the same tests under ThreadSanitizer
+#   ./test.sh          what CI runs: every test under AddressSanitizer,
+#                      LeakSanitizer and UBSan (build/asan), every test again
+#                      under ThreadSanitizer (build/tsan), then the fuzz targets
+#   ./test.sh --asan   only the ASan/LSan/UBSan tests
+#   ./test.sh --tsan   only the ThreadSanitizer tests
+# JOBS caps the parallel build and test jobs (default: every core). The
+# sanitizer options come with the CMakePresets.json test presets.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh build
-./scripts/check-layers.py
 
-jobs=$(nproc)
-mode=${1:-asan}
-case "$mode" in
-  --tsan|tsan)
-    dir=build/tsan
-    flags=(-DCLIENT_TSAN=ON)
-    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-    ;;
+case "${1:-all}" in
+  all) stages=(asan tsan fuzz) ;;
+  --asan|asan) stages=(asan) ;;
+  --tsan|tsan) stages=(tsan) ;;
   *)
-    dir=build/test
-    flags=(-DCLIENT_SANITIZE=ON)
-    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    echo "test.sh: unknown argument '$1' (use no argument, --asan or --tsan)" >&2
+    exit 2
     ;;
 esac
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
-ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+./scripts/install-deps.sh build
+./scripts/check-layers.py
 
-if [[ "$mode" != "--tsan" && "$mode" != "tsan" && -x scripts/run-fuzz.sh ]]; then
-  ./scripts/run-fuzz.sh
-fi
+jobs=${JOBS:-$(nproc)}
+timings=()
+
+# The sanitizer builds take -O1 -g from their presets.
+run_tests() {
+  local preset=$1 start=$SECONDS built
+  echo "== $preset: build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  built=$SECONDS
+  echo "== $preset: tests"
+  ctest --preset "$preset" -j "$jobs"
+  timings+=("$preset: build $((built - start))s, tests $((SECONDS - built))s")
+}
+
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    asan|tsan) run_tests "$stage" ;;
+    fuzz)
+      start=$SECONDS
+      FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh
+      timings+=("fuzz: build and runs $((SECONDS - start))s")
+      ;;
+  esac
+done
+
+printf '%s\n' "${timings[@]}"
 echo "all tests passed"

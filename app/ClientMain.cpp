@@ -1,14 +1,42 @@
 // The client's main job for now: run the built-in self tests of every layer
-// and report them on the console. Exits 1 when any self test failed.
+// and report them on the console. Exits 1 when any self test failed, 2 on a
+// command line it does not understand.
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "core/ut/UnitTest.h"
 #include "log/Log.h"
 #include "log/consumers/ConsoleConsumers.h"
 
-int main() {
+namespace {
+constexpr const char* USAGE =
+    "Usage: client [-h | --help]\n"
+    "\n"
+    "Runs the built-in self tests of every layer and prints their results on\n"
+    "the console.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  print this help and exit\n"
+    "\n"
+    "Exit status: 0 when every self test passed, 1 when one failed, 2 on an\n"
+    "unknown argument.\n";
+
+constexpr int EXIT_USAGE = 2;
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "client: unknown argument '%s'; see 'client --help'\n", argv[i]);
+    return EXIT_USAGE;
+  }
+
   LogConsumers::ConsoleConsumer console(stdout);
   Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
   Shared::Log::AddConsumer(&console, true);

@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 dir=build/fuzz
 mkdir -p "$dir"
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCLIENT_FUZZ=ON -DCLIENT_TESTS=OFF >"$dir/configure.log" 2>&1 ||
+# The "fuzz" preset: clang, -O1 -g, no tests; its build preset makes fuzz_all.
+cmake --preset fuzz >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log"; exit 1; }
-cmake --build "$dir" -j "${FUZZ_JOBS:-$(nproc)}" --target fuzz_all >"$dir/build.log" 2>&1 ||
+cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >"$dir/build.log" 2>&1 ||
   { tail -n 60 "$dir/build.log"; exit 1; }
 
 targets=${FUZZ_TARGETS:-$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp | sed 's/^fuzz_//'; done)}

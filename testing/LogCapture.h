@@ -87,7 +87,7 @@ class LogCapture final : public Shared::Log::ILogConsumer {
           case 'b': c = '\b'; break;
           case 'f': c = '\f'; break;
           case 'u': {
-            const unsigned v = std::stoul(raw.substr(i + 1, 4), nullptr, 16);
+            const auto v = static_cast<unsigned>(std::stoul(raw.substr(i + 1, 4), nullptr, 16));
             i += 4;
             if (v < 0x80) {
               c = static_cast<char>(v);

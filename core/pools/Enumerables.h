@@ -134,7 +134,7 @@ template <class T>
 class ArrayEnumerator {
  public:
   ArrayEnumerator() = default;
-  ArrayEnumerator(const T* list, int32_t length) : list(list), length(length) {}
+  ArrayEnumerator(const T* array, int32_t count) : list(array), length(count) {}
 
   bool MoveNext() {
     if (index < length) {
@@ -198,7 +198,7 @@ template <class T>
 class AppendListEnumerator {
  public:
   AppendListEnumerator() = default;
-  explicit AppendListEnumerator(const std::vector<T>& list) : list(&list) {}
+  explicit AppendListEnumerator(const std::vector<T>& items) : list(&items) {}
 
   void Dispose() {}
   bool MoveNext() {

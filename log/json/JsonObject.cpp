@@ -331,22 +331,22 @@ bool JsonObject::AddFormatted(std::string_view name, uint64_t nameBit, std::stri
   // Keys are views into the copied format, texts into the copied arguments.
   const std::string_view ownFormat = copied.TextView();
   const Shared::LogArgs ownArgs = copied.Substrings();
-  const auto onPlaceholder = [&](std::string_view key, uint64_t nameBit, bool validName, size_t index,
+  const auto onPlaceholder = [&](std::string_view key, uint64_t keyBit, bool validName, size_t index,
                                  bool structured) {
-    const bool free = validName && TryFind(key, nameBit) < 0;
+    const bool free = validName && TryFind(key, keyBit) < 0;
     const Shared::LogArg& arg = ownArgs[index];
     if (structured) {
       if (!free) return false;
       if (arg.GetKind() == Shared::LogArg::Kind::Json)
-        AppendUnique(key, nameBit, JsonElement(arg.AsJson()));
+        AppendUnique(key, keyBit, JsonElement(arg.AsJson()));
       else
-        AppendUnique(key, nameBit, JsonElement(std::string_view("Null JSON")));
+        AppendUnique(key, keyBit, JsonElement(std::string_view("Null JSON")));
       return true;
     }
     if (free) {
       const std::string_view text =
           arg.GetKind() == Shared::LogArg::Kind::Text ? arg.AsText() : ArgumentText(mArena, arg);
-      AppendUnique(key, nameBit, JsonElement(text));
+      AppendUnique(key, keyBit, JsonElement(text));
     }
     return true;
   };
