@@ -110,7 +110,10 @@ bool Shape::Intersect(Vector selfPosition, const CircleSector& cs) const { retur
 bool Shape::Intersect(Vector selfPosition, const Quad& q) const { return Valid().Intersect(selfPosition, q); }
 bool Shape::ContainsIn(Vector selfPosition, const Quad& q) const { return Valid().ContainsIn(selfPosition, q); }
 
-std::string Shape::ToString() const { return Shared::TypeFullNameOf(typeid(Valid())); }
+std::string Shape::ToString() const {
+  const IShape& member = Valid();
+  return Shared::TypeFullNameOf(typeid(member));
+}
 
 bool Shape::Serialize(Serializer::IBinarySerializer& dst) {
   uint8_t type = static_cast<uint8_t>(mType);
