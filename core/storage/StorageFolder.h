@@ -4,6 +4,7 @@
 // kept), lookups by name that start after the previous hit, typed getters
 // with defaults, and the merge of one tree into another.
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -203,9 +204,10 @@ class StorageFolder final : public StorageItem {
   bool readFolderItem(StorageItemReaderBase& reader, NameRef folderName, NameRef itemName) {
     return readFolderItem(reader, folderName, itemName, false);
   }
-  // The sub-folder's item "strg".
-  bool readFolderItem(StorageItemReaderBase& reader, NameRef folderName, bool check) {
-    return readFolderItem(reader, folderName, STRG_ITEM_NAME, check);
+  // The sub-folder's item "strg". (Only a bool is taken for `check`: an
+  // item name given as a text literal must not turn into one.)
+  bool readFolderItem(StorageItemReaderBase& reader, NameRef folderName, std::same_as<bool> auto check) {
+    return readFolderItem(reader, folderName, STRG_ITEM_NAME, bool(check));
   }
   bool readFolderItem(StorageItemReaderBase& reader, NameRef folderName) {
     return readFolderItem(reader, folderName, STRG_ITEM_NAME, false);
