@@ -62,11 +62,13 @@ void Parse(XmlDocument& doc, const void* data, size_t size) {
 }
 
 void ParseInPlace(XmlDocument& doc, std::vector<char>& bytes) {
-  // The parser needs a buffer it may write into; an empty one still has to
-  // be a valid address.
-  if (bytes.empty()) bytes.reserve(1);
+  // The parser takes the buffer's last character as its end mark: a closing
+  // zero gives the same reading as a parse from a copy, so that a zero byte
+  // inside the text ends it in both (and "<a/" + zero + ">" is no element).
+  const size_t size = bytes.size();
+  bytes.push_back('\0');
   const pugi::xml_parse_result result = doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions);
-  if (!result) Raise(result, bytes.data(), bytes.size());
+  if (!result) Raise(result, bytes.data(), size);
 }
 
 std::string_view LocalName(const XmlElement& element) {
