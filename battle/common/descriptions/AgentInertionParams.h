@@ -4,6 +4,11 @@
 // with the two jump times derived from them on every read.
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/storage/StorageFolder.h"
+#include "core/storage/Xml.h"
 
 namespace Serializer {
 class IBinarySerializer;
@@ -33,6 +38,11 @@ struct DirectionStateParams {
   }
   // SpeedMax, AccelerationTime, StopTime.
   void ReadWrite(Serializer::IBinarySerializer& serializer);
+  // The child folder "DirectionStateParams" of `from`; its absence is a read
+  // error (Shared::InvalidDataException). Missing floats read as 0.
+  static DirectionStateParams Deserialize(Shared::Storage::StorageFolder& from);
+  // A new folder "DirectionStateParams" with the three floats.
+  std::shared_ptr<Shared::Storage::StorageFolder> Serialize() const;
 
   friend bool operator==(const DirectionStateParams&, const DirectionStateParams&) = default;
 };
@@ -86,6 +96,16 @@ struct AgentInertionParams {
   // The 124-byte form inside a unit description: the four jump floats, then
   // the nine profiles in declaration order; Init follows the pass.
   void ReadWrite(Serializer::IBinarySerializer& serializer);
+
+  // The nine profile folders and four floats directly under `from`, then
+  // Init. A missing profile folder raises Shared::InvalidDataException.
+  static AgentInertionParams From(Shared::Storage::StorageFolder& from);
+  // The storage XML file at `path`, its root element as the folder.
+  static AgentInertionParams FromXML(const std::string& path);
+  static AgentInertionParams FromXDocument(const Shared::Storage::XmlDocument& xDocument);
+  // The folder "UnitInertialParams" as a storage XML file; false when it cannot be written.
+  bool ToXML(const std::string& path) const;
+  std::shared_ptr<Shared::Storage::StorageFolder> ToFolder() const;
 
   friend bool operator==(const AgentInertionParams&, const AgentInertionParams&) = default;
 };

@@ -16,6 +16,7 @@
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/movement/IMovement.h"
 #include "battle/common/physics/Factories.h"
+#include "core/storage/InfoLoaders.h"
 
 namespace Shared::Battle::Common {
 
@@ -30,7 +31,8 @@ struct ColliderDefTypeComparer {
   size_t operator()(ColliderDefType t) const { return static_cast<size_t>(static_cast<int32_t>(t)); }
 };
 
-class ColliderDef {
+// Stored as one folder per collider (see ColliderStorage.cpp for the layout).
+class ColliderDef : public Shared::Storage::ISerializable {
  public:
   static constexpr const char* FN_TYPE = "Type";
   static constexpr const char* FN_POSITION = "Position";
@@ -52,7 +54,17 @@ class ColliderDef {
   // Found by area queries; never blocks movement.
   bool IsTrigger = false;
 
+  // Reads "Type" and makes the kind it names, read from the folder; none (with
+  // the error "Unsupported type {0}") for a number that names no kind.
+  // Shared::InvalidDataException for a "Type" or "Layer" text that is neither
+  // a member name nor a number.
+  static std::unique_ptr<ColliderDef> FromFolder(Shared::Storage::StorageFolder& from);
+
+  void Deserialize(Shared::Storage::StorageFolder& from) override;
+  void Serialize(Shared::Storage::StorageFolder& to) override;
   virtual ColliderDefType Type() const = 0;
+  virtual void OnSerialize(Shared::Storage::StorageFolder& to) = 0;
+  virtual void OnDeserialize(Shared::Storage::StorageFolder& from) = 0;
   virtual std::unique_ptr<ColliderDef> Clone() const = 0;
   // Position + (Scale * localPoint) rotated by Rotation.
   Geom2d::Vector TransformPoint(Geom2d::Vector localPoint) const;
@@ -67,6 +79,8 @@ class BoxColliderDef final : public ColliderDef {
   Geom2d::Vector Size;
   ColliderDefType Type() const override { return ColliderDefType::Box; }
   std::unique_ptr<ColliderDef> Clone() const override { return std::make_unique<BoxColliderDef>(*this); }
+  void OnSerialize(Shared::Storage::StorageFolder& to) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
 };
 
 class CircleColliderDef final : public ColliderDef {
@@ -78,6 +92,8 @@ class CircleColliderDef final : public ColliderDef {
   float Radius = 0.0f;
   ColliderDefType Type() const override { return ColliderDefType::Circle; }
   std::unique_ptr<ColliderDef> Clone() const override { return std::make_unique<CircleColliderDef>(*this); }
+  void OnSerialize(Shared::Storage::StorageFolder& to) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
 };
 
 class EdgeColliderDef final : public ColliderDef {
@@ -89,6 +105,8 @@ class EdgeColliderDef final : public ColliderDef {
   bool IsLoop = false;
   ColliderDefType Type() const override { return ColliderDefType::Edge; }
   std::unique_ptr<ColliderDef> Clone() const override { return std::make_unique<EdgeColliderDef>(*this); }
+  void OnSerialize(Shared::Storage::StorageFolder& to) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
 };
 
 class PolygonColliderDef final : public ColliderDef {
@@ -104,9 +122,11 @@ class PolygonColliderDef final : public ColliderDef {
   std::vector<Polygon> Polygons;
   ColliderDefType Type() const override { return ColliderDefType::Polygon; }
   std::unique_ptr<ColliderDef> Clone() const override { return std::make_unique<PolygonColliderDef>(*this); }
+  void OnSerialize(Shared::Storage::StorageFolder& to) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
 };
 
-class CollisionData {
+class CollisionData : public Shared::Storage::ISerializable {
  public:
   static constexpr const char* FN_COLLIDERS = "Colliders";
 
@@ -115,6 +135,13 @@ class CollisionData {
   CollisionData& operator=(const CollisionData& other);
   CollisionData(CollisionData&&) = default;
   CollisionData& operator=(CollisionData&&) = default;
+  ~CollisionData() override = default;
+
+  // The folder "Colliders" with one collider folder each; no folder reads as
+  // no colliders. Colliders of no known kind are left out.
+  void Deserialize(Shared::Storage::StorageFolder& from) override;
+  // "Colliders" only when there is at least one.
+  void Serialize(Shared::Storage::StorageFolder& to) override;
 
   // In stored order.
   std::vector<std::unique_ptr<ColliderDef>> Colliders;
