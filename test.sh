@@ -5,15 +5,17 @@
 #                      under ThreadSanitizer (build/tsan), then the fuzz targets
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
+#   ./test.sh --determinism  only the solver trajectory under clang (below)
 # JOBS caps the parallel build and test jobs (default: every core). The
 # sanitizer options come with the CMakePresets.json test presets.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 case "${1:-all}" in
-  all) stages=(asan tsan fuzz) ;;
+  all) stages=(asan tsan determinism fuzz) ;;
   --asan|asan) stages=(asan) ;;
   --tsan|tsan) stages=(tsan) ;;
+  --determinism|determinism) stages=(determinism) ;;
   *)
     echo "test.sh: unknown argument '$1' (use no argument, --asan or --tsan)" >&2
     exit 2
@@ -41,6 +43,17 @@ run_tests() {
 for stage in "${stages[@]}"; do
   case "$stage" in
     asan|tsan) run_tests "$stage" ;;
+    determinism)
+      # The recorded solver trajectory must replay bit for bit under the
+      # other compiler too, optimised: only the layers the test needs.
+      start=$SECONDS
+      echo "== determinism: clang build"
+      CC=clang CXX=clang++ cmake -S . -B build/clang-determinism -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCLIENT_TESTS=ON >/dev/null
+      cmake --build build/clang-determinism -j "$jobs" --target battle_common_tests
+      build/clang-determinism/battle/common/battle_common_tests --gtest_filter='Determinism.*' --gtest_brief=1
+      timings+=("determinism: clang build and replay $((SECONDS - start))s")
+      ;;
     fuzz)
       start=$SECONDS
       FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh

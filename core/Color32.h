@@ -6,13 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace Shared {
+#include "core/Exceptions.h"
 
-// Raised when a colour's hexadecimal text holds something else than hex digits.
-class FormatException : public std::invalid_argument {
- public:
-  explicit FormatException(const std::string& message) : std::invalid_argument(message) {}
-};
+namespace Shared {
 
 // An engine-independent colour with 8 bits per channel.
 class Color32 {

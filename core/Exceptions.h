@@ -39,8 +39,6 @@ class InvalidOperationException : public std::logic_error {
   explicit InvalidOperationException(const std::string& message) : std::logic_error(message) {}
 };
 
-
-
 // A read or write outside the bytes of a buffer.
 class IndexOutOfRangeException : public std::out_of_range {
  public:
@@ -70,6 +68,33 @@ class ArgumentNullException : public ArgumentException {
 class InvalidDataException : public std::runtime_error {
  public:
   explicit InvalidDataException(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A text that is not in the form its reader expects (a number, a bool).
+class FormatException : public std::runtime_error {
+ public:
+  FormatException() : std::runtime_error("Input string was not in a correct format.") {}
+  explicit FormatException(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A value outside the range of the type it is converted to.
+class OverflowException : public std::runtime_error {
+ public:
+  OverflowException() : std::runtime_error("Arithmetic operation resulted in an overflow.") {}
+  explicit OverflowException(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A failure of a file or stream operation.
+class IOException : public std::runtime_error {
+ public:
+  explicit IOException(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A read past the end of a stream's bytes.
+class EndOfStreamException : public IOException {
+ public:
+  EndOfStreamException() : IOException("Unable to read beyond the end of the stream.") {}
+  explicit EndOfStreamException(const std::string& message) : IOException(message) {}
 };
 
 }  // namespace Shared

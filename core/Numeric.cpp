@@ -849,6 +849,65 @@ bool ParseFloating(std::string_view text, T& out) {
   return true;
 }
 
+// Digits with a sign, magnitude up to 2^64 - 1; Format before Overflow.
+template <class T>
+ParseResult ParseIntegerImpl(std::string_view text, T& out) {
+  std::string_view s = TrimWhite(text);
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return ParseResult::Format;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return ParseResult::Format;
+  }
+  uint64_t magnitude = 0;
+  for (const char c : s) {
+    const uint64_t d = uint64_t(c - '0');
+    if (magnitude > (UINT64_MAX - d) / 10) return ParseResult::Overflow;
+    magnitude = magnitude * 10 + d;
+  }
+  if constexpr (std::is_signed_v<T>) {
+    using U = std::make_unsigned_t<T>;
+    const uint64_t limit = negative ? uint64_t(U(std::numeric_limits<T>::max())) + 1u
+                                    : uint64_t(U(std::numeric_limits<T>::max()));
+    if (magnitude > limit) return ParseResult::Overflow;
+    out = negative ? T(U(0) - U(magnitude)) : T(magnitude);
+  } else {
+    if (negative && magnitude != 0) return ParseResult::Overflow;
+    if (magnitude > uint64_t(std::numeric_limits<T>::max())) return ParseResult::Overflow;
+    out = T(magnitude);
+  }
+  return ParseResult::Ok;
+}
+
+// Drops the group separators of the integer part into `buf`; false when a
+// "," stands anywhere else.
+bool StripGroupSeparators(std::string_view text, std::string& buf) {
+  buf.clear();
+  bool digitSeen = false;
+  bool integerPart = true;
+  for (const char c : text) {
+    if (c == ',') {
+      if (!integerPart || !digitSeen) return false;
+      continue;
+    }
+    if (c >= '0' && c <= '9') digitSeen = true;
+    else if (c == '.' || c == 'e' || c == 'E') integerPart = false;
+    buf.push_back(c);
+  }
+  return true;
+}
+
+template <class T>
+bool ParseFloatingWithGroups(std::string_view text, T& out, bool allowGroupSeparators) {
+  if (!allowGroupSeparators || text.find(',') == std::string_view::npos) return ParseFloating(text, out);
+  std::string buf;
+  if (!StripGroupSeparators(text, buf)) return false;
+  return ParseFloating(buf, out);
+}
+
 }  // namespace
 
 int32_t TruncToInt32(double v) {
@@ -863,6 +922,15 @@ int64_t TruncToInt64(double v) {
 
 int16_t TruncToInt16(double v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(TruncToInt32(v)))); }
 uint8_t TruncToUInt8(double v) { return static_cast<uint8_t>(static_cast<uint32_t>(TruncToInt32(v))); }
+
+float NarrowToFloat(double v) {
+  // Halfway between the largest float and the next power of two rounds to
+  // the even neighbour, which is infinity.
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (v >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (v <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }
 float RoundHalfEven(float v) { return std::nearbyint(v); }
@@ -960,5 +1028,18 @@ bool TryParseUInt32Hex(std::string_view text, uint32_t& out) {
 
 bool TryParseDouble(std::string_view text, double& out) { return ParseFloating(text, out); }
 bool TryParseFloat(std::string_view text, float& out) { return ParseFloating(text, out); }
+
+bool TryParseDouble(std::string_view text, double& out, bool allowGroupSeparators) {
+  return ParseFloatingWithGroups(text, out, allowGroupSeparators);
+}
+bool TryParseFloat(std::string_view text, float& out, bool allowGroupSeparators) {
+  return ParseFloatingWithGroups(text, out, allowGroupSeparators);
+}
+
+ParseResult ParseInteger(std::string_view text, int32_t& out) { return ParseIntegerImpl(text, out); }
+ParseResult ParseInteger(std::string_view text, uint32_t& out) { return ParseIntegerImpl(text, out); }
+ParseResult ParseInteger(std::string_view text, int64_t& out) { return ParseIntegerImpl(text, out); }
+ParseResult ParseInteger(std::string_view text, uint64_t& out) { return ParseIntegerImpl(text, out); }
+ParseResult ParseInteger(std::string_view text, uint8_t& out) { return ParseIntegerImpl(text, out); }
 
 }  // namespace Shared::Numeric

@@ -21,6 +21,10 @@ inline int64_t TruncToInt64(float v) { return TruncToInt64(static_cast<double>(v
 int16_t TruncToInt16(double v);  // through 32 bits, then wrapped to 16
 uint8_t TruncToUInt8(double v);  // through 32 bits, then wrapped to 8
 
+// Double to float by plain narrowing: the nearest float, an infinity beyond
+// the float range (where a C++ cast would be undefined), NaN stays NaN.
+float NarrowToFloat(double v);
+
 // Two's-complement arithmetic that wraps on overflow.
 template <class T>
 constexpr T WrapAdd(T a, T b) {
@@ -172,5 +176,22 @@ bool TryParseInt64(std::string_view text, int64_t& out);
 bool TryParseUInt32Hex(std::string_view text, uint32_t& out);  // hex digits only, no prefix
 bool TryParseDouble(std::string_view text, double& out);       // invariant culture
 bool TryParseFloat(std::string_view text, float& out);
+
+// The floating-point forms above, also taking "," as a group separator
+// between the digits of the integer part ("1,000.5", "1,2" -> 12): a ","
+// must follow a digit and stand before the decimal point and the exponent.
+bool TryParseDouble(std::string_view text, double& out, bool allowGroupSeparators);
+bool TryParseFloat(std::string_view text, float& out, bool allowGroupSeparators);
+
+// Decimal integer text with its failure told apart: white space around, one
+// leading sign, digits only. Format is reported before Overflow: "99999999999x"
+// is a format failure. An unsigned type takes "-0" but no other negative.
+// `out` is left as it was unless the result is Ok.
+enum class ParseResult : uint8_t { Ok, Format, Overflow };
+ParseResult ParseInteger(std::string_view text, int32_t& out);
+ParseResult ParseInteger(std::string_view text, uint32_t& out);
+ParseResult ParseInteger(std::string_view text, int64_t& out);
+ParseResult ParseInteger(std::string_view text, uint64_t& out);
+ParseResult ParseInteger(std::string_view text, uint8_t& out);
 
 }  // namespace Shared::Numeric

@@ -564,5 +564,89 @@ TEST(NumericParse, GeneralFormRoundTrips) {
   }
 }
 
+TEST(NumericParse, GroupSeparatorsInTheIntegerPart) {
+  const struct {
+    const char* text;
+    bool ok;
+    double v;
+  } cases[] = {
+      {"1,000.5", true, 1000.5}, {"1,2", true, 12},      {"1,,2", true, 12},     {"1,", true, 1},
+      {"-1,234e2", true, -123400}, {" 12,345 ", true, 12345}, {",5", false, 0},  {"-,5", false, 0},
+      {"1.0,5", false, 0},       {"1e1,0", false, 0},   {"1 ,5", false, 0},     {",", false, 0},
+      {"1.5", true, 1.5},
+  };
+  for (const auto& c : cases) {
+    double d = -7;
+    EXPECT_EQ(TryParseDouble(c.text, d, true), c.ok) << c.text;
+    EXPECT_EQ(d, c.ok ? c.v : -7) << c.text;
+    float f = -7;
+    EXPECT_EQ(TryParseFloat(c.text, f, true), c.ok) << c.text;
+    // Without the option a group separator is never taken.
+    double plain = 0;
+    if (std::string_view(c.text).find(',') != std::string_view::npos) {
+      EXPECT_FALSE(TryParseDouble(c.text, plain, false)) << c.text;
+    }
+  }
+}
+
+TEST(NumericParse, IntegersTellFormatFromOverflow) {
+  const struct {
+    const char* text;
+    ParseResult i32, u32, i64, u64, u8;
+  } cases[] = {
+      {"0", ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok},
+      {"-0", ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok},
+      {"-1", ParseResult::Ok, ParseResult::Overflow, ParseResult::Ok, ParseResult::Overflow, ParseResult::Overflow},
+      {"255", ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok},
+      {"256", ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Overflow},
+      {"-2147483648", ParseResult::Ok, ParseResult::Overflow, ParseResult::Ok, ParseResult::Overflow,
+       ParseResult::Overflow},
+      {"2147483648", ParseResult::Overflow, ParseResult::Ok, ParseResult::Ok, ParseResult::Ok, ParseResult::Overflow},
+      {"4294967296", ParseResult::Overflow, ParseResult::Overflow, ParseResult::Ok, ParseResult::Ok,
+       ParseResult::Overflow},
+      {"18446744073709551615", ParseResult::Overflow, ParseResult::Overflow, ParseResult::Overflow, ParseResult::Ok,
+       ParseResult::Overflow},
+      {"18446744073709551616", ParseResult::Overflow, ParseResult::Overflow, ParseResult::Overflow,
+       ParseResult::Overflow, ParseResult::Overflow},
+      {"99999999999999999999999x", ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format,
+       ParseResult::Format},
+      {"", ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format},
+      {" + 1", ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format},
+      {"1.0", ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format, ParseResult::Format},
+  };
+  for (const auto& c : cases) {
+    int32_t i32 = 5;
+    uint32_t u32 = 5;
+    int64_t i64 = 5;
+    uint64_t u64 = 5;
+    uint8_t u8 = 5;
+    EXPECT_EQ(ParseInteger(c.text, i32), c.i32) << c.text;
+    EXPECT_EQ(ParseInteger(c.text, u32), c.u32) << c.text;
+    EXPECT_EQ(ParseInteger(c.text, i64), c.i64) << c.text;
+    EXPECT_EQ(ParseInteger(c.text, u64), c.u64) << c.text;
+    EXPECT_EQ(ParseInteger(c.text, u8), c.u8) << c.text;
+    if (c.i32 != ParseResult::Ok) {
+      EXPECT_EQ(i32, 5) << c.text;
+    }
+  }
+  int32_t v = 0;
+  EXPECT_EQ(ParseInteger(" \t-2147483648\n", v), ParseResult::Ok);
+  EXPECT_EQ(v, INT32_MIN);
+  uint64_t u = 0;
+  EXPECT_EQ(ParseInteger("+18446744073709551615", u), ParseResult::Ok);
+  EXPECT_EQ(u, UINT64_MAX);
+}
+
+TEST(NumericNarrow, DoubleToFloatSaturatesToInfinity) {
+  constexpr double kMax = 3.4028234663852886e38;
+  EXPECT_EQ(NarrowToFloat(kMax), 3.4028235e38f);
+  EXPECT_EQ(NarrowToFloat(0x1.fffffefffffffp127), 3.4028235e38f);  // just below half way: the largest float
+  EXPECT_TRUE(std::isinf(NarrowToFloat(0x1.ffffffp127)));          // half way rounds to even: infinity
+  EXPECT_EQ(NarrowToFloat(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(NarrowToFloat(0.1), 0.1f);
+  EXPECT_TRUE(std::isnan(NarrowToFloat(std::nan(""))));
+  EXPECT_EQ(NarrowToFloat(1e-50), 0.0f);
+}
+
 }  // namespace
 }  // namespace Shared::Numeric

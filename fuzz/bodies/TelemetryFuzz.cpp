@@ -93,7 +93,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
   auto battle = std::make_unique<TelemetryBattle>(std::make_unique<BattleInfo>(3, "campaign_1_2"),
                                                   std::make_unique<ClientInfo>("Phone 7", 60, "eu-1"), true, true, false);
   battle->SetTag(TelemetryBattle::PERFORMANCE_MONITORING_TAG);
-  for (int i = 0; i < 40; ++i) battle->AppendVisualTick(Shared::DeltaTime(14 + i % 9), float(30 + i % 31), 0.002f * (i % 30));
+  for (int i = 0; i < 40; ++i) battle->AppendVisualTick(Shared::DeltaTime(14 + i % 9), float(30 + i % 31), 0.002f * static_cast<float>(i % 30));
   battle->unitsCount.SetCurrentValue(12);
   battle->abilitiesCount.SetCurrentValue(40);
   records.push_back(std::move(battle));

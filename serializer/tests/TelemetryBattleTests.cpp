@@ -167,7 +167,7 @@ TEST(TelemetryBattleTests, RoundTrip) {
   ManualMemory m;
   auto battle = Battle(true, true, true);
   battle->SetTag(TelemetryBattle::PERFORMANCE_MONITORING_TAG);
-  for (int i = 0; i < 300; ++i) battle->AppendVisualTick(Shared::DeltaTime(15 + i % 7), float(i % 64), 0.001f * (i % 60));
+  for (int i = 0; i < 300; ++i) battle->AppendVisualTick(Shared::DeltaTime(15 + i % 7), float(i % 64), 0.001f * static_cast<float>(i % 60));
   battle->AppendMemoryStats(100, 200);
   battle->AppendMemoryStats(50, 400);
   battle->vDispatchesCount.SetCurrentValue(12);

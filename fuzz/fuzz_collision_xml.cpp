@@ -1,0 +1,19 @@
+// A map's collision data as storage XML, through the level-collision
+// movement's queries and the solver.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/CollisionXmlFuzz.h"
+#include "log/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Bad input is logged at error level; keep it off the console.
+  Shared::Log::PushContext(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!Shared::Battle::Common::Fuzz::RunCollisionXml(data, size)) std::abort();
+  return 0;
+}
