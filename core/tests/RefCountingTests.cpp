@@ -119,6 +119,32 @@ TEST(MultiRefImplTests, DefaultHookLogsWarningWithTypeAndError) {
             "Invalid MultiRef object of type RefCountingTestsNs::Counted usage. Error = ReleaseOfReleasedObject");
 }
 
+// Type names and texts are data, not formats: braces in them (a lambda's
+// type, a text) reach the log as they stand.
+template <class Tag>
+class TaggedSingle final : public SingleRefImpl {
+ protected:
+  void OnReleased() override {}
+};
+
+TEST(RefCountingReportsTest, RuntimeTextWithBracesIsLoggedVerbatim) {
+  LogCapture log;
+  auto tag = [] {};
+  {
+    TaggedSingle<decltype(tag)> single;
+    single.Release();
+    single.Release();
+  }
+  Shared::RefCountingDetail::LogNotAlive("a{0}b{}");
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Severity, "WARN");
+  EXPECT_NE(lines[0].Text.find("{lambda()#1}"), std::string::npos) << lines[0].Text;
+  EXPECT_NE(lines[0].Text.find(" usage. Error = ReleaseOfReleasedObject"), std::string::npos) << lines[0].Text;
+  EXPECT_EQ(lines[1].Severity, "ERROR");
+  EXPECT_EQ(lines[1].Text, "Resource a{0}b{} is not alive");
+}
+
 TEST(MultiRefImplTests, ConcurrentLastReleasesRunHookOnce) {
   for (int round = 0; round < 200; ++round) {
     Counted c(false);

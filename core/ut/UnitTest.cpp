@@ -110,7 +110,7 @@ bool UnitTest::RunUT(const UTAttribute& attribute, UTMethod method) {
     method(*this);
   } catch (const UTFailException& failure) {
     Shared::Log::e("{0} UT FAILED: {1}", name, PendingText());
-    Shared::Log::e(failure.what());
+    Shared::Log::e("{0}", failure.what());
     return false;
   } catch (const std::exception& error) {
     Shared::Log::e("{0} UT FAILED!", name);
