@@ -158,6 +158,8 @@ class DataReader : public IDataReader {
   void ReadBytes(uint8_t* outData, int32_t count) final { Reader.ReadBytes(outData, count); }
   bool CanPackPrimitives() const final { return Reader.CanPackPrimitives(); }
 
+  bool AddRawBlock(const RawBlock&) final { throw InvalidCastException("The serializer is not a data writer"); }
+
  protected:
   // Once a model failed, every model until the outermost one ends fails at
   // once: the bytes after a failure cannot be trusted.

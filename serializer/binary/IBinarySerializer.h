@@ -61,6 +61,38 @@ void ResetValueModel(T& v) {
   }
 }
 
+// A block of bytes written as one byte array: either a range of an array
+// that stays alive and unchanged while what was written is in use (the
+// element buffer points into it), or a temporary that the back end copies.
+class RawBlock {
+ public:
+  // `count` bytes of `array` from `from`; a range outside the array raises
+  // ArgumentOutOfRangeException when written (after the prefix).
+  static RawBlock Of(const std::vector<uint8_t>& array, int32_t from, int32_t count) {
+    return RawBlock(&array, nullptr, from, count);
+  }
+  static RawBlock Of(const std::vector<uint8_t>& array) {
+    return Of(array, 0, array.size() > size_t(INT32_MAX) ? INT32_MAX : int32_t(array.size()));
+  }
+  // `count` bytes that do not outlive the call: the back end keeps a copy.
+  static RawBlock Copy(const uint8_t* bytes, int32_t count) { return RawBlock(nullptr, bytes, 0, count); }
+
+  // The borrowed array, or null for a copied block.
+  const std::vector<uint8_t>* Array() const { return mArray; }
+  // The copied block's bytes (null for a borrowed one).
+  const uint8_t* Bytes() const { return mBytes; }
+  int32_t From() const { return mFrom; }
+  int32_t Count() const { return mCount; }
+
+ private:
+  RawBlock(const std::vector<uint8_t>* array, const uint8_t* bytes, int32_t from, int32_t count)
+      : mArray(array), mBytes(bytes), mFrom(from), mCount(count) {}
+  const std::vector<uint8_t>* mArray;
+  const uint8_t* mBytes;
+  int32_t mFrom;
+  int32_t mCount;
+};
+
 class IBinarySerializer {
  public:
   virtual ~IBinarySerializer() = default;
@@ -136,6 +168,12 @@ class IBinarySerializer {
   // writes one by one with Add (-1: null). True when `count` elements are to
   // follow; false for null and for a count too long, which writes nothing.
   bool WriteCollectionCount(int32_t count) { return WriteCollectionPrefix(count); }
+
+  // Writing a byte array from bytes the caller holds: the count prefix, then
+  // the bytes as one block. False for a count too long for its prefix, which
+  // logs, fails the enclosing model and writes nothing. Writers only: a
+  // reader raises InvalidCastException; the void serializer writes nothing.
+  virtual bool AddRawBlock(const RawBlock& block) = 0;
 
  protected:
   // What the model operations learn when they are about to handle a model.

@@ -5,6 +5,7 @@
 
 #include "core/collections/HashDictionary.h"
 #include "core/collections/TinyDictionary.h"
+#include "serializer/binary/VoidSerializer.h"
 #include "serializer/extensions/ByteArrayExtension.h"
 #include "serializer/extensions/ByteArraySegmentExtensions.h"
 #include "serializer/extensions/DataStructExtensions.h"
@@ -398,4 +399,47 @@ TEST(ByteArrayExtensionTest, UsedLengthOnly) {
   second->Release();
   field->Release();
   empty->Release();
+}
+
+// The serializer's one raw-block operation: the count prefix and the block,
+// borrowed or copied, on every back end; refused by readers and ignored by
+// the void serializer.
+TEST(RawBlockTest, EveryBackEndWritesThePrefixAndTheBlock) {
+  const std::vector<uint8_t> source = {0xAA, 0xBB, 0xCC, 0xDD};
+  const uint8_t temporary[] = {7, 8, 9};
+  EXPECT_EQ(Hex(Write([&](IBinarySerializer& s) {
+              EXPECT_TRUE(s.AddRawBlock(RawBlock::Of(source, 1, 2)));
+              EXPECT_TRUE(s.AddRawBlock(RawBlock::Copy(temporary, 3)));
+              EXPECT_TRUE(s.AddRawBlock(RawBlock::Of(source)));
+            })),
+            "03 BB CC 04 07 08 09 05 AA BB CC DD");
+
+  ElementBuffer elements;
+  EXPECT_TRUE(elements.Writer.AddRawBlock(RawBlock::Of(source, 1, 2)));
+  EXPECT_EQ(elements.Elements(), (std::vector<std::string>{"Int32: 2", "Array: [2]{187, 204}"}));
+  // A borrowed block is not copied.
+  EXPECT_EQ(elements.Buffer().At(1).ObjectPlainArray(), &source);
+  elements.Buffer().Clear();
+
+  // A range outside the array raises after the prefix, as AddBytes does.
+  DataWriter writer(TrivialFactory::Instance());
+  EXPECT_THROW(writer.AddRawBlock(RawBlock::Of(source, 3, 2)), ArgumentOutOfRangeException);
+
+  // Too long a block fails the model around it and writes nothing.
+  struct Huge {
+    const uint8_t* bytes;
+    bool Serialize(IBinarySerializer& s) {
+      EXPECT_FALSE(s.AddRawBlock(RawBlock::Copy(bytes, BinarySerializer::Helper::MaxArrayLength + 1)));
+      return true;
+    }
+  } huge{temporary};
+  LogCapture log;
+  DataWriter failing(TrivialFactory::Instance());
+  EXPECT_FALSE(failing.Add(huge));
+  EXPECT_EQ(failing.ByteSize(), 0);
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Can't serialize data - array is too long (1073741823 elements)"});
+
+  BytesReader<> reader(Bytes("03 BB CC"));
+  EXPECT_THROW(reader->AddRawBlock(RawBlock::Of(source)), InvalidCastException);
+  EXPECT_TRUE(VoidSerializer::Instance().AddRawBlock(RawBlock::Of(source)));
 }
