@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "core/buffer/MemoryBufferHolders.h"
+#include "core/collections/CollectionExceptions.h"
 #include "core/text/StringBuilderInstance.h"
 
 namespace Shared::Buffer {
@@ -88,6 +89,13 @@ void MemoryBuffer::Clear() {
   mFlatSize = 0;
   mNestedCount = 0;
   mSizeStale = false;
+  if (mCopies != nullptr) {
+    if (mCopies->capacity() > KeptCopyCapacity) {
+      mCopies.reset();
+    } else {
+      mCopies->clear();
+    }
+  }
   if (mSource != nullptr) {
     IMultiRefLowLevelByteArray* source = mSource;
     mSource = nullptr;
@@ -467,6 +475,15 @@ bool MemoryBuffer::ReadFrom(IMultiRefLowLevelByteArray* data) {
   return ok;
 }
 
+void MemoryBuffer::PushArrayCopy(const uint8_t* bytes, int32_t count, bool before) {
+  if (count < 0 || (bytes == nullptr && count > 0)) throw ArgumentOutOfRangeException("count");
+  if (mCopies == nullptr) mCopies = std::make_unique<std::vector<uint8_t>>();
+  const size_t at = mCopies->size();
+  if (at + size_t(count) > size_t(INT32_MAX)) throw ArgumentOutOfRangeException("count");
+  if (count > 0) mCopies->insert(mCopies->end(), bytes, bytes + count);
+  Push(BufferElement(ByteArraySegment(mCopies.get(), static_cast<int32_t>(at), count)), before);
+}
+
 bool MemoryBuffer::CloneFrom(IMemoryBufferHolder* buffer) {
   Clear();
   IMemoryBufferAccessor* accessor = buffer->Acquire()->ExposeAccessorOnce();
@@ -476,7 +493,20 @@ bool MemoryBuffer::CloneFrom(IMemoryBufferHolder* buffer) {
   } disposeAtEnd{accessor};
   MemoryBuffer* source = TryCast(accessor->Buffer());
   if (source == nullptr) throw std::bad_cast();
-  for (const BufferElement& element : source->mElements) Push(element.Clone(), false);
+  // Elements over the source's copies point into a copy of our own: the
+  // source may be cleared first.
+  std::vector<uint8_t>* const sourceCopies = source->mCopies.get();
+  if (sourceCopies != nullptr && !sourceCopies->empty()) {
+    if (mCopies == nullptr) mCopies = std::make_unique<std::vector<uint8_t>>();
+    *mCopies = *sourceCopies;
+  }
+  for (const BufferElement& element : source->mElements) {
+    BufferElement copy = element.Clone();
+    if (sourceCopies != nullptr && copy.ObjectPlainArray() == sourceCopies) {
+      copy = BufferElement(copy.TypeData(), copy.IntValue(), mCopies.get());
+    }
+    Push(copy, false);
+  }
   if (source->mSource != nullptr) {
     source->mSource->AddRef();
     mSource = source->mSource;

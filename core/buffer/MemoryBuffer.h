@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -127,6 +128,11 @@ class MemoryBuffer : public IMemoryBuffer {
   void Clear() final;
 
   void PushArray(const ByteArraySegment& bytes, bool before) final { Push(BufferElement(bytes), before); }
+  // An Array element over a copy of `count` bytes that the buffer keeps
+  // until it is cleared (a popped segment of it is good until then, like one
+  // of a decoded source). For blocks that do not outlive the push: the
+  // element and its byte form are those of PushArray.
+  void PushArrayCopy(const uint8_t* bytes, int32_t count, bool before);
   void PushAbstractArray(IMultiRefByteArray* bytes, bool before) final { Push(BufferElement(bytes), before); }
   void PushBuffer(IMemoryBufferHolder* buffer, bool before) final { Push(BufferElement(buffer), before); }
   void PushBoolean(bool value, bool before) final { Push(BufferElement(value), before); }
@@ -220,6 +226,9 @@ class MemoryBuffer : public IMemoryBuffer {
   bool WriteToArraySink(ByteArraySink& sink) const;
   bool WriteElements(ArrayCursor& cursor) const;
 
+  // Copies kept past Clear for reuse up to this many bytes.
+  static constexpr size_t KeptCopyCapacity = 4096;
+
   static const std::type_info* const sSelfHoldingType;  // MemoryBufferAsHolder
   static std::atomic<int64_t> mIdCounter;
   const IDLong<IMemoryBuffer> mId;
@@ -231,6 +240,9 @@ class MemoryBuffer : public IMemoryBuffer {
   mutable int32_t mNestedCount = 0;
   mutable bool mSizeStale = false;
   int32_t mOwnedCount = 0;  // elements holding a reference Clear gives up
+  // The bytes of PushArrayCopy, which its Array elements point into; made
+  // on the first copy.
+  std::unique_ptr<std::vector<uint8_t>> mCopies;
 
   // A few objects of the elements, so that Size and Clear need not walk
   // every element to find them; past the capacity they walk.

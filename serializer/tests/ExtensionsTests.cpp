@@ -312,6 +312,36 @@ TEST(GuidTypesExtensionsTest, FirstThreeFieldsLittleEndian) {
   EXPECT_EQ(Guid::TryParse("{00112233445566778899AABBCCDDEEFF}"), g);
 }
 
+// On the element buffer a GUID is the packed count and one plain Array
+// element of 16 bytes (9F), which a peer reading byte arrays accepts; the
+// bytes are the buffer's own, so the temporary they came from may go.
+TEST(GuidTypesExtensionsTest, ElementBufferCarriesAPlainArray) {
+  Guid g = *Guid::TryParse("00112233-4455-6677-8899-aabbccddeeff");
+  ElementBuffer buffer;
+  GuidTypesExtensions::AddGuid(buffer.Writer, g);
+  std::optional<std::vector<uint8_t>> form = Shared::Buffer::Ext_IMemoryBuffer::ToArray(buffer.Buffer());
+  ASSERT_TRUE(form.has_value());
+  EXPECT_EQ(Hex(*form), "4D 10 9F 10 00 00 33 22 11 00 55 44 77 66 88 99 AA BB CC DD EE FF");
+
+  // The byte form read back on the other side, as a peer receives it.
+  Shared::Buffer::IMemoryBufferHolder* received = nullptr;
+  ASSERT_TRUE(Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
+      Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance(), Shared::ByteArraySegment(*form), received));
+  BufferDataReader reader(TrivialFactory::Instance(), nullptr);
+  reader.Reader.SetBuffer(received->ShowBufferUnsafe());
+  Guid back;
+  GuidTypesExtensions::AddGuid(reader, back);
+  EXPECT_EQ(back, g);
+  EXPECT_TRUE(reader.IsEndOfBuffer());
+  received->Release();
+
+  // And straight from the buffer written.
+  Guid direct;
+  GuidTypesExtensions::AddGuid(buffer.Reader, direct);
+  EXPECT_EQ(direct, g);
+  EXPECT_TRUE(buffer.Reader.IsEndOfBuffer());
+}
+
 TEST(ByteArraySegmentExtensionsTest, SegmentBytesOnly) {
   std::vector<uint8_t> source = {0xAA, 0xBB, 0xCC, 0xDD};
   Shared::ByteArraySegment segment(&source, 1, 2);
