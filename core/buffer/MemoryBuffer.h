@@ -112,6 +112,32 @@ class MemoryBuffer : public IMemoryBuffer {
   // frame from exhausting the stack.
   static constexpr int32_t MaxNestingDepth = 32;
 
+  // Copies kept past Clear for reuse up to this many bytes.
+  static constexpr size_t KeptCopyCapacity = 4096;
+  // The element storage a new buffer makes on its first element, and the
+  // most a cleared buffer keeps (pooled buffers are reused; one that held a
+  // huge message gives its storage back).
+  static constexpr int32_t InitialCapacity = 16;
+  static constexpr int32_t KeptCapacity = 1024;
+
+  // What one top-level decode (a buffer with every buffer nested in it) may
+  // build: elements, nested buffers and views of counted arrays. Each costs
+  // memory out of proportion to its bytes (a nested buffer of length 0 is
+  // four bytes), so crafted input past any of them is refused like any bad
+  // input; honest messages stay far below the defaults. One setting for the
+  // process, read when a top-level decode starts.
+  struct DecodeLimits {
+    int32_t MaxElements = 1 << 20;
+    int32_t MaxNestedBuffers = 1 << 14;
+    int32_t MaxCountedArrays = 1 << 14;
+  };
+  static DecodeLimits Limits();
+  // Values below 0 count as 0.
+  static void SetLimits(const DecodeLimits& limits);
+  // Whether a buffer nested in the one being decoded on this thread is
+  // within MaxNestingDepth (true outside a decode).
+  static bool NestingAllowed();
+
   MemoryBuffer();
   MemoryBuffer(const MemoryBuffer&) = delete;
   MemoryBuffer& operator=(const MemoryBuffer&) = delete;
@@ -226,23 +252,27 @@ class MemoryBuffer : public IMemoryBuffer {
   bool WriteToArraySink(ByteArraySink& sink) const;
   bool WriteElements(ArrayCursor& cursor) const;
 
-  // Copies kept past Clear for reuse up to this many bytes.
-  static constexpr size_t KeptCopyCapacity = 4096;
-
   static const std::type_info* const sSelfHoldingType;  // MemoryBufferAsHolder
   static std::atomic<int64_t> mIdCounter;
   const IDLong<IMemoryBuffer> mId;
   Detail::ElementRing mElements;
   IMultiRefLowLevelByteArray* mSource = nullptr;
+  // The bytes of PushArrayCopy, which its Array elements point into; made
+  // on the first copy and kept for reuse. While it holds bytes it is one of
+  // the owned objects, so that Clear empties it without a test of its own.
+  class CopyStore final : public IReleasable {
+   public:
+    std::vector<uint8_t> mBytes;
+    // Empties the store; a large one gives its storage back.
+    void Release() override;
+  };
+  std::unique_ptr<CopyStore> mCopies;
   // Every element's size, nested buffers counted as 4; recounted by Size
   // after pops and decoding, which do not keep it.
   mutable int64_t mFlatSize = 0;
   mutable int32_t mNestedCount = 0;
   mutable bool mSizeStale = false;
   int32_t mOwnedCount = 0;  // elements holding a reference Clear gives up
-  // The bytes of PushArrayCopy, which its Array elements point into; made
-  // on the first copy.
-  std::unique_ptr<std::vector<uint8_t>> mCopies;
 
   // A few objects of the elements, so that Size and Clear need not walk
   // every element to find them; past the capacity they walk.

@@ -530,6 +530,24 @@ TEST(ElementByteEncodingTests, NestingIsBoundedOnDecoding) {
   EXPECT_EQ(refused.Count(), 0);
   Bytes crafted = nestedBytes(5000);
   EXPECT_FALSE(Decode(crafted, refused));
+  // The same with an empty buffer innermost (80 00 00 00, nothing to decode).
+  auto emptyNested = [](int depth) {
+    Bytes bytes = {0x80, 0x00, 0x00, 0x00};
+    for (int i = 1; i < depth; ++i) {
+      const auto n = static_cast<uint32_t>(bytes.size());
+      Bytes outer = {0x80, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16)};
+      outer.insert(outer.end(), bytes.begin(), bytes.end());
+      bytes = std::move(outer);
+    }
+    return bytes;
+  };
+  Bytes emptyAtDeepest = emptyNested(MemoryBuffer::MaxNestingDepth);
+  EXPECT_TRUE(Decode(emptyAtDeepest, ok));
+  EXPECT_EQ(Encode(ok), emptyAtDeepest);
+  ok.Clear();
+  Bytes emptyTooDeep = emptyNested(MemoryBuffer::MaxNestingDepth + 1);
+  EXPECT_FALSE(Decode(emptyTooDeep, refused));
+  EXPECT_EQ(refused.Count(), 0);
 }
 
 namespace {
