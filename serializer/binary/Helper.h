@@ -178,7 +178,7 @@ class SerializerExtensions {
         return;
       }
       present = true;
-      v.reserve(size_t(count < 1024 ? count : 1024));
+      v.reserve(ReserveAhead(count, sizeof(T)));
       for (int32_t i = 0; i < count; ++i) {
         T element{};
         serializer.Add(element);

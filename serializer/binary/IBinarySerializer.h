@@ -49,6 +49,20 @@ concept PrimitiveArrayElement =
     std::is_same_v<T, int64_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::optional<std::string>>;
 
+// How many elements a reader reserves ahead for a collection whose count the
+// input announced. The count is checked against what is left only by the
+// smallest wire form of an element, which says little about its size in
+// memory, so at most 1024 elements and 64 KiB are reserved; the vector grows
+// as elements are actually read.
+constexpr size_t ReserveAhead(int32_t count, size_t elementSize) {
+  constexpr size_t kMaxElements = 1024;
+  constexpr size_t kMaxBytes = size_t(64) << 10;
+  size_t cap = elementSize > 0 ? kMaxBytes / elementSize : kMaxElements;
+  if (cap > kMaxElements) cap = kMaxElements;
+  if (cap == 0) cap = 1;
+  return count <= 0 ? 0 : (size_t(count) < cap ? size_t(count) : cap);
+}
+
 // Gives a value model its value-initialised value before it is read: by its
 // own ResetToDefault() when it has one (which keeps its storage), else by
 // assigning T{}.
@@ -268,14 +282,15 @@ class IDataReader : public virtual IBinarySerializer, public virtual BinarySeria
     v.emplace(size_t(count));
     return true;
   }
-  // The list form: `v` becomes empty with room for the count.
+  // The list form: `v` becomes empty with room for the count (up to
+  // ReserveAhead; it grows as the caller appends).
   template <class T>
   bool GetList(std::vector<T>& v) {
     int32_t count = 0;
     if (!ReadCollectionCount(ElementKind::Primitive, count)) return !v.empty();
     v.clear();
     if (count < 0) return false;
-    v.reserve(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(T)));
     return true;
   }
   template <class T>
@@ -287,7 +302,7 @@ class IDataReader : public virtual IBinarySerializer, public virtual BinarySeria
       return false;
     }
     v.emplace();
-    v->reserve(size_t(count));
+    v->reserve(ReserveAhead(count, sizeof(T)));
     return true;
   }
 };
@@ -435,9 +450,11 @@ bool IBinarySerializer::AddModels(std::vector<E>& v, bool* present) {
     return true;
   }
   if (present) *present = true;
+  // Room grows as elements are read: the count was checked only against
+  // their smallest wire form.
   if constexpr (Detail::IsReferenceElement<E>::value) {
     v.clear();
-    v.reserve(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(E)));
     for (int32_t i = 0; i < count; ++i) {
       v.emplace_back();
       if (!Add(v.back())) {
@@ -449,7 +466,7 @@ bool IBinarySerializer::AddModels(std::vector<E>& v, bool* present) {
     // Elements already there are reset and read again in place, so that
     // their storage is reused.
     if (v.size() > size_t(count)) v.resize(size_t(count));
-    v.reserve(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(E)));
     const size_t kept = v.size();
     for (int32_t i = 0; i < count; ++i) {
       bool ok;
