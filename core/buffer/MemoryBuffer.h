@@ -151,7 +151,9 @@ class MemoryBuffer : public IMemoryBuffer {
   bool ReadFrom(const ByteArraySegment& data) final;
   bool ReadFrom(IMultiRefLowLevelByteArray* data) final;
   bool CloneFrom(IMemoryBufferHolder* buffer) final;
-  void Clear() final;
+  // Out of line: the decoding entries call it only when there is something
+  // to clear, and inlined there it would weigh on every decode.
+  [[gnu::noinline]] void Clear() final;
 
   void PushArray(const ByteArraySegment& bytes, bool before) final { Push(BufferElement(bytes), before); }
   // An Array element over a copy of `count` bytes that the buffer keeps
