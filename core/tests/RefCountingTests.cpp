@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/TypeName.h"
 #include "core/refcount/RefCounting.h"
 #include "core/tests/LogCapture.h"
 
@@ -139,8 +140,10 @@ TEST(RefCountingReportsTest, RuntimeTextWithBracesIsLoggedVerbatim) {
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].Severity, "WARN");
-  EXPECT_NE(lines[0].Text.find("{lambda()#1}"), std::string::npos) << lines[0].Text;
-  EXPECT_NE(lines[0].Text.find(" usage. Error = ReleaseOfReleasedObject"), std::string::npos) << lines[0].Text;
+  // GCC names the lambda's type "{lambda()#1}".
+  EXPECT_EQ(lines[0].Text, "Invalid SingleRef object of type " +
+                               Shared::TypeFullNameOf(typeid(TaggedSingle<decltype(tag)>)) +
+                               " usage. Error = ReleaseOfReleasedObject");
   EXPECT_EQ(lines[1].Severity, "ERROR");
   EXPECT_EQ(lines[1].Text, "Resource a{0}b{} is not alive");
 }
