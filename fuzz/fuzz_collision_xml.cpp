@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz/CollisionXmlFuzz.h"
+#include "fuzz/bodies/CollisionXmlFuzz.h"
 #include "log/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

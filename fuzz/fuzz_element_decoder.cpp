@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/buffer/ElementDecoderFuzz.h"
+#include "fuzz/bodies/ElementDecoderFuzz.h"
 #include "log/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

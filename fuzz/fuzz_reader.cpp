@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "log/Log.h"
-#include "serializer/tools/ReaderFuzzEntry.h"
+#include "fuzz/bodies/ReaderFuzzEntry.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Bad input is logged at error level; keep it off the console.

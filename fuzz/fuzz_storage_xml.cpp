@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fuzz/StorageXmlFuzz.h"
+#include "fuzz/bodies/StorageXmlFuzz.h"
 #include "log/Log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

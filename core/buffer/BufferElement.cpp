@@ -332,7 +332,13 @@ bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t
     if (start + length > end) return false;
     IMemoryBufferHolder* holder = nullptr;
     ConcurrentUsageMemoryBufferPool* pool = ConcurrentUsageMemoryBufferPool::Instance();
-    if (IMultiRefLowLevelByteArray* source = owner != nullptr ? owner->Source() : nullptr) {
+    if (length == 0) {
+      // Nothing to decode and no view of the source: an idle pooled buffer,
+      // which holds no element storage until something is pushed. The depth
+      // bound holds for it as for any nested buffer.
+      if (!MemoryBuffer::NestingAllowed()) return false;
+      holder = pool->AllocateSelfHolding();
+    } else if (IMultiRefLowLevelByteArray* source = owner != nullptr ? owner->Source() : nullptr) {
       IMultiRefLowLevelByteArray* sub = Ext_IByteArray::Sub(source, static_cast<int32_t>(start - owner->SourceBaseOffset()),
                                                             static_cast<int32_t>(length));
       auto owned = Ext_IMultiRefByteArray::Own(sub);

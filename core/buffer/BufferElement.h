@@ -9,7 +9,8 @@
 // array; whoever pops it takes that over and hands it on (AsBuffer,
 // AsAbstractArray) or drops it (Clear). The array of an Array element is
 // not counted: it belongs to whoever pushed it (or to the bytes the buffer
-// was decoded from) and must stay unchanged while the element is in use.
+// was decoded from, or to the buffer for a copied block) and must stay
+// unchanged while the element is in use.
 
 #include <bit>
 #include <cstdint>

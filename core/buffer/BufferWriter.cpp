@@ -68,6 +68,11 @@ void BufferWriter::AddBytes(const std::vector<uint8_t>& bytes, int32_t from, int
 
 void BufferWriter::AddBytes(const uint8_t* bytes, int32_t count) {
   if (count < 0 || (bytes == nullptr && count > 0)) throw ArgumentOutOfRangeException("count");
+  if (mFast != nullptr) {
+    mFast->PushArrayCopy(bytes, count, false);
+    return;
+  }
+  // A buffer of another kind has no store for copies: a counted one.
   IMemoryBuffer& target = Target();
   CollectableByteArraySegmentWrapper* copy = CollectableByteArraySegmentWrapper::Construct(count);
   const ByteArraySegment& segment = copy->ShowByteArray();

@@ -9,8 +9,8 @@
 // Byte arrays are pushed as Array elements over the caller's array without
 // a copy: the array must stay alive and unchanged while the buffer is in
 // use (the transports send it before the model goes away). A raw block
-// without an array is copied into pooled bytes and pushed as a counted
-// array.
+// without an array is copied into the buffer, which keeps the copy until it
+// is cleared, and pushed as the same plain Array element.
 
 #include <cstdint>
 #include <vector>
@@ -93,7 +93,8 @@ class BufferWriter final : public Serializer::BinarySerializer::IManagedWriter {
   // One Array element over `count` bytes from `from`, no copy; a range
   // outside `bytes` raises ArgumentOutOfRangeException and pushes nothing.
   void AddBytes(const std::vector<uint8_t>& bytes, int32_t from, int32_t count) override;
-  // A copy of the block in pooled bytes, pushed as one counted array.
+  // One Array element over a copy of the block that the buffer keeps until
+  // it is cleared.
   void AddBytes(const uint8_t* bytes, int32_t count) override;
   // A nested buffer element; takes over the caller's reference.
   void AddBuffer(IMemoryBufferHolder* buffer);

@@ -4,7 +4,9 @@
 // appends at the tail, inserts in front of the head and takes from the head.
 // It does only what the buffer needs, inline and without virtual calls: a
 // freed slot is not reset (its element was handed on whole) and the walks
-// see the ring as at most two runs of adjacent elements.
+// see the ring as at most two runs of adjacent elements. Its storage is made
+// on the first element, so that a buffer that stays empty (a nested buffer
+// of length 0) holds none.
 
 #include <cstdint>
 #include <memory>
@@ -18,29 +20,37 @@ class ElementRing {
  public:
   static constexpr int32_t MaxCapacity = 1 << 30;
 
-  // The capacity is a power of two.
-  explicit ElementRing(int32_t capacity)
-      : mData(std::make_unique<BufferElement[]>(static_cast<size_t>(capacity))),
-        mMask(static_cast<uint32_t>(capacity) - 1u) {}
+  // `capacity`, a power of two, is what the first element makes room for.
+  explicit ElementRing(int32_t capacity) : mMask(static_cast<uint32_t>(capacity) - 1u) {}
   ElementRing(const ElementRing&) = delete;
   ElementRing& operator=(const ElementRing&) = delete;
 
   int32_t Count() const { return static_cast<int32_t>(mTail - mHead); }
-  int32_t Capacity() const { return static_cast<int32_t>(mMask + 1u); }
+  // Slots of the storage (0 before the first element).
+  int32_t Capacity() const { return static_cast<int32_t>(mCapacity); }
 
   void Put(const BufferElement& element) {
-    if (mTail - mHead > mMask && !Grow()) return;
+    if (mTail - mHead >= mCapacity && !Grow()) return;
     const uint32_t tail = mTail;  // a local: the element's stores may alias the fields
     mTail = tail + 1u;
     mData[tail & mMask] = element;
   }
   void PutFront(const BufferElement& element) {
-    if (mTail - mHead > mMask && !Grow()) return;
+    if (mTail - mHead >= mCapacity && !Grow()) return;
     const uint32_t head = mHead - 1u;
     mHead = head;
     mData[head & mMask] = element;
   }
   void Clear() { mTail = mHead; }
+  // Empties the ring and gives its storage back; the next element makes
+  // room for `capacity` again.
+  void ReleaseStorage(int32_t capacity) {
+    mData.reset();
+    mCapacity = 0;
+    mMask = static_cast<uint32_t>(capacity) - 1u;
+    mHead = 0;
+    mTail = 0;
+  }
   // The head element, for a ring known not to be empty.
   BufferElement PopUnchecked() {
     const uint32_t head = mHead;
@@ -53,15 +63,15 @@ class ElementRing {
   // of them now hold elements.
   BufferElement* FreeRun(BufferElement*& end) {
     const uint32_t tail = mTail & mMask;
-    const uint32_t free = mMask + 1u - (mTail - mHead);
-    const uint32_t toEnd = mMask + 1u - tail;
+    const uint32_t free = mCapacity - (mTail - mHead);
+    const uint32_t toEnd = mCapacity - tail;
     BufferElement* run = mData.get() + tail;
     end = run + (free < toEnd ? free : toEnd);
     return run;
   }
   void Commit(uint32_t count) { mTail += count; }
   // Room for one more element; false when the ring cannot grow.
-  bool Reserve() { return mTail - mHead <= mMask || Grow(); }
+  bool Reserve() { return mTail - mHead < mCapacity || Grow(); }
 
   // Position `id` from the head; outside the range a logged check and a
   // shared all-zero element.
@@ -75,16 +85,19 @@ class ElementRing {
   // The elements from the head as a first run and a second run (empty unless
   // the ring wraps).
   const BufferElement* FirstRun(int32_t& length) const {
-    const uint32_t head = mHead & mMask;
     const uint32_t count = mTail - mHead;
-    const uint32_t room = mMask + 1u - head;
+    if (count == 0) {
+      length = 0;
+      return mData.get();
+    }
+    const uint32_t head = mHead & mMask;
+    const uint32_t room = mCapacity - head;
     length = static_cast<int32_t>(count < room ? count : room);
     return mData.get() + head;
   }
   const BufferElement* SecondRun(int32_t& length) const {
-    const uint32_t head = mHead & mMask;
     const uint32_t count = mTail - mHead;
-    const uint32_t room = mMask + 1u - head;
+    const uint32_t room = mCapacity - (mHead & mMask);
     length = static_cast<int32_t>(count > room ? count - room : 0u);
     return mData.get();
   }
@@ -109,10 +122,19 @@ class ElementRing {
   Iterator end() const { return Iterator(this, mTail); }
 
  private:
-  // Doubles the ring, the head moving to index 0. The ring never gets near
-  // the bound in practice (2^30 elements); past it pushes are refused.
+  // Makes the first storage, or doubles it with the head moving to index 0.
+  // The ring never gets near the bound in practice (2^30 elements); past it
+  // pushes are refused.
   [[gnu::noinline]] bool Grow() {
-    const uint32_t capacity = mMask + 1u;
+    if (mCapacity == 0) {
+      const uint32_t first = mMask + 1u;
+      mData = std::make_unique<BufferElement[]>(static_cast<size_t>(first));
+      mCapacity = first;
+      mHead = 0;
+      mTail = 0;
+      return true;
+    }
+    const uint32_t capacity = mCapacity;
     if (capacity >= static_cast<uint32_t>(MaxCapacity)) {
       DBG::Diagnostics::Assert(false, "CycleQueue cannot grow beyond {0} elements", static_cast<int32_t>(capacity));
       return false;
@@ -123,6 +145,7 @@ class ElementRing {
     mData = std::move(data);
     mHead = 0;
     mTail = count;
+    mCapacity = capacity * 2;
     mMask = capacity * 2 - 1u;
     return true;
   }
@@ -133,8 +156,10 @@ class ElementRing {
     return value;
   }
 
-  std::unique_ptr<BufferElement[]> mData;
+  std::unique_ptr<BufferElement[]> mData;  // null until the first element
+  // Capacity - 1 of the storage; before there is one, of the first storage.
   uint32_t mMask;
+  uint32_t mCapacity = 0;
   // Free-running positions of the head and one past the tail.
   uint32_t mHead = 0;
   uint32_t mTail = 0;

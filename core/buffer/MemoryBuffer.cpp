@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "core/buffer/MemoryBufferHolders.h"
+#include "core/Exceptions.h"
 #include "core/text/StringBuilderInstance.h"
 
 namespace Shared::Buffer {
@@ -14,24 +15,59 @@ std::atomic<int64_t> MemoryBuffer::mIdCounter{0};
 
 namespace {
 
-// Decoding activations on this thread: a nested buffer decodes inside its
-// parent's decoding, so this is the depth of the buffer being decoded.
-thread_local int32_t tDecodeDepth = 0;
+std::atomic<int32_t> sMaxElements{MemoryBuffer::DecodeLimits{}.MaxElements};
+std::atomic<int32_t> sMaxNestedBuffers{MemoryBuffer::DecodeLimits{}.MaxNestedBuffers};
+std::atomic<int32_t> sMaxCountedArrays{MemoryBuffer::DecodeLimits{}.MaxCountedArrays};
 
-class DecodeDepthScope {
+// The decoding on this thread: a nested buffer decodes inside its parent's
+// decoding, so `depth` is that of the buffer being decoded, and the budget
+// is what the top-level decode may still build.
+struct DecodeState {
+  int32_t depth;
+  int32_t nestedLeft;
+  int32_t arraysLeft;
+  int32_t elementsLeft;
+};
+constinit thread_local DecodeState tDecode{};
+
+class DecodeScope {
  public:
-  DecodeDepthScope() { ++tDecodeDepth; }
-  ~DecodeDepthScope() { --tDecodeDepth; }
-  DecodeDepthScope(const DecodeDepthScope&) = delete;
-  DecodeDepthScope& operator=(const DecodeDepthScope&) = delete;
+  DecodeScope() {
+    DecodeState& state = tDecode;
+    if (state.depth++ == 0) {
+      state.nestedLeft = sMaxNestedBuffers.load(std::memory_order_relaxed);
+      state.arraysLeft = sMaxCountedArrays.load(std::memory_order_relaxed);
+      state.elementsLeft = sMaxElements.load(std::memory_order_relaxed);
+    }
+  }
+  ~DecodeScope() { --tDecode.depth; }
+  DecodeScope(const DecodeScope&) = delete;
+  DecodeScope& operator=(const DecodeScope&) = delete;
   // The top-level buffer is depth 1.
-  bool TooDeep() const { return tDecodeDepth > MemoryBuffer::MaxNestingDepth + 1; }
+  bool TooDeep() const { return tDecode.depth > MemoryBuffer::MaxNestingDepth + 1; }
 };
 
 }  // namespace
 
+bool MemoryBuffer::NestingAllowed() { return tDecode.depth <= MaxNestingDepth; }
+
+MemoryBuffer::DecodeLimits MemoryBuffer::Limits() {
+  DecodeLimits limits;
+  limits.MaxElements = sMaxElements.load(std::memory_order_relaxed);
+  limits.MaxNestedBuffers = sMaxNestedBuffers.load(std::memory_order_relaxed);
+  limits.MaxCountedArrays = sMaxCountedArrays.load(std::memory_order_relaxed);
+  return limits;
+}
+
+void MemoryBuffer::SetLimits(const DecodeLimits& limits) {
+  sMaxElements.store(limits.MaxElements > 0 ? limits.MaxElements : 0, std::memory_order_relaxed);
+  sMaxNestedBuffers.store(limits.MaxNestedBuffers > 0 ? limits.MaxNestedBuffers : 0, std::memory_order_relaxed);
+  sMaxCountedArrays.store(limits.MaxCountedArrays > 0 ? limits.MaxCountedArrays : 0, std::memory_order_relaxed);
+}
+
+
 MemoryBuffer::MemoryBuffer()
-    : mId(mIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1), mElements(16) {}
+    : mId(mIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1), mElements(InitialCapacity) {}
 
 MemoryBuffer::~MemoryBuffer() { Clear(); }
 
@@ -70,21 +106,29 @@ bool MemoryBuffer::Validate() {
 
 void MemoryBuffer::Clear() {
   // Only elements that hold a reference need a visit.
-  if (mOwnedCount > 0 && mOwned.Known()) {
-    for (int32_t i = 0; i < mOwned.mCount; ++i) mOwned.mItems[i]->Release();
-  } else {
-    for (int32_t i = 0, n = mElements.Count(); i < n && mOwnedCount > 0; ++i) {
-      BufferElement& element = mElements.Slot(i);
-      if (element.OwnsObject()) {
-        element.Clear();
-        --mOwnedCount;
+  if (mOwnedCount > 0) {
+    if (mOwned.Known()) {
+      for (int32_t i = 0; i < mOwned.mCount; ++i) mOwned.mItems[i]->Release();
+    } else {
+      for (int32_t i = 0, n = mElements.Count(); i < n && mOwnedCount > 0; ++i) {
+        BufferElement& element = mElements.Slot(i);
+        if (element.OwnsObject()) {
+          element.Clear();
+          --mOwnedCount;
+        }
       }
+      // The copies are no element.
+      if (mCopies != nullptr) mCopies->Release();
     }
   }
   mOwnedCount = 0;
   mOwned.Reset();
   mNested.Reset();
-  mElements.Clear();
+  if (mElements.Capacity() > KeptCapacity) {
+    mElements.ReleaseStorage(InitialCapacity);
+  } else {
+    mElements.Clear();
+  }
   mFlatSize = 0;
   mNestedCount = 0;
   mSizeStale = false;
@@ -337,8 +381,8 @@ inline uint64_t LoadValue(const uint8_t* p, int32_t bytes) {
 
 template <class TBytes>
 bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source) {
-  DecodeDepthScope depth;
-  if (depth.TooDeep()) return false;
+  DecodeScope scope;
+  if (scope.TooDeep()) return false;
   const int32_t count = data.Count();
   if (count <= 0) return true;
   if (!data.IsValid()) return false;
@@ -365,6 +409,8 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
   while (pos < end) {
     if (out == outEnd) {
       commit();
+      // One more element comes: within what the whole decode may build?
+      if (mElements.Count() >= tDecode.elementsLeft) return false;
       if (!mElements.Reserve()) return false;  // past the ring's bound
       run = out = mElements.FreeRun(outEnd);
     }
@@ -417,8 +463,15 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
       pos = from + length;
       continue;
     }
-    // The other kinds may throw: what was written is the ring's first.
+    // The other kinds build objects: a nested buffer, or a view of a counted
+    // array (all but A0 and A1, which hold no bytes). They may throw: what
+    // was written is the ring's first.
     commit();
+    if ((type >> 4) == static_cast<uint8_t>(BufferElementType::Buffer)) {
+      if (--tDecode.nestedLeft < 0) return false;
+    } else if ((type & BufferElement::MaxParam) > 1 && --tDecode.arraysLeft < 0) {
+      return false;
+    }
     BufferElement element;
     int64_t at = pos;
     const bool decoded = element.DecodeAt(*array, at, end, this);
@@ -434,7 +487,10 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
     *out++ = element;
   }
   commit();
-  return true;
+  // Runs between the checks above may have gone past the budget.
+  DecodeState& state = tDecode;
+  state.elementsLeft -= mElements.Count();
+  return state.elementsLeft >= 0;
 }
 
 bool MemoryBuffer::ReadFrom(const ByteArraySegment& data) {
@@ -467,6 +523,30 @@ bool MemoryBuffer::ReadFrom(IMultiRefLowLevelByteArray* data) {
   return ok;
 }
 
+void MemoryBuffer::CopyStore::Release() {
+  if (mBytes.capacity() > KeptCopyCapacity) {
+    std::vector<uint8_t>().swap(mBytes);
+  } else {
+    mBytes.clear();
+  }
+}
+
+void MemoryBuffer::PushArrayCopy(const uint8_t* bytes, int32_t count, bool before) {
+  if (count < 0 || (bytes == nullptr && count > 0)) throw ArgumentOutOfRangeException("count");
+  if (mCopies == nullptr) mCopies = std::make_unique<CopyStore>();
+  std::vector<uint8_t>& store = mCopies->mBytes;
+  const size_t at = store.size();
+  if (at + size_t(count) > size_t(INT32_MAX)) throw ArgumentOutOfRangeException("count");
+  if (count > 0) {
+    if (at == 0) {  // from now on Clear empties it
+      ++mOwnedCount;
+      mOwned.Add(mCopies.get());
+    }
+    store.insert(store.end(), bytes, bytes + count);
+  }
+  Push(BufferElement(ByteArraySegment(&store, static_cast<int32_t>(at), count)), before);
+}
+
 bool MemoryBuffer::CloneFrom(IMemoryBufferHolder* buffer) {
   Clear();
   IMemoryBufferAccessor* accessor = buffer->Acquire()->ExposeAccessorOnce();
@@ -476,7 +556,22 @@ bool MemoryBuffer::CloneFrom(IMemoryBufferHolder* buffer) {
   } disposeAtEnd{accessor};
   MemoryBuffer* source = TryCast(accessor->Buffer());
   if (source == nullptr) throw std::bad_cast();
-  for (const BufferElement& element : source->mElements) Push(element.Clone(), false);
+  // Elements over the source's copies point into a copy of our own: the
+  // source may be cleared first.
+  std::vector<uint8_t>* const sourceCopies = source->mCopies != nullptr ? &source->mCopies->mBytes : nullptr;
+  if (sourceCopies != nullptr && !sourceCopies->empty()) {
+    if (mCopies == nullptr) mCopies = std::make_unique<CopyStore>();
+    mCopies->mBytes = *sourceCopies;
+    ++mOwnedCount;
+    mOwned.Add(mCopies.get());
+  }
+  for (const BufferElement& element : source->mElements) {
+    BufferElement copy = element.Clone();
+    if (sourceCopies != nullptr && copy.ObjectPlainArray() == sourceCopies) {
+      copy = BufferElement(copy.TypeData(), copy.IntValue(), &mCopies->mBytes);
+    }
+    Push(copy, false);
+  }
   if (source->mSource != nullptr) {
     source->mSource->AddRef();
     mSource = source->mSource;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -111,6 +112,32 @@ class MemoryBuffer : public IMemoryBuffer {
   // frame from exhausting the stack.
   static constexpr int32_t MaxNestingDepth = 32;
 
+  // Copies kept past Clear for reuse up to this many bytes.
+  static constexpr size_t KeptCopyCapacity = 4096;
+  // The element storage a new buffer makes on its first element, and the
+  // most a cleared buffer keeps (pooled buffers are reused; one that held a
+  // huge message gives its storage back).
+  static constexpr int32_t InitialCapacity = 16;
+  static constexpr int32_t KeptCapacity = 1024;
+
+  // What one top-level decode (a buffer with every buffer nested in it) may
+  // build: elements, nested buffers and views of counted arrays. Each costs
+  // memory out of proportion to its bytes (a nested buffer of length 0 is
+  // four bytes), so crafted input past any of them is refused like any bad
+  // input; honest messages stay far below the defaults. One setting for the
+  // process, read when a top-level decode starts.
+  struct DecodeLimits {
+    int32_t MaxElements = 1 << 20;
+    int32_t MaxNestedBuffers = 1 << 14;
+    int32_t MaxCountedArrays = 1 << 14;
+  };
+  static DecodeLimits Limits();
+  // Values below 0 count as 0.
+  static void SetLimits(const DecodeLimits& limits);
+  // Whether a buffer nested in the one being decoded on this thread is
+  // within MaxNestingDepth (true outside a decode).
+  static bool NestingAllowed();
+
   MemoryBuffer();
   MemoryBuffer(const MemoryBuffer&) = delete;
   MemoryBuffer& operator=(const MemoryBuffer&) = delete;
@@ -124,9 +151,16 @@ class MemoryBuffer : public IMemoryBuffer {
   bool ReadFrom(const ByteArraySegment& data) final;
   bool ReadFrom(IMultiRefLowLevelByteArray* data) final;
   bool CloneFrom(IMemoryBufferHolder* buffer) final;
-  void Clear() final;
+  // Out of line: the decoding entries call it only when there is something
+  // to clear, and inlined there it would weigh on every decode.
+  [[gnu::noinline]] void Clear() final;
 
   void PushArray(const ByteArraySegment& bytes, bool before) final { Push(BufferElement(bytes), before); }
+  // An Array element over a copy of `count` bytes that the buffer keeps
+  // until it is cleared (a popped segment of it is good until then, like one
+  // of a decoded source). For blocks that do not outlive the push: the
+  // element and its byte form are those of PushArray.
+  void PushArrayCopy(const uint8_t* bytes, int32_t count, bool before);
   void PushAbstractArray(IMultiRefByteArray* bytes, bool before) final { Push(BufferElement(bytes), before); }
   void PushBuffer(IMemoryBufferHolder* buffer, bool before) final { Push(BufferElement(buffer), before); }
   void PushBoolean(bool value, bool before) final { Push(BufferElement(value), before); }
@@ -225,6 +259,16 @@ class MemoryBuffer : public IMemoryBuffer {
   const IDLong<IMemoryBuffer> mId;
   Detail::ElementRing mElements;
   IMultiRefLowLevelByteArray* mSource = nullptr;
+  // The bytes of PushArrayCopy, which its Array elements point into; made
+  // on the first copy and kept for reuse. While it holds bytes it is one of
+  // the owned objects, so that Clear empties it without a test of its own.
+  class CopyStore final : public IReleasable {
+   public:
+    std::vector<uint8_t> mBytes;
+    // Empties the store; a large one gives its storage back.
+    void Release() override;
+  };
+  std::unique_ptr<CopyStore> mCopies;
   // Every element's size, nested buffers counted as 4; recounted by Size
   // after pops and decoding, which do not keep it.
   mutable int64_t mFlatSize = 0;

@@ -61,7 +61,7 @@ void MultiRefImpl::OnRefCountError(ErrorType error) {
   try {
     const std::string text = "Invalid MultiRef object of type " + TypeFullNameOf(typeid(*this)) +
                              " usage. Error = " + std::string(Shared::ToString(error));
-    LogFront::w(text);
+    LogFront::w("{0}", text);
   } catch (...) {
     // Reporting misuse never throws.
   }
@@ -94,14 +94,14 @@ void SingleRefImpl::ReportError(ErrorType error) {
   try {
     const std::string text = "Invalid SingleRef object of type " + TypeFullNameOf(typeid(*this)) +
                              " usage. Error = " + std::string(Shared::ToString(error));
-    LogFront::w(text);
+    LogFront::w("{0}", text);
   } catch (...) {
   }
 }
 
 void RefCountingDetail::LogNotAlive(const std::string& text) {
   try {
-    LogFront::e("Resource " + text + " is not alive");
+    LogFront::e("Resource {0} is not alive", text);
   } catch (...) {
   }
 }

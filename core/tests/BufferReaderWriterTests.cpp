@@ -143,10 +143,14 @@ TEST(BufferReaderWriterTest, ByteArraysTravelAsArrayElementsWithoutACopy) {
   EXPECT_EQ(FailureOf([&] { f.reader.ReadBytes(narrow); }), "Failed to read array element");
   EXPECT_TRUE(f.reader.IsEndOfBuffer());
 
-  // A range, and a raw block (copied into pooled bytes).
+  // A range, and a raw block: copied into the buffer, the same plain Array
+  // element.
   f.writer.AddBytes(bytes, 1, 2);
-  const uint8_t raw[] = {7, 8};
+  uint8_t raw[] = {7, 8};
   f.writer.AddBytes(raw, 2);
+  raw[0] = 0;
+  EXPECT_EQ(f.Buffer().At(1).TypeData(), 0x93);
+  EXPECT_NE(f.Buffer().At(1).ObjectPlainArray(), nullptr);
   EXPECT_TRUE(f.reader.CanReadBytes(2));
   EXPECT_FALSE(f.reader.CanReadBytes(3));
   uint8_t out[2] = {};

@@ -3,11 +3,14 @@
 // Stress harness for the concurrent queues: producers put tagged values,
 // consumers take them until every value is out; then every value must have
 // been taken exactly once and, for a FIFO, each consumer must have seen each
-// producer's values in the order that producer put them.
+// producer's values in the order that producer put them. A run that does
+// not end by its deadline (a value lost or a queue stuck) stops with a
+// failure instead of hanging until the test runner's time-out.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <thread>
@@ -24,6 +27,10 @@ struct Options {
   int consumers = 2;
   uint32_t perProducer = 50000;
   bool fifo = true;
+  // Far beyond what a run takes, even under the sanitizers.
+  std::chrono::milliseconds deadline{120000};
+  // The clock of the deadline, asked only while a thread waits for the queue.
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
 // `put(v)` may refuse (a full bounded queue): the producer retries at once.
@@ -37,6 +44,15 @@ inline void Run(const Options& o, const std::function<bool(uint64_t)>& put,
   std::vector<std::vector<uint64_t>> got(size_t(o.consumers));
   std::vector<int> orderErrors(size_t(o.consumers), 0);
   std::vector<std::thread> threads;
+  const auto end = o.now() + o.deadline;
+  std::atomic<bool> expired{false};
+  // True once the deadline passed, for every thread.
+  auto late = [&] {
+    if (expired.load(std::memory_order_relaxed)) return true;
+    if (o.now() < end) return false;
+    expired.store(true, std::memory_order_relaxed);
+    return true;
+  };
 
   auto start = [&] {
     ready.fetch_add(1);
@@ -46,7 +62,10 @@ inline void Run(const Options& o, const std::function<bool(uint64_t)>& put,
     threads.emplace_back([&, p] {
       start();
       for (uint32_t s = 1; s <= o.perProducer; ++s) {
-        while (!put(Tag(uint32_t(p), s))) std::this_thread::yield();
+        while (!put(Tag(uint32_t(p), s))) {
+          if (late()) return;
+          std::this_thread::yield();
+        }
       }
     });
   }
@@ -59,6 +78,7 @@ inline void Run(const Options& o, const std::function<bool(uint64_t)>& put,
       uint64_t v = 0;
       while (taken.load(std::memory_order_relaxed) < total) {
         if (!pop(v)) {
+          if (late()) return;
           std::this_thread::yield();
           continue;
         }
@@ -75,6 +95,11 @@ inline void Run(const Options& o, const std::function<bool(uint64_t)>& put,
   while (ready.load() < o.producers + o.consumers) std::this_thread::yield();
   go.store(true, std::memory_order_release);
   for (auto& t : threads) t.join();
+  if (expired.load()) {
+    ADD_FAILURE() << "the stress run did not finish within " << o.deadline.count() << " ms: "
+                  << taken.load() << " of " << total << " values taken";
+    return;
+  }
 
   std::vector<std::vector<uint8_t>> seen(size_t(o.producers), std::vector<uint8_t>(o.perProducer + 1, 0));
   uint64_t duplicates = 0, foreign = 0, count = 0;

@@ -423,6 +423,43 @@ TEST(ElementByteEncodingTests, DecodingFromACountedSourceSharesIt) {
   EXPECT_FALSE(source->IsAlive());
 }
 
+// A block that does not outlive its push is copied into the buffer and
+// travels as the same plain Array element as a pushed array: 9F for 16 bytes.
+TEST(ElementByteEncodingTests, CopiedBlocksAreArrayElementsTheBufferKeeps) {
+  Bytes block = Seq(0x30, 16);
+  MemoryBuffer buffer;
+  buffer.PushArrayCopy(block.data(), 16, false);
+  buffer.PushArrayCopy(block.data() + 2, 3, false);
+  buffer.PushArrayCopy(nullptr, 0, true);
+  block.assign(16, 0xEE);  // the caller's bytes go away
+  EXPECT_EQ(buffer.At(1).TypeData(), 0x9F);
+  EXPECT_EQ(Encode(buffer), Cat({{0x91, 0x9F, 0x10, 0x00, 0x00}, Seq(0x30, 16), {0x94}, Seq(0x32, 3)}));
+  EXPECT_EQ(buffer.Size(), 25);
+
+  // A snapshot has copies of its own: it outlives the original's clearing.
+  IMemoryBufferHolder* holder = NewHolder();
+  holder->ShowBufferUnsafe()->PushInt32(5, false);
+  MemoryBuffer::TryCast(holder->ShowBufferUnsafe())->PushArrayCopy(Seq(1, 14).data(), 14, false);
+  IMemoryBufferHolder* snapshot = MemoryBufferPoolExt::SnapshotOf(ConcurrentUsageMemoryBufferPool::Instance(), holder);
+  ASSERT_NE(snapshot, nullptr);
+  const Bytes expected = Encode(*holder->ShowBufferUnsafe());
+  holder->Release();
+  EXPECT_EQ(Encode(*snapshot->ShowBufferUnsafe()), expected);
+  snapshot->Release();
+
+  // A popped segment is good until the buffer is cleared, also when more
+  // copies were pushed after it.
+  MemoryBuffer popping;
+  popping.PushArrayCopy(Seq(9, 2).data(), 2, false);
+  ByteArraySegment popped;
+  ASSERT_TRUE(popping.PopFirst().AsArray(popped));
+  for (int i = 0; i < 100; ++i) popping.PushArrayCopy(Seq(i, 40).data(), 40, false);
+  EXPECT_EQ(popped.Clone().value(), Seq(9, 2));
+  popping.Clear();
+  EXPECT_EQ(popping.Count(), 0);
+  EXPECT_EQ(popping.Size(), 0);
+}
+
 TEST(ElementByteEncodingTests, AllocateAndDeserializeFromAnyByteArray) {
   IMemoryBufferHolder* holder = NewHolder();
   holder->ShowBufferUnsafe()->PushInt32(1000, false);
@@ -493,6 +530,24 @@ TEST(ElementByteEncodingTests, NestingIsBoundedOnDecoding) {
   EXPECT_EQ(refused.Count(), 0);
   Bytes crafted = nestedBytes(5000);
   EXPECT_FALSE(Decode(crafted, refused));
+  // The same with an empty buffer innermost (80 00 00 00, nothing to decode).
+  auto emptyNested = [](int depth) {
+    Bytes bytes = {0x80, 0x00, 0x00, 0x00};
+    for (int i = 1; i < depth; ++i) {
+      const auto n = static_cast<uint32_t>(bytes.size());
+      Bytes outer = {0x80, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16)};
+      outer.insert(outer.end(), bytes.begin(), bytes.end());
+      bytes = std::move(outer);
+    }
+    return bytes;
+  };
+  Bytes emptyAtDeepest = emptyNested(MemoryBuffer::MaxNestingDepth);
+  EXPECT_TRUE(Decode(emptyAtDeepest, ok));
+  EXPECT_EQ(Encode(ok), emptyAtDeepest);
+  ok.Clear();
+  Bytes emptyTooDeep = emptyNested(MemoryBuffer::MaxNestingDepth + 1);
+  EXPECT_FALSE(Decode(emptyTooDeep, refused));
+  EXPECT_EQ(refused.Count(), 0);
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/buffer/ElementDecoderFuzz.h"
+#include "fuzz/bodies/ElementDecoderFuzz.h"
 #include "core/buffer/MemoryBuffer.h"
 
 using Shared::Buffer::Fuzz::DecodeElements;
@@ -45,7 +45,11 @@ TEST(ElementDecoderFuzzTests, SeedsDecodeAndAreInTheCorpus) {
   const auto seeds = SeedInputs();
   ASSERT_EQ(seeds.size(), 4u);
   std::vector<std::vector<uint8_t>> corpus;
-  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "element_decoder")) {
+  const auto files = FilesOf(FuzzDir() / "corpus" / "element_decoder");
+  // A corpus that went missing would make the replay pass without reading
+  // anything.
+  ASSERT_FALSE(files.empty()) << "no corpus in " << (FuzzDir() / "corpus" / "element_decoder");
+  for (const auto& file : files) {
     auto bytes = ReadFile(file);
     EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << file;
     corpus.push_back(std::move(bytes));

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/TypeName.h"
 #include "core/refcount/RefCounting.h"
 #include "testing/LogCapture.h"
 
@@ -117,6 +118,34 @@ TEST(MultiRefImplTests, DefaultHookLogsWarningWithTypeAndError) {
   EXPECT_EQ(lines[0].Severity, "WARN");
   EXPECT_EQ(lines[0].Text,
             "Invalid MultiRef object of type RefCountingTestsNs::Counted usage. Error = ReleaseOfReleasedObject");
+}
+
+// Type names and texts are data, not formats: braces in them (a lambda's
+// type, a text) reach the log as they stand.
+template <class Tag>
+class TaggedSingle final : public SingleRefImpl {
+ protected:
+  void OnReleased() override {}
+};
+
+TEST(RefCountingReportsTest, RuntimeTextWithBracesIsLoggedVerbatim) {
+  LogCapture log;
+  auto tag = [] {};
+  {
+    TaggedSingle<decltype(tag)> single;
+    single.Release();
+    single.Release();
+  }
+  Shared::RefCountingDetail::LogNotAlive("a{0}b{}");
+  const auto lines = log.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Severity, "WARN");
+  // GCC names the lambda's type "{lambda()#1}".
+  EXPECT_EQ(lines[0].Text, "Invalid SingleRef object of type " +
+                               Shared::TypeFullNameOf(typeid(TaggedSingle<decltype(tag)>)) +
+                               " usage. Error = ReleaseOfReleasedObject");
+  EXPECT_EQ(lines[1].Severity, "ERROR");
+  EXPECT_EQ(lines[1].Text, "Resource a{0}b{} is not alive");
 }
 
 TEST(MultiRefImplTests, ConcurrentLastReleasesRunHookOnce) {

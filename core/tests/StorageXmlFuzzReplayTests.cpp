@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "fuzz/StorageXmlFuzz.h"
+#include "fuzz/bodies/StorageXmlFuzz.h"
 #include "testing/LogCapture.h"
 
 using Shared::Storage::Fuzz::LoadStorageXml;

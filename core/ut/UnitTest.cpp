@@ -110,7 +110,7 @@ bool UnitTest::RunUT(const UTAttribute& attribute, UTMethod method) {
     method(*this);
   } catch (const UTFailException& failure) {
     Shared::LogFront::e("{0} UT FAILED: {1}", name, PendingText());
-    Shared::LogFront::e(failure.what());
+    Shared::LogFront::e("{0}", failure.what());
     return false;
   } catch (const std::exception& error) {
     Shared::LogFront::e("{0} UT FAILED!", name);

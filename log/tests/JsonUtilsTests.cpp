@@ -104,6 +104,26 @@ TEST(JsonUtilsTests, ExternalArgumentInsideEscapedAndPlainText) {
   EXPECT_EQ(off, "v={\"a\\\\b\": \"x\ty\"}");
 }
 
+// The filter that shows a JSON value inside a JSON string: control
+// characters other than tab, line feed and carriage return become \u00XX,
+// through the single-character and the run paths alike.
+TEST(JsonUtilsTests, TextFilterEscapesControlCharacters) {
+  const std::string raw("a\x01" "b\x1f\x00\x7f\"\\\t\n\r\x0b" "c", 13);
+  const std::string expected = "a\\u0001b\\u001f\\u0000\x7f'/\\t\\n\\r\\u000bc";
+  std::string whole;
+  StringWriter wholeOut(whole);
+  TextFilter filter;
+  filter.Init(&wholeOut);
+  filter.Write(std::string_view(raw));
+  EXPECT_EQ(whole, expected);
+  std::string single;
+  StringWriter singleOut(single);
+  filter.Init(&singleOut);
+  for (const char c : raw) filter.Write(c);
+  EXPECT_EQ(single, expected);
+  filter.Clear();
+}
+
 TEST(JsonUtilsTests, UnexpandableFormatElementIsWrittenAsItStands) {
   IJsonObject* o = JsonObject::Construct();
   const LogArg args[] = {LogArg(1)};

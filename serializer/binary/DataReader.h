@@ -119,15 +119,14 @@ class DataReader : public IDataReader {
     ReadElements(v, present, 4, [this] { return Reader.ReadSingle(); });
   }
   // The strings already in the vector are read into again, so that their
-  // storage is reused.
+  // storage is reused; the rest are appended as they are read.
   void AddArray(std::vector<std::string>& v, bool* present) final {
     const int32_t count = ReadCount(1, present);
     if (count <= 0) {
       v.clear();
       return;
     }
-    v.resize(size_t(count));
-    for (std::string& s : v) ReadStringInto(s);
+    ReadInto(v, count, [this](std::string& s) { ReadStringInto(s); });
   }
   void AddArray(std::vector<std::optional<std::string>>& v, bool* present) final {
     const int32_t count = ReadCount(1, present);
@@ -135,11 +134,10 @@ class DataReader : public IDataReader {
       v.clear();
       return;
     }
-    v.resize(size_t(count));
-    for (std::optional<std::string>& s : v) {
+    ReadInto(v, count, [this](std::optional<std::string>& s) {
       if (!s) s.emplace();
       if (!ReadStringInto(*s)) s.reset();
-    }
+    });
   }
 
   uint8_t ReadByte() final { return Reader.ReadByte(); }
@@ -158,6 +156,8 @@ class DataReader : public IDataReader {
   void ReadBytes(uint8_t* outData, int32_t count) final { Reader.ReadBytes(outData, count); }
   bool CanPackPrimitives() const final { return Reader.CanPackPrimitives(); }
   bool CanRead(int64_t count, int32_t width) const final { return Reader.CanRead(count, width); }
+
+  bool AddRawBlock(const RawBlock&) final { throw Shared::InvalidCastException("The serializer is not a data writer"); }
 
  protected:
   // Once a model failed, every model until the outermost one ends fails at
@@ -230,6 +230,18 @@ class DataReader : public IDataReader {
     if (present) *present = count >= 0;
     if (count > 0 && !Reader.CanRead(count, width)) ThrowCountBeyondData(count);
     return count;
+  }
+
+  // `count` elements read in place: those already in `v` again, the rest
+  // appended, so that the room grows with what is actually read (the count
+  // was checked against the smallest wire form only).
+  template <class T, class F>
+  void ReadInto(std::vector<T>& v, int32_t count, F&& read) {
+    if (v.size() > size_t(count)) v.resize(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(T)));
+    const size_t kept = v.size();
+    for (size_t i = 0; i < kept; ++i) read(v[i]);
+    for (size_t i = kept; i < size_t(count); ++i) read(v.emplace_back());
   }
 
   template <class T, class F>

@@ -183,6 +183,16 @@ class DataWriter : public IDataWriter {
   void AddBytes(const uint8_t* bytes, int32_t count) final { Writer.AddBytes(bytes, count); }
   bool CanPackPrimitives() const final { return Writer.CanPackPrimitives(); }
 
+  bool AddRawBlock(const RawBlock& block) final {
+    if (!PrepareWriteArray(block.Count())) return false;
+    if (block.Array() != nullptr) {
+      Writer.AddBytes(*block.Array(), block.From(), block.Count());
+    } else {
+      Writer.AddBytes(block.Bytes(), block.Count());
+    }
+    return true;
+  }
+
  protected:
   ModelEntry EnterModel(int32_t& mark, bool) final {
     mark = mFailures;

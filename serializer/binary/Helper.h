@@ -178,7 +178,7 @@ class SerializerExtensions {
         return;
       }
       present = true;
-      v.reserve(size_t(count < 1024 ? count : 1024));
+      v.reserve(ReserveAhead(count, sizeof(T)));
       for (int32_t i = 0; i < count; ++i) {
         T element{};
         serializer.Add(element);
@@ -190,10 +190,11 @@ class SerializerExtensions {
     if (size > Helper::MaxArrayLength) {
       // A model writer logs and counts the failure itself, so that the
       // enclosing model fails instead of reporting success over a gap.
-      IDataWriter* writer = nullptr;
-      if constexpr (std::is_base_of_v<IBinarySerializer, E>) writer = dynamic_cast<IDataWriter*>(&serializer);
-      if (writer != nullptr) writer->PrepareWriteArray(size);
-      else Shared::Log::e("Can't serialize data - array is too long ({0} elements)", size);
+      if constexpr (std::is_base_of_v<IBinarySerializer, E>) {
+        serializer.WriteCollectionCount(size);
+      } else {
+        Shared::Log::e("Can't serialize data - array is too long ({0} elements)", size);
+      }
       return;
     }
     WriteArraySize(serializer, size);

@@ -49,6 +49,20 @@ concept PrimitiveArrayElement =
     std::is_same_v<T, int64_t> || std::is_same_v<T, float> || std::is_same_v<T, std::string> ||
     std::is_same_v<T, std::optional<std::string>>;
 
+// How many elements a reader reserves ahead for a collection whose count the
+// input announced. The count is checked against what is left only by the
+// smallest wire form of an element, which says little about its size in
+// memory, so at most 1024 elements and 64 KiB are reserved; the vector grows
+// as elements are actually read.
+constexpr size_t ReserveAhead(int32_t count, size_t elementSize) {
+  constexpr size_t kMaxElements = 1024;
+  constexpr size_t kMaxBytes = size_t(64) << 10;
+  size_t cap = elementSize > 0 ? kMaxBytes / elementSize : kMaxElements;
+  if (cap > kMaxElements) cap = kMaxElements;
+  if (cap == 0) cap = 1;
+  return count <= 0 ? 0 : (size_t(count) < cap ? size_t(count) : cap);
+}
+
 // Gives a value model its value-initialised value before it is read: by its
 // own ResetToDefault() when it has one (which keeps its storage), else by
 // assigning T{}.
@@ -60,6 +74,38 @@ void ResetValueModel(T& v) {
     v = T{};
   }
 }
+
+// A block of bytes written as one byte array: either a range of an array
+// that stays alive and unchanged while what was written is in use (the
+// element buffer points into it), or a temporary that the back end copies.
+class RawBlock {
+ public:
+  // `count` bytes of `array` from `from`; a range outside the array raises
+  // Shared::ArgumentOutOfRangeException when written (after the prefix).
+  static RawBlock Of(const std::vector<uint8_t>& array, int32_t from, int32_t count) {
+    return RawBlock(&array, nullptr, from, count);
+  }
+  static RawBlock Of(const std::vector<uint8_t>& array) {
+    return Of(array, 0, array.size() > size_t(INT32_MAX) ? INT32_MAX : int32_t(array.size()));
+  }
+  // `count` bytes that do not outlive the call: the back end keeps a copy.
+  static RawBlock Copy(const uint8_t* bytes, int32_t count) { return RawBlock(nullptr, bytes, 0, count); }
+
+  // The borrowed array, or null for a copied block.
+  const std::vector<uint8_t>* Array() const { return mArray; }
+  // The copied block's bytes (null for a borrowed one).
+  const uint8_t* Bytes() const { return mBytes; }
+  int32_t From() const { return mFrom; }
+  int32_t Count() const { return mCount; }
+
+ private:
+  RawBlock(const std::vector<uint8_t>* array, const uint8_t* bytes, int32_t from, int32_t count)
+      : mArray(array), mBytes(bytes), mFrom(from), mCount(count) {}
+  const std::vector<uint8_t>* mArray;
+  const uint8_t* mBytes;
+  int32_t mFrom;
+  int32_t mCount;
+};
 
 class IBinarySerializer {
  public:
@@ -136,6 +182,12 @@ class IBinarySerializer {
   // writes one by one with Add (-1: null). True when `count` elements are to
   // follow; false for null and for a count too long, which writes nothing.
   bool WriteCollectionCount(int32_t count) { return WriteCollectionPrefix(count); }
+
+  // Writing a byte array from bytes the caller holds: the count prefix, then
+  // the bytes as one block. False for a count too long for its prefix, which
+  // logs, fails the enclosing model and writes nothing. Writers only: a
+  // reader raises Shared::InvalidCastException; the void serializer writes nothing.
+  virtual bool AddRawBlock(const RawBlock& block) = 0;
 
  protected:
   // What the model operations learn when they are about to handle a model.
@@ -234,14 +286,15 @@ class IDataReader : public virtual IBinarySerializer, public virtual BinarySeria
     v.emplace(size_t(count));
     return true;
   }
-  // The list form: `v` becomes empty with room for the count.
+  // The list form: `v` becomes empty with room for the count (up to
+  // ReserveAhead; it grows as the caller appends).
   template <class T>
   bool GetList(std::vector<T>& v) {
     int32_t count = 0;
     if (!ReadCollectionCount(ElementKind::Primitive, count)) return !v.empty();
     v.clear();
     if (count < 0) return false;
-    v.reserve(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(T)));
     return true;
   }
   template <class T>
@@ -253,7 +306,7 @@ class IDataReader : public virtual IBinarySerializer, public virtual BinarySeria
       return false;
     }
     v.emplace();
-    v->reserve(size_t(count));
+    v->reserve(ReserveAhead(count, sizeof(T)));
     return true;
   }
 };
@@ -401,9 +454,11 @@ bool IBinarySerializer::AddModels(std::vector<E>& v, bool* present) {
     return true;
   }
   if (present) *present = true;
+  // Room grows as elements are read: the count was checked only against
+  // their smallest wire form.
   if constexpr (Detail::IsReferenceElement<E>::value) {
     v.clear();
-    v.reserve(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(E)));
     for (int32_t i = 0; i < count; ++i) {
       v.emplace_back();
       if (!Add(v.back())) {
@@ -415,7 +470,7 @@ bool IBinarySerializer::AddModels(std::vector<E>& v, bool* present) {
     // Elements already there are reset and read again in place, so that
     // their storage is reused.
     if (v.size() > size_t(count)) v.resize(size_t(count));
-    v.reserve(size_t(count));
+    v.reserve(ReserveAhead(count, sizeof(E)));
     const size_t kept = v.size();
     for (int32_t i = 0; i < count; ++i) {
       bool ok;

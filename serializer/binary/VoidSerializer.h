@@ -81,6 +81,7 @@ class VoidSerializer final : public IDataReader, public IDataWriter {
   void AddBytes(const std::vector<uint8_t>&) override {}
   void AddBytes(const std::vector<uint8_t>&, int32_t, int32_t) override {}
   void AddBytes(const uint8_t*, int32_t) override {}
+  bool AddRawBlock(const RawBlock&) override { return true; }
 
  protected:
   ModelEntry EnterModel(int32_t& mark, bool) override {

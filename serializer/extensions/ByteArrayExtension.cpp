@@ -10,10 +10,7 @@ namespace Serializer::Extensions {
 void ByteArrayExtension::AddByteArray(IBinarySerializer& serializer, Shared::ByteArray*& inputData) {
   if (!serializer.isReader()) {
     if (!inputData) throw Shared::NullReferenceException("The ByteArray field is null");
-    auto* writer = dynamic_cast<IDataWriter*>(&serializer);
-    if (!writer) throw Shared::InvalidCastException("The serializer is not a data writer");
-    const int32_t length = inputData->Length();
-    if (writer->PrepareWriteArray(length)) writer->AddBytes(inputData->Data(), 0, length);
+    serializer.AddRawBlock(RawBlock::Of(inputData->Data(), 0, inputData->Length()));
     return;
   }
   if (inputData) {

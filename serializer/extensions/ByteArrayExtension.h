@@ -50,9 +50,9 @@ class ByteArrayField {
 
 class ByteArrayExtension {
  public:
-  // Writing: a null field raises Shared::NullReferenceException and a serializer that
-  // is not an IDataWriter Shared::InvalidCastException; a length too long for the
-  // prefix writes nothing (the writer logs it).
+  // Writing: a null field raises Shared::NullReferenceException; the used bytes go
+  // out as one raw block of the array itself (no copy); a length too long
+  // for the prefix writes nothing (the writer logs it).
   // Reading: the field's old ByteArray is released first (also when the read
   // then fails); the field receives a new one with one reference whose bytes
   // go to the bytes pool when it is collected (from the pool, when the reader

@@ -21,9 +21,7 @@ void ByteArraySegmentExtensions::AddByteArraySegment(IBinarySerializer& serializ
     serializer.Add(none);
     return;
   }
-  auto* writer = dynamic_cast<IDataWriter*>(&serializer);
-  if (!writer) throw Shared::InvalidCastException("The serializer is not a data writer");
-  if (writer->PrepareWriteArray(value.Count())) writer->AddBytes(*value.Array(), value.Offset(), value.Count());
+  serializer.AddRawBlock(RawBlock::Of(*value.Array(), value.Offset(), value.Count()));
 }
 
 }  // namespace Serializer::Extensions

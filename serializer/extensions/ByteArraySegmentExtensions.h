@@ -14,9 +14,9 @@ namespace Serializer::Extensions {
 
 class ByteArraySegmentExtensions {
  public:
-  // Writing needs an IDataWriter (Shared::InvalidCastException otherwise). Reading a
-  // null array (what an invalid segment is written as) raises
-  // Shared::NullReferenceException, leaving field and storage as they were.
+  // Writing sends the segment's bytes as one raw block of its array (no
+  // copy). Reading a null array (what an invalid segment is written as)
+  // raises Shared::NullReferenceException, leaving field and storage as they were.
   static void AddByteArraySegment(IBinarySerializer& serializer, Shared::ByteArraySegment& value,
                                   std::vector<uint8_t>& storage);
 };

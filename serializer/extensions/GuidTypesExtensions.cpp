@@ -9,11 +9,7 @@ void GuidTypesExtensions::AddGuid(IBinarySerializer& serializer, Guid& v) {
   if (!serializer.isReader()) {
     // The bytes are a temporary: they go out as a block that the back end
     // copies (the element buffer keeps no pointer to it).
-    if (auto* writer = dynamic_cast<IDataWriter*>(&serializer)) {
-      if (writer->PrepareWriteArray(int32_t(bytes->size()))) writer->AddBytes(bytes->data(), int32_t(bytes->size()));
-    } else {
-      serializer.Add(bytes);
-    }
+    serializer.AddRawBlock(RawBlock::Copy(bytes->data(), int32_t(bytes->size())));
     return;
   }
   serializer.Add(bytes);

@@ -5,6 +5,7 @@
 
 #include "core/collections/HashDictionary.h"
 #include "core/collections/TinyDictionary.h"
+#include "serializer/binary/VoidSerializer.h"
 #include "serializer/extensions/ByteArrayExtension.h"
 #include "serializer/extensions/ByteArraySegmentExtensions.h"
 #include "serializer/extensions/DataStructExtensions.h"
@@ -311,6 +312,36 @@ TEST(GuidTypesExtensionsTest, FirstThreeFieldsLittleEndian) {
   EXPECT_EQ(Guid::TryParse("{00112233445566778899AABBCCDDEEFF}"), g);
 }
 
+// On the element buffer a GUID is the packed count and one plain Array
+// element of 16 bytes (9F), which a peer reading byte arrays accepts; the
+// bytes are the buffer's own, so the temporary they came from may go.
+TEST(GuidTypesExtensionsTest, ElementBufferCarriesAPlainArray) {
+  Guid g = *Guid::TryParse("00112233-4455-6677-8899-aabbccddeeff");
+  ElementBuffer buffer;
+  GuidTypesExtensions::AddGuid(buffer.Writer, g);
+  std::optional<std::vector<uint8_t>> form = Shared::Buffer::Ext_IMemoryBuffer::ToArray(buffer.Buffer());
+  ASSERT_TRUE(form.has_value());
+  EXPECT_EQ(Hex(*form), "4D 10 9F 10 00 00 33 22 11 00 55 44 77 66 88 99 AA BB CC DD EE FF");
+
+  // The byte form read back on the other side, as a peer receives it.
+  Shared::Buffer::IMemoryBufferHolder* received = nullptr;
+  ASSERT_TRUE(Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
+      Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance(), Shared::ByteArraySegment(*form), received));
+  BufferDataReader reader(TrivialFactory::Instance(), nullptr);
+  reader.Reader.SetBuffer(received->ShowBufferUnsafe());
+  Guid back;
+  GuidTypesExtensions::AddGuid(reader, back);
+  EXPECT_EQ(back, g);
+  EXPECT_TRUE(reader.IsEndOfBuffer());
+  received->Release();
+
+  // And straight from the buffer written.
+  Guid direct;
+  GuidTypesExtensions::AddGuid(buffer.Reader, direct);
+  EXPECT_EQ(direct, g);
+  EXPECT_TRUE(buffer.Reader.IsEndOfBuffer());
+}
+
 TEST(ByteArraySegmentExtensionsTest, SegmentBytesOnly) {
   std::vector<uint8_t> source = {0xAA, 0xBB, 0xCC, 0xDD};
   Shared::ByteArraySegment segment(&source, 1, 2);
@@ -398,4 +429,47 @@ TEST(ByteArrayExtensionTest, UsedLengthOnly) {
   second->Release();
   field->Release();
   empty->Release();
+}
+
+// The serializer's one raw-block operation: the count prefix and the block,
+// borrowed or copied, on every back end; refused by readers and ignored by
+// the void serializer.
+TEST(RawBlockTest, EveryBackEndWritesThePrefixAndTheBlock) {
+  const std::vector<uint8_t> source = {0xAA, 0xBB, 0xCC, 0xDD};
+  const uint8_t temporary[] = {7, 8, 9};
+  EXPECT_EQ(Hex(Write([&](IBinarySerializer& s) {
+              EXPECT_TRUE(s.AddRawBlock(RawBlock::Of(source, 1, 2)));
+              EXPECT_TRUE(s.AddRawBlock(RawBlock::Copy(temporary, 3)));
+              EXPECT_TRUE(s.AddRawBlock(RawBlock::Of(source)));
+            })),
+            "03 BB CC 04 07 08 09 05 AA BB CC DD");
+
+  ElementBuffer elements;
+  EXPECT_TRUE(elements.Writer.AddRawBlock(RawBlock::Of(source, 1, 2)));
+  EXPECT_EQ(elements.Elements(), (std::vector<std::string>{"Int32: 2", "Array: [2]{187, 204}"}));
+  // A borrowed block is not copied.
+  EXPECT_EQ(elements.Buffer().At(1).ObjectPlainArray(), &source);
+  elements.Buffer().Clear();
+
+  // A range outside the array raises after the prefix, as AddBytes does.
+  DataWriter writer(TrivialFactory::Instance());
+  EXPECT_THROW(writer.AddRawBlock(RawBlock::Of(source, 3, 2)), Shared::ArgumentOutOfRangeException);
+
+  // Too long a block fails the model around it and writes nothing.
+  struct Huge {
+    const uint8_t* bytes;
+    bool Serialize(IBinarySerializer& s) {
+      EXPECT_FALSE(s.AddRawBlock(RawBlock::Copy(bytes, BinarySerializer::Helper::MaxArrayLength + 1)));
+      return true;
+    }
+  } huge{temporary};
+  LogCapture log;
+  DataWriter failing(TrivialFactory::Instance());
+  EXPECT_FALSE(failing.Add(huge));
+  EXPECT_EQ(failing.ByteSize(), 0);
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Can't serialize data - array is too long (1073741823 elements)"});
+
+  BytesReader<> reader(Bytes("03 BB CC"));
+  EXPECT_THROW(reader->AddRawBlock(RawBlock::Of(source)), Shared::InvalidCastException);
+  EXPECT_TRUE(VoidSerializer::Instance().AddRawBlock(RawBlock::Of(source)));
 }

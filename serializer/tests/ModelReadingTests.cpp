@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
+#include "core/tests/AllocationProbe.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelTinyFactory.h"
@@ -206,27 +210,140 @@ TEST_F(ModelReadingTest, RoundTripOfNestedModelsInBothModes) {
   }
 }
 
+namespace {
+
+// A value model nested through a list of itself: 3 bytes a level.
+struct Chain {
+  int16_t value = 0;
+  std::vector<Chain> children;
+  bool Serialize(Serializer::IBinarySerializer& s) {
+    s.Add(value);
+    return s.Add(children);
+  }
+};
+
+// What `read` allocates at most in one piece while it raises the error of
+// a count beyond the data.
+size_t LargestWhileRefusing(const std::function<void()>& read) {
+  AllocationProbe::Scope probe;
+  EXPECT_THROW(read(), Shared::IndexOutOfRangeException);
+  return probe.Largest();
+}
+
+constexpr size_t kSmall = size_t(1) << 20;
+
+}  // namespace
+
 TEST_F(ModelReadingTest, CountsBeyondTheDataAreRefusedBeforeAllocating) {
   // A count of 2^30 - 2 with no elements behind it.
   auto models = Indexed("FF FF FF FF");
   std::vector<std::unique_ptr<Item>> items;
-  EXPECT_THROW(models->Add(items), Shared::IndexOutOfRangeException);
+  EXPECT_LT(LargestWhileRefusing([&] { models->Add(items); }), kSmall);
   auto values = Indexed("FF FF FF FF 00");
   std::vector<Vec> points;
-  EXPECT_THROW(values->Add(points), Shared::IndexOutOfRangeException);
+  EXPECT_LT(LargestWhileRefusing([&] { values->Add(points); }), kSmall);
   auto strings = Indexed("FF FF FF FF 41 00");
   std::string text;
-  EXPECT_THROW(strings->Add(text), Shared::IndexOutOfRangeException);
+  EXPECT_LT(LargestWhileRefusing([&] { strings->Add(text); }), kSmall);
   auto longs = Indexed("0A 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18");
   std::vector<int64_t> numbers;
-  EXPECT_THROW(longs->Add(numbers), Shared::IndexOutOfRangeException);
+  EXPECT_LT(LargestWhileRefusing([&] { longs->Add(numbers); }), kSmall);
   auto bytes = Indexed("05 01 02 03");
   std::vector<uint8_t> block;
-  EXPECT_THROW(bytes->Add(block), Shared::IndexOutOfRangeException);
+  EXPECT_LT(LargestWhileRefusing([&] { bytes->Add(block); }), kSmall);
   // Model indexes take two bytes each: three of them need six.
   auto three = Indexed("04 FF FF FF FF FF");
   std::vector<std::unique_ptr<Item>> absent;
-  EXPECT_THROW(three->Add(absent), Shared::IndexOutOfRangeException);
+  EXPECT_LT(LargestWhileRefusing([&] { three->Add(absent); }), kSmall);
+  // Strings and the other primitive arrays behind a count of 2^30 - 2.
+  for (const char* hex : {"FF FF FF FF 02 61 00", "FF FF FF FF 00 00 00 00"}) {
+    auto many = Indexed(hex);
+    std::vector<std::string> texts;
+    EXPECT_LT(LargestWhileRefusing([&] { many->Add(texts); }), kSmall) << hex;
+    auto again = Indexed(hex);
+    std::vector<int32_t> ints;
+    EXPECT_LT(LargestWhileRefusing([&] { again->Add(ints); }), kSmall) << hex;
+  }
+  // A value model whose second element announces about 2^30 children (a
+  // fuzz input once took that as an allocation of its whole count).
+  auto chain = Indexed("01 00 03 02 F6 FD FF FF FE FC FF FE");
+  Chain root;
+  EXPECT_LT(LargestWhileRefusing([&] { chain->Add(root); }), kSmall);
+}
+
+// A collection of value models reserves for what may come, not for the
+// whole count: the count was checked against one byte an element, and an
+// element may be thousands of bytes in memory.
+TEST_F(ModelReadingTest, ValueModelCollectionsGrowAsTheyAreRead) {
+  struct Bulky {
+    uint8_t first = 0;
+    std::array<uint8_t, 4000> payload{};
+    bool Serialize(Serializer::IBinarySerializer& s) {
+      s.Add(first);
+      payload[0] = first;
+      return first != 0xEE;
+    }
+  };
+  // 100000 elements announced and there, the first of which fails. The
+  // prefix is count + 1 in the four-byte form: 7 bits, 7 bits, 16 bits.
+  const uint32_t n = 100001;
+  std::vector<uint8_t> input = {uint8_t((n & 0x7F) | 0x80), uint8_t(((n >> 7) & 0x7F) | 0x80), uint8_t(n >> 14),
+                                uint8_t(n >> 22)};
+  input.resize(input.size() + 100000, 0xEE);
+  BytesReader<> reader(input);
+  std::vector<Bulky> bulky;
+  size_t largest = 0;
+  {
+    AllocationProbe::Scope probe;
+    EXPECT_FALSE(reader->Add(bulky));
+    largest = probe.Largest();
+  }
+  EXPECT_TRUE(bulky.empty());
+  EXPECT_LE(largest, size_t(64) << 10);
+
+  // Honest counts read whole, the vector growing past what was reserved.
+  std::vector<Bulky> written(3000);
+  for (size_t i = 0; i < written.size(); ++i) written[i].first = uint8_t(i % 200);
+  DataWriter writer(TrivialFactory::Instance());
+  ASSERT_TRUE(writer.Add(written));
+  BytesReader<> back(writer.ToArray());
+  ASSERT_TRUE(back->Add(bulky));
+  ASSERT_EQ(bulky.size(), 3000u);
+  EXPECT_EQ(bulky[2999].first, uint8_t(2999 % 200));
+  EXPECT_EQ(bulky[2999].payload[0], uint8_t(2999 % 200));
+  EXPECT_TRUE(back->IsEndOfBuffer());
+}
+
+// Value models nested in lists of themselves fail past MaxModelDepth levels
+// (one call frame each), also when the input is long enough to go on.
+TEST_F(ModelReadingTest, ValueModelNestingIsBounded) {
+  const int32_t limit = Serializer::DataReader::MaxModelDepth;
+  // Each level: its value, then a list of one child; the innermost has none.
+  auto chain = [](int32_t depth) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(depth) * 3);
+    for (int32_t i = 1; i < depth; ++i) bytes.insert(bytes.end(), {0x07, 0x00, 0x02});
+    bytes.insert(bytes.end(), {0x07, 0x00, 0x01});
+    return bytes;
+  };
+  {
+    BytesReader<> reader(chain(limit));
+    Chain root;
+    EXPECT_TRUE(reader->Add(root));
+    EXPECT_TRUE(reader->IsEndOfBuffer());
+    EXPECT_TRUE(log.Lines().empty());
+    int32_t depth = 1;
+    for (const Chain* at = &root; !at->children.empty(); at = &at->children[0]) ++depth;
+    EXPECT_EQ(depth, limit);
+  }
+  for (const int32_t depth : {limit + 1, 100000}) {  // 100000 levels: 300 KB
+    BytesReader<> reader(chain(depth));
+    Chain root;
+    EXPECT_FALSE(reader->Add(root)) << depth;
+    EXPECT_EQ(log.Texts(),
+              std::vector<std::string>{"Can't deserialize data - models are nested deeper than 256 levels"});
+    log.Clear();
+  }
 }
 
 TEST_F(ModelReadingTest, ReadsStopAtTheEndOfTheWindow) {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "serializer/tools/ReaderFuzzEntry.h"
+#include "fuzz/bodies/ReaderFuzzEntry.h"
 
 namespace {
 
@@ -17,14 +18,24 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ReplayFolder(const std::filesystem::path& folder) {
-  if (!std::filesystem::exists(folder)) return;
+// The contents of a folder's files, in name order; none when it does not
+// exist.
+std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> FilesOf(const std::filesystem::path& folder) {
+  std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
+  if (!std::filesystem::exists(folder)) return files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const auto bytes = ReadFile(entry.path());
-    SCOPED_TRACE(entry.path().string());
-    Serializer::Fuzz::ReadShape(bytes.data(), bytes.size());
+    if (entry.is_regular_file()) files.emplace_back(entry.path(), ReadFile(entry.path()));
   }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A corpus that went missing would make its replay pass without reading
+// anything.
+std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> Corpus() {
+  auto files = FilesOf(FuzzDir() / "corpus" / "reader");
+  EXPECT_FALSE(files.empty()) << "no corpus in " << (FuzzDir() / "corpus" / "reader");
+  return files;
 }
 
 }  // namespace
@@ -33,6 +44,17 @@ TEST(ReaderFuzzEntryTest, SeedsReadAsTheirShapes) {
   const auto seeds = Serializer::Fuzz::SeedInputs();
   EXPECT_EQ(seeds.size(), size_t(2 * Serializer::Fuzz::ShapeCount - 2 + 2));
   for (size_t i = 0; i < seeds.size(); ++i) EXPECT_TRUE(Serializer::Fuzz::ReadShape(seeds[i].data(), seeds[i].size())) << i;
+}
+
+// The seed corpus is what SeedInputs makes: a change of the wire forms must
+// reach the corpus too.
+TEST(ReaderFuzzEntryTest, SeedsAreInTheCorpus) {
+  const auto corpus = Corpus();
+  const auto seeds = Serializer::Fuzz::SeedInputs();
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const bool found = std::any_of(corpus.begin(), corpus.end(), [&](const auto& file) { return file.second == seeds[i]; });
+    EXPECT_TRUE(found) << "seed " << i << " not in the corpus";
+  }
 }
 
 TEST(ReaderFuzzEntryTest, CorruptedSeedsNeverCrash) {
@@ -48,8 +70,14 @@ TEST(ReaderFuzzEntryTest, CorruptedSeedsNeverCrash) {
   }
 }
 
-// Every input that once crashed the fuzz target, and the seed corpus.
+// Every input that once crashed the fuzz target, and the seed corpus: the
+// entry aborts on an inconsistency.
 TEST(ReaderFuzzEntryTest, RegressionsAndCorpusReplay) {
-  ReplayFolder(FuzzDir() / "regressions" / "reader");
-  ReplayFolder(FuzzDir() / "corpus" / "reader");
+  auto files = FilesOf(FuzzDir() / "regressions" / "reader");
+  const auto corpus = Corpus();
+  files.insert(files.end(), corpus.begin(), corpus.end());
+  for (const auto& [path, bytes] : files) {
+    SCOPED_TRACE(path.string());
+    Serializer::Fuzz::ReadShape(bytes.data(), bytes.size());
+  }
 }

@@ -53,6 +53,10 @@ class Recorder final : public IBinarySerializer {
   void AddArray(std::vector<float>&, bool*) override {}
   void AddArray(std::vector<std::string>&, bool*) override {}
   void AddArray(std::vector<std::optional<std::string>>&, bool*) override {}
+  bool AddRawBlock(const Serializer::RawBlock&) override {
+    Calls.push_back("raw");
+    return true;
+  }
 
  protected:
   ModelEntry EnterModel(int32_t&, bool) override { return ModelEntry::Skip; }

@@ -7,12 +7,12 @@
 
 namespace Shared::Union::Detail {
 
-void ThrowLengthOutOfRange() { throw ArgumentOutOfRangeException("value"); }
+void ThrowLengthOutOfRange() { throw Shared::ArgumentOutOfRangeException("value"); }
 
-void ThrowIndexOutOfRange() { throw IndexOutOfRangeException(); }
+void ThrowIndexOutOfRange() { throw Shared::IndexOutOfRangeException(); }
 
 void ThrowTextTooLong(size_t bytes, int32_t capacity) {
-  throw ArgumentException("The output byte buffer is too small to contain the encoded data: " +
+  throw Shared::ArgumentException("The output byte buffer is too small to contain the encoded data: " +
                           std::to_string(bytes) + " bytes for " + std::to_string(capacity) + ". (Parameter 'bytes')");
 }
 

@@ -268,7 +268,7 @@ struct Array {
   template <class TArray, class TElement>
     requires IArray<TArray, TElement>
   static void CopyTo(const TArray& bytes, std::span<TElement> data, bool present = true) {
-    if (!present) throw ArgumentNullException("data");
+    if (!present) throw Shared::ArgumentNullException("data");
     const int32_t length = bytes.Length();
     if (length > 0 && data.size() < size_t(length)) Detail::ThrowIndexOutOfRange();
     for (int32_t i = 0; i < length; ++i) data[size_t(i)] = bytes.Item(i);
@@ -276,7 +276,7 @@ struct Array {
   template <class TArray, class TElement>
     requires IArray<TArray, TElement>
   static void CopyTo(const TArray& bytes, std::vector<TElement>* data) {
-    if (!data) throw ArgumentNullException("data");
+    if (!data) throw Shared::ArgumentNullException("data");
     CopyTo<TArray, TElement>(bytes, std::span<TElement>(*data));
   }
 };

@@ -9,7 +9,7 @@
 #include "battle/common/tests/LevelSupport.h"
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageValues.h"
-#include "fuzz/CollisionXmlFuzz.h"
+#include "fuzz/bodies/CollisionXmlFuzz.h"
 #include "testing/LogCapture.h"
 
 using namespace LevelTest;

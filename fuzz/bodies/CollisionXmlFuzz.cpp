@@ -1,4 +1,4 @@
-#include "fuzz/CollisionXmlFuzz.h"
+#include "fuzz/bodies/CollisionXmlFuzz.h"
 
 #include <cmath>
 #include <exception>

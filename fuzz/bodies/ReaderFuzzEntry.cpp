@@ -1,4 +1,4 @@
-#include "serializer/tools/ReaderFuzzEntry.h"
+#include "fuzz/bodies/ReaderFuzzEntry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -182,15 +182,26 @@ IDataStructFactory& IndexFactory() {
   return factory;
 }
 
-[[noreturn]] void Inconsistent(const char* what) {
-  std::fprintf(stderr, "serializer fuzz: %s\n", what);
+[[noreturn]] void Inconsistent(const char* what, const char* detail = nullptr) {
+  if (detail != nullptr) {
+    std::fprintf(stderr, "serializer fuzz: %s: %s\n", what, detail);
+  } else {
+    std::fprintf(stderr, "serializer fuzz: %s\n", what);
+  }
   std::abort();
 }
 
+// Writing back what was read never fails, nor raises.
 template <class M>
 std::vector<uint8_t> WriteModel(M& model, IDataStructFactory& factory) {
   DataWriter writer(factory);
-  if (!writer.Add(model)) Inconsistent("a model that was read could not be written");
+  bool written = false;
+  try {
+    written = writer.Add(model);
+  } catch (const std::exception& e) {
+    Inconsistent("writing a model that was read raised", e.what());
+  }
+  if (!written) Inconsistent("a model that was read could not be written");
   return writer.ToArray();
 }
 
@@ -233,7 +244,13 @@ std::vector<uint8_t> WriteAndReadElements(M& model, IDataStructFactory& factory,
   using namespace Shared::Buffer;
   BufferDataWriter writer(BufferWriter(MemoryBufferPoolExt::Allocate(ConcurrentUsageMemoryBufferPool::Instance())),
                           factory);
-  if (!writer.Add(model)) Inconsistent("a model read from elements could not be written");
+  bool written = false;
+  try {
+    written = writer.Add(model);
+  } catch (const std::exception& e) {
+    Inconsistent("writing a model read from elements raised", e.what());
+  }
+  if (!written) Inconsistent("a model read from elements could not be written");
   std::optional<std::vector<uint8_t>> form = Ext_IMemoryBuffer::ToArray(*writer.Writer.Buffer());
   BufferDataReader reader(factory, nullptr);
   reader.Reader.SetBuffer(writer.Writer.Buffer());
@@ -299,16 +316,110 @@ bool RoundTrip(const uint8_t* data, size_t size, IDataStructFactory& factory) {
   return true;
 }
 
+// The header and the records of a blob as a plain reader sees them, with
+// the records located from the directory by the rules of the format, all
+// without the loader.
+class BlobExpectation {
+ public:
+  BlobExpectation(const uint8_t* data, size_t size, bool useResourceFactory)
+      : mFactory(useResourceFactory ? static_cast<IDataStructFactory&>(mBlobFactory)
+                                    : static_cast<IDataStructFactory&>(TrivialFactory::Instance())) {
+    try {
+      if (size >= 2 && data[0] == 0x78 && data[1] == 0xDA) {
+        mBytes = Tools::ZlibInflate(data, size, DataConstructor::MaxInflatedSize);
+      } else {
+        mBytes.assign(data, data + size);
+      }
+      DataReader reader(mFactory, nullptr);
+      reader.Reader.Reset(mBytes, 0, -1);
+      mHeaderRead = mHeader.Serialize(reader) ? Outcome::Read : Outcome::Failed;
+    } catch (const std::exception&) {
+      mHeaderRead = Outcome::Raised;
+    }
+  }
+
+  Outcome HeaderRead() const { return mHeaderRead; }
+  IDataStructFactory& Factory() { return mFactory; }
+  BlobData<BlobContainer>& Header() { return mHeader; }
+
+  // The first directory entry of the type: the only one that counts.
+  const DataTypeDesc* TypeOf(int32_t typeId) const {
+    if (!mHeader.DataDesc) return nullptr;
+    for (const DataTypeDesc& d : *mHeader.DataDesc) {
+      if (d.DataTypeId == typeId) return &d;
+    }
+    return nullptr;
+  }
+  int32_t Records(int32_t typeId) const {
+    const DataTypeDesc* type = TypeOf(typeId);
+    return type != nullptr && type->refDataPos ? type->DataCount : 0;
+  }
+  // Where record `id` (from 1) starts in the blob; -1 when it is not inside
+  // its type's area and the blob.
+  int64_t RecordStart(int32_t typeId, int32_t id) const {
+    const DataTypeDesc* type = TypeOf(typeId);
+    if (type == nullptr || !type->refDataPos || id < 1 || size_t(id) > type->refDataPos->size()) return -1;
+    const DataRecord& record = (*type->refDataPos)[size_t(id) - 1];
+    if (record.pos < 0 || record.size < 0 || int64_t(record.pos) + record.size > type->DataSize) return -1;
+    const int64_t start = int64_t(type->StartDataPos) + record.pos;
+    if (start < 0 || start + record.size > int64_t(mBytes.size())) return -1;
+    return start;
+  }
+  // A record read by a plain reader from `start` to the end of the blob.
+  Outcome ReadRecord(int64_t start, Flat& record) {
+    DataReader reader;
+    reader.Reader.Reset(mBytes, int32_t(start), -1);
+    return TryRead([&] { return reader.Add(record); });
+  }
+
+ private:
+  BlobFactory mBlobFactory;
+  IDataStructFactory& mFactory;
+  std::vector<uint8_t> mBytes;
+  BlobData<BlobContainer> mHeader;
+  Outcome mHeaderRead = Outcome::Failed;
+};
+
+// The loader must find what the plain reading finds: the same header, the
+// same record counts, a stream exactly for the records inside the blob, and
+// the same values read from it.
 bool ReadBlob(const uint8_t* data, size_t size, bool useResourceFactory) {
-  CommonDataConstructor<BlobContainer, BlobFactory> blob(std::vector<uint8_t>(data, data + size),
-                                                         useResourceFactory);
-  if (!blob.IsInited()) return false;
-  for (const DataTypeDesc& type : blob.DataDesc() ? *blob.DataDesc() : std::vector<DataTypeDesc>{}) {
-    const int32_t records = blob.GetDataStreamRecords(blob.DataDesc(), type.DataTypeId);
+  BlobExpectation expected(data, size, useResourceFactory);
+  std::optional<CommonDataConstructor<BlobContainer, BlobFactory>> blob;
+  Outcome loaded = Outcome::Failed;
+  try {
+    blob.emplace(std::vector<uint8_t>(data, data + size), useResourceFactory);
+    loaded = blob->IsInited() ? Outcome::Read : Outcome::Failed;
+  } catch (const std::exception&) {
+    loaded = Outcome::Raised;
+  }
+  if (loaded != expected.HeaderRead()) Inconsistent("the blob loader and a plain read of its header disagree");
+  if (loaded != Outcome::Read) return false;
+
+  std::optional<std::vector<DataTypeDesc>> directory = blob->DataDesc();
+  if (WriteModel(directory, expected.Factory()) != WriteModel(expected.Header().DataDesc, expected.Factory())) {
+    Inconsistent("the blob loader read another directory");
+  }
+  std::unique_ptr<BlobContainer> container = blob->TakeData();
+  if (WriteModel(container, expected.Factory()) != WriteModel(expected.Header().Container, expected.Factory())) {
+    Inconsistent("the blob loader read another container");
+  }
+
+  for (const DataTypeDesc& type : directory ? *directory : std::vector<DataTypeDesc>{}) {
+    const int32_t records = blob->GetDataStreamRecords(blob->DataDesc(), type.DataTypeId);
+    if (records != expected.Records(type.DataTypeId)) Inconsistent("the blob loader counts other records");
     for (int32_t id = 1; id <= records && id <= 8; ++id) {
-      if (IBinarySerializer* stream = blob.GetDataStream(type.DataTypeId, id)) {
-        Flat record;
-        stream->Add(record);
+      IBinarySerializer* stream = blob->GetDataStream(type.DataTypeId, id);
+      const int64_t start = expected.RecordStart(type.DataTypeId, id);
+      if ((stream != nullptr) != (start >= 0)) Inconsistent("the blob loader hands out other record streams");
+      if (stream == nullptr) continue;
+      Flat record;
+      const Outcome viaLoader = TryRead([&] { return stream->Add(record); });
+      Flat plain;
+      if (expected.ReadRecord(start, plain) != viaLoader) Inconsistent("a record read through the loader differs");
+      if (viaLoader == Outcome::Read &&
+          WriteModel(record, TrivialFactory::Instance()) != WriteModel(plain, TrivialFactory::Instance())) {
+        Inconsistent("a record read through the loader holds other values");
       }
     }
   }

@@ -1,4 +1,4 @@
-#include "fuzz/StorageXmlFuzz.h"
+#include "fuzz/bodies/StorageXmlFuzz.h"
 
 #include <exception>
 #include <string>

@@ -5,8 +5,10 @@
 // mode, the rest is read as that shape, by the plain reader and by the pooled
 // reader (which must agree), and, decoded as an element buffer, by the
 // buffer reader. Whatever reads successfully is written back, and what was
-// written must read back and write again to the same bytes (or elements); a
-// difference aborts.
+// written must read back and write again to the same bytes (or elements);
+// writing back must neither fail nor raise. A blob is loaded by the loader
+// and read again without it (header by a plain reader, records located from
+// the directory), and both must find the same. A difference aborts.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/buffer/ElementDecoderFuzz.h"
+#include "fuzz/bodies/ElementDecoderFuzz.h"
 
 #include <optional>
 #include <string>

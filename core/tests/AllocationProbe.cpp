@@ -1,0 +1,2 @@
+// The core tests' allocation probe.
+#include "core/tests/AllocationProbeOperators.h"

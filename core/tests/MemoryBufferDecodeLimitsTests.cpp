@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/buffer/MemoryBuffer.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "core/bytes/PooledByteSegments.h"
+#include "core/tests/AllocationProbe.h"
+
+using Shared::ByteArraySegment;
+using Shared::CollectableByteArraySegmentWrapper;
+using Shared::IByteArray;
+using Shared::IMultiRefLowLevelByteArray;
+using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
+using Shared::Buffer::IMemoryBufferHolder;
+using Shared::Buffer::MemoryBuffer;
+using Shared::Buffer::MemoryBufferPoolExt;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Sets the decode limits for a test and puts the previous ones back.
+class LimitsScope {
+ public:
+  explicit LimitsScope(const MemoryBuffer::DecodeLimits& limits) : mPrevious(MemoryBuffer::Limits()) {
+    MemoryBuffer::SetLimits(limits);
+  }
+  ~LimitsScope() { MemoryBuffer::SetLimits(mPrevious); }
+
+ private:
+  MemoryBuffer::DecodeLimits mPrevious;
+};
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Repeat(const Bytes& unit, int32_t times) {
+  Bytes out;
+  for (int32_t i = 0; i < times; ++i) out.insert(out.end(), unit.begin(), unit.end());
+  return out;
+}
+
+// A nested buffer element around `inner`.
+Bytes Nested(const Bytes& inner) {
+  Bytes out = {0x80, uint8_t(inner.size()), uint8_t(inner.size() >> 8), uint8_t(inner.size() >> 16)};
+  out.insert(out.end(), inner.begin(), inner.end());
+  return out;
+}
+
+// Decodes from plain bytes and from a counted source, as the transports
+// receive them: both must agree. A refusal must leave the buffer empty and
+// give the source back.
+bool DecodesBothWays(Bytes bytes) {
+  MemoryBuffer plain;
+  const bool plainOk = plain.ReadFrom(ByteArraySegment(bytes));
+  EXPECT_TRUE(plainOk || plain.Count() == 0);
+
+  CollectableByteArraySegmentWrapper* source = CollectableByteArraySegmentWrapper::CopyOf(ByteArraySegment(bytes));
+  IMemoryBufferHolder* pooled = nullptr;
+  const bool pooledOk = MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
+                                                                    static_cast<IByteArray*>(source), pooled);
+  EXPECT_EQ(pooledOk, pooled != nullptr);
+  if (pooled != nullptr) pooled->Release();
+  EXPECT_EQ(source->RefCount(), 1);  // everything the decode took was given back
+  source->Release();
+  EXPECT_EQ(plainOk, pooledOk);
+  return plainOk;
+}
+
+}  // namespace
+
+// Each limit counts over the whole top-level decode, nested buffers
+// included: up to it the input decodes, one more is refused.
+TEST(MemoryBufferDecodeLimitsTest, EachLimitHoldsForTheWholeDecode) {
+  struct Case {
+    std::string name;
+    MemoryBuffer::DecodeLimits limits;
+    std::function<Bytes(int32_t)> input;  // `n` of the limited things
+  };
+  const auto only = [](int32_t elements, int32_t nested, int32_t arrays) {
+    MemoryBuffer::DecodeLimits limits;
+    limits.MaxElements = elements;
+    limits.MaxNestedBuffers = nested;
+    limits.MaxCountedArrays = arrays;
+    return limits;
+  };
+  const std::vector<Case> cases = {
+      // Scalars and plain arrays at the top and inside a nested buffer (which
+      // is itself an element).
+      {"elements", only(40, 100, 100),
+       [](int32_t n) { return Repeat({0x41}, n - 10) + Nested(Repeat({0x93, 1, 2}, 9)); }},
+      {"nested buffers", only(1000, 12, 100),
+       [](int32_t n) { return Repeat(Nested({}), n - 2) + Nested(Nested({0x41})); }},
+      {"counted arrays", only(1000, 100, 7),
+       [](int32_t n) { return Repeat({0xA2, 0x07}, n - 1) + Nested({0xA3, 1, 2}) + Bytes{0xA1}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitsScope scope(c.limits);
+    const int32_t limit = c.name == "elements"         ? c.limits.MaxElements
+                          : c.name == "nested buffers" ? c.limits.MaxNestedBuffers
+                                                       : c.limits.MaxCountedArrays;
+    EXPECT_TRUE(DecodesBothWays(c.input(limit)));
+    EXPECT_FALSE(DecodesBothWays(c.input(limit + 1)));
+    // The budget is per top-level decode: the next one has all of it again.
+    EXPECT_TRUE(DecodesBothWays(c.input(limit)));
+  }
+}
+
+// A million empty nested buffers (4 MB) once took 620 MiB of heap: refused
+// now, having built a few MiB at most.
+TEST(MemoryBufferDecodeLimitsTest, ManyEmptyNestedBuffersAreRefusedCheaply) {
+  Bytes bytes = Repeat(Nested({}), 1000000);
+  uint64_t built = 0;
+  {
+    AllocationProbe::Scope probe;
+    MemoryBuffer buffer;
+    EXPECT_FALSE(buffer.ReadFrom(ByteArraySegment(bytes)));
+    EXPECT_EQ(buffer.Count(), 0);
+    built = probe.Total();
+  }
+  EXPECT_LT(built, uint64_t(16) << 20);
+
+  CollectableByteArraySegmentWrapper* source = CollectableByteArraySegmentWrapper::CopyOf(ByteArraySegment(bytes));
+  IMemoryBufferHolder* holder = nullptr;
+  {
+    AllocationProbe::Scope probe;
+    EXPECT_FALSE(MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
+                                                             static_cast<IByteArray*>(source), holder));
+    built = probe.Total();
+  }
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_EQ(source->RefCount(), 1);
+  source->Release();
+  EXPECT_LT(built, uint64_t(16) << 20);
+
+  // Within the limit they decode, each without element storage of its own.
+  Bytes within = Repeat(Nested({}), 4000);
+  MemoryBuffer buffer;
+  {
+    AllocationProbe::Scope probe;
+    ASSERT_TRUE(buffer.ReadFrom(ByteArraySegment(within)));
+    built = probe.Total();
+  }
+  EXPECT_EQ(buffer.Count(), 4000);
+  EXPECT_EQ(buffer.Size(), 16000);
+  // The top-level ring and the buffer objects, no rings of the nested ones.
+  EXPECT_LT(built, uint64_t(4000) * (sizeof(Shared::Buffer::MemoryBufferAsHolder) + 32) + (uint64_t(256) << 10));
+  buffer.Clear();
+}
+
+// A buffer that once held a huge message gives its storage back when
+// cleared, so that pooled buffers do not keep it.
+TEST(MemoryBufferDecodeLimitsTest, AClearedBufferKeepsNoHugeStorage) {
+  Bytes many = Repeat({0x41}, 100000);
+  MemoryBuffer buffer;
+  ASSERT_TRUE(buffer.ReadFrom(ByteArraySegment(many)));
+  EXPECT_EQ(buffer.Count(), 100000);
+  buffer.Clear();
+  uint64_t built = 0;
+  {
+    AllocationProbe::Scope probe;
+    buffer.PushInt32(1, false);
+    built = probe.Total();
+  }
+  // The first push makes a small ring again.
+  EXPECT_GT(built, 0u);
+  EXPECT_LE(built, uint64_t(MemoryBuffer::KeptCapacity) * sizeof(Shared::Buffer::BufferElement));
+  // A small one is kept.
+  buffer.Clear();
+  {
+    AllocationProbe::Scope probe;
+    buffer.PushInt32(1, false);
+    built = probe.Total();
+  }
+  EXPECT_EQ(built, 0u);
+}
+
+// The default limits are far above what honest messages hold.
+TEST(MemoryBufferDecodeLimitsTest, DefaultsAndSettings) {
+  const MemoryBuffer::DecodeLimits defaults = MemoryBuffer::Limits();
+  EXPECT_EQ(defaults.MaxElements, 1 << 20);
+  EXPECT_EQ(defaults.MaxNestedBuffers, 1 << 14);
+  EXPECT_EQ(defaults.MaxCountedArrays, 1 << 14);
+  Bytes big = Repeat({0x41}, 200000);
+  EXPECT_TRUE(DecodesBothWays(big));
+  {
+    LimitsScope none(MemoryBuffer::DecodeLimits{-5, -1, 0});
+    EXPECT_EQ(MemoryBuffer::Limits().MaxElements, 0);
+    EXPECT_TRUE(DecodesBothWays({}));  // nothing to build
+    EXPECT_FALSE(DecodesBothWays({0x41}));
+  }
+  EXPECT_EQ(MemoryBuffer::Limits().MaxElements, 1 << 20);
+}
