@@ -781,6 +781,22 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 template <class T>
 bool ParseFloating(std::string_view text, T& out) {
+  // The common plain form ("12.5", "-3", "1E-05") in one library call; any
+  // other text (white space, "+", ".5", names, out of range) takes the full
+  // path below, which gives the same value for the plain form.
+  if (text.size() >= 1 && text.size() <= 64) {
+    const char* first = text.data();
+    const char* end = first + text.size();
+    const char* digit = *first == '-' ? first + 1 : first;
+    if (digit < end && *digit >= '0' && *digit <= '9' && end[-1] >= '0' && end[-1] <= '9') {
+      T value{};
+      const auto r = std::from_chars(first, end, value, std::chars_format::general);
+      if (r.ptr == end && r.ec == std::errc()) {
+        out = value;
+        return true;
+      }
+    }
+  }
   std::string_view s = TrimWhite(text);
   bool negative = false;
   std::string_view body = s;

@@ -125,10 +125,10 @@ bool CStorageSerializer::loadFromXmlReader(const std::string& file, StorageFolde
 bool CStorageSerializer::loadFromXDocument(const std::string& file, StorageFolder& strg_folder,
                                            bool createRootFolder, bool rootFilename) {
   XmlDocument doc;
-  std::vector<char> bytes;
+  XmlText text;
   try {
-    bytes = Xml::ReadFile(file);
-    Xml::ParseInPlace(doc, bytes);
+    text = Xml::ReadFile(file);
+    Xml::ParseInPlace(doc, text);
   } catch (const std::exception& e) {
     LogLoadFailure(file, e);
     return false;

@@ -24,6 +24,8 @@ bool FolderItems::AddItem(StorageItemPtr item, bool checkUniqName) {
     LogFront::e("Dublicate item name");
     return false;
   }
+  // Most folders hold a handful of items: one allocation for them.
+  if (mItems.capacity() == 0) mItems.reserve(4);
   mItems.push_back(std::move(item));
   return true;
 }

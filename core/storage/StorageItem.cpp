@@ -4,6 +4,7 @@
 
 #include "core/Exceptions.h"
 #include "core/diag/LogFront.h"
+#include "core/storage/ItemSlabs.h"
 #include "core/storage/StorageBinary.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
@@ -68,7 +69,7 @@ bool StorageItem::CheckTag(std::string_view elementName) const {
 
 bool StorageItem::Deserialize(const XmlElement& element, uint32_t) {
   if (!CheckTag(element.name())) return false;
-  if (const pugi::xml_attribute name = element.attribute("name")) mName = std::string(name.value());
+  if (const pugi::xml_attribute name = element.attribute("name")) mName.emplace(name.value());
   return true;
 }
 
@@ -78,7 +79,7 @@ bool StorageItem::Deserialize(XmlReader& reader, uint32_t) {
     return false;
   }
   if (!CheckTag(reader.Name())) return false;
-  if (const char* name = reader.GetAttribute("name")) mName = std::string(name);
+  if (const char* name = reader.GetAttribute("name")) mName.emplace(name);
   return true;
 }
 
@@ -104,33 +105,34 @@ void StorageItem::SerializeValue(XmlContainer container, std::string_view text) 
 }
 
 StorageItemPtr StorageItem::Build(std::string_view tag) {
-  // By first letter, then the whole tag: this runs once per element read.
-  switch (tag.empty() ? '\0' : tag[0]) {
-    case 'b':
-      if (tag == StorageBool::StorageTag) return std::make_shared<StorageBool>();
-      if (tag == StorageByte::StorageTag) return std::make_shared<StorageByte>();
+  // By length and first letter, then the whole tag: this runs once per
+  // element read.
+  const auto is = [&](std::string_view known) { return tag == known; };
+  switch (tag.size()) {
+    case 3:
+      if (is(StorageInt::StorageTag)) return Detail::MakeSlabItem<StorageInt>();
+      if (is(StorageString::StorageTag)) return Detail::MakeSlabItem<StorageString>();
       break;
-    case 'd':
-      if (tag == StorageDouble::StorageTag) return std::make_shared<StorageDouble>();
+    case 4:
+      if (tag[0] == 'b') {
+        if (is(StorageBool::StorageTag)) return Detail::MakeSlabItem<StorageBool>();
+        if (is(StorageByte::StorageTag)) return Detail::MakeSlabItem<StorageByte>();
+      } else {
+        if (is(StorageUInt::StorageTag)) return Detail::MakeSlabItem<StorageUInt>();
+        if (is(StorageBinary::StorageTag)) return Detail::MakeSlabItem<StorageBinary>();
+      }
       break;
-    case 'f':
-      if (tag == StorageFolder::StorageTag) return std::make_shared<StorageFolder>();
-      if (tag == StorageFloat::StorageTag) return std::make_shared<StorageFloat>();
-      if (tag == StorageBinary::StorageTag) return std::make_shared<StorageBinary>();
+    case 5:
+      if (is(StorageFloat::StorageTag)) return Detail::MakeSlabItem<StorageFloat>();
+      if (is(StorageInt64::StorageTag)) return Detail::MakeSlabItem<StorageInt64>();
       break;
-    case 'i':
-      if (tag == StorageInt::StorageTag) return std::make_shared<StorageInt>();
-      if (tag == StorageInt64::StorageTag) return std::make_shared<StorageInt64>();
+    case 6:
+      if (tag[0] == 'f' && is(StorageFolder::StorageTag)) return Detail::MakeSlabItem<StorageFolder>();
+      if (is(StorageDouble::StorageTag)) return Detail::MakeSlabItem<StorageDouble>();
+      if (is(StorageUInt64::StorageTag)) return Detail::MakeSlabItem<StorageUInt64>();
       break;
-    case 's':
-      if (tag == StorageString::StorageTag) return std::make_shared<StorageString>();
-      break;
-    case 'u':
-      if (tag == StorageUInt::StorageTag) return std::make_shared<StorageUInt>();
-      if (tag == StorageUInt64::StorageTag) return std::make_shared<StorageUInt64>();
-      break;
-    case '#':
-      if (tag == "#comment") return nullptr;
+    case 8:
+      if (is("#comment")) return nullptr;
       break;
     default: break;
   }
@@ -140,17 +142,17 @@ StorageItemPtr StorageItem::Build(std::string_view tag) {
 
 StorageItemPtr StorageItem::Build(eStags kind) {
   switch (kind) {
-    case eStags::eSTAG_FILE: return std::make_shared<StorageBinary>();
-    case eStags::eSTAG_FOLDER: return std::make_shared<StorageFolder>();
-    case eStags::eSTAG_STR: return std::make_shared<StorageString>();
-    case eStags::eSTAG_BOOL: return std::make_shared<StorageBool>();
-    case eStags::eSTAG_BYTE: return std::make_shared<StorageByte>();
-    case eStags::eSTAG_INT: return std::make_shared<StorageInt>();
-    case eStags::eSTAG_UINT: return std::make_shared<StorageUInt>();
-    case eStags::eSTAG_FLOAT: return std::make_shared<StorageFloat>();
-    case eStags::eSTAG_DOUBLE: return std::make_shared<StorageDouble>();
-    case eStags::eSTAG_INT64: return std::make_shared<StorageInt64>();
-    case eStags::eSTAG_UINT64: return std::make_shared<StorageUInt64>();
+    case eStags::eSTAG_FILE: return Detail::MakeSlabItem<StorageBinary>();
+    case eStags::eSTAG_FOLDER: return Detail::MakeSlabItem<StorageFolder>();
+    case eStags::eSTAG_STR: return Detail::MakeSlabItem<StorageString>();
+    case eStags::eSTAG_BOOL: return Detail::MakeSlabItem<StorageBool>();
+    case eStags::eSTAG_BYTE: return Detail::MakeSlabItem<StorageByte>();
+    case eStags::eSTAG_INT: return Detail::MakeSlabItem<StorageInt>();
+    case eStags::eSTAG_UINT: return Detail::MakeSlabItem<StorageUInt>();
+    case eStags::eSTAG_FLOAT: return Detail::MakeSlabItem<StorageFloat>();
+    case eStags::eSTAG_DOUBLE: return Detail::MakeSlabItem<StorageDouble>();
+    case eStags::eSTAG_INT64: return Detail::MakeSlabItem<StorageInt64>();
+    case eStags::eSTAG_UINT64: return Detail::MakeSlabItem<StorageUInt64>();
     default: break;
   }
   LogFront::e("Unknown storage tag: {0}", StagName(kind));

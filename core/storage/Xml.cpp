@@ -1,6 +1,7 @@
 #include "core/storage/Xml.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,19 +42,32 @@ void LineOf(const char* data, size_t size, ptrdiff_t offset, int32_t& line, int3
 
 }  // namespace
 
-std::vector<char> ReadFile(const std::string& path) {
+XmlText ReadFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw IOException("Access to the path '" + path + "' is denied.");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw IOException("Could not find or open file '" + path + "'.");
-  std::vector<char> bytes;
-  char chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const std::uintmax_t expected = std::filesystem::file_size(path, ec);
+  const size_t planned = !ec && expected < (std::uintmax_t(1) << 40) ? static_cast<size_t>(expected) : 0;
+  XmlText text = XmlText::OfSize(planned);
+  const size_t got = std::fread(text.Data(), 1, planned, file);
+  text.Shrink(got);
+  if (got == planned) {
+    // A file that grew since its size was taken (or of no known size) still
+    // comes in whole.
+    char chunk[65536];
+    size_t more = 0;
+    while ((more = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+      XmlText longer = XmlText::OfSize(text.Size() + more);
+      std::memcpy(longer.Data(), text.Data(), text.Size());
+      std::memcpy(longer.Data() + text.Size(), chunk, more);
+      text = std::move(longer);
+    }
+  }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) throw IOException("Could not read file '" + path + "'.");
-  return bytes;
+  return text;
 }
 
 void Parse(XmlDocument& doc, const void* data, size_t size) {
@@ -61,28 +75,69 @@ void Parse(XmlDocument& doc, const void* data, size_t size) {
   if (!result) Raise(result, static_cast<const char*>(data), size);
 }
 
-void ParseInPlace(XmlDocument& doc, std::vector<char>& bytes) {
+void ParseInPlace(XmlDocument& doc, XmlText& text) {
   // The parser takes the buffer's last character as its end mark: a closing
   // zero gives the same reading as a parse from a copy, so that a zero byte
   // inside the text ends it in both (and "<a/" + zero + ">" is no element).
-  const size_t size = bytes.size();
-  bytes.push_back('\0');
-  const pugi::xml_parse_result result = doc.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions);
-  if (!result) Raise(result, bytes.data(), size);
+  text.Data()[text.Size()] = '\0';
+  const pugi::xml_parse_result result = doc.load_buffer_inplace(text.Data(), text.Size() + 1, kParseOptions);
+  if (!result) Raise(result, text.Data(), text.Size());
 }
 
-std::string_view LocalName(const XmlElement& element) {
-  const std::string_view name = element.name();
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+std::string_view LocalName(std::string_view name) {
+  // Tags are a few characters long: a plain loop beats a library call here.
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
 }
+
+std::string_view LocalName(const XmlElement& element) { return LocalName(element.name()); }
 
 }  // namespace Xml
 
-XmlReader::XmlReader(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
+XmlText::XmlText(std::string_view bytes) : XmlText(OfSize(bytes.size())) {
+  if (!bytes.empty()) std::memcpy(mData.get(), bytes.data(), bytes.size());
+}
+
+XmlText XmlText::OfSize(size_t size) {
+  XmlText text;
+  text.mData.reset(new char[size + 1]);
+  text.mSize = size;
+  return text;
+}
 
 std::unique_ptr<XmlReader> XmlReader::FromFile(const std::string& path) {
   return std::make_unique<XmlReader>(Xml::ReadFile(path));
+}
+
+void XmlReader::MoveTo(pugi::xml_node node, bool atEndTag) {
+  mNode = node;
+  mHasContent = false;
+  mName = {};
+  switch (node.type()) {
+    case pugi::node_element:
+      mType = atEndTag ? XmlNodeType::EndElement : XmlNodeType::Element;
+      mName = node.name();
+      if (atEndTag) break;
+      mHasContent = static_cast<bool>(node.first_child());
+      break;
+    case pugi::node_pcdata: mType = XmlNodeType::Text; mName = "#text"; break;
+    case pugi::node_cdata: mType = XmlNodeType::CDATA; mName = "#cdata-section"; break;
+    case pugi::node_comment: mType = XmlNodeType::Comment; mName = "#comment"; break;
+    case pugi::node_pi: mType = XmlNodeType::ProcessingInstruction; mName = node.name(); break;
+    case pugi::node_declaration: mType = XmlNodeType::XmlDeclaration; break;
+    case pugi::node_doctype: mType = XmlNodeType::DocumentType; break;
+    default: mType = XmlNodeType::None; break;
+  }
+}
+
+void XmlReader::MoveToEnd() {
+  mEof = true;
+  mNode = pugi::xml_node();
+  mHasContent = false;
+  mType = XmlNodeType::None;
+  mName = {};
 }
 
 bool XmlReader::Read() {
@@ -90,81 +145,52 @@ bool XmlReader::Read() {
   if (!mParsed) {
     mParsed = true;
     try {
-      Xml::ParseInPlace(mDoc, mBytes);
+      Xml::ParseInPlace(mDoc, mText);
     } catch (...) {
-      mEof = true;
+      MoveToEnd();
       throw;
     }
-    mNode = mDoc.first_child();
     mDepth = 0;
-    if (!mNode) mEof = true;
-    return !mEof;
+    const pugi::xml_node first = mDoc.first_child();
+    if (!first) {
+      MoveToEnd();
+      return false;
+    }
+    MoveTo(first, false);
+    return true;
   }
-  if (mNode.type() == pugi::node_element && !mAtEndTag && mNode.first_child()) {
-    mNode = mNode.first_child();
+  if (mHasContent) {
+    MoveTo(mNode.first_child(), false);
     ++mDepth;
     return true;
   }
   if (const pugi::xml_node next = mNode.next_sibling()) {
-    mNode = next;
-    mAtEndTag = false;
+    MoveTo(next, false);
     return true;
   }
   const pugi::xml_node parent = mNode.parent();
   if (!parent || parent.type() == pugi::node_document) {
-    mEof = true;
-    mNode = pugi::xml_node();
-    mAtEndTag = false;
+    MoveToEnd();
     return false;
   }
-  mNode = parent;
-  mAtEndTag = true;
+  MoveTo(parent, true);
   --mDepth;
   return true;
 }
 
-XmlNodeType XmlReader::NodeType() const {
-  if (mEof || !mNode) return XmlNodeType::None;
-  switch (mNode.type()) {
-    case pugi::node_element: return mAtEndTag ? XmlNodeType::EndElement : XmlNodeType::Element;
-    case pugi::node_pcdata: return XmlNodeType::Text;
-    case pugi::node_cdata: return XmlNodeType::CDATA;
-    case pugi::node_comment: return XmlNodeType::Comment;
-    case pugi::node_pi: return XmlNodeType::ProcessingInstruction;
-    case pugi::node_declaration: return XmlNodeType::XmlDeclaration;
-    case pugi::node_doctype: return XmlNodeType::DocumentType;
-    default: return XmlNodeType::None;
-  }
-}
-
-std::string_view XmlReader::Name() const {
-  switch (NodeType()) {
-    case XmlNodeType::Element:
-    case XmlNodeType::EndElement:
-    case XmlNodeType::ProcessingInstruction: return mNode.name();
-    case XmlNodeType::Text: return "#text";
-    case XmlNodeType::CDATA: return "#cdata-section";
-    case XmlNodeType::Comment: return "#comment";
-    default: return {};
-  }
-}
-
-std::string_view XmlReader::LocalName() const {
-  const std::string_view name = Name();
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-bool XmlReader::IsEmptyElement() const { return NodeType() == XmlNodeType::Element && !mNode.first_child(); }
+std::string_view XmlReader::LocalName() const { return Xml::LocalName(mName); }
 
 const char* XmlReader::GetAttribute(const char* name) const {
-  if (NodeType() != XmlNodeType::Element) return nullptr;
+  if (mType != XmlNodeType::Element) return nullptr;
   const pugi::xml_attribute attribute = mNode.attribute(name);
   return attribute ? attribute.value() : nullptr;
 }
 
 void XmlReader::SkipToEndElement() {
-  if (NodeType() == XmlNodeType::Element && mNode.first_child()) mAtEndTag = true;
+  if (mHasContent) {
+    mHasContent = false;
+    mType = XmlNodeType::EndElement;
+  }
 }
 
 }  // namespace Shared::Storage

@@ -36,6 +36,27 @@ class XmlException : public std::runtime_error {
   int32_t mLinePosition;
 };
 
+// The bytes of an XML text, with room after them for the zero the parser
+// closes the text with.
+class XmlText {
+ public:
+  XmlText() = default;
+  explicit XmlText(std::string_view bytes);
+  explicit XmlText(const std::vector<char>& bytes) : XmlText(std::string_view(bytes.data(), bytes.size())) {}
+  // Room for `size` bytes (their content undefined) and the closing zero.
+  static XmlText OfSize(size_t size);
+
+  char* Data() { return mData.get(); }
+  const char* Data() const { return mData.get(); }
+  size_t Size() const { return mSize; }
+  // Keeps the first `size` bytes (no more than there are).
+  void Shrink(size_t size) { mSize = size < mSize ? size : mSize; }
+
+ private:
+  std::unique_ptr<char[]> mData;
+  size_t mSize = 0;
+};
+
 namespace Xml {
 
 // Parse options of both readers: character and entity references, CDATA,
@@ -45,15 +66,16 @@ inline constexpr unsigned int kParseOptions = pugi::parse_default;
 
 // The whole content of a file. Raises IOException when it cannot be opened
 // or read (a missing file, a directory, no access).
-std::vector<char> ReadFile(const std::string& path);
+XmlText ReadFile(const std::string& path);
 
 // Parses `size` bytes into `doc` (encoding from the byte-order mark or the
 // declaration, UTF-8 otherwise). Raises XmlException on malformed XML.
 void Parse(XmlDocument& doc, const void* data, size_t size);
-// The same over `bytes`, which the document keeps using: they must outlive it.
-void ParseInPlace(XmlDocument& doc, std::vector<char>& bytes);
+// The same over `text`, which the document keeps using: it must outlive it.
+void ParseInPlace(XmlDocument& doc, XmlText& text);
 
 // The element's name after any prefix ("x:int" -> "int").
+std::string_view LocalName(std::string_view name);
 std::string_view LocalName(const XmlElement& element);
 
 }  // namespace Xml
@@ -79,7 +101,8 @@ enum class XmlNodeType : uint8_t {
 class XmlReader {
  public:
   // Over the given bytes (the reader keeps them).
-  explicit XmlReader(std::vector<char> bytes);
+  explicit XmlReader(XmlText text) : mText(std::move(text)) {}
+  explicit XmlReader(const std::vector<char>& bytes) : mText(bytes) {}
   // Over a file's bytes; raises IOException when the file cannot be read.
   static std::unique_ptr<XmlReader> FromFile(const std::string& path);
 
@@ -89,13 +112,13 @@ class XmlReader {
   // Moves to the next node; false (and Eof) after the last one.
   bool Read();
   bool Eof() const { return mEof; }
-  XmlNodeType NodeType() const;
+  XmlNodeType NodeType() const { return mType; }
   // The element's name; "#text", "#cdata-section", "#comment" for those
   // nodes; the target of a processing instruction; empty otherwise.
-  std::string_view Name() const;
+  std::string_view Name() const { return mName; }
   // Name() after any prefix ("x:int" -> "int").
   std::string_view LocalName() const;
-  bool IsEmptyElement() const;
+  bool IsEmptyElement() const { return mType == XmlNodeType::Element && !mHasContent; }
   // The attribute's text on an element (not on its end tag), or null.
   const char* GetAttribute(const char* name) const;
   // Elements above the current node (0 for the root element).
@@ -105,11 +128,18 @@ class XmlReader {
   void SkipToEndElement();
 
  private:
-  std::vector<char> mBytes;
+  void MoveTo(pugi::xml_node node, bool atEndTag);
+  void MoveToEnd();
+
+  XmlText mText;
   XmlDocument mDoc;
+  // The current node, what it is, and whether it is an element whose
+  // content comes next.
   pugi::xml_node mNode;
+  XmlNodeType mType = XmlNodeType::None;
+  std::string_view mName;
+  bool mHasContent = false;
   bool mParsed = false;
-  bool mAtEndTag = false;
   bool mEof = false;
   int32_t mDepth = 0;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -666,6 +667,63 @@ TEST(StorageRawDataTest, LengthsAreCheckedAgainstTheBytesLeft) {
   BinaryReader reader(std::vector<uint8_t>{1, 2, 3});
   EXPECT_EQ(reader.ReadBytes(10), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_TRUE(reader.ReadBytes(10).empty());
+}
+
+TEST(StorageXmlTest, LargeFilesAndItemsThatOutliveTheirTree) {
+  TempDir dir;
+  // Well over one read chunk and many item slabs.
+  StorageFolder big("big");
+  for (int32_t i = 0; i < 3000; ++i) {
+    auto sub = std::make_shared<StorageFolder>("f" + std::to_string(i));
+    sub->AddItem(std::make_shared<StorageInt>("i", i));
+    sub->AddItem(std::make_shared<StorageString>("s", std::string(size_t(i % 40), 'x')));
+    big.AddItem(sub);
+  }
+  const std::string file = dir.Path() + "/big.xml";
+  ASSERT_TRUE(CStorageSerializer::saveStorageToFile(file, big));
+  ASSERT_GT(fs::file_size(file), 200000u);
+
+  std::shared_ptr<StorageFolder> kept;
+  StorageItemPtr keptItem;
+  {
+    StorageFolder streamed;
+    ASSERT_TRUE(CStorageSerializer::loadFromFile(file, streamed, false, false));
+    StorageFolder parsed;
+    ASSERT_TRUE(CStorageSerializer::loadFromXDocument(file, parsed, false, false));
+    EXPECT_TRUE(streamed.Equals(big));
+    EXPECT_TRUE(parsed.Equals(big));
+    kept = streamed.GetFolder("f1234");
+    keptItem = parsed.GetFolder("f2999")->GetItem("s");
+  }
+  // The trees are gone; what was kept still reads, and may be let go on
+  // another thread.
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetItemAsInt("i"), 1234);
+  EXPECT_EQ(keptItem->asString(), std::string(2999 % 40, 'x'));
+  std::thread other([moved = std::move(kept), item = std::move(keptItem)]() mutable {
+    EXPECT_EQ(moved->GetItemAsString("s").size(), size_t(1234 % 40));
+    moved.reset();
+    item.reset();
+  });
+  other.join();
+
+  // Trees read on a thread that then ends.
+  std::shared_ptr<StorageFolder> fromThread;
+  std::thread loader([&] {
+    auto root = std::make_shared<StorageFolder>();
+    EXPECT_TRUE(CStorageSerializer::loadFromFile(file, *root, false, false));
+    fromThread = root->GetFolder("f7");
+  });
+  loader.join();
+  ASSERT_NE(fromThread, nullptr);
+  EXPECT_EQ(fromThread->GetItemAsInt("i"), 7);
+
+  // An empty file holds no tree.
+  const std::string empty = dir.Write("empty.xml", "");
+  EXPECT_THROW(CStorageSerializer::loadFromFile(empty, big, true, false), XmlException);
+  LogCapture log;
+  EXPECT_FALSE(CStorageSerializer::loadFromXDocument(empty, big, true, false));
+  EXPECT_EQ(log.Formatted().at(0), "ERROR Failed to load file \"" + empty + "\", see exception details below");
 }
 
 }  // namespace
