@@ -254,7 +254,8 @@ TEST(EntityModel, WholeStateBlocksUpToSeventyNineBytes) {
   out->Attach(sender);
   in->Attach(receiver);
   std::vector<EventUnion*> sent;
-  sender->ChangeableComponents().SubscribeComponentChanged([&](ComponentId, EventUnion* evt) { sent.push_back(evt); });
+  const auto subscription = sender->ChangeableComponents().SubscribeComponentChanged(
+      [&](ComponentId, EventUnion* evt) { sent.push_back(evt); });
 
   out->Change(79);
   ASSERT_EQ(sent.size(), 1u);
@@ -271,6 +272,7 @@ TEST(EntityModel, WholeStateBlocksUpToSeventyNineBytes) {
   EXPECT_TRUE(sent[1]->BattleItemsTmp().IsNull());
   in->ApplyChangeEvent(sent[1]);
   EXPECT_EQ(in->Bytes.size(), 79u) << "an empty block changes nothing";
+  sender->ChangeableComponents().UnsubscribeComponentChanged(subscription);
 
   out->Release();
   in->Release();
