@@ -208,7 +208,8 @@ uint8_t UnitAnimationStateComponent::PackSpeed(float speed) {
   float clamped = speed;
   if (!(clamped > 0.0f)) clamped = 0.0f;
   if (clamped > 2.549999952f) clamped = 2.549999952f;
-  return uint8_t(uint32_t(clamped * 100.0f));
+  // In double: the float product of 2.55 and 100 rounds up to 255.
+  return uint8_t(uint32_t(double(clamped) * 100.0));
 }
 
 void UnitAnimationStateComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
