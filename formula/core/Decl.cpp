@@ -36,46 +36,46 @@ namespace Logic = CommonOperations::BoolLogic;
 }  // namespace
 
 std::span<IType* const> Decl::ListTypes() {
-  static const std::array<IType*, 8> types = {Types::Any,    Types::Bool,  Types::Int,
+  static const std::array<IType*, 8> mCoreTypes = {Types::Any,    Types::Bool,  Types::Int,
                                               Types::Real,   Types::String, Types::Array,
                                               TypePropertyType::Instance, TypeFunctionType::Instance};
-  return types;
+  return mCoreTypes;
 }
 
 const std::vector<Decl::TypeProducer<IValue>>& Decl::ListValues() {
   using P = TypeProducer<IValue>;
-  static const std::vector<P> list = {
+  static const std::vector<P> mCoreValues = {
       P::New<BoolValue>("Bool"),     P::New<IntValue>("Int"),     P::New<RealValue>("Real"),
       P::New<StringValue>("String"), P::New<ArrayValue>("Array"), P::New<VarValue>("Variable"),
   };
-  return list;
+  return mCoreValues;
 }
 
 const std::vector<Decl::TypeProducer<IRunTimeToken>>& Decl::ListSpecialTokens() {
   using P = TypeProducer<IRunTimeToken>;
-  static const std::vector<P> list = {
+  static const std::vector<P> mCoreSpecialRTokens = {
       P::New<Ops::SemicolonOp>(";"),           P::New<Ops::DotOp>("."),
       P::New<Ops::TypeProperty>("TypeProp"),   P::New<Ops::TypeFunction>("TypeFunc"),
       P::New<Ops::Constant>("Constant"),       P::New<Ops::Variable>("Variable"),
       P::New<Ops::Array>("Array"),             P::New<Ops::ExternalConstant>("ExtVariable"),
       P::New<Ops::ExternalFunction>("ExtFunction"),
   };
-  return list;
+  return mCoreSpecialRTokens;
 }
 
 const std::vector<Decl::TypeProducer<IUnaryOp>>& Decl::ListUnaryOps() {
   using P = TypeProducer<IUnaryOp>;
-  static const std::vector<P> list = {
+  static const std::vector<P> mCoreUOps = {
       P::New<Logic::Not>("!"),
       P::New<Ops::SumUOp>("+"),
       P::New<Ops::SubUOp>("-"),
   };
-  return list;
+  return mCoreUOps;
 }
 
 const std::vector<Decl::TypeProducer<IBinaryOp>>& Decl::ListBinaryOps() {
   using P = TypeProducer<IBinaryOp>;
-  static const std::vector<P> list = {
+  static const std::vector<P> mCoreBinOps = {
       P::New<Logic::And>("&&"),
       P::New<Logic::Or>("||"),
       P::New<Ops::GreaterOp>(">"),
@@ -92,12 +92,12 @@ const std::vector<Decl::TypeProducer<IBinaryOp>>& Decl::ListBinaryOps() {
       P::New<Ops::PowerOp>("^"),
       P::New<Ops::DivModulusOp>("%"),
   };
-  return list;
+  return mCoreBinOps;
 }
 
 const std::vector<Decl::TypeProducer<IFunction>>& Decl::ListFunctions() {
   using P = TypeProducer<IFunction>;
-  static const std::vector<P> list = {
+  static const std::vector<P> mCoreFunctions = {
       P::New<Ops::If>("if"),           P::New<Logic::Equal>("equal"),   P::New<Ops::Max>("max"),
       P::New<Ops::Min>("min"),         P::New<Ops::Abs>("abs"),         P::New<Ops::Sin>("sin"),
       P::New<Ops::ASin>("asin"),       P::New<Ops::SinH>("sinh"),       P::New<Ops::Cos>("cos"),
@@ -108,7 +108,7 @@ const std::vector<Decl::TypeProducer<IFunction>>& Decl::ListFunctions() {
       P::New<Ops::SetBit>("setBit"),   P::New<Ops::ClearBit>("clearBit"), P::New<Ops::BitsCount>("bitsCount"),
       P::New<Ops::GetBitNum>("getBitNum"), P::New<Ops::ClearBitNum>("clearBitNum"),
   };
-  return list;
+  return mCoreFunctions;
 }
 
 Ref<IConstant> Decl::NewConstant(Ref<IValue> value) { return MakeRef<Ops::Constant>(std::move(value)); }

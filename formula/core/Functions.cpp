@@ -173,20 +173,20 @@ uint32_t WordArg(int32_t overloadId, ValueSpan args) {
 }
 
 const OverloadTable& RealTable() {
-  static const OverloadTable table = {{Types::Real}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Real}};
+  return mOverloads;
 }
 const OverloadTable& IntOrRealTable() {
-  static const OverloadTable table = {{Types::Int}, {Types::Real}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Int}, {Types::Real}};
+  return mOverloads;
 }
 const OverloadTable& IntsOrRealsTable() {
-  static const OverloadTable table = {{Types::Int, Types::Int}, {Types::Real, Types::Real}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Int, Types::Int}, {Types::Real, Types::Real}};
+  return mOverloads;
 }
 const OverloadTable& WordAndBitTable() {
-  static const OverloadTable table = {{Types::Int, Types::Int}, {Types::Real, Types::Int}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Int, Types::Int}, {Types::Real, Types::Int}};
+  return mOverloads;
 }
 
 }  // namespace
@@ -201,8 +201,8 @@ uint32_t RealToWord(double value) {
 // The built-in functions.
 
 const OverloadTable& If::Table() const {
-  static const OverloadTable table = {{Types::Bool, Types::Any, Types::Any}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Bool, Types::Any, Types::Any}};
+  return mOverloads;
 }
 Ref<IValue> If::Evaluate(int32_t overloadId, IExternalContext*, ValueSpan args) {
   if (overloadId != 0) return Values::NaVRef();
@@ -211,9 +211,9 @@ Ref<IValue> If::Evaluate(int32_t overloadId, IExternalContext*, ValueSpan args) 
 
 namespace BoolLogic {
 const OverloadTable& Equal::Table() const {
-  static const OverloadTable table = {
+  static const OverloadTable mOverloads = {
       {Types::Bool, Types::Bool}, {Types::Int, Types::Int}, {Types::Real, Types::Real}, {Types::String, Types::String}};
-  return table;
+  return mOverloads;
 }
 Ref<IValue> Equal::Evaluate(int32_t overloadId, IExternalContext*, ValueSpan args) {
   switch (overloadId) {
@@ -300,8 +300,8 @@ QUILL_REAL_FUNCTION(Sqrt, std::sqrt(x))
 #undef QUILL_REAL_FUNCTION
 
 const OverloadTable& LogarifmN::Table() const {
-  static const OverloadTable table = {{Types::Real, Types::Real}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Real, Types::Real}};
+  return mOverloads;
 }
 Ref<IValue> LogarifmN::Evaluate(int32_t overloadId, IExternalContext*, ValueSpan args) {
   if (overloadId != 0) return Values::NaVRef();

@@ -108,19 +108,19 @@ std::optional<bool> Equality(IValue* v1, IValue* v2) {
 }
 
 const TypeList& IntRealTypes() {
-  static const TypeList table = {Types::Int, Types::Real};
-  return table;
+  static const TypeList mOverloads = {Types::Int, Types::Real};
+  return mOverloads;
 }
 
 const OverloadTable& NumericOverloads() {
-  static const OverloadTable table = {{Types::Int, Types::Int}, {Types::Real, Types::Real}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Int, Types::Int}, {Types::Real, Types::Real}};
+  return mOverloads;
 }
 
 const OverloadTable& EqualityOverloads() {
-  static const OverloadTable table = {
+  static const OverloadTable mOverloads = {
       {Types::Bool, Types::Bool}, {Types::Int, Types::Int}, {Types::Real, Types::Real}, {Types::String, Types::String}};
-  return table;
+  return mOverloads;
 }
 
 int32_t PlainInt(IValue* v) {
@@ -218,8 +218,8 @@ Ref<IValue> BaseBinaryOp::EvaluateOperands(Ref<IValue>&, IValue* value1, Ref<IVa
 namespace BoolLogic {
 
 const TypeList& Not::PossibleOverloads() const {
-  static const TypeList table = {Types::Bool};
-  return table;
+  static const TypeList mPossibleOverloads = {Types::Bool};
+  return mPossibleOverloads;
 }
 Ref<IValue> Not::Evaluate(int32_t overloadId, IValue* value) {
   if (overloadId != 0 || !Types::Bool->CompareType(value->Type())) return Values::NaVRef();
@@ -231,8 +231,8 @@ Ref<IValue> Not::EvaluateOperand(Ref<IValue>&, IValue* value) {
 }
 
 const OverloadTable& BaseBoolBinaryOp::PossibleOverloads() const {
-  static const OverloadTable table = {{Types::Bool, Types::Bool}};
-  return table;
+  static const OverloadTable mOverloads = {{Types::Bool, Types::Bool}};
+  return mOverloads;
 }
 
 Ref<IValue> And::Evaluate(int32_t overloadId, IValue* value1, IValue* value2) {
@@ -389,9 +389,9 @@ QUILL_ARITHMETIC(PowerOp, IntegerPower(a, b), std::pow(x, y))
 #undef QUILL_ARITHMETIC
 
 const OverloadTable& SumOp::PossibleOverloads() const {
-  static const OverloadTable table = {
+  static const OverloadTable mOverloads = {
       {Types::Int, Types::Int}, {Types::Real, Types::Real}, {Types::String, Types::String}};
-  return table;
+  return mOverloads;
 }
 Ref<IValue> SumOp::Evaluate(int32_t overloadId, IValue* value1, IValue* value2) {
   if (overloadId == 0) return Values::Int(Shared::Numeric::WrapAdd(PlainInt(value1), PlainInt(value2)));
