@@ -153,13 +153,10 @@ void Compiler::ExpressionTopology::AfterDot() {
 
 bool Compiler::ExpressionTopology::Push(TokenClassType nextType) {
   const auto index = size_t(nextType);
-  // The end with a bracket open names the missing closer rather than the
-  // end mark.
-  if (nextType == TokenClassType::Finish && !mBrackets.empty()) {
-    mLastError = "Missing closing brackets ')' or ']'";
-    ClearAll();
-    return false;
-  }
+  // A closer or the end that the open brackets refuse names the brackets
+  // rather than the token class.
+  if (const char* error = BracketError(nextType)) return Refuse(error);
+  if (nextType == TokenClassType::Finish && !mBrackets.empty()) return Refuse("Missing closing brackets ')' or ']'");
   if (index >= mPossibleVariants.size() || !mPossibleVariants[index]) {
     mLastError = "Token type '" + std::string(Core::ToString(nextType)) + "' is not possible in this context";
     return false;
@@ -184,25 +181,12 @@ bool Compiler::ExpressionTopology::Push(TokenClassType nextType) {
       Set(TokenClassType::CloseSquareBracket);
       return true;
     case TokenClassType::CloseBracket:
-    case TokenClassType::CloseSquareBracket: {
-      const bool round = nextType == TokenClassType::CloseBracket;
-      if (mBrackets.empty()) {
-        mLastError = round ? "Too many closed brackets ')'" : "Too many closed brackets ']'";
-        return false;
-      }
-      if (mBrackets.back() != (round ? '(' : '[')) {
-        mLastError = "Brackets mismatch";
-        return false;
-      }
+    case TokenClassType::CloseSquareBracket:
       mBrackets.pop_back();
       ContextEndOrBinOp();
       return true;
-    }
     case TokenClassType::Semicolon:
-      if (!mBrackets.empty()) {
-        mLastError = "Missing closing brackets ')' or ']' before ';'";
-        return false;
-      }
+      if (!mBrackets.empty()) return Refuse("Missing closing brackets ')' or ']' before ';'");
       ContextBegin();
       return true;
     case TokenClassType::UnaryOp:
@@ -223,6 +207,20 @@ bool Compiler::ExpressionTopology::Push(TokenClassType nextType) {
 }
 
 // ---------------------------------------------------------------------------
+
+const char* Compiler::ExpressionTopology::BracketError(TokenClassType closer) const {
+  const bool round = closer == TokenClassType::CloseBracket;
+  if (!round && closer != TokenClassType::CloseSquareBracket) return nullptr;
+  if (mBrackets.empty()) return round ? "Too many closed brackets ')'" : "Too many closed brackets ']'";
+  if (mBrackets.back() != (round ? '(' : '[')) return "Brackets mismatch";
+  return nullptr;
+}
+
+bool Compiler::ExpressionTopology::Refuse(const char* error) {
+  mLastError = error;
+  ClearAll();
+  return false;
+}
 
 std::vector<TokenClassType> Compiler::ExpressionTopology::Parse(std::string_view seq) {
   std::vector<TokenClassType> types;

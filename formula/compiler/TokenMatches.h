@@ -254,6 +254,8 @@ class Compiler::ExpressionTopology {
   // False, with the reason in LastError, when `nextType` may not come here.
   bool Push(TokenClassType nextType);
   const std::string& LastError() const { return mLastError; }
+  // Why the open brackets refuse this closer, or nothing.
+  const char* BracketError(TokenClassType closer) const;
   // Brackets opened and not yet closed.
   int32_t OpenBrackets() const { return static_cast<int32_t>(mBrackets.size()); }
 
@@ -270,6 +272,8 @@ class Compiler::ExpressionTopology {
   void ContextEnd();
   void ContextEndOrBinOp();
   void AfterDot();
+  // A refusal of the brackets: the reason, and nothing possible any more.
+  bool Refuse(const char* error);
 
   std::array<bool, size_t(TokenClassType::COUNT)> mPossibleVariants{};
   std::vector<char> mBrackets;

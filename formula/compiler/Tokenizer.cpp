@@ -41,6 +41,16 @@ TokenSequence Compiler::Tokenizer::Tokenize(std::string_view text) {
       }
       if (found) break;
     }
+    if (!found) {
+      // A closer that the open brackets refuse: say which brackets are wrong.
+      for (const TokenClassType closer : {TokenClassType::CloseBracket, TokenClassType::CloseSquareBracket}) {
+        const char* error = topology.BracketError(closer);
+        if (error == nullptr) continue;
+        for (const auto& match : mTokenFactories[size_t(closer)]) {
+          if (match->TryConstruct(lexeme)) throw Shared::InvalidOperationException(error);
+        }
+      }
+    }
     DBG::Diagnostics::Assert(bool(found), "Token '{0}' is not found or has incorrect type", lexeme);
     if (!found) throw Shared::InvalidOperationException("Invalid token " + lexeme);
     if (!topology.Push(found->ClassType())) throw Shared::InvalidOperationException(topology.LastError());

@@ -228,3 +228,9 @@ std::unique_ptr<BinarySerializer> NewReader(IFactory& factory, Shared::ByteArray
 }
 
 }  // namespace Quill::Serialization
+
+namespace Quill::Serialization {
+template class BaseFactory::SubFactory<Core::IType*>;
+template class BaseFactory::SubFactory<Core::Ref<Core::IValue>>;
+template class BaseFactory::SubFactory<Core::Ref<Core::IRunTimeToken>>;
+}  // namespace Quill::Serialization
