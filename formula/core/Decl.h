@@ -96,9 +96,11 @@ class IFunction : public IRunTimeToken {
 class ITypeProperty : public IConstant {};
 class ITypeFunction : public IFunction {};
 
-// The counting of a token class: one RefObject under the token interface.
+// The counting of a token class: one RefObject beside the token interface.
+// The interface comes first, so that the evaluation's calls through it need
+// no adjustment of the object's address.
 template <class TInterface>
-class TokenImpl : public RefObject, public TInterface {
+class TokenImpl : public TInterface, public RefObject {
  public:
   void AddRef() const final { RefObject::AddRef(); }
   void Release() const final { RefObject::Release(); }

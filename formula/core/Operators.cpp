@@ -170,13 +170,15 @@ int32_t IntegerPower(int32_t a, int32_t b) {
   return Shared::Numeric::TruncToInt32(p);
 }
 
-bool PopOperands(Stack& stack, Ref<IValue>& left, Ref<IValue>& right) {
-  right = stack.Pop();
-  left = stack.Pop();
-  DBG::Diagnostics::Assert(bool(right), "Empty stack detected");
-  DBG::Diagnostics::Assert(bool(left), "Not enough parameters on the stack");
-  return right && left;
-}
+// The token-level evaluation of a built-in binary operator: its own
+// computation called directly.
+#define QUILL_DIRECT_EVALUATE(Name)                                                          \
+  Ref<IValue> Name::Evaluate(ExpressionContext&, Stack& stack, IExternalContext*) {          \
+    Ref<IValue> left;                                                                        \
+    Ref<IValue> right;                                                                       \
+    if (!PopOperands(stack, left, right)) return Values::NaVRef();                           \
+    return Name::EvaluateOperands(left, Casts::Deref(left.Get()), right, Casts::Deref(right.Get())); \
+  }
 
 // ---------------------------------------------------------------------------
 
@@ -216,6 +218,9 @@ Ref<IValue> BaseBinaryOp::EvaluateOperands(Ref<IValue>&, IValue* value1, Ref<IVa
 // ---------------------------------------------------------------------------
 
 namespace BoolLogic {
+
+QUILL_DIRECT_EVALUATE(And)
+QUILL_DIRECT_EVALUATE(Or)
 
 const TypeList& Not::PossibleOverloads() const {
   static const TypeList mPossibleOverloads = {Types::Bool};
@@ -319,6 +324,19 @@ Ref<IValue> AssignOp::Evaluate(ExpressionContext& context, Stack& stack, IExtern
 }
 
 // ---------------------------------------------------------------------------
+
+QUILL_DIRECT_EVALUATE(EqualOp)
+QUILL_DIRECT_EVALUATE(UnequalOp)
+QUILL_DIRECT_EVALUATE(GreaterOp)
+QUILL_DIRECT_EVALUATE(LessOp)
+QUILL_DIRECT_EVALUATE(GreaterOrEqualOp)
+QUILL_DIRECT_EVALUATE(LessOrEqualOp)
+QUILL_DIRECT_EVALUATE(SumOp)
+QUILL_DIRECT_EVALUATE(SubOp)
+QUILL_DIRECT_EVALUATE(MultOp)
+QUILL_DIRECT_EVALUATE(DivOp)
+QUILL_DIRECT_EVALUATE(DivModulusOp)
+QUILL_DIRECT_EVALUATE(PowerOp)
 
 const OverloadTable& EqualOp::PossibleOverloads() const { return EqualityOverloads(); }
 Ref<IValue> EqualOp::Evaluate(int32_t, IValue* value1, IValue* value2) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/diag/Diagnostics.h"
 #include "formula/core/Decl.h"
 #include "formula/core/Expression.h"
 
@@ -51,7 +52,13 @@ class BaseBinaryOp : public TokenImpl<IBinaryOp> {
 
 // Pops a binary operator's operands with its two assertions; false when one
 // is missing.
-bool PopOperands(Stack& stack, Ref<IValue>& left, Ref<IValue>& right);
+inline bool PopOperands(Stack& stack, Ref<IValue>& left, Ref<IValue>& right) {
+  right = stack.Pop();
+  left = stack.Pop();
+  DBG::Diagnostics::Assert(bool(right), "Empty stack detected");
+  DBG::Diagnostics::Assert(bool(left), "Not enough parameters on the stack");
+  return right && left;
+}
 
 // The integer arithmetic of the language.
 int32_t IntegerQuotient(int32_t a, int32_t b);
@@ -78,6 +85,7 @@ class BaseBoolBinaryOp : public BaseBinaryOp {
 class And final : public BaseBoolBinaryOp {
  public:
   using BaseBinaryOp::Evaluate;
+  Ref<IValue> Evaluate(ExpressionContext& context, Stack& stack, IExternalContext* externalContext) override;
   Core::Priority Priority() const override { return Core::Priority::LogicalAnd; }
   Ref<IValue> Evaluate(int32_t overloadId, IValue* value1, IValue* value2) override;
 
@@ -88,6 +96,7 @@ class And final : public BaseBoolBinaryOp {
 class Or final : public BaseBoolBinaryOp {
  public:
   using BaseBinaryOp::Evaluate;
+  Ref<IValue> Evaluate(ExpressionContext& context, Stack& stack, IExternalContext* externalContext) override;
   Core::Priority Priority() const override { return Core::Priority::LogicalOr; }
   Ref<IValue> Evaluate(int32_t overloadId, IValue* value1, IValue* value2) override;
 
@@ -131,6 +140,8 @@ class AssignOp final : public TokenImpl<IBinaryOp> {
   class Name final : public BaseBinaryOp {                                                                     \
    public:                                                                                                     \
     using BaseBinaryOp::Evaluate;                                                                              \
+    /* The common evaluation without a second virtual call. */                                                \
+    Ref<IValue> Evaluate(ExpressionContext& context, Stack& stack, IExternalContext* externalContext) override;  \
     Core::Priority Priority() const override { return Core::Priority::PriorityName; }                         \
     const OverloadTable& PossibleOverloads() const override;                                                   \
     Ref<IValue> Evaluate(int32_t overloadId, IValue* value1, IValue* value2) override;                         \

@@ -1,7 +1,11 @@
 #include "formula/core/RefObject.h"
 
+#include <type_traits>
+
 #include <new>
 #include <vector>
+
+#include "formula/core/Values.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -130,6 +134,17 @@ void RefObject::operator delete(void* p, std::size_t size) noexcept {
 }
 
 void RefObject::Destroy(const RefObject* object) noexcept {
+  // The plain numbers hold nothing: their storage goes back directly.
+  switch (object->mTag) {
+    case Tag::Int:
+      RefObject::operator delete(const_cast<RefObject*>(object), sizeof(IntValue));
+      return;
+    case Tag::Real:
+      RefObject::operator delete(const_cast<RefObject*>(object), sizeof(RealValue));
+      return;
+    default:
+      break;
+  }
   ThreadHeap& heap = tHeap;
   if (heap.destroyDepth >= kMaxDestroyDepth) {
     try {
