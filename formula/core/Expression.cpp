@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
+#include "formula/core/ExpressionLane.h"
 #include "formula/serialization/ISerializer.h"
 
 namespace Quill::Core {
@@ -37,15 +38,25 @@ Expression::Expression(std::optional<std::string> expression, TokenList tokens)
 
 Expression::~Expression() {
   // Values left by an evaluation that never finished go before the tokens.
+  DropSlots();
   mStack.Clear();
   mExpressionContext.Collect();
 }
 
-Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
+Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) { return Run(externalContext, true); }
+
+Ref<IValue> Expression::EvaluateTokens(IExternalContext* externalContext) { return Run(externalContext, false); }
+
+Ref<IValue> Expression::Run(IExternalContext* externalContext, bool plainLane) {
   Ref<IValue> result = Values::NaVRef();
   try {
+    size_t first = 0;
+    if (plainLane) {
+      if (!mPrepared) Prepare();
+      first = RunPlain(externalContext);
+    }
     const size_t count = mTokens.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = first; i < count; ++i) {
       Ref<IValue> value = mTokens[i]->Evaluate(mExpressionContext, mStack, externalContext);
       if (value) mStack.Push(std::move(value));
     }
@@ -61,6 +72,7 @@ Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
     return result;
   } catch (const std::exception& e) {
     Shared::Log::wtf("Fail to calculate expression '" + (mExpression ? *mExpression : std::string("unknown")) + "'.", e);
+    DropSlots();
     mStack.Clear();
     mExpressionContext.Collect();
     return result;
@@ -77,6 +89,8 @@ Shared::ByteArray* Expression::Serialize(ISerializer& serializer) {
 
 bool Expression::Deserialize(ISerializer& serializer) {
   mExpression.reset();
+  mPrepared = false;
+  mSteps.clear();
   try {
     serializer.Add(mExpression);
     mTokens.clear();

@@ -124,6 +124,9 @@ class Expression final : public IExpression, public ITokensContainer {
   ~Expression() override;
 
   Ref<IValue> Evaluate(IExternalContext* externalContext) override;
+  // The same token by token, without the plain-number lane (which must give
+  // exactly what this gives).
+  Ref<IValue> EvaluateTokens(IExternalContext* externalContext);
   const TokenList& Tokens() const override { return mTokens; }
   const std::optional<std::string>& Text() const { return mExpression; }
 
@@ -133,11 +136,31 @@ class Expression final : public IExpression, public ITokensContainer {
   // Reads the stored form; false (logged) when the data does not hold one.
   bool Deserialize(ISerializer& serializer);
 
+  // The records of the plain-number lane (ExpressionLane.h).
+  struct Step;
+  struct Slot;
+
  private:
+  // The plain-number lane: constants, outside constants, the arithmetic,
+  // comparison and logic operators and the common numeric functions run over
+  // unboxed numbers, without a value object per intermediate result. At the
+  // first token it cannot take it hands its values to the value stack and
+  // the tokens go on from there.
+  void Prepare();
+  // Runs the lane from the first token; returns the index of the first token
+  // left to the tokens themselves, every value moved to the stack.
+  size_t RunPlain(IExternalContext* externalContext);
+  void HandOver();
+  void DropSlots();
+  Ref<IValue> Run(IExternalContext* externalContext, bool plainLane);
+
   std::optional<std::string> mExpression;
   TokenList mTokens;
   Stack mStack;
   ExpressionContext mExpressionContext;
+  std::vector<Step> mSteps;
+  std::vector<Slot> mSlots;
+  bool mPrepared = false;
 };
 
 }  // namespace Quill::Core

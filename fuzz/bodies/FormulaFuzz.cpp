@@ -61,7 +61,11 @@ std::unique_ptr<Core::IExpression> Rebuild(Core::IExpression& expression) {
   return rebuilt;
 }
 
-void CheckRebuilt(Core::IExpression& expression, const Ref<IValue>& result) {
+// The evaluation's plain-number lane must give what the tokens alone give,
+// and the stored form must read back and evaluate alike.
+void CheckResult(Core::IExpression& expression, const Ref<IValue>& result) {
+  auto& tokens = dynamic_cast<Core::Expression&>(expression);
+  if (!SameResult(result, tokens.EvaluateTokens(&Extensions::VoidContext::Instance()))) __builtin_trap();
   std::unique_ptr<Core::IExpression> rebuilt = Rebuild(expression);
   if (!rebuilt) __builtin_trap();
   if (!SameResult(result, Evaluate(*rebuilt))) __builtin_trap();
@@ -78,7 +82,7 @@ void CompileAndEvaluate(const uint8_t* data, size_t size) {
     return;  // text that does not tokenize
   }
   const Ref<IValue> result = Evaluate(*expression);
-  CheckRebuilt(*expression, result);
+  CheckResult(*expression, result);
 }
 
 void LoadAndEvaluate(const uint8_t* data, size_t size) {
@@ -87,7 +91,7 @@ void LoadAndEvaluate(const uint8_t* data, size_t size) {
       Serialization::BaseFactory::Instance().ExprDeserialize(Shared::ByteArray::Allocate(bytes, 0, int32_t(size)));
   if (!expression) return;
   const Ref<IValue> result = Evaluate(*expression);
-  CheckRebuilt(*expression, result);
+  CheckResult(*expression, result);
 }
 
 }  // namespace Quill::Fuzz

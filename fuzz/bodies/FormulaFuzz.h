@@ -11,12 +11,13 @@ namespace Quill::Fuzz {
 
 // Compiles the bytes as formula text (with the outside names of the Ext self
 // test registered) and evaluates the result with the void context; what
-// compiles must also evaluate alike after a write and a read of its stored
-// form. Traps on a difference.
+// compiles must evaluate alike token by token and after a write and a read
+// of its stored form. Traps on a difference.
 void CompileAndEvaluate(const uint8_t* data, size_t size);
 
 // Reads the bytes as a stored formula and evaluates what reads with the void
-// context; what reads must write and read again and evaluate alike.
+// context; what reads must evaluate alike token by token, and write and
+// read again and evaluate alike.
 void LoadAndEvaluate(const uint8_t* data, size_t size);
 
 }  // namespace Quill::Fuzz
