@@ -5,12 +5,13 @@
 # the tree. A crash fails the script and its input is copied to
 # fuzz/regressions/<name>/ so that it can be committed; a regression test
 # replays those inputs through the same entry function.
-#   FUZZ_SECONDS  seconds per target (default 30)
+#   FUZZ_SECONDS  seconds per target (default 20; never below 10, the whole
+#                 test run must stay well inside its time budget)
 #   FUZZ_TARGETS  names to run (default: every fuzz/fuzz_<name>.cpp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${FUZZ_SECONDS:-30}
+seconds=${FUZZ_SECONDS:-20}
 dir=build/fuzz
 mkdir -p "$dir"
 # The "fuzz" preset: clang, -O1 -g, no tests; its build preset makes fuzz_all.
