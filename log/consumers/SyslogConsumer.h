@@ -53,6 +53,8 @@ class SyslogConsumer final : public Shared::Log::ILogConsumer {
   // True when the consumer has no sender (disabled).
   bool IsOptional() const { return !mEnabled.load(std::memory_order_acquire); }
   const std::string& MachineName() const { return machineName; }
+  // References held now (inspection).
+  int32_t RefCount() const { return mRefCount.load(std::memory_order_acquire); }
 
   void Message(const Shared::Log::MessageData& logMessage) override;
   void AddRef() override;

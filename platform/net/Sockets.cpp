@@ -182,7 +182,7 @@ TcpListener::TcpListener(std::string address, int32_t port) : mAddress(std::move
 
 TcpListener::~TcpListener() { Stop(); }
 
-void TcpListener::Start(int32_t backlog) {
+void TcpListener::Bind() {
   if (mFd >= 0) return;
   CheckPort(mPort, true);
   const sockaddr_in sa = Address(mAddress, mPort);
@@ -195,11 +195,6 @@ void TcpListener::Start(int32_t backlog) {
     ::close(fd);
     Fail("bind " + PeerText(mAddress, mPort), error);
   }
-  if (::listen(fd, backlog > 0 ? backlog : 1) != 0) {
-    const int error = errno;
-    ::close(fd);
-    Fail("listen on " + PeerText(mAddress, mPort), error);
-  }
   sockaddr_in bound{};
   socklen_t len = sizeof(bound);
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
@@ -207,12 +202,26 @@ void TcpListener::Start(int32_t backlog) {
   mFd = fd;
 }
 
-void TcpListener::Stop() { CloseFd(mFd); }
+void TcpListener::Start(int32_t backlog) {
+  if (mListening) return;
+  Bind();
+  if (::listen(mFd, backlog > 0 ? backlog : 1) != 0) {
+    const int error = errno;
+    Stop();
+    Fail("listen on " + PeerText(mAddress, mLocalPort), error);
+  }
+  mListening = true;
+}
 
-bool TcpListener::Pending() const { return mFd >= 0 && WaitFor(mFd, POLLIN, 0); }
+void TcpListener::Stop() {
+  CloseFd(mFd);
+  mListening = false;
+}
+
+bool TcpListener::Pending() const { return IsListening() && WaitFor(mFd, POLLIN, 0); }
 
 std::unique_ptr<TcpStream> TcpListener::AcceptTcpClient(int32_t timeoutMs) {
-  if (mFd < 0) throw SocketException("accept on a stopped listener", EBADF);
+  if (!IsListening()) throw SocketException("accept on a listener that does not listen", EBADF);
   if (!WaitFor(mFd, POLLIN, timeoutMs)) return nullptr;
   sockaddr_in peer{};
   socklen_t len = sizeof(peer);

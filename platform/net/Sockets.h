@@ -86,12 +86,15 @@ class TcpListener {
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
 
-  // Binds and listens with `backlog` pending connections; throws
-  // SocketException.
+  // Binds without listening yet: the port is taken (LocalPort tells it) and
+  // connections to it are refused until Start. Throws SocketException.
+  void Bind();
+  // Binds (unless bound) and listens with `backlog` pending connections;
+  // throws SocketException.
   void Start(int32_t backlog);
   void Stop();
-  bool IsListening() const { return mFd >= 0; }
-  // The bound port (the chosen one for port 0); 0 before Start.
+  bool IsListening() const { return mFd >= 0 && mListening; }
+  // The bound port (the chosen one for port 0); 0 before Bind or Start.
   int32_t LocalPort() const { return mLocalPort; }
 
   // True when a connection waits to be accepted (never blocks).
@@ -104,6 +107,7 @@ class TcpListener {
   std::string mAddress;
   int32_t mPort;
   int mFd = -1;
+  bool mListening = false;
   int32_t mLocalPort = 0;
 };
 
