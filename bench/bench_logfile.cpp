@@ -8,9 +8,10 @@
 //
 // Both sides lose nothing: where the file consumer would drop a message at
 // a full queue (256 segments), the benchmark's consumer tries again, as
-// spdlog's blocking policy waits. The flusher ticks as fast as it can
-// rather than every 100 ms, so that the queue's bound measures the path and
-// not the tick period.
+// spdlog's blocking policy waits. The flusher ticks again at once while
+// there is something to write, and after 50 us otherwise, rather than every
+// 100 ms, so that the queue's bound measures the path and not the tick
+// period.
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,8 +52,9 @@ class FilePipeline final : public Shared::Log::ILogConsumer {
     Warm();
     mThread = std::thread([this] {
       while (!mStop.load(std::memory_order_acquire)) {
+        const int64_t before = mFlusher.CurrentLogSize();
         mFlusher.LogicTick();
-        std::this_thread::yield();
+        if (mFlusher.CurrentLogSize() == before) std::this_thread::sleep_for(std::chrono::microseconds(50));
       }
       mFlusher.LogicTick();
     });

@@ -62,6 +62,11 @@ FileFlusher::~FileFlusher() = default;
 
 Shared::DateTime FileFlusher::Today() const { return mClock->Now().Date(); }
 
+int64_t FileFlusher::CurrentLogSize() const {
+  std::lock_guard<std::mutex> lock(mLock);
+  return _currentLogSize;
+}
+
 std::string FileFlusher::GetNextFileName(const std::string& fileName, Shared::DateTime date) {
   std::string name = fileName + "." + date.ToString("yyyy.MM.dd");
   if (!fs::exists(name)) return name;

@@ -65,6 +65,8 @@ class FileFlusher final : public Shared::IPeriodicLogic {
   static std::string GetNextFileName(const std::string& fileName, Shared::DateTime date);
 
   const std::string& CurrentLogFileName() const { return _currentLogFileName; }
+  // Bytes in the current file (inspection; any thread).
+  int64_t CurrentLogSize() const;
 
  private:
   Shared::DateTime Today() const;
@@ -84,7 +86,7 @@ class FileFlusher final : public Shared::IPeriodicLogic {
   int64_t _currentLogSize = 0;
   Shared::ILogicDriverCtl* _driver = nullptr;
   const Shared::IDateTimeProvider* mClock;
-  std::mutex mLock;
+  mutable std::mutex mLock;
   bool mStopped = false;
 };
 
