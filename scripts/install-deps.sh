@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev
+  zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev libzip-dev
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(
