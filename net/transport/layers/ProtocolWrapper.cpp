@@ -245,7 +245,18 @@ void HandlerWrapper::OnConnected(IAckRawClientEndpoint* endPoint) {
 void HandlerWrapper::OnReceived(IMemoryBufferHolder* receivedBuffer) {
   if (receivedBuffer == nullptr) return;
   AccessorScope access(receivedBuffer);
-  if (mLogic->ProcessReceivedData(access.Buffer())) {
+  bool processed = false;
+  try {
+    processed = mLogic->ProcessReceivedData(access.Buffer());
+  } catch (const std::exception& e) {
+    // Data the logic cannot even process ends the connection, then the
+    // error goes on to the inner server.
+    if (IAckRawClientEndpoint* ep = mWrappedEndpoint.load(std::memory_order_seq_cst)) {
+      ep->Disconnect(MakeReason<StopReasons::ExceptionFail>("???", e, "Failed to process received data"));
+    }
+    throw;
+  }
+  if (processed) {
     mWrappedHandler->OnReceived(access.Acquire());
     return;
   }
