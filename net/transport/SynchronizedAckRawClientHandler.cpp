@@ -1,5 +1,7 @@
 #include "net/transport/SynchronizedAckRawClientHandler.h"
 
+#include <utility>
+
 #include "core/Exceptions.h"
 #include "core/concurrent/LimitedConcurrentQueue.h"
 
@@ -29,8 +31,8 @@ void SynchronizedAckRawClientHandler::OnConnected(IAckRawServerEndpoint* endPoin
     const uint8_t* begin = ackResponse.Array()->data() + ackResponse.Offset();
     mAckResponse.assign(begin, begin + ackResponse.Count());
   }
-  // The endpoint publishes the response.
-  mNotServicedConnectedEndPoint.store(endPoint, std::memory_order_release);
+  mNotServicedConnectedEndPoint = endPoint;
+  mConnectServiced.store(false, std::memory_order_release);
 }
 
 void SynchronizedAckRawClientHandler::OnReceived(IMemoryBufferHolder* receivedBuffer) {
@@ -56,11 +58,10 @@ void SynchronizedAckRawClientHandler::OnStopped(const StopReasonPtr& reason) {
 
 void SynchronizedAckRawClientHandler::Service() {
   if (mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) mOnBufferOverflow();
-  if (IAckRawServerEndpoint* endPoint = mNotServicedConnectedEndPoint.load(std::memory_order_acquire)) {
-    const ByteArraySegment response =
-        mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
-    mNotServicedConnectedEndPoint.store(nullptr, std::memory_order_relaxed);
-    mHandler->OnConnected(endPoint, response);
+  if (!mConnectServiced.load(std::memory_order_acquire)) {
+    mConnectServiced.store(true, std::memory_order_relaxed);
+    const ByteArraySegment response = mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
+    mHandler->OnConnected(std::exchange(mNotServicedConnectedEndPoint, nullptr), response);
   }
   IMemoryBufferHolder* buffer = nullptr;
   while (mReceivedDataQueue.TryPop(buffer)) mHandler->OnReceived(buffer);

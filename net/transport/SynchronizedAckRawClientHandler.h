@@ -51,7 +51,9 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
   std::function<void()> mOnBufferOverflow;
   std::atomic<bool> mDisconnectServiced{true};
   StopReasonPtr mDisconnectReason;
-  std::atomic<IAckRawServerEndpoint*> mNotServicedConnectedEndPoint{nullptr};
+  IAckRawServerEndpoint* mNotServicedConnectedEndPoint = nullptr;
+  // Publishes the endpoint and the response (also a null endpoint).
+  std::atomic<bool> mConnectServiced{true};
   std::vector<uint8_t> mAckResponse;
   bool mAckResponseValid = false;
   std::atomic<bool> mStopServiced{true};
