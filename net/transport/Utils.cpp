@@ -52,7 +52,11 @@ Shared::ILevelLogger* PeriodicLogic::Log() const {
 
 void PeriodicLogic::Shutdown() {
   Stop();
-  mDriver.reset();  // joins the thread
+  if (mDriver) {
+    // The control is the driver itself: forget it before it goes.
+    mDriverCtl.store(nullptr, std::memory_order_release);
+    mDriver.reset();  // joins the thread
+  }
 }
 
 // ---------------------------------------------------------------- control providers
