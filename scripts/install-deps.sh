@@ -10,7 +10,7 @@ build_pkgs=(
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(
-  libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libasio-dev libbox2d-dev
+  libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libasio-dev libbox2d-dev libreaderwriterqueue-dev
 )
 
 pkgs=("${build_pkgs[@]}")

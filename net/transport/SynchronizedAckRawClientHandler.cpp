@@ -57,14 +57,16 @@ void SynchronizedAckRawClientHandler::OnStopped(const StopReasonPtr& reason) {
 }
 
 void SynchronizedAckRawClientHandler::Service() {
-  if (mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) mOnBufferOverflow();
+  if (mBufferOverflowIntention.CurState() == Shared::Concurrent::Intention::State::HasIntention &&
+      mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) {
+    mOnBufferOverflow();
+  }
   if (!mConnectServiced.load(std::memory_order_acquire)) {
     mConnectServiced.store(true, std::memory_order_relaxed);
     const ByteArraySegment response = mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
     mHandler->OnConnected(std::exchange(mNotServicedConnectedEndPoint, nullptr), response);
   }
-  IMemoryBufferHolder* buffer = nullptr;
-  while (mReceivedDataQueue.TryPop(buffer)) mHandler->OnReceived(buffer);
+  mReceivedDataQueue.TryPopAll([this](IMemoryBufferHolder* buffer) { mHandler->OnReceived(buffer); });
   if (!mDisconnectServiced.load(std::memory_order_acquire)) {
     mDisconnectServiced.store(true, std::memory_order_relaxed);
     mHandler->OnDisconnected(mDisconnectReason);

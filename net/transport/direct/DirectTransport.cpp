@@ -71,7 +71,6 @@ DirectTransport::DirectTransport(std::shared_ptr<IServerDirectCtl> serverCtl, IC
     : ClientSide(this, clientCtl, std::move(clientEp)),
       ServerSide(this, serverCtl.get(), std::move(serverEp)),
       mServerCtl(std::move(serverCtl)),
-      mClientCtl(clientCtl),
       mOnDisconnected(std::move(onDisconnected)) {
   ClientSide.Link(&ServerSide);
   ServerSide.Link(&ClientSide);
