@@ -51,6 +51,9 @@ void FillMix(MemoryBufferAsHolder* buffer, const std::vector<uint8_t>& block, in
   buffer->PushArrayCopy(block.data(), int32_t(block.size()), false);
 }
 
+// Both sides deflate the same sequence of messages.
+constexpr int32_t kMessages = 64;
+
 void ZipOurs(benchmark::State& state) {
   const std::vector<uint8_t> block = Block();
   auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
@@ -64,10 +67,10 @@ void ZipOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer->Count());
     buffer->Release();
   };
-  for (int32_t i = 0; i < 64; ++i) once(i);  // warm
+  for (int32_t i = 0; i < kMessages; ++i) once(i);  // warm
   const uint64_t before = BenchSupport::Allocations();
   int32_t i = 0;
-  for (auto _ : state) once(i++);
+  for (auto _ : state) once(i++ % kMessages);
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size() + 12));
   ZLibCompressor::Release(compressor);
@@ -76,19 +79,23 @@ void ZipOurs(benchmark::State& state) {
 
 void ZipBareZlib(benchmark::State& state) {
   const std::vector<uint8_t> block = Block();
-  // The same byte form as ours.
+  // The same byte forms as ours.
   auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
-  MemoryBufferAsHolder* sample = pool->AllocateSelfHolding();
-  FillMix(sample, block, 5);
-  const std::vector<uint8_t> input = *Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sample);
-  sample->Release();
+  std::vector<std::vector<uint8_t>> inputs;
+  for (int32_t i = 0; i < kMessages; ++i) {
+    MemoryBufferAsHolder* sample = pool->AllocateSelfHolding();
+    FillMix(sample, block, i);
+    inputs.push_back(*Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sample));
+    sample->Release();
+  }
   z_stream deflater{};
   z_stream inflater{};
   deflateInit2(&deflater, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   inflateInit2(&inflater, -15);
-  std::vector<uint8_t> packed(input.size() * 2 + 64);
-  std::vector<uint8_t> unpacked(input.size() * 2 + 64);
-  auto once = [&] {
+  std::vector<uint8_t> packed(inputs[0].size() * 2 + 64);
+  std::vector<uint8_t> unpacked(inputs[0].size() * 2 + 64);
+  auto once = [&](int32_t i) {
+    const std::vector<uint8_t>& input = inputs[size_t(i)];
     deflater.next_in = const_cast<Bytef*>(input.data());
     deflater.avail_in = uInt(input.size());
     deflater.next_out = packed.data();
@@ -102,9 +109,10 @@ void ZipBareZlib(benchmark::State& state) {
     inflate(&inflater, Z_SYNC_FLUSH);
     benchmark::DoNotOptimize(inflater.avail_out);
   };
-  for (int32_t i = 0; i < 64; ++i) once();
+  for (int32_t i = 0; i < kMessages; ++i) once(i);
   const uint64_t before = BenchSupport::Allocations();
-  for (auto _ : state) once();
+  int32_t i = 0;
+  for (auto _ : state) once(i++ % kMessages);
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size() + 12));
   deflateEnd(&deflater);
