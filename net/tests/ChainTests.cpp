@@ -429,3 +429,43 @@ TEST(ChainTests, CorruptedDataFailsThatConnection) {
     server->Stop(nullptr);
   }
 }
+
+// Each client of a logging server has its own handler and endpoint: data of
+// two clients never cross.
+TEST(ChainTests, LoggingServerKeepsClientsApart) {
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  const std::string name = UniqueName("logged");
+  auto server = ServerFactory().ConstructAs<IAckRawServer>("log|direct|" + name, nullptr);
+  ASSERT_NE(server, nullptr);
+  auto ackHolder = std::make_unique<Acknowledger>();
+  ASSERT_TRUE(server->Init(ackHolder.get()) && server->Start(nullptr, nullptr));
+  auto first = ClientTransportFactory::Instance().ConstructAckRawClient("log|direct|" + name, nullptr);
+  auto second = ClientTransportFactory::Instance().ConstructAckRawClient("log|direct|" + name, nullptr);
+  auto firstHandler = std::make_unique<ClientRecorder>(Bytes("one"));
+  auto secondHandler = std::make_unique<ClientRecorder>(Bytes("two"));
+  ASSERT_TRUE(first->Init(firstHandler.get()) && first->Start(nullptr, nullptr));
+  ASSERT_TRUE(second->Init(secondHandler.get()) && second->Start(nullptr, nullptr));
+  EXPECT_EQ(ackHolder->AckData(), (std::vector<std::string>{"one", "two"}));
+  firstHandler->mEndPoint->Send(BufferOf({1}));
+  secondHandler->mEndPoint->Send(BufferOf({2}));
+  EXPECT_EQ(ackHolder->Handler(0)->Received(), (std::vector<std::vector<int32_t>>{{1}}));
+  EXPECT_EQ(ackHolder->Handler(1)->Received(), (std::vector<std::vector<int32_t>>{{2}}));
+  ackHolder->Handler(1)->mEndPoint->Send(BufferOf({22}));
+  ackHolder->Handler(0)->mEndPoint->Send(BufferOf({11}));
+  EXPECT_EQ(firstHandler->Received(), (std::vector<std::vector<int32_t>>{{11}}));
+  EXPECT_EQ(secondHandler->Received(), (std::vector<std::vector<int32_t>>{{22}}));
+  first->Stop(nullptr);
+  EXPECT_EQ(ackHolder->Handler(0)->Events(), (std::vector<std::string>{"connected", "received", "disconnected"}));
+  EXPECT_EQ(ackHolder->Handler(1)->Events(), (std::vector<std::string>{"connected", "received"}));
+  // The layer's lines: the calls, "Result: " and the result's name; sizes, not keys.
+  std::vector<std::string> results;
+  for (const auto& t : logHolder->Texts()) {
+    EXPECT_EQ(t.find("one"), std::string::npos) << t;
+    const size_t at = t.find("Result: ");
+    if (at != std::string::npos) results.push_back(t.substr(at));
+  }
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results.front().substr(0, 10), "Result: Ok");
+  second->Stop(nullptr);
+  server->Stop(nullptr);
+}
