@@ -46,11 +46,7 @@ double SubtractiveRandom::GetSampleForLargeRange() {
   return (double(r) + 2147483646.0) / 4294967293.0;
 }
 
-int32_t SubtractiveRandom::Next(int32_t minValue, int32_t maxValue) {
-  const int64_t range = int64_t(maxValue) - int64_t(minValue);
-  if (range <= int64_t(MBIG)) {
-    return int32_t(uint32_t(minValue) + uint32_t(TruncToInt32(Sample() * double(range))));
-  }
+int32_t SubtractiveRandom::NextLargeRange(int32_t minValue, int64_t range) {
   const double scaled = GetSampleForLargeRange() * double(range);
   // The product lies within [0, 2^32), so the 64-bit truncation is exact.
   const int64_t offset = int64_t(scaled);

@@ -41,7 +41,13 @@ class SubtractiveRandom final : public IRandomShared {
   void SetSeed(int32_t seed) { mSeed = seed; }
 
   int32_t Next() override { return InternalSample(); }
-  int32_t Next(int32_t minValue, int32_t maxValue) override;
+  int32_t Next(int32_t minValue, int32_t maxValue) override {
+    const int64_t range = int64_t(maxValue) - int64_t(minValue);
+    if (range <= int64_t(MBIG)) [[likely]] {
+      return int32_t(uint32_t(minValue) + uint32_t(TruncToInt32(Sample() * double(range))));
+    }
+    return NextLargeRange(minValue, range);
+  }
   int32_t Next(int32_t maxValue) override { return TruncToInt32(Sample() * double(maxValue)); }
   double NextDouble() override { return Sample(); }
   void NextBytes(std::span<uint8_t> buffer) override;
@@ -67,6 +73,8 @@ class SubtractiveRandom final : public IRandomShared {
     return int32_t(r);
   }
   double GetSampleForLargeRange();
+  // Two samples for a range wider than 2147483647.
+  int32_t NextLargeRange(int32_t minValue, int64_t range);
 
   int32_t mInext = 0;
   int32_t mInextp = 0;
