@@ -20,24 +20,24 @@ SubtractiveRandom::SubtractiveRandom() : SubtractiveRandom(MillisecondsSinceStar
 SubtractiveRandom::SubtractiveRandom(int32_t seed) : mSeed(seed) {
   const uint32_t magnitude = seed == INT32_MIN ? uint32_t(MBIG) : (seed < 0 ? 0u - uint32_t(seed) : uint32_t(seed));
   uint32_t current = uint32_t(MSEED) - magnitude;
-  mSeedArray[55] = int32_t(current);
+  SeedArray[55] = int32_t(current);
   uint32_t step = 1;
   for (int32_t i = 1; i < 55; ++i) {
     const int32_t k = (21 * i) % 55;
-    mSeedArray[k] = int32_t(step);
+    SeedArray[k] = int32_t(step);
     step = current - step;
     if (int32_t(step) < 0) step += uint32_t(MBIG);
-    current = uint32_t(mSeedArray[k]);
+    current = uint32_t(SeedArray[k]);
   }
   for (int32_t pass = 1; pass < 5; ++pass) {
     for (int32_t i = 1; i < 56; ++i) {
-      uint32_t v = uint32_t(mSeedArray[i]) - uint32_t(mSeedArray[1 + (i + 30) % 55]);
+      uint32_t v = uint32_t(SeedArray[i]) - uint32_t(SeedArray[1 + (i + 30) % 55]);
       if (int32_t(v) < 0) v += uint32_t(MBIG);
-      mSeedArray[i] = int32_t(v);
+      SeedArray[i] = int32_t(v);
     }
   }
-  mInext = 0;
-  mInextp = 21;
+  inext = 0;
+  inextp = 21;
 }
 
 double SubtractiveRandom::GetSampleForLargeRange() {

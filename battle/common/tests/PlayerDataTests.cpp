@@ -337,7 +337,7 @@ TEST(BattleStatistics, TalliesAndRecords) {
 
 TEST(ResourceCheckerTest, FingerprintOfTheSevenFiles) {
   TempFolder folder;
-  for (const std::string& file : ResourceChecker::ControlBytesFiles()) folder.File(file, {uint8_t(file.size())});
+  for (const std::string& file : ResourceChecker::mControlBytesFiles) folder.File(file, {uint8_t(file.size())});
   FileResourceProvider provider(folder.Root().string());
   ResourceChecker checker(provider);
   ASSERT_TRUE(checker.RefreshHash());
@@ -345,17 +345,17 @@ TEST(ResourceCheckerTest, FingerprintOfTheSevenFiles) {
   EXPECT_EQ(first.size(), 32u);
   EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
   std::string concatenation;
-  for (const std::string& file : ResourceChecker::ControlBytesFiles()) {
+  for (const std::string& file : ResourceChecker::mControlBytesFiles) {
     const uint8_t byte = uint8_t(file.size());
     concatenation += Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(&byte, 1));
   }
   EXPECT_EQ(concatenation.size(), 224u);
   EXPECT_EQ(first, Shared::MD5Helper::GetMd5Hash(std::string_view(concatenation)));
 
-  folder.File(ResourceChecker::ControlBytesFiles()[4], {1, 2});
+  folder.File(ResourceChecker::mControlBytesFiles[4], {1, 2});
   ASSERT_TRUE(checker.RefreshHash());
   EXPECT_NE(*checker.ResourceHash(), first);
-  std::filesystem::remove(folder.Root() / ResourceChecker::ControlBytesFiles()[6]);
+  std::filesystem::remove(folder.Root() / ResourceChecker::mControlBytesFiles[6]);
   EXPECT_FALSE(checker.RefreshHash());
   EXPECT_FALSE(checker.ResourceHash().has_value());
 }
