@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "battle/common/descriptions/BalancePowerCoefficientHelper.h"
+#include "battle/common/descriptions/DescriptionBase.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/tests/DescriptionsSupport.h"
 #include "core/storage/StorageFolder.h"
@@ -372,4 +373,59 @@ TEST(BalanceCoefficients, TheTablesInFloat) {
   EXPECT_EQ(H::GetPowerUpCoefficientForTryOrDefault(0, 7.0f), 7.0f);
   EXPECT_EQ(H::TryCoefficients().front().FromTry, 2);
   EXPECT_EQ(H::Table().size(), 11u);
+}
+
+// ---------------------------------------------------------------------------
+// The base of the meta item database's records
+
+namespace {
+
+class TestItem final : public Shared::CommonData::ItemBaseDescription {
+ public:
+  Shared::CommonData::ItemType ItemDescType2() const override { return Shared::CommonData::ItemType(7); }
+  void SetTexts(std::string name, std::string description) {
+    _name = std::move(name);
+    _description = std::move(description);
+  }
+  void AddHint(std::unique_ptr<Shared::CommonData::WhereToFindItem> hint) { _whereToFind.push_back(std::move(hint)); }
+};
+
+class TestHint final : public Shared::CommonData::WhereToFindItem {
+ public:
+  std::string ToString() const override { return "<shop>"; }
+};
+
+}  // namespace
+
+TEST(DescriptionBaseTest, IdsTagsAndTexts) {
+  TestItem item;
+  EXPECT_EQ(item.Id, -1);
+  EXPECT_EQ(item.ItemDescType(), 7);
+  item.Tag = "gem";
+  item.SetTexts("item/gem", "item/gem_desc");
+  item.SetIcon("gem.png");
+  EXPECT_EQ(item.ToString(), "[[[DescriptionBase: id=-1, tag=gem]] ItemBaseDescription: name='item/gem' "
+                             "description='item/gem_desc' icon=gem.png smallIcon= whereToFind=]");
+  // The id's two bytes lead; with no hints the array is empty.
+  const auto bytes = Write(item, Serializer::TrivialFactory::Instance());
+  EXPECT_EQ(Hex({bytes.begin(), bytes.begin() + 2}), "FF FF");
+  TestItem read;
+  Reader reader(bytes, Serializer::TrivialFactory::Instance());
+  ASSERT_TRUE(read.Serialize(*reader));
+  EXPECT_EQ(read.Name(), "item/gem");
+  EXPECT_EQ(read.Icon(), "gem.png");
+
+  std::vector<std::unique_ptr<TestItem>> items;
+  for (int16_t id : std::initializer_list<int16_t>{4, 9, 4}) {
+    items.push_back(std::make_unique<TestItem>());
+    items.back()->Id = id;
+    items.back()->Tag = std::to_string(items.size());
+  }
+  EXPECT_EQ(Shared::CommonData::DescriptionBaseExtensions::GetByDescId(items, 4)->Tag, "1");
+  EXPECT_EQ(Shared::CommonData::DescriptionBaseExtensions::GetByDescId(items, 5), nullptr);
+  EXPECT_EQ(Shared::CommonData::DescriptionBaseExtensions::GetByDescId(std::vector<std::unique_ptr<TestItem>>{}, 4),
+            nullptr);
+  item.AddHint(std::make_unique<TestHint>());
+  item.AddHint(std::make_unique<TestHint>());
+  EXPECT_NE(item.ToString().find("whereToFind=<shop><shop>]"), std::string::npos);
 }
