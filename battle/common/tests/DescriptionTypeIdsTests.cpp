@@ -147,7 +147,8 @@ void ExpectRoundTrip(uint16_t id) {
   std::unique_ptr<Serializer::IDataStruct> read;
   EXPECT_TRUE(reader->Add(read)) << id;
   ASSERT_NE(read, nullptr) << id;
-  EXPECT_EQ(typeid(*read), typeid(T)) << id;
+  const Serializer::IDataStruct& made = *read;
+  EXPECT_EQ(typeid(made), typeid(T)) << id;
 }
 
 }  // namespace
