@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/bytes/ByteArray.h"
 
@@ -28,16 +29,18 @@ class ByteArrayEqualityComparer {
     return CalcHashCode(array->Data().data(), static_cast<size_t>(array->Length()));
   }
   static int32_t CalcHashCode(const uint8_t* bytes, size_t count) {
+    // Four bytes a step (the same wrapping sum, a shorter chain of multiplies).
+    constexpr uint32_t k1 = 31u, k2 = k1 * k1, k3 = k2 * k1, k4 = k3 * k1;
     uint32_t h = 17;
-    for (size_t i = 0; i < count; ++i) h = h * 31u + bytes[i];
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      h = h * k4 + bytes[i] * k3 + bytes[i + 1] * k2 + bytes[i + 2] * k1 + bytes[i + 3];
+    }
+    for (; i < count; ++i) h = h * k1 + bytes[i];
     return static_cast<int32_t>(h);
   }
   static bool SameBytes(const uint8_t* a, size_t aCount, const uint8_t* b, size_t bCount) {
-    if (aCount != bCount) return false;
-    for (size_t i = 0; i < aCount; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
+    return aCount == bCount && (aCount == 0 || std::memcmp(a, b, aCount) == 0);
   }
 };
 

@@ -9,11 +9,14 @@ namespace {
 using SharedCode::Shared::ByteArrayEqualityComparer;
 using Shared::ByteArray;
 
+// A pooled array holding the first `length` bytes of `bytes`.
 struct Owned {
   ByteArray* array;
-  explicit Owned(std::vector<uint8_t> bytes, int32_t length) : array(new ByteArray(std::move(bytes), length)) {}
+  Owned(const std::vector<uint8_t>& bytes, int32_t length) : array(ByteArray::Allocate(bytes, 0, length)) {}
   explicit Owned(const std::vector<uint8_t>& bytes) : Owned(bytes, static_cast<int32_t>(bytes.size())) {}
   ~Owned() { array->Release(); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
 };
 
 TEST(ByteArrayEqualityComparer, HashOfTheUsefulBytes) {
@@ -23,11 +26,14 @@ TEST(ByteArrayEqualityComparer, HashOfTheUsefulBytes) {
   EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned({1, 2}).array), 16370);
   // Bytes behind the length are storage, not content.
   EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned({1, 2, 99, 99}, 2).array), 16370);
-  // Wraps in 32 bits: 64 bytes of 255.
-  const std::vector<uint8_t> many(64, 255);
-  uint32_t h = 17;
-  for (uint8_t b : many) h = h * 31u + b;
-  EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned(many).array), static_cast<int32_t>(h));
+  // Wraps in 32 bits, at every length whatever the stride of the loop.
+  for (size_t n = 0; n < 70; ++n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(255 - i * 7);
+    uint32_t h = 17;
+    for (uint8_t b : bytes) h = h * 31u + b;
+    EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(bytes.data(), n), static_cast<int32_t>(h)) << n;
+  }
   // Distinct contents may collide: [00 1F] and [01 00] both give 16368.
   EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned({0x00, 0x1F}).array), 16368);
   EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned({0x01, 0x00}).array), 16368);
