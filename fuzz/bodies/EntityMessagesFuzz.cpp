@@ -1,5 +1,6 @@
 #include "fuzz/bodies/EntityMessagesFuzz.h"
 
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "battle/common/descriptions/MissionConstants.h"
 #include "battle/common/entities/EntityRepository.h"
 #include "battle/common/entities/IWorld.h"
+#include "battle/common/events/EventUnion.h"
 #include "battle/common/messages/EntitiesUpdateApply.h"
 #include "battle/common/messages/EntityMessages.h"
 #include "battle/common/model/BattleModelIds.h"
@@ -158,10 +160,33 @@ class ClientWorld final : public IEntityUpdateTarget {
   Units mUnits;
 };
 
+// The events and messages of this thread that are out of their pools: an
+// input leaves it as it found it, or an event was lost or released twice.
+int64_t PooledInUse() {
+  int64_t count = 0;
+#define ENTITY_FUZZ_POOL(tag, name, payload) count += Shared::ObjectPool<EventUnion::C_##name>::Current().UsingCount();
+  BATTLE_EVENT_UNION_TAGS(ENTITY_FUZZ_POOL)
+#undef ENTITY_FUZZ_POOL
+  count += Shared::ObjectPool<EntitiesUpdateMessage>::Current().UsingCount();
+  count += Shared::ObjectPool<UnitCreateMessage>::Current().UsingCount();
+  return count;
+}
+
+bool ReadAndApplyAll(const uint8_t* data, size_t size);
+
 }  // namespace
 
 bool ReadAndApplyEntityMessages(const uint8_t* data, size_t size) {
   EnsureModels();
+  const int64_t before = PooledInUse();
+  const bool ok = ReadAndApplyAll(data, size);
+  if (PooledInUse() != before) std::abort();
+  return ok;
+}
+
+namespace {
+
+bool ReadAndApplyAll(const uint8_t* data, size_t size) {
   bool ok = true;
   try {
     const std::vector<uint8_t> bytes(data, data + size);
@@ -191,6 +216,8 @@ bool ReadAndApplyEntityMessages(const uint8_t* data, size_t size) {
   }
   return ok;
 }
+
+}  // namespace
 
 std::vector<std::vector<uint8_t>> EntityMessagesSeeds() {
   EnsureModels();

@@ -16,7 +16,8 @@
 namespace Shared::Battle::Common::Fuzz {
 
 // True when the input was read to its end with every message read and
-// applied; false when something was refused. Never raises.
+// applied; false when something was refused. Never raises; aborts when the
+// input leaves an event or message out of its pool or gives one back twice.
 bool ReadAndApplyEntityMessages(const uint8_t* data, size_t size);
 
 // Valid inputs: units created and then updated, for the seed corpus.
