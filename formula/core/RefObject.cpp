@@ -30,16 +30,19 @@ constexpr int32_t kMaxIdlePerClass = 4096;
 // releases wait in a list that the outermost destruction works through.
 constexpr int32_t kMaxDestroyDepth = 32;
 
-struct FreeNode {
-  FreeNode* next;
-};
-
 // Trivially destructible, so that it stays usable while the thread's other
-// thread-local objects are being destroyed.
+// thread-local objects are being destroyed. The idle objects of a class are
+// kept in an array of their addresses, outside the objects themselves: the
+// idle storage stays poisoned as a whole (a use after release is caught) and
+// a leak checker, which ignores pointers found in poisoned memory, still
+// sees every idle object held by the thread.
 struct ThreadHeap {
-  FreeNode* heads[kClasses];
+  void** idle[kClasses];
   int32_t counts[kClasses];
+  int32_t capacities[kClasses];
   int32_t destroyDepth;
+  // Objects made on this thread less those freed on it.
+  int64_t live;
   bool registered;
   bool dead;
   std::vector<const RefObject*>* pending;
@@ -49,15 +52,14 @@ constinit thread_local ThreadHeap tHeap{};
 
 void FreeAll(ThreadHeap& heap) {
   for (std::size_t c = 0; c < kClasses; ++c) {
-    FreeNode* node = heap.heads[c];
-    while (node) {
-      ASAN_UNPOISON_MEMORY_REGION(node, (c + 1) * kGranule);
-      FreeNode* next = node->next;
-      ::operator delete(node);
-      node = next;
+    for (int32_t k = 0; k < heap.counts[c]; ++k) {
+      ASAN_UNPOISON_MEMORY_REGION(heap.idle[c][k], (c + 1) * kGranule);
+      ::operator delete(heap.idle[c][k]);
     }
-    heap.heads[c] = nullptr;
+    ::operator delete(heap.idle[c]);
+    heap.idle[c] = nullptr;
     heap.counts[c] = 0;
+    heap.capacities[c] = 0;
   }
 }
 
@@ -73,13 +75,35 @@ struct Reaper {
   }
 };
 
-[[gnu::noinline]] void* AllocateSlow(ThreadHeap& heap, std::size_t cls) {
+void Register(ThreadHeap& heap) {
   if (!heap.registered && !heap.dead) {
     static thread_local Reaper reaper;
     (void)reaper;
     heap.registered = true;
   }
-  return ::operator new((cls + 1) * kGranule);
+}
+
+[[gnu::noinline]] void* AllocateSlow(ThreadHeap& heap, std::size_t cls) {
+  Register(heap);
+  void* p = ::operator new((cls + 1) * kGranule);
+  ++heap.live;
+  return p;
+}
+
+// Room for one more idle object of the class; false when the class holds
+// its most or no memory is left.
+[[gnu::noinline]] bool GrowIdle(ThreadHeap& heap, std::size_t cls) noexcept {
+  const int32_t capacity = heap.capacities[cls];
+  if (capacity >= kMaxIdlePerClass) return false;
+  Register(heap);
+  const int32_t grown = capacity == 0 ? 16 : capacity * 2 > kMaxIdlePerClass ? kMaxIdlePerClass : capacity * 2;
+  void** array = static_cast<void**>(::operator new(sizeof(void*) * std::size_t(grown), std::nothrow));
+  if (array == nullptr) return false;
+  for (int32_t k = 0; k < heap.counts[cls]; ++k) array[k] = heap.idle[cls][k];
+  ::operator delete(heap.idle[cls]);
+  heap.idle[cls] = array;
+  heap.capacities[cls] = grown;
+  return true;
 }
 
 }  // namespace
@@ -96,41 +120,39 @@ struct RefObjectAccess {
 };
 
 void* RefObject::operator new(std::size_t size) {
-  if (size == 0 || size > kGranule * kClasses) return ::operator new(size);
-  const std::size_t cls = (size - 1) / kGranule;
   ThreadHeap& heap = tHeap;
-  FreeNode* node = heap.heads[cls];
-  if (node == nullptr || heap.dead) [[unlikely]] return AllocateSlow(heap, cls);
-  ASAN_UNPOISON_MEMORY_REGION(node, (cls + 1) * kGranule);
-  heap.heads[cls] = node->next;
-  --heap.counts[cls];
-  return node;
+  if (size == 0 || size > kGranule * kClasses) {
+    void* p = ::operator new(size);
+    ++heap.live;
+    return p;
+  }
+  const std::size_t cls = (size - 1) / kGranule;
+  const int32_t n = heap.counts[cls];
+  if (n == 0) [[unlikely]] return AllocateSlow(heap, cls);
+  void* p = heap.idle[cls][n - 1];
+  heap.counts[cls] = n - 1;
+  ++heap.live;
+  ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * kGranule);
+  return p;
 }
 
 void RefObject::operator delete(void* p, std::size_t size) noexcept {
   if (p == nullptr) return;
-  if (size == 0 || size > kGranule * kClasses) {
+  ThreadHeap& heap = tHeap;
+  --heap.live;
+  if (size == 0 || size > kGranule * kClasses || heap.dead) [[unlikely]] {
     ::operator delete(p);
     return;
   }
   const std::size_t cls = (size - 1) / kGranule;
-  ThreadHeap& heap = tHeap;
-  if (heap.dead || heap.counts[cls] >= kMaxIdlePerClass) [[unlikely]] {
+  const int32_t n = heap.counts[cls];
+  if (n == heap.capacities[cls] && !GrowIdle(heap, cls)) [[unlikely]] {
     ::operator delete(p);
     return;
   }
-  // A thread that frees before it ever allocated still gives its storage
-  // back when it ends.
-  if (!heap.registered) [[unlikely]] {
-    static thread_local Reaper reaper;
-    (void)reaper;
-    heap.registered = true;
-  }
-  FreeNode* node = static_cast<FreeNode*>(p);
-  node->next = heap.heads[cls];
-  heap.heads[cls] = node;
-  ++heap.counts[cls];
-  ASAN_POISON_MEMORY_REGION(node, (cls + 1) * kGranule);
+  heap.idle[cls][n] = p;
+  heap.counts[cls] = n + 1;
+  ASAN_POISON_MEMORY_REGION(p, (cls + 1) * kGranule);
 }
 
 void RefObject::Destroy(const RefObject* object) noexcept {
@@ -167,6 +189,7 @@ int32_t IdleCount() {
   for (const int32_t c : tHeap.counts) n += c;
   return n;
 }
+int64_t LiveCount() { return tHeap.live; }
 }  // namespace Heap
 
 }  // namespace Quill::Core

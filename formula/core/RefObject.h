@@ -8,9 +8,10 @@
 // process-wide shared instances (NaV, the booleans) are immortal and never
 // counted, so every thread may read them.
 //
-// Storage of small objects comes from per-thread free lists by size class,
-// so that evaluating a numeric formula allocates nothing once warm. An object
-// freed on another thread joins that thread's lists. Destruction never
+// Storage of small objects is kept per thread by size class, so that
+// evaluating a numeric formula allocates nothing once warm. An object freed
+// on another thread joins that thread's idle storage. Idle storage is
+// poisoned for the address sanitizer and stays visible to the leak checker. Destruction never
 // nests deeper than a fixed number of levels: a long chain of values holding
 // values is taken apart iteratively.
 
@@ -147,6 +148,9 @@ Ref<T> MakeRef(A&&... args) {
 namespace Heap {
 // Objects of the calling thread waiting in its free lists (for tests).
 int32_t IdleCount();
+// Objects made on the calling thread and not yet freed on it: the same
+// before and after a piece of work that gives back everything it made.
+int64_t LiveCount();
 }  // namespace Heap
 
 }  // namespace Quill::Core
