@@ -217,7 +217,7 @@ TEST(FormulaFunctions, SharedTokensKeepNoValuesOfAnExpression) {
   const char* const formulas[] = {
       "max(1.5, 2)",      "if(true, \"a\", \"b\")", "sin(0) + abs(-2)", "MyFunc(1, 2)",
       "max(\"x\", 2)",    "sign(0.0 / 0.0)",        "bitsCount(3.5)",   "text.Substring(1, 2)",
-      "logN(8, 2) * equal(1, 1.0)",
+      "logN(8, 2) * equal(1, 1.0)", "if ( 2 > 3 , 7 , 77 )",
   };
   for (const char* formula : formulas) {
     const int64_t before = Heap::LiveCount();
@@ -229,6 +229,9 @@ TEST(FormulaFunctions, SharedTokensKeepNoValuesOfAnExpression) {
     }
     EXPECT_EQ(Heap::LiveCount(), before) << formula;
   }
+  // What the expressions gave back waits idle in this thread, in sight of
+  // the leak checker (the fuzzer runs it between inputs).
+  EXPECT_TRUE(FormulaTest::NoLeaksNow());
 }
 
 }  // namespace
