@@ -1,54 +1,30 @@
 #include "formula/core/RefObject.h"
 
-#include <type_traits>
-
 #include <new>
 #include <vector>
 
 #include "formula/core/Values.h"
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
-
 namespace Quill::Core {
+
+namespace Heap {
+constinit thread_local ThreadHeap tHeap{};
+}  // namespace Heap
 
 namespace {
 
-// Size classes of 16 bytes up to 256; larger objects use the global heap.
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 16;
+using Heap::kClasses;
+using Heap::kGranule;
+using Heap::ThreadHeap;
+using Heap::tHeap;
+
 // Past this many idle objects of one class a thread gives storage back.
 constexpr int32_t kMaxIdlePerClass = 4096;
 // Destructors that release further objects nest at most this deep; deeper
 // releases wait in a list that the outermost destruction works through.
 constexpr int32_t kMaxDestroyDepth = 32;
 
-// Trivially destructible, so that it stays usable while the thread's other
-// thread-local objects are being destroyed. The idle objects of a class are
-// kept in an array of their addresses, outside the objects themselves: the
-// idle storage stays poisoned as a whole (a use after release is caught) and
-// a leak checker, which ignores pointers found in poisoned memory, still
-// sees every idle object held by the thread.
-struct ThreadHeap {
-  void** idle[kClasses];
-  int32_t counts[kClasses];
-  int32_t capacities[kClasses];
-  int32_t destroyDepth;
-  // Objects made on this thread less those freed on it.
-  int64_t live;
-  bool registered;
-  bool dead;
-  std::vector<const RefObject*>* pending;
-};
-
-constinit thread_local ThreadHeap tHeap{};
+using PendingList = std::vector<const RefObject*>;
 
 void FreeAll(ThreadHeap& heap) {
   for (std::size_t c = 0; c < kClasses; ++c) {
@@ -70,7 +46,7 @@ struct Reaper {
     ThreadHeap& heap = tHeap;
     heap.dead = true;
     FreeAll(heap);
-    delete heap.pending;
+    delete static_cast<PendingList*>(heap.pending);
     heap.pending = nullptr;
   }
 };
@@ -81,13 +57,6 @@ void Register(ThreadHeap& heap) {
     (void)reaper;
     heap.registered = true;
   }
-}
-
-[[gnu::noinline]] void* AllocateSlow(ThreadHeap& heap, std::size_t cls) {
-  Register(heap);
-  void* p = ::operator new((cls + 1) * kGranule);
-  ++heap.live;
-  return p;
 }
 
 // Room for one more idle object of the class; false when the class holds
@@ -111,67 +80,58 @@ void Register(ThreadHeap& heap) {
 struct RefObjectAccess {
   static void Delete(const RefObject* object) noexcept { delete object; }
   static void DrainPending(ThreadHeap& heap) noexcept {
-    while (heap.pending && !heap.pending->empty()) {
-      const RefObject* next = heap.pending->back();
-      heap.pending->pop_back();
+    auto* pending = static_cast<PendingList*>(heap.pending);
+    while (pending && !pending->empty()) {
+      const RefObject* next = pending->back();
+      pending->pop_back();
       delete next;
     }
   }
 };
 
-void* RefObject::operator new(std::size_t size) {
+namespace Heap {
+
+void* AllocateSlow(std::size_t size) {
   ThreadHeap& heap = tHeap;
   if (size == 0 || size > kGranule * kClasses) {
     void* p = ::operator new(size);
     ++heap.live;
     return p;
   }
-  const std::size_t cls = (size - 1) / kGranule;
-  const int32_t n = heap.counts[cls];
-  if (n == 0) [[unlikely]] return AllocateSlow(heap, cls);
-  void* p = heap.idle[cls][n - 1];
-  heap.counts[cls] = n - 1;
+  Register(heap);
+  void* p = ::operator new(((size - 1) / kGranule + 1) * kGranule);
   ++heap.live;
-  ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * kGranule);
   return p;
 }
 
-void RefObject::operator delete(void* p, std::size_t size) noexcept {
+void FreeSlow(void* p, std::size_t size) noexcept {
   if (p == nullptr) return;
   ThreadHeap& heap = tHeap;
   --heap.live;
-  if (size == 0 || size > kGranule * kClasses || heap.dead) [[unlikely]] {
+  if (size == 0 || size > kGranule * kClasses || heap.dead) {
     ::operator delete(p);
     return;
   }
   const std::size_t cls = (size - 1) / kGranule;
-  const int32_t n = heap.counts[cls];
-  if (n == heap.capacities[cls] && !GrowIdle(heap, cls)) [[unlikely]] {
+  if (heap.counts[cls] == heap.capacities[cls] && !GrowIdle(heap, cls)) {
     ::operator delete(p);
     return;
   }
-  heap.idle[cls][n] = p;
-  heap.counts[cls] = n + 1;
+  heap.idle[cls][heap.counts[cls]++] = p;
   ASAN_POISON_MEMORY_REGION(p, (cls + 1) * kGranule);
 }
 
-void RefObject::Destroy(const RefObject* object) noexcept {
-  // The plain numbers hold nothing: their storage goes back directly.
-  switch (object->mTag) {
-    case Tag::Int:
-      RefObject::operator delete(const_cast<RefObject*>(object), sizeof(IntValue));
-      return;
-    case Tag::Real:
-      RefObject::operator delete(const_cast<RefObject*>(object), sizeof(RealValue));
-      return;
-    default:
-      break;
-  }
+}  // namespace Heap
+
+static_assert(sizeof(IntValue) == RefObject::kPlainNumberSize && sizeof(RealValue) == RefObject::kPlainNumberSize,
+              "the plain numbers go back by their common size");
+
+void RefObject::DestroyObject(const RefObject* object) noexcept {
   ThreadHeap& heap = tHeap;
   if (heap.destroyDepth >= kMaxDestroyDepth) {
     try {
-      if (!heap.pending) heap.pending = new std::vector<const RefObject*>();
-      heap.pending->push_back(object);
+      if (!heap.pending) heap.pending = new PendingList();
+      static_cast<PendingList*>(heap.pending)->push_back(object);
       return;
     } catch (...) {
       // Out of memory: destroy in place, deeper than wished.
@@ -184,6 +144,7 @@ void RefObject::Destroy(const RefObject* object) noexcept {
 }
 
 namespace Heap {
+
 int32_t IdleCount() {
   int32_t n = 0;
   for (const int32_t c : tHeap.counts) n += c;
