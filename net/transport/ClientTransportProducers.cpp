@@ -4,6 +4,8 @@
 // is a named RegisterAll function.
 
 #include "net/transport/TransportFactory.h"
+#include "net/sockets/tcp/TcpClient.h"
+#include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/direct/DirectTransport.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
@@ -26,11 +28,11 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"rudp2", nullptr},          // the rewritten reliable chain over udp
     {"reliable", nullptr},       // reliable delivery over datagrams
     {"rudp3", nullptr},          // the reliable-UDP library's client
-    {"tcp", nullptr},            // the TCP client
+    {"tcp", &Make<Transports::Tcp::AckRawTcpClientProducer>},
     {"reconnectable", nullptr},  // reconnecting sessions
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
-    {"udp_rr", nullptr},         // UDP request/response
-    {"udp", nullptr},            // plain UDP
+    {"udp_rr", &Make<Transports::Udp::NoAckRRUdpClientProducer>},
+    {"udp", &Make<Transports::Udp::NoAckUnreliableRawUdpClientProducer>},
 };
 
 }  // namespace
