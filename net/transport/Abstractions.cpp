@@ -1,0 +1,18 @@
+#include "net/transport/Abstractions.h"
+
+namespace Transport {
+
+std::string_view ToString(SendResult result) {
+  switch (result) {
+    case SendResult::Ok: return "Ok";
+    case SendResult::MessageToBig: return "MessageToBig";
+    case SendResult::InvalidMessage: return "InvalidMessage";
+    case SendResult::InvalidAddress: return "InvalidAddress";
+    case SendResult::NotConnected: return "NotConnected";
+    case SendResult::BufferOverflow: return "BufferOverflow";
+    case SendResult::Error: return "Error";
+  }
+  return "Unknown";
+}
+
+}  // namespace Transport
