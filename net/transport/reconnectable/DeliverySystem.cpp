@@ -37,8 +37,7 @@ DeliverySystem::OpResult DeliverySystem::ScheduleToSend(IMemoryBufferHolder* buf
   Shared::Buffer::IMemoryBuffer* buffer = bufferToSend->ShowBufferUnsafe();
   {
     std::lock_guard<std::mutex> lock(mPendingLock);
-    if (mPendingToDeliver.Count() >= mLimits.MaxPendingBuffers ||
-        mPendingBytes + buffer->Size() > mLimits.MaxPendingBytes) {
+    if (mPendingToDeliver.Count() >= mLimits.MaxPendingBuffers || mPendingBytes >= mLimits.MaxPendingBytes) {
       return OpResult::PendingLimitExceeded;
     }
   }

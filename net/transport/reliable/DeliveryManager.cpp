@@ -106,7 +106,7 @@ DeliveryDispatcher::ScheduleResult DeliveryDispatcher::ScheduleDeliver(Delivery:
   task->mScheduleTime = now;
   task->mParcel = Message{mMessageSource.GenNext(), parcel};
   task->mDeliveryAttempts = 0;
-  mDeliveryQueue.Enqueue(now.Ticks(), task);
+  mDeliveryQueue.Enqueue(DueKey{now.Ticks(), ++mSequence}, task);
   ++mUnfinishedLogicDeliveries[id.mId];
   return ScheduleResult::Ok;
 }
@@ -114,8 +114,8 @@ DeliveryDispatcher::ScheduleResult DeliveryDispatcher::ScheduleDeliver(Delivery:
 void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDeliveryAttemptScheduler& scheduler,
                                       DateTime now) {
   const int64_t nowTicks = now.Ticks();
-  while (mDeliveryQueue.Count() > 0 && mDeliveryQueue.TopKeyRef() <= nowTicks) {
-    int64_t due = 0;
+  while (mDeliveryQueue.Count() > 0 && mDeliveryQueue.TopKeyRef().mTicks <= nowTicks) {
+    DueKey due;
     DeliveryTask* task = nullptr;
     mDeliveryQueue.Pop(due, task);
     if (mUnfinishedDeliveries.ContainsKey(task->mId)) {
@@ -124,7 +124,7 @@ void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDelivery
       if (mDeliveryController != nullptr) mDeliveryController->AttemptToDeliver(task->mDeliveryAttempts == 1);
       SystemTimeSpan delta;
       if (scheduler.Reschedule(*task, now, delta)) {
-        mDeliveryQueue.Enqueue(due + delta.Ticks(), task);
+        mDeliveryQueue.Enqueue(DueKey{due.mTicks + delta.Ticks(), ++mSequence}, task);
         continue;
       }
       mUnfinishedDeliveries.Remove(task->mId);
@@ -152,7 +152,7 @@ void DeliveryDispatcher::Delivered(Delivery::DeliveryInfo id) {
 }
 
 void DeliveryDispatcher::Clear() {
-  int64_t due = 0;
+  DueKey due;
   DeliveryTask* task = nullptr;
   while (mDeliveryQueue.Pop(due, task)) GiveBack(task);
   mUnfinishedDeliveries.Clear();

@@ -175,7 +175,18 @@ class DeliveryDispatcher {
   void GiveBack(DeliveryTask* task);
 
   int32_t mCapacity;
-  Shared::PriorityQueue<int64_t, DeliveryTask*> mDeliveryQueue;  // keyed by due time in ticks
+  // Due time in ticks; equal times leave in the order they were queued, so
+  // the chunks of a payload go out in part order.
+  struct DueKey {
+    int64_t mTicks = 0;
+    uint64_t mSequence = 0;
+    int32_t CompareTo(const DueKey& other) const {
+      if (mTicks != other.mTicks) return mTicks < other.mTicks ? -1 : 1;
+      return mSequence == other.mSequence ? 0 : (mSequence < other.mSequence ? -1 : 1);
+    }
+  };
+  Shared::PriorityQueue<DueKey, DeliveryTask*> mDeliveryQueue;
+  uint64_t mSequence = 0;
   std::vector<DeliveryTask*> mDeliveryTasksPool;
   Shared::HashDictionary<Delivery::DeliveryInfo, bool, DeliveryInfoHasher> mUnfinishedDeliveries;
   Shared::HashDictionary<DeliveryId, int32_t> mUnfinishedLogicDeliveries;

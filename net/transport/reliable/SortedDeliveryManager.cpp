@@ -3,7 +3,7 @@
 namespace Transport::Protocols::Reliable::Delivery {
 
 SortedDeliveryManager::SortedDeliveryManager(IDeliveryManager* deliveryMan, const DeliveryLimits& limits)
-    : mDeliveryMan(deliveryMan), mSorter(DeliveryId::Zero().Next()), mLimits(limits) {
+    : mDeliveryMan(deliveryMan), mSorter(DeliveryId::Zero()), mLimits(limits) {
   mSubscriptions[0] = mDeliveryMan->Received().Add(
       [this](DeliveryId id, IMultiRefByteArray* data, int16_t) { OnReceived(id, data); });
   mSubscriptions[1] = mDeliveryMan->FailedToDeliver().Add([this](DeliveryId id) {

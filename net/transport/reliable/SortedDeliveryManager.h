@@ -26,16 +26,16 @@ class DeliverySorter {
  public:
   using UnexpectedIdCallback = std::function<void(DeliveryId expectedId, DeliveryId unexpectedId)>;
 
-  // The expected id starts as startId.Next; the first Push replaces it.
+  // The expected id starts as startId.Next. Both ends number their
+  // deliveries from the same start, so the sequence is known before the
+  // first payload: taking whatever arrives first as the start would make an
+  // earlier payload that arrives late (its datagram lost once) unorderable.
   explicit DeliverySorter(DeliveryId startId) : mId(startId.Next()) {}
 
   // False when the parcel is refused (the caller keeps it).
   bool Push(DeliveryId id, TParcel parcel) {
     if (mHasError) return false;
-    if (!mFirstMessageReceived) {
-      mFirstMessageReceived = true;
-      mId = id;
-    }
+    mFirstMessageReceived = true;
     if (mId.CompareTo(id) == 1) return false;
     mParcels.Enqueue(id, std::move(parcel));
     return true;
