@@ -15,4 +15,13 @@ std::string_view ToString(SendResult result) {
   return "Unknown";
 }
 
+std::string_view ToString(DisconnectReason reason) {
+  switch (reason) {
+    case DisconnectReason::ConnectionFailed: return "ConnectionFailed";
+    case DisconnectReason::Disconnected: return "Disconnected";
+    case DisconnectReason::Forcibly: return "Forcibly";
+  }
+  return "Unknown";
+}
+
 }  // namespace Transport

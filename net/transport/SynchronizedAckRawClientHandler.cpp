@@ -1,0 +1,78 @@
+#include "net/transport/SynchronizedAckRawClientHandler.h"
+
+#include <utility>
+
+#include "core/Exceptions.h"
+#include "core/concurrent/LimitedConcurrentQueue.h"
+
+namespace Transport::Handlers {
+
+void SynchronizedAckRawClientHandler::ReleaseBuffer(IMemoryBufferHolder* buffer) {
+  if (buffer != nullptr) buffer->Release();
+}
+
+SynchronizedAckRawClientHandler::SynchronizedAckRawClientHandler(IAckRawClientHandler* handler,
+                                                                 std::function<void()> onBufferOverflow)
+    : mHandler(handler != nullptr ? handler : throw Shared::ArgumentNullException("handler")),
+      mReceivedDataQueue(std::make_unique<Shared::LimitedConcurrentQueue<IMemoryBufferHolder*>>(QueueCapacity),
+                         &ReleaseBuffer, &ReleaseBuffer),
+      mOnBufferOverflow(std::move(onBufferOverflow)) {}
+
+SynchronizedAckRawClientHandler::~SynchronizedAckRawClientHandler() {
+  // Whatever still waits goes back to its pool.
+  mReceivedDataQueue.CloseValve();
+}
+
+void SynchronizedAckRawClientHandler::OnConnected(IAckRawServerEndpoint* endPoint,
+                                                  const ByteArraySegment& ackResponse) {
+  mAckResponseValid = ackResponse.IsValid();
+  mAckResponse.clear();
+  if (mAckResponseValid && ackResponse.Count() > 0) {
+    const uint8_t* begin = ackResponse.Array()->data() + ackResponse.Offset();
+    mAckResponse.assign(begin, begin + ackResponse.Count());
+  }
+  mNotServicedConnectedEndPoint = endPoint;
+  mConnectServiced.store(false, std::memory_order_release);
+}
+
+void SynchronizedAckRawClientHandler::OnReceived(IMemoryBufferHolder* receivedBuffer) {
+  // A closed valve hands the buffer to the release processor itself.
+  if (mReceivedDataQueue.EnqueueEx(receivedBuffer) == Shared::ValveEnqueueResult::Overflown) {
+    mReceivedDataQueue.CloseValve();
+    mBufferOverflowIntention.Set();
+    ReleaseBuffer(receivedBuffer);
+  }
+}
+
+void SynchronizedAckRawClientHandler::OnDisconnected(const StopReasonPtr& reason) {
+  mDisconnectReason = reason;
+  mDisconnectServiced.store(false, std::memory_order_release);
+  mReceivedDataQueue.CloseValve();
+}
+
+void SynchronizedAckRawClientHandler::OnStopped(const StopReasonPtr& reason) {
+  mStopReason = reason;
+  mStopServiced.store(false, std::memory_order_release);
+  mReceivedDataQueue.CloseValve();
+}
+
+void SynchronizedAckRawClientHandler::Service() {
+  if (mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) mOnBufferOverflow();
+  if (!mConnectServiced.load(std::memory_order_acquire)) {
+    mConnectServiced.store(true, std::memory_order_relaxed);
+    const ByteArraySegment response = mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
+    mHandler->OnConnected(std::exchange(mNotServicedConnectedEndPoint, nullptr), response);
+  }
+  IMemoryBufferHolder* buffer = nullptr;
+  while (mReceivedDataQueue.TryPop(buffer)) mHandler->OnReceived(buffer);
+  if (!mDisconnectServiced.load(std::memory_order_acquire)) {
+    mDisconnectServiced.store(true, std::memory_order_relaxed);
+    mHandler->OnDisconnected(mDisconnectReason);
+  }
+  if (!mStopServiced.load(std::memory_order_acquire)) {
+    mStopServiced.store(true, std::memory_order_relaxed);
+    mHandler->OnStopped(mStopReason);
+  }
+}
+
+}  // namespace Transport::Handlers
