@@ -8,6 +8,7 @@
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
 #include "net/transport/layers/ZipLayer.h"
+#include "net/transport/reliable/ReliableTransports.h"
 
 namespace Transport {
 
@@ -24,7 +25,7 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"zip", &Make<Transports::Zip::AckRawZipClientProducer>},
     {"rudp", nullptr},           // the rewritten reliable chain over udp_rr
     {"rudp2", nullptr},          // the rewritten reliable chain over udp
-    {"reliable", nullptr},       // reliable delivery over datagrams
+    {"reliable", &Make<Transports::Reliable::AckRawReliableClientProducerNew>},
     {"rudp3", nullptr},          // the reliable-UDP library's client
     {"tcp", nullptr},            // the TCP client
     {"reconnectable", nullptr},  // reconnecting sessions

@@ -290,7 +290,7 @@ std::unique_ptr<Shared::Pooling::CollectableObjectConcurrentPool<T*>> MakePool()
 }
 }  // namespace
 
-DeliveryManager::DeliveryManager(int32_t messageMaxByteSize, Shared::ILogger* logger,
+DeliveryManager::DeliveryManager(int32_t messageMaxByteSize, Shared::ILevelLogger* logger,
                                  IDeliveryControllerSink* deliveryController, const DeliveryLimits& limits)
     : mDispatcher(
           ReliableInfo::TransportMessageQueueCapacity,

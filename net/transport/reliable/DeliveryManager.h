@@ -290,7 +290,7 @@ class DeliveryManager final : public IDeliveryManager {
     DeliveryManager* mOwner;
   };
 
-  DeliveryManager(int32_t messageMaxByteSize, Shared::ILogger* logger, IDeliveryControllerSink* deliveryController,
+  DeliveryManager(int32_t messageMaxByteSize, Shared::ILevelLogger* logger, IDeliveryControllerSink* deliveryController,
                   const DeliveryLimits& limits = DeliveryLimits());
   DeliveryManager(const DeliveryManager&) = delete;
   DeliveryManager& operator=(const DeliveryManager&) = delete;
@@ -338,7 +338,7 @@ class DeliveryManager final : public IDeliveryManager {
   // thread writes and reads it.
   Shared::CycleQueue<IUserMessage*> mQueueToSend;
   std::vector<Delivery::DeliveryInfo> mConfirmationList;
-  Shared::ILogger* mLog;
+  Shared::ILevelLogger* mLog;
 };
 
 }  // namespace Transport::Protocols::Reliable::Delivery

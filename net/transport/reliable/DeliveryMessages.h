@@ -198,7 +198,7 @@ class IMessageFactory {
 // Messages to element buffers and back.
 class MessageSerializer {
  public:
-  MessageSerializer(IMessageFactory* factory, Shared::ILogger* logger) : mFactory(factory), mLog(logger) {}
+  MessageSerializer(IMessageFactory* factory, Shared::ILevelLogger* logger) : mFactory(factory), mLog(logger) {}
 
   // A new buffer of the process-wide pool holding the model index and the
   // body; the caller owns it. Null for a message of no index.
@@ -208,7 +208,7 @@ class MessageSerializer {
 
  private:
   IMessageFactory* mFactory;
-  Shared::ILogger* mLog;
+  Shared::ILevelLogger* mLog;
 };
 
 }  // namespace Transport::Protocols::Reliable::Delivery
