@@ -267,14 +267,14 @@ class DatagramNetwork {
         Server* server = ServerNamed(client->mServerName);
         Message m;
         while (client->mUp.TryReceive(m)) {
-          if (server != nullptr && server->mRunning) {
+          if (server != nullptr && server->mRunning && !mSilent) {
             ups.push_back(Up{server, client->mAddress, client->mClientId, m});
           } else {
             m.Release();
           }
         }
         while (client->mDown.TryReceive(m)) {
-          if (client->mRunning) {
+          if (client->mRunning && !mSilent) {
             downs.push_back(Down{client, m});
           } else {
             m.Release();
@@ -317,6 +317,11 @@ class DatagramNetwork {
   std::vector<Client*> Clients() {
     std::lock_guard<std::mutex> lock(mLock);
     return mClients;
+  }
+  // While set, every datagram in flight is lost.
+  void SetSilent(bool silent) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mSilent = silent;
   }
   int32_t Oversized() {
     std::lock_guard<std::mutex> lock(mLock);
@@ -367,6 +372,7 @@ class DatagramNetwork {
   uint64_t mLinks = 0;
   int32_t mAddresses = 0;
   int32_t mOversized = 0;
+  bool mSilent = false;
 };
 
 }  // namespace NetTesting

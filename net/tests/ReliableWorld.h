@@ -26,8 +26,11 @@ struct ReliableWorld {
     StopLog stops;
   };
 
-  explicit ReliableWorld(const DatagramNetwork::Settings& settings, std::string address = "reliable|5:memudp|srv")
-      : net(settings), mAddress(std::move(address)) {
+  explicit ReliableWorld(const DatagramNetwork::Settings& settings, std::string serverAddress = "reliable|5:memudp|srv",
+                         std::string clientAddress = "")
+      : net(settings),
+        mServerAddress(std::move(serverAddress)),
+        mClientAddress(clientAddress.empty() ? mServerAddress : std::move(clientAddress)) {
     serverFactory.Register(std::make_unique<DatagramNetwork::ServerProducer>(&net));
     serverFactory.Register(std::make_unique<AckRawReliableServerProducerNew>());
     clientFactory.Register(std::make_unique<DatagramNetwork::ClientProducer>(&net));
@@ -47,8 +50,17 @@ struct ReliableWorld {
     runner.StopAll();
   }
 
+  // Call before the start.
+  bool PrepareServer() {
+    server = serverFactory.ConstructAs<AckRawReliableServerNew>(mServerAddress, nullptr);
+    if (!server) return false;
+    server->SetLogicRunner(&runner);
+    server->SetClock(&clock);
+    return true;
+  }
+  bool StartPrepared() { return server->Init(&ack) && server->Start(serverStops.Callback(), &Shared::Log::StaticLogger()); }
   bool StartServer() {
-    server = serverFactory.ConstructAs<AckRawReliableServerNew>(mAddress, nullptr);
+    server = serverFactory.ConstructAs<AckRawReliableServerNew>(mServerAddress, nullptr);
     if (!server) return false;
     server->SetLogicRunner(&runner);
     server->SetClock(&clock);
@@ -58,12 +70,17 @@ struct ReliableWorld {
   ClientEnd& AddClient(AckBytes ackData = Bytes("client-key")) {
     clients.push_back(std::make_unique<ClientEnd>(std::move(ackData)));
     ClientEnd& end = *clients.back();
-    end.transport = clientFactory.ConstructAs<AckRawReliableClientNew>(mAddress, &runner);
+    end.transport = clientFactory.ConstructAs<AckRawReliableClientNew>(mClientAddress, &runner);
     if (end.transport) {
       end.transport->SetTimeProvider(&clock);
       if (end.transport->Init(&end.handler)) end.transport->Start(end.stops.Callback(), &Shared::Log::StaticLogger());
     }
     return end;
+  }
+
+  DatagramNetwork::Client* Inner(size_t client) {
+    auto all = net.Clients();
+    return client < all.size() ? all[client] : nullptr;
   }
 
   // The time moves on, the network delivers, every logic ticks.
@@ -92,7 +109,8 @@ struct ReliableWorld {
   std::vector<std::unique_ptr<ClientEnd>> clients;
 
  private:
-  std::string mAddress;
+  std::string mServerAddress;
+  std::string mClientAddress;
 };
 
 }  // namespace NetTesting
