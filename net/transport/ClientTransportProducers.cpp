@@ -8,6 +8,7 @@
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
 #include "net/transport/layers/ZipLayer.h"
+#include "net/transport/reconnectable/ReconnectableTransports.h"
 #include "net/transport/reliable/ReliableTransports.h"
 
 namespace Transport {
@@ -28,7 +29,7 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"reliable", &Make<Transports::Reliable::AckRawReliableClientProducerNew>},
     {"rudp3", nullptr},          // the reliable-UDP library's client
     {"tcp", nullptr},            // the TCP client
-    {"reconnectable", nullptr},  // reconnecting sessions
+    {"reconnectable", &Make<Transports::Reconnectable::AckRawReconnectableClientProducer>},
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
     {"udp_rr", nullptr},         // UDP request/response
     {"udp", nullptr},            // plain UDP
