@@ -11,7 +11,7 @@ build_pkgs=(
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(
   libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libasio-dev libbox2d-dev
-  libmuparser-dev
+  libmuparser-dev libenet-dev
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -126,6 +126,7 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   // Inner server's handler.
   void OnStarted(INoAckUnreliableRawClientEndpoint* endpoint) override;
   void OnStopped() override;
+  using Core::AckRawServer::OnStarted;
   void OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) override;
 
  protected:
