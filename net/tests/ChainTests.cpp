@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/bytes/PooledByteSegments.h"
 #include "core/time/DateTimeProviders.h"
 #include "net/tests/TransportTestSupport.h"
@@ -67,9 +69,12 @@ TEST(TransportFactoryTests, AddressGrammarAndRegistration) {
     EXPECT_EQ(TransportFactory::TransportType(c.address), c.type);
     EXPECT_EQ(TransportFactory::TransportParams(c.address), c.params);
   }
-  Testing::LogCapture log;
-  WtfCounter wtf;
-  TransportFactory factory;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
+  auto wtfHolder = std::make_unique<WtfCounter>();
+  [[maybe_unused]] auto& wtf = *wtfHolder;
+  auto factoryHolder = std::make_unique<TransportFactory>();
+  [[maybe_unused]] auto& factory = *factoryHolder;
   EXPECT_TRUE(factory.Register(std::make_unique<Direct::AckRawDirectClientProducer>()));
   auto second = std::unique_ptr<ITransportProducer>(std::make_unique<Direct::AckRawDirectClientProducer>());
   EXPECT_FALSE(factory.Register(std::move(second)));
@@ -82,7 +87,8 @@ TEST(TransportFactoryTests, AddressGrammarAndRegistration) {
 }
 
 TEST(TransportFactoryTests, ClientFactoryBuildsWholeChainsOrNothing) {
-  Testing::LogCapture log;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
   ClientTransportFactory& factory = ClientTransportFactory::Instance();
   size_t count = 0;
   const auto* producers = ClientTransportFactory::Producers(count);
@@ -114,7 +120,8 @@ TEST(TransportFactoryTests, ClientFactoryBuildsWholeChainsOrNothing) {
 }
 
 TEST(TransportFactoryTests, LayersRefuseTheWrongKindBelowThem) {
-  TransportFactory factory;
+  auto factoryHolder = std::make_unique<TransportFactory>();
+  [[maybe_unused]] auto& factory = *factoryHolder;
   factory.Register(std::make_unique<NoAckProducer>());
   factory.Register(std::make_unique<Monitoring::AckRawMonitoringClientProducer>());
   factory.Register(std::make_unique<Zip::AckRawZipClientProducer>());
@@ -125,8 +132,10 @@ TEST(TransportFactoryTests, LayersRefuseTheWrongKindBelowThem) {
 }
 
 TEST(TransportFactoryTests, RegistrationGroupsReportTheirFailures) {
-  Testing::LogCapture log;
-  WtfCounter wtf;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
+  auto wtfHolder = std::make_unique<WtfCounter>();
+  [[maybe_unused]] auto& wtf = *wtfHolder;
   using Result = ClientTransportFactory::RegistrationResult;
   const ClientTransportFactory::RegistrationGroup groups[] = {
       {"Missing", nullptr},
@@ -139,7 +148,8 @@ TEST(TransportFactoryTests, RegistrationGroupsReportTheirFailures) {
          return Result{Result::Kind::Bool, true, ""};
        }},
   };
-  ClientTransportFactory factory(nullptr, 0, groups, std::size(groups));
+  auto factoryHolder = std::make_unique<ClientTransportFactory>(nullptr, 0, groups, std::size(groups));
+  [[maybe_unused]] auto& factory = *factoryHolder;
   const std::vector<std::string> expected = {
       "ClientTransportFactory: Can't find public static method 'RegisterAll()' in class 'Missing'",
       "ClientTransportFactory: Call 'Null::RegisterAll()' returned null reference",
@@ -177,8 +187,10 @@ TEST(MonitoringTests, HeadersPingsAndTraffic) {
   FakeClock clientClock, serverClock;
   clientClock.SetMs(1000);
   serverClock.SetMs(50);
-  Monitoring::AckRawMonitoringClientLogic client(clientClock);
-  Monitoring::AckRawMonitoringServerLogic server(serverClock);
+  auto clientHolder = std::make_unique<Monitoring::AckRawMonitoringClientLogic>(clientClock);
+  [[maybe_unused]] auto& client = *clientHolder;
+  auto serverHolder = std::make_unique<Monitoring::AckRawMonitoringServerLogic>(serverClock);
+  [[maybe_unused]] auto& server = *serverHolder;
   IMemoryBufferHolder* first = BufferOf({1});
   IMemoryBufferHolder* second = BufferOf({2});
   ASSERT_TRUE(client.ProcessSentData(*first->ShowBufferUnsafe()));
@@ -220,8 +232,10 @@ TEST(MonitoringTests, HeadersPingsAndTraffic) {
 }
 
 TEST(MonitoringTests, TheEleventhPingPushesOutTheFirstAndBadHeadersFail) {
-  FakeClock clock;
-  Monitoring::AckRawMonitoringClientLogic client(clock);
+  auto clockHolder = std::make_unique<FakeClock>();
+  [[maybe_unused]] auto& clock = *clockHolder;
+  auto clientHolder = std::make_unique<Monitoring::AckRawMonitoringClientLogic>(clock);
+  [[maybe_unused]] auto& client = *clientHolder;
   for (int32_t i = 1; i <= 11; ++i) {
     clock.SetMs(0);
     auto* b = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
@@ -249,7 +263,8 @@ TEST(MonitoringTests, TheEleventhPingPushesOutTheFirstAndBadHeadersFail) {
       {"flag 1 with an Int32", [](IMemoryBuffer& b) { b.PushByte(1, false), b.PushInt32(5, false); }, false},
       {"flag 0", [](IMemoryBuffer& b) { b.PushByte(0, false); }, true},
   };
-  Monitoring::AckRawMonitoringServerLogic server(clock);
+  auto serverHolder = std::make_unique<Monitoring::AckRawMonitoringServerLogic>(clock);
+  [[maybe_unused]] auto& server = *serverHolder;
   for (const Case& c : cases) {
     auto* a = pool->AllocateSelfHolding();
     c.fill(*a);
@@ -292,8 +307,10 @@ struct Chain {
 }  // namespace
 
 TEST(ChainTests, EveryLayerEndToEnd) {
-  Testing::LogCapture log;
-  Chain chain("zip|monitor|log|");
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
+  auto chainHolder = std::make_unique<Chain>("zip|monitor|log|");
+  [[maybe_unused]] auto& chain = *chainHolder;
   ASSERT_TRUE(chain.Start());
   EXPECT_EQ(chain.ack.AckData(), (std::vector<std::string>{"the-key"}));
   EXPECT_EQ(chain.handler.mAckResponse, "server-answer");
@@ -342,8 +359,10 @@ TEST(ChainTests, EveryLayerEndToEnd) {
 }
 
 TEST(ChainTests, ServerSideStopReachesTheClientOnce) {
-  Testing::LogCapture log;
-  Chain chain("zip|monitor|log|");
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
+  auto chainHolder = std::make_unique<Chain>("zip|monitor|log|");
+  [[maybe_unused]] auto& chain = *chainHolder;
   ASSERT_TRUE(chain.Start());
   auto server = chain.ack.Handler(0);
   ASSERT_TRUE(server->mEndPoint->Disconnect(MakeReason<StopReasons::GracefulRemoteIntention>("server")));
@@ -355,15 +374,18 @@ TEST(ChainTests, ServerSideStopReachesTheClientOnce) {
 }
 
 TEST(ChainTests, MissingPrefixesAreRefused) {
-  Testing::LogCapture log;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
   // A monitored client against a compressing server: the server's zip
   // layer finds "AckRawMonitoring" where its prefix should be.
   const std::string name = UniqueName("mismatch");
   auto server = ServerFactory().ConstructAs<IAckRawServer>("zip|direct|" + name, nullptr);
-  Acknowledger ack;
+  auto ackHolder = std::make_unique<Acknowledger>();
+  [[maybe_unused]] auto& ack = *ackHolder;
   ASSERT_TRUE(server->Init(&ack) && server->Start(nullptr, nullptr));
   auto client = ClientTransportFactory::Instance().ConstructAckRawClient("monitor|direct|" + name, nullptr);
-  ClientRecorder handler;
+  auto handlerHolder = std::make_unique<ClientRecorder>();
+  [[maybe_unused]] auto& handler = *handlerHolder;
   ASSERT_TRUE(client->Init(&handler));
   EXPECT_FALSE(client->Start(nullptr, nullptr));
   EXPECT_TRUE(ack.AckData().empty());
@@ -371,7 +393,8 @@ TEST(ChainTests, MissingPrefixesAreRefused) {
 }
 
 TEST(ChainTests, CorruptedDataFailsThatConnection) {
-  Testing::LogCapture log;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
   struct Case {
     const char* name;
     bool garbage;  // else a buffer without the monitoring header
@@ -380,11 +403,14 @@ TEST(ChainTests, CorruptedDataFailsThatConnection) {
   for (const Case& c : cases) {
     const std::string name = UniqueName("corrupt");
     auto server = ServerFactory().ConstructAs<IAckRawServer>(std::string(c.layers) + "direct|" + name, nullptr);
-    Acknowledger ack;
+    auto ackHolder = std::make_unique<Acknowledger>();
+    [[maybe_unused]] auto& ack = *ackHolder;
     ASSERT_TRUE(server->Init(&ack) && server->Start(nullptr, &Shared::Log::StaticLogger()));
     // A bare client that speaks the layer's handshake but not its data.
-    Direct::AckRawDirectClient client(name);
-    ClientRecorder handler(std::string(c.layers) == "zip|" ? Bytes("zipkey") : Bytes("AckRawMonitoringkey"));
+    auto clientHolder = std::make_unique<Direct::AckRawDirectClient>(name);
+    [[maybe_unused]] auto& client = *clientHolder;
+    auto handlerHolder = std::make_unique<ClientRecorder>(std::string(c.layers) == "zip|" ? Bytes("zipkey") : Bytes("AckRawMonitoringkey"));
+    [[maybe_unused]] auto& handler = *handlerHolder;
     ASSERT_TRUE(client.Init(&handler) && client.Start(nullptr, nullptr)) << c.name;
     auto* bad = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
     if (c.garbage) {
@@ -402,4 +428,44 @@ TEST(ChainTests, CorruptedDataFailsThatConnection) {
     EXPECT_EQ(userHandler->mDisconnectReason->Source(), "???") << c.name;
     server->Stop(nullptr);
   }
+}
+
+// Each client of a logging server has its own handler and endpoint: data of
+// two clients never cross.
+TEST(ChainTests, LoggingServerKeepsClientsApart) {
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  const std::string name = UniqueName("logged");
+  auto server = ServerFactory().ConstructAs<IAckRawServer>("log|direct|" + name, nullptr);
+  ASSERT_NE(server, nullptr);
+  auto ackHolder = std::make_unique<Acknowledger>();
+  ASSERT_TRUE(server->Init(ackHolder.get()) && server->Start(nullptr, nullptr));
+  auto first = ClientTransportFactory::Instance().ConstructAckRawClient("log|direct|" + name, nullptr);
+  auto second = ClientTransportFactory::Instance().ConstructAckRawClient("log|direct|" + name, nullptr);
+  auto firstHandler = std::make_unique<ClientRecorder>(Bytes("one"));
+  auto secondHandler = std::make_unique<ClientRecorder>(Bytes("two"));
+  ASSERT_TRUE(first->Init(firstHandler.get()) && first->Start(nullptr, nullptr));
+  ASSERT_TRUE(second->Init(secondHandler.get()) && second->Start(nullptr, nullptr));
+  EXPECT_EQ(ackHolder->AckData(), (std::vector<std::string>{"one", "two"}));
+  firstHandler->mEndPoint->Send(BufferOf({1}));
+  secondHandler->mEndPoint->Send(BufferOf({2}));
+  EXPECT_EQ(ackHolder->Handler(0)->Received(), (std::vector<std::vector<int32_t>>{{1}}));
+  EXPECT_EQ(ackHolder->Handler(1)->Received(), (std::vector<std::vector<int32_t>>{{2}}));
+  ackHolder->Handler(1)->mEndPoint->Send(BufferOf({22}));
+  ackHolder->Handler(0)->mEndPoint->Send(BufferOf({11}));
+  EXPECT_EQ(firstHandler->Received(), (std::vector<std::vector<int32_t>>{{11}}));
+  EXPECT_EQ(secondHandler->Received(), (std::vector<std::vector<int32_t>>{{22}}));
+  first->Stop(nullptr);
+  EXPECT_EQ(ackHolder->Handler(0)->Events(), (std::vector<std::string>{"connected", "received", "disconnected"}));
+  EXPECT_EQ(ackHolder->Handler(1)->Events(), (std::vector<std::string>{"connected", "received"}));
+  // The layer's lines: the calls, "Result: " and the result's name; sizes, not keys.
+  std::vector<std::string> results;
+  for (const auto& t : logHolder->Texts()) {
+    EXPECT_EQ(t.find("one"), std::string::npos) << t;
+    const size_t at = t.find("Result: ");
+    if (at != std::string::npos) results.push_back(t.substr(at));
+  }
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results.front().substr(0, 10), "Result: Ok");
+  second->Stop(nullptr);
+  server->Stop(nullptr);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -194,9 +196,11 @@ struct ThrowingServer final : IAckRawServerHandler {
 }  // namespace
 
 TEST(HandlerDecoratorTests, ClientOrderViolationsAreReportedAndForwarded) {
-  RecordingClient core;
+  auto coreHolder = std::make_unique<RecordingClient>();
+  [[maybe_unused]] auto& core = *coreHolder;
   std::vector<std::string> violations;
-  AckRawClientHandler::Wrapper checked(&core, [&](const std::string& v) { violations.push_back(v); });
+  auto checkedHolder = std::make_unique<AckRawClientHandler::Wrapper>(&core, [&](const std::string& v) { violations.push_back(v); });
+  [[maybe_unused]] auto& checked = *checkedHolder;
   checked.OnReceived(nullptr);  // before OnConnected
   checked.OnConnected(nullptr, ByteArraySegment());
   checked.OnStopped(nullptr);  // while connected
@@ -206,9 +210,11 @@ TEST(HandlerDecoratorTests, ClientOrderViolationsAreReportedAndForwarded) {
   EXPECT_NE(violations[0].find("invariants violation. msg = 'Constructed'"), std::string::npos);
   EXPECT_NE(violations[1].find("msg = 'Connected'"), std::string::npos);
   // The spec order reports nothing.
-  RecordingClient good;
+  auto goodHolder = std::make_unique<RecordingClient>();
+  [[maybe_unused]] auto& good = *goodHolder;
   violations.clear();
-  AckRawClientHandler::Wrapper ordered(&good, [&](const std::string& v) { violations.push_back(v); });
+  auto orderedHolder = std::make_unique<AckRawClientHandler::Wrapper>(&good, [&](const std::string& v) { violations.push_back(v); });
+  [[maybe_unused]] auto& ordered = *orderedHolder;
   ordered.OnConnected(nullptr, ByteArraySegment());
   ordered.OnReceived(nullptr);
   ordered.OnDisconnected(nullptr);

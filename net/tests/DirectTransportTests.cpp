@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -36,7 +38,8 @@ const EndPointPtr& Name(const std::string& name) {
 }  // namespace
 
 TEST(DirectTransportTests, ConnectsWithExactAcknowledgementDataBeforeStartReturns) {
-  Pair p;
+  auto pHolder = std::make_unique<Pair>();
+  [[maybe_unused]] auto& p = *pHolder;
   ASSERT_TRUE(p.StartServer());
   ASSERT_TRUE(p.StartClient());
   EXPECT_EQ(p.ack.AckData(), (std::vector<std::string>{"client-key"}));
@@ -58,31 +61,38 @@ TEST(DirectTransportTests, ConnectsWithExactAcknowledgementDataBeforeStartReturn
 }
 
 TEST(DirectTransportTests, RefusedConnections) {
-  Testing::LogCapture log;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
   {
-    AckRawDirectClient client(UniqueName("nobody"));
-    ClientRecorder handler;
+    auto clientHolder = std::make_unique<AckRawDirectClient>(UniqueName("nobody"));
+    [[maybe_unused]] auto& client = *clientHolder;
+    auto handlerHolder = std::make_unique<ClientRecorder>();
+    [[maybe_unused]] auto& handler = *handlerHolder;
     ASSERT_TRUE(client.Init(&handler));
     EXPECT_FALSE(client.Start(nullptr, nullptr));
     EXPECT_FALSE(client.IsValid());
   }
   {
-    Pair p;
+    auto pHolder = std::make_unique<Pair>();
+    [[maybe_unused]] auto& p = *pHolder;
     p.ack.mAccept = false;
     ASSERT_TRUE(p.StartServer());
     EXPECT_FALSE(p.StartClient());
     EXPECT_EQ(p.ack.AckData().size(), 1u);
     EXPECT_TRUE(p.handler.Events().empty());
     // A second server under a taken name does not start.
-    AckRawDirectServer second(p.name);
-    Acknowledger ack;
+    auto secondHolder = std::make_unique<AckRawDirectServer>(p.name);
+    [[maybe_unused]] auto& second = *secondHolder;
+    auto ackHolder = std::make_unique<Acknowledger>();
+    [[maybe_unused]] auto& ack = *ackHolder;
     ASSERT_TRUE(second.Init(&ack));
     EXPECT_FALSE(second.Start(nullptr, nullptr));
   }
 }
 
 TEST(DirectTransportTests, ClientStoppedByItsOwner) {
-  Pair p;
+  auto pHolder = std::make_unique<Pair>();
+  [[maybe_unused]] auto& p = *pHolder;
   ASSERT_TRUE(p.StartServer());
   ASSERT_TRUE(p.StartClient());
   auto server = p.ack.Handler(0);
@@ -103,7 +113,8 @@ TEST(DirectTransportTests, ClientStoppedByItsOwner) {
 
 TEST(DirectTransportTests, EndpointDisconnectAndServerDisconnect) {
   {
-    Pair p;
+    auto pHolder = std::make_unique<Pair>();
+    [[maybe_unused]] auto& p = *pHolder;
     ASSERT_TRUE(p.StartServer());
     ASSERT_TRUE(p.StartClient());
     auto server = p.ack.Handler(0);
@@ -114,7 +125,8 @@ TEST(DirectTransportTests, EndpointDisconnectAndServerDisconnect) {
     EXPECT_EQ(p.handler.mEndPoint->Send(BufferOf({1})), SendResult::NotConnected);
   }
   {
-    Pair p;
+    auto pHolder = std::make_unique<Pair>();
+    [[maybe_unused]] auto& p = *pHolder;
     ASSERT_TRUE(p.StartServer());
     ASSERT_TRUE(p.StartClient());
     auto server = p.ack.Handler(0);
@@ -132,7 +144,8 @@ TEST(DirectTransportTests, EndpointDisconnectAndServerDisconnect) {
 // A stopped server frees its name and disconnects its clients with its stop
 // reason.
 TEST(DirectTransportTests, StoppedServerUnregistersAndDisconnectsItsClients) {
-  Pair p;
+  auto pHolder = std::make_unique<Pair>();
+  [[maybe_unused]] auto& p = *pHolder;
   ASSERT_TRUE(p.StartServer());
   ASSERT_TRUE(p.StartClient());
   auto server = p.ack.Handler(0);
@@ -145,8 +158,10 @@ TEST(DirectTransportTests, StoppedServerUnregistersAndDisconnectsItsClients) {
   EXPECT_EQ(induced->Cause(), reason);
   EXPECT_EQ(p.handler.Events(), (std::vector<std::string>{"connected", "disconnected", "stopped"}));
   // The name can be served again.
-  AckRawDirectServer again(p.name);
-  Acknowledger ack;
+  auto againHolder = std::make_unique<AckRawDirectServer>(p.name);
+  [[maybe_unused]] auto& again = *againHolder;
+  auto ackHolder = std::make_unique<Acknowledger>();
+  [[maybe_unused]] auto& ack = *ackHolder;
   ASSERT_TRUE(again.Init(&ack));
   EXPECT_TRUE(again.Start(nullptr, nullptr));
 }
@@ -174,13 +189,18 @@ class BlockingAcknowledger final : public IRawServerAcknowledger<IAckRawServerHa
 }  // namespace
 
 TEST(DirectTransportTests, OverflowClosesTheWholeConnection) {
-  Testing::LogCapture log;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
   const std::string name = UniqueName("busy");
-  AckRawDirectServer server(name);
-  BlockingAcknowledger ack;
+  auto serverHolder = std::make_unique<AckRawDirectServer>(name);
+  [[maybe_unused]] auto& server = *serverHolder;
+  auto ackHolder = std::make_unique<BlockingAcknowledger>();
+  [[maybe_unused]] auto& ack = *ackHolder;
   ASSERT_TRUE(server.Init(&ack) && server.Start(nullptr, nullptr));
-  AckRawDirectClient client(name);
-  ClientRecorder handler;
+  auto clientHolder = std::make_unique<AckRawDirectClient>(name);
+  [[maybe_unused]] auto& client = *clientHolder;
+  auto handlerHolder = std::make_unique<ClientRecorder>();
+  [[maybe_unused]] auto& handler = *handlerHolder;
   ASSERT_TRUE(client.Init(&handler) && client.Start(nullptr, nullptr));
   IAckRawServerEndpoint* ep = handler.mEndPoint;
   std::thread drainer([&] { ep->Send(BufferOf({0})); });
@@ -200,7 +220,8 @@ TEST(DirectTransportTests, OverflowClosesTheWholeConnection) {
 }
 
 TEST(DirectTransportTests, ClosedSideAnswersNotConnected) {
-  Pair p;
+  auto pHolder = std::make_unique<Pair>();
+  [[maybe_unused]] auto& p = *pHolder;
   ASSERT_TRUE(p.StartServer());
   ASSERT_TRUE(p.StartClient());
   auto server = p.ack.Handler(0);

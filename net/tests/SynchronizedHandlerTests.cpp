@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/Exceptions.h"
 #include "net/tests/TransportTestSupport.h"
 #include "net/transport/SynchronizedAckRawClientHandler.h"
@@ -47,9 +49,11 @@ TEST(SynchronizedHandlerTests, EventOrdersAcrossServiceCalls) {
       {"data, then the end", 3, false, {"connected", "received", "received", "received"}, {"disconnected", "stopped"}},
   };
   for (const Case& c : cases) {
-    ClientRecorder real;
+    auto realHolder = std::make_unique<ClientRecorder>();
+    [[maybe_unused]] auto& real = *realHolder;
     int overflows = 0;
-    SynchronizedAckRawClientHandler sync(&real, [&] { ++overflows; });
+    auto syncHolder = std::make_unique<SynchronizedAckRawClientHandler>(&real, [&] { ++overflows; });
+    [[maybe_unused]] auto& sync = *syncHolder;
     EXPECT_EQ(*sync.GetAckData(), Bytes("client-key"));  // at once
     std::vector<uint8_t> response = Bytes("resp");
     sync.OnConnected(nullptr, ByteArraySegment(response));
@@ -77,8 +81,10 @@ TEST(SynchronizedHandlerTests, EventOrdersAcrossServiceCalls) {
 }
 
 TEST(SynchronizedHandlerTests, FiveHundredBuffersWaitInOrder) {
-  ClientRecorder real;
-  SynchronizedAckRawClientHandler sync(&real, {});
+  auto realHolder = std::make_unique<ClientRecorder>();
+  [[maybe_unused]] auto& real = *realHolder;
+  auto syncHolder = std::make_unique<SynchronizedAckRawClientHandler>(&real, std::function<void()>());
+  [[maybe_unused]] auto& sync = *syncHolder;
   sync.OnConnected(nullptr, ByteArraySegment());
   for (int32_t i = 0; i < SynchronizedAckRawClientHandler::QueueCapacity; ++i) sync.OnReceived(BufferOf({i}));
   sync.Service();
@@ -88,11 +94,14 @@ TEST(SynchronizedHandlerTests, FiveHundredBuffersWaitInOrder) {
 }
 
 TEST(SynchronizedHandlerTests, OverflowIsToldOnceAndDropsEverything) {
-  ClientRecorder real;
+  auto realHolder = std::make_unique<ClientRecorder>();
+  [[maybe_unused]] auto& real = *realHolder;
   int overflows = 0;
-  CountingBuffers buffers;
+  auto buffersHolder = std::make_unique<CountingBuffers>();
+  [[maybe_unused]] auto& buffers = *buffersHolder;
   {
-    SynchronizedAckRawClientHandler sync(&real, [&] { ++overflows; });
+    auto syncHolder = std::make_unique<SynchronizedAckRawClientHandler>(&real, [&] { ++overflows; });
+    [[maybe_unused]] auto& sync = *syncHolder;
     sync.OnConnected(nullptr, ByteArraySegment());
     for (int32_t i = 0; i < 501; ++i) sync.OnReceived(buffers.Make(i));
     EXPECT_EQ(buffers.Alive(), 0);  // all 501 released

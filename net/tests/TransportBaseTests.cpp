@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "net/tests/TransportTestSupport.h"
 #include "net/transport/TransportBase.h"
 #include "testing/LogCapture.h"
@@ -44,7 +46,8 @@ struct Fixture {
 }  // namespace
 
 TEST(AckRawClientTests, StopBeforeStartAndOnAnInvalidTransport) {
-  Fixture f;
+  auto fHolder = std::make_unique<Fixture>();
+  [[maybe_unused]] auto& f = *fHolder;
   EXPECT_TRUE(f.client.Stop(nullptr));
   EXPECT_EQ(f.stops.Count(), 0u);
   f.client.FailNow();
@@ -57,7 +60,8 @@ TEST(AckRawClientTests, StopBeforeStartAndOnAnInvalidTransport) {
 }
 
 TEST(AckRawClientTests, StartTwiceFailsAndStopsWithTheTextFail) {
-  Fixture f;
+  auto fHolder = std::make_unique<Fixture>();
+  [[maybe_unused]] auto& f = *fHolder;
   ASSERT_TRUE(f.client.Init(&f.handler));
   ASSERT_TRUE(f.Start());
   EXPECT_FALSE(f.Start());
@@ -75,7 +79,8 @@ TEST(AckRawClientTests, StartTwiceFailsAndStopsWithTheTextFail) {
 }
 
 TEST(AckRawClientTests, InitAfterStartNamesTheStateAndTheFlag) {
-  Fixture f;
+  auto fHolder = std::make_unique<Fixture>();
+  [[maybe_unused]] auto& f = *fHolder;
   ASSERT_TRUE(f.client.Init(&f.handler));
   ASSERT_TRUE(f.Start());
   EXPECT_FALSE(f.client.Init(&f.handler));
@@ -100,7 +105,8 @@ TEST(AckRawClientTests, StopReasonsAndHandlerEventsByState) {
       {"connecting, unknown", false, 1, {"stopped"}, "Unknown"},
   };
   for (const Case& c : cases) {
-    Fixture f;
+    auto fHolder = std::make_unique<Fixture>();
+    [[maybe_unused]] auto& f = *fHolder;
     ASSERT_TRUE(f.client.Init(&f.handler));
     ASSERT_TRUE(f.Start()) << c.name;
     if (c.connect) {
@@ -130,13 +136,15 @@ TEST(AckRawClientTests, StopReasonsAndHandlerEventsByState) {
 
 TEST(AckRawClientTests, FailuresOfTheSetUpAndTheStart) {
   {
-    Fixture f;
+    auto fHolder = std::make_unique<Fixture>();
+    [[maybe_unused]] auto& f = *fHolder;
     EXPECT_FALSE(f.client.Init(nullptr));
     EXPECT_FALSE(f.client.IsValid());
     EXPECT_NE(f.log.Texts().at(0).find("handler is null"), std::string::npos);
   }
   {
-    Fixture f;
+    auto fHolder = std::make_unique<Fixture>();
+    [[maybe_unused]] auto& f = *fHolder;
     EXPECT_FALSE(f.Start());
     const auto texts = f.log.Texts();
     ASSERT_EQ(texts.size(), 2u);  // TryStart's line, then Start's
@@ -145,7 +153,8 @@ TEST(AckRawClientTests, FailuresOfTheSetUpAndTheStart) {
     EXPECT_EQ(f.stops.Count(), 0u);
   }
   {
-    Fixture f;
+    auto fHolder = std::make_unique<Fixture>();
+    [[maybe_unused]] auto& f = *fHolder;
     f.client.mBegin = false;
     ASSERT_TRUE(f.client.Init(&f.handler));
     EXPECT_FALSE(f.Start());
@@ -153,7 +162,8 @@ TEST(AckRawClientTests, FailuresOfTheSetUpAndTheStart) {
               std::string::npos);
   }
   {
-    Fixture f;
+    auto fHolder = std::make_unique<Fixture>();
+    [[maybe_unused]] auto& f = *fHolder;
     ASSERT_TRUE(f.client.Init(&f.handler));
     ASSERT_TRUE(f.Start());
     f.client.ConnectionFailed();
@@ -164,7 +174,8 @@ TEST(AckRawClientTests, FailuresOfTheSetUpAndTheStart) {
 }
 
 TEST(AckRawClientTests, ExceptionsOfTheStopCallbackAreLoggedAndTheStopGoesOn) {
-  Fixture f;
+  auto fHolder = std::make_unique<Fixture>();
+  [[maybe_unused]] auto& f = *fHolder;
   ASSERT_TRUE(f.client.Init(&f.handler));
   ASSERT_TRUE(f.client.Start([](const StopReasonPtr&) { throw std::runtime_error("owner broke"); }, nullptr));
   EXPECT_TRUE(f.client.Stop(nullptr));
@@ -189,22 +200,28 @@ class FakeServer final : public AckRawServer {
 }  // namespace
 
 TEST(AckRawServerTests, InitRulesAndAcknowledgement) {
-  Testing::LogCapture log;
+  auto logHolder = std::make_unique<Testing::LogCapture>();
+  [[maybe_unused]] auto& log = *logHolder;
   {
-    FakeServer server;
+    auto serverHolder = std::make_unique<FakeServer>();
+    [[maybe_unused]] auto& server = *serverHolder;
     server.SetLog(&Shared::Log::StaticLogger());
-    Acknowledger ack;
+    auto ackHolder = std::make_unique<Acknowledger>();
+    [[maybe_unused]] auto& ack = *ackHolder;
     EXPECT_EQ(server.TryConnectNewClient(ByteArraySegment()), nullptr);  // not started
     EXPECT_FALSE(server.IsValid());
   }
   {
-    FakeServer server;
+    auto serverHolder = std::make_unique<FakeServer>();
+    [[maybe_unused]] auto& server = *serverHolder;
     EXPECT_FALSE(server.Init(nullptr));
     EXPECT_FALSE(server.IsValid());
   }
-  FakeServer server;
+  auto serverHolder = std::make_unique<FakeServer>();
+  [[maybe_unused]] auto& server = *serverHolder;
   server.SetLog(&Shared::Log::StaticLogger());
-  Acknowledger ack;
+  auto ackHolder = std::make_unique<Acknowledger>();
+  [[maybe_unused]] auto& ack = *ackHolder;
   ASSERT_TRUE(server.Init(&ack));
   ASSERT_TRUE(server.Start(nullptr, nullptr));
   std::vector<uint8_t> data = Bytes("hello");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -21,25 +23,33 @@ class FakeClock final : public Shared::IDateTimeProvider {
 }  // namespace
 
 TEST(ControlProviderTests, FoundByTypeAndName) {
-  FakeClock clock;
-  TrafficCollectorSlim tcp("tcp", clock);
-  TrafficCollectorSlim older("tcp", clock);
-  SingleControlProvider single(&tcp);
+  auto clockHolder = std::make_unique<FakeClock>();
+  [[maybe_unused]] auto& clock = *clockHolder;
+  auto tcpHolder = std::make_unique<TrafficCollectorSlim>("tcp", clock);
+  [[maybe_unused]] auto& tcp = *tcpHolder;
+  auto olderHolder = std::make_unique<TrafficCollectorSlim>("tcp", clock);
+  [[maybe_unused]] auto& older = *olderHolder;
+  auto singleHolder = std::make_unique<SingleControlProvider>(&tcp);
+  [[maybe_unused]] auto& single = *singleHolder;
   EXPECT_EQ(single.TryGetControl<ITrafficCollector>("tcp"), &tcp);
   EXPECT_EQ(single.TryGetControl<ITrafficCollector>(), &tcp);
   EXPECT_EQ(single.TryGetControl<ITrafficCollector>("monitor"), nullptr);
   EXPECT_EQ(single.TryGetControl<IPingCollector>(), nullptr);
-  SingleControlProvider first(&older);
-  CombinedControlProvider combined(&first, &single);
+  auto firstHolder = std::make_unique<SingleControlProvider>(&older);
+  [[maybe_unused]] auto& first = *firstHolder;
+  auto combinedHolder = std::make_unique<CombinedControlProvider>(&first, &single);
+  [[maybe_unused]] auto& combined = *combinedHolder;
   EXPECT_EQ(combined.TryGetControl<ITrafficCollector>(), &older);
   EXPECT_EQ(combined.GetControls<ITrafficCollector>(), (std::vector<ITrafficCollector*>{&older, &tcp}));
   EXPECT_EQ(VoidControlProvider::Instance().TryGetControl<ITrafficCollector>(), nullptr);
 }
 
 TEST(CounterTests, SumCounterWindow) {
-  FakeClock clock;
+  auto clockHolder = std::make_unique<FakeClock>();
+  [[maybe_unused]] auto& clock = *clockHolder;
   clock.SetMs(0);
-  SumCounter counter(clock, 1000.0);
+  auto counterHolder = std::make_unique<SumCounter>(clock, 1000.0);
+  [[maybe_unused]] auto& counter = *counterHolder;
   clock.SetMs(400);
   counter.Inc(100);
   clock.SetMs(800);
@@ -56,9 +66,11 @@ TEST(CounterTests, SumCounterWindow) {
 }
 
 TEST(CounterTests, OneSecondBuckets) {
-  FakeClock clock;
+  auto clockHolder = std::make_unique<FakeClock>();
+  [[maybe_unused]] auto& clock = *clockHolder;
   clock.SetMs(10000);
-  TrafficCollectorSlim slim("udp", clock);
+  auto slimHolder = std::make_unique<TrafficCollectorSlim>("udp", clock);
+  [[maybe_unused]] auto& slim = *slimHolder;
   slim.IncInTraffic(10, 1);  // the first increment closes an empty bucket
   EXPECT_EQ(slim.InSpeed(), 0);
   clock.SetMs(10500);
@@ -70,14 +82,16 @@ TEST(CounterTests, OneSecondBuckets) {
   EXPECT_EQ(slim.InTraffic(), 30);
   EXPECT_EQ(slim.InPacketsSpeed(), 3);
   EXPECT_EQ(slim.OutSpeed(), 0);
-  DeliveryController delivery("reliable", clock);
+  auto deliveryHolder = std::make_unique<DeliveryController>("reliable", clock);
+  [[maybe_unused]] auto& delivery = *deliveryHolder;
   delivery.Refresh();
   for (bool first : {true, true, true, false, false}) delivery.AttemptToDeliver(first);
   clock.SetMs(12002);
   delivery.Refresh();
   EXPECT_EQ(delivery.DeliveredPS(), 3);
   EXPECT_EQ(delivery.AttemptsPS(), 5);
-  TrafficCollector monitor(clock, "monitor");
+  auto monitorHolder = std::make_unique<TrafficCollector>(clock, "monitor");
+  [[maybe_unused]] auto& monitor = *monitorHolder;
   monitor.IncOutTraffic(100, 1);
   monitor.IncOutTraffic(50, 1);
   EXPECT_EQ(monitor.OutTraffic(), 150);
@@ -116,14 +130,17 @@ class ManualRunner final : public Shared::IPeriodicLogicRunner {
 
 TEST(PeriodicLogicTests, BeforeStartOnARunnerAndOnItsOwnThread) {
   {
-    CountingLogic logic;
+    auto logicHolder = std::make_unique<CountingLogic>();
+    [[maybe_unused]] auto& logic = *logicHolder;
     EXPECT_EQ(logic.Log(), &Shared::Log::StaticLogger());
     logic.Stop();
     EXPECT_FALSE(logic.IsStarted());
   }
   {
-    CountingLogic logic;
-    ManualRunner runner;
+    auto logicHolder = std::make_unique<CountingLogic>();
+    [[maybe_unused]] auto& logic = *logicHolder;
+    auto runnerHolder = std::make_unique<ManualRunner>();
+    [[maybe_unused]] auto& runner = *runnerHolder;
     ASSERT_TRUE(logic.Start(nullptr, &runner));
     EXPECT_TRUE(logic.IsStarted());
     EXPECT_EQ(logic.mStarted.load(), 1);
@@ -136,7 +153,8 @@ TEST(PeriodicLogicTests, BeforeStartOnARunnerAndOnItsOwnThread) {
     EXPECT_FALSE(logic.IsStarted());
   }
   {
-    CountingLogic logic;
+    auto logicHolder = std::make_unique<CountingLogic>();
+    [[maybe_unused]] auto& logic = *logicHolder;
     ASSERT_TRUE(logic.Start(&Shared::Log::StaticLogger(), 0));
     logic.InvokeLogic();
     EXPECT_EQ(logic.mFirstTick.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "net/tests/TransportTestSupport.h"
@@ -59,7 +61,8 @@ TEST(ZipCompressorTests, OutputContinuesTheStream) {
   ASSERT_TRUE(z.c->Pack(*second));
   // The second refers to the first: a fresh decompressor cannot start there.
   {
-    ZLibDecompressor fresh(6);
+    auto freshHolder = std::make_unique<ZLibDecompressor>(6);
+    [[maybe_unused]] auto& fresh = *freshHolder;
     auto* copy = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
     ASSERT_TRUE(copy->CloneFrom(second));
     bool ok = false;
@@ -87,7 +90,8 @@ TEST(ZipCompressorTests, ReacquiredCompressorStartsAfresh) {
   MemoryBufferAsHolder* buffer = Mixed();
   const auto before = ByteForm(*buffer);
   ASSERT_TRUE(again->Pack(*buffer));
-  ZLibDecompressor fresh(3);
+  auto freshHolder = std::make_unique<ZLibDecompressor>(3);
+  [[maybe_unused]] auto& fresh = *freshHolder;
   ASSERT_TRUE(fresh.Unpack(*buffer, *buffer));
   EXPECT_EQ(ByteForm(*buffer), before);
   buffer->Release();
@@ -116,7 +120,8 @@ TEST(ZipCompressorTests, EmptyBuffersAndEmptyArrays) {
 TEST(ZipCompressorTests, RefusedAndCorruptedInput) {
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   {
-    ZLibDecompressor d(6);
+    auto dHolder = std::make_unique<ZLibDecompressor>(6);
+    [[maybe_unused]] auto& d = *dHolder;
     auto* wrongKind = pool->AllocateSelfHolding();
     wrongKind->PushUInt16(5, false);
     wrongKind->PushInt32(1, false);
@@ -125,7 +130,8 @@ TEST(ZipCompressorTests, RefusedAndCorruptedInput) {
     wrongKind->Release();
   }
   {
-    ZLibDecompressor d(6);
+    auto dHolder = std::make_unique<ZLibDecompressor>(6);
+    [[maybe_unused]] auto& d = *dHolder;
     std::vector<uint8_t> garbage(200, 0xFF);
     auto* bad = pool->AllocateSelfHolding();
     bad->PushAbstractArray(Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment(garbage)), false);
@@ -183,9 +189,11 @@ TEST(ZipLogicTests, LevelsPrefixesAndParameters) {
     EXPECT_EQ(level, c.level) << c.params;
     EXPECT_EQ(nested, c.nested) << c.params;
   }
-  AckRawZipClientLogic client(6);
+  auto clientHolder = std::make_unique<AckRawZipClientLogic>(6);
+  [[maybe_unused]] auto& client = *clientHolder;
   EXPECT_EQ(client.UpdateAckData(Bytes("key")), Bytes("zipkey"));
-  AckRawZipServerLogic server(6);
+  auto serverHolder = std::make_unique<AckRawZipServerLogic>(6);
+  [[maybe_unused]] auto& server = *serverHolder;
   std::vector<uint8_t> good = Bytes("zipkey");
   std::vector<uint8_t> bad = Bytes("zapkey");
   EXPECT_EQ(Text(server.ProcessAckData(ByteArraySegment(good))), "key");

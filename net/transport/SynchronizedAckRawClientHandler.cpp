@@ -37,10 +37,18 @@ void SynchronizedAckRawClientHandler::OnConnected(IAckRawServerEndpoint* endPoin
 
 void SynchronizedAckRawClientHandler::OnReceived(IMemoryBufferHolder* receivedBuffer) {
   // A closed valve hands the buffer to the release processor itself.
-  if (mReceivedDataQueue.EnqueueEx(receivedBuffer) == Shared::ValveEnqueueResult::Overflown) {
-    mReceivedDataQueue.CloseValve();
-    mBufferOverflowIntention.Set();
-    ReleaseBuffer(receivedBuffer);
+  switch (mReceivedDataQueue.EnqueueEx(receivedBuffer)) {
+    case Shared::ValveEnqueueResult::Ok:
+      mQueued.fetch_add(1, std::memory_order_release);
+      break;
+    case Shared::ValveEnqueueResult::Overflown:
+      mReceivedDataQueue.CloseValve();
+      mBufferOverflowIntention.Set();
+      mOverflowed.store(true, std::memory_order_release);
+      ReleaseBuffer(receivedBuffer);
+      break;
+    case Shared::ValveEnqueueResult::Rejected:
+      break;  // released by the valve
   }
 }
 
@@ -57,14 +65,19 @@ void SynchronizedAckRawClientHandler::OnStopped(const StopReasonPtr& reason) {
 }
 
 void SynchronizedAckRawClientHandler::Service() {
-  if (mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) mOnBufferOverflow();
+  if (mOverflowed.load(std::memory_order_acquire) && mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) {
+    mOnBufferOverflow();
+  }
   if (!mConnectServiced.load(std::memory_order_acquire)) {
     mConnectServiced.store(true, std::memory_order_relaxed);
     const ByteArraySegment response = mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
     mHandler->OnConnected(std::exchange(mNotServicedConnectedEndPoint, nullptr), response);
   }
-  IMemoryBufferHolder* buffer = nullptr;
-  while (mReceivedDataQueue.TryPop(buffer)) mHandler->OnReceived(buffer);
+  if (mQueued.load(std::memory_order_acquire) > 0) {
+    const int32_t taken =
+        mReceivedDataQueue.TryPopAll([this](IMemoryBufferHolder* buffer) { mHandler->OnReceived(buffer); });
+    if (taken > 0) mQueued.fetch_sub(taken, std::memory_order_relaxed);
+  }
   if (!mDisconnectServiced.load(std::memory_order_acquire)) {
     mDisconnectServiced.store(true, std::memory_order_relaxed);
     mHandler->OnDisconnected(mDisconnectReason);

@@ -48,6 +48,10 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
   IAckRawClientHandler* mHandler;
   Shared::SingleReaderWriterConcurrentQueueValve<IMemoryBufferHolder*> mReceivedDataQueue;
   Shared::Concurrent::Intention mBufferOverflowIntention;
+  // Read by every Service without a write: an owner that polls an idle
+  // handler stays off the cache lines the transport's thread writes.
+  std::atomic<bool> mOverflowed{false};
+  alignas(64) std::atomic<int32_t> mQueued{0};
   std::function<void()> mOnBufferOverflow;
   std::atomic<bool> mDisconnectServiced{true};
   StopReasonPtr mDisconnectReason;

@@ -13,6 +13,56 @@ using Abstractions::IAckRawClientHandler;
 using Abstractions::IAckRawServerHandler;
 using Abstractions::IAckRawServerEndpoint;
 
+// ---------------------------------------------------------------- TransportLock
+
+namespace {
+thread_local int32_t tHeldLocks = 0;
+thread_local std::vector<std::function<void()>> tDeferred;
+
+void RunDeferred() noexcept {
+  while (tHeldLocks == 0 && !tDeferred.empty()) {
+    std::vector<std::function<void()>> actions;
+    actions.swap(tDeferred);
+    for (auto& action : actions) {
+      try {
+        action();
+      } catch (const std::exception& e) {
+        Shared::LogFront::wtf(e);
+      } catch (...) {
+        Shared::LogFront::wtf(std::runtime_error("non-standard exception in a deferred transport call"));
+      }
+    }
+  }
+}
+}  // namespace
+
+void TransportLock::lock() {
+  const std::thread::id self = std::this_thread::get_id();
+  if (mOwner.load(std::memory_order_relaxed) == self) {
+    ++mDepth;
+    return;
+  }
+  mMutex.lock();
+  mOwner.store(self, std::memory_order_relaxed);
+  mDepth = 1;
+  ++tHeldLocks;
+}
+
+void TransportLock::unlock() {
+  if (--mDepth > 0) return;
+  mOwner.store(std::thread::id(), std::memory_order_relaxed);
+  mMutex.unlock();
+  if (--tHeldLocks == 0) RunDeferred();
+}
+
+void RunWhenUnlocked(std::function<void()> action) {
+  if (tHeldLocks == 0) {
+    action();
+    return;
+  }
+  tDeferred.push_back(std::move(action));
+}
+
 // ---------------------------------------------------------------- AbstractTransport
 
 AbstractTransport::AbstractTransport()
@@ -21,12 +71,12 @@ AbstractTransport::AbstractTransport()
 AbstractTransport::~AbstractTransport() = default;
 
 bool AbstractTransport::IsValid() const {
-  std::lock_guard<std::recursive_mutex> lock(mLocker);
+  std::lock_guard<TransportLock> lock(mLocker);
   return mIsValid;
 }
 
 bool AbstractTransport::IsStarted() const {
-  std::lock_guard<std::recursive_mutex> lock(mLocker);
+  std::lock_guard<TransportLock> lock(mLocker);
   return mIsValid && mStarted;
 }
 
@@ -54,7 +104,7 @@ void AbstractTransport::Guarded(F&& call) noexcept {
 }
 
 bool AbstractTransport::Start(OnStoppedCallback onStopped, ILogger* logger) {
-  std::lock_guard<std::recursive_mutex> lock(mLocker);
+  std::lock_guard<TransportLock> lock(mLocker);
   if (!mIsValid) return false;
   if (mStarted) {
     Fail("Start", "Started more than once");
@@ -88,7 +138,7 @@ void AbstractTransport::StopUnderLock(const StopReasonPtr& reported) {
 }
 
 bool AbstractTransport::Stop(StopReasonPtr reason) {
-  std::lock_guard<std::recursive_mutex> lock(mLocker);
+  std::lock_guard<TransportLock> lock(mLocker);
   if (!mIsValid) return false;
   if (mStarted) {
     StopReasonPtr reported = reason ? StopReasonPtr(MakeReason<StopReasons::Induced>(Type(), std::move(reason)))
@@ -99,7 +149,7 @@ bool AbstractTransport::Stop(StopReasonPtr reason) {
 }
 
 void AbstractTransport::Fail(const std::shared_ptr<const StopReasons::AnyFail>& reason) {
-  std::lock_guard<std::recursive_mutex> lock(mLocker);
+  std::lock_guard<TransportLock> lock(mLocker);
   mIsValid = false;
   if (mStarted) StopUnderLock(reason);
 }
@@ -115,6 +165,11 @@ void AbstractTransport::ReportFailure(std::string_view method, const StopReasonP
 
 void AbstractTransport::FailWithText(std::string_view method, std::string_view text, Shared::LogArgs args) {
   auto reason = std::make_shared<const StopReasons::TextFail>(Type(), text, args);
+  ReportFailure(method, reason);
+  Fail(reason);
+}
+
+void AbstractTransport::FailReason(std::string_view method, const std::shared_ptr<const StopReasons::AnyFail>& reason) {
   ReportFailure(method, reason);
   Fail(reason);
 }
@@ -175,7 +230,7 @@ std::string_view ToString(AckRawClient::State state) {
 AckRawClient::AckRawClient(std::string typeName) : mTypeName(std::move(typeName)) {}
 
 bool AckRawClient::Init(IAckRawClientHandler* handler) {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   if (!IsValid()) return false;
   if (handler == nullptr) {
     Fail("Init", "handler is null");
@@ -199,12 +254,12 @@ bool AckRawClient::Init(IAckRawClientHandler* handler) {
 }
 
 bool AckRawClient::IsInited() const {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   return CurrentState() != State::Constructed;
 }
 
 bool AckRawClient::IsConnected() const {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   return CurrentState() == State::Connected;
 }
 
@@ -224,7 +279,7 @@ bool AckRawClient::TryStart() {
 void AckRawClient::OnStarted() { OnReadyToConnect(); }
 
 void AckRawClient::ConnectionFinished(IAckRawServerEndpoint* endPoint, const ByteArraySegment& ackResponse) {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   const State state = CurrentState();
   if (state == State::Connecting) {
     SetState(State::Connected);
@@ -235,7 +290,7 @@ void AckRawClient::ConnectionFinished(IAckRawServerEndpoint* endPoint, const Byt
 }
 
 void AckRawClient::ConnectionFailed() {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   const State state = CurrentState();
   if (state == State::Connecting) {
     Fail("ConnectionFinished", "Connection failed");
@@ -263,7 +318,7 @@ void AckRawClient::OnStopped(const StopReasonPtr& reason) {
 AckRawServer::AckRawServer(std::string typeName) : mTypeName(std::move(typeName)) {}
 
 bool AckRawServer::Init(Acknowledger* acknowledger) {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   if (!IsValid()) return false;
   if (IsStarted() || mIsInitialized) {
     Fail("Init", "Wrong transport state (initialized={0}, started={1})", mIsInitialized, IsStarted());
@@ -284,14 +339,14 @@ bool AckRawServer::Init(Acknowledger* acknowledger) {
 }
 
 bool AckRawServer::IsInitialized() const {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<TransportLock> lock(Locker());
   return mIsInitialized;
 }
 
 std::shared_ptr<IAckRawServerHandler> AckRawServer::TryConnectNewClient(const ByteArraySegment& ackData) {
   Acknowledger* acknowledger = nullptr;
   {
-    std::lock_guard<std::recursive_mutex> lock(Locker());
+    std::lock_guard<TransportLock> lock(Locker());
     if (!IsValid()) {
       Fail("TryConnectNewClient", "Transport is not valid");
       return nullptr;

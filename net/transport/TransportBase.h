@@ -18,7 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+#include <functional>
 
 #include "core/diag/LogArg.h"
 #include "net/transport/Abstractions.h"
@@ -33,6 +35,32 @@ using Abstractions::IControl;
 using Abstractions::IControlProvider;
 using Abstractions::IRawServerAcknowledger;
 using Abstractions::ITransport;
+
+// The transports' re-entrant lock. A thread that holds it already takes it
+// again without touching the mutex, and every thread counts the transport
+// locks it holds, so that calls going up a chain of layers (an inner
+// transport telling the layer above it) can wait until the thread holds none:
+// a layer's lock is then never taken while an inner layer's is held, the
+// reverse of the order in which layers call down.
+class TransportLock {
+ public:
+  TransportLock() = default;
+  TransportLock(const TransportLock&) = delete;
+  TransportLock& operator=(const TransportLock&) = delete;
+
+  void lock();
+  void unlock();
+
+ private:
+  std::mutex mMutex;
+  std::atomic<std::thread::id> mOwner{};
+  int32_t mDepth = 0;
+};
+
+// Runs `action` at once when the calling thread holds no transport lock,
+// else as soon as it has released the last one (actions in the order given).
+// What an action throws is reported through the logging front.
+void RunWhenUnlocked(std::function<void()> action);
 
 class AbstractTransport : public virtual ITransport {
  public:
@@ -80,10 +108,12 @@ class AbstractTransport : public virtual ITransport {
     FailWithText(method, text, Shared::LogArgPack<A...>(args...).Span());
   }
   void FailWithText(std::string_view method, std::string_view text, Shared::LogArgs args);
+  // Fail with a built reason, logged the same way.
+  void FailReason(std::string_view method, const std::shared_ptr<const StopReasons::AnyFail>& reason);
   // Fail with ExceptionFail(Type, exception, text), logged the same way.
   void FailException(std::string_view method, const std::exception& exception, std::string text);
 
-  std::recursive_mutex& Locker() const { return mLocker; }
+  TransportLock& Locker() const { return mLocker; }
 
  private:
   void ReportFailure(std::string_view method, const StopReasonPtr& reason);
@@ -92,7 +122,7 @@ class AbstractTransport : public virtual ITransport {
   void Guarded(F&& call) noexcept;
   void StopUnderLock(const StopReasonPtr& reported);
 
-  mutable std::recursive_mutex mLocker;
+  mutable TransportLock mLocker;
   bool mIsValid = true;
   bool mStarted = false;
   OnStoppedCallback mOnStopped;

@@ -71,7 +71,6 @@ DirectTransport::DirectTransport(std::shared_ptr<IServerDirectCtl> serverCtl, IC
     : ClientSide(this, clientCtl, std::move(clientEp)),
       ServerSide(this, serverCtl.get(), std::move(serverEp)),
       mServerCtl(std::move(serverCtl)),
-      mClientCtl(clientCtl),
       mOnDisconnected(std::move(onDisconnected)) {
   ClientSide.Link(&ServerSide);
   ServerSide.Link(&ClientSide);
@@ -285,8 +284,10 @@ void AckRawDirectServer::ReleaseServer(const StopReasonPtr& reason) {
   mServer = nullptr;
   if (!server) return;
   // The name is free again and no client stays connected to a stopped server.
+  // The clients hear of it once this thread holds no transport lock: a
+  // client's lock is never taken under the server's.
   DirectTransportManager::Instance().StopServer(server);
-  server->Stop(reason);
+  Core::RunWhenUnlocked([server, reason] { server->Stop(reason); });
 }
 
 // ---------------------------------------------------------------- producers

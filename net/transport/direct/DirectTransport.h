@@ -129,7 +129,6 @@ class DirectTransport {
 
  private:
   std::shared_ptr<IServerDirectCtl> mServerCtl;
-  IClientDirectCtl* mClientCtl;
   std::mutex mOnDisconnectedLock;
   OnDisconnected mOnDisconnected;
   bool mDisconnected = false;
@@ -203,7 +202,7 @@ class AckRawDirectClient final : public Core::AckRawClient,
   ~AckRawDirectClient() override;
 
   int32_t MessageMaxByteSize() const override { return DirectInfo::MessageMaxByteSize; }
-  State DirectState() const { return mState.State(); }
+  State DirectState() const { return mStateMirror.load(std::memory_order_acquire); }
 
   ByteArraySegment GetAckData() override;
   void OnReceived(IMemoryBufferHolder* buffer) override;
@@ -215,10 +214,20 @@ class AckRawDirectClient final : public Core::AckRawClient,
   void DestroyTransport(const StopReasonPtr& reason) override;
 
  private:
-  void MoveTo(State state) { mState.SetState(state, nullptr); }
+  // The ratchet applies the move; the mirror lets every received buffer read
+  // the state without the machine's lock.
+  void MoveTo(State state) {
+    mState.SetState(state, nullptr);
+    // Only forward, as the machine itself: a late store never undoes a later state.
+    const State now = mState.State();
+    State seen = mStateMirror.load(std::memory_order_acquire);
+    while (seen < now && !mStateMirror.compare_exchange_weak(seen, now, std::memory_order_acq_rel)) {
+    }
+  }
 
   EndPointPtr mServerEp;
   Shared::FSM::ConcurrentFSM<State> mState;
+  std::atomic<State> mStateMirror{State::Constructed};
   // Kept after the disconnect, so that an endpoint handed out stays good
   // while this client lives.
   std::shared_ptr<DirectTransport> mTransport;

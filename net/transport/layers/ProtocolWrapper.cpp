@@ -45,15 +45,27 @@ class AckRawWrapperClient::ClientHandler final : public IAckRawClientHandler, pu
     return mWrapperLogic->UpdateAckData(*data);
   }
 
+  // The inner transport calls up with its lock held: what takes this
+  // wrapper's lock waits until the thread holds no transport lock
+  // (Core::RunWhenUnlocked), so that locks are only ever taken downwards.
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment& ackResponse) override {
-    try {
-      mTransportEndpoint.store(endPoint, std::memory_order_seq_cst);
-      mTransport->ConnectionFinished_Internal(this, ackResponse);
-      mWrapperLogic->OnConnected();
-      mUserHandler->OnConnected(this, ackResponse);
-    } catch (const std::exception& e) {
-      mTransport->FailException("IAckRawClientHandler.OnConnected", e, "");
+    mTransportEndpoint.store(endPoint, std::memory_order_seq_cst);
+    const bool valid = ackResponse.IsValid();
+    std::vector<uint8_t> response;
+    if (valid && ackResponse.Count() > 0) {
+      const uint8_t* begin = ackResponse.Array()->data() + ackResponse.Offset();
+      response.assign(begin, begin + ackResponse.Count());
     }
+    Core::RunWhenUnlocked([this, valid, response = std::move(response)]() mutable {
+      const ByteArraySegment segment = valid ? ByteArraySegment(response) : ByteArraySegment();
+      try {
+        mTransport->ConnectionFinished_Internal(this, segment);
+        mWrapperLogic->OnConnected();
+        mUserHandler->OnConnected(this, segment);
+      } catch (const std::exception& e) {
+        mTransport->FailException("IAckRawClientHandler.OnConnected", e, "");
+      }
+    });
   }
 
   void OnReceived(IMemoryBufferHolder* receivedBuffer) override {
@@ -63,27 +75,33 @@ class AckRawWrapperClient::ClientHandler final : public IAckRawClientHandler, pu
       if (mWrapperLogic->ProcessReceivedData(access.Buffer())) {
         mUserHandler->OnReceived(access.Acquire());
       } else {
-        mTransport->Fail("IAckRawClientHandler.OnReceived", "Failed to process incomming data");
+        Core::RunWhenUnlocked(
+            [this] { mTransport->Fail("IAckRawClientHandler.OnReceived", "Failed to process incomming data"); });
       }
     } catch (const std::exception& e) {
-      mTransport->FailException("IAckRawClientHandler.OnReceived", e, "Failed to process received data");
+      const auto reason = MakeReason<StopReasons::ExceptionFail>(mTransport->Type(), e, "Failed to process received data");
+      Core::RunWhenUnlocked([this, reason] { mTransport->FailReason("IAckRawClientHandler.OnReceived", reason); });
     }
   }
 
   void OnDisconnected(const StopReasonPtr& reason) override {
-    try {
-      mUserHandler->OnDisconnected(reason);
-      mWrapperLogic->OnDisconnected();
-    } catch (const std::exception& e) {
-      mTransport->FailException("IAckRawClientHandler.OnDisconnected", e, "");
-    }
-    mTransport->Stop(reason);
-    mTransportEndpoint.store(nullptr, std::memory_order_seq_cst);
+    Core::RunWhenUnlocked([this, reason] {
+      try {
+        mUserHandler->OnDisconnected(reason);
+        mWrapperLogic->OnDisconnected();
+      } catch (const std::exception& e) {
+        mTransport->FailException("IAckRawClientHandler.OnDisconnected", e, "");
+      }
+      mTransport->Stop(reason);
+      mTransportEndpoint.store(nullptr, std::memory_order_seq_cst);
+    });
   }
 
   void OnStopped(const StopReasonPtr& reason) override {
-    mUserHandler->OnStopped(reason);
-    mTransport->Stop(reason);
+    Core::RunWhenUnlocked([this, reason] {
+      mUserHandler->OnStopped(reason);
+      mTransport->Stop(reason);
+    });
   }
 
   // ---- the user's server endpoint
@@ -174,8 +192,10 @@ void AckRawWrapperClient::ConnectionFinished_Internal(IAckRawServerEndpoint* end
 }
 
 void AckRawWrapperClient::OnInnerStopped(const StopReasonPtr& reason) {
-  if (mInConnectionProcess.exchange(false, std::memory_order_seq_cst)) ConnectionFailed();
-  if (IsStarted()) Stop(MakeReason<StopReasons::ChainFail>(Type(), reason, "Unexpected underlying transport stop"));
+  Core::RunWhenUnlocked([this, reason] {
+    if (mInConnectionProcess.exchange(false, std::memory_order_seq_cst)) ConnectionFailed();
+    if (IsStarted()) Stop(MakeReason<StopReasons::ChainFail>(Type(), reason, "Unexpected underlying transport stop"));
+  });
 }
 
 void AckRawWrapperClient::DestroyTransport(const StopReasonPtr& reason) {
@@ -331,7 +351,9 @@ AckRawWrapperServer::Acknowledger* AckRawWrapperServer::SetupAcknowledger(Acknow
 bool AckRawWrapperServer::TryStart() {
   return mCore->Start(
       [this](const StopReasonPtr& reason) {
-        if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        Core::RunWhenUnlocked([this, reason] {
+          if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        });
       },
       Log());
 }
