@@ -181,9 +181,16 @@ bool ReconnectableBaseLogic::HasInnerConnection() {
 }
 
 bool ReconnectableBaseLogic::DisconnectInner(const StopReasonPtr& reason) {
-  std::lock_guard<std::recursive_mutex> lock(mEndpointLock);
-  if (mEndpoint == nullptr) return false;
-  mEndpoint->Disconnect(reason);
+  IAckRawBaseEndpoint* endpoint = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mEndpointLock);
+    endpoint = mEndpoint;
+  }
+  // Outside the lock: the disconnect comes back through the inner
+  // transport's own lock, which another thread may hold while it reports a
+  // loss here.
+  if (endpoint == nullptr) return false;
+  endpoint->Disconnect(reason);
   return true;
 }
 
@@ -352,13 +359,14 @@ void ReconnectableBaseLogic::LogicStopped() {
   if (!reason) reason = MakeReason<StopReasons::Unknown>(kSource);
   mLogicDriver.store(nullptr, std::memory_order_seq_cst);
   mHasEndpoint.store(false, std::memory_order_seq_cst);
+  IAckRawBaseEndpoint* endpoint = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(mEndpointLock);
-    IAckRawBaseEndpoint* endpoint = mEndpoint;
+    endpoint = mEndpoint;
     mEndpoint = nullptr;
     mActiveEndpoint = nullptr;
-    if (endpoint != nullptr) endpoint->Disconnect(reason);
   }
+  if (endpoint != nullptr) endpoint->Disconnect(reason);
   if (!mOrphaned) mOnStopped.Invoke(reason);
   mDelivery.Destroy();
   mReceivedMessages.CloseValve();

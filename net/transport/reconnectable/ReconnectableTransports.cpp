@@ -68,10 +68,18 @@ bool AckRawReconnectableClient::BeginConnect() {
                                                            mDisconnectTimeout, *mClock, mJitter);
   ReconnectableClientLogic* logic = mOwnedLogic.get();
   mLogic.store(logic, std::memory_order_release);
+  // Both come up from the inner transport's callbacks: they wait until the
+  // thread holds no transport lock, so that locks are only taken downwards.
   logic->OnConnectedEvent().Add([this](Abstractions::IAckRawServerEndpoint* endPoint, const ByteArraySegment& response) {
-    ConnectionFinished(endPoint, response);
+    const bool valid = response.IsValid();
+    std::vector<uint8_t> bytes = valid ? response.Clone().value_or(std::vector<uint8_t>()) : std::vector<uint8_t>();
+    Core::RunWhenUnlocked([this, endPoint, valid, bytes = std::move(bytes)]() mutable {
+      ConnectionFinished(endPoint, valid ? ByteArraySegment(bytes) : ByteArraySegment());
+    });
   });
-  logic->OnStoppedEvent().Add([this](const StopReasonPtr& reason) { Stop(reason); });
+  logic->OnStoppedEvent().Add([this](const StopReasonPtr& reason) {
+    Core::RunWhenUnlocked([this, reason] { Stop(reason); });
+  });
   if (_reconnectableSharedLogicRunner != nullptr) {
     mLogicDriver = _reconnectableSharedLogicRunner->Run(logic, Shared::DeltaTime(SessionQuantLength));
     return mLogicDriver != nullptr;
@@ -136,7 +144,9 @@ bool AckRawReconnectableServer::TryStart() {
   if (!mCoreTransport->Init(this)) return false;
   return mCoreTransport->Start(
       [this](const StopReasonPtr& reason) {
-        if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        Core::RunWhenUnlocked([this, reason] {
+          if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        });
       },
       Log());
 }

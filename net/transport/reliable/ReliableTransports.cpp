@@ -45,7 +45,7 @@ void AckRawReliableClientNew::ReleaseProtocol() {
 }
 
 bool AckRawReliableClientNew::Init(IAckRawClientHandler* handler) {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  std::lock_guard<Core::TransportLock> lock(Locker());
   if (handler != nullptr && mUserHandler.load(std::memory_order_acquire) == nullptr) {
     mUserHandler.store(handler, std::memory_order_release);
     if (mBaseTransport && mBaseTransport->Init(this)) return true;
@@ -61,15 +61,24 @@ int32_t AckRawReliableClientNew::MessageMaxByteSize() const {
 
 bool AckRawReliableClientNew::TryStart() {
   if (!mBaseTransport) return false;
+  // Calls up from the inner transport wait until the thread holds no
+  // transport lock: locks are only ever taken downwards.
   return mBaseTransport->Start(
       [this](const StopReasonPtr& reason) {
-        if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        Core::RunWhenUnlocked([this, reason] {
+          if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        });
       },
       Log());
 }
 
 void AckRawReliableClientNew::OnStarted(INoAckUnreliableRawServerEndpoint* endpoint) {
-  std::lock_guard<std::recursive_mutex> lock(Locker());
+  Core::RunWhenUnlocked([this, endpoint] { StartProtocol(endpoint); });
+}
+
+void AckRawReliableClientNew::StartProtocol(INoAckUnreliableRawServerEndpoint* endpoint) {
+  std::lock_guard<Core::TransportLock> lock(Locker());
+  if (!IsStarted()) return;
   if (endpoint == nullptr) {
     FailStarted("Underlying transport endpoint is null");
     return;
@@ -81,7 +90,8 @@ void AckRawReliableClientNew::OnStarted(INoAckUnreliableRawServerEndpoint* endpo
   }
   Shared::ILogger* logger = OrStatic(mBaseTransport->Log());
   mOwnedProtocol = std::make_unique<ReliableClientProtocol>(
-      endpoint, mDisconnectTimeout, handler, [this](const StopReasonPtr& reason) { Stop(reason); }, logger, *mClock);
+      endpoint, mDisconnectTimeout, handler,
+      [this](const StopReasonPtr& reason) { Core::RunWhenUnlocked([this, reason] { Stop(reason); }); }, logger, *mClock);
   ReliableClientProtocol* protocol = mOwnedProtocol.get();
   bool started = false;
   if (mLogicRunner != nullptr) {
@@ -111,7 +121,9 @@ void AckRawReliableClientNew::OnReceived(const Message& message) {
   }
 }
 
-void AckRawReliableClientNew::OnStopped() { Stop(nullptr); }
+void AckRawReliableClientNew::OnStopped() {
+  Core::RunWhenUnlocked([this] { Stop(nullptr); });
+}
 
 void AckRawReliableClientNew::OnStopped(const StopReasonPtr& reason) {
   if (ReliableClientProtocol* protocol = Protocol()) protocol->Stop(reason);
@@ -178,7 +190,9 @@ bool AckRawReliableServerNew::TryStart() {
   if (!started) return false;
   const bool innerStarted = mBaseTransport->Start(
       [this](const StopReasonPtr& reason) {
-        if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        Core::RunWhenUnlocked([this, reason] {
+          if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        });
       },
       Log());
   if (innerStarted) {

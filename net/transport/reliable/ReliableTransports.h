@@ -67,6 +67,7 @@ class AckRawReliableClientNew final : public Core::AbstractTransport,
 
  private:
   void FailStarted(std::string_view text) { Fail("INoAckReliableRRClientHandler.Started", text); }
+  void StartProtocol(INoAckUnreliableRawServerEndpoint* endpoint);
   // Gives the protocol up: destroyed now when its logic has ended (or never
   // ran), otherwise by its own logic when it ends.
   void ReleaseProtocol();
