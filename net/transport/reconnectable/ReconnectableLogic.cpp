@@ -105,8 +105,11 @@ ReconnectableBaseLogic::~ReconnectableBaseLogic() {
 }
 
 bool ReconnectableBaseLogic::Orphan() {
-  std::lock_guard<std::mutex> lock(mLifeLock);
-  if (!mLogicRan || mLogicEnded) return false;
+  std::unique_lock<std::mutex> lock(mLifeLock);
+  if (!mLogicRan) return false;
+  // A stop under way finishes first: it may be calling the owner.
+  mLifeChanged.wait(lock, [this] { return !mStopping || mLogicEnded; });
+  if (mLogicEnded) return false;
   mOrphaned = true;
   if (Shared::ILogicDriverCtl* driver = mLogicDriver.load(std::memory_order_seq_cst)) driver->Stop();
   return true;
@@ -233,7 +236,7 @@ void ReconnectableBaseLogic::Connect(IAckRawBaseEndpoint* endPoint, bool& isFirs
   }
   mHasEndpoint.store(true, std::memory_order_seq_cst);
   mEndPoint->SetInner(remote);
-  mIntentions.Put(Intention{Intention::Kind::Connect, isFirstConnection, endPoint});
+  mIntentions.Put(Intention{Intention::Kind::IntentionToConnect, isFirstConnection, endPoint});
   Log()->i("'{0}' to remote endpoint '{1}'", isFirstConnection ? "Connected" : "Reconnected",
            remote ? remote->ToString() : std::string());
 }
@@ -242,14 +245,14 @@ void ReconnectableBaseLogic::OnConnectionStopped(const StopReasonPtr& reason) {
   if (WasConnected()) {
     const auto json = reason ? reason->Print() : nullptr;
     Log()->i("Stopped by inner transport. Reason={@reason}", static_cast<JsonFactory::IExternalJson*>(json.get()));
-    mIntentions.Put(Intention{Intention::Kind::Disconnect, false, nullptr});
+    mIntentions.Put(Intention{Intention::Kind::IntentionToDisconnect, false, nullptr});
     return;
   }
   Fail(MakeReason<StopReasons::ChainFail>(kSource, reason, "Failed to establish initial connection"));
 }
 
 void ReconnectableBaseLogic::Apply(const Intention& intention) {
-  if (intention.mKind == Intention::Kind::Disconnect) {
+  if (intention.mKind == Intention::Kind::IntentionToDisconnect) {
     mState.store(State::BeforeReconnecting, std::memory_order_seq_cst);
     return;
   }
@@ -349,7 +352,12 @@ void ReconnectableBaseLogic::LogicTick() {
 }
 
 void ReconnectableBaseLogic::LogicStopped() {
-  std::unique_lock<std::mutex> life(mLifeLock);
+  bool orphaned = false;
+  {
+    std::lock_guard<std::mutex> life(mLifeLock);
+    orphaned = mOrphaned;
+    mStopping = true;
+  }
   mState.store(State::Stopped, std::memory_order_seq_cst);
   StopReasonPtr reason;
   {
@@ -367,15 +375,19 @@ void ReconnectableBaseLogic::LogicStopped() {
     mActiveEndpoint = nullptr;
   }
   if (endpoint != nullptr) endpoint->Disconnect(reason);
-  if (!mOrphaned) mOnStopped.Invoke(reason);
+  if (!orphaned) mOnStopped.Invoke(reason);
   mDelivery.Destroy();
   mReceivedMessages.CloseValve();
   mSentMessages.CloseValve();
-  mLogicEnded = true;
-  if (mOrphaned) {
-    life.unlock();
+  if (orphaned) {
     delete this;
+    return;
   }
+  {
+    std::lock_guard<std::mutex> life(mLifeLock);
+    mLogicEnded = true;
+  }
+  mLifeChanged.notify_all();
 }
 
 // ---------------------------------------------------------------- client

@@ -11,6 +11,7 @@
 // reattaches by session id; the server side waits for its client.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,7 +140,7 @@ class ReconnectableBaseLogic : public Shared::IPeriodicLogic, public virtual IAc
 
  private:
   struct Intention {
-    enum class Kind : int32_t { None, Connect, Disconnect } mKind = Kind::None;
+    enum class Kind : int32_t { None, IntentionToConnect, IntentionToDisconnect } mKind = Kind::None;
     bool mIsFirstConnection = false;
     IAckRawBaseEndpoint* mEndpoint = nullptr;
   };
@@ -176,8 +177,12 @@ class ReconnectableBaseLogic : public Shared::IPeriodicLogic, public virtual IAc
   std::atomic<Shared::ILevelLogger*> mLog;
   std::unique_ptr<Shared::ILogger> mOwnedLog;
   std::atomic<bool> mUserConnected{false};
+  // The life of the logic between its owner and its driver; never held
+  // while calling out.
   std::mutex mLifeLock;
+  std::condition_variable mLifeChanged;
   bool mLogicRan = false;
+  bool mStopping = false;
   bool mLogicEnded = false;
   bool mOrphaned = false;
 };

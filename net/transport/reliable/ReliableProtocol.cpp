@@ -175,8 +175,11 @@ void ReliableProtocol::ReceiveUnsafe(Message message) {
 }
 
 bool ReliableProtocol::Orphan() {
-  std::lock_guard<std::mutex> lock(mLifeLock);
-  if (!mLogicRan || mLogicEnded) return false;
+  std::unique_lock<std::mutex> lock(mLifeLock);
+  if (!mLogicRan) return false;
+  // A stop under way finishes first: it may be calling the owner.
+  mLifeChanged.wait(lock, [this] { return !mStopping || mLogicEnded; });
+  if (mLogicEnded) return false;
   mOrphaned = true;
   if (Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire)) driver->Stop();
   return true;
@@ -285,20 +288,28 @@ bool ReliableProtocol::Reschedule(const Delivery::IDeliveryTask& task, DateTime 
 }
 
 void ReliableProtocol::LogicStopped() {
-  std::unique_lock<std::mutex> life(mLifeLock);
+  bool orphaned = false;
+  {
+    std::lock_guard<std::mutex> life(mLifeLock);
+    orphaned = mOrphaned;
+    mStopping = true;
+  }
   mDriverCtl.store(nullptr, std::memory_order_release);
   mToSendQueue.CloseValve();
   mReceivedQueue.CloseValve();
   mDeliveryBoy.Clear();
-  if (mOrphaned) {
-    life.unlock();
+  if (orphaned) {
     delete this;
     return;
   }
   StopReasonPtr reason = LastError();
   if (!reason) reason = MakeReason<StopReasons::UserIntention>(ProtocolName(), "");
   OnStopped(reason);
-  mLogicEnded = true;
+  {
+    std::lock_guard<std::mutex> life(mLifeLock);
+    mLogicEnded = true;
+  }
+  mLifeChanged.notify_all();
 }
 
 }  // namespace Transport::Protocols::Reliable

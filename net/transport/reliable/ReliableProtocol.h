@@ -11,6 +11,7 @@
 // handshake), true for a keep-alive with nothing after it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -157,8 +158,12 @@ class ReliableProtocol : public Shared::IPeriodicLogic,
   std::atomic<int64_t> mLastIncomingMessageTime;
   int64_t mLastKeepAliveMessageTime;
   std::atomic<PingCollector*> mPing{nullptr};
+  // The life of the logic between its owner and its driver; never held
+  // while calling out.
   std::mutex mLifeLock;
+  std::condition_variable mLifeChanged;
   bool mLogicRan = false;
+  bool mStopping = false;
   bool mLogicEnded = false;
   bool mOrphaned = false;
 };
