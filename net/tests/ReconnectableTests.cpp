@@ -402,7 +402,21 @@ class FakeEndpoint final : public IAckRawServerEndpoint, public IAckRawClientEnd
   int32_t MessageMaxByteSize() const override { return 1000; }
   SendResult Send(IMemoryBufferHolder* buffer) override {
     mSent.push_back(buffer);
-    return SendResult::Ok;
+    return mResult;
+  }
+  // The delivery id in front of each buffer sent, in sending order.
+  std::vector<uint16_t> SentIds() const {
+    std::vector<uint16_t> ids;
+    for (IMemoryBufferHolder* b : mSent) {
+      uint16_t id = 0;
+      auto* buffer = Shared::Buffer::MemoryBuffer::TryCast(b->ShowBufferUnsafe());
+      if (buffer != nullptr && buffer->Count() > 0) {
+        Shared::Buffer::BufferElement first = buffer->At(0);
+        first.AsUInt16(id);
+      }
+      ids.push_back(id);
+    }
+    return ids;
   }
   bool Disconnect(StopReasonPtr reason) override {
     mConnected = false;
@@ -415,6 +429,7 @@ class FakeEndpoint final : public IAckRawServerEndpoint, public IAckRawClientEnd
   std::vector<IMemoryBufferHolder*> mSent;
   std::vector<StopReasonPtr> mDisconnects;
   bool mConnected = true;
+  SendResult mResult = SendResult::Ok;
 };
 
 std::string StopText(const StopReasonPtr& reason) {
@@ -512,6 +527,112 @@ TEST(ReconnectableClientLogicTests, ARefusedAcknowledgementEndsTheSessionForGood
     }
     driver.StopAndTick();
   }
+}
+
+// Calls a hook whenever a buffer arrives.
+class HookedClientRecorder final : public ClientRecorder {
+ public:
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    ClientRecorder::OnReceived(buffer);
+    if (mHook) std::exchange(mHook, nullptr)();
+  }
+  std::function<void()> mHook;
+};
+
+// A buffer as the peer's session sends it: header, service flag, one Int32.
+IMemoryBufferHolder* PeerBuffer(uint16_t id, int32_t value) {
+  IMemoryBufferHolder* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  Shared::Buffer::IMemoryBuffer& b = *buffer->ShowBufferUnsafe();
+  b.PushInt32(value, false);
+  b.PushBoolean(false, true);
+  b.PushUInt16(0, true);
+  b.PushUInt16(id, true);
+  return buffer;
+}
+
+// A connection that completes while a tick runs gets the resent buffers
+// first: new buffers wait until the resend ran over it, whatever the timing.
+TEST(ReconnectableClientLogicTests, AReconnectionResendsPendingBuffersBeforeNewOnes) {
+  Testing::LogCapture log;
+  Shared::ManualTickSource clock;
+  HookedClientRecorder user;
+  ReconnectableClientLogic logic([] { return nullptr; }, &user, Shared::SystemTimeSpan::FromSeconds(30), clock);
+  Shared::PeriodicLogicManualDriver driver(Shared::DeltaTime(20));
+  ASSERT_TRUE(driver.Start(&logic, &Shared::Log::StaticLogger()));
+  int32_t connectedEvents = 0;
+  logic.OnConnectedEvent().Add([&](IAckRawServerEndpoint*, const Shared::ByteArraySegment&) { ++connectedEvents; });
+  auto tick = [&] {
+    clock.AdvanceMilliseconds(20);
+    driver.Tick(clock.Now());
+  };
+  std::vector<uint8_t> response = ReconnectableAck::BuildResponse(SessionId(0, 1), Bytes("r"));
+  FakeEndpoint first, second, third;
+  logic.OnConnected(&first, Shared::ByteArraySegment(response));
+  tick();
+  for (int32_t i = 1; i <= 3; ++i) ASSERT_EQ(logic.Send(BufferOf({i})), SendResult::Ok);
+  tick();
+  EXPECT_THAT(first.SentIds(), ElementsAre(1, 2, 3));
+
+  // Lost; the user's sends are still taken and numbered.
+  logic.OnStopped(MakeReason<StopReasons::Unknown>("inner"));
+  ASSERT_EQ(logic.Send(BufferOf({4})), SendResult::Ok);
+  tick();
+  EXPECT_EQ(logic.CurrentState(), LogicState::BeforeReconnecting);
+  // The next connection completes in the middle of a tick, before that tick
+  // sends buffer 5.
+  user.mHook = [&] { logic.OnConnected(&second, Shared::ByteArraySegment(response)); };
+  logic.OnReceived(PeerBuffer(1, 100));
+  ASSERT_EQ(logic.Send(BufferOf({5})), SendResult::Ok);
+  tick();
+  EXPECT_TRUE(second.SentIds().empty()) << "nothing goes out before the resend";
+  tick();
+  EXPECT_EQ(logic.CurrentState(), LogicState::Connected);
+  ASSERT_EQ(logic.Send(BufferOf({6})), SendResult::Ok);
+  tick();
+  EXPECT_THAT(second.SentIds(), ElementsAre(1, 2, 3, 4, 5, 6));
+  EXPECT_THAT(user.Received(), ElementsAre(std::vector<int32_t>{100}));
+  EXPECT_TRUE(Logged(log, "'Reconnected' to remote endpoint 'inner'"));
+  EXPECT_TRUE(Logged(log, "Stopped by inner transport. Reason="));
+
+  // A connection that takes none of the resent buffers keeps them pending.
+  logic.OnStopped(MakeReason<StopReasons::Unknown>("inner"));
+  tick();
+  third.mResult = SendResult::NotConnected;
+  logic.OnConnected(&third, Shared::ByteArraySegment(response));
+  tick();
+  EXPECT_TRUE(Logged(log, "Failed to resend 6 messages. Will wait for next connection"));
+  EXPECT_EQ(logic.Delivery().PendingCount(), 6);
+  EXPECT_EQ(connectedEvents, 1) << "the user sees one connection";
+  driver.StopAndTick();
+}
+
+// Buffers the peer never confirms are bounded: past the limit the session
+// fails with a text that says so.
+TEST(ReconnectableServerLogicTests, BuffersThePeerNeverConfirmsAreBounded) {
+  Shared::ManualTickSource clock;
+  auto user = std::make_shared<ServerRecorder>();
+  Transport::Reconnectable::DeliverySystemLimits limits;
+  limits.MaxPendingBuffers = 2;
+  ReconnectableServerLogic logic(user, Shared::SystemTimeSpan::FromSeconds(5), clock, limits);
+  ASSERT_TRUE(logic.Attach(SessionId(0, 1), Shared::ByteArraySegment::OfConst(Bytes("k"))));
+  Shared::PeriodicLogicManualDriver driver(Shared::DeltaTime(20));
+  ASSERT_TRUE(driver.Start(&logic, &Shared::Log::StaticLogger()));
+  StopReasonPtr stopped;
+  logic.OnStoppedEvent().Add([&](const StopReasonPtr& r) { stopped = r; });
+  FakeEndpoint endpoint;
+  logic.OnConnected(&endpoint);
+  for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(logic.Send(BufferOf({i})), SendResult::Ok);
+  for (int i = 0; i < 2; ++i) {
+    clock.AdvanceMilliseconds(20);
+    driver.Tick(clock.Now());
+  }
+  EXPECT_EQ(endpoint.mSent.size(), 2u);
+  ASSERT_NE(stopped, nullptr);
+  EXPECT_EQ(stopped->Source(), "reconnectable");
+  EXPECT_THAT(StopText(stopped), ::testing::StartsWith("The peer leaves too many buffers unconfirmed (2 buffers, "));
+  ASSERT_EQ(endpoint.mDisconnects.size(), 1u);
+  EXPECT_EQ(endpoint.mDisconnects[0], stopped);
+  driver.StopAndTick();
 }
 
 TEST(ReconnectableServerLogicTests, BadIncomingBuffersFailTheSession) {

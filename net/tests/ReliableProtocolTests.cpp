@@ -136,10 +136,11 @@ class ThrowingClientRecorder final : public ClientRecorder {
 };
 
 struct ClientHarness {
-  explicit ClientHarness(ClientRecorder* recorder = nullptr, int32_t timeoutSeconds = 30)
+  explicit ClientHarness(ClientRecorder* recorder = nullptr, int32_t timeoutSeconds = 30,
+                         const D::DeliveryLimits& limits = D::DeliveryLimits())
       : handler(recorder != nullptr ? recorder : &ownHandler),
         protocol(&endpoint, Shared::SystemTimeSpan::FromSeconds(timeoutSeconds), handler, owner.Callback(),
-                 &Shared::Log::StaticLogger(), clock) {}
+                 &Shared::Log::StaticLogger(), clock, limits) {}
   ~ClientHarness() {
     driver.StopAndTick();
     for (Message& m : toClient) m.Release();
@@ -385,6 +386,100 @@ TEST(ReliableClientProtocolTests, TooManyQueuedBuffersFailTheConnection) {
   EXPECT_EQ(LastErrorText(h.protocol), "ToSendQueue overflown");
 }
 
+// Every way the connection can fail ends it with its own text, reported to
+// the owner once.
+TEST(ReliableClientProtocolTests, FailuresEndTheConnectionWithTheirTexts) {
+  auto connect = [](ClientHarness& h) {
+    h.Tick();
+    h.AnswerHandshake();
+    h.Exchange();
+    h.Tick();
+    h.Exchange();  // the reply's confirmation reaches the peer
+    ASSERT_EQ(h.protocol.State(), ClientState::Connected);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(ClientHarness&)> act;
+    std::string error;
+    D::DeliveryLimits limits = D::DeliveryLimits();
+  };
+  D::DeliveryLimits smallHold;
+  smallHold.MaxUnfinishedBytes = 100;
+  const std::vector<Case> cases = {
+      {"datagrams pile up unprocessed",
+       [](ClientHarness& h) {
+         h.Tick();
+         for (uint32_t i = 0; i <= 2000; ++i) h.protocol.Receive(DeliveryTests::Codec::Raw(i + 1, {0x00}), nullptr);
+       },
+       "Incoming buffer overflow"},
+      {"the endpoint refuses a batch",
+       [](ClientHarness& h) {
+         h.endpoint.mResult = SendResult::NotConnected;
+         h.Tick();
+       },
+       "Failed to send with result NotConnected"},
+      {"a datagram that does not decode",
+       [](ClientHarness& h) {
+         h.Tick();
+         h.protocol.Receive(DeliveryTests::Codec::Raw(1, {0xFF, 0x13, 0x37}), nullptr);
+       },
+       "Failed to process incoming message"},
+      {"a payload that is no element buffer",
+       [](ClientHarness& h) {
+         h.Tick();
+         ASSERT_EQ(h.peer.sorted.ScheduleDelivery(DeliveryId(1), CountedCopy({0xFF, 0xFE, 0xFD}), 0), SendResult::Ok);
+         h.Exchange();
+       },
+       "Failed to deserialize incoming data"},
+      {"a delivery id that was passed on already",
+       [&](ClientHarness& h) {
+         connect(h);
+         // The peer numbers a new payload 1 again: it cannot be put in order.
+         ASSERT_EQ(h.peer.sorted.ScheduleDelivery(
+                       DeliveryId(1), CountedCopy(DeliveryTests::BufferBytes([](MemoryBuffer& b) {
+                         b.PushBoolean(false, false);
+                       })),
+                       0),
+                   SendResult::Ok);
+         h.Exchange();
+       },
+       "Failed to restore message order"},
+      {"more chunks in flight than the dispatcher holds",
+       [](ClientHarness& h) {
+         h.Tick();  // the request, delivery 1, stays unconfirmed
+         // Deliveries 2 .. 21 of 255 chunks each: the 5001st chunk has no room.
+         for (int32_t i = 0; i < 20; ++i) {
+           auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+           std::vector<uint8_t> bytes(119329 - 1 - 5, uint8_t(i));
+           buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
+           ASSERT_EQ(h.protocol.Send(buffer), SendResult::Ok) << i;
+         }
+       },
+       "Failed to deliver packet 21"},
+      {"the peer holds too much half-joined",
+       [](ClientHarness& h) {
+         h.Tick();
+         ASSERT_EQ(h.peer.sorted.ScheduleDelivery(DeliveryId(1), DeliveryTests::Payload(1000), 0), SendResult::Ok);
+         h.Exchange();
+       },
+       "Unfinished chunked deliveries from the peer hold more than 100 bytes", smallHold},
+  };
+  for (const Case& c : cases) {
+    ClientHarness h(nullptr, 30, c.limits);
+    ASSERT_TRUE(h.Start());
+    c.act(h);
+    h.Tick();
+    h.Tick();
+    EXPECT_EQ(LastErrorText(h.protocol), c.error) << c.name;
+    EXPECT_FALSE(h.protocol.IsConnected()) << c.name;
+    ASSERT_EQ(h.owner.Count(), 1u) << c.name;
+    const auto* text = dynamic_cast<const StopReasons::TextFail*>(h.owner.mReasons[0].get());
+    ASSERT_NE(text, nullptr) << c.name;
+    EXPECT_EQ(text->Source(), "Reliable.Client") << c.name;
+    EXPECT_EQ(h.protocol.Send(BufferOf({1})), SendResult::NotConnected) << c.name;
+  }
+}
+
 TEST(PingCollectorTests, ExtremesOfTheLastSecond) {
   Shared::ManualTickSource clock;
   PingCollector ping("reliable", clock);
@@ -509,6 +604,39 @@ TEST(ReliableServerProtocolTests, RequestsThatOpenNoSession) {
   ServerHarness h([](MemoryBuffer& b) { Request(b, "AckRawReliable+more", "k"); });
   h.Construct([](const Shared::ByteArraySegment&) { return std::make_shared<ServerRecorder>(); });
   EXPECT_TRUE(h.protocol->IsAcknowledged());
+}
+
+TEST(ReliableServerProtocolTests, HandshakesThatCannotComplete) {
+  {
+    // A first datagram that does not decode opens nothing.
+    Shared::ManualTickSource clock;
+    CapturingClientEndpoint endpoint;
+    bool asked = false;
+    ReliableServerProtocol protocol(
+        5, &endpoint, StringEndPoint::Make("client-address"), Shared::SystemTimeSpan::FromSeconds(30),
+        DeliveryTests::Codec::Raw(1, {0xFF, 0x00}),
+        [&](const Shared::ByteArraySegment&) -> std::shared_ptr<IAckRawServerHandler> {
+          asked = true;
+          return std::make_shared<ServerRecorder>();
+        },
+        clock, &Shared::Log::StaticLogger(), nullptr);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(protocol.State(), ServerState::Stopped);
+    EXPECT_EQ(LastErrorText(protocol), "Failed to process incoming message (unsafe)");
+  }
+  {
+    // The reply cannot be scheduled: the answer is too big for any delivery.
+    ServerHarness h([](MemoryBuffer& b) { Request(b, "AckRawReliable", "k"); });
+    auto handler = std::make_shared<ServerRecorder>();
+    handler->mResponse = std::vector<uint8_t>(200000, uint8_t(7));
+    h.Construct([&](const Shared::ByteArraySegment&) { return handler; });
+    ASSERT_EQ(h.protocol->State(), ServerState::Connected);
+    EXPECT_FALSE(h.driver.Start(h.protocol.get(), &Shared::Log::StaticLogger()));
+    EXPECT_EQ(h.protocol->State(), ServerState::Stopped);
+    EXPECT_EQ(LastErrorText(*h.protocol), "Failed to send ACK-OK");
+    EXPECT_TRUE(handler->Events().empty()) << "the user never learns of a connection";
+    EXPECT_TRUE(h.endpoint.mSent.empty());
+  }
 }
 
 class ThrowingServerRecorder final : public ServerRecorder {
