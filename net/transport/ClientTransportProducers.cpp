@@ -10,6 +10,8 @@
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
 #include "net/transport/layers/ZipLayer.h"
+#include "net/transport/reconnectable/ReconnectableTransports.h"
+#include "net/transport/reliable/ReliableTransports.h"
 
 namespace Transport {
 
@@ -26,10 +28,10 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"zip", &Make<Transports::Zip::AckRawZipClientProducer>},
     {"rudp", nullptr},           // the rewritten reliable chain over udp_rr
     {"rudp2", nullptr},          // the rewritten reliable chain over udp
-    {"reliable", nullptr},       // reliable delivery over datagrams
+    {"reliable", &Make<Transports::Reliable::AckRawReliableClientProducerNew>},
     {"rudp3", nullptr},          // the reliable-UDP library's client
     {"tcp", &Make<Transports::Tcp::AckRawTcpClientProducer>},
-    {"reconnectable", nullptr},  // reconnecting sessions
+    {"reconnectable", &Make<Transports::Reconnectable::AckRawReconnectableClientProducer>},
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
     {"udp_rr", &Make<Transports::Udp::NoAckRRUdpClientProducer>},
     {"udp", &Make<Transports::Udp::NoAckUnreliableRawUdpClientProducer>},
