@@ -421,7 +421,7 @@ TEST(TcpTransport, ConnectFailureAndProducerParameters) {
   StopRecorder stops;
   auto client = StartClient(handler, port, 180000, nullptr, &stops);
   ASSERT_TRUE(stops.WaitCount(1));
-  EXPECT_EQ(stops.Reasons()[0]->Type(), "Unknown");
+  EXPECT_EQ(InnerType(stops.Reasons()[0]), "Unknown");
 
   struct Case {
     std::string Params;
