@@ -82,6 +82,7 @@ class RawPeer {
   }
   bool Closed() const { return mClosed; }
   void Close() { mStream->Close(); }
+  void ResetClose() { mStream->Abort(); }
   // The values of the Ping packets read so far.
   const std::vector<int64_t>& Pings() const { return mPings; }
 
@@ -121,6 +122,10 @@ class RawPeer {
   bool mClosed = false;
   std::vector<int64_t> mPings;
 };
+
+bool AnySocketErrorLogged(const std::vector<std::string>& texts) {
+  return std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("SocketException(") != std::string::npos; });
+}
 
 TEST(TcpTransport, HandshakeCarriesBothAcknowledgementsAndBuffersFlowInOrder) {
   TcpServerUnderTest host;
@@ -391,6 +396,69 @@ TEST(TcpTransport, MisbehavingServersStopTheClientWithTheirReason) {
     if (!tail.empty()) {
       EXPECT_EQ(tail.back(), PacketType::Disconnect) << c.Name;
     }
+  }
+}
+
+TEST(TcpTransport, AResettingPeerEndsOnlyItsConnectionAndIsNotLogged) {
+  Testing::LogCapture log;
+  TcpServerUnderTest host;
+  host.acceptor.mEcho = true;
+  ClientHandler good;
+  auto client = StartClient(good, host.port);
+  ASSERT_TRUE(good.WaitConnected());
+  RawPeer peer(host.port);
+  peer.SendAckRequest("resets");
+  ASSERT_TRUE(host.acceptor.WaitSessions(2));
+  auto session = host.acceptor.SessionAt(1);
+  ASSERT_TRUE(session->WaitFor([&] { return session->EndPoint() != nullptr; }));
+  peer.ResetClose();
+  ASSERT_TRUE(session->WaitDisconnected());
+  EXPECT_EQ(session->DisconnectReason()->Type(), "ExceptionFail");
+  EXPECT_FALSE(AnySocketErrorLogged(log.Texts()));
+  ASSERT_EQ(client->Send(IntsBuffer({5})), SendResult::Ok);
+  ASSERT_TRUE(good.WaitReceived(1));
+  EXPECT_TRUE(client->IsConnected());
+}
+
+// The server end goes away under a connected client: an orderly close, a
+// reset, or silence (a half-open connection) with a one-second time-out
+// from the address.
+TEST(TcpTransport, ClientNoticesAServerThatVanishes) {
+  enum class How { Close, Reset, Silence };
+  struct Case {
+    std::string Name;
+    How Way;
+    std::string Reason;
+  };
+  const std::vector<Case> cases = {
+      {"close", How::Close, "ExceptionFail"}, {"reset", How::Reset, "ExceptionFail"}, {"silence", How::Silence, "TimeOut"}};
+  Platform::Net::TcpListener listener("127.0.0.1", 0);
+  listener.Start(4);
+  for (const Case& c : cases) {
+    Testing::LogCapture log;
+    auto built = Transport::ClientTransportFactory::Instance().ConstructAckRawClient(
+        "tcp|127.0.0.1:" + std::to_string(listener.LocalPort()) + "/1", nullptr);
+    ASSERT_NE(built, nullptr);
+    auto* client = dynamic_cast<AckRawTcpClient*>(built.get());
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->DisconnectTimeout().MilliSeconds(), 1000);
+    ClientHandler handler;
+    StopRecorder stops;
+    ASSERT_TRUE(client->Init(&handler));
+    ASSERT_TRUE(client->Start(stops.Callback(), &Shared::Log::StaticLogger()));
+    RawPeer server(listener.AcceptTcpClient(5000));
+    ASSERT_EQ(server.ReadTypes(1), std::vector<PacketType>{PacketType::AckRequest}) << c.Name;
+    auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    const std::string ok(TcpInfo::AckOKResponse);
+    buffer->PushArrayCopy(reinterpret_cast<const uint8_t*>(ok.data()), static_cast<int32_t>(ok.size()), false);
+    server.SendFrame(PacketType::AckResponse, buffer);
+    ASSERT_TRUE(handler.WaitConnected()) << c.Name;
+    if (c.Way == How::Close) server.Close();
+    if (c.Way == How::Reset) server.ResetClose();
+    ASSERT_TRUE(stops.WaitCount(1)) << c.Name;
+    EXPECT_EQ(InnerType(stops.Reasons()[0]), c.Reason) << c.Name;
+    EXPECT_FALSE(AnySocketErrorLogged(log.Texts())) << c.Name << ::testing::PrintToString(log.Texts());
+    EXPECT_EQ(handler.Events(), (std::vector<std::string>{"connected", "disconnected", "stopped"})) << c.Name;
   }
 }
 

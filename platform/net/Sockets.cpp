@@ -177,6 +177,14 @@ void TcpStream::SetSendTimeout(int32_t timeoutMs) {
 
 void TcpStream::Close() { CloseFd(mFd); }
 
+void TcpStream::Abort() {
+  if (mFd >= 0) {
+    linger hard{1, 0};
+    ::setsockopt(mFd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+  }
+  CloseFd(mFd);
+}
+
 // ---------------------------------------------------------------- TcpListener
 
 TcpListener::TcpListener(std::string address, int32_t port) : mAddress(std::move(address)), mPort(port) {}

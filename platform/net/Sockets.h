@@ -76,6 +76,8 @@ class TcpStream {
   std::optional<size_t> Receive(void* data, size_t size, int32_t timeoutMs);
   void SetSendTimeout(int32_t timeoutMs);
   void Close();
+  // Closes with a reset instead of an orderly end of the stream.
+  void Abort();
   bool IsOpen() const { return mFd >= 0; }
 
   // The peer's address as dotted text and its port.
