@@ -103,10 +103,10 @@ IoService::~IoService() {
 }
 
 IoService& IoService::Shared() {
-  static IoService* const instance = [] {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return new IoService(static_cast<int32_t>(std::clamp(cores / 2u, 2u, 4u)));
-  }();
+  // One thread: a completion never waits for another thread to pick it up,
+  // which halves a loopback round trip against several threads sharing the
+  // event loop, and a client's few connections need no more.
+  static IoService* const instance = new IoService(1);
   return *instance;
 }
 
@@ -123,6 +123,10 @@ struct AsyncTcpSocket::Impl {
   // Operations outstanding plus completions running.
   int32_t Active = 0;
   bool Closed = false;
+  // Writes of TrySendNow under way outside the lock; a Close meanwhile
+  // leaves the descriptor to the last of them, so none meets a reused one.
+  int32_t Sending = 0;
+  bool CloseDeferred = false;
   const uint8_t* SendData = nullptr;
   int32_t SendSize = 0;
   int32_t SendDone = 0;
@@ -213,12 +217,19 @@ void AsyncTcpSocket::AsyncReceive(uint8_t* buffer, int32_t size) {
 bool AsyncTcpSocket::TrySendNow(const uint8_t* data, int32_t size, int32_t& sent, SocketResult& failure) {
   sent = 0;
   failure = SocketResult{};
-  std::lock_guard<std::mutex> lock(mImpl->Lock);
-  if (mImpl->Closed || !mImpl->Socket.is_open()) {
-    failure = Failure(SocketError::NotSocket, EBADF);
-    return false;
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(mImpl->Lock);
+    if (mImpl->Closed || !mImpl->Socket.is_open()) {
+      failure = Failure(SocketError::NotSocket, EBADF);
+      return false;
+    }
+    fd = mImpl->Socket.native_handle();
+    ++mImpl->Sending;
   }
-  const int fd = mImpl->Socket.native_handle();
+  // The write runs without the lock: on loopback it can carry the whole
+  // round trip, and the completion of the answer must not wait for it.
+  bool all = true;
   while (sent < size) {
     const ssize_t n = ::send(fd, data + sent, static_cast<size_t>(size - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n > 0) {
@@ -226,11 +237,18 @@ bool AsyncTcpSocket::TrySendNow(const uint8_t* data, int32_t size, int32_t& sent
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    all = false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     failure = Failure(SocketErrorFromErrno(n < 0 ? errno : EPIPE), n < 0 ? errno : EPIPE);
-    return false;
+    break;
   }
-  return true;
+  std::lock_guard<std::mutex> lock(mImpl->Lock);
+  if (--mImpl->Sending == 0 && mImpl->CloseDeferred) {
+    mImpl->CloseDeferred = false;
+    asio::error_code ignored;
+    mImpl->Socket.close(ignored);
+  }
+  return all;
 }
 
 void AsyncTcpSocket::AsyncSendAll(const uint8_t* data, int32_t size) {
@@ -320,7 +338,13 @@ void AsyncTcpSocket::Close() {
     std::lock_guard<std::mutex> lock(mImpl->Lock);
     mImpl->Closed = true;
     asio::error_code ignored;
-    mImpl->Socket.close(ignored);
+    if (mImpl->Sending > 0) {
+      // Ends what is outstanding now; the last write closes the descriptor.
+      mImpl->Socket.cancel(ignored);
+      mImpl->CloseDeferred = true;
+    } else {
+      mImpl->Socket.close(ignored);
+    }
   }
   ReleaseIfIdle();
 }

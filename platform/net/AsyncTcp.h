@@ -46,7 +46,7 @@ class IoService {
   IoService(const IoService&) = delete;
   IoService& operator=(const IoService&) = delete;
 
-  // The process-wide service (a few threads, never destroyed).
+  // The process-wide service (one thread, never destroyed).
   static IoService& Shared();
 
   struct Impl;
