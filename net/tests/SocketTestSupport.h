@@ -44,12 +44,12 @@ class Waitable {
   }
 
  protected:
+  // Notifies under the lock: a waiter that wakes may destroy the object, so
+  // nothing of it is touched once the lock is given back.
   template <class F>
   void Change(F&& change) {
-    {
-      std::lock_guard<std::recursive_mutex> lock(mLock);
-      change();
-    }
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    change();
     mChanged.notify_all();
   }
 

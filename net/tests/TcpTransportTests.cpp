@@ -511,6 +511,19 @@ TEST(TcpTransport, ConnectFailureAndProducerParameters) {
   }
   auto viaFactory = Transport::ClientTransportFactory::Instance().ConstructAckRawClient("tcp|127.0.0.1:7777", nullptr);
   EXPECT_NE(dynamic_cast<AckRawTcpClient*>(viaFactory.get()), nullptr);
+
+  // The server producer: the same parameters, the standard connection limit.
+  AckRawTcpServerProducer serverProducer;
+  Transport::TransportFactory unused;
+  EXPECT_EQ(serverProducer.Produce("127.0.0.1", unused, nullptr), nullptr);
+  auto server = serverProducer.Produce("127.0.0.1:0/5", unused, nullptr);
+  auto* tcpServer = dynamic_cast<AckRawTcpServer*>(server.get());
+  ASSERT_NE(tcpServer, nullptr);
+  EXPECT_EQ(tcpServer->ConnectionsLimit(), 20000);
+  EXPECT_EQ(tcpServer->MessageMaxByteSize(), 65536);
+  // A limit of 0 or less behaves as 1.
+  EXPECT_EQ(AckRawTcpServer(Loopback(), 0, 0, DeltaTime(1000)).ConnectionsLimit(), 1);
+  EXPECT_EQ(AckRawTcpServer(Loopback(), 0, -5, DeltaTime(1000)).ConnectionsLimit(), 1);
 }
 
 TEST(TcpTransport, ServerBindsOnlyWhereAsked) {
