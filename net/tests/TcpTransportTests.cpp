@@ -480,16 +480,17 @@ TEST(TcpTransport, ConnectionLimitHoldsUpAcceptingUntilOneLeaves) {
 }
 
 TEST(TcpTransport, ConnectFailureAndProducerParameters) {
-  // A port nobody listens on: the client stops with an unknown reason.
+  // A port bound without listening refuses connections (and, held, cannot
+  // become the client's own source port, which would connect it to itself):
+  // the client stops with an unknown reason.
   Platform::Net::TcpListener closed("127.0.0.1", 0);
   closed.Bind();
   const int32_t port = closed.LocalPort();
-  closed.Stop();
   ClientHandler handler;
   StopRecorder stops;
   auto client = StartClient(handler, port, 180000, nullptr, &stops);
   ASSERT_TRUE(stops.WaitCount(1));
-  EXPECT_EQ(InnerType(stops.Reasons()[0]), "Unknown");
+  EXPECT_EQ(InnerType(stops.Reasons()[0]), "Unknown") << TextOf(Innermost(stops.Reasons()[0]));
 
   struct Case {
     std::string Params;
