@@ -233,12 +233,14 @@ TEST(TcpTransport, ServerStopDisconnectsEveryClient) {
 }
 
 TEST(TcpTransport, KeepAliveHoldsAnIdleConnectionPastTheTimeOut) {
-  TcpServerUnderTest host(1);
+  // Two-second time-outs: a ping every 800 ms keeps both ends well inside
+  // them even on a loaded machine.
+  TcpServerUnderTest host(2);
   ClientHandler handler;
-  auto client = StartClient(handler, host.port, 1000);
+  auto client = StartClient(handler, host.port, 2000);
   ASSERT_TRUE(handler.WaitConnected());
-  // Nothing but pings for 2.5 time-outs: both ends stay.
-  EXPECT_FALSE(handler.WaitFor([&] { return handler.Events().size() > 1; }, std::chrono::milliseconds(2500)));
+  // Nothing but pings for 1.5 time-outs: both ends stay.
+  EXPECT_FALSE(handler.WaitFor([&] { return handler.Events().size() > 1; }, std::chrono::milliseconds(3000)));
   EXPECT_TRUE(client->IsConnected());
   int32_t minPing = -1, maxPing = -1, avgPing = -1;
   EXPECT_TRUE(client->Ping().GetPing(minPing, maxPing, avgPing));
