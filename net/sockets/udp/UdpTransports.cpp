@@ -127,6 +127,7 @@ bool NoAckUnreliableRawUdpClient::TryStart() {
   std::shared_ptr<UdpSocket> socket;
   try {
     socket = std::make_shared<UdpSocket>(mRemoteEndPoint.Family());
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
     if (!BindRandomPort(*socket)) {
       socket->Dispose();
       return false;
@@ -258,6 +259,7 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
   std::shared_ptr<UdpSocket> socket;
   try {
     socket = std::make_shared<UdpSocket>(AddressFamily::InterNetwork);
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
     try {
       socket->IgnoreConnectionResets();
     } catch (const std::exception& e) {
@@ -389,6 +391,7 @@ bool NoAckRRUdpClient::TryStart() {
   std::shared_ptr<UdpSocket> socket;
   try {
     socket = std::make_shared<UdpSocket>(mRemoteEndPoint.Family());
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
     if (!BindRandomPort(*socket)) {
       socket->Dispose();
       return false;
@@ -506,6 +509,7 @@ bool NoAckRRUdpServer::TryStart() {
   std::shared_ptr<UdpSocket> socket;
   try {
     socket = std::make_shared<UdpSocket>(AddressFamily::InterNetwork);
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
     SocketAddress local = mLocalEndPoint;
     if (local.Family() != AddressFamily::InterNetwork) {
       local = SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), local.Port());

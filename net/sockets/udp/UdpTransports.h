@@ -35,6 +35,9 @@ struct UdpInfo {
   static constexpr int32_t ClientIdPrefix = 4;
   static constexpr int32_t ReceiverPeriodMs = 10;
   static constexpr int32_t EndPointLifetimeSeconds = 10;
+  // Socket buffers (the system may cap them): room for what arrives between
+  // two receiver ticks, so that a burst is not dropped and resent.
+  static constexpr int32_t SocketBufferBytes = 1 << 20;
 };
 
 // What the four transports share: the socket, the gate of their I/O
