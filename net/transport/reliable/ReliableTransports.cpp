@@ -1,0 +1,393 @@
+#include "net/transport/reliable/ReliableTransports.h"
+
+#include <charconv>
+#include <random>
+
+#include "core/concurrent/SingleReaderWriterConcurrentQueue.h"
+#include "log/Log.h"
+#include "log/Loggers.h"
+#include "net/transport/TransportFactory.h"
+
+namespace Transport::Transports::Reliable {
+
+namespace {
+
+constexpr int32_t kProtocolStackKb = 128;
+
+Shared::ILogger* OrStatic(Shared::ILogger* logger) { return logger != nullptr ? logger : &Shared::Log::StaticLogger(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- client
+
+AckRawReliableClientNew::AckRawReliableClientNew(std::unique_ptr<INoAckUnreliableRawClient> baseTransport,
+                                                 SystemTimeSpan disconnectionTimeout,
+                                                 Shared::IPeriodicLogicRunner* logicRunner)
+    : mBaseTransport(std::move(baseTransport)), mDisconnectTimeout(disconnectionTimeout), mLogicRunner(logicRunner) {
+  AppendControl(static_cast<Abstractions::IControlProvider*>(mBaseTransport.get()));
+}
+
+AckRawReliableClientNew::~AckRawReliableClientNew() {
+  Stop(nullptr);
+  if (mBaseTransport) mBaseTransport->Stop(nullptr);
+  ReleaseProtocol();
+}
+
+void AckRawReliableClientNew::ReleaseProtocol() {
+  // The own driver joins its thread: the logic has ended when it is gone.
+  mDriver.reset();
+  mProtocol.store(nullptr, std::memory_order_release);
+  if (mOwnedProtocol && mOwnedProtocol->Orphan()) {
+    (void)mOwnedProtocol.release();  // its logic deletes it
+  }
+  mOwnedProtocol.reset();
+  mRunnerCtl.reset();
+}
+
+bool AckRawReliableClientNew::Init(IAckRawClientHandler* handler) {
+  std::lock_guard<Core::TransportLock> lock(Locker());
+  if (handler != nullptr && mUserHandler.load(std::memory_order_acquire) == nullptr) {
+    mUserHandler.store(handler, std::memory_order_release);
+    if (mBaseTransport && mBaseTransport->Init(this)) return true;
+  }
+  mUserHandler.store(nullptr, std::memory_order_release);
+  return false;
+}
+
+int32_t AckRawReliableClientNew::MessageMaxByteSize() const {
+  ReliableClientProtocol* protocol = Protocol();
+  return protocol != nullptr ? protocol->MessageMaxByteSize() : 0;
+}
+
+bool AckRawReliableClientNew::TryStart() {
+  if (!mBaseTransport) return false;
+  // Calls up from the inner transport wait until the thread holds no
+  // transport lock: locks are only ever taken downwards.
+  return mBaseTransport->Start(
+      [this](const StopReasonPtr& reason) {
+        Core::RunWhenUnlocked([this, reason] {
+          if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        });
+      },
+      Log());
+}
+
+void AckRawReliableClientNew::OnStarted(INoAckUnreliableRawServerEndpoint* endpoint) {
+  Core::RunWhenUnlocked([this, endpoint] { StartProtocol(endpoint); });
+}
+
+void AckRawReliableClientNew::StartProtocol(INoAckUnreliableRawServerEndpoint* endpoint) {
+  std::lock_guard<Core::TransportLock> lock(Locker());
+  if (!IsStarted()) return;
+  if (endpoint == nullptr) {
+    FailStarted("Underlying transport endpoint is null");
+    return;
+  }
+  IAckRawClientHandler* handler = mUserHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) {
+    FailStarted("User handler is null. Did you invoke Init() method?");
+    return;
+  }
+  Shared::ILogger* logger = OrStatic(mBaseTransport->Log());
+  mOwnedProtocol = std::make_unique<ReliableClientProtocol>(
+      endpoint, mDisconnectTimeout, handler,
+      [this](const StopReasonPtr& reason) { Core::RunWhenUnlocked([this, reason] { Stop(reason); }); }, logger, *mClock);
+  ReliableClientProtocol* protocol = mOwnedProtocol.get();
+  bool started = false;
+  if (mLogicRunner != nullptr) {
+    mRunnerCtl = mLogicRunner->Run(protocol, Shared::DeltaTime(ReliableInfo::LogicClientQuantLength));
+    started = mRunnerCtl != nullptr;
+  } else {
+    mDriver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(
+        Shared::DeltaTime(ReliableInfo::LogicClientQuantLength), kProtocolStackKb);
+    started = mDriver->Start(protocol, logger);
+  }
+  if (!started) {
+    FailStarted("Failed to start protocol logic");
+    return;
+  }
+  mProtocol.store(protocol, std::memory_order_release);
+  mPing = std::make_unique<PingCollector>(std::string(ReliableInfo::TransportName), *mClock);
+  protocol->SetPing(mPing.get());
+  AppendControl(static_cast<Abstractions::IControl*>(mPing.get()));
+}
+
+void AckRawReliableClientNew::OnReceived(const Message& message) {
+  if (ReliableClientProtocol* protocol = Protocol()) {
+    protocol->Receive(message, protocol->RemoteEndPoint());
+  } else {
+    Message spent = message;
+    spent.Release();
+  }
+}
+
+void AckRawReliableClientNew::OnStopped() {
+  Core::RunWhenUnlocked([this] { Stop(nullptr); });
+}
+
+void AckRawReliableClientNew::OnStopped(const StopReasonPtr& reason) {
+  if (ReliableClientProtocol* protocol = Protocol()) protocol->Stop(reason);
+  if (mBaseTransport) mBaseTransport->Stop(reason);
+}
+
+// ---------------------------------------------------------------- server
+
+namespace {
+int32_t FirstClientId() {
+  static std::mutex lock;
+  static std::mt19937 random{std::random_device{}()};
+  std::lock_guard<std::mutex> guard(lock);
+  return 500000000 + static_cast<int32_t>(random() % 1000000000u);
+}
+}  // namespace
+
+AckRawReliableServerNew::AckRawReliableServerNew(std::unique_ptr<INoAckUnreliableRawServer> baseTransport,
+                                                 SystemTimeSpan disconnectionTimeout)
+    : AckRawServer(std::string(ReliableInfo::TransportName)),
+      mBaseTransport(std::move(baseTransport)),
+      mDisconnectTimeout(disconnectionTimeout),
+      mIncomingMessages(std::make_unique<Shared::SingleReaderWriterConcurrentQueue<MessageInfo>>(10),
+                        [](MessageInfo info) { info.Release(); }),
+      mNextClientId(FirstClientId()),
+      mDeliveryController(std::string(ReliableInfo::TransportName), mTimeProvider) {
+  AppendControl(static_cast<Abstractions::IControlProvider*>(mBaseTransport.get()));
+  AppendControl(static_cast<Abstractions::IControl*>(static_cast<Abstractions::ICCUController*>(this)));
+  AppendControl(static_cast<Abstractions::IControl*>(static_cast<Abstractions::IDeliveryController*>(&mDeliveryController)));
+}
+
+AckRawReliableServerNew::~AckRawReliableServerNew() {
+  Stop(nullptr);
+  mDriver.reset();  // joins the tick thread, whose stop ends the sessions
+  mRunnerCtl.reset();
+  if (mBaseTransport) mBaseTransport->Stop(nullptr);
+  mIncomingMessages.CloseValve();
+  StopSessions();
+}
+
+int32_t AckRawReliableServerNew::MessageMaxByteSize() const {
+  INoAckUnreliableRawClientEndpoint* endpoint = mEndpoint.load(std::memory_order_acquire);
+  return endpoint != nullptr ? endpoint->MessageMaxByteSize() : 0;
+}
+
+Core::AckRawServer::Acknowledger* AckRawReliableServerNew::SetupAcknowledger(Acknowledger* acknowledger) {
+  if (acknowledger != nullptr && mBaseTransport) mBaseTransport->Init(this);
+  return AckRawServer::SetupAcknowledger(acknowledger);
+}
+
+bool AckRawReliableServerNew::TryStart() {
+  if (!mBaseTransport) return false;
+  bool started = false;
+  if (mLogicRunner != nullptr) {
+    mRunnerCtl = mLogicRunner->Run(this, Shared::DeltaTime(ReliableInfo::LogicServerQuantLength));
+    started = mRunnerCtl != nullptr;
+  } else {
+    mDriver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(
+        Shared::DeltaTime(ReliableInfo::LogicServerQuantLength), 0, [this](int32_t delayMs) {
+          if (delayMs > ReliableInfo::LogicServerQuantLength) Log()->w("Reliable transport tick delay: {0}", delayMs);
+        });
+    started = mDriver->Start(this, Log());
+  }
+  if (!started) return false;
+  const bool innerStarted = mBaseTransport->Start(
+      [this](const StopReasonPtr& reason) {
+        Core::RunWhenUnlocked([this, reason] {
+          if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
+        });
+      },
+      Log());
+  if (innerStarted) {
+    SetLog(mBaseTransport->Log());
+    return true;
+  }
+  if (Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire)) driver->Stop();
+  return false;
+}
+
+void AckRawReliableServerNew::OnStopped(const StopReasonPtr& reason) {
+  {
+    std::lock_guard<std::mutex> lock(mStopLock);
+    mStopReason = reason;
+  }
+  if (Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire)) driver->Stop();
+  if (mBaseTransport) mBaseTransport->Stop(reason);
+}
+
+void AckRawReliableServerNew::OnStarted(INoAckUnreliableRawClientEndpoint* endpoint) {
+  mEndpoint.store(endpoint, std::memory_order_release);
+}
+
+void AckRawReliableServerNew::OnStopped() { mEndpoint.store(nullptr, std::memory_order_release); }
+
+void AckRawReliableServerNew::OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) {
+  mIncomingMessages.Put(MessageInfo{sender, message, clientId});
+}
+
+bool AckRawReliableServerNew::LogicStarted(Shared::ILogicDriverCtl* driver) {
+  mDriverCtl.store(driver, std::memory_order_release);
+  return true;
+}
+
+void AckRawReliableServerNew::Remove(size_t index) {
+  Session& session = mSessionList[index];
+  mSessionMap.erase(session.mProtocol->ClientId());
+  auto byAddress = mSessionEndPointMap.find(session.mProtocol->RemoteEndPoint());
+  if (byAddress != mSessionEndPointMap.end() && byAddress->second == index) mSessionEndPointMap.erase(byAddress);
+  const size_t last = mSessionList.size() - 1;
+  if (index != last) {
+    Session& moved = mSessionList[last];
+    mSessionMap[moved.mProtocol->ClientId()] = index;
+    auto movedAddress = mSessionEndPointMap.find(moved.mProtocol->RemoteEndPoint());
+    if (movedAddress != mSessionEndPointMap.end()) movedAddress->second = index;
+  }
+  // The driver goes before its protocol, the protocol before its logger.
+  session.mDriver.reset();
+  session.mProtocol.reset();
+  session.mLogger.reset();
+  if (index != last) session = std::move(mSessionList[last]);
+  mSessionList.pop_back();
+}
+
+void AckRawReliableServerNew::Admit(MessageInfo& info) {
+  if (static_cast<int32_t>(mSessionList.size()) >= mClientsLimit) {
+    // Once per burst, not once per datagram.
+    if (mRefusedClients++ % 1000 == 0) {
+      Log()->w("Reliable server is full ({0} clients): a new client from {1} is refused", mClientsLimit,
+               info.Ep ? info.Ep->ToString() : std::string("?"));
+    }
+    info.Release();
+    return;
+  }
+  Session session;
+  session.mLogger = Shared::PrefixLoggerWrapperExt::Wrap(*OrStatic(Log()), "Session",
+                                                         info.Ep ? info.Ep->ToString() : std::string());
+  const int32_t clientId = mNextClientId;
+  mNextClientId = static_cast<int32_t>(static_cast<uint32_t>(mNextClientId) + uint32_t(ClientNumberIncrement));
+  session.mProtocol = std::make_unique<ReliableServerProtocol>(
+      clientId, mEndpoint.load(std::memory_order_acquire), info.Ep, mDisconnectTimeout, info.Msg,
+      [this](const ByteArraySegment& ackData) { return TryConnectNewClient(ackData); }, mTimeProvider,
+      session.mLogger.get(), &mDeliveryController);
+  info.Msg = Message{};
+  if (!session.mProtocol->IsAcknowledged()) return;
+  session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(Shared::DeltaTime::Zero());
+  if (!session.mDriver->Start(session.mProtocol.get(), session.mLogger.get())) {
+    session.mDriver.reset();
+    return;
+  }
+  const size_t index = mSessionList.size();
+  mSessionMap[clientId] = index;
+  mSessionEndPointMap[info.Ep] = index;
+  mSessionList.push_back(std::move(session));
+}
+
+void AckRawReliableServerNew::Route(MessageInfo& info) {
+  auto byAddress = mSessionEndPointMap.find(info.Ep);
+  if (byAddress != mSessionEndPointMap.end()) {
+    mSessionList[byAddress->second].mProtocol->Receive(info.Msg, info.Ep);
+    return;
+  }
+  auto byId = mSessionMap.find(info.ClientId);
+  if (byId != mSessionMap.end()) {
+    ReliableServerProtocol& protocol = *mSessionList[byId->second].mProtocol;
+    // Whoever learns a client id could otherwise take the client's replies:
+    // the address moves only for a datagram the session takes as new.
+    if (!protocol.IsAcceptable(info.Msg)) {
+      info.Release();
+      return;
+    }
+    const EndPointPtr old = protocol.RemoteEndPoint();
+    Log()->i("{0}", "Client address changed! old = " + (old ? old->ToString() : std::string()) +
+                        ", new = " + (info.Ep ? info.Ep->ToString() : std::string()));
+    mSessionEndPointMap.erase(old);
+    const size_t index = byId->second;
+    protocol.Receive(info.Msg, info.Ep);
+    mSessionEndPointMap[info.Ep] = index;
+    return;
+  }
+  if (info.Msg.Id.Id == 1) {
+    Admit(info);
+    return;
+  }
+  info.Release();
+}
+
+void AckRawReliableServerNew::LogicTick() {
+  if (mEndpoint.load(std::memory_order_acquire) == nullptr) return;
+  mTimeProvider.SetTime(mClock->Now());
+  mDeliveryController.Refresh();
+  MessageInfo info;
+  while (mIncomingMessages.TryPop(info)) Route(info);
+  for (size_t i = 0; i < mSessionList.size();) {
+    if (mSessionList[i].mDriver->Tick()) {
+      ++i;
+    } else {
+      Remove(i);
+    }
+  }
+  mCurrentCcu.store(static_cast<int32_t>(mSessionList.size()), std::memory_order_release);
+}
+
+void AckRawReliableServerNew::StopSessions() {
+  StopReasonPtr reason;
+  {
+    std::lock_guard<std::mutex> lock(mStopLock);
+    reason = mStopReason;
+  }
+  if (!reason) reason = MakeReason<StopReasons::Unknown>(Type());
+  // Every connected client's handler learns the end.
+  for (Session& session : mSessionList) {
+    session.mProtocol->Stop(reason);
+    session.mDriver->StopAndTick();
+    session.mDriver.reset();
+  }
+  mSessionList.clear();
+  mSessionMap.clear();
+  mSessionEndPointMap.clear();
+}
+
+void AckRawReliableServerNew::LogicStopped() {
+  mDriverCtl.store(nullptr, std::memory_order_release);
+  mIncomingMessages.CloseValve();
+  if (mBaseTransport) mBaseTransport->Stop(nullptr);
+  StopSessions();
+  mCurrentCcu.store(0, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- producers
+
+bool BaseAckRawReliableProducer::Parse(std::string_view params, SystemTimeSpan& disconnectionTimeout,
+                                       std::string& nestedTransportAddress) {
+  disconnectionTimeout = SystemTimeSpan::Zero();
+  nestedTransportAddress.clear();
+  const size_t colon = params.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view number = params.substr(0, colon);
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  int32_t seconds = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+  if (error != std::errc() || end != number.data() + number.size() || number.empty()) return false;
+  disconnectionTimeout = SystemTimeSpan(int64_t(seconds) * SystemTimeSpan::TicksPerSecond);
+  nestedTransportAddress = std::string(params.substr(colon + 1));
+  return true;
+}
+
+std::unique_ptr<Abstractions::ITransport> AckRawReliableClientProducerNew::Produce(
+    std::string_view params, Abstractions::ITransportFactory& factory, Shared::IPeriodicLogicRunner* logicRunner) {
+  SystemTimeSpan timeout;
+  std::string nested;
+  if (!Parse(params, timeout, nested)) return nullptr;
+  auto inner = ConstructNested<INoAckUnreliableRawClient>(factory, nested, logicRunner);
+  if (!inner) return nullptr;
+  return std::make_unique<AckRawReliableClientNew>(std::move(inner), timeout, logicRunner);
+}
+
+std::unique_ptr<Abstractions::ITransport> AckRawReliableServerProducerNew::Produce(
+    std::string_view params, Abstractions::ITransportFactory& factory, Shared::IPeriodicLogicRunner* logicRunner) {
+  SystemTimeSpan timeout;
+  std::string nested;
+  if (!Parse(params, timeout, nested)) return nullptr;
+  auto inner = ConstructNested<INoAckUnreliableRawServer>(factory, nested, logicRunner);
+  if (!inner) return nullptr;
+  return std::make_unique<AckRawReliableServerNew>(std::move(inner), timeout);
+}
+
+}  // namespace Transport::Transports::Reliable

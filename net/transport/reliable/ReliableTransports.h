@@ -1,0 +1,192 @@
+#pragma once
+
+// The reliable layer as transports named "reliable": an acknowledged reliable
+// raw client over an unreliable raw client, and a server over an unreliable
+// raw server that serves many clients on one tick thread and follows each
+// across changes of address. Address: "reliable|" + the disconnect time-out
+// in seconds + ":" + the inner address.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/concurrent/ConcurrentQueueValve.h"
+#include "core/logic/PeriodicLogicManualDriver.h"
+#include "core/logic/PeriodicLogicThreadedDriver.h"
+#include "core/time/DateTimeProviders.h"
+#include "net/transport/TransportBase.h"
+#include "net/transport/Utils.h"
+#include "net/transport/reliable/ReliableProtocols.h"
+
+namespace Transport::Transports::Reliable {
+
+using Abstractions::EndPointPtr;
+using Abstractions::IAckRawClientHandler;
+using Abstractions::INoAckUnreliableRawClient;
+using Abstractions::INoAckUnreliableRawClientEndpoint;
+using Abstractions::INoAckUnreliableRawServer;
+using Abstractions::INoAckUnreliableRawServerEndpoint;
+using Protocols::Reliable::PingCollector;
+using Protocols::Reliable::ReliableClientProtocol;
+using Protocols::Reliable::ReliableInfo;
+using Protocols::Reliable::ReliableServerProtocol;
+using Shared::SystemTimeSpan;
+
+class AckRawReliableClientNew final : public Core::AbstractTransport,
+                                      public virtual Abstractions::IAckReliableRawClient,
+                                      public virtual Abstractions::INoAckUnreliableRawClientHandler {
+ public:
+  AckRawReliableClientNew(std::unique_ptr<INoAckUnreliableRawClient> baseTransport,
+                          SystemTimeSpan disconnectionTimeout, Shared::IPeriodicLogicRunner* logicRunner);
+  ~AckRawReliableClientNew() override;
+
+  std::string Type() const override { return std::string(ReliableInfo::TransportName); }
+  std::string ToString() const override { return "RELIABLE"; }
+  bool Init(IAckRawClientHandler* handler) override;
+  // The protocol's once it runs, 0 before.
+  int32_t MessageMaxByteSize() const override;
+
+  // The clock of the protocol (the UTC clock unless set before the start).
+  void SetTimeProvider(const Shared::IDateTimeProvider* clock) { mClock = clock; }
+  ReliableClientProtocol* Protocol() const { return mProtocol.load(std::memory_order_acquire); }
+
+  // Inner transport's handler.
+  void OnStarted(INoAckUnreliableRawServerEndpoint* endpoint) override;
+  void OnReceived(const Message& message) override;
+  void OnStopped() override;
+
+ protected:
+  bool TryStart() override;
+  void OnStarted() override {}
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  void FailStarted(std::string_view text) { Fail("INoAckReliableRRClientHandler.Started", text); }
+  void StartProtocol(INoAckUnreliableRawServerEndpoint* endpoint);
+  // Gives the protocol up: destroyed now when its logic has ended (or never
+  // ran), otherwise by its own logic when it ends.
+  void ReleaseProtocol();
+
+  std::unique_ptr<INoAckUnreliableRawClient> mBaseTransport;
+  SystemTimeSpan mDisconnectTimeout;
+  Shared::IPeriodicLogicRunner* mLogicRunner;
+  const Shared::IDateTimeProvider* mClock = &Shared::UtcNowDateTimeProvider::Instance();
+  std::atomic<ReliableClientProtocol*> mProtocol{nullptr};
+  std::unique_ptr<ReliableClientProtocol> mOwnedProtocol;
+  std::unique_ptr<Shared::PeriodicLogicThreadedDriver> mDriver;
+  std::shared_ptr<Shared::ILogicDriverCtl> mRunnerCtl;
+  std::unique_ptr<PingCollector> mPing;
+  std::atomic<IAckRawClientHandler*> mUserHandler{nullptr};
+};
+
+class AckRawReliableServerNew final : public Core::AckRawServer,
+                                      public virtual Abstractions::IAckReliableRawServer,
+                                      public virtual Abstractions::INoAckUnreliableRawServerHandler,
+                                      public virtual Abstractions::ICCUController,
+                                      public Shared::IPeriodicLogic {
+ public:
+  static constexpr int32_t ClientNumberIncrement = 9241;
+  // The most clients one server serves, as the other servers do.
+  static constexpr int32_t ClientsLimit = 20000;
+
+  struct MessageInfo {
+    EndPointPtr Ep;
+    Message Msg;
+    int32_t ClientId = 0;
+    void Release() { Msg.Release(); }
+  };
+
+  AckRawReliableServerNew(std::unique_ptr<INoAckUnreliableRawServer> baseTransport,
+                          SystemTimeSpan disconnectionTimeout);
+  ~AckRawReliableServerNew() override;
+
+  std::string ToString() const override { return "RELIABLE-SERVER"; }
+  // The inner endpoint's (unreliable) limit, 0 without an endpoint.
+  int32_t MessageMaxByteSize() const override;
+  std::string Name() const override { return Type(); }
+  int32_t CCU() const override { return mCurrentCcu.load(std::memory_order_acquire); }
+
+  // Before the start: tick on this runner instead of a thread of its own,
+  // read the time from this clock. Both are the caller's and outlive the
+  // server; a runner must run the logic's stop before the server goes.
+  void SetLogicRunner(Shared::IPeriodicLogicRunner* runner) { mLogicRunner = runner; }
+  void SetClock(const Shared::IDateTimeProvider* clock) { mClock = clock; }
+  void SetNextClientId(int32_t id) { mNextClientId = id; }
+  void SetClientsLimit(int32_t limit) { mClientsLimit = limit; }
+  const Utils::DeliveryController& Deliveries() const { return mDeliveryController; }
+
+  bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
+  void LogicTick() override;
+  void LogicStopped() override;
+
+  // Inner server's handler.
+  void OnStarted(INoAckUnreliableRawClientEndpoint* endpoint) override;
+  void OnStopped() override;
+  using Core::AckRawServer::OnStarted;
+  void OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) override;
+
+ protected:
+  Acknowledger* SetupAcknowledger(Acknowledger* acknowledger) override;
+  bool TryStart() override;
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  struct Session {
+    std::unique_ptr<Shared::ILogger> mLogger;
+    std::unique_ptr<ReliableServerProtocol> mProtocol;
+    std::unique_ptr<Shared::PeriodicLogicManualDriver> mDriver;
+  };
+
+  void Route(MessageInfo& info);
+  void Admit(MessageInfo& info);
+  void Remove(size_t index);
+  void StopSessions();
+
+  std::unique_ptr<INoAckUnreliableRawServer> mBaseTransport;
+  SystemTimeSpan mDisconnectTimeout;
+  Shared::ThreadSafeDateTime mTimeProvider;
+  const Shared::IDateTimeProvider* mClock = &Shared::UtcNowDateTimeProvider::Instance();
+  Shared::IPeriodicLogicRunner* mLogicRunner = nullptr;
+  std::atomic<INoAckUnreliableRawClientEndpoint*> mEndpoint{nullptr};
+  std::atomic<Shared::ILogicDriverCtl*> mDriverCtl{nullptr};
+  std::unique_ptr<Shared::PeriodicLogicThreadedDriver> mDriver;
+  std::shared_ptr<Shared::ILogicDriverCtl> mRunnerCtl;
+  Shared::SingleReaderWriterConcurrentQueueValve<MessageInfo> mIncomingMessages;
+  std::unordered_map<int32_t, size_t> mSessionMap;
+  std::unordered_map<EndPointPtr, size_t, Abstractions::EndPointHash, Abstractions::EndPointEqual> mSessionEndPointMap;
+  std::vector<Session> mSessionList;
+  int32_t mNextClientId;
+  int32_t mClientsLimit = ClientsLimit;
+  std::atomic<int32_t> mCurrentCcu{0};
+  Utils::DeliveryController mDeliveryController;
+  std::mutex mStopLock;
+  StopReasonPtr mStopReason;
+  int64_t mRefusedClients = 0;
+};
+
+class BaseAckRawReliableProducer : public Abstractions::ITransportProducer {
+ public:
+  std::string Name() const override { return std::string(ReliableInfo::TransportName); }
+  // The time-out in whole seconds before the first ':' and the nested
+  // address after it; false (zero, empty) when either is missing.
+  static bool Parse(std::string_view params, SystemTimeSpan& disconnectionTimeout, std::string& nestedTransportAddress);
+};
+
+class AckRawReliableClientProducerNew final : public BaseAckRawReliableProducer {
+ public:
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+
+class AckRawReliableServerProducerNew final : public BaseAckRawReliableProducer {
+ public:
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+
+}  // namespace Transport::Transports::Reliable
