@@ -65,6 +65,18 @@ bool HeroTaskBuildingItemDescription::Serialize(Serializer::IBinarySerializer& d
   return DefaultBuildingItemDescription::Serialize(dst);
 }
 
+bool HeroTaskTypeDescription::Serialize(Serializer::IBinarySerializer& dst) {
+  dst.Add(Name);
+  dst.Add(BannerImageUrl);
+  dst.Add(BannerColor);
+  return DescriptionBase::Serialize(dst);
+}
+
+bool HeroTaskDifficultTypeDescription::Serialize(Serializer::IBinarySerializer& dst) {
+  dst.Add(Name);
+  return DescriptionBase::Serialize(dst);
+}
+
 const HeroTaskDescription* HeroTaskBuildingItemDescriptionExtensions::HeroTask(
     const HeroTaskBuildingStageDescription& stage, const std::string& tag) {
   for (const auto& task : stage.HeroTaskDescriptions) {
