@@ -145,7 +145,8 @@ TEST(BuildingDescriptions, HeroBuildingKeepsItsTypedGradesResetPriceAndTimeOut) 
   EXPECT_EQ(copy->ItemDescType2(), ItemType::HeroBuilding);
   ASSERT_EQ(copy->HeroBuildingGradesDescription().size(), 2u);
   EXPECT_EQ(copy->HeroBuildingGradesDescription()[1]->HeroSlots, 5);
-  EXPECT_EQ(typeid(*copy->HeroBuildingGradesDescription()[1]), typeid(HeroBuildingGradeDescription));
+  const HeroBuildingGradeDescription& second = *copy->HeroBuildingGradesDescription()[1];
+  EXPECT_EQ(typeid(second), typeid(HeroBuildingGradeDescription));
   EXPECT_EQ(copy->Grades().size(), 2u);
   ASSERT_TRUE(copy->HeroLevelResetPrice);
   EXPECT_EQ(PriceExtensions::GetHardPrice(copy->HeroLevelResetPrice.get()), 30);

@@ -653,12 +653,14 @@ TEST(MetaBuildingEventMissionRecords, EveryRegisteredKindReadsBackAsItsClass) {
   for (uint16_t id : ids) {
     std::unique_ptr<Serializer::IDataStruct> made = Factory().CreateDataStruct(int16_t(id));
     ASSERT_TRUE(made) << id;
-    EXPECT_EQ(Factory().GetIndexForModel(std::type_index(typeid(*made))), int16_t(id)) << id;
+    const Serializer::IDataStruct& madeRef = *made;
+    EXPECT_EQ(Factory().GetIndexForModel(std::type_index(typeid(madeRef))), int16_t(id)) << id;
     const std::vector<uint8_t> bytes = WriteModel(made);
     bool ok = false;
     std::unique_ptr<Serializer::IDataStruct> read = ReadModel<Serializer::IDataStruct>(bytes, &ok);
     ASSERT_TRUE(ok && read) << id;
-    EXPECT_EQ(typeid(*read), typeid(*made)) << id;
+    const Serializer::IDataStruct& readRef = *read;
+    EXPECT_EQ(typeid(readRef), typeid(madeRef)) << id;
     EXPECT_EQ(WriteModel(read), bytes) << id;
   }
   // Registering again is harmless.
