@@ -4,6 +4,7 @@
 // views over record lists, the small wire helpers, and the generic database
 // frame that reads one data file into a container and indexes it.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -178,29 +179,7 @@ class TolvaneDataContainerDescriptions : public Serializer::TolvaneDataDescripti
 
   // Reads, indexes and post-processes the file's bytes; never raises.
   void InitFromRawData(std::vector<uint8_t> bytes) override {
-    Reset();
-    ContainerField container{};
-    bool read = false;
-    try {
-      Serializer::CommonDataConstructor<TDataContainer, Battle::Common::CommonResoucesFactory> constructor(
-          Shared::ByteArray::AssumeControl(std::move(bytes)), true);
-      read = constructor.IsInited();
-      container = constructor.TakeData();
-      constructor.Dispose();
-    } catch (const std::exception& e) {
-      Fail(TypeNameOfObject(*this) + ": the data file could not be read: " + e.what());
-      return;
-    }
-    if (!read || !HasContainer(container)) {
-      Fail("ContainerDescriptions<" + TypeName<TDataContainer>() + ">.InitFromRawData() rawData is null!");
-      return;
-    }
-    try {
-      InitFromContainer(std::move(container));
-      mLoaded = true;
-    } catch (const std::exception& e) {
-      Fail(e.what());
-    }
+    InitFromByteArray(Shared::ByteArray::AssumeControl(std::move(bytes)));
   }
 
   // Init with the outcome: false (and the reason in LoadError()) when the
@@ -223,6 +202,14 @@ class TolvaneDataContainerDescriptions : public Serializer::TolvaneDataDescripti
       return false;
     }
     InitFromRawData(std::move(bytes));
+    return mLoaded;
+  }
+  // The same over bytes the caller keeps (read in place, no copy); they
+  // must not change while this runs.
+  bool LoadFrom(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return Load(std::vector<uint8_t>());
+    auto& view = const_cast<std::vector<uint8_t>&>(bytes);
+    InitFromByteArray(Shared::ByteArray::View(view, int32_t(bytes.size() > size_t(INT32_MAX) ? INT32_MAX : bytes.size())));
     return mLoaded;
   }
 
@@ -273,6 +260,31 @@ class TolvaneDataContainerDescriptions : public Serializer::TolvaneDataDescripti
       return true;
     } else {
       return c != nullptr;
+    }
+  }
+  // Takes over the reference of `data`.
+  void InitFromByteArray(Shared::ByteArray* data) {
+    Reset();
+    ContainerField container{};
+    bool read = false;
+    try {
+      Serializer::CommonDataConstructor<TDataContainer, Battle::Common::CommonResoucesFactory> constructor(data, true);
+      read = constructor.IsInited();
+      container = constructor.TakeData();
+      constructor.Dispose();
+    } catch (const std::exception& e) {
+      Fail(TypeNameOfObject(*this) + ": the data file could not be read: " + e.what());
+      return;
+    }
+    if (!read || !HasContainer(container)) {
+      Fail("ContainerDescriptions<" + TypeName<TDataContainer>() + ">.InitFromRawData() rawData is null!");
+      return;
+    }
+    try {
+      InitFromContainer(std::move(container));
+      mLoaded = true;
+    } catch (const std::exception& e) {
+      Fail(e.what());
     }
   }
   void Reset() {

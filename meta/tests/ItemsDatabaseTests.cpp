@@ -298,6 +298,14 @@ TEST(ItemsDescriptionsFaults, TruncatedOrDamagedFilesFailCleanly) {
   EXPECT_FALSE(db.Load(bad[0]));
   EXPECT_TRUE(db.Load(good));
   EXPECT_EQ(db.Items.Count(), 18);
+  // Read in place from bytes the caller keeps: the same outcomes.
+  ItemsDescriptions inPlace;
+  EXPECT_FALSE(inPlace.LoadFrom(bad[3]));
+  EXPECT_EQ(inPlace.Items.Count(), 0);
+  EXPECT_TRUE(inPlace.LoadFrom(good));
+  EXPECT_EQ(inPlace.Items.Count(), 18);
+  EXPECT_TRUE(inPlace.LoadFrom(deflated));
+  EXPECT_EQ(inPlace.Heroes.Count(), 1);
 }
 
 TEST(ItemsDescriptionsFaults, MissingOrEmptyFile) {
