@@ -22,6 +22,15 @@ bool MineBuildingLevelDescription::Serialize(Serializer::IBinarySerializer& dst)
   return BuildingItemLevel::Serialize(dst);
 }
 
+const MineBuildingLevelDescription::StarSettings* MineBuildingLevelDescription::StarSettingsFor(int32_t sumStars) const {
+  if (!StarsDescription || StarsDescription->empty()) return nullptr;
+  for (size_t i = StarsDescription->size(); i-- > 0;) {
+    const StarSettings* s = (*StarsDescription)[i].get();
+    if (s && s->MinSumStars <= sumStars) return s;
+  }
+  return StarsDescription->front().get();
+}
+
 void MineBuildingItemDescription::OnPostprocess(ItemsDescriptions& itemsDescriptions) {
   for (const auto& grade : MineBuildingGrades) {
     if (!grade || !grade->StarSettingsId) continue;

@@ -48,6 +48,11 @@ class MineBuildingLevelDescription final : public BuildingItemLevel {
   // The settings record's list, shared; null when none was copied.
   const RecordList<StarSettings>* StarsDescription = nullptr;
 
+  // The setting in force for the sum of the stars of the heroes in the
+  // mine's slots: from the last entry back, the first whose MinSumStars is
+  // at most the sum; the first entry when none is; null without settings.
+  const StarSettings* StarSettingsFor(int32_t sumStars) const;
+
   // StarSettingsId (presence flag, value), then the building step block.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };

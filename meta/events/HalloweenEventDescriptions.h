@@ -47,6 +47,15 @@ class HalloweenGameEventMissionsDescription final : public Serializer::IDataStru
   uint8_t DayChangeHour = 0;
   // Index in Days of the first day.
   int32_t StartDayIndex = 0;
+
+  // A mission by day index and map index within the day; null outside.
+  const HalloweenGameEventMapDescription* Map(int32_t dayIndex, int32_t mapIndex) const {
+    if (dayIndex < 0 || size_t(dayIndex) >= Days.size() || !Days[size_t(dayIndex)]) return nullptr;
+    const auto& maps = Days[size_t(dayIndex)]->Maps;
+    if (mapIndex < 0 || size_t(mapIndex) >= maps.size()) return nullptr;
+    return maps[size_t(mapIndex)].get();
+  }
+
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 

@@ -194,6 +194,22 @@ TEST(MineDescriptions, PostProcessCopiesStarSettingsAndSharesTheirList) {
   EXPECT_EQ(grades[3]->StarsDescription, nullptr);
 }
 
+TEST(MineDescriptions, StarSettingInForceIsTheLastReachedOrTheFirst) {
+  RecordList<MineBuildingLevelDescription::StarSettings> stars;
+  stars.push_back(std::make_unique<MineBuildingLevelDescription::StarSettings>(3, 1));
+  stars.push_back(std::make_unique<MineBuildingLevelDescription::StarSettings>(6, 2));
+  stars.push_back(std::make_unique<MineBuildingLevelDescription::StarSettings>(10, 4));
+  MineBuildingLevelDescription level;
+  EXPECT_EQ(level.StarSettingsFor(100), nullptr) << "no settings copied";
+  level.StarsDescription = &stars;
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {2, 1}, {3, 1}, {5, 1}, {6, 2}, {9, 2}, {10, 4}, {99, 4}, {-4, 1}};
+  for (const auto& [sum, pack] : cases) {
+    const auto* s = level.StarSettingsFor(sum);
+    ASSERT_NE(s, nullptr) << sum;
+    EXPECT_EQ(s->PackSize, pack) << sum;
+  }
+}
+
 TEST(MineDescriptions, StarSettingsDataWritesItsFieldsBeforeIdAndTag) {
   auto settings = std::make_unique<MineBuildingLevelDescription::StarSettingsData>();
   settings->Id = 3;

@@ -393,6 +393,10 @@ TEST(HalloweenEventDescriptions, DaysMapsTicketsAndRevivesRoundTrip) {
   EXPECT_EQ(map.MissionPower, 2000);
   EXPECT_FALSE(map.IsFree);
   EXPECT_TRUE(copy->Missions->Days[0]->Maps[0]->IsFree);
+  EXPECT_EQ(copy->Missions->Map(1, 0), copy->Missions->Days[1]->Maps[0].get());
+  EXPECT_EQ(copy->Missions->Map(1, 1), nullptr);
+  EXPECT_EQ(copy->Missions->Map(2, 0), nullptr);
+  EXPECT_EQ(copy->Missions->Map(-1, 0), nullptr);
   EXPECT_EQ(copy->Tickets->TicketItemDescId, 485);
   EXPECT_EQ(copy->Tickets->MissionStartPrice, 2);
   EXPECT_EQ(copy->Tickets->TicketRestorePeriodMinutes, 60);
