@@ -6,7 +6,8 @@
 // post-processing), against cereal reading the same record shapes into
 // plain structs (and, for the load, indexing them by id). Reports MB/s,
 // records/s and heap allocations per record, then the time ratio of ours to
-// cereal (below 1 is faster). The force-complete calculator is timed for
+// cereal (below 1 is faster). Freeing what was read is left out of the timing
+// on both sides: a database is read once and kept for the whole run. The force-complete calculator is timed for
 // its allocations (it must make none).
 
 #include <benchmark/benchmark.h>
@@ -273,6 +274,9 @@ void OursParse(benchmark::State& state) {
     auto container = constructor.TakeData();
     benchmark::DoNotOptimize(container.get());
     constructor.Dispose();
+    state.PauseTiming();
+    container.reset();
+    state.ResumeTiming();
   }
   Report(state, bytes.size(), BenchSupport::Allocations() - before);
 }
@@ -287,6 +291,9 @@ void CerealParse(benchmark::State& state) {
     std::vector<PItem> items;
     archive(items);
     benchmark::DoNotOptimize(items.data());
+    state.PauseTiming();
+    items = {};
+    state.ResumeTiming();
   }
   Report(state, bytes.size(), BenchSupport::Allocations() - before);
 }
@@ -295,9 +302,12 @@ void OursLoad(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = OurBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    ItemsDescriptions db;
-    if (!db.LoadFrom(bytes)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(db.Items.Count());
+    auto db = std::make_unique<ItemsDescriptions>();
+    if (!db->LoadFrom(bytes)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(db->Items.Count());
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
   }
   Report(state, bytes.size(), BenchSupport::Allocations() - before);
 }
@@ -318,6 +328,13 @@ void CerealLoad(benchmark::State& state) {
       (item.kind == 0 ? heroes : item.kind == 1 ? equipment : currencies).emplace(item.id, &item);
     }
     benchmark::DoNotOptimize(byId.size());
+    state.PauseTiming();
+    byId = {};
+    heroes = {};
+    equipment = {};
+    currencies = {};
+    items = {};
+    state.ResumeTiming();
   }
   Report(state, bytes.size(), BenchSupport::Allocations() - before);
 }
