@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "meta/database/ItemsConstants.h"
+#include "meta/database/ItemsDescriptions.h"
+
 namespace Shared::CommonData::Yal {
 
 bool RuneGradeDescription::Serialize(Serializer::IBinarySerializer& dst) {
@@ -88,6 +91,40 @@ std::optional<int16_t> RuneSlotsSetDescription::SlotPerk(size_t slot, const std:
 bool RuneSlotsSetDescription::Serialize(Serializer::IBinarySerializer& dst) {
   if (!dst.Add(Slots)) return false;
   return DescriptionBase::Serialize(dst);
+}
+
+const EquipmentRarityDescription* RunesExtensions::GetRarityDescription(const ItemsDescriptions& db, int16_t runeId,
+                                                                      int32_t grade) {
+  if (grade >= 0 && grade <= 5) {
+    if (const auto* const* rarity = db.EquipmentRarities.TryGet(int16_t(grade + 1)); rarity && *rarity) return *rarity;
+  }
+  Log::e("RunesExtensions.GetRarityDescription({0}) Grade#{1} not found", runeId, grade);
+  return nullptr;
+}
+
+const RuneLevelsDescription* RunesExtensions::GetLevels(const ItemsDescriptions& db, const RuneDescription& rune,
+                                                        int32_t grade) {
+  const RuneGradeDescription* gradeData = rune.GetGrade(grade);
+  if (!gradeData) return nullptr;
+  const auto* const* levels = db.RuneLevels.TryGet(gradeData->Levels);
+  return levels ? *levels : nullptr;
+}
+
+int16_t RunesExtensions::GetMainRpgParameterDescriptionId(const ItemsDescriptions& db, const RuneDescription& rune,
+                                                          int32_t grade) {
+  const RuneGradeDescription* gradeData = rune.GetGrade(grade);
+  const RuneLevelsDescription* levels = GetLevels(db, rune, grade);
+  const auto* const* set = gradeData ? db.RpgParamTableSetDescriptions.TryGet(gradeData->RarityRpgParamTableDescId)
+                                     : nullptr;
+  if (levels && set && *set) {
+    const int32_t top = levels->MaxLevel();
+    for (int16_t id : ItemsConstants::RpgParamDescriptionId::Order) {
+      if (RpgParamTableExtensions::GetValue(**set, db.RpgParamValueDescriptions, id, top, nullptr) > 0) return id;
+    }
+  }
+  Log::e("RunesExtensions.GetMainRpgParameterDescriptionId() main rpg param for id={0} grade={1} not found", rune.Id,
+         grade);
+  return 0;
 }
 
 std::vector<ActivePerk> RunesExtensions::GetActivePerks(

@@ -148,8 +148,24 @@ struct ActivePerk {
   const Battle::Common::AbilitySlotData* Ability = nullptr;
 };
 
+class ItemsDescriptions;
+class EquipmentRarityDescription;
+
 class RunesExtensions {
  public:
+  // Grades 0 to 5 have the equipment rarities 1 to 6; another grade, or a
+  // rarity the database lacks, has none (logged).
+  static const EquipmentRarityDescription* GetRarityDescription(const ItemsDescriptions& db, int16_t runeId,
+                                                                int32_t grade);
+  // The rune's level list at a grade; null outside the grades or for a
+  // missing list.
+  static const RuneLevelsDescription* GetLevels(const ItemsDescriptions& db, const RuneDescription& rune,
+                                                int32_t grade);
+  // The first statistic of the display order whose value at the grade's
+  // highest level is above 0; 0 (logged) when none is.
+  static int16_t GetMainRpgParameterDescriptionId(const ItemsDescriptions& db, const RuneDescription& rune,
+                                                  int32_t grade);
+
   static constexpr size_t MAX_ACTIVE_PERKS = 2;
   // Grouped by perk (first-seen order); a group of at least ActivateCount
   // runes acts at the grade of its ActivateCount-th highest rune; ordered by

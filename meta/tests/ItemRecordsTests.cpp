@@ -13,6 +13,7 @@
 #include "meta/items/OfferDescriptions.h"
 #include "meta/items/StoreDescriptions.h"
 #include "meta/tests/MetaTestSupport.h"
+#include "testing/LogCapture.h"
 
 namespace MetaTest {
 namespace {
@@ -639,6 +640,74 @@ TEST(DropRules, EmptinessAndStars) {
   EXPECT_EQ(stars.GetDropItemsByStar(2), stars.DropItems2Star.get());
   EXPECT_EQ(stars.GetDropItemsByStar(0), nullptr);
   EXPECT_EQ(stars.GetDropItemsByStar(4), nullptr);
+}
+
+}  // namespace
+}  // namespace MetaTest
+
+namespace MetaTest {
+namespace {
+
+TEST(RuneRules, RarityLevelsAndMainStatisticThroughTheDatabase) {
+  auto c = std::make_unique<ItemsDataContainer>();
+  for (int16_t id = 1; id <= 6; ++id) {
+    auto rarity = std::make_unique<EquipmentRarityDescription>();
+    rarity->Id = id;
+    c->EquipmentRarities.push_back(std::move(rarity));
+  }
+  auto levels = std::make_unique<RuneLevelsDescription>();
+  levels->Id = 30;
+  for (int i = 0; i < 3; ++i) levels->Levels.push_back(std::make_unique<RuneLevelsDescription::RuneLevelDescription>());
+  c->RuneLevelDescriptions.push_back(std::move(levels));
+  // Health is 0 up to the top level, armour (5) rises: armour is the main one.
+  auto health = std::make_unique<RpgParamValueDescription>();
+  health->Id = 1;
+  health->rpgParamDescId = 2;
+  health->valuesByLevels = {0, 0, 0};
+  auto armor = std::make_unique<RpgParamValueDescription>();
+  armor->Id = 2;
+  armor->rpgParamDescId = 5;
+  armor->valuesByLevels = {0, 0, 1};
+  c->RpgParamValue.push_back(std::move(health));
+  c->RpgParamValue.push_back(std::move(armor));
+  auto set = std::make_unique<RpgParamTableSetDescription>();
+  set->Id = 40;
+  auto table = std::make_unique<RpgParamTable>();
+  table->rpgParams.push_back(std::make_unique<RpgParamTable::RpgParamInfo>(int16_t(1), 1));
+  set->rpgParamTables.push_back(std::move(table));
+  auto table2 = std::make_unique<RpgParamTable>();
+  table2->rpgParams.push_back(std::make_unique<RpgParamTable::RpgParamInfo>(int16_t(2), 1));
+  set->rpgParamTables.push_back(std::move(table2));
+  c->RpgParamTableSet.push_back(std::move(set));
+  auto rune = std::make_unique<RuneDescription>();
+  rune->Id = 74;
+  auto grade = std::make_unique<RuneGradeDescription>();
+  grade->Levels = 30;
+  grade->RarityRpgParamTableDescId = 40;
+  rune->grades.push_back(std::move(grade));
+  auto missing = std::make_unique<RuneGradeDescription>();
+  missing->Levels = 99;
+  rune->grades.push_back(std::move(missing));
+  c->Items.push_back(std::move(rune));
+  ItemsDescriptions db;
+  ASSERT_TRUE(db.Load(BlobFile(std::move(c)))) << db.LoadError();
+  const RuneDescription& r = *db.Runes.At(74);
+
+  Testing::LogCapture log;
+  EXPECT_EQ(RunesExtensions::GetRarityDescription(db, 74, 0)->Id, 1);
+  EXPECT_EQ(RunesExtensions::GetRarityDescription(db, 74, 5)->Id, 6);
+  EXPECT_EQ(RunesExtensions::GetRarityDescription(db, 74, 6), nullptr);
+  EXPECT_EQ(RunesExtensions::GetLevels(db, r, 0)->MaxLevel(), 2);
+  EXPECT_EQ(RunesExtensions::GetLevels(db, r, 1), nullptr);
+  EXPECT_EQ(RunesExtensions::GetLevels(db, r, 2), nullptr);
+  EXPECT_EQ(RunesExtensions::GetMainRpgParameterDescriptionId(db, r, 0), 5);
+  EXPECT_EQ(RunesExtensions::GetMainRpgParameterDescriptionId(db, r, 1), 0);
+  const auto texts = log.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "RunesExtensions.GetRarityDescription(74) Grade#6 not found"),
+            texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "RunesExtensions.GetMainRpgParameterDescriptionId() main rpg param for id=74 grade=1 not found"),
+            texts.end());
 }
 
 }  // namespace
