@@ -64,7 +64,8 @@ TEST(MetaRecordRegistration, EveryMetaTypeIdReadsBackAsItsRecord) {
     SCOPED_TRACE(row.Name);
     std::unique_ptr<Serializer::IDataStruct> made = Factory().CreateDataStruct(int16_t(row.Id));
     ASSERT_NE(made, nullptr) << row.Id;
-    EXPECT_EQ(Factory().GetIndexForModel(typeid(*made)), int16_t(row.Id));
+    const Serializer::IDataStruct& madeRef = *made;
+    EXPECT_EQ(Factory().GetIndexForModel(typeid(madeRef)), int16_t(row.Id));
     // A fresh record writes and reads back through its own type id.
     std::vector<uint8_t> bytes = WriteModel(made);
     bool ok = false;
@@ -72,7 +73,8 @@ TEST(MetaRecordRegistration, EveryMetaTypeIdReadsBackAsItsRecord) {
     if (row.Id == 450 || row.Id == 465 || row.Id == 492 || row.Id == 537 || row.Id == 597 || row.Id == 675) continue;
     EXPECT_TRUE(ok) << row.Id;
     ASSERT_NE(back, nullptr) << row.Id;
-    EXPECT_EQ(typeid(*back), typeid(*made));
+    const Serializer::IDataStruct& backRef = *back;
+    EXPECT_TRUE(typeid(backRef) == typeid(madeRef));
   }
   EXPECT_EQ(rows, 270);
 }
