@@ -32,8 +32,8 @@
 
 namespace Shared::CommonData::Yal {
 
-// Mission building records (their headers include this one's neighbours;
-// the container only holds them).
+// The mission buildings' records: the container only holds them, so their
+// headers are needed where it is built and read (ItemsDescriptions.cpp).
 class DailyMissionTypes;
 class DailyMissionsBuildingStageDescription;
 class StoryMissionsBuildingDataDescription;
