@@ -9,6 +9,7 @@
 #include "core/ut/UnitTest.h"
 #include "log/Log.h"
 #include "log/consumers/ConsoleConsumers.h"
+#include "meta/database/MetaRecordRegistration.h"
 
 namespace {
 constexpr const char* USAGE =
@@ -42,9 +43,12 @@ int main(int argc, char** argv) {
   Shared::Log::AddConsumer(&console, true);
 
   int exitCode = 0;
+  // Data-file records of the layers above the battle descriptions join the
+  // process-wide list before anything reads a data file.
+  if (!Shared::CommonData::Yal::RegisterMetaRecords()) exitCode = 1;
   try {
     const int32_t failed = UT::UnitTest::RunUT(UT::UTModule::All());
-    exitCode = failed > 0 ? 1 : 0;
+    if (failed > 0) exitCode = 1;
   } catch (const std::exception& e) {
     // The runner's own failure (not a test's): report it and fail the run.
     Shared::Log::wtf(e);

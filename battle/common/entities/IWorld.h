@@ -14,8 +14,11 @@
 #include "core/time/Time.h"
 
 namespace Shared::CommonData {
+namespace Yal {
 class ItemsDescriptions;
 }
+using Yal::ItemsDescriptions;
+}  // namespace Shared::CommonData
 
 namespace Shared::Battle::Common {
 
