@@ -995,6 +995,17 @@ void NetManager::PollEvents() {
     std::swap(mEvents, mDispatching);
     stopCount = mStopCount;
   }
+  // A listener that throws ends this poll; the events after it are dropped.
+  struct Finish {
+    NetManager* Self;
+    ~Finish() {
+      std::lock_guard<std::mutex> guard(Self->mLock);
+      for (Event& e : Self->mDispatching)
+        if (e.Type == EventType::Receive) Self->GiveBuffer(std::move(e.Data));
+      Self->mDispatching.clear();
+      Self->mPolling = false;
+    }
+  } finish{this};
   for (Event& e : mDispatching) {
     {
       std::lock_guard<std::mutex> guard(mLock);
@@ -1028,11 +1039,6 @@ void NetManager::PollEvents() {
       }
     }
   }
-  std::lock_guard<std::mutex> guard(mLock);
-  for (Event& e : mDispatching)
-    if (e.Type == EventType::Receive) GiveBuffer(std::move(e.Data));
-  mDispatching.clear();
-  mPolling = false;
 }
 
 }  // namespace Platform::RUdp
