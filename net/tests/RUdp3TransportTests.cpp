@@ -487,3 +487,15 @@ TEST(RUdp3Connection, DisconnectTextIsCutToTheMtu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RUdp3Factory, TheClientFactoryBuildsRudp3Chains) {
+  auto& factory = Transport::ClientTransportFactory::Instance();
+  auto plain = factory.Construct("rudp3|127.0.0.1:7777/5:2", nullptr);
+  ASSERT_NE(dynamic_cast<AckRUdp3Client*>(plain.get()), nullptr);
+  EXPECT_NE(factory.Construct("zip|rudp3|127.0.0.1:7777/5", nullptr), nullptr);
+  EXPECT_EQ(factory.Construct("rudp3|127.0.0.1:7777", nullptr), nullptr);
+}
+
+}  // namespace

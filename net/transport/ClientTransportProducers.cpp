@@ -3,6 +3,7 @@
 // entry here (a maker of its client producer); a group of further producers
 // is a named RegisterAll function.
 
+#include "net/sockets/rudp3/RUdp3Client.h"
 #include "net/transport/TransportFactory.h"
 #include "net/transport/direct/DirectTransport.h"
 #include "net/transport/layers/LoggingLayer.h"
@@ -25,7 +26,7 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"rudp", nullptr},           // the rewritten reliable chain over udp_rr
     {"rudp2", nullptr},          // the rewritten reliable chain over udp
     {"reliable", nullptr},       // reliable delivery over datagrams
-    {"rudp3", nullptr},          // the reliable-UDP library's client
+    {"rudp3", &Make<Transports::RUdp3::AckRUdp3ClientProducer>},
     {"tcp", nullptr},            // the TCP client
     {"reconnectable", nullptr},  // reconnecting sessions
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
