@@ -261,7 +261,7 @@ void NetPeer::Send(const uint8_t* data, size_t size, DeliveryMethod method) {
     host->SendReliable(*this, data, size, now);
     return;
   }
-  if (size + NetConstants::UnreliableHeaderSize > static_cast<size_t>(mMtu))
+  if (size + NetConstants::UnreliableHeaderSize > static_cast<size_t>(mMtu.load()))
     throw std::invalid_argument("unreliable message of " + std::to_string(size) + " bytes exceeds the MTU");
   if (mState != PeerState::Connected) return;
   std::vector<uint8_t> packet = host->TakeBuffer();
@@ -527,7 +527,7 @@ int64_t NetManager::RetransmitTimeout(const NetPeer& peer) const {
 }
 
 void NetManager::SendReliable(NetPeer& peer, const uint8_t* data, size_t size, int64_t now) {
-  const size_t chunk = static_cast<size_t>(peer.mMtu - NetConstants::DataHeaderSize);
+  const size_t chunk = static_cast<size_t>(peer.mMtu.load() - NetConstants::DataHeaderSize);
   size_t offset = 0;
   do {
     const size_t n = std::min(chunk, size - offset);
@@ -583,7 +583,7 @@ void NetManager::AcceptLocked(const std::shared_ptr<NetPeer>& peer) {
   uint8_t packet[11];
   packet[0] = static_cast<uint8_t>(PacketType::ConnectAccept);
   PutU64(packet + 1, peer->mConnectId);
-  PutU16(packet + 9, static_cast<uint16_t>(peer->mMtu));
+  PutU16(packet + 9, static_cast<uint16_t>(peer->mMtu.load()));
   Transmit(*peer, packet, sizeof(packet), now);
   Event e;
   e.Type = EventType::Connected;
@@ -594,7 +594,7 @@ void NetManager::AcceptLocked(const std::shared_ptr<NetPeer>& peer) {
 void NetManager::RejectLocked(const std::shared_ptr<NetPeer>& peer, const uint8_t* data, size_t size) {
   auto it = mPeers.find(peer->mAddress);
   if (it == mPeers.end() || it->second != peer || peer->mState != PeerState::Requested) return;
-  size = std::min(size, static_cast<size_t>(peer->mMtu - NetConstants::ConnectRejectHeaderSize));
+  size = std::min(size, static_cast<size_t>(peer->mMtu.load() - NetConstants::ConnectRejectHeaderSize));
   std::vector<uint8_t> packet = ControlPacket(PacketType::ConnectReject, peer->mConnectId, data, size);
   TransmitTo(peer->mAddress, packet.data(), packet.size());
   // A repeated request (the client resends until it hears) gets the same answer.
@@ -613,7 +613,7 @@ void NetManager::DisconnectLocked(const std::shared_ptr<NetPeer>& peer, const ui
   }
   if (peer->mState != PeerState::Connected && peer->mState != PeerState::Connecting) return;
   const int64_t now = mClock();
-  size = std::min(size, static_cast<size_t>(peer->mMtu - NetConstants::DisconnectHeaderSize));
+  size = std::min(size, static_cast<size_t>(peer->mMtu.load() - NetConstants::DisconnectHeaderSize));
   peer->mDisconnectPacket = ControlPacket(PacketType::Disconnect, peer->mConnectId, data, size);
   Transmit(*peer, peer->mDisconnectPacket.data(), peer->mDisconnectPacket.size(), now);
   peer->mState = PeerState::ShuttingDown;
@@ -683,7 +683,7 @@ void NetManager::HandlePacket(const SocketAddress& from, const PacketView& packe
     case PacketType::ConnectAccept:
       if (peer->mState == PeerState::Connecting && packet.ConnectId == peer->mConnectId) {
         peer->mState = PeerState::Connected;
-        peer->mMtu = std::clamp<int32_t>(std::min<int32_t>(packet.Mtu, peer->mMtu), NetConstants::MinMtu,
+        peer->mMtu = std::clamp<int32_t>(std::min<int32_t>(packet.Mtu, peer->mMtu.load()), NetConstants::MinMtu,
                                          NetConstants::MaxMtu);
         peer->mLastReceiveAt = now;
         peer->mConnectRequest.clear();
@@ -769,7 +769,7 @@ void NetManager::HandleConnectRequest(const SocketAddress& from, const PacketVie
         uint8_t accept[11];
         accept[0] = static_cast<uint8_t>(PacketType::ConnectAccept);
         PutU64(accept + 1, existing->mConnectId);
-        PutU16(accept + 9, static_cast<uint16_t>(existing->mMtu));
+        PutU16(accept + 9, static_cast<uint16_t>(existing->mMtu.load()));
         Transmit(*existing, accept, sizeof(accept), now);
       }
       return;
@@ -805,7 +805,7 @@ void NetManager::HandleData(const std::shared_ptr<NetPeer>& self, const PacketVi
   peer.mAckNeeded = true;
   const uint16_t distance = static_cast<uint16_t>(packet.Sequence - peer.mExpected);
   if (distance >= NetConstants::WindowSize) return;  // a duplicate, or beyond the window
-  if (packet.PayloadSize > static_cast<size_t>(peer.mMtu)) return;
+  if (packet.PayloadSize > static_cast<size_t>(peer.mMtu.load())) return;
   NetPeer::Incoming& slot = peer.mReceiveWindow[packet.Sequence % NetConstants::WindowSize];
   if (slot.Has) return;
   slot.Has = true;

@@ -189,7 +189,7 @@ class NetPeer {
   const SocketAddress& Address() const { return mAddress; }
   int32_t Id() const { return mId; }
   // Largest datagram to this peer.
-  int32_t Mtu() const { return mMtu; }
+  int32_t Mtu() const { return mMtu.load(std::memory_order_acquire); }
   PeerState State() const;
   // Last measured round trip in milliseconds.
   int32_t RoundTripTime() const;
@@ -230,7 +230,7 @@ class NetPeer {
   const int32_t mId;
   const uint64_t mConnectId;
   const uint8_t mEpoch;
-  int32_t mMtu = NetConstants::DefaultMtu;
+  std::atomic<int32_t> mMtu{NetConstants::DefaultMtu};
   PeerState mState = PeerState::Connecting;
 
   // Connecting (outgoing): the request resent every ReconnectDelay.

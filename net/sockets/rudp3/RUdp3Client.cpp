@@ -45,11 +45,14 @@ AckRUdp3Client::AckRUdp3Client(Platform::Net::IpAddress ipAddress, int32_t port,
       mDisconnectTimeout(disconnectTimeout),
       mReconnectAttempts(reconnectAttempts),
       mLogicRunner(logicRunner),
+      mTestClock(static_cast<bool>(clock)),
       mClock(clock ? std::move(clock) : MsClock(UtcNowMs)),
       mListener(std::make_unique<Listener>(this)) {
   AppendControl(&mTrafficCollector);
-  MsClock libraryClock = mClock;
-  mNetManager = std::make_unique<Platform::RUdp::NetManager>(mListener.get(), [libraryClock] { return libraryClock(); });
+  // The library's timers run on the steady clock unless a test gives its own.
+  Platform::RUdp::NetManager::Clock libraryClock;
+  if (mTestClock) libraryClock = mClock;
+  mNetManager = std::make_unique<Platform::RUdp::NetManager>(mListener.get(), std::move(libraryClock));
   mNetManager->AutoRecycle = true;
   mNetManager->DisconnectTimeout = mDisconnectTimeout.MilliSeconds();
   mNetManager->MaxConnectAttempts = std::max(1, mDisconnectTimeout.MilliSeconds() / mNetManager->ReconnectDelay);

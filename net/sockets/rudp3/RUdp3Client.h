@@ -76,6 +76,7 @@ class AckRUdp3Client final : public Core::AbstractTransport,
   Shared::DeltaTime mDisconnectTimeout;
   int32_t mReconnectAttempts;
   Shared::IPeriodicLogicRunner* mLogicRunner;
+  bool mTestClock;
   MsClock mClock;
   std::atomic<Abstractions::IAckRawClientHandler*> mUserHandler{nullptr};
   std::unique_ptr<Listener> mListener;

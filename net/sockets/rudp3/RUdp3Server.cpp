@@ -57,12 +57,15 @@ AckRUdp3Server::AckRUdp3Server(Platform::Net::IpAddress ipAddress, int32_t port,
       mLocalPort(port),
       mDisconnectTimeout(disconnectTimeout),
       mReconnectAttempts(reconnectAttempts),
+      mTestClock(static_cast<bool>(clock)),
       mClock(clock ? std::move(clock) : MsClock(UtcNowMs)),
       mLogicRunner(logicRunner),
       mListener(std::make_unique<Listener>(this)) {
   AppendControl(&mTrafficCollector);
-  MsClock libraryClock = mClock;
-  mNetManager = std::make_unique<Platform::RUdp::NetManager>(mListener.get(), [libraryClock] { return libraryClock(); });
+  // The library's timers run on the steady clock unless a test gives its own.
+  Platform::RUdp::NetManager::Clock libraryClock;
+  if (mTestClock) libraryClock = mClock;
+  mNetManager = std::make_unique<Platform::RUdp::NetManager>(mListener.get(), std::move(libraryClock));
   mNetManager->AutoRecycle = true;
   mNetManager->DisconnectTimeout = mDisconnectTimeout.MilliSeconds();
   // Room for every admitted client and as many requests in flight.

@@ -73,6 +73,7 @@ class AckRUdp3Server final : public Core::AckRawServer,
   int32_t mLocalPort;
   Shared::DeltaTime mDisconnectTimeout;
   int32_t mReconnectAttempts;
+  bool mTestClock;
   MsClock mClock;
   Shared::IPeriodicLogicRunner* mLogicRunner;
   std::unique_ptr<Listener> mListener;
