@@ -56,9 +56,11 @@ std::vector<uint8_t> Request(uint64_t connectId, std::vector<uint8_t> data) {
   return p;
 }
 
+// One datagram of one record.
 std::vector<uint8_t> Data(uint8_t epoch, uint16_t seq, bool end, std::vector<uint8_t> payload) {
-  std::vector<uint8_t> p = {static_cast<uint8_t>(end ? 7 : 6), epoch};
+  std::vector<uint8_t> p = {6, epoch};
   Put16(p, seq);
+  Put16(p, static_cast<uint16_t>(payload.size() | (end ? 0x8000u : 0u)));
   p.insert(p.end(), payload.begin(), payload.end());
   return p;
 }

@@ -193,7 +193,6 @@ bool DecodePacket(const uint8_t* data, size_t size, PacketView& out) {
       out.ConnectId = GetU64(data + 1);
       return true;
     case PacketType::Data:
-    case PacketType::DataEnd:
       if (size < static_cast<size_t>(NetConstants::DataHeaderSize)) return false;
       out.Epoch = data[1];
       out.Sequence = GetU16(data + 2);
@@ -289,7 +288,8 @@ int32_t NetPeer::GetPacketsCountInReliableQueue() const {
   NetManager* host = mHostRef ? mHostRef->load(std::memory_order_acquire) : nullptr;
   if (host == nullptr) return 0;
   std::lock_guard<std::mutex> guard(host->mLock);
-  return static_cast<int32_t>(InFlight(*this, mNextSequence, mAckBase)) + static_cast<int32_t>(mSendQueue.size());
+  return static_cast<int32_t>(InFlight(*this, mNextSequence, mAckBase)) + static_cast<int32_t>(mSendQueue.size()) +
+         (mOpen.empty() ? 0 : 1);
 }
 
 // ---------------------------------------------------------------- request
@@ -402,6 +402,7 @@ void NetManager::Stop(bool sendDisconnects) {
     peer->mState = PeerState::Disconnected;
   }
   mPeers.clear();
+  mPacking.clear();
   mRecentRejects.clear();
   mEvents.clear();
   ++mStopCount;
@@ -527,20 +528,54 @@ int64_t NetManager::RetransmitTimeout(const NetPeer& peer) const {
 }
 
 void NetManager::SendReliable(NetPeer& peer, const uint8_t* data, size_t size, int64_t now) {
-  const size_t chunk = static_cast<size_t>(peer.mMtu.load() - NetConstants::DataHeaderSize);
+  (void)now;
+  const size_t mtu = static_cast<size_t>(peer.mMtu.load());
+  constexpr size_t header = NetConstants::DataHeaderSize;
+  constexpr size_t record = NetConstants::RecordHeaderSize;
   size_t offset = 0;
   do {
-    const size_t n = std::min(chunk, size - offset);
-    const bool last = offset + n == size;
-    std::vector<uint8_t> datagram = TakeBuffer();
-    datagram.resize(static_cast<size_t>(NetConstants::DataHeaderSize) + n);
-    datagram[0] = static_cast<uint8_t>(last ? PacketType::DataEnd : PacketType::Data);
-    datagram[1] = peer.mEpoch;
-    if (n > 0) std::memcpy(datagram.data() + NetConstants::DataHeaderSize, data + offset, n);
-    peer.mSendQueue.push_back(std::move(datagram));
+    if (peer.mOpen.empty()) {
+      auto it = mPeers.find(peer.mAddress);
+      if (it != mPeers.end() && it->second.get() == &peer) mPacking.push_back(it->second);
+      peer.mOpen = TakeBuffer();
+      peer.mOpen.resize(header);
+      peer.mOpen[0] = static_cast<uint8_t>(PacketType::Data);
+      peer.mOpen[1] = peer.mEpoch;
+    }
+    const size_t room = mtu > peer.mOpen.size() + record ? mtu - peer.mOpen.size() - record : 0;
+    const size_t left = size - offset;
+    // A message that does not fit starts a datagram of its own rather than
+    // leaving a sliver at the end of this one.
+    if (room == 0 || (left > room && room < 64 && peer.mOpen.size() > header)) {
+      Seal(peer);
+      continue;
+    }
+    const size_t n = std::min(room, left);
+    const bool last = n == left;
+    const uint16_t mark = static_cast<uint16_t>(n | (last ? 0x8000u : 0u));
+    const size_t at = peer.mOpen.size();
+    peer.mOpen.resize(at + record + n);
+    PutU16(peer.mOpen.data() + at, mark);
+    if (n > 0) std::memcpy(peer.mOpen.data() + at + record, data + offset, n);
     offset += n;
-  } while (offset < size);
-  PumpSendQueue(peer, now);
+    if (peer.mOpen.size() + record >= mtu) Seal(peer);
+    if (last) break;
+  } while (true);
+}
+
+void NetManager::Seal(NetPeer& peer) {
+  if (peer.mOpen.empty()) return;
+  peer.mSendQueue.push_back(std::move(peer.mOpen));
+  peer.mOpen = {};
+}
+
+void NetManager::FlushLocked(int64_t now) {
+  for (const auto& peer : mPacking) {
+    if (peer->mState != PeerState::Connected) continue;
+    Seal(*peer);
+    PumpSendQueue(*peer, now);
+  }
+  mPacking.clear();
 }
 
 void NetManager::PumpSendQueue(NetPeer& peer, int64_t now) {
@@ -624,6 +659,8 @@ void NetManager::DisconnectLocked(const std::shared_ptr<NetPeer>& peer, const ui
     slot = NetPeer::Pending{};
   }
   peer->mSendQueue.clear();
+  if (!peer->mOpen.empty()) GiveBuffer(std::move(peer->mOpen));
+  peer->mOpen = {};
   peer->mAckBase = peer->mNextSequence;
   if (notifyLocal) {
     Event e;
@@ -645,6 +682,8 @@ void NetManager::RemovePeer(const std::shared_ptr<NetPeer>& peer, DisconnectReas
   }
   for (auto& slot : peer->mReceiveWindow) slot = NetPeer::Incoming{};
   peer->mSendQueue.clear();
+  if (!peer->mOpen.empty()) GiveBuffer(std::move(peer->mOpen));
+  peer->mOpen = {};
   peer->mAssembly = {};
   peer->mAckBase = peer->mNextSequence;
   if (!notify) return;
@@ -719,7 +758,6 @@ void NetManager::HandlePacket(const SocketAddress& from, const PacketView& packe
   peer->mLastReceiveAt = now;
   switch (packet.Type) {
     case PacketType::Data:
-    case PacketType::DataEnd:
       HandleData(peer, packet);
       return;
     case PacketType::Ack:
@@ -809,39 +847,57 @@ void NetManager::HandleData(const std::shared_ptr<NetPeer>& self, const PacketVi
   NetPeer::Incoming& slot = peer.mReceiveWindow[packet.Sequence % NetConstants::WindowSize];
   if (slot.Has) return;
   slot.Has = true;
-  slot.End = packet.Type == PacketType::DataEnd;
   slot.Payload = TakeBuffer();
   slot.Payload.assign(packet.Payload, packet.Payload + packet.PayloadSize);
   while (true) {
     NetPeer::Incoming& next = peer.mReceiveWindow[peer.mExpected % NetConstants::WindowSize];
     if (!next.Has) break;
-    if (next.End && peer.mAssembly.empty()) {
+    const bool ok = DeliverRecords(self, next.Payload);
+    GiveBuffer(std::move(next.Payload));
+    next = NetPeer::Incoming{};
+    ++peer.mExpected;
+    if (!ok) {
+      const std::vector<uint8_t> bye = ControlPacket(PacketType::Disconnect, peer.mConnectId, nullptr, 0);
+      TransmitTo(peer.mAddress, bye.data(), bye.size());
+      RemovePeer(self, DisconnectReason::InvalidProtocol, SocketError::Success, {}, true);
+      return;
+    }
+  }
+}
+
+bool NetManager::DeliverRecords(const std::shared_ptr<NetPeer>& self, const std::vector<uint8_t>& payload) {
+  NetPeer& peer = *self;
+  size_t at = 0;
+  while (at < payload.size()) {
+    if (payload.size() - at < static_cast<size_t>(NetConstants::RecordHeaderSize)) return false;
+    const uint16_t mark = GetU16(payload.data() + at);
+    const size_t n = mark & 0x7FFFu;
+    const bool last = (mark & 0x8000u) != 0;
+    at += NetConstants::RecordHeaderSize;
+    if (payload.size() - at < n) return false;
+    const uint8_t* bytes = payload.data() + at;
+    at += n;
+    if (peer.mAssembly.size() + n > static_cast<size_t>(MaxMessageSize)) return false;
+    if (last && peer.mAssembly.empty()) {
       Event e;
       e.Type = EventType::Receive;
       e.Peer = self;
-      e.Data = std::move(next.Payload);
+      e.Data = TakeBuffer();
+      e.Data.assign(bytes, bytes + n);
       mEvents.push_back(std::move(e));
-    } else {
-      if (peer.mAssembly.size() + next.Payload.size() > static_cast<size_t>(MaxMessageSize)) {
-        const std::vector<uint8_t> bye = ControlPacket(PacketType::Disconnect, peer.mConnectId, nullptr, 0);
-        TransmitTo(peer.mAddress, bye.data(), bye.size());
-        RemovePeer(self, DisconnectReason::InvalidProtocol, SocketError::Success, {}, true);
-        return;
-      }
-      peer.mAssembly.insert(peer.mAssembly.end(), next.Payload.begin(), next.Payload.end());
-      GiveBuffer(std::move(next.Payload));
-      if (next.End) {
-        Event e;
-        e.Type = EventType::Receive;
-        e.Peer = self;
-        e.Data = std::move(peer.mAssembly);
-        peer.mAssembly = {};
-        mEvents.push_back(std::move(e));
-      }
+      continue;
     }
-    next = NetPeer::Incoming{};
-    ++peer.mExpected;
+    peer.mAssembly.insert(peer.mAssembly.end(), bytes, bytes + n);
+    if (last) {
+      Event e;
+      e.Type = EventType::Receive;
+      e.Peer = self;
+      e.Data = std::move(peer.mAssembly);
+      peer.mAssembly = {};
+      mEvents.push_back(std::move(e));
+    }
   }
+  return true;
 }
 
 void NetManager::HandleAck(NetPeer& peer, const PacketView& packet, int64_t now) {
@@ -976,6 +1032,7 @@ void NetManager::Update() {
   if (mFd6 >= 0) ReceiveFromSocket(mFd6, now);
   mUpdateList.clear();
   for (const auto& entry : mPeers) mUpdateList.push_back(entry.second);
+  FlushLocked(now);
   for (const auto& peer : mUpdateList) UpdatePeer(peer, now);
   mUpdateList.clear();
   for (auto it = mRecentRejects.begin(); it != mRecentRejects.end();) {
@@ -1004,6 +1061,8 @@ void NetManager::PollEvents() {
         if (e.Type == EventType::Receive) Self->GiveBuffer(std::move(e.Data));
       Self->mDispatching.clear();
       Self->mPolling = false;
+      // What the listener sent in its events leaves now, not a tick later.
+      Self->FlushLocked(Self->mClock());
     }
   } finish{this};
   for (Event& e : mDispatching) {

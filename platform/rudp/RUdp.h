@@ -21,14 +21,17 @@
 //   ConnectReject   3 | u64 connect id | data
 //   Disconnect      4 | u64 connect id | data
 //   DisconnectAck   5 | u64 connect id
-//   Data            6 | u8 epoch | u16 sequence | payload  (more fragments follow)
-//   DataEnd         7 | u8 epoch | u16 sequence | payload  (last fragment of a message)
+//   Data            6 | u8 epoch | u16 sequence | records
 //   Ack             8 | u8 epoch | u16 next expected sequence | u32 bits of the 32 after it
 //   Ping            9 | u8 epoch | u16 number
 //   Pong           10 | u8 epoch | u16 number
 //   Unreliable     11 | u8 epoch | payload
 // The epoch is the low byte of the connect id, so that stray datagrams of an
 // earlier connection from the same address are not taken for this one's.
+// A Data datagram holds one or more records, each a u16 (bit 15: the last
+// piece of a message; bits 0-14: the byte count) and that many bytes: small
+// messages share a datagram, a large one runs over several. Reliable sends
+// are packed until the next Update or PollEvents, which send them.
 
 #include <array>
 #include <atomic>
@@ -60,7 +63,6 @@ enum class PacketType : uint8_t {
   Disconnect = 4,
   DisconnectAck = 5,
   Data = 6,
-  DataEnd = 7,
   Ack = 8,
   Ping = 9,
   Pong = 10,
@@ -100,6 +102,7 @@ inline constexpr int32_t ConnectRequestHeaderSize = 15;
 inline constexpr int32_t ConnectRejectHeaderSize = 9;
 inline constexpr int32_t DisconnectHeaderSize = 9;
 inline constexpr int32_t DataHeaderSize = 4;
+inline constexpr int32_t RecordHeaderSize = 2;
 inline constexpr int32_t UnreliableHeaderSize = 2;
 // Sequences in flight per peer (and the receive window).
 inline constexpr uint16_t WindowSize = 512;
@@ -195,7 +198,8 @@ class NetPeer {
   int32_t RoundTripTime() const;
 
   // Sends one message. Reliable ordered messages may be of any size up to
-  // the manager's MaxMessageSize; unreliable ones must fit one datagram.
+  // the manager's MaxMessageSize and leave at the manager's next Update or
+  // PollEvents; unreliable ones must fit one datagram and leave at once.
   // Throws std::invalid_argument beyond those limits; does nothing on a peer
   // that is not connected.
   void Send(const uint8_t* data, size_t size, DeliveryMethod method);
@@ -204,7 +208,7 @@ class NetPeer {
   void Disconnect(const NetDataWriter& data);
   void Disconnect();
   // Reliable datagrams sent and not yet acknowledged, and those waiting for
-  // room in the window.
+  // room in the window or being packed.
   int32_t GetPacketsCountInReliableQueue() const;
 
  private:
@@ -219,7 +223,6 @@ class NetPeer {
   };
   struct Incoming {
     std::vector<uint8_t> Payload;
-    bool End = false;
     bool Has = false;
   };
 
@@ -249,6 +252,7 @@ class NetPeer {
   uint16_t mAckBase = 0;  // oldest sequence not yet acknowledged
   std::vector<Pending> mWindow;
   std::deque<std::vector<uint8_t>> mSendQueue;  // datagrams waiting for room in the window
+  std::vector<uint8_t> mOpen;                    // the datagram being packed (empty: none)
 
   // Receiving side.
   uint16_t mExpected = 0;
@@ -393,6 +397,9 @@ class NetManager {
   void UpdatePeer(const std::shared_ptr<NetPeer>& peer, int64_t now);
   void SendReliable(NetPeer& peer, const uint8_t* data, size_t size, int64_t now);
   void PumpSendQueue(NetPeer& peer, int64_t now);
+  void Seal(NetPeer& peer);
+  void FlushLocked(int64_t now);
+  bool DeliverRecords(const std::shared_ptr<NetPeer>& self, const std::vector<uint8_t>& payload);
   void SendAck(NetPeer& peer);
   void Transmit(NetPeer& peer, const uint8_t* data, size_t size, int64_t now);
   void TransmitTo(const SocketAddress& to, const uint8_t* data, size_t size);
@@ -420,6 +427,7 @@ class NetManager {
   std::vector<Event> mDispatching;
   std::vector<std::vector<uint8_t>> mFreeBuffers;
   std::vector<std::shared_ptr<NetPeer>> mUpdateList;
+  std::vector<std::shared_ptr<NetPeer>> mPacking;  // peers with an open datagram
   std::vector<uint8_t> mReceiveBuffer;
   PacketFilter mFilter;
   std::mt19937_64 mRandom;

@@ -219,8 +219,12 @@ TEST_F(RUdpPair, EveryMessageArrivesOnceAndInOrderUnderHeavyLoss) {
 TEST_F(RUdpPair, UnacknowledgedCountCoversTheWindowAndTheQueue) {
   std::shared_ptr<NetPeer> peer = ConnectClient();
   server.SetPacketFilter([](const SocketAddress&, const uint8_t*, size_t) { return false; });  // no acks
-  const uint8_t b[10] = {};
-  for (int i = 0; i < NetConstants::WindowSize + 100; ++i) peer->Send(b, sizeof(b), DeliveryMethod::ReliableOrdered);
+  // Messages of exactly one datagram each.
+  const std::vector<uint8_t> b(static_cast<size_t>(peer->Mtu() - NetConstants::DataHeaderSize -
+                                                   NetConstants::RecordHeaderSize));
+  for (int i = 0; i < NetConstants::WindowSize + 100; ++i) peer->Send(b.data(), b.size(), DeliveryMethod::ReliableOrdered);
+  EXPECT_EQ(peer->GetPacketsCountInReliableQueue(), NetConstants::WindowSize + 100);
+  client.Update();
   EXPECT_EQ(peer->GetPacketsCountInReliableQueue(), NetConstants::WindowSize + 100);
   server.SetPacketFilter({});
   EXPECT_TRUE(Pump([&] { return peer->GetPacketsCountInReliableQueue() == 0; }));
@@ -314,12 +318,16 @@ class RUdpHostile : public ::testing::Test {
     p[14] = static_cast<uint8_t>(mtu >> 8);
     return p;
   }
+  // One datagram of one record.
   std::vector<uint8_t> Data(uint8_t epoch, uint16_t seq, size_t size, bool end) {
-    std::vector<uint8_t> p(4 + size, 0xAB);
-    p[0] = end ? 7 : 6;
+    std::vector<uint8_t> p(6 + size, 0xAB);
+    p[0] = 6;
     p[1] = epoch;
     p[2] = static_cast<uint8_t>(seq);
     p[3] = static_cast<uint8_t>(seq >> 8);
+    const uint16_t mark = static_cast<uint16_t>(size | (end ? 0x8000u : 0u));
+    p[4] = static_cast<uint8_t>(mark);
+    p[5] = static_cast<uint8_t>(mark >> 8);
     return p;
   }
   void Feed(const std::vector<uint8_t>& p) { manager.ReceiveDatagram(stranger, p.data(), p.size()); }
@@ -370,11 +378,36 @@ TEST_F(RUdpHostile, WrongEpochAndOutOfWindowDataAreDropped) {
   EXPECT_EQ(events.Messages[1].Data.size(), 10u);
 }
 
+TEST_F(RUdpHostile, MalformedRecordsDisconnectThePeer) {
+  std::shared_ptr<NetPeer> peer = Admit(0x1234);
+  ASSERT_NE(peer, nullptr);
+  std::vector<uint8_t> p = Data(0x34, 0, 10, true);
+  p[4] = 50;  // claims more bytes than the datagram holds
+  Feed(p);
+  manager.PollEvents();
+  ASSERT_EQ(events.Disconnected.size(), 1u);
+  EXPECT_EQ(events.Disconnected[0].second.Reason, DisconnectReason::InvalidProtocol);
+}
+
+TEST_F(RUdpHostile, SeveralRecordsOfOneDatagramArriveAsTheirMessages) {
+  std::shared_ptr<NetPeer> peer = Admit(0x1234);
+  ASSERT_NE(peer, nullptr);
+  // "ab" whole, then "cd" + "e" as one message over two records.
+  Feed({6, 0x34, 0, 0, 2, 0x80, 'a', 'b', 2, 0x00, 'c', 'd', 1, 0x80, 'e', 0, 0x80});
+  manager.PollEvents();
+  ASSERT_EQ(events.Messages.size(), 3u);
+  EXPECT_EQ(events.Messages[0].Data, (std::vector<uint8_t>{'a', 'b'}));
+  EXPECT_EQ(events.Messages[1].Data, (std::vector<uint8_t>{'c', 'd', 'e'}));
+  EXPECT_TRUE(events.Messages[2].Data.empty());
+}
+
 TEST_F(RUdpHostile, ForgedAcknowledgementsDoNotReleaseUnsentData) {
   std::shared_ptr<NetPeer> peer = Admit(0x1234);
   ASSERT_NE(peer, nullptr);
   const uint8_t b[3] = {1, 2, 3};
   peer->Send(b, 3, DeliveryMethod::ReliableOrdered);
+  EXPECT_EQ(peer->GetPacketsCountInReliableQueue(), 1);  // being packed
+  manager.Update();
   // An ack far ahead of what was sent is ignored.
   Feed({8, 0x34, 0x00, 0x10, 0xFF, 0xFF, 0xFF, 0xFF});
   EXPECT_EQ(peer->GetPacketsCountInReliableQueue(), 1);
