@@ -31,7 +31,17 @@ class ManualRunner final : public Shared::IPeriodicLogicRunner {
     if (!mDriver->Start(logic, nullptr)) return nullptr;
     return mDriver;
   }
-  bool Tick() { return mDriver && mDriver->CurrentState() == Shared::PeriodicLogicManualDriver::State::Started && mDriver->Tick(); }
+  // A manual driver passes on what the tick throws (and then stops): so do we.
+  bool Tick() {
+    if (!mDriver || mDriver->CurrentState() != Shared::PeriodicLogicManualDriver::State::Started) return false;
+    try {
+      return mDriver->Tick();
+    } catch (const std::exception&) {
+      ++mThrown;
+      return false;
+    }
+  }
+  int mThrown = 0;
   std::shared_ptr<Shared::PeriodicLogicManualDriver> mDriver;
 };
 
@@ -111,6 +121,8 @@ class RUdp3Pair : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (HasFailure())
+      for (const auto& line : log->Formatted()) std::printf("  log: %s\n", line.c_str());
     if (server) server->NetManager().SetPacketFilter({});
     for (auto& c : clients) c->transport->NetManager().SetPacketFilter({});
     for (auto& c : clients) {
@@ -301,6 +313,33 @@ TEST_F(RUdp3Pair, ServerSessionWaitsDisconnectTimeoutTimesAttemptsForItsClient) 
   EXPECT_LE(now - vanished, 40500);
   EXPECT_EQ(StopText(ack.Handler(0)->mDisconnectReason), "TextFail:Disconnect. Reconnection failed, timeout");
   EXPECT_TRUE(Pump([&] { return server->SessionCount() == 0; }));
+}
+
+TEST_F(RUdp3Pair, AnEventOfAnotherPeerFailsTheClient) {
+  StartServer();
+  Client& c = AddClient();
+  ASSERT_TRUE(Pump([&] { return Connected(c); }));
+  // A second server the client's library connects to behind the transport's back.
+  struct Accepting : Platform::RUdp::INetEventListener {
+    void OnPeerConnected(const PeerPtr&) override {}
+    void OnPeerDisconnected(const PeerPtr&, const DisconnectInfo&) override {}
+    void OnNetworkError(const SocketAddress&, Platform::Net::SocketError) override {}
+    void OnNetworkReceive(const PeerPtr&, NetDataReader&, DeliveryMethod) override {}
+    void OnConnectionRequest(Platform::RUdp::ConnectionRequest& r) override { r.Accept(); }
+  } accepting;
+  NetManager other(&accepting, [this] { return now; });
+  ASSERT_TRUE(other.Start(IpAddress::IPv4(127, 0, 0, 1), std::nullopt, 0));
+  c.transport->NetManager().Connect(SocketAddress(IpAddress::IPv4(127, 0, 0, 1), other.LocalPort()),
+                                    NetDataWriter());
+  ASSERT_TRUE(Pump([&] {
+    other.Update();
+    other.PollEvents();
+    return !c.stops.mReasons.empty();
+  }));
+  EXPECT_EQ(c.stops.mReasons[0]->Type(), "ExceptionFail");
+  EXPECT_EQ(c.runner.mThrown, 1);
+  EXPECT_FALSE(c.transport->IsValid());
+  other.Stop(false);
 }
 
 // Raw library clients that speak to the server as a client transport would.
