@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -91,6 +93,41 @@ TEST(RUdp3LoadTests, TwoHundredClientsEchoEveryBufferOnceAndInOrder) {
   }
   clients.clear();
   server.Stop(nullptr);
+}
+
+// The production set-up: client and server each tick on a thread of their
+// own; the test only sends and waits (bounded) for the echoes.
+TEST(RUdp3ThreadTests, ClientAndServerOnTheirOwnThreadsEchoAndStop) {
+  Acknowledger ack;
+  ack.mEcho = true;
+  auto server = std::make_unique<AckRUdp3Server>(IpAddress::IPv4(127, 0, 0, 1), 0,
+                                                 Shared::DeltaTime::FromMiliseconds(5000), 1);
+  ASSERT_TRUE(server->Init(&ack));
+  ASSERT_TRUE(server->Start(nullptr, &Shared::Log::StaticLogger()));
+  ClientRecorder handler;
+  StopLog stops;
+  auto client = std::make_unique<AckRUdp3Client>(IpAddress::IPv4(127, 0, 0, 1), server->LocalPort(),
+                                                 Shared::DeltaTime::FromMiliseconds(5000), 1, nullptr);
+  ASSERT_TRUE(client->Init(&handler));
+  ASSERT_TRUE(client->Start(stops.Callback(), &Shared::Log::StaticLogger()));
+  auto waitFor = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return done();
+  };
+  ASSERT_TRUE(waitFor([&] { return !handler.Events().empty(); }));
+  ASSERT_EQ(handler.Events()[0], "connected");
+  for (int32_t i = 0; i < 200; ++i) EXPECT_EQ(handler.mEndPoint->Send(BufferOf({i})), SendResult::Ok);
+  ASSERT_TRUE(waitFor([&] { return handler.Received().size() == 200; }));
+  for (int32_t i = 0; i < 200; ++i) EXPECT_EQ(handler.Received()[static_cast<size_t>(i)], std::vector<int32_t>{i});
+  EXPECT_TRUE(client->Stop(nullptr));
+  ASSERT_TRUE(waitFor([&] { return handler.Events().back() == "stopped"; }));
+  client.reset();
+  // The server hears of it and ends the session.
+  ASSERT_TRUE(waitFor([&] { return ack.Handler(0) && ack.Handler(0)->Events().back() == "disconnected"; }));
+  server->Stop(nullptr);
+  server.reset();
+  EXPECT_EQ(stops.Count(), 1u);
 }
 
 }  // namespace

@@ -228,10 +228,13 @@ NetPeer::NetPeer(SocketAddress address, int32_t id, uint64_t connectId, int64_t 
       mId(id),
       mConnectId(connectId),
       mEpoch(static_cast<uint8_t>(connectId)),
-      mWindow(NetConstants::WindowSize),
-      mReceiveWindow(NetConstants::WindowSize),
       mLastReceiveAt(now),
       mLastSendAt(now) {}
+
+void NetPeer::AllocateWindows() {
+  mWindow.resize(NetConstants::WindowSize);
+  mReceiveWindow.resize(NetConstants::WindowSize);
+}
 
 PeerState NetPeer::State() const {
   NetManager* host = mHostRef ? mHostRef->load(std::memory_order_acquire) : nullptr;
@@ -579,6 +582,7 @@ void NetManager::FlushLocked(int64_t now) {
 }
 
 void NetManager::PumpSendQueue(NetPeer& peer, int64_t now) {
+  if (peer.mWindow.empty()) return;
   const int64_t rto = RetransmitTimeout(peer);
   while (!peer.mSendQueue.empty() && InFlight(peer, peer.mNextSequence, peer.mAckBase) < NetConstants::WindowSize) {
     const uint16_t seq = peer.mNextSequence++;
@@ -595,6 +599,7 @@ void NetManager::PumpSendQueue(NetPeer& peer, int64_t now) {
 }
 
 void NetManager::SendAck(NetPeer& peer) {
+  if (peer.mReceiveWindow.empty()) return;
   uint32_t bits = 0;
   for (uint16_t i = 0; i < 32; ++i) {
     const uint16_t seq = static_cast<uint16_t>(peer.mExpected + 1 + i);
@@ -614,6 +619,7 @@ void NetManager::AcceptLocked(const std::shared_ptr<NetPeer>& peer) {
   if (it == mPeers.end() || it->second != peer || peer->mState != PeerState::Requested) return;
   const int64_t now = mClock();
   peer->mState = PeerState::Connected;
+  peer->AllocateWindows();
   peer->mRequestData.clear();
   uint8_t packet[11];
   packet[0] = static_cast<uint8_t>(PacketType::ConnectAccept);
@@ -722,6 +728,7 @@ void NetManager::HandlePacket(const SocketAddress& from, const PacketView& packe
     case PacketType::ConnectAccept:
       if (peer->mState == PeerState::Connecting && packet.ConnectId == peer->mConnectId) {
         peer->mState = PeerState::Connected;
+        peer->AllocateWindows();
         peer->mMtu = std::clamp<int32_t>(std::min<int32_t>(packet.Mtu, peer->mMtu.load()), NetConstants::MinMtu,
                                          NetConstants::MaxMtu);
         peer->mLastReceiveAt = now;
@@ -840,6 +847,7 @@ void NetManager::HandleConnectRequest(const SocketAddress& from, const PacketVie
 
 void NetManager::HandleData(const std::shared_ptr<NetPeer>& self, const PacketView& packet) {
   NetPeer& peer = *self;
+  if (peer.mReceiveWindow.empty()) return;
   peer.mAckNeeded = true;
   const uint16_t distance = static_cast<uint16_t>(packet.Sequence - peer.mExpected);
   if (distance >= NetConstants::WindowSize) return;  // a duplicate, or beyond the window
@@ -901,6 +909,7 @@ bool NetManager::DeliverRecords(const std::shared_ptr<NetPeer>& self, const std:
 }
 
 void NetManager::HandleAck(NetPeer& peer, const PacketView& packet, int64_t now) {
+  if (peer.mWindow.empty()) return;
   const uint16_t inFlight = InFlight(peer, peer.mNextSequence, peer.mAckBase);
   const uint16_t advance = static_cast<uint16_t>(packet.Sequence - peer.mAckBase);
   if (advance > inFlight) return;  // stale or forged

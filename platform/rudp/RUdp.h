@@ -227,6 +227,9 @@ class NetPeer {
   };
 
   NetPeer(SocketAddress address, int32_t id, uint64_t connectId, int64_t now);
+  // The send and receive windows exist only once connected, so that a flood
+  // of requests costs little memory.
+  void AllocateWindows();
 
   std::shared_ptr<std::atomic<NetManager*>> mHostRef;  // null once the manager is gone
   const SocketAddress mAddress;
