@@ -1,5 +1,7 @@
 #include "core/text/Base64.h"
 
+#include "core/Exceptions.h"
+
 namespace Shared::Text {
 
 namespace {
@@ -69,3 +71,26 @@ bool Base64::Decode(std::string_view text, std::vector<uint8_t>& out, size_t lim
 }
 
 }  // namespace Shared::Text
+
+namespace SharedCode::Shared {
+
+std::string Base64Helper::Base64EncodeString(std::string_view plainText) {
+  return ::Shared::Text::Base64::Encode(reinterpret_cast<const uint8_t*>(plainText.data()), plainText.size());
+}
+
+std::string Base64Helper::Base64DecodeString(std::string_view base64EncodedData) {
+  const std::vector<uint8_t> bytes = decode(base64EncodedData);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Base64Helper::encode(const std::vector<uint8_t>& data) { return ::Shared::Text::Base64::Encode(data); }
+
+std::vector<uint8_t> Base64Helper::decode(std::string_view base64EncodedData) {
+  std::vector<uint8_t> out;
+  if (!::Shared::Text::Base64::Decode(base64EncodedData, out)) {
+    throw ::Shared::FormatException("The input is not a valid Base-64 string.");
+  }
+  return out;
+}
+
+}  // namespace SharedCode::Shared

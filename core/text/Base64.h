@@ -22,3 +22,17 @@ class Base64 {
 };
 
 }  // namespace Shared::Text
+
+namespace SharedCode::Shared {
+
+// Base64 of bytes and of UTF-8 text (standard alphabet, "=" padding, no line
+// breaks). Malformed text raises ::Shared::FormatException.
+class Base64Helper {
+ public:
+  static std::string Base64EncodeString(std::string_view plainText);
+  static std::string Base64DecodeString(std::string_view base64EncodedData);
+  static std::string encode(const std::vector<uint8_t>& data);
+  static std::vector<uint8_t> decode(std::string_view base64EncodedData);
+};
+
+}  // namespace SharedCode::Shared

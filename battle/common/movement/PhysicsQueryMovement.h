@@ -80,11 +80,15 @@ class PhysicsQueryMovement final : public IMovement {
   int32_t mPolygonEdgeMinChildIndex = 0;
 };
 
+class IMapData;
+
 class MovementUtilsYAL {
  public:
   // The battle's movement: level queries over the collision data when the
   // map has any, else the movement in which everything is passable.
   static std::unique_ptr<IMovement> CreateMovement(const CollisionData* collisions);
+  // The same from the map's colliders (battle/common/descriptions/MapData.h).
+  static std::unique_ptr<IMovement> CreateMovement(const IMapData& mapData);
 };
 
 }  // namespace Shared::Battle::Common

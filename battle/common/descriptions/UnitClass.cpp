@@ -1,0 +1,51 @@
+#include "battle/common/descriptions/UnitClass.h"
+
+#include "serializer/binary/IBinarySerializer.h"
+
+namespace Shared::Battle::Common {
+
+namespace {
+
+struct ClassName {
+  UnitClassType Type;
+  const char* Name;
+};
+
+constexpr ClassName kClasses[] = {
+    {UnitClassType::Hero, "Hero"},           {UnitClassType::Minion, "Minion"},
+    {UnitClassType::Tower, "Tower"},         {UnitClassType::Neutral, "Neutral"},
+    {UnitClassType::Summoned, "Summoned"},   {UnitClassType::Glyph, "Glyph"},
+    {UnitClassType::Corpse, "Corpse"},       {UnitClassType::Supervisor, "Supervisor"},
+    {UnitClassType::Boss, "Boss"},           {UnitClassType::Destroyable, "Destroyable"},
+};
+
+}  // namespace
+
+std::string ToString(UnitClassType type) {
+  if (type == UnitClassType::Unknown) return "Unknown";
+  for (const ClassName& c : kClasses) {
+    if (c.Type == type) return c.Name;
+  }
+  return std::to_string(int16_t(type));
+}
+
+std::vector<std::string> UnitClassValue::GetNames(std::vector<int16_t>& classIds) const {
+  std::vector<std::string> names;
+  classIds.clear();
+  for (const ClassName& c : kClasses) {
+    if ((uint16_t(c.Type) & uint16_t(_value)) != 0) {
+      names.emplace_back(c.Name);
+      classIds.push_back(int16_t(c.Type));
+    }
+  }
+  return names;
+}
+
+bool UnitClassValue::Serialize(Serializer::IBinarySerializer& dst) {
+  int16_t raw = int16_t(_value);
+  dst.Add(raw);
+  _value = UnitClassType(raw);
+  return true;
+}
+
+}  // namespace Shared::Battle::Common
