@@ -243,6 +243,19 @@ TEST_F(RUdp3Pair, SendOnAStoppedSessionAnswersErrorAndReleasesTheBuffer) {
   EXPECT_TRUE(HasLine(*log, "ERROR", "Send: RemoteSession is stopped. Peer: 127.0.0.1:"));
 }
 
+TEST_F(RUdp3Pair, AnOversizedBufferOnAPlainSessionAnswersErrorWithoutThrowing) {
+  StartServer();
+  Client& c = AddClient();
+  ASSERT_TRUE(Pump([&] { return Connected(c); }));
+  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  std::vector<uint8_t> big(static_cast<size_t>(RUdp3Info::MaxReceiveMessageSize) + 1, 7);
+  buffer->PushArray(ByteArraySegment(big), false);
+  EXPECT_EQ(c.handler->mEndPoint->Send(buffer), SendResult::Error);
+  // The session goes on.
+  EXPECT_EQ(c.handler->mEndPoint->Send(BufferOf({1})), SendResult::Ok);
+  EXPECT_TRUE(c.handler->mEndPoint->IsConnected());
+}
+
 // The far side misses what was in flight when the peer was lost: the
 // reconnection resends exactly that, and nothing twice.
 TEST_F(RUdp3Pair, ReconnectionResendsExactlyWhatThePeerMissed) {

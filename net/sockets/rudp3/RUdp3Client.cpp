@@ -55,6 +55,9 @@ AckRUdp3Client::AckRUdp3Client(Platform::Net::IpAddress ipAddress, int32_t port,
   mNetManager = std::make_unique<Platform::RUdp::NetManager>(mListener.get(), std::move(libraryClock));
   mNetManager->AutoRecycle = true;
   mNetManager->DisconnectTimeout = mDisconnectTimeout.MilliSeconds();
+  // Element buffers are small (MessageMaxByteSize); what a peer may make us
+  // assemble is bounded like the TCP transports' frames.
+  mNetManager->MaxMessageSize = RUdp3Info::MaxReceiveMessageSize;
   mNetManager->MaxConnectAttempts = std::max(1, mDisconnectTimeout.MilliSeconds() / mNetManager->ReconnectDelay);
 }
 

@@ -422,7 +422,13 @@ SendResult RemoteSession::Send(IMemoryBufferHolder* bufferToSend) {
     if (bufferToSend != nullptr) bufferToSend->Release();
     return SendResult::Error;
   }
-  mConnection->Send(bufferToSend);
+  try {
+    mConnection->Send(bufferToSend);
+  } catch (const std::exception& e) {
+    // The buffer is gone either way; the caller hears of the failure here.
+    mLogger->wtf(e);
+    return SendResult::Error;
+  }
   return SendResult::Ok;
 }
 

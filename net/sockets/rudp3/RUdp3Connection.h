@@ -41,6 +41,8 @@ struct RUdp3Info {
   static constexpr int32_t LogicServerQuantLength = 5;
   static constexpr int32_t LogicClientQuantLength = 10;
   static constexpr int32_t MessageMaxByteSize = 480;
+  // The largest message accepted from a peer.
+  static constexpr int32_t MaxReceiveMessageSize = 1024 * 1024;
 };
 
 enum class ConnectionState : int32_t { Connecting = 0, Connected = 1, Disconnected = 2 };

@@ -68,6 +68,9 @@ AckRUdp3Server::AckRUdp3Server(Platform::Net::IpAddress ipAddress, int32_t port,
   mNetManager = std::make_unique<Platform::RUdp::NetManager>(mListener.get(), std::move(libraryClock));
   mNetManager->AutoRecycle = true;
   mNetManager->DisconnectTimeout = mDisconnectTimeout.MilliSeconds();
+  // Element buffers are small (MessageMaxByteSize); what a peer may make us
+  // assemble is bounded like the TCP transports' frames.
+  mNetManager->MaxMessageSize = RUdp3Info::MaxReceiveMessageSize;
   // Room for every admitted client and as many requests in flight.
   mNetManager->MaxPeers = 2 * RUdp3Info::ServerConnectionsLimit;
 }
