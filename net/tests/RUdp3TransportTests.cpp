@@ -298,18 +298,30 @@ TEST_F(RUdp3Pair, ClientGivesUpAfterItsReconnectAttempts) {
   Client& c = AddClient(10, 3);
   ASSERT_TRUE(Pump([&] { return Connected(c); }));
   std::vector<uint64_t> reconnectIds;
+  std::vector<int64_t> attemptStarts;
   c.transport->NetManager().SetPacketFilter([&](const SocketAddress&, const uint8_t* data, size_t size) {
     if (data[0] == static_cast<uint8_t>(PacketType::ConnectRequest) && size > 15 && data[15] == 1) {
       uint64_t id = 0;
       for (int i = 0; i < 8; ++i) id |= static_cast<uint64_t>(data[5 + i]) << (8 * i);
-      if (reconnectIds.empty() || reconnectIds.back() != id) reconnectIds.push_back(id);
+      if (reconnectIds.empty() || reconnectIds.back() != id) {
+        reconnectIds.push_back(id);
+        attemptStarts.push_back(now);
+      }
     }
     return false;
   });
+  server->NetManager().SetPacketFilter([](const SocketAddress&, const uint8_t*, size_t) { return false; });
+  const int64_t silentFrom = now;
   ASSERT_TRUE(Pump([&] { return !c.stops.mReasons.empty(); }, 50));
   EXPECT_EQ(StopText(c.stops.mReasons[0]), "TextFail:Disconnect. Reconnection failed, max attempts reached");
   ASSERT_TRUE(Pump([&] { return c.handler->mStopReason != nullptr; }));
-  EXPECT_EQ(reconnectIds.size(), 3u);
+  ASSERT_EQ(reconnectIds.size(), 3u);
+  // The library notices the loss after 10 s of silence; the first reconnection
+  // leaves on the next tick, each further one a reconnect time-out later.
+  EXPECT_GE(attemptStarts[0] - silentFrom, 10000);
+  EXPECT_LE(attemptStarts[0] - silentFrom, 10000 + 2 * 50);
+  EXPECT_GE(attemptStarts[1] - attemptStarts[0], 10000);
+  EXPECT_GE(attemptStarts[2] - attemptStarts[1], 10000);
   EXPECT_EQ(c.handler->Events(), (std::vector<std::string>{"connected", "disconnected", "stopped"}));
 }
 
