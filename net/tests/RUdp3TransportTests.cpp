@@ -396,8 +396,9 @@ class RUdp3Requests : public RUdp3Pair {
   void Request(const std::vector<uint8_t>& data) {
     NetDataWriter w;
     w.PutBytes(data.data(), data.size());
-    rawManager.Connect(SocketAddress(IpAddress::IPv4(127, 0, 0, 1), server->LocalPort()), w);
+    rawPeer = rawManager.Connect(SocketAddress(IpAddress::IPv4(127, 0, 0, 1), server->LocalPort()), w);
   }
+  PeerPtr rawPeer;
   bool PumpRaw(const std::function<bool()>& done) {
     return Pump([&] {
       rawManager.Update();
@@ -459,6 +460,38 @@ TEST_F(RUdp3Requests, ANewRequestForAKeyInUseEndsTheOldSessionAndTheNextIsAdmitt
   EXPECT_EQ(server->SessionCount(), 1u);
   EXPECT_EQ(ack.AckData(), (std::vector<std::string>{"key-1", "key-1"}));
   EXPECT_TRUE(HasLine(*log, "ERROR", "Session failed, new connection request received from peer: " + secondPeer));
+}
+
+// Without reconnect attempts a reconnection from another address is only
+// logged: the session keeps its peer, but the map moves to the newcomer, so
+// the old peer's data finds no session and that peer is sent away.
+TEST_F(RUdp3Requests, DataFromAPeerWithoutSessionIsAnsweredWithClientSessionNotFound) {
+  Request(Flagged(0, "key-3"));
+  ASSERT_TRUE(PumpRaw([&] { return raw.Connected == 1 && ack.Handler(0) && !ack.Handler(0)->Events().empty(); }));
+  Raw second;
+  NetManager secondManager{&second, [this] { return now; }};
+  ASSERT_TRUE(secondManager.Start());
+  NetDataWriter w;
+  const std::vector<uint8_t> data = Flagged(1, "key-3");
+  w.PutBytes(data.data(), data.size());
+  secondManager.Connect(SocketAddress(IpAddress::IPv4(127, 0, 0, 1), server->LocalPort()), w);
+  auto pumpBoth = [&](const std::function<bool()>& done) {
+    return PumpRaw([&] {
+      secondManager.Update();
+      secondManager.PollEvents();
+      return done();
+    });
+  };
+  ASSERT_TRUE(pumpBoth([&] { return second.Connected == 1; }));
+  EXPECT_TRUE(HasLine(*log, "WARN", "ProcessConnectionRequest event with unknown peer, EndPoint: 127.0.0.1:"));
+  // The first peer speaks again.
+  NetDataWriter hello;
+  hello.Put(int32_t{1});
+  rawPeer->Send(hello, DeliveryMethod::ReliableOrdered);
+  ASSERT_TRUE(pumpBoth([&] { return !raw.Rejections.empty(); }));
+  EXPECT_EQ(raw.Rejections[0], "ClientSession not found");
+  EXPECT_TRUE(HasLine(*log, "WARN", "NetworkReceiveEvent ignored: client not found for EndPoint: " + Peer()));
+  secondManager.Stop(false);
 }
 
 TEST(RUdp3Producers, ParametersParseAsTheTableSays) {
