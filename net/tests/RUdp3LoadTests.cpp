@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include <sys/resource.h>
 #include <thread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +41,12 @@ class ManualRunner final : public Shared::IPeriodicLogicRunner {
 TEST(RUdp3LoadTests, TwoHundredClientsEchoEveryBufferOnceAndInOrder) {
   constexpr int32_t Clients = 200;
   constexpr int32_t Buffers = 50;
+  // Two sockets per client (IPv4 and IPv6): make room if the limit is tight.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 1024 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 1024);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   Acknowledger ack;
   ack.mEcho = true;
   AckRUdp3Server server(IpAddress::IPv4(127, 0, 0, 1), 0, Shared::DeltaTime::FromMiliseconds(10000), 2);
