@@ -5,6 +5,7 @@
 
 #include "net/transport/TransportFactory.h"
 #include "net/sockets/rudp/RUdpChains.h"
+#include "net/sockets/rudp3/RUdp3Client.h"
 #include "net/sockets/tcp/TcpClient.h"
 #include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/direct/DirectTransport.h"
@@ -30,7 +31,7 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"rudp", &Make<Transports::RUdp::AckRawRUdpClientProducer>},
     {"rudp2", &Make<Transports::RUdp::AckReliableRawUdpProducer>},
     {"reliable", &Make<Transports::Reliable::AckRawReliableClientProducerNew>},
-    {"rudp3", nullptr},          // the reliable-UDP library's client
+    {"rudp3", &Make<Transports::RUdp3::AckRUdp3ClientProducer>},
     {"tcp", &Make<Transports::Tcp::AckRawTcpClientProducer>},
     {"reconnectable", &Make<Transports::Reconnectable::AckRawReconnectableClientProducer>},
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
