@@ -76,6 +76,8 @@ class FilePipeline final : public Shared::Log::ILogConsumer {
       std::this_thread::yield();
     }
   }
+  // As the file consumer's own.
+  bool TakesConcurrentMessages() const override { return true; }
   void AddRef() override {}
   void Release() override {}
   uint64_t Retries() const { return mRetries.load(std::memory_order_relaxed); }

@@ -45,6 +45,10 @@ class Log {
     virtual void Message(const MessageData& logMessage) = 0;
     virtual void AddRef() = 0;
     virtual void Release() = 0;
+    // Whether Message may run on several threads at once. The global
+    // context calls such a consumer without its lock; every other consumer
+    // gets one message at a time.
+    virtual bool TakesConcurrentMessages() const { return false; }
   };
 
   struct TagElement {
