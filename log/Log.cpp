@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -21,8 +24,15 @@ namespace {
 struct FacadeLock {
   void lock();
   void unlock();
+  // Gives up every acquisition of the calling thread (which holds the lock)
+  // and returns their number; Resume takes them all again.
+  static int32_t Suspend();
+  static void Resume(int32_t depth);
 };
 FacadeLock gFacadeLock;
+
+// The calling thread's deliveries of the global context in progress.
+constinit thread_local int32_t tDeliveryDepth = 0;
 
 // Frees a message when delivery ends, however it ends.
 struct FreeOnExit {
@@ -184,9 +194,30 @@ void Log::Context::Publish(std::vector<ILogConsumer*> released) {
   mRetired.reserve(mRetired.size() + 1);
   ConsumerSnapshot* previous = mSnapshot.exchange(next.release());
   if (!previous) previous = new ConsumerSnapshot();
-  previous->mReleaseWhenRetired = std::move(released);
+  // One that takes one message at a time is never called again once it is
+  // off the list (the delivery checks under the lock): it goes at once, as
+  // its owner may delete it when the removal returns.
+  std::vector<ILogConsumer*> now;
+  for (ILogConsumer* c : released) {
+    if (c->TakesConcurrentMessages())
+      previous->mReleaseWhenRetired.push_back(c);
+    else
+      now.push_back(c);
+  }
   mRetired.push_back(previous);
   mHasRetired.store(true);
+  for (ILogConsumer* c : now) c->Release();
+  if (!previous->mReleaseWhenRetired.empty() && tDeliveryDepth == 0 && mDeliveries.load() != 0) {
+    // Whoever removes a consumer expects its release (a file closed, say)
+    // by the time the removal returns: let the deliveries that may still
+    // hold it end, without the lock, which their other consumers may need.
+    // A removal from inside a delivery cannot wait; the last delivery to end
+    // releases it.
+    const int32_t depth = FacadeLock::Suspend();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (mDeliveries.load() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    FacadeLock::Resume(depth);
+  }
   ReclaimRetired();
 }
 
@@ -208,8 +239,12 @@ void Log::Context::ReclaimRetired() {
 void Log::Context::DeliverShared(const MessageData& data) {
   struct Delivery {
     Context* self;
-    explicit Delivery(Context* context) : self(context) { self->mDeliveries.fetch_add(1); }
+    explicit Delivery(Context* context) : self(context) {
+      self->mDeliveries.fetch_add(1);
+      ++tDeliveryDepth;
+    }
     ~Delivery() {
+      --tDeliveryDepth;
       if (self->mDeliveries.fetch_sub(1) != 1 || !self->mHasRetired.load()) return;
       try {
         std::lock_guard<FacadeLock> lock(gFacadeLock);
@@ -225,8 +260,13 @@ void Log::Context::DeliverShared(const MessageData& data) {
       if (snapshot->mConcurrent[i]) {
         snapshot->mConsumers[i]->Message(data);
       } else {
+        // Under the lock the list is current: a consumer removed since the
+        // snapshot was read may be gone already (its owner deletes it once
+        // the removal returns) and is not called.
         std::lock_guard<FacadeLock> lock(gFacadeLock);
-        snapshot->mConsumers[i]->Message(data);
+        ILogConsumer* consumer = snapshot->mConsumers[i];
+        if (std::find(mLogConsumers.begin(), mLogConsumers.end(), consumer) != mLogConsumers.end())
+          consumer->Message(data);
       }
     } catch (...) {
       // A consumer's failure never reaches the code that logs.
@@ -354,6 +394,19 @@ class LogInternals {
       mOwner.store(nullptr, std::memory_order_relaxed);
       mMutex.unlock();
     }
+    // Every acquisition of the owner at once.
+    int32_t UnlockAll() {
+      const int32_t depth = mDepth;
+      mDepth = 0;
+      mOwner.store(nullptr, std::memory_order_relaxed);
+      mMutex.unlock();
+      return depth;
+    }
+    void LockAll(int32_t depth) {
+      mMutex.lock();
+      mOwner.store(&tLockSelf, std::memory_order_relaxed);
+      mDepth = depth;
+    }
 
    private:
     std::mutex mMutex;
@@ -418,6 +471,8 @@ class LogInternals {
 namespace {
 void FacadeLock::lock() { LogInternals::Locker().lock(); }
 void FacadeLock::unlock() { LogInternals::Locker().unlock(); }
+int32_t FacadeLock::Suspend() { return LogInternals::Locker().UnlockAll(); }
+void FacadeLock::Resume(int32_t depth) { LogInternals::Locker().LockAll(depth); }
 }  // namespace
 
 void Log::Message(Severity severity, std::string_view format, LogArgs args) {

@@ -389,9 +389,11 @@ class OverlapConsumer final : public Log::ILogConsumer {
 
 }  // namespace
 
-TEST(LogFacadeTests, ConsumerRemovedWhileAnotherThreadCallsItIsReleasedAfterTheCall) {
+TEST(LogFacadeTests, ConsumerRemovedWhileAnotherThreadCallsItIsReleasedAfterTheCallBeforeTheRemovalReturns) {
   LogTest::GlobalLogGuard guard;
-  OverlapConsumer consumer(true);
+  // The held delivery goes on to a consumer that needs the facade's lock:
+  // the removal waits for it without holding that lock.
+  OverlapConsumer serial(false), consumer(true);
   std::mutex lock;
   std::condition_variable changed;
   bool entered = false, go = false;
@@ -401,23 +403,44 @@ TEST(LogFacadeTests, ConsumerRemovedWhileAnotherThreadCallsItIsReleasedAfterTheC
     changed.notify_all();
     changed.wait_for(hold, std::chrono::seconds(10), [&] { return go; });
   };
+  Log::AddConsumer(&serial, false);
   Log::AddConsumer(&consumer, false);
   std::thread logging([] { Log::e("held in the consumer"); });
   {
     std::unique_lock<std::mutex> hold(lock);
     ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(10), [&] { return entered; }));
   }
-  // The call in progress holds no lock of the facade's: the removal returns,
-  // and the consumer is not released under the running call.
-  Log::RemoveConsumer(&consumer);
-  EXPECT_EQ(consumer.mReleases.load(), 0);
-  Log::e("not delivered");
+  std::atomic<int> releasesWhenRemoved{-1};
+  std::thread removing([&] {
+    Log::RemoveConsumer(&consumer);
+    releasesWhenRemoved = consumer.mReleases.load();
+  });
   {
     std::lock_guard<std::mutex> hold(lock);
     go = true;
   }
   changed.notify_all();
   logging.join();
+  removing.join();
+  Log::RemoveConsumer(&serial);
+  EXPECT_EQ(consumer.mCalls.load(), 1);
+  EXPECT_EQ(serial.mCalls.load(), 1);
+  EXPECT_EQ(releasesWhenRemoved.load(), 1);
+  EXPECT_EQ(consumer.mReleasedInside, 0);
+}
+
+TEST(LogFacadeTests, ConcurrentConsumerRemovingItselfIsReleasedWhenItsDeliveryEnds) {
+  LogTest::GlobalLogGuard guard;
+  OverlapConsumer consumer(true);
+  int releasesInside = -1;
+  consumer.mOnMessage = [&] {
+    Log::RemoveConsumer(&consumer);
+    releasesInside = consumer.mReleases.load();
+  };
+  Log::AddConsumer(&consumer, false);
+  Log::e("first");
+  Log::e("second");
+  EXPECT_EQ(releasesInside, 0);
   EXPECT_EQ(consumer.mCalls.load(), 1);
   EXPECT_EQ(consumer.mReleases.load(), 1);
   EXPECT_EQ(consumer.mReleasedInside, 0);
