@@ -12,6 +12,8 @@
 // there is something to write, and after 50 us otherwise, rather than every
 // 100 ms, so that the queue's bound measures the path and not the tick
 // period.
+//
+// BM_LogFileCaller_LogCall is the logging thread's part alone (CPU time).
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
@@ -74,13 +76,16 @@ class FilePipeline final : public Shared::Log::ILogConsumer {
       std::this_thread::yield();
     }
   }
+  // As the file consumer's own.
+  bool TakesConcurrentMessages() const override { return true; }
   void AddRef() override {}
   void Release() override {}
   uint64_t Retries() const { return mRetries.load(std::memory_order_relaxed); }
 
  private:
   // Grows the pools to what a run can have in flight: a full queue, a batch
-  // taken out of it, and a full queue again.
+  // taken out of it, and a full queue again. The segments are drained, not
+  // cleared: Clear drops their arrays, and the run would make them again.
   void Warm() {
     const std::string host = "battle-server-01";
     const int value = 7;
@@ -96,7 +101,11 @@ class FilePipeline final : public Shared::Log::ILogConsumer {
       while (mBuffer->Write(data)) {
       }
     }
-    mBuffer->Clear();
+    {
+      auto drain = mBuffer->GetEnumerator();
+      while (drain.MoveNext()) {
+      }
+    }
     message->Free();
   }
 
@@ -108,10 +117,39 @@ class FilePipeline final : public Shared::Log::ILogConsumer {
   std::thread mThread;
 };
 
+// The calling thread's share alone, repeatable on a loaded machine and under
+// callgrind: the same buffer, emptied on the logging thread itself whenever
+// it is full (its segments given back unwritten), with no flusher thread.
+class CallerPipeline final : public Shared::Log::ILogConsumer {
+ public:
+  CallerPipeline() : mBuffer(LogConsumers::FileLogConsumer::DefaultBytesPool().Acquire()) {}
+  ~CallerPipeline() override {
+    mBuffer->Clear();
+    LogConsumers::FileLogConsumer::DefaultBytesPool().Release(mBuffer);
+  }
+  void Message(const Shared::Log::MessageData& logMessage) override {
+    while (!mBuffer->Write(logMessage)) {
+      auto segments = mBuffer->GetEnumerator();
+      while (segments.MoveNext()) {
+      }
+    }
+  }
+  void AddRef() override {}
+  void Release() override {}
+
+ private:
+  LogConsumers::BytesBuffer* mBuffer;
+};
+
 std::unique_ptr<FilePipeline> gPipeline;
+std::unique_ptr<CallerPipeline> gCallerPipeline;
 std::atomic<uint64_t> gAllocStart{0};
+// Threads done with their warm-up calls: the count starts once all are, so
+// that another thread's first messages (its pools) are not counted.
+std::atomic<int> gWarmed{0};
 
 void MakePipeline(const benchmark::State&) {
+  gWarmed.store(0);
   gPipeline = std::make_unique<FilePipeline>();
   Shared::Log::AddConsumer(gPipeline.get(), false);
   Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
@@ -122,8 +160,24 @@ void DropPipeline(const benchmark::State&) {
   gPipeline.reset();
 }
 
+void MakeCallerPipeline(const benchmark::State&) {
+  gWarmed.store(0);
+  gCallerPipeline = std::make_unique<CallerPipeline>();
+  Shared::Log::AddConsumer(gCallerPipeline.get(), false);
+  Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
+}
+void DropCallerPipeline(const benchmark::State&) {
+  Shared::Log::RemoveConsumer(gCallerPipeline.get());
+  Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+  gCallerPipeline.reset();
+}
+
 void StartAllocations(benchmark::State& state) {
-  if (state.thread_index() == 0) gAllocStart.store(BenchSupport::Allocations());
+  gWarmed.fetch_add(1);
+  if (state.thread_index() != 0) return;
+  // The others wait for this thread at the loop's start.
+  while (gWarmed.load() < state.threads()) std::this_thread::yield();
+  gAllocStart.store(BenchSupport::Allocations());
 }
 void StopAllocations(benchmark::State& state) {
   if (state.thread_index() != 0) return;
@@ -147,10 +201,24 @@ void BM_LogFile_LogCall(benchmark::State& state) {
   }
 }
 
+void BM_LogFileCaller_LogCall(benchmark::State& state) {
+  const std::string host = "battle-server-01";
+  int value = 7;
+  for (int i = 0; i < 512; ++i) Shared::Log::i("value {0} host {1}", value, host);
+  StartAllocations(state);
+  for (auto _ : state) {
+    Shared::Log::i("value {0} host {1}", value, host);
+    ++value;
+  }
+  StopAllocations(state);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 std::shared_ptr<spdlog::async_logger> gSpdlog;
 std::string gSpdlogPath;
 
 void MakeSpdlog(const benchmark::State&) {
+  gWarmed.store(0);
   gSpdlogPath = TempFile("bench-spdlog");
   std::filesystem::remove(gSpdlogPath);
   spdlog::init_thread_pool(8192, 1);
@@ -196,6 +264,8 @@ double Fastest(const std::vector<double>& v) {
 
 LOGFILE_BENCH(BM_LogFile_LogCall, MakePipeline, DropPipeline);
 LOGFILE_BENCH(BM_SpdlogFile_LogCall, MakeSpdlog, DropSpdlog);
+BENCHMARK(BM_LogFileCaller_LogCall)->Setup(MakeCallerPipeline)->Teardown(DropCallerPipeline)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

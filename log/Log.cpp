@@ -2,7 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <thread>
+#include <memory>
+#include <mutex>
 
 #include "log/LogContext.h"
 #include "log/LogMessage.h"
@@ -13,6 +18,21 @@
 namespace Shared {
 
 namespace {
+
+// The facade's reentrant lock (LogInternals::Locker), for the global
+// context's list changes and its consumers that take one message at a time.
+struct FacadeLock {
+  void lock();
+  void unlock();
+  // Gives up every acquisition of the calling thread (which holds the lock)
+  // and returns their number; Resume takes them all again.
+  static int32_t Suspend();
+  static void Resume(int32_t depth);
+};
+FacadeLock gFacadeLock;
+
+// The calling thread's deliveries of the global context in progress.
+constinit thread_local int32_t tDeliveryDepth = 0;
 
 // Frees a message when delivery ends, however it ends.
 struct FreeOnExit {
@@ -102,41 +122,156 @@ std::vector<Log::TagElement> Log::TagList::Snapshot() const {
 Log::Context::Context() : mLogFor(&mOwnLogFor), mAppId("unknown"), mMachineName(PlatformMachineName()) {}
 
 Log::Context::Context(std::atomic<uint8_t>* levelCell)
-    : mLogFor(levelCell), mAppId("unknown"), mMachineName(PlatformMachineName()) {}
+    : mShared(true), mLogFor(levelCell), mAppId("unknown"), mMachineName(PlatformMachineName()) {}
 
-Log::Context::~Context() { Destroy(); }
+Log::Context::~Context() {
+  Destroy();
+  if (!mShared) return;
+  std::lock_guard<FacadeLock> lock(gFacadeLock);
+  delete mSnapshot.exchange(nullptr);
+  ReclaimRetired();
+}
 
 void Log::Context::AddConsumer(ILogConsumer* consumer, bool unique) {
   if (!consumer) return;
+  std::unique_lock<FacadeLock> lock(gFacadeLock, std::defer_lock);
+  if (mShared) lock.lock();
   if (unique) RemoveConsumerByType(typeid(*consumer));
   mLogConsumers.push_back(consumer);
+  if (mShared) Publish({});
 }
 
 void Log::Context::RemoveConsumer(ILogConsumer* consumer) {
   if (!consumer) return;
+  std::unique_lock<FacadeLock> lock(gFacadeLock, std::defer_lock);
+  if (mShared) lock.lock();
   for (auto it = mLogConsumers.begin(); it != mLogConsumers.end(); ++it) {
     if (*it == consumer) {
       mLogConsumers.erase(it);
-      consumer->Release();
+      if (mShared)
+        Publish({consumer});
+      else
+        consumer->Release();
       return;
     }
   }
 }
 
 void Log::Context::RemoveConsumerByType(const std::type_info& type) {
+  std::unique_lock<FacadeLock> lock(gFacadeLock, std::defer_lock);
+  if (mShared) lock.lock();
   std::vector<ILogConsumer*> removed;
   std::erase_if(mLogConsumers, [&](ILogConsumer* c) {
     if (typeid(*c) != type) return false;
     removed.push_back(c);
     return true;
   });
+  if (mShared) {
+    if (!removed.empty()) Publish(std::move(removed));
+    return;
+  }
   for (ILogConsumer* c : removed) c->Release();
 }
 
 void Log::Context::Destroy() {
+  std::unique_lock<FacadeLock> lock(gFacadeLock, std::defer_lock);
+  if (mShared) lock.lock();
   std::vector<ILogConsumer*> consumers;
   consumers.swap(mLogConsumers);
+  if (mShared) {
+    Publish(std::move(consumers));
+    return;
+  }
   for (ILogConsumer* c : consumers) c->Release();
+}
+
+// Under the facade's lock.
+void Log::Context::Publish(std::vector<ILogConsumer*> released) {
+  auto next = std::make_unique<ConsumerSnapshot>();
+  next->mConsumers = mLogConsumers;
+  next->mConcurrent.reserve(mLogConsumers.size());
+  for (ILogConsumer* c : mLogConsumers) next->mConcurrent.push_back(c->TakesConcurrentMessages());
+  mRetired.reserve(mRetired.size() + 1);
+  ConsumerSnapshot* previous = mSnapshot.exchange(next.release());
+  if (!previous) previous = new ConsumerSnapshot();
+  // One that takes one message at a time is never called again once it is
+  // off the list (the delivery checks under the lock): it goes at once, as
+  // its owner may delete it when the removal returns.
+  std::vector<ILogConsumer*> now;
+  for (ILogConsumer* c : released) {
+    if (c->TakesConcurrentMessages())
+      previous->mReleaseWhenRetired.push_back(c);
+    else
+      now.push_back(c);
+  }
+  mRetired.push_back(previous);
+  mHasRetired.store(true);
+  for (ILogConsumer* c : now) c->Release();
+  if (!previous->mReleaseWhenRetired.empty() && tDeliveryDepth == 0 && mDeliveries.load() != 0) {
+    // Whoever removes a consumer expects its release (a file closed, say)
+    // by the time the removal returns: let the deliveries that may still
+    // hold it end, without the lock, which their other consumers may need.
+    // A removal from inside a delivery cannot wait; the last delivery to end
+    // releases it.
+    const int32_t depth = FacadeLock::Suspend();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (mDeliveries.load() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    FacadeLock::Resume(depth);
+  }
+  ReclaimRetired();
+}
+
+// Under the facade's lock. A delivery that began before a list was replaced
+// counts in mDeliveries until it ends: none running means none holds a
+// replaced list.
+void Log::Context::ReclaimRetired() {
+  if (mRetired.empty() || mDeliveries.load() != 0) return;
+  std::vector<ConsumerSnapshot*> retired;
+  retired.swap(mRetired);
+  mHasRetired.store(false);
+  // A consumer's Release may call back in (and replace the list again).
+  for (ConsumerSnapshot* snapshot : retired) {
+    for (ILogConsumer* c : snapshot->mReleaseWhenRetired) c->Release();
+    delete snapshot;
+  }
+}
+
+void Log::Context::DeliverShared(const MessageData& data) {
+  struct Delivery {
+    Context* self;
+    explicit Delivery(Context* context) : self(context) {
+      self->mDeliveries.fetch_add(1);
+      ++tDeliveryDepth;
+    }
+    ~Delivery() {
+      --tDeliveryDepth;
+      if (self->mDeliveries.fetch_sub(1) != 1 || !self->mHasRetired.load()) return;
+      try {
+        std::lock_guard<FacadeLock> lock(gFacadeLock);
+        self->ReclaimRetired();
+      } catch (...) {
+      }
+    }
+  } delivery(this);
+  const ConsumerSnapshot* snapshot = mSnapshot.load();
+  if (!snapshot) return;
+  for (size_t i = snapshot->mConsumers.size(); i-- > 0;) {
+    try {
+      if (snapshot->mConcurrent[i]) {
+        snapshot->mConsumers[i]->Message(data);
+      } else {
+        // Under the lock the list is current: a consumer removed since the
+        // snapshot was read may be gone already (its owner deletes it once
+        // the removal returns) and is not called.
+        std::lock_guard<FacadeLock> lock(gFacadeLock);
+        ILogConsumer* consumer = snapshot->mConsumers[i];
+        if (std::find(mLogConsumers.begin(), mLogConsumers.end(), consumer) != mLogConsumers.end())
+          consumer->Message(data);
+      }
+    } catch (...) {
+      // A consumer's failure never reaches the code that logs.
+    }
+  }
 }
 
 std::string Log::Context::AppId() const { return std::string(mAppId.Get()); }
@@ -193,6 +328,10 @@ void Log::Context::Message(JsonFactory::IJsonObject* message, std::optional<Seve
   }
 
   const MessageData data(message, level);
+  if (mShared) {
+    DeliverShared(data);
+    return;
+  }
   // A consumer may change the list while it is called (remove itself, say):
   // walk by index and re-check the bound.
   for (size_t i = mLogConsumers.size(); i-- > 0;) {
@@ -255,6 +394,19 @@ class LogInternals {
       mOwner.store(nullptr, std::memory_order_relaxed);
       mMutex.unlock();
     }
+    // Every acquisition of the owner at once.
+    int32_t UnlockAll() {
+      const int32_t depth = mDepth;
+      mDepth = 0;
+      mOwner.store(nullptr, std::memory_order_relaxed);
+      mMutex.unlock();
+      return depth;
+    }
+    void LockAll(int32_t depth) {
+      mMutex.lock();
+      mOwner.store(&tLockSelf, std::memory_order_relaxed);
+      mDepth = depth;
+    }
 
    private:
     std::mutex mMutex;
@@ -291,9 +443,8 @@ class LogInternals {
     }
     Log::Context& global = Global();
     if (!global.Admits(severity)) return;
-    JsonFactory::IJsonObject* message = LogMessageBuilder::Build(severity, global.IgnoreStackFor(), format, args);
-    std::lock_guard<ReentrantLock> lock(Locker());
-    global.Message(message, severity);
+    // The global context takes the lock itself where a consumer needs it.
+    global.Message(LogMessageBuilder::Build(severity, global.IgnoreStackFor(), format, args), severity);
   }
 
   template <class F>
@@ -316,6 +467,13 @@ class LogInternals {
   static inline constinit thread_local Log::Context* tHead = nullptr;
   static inline constinit thread_local bool tDead = false;
 };
+
+namespace {
+void FacadeLock::lock() { LogInternals::Locker().lock(); }
+void FacadeLock::unlock() { LogInternals::Locker().unlock(); }
+int32_t FacadeLock::Suspend() { return LogInternals::Locker().UnlockAll(); }
+void FacadeLock::Resume(int32_t depth) { LogInternals::Locker().LockAll(depth); }
+}  // namespace
 
 void Log::Message(Severity severity, std::string_view format, LogArgs args) {
   try {

@@ -45,6 +45,13 @@ class Log {
     virtual void Message(const MessageData& logMessage) = 0;
     virtual void AddRef() = 0;
     virtual void Release() = 0;
+    // Whether Message may run on several threads at once. The global
+    // context calls such a consumer without its lock, and may still do so
+    // for a moment after RemoveConsumer returns: it must live until its last
+    // reference is released (the context releases its own once no delivery
+    // can reach it). Every other consumer gets one message at a time and is
+    // never called once its removal returned.
+    virtual bool TakesConcurrentMessages() const { return false; }
   };
 
   struct TagElement {

@@ -82,7 +82,25 @@ class Log::Context final : public Log::IContext {
   // static initialisation runs, so the inline level test never sees null.
   explicit Context(std::atomic<uint8_t>* levelCell);
 
+  // The consumers as the global context's deliveries read them, without the
+  // facade's lock: replaced whole on every change. A replaced list stays
+  // until no delivery runs, and only then are the consumers removed with it
+  // released, so a consumer is never released while it is being called.
+  struct ConsumerSnapshot {
+    std::vector<ILogConsumer*> mConsumers;
+    std::vector<bool> mConcurrent;
+    std::vector<ILogConsumer*> mReleaseWhenRetired;
+  };
+  void Publish(std::vector<ILogConsumer*> released);
+  void ReclaimRetired();
+  void DeliverShared(const MessageData& data);
+
   std::vector<ILogConsumer*> mLogConsumers;
+  const bool mShared = false;
+  std::atomic<ConsumerSnapshot*> mSnapshot{nullptr};
+  std::atomic<int32_t> mDeliveries{0};
+  std::atomic<bool> mHasRetired{false};
+  std::vector<ConsumerSnapshot*> mRetired;
   std::atomic<uint8_t> mOwnLogFor{static_cast<uint8_t>(Severity::ERROR)};
   std::atomic<uint8_t>* mLogFor;
   std::atomic<uint8_t> mIgnoreStackFor{static_cast<uint8_t>(Severity::ERROR)};

@@ -1,5 +1,6 @@
 #include "log/LogMessage.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "core/Numeric.h"
@@ -158,14 +159,38 @@ void LogMessageBuilder::DateTimeFormatWrapper::AppendDigits(TextWriter& output, 
   output.Write(std::string_view(digits, static_cast<size_t>(width)));
 }
 
+namespace {
+
+// The calling thread's last date as "YYYY-MM-DD": messages of one day share
+// it, and only the time of day is worked out per message.
+struct DateTextCache {
+  int64_t mDay = -1;
+  char mText[10] = {};
+};
+constinit thread_local DateTextCache tDateText{};
+
+}  // namespace
+
 void LogMessageBuilder::DateTimeFormatWrapper::Format(TextWriter& output, DateTime value) {
   char text[23];
   auto put = [&text](int pos, int32_t v, int width) { Shared::Numeric::WriteFixedDigits(text + pos, v, width); };
-  put(0, value.Year(), 4);
-  text[4] = '-';
-  put(5, value.Month(), 2);
-  text[7] = '-';
-  put(8, value.Day(), 2);
+  const int64_t ticks = value.Ticks();
+  const int64_t day = ticks / SystemTimeSpan::TicksPerDay;
+  DateTextCache& cache = tDateText;
+  if (cache.mDay != day || ticks < 0) {
+    char date[10];
+    const int32_t year = value.Year();
+    const int32_t month = value.Month();
+    const int32_t dayOfMonth = value.Day();
+    Shared::Numeric::WriteFixedDigits(date, year, 4);
+    date[4] = '-';
+    Shared::Numeric::WriteFixedDigits(date + 5, month, 2);
+    date[7] = '-';
+    Shared::Numeric::WriteFixedDigits(date + 8, dayOfMonth, 2);
+    std::memcpy(cache.mText, date, sizeof(date));
+    cache.mDay = ticks < 0 ? -1 : day;
+  }
+  std::memcpy(text, cache.mText, sizeof(cache.mText));
   text[10] = ' ';
   put(11, value.Hour(), 2);
   text[13] = ':';

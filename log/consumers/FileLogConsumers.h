@@ -96,6 +96,8 @@ class BaseFileLogConsumer : public Shared::Log::ILogConsumer {
   BaseFileLogConsumer& operator=(const BaseFileLogConsumer&) = delete;
 
   void Message(const Shared::Log::MessageData& logMessage) override;
+  // The byte buffer formats and queues on any number of threads at once.
+  bool TakesConcurrentMessages() const override { return true; }
   void AddRef() override;
   void Release() override;
 

@@ -181,7 +181,9 @@ int32_t JsonObject::Scan(std::string_view name) const {
   for (size_t i = 0; i < mElements.size(); ++i) {
     const std::string_view other = mElements[i].Name;
     if (other.size() != n) continue;
-    if (n == 0 || (other[0] == p[0] && std::memcmp(other.data(), p, n) == 0)) return static_cast<int32_t>(i);
+    // The fixed keys are looked up by the very literal they were stored with.
+    if (n == 0 || other.data() == p || (other[0] == p[0] && std::memcmp(other.data(), p, n) == 0))
+      return static_cast<int32_t>(i);
   }
   return -1;
 }

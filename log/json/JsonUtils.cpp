@@ -1,6 +1,9 @@
 #include "log/json/JsonUtils.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "core/Numeric.h"
@@ -47,6 +50,15 @@ void WriteArgument(const Shared::LogArg& arg, std::string_view format, TextWrite
   }
   if (arg.GetKind() == Shared::LogArg::Kind::Text && !escape) {
     writer.Write(arg.AsText());
+    return;
+  }
+  if (format.empty() && (arg.GetKind() == Shared::LogArg::Kind::Int || arg.GetKind() == Shared::LogArg::Kind::UInt)) {
+    // Digits and a sign need no escaping and no string of their own.
+    char digits[24];
+    const auto end = arg.GetKind() == Shared::LogArg::Kind::Int
+                         ? std::to_chars(digits, digits + sizeof(digits), arg.AsInt()).ptr
+                         : std::to_chars(digits, digits + sizeof(digits), arg.AsUInt()).ptr;
+    writer.Write(std::string_view(digits, static_cast<size_t>(end - digits)));
     return;
   }
   ScopedStringWriter text;
@@ -105,6 +117,88 @@ bool WalkFormat(std::string_view format, size_t argCount, OnText&& onText, OnArg
   }
   if (state == State::Outside && run < format.size()) onText(format.substr(run));
   return true;
+}
+
+// A format read once per thread: the literal runs and placeholders in the
+// order WalkFormat reports them. Messages are written again and again from
+// the same few formats, each time from the message's own copy of the text,
+// so an entry is found by the text's address and length and confirmed by its
+// bytes.
+struct FormatPiece {
+  uint32_t mOffset;
+  uint32_t mLength;
+  uint32_t mPartOffset;  // placeholders: the format part after ":"
+  uint32_t mPartLength;
+  int32_t mArg;  // -1 for a literal run
+};
+struct ReadFormat {
+  static constexpr size_t MaxText = 192;
+  static constexpr uint32_t MaxPieces = 16;
+  const char* mData;
+  uint32_t mSize;
+  uint32_t mArgCount;
+  uint32_t mCount;
+  bool mComplete;
+  FormatPiece mPieces[MaxPieces];
+  char mText[MaxText];
+};
+constexpr size_t kReadFormats = 8;
+constinit thread_local ReadFormat tReadFormats[kReadFormats]{};
+
+// The thread's reading of `format` with `argCount` arguments; null when it
+// does not fit an entry (a long text, many pieces).
+const ReadFormat* ReadFormatOf(std::string_view format, size_t argCount) {
+  if (format.data() == nullptr || format.size() > ReadFormat::MaxText || argCount > UINT32_MAX) return nullptr;
+  const auto address = reinterpret_cast<uintptr_t>(format.data());
+  ReadFormat& entry = tReadFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % kReadFormats];
+  if (entry.mData == format.data() && entry.mSize == format.size() && entry.mArgCount == argCount &&
+      std::memcmp(entry.mText, format.data(), format.size()) == 0) {
+    return &entry;
+  }
+  FormatPiece pieces[ReadFormat::MaxPieces];
+  uint32_t count = 0;
+  bool overflow = false;
+  const auto offsetOf = [&format](std::string_view part) { return static_cast<uint32_t>(part.data() - format.data()); };
+  const bool complete = WalkFormat(
+      format, argCount,
+      [&](std::string_view text) {
+        if (count == ReadFormat::MaxPieces) {
+          overflow = true;
+          return;
+        }
+        pieces[count++] = FormatPiece{offsetOf(text), static_cast<uint32_t>(text.size()), 0, 0, -1};
+      },
+      [&](size_t index, std::string_view part) {
+        if (count == ReadFormat::MaxPieces) {
+          overflow = true;
+          return;
+        }
+        pieces[count++] = FormatPiece{0, 0, part.empty() ? 0u : offsetOf(part), static_cast<uint32_t>(part.size()),
+                                      static_cast<int32_t>(index)};
+      });
+  if (overflow) return nullptr;
+  entry.mData = format.data();
+  entry.mSize = static_cast<uint32_t>(format.size());
+  entry.mArgCount = static_cast<uint32_t>(argCount);
+  entry.mCount = count;
+  entry.mComplete = complete;
+  std::memcpy(entry.mPieces, pieces, sizeof(FormatPiece) * count);
+  if (!format.empty()) std::memcpy(entry.mText, format.data(), format.size());
+  return &entry;
+}
+
+// Writes a complete reading of `format`.
+void WriteRead(const ReadFormat& read, std::string_view format, Shared::LogArgs args, TextWriter& writer,
+               bool escape) {
+  for (uint32_t i = 0; i < read.mCount; ++i) {
+    const FormatPiece& piece = read.mPieces[i];
+    if (piece.mArg < 0)
+      WriteText(format.substr(piece.mOffset, piece.mLength), writer, escape);
+    else
+      WriteArgument(args[static_cast<size_t>(piece.mArg)],
+                    piece.mPartLength == 0 ? std::string_view() : format.substr(piece.mPartOffset, piece.mPartLength),
+                    writer, escape);
+  }
 }
 
 void WriteNumber(double v, TextWriter& writer) {
@@ -220,7 +314,12 @@ bool JsonUtils::WriteTo(const JsonElement& element, TextWriter& writer, bool esc
       writer.Write('"');
       // A format that cannot be expanded is shown as it stands rather than
       // cut off: the element, and the JSON line around it, stay whole.
-      if (CanExpand(format, args.size()))
+      if (const ReadFormat* read = ReadFormatOf(format, args.size())) {
+        if (read->mComplete)
+          WriteRead(*read, format, args, writer, escape);
+        else
+          WriteText(format, writer, escape);
+      } else if (CanExpand(format, args.size()))
         StringFormatTo(format, args, writer, escape);
       else
         WriteText(format, writer, escape);
@@ -269,6 +368,10 @@ bool JsonUtils::WriteTo(const JsonElement& element, TextWriter& writer, bool esc
 }
 
 bool JsonUtils::StringFormatTo(std::string_view format, Shared::LogArgs args, TextWriter& writer, bool escape) {
+  if (const ReadFormat* read = ReadFormatOf(format, args.size()); read && read->mComplete) {
+    WriteRead(*read, format, args, writer, escape);
+    return true;
+  }
   return WalkFormat(
       format, args.size(), [&](std::string_view text) { WriteText(text, writer, escape); },
       [&](size_t index, std::string_view part) { WriteArgument(args[index], part, writer, escape); });

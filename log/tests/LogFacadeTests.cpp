@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -349,4 +353,117 @@ TEST(LogFacadeTests, ConcurrentLoggingToTheGlobalContext) {
   tagger.join();
   Log::RemoveConsumer(&counting);
   EXPECT_EQ(received.load(), 2000);
+}
+
+namespace {
+
+// Counts its calls and how many ran at once; `concurrent` says whether it
+// takes messages on several threads at once.
+class OverlapConsumer final : public Log::ILogConsumer {
+ public:
+  explicit OverlapConsumer(bool concurrent) : mConcurrent(concurrent) {}
+  void Message(const Log::MessageData&) override {
+    const int inside = mInside.fetch_add(1) + 1;
+    int seen = mMaxInside.load();
+    while (inside > seen && !mMaxInside.compare_exchange_weak(seen, inside)) {
+    }
+    if (mOnMessage) mOnMessage();
+    mCalls.fetch_add(1);
+    mInside.fetch_sub(1);
+  }
+  bool TakesConcurrentMessages() const override { return mConcurrent; }
+  void AddRef() override {}
+  void Release() override {
+    mReleasedInside = mInside.load();
+    mReleases.fetch_add(1);
+  }
+
+  const bool mConcurrent;
+  std::atomic<int> mInside{0};
+  std::atomic<int> mMaxInside{0};
+  std::atomic<int> mCalls{0};
+  std::atomic<int> mReleases{0};
+  int mReleasedInside = -1;
+  std::function<void()> mOnMessage;
+};
+
+}  // namespace
+
+TEST(LogFacadeTests, ConsumerRemovedWhileAnotherThreadCallsItIsReleasedAfterTheCallBeforeTheRemovalReturns) {
+  LogTest::GlobalLogGuard guard;
+  // The held delivery goes on to a consumer that needs the facade's lock:
+  // the removal waits for it without holding that lock.
+  OverlapConsumer serial(false), consumer(true);
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, go = false;
+  consumer.mOnMessage = [&] {
+    std::unique_lock<std::mutex> hold(lock);
+    entered = true;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::seconds(10), [&] { return go; });
+  };
+  Log::AddConsumer(&serial, false);
+  Log::AddConsumer(&consumer, false);
+  std::thread logging([] { Log::e("held in the consumer"); });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(10), [&] { return entered; }));
+  }
+  std::atomic<int> releasesWhenRemoved{-1};
+  std::thread removing([&] {
+    Log::RemoveConsumer(&consumer);
+    releasesWhenRemoved = consumer.mReleases.load();
+  });
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    go = true;
+  }
+  changed.notify_all();
+  logging.join();
+  removing.join();
+  Log::RemoveConsumer(&serial);
+  EXPECT_EQ(consumer.mCalls.load(), 1);
+  EXPECT_EQ(serial.mCalls.load(), 1);
+  EXPECT_EQ(releasesWhenRemoved.load(), 1);
+  EXPECT_EQ(consumer.mReleasedInside, 0);
+}
+
+TEST(LogFacadeTests, ConcurrentConsumerRemovingItselfIsReleasedWhenItsDeliveryEnds) {
+  LogTest::GlobalLogGuard guard;
+  OverlapConsumer consumer(true);
+  int releasesInside = -1;
+  consumer.mOnMessage = [&] {
+    Log::RemoveConsumer(&consumer);
+    releasesInside = consumer.mReleases.load();
+  };
+  Log::AddConsumer(&consumer, false);
+  Log::e("first");
+  Log::e("second");
+  EXPECT_EQ(releasesInside, 0);
+  EXPECT_EQ(consumer.mCalls.load(), 1);
+  EXPECT_EQ(consumer.mReleases.load(), 1);
+  EXPECT_EQ(consumer.mReleasedInside, 0);
+}
+
+TEST(LogFacadeTests, OnlyConsumersThatSaySoTakeMessagesOnSeveralThreadsAtOnce) {
+  LogTest::GlobalLogGuard guard;
+  OverlapConsumer serial(false), concurrent(true);
+  Log::AddConsumer(&serial, false);
+  Log::AddConsumer(&concurrent, false);
+  Log::SetLogFor(Log::Severity::INFO);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int k = 0; k < 300; ++k) Log::i("thread {0} message {1}", t, k);
+    });
+  }
+  for (auto& th : threads) th.join();
+  Log::RemoveConsumer(&concurrent);
+  Log::RemoveConsumer(&serial);
+  EXPECT_EQ(serial.mCalls.load(), 1200);
+  EXPECT_EQ(concurrent.mCalls.load(), 1200);
+  EXPECT_EQ(serial.mMaxInside.load(), 1);
+  EXPECT_EQ(serial.mReleases.load(), 1);
+  EXPECT_EQ(concurrent.mReleases.load(), 1);
 }
