@@ -39,6 +39,7 @@ class FileStreamLogWriter final : public ILogWriter {
   ~FileStreamLogWriter() override;
   const std::string& CommitSHA() const override { return mCommitSHA; }
   bool FullState() const override { return mFullState; }
+  using ILogWriter::Write;
   void Write(const uint8_t* data, int32_t offset, int32_t count) override;
   // Ends the gzip stream and closes the file; once.
   void Close() override;
@@ -60,6 +61,7 @@ class MemoryStreamLogWriter final : public ILogWriter {
   ~MemoryStreamLogWriter() override;
   const std::string& CommitSHA() const override { return mCommitSHA; }
   bool FullState() const override { return mFullState; }
+  using ILogWriter::Write;
   void Write(const uint8_t* data, int32_t offset, int32_t count) override;
   void Close() override;
   const std::string& ReplayPath() const { return mReplayPath; }
@@ -84,6 +86,7 @@ class LogWriterConcurrentBuffer final : public ILogWriter {
   ~LogWriterConcurrentBuffer() override;
   const std::string& CommitSHA() const override { return mLogWriter->CommitSHA(); }
   bool FullState() const override { return mLogWriter->FullState(); }
+  using ILogWriter::Write;
   void Write(const uint8_t* data, int32_t offset, int32_t count) override;
   void Flush();
   void Close() override;
