@@ -1,5 +1,6 @@
 #include "battle/common/messages/LogicMessages.h"
 
+#include "core/Exceptions.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/extensions/IdTypesExtensions.h"
@@ -125,11 +126,20 @@ void SpawnTimes::UpdateFrom(const SpawnTimes& times) {
 
 namespace {
 
+// A count read from outside, against what the reader has left.
+void CheckLeft(IBinarySerializer& s, int32_t count, int32_t width, const char* what) {
+  auto* reader = dynamic_cast<Serializer::IDataReader*>(&s);
+  if (reader != nullptr && !reader->CanRead(count, width)) {
+    throw Shared::InvalidDataException(std::string("More ") + what + " than bytes left: " + std::to_string(count));
+  }
+}
+
 template <class TId, class TMap>
 bool ReadTimes(IBinarySerializer& s, TMap& map) {
   map.Clear();
   uint8_t count = 0;
   s.Add(count);
+  CheckLeft(s, count, 8, "spawn times");
   for (int32_t i = 0; i < count; ++i) {
     TId id = TId::Invalid;
     IdTypesExtensions::AddId(s, id);
@@ -559,6 +569,7 @@ bool SurrenderState::Serialize(IBinarySerializer& saver) {
       mVotes.reset();
       return true;
     }
+    CheckLeft(saver, count, 2, "votes");
     mVotes.emplace();
     mVotes->reserve(count);
     for (int32_t i = 0; i < count; ++i) {

@@ -452,3 +452,103 @@ TEST_F(Replay, ABattleOfThreeHundredTicksReadsBackTickForTick) {
 
 }  // namespace
 }  // namespace TickTest
+
+// --- The fuzz target's corpus ---------------------------------------------------
+
+#include "fuzz/bodies/ReplayFuzz.h"
+
+namespace TickTest {
+namespace {
+
+std::filesystem::path FuzzDir() { return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz"; }
+
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void WriteSeed(const std::filesystem::path& path, uint8_t mode, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.put(char(mode));
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Writes the seed corpus of the fuzz target.
+TEST_F(Replay, DISABLED_WriteSeedCorpus) {
+  const auto dir = FuzzDir() / "corpus" / "replay";
+  std::filesystem::create_directories(dir);
+  MemoryWriter writer(false);
+  Head(writer, BattleMode::SyncPVP);
+  ReplayWriterHelper::WriteExtraUntrustedHed(writer, DeltaTime(200), 0.5f);
+  std::vector<UntrustedLogicTickData::CommandRef> commands;
+  commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(
+      MoveToCommandData::Construct(EntityId(1), DeltaTime(50), {1, 0}, Geom2d::Rotation(0.0f), true, false, false)));
+  commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(
+      PlayerMessageCommandData::Construct(EntityId(1), {}, ChatMessageGroup::Emoji, int16_t(3))));
+  commands.emplace_back(nullptr);
+  auto block = std::make_unique<UntrustedLogicTickData>();
+  block->Init(ID<LogicTick>(0), DeltaTime(50), std::move(commands));
+  const auto blockBytes = WriteModel(block.get());
+  std::vector<ClientInfo> clients;
+  std::vector<std::unique_ptr<UntrustedLogicTickData>> blocks;
+  blocks.push_back(std::move(block));
+  clients.emplace_back(PlayerRole(1, 0), std::move(blocks));
+  std::vector<ConnectInfo> connects{{PlayerRole(1, 0), false}};
+  writer.Write(TickInfo::Write(false, nullptr, nullptr, 7, TimeSpan(Time(0), DeltaTime(50)), connects, clients));
+  StringData cheat("god");
+  TickInfoUntrusted::WriteTo(Action::SendCheat, true, &cheat, writer, {});
+  PVETickInfo pve;
+  pve.closeInfos = {"info"};
+  pve.WriteTo(writer);
+  WriteSeed(dir / "content.bin", 0, writer.Content);
+  WriteSeed(dir / "block.bin", 1, blockBytes);
+  WriteSeed(dir / "gzip.bin", 2, Serializer::Tools::GzipDeflate(writer.Content, 6));
+  MemoryWriter server(true);
+  Head(server, BattleMode::AsyncPVE);
+  const std::vector<uint8_t> state{1, 2}, fixer{3};
+  std::vector<ClientInfo> none;
+  server.Write(TickInfo::Write(true, &state, &fixer, 1, TimeSpan(Time(50), DeltaTime(50)), connects, none));
+  WriteSeed(dir / "server.bin", 4, server.Content);
+}
+
+TEST(ReplayFuzz, CorpusReplays) {
+  const auto files = FilesOf(FuzzDir() / "corpus" / "replay");
+  ASSERT_FALSE(files.empty());
+  Testing::LogCapture quiet;
+  for (const auto& file : files) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(bytes.data(), bytes.size())) << file;
+  }
+}
+
+TEST(ReplayFuzz, CutAndFlippedSeedsStayClean) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "replay")) {
+    const auto seed = ReadFile(file);
+    for (size_t cut = 0; cut <= seed.size(); ++cut) {
+      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(seed.data(), cut)) << file << " " << cut;
+    }
+    for (size_t at = 1; at < seed.size(); ++at) {
+      std::vector<uint8_t> flipped = seed;
+      flipped[at] ^= 0xA5;
+      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(flipped.data(), flipped.size())) << file << " " << at;
+    }
+    quiet.Clear();
+  }
+}
+
+TEST(ReplayFuzz, RegressionsReplay) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "replay")) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(bytes.data(), bytes.size())) << file;
+  }
+}
+
+}  // namespace
+}  // namespace TickTest
