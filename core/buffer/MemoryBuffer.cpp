@@ -593,3 +593,19 @@ std::optional<std::vector<uint8_t>> Ext_IMemoryBuffer::ToArray(const IMemoryBuff
 }
 
 }  // namespace Shared::Buffer
+
+namespace Shared::Buffer {
+
+std::string Ext_IMemoryBuffer::SizeText(const IMemoryBuffer* buffer) {
+  if (buffer == nullptr) return "null";
+  std::string text = "Buffer#";
+  text += buffer->BufferId().ToString();
+  text += '[';
+  text += std::to_string(buffer->Count());
+  text += '/';
+  text += std::to_string(buffer->Size());
+  text += ']';
+  return text;
+}
+
+}  // namespace Shared::Buffer

@@ -309,6 +309,9 @@ class MemoryBuffer : public IMemoryBuffer {
 
 class Ext_IMemoryBuffer {
  public:
+  // "Buffer#{id}[{Count}/{Size}]": the size-only text form for logs, which
+  // leaves the payload out ("null" without a buffer).
+  static std::string SizeText(const IMemoryBuffer* buffer);
   // The byte form in a new array of exactly Size bytes; nullopt when it
   // cannot be written.
   static std::optional<std::vector<uint8_t>> ToArray(const IMemoryBuffer& buffer);

@@ -90,6 +90,12 @@ class TrivialConcurrentDictionary : public virtual IConcurrentMap<TKey, TData>, 
     return static_cast<int32_t>(mDictionary.size());
   }
 
+  // A copy of every entry at one moment (order unspecified).
+  std::vector<std::pair<TKey, TData>> Snapshot() const {
+    std::shared_lock lock(mLocker);
+    return std::vector<std::pair<TKey, TData>>(mDictionary.begin(), mDictionary.end());
+  }
+
  private:
   std::unordered_map<TKey, TData, THash, TEqual> mDictionary;
   mutable std::shared_mutex mLocker;

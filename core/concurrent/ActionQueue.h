@@ -49,6 +49,15 @@ class ActionQueue : public virtual IConsumer<TAction>, public virtual IReleasabl
     return true;
   }
 
+  // Put that tells a refusal by a released queue (Rejected: the action was
+  // failed at once) from an accepted one (Ok) and a full queue (Overflown:
+  // the caller keeps the action).
+  ValveEnqueueResult PutEx(TAction action) {
+    const ValveEnqueueResult result = mQueue.EnqueueEx(std::move(action));
+    if (result == ValveEnqueueResult::Ok) mTicker.Tick();
+    return result;
+  }
+
   // Closes the queue; pending actions are failed once the last thread inside
   // the valve has left it.
   void Release() final { mQueue.CloseValve(); }

@@ -86,6 +86,26 @@ class SingleReaderWriterConcurrentUnorderedCollectionValve
     return mCollection->TryPop(value);
   }
 
+  // Takes values one after the other under a single entry of the gate, while
+  // the valve stays open, and hands each to `onValue` (which may close the
+  // valve: the values left then go to the unfinished-value processor once
+  // this call has left). One gate entry for a whole batch keeps a busy
+  // consumer off the gate's counter, which every producer also updates.
+  // Returns how many were taken.
+  template <class F>
+  int32_t TryPopAll(F&& onValue) {
+    Concurrent::ConcurrentManualLockGate::Hold hold(mGate);
+    if (!hold) return 0;
+    int32_t taken = 0;
+    TData value{};
+    while (mGate.IsOpen() && mCollection->TryPop(value)) {
+      ++taken;
+      onValue(std::move(value));
+      value = TData{};
+    }
+    return taken;
+  }
+
   void CloseValve() { mGate.TryClose(); }
   bool IsClosed() const { return !mGate.IsOpen(); }
 

@@ -51,3 +51,58 @@ TEST(SceneObjectTests, NameAndParent) {
   EXPECT_EQ(child.Parent(), &root);
   EXPECT_EQ(root.Parent(), nullptr);
 }
+
+namespace {
+
+struct Notified {
+  std::string Condition;
+  std::string Stack;
+  LogType Type;
+};
+std::vector<Notified>& Seen() {
+  static std::vector<Notified> seen;
+  return seen;
+}
+void Record(std::string_view condition, std::string_view stack, LogType type) {
+  Seen().push_back({std::string(condition), std::string(stack), type});
+}
+
+}  // namespace
+
+// Every console entry is notified with its kind and the stack its kind's
+// switch asks for; a handler removed before it is added is subscribed once.
+TEST(EngineConsoleTests, ThreadedNotificationWithPerKindStacks) {
+  IEngineConsole* previous = SetEngineConsole(nullptr);
+  const int32_t before = LogMessageReceivedThreadedCount();
+  RemoveLogMessageReceivedThreaded(&Record);
+  AddLogMessageReceivedThreaded(&Record);
+  RemoveLogMessageReceivedThreaded(&Record);
+  AddLogMessageReceivedThreaded(&Record);
+  EXPECT_EQ(LogMessageReceivedThreadedCount(), before + 1);
+  Seen().clear();
+  SetStackTraceLogType(LogType::Log, StackTraceLogType::None);
+  SetStackTraceLogType(LogType::Error, StackTraceLogType::Full);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EngineConsole().Log("plain");
+  EngineConsole().LogError("bad");
+  EngineConsole().LogWarning("careful");
+  LogException("thrown");
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Exception: thrown"), std::string::npos);
+  ASSERT_EQ(Seen().size(), 4u);
+  EXPECT_EQ(Seen()[0].Condition, "plain");
+  EXPECT_EQ(Seen()[0].Type, LogType::Log);
+  EXPECT_TRUE(Seen()[0].Stack.empty());
+  EXPECT_EQ(Seen()[1].Type, LogType::Error);
+  EXPECT_FALSE(Seen()[1].Stack.empty());
+  EXPECT_EQ(Seen()[2].Type, LogType::Warning);
+  EXPECT_EQ(Seen()[3].Condition, "thrown");
+  EXPECT_EQ(Seen()[3].Type, LogType::Exception);
+  EXPECT_TRUE(RemoveLogMessageReceivedThreaded(&Record));
+  EXPECT_FALSE(RemoveLogMessageReceivedThreaded(&Record));
+  EXPECT_EQ(GetStackTraceLogType(static_cast<LogType>(9)), StackTraceLogType::None);
+  for (int32_t k = 0; k < LogTypeCount; ++k) SetStackTraceLogType(static_cast<LogType>(k), StackTraceLogType::ScriptOnly);
+  SetEngineConsole(previous);
+}

@@ -1,5 +1,7 @@
 #include "serializer/extensions/Guid.h"
 
+#include <random>
+
 #include "core/Exceptions.h"
 
 namespace Serializer {
@@ -36,6 +38,21 @@ std::optional<Guid> Guid::TryParse(std::string_view text) {
   for (int i = 0; i < 8; ++i) d[size_t(i)] = digits[8 + i];
   return Guid(uint32_t(digits[0]) << 24 | uint32_t(digits[1]) << 16 | uint32_t(digits[2]) << 8 | digits[3],
               uint16_t(digits[4] << 8 | digits[5]), uint16_t(digits[6] << 8 | digits[7]), d);
+}
+
+Guid Guid::NewGuid() {
+  thread_local std::mt19937_64 random = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }();
+  const uint64_t high = random();
+  const uint64_t low = random();
+  std::array<uint8_t, 8> d;
+  for (size_t i = 0; i < 8; ++i) d[i] = uint8_t(low >> (8 * i));
+  // Version 4 in the third field's top digit, the variant bits 10 in d[0].
+  d[0] = uint8_t((d[0] & 0x3F) | 0x80);
+  return Guid(uint32_t(high), uint16_t(high >> 32), uint16_t(((high >> 48) & 0x0FFF) | 0x4000), d);
 }
 
 Guid Guid::FromBytes(const std::vector<uint8_t>& b) {

@@ -19,6 +19,9 @@ class Guid {
   constexpr Guid(uint32_t a, uint16_t b, uint16_t c, std::array<uint8_t, 8> d) : mA(a), mB(b), mC(c), mD(d) {}
 
   static constexpr Guid Empty() { return Guid(); }
+  // A random (version 4) identifier from a per-thread generator seeded by
+  // the system's random source.
+  static Guid NewGuid();
   // The 32 hex digits with or without hyphens ("D" or "N" form), optionally in
   // braces; none for anything else.
   static std::optional<Guid> TryParse(std::string_view text);

@@ -56,7 +56,105 @@ std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, size_t maxOutput,
   return out;
 }
 
+// Raw streams: negative window bits.
+constexpr int kRawWindow = -15;
+
+// Room for at least `more` bytes past `length`.
+void Reserve(std::vector<uint8_t>& out, size_t length, size_t more) {
+  if (out.size() - length >= more) return;
+  size_t size = out.size() < 256 ? 256 : out.size();
+  while (size - length < more) size *= 2;
+  out.resize(size);
+}
+
+std::string ZlibError(const z_stream& stream, int status) {
+  return stream.msg ? stream.msg : "error " + std::to_string(status);
+}
+
 }  // namespace
+
+struct RawDeflateStream::State {
+  z_stream mStream{};
+};
+
+RawDeflateStream::RawDeflateStream(int level)
+    : mState(std::make_unique<State>()), mLevel(level < 0 ? 0 : (level > 9 ? 9 : level)) {
+  if (deflateInit2(&mState->mStream, mLevel, Z_DEFLATED, kRawWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw Shared::InvalidDataException("Can't start the raw deflater");
+}
+
+RawDeflateStream::~RawDeflateStream() { deflateEnd(&mState->mStream); }
+
+void RawDeflateStream::Write(const uint8_t* data, size_t size, Flush flush, std::vector<uint8_t>& out,
+                             size_t& outLength) {
+  if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Data is too long to compress");
+  z_stream& stream = mState->mStream;
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = uInt(size);
+  const int mode = flush == Flush::Full ? Z_FULL_FLUSH : Z_SYNC_FLUSH;
+  // The flushed output of `size` bytes fits in deflateBound, but the
+  // stream's pending bits may add a little: loop until zlib leaves room.
+  Reserve(out, outLength, deflateBound(&stream, uLong(size)) + 16);
+  for (;;) {
+    stream.next_out = out.data() + outLength;
+    stream.avail_out = uInt(out.size() - outLength > size_t(UINT_MAX) ? UINT_MAX : out.size() - outLength);
+    const uInt before = stream.avail_out;
+    const int status = deflate(&stream, mode);
+    outLength += before - stream.avail_out;
+    // Z_BUF_ERROR: nothing to do (an empty flush after a flush).
+    if (status != Z_OK && status != Z_BUF_ERROR) throw Shared::InvalidDataException("Deflate failed: " + ZlibError(stream, status));
+    if (stream.avail_out != 0 && stream.avail_in == 0) break;
+    Reserve(out, outLength, out.size());
+  }
+  stream.next_in = nullptr;
+  stream.next_out = nullptr;
+}
+
+struct RawInflateStream::State {
+  z_stream mStream{};
+};
+
+RawInflateStream::RawInflateStream() : mState(std::make_unique<State>()) {
+  if (inflateInit2(&mState->mStream, kRawWindow) != Z_OK) throw Shared::InvalidDataException("Can't start the raw inflater");
+}
+
+RawInflateStream::~RawInflateStream() { inflateEnd(&mState->mStream); }
+
+void RawInflateStream::Write(const uint8_t* data, size_t size, std::vector<uint8_t>& out, size_t& outLength,
+                             size_t maxOutput) {
+  if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Compressed data is too long");
+  z_stream& stream = mState->mStream;
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = uInt(size);
+  const size_t start = outLength;
+  // One byte of room past the bound shows an excess without inflating it all.
+  const size_t limit = maxOutput < SIZE_MAX ? maxOutput + 1 : SIZE_MAX;
+  for (;;) {
+    const size_t room = limit - (outLength - start);
+    size_t want = size < (SIZE_MAX - 256) / 4 ? size * 4 + 256 : SIZE_MAX;
+    if (want > room) want = room;
+    Reserve(out, outLength, want);
+    size_t avail = out.size() - outLength;
+    if (avail > room) avail = room;
+    if (avail > size_t(UINT_MAX)) avail = UINT_MAX;
+    stream.next_out = out.data() + outLength;
+    stream.avail_out = uInt(avail);
+    const int status = inflate(&stream, Z_SYNC_FLUSH);
+    outLength += avail - stream.avail_out;
+    if (outLength - start > maxOutput) {
+      throw Shared::InvalidDataException("Compressed data inflates to more than " + std::to_string(maxOutput) +
+                                         " bytes");
+    }
+    if (status == Z_STREAM_END) throw Shared::InvalidDataException("Compressed data ends its stream");
+    if (status != Z_OK && status != Z_BUF_ERROR)
+      throw Shared::InvalidDataException("Compressed data is damaged: " + ZlibError(stream, status));
+    // Done once the input is used up and zlib left room (with the output
+    // full it may hold more); Z_BUF_ERROR with room: no progress possible.
+    if (stream.avail_out != 0 && (stream.avail_in == 0 || status == Z_BUF_ERROR)) break;
+  }
+  stream.next_in = nullptr;
+  stream.next_out = nullptr;
+}
 
 std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& data, size_t maxOutput) {
   return ZlibInflate(data.data(), data.size(), maxOutput);

@@ -328,9 +328,20 @@ const ResourceTypeRow* FindResourceTypeRow(uint16_t id) {
   return it != std::end(kTable) && it->Id == id ? &*it : nullptr;
 }
 
+namespace {
+
+void RegisterOwnRecords(ResourceTypeRegistry& r);
+
+}  // namespace
+
 ResourceTypeRegistry& ResourceTypeRegistry::Instance() {
   // Never destroyed: factories of threads that end after main may still ask.
-  static ResourceTypeRegistry* instance = new ResourceTypeRegistry();
+  // This layer's records are in before anyone else can register.
+  static ResourceTypeRegistry* instance = [] {
+    auto* registry = new ResourceTypeRegistry();
+    RegisterOwnRecords(*registry);
+    return registry;
+  }();
   return *instance;
 }
 
@@ -427,42 +438,44 @@ std::unique_ptr<Serializer::IDataStruct> CommonResoucesFactory::CreateDataStruct
   return entry.Make()->Construct();
 }
 
-void RegisterDescriptionResourceTypes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ResourceTypeRegistry& r = ResourceTypeRegistry::Instance();
-    r.Register<UnitDescriptionsContainer>(1, "UnitDescriptionsContainer");
-    r.Register<UnitDescriptionData>(2, "UnitDescriptionData");
-    r.Register<BattleItemsPreset>(7, "BattleItemsPreset");
-    r.Register<IntGrowParameter>(10, "IntGrowParameter");
-    r.Register<FloatGrowParameter>(11, "FloatGrowParameter");
-    r.Register<UnitRunesData>(20, "UnitRunesData");
-    r.Register<UnitRuneItem>(21, "UnitRuneItem");
-    r.Register<UnitSkinSetData>(30, "UnitSkinSetData");
-    r.Register<UnitSkinData>(31, "UnitSkinData");
-    r.Register<EquipmentData>(40, "EquipmentData");
-    r.Register<EquipmentItemData>(41, "EquipmentItemData");
-    r.Register<EquipmentItemLevelData>(42, "EquipmentItemLevelData");
-    r.Register<BuffData>(43, "BuffData");
-    r.Register<PowerBuffData>(44, "PowerBuffData");
-    r.Register<AbilitySetData>(50, "AbilitySetData");
-    r.Register<AbilitySlotData>(51, "AbilitySlotData");
-    r.Register<AbilitySlotItemData>(52, "AbilitySlotItemData");
-    r.Register<AbilityCastAnchorsSet>(53, "AbilityCastAnchorsSet");
-    r.Register<CastAnchorData>(54, "CastAnchorData");
-    r.Register<StateCastAnchorsData>(55, "StateCastAnchorsData");
-    r.Register<AbilityLevelData>(72, "AbilityLevelData");
-    r.Register<MissionsDataContainer>(80, "MissionsDataContainer");
-    r.Register<ChapterInfo>(81, "ChapterInfo");
-    r.Register<MissionInfo>(82, "MissionInfo");
-    r.Register<MissionsDifficultyInfo>(83, "MissionsDifficultyInfo");
-    r.Register<AbilityShortData>(193, "AbilityShortData");
-    r.Register<TutorialData>(200, "TutorialData");
-    r.Register<TutorialStage>(201, "TutorialStage");
-    r.Register<InitRPGCustomParams>(210, "InitRPGCustomParams");
-    r.Register<UnitShapesMapData>(230, "UnitShapesMapData");
-    r.Register<MetaBotRuneSet>(300, "MetaBotRuneSet");
-  });
+void RegisterDescriptionResourceTypes() { (void)ResourceTypeRegistry::Instance(); }
+
+namespace {
+
+void RegisterOwnRecords(ResourceTypeRegistry& r) {
+  r.Register<UnitDescriptionsContainer>(1, "UnitDescriptionsContainer");
+  r.Register<UnitDescriptionData>(2, "UnitDescriptionData");
+  r.Register<BattleItemsPreset>(7, "BattleItemsPreset");
+  r.Register<IntGrowParameter>(10, "IntGrowParameter");
+  r.Register<FloatGrowParameter>(11, "FloatGrowParameter");
+  r.Register<UnitRunesData>(20, "UnitRunesData");
+  r.Register<UnitRuneItem>(21, "UnitRuneItem");
+  r.Register<UnitSkinSetData>(30, "UnitSkinSetData");
+  r.Register<UnitSkinData>(31, "UnitSkinData");
+  r.Register<EquipmentData>(40, "EquipmentData");
+  r.Register<EquipmentItemData>(41, "EquipmentItemData");
+  r.Register<EquipmentItemLevelData>(42, "EquipmentItemLevelData");
+  r.Register<BuffData>(43, "BuffData");
+  r.Register<PowerBuffData>(44, "PowerBuffData");
+  r.Register<AbilitySetData>(50, "AbilitySetData");
+  r.Register<AbilitySlotData>(51, "AbilitySlotData");
+  r.Register<AbilitySlotItemData>(52, "AbilitySlotItemData");
+  r.Register<AbilityCastAnchorsSet>(53, "AbilityCastAnchorsSet");
+  r.Register<CastAnchorData>(54, "CastAnchorData");
+  r.Register<StateCastAnchorsData>(55, "StateCastAnchorsData");
+  r.Register<AbilityLevelData>(72, "AbilityLevelData");
+  r.Register<MissionsDataContainer>(80, "MissionsDataContainer");
+  r.Register<ChapterInfo>(81, "ChapterInfo");
+  r.Register<MissionInfo>(82, "MissionInfo");
+  r.Register<MissionsDifficultyInfo>(83, "MissionsDifficultyInfo");
+  r.Register<AbilityShortData>(193, "AbilityShortData");
+  r.Register<TutorialData>(200, "TutorialData");
+  r.Register<TutorialStage>(201, "TutorialStage");
+  r.Register<InitRPGCustomParams>(210, "InitRPGCustomParams");
+  r.Register<UnitShapesMapData>(230, "UnitShapesMapData");
+  r.Register<MetaBotRuneSet>(300, "MetaBotRuneSet");
 }
+
+}  // namespace
 
 }  // namespace Shared::Battle::Common

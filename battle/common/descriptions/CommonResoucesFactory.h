@@ -92,8 +92,9 @@ class CommonResoucesFactory : public Serializer::CommonDataFactory {
   std::unique_ptr<Serializer::IDataStruct> CreateDataStruct(int16_t modelIndex) const override;
 };
 
-// Registers the records of this layer (ids 1 to 230 of the descriptions and
-// 300 of the meta bots' rune sets). Runs once; every factory calls it.
+// Makes sure the records of this layer (ids 1 to 230 of the descriptions and
+// 300 of the meta bots' rune sets) are registered. The list registers them
+// when it is first used, before any other registration can run.
 void RegisterDescriptionResourceTypes();
 
 }  // namespace Shared::Battle::Common

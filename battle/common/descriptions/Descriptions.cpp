@@ -23,6 +23,12 @@ const UnitDescription* Descriptions::GetSupervisor() const {
 }
 
 bool Descriptions::SetDescriptionsData(const std::string& descriptionsPath, const std::vector<uint8_t>* bytes) {
+  if (!bytes) return Load(descriptionsPath, nullptr);
+  std::vector<uint8_t> copy = *bytes;
+  return Load(descriptionsPath, &copy);
+}
+
+bool Descriptions::Load(const std::string& descriptionsPath, std::vector<uint8_t>* bytes) {
   DBG::Diagnostics::Assert(bytes != nullptr, "Set Description blob, bytes are null for path \"{0}\"",
                            descriptionsPath);
   mStorage.AddNewPathIfNeeded(descriptionsPath);
@@ -34,7 +40,7 @@ bool Descriptions::SetDescriptionsData(const std::string& descriptionsPath, cons
   using Loader = Serializer::CommonDataConstructor<UnitDescriptionsContainer, CommonResoucesFactory>;
   std::unique_ptr<Loader> loader;
   try {
-    loader = bytes ? std::make_unique<Loader>(*bytes, true) : std::make_unique<Loader>(nullptr, true);
+    loader = bytes ? std::make_unique<Loader>(std::move(*bytes), true) : std::make_unique<Loader>(nullptr, true);
   } catch (...) {
     forgetIfEmpty();
     throw;
@@ -76,7 +82,7 @@ bool Descriptions::LoadBlob(const std::string& descriptionPath, bool forceReload
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return SetDescriptionsData(descriptionPath, &bytes);
+  return Load(descriptionPath, &bytes);
 }
 
 void Descriptions::AddDescriptions(const std::string& descriptionsPath, const Descriptions& newDescriptions,

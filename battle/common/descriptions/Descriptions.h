@@ -130,6 +130,10 @@ class Descriptions final : public IUnitDescriptions {
   bool SetDescriptionsData(const std::string& descriptionsPath, const std::vector<uint8_t>& bytes) {
     return SetDescriptionsData(descriptionsPath, &bytes);
   }
+  // The same, taking the bytes over (no copy).
+  bool SetDescriptionsData(const std::string& descriptionsPath, std::vector<uint8_t>&& bytes) {
+    return Load(descriptionsPath, &bytes);
+  }
   // Loads a file by path: true at once for a loaded path (unless
   // forceReload, which unloads it first); false with "LoadDescriptions:
   // can't find descriptions blob, {0}" for a missing file; otherwise the
@@ -148,6 +152,8 @@ class Descriptions final : public IUnitDescriptions {
 
  private:
   [[gnu::cold]] static void LogMissing(int16_t descriptionId);
+  // `bytes` (null: none) is moved from.
+  bool Load(const std::string& descriptionsPath, std::vector<uint8_t>* bytes);
 
   DescriptionsByPath<UnitDescription> mStorage;
 };

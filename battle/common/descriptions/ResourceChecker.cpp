@@ -18,26 +18,20 @@ std::optional<std::vector<uint8_t>> FileResourceProvider::GetResourceBytes(const
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-const std::vector<std::string>& ResourceChecker::ControlBytesFiles() {
-  static const std::vector<std::string> files = {
-      "Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes",
-      "Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes",
-      "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes",
-      "Assets/LogicResources/Runtime/Data/ItemsDb.bytes",
-      "Assets/LogicResources/Runtime/Data/MissionsData.bytes",
-      "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
-      "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
-  };
-  return files;
-}
+const std::vector<std::string> ResourceChecker::mControlBytesFiles = {
+    "Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes",
+    "Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes",
+    "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes",
+    "Assets/LogicResources/Runtime/Data/ItemsDb.bytes",
+    "Assets/LogicResources/Runtime/Data/MissionsData.bytes",
+    "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
+    "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
+};
 
-const std::vector<std::string>& ResourceChecker::ControlTextFiles() {
-  static const std::vector<std::string> files;
-  return files;
-}
+const std::vector<std::string> ResourceChecker::mControlTextFiles;
 
 bool ResourceChecker::RefreshHash() {
-  mResourceHash = Compute(ControlBytesFiles(), ControlTextFiles());
+  mResourceHash = Compute(mControlBytesFiles, mControlTextFiles);
   return mResourceHash && !mResourceHash->empty();
 }
 

@@ -32,9 +32,9 @@ class FileResourceProvider final : public IResourceContentProvider {
 class ResourceChecker {
  public:
   // Hashed as raw bytes, in this order.
-  static const std::vector<std::string>& ControlBytesFiles();
+  static const std::vector<std::string> mControlBytesFiles;
   // Hashed as text (line ends made "\n" first); none in this system.
-  static const std::vector<std::string>& ControlTextFiles();
+  static const std::vector<std::string> mControlTextFiles;
 
   // Not owned; must outlive the checker.
   explicit ResourceChecker(IResourceContentProvider& provider) : mProvider(&provider) {}

@@ -20,24 +20,24 @@ SubtractiveRandom::SubtractiveRandom() : SubtractiveRandom(MillisecondsSinceStar
 SubtractiveRandom::SubtractiveRandom(int32_t seed) : mSeed(seed) {
   const uint32_t magnitude = seed == INT32_MIN ? uint32_t(MBIG) : (seed < 0 ? 0u - uint32_t(seed) : uint32_t(seed));
   uint32_t current = uint32_t(MSEED) - magnitude;
-  mSeedArray[55] = int32_t(current);
+  SeedArray[55] = int32_t(current);
   uint32_t step = 1;
   for (int32_t i = 1; i < 55; ++i) {
     const int32_t k = (21 * i) % 55;
-    mSeedArray[k] = int32_t(step);
+    SeedArray[k] = int32_t(step);
     step = current - step;
     if (int32_t(step) < 0) step += uint32_t(MBIG);
-    current = uint32_t(mSeedArray[k]);
+    current = uint32_t(SeedArray[k]);
   }
   for (int32_t pass = 1; pass < 5; ++pass) {
     for (int32_t i = 1; i < 56; ++i) {
-      uint32_t v = uint32_t(mSeedArray[i]) - uint32_t(mSeedArray[1 + (i + 30) % 55]);
+      uint32_t v = uint32_t(SeedArray[i]) - uint32_t(SeedArray[1 + (i + 30) % 55]);
       if (int32_t(v) < 0) v += uint32_t(MBIG);
-      mSeedArray[i] = int32_t(v);
+      SeedArray[i] = int32_t(v);
     }
   }
-  mInext = 0;
-  mInextp = 21;
+  inext = 0;
+  inextp = 21;
 }
 
 double SubtractiveRandom::GetSampleForLargeRange() {
@@ -46,11 +46,7 @@ double SubtractiveRandom::GetSampleForLargeRange() {
   return (double(r) + 2147483646.0) / 4294967293.0;
 }
 
-int32_t SubtractiveRandom::Next(int32_t minValue, int32_t maxValue) {
-  const int64_t range = int64_t(maxValue) - int64_t(minValue);
-  if (range <= int64_t(MBIG)) {
-    return int32_t(uint32_t(minValue) + uint32_t(TruncToInt32(Sample() * double(range))));
-  }
+int32_t SubtractiveRandom::NextLargeRange(int32_t minValue, int64_t range) {
   const double scaled = GetSampleForLargeRange() * double(range);
   // The product lies within [0, 2^32), so the 64-bit truncation is exact.
   const int64_t offset = int64_t(scaled);

@@ -41,7 +41,13 @@ class SubtractiveRandom final : public IRandomShared {
   void SetSeed(int32_t seed) { mSeed = seed; }
 
   int32_t Next() override { return InternalSample(); }
-  int32_t Next(int32_t minValue, int32_t maxValue) override;
+  int32_t Next(int32_t minValue, int32_t maxValue) override {
+    const int64_t range = int64_t(maxValue) - int64_t(minValue);
+    if (range <= int64_t(MBIG)) [[likely]] {
+      return int32_t(uint32_t(minValue) + uint32_t(TruncToInt32(Sample() * double(range))));
+    }
+    return NextLargeRange(minValue, range);
+  }
   int32_t Next(int32_t maxValue) override { return TruncToInt32(Sample() * double(maxValue)); }
   double NextDouble() override { return Sample(); }
   void NextBytes(std::span<uint8_t> buffer) override;
@@ -54,24 +60,26 @@ class SubtractiveRandom final : public IRandomShared {
   }
 
   int32_t InternalSample() {
-    int32_t locINext = mInext + 1;
+    int32_t locINext = inext + 1;
     if (locINext >= 56) locINext = 1;
-    int32_t locINextp = mInextp + 1;
+    int32_t locINextp = inextp + 1;
     if (locINextp >= 56) locINextp = 1;
-    uint32_t r = uint32_t(mSeedArray[locINext]) - uint32_t(mSeedArray[locINextp]);
+    uint32_t r = uint32_t(SeedArray[locINext]) - uint32_t(SeedArray[locINextp]);
     if (r == uint32_t(MBIG)) --r;
     if (int32_t(r) < 0) r += uint32_t(MBIG);
-    mSeedArray[locINext] = int32_t(r);
-    mInext = locINext;
-    mInextp = locINextp;
+    SeedArray[locINext] = int32_t(r);
+    inext = locINext;
+    inextp = locINextp;
     return int32_t(r);
   }
   double GetSampleForLargeRange();
+  // Two samples for a range wider than 2147483647.
+  int32_t NextLargeRange(int32_t minValue, int64_t range);
 
-  int32_t mInext = 0;
-  int32_t mInextp = 0;
+  int32_t inext = 0;
+  int32_t inextp = 0;
   int32_t mSeed = 0;
-  int32_t mSeedArray[56] = {};
+  int32_t SeedArray[56] = {};
 };
 
 }  // namespace Shared::Battle::Common

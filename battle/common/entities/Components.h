@@ -96,7 +96,16 @@ class BaseChangeableComponent : public BaseComponent<IOwner>,
     SetChanged();
   }
 
+  // Some component interfaces (the unit position's) declare this setter
+  // themselves, so that a wrapped component takes the listener too.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   virtual void SetOnChangeCallback(IEventListener<ITComponent>* listener) { mOnChanged = listener; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   virtual void SetChanged() { mIsChanged = true; }
   // Runs before the change flag is cleared: per-tick deltas are reset here.
   virtual void OnClearChanges() {}

@@ -6,74 +6,9 @@
 
 #include "core/Numeric.h"
 #include "core/diag/Diagnostics.h"
+#include "core/text/Base64.h"
 
 namespace Geom2d {
-
-namespace {
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-// Standard Base64 with padding; white space is skipped. False on anything
-// malformed or on more than `limit` bytes.
-bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out, size_t limit) {
-  std::string clean;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    clean += c;
-  }
-  if (clean.size() % 4 != 0) return false;
-  out.clear();
-  for (size_t i = 0; i < clean.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = clean[i + size_t(k)];
-      if (c == '=') {
-        // Padding only at the end, in the last two places.
-        if (i + 4 != clean.size() || k < 2) return false;
-        v[k] = 0;
-        ++pad;
-      } else {
-        if (pad) return false;
-        v[k] = Base64Value(c);
-        if (v[k] < 0) return false;
-      }
-    }
-    const uint32_t bits = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-    out.push_back(uint8_t(bits >> 16));
-    if (pad < 2) out.push_back(uint8_t(bits >> 8));
-    if (pad < 1) out.push_back(uint8_t(bits));
-    if (out.size() > limit) return false;
-  }
-  return true;
-}
-
-std::string EncodeBase64(const uint8_t* data, size_t size) {
-  std::string out;
-  for (size_t i = 0; i < size; i += 3) {
-    const uint32_t b0 = data[i];
-    const uint32_t b1 = i + 1 < size ? data[i + 1] : 0;
-    const uint32_t b2 = i + 2 < size ? data[i + 2] : 0;
-    const uint32_t bits = (b0 << 16) | (b1 << 8) | b2;
-    out += kBase64[(bits >> 18) & 63];
-    out += kBase64[(bits >> 12) & 63];
-    out += i + 1 < size ? kBase64[(bits >> 6) & 63] : '=';
-    out += i + 2 < size ? kBase64[bits & 63] : '=';
-  }
-  return out;
-}
-
-
-}  // namespace
 
 const Matrix2D Matrix2D::identity{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 
@@ -178,7 +113,7 @@ Matrix2D Matrix2D::ToMatrix(std::string_view sMatrix, bool bIsBase64) {
   float values[6] = {0, 0, 0, 0, 0, 0};
   if (bIsBase64) {
     std::vector<uint8_t> bytes;
-    if (!DecodeBase64(sMatrix, bytes, sizeof(values))) {
+    if (!Shared::Text::Base64::Decode(sMatrix, bytes, sizeof(values))) {
       DBG::Diagnostics::Assert(false, "Matrix2D: not a Base64 form of at most 24 bytes: {0}", sMatrix);
       return identity;
     }
@@ -376,7 +311,7 @@ std::string Matrix2D::ToString(bool bIsBase64) const {
       std::memcpy(&bits, &values[k], 4);
       for (size_t b = 0; b < 4; ++b) bytes[k * 4 + b] = uint8_t(bits >> (8 * b));
     }
-    return EncodeBase64(bytes, sizeof(bytes));
+    return Shared::Text::Base64::Encode(bytes, sizeof(bytes));
   }
   std::string out;
   for (size_t k = 0; k < 6; ++k) {

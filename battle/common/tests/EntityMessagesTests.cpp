@@ -95,6 +95,8 @@ TEST_F(ClientWorld, EventsAreAppliedInOrderAndReleasedOnce) {
 }
 
 TEST_F(ClientWorld, AnUnknownTagFailsTheWholeRead) {
+  auto& pool = Shared::ObjectPool<EventUnion::C_UnitSpeed>::Current();
+  const int32_t using0 = pool.UsingCount();
   EntitiesUpdateMessage* message = EntitiesUpdateMessage::Construct();
   message->AddChangeEvent(EntityId(1), ComponentId(7), EventUnion::ConstructUnitSpeed(Shared::Union::Float(2)));
   message->AddChangeEvent(EntityId(1), ComponentId(7), EventUnion::ConstructUnitSpeed(Shared::Union::Float(9)));
@@ -108,6 +110,7 @@ TEST_F(ClientWorld, AnUnknownTagFailsTheWholeRead) {
   bytes[2 + 1 + 13 + 8] = 41;
   EXPECT_FALSE(ReadMessage(bytes, read));
   EXPECT_EQ(Unit(1).SpeedComponent()->Speed(), 1.0f);
+  EXPECT_EQ(pool.UsingCount(), using0) << "the event read before the bad tag went back to its pool";
 }
 
 TEST_F(ClientWorld, AnAggroGroupOfSevenFailsTheWholeRead) {

@@ -341,6 +341,24 @@ TEST_F(Repositories, SourceClearAllMarksWhatIsNotMarkedYet) {
   EXPECT_EQ(Side.Source.Count(), 0);
 }
 
+// At battle end every object goes without change notification and the data
+// stays with the source until the source is cleared itself.
+TEST_F(Repositories, ClearAllAtBattleEndKeepsTheData) {
+  for (int32_t i = 1; i <= 3; ++i) ASSERT_NE(Side.Units.Construct(EntityId(i)), nullptr);
+  EXPECT_EQ(Side.Units.Construct(EntityId(2)), nullptr) << "an id the repository holds";
+  EXPECT_EQ(Log.Texts().back(), "Assertion failed: Entity 2 is in the repository already");
+  EXPECT_EQ(Side.Units.Count(), 3);
+  EXPECT_EQ(Side.Units.Remove(EntityId(9), true), nullptr);
+  Side.Units.ClearAll();
+  EXPECT_EQ(Side.Units.Count(), 0);
+  EXPECT_EQ(Side.Units.Find(EntityId(1)), nullptr);
+  EXPECT_EQ(Side.Units.BeforeRemove, (std::vector<std::pair<EntityId, bool>>{
+                                         {EntityId(1), false}, {EntityId(2), false}, {EntityId(3), false}}));
+  EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(1), EntityId(2), EntityId(3)}));
+  Side.Source.ClearAll();
+  EXPECT_EQ(Side.Source.Count(), 0);
+}
+
 TEST_F(Repositories, ConstructReusesSourceDataAndRefusesADuplicate) {
   int32_t added = 0;
   Side.Source.SubscribeOnAdded([&](IUnitData*) { ++added; });

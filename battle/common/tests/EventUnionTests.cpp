@@ -194,6 +194,61 @@ TEST(EventUnion, EveryTagReadsBackEqual) {
   }
 }
 
+// The bytes of every tag, worked out by hand from the payload layouts: tag
+// byte, then the fields little-endian, resource ids as one 16-bit word (type
+// in the top five bits), blocks as their marker byte and whole 8-byte words,
+// the slot payloads with only the values their flags announce.
+TEST(EventUnion, EveryTagHasItsGoldenBytes) {
+  const std::vector<std::string> golden = {
+      "010000803F000000400000003F0000803E0102",
+      "020000404000008040000080BF",
+      "03010000A0400000C04000000040",
+      "040400000005000000060000000838090000000205",
+      "05040000000A00000003",
+      "0604000000050000000600000008380000803F",
+      "070400000005000000060000000838",
+      "080400000005000000060000000838",
+      "090400000005000000060000000838",
+      "0A04000000",
+      "0B024D000000",
+      "0C09000102FD022C0103C100DC0500000400",
+      "0D418132000000",
+      "0E020101C40003D20400007D0C00",
+      "0F0900",
+      "1001010246000000",
+      "114100",
+      "120000003F",
+      "1301",
+      "1400009040",
+      "150000C03F",
+      "160A000000140000001E000000",
+      "1707030000000000803F0000803F",
+      "18010000004000000040",
+      "1901",
+      "1A0000F0400C000300",
+      "1B02",
+      "1CFF7F070500000001000000020000000300000004000000",
+      "1D0200",
+      "1E00001000",
+      "1F080000000000D0400100",
+      "200628000000290000002A0000002B0000002C0000002D000000",
+      "210628000000290000002A0000002B0000002C0000002D000000",
+      "2249000306090C0F1215181B1E2124272A2D303336393C3F4245484B4E5154575A5D606366696C6F7275787B7E818487" "8A8D909396999C9FA2A5A8ABAEB1B4B7BABDC0C3C6C9CCCFD2D500000000000000",
+      "2349000306090C0F1215181B1E2124272A2D303336393C3F4245484B4E5154575A5D606366696C6F7275787B7E818487" "8A8D909396999C9FA2A5A8ABAEB1B4B7BABDC0C3C6C9CCCFD2D500000000000000",
+      "2443FA0000",
+      "250000C03F0A00000004000304",
+      "260100055961776E000000",
+      "2700010644616E63650000",
+  };
+  const std::vector<EventUnion*> events = OneOfEach();
+  ASSERT_EQ(events.size(), golden.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    EventUnionHolder evt(events[i]);
+    EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { evt->WriteTo(w); })), golden[i])
+        << EventUnion::TagName(evt->Type());
+  }
+}
+
 TEST(EventUnion, ThePayloadOfAnotherTagIsAProgrammingError) {
   EventUnionHolder evt(EventUnion::ConstructUnitSpeed(Shared::Union::Float(1)));
   EXPECT_EQ(evt->UnitSpeed().Value(), 1.0f);

@@ -204,6 +204,32 @@ TEST(SerializationUtils, VectorsAndRotations) {
   EXPECT_NEAR(Geom2d::SerializationUtils::DeserializeRotation(item.get()).Angle(), 0.5f, 1e-6f);
 }
 
+TEST(SerializationUtils, UnnamedFormsDefaultsAndThreeDimensions) {
+  using Geom2d::SerializationUtils;
+  auto unnamed = SerializationUtils::SerializeVector(std::nullopt, Vector(3, 4));
+  EXPECT_FALSE(unnamed->Name().has_value());
+  StorageFolder onlyX;
+  onlyX.AddItem(std::make_shared<Shared::Storage::StorageFloat>("X", 7.0f));
+  EXPECT_EQ(SerializationUtils::DeserializeVector(&onlyX, Vector(9, 9)), Vector(7, 0));
+  EXPECT_EQ(SerializationUtils::DeserializeVector(nullptr, Vector(9, 9)), Vector(9, 9));
+
+  auto degrees = SerializationUtils::SerializeRotation(std::nullopt, Geom2d::Rotation(Geom2d::Rotation::FromDegree(90)));
+  EXPECT_TRUE(degrees->Name().value_or("").empty());
+  EXPECT_NEAR(degrees->asFloat(), 90.0f, 1e-4f);
+  const Geom2d::Rotation fallback(1.0f);
+  EXPECT_EQ(SerializationUtils::DeserializeRotation(nullptr, fallback).Angle(), fallback.Angle());
+
+  auto v3 = SerializationUtils::SerializeVector3(std::string("V"), Geom3d::Vector3(1, 2, 3));
+  ASSERT_EQ(v3->Count(), 3);
+  EXPECT_EQ(v3->GetItem(2)->Name().value_or(""), "Z");
+  const Geom3d::Vector3 back = SerializationUtils::DeserializeVector3(v3.get());
+  EXPECT_EQ(back.x, 1.0f);
+  EXPECT_EQ(back.y, 2.0f);
+  EXPECT_EQ(back.z, 3.0f);
+  const Geom3d::Vector3 fallback3 = SerializationUtils::DeserializeVector3(nullptr, Geom3d::Vector3(5, 6, 7));
+  EXPECT_EQ(fallback3.z, 7.0f);
+}
+
 // Writes the seed corpus of the fuzz target from the sample levels.
 TEST(CollisionXmlFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "collision_xml";

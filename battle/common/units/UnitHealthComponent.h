@@ -76,7 +76,9 @@ class UnitHealthComponent final : public EventBasedChangeableComponent<IUnitHeal
   int32_t Health() const override { return mHealthHolder.GetHp(); }
   int32_t Shield() const override { return mShield; }
   float HealthCoeff() const override;
-  bool IsAlive() const { return mHealthHolder.IsAlive(); }
+  // The unit's life, not the reference count: it takes IMultiRef's slot,
+  // which nothing asks of a component (RefCount() tells the references).
+  bool IsAlive() const override { return mHealthHolder.IsAlive(); }
   bool HasShield() const { return mShield > 0; }
   UnitParamSetComponent* ParamSet() const { return mParamSet; }
 

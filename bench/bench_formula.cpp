@@ -1,0 +1,163 @@
+// Formula evaluation against muparser on the same expressions, each in its
+// own syntax, with outside variables a, b and c in both: arithmetic, calls,
+// a condition, and comparisons with logic. "/quill" is the compiled
+// expression, "/stored" the same after a write and a read of its stored form
+// (what the battle evaluates). Outside names are looked up through the
+// context at every evaluation, as the formula language does; muparser binds
+// its variables to addresses once. Reports evaluations per second, heap
+// allocations per evaluation and, at the end, the time ratio to muparser.
+
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bench/BenchSupport.h"
+#include "core/bytes/ByteArray.h"
+#include "formula/compiler/Compiler.h"
+#include "formula/core/Expression.h"
+#include "formula/serialization/Serialization.h"
+
+namespace {
+
+using namespace Quill::Core;
+
+// The host's outside variables: each name's entry gives the value the host
+// keeps for it.
+class Variables final : public IExternalContext {
+ public:
+  Variables() {
+    for (int i = 0; i < 3; ++i) {
+      mValues[i] = Values::Real(0);
+      const Ref<IValue>* value = &mValues[i];
+      mEntries[i] = [value](ValueSpan) { return *value; };
+    }
+    Set(3.0, 1.5, 2.0);
+  }
+  void Set(double a, double b, double c) {
+    static_cast<RealValue*>(mValues[0].Get())->Refresh(a);
+    static_cast<RealValue*>(mValues[1].Get())->Refresh(b);
+    static_cast<RealValue*>(mValues[2].Get())->Refresh(c);
+  }
+  const EntryPointFunction* EntryPoint(std::string_view id) override {
+    if (id.size() != 1) return nullptr;
+    const int index = id[0] - 'a';
+    return index >= 0 && index < 3 ? &mEntries[index] : nullptr;
+  }
+
+ private:
+  Ref<IValue> mValues[3];
+  EntryPointFunction mEntries[3];
+};
+
+struct Case {
+  const char* quill;
+  const char* muparser;
+};
+
+const Case kArithmetic{"a * 2.5 + b / 4 - c", "a * 2.5 + b / 4 - c"};
+const Case kCalls{"max(a, b) * sin(c)", "max(a, b) * sin(c)"};
+const Case kCondition{"if(a > b, a - b, 0.0)", "a > b ? a - b : 0"};
+const Case kLogic{"a > b && b < c || a == c", "a > b && b < c || a == c"};
+
+std::unique_ptr<IExpression> Compile(const char* text) {
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  compiler->RegisterConstant("a");
+  compiler->RegisterConstant("b");
+  compiler->RegisterConstant("c");
+  return compiler->Build(text);
+}
+
+std::unique_ptr<IExpression> Rebuild(IExpression& expression) {
+  auto& factory = Quill::Serialization::BaseFactory::Instance();
+  Shared::ByteArray* bytes = factory.ExprSerialize(&expression);
+  std::unique_ptr<IExpression> rebuilt = factory.ExprDeserialize(bytes->AddRef());
+  bytes->Release();
+  return rebuilt;
+}
+
+// The inputs alternate so that neither side sees one fixed answer.
+void Inputs(int64_t i, double& a, double& b, double& c) {
+  const double k = double(i & 7);
+  a = 3.0 + k;
+  b = 1.5 + (i & 1 ? 4.0 : 0.0);
+  c = 2.0 + k * 0.5;
+}
+
+void RunQuill(benchmark::State& state, IExpression& expression) {
+  Variables variables;
+  double sum = 0;
+  for (int i = 0; i < 64; ++i) {
+    const Ref<IValue> warm = expression.Evaluate(&variables);
+    benchmark::DoNotOptimize(warm.Get());
+  }
+  int64_t i = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    double a, b, c;
+    Inputs(i++, a, b, c);
+    variables.Set(a, b, c);
+    const Ref<IValue> result = expression.Evaluate(&variables);
+    const PlainValue plain = result->Value();
+    sum += plain.kind == PlainValue::Kind::Real ? plain.d : plain.kind == PlainValue::Kind::Bool ? plain.b : -1e9;
+  }
+  state.counters["allocs/eval"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  benchmark::DoNotOptimize(sum);
+}
+
+void Quill(benchmark::State& state, const Case* c) {
+  auto expression = Compile(c->quill);
+  RunQuill(state, *expression);
+}
+
+void Stored(benchmark::State& state, const Case* c) {
+  auto expression = Compile(c->quill);
+  auto rebuilt = Rebuild(*expression);
+  RunQuill(state, *rebuilt);
+}
+
+void MuParser(benchmark::State& state, const Case* c) {
+  double a = 0, b = 0, cv = 0;
+  mu::Parser parser;
+  parser.DefineVar("a", &a);
+  parser.DefineVar("b", &b);
+  parser.DefineVar("c", &cv);
+  parser.SetExpr(c->muparser);
+  double sum = 0;
+  for (int i = 0; i < 64; ++i) sum += parser.Eval();
+  int64_t i = 0;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    Inputs(i++, a, b, cv);
+    sum += parser.Eval();
+  }
+  state.counters["allocs/eval"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  benchmark::DoNotOptimize(sum);
+}
+
+BENCHMARK_CAPTURE(Quill, Arithmetic, &kArithmetic)->Name("Arithmetic/quill");
+BENCHMARK_CAPTURE(Stored, Arithmetic, &kArithmetic)->Name("Arithmetic/stored");
+BENCHMARK_CAPTURE(MuParser, Arithmetic, &kArithmetic)->Name("Arithmetic/muparser");
+BENCHMARK_CAPTURE(Quill, Calls, &kCalls)->Name("Calls/quill");
+BENCHMARK_CAPTURE(Stored, Calls, &kCalls)->Name("Calls/stored");
+BENCHMARK_CAPTURE(MuParser, Calls, &kCalls)->Name("Calls/muparser");
+BENCHMARK_CAPTURE(Quill, Condition, &kCondition)->Name("Condition/quill");
+BENCHMARK_CAPTURE(Stored, Condition, &kCondition)->Name("Condition/stored");
+BENCHMARK_CAPTURE(MuParser, Condition, &kCondition)->Name("Condition/muparser");
+BENCHMARK_CAPTURE(Quill, Logic, &kLogic)->Name("Logic/quill");
+BENCHMARK_CAPTURE(Stored, Logic, &kLogic)->Name("Logic/stored");
+BENCHMARK_CAPTURE(MuParser, Logic, &kLogic)->Name("Logic/muparser");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchSupport::RunWithRatios(argc, argv, "Formula evaluation against muparser",
+                                     {
+                                         {"/quill", "/muparser"},
+                                         {"/stored", "/muparser"},
+                                     });
+}

@@ -1,0 +1,207 @@
+// Log calls into a log file: the facade builds the message, the file
+// consumer's byte buffer formats and queues it on the calling thread, and
+// the file consumer's flusher writes the queued segments to a real file on
+// its own thread. Beside it, spdlog's asynchronous logger over its file sink
+// with the same message, a pattern giving the same line, and a blocking
+// queue. 1 and 4 logging threads; heap allocations per message over the
+// timed loop.
+//
+// Both sides lose nothing: where the file consumer would drop a message at
+// a full queue (256 segments), the benchmark's consumer tries again, as
+// spdlog's blocking policy waits. The flusher ticks again at once while
+// there is something to write, and after 50 us otherwise, rather than every
+// 100 ms, so that the queue's bound measures the path and not the tick
+// period.
+#include <benchmark/benchmark.h>
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/BenchSupport.h"
+#include "log/Log.h"
+#include "log/LogMessage.h"
+#include "log/buffer/BytesBuffer.h"
+#include "log/consumers/FileLogConsumers.h"
+
+namespace {
+
+std::string TempFile(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".log")).string();
+}
+
+// The file consumer's pipeline with a retrying write: a buffer of the file
+// consumer's pool, a FileFlusher over it, and the flusher's ticks on a
+// thread of their own.
+class FilePipeline final : public Shared::Log::ILogConsumer {
+ public:
+  FilePipeline()
+      : mPath(TempFile("bench-logfile")),
+        mBuffer(LogConsumers::FileLogConsumer::DefaultBytesPool().Acquire()),
+        mFlusher(mPath, 0, false, false, mBuffer, {}) {
+    std::filesystem::remove(mPath);
+    mFlusher.LogicStarted(nullptr);
+    Warm();
+    mThread = std::thread([this] {
+      while (!mStop.load(std::memory_order_acquire)) {
+        const int64_t before = mFlusher.CurrentLogSize();
+        mFlusher.LogicTick();
+        if (mFlusher.CurrentLogSize() == before) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      mFlusher.LogicTick();
+    });
+  }
+  ~FilePipeline() override {
+    mStop.store(true, std::memory_order_release);
+    mThread.join();
+    mFlusher.Stop();
+    mBuffer->Clear();
+    LogConsumers::FileLogConsumer::DefaultBytesPool().Release(mBuffer);
+    std::filesystem::remove(mPath);
+  }
+
+  void Message(const Shared::Log::MessageData& logMessage) override {
+    while (!mBuffer->Write(logMessage)) {
+      mRetries.fetch_add(1, std::memory_order_relaxed);
+      std::this_thread::yield();
+    }
+  }
+  void AddRef() override {}
+  void Release() override {}
+  uint64_t Retries() const { return mRetries.load(std::memory_order_relaxed); }
+
+ private:
+  // Grows the pools to what a run can have in flight: a full queue, a batch
+  // taken out of it, and a full queue again.
+  void Warm() {
+    const std::string host = "battle-server-01";
+    const int value = 7;
+    const Shared::LogArgPack<int, std::string> args(value, host);
+    JsonFactory::IJsonObject* message = Shared::LogMessageBuilder::Build(
+        Shared::Log::Severity::INFO, Shared::Log::Severity::ERROR, "value {0} host {1}", args.Span());
+    const Shared::Log::MessageData data(message);
+    while (mBuffer->Write(data)) {
+    }
+    {
+      auto batch = mBuffer->GetEnumerator();
+      batch.MoveNext();
+      while (mBuffer->Write(data)) {
+      }
+    }
+    mBuffer->Clear();
+    message->Free();
+  }
+
+  std::string mPath;
+  LogConsumers::BytesBuffer* mBuffer;
+  LogConsumers::FileFlusher mFlusher;
+  std::atomic<bool> mStop{false};
+  std::atomic<uint64_t> mRetries{0};
+  std::thread mThread;
+};
+
+std::unique_ptr<FilePipeline> gPipeline;
+std::atomic<uint64_t> gAllocStart{0};
+
+void MakePipeline(const benchmark::State&) {
+  gPipeline = std::make_unique<FilePipeline>();
+  Shared::Log::AddConsumer(gPipeline.get(), false);
+  Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
+}
+void DropPipeline(const benchmark::State&) {
+  Shared::Log::RemoveConsumer(gPipeline.get());
+  Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+  gPipeline.reset();
+}
+
+void StartAllocations(benchmark::State& state) {
+  if (state.thread_index() == 0) gAllocStart.store(BenchSupport::Allocations());
+}
+void StopAllocations(benchmark::State& state) {
+  if (state.thread_index() != 0) return;
+  const double n = double(state.iterations()) * double(state.threads());
+  state.counters["allocs_per_msg"] = n > 0 ? double(BenchSupport::Allocations() - gAllocStart.load()) / n : 0.0;
+}
+
+void BM_LogFile_LogCall(benchmark::State& state) {
+  const std::string host = "battle-server-01";
+  int value = 7;
+  for (int i = 0; i < 64; ++i) Shared::Log::i("value {0} host {1}", value, host);
+  StartAllocations(state);
+  for (auto _ : state) {
+    Shared::Log::i("value {0} host {1}", value, host);
+    ++value;
+  }
+  StopAllocations(state);
+  if (state.thread_index() == 0) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
+    state.counters["retries"] = double(gPipeline->Retries());
+  }
+}
+
+std::shared_ptr<spdlog::async_logger> gSpdlog;
+std::string gSpdlogPath;
+
+void MakeSpdlog(const benchmark::State&) {
+  gSpdlogPath = TempFile("bench-spdlog");
+  std::filesystem::remove(gSpdlogPath);
+  spdlog::init_thread_pool(8192, 1);
+  auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(gSpdlogPath, true);
+  gSpdlog = std::make_shared<spdlog::async_logger>("bench-file", sink, spdlog::thread_pool(),
+                                                   spdlog::async_overflow_policy::block);
+  // The file consumer's line: the quoted time, the severity, ":" and two
+  // tabs, the quoted message.
+  gSpdlog->set_pattern("\"%Y-%m-%d %H:%M:%S,%e\" %^%l%$:\t\t\"%v\"", spdlog::pattern_time_type::utc);
+  gSpdlog->set_level(spdlog::level::info);
+}
+void DropSpdlog(const benchmark::State&) {
+  gSpdlog->flush();
+  gSpdlog.reset();
+  spdlog::shutdown();
+  std::filesystem::remove(gSpdlogPath);
+}
+
+void BM_SpdlogFile_LogCall(benchmark::State& state) {
+  const std::string host = "battle-server-01";
+  int value = 7;
+  for (int i = 0; i < 64; ++i) gSpdlog->info("value {} host {}", value, host);
+  StartAllocations(state);
+  for (auto _ : state) {
+    gSpdlog->info("value {} host {}", value, host);
+    ++value;
+  }
+  StopAllocations(state);
+  if (state.thread_index() == 0) state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
+}
+
+double Fastest(const std::vector<double>& v) {
+  double best = v.empty() ? 0.0 : v.front();
+  for (double x : v) best = x < best ? x : best;
+  return best;
+}
+
+#define LOGFILE_BENCH(fn, setup, teardown)                                                                        \
+  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics( \
+      "min", Fastest)->UseRealTime();                                                                            \
+  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Threads(4)->Repetitions(5)->ReportAggregatesOnly(true)        \
+      ->ComputeStatistics("min", Fastest)->UseRealTime()
+
+LOGFILE_BENCH(BM_LogFile_LogCall, MakePipeline, DropPipeline);
+LOGFILE_BENCH(BM_SpdlogFile_LogCall, MakeSpdlog, DropSpdlog);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchSupport::RunWithRatios(argc, argv, "Log calls into a log file against spdlog's asynchronous file sink",
+                                     {
+                                         {"BM_LogFile_", "BM_SpdlogFile_"},
+                                     });
+}

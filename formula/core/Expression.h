@@ -1,0 +1,177 @@
+#pragma once
+
+// A compiled formula: its source text and its run-time tokens in postfix
+// order, evaluated in one pass over a value stack. Variables live in the
+// expression's context for one evaluation; outside names are resolved at
+// evaluation time through the context the caller passes.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/core/Decl.h"
+#include "formula/core/Values.h"
+
+namespace Shared {
+class ByteArray;
+}
+
+namespace Quill::Core {
+
+using TokenList = std::vector<Ref<IRunTimeToken>>;
+
+// An outside constant is called with no arguments, an outside function with
+// the matched ones (which it may read during the call but not keep). A
+// result of nothing pushes nothing.
+using EntryPointFunction = std::function<Ref<IValue>(ValueSpan args)>;
+
+class IExternalContext {
+ public:
+  virtual ~IExternalContext() = default;
+  // The function behind an outside name, owned by the context, or nothing
+  // when the context does not offer the name.
+  virtual const EntryPointFunction* EntryPoint(std::string_view id) = 0;
+};
+
+class IExpression {
+ public:
+  virtual ~IExpression() = default;
+  // The result is NaV when nothing could be computed.
+  virtual Ref<IValue> Evaluate(IExternalContext* externalContext) = 0;
+};
+
+class ITokensContainer {
+ public:
+  virtual ~ITokensContainer() = default;
+  virtual const TokenList& Tokens() const = 0;
+};
+
+class IStackPicker {
+ public:
+  virtual ~IStackPicker() = default;
+  // Nothing when the stack is empty.
+  virtual Ref<IValue> Pop() = 0;
+  virtual int32_t Count() const = 0;
+};
+
+class IStack : public IStackPicker {
+ public:
+  virtual void Push(Ref<IValue> value) = 0;
+};
+
+// The value stack, bottom first. Tokens reach it through this final class so
+// that their pops need no virtual call.
+class Stack final : public IStack {
+ public:
+  Stack() { mStack.reserve(16); }
+  Stack(const Stack&) = delete;
+  Stack& operator=(const Stack&) = delete;
+  ~Stack() override { Clear(); }
+
+  Ref<IValue> Pop() override {
+    if (mStack.empty()) return {};
+    IValue* top = mStack.back();
+    mStack.pop_back();
+    return Ref<IValue>::Adopt(top);
+  }
+  int32_t Count() const override { return static_cast<int32_t>(mStack.size()); }
+  void Push(Ref<IValue> value) override { mStack.push_back(value.Detach()); }
+  void Clear() {
+    while (!mStack.empty()) {
+      IValue* top = mStack.back();
+      mStack.pop_back();
+      top->Release();
+    }
+  }
+
+ private:
+  std::vector<IValue*> mStack;
+};
+
+class ExpressionContext {
+ public:
+  ExpressionContext() = default;
+  ExpressionContext(const ExpressionContext&) = delete;
+  ExpressionContext& operator=(const ExpressionContext&) = delete;
+
+  // A copy of the first record of that name; a new record holding NaV when
+  // there is none.
+  VarBox GetOrCreateVariable(std::string_view name);
+  // Writes `val` into `box` and into the first record of the box's name;
+  // nothing changes when there is no such record.
+  void UpdateVariable(VarBox& box, Ref<IValue> val);
+  // Drops every record.
+  void Collect() { mVariables.clear(); }
+
+  const std::vector<VarBox>& Variables() const { return mVariables; }
+
+ private:
+  std::vector<VarBox> mVariables;
+};
+
+class Expression final : public IExpression, public ITokensContainer {
+ public:
+  // What the deserializer reads into.
+  Expression();
+  // The compiler's: the text and the token list itself.
+  Expression(std::optional<std::string> expression, TokenList tokens);
+  Expression(const Expression&) = delete;
+  Expression& operator=(const Expression&) = delete;
+  ~Expression() override;
+
+  Ref<IValue> Evaluate(IExternalContext* externalContext) override;
+  // The same token by token, without the plain-number lane (which must give
+  // exactly what this gives).
+  Ref<IValue> EvaluateTokens(IExternalContext* externalContext);
+  const TokenList& Tokens() const override { return mTokens; }
+  const std::optional<std::string>& Text() const { return mExpression; }
+
+  // The stored form: the text, the token count and the tokens; returns
+  // the serializer's Data.
+  Shared::ByteArray* Serialize(ISerializer& serializer);
+  // Reads the stored form; false (logged) when the data does not hold one.
+  bool Deserialize(ISerializer& serializer);
+
+  // The records of the plain-number lane (ExpressionLane.h).
+  struct Step;
+  struct Slot;
+
+ private:
+  // The plain-number lane: constants, outside constants, the arithmetic,
+  // comparison and logic operators and the common numeric functions run over
+  // unboxed numbers, without a value object per intermediate result. At the
+  // first token it cannot take it hands its values to the value stack and
+  // the tokens go on from there.
+  void Prepare();
+  // Runs the lane from the first token; returns the index of the first token
+  // left to the tokens themselves, every value moved to the stack.
+  size_t RunPlain(IExternalContext* externalContext);
+  void HandOver();
+  void DropSlots();
+  Ref<IValue> Run(IExternalContext* externalContext, bool plainLane);
+
+  std::optional<std::string> mExpression;
+  TokenList mTokens;
+  Stack mStack;
+  ExpressionContext mExpressionContext;
+  std::vector<Step> mSteps;
+  std::vector<Slot> mSlots;
+  bool mPrepared = false;
+};
+
+}  // namespace Quill::Core
+
+namespace Quill::Extensions {
+
+// A context without outside names.
+class VoidContext final : public Core::IExternalContext {
+ public:
+  static VoidContext& Instance();
+  const Core::EntryPointFunction* EntryPoint(std::string_view) override { return nullptr; }
+};
+
+}  // namespace Quill::Extensions

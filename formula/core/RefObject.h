@@ -1,0 +1,152 @@
+#pragma once
+
+// One ownership model for everything a formula shares: values, run-time
+// tokens and the compile-time tokens are intrusively counted. The creator
+// holds the first reference; whoever drops the last one destroys the object.
+// Counting is plain arithmetic: a formula object is used by one thread at a
+// time (an expression is never evaluated on two threads at once), and the
+// process-wide shared instances (NaV, the booleans) are immortal and never
+// counted, so every thread may read them.
+//
+// Storage of small objects comes from per-thread free lists by size class,
+// so that evaluating a numeric formula allocates nothing once warm. An object
+// freed on another thread joins that thread's lists. Destruction never
+// nests deeper than a fixed number of levels: a long chain of values holding
+// values is taken apart iteratively.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace Quill::Core {
+
+class RefObject {
+ public:
+  // What the evaluation's fast paths need to know of an object without a
+  // virtual call. Outside value kinds are Other.
+  enum class Tag : uint8_t { Other, Token, NaV, Bool, Int, Real, String, Array, Var, TypeProperty, TypeFunction };
+
+  // Marks the process-wide shared instances, which are never counted.
+  struct ImmortalTag {};
+
+  RefObject(const RefObject&) = delete;
+  RefObject& operator=(const RefObject&) = delete;
+
+  void AddRef() const noexcept {
+    if (mRefCount > 0) ++mRefCount;
+  }
+  void Release() const noexcept {
+    if (mRefCount > 0 && --mRefCount == 0) Destroy(this);
+  }
+  // The current count; negative for an immortal object.
+  int32_t RefCount() const noexcept { return mRefCount; }
+  Tag ObjectTag() const noexcept { return mTag; }
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
+ protected:
+  static constexpr int32_t kImmortal = INT32_MIN;
+
+  constexpr explicit RefObject(Tag tag) noexcept : mTag(tag) {}
+  constexpr RefObject(Tag tag, ImmortalTag) noexcept : mRefCount(kImmortal), mTag(tag) {}
+  virtual ~RefObject() = default;
+
+ private:
+  friend struct RefObjectAccess;
+  static void Destroy(const RefObject* object) noexcept;
+
+  mutable int32_t mRefCount = 1;
+  Tag mTag;
+};
+
+// Storage for the process-wide shared instances: constant-initialised and
+// never destroyed, so that they can be used during static initialisation and
+// destruction alike.
+template <class T>
+union Immortal {
+  template <class... A>
+  constexpr explicit Immortal(A&&... args) : value(std::forward<A>(args)...) {}
+  constexpr ~Immortal() {}
+  T value;
+};
+
+// A counted reference: copying adds one, destruction gives one back.
+template <class T>
+class Ref {
+ public:
+  constexpr Ref() noexcept = default;
+  constexpr Ref(std::nullptr_t) noexcept {}
+  Ref(const Ref& other) noexcept : mPtr(other.mPtr) {
+    if (mPtr) mPtr->AddRef();
+  }
+  Ref(Ref&& other) noexcept : mPtr(std::exchange(other.mPtr, nullptr)) {}
+  template <class U>
+  Ref(const Ref<U>& other) noexcept : mPtr(other.Get()) {
+    if (mPtr) mPtr->AddRef();
+  }
+  template <class U>
+  Ref(Ref<U>&& other) noexcept : mPtr(other.Detach()) {}
+  ~Ref() {
+    if (mPtr) mPtr->Release();
+  }
+  Ref& operator=(const Ref& other) noexcept {
+    T* p = other.mPtr;
+    if (p) p->AddRef();
+    T* old = std::exchange(mPtr, p);
+    if (old) old->Release();
+    return *this;
+  }
+  Ref& operator=(Ref&& other) noexcept {
+    if (this != &other) {
+      T* old = std::exchange(mPtr, std::exchange(other.mPtr, nullptr));
+      if (old) old->Release();
+    }
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) noexcept {
+    Reset();
+    return *this;
+  }
+
+  // Takes over a reference the caller owns.
+  static Ref Adopt(T* p) noexcept {
+    Ref r;
+    r.mPtr = p;
+    return r;
+  }
+  // Adds a reference of its own.
+  static Ref Share(T* p) noexcept {
+    if (p) p->AddRef();
+    return Adopt(p);
+  }
+
+  T* Get() const noexcept { return mPtr; }
+  T* operator->() const noexcept { return mPtr; }
+  T& operator*() const noexcept { return *mPtr; }
+  explicit operator bool() const noexcept { return mPtr != nullptr; }
+  // Hands the reference to the caller.
+  T* Detach() noexcept { return std::exchange(mPtr, nullptr); }
+  void Reset() noexcept {
+    T* old = std::exchange(mPtr, nullptr);
+    if (old) old->Release();
+  }
+
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a.mPtr == b.mPtr; }
+  friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return a.mPtr == nullptr; }
+
+ private:
+  T* mPtr = nullptr;
+};
+
+template <class T, class... A>
+Ref<T> MakeRef(A&&... args) {
+  return Ref<T>::Adopt(new T(std::forward<A>(args)...));
+}
+
+namespace Heap {
+// Objects of the calling thread waiting in its free lists (for tests).
+int32_t IdleCount();
+}  // namespace Heap
+
+}  // namespace Quill::Core

@@ -1,0 +1,81 @@
+#pragma once
+
+// Shared helpers of the formula tests: compiling and evaluating a formula
+// straight or through its stored form, and a compact description of a
+// result ("Int:3", "Real:0.5", "Bool:True", "String:hi", "NaV", "Array:{1, 2}")
+// that tables compare against.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/bytes/ByteArray.h"
+#include "formula/compiler/Compiler.h"
+#include "formula/core/Expression.h"
+#include "formula/serialization/Serialization.h"
+
+namespace FormulaTest {
+
+using Quill::Core::IValue;
+using Quill::Core::Ref;
+
+inline std::string Describe(const Ref<IValue>& value) {
+  if (!value) return "null";
+  Quill::Core::IType* type = value->Type();
+  const std::string text = value->Dereference()->ToString();
+  if (type == Quill::Core::Types::NaT) return "NaV";
+  if (type == Quill::Core::Types::Int) return "Int:" + text;
+  if (type == Quill::Core::Types::Real) return "Real:" + text;
+  if (type == Quill::Core::Types::Bool) return "Bool:" + text;
+  if (type == Quill::Core::Types::String) return "String:" + text;
+  if (type == Quill::Core::Types::Array) return "Array:" + text;
+  return type->ToString() + ":" + text;
+}
+
+// A compiler with the outside names of the Ext self test.
+inline std::unique_ptr<Quill::Compiler::ICompiler> ExtCompiler() {
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  compiler->RegisterConstant("var");
+  compiler->RegisterFunction("MyFunc", {Quill::Core::Types::Real, Quill::Core::Types::Real});
+  compiler->RegisterConstant("text");
+  return compiler;
+}
+
+inline std::unique_ptr<Quill::Core::IExpression> Build(const std::string& formula) {
+  return ExtCompiler()->Build(formula);
+}
+
+// The stored form of an expression, as bytes.
+inline std::vector<uint8_t> Store(Quill::Core::IExpression& expression) {
+  Shared::ByteArray* bytes = Quill::Serialization::BaseFactory::Instance().ExprSerialize(&expression);
+  if (bytes == nullptr) return {};
+  std::vector<uint8_t> out(bytes->Data().begin(), bytes->Data().begin() + bytes->Length());
+  bytes->Release();
+  return out;
+}
+
+// Reads stored bytes; nothing when they do not hold a formula.
+inline std::unique_ptr<Quill::Core::IExpression> Load(const std::vector<uint8_t>& bytes) {
+  return Quill::Serialization::BaseFactory::Instance().ExprDeserialize(
+      Shared::ByteArray::Allocate(bytes, 0, static_cast<int32_t>(bytes.size())));
+}
+
+inline Ref<IValue> Evaluate(Quill::Core::IExpression& expression, Quill::Core::IExternalContext* context = nullptr) {
+  return expression.Evaluate(context ? context : &Quill::Extensions::VoidContext::Instance());
+}
+
+// The formula compiled and evaluated with the void context.
+inline std::string Eval(const std::string& formula) {
+  auto expression = Build(formula);
+  return Describe(Evaluate(*expression));
+}
+
+// The same after a write and a read of the stored form.
+inline std::string EvalStored(const std::string& formula) {
+  auto expression = Build(formula);
+  auto rebuilt = Load(Store(*expression));
+  if (!rebuilt) return "unreadable";
+  return Describe(Evaluate(*rebuilt));
+}
+
+}  // namespace FormulaTest

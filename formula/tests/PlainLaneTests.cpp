@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formula/core/Operands.h"
+#include "formula/selftests/QuillUT.h"
+#include "formula/tests/FormulaTestSupport.h"
+#include "log/Log.h"
+
+namespace {
+
+using namespace Quill::Core;
+using FormulaTest::Describe;
+
+// Bad formulas log at error level; keep the test output readable.
+class QuietLog {
+ public:
+  QuietLog() : mContext(Shared::Log::PushContext(nullptr)) {}
+  ~QuietLog() { delete Shared::Log::PopContext(); }
+
+ private:
+  Shared::Log::IContext* mContext;
+};
+
+// Outside constants a = 2.5, n = 3, t = true, s = "hi", v a variable's value,
+// and the Ext self test's names.
+class Names final : public IExternalContext {
+ public:
+  Names() {
+    mEntries["a"] = [this](ValueSpan) { return mA; };
+    mEntries["n"] = [](ValueSpan) { return Values::Int(3); };
+    mEntries["t"] = [](ValueSpan) { return Values::Bool(true); };
+    mEntries["s"] = [](ValueSpan) { return Values::String(std::string("hi")); };
+    mEntries["nothing"] = [](ValueSpan) { return Ref<IValue>(); };
+  }
+  const EntryPointFunction* EntryPoint(std::string_view id) override {
+    const auto found = mEntries.find(std::string(id));
+    if (found != mEntries.end()) return &found->second;
+    return mExt.EntryPoint(id);
+  }
+  Ref<IValue> mA = Values::Real(2.5);
+
+ private:
+  std::map<std::string, EntryPointFunction> mEntries;
+  Quill::Quill_Ext_UT::BaseContext mExt;
+};
+
+std::unique_ptr<Quill::Compiler::ICompiler> NamesCompiler() {
+  auto compiler = FormulaTest::ExtCompiler();
+  for (const char* name : {"a", "n", "t", "s", "nothing"}) compiler->RegisterConstant(name);
+  return compiler;
+}
+
+// The lane and the tokens alone must agree on every formula; false when it
+// does not tokenize.
+bool ExpectAlike(Quill::Compiler::ICompiler& compiler, const std::string& formula) {
+  std::unique_ptr<IExpression> expression;
+  try {
+    expression = compiler.Build(formula);
+  } catch (const std::exception&) {
+    return false;
+  }
+  Names names;
+  auto& e = dynamic_cast<Expression&>(*expression);
+  const std::string lane = Describe(e.Evaluate(&names));
+  const std::string tokens = Describe(e.EvaluateTokens(&names));
+  EXPECT_EQ(lane, tokens) << formula;
+  EXPECT_EQ(Describe(e.Evaluate(&names)), lane) << formula << " (again)";
+  EXPECT_EQ(Describe(e.Evaluate(nullptr)), Describe(e.EvaluateTokens(nullptr))) << formula << " (no context)";
+  return true;
+}
+
+TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnTheReferenceFormulas) {
+  QuietLog quiet;
+  auto compiler = NamesCompiler();
+  std::vector<Quill::Quill_Core_UT::Case> cases = Quill::Quill_Core_UT::Cases();
+  for (auto& c : Quill::Quill_Ext_UT::Cases()) cases.push_back(c);
+  for (auto& c : Quill::Quill_Ext_UT::BitwiseCases()) cases.push_back(c);
+  for (const auto& c : cases) ExpectAlike(*compiler, c.Formula);
+  for (const char* formula :
+       {"a * 2.5 + n / 4 - a", "max(a, n) * sin(a)", "if(a > n, a - n, 0.0)", "a > n && n < a || a == n",
+        "t + t", "- t", "+ t", "! t", "! n", "t && n", "s + 1", "s == s", "if(t, s, 1)", "if(n, 1, 2)",
+        "if(t, @x, 1)", "@x = a; if(t, @x, 1)", "max(t, n)", "abs(t)", "sign(- t)", "sign(0.0 / 0)",
+        "nothing + 1", "nothing", "1 + nothing", "unknown1 + 1", "var + MyFunc(a, n)", "[a, n].At(1) + a",
+        "a ^ n ^ 2", "n ^ -1", "n % 0 + n / 0", "(-2147483647 - 1) / -1", "0.0 / 0 == 0.0 / 0",
+        "equal(a, a) && equal(n, 3)", "1 +", "+", "1 2", "(1, 2) + 3", "if(1 > 0, 2)"}) {
+    ExpectAlike(*compiler, formula);
+  }
+}
+
+// Random formulas over the operators and functions the lane takes.
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : mRandom(seed) {}
+  std::string Formula(int depth) {
+    const int pick = Below(depth <= 0 ? 3 : 10);
+    switch (pick) {
+      case 0:
+        return Operand();
+      case 1:
+        return Operand();
+      case 2:
+        return std::string(Pick({"-", "+", "!"})) + " " + Formula(depth - 1);
+      case 3:
+      case 4:
+      case 5:
+        return "(" + Formula(depth - 1) + " " + Pick({"+", "-", "*", "/", "%", "^", "==", "!=", ">", "<", ">=", "<=",
+                                                      "&&", "||"}) +
+               " " + Formula(depth - 1) + ")";
+      case 6:
+        return std::string(Pick({"max", "min"})) + "(" + Formula(depth - 1) + ", " + Formula(depth - 1) + ")";
+      case 7:
+        return std::string(Pick({"abs", "sign", "sin", "cos", "sqrt", "log", "exp", "atan", "tanh"})) + "(" +
+               Formula(depth - 1) + ")";
+      case 8:
+        return "if(" + Formula(depth - 1) + ", " + Formula(depth - 1) + ", " + Formula(depth - 1) + ")";
+      default:
+        return "(" + Formula(depth - 1) + ")";
+    }
+  }
+
+ private:
+  std::string Operand() {
+    return Pick({"0", "1", "2", "7", "-3", "2147483647", "2147483648", "0.5", "-0.0", "2.5", "NaN", "Infinity",
+                 "true", "false", "a", "n", "t", "s", "nothing", "\"x\"", "@v", "[1, 2].Length", "pi"});
+  }
+  const char* Pick(std::initializer_list<const char*> items) { return items.begin()[Below(int(items.size()))]; }
+  int Below(int n) { return int(mRandom() % uint32_t(n)); }
+  std::mt19937 mRandom;
+};
+
+TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnRandomFormulas) {
+  QuietLog quiet;
+  auto compiler = NamesCompiler();
+  Generator generator(777);
+  int built = 0;
+  for (int i = 0; i < 4000; ++i) {
+    // Statements only at the top: a semicolon inside brackets does not tokenize.
+    const std::string formula = i % 5 == 0 ? generator.Formula(3) + "; " + generator.Formula(3) : generator.Formula(4);
+    built += ExpectAlike(*compiler, formula) ? 1 : 0;
+  }
+  EXPECT_GT(built, 3900);
+}
+
+TEST(FormulaPlainLane, ValuesLeaveTheLaneAsTheObjectsTheyEnteredAs) {
+  auto compiler = NamesCompiler();
+  Names names;
+  auto outside = compiler->Build("a");
+  EXPECT_EQ(outside->Evaluate(&names).Get(), names.mA.Get());
+  auto chosen = compiler->Build("if(true, a, 1)");
+  EXPECT_EQ(chosen->Evaluate(&names).Get(), names.mA.Get());
+  auto plus = compiler->Build("+ a");
+  EXPECT_EQ(plus->Evaluate(&names).Get(), names.mA.Get());
+  auto constant = compiler->Build("7");
+  const auto& token = dynamic_cast<CommonOperations::Constant&>(*dynamic_cast<Expression&>(*constant).Tokens()[0]);
+  EXPECT_EQ(constant->Evaluate(&names).Get(), token.Value().Get());
+  // The host's value is never changed by a result computed from it.
+  auto sum = compiler->Build("a + a + a");
+  EXPECT_EQ(Describe(sum->Evaluate(&names)), "Real:7.5");
+  EXPECT_EQ(Describe(names.mA), "Real:2.5");
+}
+
+}  // namespace

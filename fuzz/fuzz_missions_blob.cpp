@@ -1,0 +1,18 @@
+// A missions data file, loaded into the catalogue and walked.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/bodies/MissionsBlobFuzz.h"
+#include "log/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Bad input is logged at error level; keep it off the console.
+  Shared::Log::PushContext(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!Shared::Battle::Common::Fuzz::RunMissionsBlob(data, size)) std::abort();
+  return 0;
+}

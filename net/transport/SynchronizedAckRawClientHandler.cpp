@@ -1,0 +1,91 @@
+#include "net/transport/SynchronizedAckRawClientHandler.h"
+
+#include <utility>
+
+#include "core/Exceptions.h"
+#include "core/concurrent/LimitedConcurrentQueue.h"
+
+namespace Transport::Handlers {
+
+void SynchronizedAckRawClientHandler::ReleaseBuffer(IMemoryBufferHolder* buffer) {
+  if (buffer != nullptr) buffer->Release();
+}
+
+SynchronizedAckRawClientHandler::SynchronizedAckRawClientHandler(IAckRawClientHandler* handler,
+                                                                 std::function<void()> onBufferOverflow)
+    : mHandler(handler != nullptr ? handler : throw Shared::ArgumentNullException("handler")),
+      mReceivedDataQueue(std::make_unique<Shared::LimitedConcurrentQueue<IMemoryBufferHolder*>>(QueueCapacity),
+                         &ReleaseBuffer, &ReleaseBuffer),
+      mOnBufferOverflow(std::move(onBufferOverflow)) {}
+
+SynchronizedAckRawClientHandler::~SynchronizedAckRawClientHandler() {
+  // Whatever still waits goes back to its pool.
+  mReceivedDataQueue.CloseValve();
+}
+
+void SynchronizedAckRawClientHandler::OnConnected(IAckRawServerEndpoint* endPoint,
+                                                  const ByteArraySegment& ackResponse) {
+  mAckResponseValid = ackResponse.IsValid();
+  mAckResponse.clear();
+  if (mAckResponseValid && ackResponse.Count() > 0) {
+    const uint8_t* begin = ackResponse.Array()->data() + ackResponse.Offset();
+    mAckResponse.assign(begin, begin + ackResponse.Count());
+  }
+  mNotServicedConnectedEndPoint = endPoint;
+  mConnectServiced.store(false, std::memory_order_release);
+}
+
+void SynchronizedAckRawClientHandler::OnReceived(IMemoryBufferHolder* receivedBuffer) {
+  // A closed valve hands the buffer to the release processor itself.
+  switch (mReceivedDataQueue.EnqueueEx(receivedBuffer)) {
+    case Shared::ValveEnqueueResult::Ok:
+      mQueued.fetch_add(1, std::memory_order_release);
+      break;
+    case Shared::ValveEnqueueResult::Overflown:
+      mReceivedDataQueue.CloseValve();
+      mBufferOverflowIntention.Set();
+      mOverflowed.store(true, std::memory_order_release);
+      ReleaseBuffer(receivedBuffer);
+      break;
+    case Shared::ValveEnqueueResult::Rejected:
+      break;  // released by the valve
+  }
+}
+
+void SynchronizedAckRawClientHandler::OnDisconnected(const StopReasonPtr& reason) {
+  mDisconnectReason = reason;
+  mDisconnectServiced.store(false, std::memory_order_release);
+  mReceivedDataQueue.CloseValve();
+}
+
+void SynchronizedAckRawClientHandler::OnStopped(const StopReasonPtr& reason) {
+  mStopReason = reason;
+  mStopServiced.store(false, std::memory_order_release);
+  mReceivedDataQueue.CloseValve();
+}
+
+void SynchronizedAckRawClientHandler::Service() {
+  if (mOverflowed.load(std::memory_order_acquire) && mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) {
+    mOnBufferOverflow();
+  }
+  if (!mConnectServiced.load(std::memory_order_acquire)) {
+    mConnectServiced.store(true, std::memory_order_relaxed);
+    const ByteArraySegment response = mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
+    mHandler->OnConnected(std::exchange(mNotServicedConnectedEndPoint, nullptr), response);
+  }
+  if (mQueued.load(std::memory_order_acquire) > 0) {
+    const int32_t taken =
+        mReceivedDataQueue.TryPopAll([this](IMemoryBufferHolder* buffer) { mHandler->OnReceived(buffer); });
+    if (taken > 0) mQueued.fetch_sub(taken, std::memory_order_relaxed);
+  }
+  if (!mDisconnectServiced.load(std::memory_order_acquire)) {
+    mDisconnectServiced.store(true, std::memory_order_relaxed);
+    mHandler->OnDisconnected(mDisconnectReason);
+  }
+  if (!mStopServiced.load(std::memory_order_acquire)) {
+    mStopServiced.store(true, std::memory_order_relaxed);
+    mHandler->OnStopped(mStopReason);
+  }
+}
+
+}  // namespace Transport::Handlers

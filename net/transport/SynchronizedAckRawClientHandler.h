@@ -1,0 +1,67 @@
+#pragma once
+
+// Puts a client's real handler on its owner's thread: the transport's events
+// are recorded or queued as they come (on the transport's threads) and
+// delivered, in the transport's order, by Service() from the owner's tick.
+// Received buffers wait in a queue of 500; an overflow stops the intake for
+// good and is told to the owner once, by the next Service.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/concurrent/ConcurrentQueueValve.h"
+#include "core/concurrent/Intention.h"
+#include "net/transport/Abstractions.h"
+
+namespace Transport::Handlers {
+
+using Abstractions::IAckRawClientHandler;
+using Abstractions::IAckRawServerEndpoint;
+
+class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
+ public:
+  static constexpr int32_t QueueCapacity = 500;
+
+  // A null handler raises Shared::ArgumentNullException("handler").
+  SynchronizedAckRawClientHandler(IAckRawClientHandler* handler, std::function<void()> onBufferOverflow);
+  ~SynchronizedAckRawClientHandler() override;
+  SynchronizedAckRawClientHandler(const SynchronizedAckRawClientHandler&) = delete;
+  SynchronizedAckRawClientHandler& operator=(const SynchronizedAckRawClientHandler&) = delete;
+
+  // At once, on the transport's thread.
+  AckBytes GetAckData() override { return mHandler->GetAckData(); }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment& ackResponse) override;
+  void OnReceived(IMemoryBufferHolder* receivedBuffer) override;
+  void OnDisconnected(const StopReasonPtr& reason) override;
+  void OnStopped(const StopReasonPtr& reason) override;
+
+  // The owner's thread only: overflow, connection, buffers, disconnect,
+  // stop, in that order. What the real handler throws passes to the caller.
+  void Service();
+
+ private:
+  static void ReleaseBuffer(IMemoryBufferHolder* buffer);
+
+  IAckRawClientHandler* mHandler;
+  Shared::SingleReaderWriterConcurrentQueueValve<IMemoryBufferHolder*> mReceivedDataQueue;
+  Shared::Concurrent::Intention mBufferOverflowIntention;
+  // Read by every Service without a write: an owner that polls an idle
+  // handler stays off the cache lines the transport's thread writes.
+  std::atomic<bool> mOverflowed{false};
+  alignas(64) std::atomic<int32_t> mQueued{0};
+  std::function<void()> mOnBufferOverflow;
+  std::atomic<bool> mDisconnectServiced{true};
+  StopReasonPtr mDisconnectReason;
+  IAckRawServerEndpoint* mNotServicedConnectedEndPoint = nullptr;
+  // Publishes the endpoint and the response (also a null endpoint).
+  std::atomic<bool> mConnectServiced{true};
+  std::vector<uint8_t> mAckResponse;
+  bool mAckResponseValid = false;
+  std::atomic<bool> mStopServiced{true};
+  StopReasonPtr mStopReason;
+};
+
+}  // namespace Transport::Handlers

@@ -1,0 +1,117 @@
+#include "platform/archive/ZipArchive.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace Platform::Archive {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, zip_error_t* error) {
+  std::string text = what;
+  if (error != nullptr) {
+    text += ": ";
+    text += zip_error_strerror(error);
+  }
+  throw std::runtime_error(text);
+}
+
+// Frees what it holds when the write ends, however it ends.
+struct SourceHolder {
+  zip_source_t* Source = nullptr;
+  ~SourceHolder() {
+    if (Source != nullptr) zip_source_free(Source);
+  }
+};
+struct ArchiveHolder {
+  zip_t* Archive = nullptr;
+  ~ArchiveHolder() {
+    if (Archive != nullptr) zip_discard(Archive);
+  }
+};
+
+}  // namespace
+
+void ZipArchiveWriter::AddFile(const std::string& entryName, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::system_error(errno != 0 ? errno : ENOENT, std::generic_category(), "open " + path);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::system_error(EIO, std::generic_category(), "read " + path);
+  AddEntry(entryName, std::move(bytes));
+}
+
+void ZipArchiveWriter::AddEntry(const std::string& entryName, std::vector<uint8_t> bytes) {
+  mEntries.push_back(Entry{entryName, std::move(bytes)});
+}
+
+std::vector<uint8_t> ZipArchiveWriter::ToBytes() const {
+  if (mEntries.empty()) {
+    // libzip writes nothing for an archive without entries; a reader still
+    // wants the end-of-directory record.
+    std::vector<uint8_t> empty(22, 0);
+    empty[0] = 'P';
+    empty[1] = 'K';
+    empty[2] = 5;
+    empty[3] = 6;
+    return empty;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  SourceHolder target;
+  target.Source = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (target.Source == nullptr) {
+    zip_error_fini(&error);
+    throw std::runtime_error("zip: cannot make the archive buffer");
+  }
+  ArchiveHolder archive;
+  archive.Archive = zip_open_from_source(target.Source, ZIP_TRUNCATE, &error);
+  if (archive.Archive == nullptr) {
+    std::string text = std::string("zip: cannot open the archive: ") + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw std::runtime_error(text);
+  }
+  zip_error_fini(&error);
+  // The archive now shares the target; keep it past zip_close.
+  zip_source_keep(target.Source);
+
+  for (const Entry& entry : mEntries) {
+    zip_source_t* data = zip_source_buffer(archive.Archive, entry.Bytes.data(), entry.Bytes.size(), 0);
+    if (data == nullptr) Fail("zip: cannot add " + entry.Name, zip_get_error(archive.Archive));
+    if (zip_file_add(archive.Archive, entry.Name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      zip_source_free(data);
+      Fail("zip: cannot add " + entry.Name, zip_get_error(archive.Archive));
+    }
+  }
+  if (zip_close(archive.Archive) != 0) Fail("zip: cannot write the archive", zip_get_error(archive.Archive));
+  archive.Archive = nullptr;
+
+  std::vector<uint8_t> out;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_source_stat(target.Source, &st) != 0) Fail("zip: cannot size the archive", zip_source_error(target.Source));
+  if (zip_source_open(target.Source) != 0) Fail("zip: cannot read the archive", zip_source_error(target.Source));
+  out.resize(size_t(st.size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const zip_int64_t n = zip_source_read(target.Source, out.data() + done, out.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  zip_source_close(target.Source);
+  if (done != out.size()) throw std::runtime_error("zip: the archive read back short");
+  return out;
+}
+
+void ZipArchiveWriter::Save(std::ostream& out) const {
+  const std::vector<uint8_t> bytes = ToBytes();
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.flush();
+  if (!out) throw std::runtime_error("zip: the archive could not be written to the stream");
+}
+
+}  // namespace Platform::Archive
