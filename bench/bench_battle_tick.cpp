@@ -172,8 +172,10 @@ class BenchWorld final : public IWorld {
 
 struct Side {
   Side(WorldType type, SharedData& data) : World(type, data), Source(Constructor) {}
-  ~Side() {
+  ~Side() { Clear(); }
+  void Clear() {
     for (UnitData* u : Units) u->Release();
+    Units.clear();
     Source.ClearAll();
   }
   UnitData* Make(EntityId id) {
@@ -209,7 +211,12 @@ class TickWorlds final : public IBattleTrusted, public IBattleUntrusted, public 
     }
     Collectable::Free(mPending);
   }
-  ~TickWorlds() override { Collectable::Free(mPending); }
+  // The units' removal events go to the last pending message, released here.
+  ~TickWorlds() override {
+    mTrusted.Clear();
+    mClient.Clear();
+    Collectable::Free(mPending);
+  }
 
   // Trusted steps.
   void ProcessBattleScript() override {
