@@ -278,6 +278,8 @@ class RoleClassSideObjectSelectorPredicate final : public IObjectSelectorPredica
                                        UnitClassValue targetType, UnitSide side)
       : mWorld(world), mPlayer(player), mTargetTypeMask(targetType), mSide(side) {}
 
+  const Battle::IWorldView* World() const { return mWorld; }
+
   bool Check(const Battle::IUnit* unit) const override {
     if (unit == nullptr) return false;
     if (mSide == UnitSide::Self && mPlayer != nullptr && unit->Id() == mPlayer->Id()) return true;
