@@ -4,7 +4,13 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
+#include "battle/common/commands/Commands.h"
+#include "battle/common/debug/DebugChannel.h"
+#include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/messages/EntityMessages.h"
+#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/statistics/StatisticsSummary.h"
+#include "battle/common/tick/TickRecords.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "battle/common/units/UnitData.h"
 
@@ -13,6 +19,58 @@ namespace Shared::Battle::Common {
 // The rows of the models battle/common builds: its messages (pooled) and
 // the description records that travel as models.
 void RegisterCommonBattleModels() {
+  using namespace Commands;
+  BattleModelIds::RegisterPlain<UntrustedLogicTickData>(4);
+  BattleModelIds::RegisterPooled<MoveToCommandData>(5);
+  BattleModelIds::RegisterPooled<SetActiveHeroCommandData>(6);
+  BattleModelIds::RegisterPooled<TryCastAbilityCommandData>(7);
+  BattleModelIds::RegisterPooled<TryCancelAbilityCommandData>(8);
+  BattleModelIds::RegisterPooled<PlayerMessageCommandData>(9);
+  BattleModelIds::RegisterPooled<UpdateAggroDataCommandData>(11);
+  BattleModelIds::RegisterPlain<AbilityContextParams>(12);
+  BattleModelIds::RegisterPooled<TryGetTrustedUnitInfoCommandData>(13);
+  BattleModelIds::RegisterPooled<SendAfkStateCommandData>(14);
+  BattleModelIds::RegisterPooled<TryUpgradeAbilityCommandData>(15);
+  BattleModelIds::RegisterPooled<ReloadAbilitySlotClipCommandData>(16);
+  BattleModelIds::RegisterPooled<TryBuyBattleItemCommandData>(17);
+  BattleModelIds::RegisterPooled<TrySellBattleItemCommandData>(18);
+  BattleModelIds::RegisterPooled<PreorderBattleItemCommandData>(19);
+  BattleModelIds::RegisterPlain<StatisticsModel>(22);
+  BattleModelIds::RegisterPlain<SummaryTeamStatisticsModel>(23);
+  BattleModelIds::RegisterPlain<SummaryHeroStatisticsModel>(24);
+  BattleModelIds::RegisterPooled<SyncTimeMessage>(30);
+  BattleModelIds::RegisterPooled<StatisticsMessage>(31);
+  BattleModelIds::RegisterPooled<TimeScaleMessage>(32);
+  BattleModelIds::RegisterPooled<DispatchCreateMessage>(37);
+  BattleModelIds::RegisterPooled<RefreshAIPolicyMessage>(40);
+  BattleModelIds::RegisterPooled<SetAreaPassabilityMessage>(41);
+  BattleModelIds::RegisterPooled<ChangeControllableUnitSetMessage>(42);
+  BattleModelIds::RegisterPooled<SpawnTimesMessage>(43);
+  BattleModelIds::RegisterPooled<TrustedUnitInfoMessage>(44);
+  BattleModelIds::RegisterPooled<InitialPassabilityMessage>(45);
+  BattleModelIds::RegisterPooled<AbilityParamValue>(46);
+  BattleModelIds::RegisterPooled<CheatResponse>(50);
+  BattleModelIds::RegisterPooled<RespawnCommandData>(60);
+  BattleModelIds::RegisterPooled<HPChange>(101);
+  BattleModelIds::RegisterPooled<DisconnectMessage>(103);
+  BattleModelIds::RegisterPooled<KillUnit>(104);
+  BattleModelIds::RegisterPooled<CheatCommandData>(107);
+  BattleModelIds::RegisterPooled<MoveCameraToPoint>(108);
+  BattleModelIds::RegisterPooled<ReturnCameraToPlayer>(109);
+  BattleModelIds::RegisterPooled<TryCastResult>(110);
+  BattleModelIds::RegisterPooled<EndBattle>(111);
+  BattleModelIds::RegisterPooled<PlayerPing>(112);
+  BattleModelIds::RegisterPooled<SurrenderState>(113);
+  BattleModelIds::RegisterPooled<PlayerChatMessage>(114);
+  BattleModelIds::RegisterPooled<ChangeResource>(115);
+  BattleModelIds::RegisterPooled<PlayAnimationOnCamera>(116);
+  BattleModelIds::RegisterPlain<SpawnTimes>(1050);
+  BattleModelIds::RegisterPlain<XDebug::InstantiateTemplateMessage>(2000);
+  BattleModelIds::RegisterPlain<XDebug::DestroyInstance>(2001);
+  BattleModelIds::RegisterPlain<XDebug::SetTextMessage>(2002);
+  BattleModelIds::RegisterPlain<XDebug::SetEntityProperty>(2003);
+  BattleModelIds::RegisterPlain<XDebug::RemoveEntityProperty>(2004);
+  BattleModelIds::RegisterPooled<DebugUniversalBlueprint>(7000);
   BattleModelIds::RegisterPlain<BattleTopology>(20);
   BattleModelIds::RegisterPooled<EntitiesUpdateMessage>(25);
   BattleModelIds::RegisterPooled<UnitCreateMessage>(33);

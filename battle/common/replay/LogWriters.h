@@ -1,0 +1,104 @@
+#pragma once
+
+// The sinks of replay bytes. The file content is a gzip stream of the byte
+// blocks given to Write, in call order.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/concurrent/TinyConcurrentQueue.h"
+
+namespace Serializer::Tools {
+class GzipStreamWriter;
+}
+
+namespace Shared::Battle::Common {
+
+class ILogWriter {
+ public:
+  virtual ~ILogWriter() = default;
+  virtual const std::string& CommitSHA() const = 0;
+  virtual bool FullState() const = 0;
+  virtual void Write(const uint8_t* data, int32_t offset, int32_t count) = 0;
+  virtual void Close() = 0;
+  void Write(const std::vector<uint8_t>& data) { Write(data.data(), 0, int32_t(data.size())); }
+};
+
+// Compresses into the file as it goes, level 6, and sync-flushes after
+// every block: the file is a readable prefix after each Write. Opening the
+// file raises Shared::IOException.
+class FileStreamLogWriter final : public ILogWriter {
+ public:
+  FileStreamLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
+                      bool fullState);
+  ~FileStreamLogWriter() override;
+  const std::string& CommitSHA() const override { return mCommitSHA; }
+  bool FullState() const override { return mFullState; }
+  using ILogWriter::Write;
+  void Write(const uint8_t* data, int32_t offset, int32_t count) override;
+  // Ends the gzip stream and closes the file; once.
+  void Close() override;
+  const std::string& Path() const { return mPath; }
+
+ private:
+  std::string mCommitSHA;
+  bool mFullState;
+  std::string mPath;
+  std::FILE* mFile = nullptr;
+  std::unique_ptr<Serializer::Tools::GzipStreamWriter> mStream;
+};
+
+// Compresses into memory, level 9; the file is created only by Close.
+class MemoryStreamLogWriter final : public ILogWriter {
+ public:
+  MemoryStreamLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
+                        bool fullState);
+  ~MemoryStreamLogWriter() override;
+  const std::string& CommitSHA() const override { return mCommitSHA; }
+  bool FullState() const override { return mFullState; }
+  using ILogWriter::Write;
+  void Write(const uint8_t* data, int32_t offset, int32_t count) override;
+  void Close() override;
+  const std::string& ReplayPath() const { return mReplayPath; }
+
+ private:
+  std::string mCommitSHA;
+  bool mFullState;
+  std::string mReplayPath;
+  std::vector<uint8_t> mMemoryStream;
+  std::unique_ptr<Serializer::Tools::GzipStreamWriter> mZipStream;
+  bool mClosed = false;
+};
+
+// Any thread writes (a copy goes on a lock-free queue); one thread flushes
+// the blocks to the wrapped writer in write order. Close flushes what is
+// left and closes the wrapped writer, once: a replay written through the
+// buffer is complete on disk after Close.
+class LogWriterConcurrentBuffer final : public ILogWriter {
+ public:
+  // The wrapped writer is owned.
+  explicit LogWriterConcurrentBuffer(std::unique_ptr<ILogWriter> logWriter);
+  ~LogWriterConcurrentBuffer() override;
+  const std::string& CommitSHA() const override { return mLogWriter->CommitSHA(); }
+  bool FullState() const override { return mLogWriter->FullState(); }
+  using ILogWriter::Write;
+  void Write(const uint8_t* data, int32_t offset, int32_t count) override;
+  void Flush();
+  void Close() override;
+  ILogWriter& Wrapped() const { return *mLogWriter; }
+
+ private:
+  std::unique_ptr<ILogWriter> mLogWriter;
+  Shared::TinyConcurrentQueue<std::vector<uint8_t>*> mQueue;
+  std::atomic<bool> mClosed{false};
+};
+
+// The joined path of a folder and a file name.
+std::string JoinReplayPath(const std::string& replayDir, const std::string& replayName);
+
+}  // namespace Shared::Battle::Common

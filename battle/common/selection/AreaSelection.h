@@ -1,0 +1,470 @@
+#pragma once
+
+// Which units an area touches. Every unit is a circle in a list sorted by x,
+// so a query walks only the units whose x lies within the region's reach
+// (its radius plus the largest unit radius); the exact test is the unit's
+// body shape. The order is fully decided (x, then entity id; a NaN x before
+// every number), so peers built with different standard libraries agree.
+// Beside it stand the unit filters by class, by predicate and by role,
+// class and side, and the path finder stub.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/UnitClass.h"
+#include "battle/common/entities/EntityRepository.h"
+#include "battle/common/entities/IWorld.h"
+#include "battle/common/geometry/CircleSector.h"
+#include "battle/common/geometry/Shapes2d.h"
+#include "battle/common/geometry/UnitShape.h"
+#include "battle/common/movement/Colliders.h"
+#include "battle/common/units/IUnit.h"
+#include "core/diag/Diagnostics.h"
+#include "core/pools/Lists.h"
+#include "core/pools/ObjectPool.h"
+#include "log/Log.h"
+
+namespace Shared::Battle::Common {
+
+template <class TData>
+class ICircleObject {
+ public:
+  virtual ~ICircleObject() = default;
+  virtual void Destroy() = 0;
+  virtual float Size() const = 0;
+  virtual void SetSize(float size) = 0;
+  virtual TData UserData() const = 0;
+  virtual Geom2d::Vector Position() const = 0;
+  virtual void SetPosition(Geom2d::Vector position) = 0;
+};
+
+// The pooled result of a selection; the caller releases it.
+template <class TData>
+using SelectionResult = Shared::CollectableList<TData>;
+
+// TData is a pointer to a unit type with Id(), ClassType(), Shape() and
+// Position().
+template <class TData>
+class CircleObjectSortedSet {
+ public:
+  static constexpr int32_t INITIAL_CAPACITY = 100;
+
+  class CircleObjectImpl final : public ICircleObject<TData> {
+   public:
+    CircleObjectImpl(CircleObjectSortedSet* owner, float size, TData userData)
+        : mOwner(owner), UserDataRef(userData), CurCircle(CurPosition, size) {}
+    void Destroy() override { mOwner->RemoveObject(this); }
+    float Size() const override { return CurCircle.r; }
+    void SetSize(float size) override {
+      CurCircle = Geom2d::Circle(CurPosition, size);
+      mOwner->Resized(this);
+    }
+    TData UserData() const override { return UserDataRef; }
+    Geom2d::Vector Position() const override { return CurPosition; }
+    void SetPosition(Geom2d::Vector position) override {
+      CurPosition = position;
+      CurCircle.SetPosition(position);
+      mOwner->mDataRefreshed = true;
+    }
+
+    CircleObjectSortedSet* mOwner;
+    TData UserDataRef;
+    Geom2d::Vector CurPosition;
+    Geom2d::Circle CurCircle;
+  };
+
+  CircleObjectSortedSet() : mObjects(size_t(INITIAL_CAPACITY), nullptr) {}
+  ~CircleObjectSortedSet() {
+    for (int32_t i = 0; i < mCount; ++i) delete mObjects[size_t(i)];
+  }
+  CircleObjectSortedSet(const CircleObjectSortedSet&) = delete;
+  CircleObjectSortedSet& operator=(const CircleObjectSortedSet&) = delete;
+
+  float MaxUnitSize() const { return mMaxOjbectSize; }
+  int32_t Count() const { return mCount; }
+  int32_t Capacity() const { return int32_t(mObjects.size()); }
+  // Sorts done so far (one per query or removal after a move).
+  int32_t SortCount() const { return mSorts; }
+  // Entries compared with the region during the last selection.
+  int32_t LastExamined() const { return mLastExamined; }
+
+  // A new entry at (0, 0); the set owns it until it is removed.
+  ICircleObject<TData>* CreateObject(float size, TData userData) {
+    mDataRefreshed = true;
+    auto* obj = new CircleObjectImpl(this, size, userData);
+    if (mCount + 1 == int32_t(mObjects.size())) mObjects.resize(mObjects.size() * 2, nullptr);
+    mObjects[size_t(mCount++)] = obj;
+    mMaxOjbectSize = std::max(mMaxOjbectSize, size);
+    return obj;
+  }
+
+  // Takes the entry out and deletes it. The sorted search finds it; when
+  // the order does not (a NaN position, a stale order), a linear search
+  // does, so no entry of a destroyed unit stays behind.
+  void RemoveObject(ICircleObject<TData>* object) {
+    auto* obj = static_cast<CircleObjectImpl*>(object);
+    int32_t found = -1;
+    const int32_t start = FindLeftMostObjectId(obj->CurPosition.x);
+    if (start >= 0) {
+      for (int32_t i = start; i < mCount; ++i) {
+        CircleObjectImpl* entry = mObjects[size_t(i)];
+        if (entry == obj) {
+          found = i;
+          break;
+        }
+        if (entry->CurPosition.x > obj->CurPosition.x) break;
+      }
+    }
+    if (found < 0) {
+      for (int32_t i = 0; i < mCount; ++i) {
+        if (mObjects[size_t(i)] == obj) {
+          found = i;
+          break;
+        }
+      }
+    }
+    if (found < 0) {
+      Shared::Log::e("Katastrofa!!! Can't remove entity from sorted set");
+      return;
+    }
+    for (int32_t i = found; i + 1 < mCount; ++i) mObjects[size_t(i)] = mObjects[size_t(i + 1)];
+    --mCount;
+    mObjects[size_t(mCount)] = nullptr;
+    const float size = obj->Size();
+    delete obj;
+    if (size >= mMaxOjbectSize - 1e-5f) {
+      mMaxOjbectSize = 0.0f;
+      for (int32_t i = 0; i < mCount; ++i) mMaxOjbectSize = std::max(mMaxOjbectSize, mObjects[size_t(i)]->Size());
+    }
+  }
+
+  SelectionResult<TData>* Select(const Geom2d::Circle& region, const Geom2d::Circle& targetShape, bool excludeCorpse) {
+    return Sweep(region, excludeCorpse, [&](const Geom2d::Shape& s, Geom2d::Vector p) { return s.Intersect(p, targetShape); });
+  }
+  SelectionResult<TData>* Select(const Geom2d::Circle& region, const Geom2d::Quad& targetShape, bool excludeCorpse) {
+    return Sweep(region, excludeCorpse, [&](const Geom2d::Shape& s, Geom2d::Vector p) { return s.Intersect(p, targetShape); });
+  }
+  SelectionResult<TData>* Select(const Geom2d::Circle& region, const Geom2d::CircleSector& targetShape,
+                                 bool excludeCorpse) {
+    return Sweep(region, excludeCorpse, [&](const Geom2d::Shape& s, Geom2d::Vector p) { return s.Intersect(p, targetShape); });
+  }
+  SelectionResult<TData>* Select(const Geom2d::Circle& region, const Geom2d::Circle& inner, const Geom2d::Circle& outer,
+                                 bool excludeCorpse) {
+    return Sweep(region, excludeCorpse, [&](const Geom2d::Shape& s, Geom2d::Vector p) {
+      return !s.ContainsIn(p, inner) && s.Intersect(p, outer);
+    });
+  }
+  SelectionResult<TData>* Select(const Geom2d::Circle& region, const Geom2d::Quad& inner, const Geom2d::Quad& outer,
+                                 bool excludeCorpse) {
+    return Sweep(region, excludeCorpse, [&](const Geom2d::Shape& s, Geom2d::Vector p) {
+      return !s.ContainsIn(p, inner) && s.Intersect(p, outer);
+    });
+  }
+  SelectionResult<TData>* Select(const Geom2d::Circle& region, const Geom2d::Circle& inner,
+                                 const Geom2d::CircleSector& outer, bool excludeCorpse) {
+    return Sweep(region, excludeCorpse, [&](const Geom2d::Shape& s, Geom2d::Vector p) {
+      return !s.ContainsIn(p, inner) && s.Intersect(p, outer);
+    });
+  }
+
+  // The first entry, in x order, whose x is at least xPos; -1 when none
+  // (or when xPos is NaN).
+  int32_t FindLeftMostObjectId(float xPos) {
+    SortIfStale();
+    if (mCount < 1 || std::isnan(xPos)) return -1;
+    const auto begin = mObjects.begin();
+    const auto end = mObjects.begin() + mCount;
+    // NaN entries lie first and are never at or after a number.
+    const auto it = std::partition_point(begin, end, [xPos](const CircleObjectImpl* e) {
+      return std::isnan(e->CurPosition.x) || e->CurPosition.x < xPos;
+    });
+    return it == end ? -1 : int32_t(it - begin);
+  }
+
+  // The entries in their current order (tests, benchmarks).
+  std::span<CircleObjectImpl* const> Entries() const { return std::span<CircleObjectImpl* const>(mObjects.data(), size_t(mCount)); }
+
+ private:
+  friend class CircleObjectImpl;
+
+  // x with every NaN before every number, then the entity id: a total order.
+  static bool Less(const CircleObjectImpl* a, const CircleObjectImpl* b) {
+    const float ax = a->CurPosition.x;
+    const float bx = b->CurPosition.x;
+    const bool aNan = std::isnan(ax);
+    const bool bNan = std::isnan(bx);
+    if (aNan != bNan) return aNan;
+    if (!aNan && ax != bx) return ax < bx;
+    return a->UserDataRef->Id().mId < b->UserDataRef->Id().mId;
+  }
+
+  void SortIfStale() {
+    if (!mDataRefreshed) return;
+    mDataRefreshed = false;
+    ++mSorts;
+    auto begin = mObjects.begin();
+    auto end = mObjects.begin() + mCount;
+    // Moves between queries are small: insertion sort runs in about one
+    // pass then; a large disorder goes to the full sort.
+    int32_t shifts = 0;
+    const int32_t limit = 8 * mCount + 64;
+    for (auto it = begin + (mCount > 0 ? 1 : 0); it < end; ++it) {
+      CircleObjectImpl* value = *it;
+      auto hole = it;
+      while (hole > begin && Less(value, *(hole - 1))) {
+        *hole = *(hole - 1);
+        --hole;
+        if (++shifts > limit) break;
+      }
+      *hole = value;
+      if (shifts > limit) {
+        std::sort(begin, end, &Less);
+        return;
+      }
+    }
+  }
+
+  void Resized(CircleObjectImpl* obj) {
+    if (obj->Size() >= mMaxOjbectSize - 1e-5f) mMaxOjbectSize = std::max(mMaxOjbectSize, obj->Size());
+  }
+
+  template <class Exact>
+  SelectionResult<TData>* Sweep(const Geom2d::Circle& region, bool excludeCorpse, Exact&& exact) {
+    SelectionResult<TData>* result = Shared::ObjectPool<SelectionResult<TData>>::Allocate();
+    mLastExamined = 0;
+    const UnitClassValue mask = UnitClassValue::UnitMask;
+    const float reach = region.r + mMaxOjbectSize;
+    const int32_t start = FindLeftMostObjectId(region.x - reach);
+    if (start < 0) return result;
+    for (int32_t i = start; i < mCount; ++i) {
+      CircleObjectImpl* entry = mObjects[size_t(i)];
+      if (region.x + reach < entry->CurPosition.x) break;
+      ++mLastExamined;
+      TData unit = entry->UserDataRef;
+      if (!mask.Matches(unit->ClassType(), excludeCorpse)) continue;
+      if (!region.Intersect(entry->CurCircle)) continue;
+      if (exact(unit->Shape(), unit->Position())) result->Add(unit);
+    }
+    return result;
+  }
+
+  std::vector<CircleObjectImpl*> mObjects;
+  int32_t mCount = 0;
+  float mMaxOjbectSize = 0.0f;
+  bool mDataRefreshed = false;
+  int32_t mSorts = 0;
+  int32_t mLastExamined = 0;
+};
+
+enum class UnitSide : int32_t { Ally = 1, Enemy = 2, All = 3, Self = 4 };
+
+class IObjectSelectorPredicate {
+ public:
+  virtual ~IObjectSelectorPredicate() = default;
+  virtual bool Check(const Battle::IUnit* unit) const = 0;
+};
+
+namespace ObjectSelectors {
+
+class RoleClassSideObjectSelectorPredicate final : public IObjectSelectorPredicate {
+ public:
+  RoleClassSideObjectSelectorPredicate(const Battle::IWorldView* world, const Battle::IUnit* player,
+                                       UnitClassValue targetType, UnitSide side)
+      : mWorld(world), mPlayer(player), mTargetTypeMask(targetType), mSide(side) {}
+
+  const Battle::IWorldView* World() const { return mWorld; }
+
+  bool Check(const Battle::IUnit* unit) const override {
+    if (unit == nullptr) return false;
+    if (mSide == UnitSide::Self && mPlayer != nullptr && unit->Id() == mPlayer->Id()) return true;
+    if (!mTargetTypeMask.Matches(unit->ClassType(), true)) return false;
+    if (mSide == UnitSide::All) return true;
+    if (mPlayer == nullptr) return false;
+    const bool enemy = BattleTopology::IsEnemy(mPlayer->Role(), unit->Role());
+    return (enemy && mSide == UnitSide::Enemy) || (!enemy && mSide == UnitSide::Ally);
+  }
+
+ private:
+  const Battle::IWorldView* mWorld;
+  const Battle::IUnit* mPlayer;
+  UnitClassValue mTargetTypeMask;
+  UnitSide mSide;
+};
+
+}  // namespace ObjectSelectors
+
+template <class TUnit>
+class IObjectSelector {
+ public:
+  // The units that pass, in list order; enumerating allocates nothing.
+  class TargetsSequence {
+   public:
+    class Iterator {
+     public:
+      Iterator(const TargetsSequence* owner, size_t index) : mOwner(owner), mIndex(index) { Skip(); }
+      TUnit* operator*() const { return mOwner->mUnits[mIndex]; }
+      Iterator& operator++() {
+        ++mIndex;
+        Skip();
+        return *this;
+      }
+      bool operator==(const Iterator& other) const { return mIndex == other.mIndex; }
+
+     private:
+      void Skip() {
+        while (mIndex < mOwner->mUnits.size() && !mOwner->Passes(mOwner->mUnits[mIndex])) ++mIndex;
+      }
+      const TargetsSequence* mOwner;
+      size_t mIndex;
+    };
+
+    TargetsSequence(std::span<TUnit* const> units, PlayerRole player,
+                    ObjectSelectors::RoleClassSideObjectSelectorPredicate predicate)
+        : mUnits(units), mPlayer(player), mPredicate(predicate) {}
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, mUnits.size()); }
+
+   private:
+    bool Passes(const TUnit* unit) const { return unit->CanBeTargetFor(mPlayer) && mPredicate.Check(unit); }
+    std::span<TUnit* const> mUnits;
+    PlayerRole mPlayer;
+    ObjectSelectors::RoleClassSideObjectSelectorPredicate mPredicate;
+  };
+
+  virtual ~IObjectSelector() = default;
+  virtual std::span<TUnit* const> Units() const = 0;
+  virtual SelectionResult<TUnit*>* SelectUnits(const std::function<bool(const TUnit*)>& pred) const = 0;
+  virtual SelectionResult<TUnit*>* SelectUnits(UnitClassValue mask, bool absolute) const = 0;
+  virtual TargetsSequence TargetsTemp(PlayerRole player,
+                                      ObjectSelectors::RoleClassSideObjectSelectorPredicate pred) const = 0;
+};
+
+template <class TUnitImpl>
+class ObjectSelector final : public IObjectSelector<TUnitImpl> {
+ public:
+  using TargetsSequence = typename IObjectSelector<TUnitImpl>::TargetsSequence;
+
+  explicit ObjectSelector(const IEntityEnumerator<TUnitImpl>& units) : mUnits(units) {}
+  std::span<TUnitImpl* const> Units() const override { return mUnits.All(); }
+  SelectionResult<TUnitImpl*>* SelectUnits(const std::function<bool(const TUnitImpl*)>& pred) const override {
+    auto* result = Shared::ObjectPool<SelectionResult<TUnitImpl*>>::Allocate();
+    if (!pred) return result;
+    for (TUnitImpl* unit : mUnits.All()) {
+      if (pred(unit)) result->Add(unit);
+    }
+    return result;
+  }
+  SelectionResult<TUnitImpl*>* SelectUnits(UnitClassValue mask, bool absolute) const override {
+    auto* result = Shared::ObjectPool<SelectionResult<TUnitImpl*>>::Allocate();
+    for (TUnitImpl* unit : mUnits.All()) {
+      if (mask.Matches(unit->ClassType(), absolute)) result->Add(unit);
+    }
+    return result;
+  }
+  TargetsSequence TargetsTemp(PlayerRole player,
+                              ObjectSelectors::RoleClassSideObjectSelectorPredicate pred) const override {
+    return TargetsSequence(mUnits.All(), player, pred);
+  }
+
+ private:
+  const IEntityEnumerator<TUnitImpl>& mUnits;
+};
+
+// The world's geometry service over its units (registered in the sorted
+// set) and dispatches.
+template <class TUnitImpl, class TDispatchImpl>
+class GeometryManager final : public IGeometryManager {
+ public:
+  GeometryManager(const IEntityEnumerator<TUnitImpl>& units, const IEntityEnumerator<TDispatchImpl>& dispatches)
+      : mUnits(units), mDispatches(dispatches) {}
+
+  float MaxUnitSize() const { return mUnitsGeomSelector.MaxUnitSize(); }
+  CircleObjectSortedSet<TUnitImpl*>& GeomSelector() { return mUnitsGeomSelector; }
+
+  float DistanceToUnitBody(Geom2d::Vector position, const Battle::IUnit* unit) const override {
+    DBG::Diagnostics::Assert(unit != nullptr, "Distance to a missing unit");
+    if (unit == nullptr) return std::numeric_limits<float>::max();
+    return std::max(unit->Shape().Distance(unit->Position(), position), 0.0f);
+  }
+  float DistanceToUnitBody(const Battle::IUnit* from, const Battle::IUnit* unit) const override {
+    if (from == nullptr || unit == nullptr) {
+      DBG::Diagnostics::Assert(false, "Distance between units of which one is missing");
+      return 3.4028235e38f;
+    }
+    return DistanceToUnitBody(from->Position(), unit);
+  }
+  // NaN, with an assertion, when either id names no unit and no dispatch.
+  float DistanceToUnitBody(EntityId u1, EntityId sizedUnit) const {
+    const Battle::IEntity* e1 = FindEntity(u1);
+    DBG::Diagnostics::Assert(e1 != nullptr, "No entity {0}", u1);
+    if (e1 == nullptr) return std::numeric_limits<float>::quiet_NaN();
+    const Battle::IEntity* e2 = FindEntity(sizedUnit);
+    DBG::Diagnostics::Assert(e2 != nullptr, "No entity {0}", sizedUnit);
+    if (e2 == nullptr) return std::numeric_limits<float>::quiet_NaN();
+    if (const auto* unit = dynamic_cast<const Battle::IUnit*>(e2)) return DistanceToUnitBody(e1->Position(), unit);
+    return (e1->Position() - e2->Position()).Magnitude();
+  }
+
+  SelectionResult<TUnitImpl*>* SelectUnitsInRegion(const Geom2d::Circle& region, const Geom2d::Circle& target,
+                                                   bool excludeCorpse) {
+    return mUnitsGeomSelector.Select(region, target, excludeCorpse);
+  }
+  SelectionResult<TUnitImpl*>* SelectUnitsInRegion(const Geom2d::Circle& region, const Geom2d::Quad& target,
+                                                   bool excludeCorpse) {
+    return mUnitsGeomSelector.Select(region, target, excludeCorpse);
+  }
+  SelectionResult<TUnitImpl*>* SelectUnitsInRegion(const Geom2d::Circle& region, const Geom2d::CircleSector& target,
+                                                   bool excludeCorpse) {
+    return mUnitsGeomSelector.Select(region, target, excludeCorpse);
+  }
+  SelectionResult<TUnitImpl*>* SelectUnitsInRegion(const Geom2d::Circle& region, const Geom2d::Circle& inner,
+                                                   const Geom2d::Circle& outer, bool excludeCorpse) {
+    return mUnitsGeomSelector.Select(region, inner, outer, excludeCorpse);
+  }
+  SelectionResult<TUnitImpl*>* SelectUnitsInRegion(const Geom2d::Circle& region, const Geom2d::Quad& inner,
+                                                   const Geom2d::Quad& outer, bool excludeCorpse) {
+    return mUnitsGeomSelector.Select(region, inner, outer, excludeCorpse);
+  }
+  SelectionResult<TUnitImpl*>* SelectUnitsInRegion(const Geom2d::Circle& region, const Geom2d::Circle& inner,
+                                                   const Geom2d::CircleSector& outer, bool excludeCorpse) {
+    return mUnitsGeomSelector.Select(region, inner, outer, excludeCorpse);
+  }
+
+ private:
+  const Battle::IEntity* FindEntity(EntityId id) const {
+    if (const TUnitImpl* unit = mUnits.Find(id)) return unit;
+    if (const TDispatchImpl* dispatch = mDispatches.Find(id)) return dispatch;
+    return nullptr;
+  }
+
+  const IEntityEnumerator<TUnitImpl>& mUnits;
+  const IEntityEnumerator<TDispatchImpl>& mDispatches;
+  CircleObjectSortedSet<TUnitImpl*> mUnitsGeomSelector;
+};
+
+class IPathFinder {
+ public:
+  virtual ~IPathFinder() = default;
+  virtual bool HasCollision(Geom2d::Vector position) const = 0;
+  virtual bool CollisionEnabled() const = 0;
+  virtual void SetCollisionEnabled(bool enabled) = 0;
+};
+
+class PathFinder final : public IPathFinder {
+ public:
+  explicit PathFinder(ArenaColliders& colliders) : mColliders(colliders) {}
+  bool HasCollision(Geom2d::Vector) const override { return false; }
+  bool CollisionEnabled() const override { return mColliders.CollisionEnabled(); }
+  void SetCollisionEnabled(bool enabled) override { mColliders.SetCollisionEnabled(enabled); }
+
+ private:
+  ArenaColliders& mColliders;
+};
+
+}  // namespace Shared::Battle::Common

@@ -1,0 +1,554 @@
+// The replay log: client and PvE records with their framing, the head and
+// its client extension, the gzip writers into real files (a readable prefix
+// after every write; nothing on disk before a memory writer closes; the
+// concurrent buffer flushing and closing what it wraps), and a battle of a
+// few hundred ticks recorded through a replay transport and read back.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/replay/ReplayLog.h"
+#include "battle/common/tests/TickSupport.h"
+#include "serializer/tools/ZlibInflate.h"
+#include "testing/LogCapture.h"
+#include "testing/WtfCounter.h"
+
+namespace TickTest {
+namespace {
+
+using Action = TickInfoUntrusted::Action;
+
+// A temporary folder of the test, removed with it.
+struct TempFolder {
+  TempFolder() {
+    std::random_device rd;
+    Path = std::filesystem::temp_directory_path() / ("replay-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(Path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+  }
+  std::string Dir() const { return Path.string(); }
+  std::filesystem::path Path;
+};
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Keeps every block in memory, uncompressed.
+class MemoryWriter final : public ILogWriter {
+ public:
+  explicit MemoryWriter(bool fullState, std::string commit = "abc") : mCommit(std::move(commit)), mFullState(fullState) {}
+  const std::string& CommitSHA() const override { return mCommit; }
+  bool FullState() const override { return mFullState; }
+  using ILogWriter::Write;
+  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
+    Blocks.emplace_back(data + offset, data + offset + count);
+    Content.insert(Content.end(), data + offset, data + offset + count);
+  }
+  void Close() override { ++Closes; }
+  std::vector<std::vector<uint8_t>> Blocks;
+  std::vector<uint8_t> Content;
+  int32_t Closes = 0;
+
+ private:
+  std::string mCommit;
+  bool mFullState;
+};
+
+struct Replay : ::testing::Test {
+  Replay() : Topology(true, true, {{ClientId(11)}, {ClientId(22)}}) { EnsureBattleModels(); }
+  void Head(ILogWriter& writer, BattleMode mode) {
+    PlayerDataSet players;
+    ReplayWriterHelper::WriteHead(writer, 1700000000, 42, -1, "mission-7", mode, BattleScriptType::BattleScene_PVE_2,
+                                  MatchMakerBasketType::RankedMatch, Topology, players);
+  }
+  BattleTopology Topology;
+};
+
+TEST_F(Replay, AClientRecordCarriesItsPayloadAndStateOnlyForTicks) {
+  MemoryWriter writer(true);
+  DeltaTimeData tick(DeltaTime(50));
+  TickInfoUntrusted::WriteTo(Action::LogicTick, true, &tick, writer,
+                             [](Serializer::IBinarySerializer& w) {
+                               int32_t state = 77;
+                               w.Add(state);
+                             });
+  StringData cheat("god");
+  TickInfoUntrusted::WriteTo(Action::SendCheat, true, &cheat, writer, [](Serializer::IBinarySerializer&) {});
+  TickInfoUntrusted::WriteTo(Action::InputMove, false, nullptr, writer, {});
+  ASSERT_EQ(writer.Blocks.size(), 3u) << "one Write per record";
+  EntityTest::Reader reader(writer.Content);
+  std::vector<TickInfoUntrusted> records;
+  while (!reader->IsEndOfBuffer()) {
+    uint8_t kind = 0;
+    reader->Add(kind);
+    EXPECT_EQ(kind, ReplayRecordKind::ClientRecord);
+    records.emplace_back(*reader);
+  }
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].Act, Action::LogicTick);
+  EXPECT_TRUE(records[0].IsStart);
+  EXPECT_EQ(records[0].ReadData<DeltaTimeData>().Value, DeltaTime(50));
+  ASSERT_TRUE(records[0].CheckData.has_value());
+  EXPECT_EQ(EntityTest::Hex(*records[0].CheckData), "4D000000");
+  EXPECT_EQ(records[1].ReadData<StringData>().Value, "god");
+  EXPECT_FALSE(records[1].CheckData.has_value()) << "a cheat never carries the state";
+  EXPECT_TRUE(records[2].Data.empty()) << "no payload";
+  EXPECT_FALSE(records[2].IsStart);
+}
+
+TEST_F(Replay, WithoutFullStateNoRecordCarriesTheState) {
+  MemoryWriter writer(false);
+  DeltaTimeData tick(DeltaTime(50));
+  TickInfoUntrusted::WriteTo(Action::VisualTick, true, &tick, writer, [](Serializer::IBinarySerializer&) {});
+  EntityTest::Reader reader(writer.Content);
+  uint8_t kind = 0;
+  reader->Add(kind);
+  TickInfoUntrusted record(*reader);
+  EXPECT_FALSE(record.CheckData.has_value());
+}
+
+TEST_F(Replay, CallbacksAreTheActionsAboveTwentyTwo) {
+  TickInfoUntrusted record;
+  record.Act = Action::InputControlledByAI;
+  EXPECT_FALSE(record.IsCallback());
+  record.Act = Action::ListenerUpdateInputHandler;
+  EXPECT_TRUE(record.IsCallback());
+  record.Act = Action::DateTimeUtcNow;
+  EXPECT_TRUE(record.IsCallback());
+}
+
+TEST_F(Replay, VerifyDataReportsEveryDifferingByte) {
+  MemoryWriter writer(false);
+  StringData cheat("gold");
+  TickInfoUntrusted::WriteTo(Action::SendCheat, true, &cheat, writer, {});
+  EntityTest::Reader reader(writer.Content);
+  uint8_t kind = 0;
+  reader->Add(kind);
+  TickInfoUntrusted record(*reader);
+  {
+    Testing::LogCapture log;
+    StringData same("gold");
+    record.VerifyData(same);
+    EXPECT_TRUE(log.Lines().empty());
+  }
+  Testing::LogCapture log;
+  StringData other("gild");
+  record.VerifyData(other);
+  bool reported = false;
+  for (const std::string& line : log.Formatted()) reported |= line.find("Verify Error") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(Replay, AFailingRecordIsReportedAndSkipped) {
+  struct Failing final : ILogWriter {
+    std::string commit;
+    const std::string& CommitSHA() const override { return commit; }
+    bool FullState() const override { return false; }
+    void Write(const uint8_t*, int32_t, int32_t) override { throw std::runtime_error("disk full"); }
+    void Close() override {}
+  } failing;
+  ::WtfCounter wtf;
+  StringData cheat("x");
+  EXPECT_NO_THROW(TickInfoUntrusted::WriteTo(Action::SendCheat, true, &cheat, failing, {}));
+  EXPECT_EQ(wtf.Count(), 1u);
+}
+
+TEST_F(Replay, HeadRecordsAndExtensionReadBack) {
+  struct Case {
+    BattleMode mode;
+    bool serverReplay;
+    bool extension;
+  };
+  for (const Case c : {Case{BattleMode::SyncPVP, false, true}, Case{BattleMode::SyncPVP, true, false},
+                       Case{BattleMode::AsyncPVE, false, false}}) {
+    MemoryWriter writer(false);
+    Head(writer, c.mode);
+    if (c.extension) ReplayWriterHelper::WriteExtraUntrustedHed(writer, DeltaTime(300), 0.75f);
+    std::vector<ConnectInfo> connects{{PlayerRole(1, 0), false}};
+    std::vector<ClientInfo> clients;
+    writer.Write(TickInfo::Write(false, nullptr, nullptr, 123, TimeSpan(Time(0), DeltaTime(50)), connects, clients));
+    PVETickInfo pve;
+    pve.stopTheWorld = true;
+    pve.closeDialogs = {"d1"};
+    pve.WriteTo(writer);
+    EXPECT_TRUE(pve.closeDialogs.empty()) << "the lists are emptied";
+    // Kind 0 is a PvE record too.
+    std::vector<uint8_t> zeroKind = writer.Blocks.back();
+    zeroKind[0] = 0;
+    writer.Write(zeroKind);
+    ReplayLog log(writer.Content, c.serverReplay);
+    EXPECT_EQ(log.commitSha, "abc");
+    EXPECT_EQ(log.createdTime, 1700000000);
+    EXPECT_EQ(log.rndSeed, 42);
+    EXPECT_EQ(log.battleId, -1);
+    EXPECT_EQ(log.missionId, "mission-7");
+    EXPECT_EQ(log.battleMode, c.mode);
+    EXPECT_EQ(log.scriptType, BattleScriptType::BattleScene_PVE_2);
+    EXPECT_EQ(log.basketType, MatchMakerBasketType::RankedMatch);
+    ASSERT_NE(log.battleTopology, nullptr);
+    EXPECT_EQ(log.battleTopology->PlayerTeamCount(), 2);
+    EXPECT_EQ(log.hasClientExtension, c.extension);
+    if (c.extension) {
+      EXPECT_EQ(log.predictionLimit, DeltaTime(300));
+      EXPECT_EQ(log.predictionErrorLimit, 0.75f);
+    }
+    ASSERT_EQ(log.ticks.size(), 1u);
+    EXPECT_EQ(log.ticks[0].nextRnd, 123);
+    EXPECT_EQ(log.ticks[0].time, Time(0));
+    EXPECT_EQ(log.ticks[0].connects, connects);
+    ASSERT_EQ(log.pveTicks.size(), 2u);
+    EXPECT_TRUE(log.pveTicks[1].stopTheWorld);
+    EXPECT_EQ(log.pveTicks[1].closeDialogs, std::vector<std::string>{"d1"});
+  }
+}
+
+TEST_F(Replay, AHeadAloneReadsIntoEmptyQueues) {
+  MemoryWriter writer(true);
+  Head(writer, BattleMode::AsyncPVE);
+  ReplayLog log(writer.Content, false);
+  EXPECT_TRUE(log.fullState);
+  EXPECT_TRUE(log.ticks.empty());
+  EXPECT_TRUE(log.pveTicks.empty());
+  EXPECT_TRUE(log.ticksUntrusted.empty());
+}
+
+TEST_F(Replay, FullStateTicksCarryTheTwoStates) {
+  MemoryWriter writer(true);
+  Head(writer, BattleMode::AsyncPVE);
+  std::vector<ConnectInfo> connects;
+  std::vector<ClientInfo> clients;
+  const std::vector<uint8_t> state{1, 2, 3}, fixer{9};
+  writer.Write(TickInfo::Write(true, &state, &fixer, 5, TimeSpan(Time(50), DeltaTime(50)), connects, clients));
+  ReplayLog log(writer.Content, false);
+  ASSERT_EQ(log.ticks.size(), 1u);
+  EXPECT_EQ(log.ticks[0].stateData, state);
+  EXPECT_EQ(log.ticks[0].fixerData, fixer);
+  EXPECT_EQ(log.ticks[0].time, Time(50));
+}
+
+// Every cut of a replay's content is refused with an error, never read half.
+TEST_F(Replay, ATruncatedContentIsRefusedWhole) {
+  MemoryWriter writer(false);
+  Head(writer, BattleMode::AsyncPVE);
+  std::vector<ConnectInfo> connects{{PlayerRole(1, 0), false}, {PlayerRole(2, 0), true}};
+  std::vector<ClientInfo> clients;
+  writer.Write(TickInfo::Write(false, nullptr, nullptr, 1, TimeSpan(Time(0), DeltaTime(50)), connects, clients));
+  const size_t whole = writer.Content.size();
+  const size_t headSize = writer.Blocks[0].size();
+  for (size_t cut = 1; cut < whole; ++cut) {
+    if (cut == headSize) continue;  // a head alone is a whole replay
+    std::vector<uint8_t> part(writer.Content.begin(), writer.Content.begin() + long(cut));
+    EXPECT_THROW(ReplayLog(part, false), Shared::InvalidDataException) << cut;
+  }
+  // A count larger than what is left.
+  std::vector<uint8_t> damaged = writer.Content;
+  damaged[headSize + 1 + 4 + 8] = 0xFF;
+  EXPECT_THROW(ReplayLog(damaged, false), Shared::InvalidDataException);
+}
+
+TEST_F(Replay, FileWriterLeavesAReadablePrefixAfterEveryWrite) {
+  TempFolder folder;
+  FileStreamLogWriter writer(folder.Dir(), "2026.12.29 03-00-00.replay.zip", "sha", false);
+  Head(writer, BattleMode::AsyncPVE);
+  for (int32_t i = 0; i < 5; ++i) {
+    std::vector<ConnectInfo> connects;
+    std::vector<ClientInfo> clients;
+    writer.Write(TickInfo::Write(false, nullptr, nullptr, i, TimeSpan(Time(50 * i), DeltaTime(50)), connects, clients));
+    auto log = LoadReplayLogHelper::LoadReplayLog(writer.Path(), false);
+    ASSERT_EQ(log->ticks.size(), size_t(i + 1)) << "the file holds every record written so far";
+    EXPECT_EQ(log->ticks.back().nextRnd, i);
+  }
+  writer.Close();
+  writer.Close();
+  const auto bytes = ReadFile(writer.Path());
+  EXPECT_NO_THROW(Serializer::Tools::GzipInflate(bytes.data(), bytes.size(), size_t(1) << 20)) << "a complete gzip stream";
+  EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(writer.Path(), false)->ticks.size(), 5u);
+}
+
+TEST_F(Replay, MemoryWriterTouchesTheDiskOnlyOnClose) {
+  TempFolder folder;
+  MemoryStreamLogWriter writer(folder.Dir(), "m.replay.zip", "sha", false);
+  Head(writer, BattleMode::AsyncPVE);
+  EXPECT_FALSE(std::filesystem::exists(writer.ReplayPath()));
+  writer.Close();
+  ASSERT_TRUE(std::filesystem::exists(writer.ReplayPath()));
+  EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(writer.ReplayPath(), false)->missionId, "mission-7");
+}
+
+TEST_F(Replay, DamagedGzipIsAnErrorAndAMissingFileAnotherOne) {
+  TempFolder folder;
+  {
+    FileStreamLogWriter writer(folder.Dir(), "a.replay.zip", "sha", false);
+    Head(writer, BattleMode::AsyncPVE);
+  }
+  auto bytes = ReadFile(folder.Path / "a.replay.zip");
+  bytes[bytes.size() / 2] ^= 0x55;
+  EXPECT_THROW(LoadReplayLogHelper::LoadReplayLog(bytes, false), Shared::InvalidDataException);
+  EXPECT_THROW(LoadReplayLogHelper::LoadReplayLog((folder.Path / "none.zip").string(), false), Shared::IOException);
+}
+
+TEST_F(Replay, ConcurrentBufferWritesOnFlushInOrderAndClosesOnce) {
+  auto inner = std::make_unique<MemoryWriter>(true);
+  MemoryWriter* seen = inner.get();
+  LogWriterConcurrentBuffer buffer(std::move(inner));
+  EXPECT_TRUE(buffer.FullState());
+  EXPECT_EQ(buffer.CommitSHA(), "abc");
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  buffer.Write(bytes, 1, 2);
+  buffer.Write(bytes, 0, 1);
+  EXPECT_TRUE(seen->Blocks.empty()) << "nothing before Flush";
+  buffer.Flush();
+  EXPECT_EQ(seen->Blocks, (std::vector<std::vector<uint8_t>>{{2, 3}, {1}}));
+  buffer.Write(bytes, 3, 1);
+  buffer.Close();
+  buffer.Close();
+  EXPECT_EQ(seen->Blocks.size(), 3u) << "Close flushes what is left";
+  EXPECT_EQ(seen->Closes, 1) << "and closes the wrapped writer once";
+}
+
+TEST_F(Replay, ConcurrentBufferKeepsEveryThreadsOrder) {
+  auto inner = std::make_unique<MemoryWriter>(false);
+  MemoryWriter* seen = inner.get();
+  LogWriterConcurrentBuffer buffer(std::move(inner));
+  constexpr int32_t kThreads = 3, kBlocks = 200;
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&buffer, t] {
+      for (int32_t i = 0; i < kBlocks; ++i) {
+        const uint8_t block[2] = {uint8_t(t), uint8_t(i)};
+        buffer.Write(block, 0, 2);
+      }
+    });
+  }
+  for (int32_t round = 0; round < 1000 && seen->Blocks.size() < size_t(kThreads * kBlocks); ++round) buffer.Flush();
+  for (std::thread& t : threads) t.join();
+  buffer.Close();
+  ASSERT_EQ(seen->Blocks.size(), size_t(kThreads * kBlocks));
+  int32_t next[kThreads] = {};
+  for (const auto& block : seen->Blocks) {
+    EXPECT_EQ(block[1], next[block[0]]);
+    ++next[block[0]];
+  }
+}
+
+// A replay recorded through the concurrent buffer into a real file survives
+// Close: what the fault of a buffer that neither flushed nor closed lost.
+TEST_F(Replay, AReplayThroughTheBufferIsCompleteOnDisk) {
+  TempFolder folder;
+  auto file = std::make_unique<FileStreamLogWriter>(folder.Dir(), "b.replay.zip", "sha", false);
+  const std::string path = file->Path();
+  LogWriterConcurrentBuffer buffer(std::move(file));
+  Head(buffer, BattleMode::AsyncPVE);
+  buffer.Close();
+  EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(path, false)->rndSeed, 42);
+}
+
+// --- A recorded battle ----------------------------------------------------------
+
+// The replay recording layer of the trusted side: connects as they happen,
+// and one trusted tick record each time the commands are collected.
+class ReplayWriterTransport final : public TrustedSideTransportWrapped {
+ public:
+  ReplayWriterTransport(ITrustedSideTransport& transport, ILogWriter& writer, IRandomShared& random)
+      : TrustedSideTransportWrapped(transport), mWriter(writer), mRandom(random) {}
+  void FireConnect(PlayerRole role) override {
+    mConnects.emplace_back(role, false);
+    TrustedSideTransportWrapped::FireConnect(role);
+  }
+  void FireDisconnect(PlayerRole role) override {
+    mConnects.emplace_back(role, true);
+    TrustedSideTransportWrapped::FireDisconnect(role);
+  }
+  List<ClientInfo>* ExtractClientsCommands(TimeSpan tickSpan) override {
+    List<ClientInfo>* clients = TrustedSideTransportWrapped::ExtractClientsCommands(tickSpan);
+    mWriter.Write(TickInfo::Write(mWriter.FullState(), nullptr, nullptr, mRandom.Next(1000000), tickSpan, mConnects,
+                                  *clients));
+    mConnects.clear();
+    return clients;
+  }
+  void Close() override {
+    TrustedSideTransportWrapped::Close();
+    mWriter.Close();
+  }
+
+ private:
+  ILogWriter& mWriter;
+  IRandomShared& mRandom;
+  std::vector<ConnectInfo> mConnects;
+};
+
+TEST_F(Replay, ABattleOfThreeHundredTicksReadsBackTickForTick) {
+  TempFolder folder;
+  FileStreamLogWriter file(folder.Dir(), "battle.replay.zip", "sha", false);
+  Head(file, BattleMode::AsyncPVE);
+  SubtractiveRandom random(42);
+  SubtractiveRandom expectedRandom(42);
+  PipeTransport pipe;
+  ReplayWriterTransport transport(pipe, file, random);
+
+  struct Expected {
+    Time start;
+    int32_t nextRnd;
+    std::vector<ConnectInfo> connects;
+    std::vector<std::string> blocks;
+  };
+  std::vector<Expected> expected;
+  constexpr int32_t kTicks = 300;
+  for (int32_t tick = 0; tick < kTicks; ++tick) {
+    Expected e{Time(50 * tick), expectedRandom.Next(1000000), {}, {}};
+    if (tick == 0 || tick == 150) {
+      pipe.Connect(PlayerRole(1, tick / 150));
+      e.connects.emplace_back(PlayerRole(1, tick / 150), false);
+    }
+    if (tick == 280) {
+      pipe.Disconnect(PlayerRole(1, 0));
+      e.connects.emplace_back(PlayerRole(1, 0), true);
+    }
+    if (tick % 3 != 2) {
+      std::vector<UntrustedLogicTickData::CommandRef> commands;
+      commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(MoveToCommandData::Construct(
+          EntityId(tick), DeltaTime(50), Geom2d::Vector(float(tick), 1.0f), Geom2d::Rotation(0.5f), tick % 2 == 0,
+          false, false)));
+      if (tick % 5 == 0) commands.emplace_back(nullptr);
+      UntrustedLogicTickData block;
+      block.Init(ID<LogicTick>(tick), DeltaTime(50), std::move(commands));
+      pipe.ClientSend(PlayerRole(1, 0), block, Time(50 * (tick + 1)));
+      e.blocks.push_back(EntityTest::Hex(WriteModel(&block)));
+    }
+    expected.push_back(std::move(e));
+    List<ClientInfo>* clients = transport.ExtractClientsCommands(TimeSpan(Time(50 * tick), DeltaTime(50)));
+    Lists<ClientInfo>::Free(clients);
+  }
+  transport.Close();
+
+  auto log = LoadReplayLogHelper::LoadReplayLog(file.Path(), false);
+  ASSERT_EQ(log->ticks.size(), size_t(kTicks));
+  for (int32_t tick = 0; tick < kTicks; ++tick) {
+    const TickInfo& read = log->ticks[size_t(tick)];
+    const Expected& e = expected[size_t(tick)];
+    EXPECT_EQ(read.time, e.start) << tick;
+    EXPECT_EQ(read.span.Length(), DeltaTime(50)) << tick;
+    EXPECT_EQ(read.nextRnd, e.nextRnd) << tick;
+    EXPECT_EQ(read.connects, e.connects) << tick;
+    std::vector<std::string> blocks;
+    for (const ClientInfo& client : read.clientInfos) {
+      EXPECT_EQ(client.Role, PlayerRole(1, 0));
+      for (const auto& block : client.ticksData) blocks.push_back(EntityTest::Hex(WriteModel(block.get())));
+    }
+    EXPECT_EQ(blocks, e.blocks) << tick;
+  }
+}
+
+}  // namespace
+}  // namespace TickTest
+
+// --- The fuzz target's corpus ---------------------------------------------------
+
+#include "fuzz/bodies/ReplayFuzz.h"
+
+namespace TickTest {
+namespace {
+
+std::filesystem::path FuzzDir() { return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz"; }
+
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void WriteSeed(const std::filesystem::path& path, uint8_t mode, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.put(char(mode));
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Writes the seed corpus of the fuzz target.
+TEST_F(Replay, DISABLED_WriteSeedCorpus) {
+  const auto dir = FuzzDir() / "corpus" / "replay";
+  std::filesystem::create_directories(dir);
+  MemoryWriter writer(false);
+  Head(writer, BattleMode::SyncPVP);
+  ReplayWriterHelper::WriteExtraUntrustedHed(writer, DeltaTime(200), 0.5f);
+  std::vector<UntrustedLogicTickData::CommandRef> commands;
+  commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(
+      MoveToCommandData::Construct(EntityId(1), DeltaTime(50), {1, 0}, Geom2d::Rotation(0.0f), true, false, false)));
+  commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(
+      PlayerMessageCommandData::Construct(EntityId(1), {}, ChatMessageGroup::Emoji, int16_t(3))));
+  commands.emplace_back(nullptr);
+  auto block = std::make_unique<UntrustedLogicTickData>();
+  block->Init(ID<LogicTick>(0), DeltaTime(50), std::move(commands));
+  const auto blockBytes = WriteModel(block.get());
+  std::vector<ClientInfo> clients;
+  std::vector<std::unique_ptr<UntrustedLogicTickData>> blocks;
+  blocks.push_back(std::move(block));
+  clients.emplace_back(PlayerRole(1, 0), std::move(blocks));
+  std::vector<ConnectInfo> connects{{PlayerRole(1, 0), false}};
+  writer.Write(TickInfo::Write(false, nullptr, nullptr, 7, TimeSpan(Time(0), DeltaTime(50)), connects, clients));
+  StringData cheat("god");
+  TickInfoUntrusted::WriteTo(Action::SendCheat, true, &cheat, writer, {});
+  PVETickInfo pve;
+  pve.closeInfos = {"info"};
+  pve.WriteTo(writer);
+  WriteSeed(dir / "content.bin", 0, writer.Content);
+  WriteSeed(dir / "block.bin", 1, blockBytes);
+  WriteSeed(dir / "gzip.bin", 2, Serializer::Tools::GzipDeflate(writer.Content, 6));
+  MemoryWriter server(true);
+  Head(server, BattleMode::AsyncPVE);
+  const std::vector<uint8_t> state{1, 2}, fixer{3};
+  std::vector<ClientInfo> none;
+  server.Write(TickInfo::Write(true, &state, &fixer, 1, TimeSpan(Time(50), DeltaTime(50)), connects, none));
+  WriteSeed(dir / "server.bin", 4, server.Content);
+}
+
+TEST(ReplayFuzz, CorpusReplays) {
+  const auto files = FilesOf(FuzzDir() / "corpus" / "replay");
+  ASSERT_FALSE(files.empty());
+  Testing::LogCapture quiet;
+  for (const auto& file : files) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(bytes.data(), bytes.size())) << file;
+  }
+}
+
+TEST(ReplayFuzz, CutAndFlippedSeedsStayClean) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "replay")) {
+    const auto seed = ReadFile(file);
+    for (size_t cut = 0; cut <= seed.size(); ++cut) {
+      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(seed.data(), cut)) << file << " " << cut;
+    }
+    for (size_t at = 1; at < seed.size(); ++at) {
+      std::vector<uint8_t> flipped = seed;
+      flipped[at] ^= 0xA5;
+      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(flipped.data(), flipped.size())) << file << " " << at;
+    }
+    quiet.Clear();
+  }
+}
+
+TEST(ReplayFuzz, RegressionsReplay) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "replay")) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(bytes.data(), bytes.size())) << file;
+  }
+}
+
+}  // namespace
+}  // namespace TickTest

@@ -1,0 +1,19 @@
+// Replay content (head and records), client command blocks and gzip
+// replay files from bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/bodies/ReplayFuzz.h"
+#include "log/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Bad input is logged at error level; keep it off the console.
+  Shared::Log::PushContext(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!Shared::Battle::Common::Fuzz::RunReplay(data, size)) std::abort();
+  return 0;
+}
