@@ -121,7 +121,7 @@ TEST(LogStashTcpConsumerTests, ReconnectsAfterTheDelayAndSendsWhatWaited) {
   Testing::LogCapture capture;
   StashFixture f;
   f.Make(5);  // the port is bound but not listening: connects are refused
-  EXPECT_EQ(f.runner.Runs(), 1);
+  EXPECT_GE(f.runner.Runs(), 1);  // at once; a slow machine may already have retried
   EXPECT_EQ(f.runner.Started(), 0);
   ASSERT_TRUE(f.runner.WaitForRuns(3)) << "no retries";
   for (int i = 0; i < 5; ++i) f.Write("queued " + std::to_string(i));
