@@ -309,6 +309,39 @@ TEST(ReconnectableTests, IdleSessionsExchangeAServiceMessageASecond) {
   EXPECT_LE(client.transport->Logic()->Delivery().PendingCount(), 1);
 }
 
+// The server's limit on what a client leaves unconfirmed ends that session.
+TEST(ReconnectableTests, AClientThatConfirmsNothingIsCutOff) {
+  ReconnectableWorld world(30, 30);
+  ASSERT_TRUE(world.PrepareServer());
+  Transport::Reconnectable::DeliverySystemLimits limits;
+  limits.MaxPendingBuffers = 6;
+  world.server->SetDeliveryLimits(limits);
+  ASSERT_TRUE(world.StartPrepared());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 10));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  // Traffic within the limit, confirmed by the client's heartbeat: the
+  // limit counts what is unconfirmed, not what was ever sent.
+  for (int32_t round = 0; round < 3; ++round) {
+    for (int32_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(server->mEndPoint->Send(BufferOf({round * 3 + i})), SendResult::Ok) << round;
+    }
+    for (int i = 0; i < 60; ++i) world.Step();
+  }
+  ASSERT_EQ(client.handler.Received().size(), 9u);
+  // While the client is away nothing is confirmed.
+  world.Cut(client);
+  world.Step();
+  for (int32_t i = 0; i < 7; ++i) ASSERT_EQ(server->mEndPoint->Send(BufferOf({100 + i})), SendResult::Ok);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mDisconnectReason != nullptr; }, 10));
+  const auto* text = dynamic_cast<const StopReasons::TextFail*>(server->mDisconnectReason.get());
+  ASSERT_NE(text, nullptr) << server->mDisconnectReason->Type();
+  EXPECT_EQ(text->Source(), "reconnectable");
+  EXPECT_THAT(text->Text(), ::testing::StartsWith("The peer leaves too many buffers unconfirmed (6 buffers, "));
+  EXPECT_EQ(server->Events(), (std::vector<std::string>{"connected", "disconnected"}));
+}
+
 TEST(ReconnectableTests, ServerHandshakeTable) {
   Testing::LogCapture log;
   ReconnectableWorld world;

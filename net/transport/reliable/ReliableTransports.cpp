@@ -63,8 +63,16 @@ bool AckRawReliableClientNew::TryStart() {
   if (!mBaseTransport) return false;
   // Calls up from the inner transport wait until the thread holds no
   // transport lock: locks are only ever taken downwards.
+  {
+    std::lock_guard<std::mutex> lock(mInnerStopLock);
+    mInnerStopReason = nullptr;
+  }
   return mBaseTransport->Start(
       [this](const StopReasonPtr& reason) {
+        {
+          std::lock_guard<std::mutex> lock(mInnerStopLock);
+          mInnerStopReason = reason;
+        }
         Core::RunWhenUnlocked([this, reason] {
           if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
         });
@@ -91,7 +99,8 @@ void AckRawReliableClientNew::StartProtocol(INoAckUnreliableRawServerEndpoint* e
   Shared::ILogger* logger = OrStatic(mBaseTransport->Log());
   mOwnedProtocol = std::make_unique<ReliableClientProtocol>(
       endpoint, mDisconnectTimeout, handler,
-      [this](const StopReasonPtr& reason) { Core::RunWhenUnlocked([this, reason] { Stop(reason); }); }, logger, *mClock);
+      [this](const StopReasonPtr& reason) { Core::RunWhenUnlocked([this, reason] { Stop(reason); }); }, logger, *mClock,
+      mLimits);
   ReliableClientProtocol* protocol = mOwnedProtocol.get();
   bool started = false;
   if (mLogicRunner != nullptr) {
@@ -122,7 +131,22 @@ void AckRawReliableClientNew::OnReceived(const Message& message) {
 }
 
 void AckRawReliableClientNew::OnStopped() {
-  Core::RunWhenUnlocked([this] { Stop(nullptr); });
+  // The inner transport tells its handler before its stop callback; by the
+  // time this runs (once the thread holds no transport lock) the callback
+  // has left the inner reason, which is kept rather than lost in a stop
+  // without reason.
+  Core::RunWhenUnlocked([this] {
+    StopReasonPtr inner;
+    {
+      std::lock_guard<std::mutex> lock(mInnerStopLock);
+      inner = mInnerStopReason;
+    }
+    if (inner && IsStarted()) {
+      Fail(inner, "Unexpected underlying transport stop");
+    } else {
+      Stop(nullptr);
+    }
+  });
 }
 
 void AckRawReliableClientNew::OnStopped(const StopReasonPtr& reason) {
@@ -265,7 +289,7 @@ void AckRawReliableServerNew::Admit(MessageInfo& info) {
   session.mProtocol = std::make_unique<ReliableServerProtocol>(
       clientId, mEndpoint.load(std::memory_order_acquire), info.Ep, mDisconnectTimeout, info.Msg,
       [this](const ByteArraySegment& ackData) { return TryConnectNewClient(ackData); }, mTimeProvider,
-      session.mLogger.get(), &mDeliveryController);
+      session.mLogger.get(), &mDeliveryController, mLimits);
   info.Msg = Message{};
   if (!session.mProtocol->IsAcknowledged()) return;
   session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(Shared::DeltaTime::Zero());

@@ -53,6 +53,8 @@ class AckRawReliableClientNew final : public Core::AbstractTransport,
 
   // The clock of the protocol (the UTC clock unless set before the start).
   void SetTimeProvider(const Shared::IDateTimeProvider* clock) { mClock = clock; }
+  // What the server may make this client hold (before the start).
+  void SetDeliveryLimits(const Protocols::Reliable::DeliveryLimits& limits) { mLimits = limits; }
   ReliableClientProtocol* Protocol() const { return mProtocol.load(std::memory_order_acquire); }
 
   // Inner transport's handler.
@@ -82,6 +84,10 @@ class AckRawReliableClientNew final : public Core::AbstractTransport,
   std::shared_ptr<Shared::ILogicDriverCtl> mRunnerCtl;
   std::unique_ptr<PingCollector> mPing;
   std::atomic<IAckRawClientHandler*> mUserHandler{nullptr};
+  Protocols::Reliable::DeliveryLimits mLimits;
+  // What the inner transport's stop callback reported.
+  std::mutex mInnerStopLock;
+  StopReasonPtr mInnerStopReason;
 };
 
 class AckRawReliableServerNew final : public Core::AckRawServer,
@@ -118,6 +124,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   void SetClock(const Shared::IDateTimeProvider* clock) { mClock = clock; }
   void SetNextClientId(int32_t id) { mNextClientId = id; }
   void SetClientsLimit(int32_t limit) { mClientsLimit = limit; }
+  // What each client may make the server hold.
+  void SetDeliveryLimits(const Protocols::Reliable::DeliveryLimits& limits) { mLimits = limits; }
   const Utils::DeliveryController& Deliveries() const { return mDeliveryController; }
 
   bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
@@ -167,6 +175,7 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   std::mutex mStopLock;
   StopReasonPtr mStopReason;
   int64_t mRefusedClients = 0;
+  Protocols::Reliable::DeliveryLimits mLimits;
 };
 
 class BaseAckRawReliableProducer : public Abstractions::ITransportProducer {
