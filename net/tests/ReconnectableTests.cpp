@@ -342,6 +342,32 @@ TEST(ReconnectableTests, AClientThatConfirmsNothingIsCutOff) {
   EXPECT_EQ(server->Events(), (std::vector<std::string>{"connected", "disconnected"}));
 }
 
+// A server that forgot the session refuses every reattachment; the client
+// keeps trying until its own time-out ends it.
+TEST(ReconnectableTests, AForgottenSessionIsRefusedUntilTheClientTimesOut) {
+  Testing::LogCapture log;
+  ReconnectableWorld world(1, 5);
+  ASSERT_TRUE(world.StartServer());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 10));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  const int32_t produced = world.producer->mProduced;
+  world.Cut(client);
+  ASSERT_TRUE(world.StepUntil([&] { return client.stops.Count() == 1; }, 400));
+  // Closed on the server after 1 s, refused at each attempt after that.
+  EXPECT_EQ(server->Events(), (std::vector<std::string>{"connected", "disconnected"}));
+  EXPECT_EQ(server->mDisconnectReason->Type(), "TimeOut");
+  EXPECT_TRUE(Logged(log, "Session[[0.1]] is closed"));
+  EXPECT_TRUE(Logged(log, "Session[[0.1]] not found"));
+  EXPECT_GE(world.producer->mProduced - produced, 2);
+  EXPECT_EQ(client.handler.Events(), (std::vector<std::string>{"connected", "disconnected", "stopped"}));
+  const auto* induced = dynamic_cast<const StopReasons::Induced*>(client.handler.mStopReason.get());
+  ASSERT_NE(induced, nullptr);
+  EXPECT_EQ(induced->Cause()->Type(), "TimeOut");
+  EXPECT_EQ(world.server->LiveSessions(), 0);
+}
+
 TEST(ReconnectableTests, ServerHandshakeTable) {
   Testing::LogCapture log;
   ReconnectableWorld world;
