@@ -9,10 +9,14 @@
 #                 test run must stay well inside its time budget)
 #   FUZZ_TARGETS  names to run (default: every fuzz/fuzz_<name>.cpp)
 #   FUZZ_PARALLEL targets run at once (default: half the cores)
+#   FUZZ_SEED     libFuzzer seed (default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
+# A fixed seed: a run explores the same inputs in the same order each time,
+# so a slower machine sees a prefix of what a faster one saw.
+seed=${FUZZ_SEED:-1}
 dir=build/fuzz
 mkdir -p "$dir"
 # The "fuzz" preset: clang, -O1 -g, no tests; its build preset makes fuzz_all.
@@ -33,12 +37,13 @@ fuzz_one() {
   local name=$1
   local exe="$dir/fuzz/fuzz_$name" work="$dir/work/$name" artifacts="$dir/artifacts/$name"
   local corpora=() failed=0
-  rm -rf "$artifacts"
+  # Every run starts from the committed corpora, as a clean clone does.
+  rm -rf "$artifacts" "$work"
   mkdir -p "$work" "$artifacts"
   corpora=("$work")
   [[ -d "fuzz/corpus/$name" ]] && corpora+=("fuzz/corpus/$name")
   [[ -d "fuzz/regressions/$name" ]] && corpora+=("fuzz/regressions/$name")
-  if ! "$exe" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 \
+  if ! "$exe" -seed="$seed" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 \
       -artifact_prefix="$artifacts/" "${corpora[@]}" >"$dir/fuzz_$name.log" 2>&1; then
     failed=1
     { echo "== fuzz $name failed:"; tail -n 40 "$dir/fuzz_$name.log"; } >&2
