@@ -665,6 +665,48 @@ TEST(ReconnectableClientLogicTests, AReconnectionResendsPendingBuffersBeforeNewO
   driver.StopAndTick();
 }
 
+// Nothing the session sends outgrows the inner limit: user buffers leave
+// room for the framing, and confirmations that do not fit wait for the next
+// buffer. A buffer the inner endpoint refused would stay pending for ever and
+// the peer would see a gap after it.
+TEST(ReconnectableServerLogicTests, FramedBuffersFitTheInnerLimit) {
+  Shared::ManualTickSource clock;
+  auto user = std::make_shared<ServerRecorder>();
+  ReconnectableServerLogic logic(user, Shared::SystemTimeSpan::FromSeconds(30), clock);
+  ASSERT_TRUE(logic.Attach(SessionId(0, 1), Shared::ByteArraySegment::OfConst(Bytes("k"))));
+  Shared::PeriodicLogicManualDriver driver(Shared::DeltaTime(20));
+  ASSERT_TRUE(driver.Start(&logic, &Shared::Log::StaticLogger()));
+  auto tick = [&](int32_t ms = 20) {
+    clock.AdvanceMilliseconds(ms);
+    driver.Tick(clock.Now());
+  };
+  FakeEndpoint endpoint;  // takes 1000 bytes at most
+  logic.OnConnected(&endpoint);
+  tick();
+  ASSERT_EQ(logic.MessageMaxByteSize(), 993);
+  auto sized = [](int32_t size) {
+    auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size - 4), uint8_t(1));
+    buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
+    EXPECT_EQ(buffer->ShowBufferUnsafe()->Size(), size);
+    return static_cast<IMemoryBufferHolder*>(buffer);
+  };
+  EXPECT_EQ(logic.Send(sized(994)), SendResult::MessageToBig);
+  // 400 buffers of the peer wait to be confirmed.
+  for (uint16_t id = 1; id <= 400; ++id) logic.OnReceived(PeerBuffer(id, id));
+  tick();
+  ASSERT_EQ(logic.Delivery().ReportCount(), 400);
+  ASSERT_EQ(logic.Send(sized(993)), SendResult::Ok);
+  ASSERT_EQ(logic.Send(sized(800)), SendResult::Ok);
+  tick();
+  for (int i = 0; i < 150; ++i) tick();  // heartbeats take the rest
+  ASSERT_GE(endpoint.mSent.size(), 3u);
+  for (IMemoryBufferHolder* sent : endpoint.mSent) EXPECT_LE(sent->ShowBufferUnsafe()->Size(), 1000);
+  EXPECT_EQ(logic.Delivery().ReportCount(), 0) << "every confirmation went out";
+  EXPECT_EQ(logic.CurrentState(), LogicState::Connected);
+  driver.StopAndTick();
+}
+
 // Buffers the peer never confirms are bounded: past the limit the session
 // fails with a text that says so.
 TEST(ReconnectableServerLogicTests, BuffersThePeerNeverConfirmsAreBounded) {

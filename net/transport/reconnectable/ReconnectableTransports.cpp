@@ -132,7 +132,9 @@ void AckRawReconnectableServer::SetSessionsLimit(int32_t limit) {
 }
 
 int32_t AckRawReconnectableServer::MessageMaxByteSize() const {
-  return mCoreTransport ? mCoreTransport->MessageMaxByteSize() : 0;
+  // What a session can carry: the inner limit less the session's framing.
+  const int32_t inner = mCoreTransport ? mCoreTransport->MessageMaxByteSize() : 0;
+  return inner > ReconnectableServerLogic::FramingReserve ? inner - ReconnectableServerLogic::FramingReserve : 0;
 }
 
 bool AckRawReconnectableServer::TryStart() {
