@@ -226,6 +226,39 @@ TEST(ReliableTransportTests, ForgedDatagramsDoNotMoveTheClient) {
   EXPECT_EQ(world.server->CCU(), 1);
 }
 
+// A late copy of a client's first datagram (resent or duplicated on the
+// way) that arrives after its session ended opens no second session, which
+// would answer a client whose connection has moved on.
+TEST(ReliableTransportTests, ALateRequestOfAnEndedClientOpensNoSession) {
+  ReliableWorld world(Clean());
+  ASSERT_TRUE(world.StartServer());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  const int32_t id = world.Inner(0)->ClientId();
+  ASSERT_NE(id, 0);
+  server->mEndPoint->Disconnect(MakeReason<StopReasons::UserIntention>("test", "bye"));
+  ASSERT_TRUE(world.StepUntil([&] { return world.server->CCU() == 0; }, 10));
+
+  DeliveryTests::Codec codec;
+  auto request = DeliveryTests::BufferBytes([](Shared::Buffer::MemoryBuffer& b) {
+    b.PushBoolean(false, false);
+    b.PushArrayCopy(reinterpret_cast<const uint8_t*>("AckRawReliable"), 14, false);
+    b.PushArrayCopy(reinterpret_cast<const uint8_t*>("client-key"), 10, false);
+  });
+  world.net.Inject("srv", StringEndPoint::Make("client-0"), id, codec.Single(1, 1, request));
+  world.net.Inject("srv", StringEndPoint::Make("elsewhere"), id, codec.Single(1, 1, request));
+  for (int i = 0; i < 5; ++i) world.Step(10);
+  EXPECT_EQ(world.ack.AckData().size(), 1u) << "no second handshake";
+  EXPECT_EQ(world.server->CCU(), 0);
+  // A client without an id still gets in, also from that address.
+  world.net.Inject("srv", StringEndPoint::Make("client-0"), 0, codec.Single(1, 1, request));
+  auto& next = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(next); }, 100));
+  EXPECT_EQ(world.ack.AckData().size(), 3u);
+}
+
 TEST(ReliableTransportTests, ClientIdsStepBy9241AndWrap) {
   ReliableWorld world(Clean());
   ASSERT_TRUE(world.PrepareServer());

@@ -253,7 +253,15 @@ bool AckRawReliableServerNew::LogicStarted(Shared::ILogicDriverCtl* driver) {
 
 void AckRawReliableServerNew::Remove(size_t index) {
   Session& session = mSessionList[index];
-  mSessionMap.erase(session.mProtocol->ClientId());
+  const int32_t endedId = session.mProtocol->ClientId();
+  if (endedId != 0 && mEndedClientIds.insert(endedId).second) {
+    mEndedOrder.push_back(endedId);
+    if (mEndedOrder.size() > EndedClientIdsKept) {
+      mEndedClientIds.erase(mEndedOrder.front());
+      mEndedOrder.pop_front();
+    }
+  }
+  mSessionMap.erase(endedId);
   auto byAddress = mSessionEndPointMap.find(session.mProtocol->RemoteEndPoint());
   if (byAddress != mSessionEndPointMap.end() && byAddress->second == index) mSessionEndPointMap.erase(byAddress);
   const size_t last = mSessionList.size() - 1;
@@ -284,6 +292,8 @@ void AckRawReliableServerNew::Admit(MessageInfo& info) {
   Session session;
   session.mLogger = Shared::PrefixLoggerWrapperExt::Wrap(*OrStatic(Log()), "Session",
                                                          info.Ep ? info.Ep->ToString() : std::string());
+  // 0 is what a client carries before it has an id: never handed out.
+  if (mNextClientId == 0) mNextClientId = ClientNumberIncrement;
   const int32_t clientId = mNextClientId;
   mNextClientId = static_cast<int32_t>(static_cast<uint32_t>(mNextClientId) + uint32_t(ClientNumberIncrement));
   session.mProtocol = std::make_unique<ReliableServerProtocol>(
@@ -327,7 +337,11 @@ void AckRawReliableServerNew::Route(MessageInfo& info) {
     mSessionEndPointMap[info.Ep] = index;
     return;
   }
-  if (info.Msg.Id.Id == 1) {
+  // The first chunk a client protocol sends opens a session, unless it
+  // carries the id of one that ended here: then it is a late copy of that
+  // client's request, and a second session would answer a client whose
+  // connection has moved on.
+  if (info.Msg.Id.Id == 1 && !mEndedClientIds.contains(info.ClientId)) {
     Admit(info);
     return;
   }
@@ -366,6 +380,8 @@ void AckRawReliableServerNew::StopSessions() {
   mSessionList.clear();
   mSessionMap.clear();
   mSessionEndPointMap.clear();
+  mEndedClientIds.clear();
+  mEndedOrder.clear();
 }
 
 void AckRawReliableServerNew::LogicStopped() {

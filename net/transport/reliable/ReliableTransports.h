@@ -12,7 +12,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/concurrent/ConcurrentQueueValve.h"
@@ -99,6 +101,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   static constexpr int32_t ClientNumberIncrement = 9241;
   // The most clients one server serves, as the other servers do.
   static constexpr int32_t ClientsLimit = 20000;
+  // Ended sessions whose client id is remembered.
+  static constexpr size_t EndedClientIdsKept = 20000;
 
   struct MessageInfo {
     EndPointPtr Ep;
@@ -176,6 +180,10 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   StopReasonPtr mStopReason;
   int64_t mRefusedClients = 0;
   Protocols::Reliable::DeliveryLimits mLimits;
+  // Ids of sessions that ended, newest last: a late datagram of such a
+  // client (a resent or duplicated request) opens no second session.
+  std::unordered_set<int32_t> mEndedClientIds;
+  std::deque<int32_t> mEndedOrder;
 };
 
 class BaseAckRawReliableProducer : public Abstractions::ITransportProducer {
