@@ -61,6 +61,10 @@ const Case kArithmetic{"a * 2.5 + b / 4 - c", "a * 2.5 + b / 4 - c"};
 const Case kCalls{"max(a, b) * sin(c)", "max(a, b) * sin(c)"};
 const Case kCondition{"if(a > b, a - b, 0.0)", "a > b ? a - b : 0"};
 const Case kLogic{"a > b && b < c || a == c", "a > b && b < c || a == c"};
+// What an evaluation costs besides its work: the arithmetic without outside
+// names (muparser folds it to one number), and one outside name alone.
+const Case kConst{"3.5 * 2.5 + 1.5 / 4 - 2.0", "3.5 * 2.5 + 1.5 / 4 - 2.0"};
+const Case kOne{"a", "a"};
 
 std::unique_ptr<IExpression> Compile(const char* text) {
   auto compiler = Quill::Compiler::Compiler::Construct();
@@ -151,6 +155,10 @@ BENCHMARK_CAPTURE(MuParser, Condition, &kCondition)->Name("Condition/muparser");
 BENCHMARK_CAPTURE(Quill, Logic, &kLogic)->Name("Logic/quill");
 BENCHMARK_CAPTURE(Stored, Logic, &kLogic)->Name("Logic/stored");
 BENCHMARK_CAPTURE(MuParser, Logic, &kLogic)->Name("Logic/muparser");
+BENCHMARK_CAPTURE(Quill, Const, &kConst)->Name("Const/quill");
+BENCHMARK_CAPTURE(MuParser, Const, &kConst)->Name("Const/muparser");
+BENCHMARK_CAPTURE(Quill, One, &kOne)->Name("One/quill");
+BENCHMARK_CAPTURE(MuParser, One, &kOne)->Name("One/muparser");
 
 }  // namespace
 

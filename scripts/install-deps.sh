@@ -7,11 +7,12 @@ build_pkgs=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev libzip-dev
+  libasio-dev
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(
-  libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libasio-dev libbox2d-dev
-  libmuparser-dev libreaderwriterqueue-dev libenet-dev
+  libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libbox2d-dev libenet-dev
+  libmuparser-dev libreaderwriterqueue-dev
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -99,6 +99,15 @@ int32_t Compiler::Tokenizer::CompileBlock(const TokenSequence& inTokens, int32_t
     throw Shared::InvalidOperationException("Brackets nested deeper than " + std::to_string(MaxNesting) + " levels");
   }
   subBlocksCount = 1;
+  // Inside brackets a part counts only when it gives tokens: "sin(())" has
+  // no argument, and a call or an array counted from empty parts would take
+  // values from outside its brackets (and its stored form could not be read
+  // back, every gathered value coming from an earlier token).
+  size_t partStart = outTokens.size();
+  const auto endPart = [&] {
+    if (depth > 0 && outTokens.size() == partStart) --subBlocksCount;
+    partStart = outTokens.size();
+  };
   std::vector<Ref<IUnaryOp>> unary;
   std::vector<Ref<IBinaryOp>> binary;
   Ref<IRunTimeToken> dot;
@@ -210,16 +219,15 @@ int32_t Compiler::Tokenizer::CompileBlock(const TokenSequence& inTokens, int32_t
       case TokenClassType::CloseSquareBracket: {
         if (!unary.empty()) Raise("Unfinished unary operators before closed bracket");
         appendBinary();
-        const TokenClassType opener = token->ClassType() == TokenClassType::CloseBracket
-                                          ? TokenClassType::OpenBracket
-                                          : TokenClassType::OpenSquareBracket;
-        if (classAt(pos - 1) == opener) --subBlocksCount;
+        // Empty brackets hold no part.
+        endPart();
         if (laterStatement) Raise("Something wrong");
         return pos;
       }
       case TokenClassType::Coma:
         if (!unary.empty()) Raise("Unfinished unary operators before coma");
         appendBinary();
+        endPart();
         ++subBlocksCount;
         break;
       case TokenClassType::Semicolon:

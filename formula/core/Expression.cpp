@@ -38,23 +38,14 @@ Expression::Expression(std::optional<std::string> expression, TokenList tokens)
 
 Expression::~Expression() {
   // Values left by an evaluation that never finished go before the tokens.
-  DropSlots();
-  mStack.Clear();
-  mExpressionContext.Collect();
+  Clean();
 }
 
-Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) { return Run(externalContext, true); }
+Ref<IValue> Expression::EvaluateTokens(IExternalContext* externalContext) { return RunTokens(externalContext, 0); }
 
-Ref<IValue> Expression::EvaluateTokens(IExternalContext* externalContext) { return Run(externalContext, false); }
-
-Ref<IValue> Expression::Run(IExternalContext* externalContext, bool plainLane) {
+Ref<IValue> Expression::RunTokens(IExternalContext* externalContext, size_t first) {
   Ref<IValue> result = Values::NaVRef();
   try {
-    size_t first = 0;
-    if (plainLane) {
-      if (!mPrepared) Prepare();
-      first = RunPlain(externalContext);
-    }
     const size_t count = mTokens.size();
     for (size_t i = first; i < count; ++i) {
       Ref<IValue> value = mTokens[i]->Evaluate(mExpressionContext, mStack, externalContext);
@@ -71,12 +62,23 @@ Ref<IValue> Expression::Run(IExternalContext* externalContext, bool plainLane) {
     mExpressionContext.Collect();
     return result;
   } catch (const std::exception& e) {
-    Shared::Log::wtf("Fail to calculate expression '" + (mExpression ? *mExpression : std::string("unknown")) + "'.", e);
-    DropSlots();
-    mStack.Clear();
-    mExpressionContext.Collect();
+    Failed(e);
     return result;
+  } catch (...) {
+    Clean();
+    throw;
   }
+}
+
+void Expression::Failed(const std::exception& e) {
+  Shared::Log::wtf("Fail to calculate expression '" + (mExpression ? *mExpression : std::string("unknown")) + "'.", e);
+  Clean();
+}
+
+void Expression::Clean() noexcept {
+  DropSlots();
+  mStack.Clear();
+  mExpressionContext.Collect();
 }
 
 Shared::ByteArray* Expression::Serialize(ISerializer& serializer) {

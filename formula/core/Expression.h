@@ -6,6 +6,7 @@
 // evaluation time through the context the caller passes.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -147,12 +148,21 @@ class Expression final : public IExpression, public ITokensContainer {
   // first token it cannot take it hands its values to the value stack and
   // the tokens go on from there.
   void Prepare();
-  // Runs the lane from the first token; returns the index of the first token
-  // left to the tokens themselves, every value moved to the stack.
+  // Runs the lane from the first token: the index of the first token it
+  // did not take, its values in its slots.
   size_t RunPlain(IExternalContext* externalContext);
+  // The lane's one value, when it took every token.
+  Ref<IValue> TakeLaneResult();
+  // The lane's values onto the stack, for the tokens to go on with.
   void HandOver();
+  // Gives back what the lane holds after a failure.
   void DropSlots();
-  Ref<IValue> Run(IExternalContext* externalContext, bool plainLane);
+  void ReleaseHeld() noexcept;
+  // The tokens from `first` on, then the end of the evaluation.
+  Ref<IValue> RunTokens(IExternalContext* externalContext, size_t first);
+  // The failure path: logged, the stack emptied, the variables dropped.
+  void Failed(const std::exception& e);
+  void Clean() noexcept;
 
   std::optional<std::string> mExpression;
   TokenList mTokens;
@@ -160,6 +170,16 @@ class Expression final : public IExpression, public ITokensContainer {
   ExpressionContext mExpressionContext;
   std::vector<Step> mSteps;
   std::vector<Slot> mSlots;
+  size_t mSlotCount = 0;
+  // The outside values the lane took, held until it ends: its slots borrow
+  // them.
+  std::vector<IValue*> mHeld;
+  size_t mHeldCount = 0;
+  // The number objects of the last lane results, kept for the next: one
+  // that nobody else holds any more is given the next result of its kind in
+  // place of a new object.
+  Ref<IValue> mRealResult;
+  Ref<IValue> mIntResult;
   bool mPrepared = false;
 };
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <typeinfo>
+#include <utility>
 
 #include "core/Exceptions.h"
 #include "core/Numeric.h"
@@ -17,96 +18,109 @@
 #include "formula/core/Operands.h"
 #include "formula/core/Operators.h"
 
+// The lane's small steps are written once and must inline into its loop.
+#define QUILL_LANE_INLINE [[gnu::always_inline]] inline
+
 namespace Quill::Core {
 
 namespace {
 
 namespace Ops = CommonOperations;
-using Op = Expression::Step::Op;
+using Code = Expression::Step::Code;
+using Slot = Expression::Slot;
 using Tag = RefObject::Tag;
+
+static_assert(uint8_t(Tag::Int) == uint8_t(Tag::Bool) + 1 && uint8_t(Tag::Real) == uint8_t(Tag::Bool) + 2,
+              "the plain tags follow each other");
 
 struct Known {
   const std::type_info& type;
-  Expression::Step::Kind kind;
-  Op op;
+  Code code;
 };
 
 const Known kKnown[] = {
-    {typeid(Ops::BoolLogic::And), Expression::Step::Kind::Binary, Op::And},
-    {typeid(Ops::BoolLogic::Or), Expression::Step::Kind::Binary, Op::Or},
-    {typeid(Ops::GreaterOp), Expression::Step::Kind::Binary, Op::Greater},
-    {typeid(Ops::LessOp), Expression::Step::Kind::Binary, Op::Less},
-    {typeid(Ops::GreaterOrEqualOp), Expression::Step::Kind::Binary, Op::GreaterOrEqual},
-    {typeid(Ops::LessOrEqualOp), Expression::Step::Kind::Binary, Op::LessOrEqual},
-    {typeid(Ops::EqualOp), Expression::Step::Kind::Binary, Op::Equal},
-    {typeid(Ops::UnequalOp), Expression::Step::Kind::Binary, Op::Unequal},
-    {typeid(Ops::SumOp), Expression::Step::Kind::Binary, Op::Sum},
-    {typeid(Ops::SubOp), Expression::Step::Kind::Binary, Op::Sub},
-    {typeid(Ops::MultOp), Expression::Step::Kind::Binary, Op::Mult},
-    {typeid(Ops::DivOp), Expression::Step::Kind::Binary, Op::Div},
-    {typeid(Ops::PowerOp), Expression::Step::Kind::Binary, Op::Power},
-    {typeid(Ops::DivModulusOp), Expression::Step::Kind::Binary, Op::Modulus},
-    {typeid(Ops::BoolLogic::Not), Expression::Step::Kind::Unary, Op::Not},
-    {typeid(Ops::SumUOp), Expression::Step::Kind::Unary, Op::Plus},
-    {typeid(Ops::SubUOp), Expression::Step::Kind::Unary, Op::Minus},
-    {typeid(Ops::If), Expression::Step::Kind::Function, Op::If},
-    {typeid(Ops::Max), Expression::Step::Kind::Function, Op::Max},
-    {typeid(Ops::Min), Expression::Step::Kind::Function, Op::Min},
-    {typeid(Ops::Abs), Expression::Step::Kind::Function, Op::Abs},
-    {typeid(Ops::Sign), Expression::Step::Kind::Function, Op::Sign},
-    {typeid(Ops::Sin), Expression::Step::Kind::Function, Op::Sin},
-    {typeid(Ops::ASin), Expression::Step::Kind::Function, Op::ASin},
-    {typeid(Ops::SinH), Expression::Step::Kind::Function, Op::SinH},
-    {typeid(Ops::Cos), Expression::Step::Kind::Function, Op::Cos},
-    {typeid(Ops::ACos), Expression::Step::Kind::Function, Op::ACos},
-    {typeid(Ops::CosH), Expression::Step::Kind::Function, Op::CosH},
-    {typeid(Ops::Tan), Expression::Step::Kind::Function, Op::Tan},
-    {typeid(Ops::ATan), Expression::Step::Kind::Function, Op::ATan},
-    {typeid(Ops::TanH), Expression::Step::Kind::Function, Op::TanH},
-    {typeid(Ops::Logarifm), Expression::Step::Kind::Function, Op::Log},
-    {typeid(Ops::Logarifm10), Expression::Step::Kind::Function, Op::Log10},
-    {typeid(Ops::Exp), Expression::Step::Kind::Function, Op::Exp},
-    {typeid(Ops::Sqrt), Expression::Step::Kind::Function, Op::Sqrt},
+    {typeid(Ops::BoolLogic::And), Code::And},
+    {typeid(Ops::BoolLogic::Or), Code::Or},
+    {typeid(Ops::GreaterOp), Code::Greater},
+    {typeid(Ops::LessOp), Code::Less},
+    {typeid(Ops::GreaterOrEqualOp), Code::GreaterOrEqual},
+    {typeid(Ops::LessOrEqualOp), Code::LessOrEqual},
+    {typeid(Ops::EqualOp), Code::Equal},
+    {typeid(Ops::UnequalOp), Code::Unequal},
+    {typeid(Ops::SumOp), Code::Sum},
+    {typeid(Ops::SubOp), Code::Sub},
+    {typeid(Ops::MultOp), Code::Mult},
+    {typeid(Ops::DivOp), Code::Div},
+    {typeid(Ops::PowerOp), Code::Power},
+    {typeid(Ops::DivModulusOp), Code::Modulus},
+    {typeid(Ops::BoolLogic::Not), Code::Not},
+    {typeid(Ops::SumUOp), Code::Plus},
+    {typeid(Ops::SubUOp), Code::Minus},
+    {typeid(Ops::If), Code::If},
+    {typeid(Ops::Max), Code::Max},
+    {typeid(Ops::Min), Code::Min},
+    {typeid(Ops::Abs), Code::Abs},
+    {typeid(Ops::Sign), Code::Sign},
+    {typeid(Ops::Sin), Code::Sin},
+    {typeid(Ops::ASin), Code::ASin},
+    {typeid(Ops::SinH), Code::SinH},
+    {typeid(Ops::Cos), Code::Cos},
+    {typeid(Ops::ACos), Code::ACos},
+    {typeid(Ops::CosH), Code::CosH},
+    {typeid(Ops::Tan), Code::Tan},
+    {typeid(Ops::ATan), Code::ATan},
+    {typeid(Ops::TanH), Code::TanH},
+    {typeid(Ops::Logarifm), Code::Log},
+    {typeid(Ops::Logarifm10), Code::Log10},
+    {typeid(Ops::Exp), Code::Exp},
+    {typeid(Ops::Sqrt), Code::Sqrt},
 };
 
-bool IsPlain(const Expression::Slot& s) { return s.tag == Tag::Int || s.tag == Tag::Real || s.tag == Tag::Bool; }
-// The (Int, Int) overloads take booleans and integers.
-bool IsIntLike(const Expression::Slot& s) { return s.tag == Tag::Int || s.tag == Tag::Bool; }
-int32_t AsInt(const Expression::Slot& s) { return s.tag == Tag::Int ? s.i : (s.b ? 1 : 0); }
-double AsReal(const Expression::Slot& s) {
-  return s.tag == Tag::Real ? s.d : s.tag == Tag::Int ? double(s.i) : (s.b ? 1.0 : 0.0);
+// The code of a binary operator taken together with a constant or an
+// outside constant as its right operand; Tokens for any other code.
+Code WithOperand(Code op, bool outside) {
+  switch (op) {
+#define QUILL_LANE_FUSED(Name) \
+  case Code::Name:             \
+    return outside ? Code::Name##Outside : Code::Name##Value;
+    QUILL_LANE_BINARY(QUILL_LANE_FUSED)
+#undef QUILL_LANE_FUSED
+    default:
+      return Code::Tokens;
+  }
 }
 
-// A value the tokens would take as it is: a plain number, or an object of
-// the built-in kinds other than a variable.
-bool NeedsNoDereference(const Expression::Slot& s) {
-  if (IsPlain(s)) return true;
-  const Tag tag = s.object ? s.object->ObjectTag() : Tag::Other;
+QUILL_LANE_INLINE bool IsPlain(const Slot& s) { return uint8_t(uint8_t(s.tag) - uint8_t(Tag::Bool)) <= 2; }
+// The (Int, Int) overloads take booleans and integers.
+QUILL_LANE_INLINE bool IsIntLike(const Slot& s) { return uint8_t(uint8_t(s.tag) - uint8_t(Tag::Bool)) <= 1; }
+QUILL_LANE_INLINE int32_t AsInt(const Slot& s) { return s.tag == Tag::Int ? s.payload.i : (s.payload.b ? 1 : 0); }
+QUILL_LANE_INLINE double AsReal(const Slot& s) {
+  return s.tag == Tag::Real ? s.payload.d : s.tag == Tag::Int ? double(s.payload.i) : (s.payload.b ? 1.0 : 0.0);
+}
+
+// A value the tokens would take as it is: a plain number, NaV, or an object
+// of the built-in kinds other than a variable.
+bool NeedsNoDereference(const Slot& s) {
+  if (IsPlain(s) || s.tag == Tag::NaV) return true;
+  const Tag tag = s.object->ObjectTag();
   return tag != Tag::Var && tag != Tag::Other;
 }
 
-void Drop(Expression::Slot& s) {
-  if (s.owned) s.object->Release();
-}
-
-// Slots are written field by field in place: building a slot elsewhere and
-// copying it whole would stall on the partly written record.
-void SetObject(Expression::Slot& s, IValue* value, bool owned) {
+QUILL_LANE_INLINE void SetObject(Slot& s, IValue* value) {
   s.object = value;
-  s.owned = owned;
   const Tag tag = value->ObjectTag();
   switch (tag) {
     case Tag::Int:
       s.tag = tag;
-      s.i = static_cast<IntValue*>(value)->Get();
+      s.payload.i = static_cast<IntValue*>(value)->Get();
       break;
     case Tag::Real:
       s.tag = tag;
-      s.d = static_cast<RealValue*>(value)->Get();
+      s.payload.d = static_cast<RealValue*>(value)->Get();
       break;
     case Tag::Bool:
       s.tag = tag;
-      s.b = static_cast<BoolValue*>(value)->Get();
+      s.payload.b = static_cast<BoolValue*>(value)->Get();
       break;
     default:
       // Anything else only travels as its object.
@@ -114,298 +128,429 @@ void SetObject(Expression::Slot& s, IValue* value, bool owned) {
       break;
   }
 }
-void SetInt(Expression::Slot& s, int32_t v) {
+QUILL_LANE_INLINE void SetInt(Slot& s, int32_t v) {
   s.object = nullptr;
-  s.owned = false;
   s.tag = Tag::Int;
-  s.i = v;
+  s.payload.i = v;
 }
-void SetReal(Expression::Slot& s, double v) {
+QUILL_LANE_INLINE void SetReal(Slot& s, double v) {
   s.object = nullptr;
-  s.owned = false;
   s.tag = Tag::Real;
-  s.d = v;
+  s.payload.d = v;
 }
-void SetBool(Expression::Slot& s, bool v) {
-  s.object = v ? Values::True : Values::False;
-  s.owned = false;
+QUILL_LANE_INLINE void SetBool(Slot& s, bool v) {
+  s.object = nullptr;
   s.tag = Tag::Bool;
-  s.b = v;
+  s.payload.b = v;
 }
-void SetNaV(Expression::Slot& s) {
-  s.object = Values::NaV;
-  s.owned = false;
-  s.tag = Tag::Other;
+QUILL_LANE_INLINE void SetNaV(Slot& s) {
+  s.object = nullptr;
+  s.tag = Tag::NaV;
 }
 
-// A lane result before it is written to its slot.
-struct Number {
-  Tag tag;  // Int, Real, Bool, or Other for NaV
-  int32_t i;
-  double d;
-  bool b;
-};
-Number IntNumber(int32_t v) { return Number{Tag::Int, v, 0.0, false}; }
-Number RealNumber(double v) { return Number{Tag::Real, 0, v, false}; }
-Number BoolNumber(bool v) { return Number{Tag::Bool, 0, 0.0, v}; }
-Number NoNumber() { return Number{Tag::Other, 0, 0.0, false}; }
+// Field by field: a slot copied whole right after its fields were written
+// would stall on the partly written record.
+QUILL_LANE_INLINE void Copy(Slot& to, const Slot& from) {
+  to.object = from.object;
+  to.tag = from.tag;
+  to.payload = from.payload;
+}
 
-void Set(Expression::Slot& s, const Number& n) {
-  switch (n.tag) {
+// The value object of a slot: its own, or a new one for a number the lane
+// made.
+QUILL_LANE_INLINE Ref<IValue> ToValue(const Slot& s) {
+  if (s.object) return Ref<IValue>::Share(s.object);
+  switch (s.tag) {
     case Tag::Int:
-      SetInt(s, n.i);
-      break;
+      return Values::Int(s.payload.i);
     case Tag::Real:
-      SetReal(s, n.d);
-      break;
+      return Values::Real(s.payload.d);
     case Tag::Bool:
-      SetBool(s, n.b);
-      break;
+      return Values::Bool(s.payload.b);
     default:
-      SetNaV(s);
-      break;
+      return Values::NaVRef();
   }
 }
 
-bool SameReal(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+// A result of the lane before it replaces its operands: Int, Real, Bool, or
+// NaV.
+struct Number {
+  Tag tag;
+  LanePayload payload;
+};
 
-// The binary operators over two plain operands.
-Number Binary(Op op, const Expression::Slot& l, const Expression::Slot& r) {
-  const bool ints = IsIntLike(l) && IsIntLike(r);
-  switch (op) {
-    case Op::And:
-    case Op::Or:
-      if (l.tag != Tag::Bool || r.tag != Tag::Bool) return NoNumber();
-      return BoolNumber(op == Op::And ? l.b && r.b : l.b || r.b);
-    case Op::Equal:
-    case Op::Unequal: {
-      bool same;
-      if (l.tag == Tag::Bool && r.tag == Tag::Bool) same = l.b == r.b;
-      else if (ints) same = AsInt(l) == AsInt(r);
-      else same = SameReal(AsReal(l), AsReal(r));
-      return BoolNumber(op == Op::Equal ? same : !same);
+QUILL_LANE_INLINE void Set(Slot& s, const Number& n) {
+  s.object = nullptr;
+  s.tag = n.tag;
+  s.payload = n.payload;
+}
+
+QUILL_LANE_INLINE bool SameReal(double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); }
+
+template <Code op>
+QUILL_LANE_INLINE int32_t IntOp(int32_t a, int32_t b) {
+  if constexpr (op == Code::Sum) return Shared::Numeric::WrapAdd(a, b);
+  else if constexpr (op == Code::Sub) return Shared::Numeric::WrapSub(a, b);
+  else if constexpr (op == Code::Mult) return Shared::Numeric::WrapMul(a, b);
+  else if constexpr (op == Code::Div) return Ops::IntegerQuotient(a, b);
+  else if constexpr (op == Code::Modulus) return Ops::IntegerRemainder(a, b);
+  else return Ops::IntegerPower(a, b);
+}
+
+template <Code op>
+QUILL_LANE_INLINE double RealOp(double x, double y) {
+  if constexpr (op == Code::Sum) return x + y;
+  else if constexpr (op == Code::Sub) return x - y;
+  else if constexpr (op == Code::Mult) return x * y;
+  else if constexpr (op == Code::Div) return x / y;
+  else if constexpr (op == Code::Modulus) return std::fmod(x, y);
+  else return std::pow(x, y);
+}
+
+template <Code op, class T>
+QUILL_LANE_INLINE bool Compare(T x, T y) {
+  if constexpr (op == Code::Greater) return x > y;
+  else if constexpr (op == Code::Less) return x < y;
+  else if constexpr (op == Code::GreaterOrEqual) return x >= y;
+  else return x <= y;
+}
+
+// A binary operator over two plain operands, with exactly the overloads of
+// its token; false when an operand is not a plain number.
+template <Code op>
+QUILL_LANE_INLINE bool Compute(const Slot& l, const Slot& r, Number& out) {
+  if constexpr (op == Code::And || op == Code::Or) {
+    if (!IsPlain(l) || !IsPlain(r)) return false;
+    if (l.tag != Tag::Bool || r.tag != Tag::Bool) {
+      out.tag = Tag::NaV;
+    } else {
+      out.tag = Tag::Bool;
+      out.payload.b = op == Code::And ? l.payload.b && r.payload.b : l.payload.b || r.payload.b;
     }
-    case Op::Greater:
-      return BoolNumber(ints ? AsInt(l) > AsInt(r) : AsReal(l) > AsReal(r));
-    case Op::Less:
-      return BoolNumber(ints ? AsInt(l) < AsInt(r) : AsReal(l) < AsReal(r));
-    case Op::GreaterOrEqual:
-      return BoolNumber(ints ? AsInt(l) >= AsInt(r) : AsReal(l) >= AsReal(r));
-    case Op::LessOrEqual:
-      return BoolNumber(ints ? AsInt(l) <= AsInt(r) : AsReal(l) <= AsReal(r));
-    case Op::Sum:
-      return ints ? IntNumber(Shared::Numeric::WrapAdd(AsInt(l), AsInt(r))) : RealNumber(AsReal(l) + AsReal(r));
-    case Op::Sub:
-      return ints ? IntNumber(Shared::Numeric::WrapSub(AsInt(l), AsInt(r))) : RealNumber(AsReal(l) - AsReal(r));
-    case Op::Mult:
-      return ints ? IntNumber(Shared::Numeric::WrapMul(AsInt(l), AsInt(r))) : RealNumber(AsReal(l) * AsReal(r));
-    case Op::Div:
-      return ints ? IntNumber(Ops::IntegerQuotient(AsInt(l), AsInt(r))) : RealNumber(AsReal(l) / AsReal(r));
-    case Op::Modulus:
-      return ints ? IntNumber(Ops::IntegerRemainder(AsInt(l), AsInt(r))) : RealNumber(std::fmod(AsReal(l), AsReal(r)));
-    case Op::Power:
-      return ints ? IntNumber(Ops::IntegerPower(AsInt(l), AsInt(r))) : RealNumber(std::pow(AsReal(l), AsReal(r)));
-    default:
-      return NoNumber();
+  } else if constexpr (op == Code::Equal || op == Code::Unequal) {
+    if (!IsPlain(l) || !IsPlain(r)) return false;
+    bool same;
+    if (l.tag == Tag::Bool && r.tag == Tag::Bool) same = l.payload.b == r.payload.b;
+    else if (IsIntLike(l) && IsIntLike(r)) same = AsInt(l) == AsInt(r);
+    else same = SameReal(AsReal(l), AsReal(r));
+    out.tag = Tag::Bool;
+    out.payload.b = op == Code::Equal ? same : !same;
+  } else if constexpr (op == Code::Greater || op == Code::Less || op == Code::GreaterOrEqual ||
+                       op == Code::LessOrEqual) {
+    out.tag = Tag::Bool;
+    if (l.tag == Tag::Real && r.tag == Tag::Real) {
+      out.payload.b = Compare<op>(l.payload.d, r.payload.d);
+    } else {
+      if (!IsPlain(l) || !IsPlain(r)) return false;
+      out.payload.b = IsIntLike(l) && IsIntLike(r) ? Compare<op>(AsInt(l), AsInt(r)) : Compare<op>(AsReal(l), AsReal(r));
+    }
+  } else {
+    if (l.tag == Tag::Real && r.tag == Tag::Real) {
+      out.tag = Tag::Real;
+      out.payload.d = RealOp<op>(l.payload.d, r.payload.d);
+    } else {
+      if (!IsPlain(l) || !IsPlain(r)) return false;
+      if (IsIntLike(l) && IsIntLike(r)) {
+        out.tag = Tag::Int;
+        out.payload.i = IntOp<op>(AsInt(l), AsInt(r));
+      } else {
+        out.tag = Tag::Real;
+        out.payload.d = RealOp<op>(AsReal(l), AsReal(r));
+      }
+    }
   }
+  return true;
 }
 
-double RealFunction(Op op, double x) {
-  switch (op) {
-    case Op::Sin: return std::sin(x);
-    case Op::ASin: return std::asin(x);
-    case Op::SinH: return std::sinh(x);
-    case Op::Cos: return std::cos(x);
-    case Op::ACos: return std::acos(x);
-    case Op::CosH: return std::cosh(x);
-    case Op::Tan: return std::tan(x);
-    case Op::ATan: return std::atan(x);
-    case Op::TanH: return std::tanh(x);
-    case Op::Log: return std::log(x);
-    case Op::Log10: return std::log10(x);
-    case Op::Exp: return std::exp(x);
-    case Op::Sqrt: return std::sqrt(x);
+// The operator over `l` and `r`, its result in `out` (one of them). False,
+// with nothing changed, when it does not apply.
+template <Code op>
+QUILL_LANE_INLINE bool Apply(const Slot& l, const Slot& r, Slot& out) {
+  Number n;
+  if (!Compute<op>(l, r, n)) return false;
+  Set(out, n);
+  return true;
+}
+
+double RealFunction(Code code, double x) {
+  switch (code) {
+    case Code::Sin: return std::sin(x);
+    case Code::ASin: return std::asin(x);
+    case Code::SinH: return std::sinh(x);
+    case Code::Cos: return std::cos(x);
+    case Code::ACos: return std::acos(x);
+    case Code::CosH: return std::cosh(x);
+    case Code::Tan: return std::tan(x);
+    case Code::ATan: return std::atan(x);
+    case Code::TanH: return std::tanh(x);
+    case Code::Log: return std::log(x);
+    case Code::Log10: return std::log10(x);
+    case Code::Exp: return std::exp(x);
+    case Code::Sqrt: return std::sqrt(x);
     default: return std::numeric_limits<double>::quiet_NaN();
   }
 }
 
-int32_t ArgsOf(Op op) {
-  switch (op) {
-    case Op::If: return 3;
-    case Op::Max:
-    case Op::Min: return 2;
-    default: return 1;
+// if(condition, then, else) over the three values from `args`: any branch
+// values that need no dereferencing; the condition must be a plain value.
+bool IfFunction(Slot* args) {
+  if (!IsPlain(args[0]) || !NeedsNoDereference(args[1]) || !NeedsNoDereference(args[2])) return false;
+  if (args[0].tag != Tag::Bool) SetNaV(args[0]);
+  else Copy(args[0], args[args[0].payload.b ? 1 : 2]);
+  return true;
+}
+
+// max and min: (Int, Int), else (Real, Real), where a NaN on the left wins;
+// the result in `out` (one of the operands).
+bool MaxMin(const Slot& l, const Slot& r, Slot& out, bool max) {
+  if (!IsPlain(l) || !IsPlain(r)) return false;
+  if (IsIntLike(l) && IsIntLike(r)) {
+    const int32_t a = AsInt(l);
+    const int32_t b = AsInt(r);
+    SetInt(out, max ? (a > b ? a : b) : (a < b ? a : b));
+  } else {
+    const double x = AsReal(l);
+    const double y = AsReal(r);
+    SetReal(out, (max ? x > y : x < y) || std::isnan(x) ? x : y);
   }
+  return true;
+}
+
+// The functions of one argument, in place.
+bool OneArgument(Slot& s, Code code) {
+  if (!IsPlain(s)) return false;
+  if (code == Code::Abs) {
+    if (IsIntLike(s)) {
+      const int32_t a = AsInt(s);
+      SetInt(s, a < 0 ? Shared::Numeric::WrapNeg(a) : a);
+    } else {
+      SetReal(s, std::fabs(AsReal(s)));
+    }
+    return true;
+  }
+  const double x = AsReal(s);
+  if (code == Code::Sign) {
+    if (!IsIntLike(s) && std::isnan(x)) {
+      throw Shared::InvalidOperationException("Function does not accept floating point Not-a-Number values.");
+    }
+    SetReal(s, x < 0 ? -1.0 : x > 0 ? 1.0 : 0.0);
+  } else {
+    SetReal(s, RealFunction(code, x));
+  }
+  return true;
 }
 
 }  // namespace
 
 void Expression::Prepare() {
-  mSteps.assign(mTokens.size(), Step());
+  // One step per token and the end.
+  mSteps.assign(mTokens.size() + 1, Step());
+  mSteps.back().code = Code::End;
+  size_t pushes = 0;
+  size_t outside = 0;
   for (size_t k = 0; k < mTokens.size(); ++k) {
     const IRunTimeToken* token = mTokens[k].Get();
     Step& step = mSteps[k];
     const std::type_info& type = typeid(*token);
     if (type == typeid(Ops::Constant)) {
-      step.value = static_cast<const Ops::Constant*>(token)->Value().Get();
-      if (step.value) step.kind = Step::Kind::Value;
+      IValue* value = static_cast<const Ops::Constant*>(token)->Value().Get();
+      if (value) {
+        step.code = Code::Value;
+        SetObject(step.constant, value);
+        ++pushes;
+      }
       continue;
     }
     if (type == typeid(Ops::ExternalConstant)) {
-      step.kind = Step::Kind::Outside;
+      step.code = Code::Outside;
       step.name = &static_cast<const Ops::ExternalConstant*>(token)->ExternalName();
+      ++pushes;
+      ++outside;
       continue;
     }
     for (const Known& known : kKnown) {
       if (known.type == type) {
-        step.kind = known.kind;
-        step.op = known.op;
+        step.code = known.code;
         break;
       }
     }
   }
-  mSlots.reserve(16);
+  // An operand followed by a binary operator is its right operand.
+  for (size_t k = 0; k + 1 < mSteps.size(); ++k) {
+    Step& step = mSteps[k];
+    if (step.code != Code::Value && step.code != Code::Outside) continue;
+    const Code fused = WithOperand(mSteps[k + 1].code, step.code == Code::Outside);
+    if (fused != Code::Tokens) step.code = fused;
+  }
+  // The lane never holds more values than its steps bring.
+  mSlots.assign(pushes > 0 ? pushes : 1, Slot());
+  mSlotCount = 0;
+  mHeld.assign(outside > 0 ? outside : 1, nullptr);
+  mHeldCount = 0;
   mPrepared = true;
 }
 
+QUILL_LANE_INLINE void Expression::ReleaseHeld() noexcept {
+  const size_t count = mHeldCount;
+  if (count == 0) return;
+  mHeldCount = 0;
+  IValue* const* held = mHeld.data();
+  for (size_t k = 0; k < count; ++k) held[k]->Release();
+}
+
 void Expression::HandOver() {
-  for (Slot& s : mSlots) {
-    if (s.object) {
-      mStack.Push(s.owned ? Ref<IValue>::Adopt(s.object) : Ref<IValue>::Share(s.object));
-    } else if (s.tag == Tag::Int) {
-      mStack.Push(Values::Int(s.i));
-    } else {
-      mStack.Push(Values::Real(s.d));
-    }
-    s.object = nullptr;
-    s.owned = false;
+  // Pushed first: the stack's references keep the held values alive.
+  for (size_t k = 0; k < mSlotCount; ++k) mStack.Push(ToValue(mSlots[k]));
+  mSlotCount = 0;
+  ReleaseHeld();
+}
+
+QUILL_LANE_INLINE Ref<IValue> Expression::TakeLaneResult() {
+  const Slot& s = mSlots[0];
+  Ref<IValue> result;
+  if (s.object == nullptr && s.tag == Tag::Real) {
+    if (!mRealResult || mRealResult->RefCount() != 1) mRealResult = Values::Real(s.payload.d);
+    else static_cast<RealValue*>(mRealResult.Get())->Refresh(s.payload.d);
+    result = mRealResult;
+  } else if (s.object == nullptr && s.tag == Tag::Int) {
+    if (!mIntResult || mIntResult->RefCount() != 1) mIntResult = Values::Int(s.payload.i);
+    else static_cast<IntValue*>(mIntResult.Get())->Refresh(s.payload.i);
+    result = mIntResult;
+  } else {
+    result = ToValue(s);
   }
-  mSlots.clear();
+  mSlotCount = 0;
+  ReleaseHeld();
+  return result;
 }
 
 void Expression::DropSlots() {
-  for (Slot& s : mSlots) Drop(s);
-  mSlots.clear();
+  mSlotCount = 0;
+  ReleaseHeld();
 }
 
-size_t Expression::RunPlain(IExternalContext* externalContext) {
-  const size_t count = mSteps.size();
-  for (size_t k = 0; k < count; ++k) {
-    const Step& step = mSteps[k];
-    switch (step.kind) {
-      case Step::Kind::Value:
-        SetObject(mSlots.emplace_back(), step.value, false);
+QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext) {
+  Slot* const base = mSlots.data();
+  Slot* sp = base;
+  const Step* const steps = mSteps.data();
+  // An outside constant's value: false when its entry gives nothing (and
+  // nothing is pushed); a name the context does not offer gives NaV. The
+  // lane holds the value until it ends.
+  const auto fetch = [&](const std::string& name, Slot& out) {
+    const EntryPointFunction* entry = externalContext->EntryPoint(name);
+    if (entry == nullptr || !*entry) {
+      SetNaV(out);
+      return true;
+    }
+    IValue* value = (*entry)(ValueSpan()).Detach();
+    if (value == nullptr) return false;
+    mHeld[mHeldCount++] = value;
+    SetObject(out, value);
+    return true;
+  };
+  const Step* at = steps;
+  for (;; ++at) {
+    const Step& step = *at;
+    switch (step.code) {
+      case Code::End:
+        break;
+      case Code::Value:
+        Copy(*sp++, step.constant);
         continue;
-      case Step::Kind::Outside: {
+      case Code::Outside:
         if (externalContext == nullptr) break;  // the token raises the error
-        const EntryPointFunction* entry = externalContext->EntryPoint(*step.name);
-        if (entry == nullptr || !*entry) {
-          SetNaV(mSlots.emplace_back());
-          continue;
-        }
-        Ref<IValue> value = (*entry)(ValueSpan());
-        if (value) SetObject(mSlots.emplace_back(), value.Detach(), true);
+        if (fetch(*step.name, *sp)) ++sp;
         continue;
-      }
-      case Step::Kind::Binary: {
-        const size_t n = mSlots.size();
-        if (n < 2 || !IsPlain(mSlots[n - 2]) || !IsPlain(mSlots[n - 1])) break;
-        const Number result = Binary(step.op, mSlots[n - 2], mSlots[n - 1]);
-        Drop(mSlots[n - 1]);
-        Drop(mSlots[n - 2]);
-        mSlots.pop_back();
-        Set(mSlots.back(), result);
+#define QUILL_LANE_CASES(Name)                                                     \
+  case Code::Name:                                                                 \
+    if (sp - base < 2 || !Apply<Code::Name>(sp[-2], sp[-1], sp[-2])) break;        \
+    --sp;                                                                          \
+    continue;                                                                      \
+  case Code::Name##Value:                                                          \
+    if (sp == base || !Apply<Code::Name>(sp[-1], step.constant, sp[-1])) break;    \
+    ++at;                                                                          \
+    continue;                                                                      \
+  case Code::Name##Outside:                                                        \
+    if (sp == base || !IsPlain(sp[-1]) || externalContext == nullptr) break;       \
+    ++at;                                                                          \
+    if (!fetch(*step.name, *sp)) break;                                            \
+    if (Apply<Code::Name>(sp[-1], sp[0], sp[-1])) continue;                        \
+    /* The operator's token goes on with what the outside constant gave. */      \
+    ++sp;                                                                          \
+    break;
+      QUILL_LANE_BINARY(QUILL_LANE_CASES)
+#undef QUILL_LANE_CASES
+      case Code::Not:
+        if (sp == base || !IsPlain(sp[-1])) break;
+        if (sp[-1].tag == Tag::Bool) SetBool(sp[-1], !sp[-1].payload.b);
+        else SetNaV(sp[-1]);
         continue;
-      }
-      case Step::Kind::Unary: {
-        if (mSlots.empty() || !IsPlain(mSlots.back())) break;
-        Slot& s = mSlots.back();
-        Number result;
-        if (step.op == Op::Not) {
-          result = s.tag == Tag::Bool ? BoolNumber(!s.b) : NoNumber();
-        } else if (step.op == Op::Plus) {
-          // The operand itself, an integer in place of a boolean.
-          if (s.tag != Tag::Bool) continue;
-          result = IntNumber(s.b ? 1 : 0);
-        } else {
-          result = IsIntLike(s) ? IntNumber(Shared::Numeric::WrapNeg(AsInt(s))) : RealNumber(-AsReal(s));
-        }
-        Drop(s);
-        Set(s, result);
+      case Code::Plus:
+        if (sp == base || !IsPlain(sp[-1])) break;
+        // The operand itself, an integer in place of a boolean.
+        if (sp[-1].tag == Tag::Bool) SetInt(sp[-1], sp[-1].payload.b ? 1 : 0);
         continue;
-      }
-      case Step::Kind::Function: {
-        const size_t m = size_t(ArgsOf(step.op));
-        const size_t n = mSlots.size();
-        if (n < m) break;
-        Slot* args = &mSlots[n - m];
-        if (step.op == Op::If) {
-          // Any branch values that need no dereferencing; the condition must
-          // be a plain value.
-          if (!IsPlain(args[0]) || !NeedsNoDereference(args[1]) || !NeedsNoDereference(args[2])) break;
-          Slot& out = args[0];
-          if (args[0].tag != Tag::Bool) {
-            for (size_t j = 0; j < m; ++j) Drop(args[j]);
-            SetNaV(out);
-          } else {
-            const size_t pick = args[0].b ? 1 : 2;
-            Drop(args[0]);
-            Drop(args[3 - pick]);
-            Slot& chosen = args[pick];
-            out.object = chosen.object;
-            out.owned = chosen.owned;
-            out.tag = chosen.tag;
-            if (chosen.tag == Tag::Real) out.d = chosen.d;
-            else if (chosen.tag == Tag::Int) out.i = chosen.i;
-            else if (chosen.tag == Tag::Bool) out.b = chosen.b;
-          }
-          mSlots.resize(n - m + 1);
-          continue;
-        }
-        bool plain = true;
-        for (size_t j = 0; j < m; ++j) plain = plain && IsPlain(args[j]);
-        if (!plain) break;
-        Number result;
-        if (step.op == Op::Max || step.op == Op::Min) {
-          const bool max = step.op == Op::Max;
-          if (IsIntLike(args[0]) && IsIntLike(args[1])) {
-            const int32_t a = AsInt(args[0]);
-            const int32_t b = AsInt(args[1]);
-            result = IntNumber(max ? (a > b ? a : b) : (a < b ? a : b));
-          } else {
-            const double x = AsReal(args[0]);
-            const double y = AsReal(args[1]);
-            result = RealNumber((max ? x > y : x < y) || std::isnan(x) ? x : y);
-          }
-        } else if (step.op == Op::Abs) {
-          if (IsIntLike(args[0])) {
-            const int32_t a = AsInt(args[0]);
-            result = IntNumber(a < 0 ? Shared::Numeric::WrapNeg(a) : a);
-          } else {
-            result = RealNumber(std::fabs(AsReal(args[0])));
-          }
-        } else if (step.op == Op::Sign) {
-          const double x = AsReal(args[0]);
-          if (!IsIntLike(args[0]) && std::isnan(x)) {
-            throw Shared::InvalidOperationException("Function does not accept floating point Not-a-Number values.");
-          }
-          result = RealNumber(x < 0 ? -1.0 : x > 0 ? 1.0 : 0.0);
-        } else {
-          result = RealNumber(RealFunction(step.op, AsReal(args[0])));
-        }
-        for (size_t j = 0; j < m; ++j) Drop(args[j]);
-        mSlots.resize(n - m + 1);
-        Set(mSlots.back(), result);
+      case Code::Minus:
+        if (sp == base || !IsPlain(sp[-1])) break;
+        if (IsIntLike(sp[-1])) SetInt(sp[-1], Shared::Numeric::WrapNeg(AsInt(sp[-1])));
+        else SetReal(sp[-1], -sp[-1].payload.d);
         continue;
-      }
-      case Step::Kind::Tokens:
+      case Code::If:
+        if (sp - base < 3 || !IfFunction(sp - 3)) break;
+        sp -= 2;
+        continue;
+      case Code::Max:
+      case Code::Min:
+        if (sp - base < 2 || !MaxMin(sp[-2], sp[-1], sp[-2], step.code == Code::Max)) break;
+        --sp;
+        continue;
+      case Code::Abs:
+      case Code::Sign:
+      case Code::Sin:
+      case Code::ASin:
+      case Code::SinH:
+      case Code::Cos:
+      case Code::ACos:
+      case Code::CosH:
+      case Code::Tan:
+      case Code::ATan:
+      case Code::TanH:
+      case Code::Log:
+      case Code::Log10:
+      case Code::Exp:
+      case Code::Sqrt:
+        if (sp == base || !OneArgument(sp[-1], step.code)) break;
+        continue;
+      case Code::Tokens:
         break;
     }
-    HandOver();
-    return k;
+    break;
   }
-  HandOver();
-  return count;
+  mSlotCount = size_t(sp - base);
+  return size_t(at - steps);
+}
+
+// The evaluation starts in the lane; the tokens go on where it stops.
+Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
+  size_t first = 0;
+  try {
+    if (!mPrepared) [[unlikely]] Prepare();
+    first = RunPlain(externalContext);
+    if (first == mTokens.size() && mSlotCount == 1) {
+      Ref<IValue> result = TakeLaneResult();
+      // No variable was made; the context stays as it is to be.
+      mExpressionContext.Collect();
+      return result;
+    }
+    HandOver();
+  } catch (const std::exception& e) {
+    Failed(e);
+    return Values::NaVRef();
+  } catch (...) {
+    Clean();
+    throw;
+  }
+  return RunTokens(externalContext, first);
 }
 
 }  // namespace Quill::Core

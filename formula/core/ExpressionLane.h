@@ -9,37 +9,53 @@
 
 namespace Quill::Core {
 
+// A plain number as the lane holds it; which member is meant is told by the
+// tag beside it (Int, Real, Bool).
+union LanePayload {
+  int32_t i;
+  double d;
+  bool b;
+};
+
+// One value of the lane: a value object it borrows (a constant's, or an
+// outside value the lane holds until it ends), or a number it made (no
+// object). Tags Int, Real and Bool carry their plain value; NaV is the tag
+// of a NaV the lane made; Other that of any other object.
+struct Expression::Slot {
+  IValue* object = nullptr;
+  RefObject::Tag tag = RefObject::Tag::Other;
+  LanePayload payload{};
+};
+
+// The binary operators the lane computes.
+#define QUILL_LANE_BINARY(X) \
+  X(And) X(Or) X(Greater) X(Less) X(GreaterOrEqual) X(LessOrEqual) X(Equal) X(Unequal) \
+  X(Sum) X(Sub) X(Mult) X(Div) X(Power) X(Modulus)
+
 struct Expression::Step {
-  enum class Kind : uint8_t { Tokens, Value, Outside, Binary, Unary, Function };
-  enum class Op : uint8_t {
-    None,
-    // binary
-    And, Or, Greater, Less, GreaterOrEqual, LessOrEqual, Equal, Unequal, Sum, Sub, Mult, Div, Power, Modulus,
+  // One code per token kind the lane takes, so that a step costs one
+  // dispatch. A binary operator whose right operand is a constant or an
+  // outside constant is taken together with it, in the operand's step
+  // (codes ending in Value and Outside); the operator's own step follows.
+  enum class Code : uint8_t {
+    Tokens,
+    // after the last token
+    End,
+    Value,
+    Outside,
+#define QUILL_LANE_CODES(Name) Name, Name##Value, Name##Outside,
+    QUILL_LANE_BINARY(QUILL_LANE_CODES)
+#undef QUILL_LANE_CODES
     // unary
     Not, Plus, Minus,
     // functions
     If, Max, Min, Abs, Sign, Sin, ASin, SinH, Cos, ACos, CosH, Tan, ATan, TanH, Log, Log10, Exp, Sqrt,
   };
-  Kind kind = Kind::Tokens;
-  Op op = Op::None;
-  // A constant's value, borrowed from its token.
-  IValue* value = nullptr;
+  Code code = Code::Tokens;
+  // A constant as the lane holds it, its value borrowed from its token.
+  Slot constant;
   // An outside constant's name, borrowed from its token.
   const std::string* name = nullptr;
-};
-
-// One value of the lane: a value object (owned or borrowed), or a number
-// made in the lane. Tags Int, Real and Bool carry their plain value.
-struct Expression::Slot {
-  IValue* object = nullptr;
-  bool owned = false;
-  RefObject::Tag tag = RefObject::Tag::Other;
-  union {
-    int32_t i;
-    double d;
-    bool b;
-  };
-  Slot() : i(0) {}
 };
 
 }  // namespace Quill::Core

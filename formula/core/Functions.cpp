@@ -81,7 +81,21 @@ const ValueList* BaseFunctionOf<TInterface>::PrepareArguments(int32_t& index, St
 }
 
 template <class TInterface>
+void BaseFunctionOf<TInterface>::ReleaseArguments() noexcept {
+  for (Ref<IValue>& value : mCastArgs) value.Reset();
+  if (KeepsArguments()) return;
+  for (Ref<IValue>& value : mArgs) value.Reset();
+}
+
+template <class TInterface>
 Ref<IValue> BaseFunctionOf<TInterface>::Evaluate(ExpressionContext&, Stack& stack, IExternalContext* externalContext) {
+  // The scratch arrays give their values back when the call is over (also
+  // when it fails): one compiler's function token serves every expression
+  // it builds and must not keep their values alive.
+  struct Release {
+    BaseFunctionOf& function;
+    ~Release() { function.ReleaseArguments(); }
+  } release{*this};
   int32_t overloadId = 0;
   const ValueList* args = PrepareArguments(overloadId, stack);
   if (!args) return Values::NaVRef();

@@ -50,6 +50,11 @@ class BaseFunctionOf : public TokenImpl<TInterface> {
   void Init();
   // The fields stored after the function block.
   virtual void SerializeFields(ISerializer& serializer) = 0;
+  // Whether the cast arguments stay after the call (a member function's,
+  // which the dot reads after it).
+  virtual bool KeepsArguments() const { return false; }
+  // Drops the values the scratch arrays hold from the last call.
+  void ReleaseArguments() noexcept;
 
   // The arguments cast to the matched overload; handed to the computation.
   ValueList mArgs;

@@ -172,6 +172,7 @@ class TypeFunction final : public BaseFunctionOf<ITypeFunction> {
 
  protected:
   void SerializeFields(ISerializer& serializer) override;
+  bool KeepsArguments() const override { return true; }
 
  private:
   int32_t mFuncId = 0;

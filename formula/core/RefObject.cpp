@@ -1,63 +1,41 @@
 #include "formula/core/RefObject.h"
 
-#include <type_traits>
-
 #include <new>
 #include <vector>
 
 #include "formula/core/Values.h"
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
-
 namespace Quill::Core {
+
+namespace Heap {
+constinit thread_local ThreadHeap tHeap{};
+}  // namespace Heap
 
 namespace {
 
-// Size classes of 16 bytes up to 256; larger objects use the global heap.
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 16;
+using Heap::kClasses;
+using Heap::kGranule;
+using Heap::ThreadHeap;
+using Heap::tHeap;
+
 // Past this many idle objects of one class a thread gives storage back.
 constexpr int32_t kMaxIdlePerClass = 4096;
 // Destructors that release further objects nest at most this deep; deeper
 // releases wait in a list that the outermost destruction works through.
 constexpr int32_t kMaxDestroyDepth = 32;
 
-struct FreeNode {
-  FreeNode* next;
-};
-
-// Trivially destructible, so that it stays usable while the thread's other
-// thread-local objects are being destroyed.
-struct ThreadHeap {
-  FreeNode* heads[kClasses];
-  int32_t counts[kClasses];
-  int32_t destroyDepth;
-  bool registered;
-  bool dead;
-  std::vector<const RefObject*>* pending;
-};
-
-constinit thread_local ThreadHeap tHeap{};
+using PendingList = std::vector<const RefObject*>;
 
 void FreeAll(ThreadHeap& heap) {
   for (std::size_t c = 0; c < kClasses; ++c) {
-    FreeNode* node = heap.heads[c];
-    while (node) {
-      ASAN_UNPOISON_MEMORY_REGION(node, (c + 1) * kGranule);
-      FreeNode* next = node->next;
-      ::operator delete(node);
-      node = next;
+    for (int32_t k = 0; k < heap.counts[c]; ++k) {
+      ASAN_UNPOISON_MEMORY_REGION(heap.idle[c][k], (c + 1) * kGranule);
+      ::operator delete(heap.idle[c][k]);
     }
-    heap.heads[c] = nullptr;
+    ::operator delete(heap.idle[c]);
+    heap.idle[c] = nullptr;
     heap.counts[c] = 0;
+    heap.capacities[c] = 0;
   }
 }
 
@@ -68,18 +46,33 @@ struct Reaper {
     ThreadHeap& heap = tHeap;
     heap.dead = true;
     FreeAll(heap);
-    delete heap.pending;
+    delete static_cast<PendingList*>(heap.pending);
     heap.pending = nullptr;
   }
 };
 
-[[gnu::noinline]] void* AllocateSlow(ThreadHeap& heap, std::size_t cls) {
+void Register(ThreadHeap& heap) {
   if (!heap.registered && !heap.dead) {
     static thread_local Reaper reaper;
     (void)reaper;
     heap.registered = true;
   }
-  return ::operator new((cls + 1) * kGranule);
+}
+
+// Room for one more idle object of the class; false when the class holds
+// its most or no memory is left.
+[[gnu::noinline]] bool GrowIdle(ThreadHeap& heap, std::size_t cls) noexcept {
+  const int32_t capacity = heap.capacities[cls];
+  if (capacity >= kMaxIdlePerClass) return false;
+  Register(heap);
+  const int32_t grown = capacity == 0 ? 16 : capacity * 2 > kMaxIdlePerClass ? kMaxIdlePerClass : capacity * 2;
+  void** array = static_cast<void**>(::operator new(sizeof(void*) * std::size_t(grown), std::nothrow));
+  if (array == nullptr) return false;
+  for (int32_t k = 0; k < heap.counts[cls]; ++k) array[k] = heap.idle[cls][k];
+  ::operator delete(heap.idle[cls]);
+  heap.idle[cls] = array;
+  heap.capacities[cls] = grown;
+  return true;
 }
 
 }  // namespace
@@ -87,69 +80,58 @@ struct Reaper {
 struct RefObjectAccess {
   static void Delete(const RefObject* object) noexcept { delete object; }
   static void DrainPending(ThreadHeap& heap) noexcept {
-    while (heap.pending && !heap.pending->empty()) {
-      const RefObject* next = heap.pending->back();
-      heap.pending->pop_back();
+    auto* pending = static_cast<PendingList*>(heap.pending);
+    while (pending && !pending->empty()) {
+      const RefObject* next = pending->back();
+      pending->pop_back();
       delete next;
     }
   }
 };
 
-void* RefObject::operator new(std::size_t size) {
-  if (size == 0 || size > kGranule * kClasses) return ::operator new(size);
-  const std::size_t cls = (size - 1) / kGranule;
-  ThreadHeap& heap = tHeap;
-  FreeNode* node = heap.heads[cls];
-  if (node == nullptr || heap.dead) [[unlikely]] return AllocateSlow(heap, cls);
-  ASAN_UNPOISON_MEMORY_REGION(node, (cls + 1) * kGranule);
-  heap.heads[cls] = node->next;
-  --heap.counts[cls];
-  return node;
-}
+namespace Heap {
 
-void RefObject::operator delete(void* p, std::size_t size) noexcept {
-  if (p == nullptr) return;
+void* AllocateSlow(std::size_t size) {
+  ThreadHeap& heap = tHeap;
   if (size == 0 || size > kGranule * kClasses) {
+    void* p = ::operator new(size);
+    ++heap.live;
+    return p;
+  }
+  Register(heap);
+  void* p = ::operator new(((size - 1) / kGranule + 1) * kGranule);
+  ++heap.live;
+  return p;
+}
+
+void FreeSlow(void* p, std::size_t size) noexcept {
+  if (p == nullptr) return;
+  ThreadHeap& heap = tHeap;
+  --heap.live;
+  if (size == 0 || size > kGranule * kClasses || heap.dead) {
     ::operator delete(p);
     return;
   }
   const std::size_t cls = (size - 1) / kGranule;
-  ThreadHeap& heap = tHeap;
-  if (heap.dead || heap.counts[cls] >= kMaxIdlePerClass) [[unlikely]] {
+  if (heap.counts[cls] == heap.capacities[cls] && !GrowIdle(heap, cls)) {
     ::operator delete(p);
     return;
   }
-  // A thread that frees before it ever allocated still gives its storage
-  // back when it ends.
-  if (!heap.registered) [[unlikely]] {
-    static thread_local Reaper reaper;
-    (void)reaper;
-    heap.registered = true;
-  }
-  FreeNode* node = static_cast<FreeNode*>(p);
-  node->next = heap.heads[cls];
-  heap.heads[cls] = node;
-  ++heap.counts[cls];
-  ASAN_POISON_MEMORY_REGION(node, (cls + 1) * kGranule);
+  heap.idle[cls][heap.counts[cls]++] = p;
+  ASAN_POISON_MEMORY_REGION(p, (cls + 1) * kGranule);
 }
 
-void RefObject::Destroy(const RefObject* object) noexcept {
-  // The plain numbers hold nothing: their storage goes back directly.
-  switch (object->mTag) {
-    case Tag::Int:
-      RefObject::operator delete(const_cast<RefObject*>(object), sizeof(IntValue));
-      return;
-    case Tag::Real:
-      RefObject::operator delete(const_cast<RefObject*>(object), sizeof(RealValue));
-      return;
-    default:
-      break;
-  }
+}  // namespace Heap
+
+static_assert(sizeof(IntValue) == RefObject::kPlainNumberSize && sizeof(RealValue) == RefObject::kPlainNumberSize,
+              "the plain numbers go back by their common size");
+
+void RefObject::DestroyObject(const RefObject* object) noexcept {
   ThreadHeap& heap = tHeap;
   if (heap.destroyDepth >= kMaxDestroyDepth) {
     try {
-      if (!heap.pending) heap.pending = new std::vector<const RefObject*>();
-      heap.pending->push_back(object);
+      if (!heap.pending) heap.pending = new PendingList();
+      static_cast<PendingList*>(heap.pending)->push_back(object);
       return;
     } catch (...) {
       // Out of memory: destroy in place, deeper than wished.
@@ -162,11 +144,13 @@ void RefObject::Destroy(const RefObject* object) noexcept {
 }
 
 namespace Heap {
+
 int32_t IdleCount() {
   int32_t n = 0;
   for (const int32_t c : tHeap.counts) n += c;
   return n;
 }
+int64_t LiveCount() { return tHeap.live; }
 }  // namespace Heap
 
 }  // namespace Quill::Core

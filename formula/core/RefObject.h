@@ -8,15 +8,26 @@
 // process-wide shared instances (NaV, the booleans) are immortal and never
 // counted, so every thread may read them.
 //
-// Storage of small objects comes from per-thread free lists by size class,
-// so that evaluating a numeric formula allocates nothing once warm. An object
-// freed on another thread joins that thread's lists. Destruction never
+// Storage of small objects is kept per thread by size class, so that
+// evaluating a numeric formula allocates nothing once warm. An object freed
+// on another thread joins that thread's idle storage. Idle storage is
+// poisoned for the address sanitizer and stays visible to the leak checker. Destruction never
 // nests deeper than a fixed number of levels: a long chain of values holding
 // values is taken apart iteratively.
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace Quill::Core {
 
@@ -42,8 +53,12 @@ class RefObject {
   int32_t RefCount() const noexcept { return mRefCount; }
   Tag ObjectTag() const noexcept { return mTag; }
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
+  static inline void* operator new(std::size_t size);
+  static inline void operator delete(void* p, std::size_t size) noexcept;
+
+  // The size of the plain number values (integers and reals), whose storage
+  // goes back without a virtual call.
+  static constexpr std::size_t kPlainNumberSize = 32;
 
  protected:
   static constexpr int32_t kImmortal = INT32_MIN;
@@ -54,7 +69,8 @@ class RefObject {
 
  private:
   friend struct RefObjectAccess;
-  static void Destroy(const RefObject* object) noexcept;
+  static inline void Destroy(const RefObject* object) noexcept;
+  static void DestroyObject(const RefObject* object) noexcept;
 
   mutable int32_t mRefCount = 1;
   Tag mTag;
@@ -145,8 +161,84 @@ Ref<T> MakeRef(A&&... args) {
 }
 
 namespace Heap {
-// Objects of the calling thread waiting in its free lists (for tests).
+
+// Storage of one thread: size classes of 16 bytes up to 256 (larger objects
+// use the global heap). Trivially destructible, so that it stays usable
+// while the thread's other thread-local objects are being destroyed. The
+// idle objects of a class are kept in an array of their addresses, outside
+// the objects themselves: idle storage stays poisoned as a whole (a use
+// after release is caught) and a leak checker, which ignores pointers found
+// in poisoned memory, still sees every idle object the thread holds.
+inline constexpr std::size_t kGranule = 16;
+inline constexpr std::size_t kClasses = 16;
+
+struct ThreadHeap {
+  void** idle[kClasses];
+  int32_t counts[kClasses];
+  int32_t capacities[kClasses];
+  int32_t destroyDepth;
+  // Objects made on this thread less those freed on it.
+  int64_t live;
+  bool registered;
+  bool dead;
+  void* pending;
+};
+
+extern constinit thread_local ThreadHeap tHeap;
+
+// The paths off the common case: a class without idle storage, a large
+// object, a full class, a thread that has ended.
+void* AllocateSlow(std::size_t size);
+void FreeSlow(void* p, std::size_t size) noexcept;
+
+// Objects of the calling thread waiting in its idle storage (for tests).
 int32_t IdleCount();
+// Objects made on the calling thread and not yet freed on it: the same
+// before and after a piece of work that gives back everything it made.
+int64_t LiveCount();
 }  // namespace Heap
+
+inline void* RefObject::operator new(std::size_t size) {
+  Heap::ThreadHeap& heap = Heap::tHeap;
+  const std::size_t cls = (size - 1) / Heap::kGranule;
+  if (cls < Heap::kClasses) [[likely]] {
+    const int32_t n = heap.counts[cls];
+    if (n > 0) [[likely]] {
+      void* p = heap.idle[cls][n - 1];
+      heap.counts[cls] = n - 1;
+      ++heap.live;
+      ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * Heap::kGranule);
+      return p;
+    }
+  }
+  return Heap::AllocateSlow(size);
+}
+
+inline void RefObject::operator delete(void* p, std::size_t size) noexcept {
+  Heap::ThreadHeap& heap = Heap::tHeap;
+  const std::size_t cls = (size - 1) / Heap::kGranule;
+  // A size of 0 gives no class; a thread that has ended keeps no idle
+  // storage (no capacity).
+  if (p != nullptr && cls < Heap::kClasses) [[likely]] {
+    const int32_t n = heap.counts[cls];
+    if (n < heap.capacities[cls]) [[likely]] {
+      heap.idle[cls][n] = p;
+      heap.counts[cls] = n + 1;
+      --heap.live;
+      ASAN_POISON_MEMORY_REGION(p, (cls + 1) * Heap::kGranule);
+      return;
+    }
+  }
+  Heap::FreeSlow(p, size);
+}
+
+inline void RefObject::Destroy(const RefObject* object) noexcept {
+  // The plain numbers hold nothing: their storage goes back directly.
+  if (object->mTag == Tag::Int || object->mTag == Tag::Real) {
+    RefObject::operator delete(const_cast<RefObject*>(object), kPlainNumberSize);
+    return;
+  }
+  DestroyObject(object);
+}
 
 }  // namespace Quill::Core

@@ -132,6 +132,11 @@ TEST(FormulaCompiler, CompilingFailuresAreLoggedAndGiveAnEmptyExpression) {
       {"1 + max", "Function call has no brackets"},
       {"max(1)", "Wrong function's arguments number"},
       {"max()", "Wrong function's arguments number"},
+      // A part in brackets that gives no tokens is no argument.
+      {"sin(())", "Wrong function's arguments number"},
+      {"1 + sin((()))", "Wrong function's arguments number"},
+      {"max((), 1)", "Wrong function's arguments number"},
+      {"text.Substring(1, ())", "Wrong function's arguments number"},
       {"abs(1, 2)", "Wrong function's arguments number"},
       {"\"s\".Substring(1)", "Wrong function's arguments number"},
       {"1, 2", "Coma usage in root context"},
@@ -158,6 +163,29 @@ TEST(FormulaCompiler, CommasInsideBracketsAndEmptyBrackets) {
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Fail to calculate expression '(1, 2)'. Stack count = 2"}));
   EXPECT_EQ(Postfix("()"), "");
   EXPECT_EQ(Postfix("1; "), "1");
+  // Array elements count the parts that give tokens, so that an array never
+  // gathers values from outside its brackets.
+  EXPECT_EQ(Postfix("[()]"), "[0]");
+  EXPECT_EQ(Postfix("[(), 1]"), "1 [1]");
+  EXPECT_EQ(Postfix("2 * [1, (())].Length"), "2 1 [1] P#0 . *");
+  EXPECT_EQ(FormulaTest::Eval("2 * [1, (())].Length"), "Int:2");
+  // A part whose only token is an operator still counts.
+  EXPECT_EQ(Postfix("sin(-())"), "u- sin()");
+}
+
+// What the compiler makes reads back from its stored form and evaluates
+// alike, odd brackets included.
+TEST(FormulaCompiler, OddBracketsStoreAndReadBack) {
+  Testing::LogCapture log;
+  for (const char* formula : {"[()]", "[(), 1]", "sin(-())", "(1, ())", "sin((1, 2))", "1 + ()", "[[()], [(), ()]]",
+                              "max(((1)), (2))"}) {
+    auto expression = FormulaTest::Build(formula);
+    auto rebuilt = FormulaTest::Load(FormulaTest::Store(*expression));
+    ASSERT_TRUE(rebuilt) << formula;
+    EXPECT_EQ(FormulaTest::Describe(FormulaTest::Evaluate(*rebuilt)),
+              FormulaTest::Describe(FormulaTest::Evaluate(*expression)))
+        << formula;
+  }
 }
 
 TEST(FormulaCompiler, RegisteredNamesNeverHideEarlierOnes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/core/RefObject.h"
 #include "formula/selftests/QuillUT.h"
 #include "fuzz/bodies/FormulaFuzz.h"
 #include "formula/tests/FormulaTestSupport.h"
@@ -22,7 +23,10 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every file of the folder through the entry; the number replayed.
+// Every file of the folder through the entry; the number replayed. No input
+// may leave formula objects alive once its expressions are gone: a count
+// that never drops, or a token the compiler shares that keeps a value of
+// the last expression it served, shows here and not at process exit.
 template <class Entry>
 size_t ReplayFolder(const std::filesystem::path& folder, Entry entry) {
   if (!std::filesystem::exists(folder)) return 0;
@@ -31,10 +35,21 @@ size_t ReplayFolder(const std::filesystem::path& folder, Entry entry) {
     if (!file.is_regular_file()) continue;
     const auto bytes = ReadFile(file.path());
     SCOPED_TRACE(file.path().string());
+    const int64_t before = Quill::Core::Heap::LiveCount();
     entry(bytes.data(), bytes.size());
+    EXPECT_EQ(Quill::Core::Heap::LiveCount(), before) << "formula objects left alive";
     ++count;
   }
   return count;
+}
+
+// The entries' shared compiler and factory are made by a first input of
+// their own, before any count is taken.
+void WarmUp() {
+  static const char kText[] = "max(1, 2.5) + sin(0)";
+  Quill::Fuzz::CompileAndEvaluate(reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1);
+  const std::vector<uint8_t> stored = FormulaTest::Store(*FormulaTest::Build(kText));
+  Quill::Fuzz::LoadAndEvaluate(stored.data(), stored.size());
 }
 
 // Bad input logs at error level; keep the test output readable.
@@ -47,24 +62,33 @@ class QuietLog {
   Shared::Log::IContext* mContext;
 };
 
+// After the replay the leak checker runs as the fuzzer runs it, while the
+// thread still holds its idle storage: every idle object must be visible.
 TEST(FormulaFuzzReplay, CompilerCorpusAndRegressions) {
   QuietLog quiet;
+  WarmUp();
   EXPECT_GT(ReplayFolder(FuzzDir() / "corpus" / "formula_compiler", Quill::Fuzz::CompileAndEvaluate), 0u);
   ReplayFolder(FuzzDir() / "regressions" / "formula_compiler", Quill::Fuzz::CompileAndEvaluate);
+  EXPECT_TRUE(FormulaTest::NoLeaksNow());
 }
 
 TEST(FormulaFuzzReplay, LoaderCorpusAndRegressions) {
   QuietLog quiet;
+  WarmUp();
   EXPECT_GT(ReplayFolder(FuzzDir() / "corpus" / "formula_loader", Quill::Fuzz::LoadAndEvaluate), 0u);
   ReplayFolder(FuzzDir() / "regressions" / "formula_loader", Quill::Fuzz::LoadAndEvaluate);
+  EXPECT_TRUE(FormulaTest::NoLeaksNow());
 }
 
 TEST(FormulaFuzzReplay, DamagedStoredFormsNeverCrash) {
   QuietLog quiet;
-  // Every self-test formula's stored form, cut short and with bytes flipped.
+  WarmUp();
+  // Every self-test formula's stored form, cut short and with bytes flipped;
+  // none leaves formula objects alive.
   for (const auto& c : Quill::Quill_Core_UT::Cases()) {
     auto expression = FormulaTest::Build(c.Formula);
     const std::vector<uint8_t> stored = FormulaTest::Store(*expression);
+    const int64_t before = Quill::Core::Heap::LiveCount();
     for (size_t cut = 0; cut <= stored.size(); cut += 3) Quill::Fuzz::LoadAndEvaluate(stored.data(), cut);
     for (size_t i = 0; i < stored.size(); ++i) {
       for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
@@ -73,7 +97,9 @@ TEST(FormulaFuzzReplay, DamagedStoredFormsNeverCrash) {
         Quill::Fuzz::LoadAndEvaluate(bytes.data(), bytes.size());
       }
     }
+    EXPECT_EQ(Quill::Core::Heap::LiveCount(), before) << c.Formula;
   }
+  EXPECT_TRUE(FormulaTest::NoLeaksNow());
 }
 
 }  // namespace

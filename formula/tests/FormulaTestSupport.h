@@ -14,7 +14,29 @@
 #include "formula/core/Expression.h"
 #include "formula/serialization/Serialization.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FORMULA_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FORMULA_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef FORMULA_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace FormulaTest {
+
+// A leak check of the whole process now, as the fuzzer runs between inputs
+// (at exit the thread's idle storage is already given back); true when the
+// leak checker finds nothing or is not built in.
+inline bool NoLeaksNow() {
+#ifdef FORMULA_TEST_LEAK_CHECK
+  return __lsan_do_recoverable_leak_check() == 0;
+#else
+  return true;
+#endif
+}
 
 using Quill::Core::IValue;
 using Quill::Core::Ref;

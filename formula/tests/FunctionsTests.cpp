@@ -209,4 +209,29 @@ TEST(FormulaFunctions, ArgumentsThatMatchNoOverloadAreConsumed) {
   EXPECT_EQ(stack.Count(), 1);
 }
 
+// One compiler's function tokens serve every expression it builds: once an
+// expression is gone, none of its values may stay alive in them, whichever
+// way the call went (a result, no matching overload, a failure).
+TEST(FormulaFunctions, SharedTokensKeepNoValuesOfAnExpression) {
+  const auto compiler = FormulaTest::ExtCompiler();
+  const char* const formulas[] = {
+      "max(1.5, 2)",      "if(true, \"a\", \"b\")", "sin(0) + abs(-2)", "MyFunc(1, 2)",
+      "max(\"x\", 2)",    "sign(0.0 / 0.0)",        "bitsCount(3.5)",   "text.Substring(1, 2)",
+      "logN(8, 2) * equal(1, 1.0)", "if ( 2 > 3 , 7 , 77 )",
+  };
+  for (const char* formula : formulas) {
+    const int64_t before = Heap::LiveCount();
+    {
+      auto expression = compiler->Build(formula);
+      Testing::LogCapture log;
+      FormulaTest::Evaluate(*expression);
+      dynamic_cast<Expression&>(*expression).EvaluateTokens(&Quill::Extensions::VoidContext::Instance());
+    }
+    EXPECT_EQ(Heap::LiveCount(), before) << formula;
+  }
+  // What the expressions gave back waits idle in this thread, in sight of
+  // the leak checker (the fuzzer runs it between inputs).
+  EXPECT_TRUE(FormulaTest::NoLeaksNow());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/core/Operands.h"
+#include "formula/core/RefObject.h"
 #include "formula/selftests/QuillUT.h"
 #include "formula/tests/FormulaTestSupport.h"
 #include "log/Log.h"
@@ -161,6 +162,31 @@ TEST(FormulaPlainLane, ValuesLeaveTheLaneAsTheObjectsTheyEnteredAs) {
   auto sum = compiler->Build("a + a + a");
   EXPECT_EQ(Describe(sum->Evaluate(&names)), "Real:7.5");
   EXPECT_EQ(Describe(names.mA), "Real:2.5");
+}
+
+// An expression gives its next number in the object of its last result once
+// nobody else holds that one; a result still held never changes.
+TEST(FormulaPlainLane, AResultStillHeldNeverChanges) {
+  auto compiler = NamesCompiler();
+  Names names;
+  for (const char* formula : {"a * 2", "n + 1"}) {
+    auto expression = compiler->Build(formula);
+    const Ref<IValue> first = expression->Evaluate(&names);
+    const std::string text = Describe(first);
+    static_cast<RealValue*>(names.mA.Get())->Refresh(4.0);
+    Ref<IValue> second = expression->Evaluate(&names);
+    EXPECT_NE(first.Get(), second.Get()) << formula;
+    EXPECT_EQ(Describe(first), text) << formula;
+    static_cast<RealValue*>(names.mA.Get())->Refresh(2.5);
+    // The last result given back: the next evaluation makes no new object.
+    const IValue* given = second.Get();
+    second.Reset();
+    const int64_t live = Heap::LiveCount();
+    const Ref<IValue> third = expression->Evaluate(&names);
+    EXPECT_EQ(third.Get(), given) << formula;
+    EXPECT_EQ(Describe(third), text) << formula;
+    EXPECT_EQ(Heap::LiveCount(), live) << formula;
+  }
 }
 
 }  // namespace

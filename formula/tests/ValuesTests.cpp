@@ -346,4 +346,19 @@ TEST(FormulaValues, ValuesMadeOnOneThreadMayBeReleasedOnAnother) {
   EXPECT_EQ(Heap::IdleCount(), std::max(idleBefore, 1));
 }
 
+TEST(FormulaValues, IdleStorageStaysVisibleToTheLeakChecker) {
+  // Objects of several size classes made and released: their storage waits
+  // idle in this thread, and the leak checker must see all of it.
+  {
+    std::vector<Ref<IValue>> values;
+    for (int i = 0; i < 300; ++i) {
+      values.push_back(Values::Real(i));
+      values.push_back(Values::String(std::string(size_t(i % 40), 'x')));
+      values.push_back(Arr({Values::Int(i)}));
+    }
+  }
+  EXPECT_GE(Heap::IdleCount(), 300);
+  EXPECT_TRUE(FormulaTest::NoLeaksNow());
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 // is a named RegisterAll function.
 
 #include "net/transport/TransportFactory.h"
+#include "net/sockets/rudp/RUdpChains.h"
+#include "net/sockets/tcp/TcpClient.h"
+#include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/direct/DirectTransport.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
@@ -24,15 +27,15 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"direct", &Make<Transports::Direct::AckRawDirectClientProducer>},
     {"monitor", &Make<Transports::Monitoring::AckRawMonitoringClientProducer>},
     {"zip", &Make<Transports::Zip::AckRawZipClientProducer>},
-    {"rudp", nullptr},           // the rewritten reliable chain over udp_rr
-    {"rudp2", nullptr},          // the rewritten reliable chain over udp
+    {"rudp", &Make<Transports::RUdp::AckRawRUdpClientProducer>},
+    {"rudp2", &Make<Transports::RUdp::AckReliableRawUdpProducer>},
     {"reliable", &Make<Transports::Reliable::AckRawReliableClientProducerNew>},
     {"rudp3", nullptr},          // the reliable-UDP library's client
-    {"tcp", nullptr},            // the TCP client
+    {"tcp", &Make<Transports::Tcp::AckRawTcpClientProducer>},
     {"reconnectable", &Make<Transports::Reconnectable::AckRawReconnectableClientProducer>},
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
-    {"udp_rr", nullptr},         // UDP request/response
-    {"udp", nullptr},            // plain UDP
+    {"udp_rr", &Make<Transports::Udp::NoAckRRUdpClientProducer>},
+    {"udp", &Make<Transports::Udp::NoAckUnreliableRawUdpClientProducer>},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,6 +177,14 @@ void TcpStream::SetSendTimeout(int32_t timeoutMs) {
 
 void TcpStream::Close() { CloseFd(mFd); }
 
+void TcpStream::Abort() {
+  if (mFd >= 0) {
+    linger hard{1, 0};
+    ::setsockopt(mFd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+  }
+  CloseFd(mFd);
+}
+
 // ---------------------------------------------------------------- TcpListener
 
 TcpListener::TcpListener(std::string address, int32_t port) : mAddress(std::move(address)), mPort(port) {}
@@ -236,8 +245,98 @@ std::unique_ptr<TcpStream> TcpListener::AcceptTcpClient(int32_t timeoutMs) {
 
 // ------------------------------------------------------------------ UdpSocket
 
-UdpSocket::UdpSocket() : mFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP)) {
+UdpSocket::UdpSocket() : UdpSocket(AddressFamily::InterNetwork) {}
+
+UdpSocket::UdpSocket(AddressFamily family)
+    : mFd(::socket(family == AddressFamily::InterNetwork ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP)),
+      mFamily(family) {
   if (mFd < 0) Fail("socket", errno);
+}
+
+namespace {
+[[noreturn]] void FailDatagram(const std::string& what, int error) {
+  throw SocketException(what + ": " + std::strerror(error), error, SocketErrorFromErrno(error, true));
+}
+}  // namespace
+
+void UdpSocket::CheckUsable() const {
+  if (mDisposed.load(std::memory_order_acquire) || mFd < 0) throw SocketDisposedException();
+}
+
+void UdpSocket::Bind(const SocketAddress& address) {
+  CheckUsable();
+  sockaddr_storage sa{};
+  const size_t len = address.ToNative(sa);
+  if (address.Family() == AddressFamily::InterNetworkV6) {
+    const int off = 0;
+    ::setsockopt(mFd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
+  }
+  if (::bind(mFd, reinterpret_cast<const sockaddr*>(&sa), static_cast<socklen_t>(len)) != 0)
+    FailDatagram("bind " + address.ToString(), errno);
+}
+
+std::optional<SocketAddress> UdpSocket::LocalAddress() const {
+  if (mFd < 0) return std::nullopt;
+  sockaddr_storage sa{};
+  socklen_t len = sizeof(sa);
+  if (::getsockname(mFd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return std::nullopt;
+  return SocketAddress::FromNative(reinterpret_cast<const sockaddr*>(&sa), len);
+}
+
+int32_t UdpSocket::SendTo(const uint8_t* data, int32_t size, const SocketAddress& destination) {
+  CheckUsable();
+  sockaddr_storage sa{};
+  const size_t len = destination.ToNative(sa);
+  while (true) {
+    const ssize_t n = ::sendto(mFd, data, static_cast<size_t>(size), MSG_NOSIGNAL | MSG_DONTWAIT,
+                               reinterpret_cast<const sockaddr*>(&sa), static_cast<socklen_t>(len));
+    if (n >= 0) return static_cast<int32_t>(n);
+    if (errno != EINTR) FailDatagram("send datagram to " + destination.ToString(), errno);
+  }
+}
+
+int32_t UdpSocket::ReceiveFrom(uint8_t* buffer, int32_t size, SocketAddress& source) {
+  CheckUsable();
+  sockaddr_storage sa{};
+  socklen_t len = sizeof(sa);
+  ssize_t n = 0;
+  while (true) {
+    n = ::recvfrom(mFd, buffer, static_cast<size_t>(size), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&sa),
+                   &len);
+    if (n >= 0) break;
+    if (errno != EINTR) FailDatagram("receive datagram", errno);
+  }
+  if (std::optional<SocketAddress> from = SocketAddress::FromNative(reinterpret_cast<const sockaddr*>(&sa), len)) {
+    source = *from;
+  }
+  if (n > size) {
+    throw SocketException("a datagram of " + std::to_string(n) + " bytes does not fit a buffer of " +
+                              std::to_string(size),
+                          EMSGSIZE, SocketError::MessageSize);
+  }
+  return static_cast<int32_t>(n);
+}
+
+int32_t UdpSocket::Available() {
+  CheckUsable();
+  int pending = 0;
+  if (::ioctl(mFd, FIONREAD, &pending) != 0) FailDatagram("FIONREAD", errno);
+  if (pending > 0) return pending;
+  pollfd p{mFd, POLLIN, 0};
+  const int r = ::poll(&p, 1, 0);
+  return r > 0 && (p.revents & (POLLIN | POLLERR)) != 0 ? 1 : 0;
+}
+
+void UdpSocket::IgnoreConnectionResets() {
+  CheckUsable();
+  throw SocketException("SIO_UDP_CONNRESET is not supported on this platform", EOPNOTSUPP,
+                        SocketError::OperationNotSupported);
+}
+
+void UdpSocket::SetBufferSizes(int32_t receiveBytes, int32_t sendBytes) {
+  CheckUsable();
+  ::setsockopt(mFd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof(receiveBytes));
+  ::setsockopt(mFd, SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof(sendBytes));
 }
 
 UdpSocket::~UdpSocket() { Close(); }

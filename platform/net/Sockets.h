@@ -13,19 +13,34 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <atomic>
 #include <vector>
+
+#include "platform/net/SocketAddress.h"
 
 namespace Platform::Net {
 
 // A socket call that failed: the operation, the peer and the system's text.
 class SocketException : public std::runtime_error {
  public:
-  SocketException(const std::string& what, int errorCode) : std::runtime_error(what), mErrorCode(errorCode) {}
+  SocketException(const std::string& what, int errorCode)
+      : std::runtime_error(what), mErrorCode(errorCode), mSocketError(SocketErrorFromErrno(errorCode)) {}
+  SocketException(const std::string& what, int errorCode, SocketError socketError)
+      : std::runtime_error(what), mErrorCode(errorCode), mSocketError(socketError) {}
   // errno of the failed call (0 when the failure was not a system call's).
   int ErrorCode() const { return mErrorCode; }
+  // The same as the system's socket error code.
+  SocketError SocketErrorCode() const { return mSocketError; }
 
  private:
   int mErrorCode;
+  SocketError mSocketError;
+};
+
+// A call on a socket that was disposed of.
+class SocketDisposedException : public std::runtime_error {
+ public:
+  SocketDisposedException() : std::runtime_error("Cannot access a disposed socket.") {}
 };
 
 // The first IPv4 address of `host` (a dotted address or a name the name
@@ -61,6 +76,8 @@ class TcpStream {
   std::optional<size_t> Receive(void* data, size_t size, int32_t timeoutMs);
   void SetSendTimeout(int32_t timeoutMs);
   void Close();
+  // Closes with a reset instead of an orderly end of the stream.
+  void Abort();
   bool IsOpen() const { return mFd >= 0; }
 
   // The peer's address as dotted text and its port.
@@ -113,9 +130,17 @@ class TcpListener {
 
 // A UDP socket: optionally bound to a local address, optionally given a
 // default peer. Not copyable.
+//
+// The datagram operations (SendTo, ReceiveFrom, Available) never block and
+// may run on different threads at once; Dispose may come from a third one:
+// later calls throw SocketDisposedException, and the descriptor itself is
+// given back only when the object is destroyed, so a call racing the
+// dispose never meets a reused descriptor.
 class UdpSocket {
  public:
+  // IPv4.
   UdpSocket();
+  explicit UdpSocket(AddressFamily family);
   ~UdpSocket();
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
@@ -133,8 +158,31 @@ class UdpSocket {
 
   int32_t LocalPort() const;
 
+  AddressFamily Family() const { return mFamily; }
+  // Throws SocketException (codes as SocketErrorFromErrno for datagrams).
+  void Bind(const SocketAddress& address);
+  std::optional<SocketAddress> LocalAddress() const;
+  // The bytes sent.
+  int32_t SendTo(const uint8_t* data, int32_t size, const SocketAddress& destination);
+  // One datagram into `buffer` and its source; a datagram larger than
+  // `size` is dropped with SocketError::MessageSize.
+  int32_t ReceiveFrom(uint8_t* buffer, int32_t size, SocketAddress& source);
+  // The size of the next waiting datagram, and at least 1 when one waits
+  // (an empty datagram must be read too, or it would block the queue).
+  int32_t Available();
+  // Where the platform can make ICMP port-unreachable messages stop showing
+  // as resets; throws SocketException (OperationNotSupported) where it cannot.
+  void IgnoreConnectionResets();
+  void SetBufferSizes(int32_t receiveBytes, int32_t sendBytes);
+  void Dispose() { mDisposed.store(true, std::memory_order_release); }
+  bool IsDisposed() const { return mDisposed.load(std::memory_order_acquire); }
+
  private:
+  void CheckUsable() const;
+
   int mFd;
+  AddressFamily mFamily = AddressFamily::InterNetwork;
+  std::atomic<bool> mDisposed{false};
 };
 
 }  // namespace Platform::Net

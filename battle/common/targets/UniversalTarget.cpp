@@ -1,0 +1,227 @@
+#include "battle/common/targets/UniversalTarget.h"
+
+#include "battle/common/entities/IWorld.h"
+#include "battle/common/units/IUnit.h"
+#include "battle/common/geometry/GeomSerializerExtensions.h"
+#include "core/diag/PositionalFormat.h"
+#include "log/Log.h"
+#include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/IdTypesExtensions.h"
+
+namespace Shared::Battle::Common {
+
+using Geom2d::Rotation;
+using Geom2d::Vector;
+using Serializer::Extensions::Geom2dTypesExtensions;
+using Serializer::Extensions::IdTypesExtensions;
+
+const UniversalTarget UniversalTarget::None{};
+
+const char* ToString(UniversalTargetType type) {
+  switch (type) {
+    case UniversalTargetType::None: return "None";
+    case UniversalTargetType::Position: return "Position";
+    case UniversalTargetType::PositionDirection: return "PositionDirection";
+    case UniversalTargetType::EntityPosition: return "EntityPosition";
+    case UniversalTargetType::EntityDirection: return "EntityDirection";
+    case UniversalTargetType::EntityPositionDirection: return "EntityPositionDirection";
+    case UniversalTargetType::EntityDirectionOffset: return "EntityDirectionOffset";
+    case UniversalTargetType::EntityOffset: return "EntityOffset";
+    case UniversalTargetType::Entity: return "Entity";
+  }
+  return "Unknown";
+}
+
+UniversalTarget UniversalTarget::CreatePosition(Vector pos) {
+  return UniversalTarget(UniversalTargetType::Position, EntityId::Invalid, pos, Rotation::Identity);
+}
+UniversalTarget UniversalTarget::CreatePositionDirection(Vector pos, Vector direction) {
+  return UniversalTarget(UniversalTargetType::PositionDirection, EntityId::Invalid, pos, Rotation(direction));
+}
+UniversalTarget UniversalTarget::CreateEntityPositionDirection(EntityId id, Vector pos, Vector direction) {
+  return UniversalTarget(UniversalTargetType::EntityPositionDirection, id, pos, Rotation(direction));
+}
+UniversalTarget UniversalTarget::CreateEntityPosition(EntityId id, Vector pos) {
+  return UniversalTarget(UniversalTargetType::EntityPosition, id, pos, Rotation::Identity);
+}
+UniversalTarget UniversalTarget::CreateEntityDirection(EntityId id, Vector direction) {
+  return UniversalTarget(UniversalTargetType::EntityDirection, id, Vector::Zero, Rotation(direction));
+}
+UniversalTarget UniversalTarget::CreateEntityDirectionOffset(EntityId id, Vector direction, float offset) {
+  const Vector n = direction.Normalized();
+  return UniversalTarget(UniversalTargetType::EntityDirectionOffset, id, n * offset, Rotation(n));
+}
+UniversalTarget UniversalTarget::CreateEntityOffset(EntityId id, Vector offset) {
+  return UniversalTarget(UniversalTargetType::EntityOffset, id, offset, Rotation::Identity);
+}
+UniversalTarget UniversalTarget::CreateEntity(EntityId id) {
+  return UniversalTarget(UniversalTargetType::Entity, id, Vector::Zero, Rotation::Identity);
+}
+
+bool UniversalTarget::HasEntity() const {
+  switch (mType) {
+    case UniversalTargetType::EntityPosition:
+    case UniversalTargetType::EntityDirection:
+    case UniversalTargetType::EntityPositionDirection:
+    case UniversalTargetType::EntityDirectionOffset:
+    case UniversalTargetType::EntityOffset:
+    case UniversalTargetType::Entity:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool UniversalTarget::HasRawPosition() const {
+  switch (mType) {
+    case UniversalTargetType::Position:
+    case UniversalTargetType::PositionDirection:
+    case UniversalTargetType::EntityPosition:
+    case UniversalTargetType::EntityPositionDirection:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool UniversalTarget::HasOffset() const {
+  return mType == UniversalTargetType::EntityDirectionOffset || mType == UniversalTargetType::EntityOffset;
+}
+
+bool UniversalTarget::HasRawDirection() const {
+  switch (mType) {
+    case UniversalTargetType::PositionDirection:
+    case UniversalTargetType::EntityDirection:
+    case UniversalTargetType::EntityPositionDirection:
+    case UniversalTargetType::EntityDirectionOffset:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool UniversalTarget::HasPosition() const {
+  return mType != UniversalTargetType::None && mType != UniversalTargetType::EntityDirection &&
+         uint8_t(mType) <= uint8_t(UniversalTargetType::Entity);
+}
+
+bool UniversalTarget::HasDirection() const {
+  switch (mType) {
+    case UniversalTargetType::PositionDirection:
+    case UniversalTargetType::EntityDirection:
+    case UniversalTargetType::EntityPositionDirection:
+    case UniversalTargetType::EntityDirectionOffset:
+    case UniversalTargetType::EntityOffset:
+    case UniversalTargetType::Entity:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void UniversalTarget::LogWrong(const char* format) const { Log::e(format, *this); }
+
+EntityId UniversalTarget::TargetAsEntity() const {
+  if (!HasEntity()) LogWrong("Wrong universal target type: {0}");
+  return mTargetId;
+}
+
+Vector UniversalTarget::RawPosition() const {
+  if (mType == UniversalTargetType::None || mType == UniversalTargetType::EntityDirection ||
+      uint8_t(mType) > uint8_t(UniversalTargetType::Entity)) {
+    LogWrong("Wrong universal target: {0}");
+  }
+  return mTargetPos;
+}
+
+Rotation UniversalTarget::RawDirection() const {
+  switch (mType) {
+    case UniversalTargetType::PositionDirection:
+    case UniversalTargetType::EntityDirection:
+    case UniversalTargetType::EntityPositionDirection:
+    case UniversalTargetType::EntityDirectionOffset:
+    case UniversalTargetType::EntityOffset:
+    case UniversalTargetType::Entity:
+      break;
+    default:
+      LogWrong("Wrong universal target: {0}");
+  }
+  return mTargetDirection;
+}
+
+Vector UniversalTarget::OffsetVector() const {
+  if (!HasOffset()) LogWrong("Wrong universal target: {0}");
+  return mTargetPos;
+}
+
+Vector UniversalTarget::Position(const IWorldView& world) {
+  switch (mType) {
+    case UniversalTargetType::Position:
+    case UniversalTargetType::PositionDirection:
+    case UniversalTargetType::EntityPosition:
+    case UniversalTargetType::EntityPositionDirection:
+      return mTargetPos;
+    case UniversalTargetType::EntityDirection: {
+      const IUnit* unit = world.FindUnit(mTargetId);
+      return unit != nullptr ? unit->Position() : Vector::Zero;
+    }
+    case UniversalTargetType::EntityDirectionOffset:
+    case UniversalTargetType::EntityOffset: {
+      const IUnit* unit = world.FindUnit(mTargetId);
+      return unit != nullptr ? unit->Position() + mTargetPos : Vector::Zero;
+    }
+    case UniversalTargetType::Entity: {
+      if (const IUnit* unit = world.FindUnit(mTargetId)) {
+        mTargetPos = unit->Position();
+        mHasCachedPosition = true;
+        return mTargetPos;
+      }
+      return mHasCachedPosition ? mTargetPos : Vector::Zero;
+    }
+    default:
+      LogWrong("Wrong universal target type: {0}");
+      return Vector::Zero;
+  }
+}
+
+Rotation UniversalTarget::Direction(const IWorldView& world) const {
+  switch (mType) {
+    case UniversalTargetType::PositionDirection:
+    case UniversalTargetType::EntityDirection:
+    case UniversalTargetType::EntityPositionDirection:
+    case UniversalTargetType::EntityDirectionOffset:
+      return mTargetDirection;
+    case UniversalTargetType::EntityOffset:
+    case UniversalTargetType::Entity: {
+      const IUnit* unit = world.FindUnit(mTargetId);
+      return unit != nullptr ? unit->Direction() : Rotation::Identity;
+    }
+    default:
+      LogWrong("Wrong universal target type: {0}");
+      return Rotation::Identity;
+  }
+}
+
+bool UniversalTarget::IsSame(const UniversalTarget& other) const {
+  return mType == other.mType && mTargetId == other.mTargetId && mTargetPos == other.mTargetPos &&
+         mTargetDirection == other.mTargetDirection;
+}
+
+std::string UniversalTarget::ToString() const {
+  return FormatPositional("[Type = {0}, Id = {1}, Pos = {2}, Rot = {3}]",
+                          LogArgPack<UniversalTargetType, EntityId, Vector, Rotation>(mType, mTargetId, mTargetPos,
+                                                                                       mTargetDirection)
+                              .Span());
+}
+
+bool UniversalTarget::Serialize(Serializer::IBinarySerializer& saver) {
+  uint8_t type = uint8_t(mType);
+  saver.Add(type);
+  mType = UniversalTargetType(type);
+  if (HasEntity()) IdTypesExtensions::AddId(saver, mTargetId);
+  if (HasRawPosition() || HasOffset()) Geom2dTypesExtensions::AddGeom(saver, mTargetPos);
+  if (HasRawDirection()) Geom2dTypesExtensions::AddGeom(saver, mTargetDirection);
+  return true;
+}
+
+}  // namespace Shared::Battle::Common

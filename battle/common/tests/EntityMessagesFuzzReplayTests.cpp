@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/bodies/EntityMessagesFuzz.h"
+#include "testing/LogCapture.h"
+
+namespace {
+
+using Shared::Battle::Common::Fuzz::EntityMessagesSeeds;
+using Shared::Battle::Common::Fuzz::ReadAndApplyEntityMessages;
+
+std::filesystem::path FuzzDir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz";
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t ReplayFolder(const std::filesystem::path& folder) {
+  if (!std::filesystem::exists(folder)) return 0;
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const auto bytes = ReadFile(entry.path());
+    SCOPED_TRACE(entry.path().string());
+    ReadAndApplyEntityMessages(bytes.data(), bytes.size());
+    ++files;
+  }
+  return files;
+}
+
+TEST(EntityMessagesFuzz, SeedsReadAndApply) {
+  Testing::LogCapture log;
+  const auto seeds = EntityMessagesSeeds();
+  ASSERT_EQ(seeds.size(), 4u);
+  for (const auto& seed : seeds) EXPECT_TRUE(ReadAndApplyEntityMessages(seed.data(), seed.size()));
+}
+
+TEST(EntityMessagesFuzz, CutAndFlippedSeedsNeverCrash) {
+  Testing::LogCapture log;
+  for (const auto& seed : EntityMessagesSeeds()) {
+    for (size_t cut = 0; cut < seed.size(); cut += 3) ReadAndApplyEntityMessages(seed.data(), cut);
+    for (size_t i = 0; i < seed.size(); ++i) {
+      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+        auto bytes = seed;
+        bytes[i] ^= flip;
+        ReadAndApplyEntityMessages(bytes.data(), bytes.size());
+      }
+    }
+  }
+}
+
+TEST(EntityMessagesFuzz, CorpusAndRegressionsReplay) {
+  Testing::LogCapture log;
+  EXPECT_GT(ReplayFolder(FuzzDir() / "corpus" / "entity_messages"), 0u);
+  ReplayFolder(FuzzDir() / "regressions" / "entity_messages");
+}
+
+TEST(EntityMessagesFuzz, DISABLED_WriteSeedCorpus) {
+  const auto dir = FuzzDir() / "corpus" / "entity_messages";
+  std::filesystem::create_directories(dir);
+  const auto seeds = EntityMessagesSeeds();
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream out(dir / ("seed" + std::to_string(i)), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// Entities and their replicated components: slots, modes, change reporting,
+// processing and clearing, full state, whole-state blocks, the core
+// component and the repositories.
+
+#include <gtest/gtest.h>
+
+#include "battle/common/tests/EntitySupport.h"
+#include "core/pools/ObjectPool.h"
+#include "testing/LogCapture.h"
+
+namespace EntityTest {
+namespace {
+
+// A bare entity: the base with its core component.
+class PlainEntity final : public EntityData {
+ public:
+  PlainEntity(EntityId id, const IWorldView& world) : EntityData(id, world, Common::EntityType::Unit) {}
+  EntityCreateMessage* SerializeStaticData() override { return nullptr; }
+};
+
+class ICounter {
+ public:
+  virtual ~ICounter() = default;
+};
+
+// Holds one int; its event is a UnitLevel; `size` more bytes of full state.
+class Counter final : public EventBasedChangeableComponent<ICounter, IEntityData> {
+ public:
+  void Attach(IEntityData* owner) { SetOwner(owner); }
+  void Set(int32_t v) {
+    Value = v;
+    SendEvent(EventUnion::ConstructUnitLevel(Shared::Union::Int(v)));
+  }
+  void ReadWriteFull(Serializer::IBinarySerializer& s) override { s.Add(Value); }
+  bool ApplyEvent(EventUnion& evt) override {
+    if (evt.Type() != EventUnion::EventUnionType::UnitLevel) return false;
+    Value = evt.UnitLevel().Value();
+    return true;
+  }
+  bool LockSerialization() const override { return Locked; }
+  void OnClearChanges() override { ++Clears; }
+
+  int32_t Value = 0;
+  int32_t Clears = 0;
+  bool Locked = false;
+};
+
+// Its whole state is `Size` bytes, sent as one block per change.
+class Blob final : public EventBasedChangeableComponentTMP<ICounter, IEntityData> {
+ public:
+  void Attach(IEntityData* owner) { SetOwner(owner); }
+  void Change(int32_t size) {
+    Bytes.assign(size_t(size), uint8_t(size));
+    SetChangedAndCollect();
+  }
+  void ReadWriteFull(Serializer::IBinarySerializer& s) override {
+    for (uint8_t& b : Bytes) s.Add(b);
+  }
+  bool GetEventFrom(EventUnion& evt, Shared::Union::Bytes71& block) override {
+    if (evt.Type() != EventUnion::EventUnionType::BattleItemsTmp) return false;
+    block = evt.BattleItemsTmp();
+    return true;
+  }
+  EventUnion* GetUnionFrom(const Shared::Union::Bytes71& block) override {
+    return EventUnion::ConstructBattleItemsTmp(block);
+  }
+
+  std::vector<uint8_t> Bytes;
+};
+
+struct Listener final : IEventListener<ICounter> {
+  void RefreshComponent(ICounter*) override { ++Refreshes; }
+  int32_t Refreshes = 0;
+};
+
+TEST(EntityModel, SlotsModesAndTheTwentyFifthRegistration) {
+  Testing::LogCapture log;
+  TestWorld trusted(WorldType::Trusted);
+  TestWorld client(WorldType::Untrusted);
+  PlainEntity* master = new PlainEntity(EntityId(1), trusted);
+  PlainEntity* slave = new PlainEntity(EntityId(2), client);
+  EXPECT_EQ(master->CoreComponent().Id(), ComponentId(0));
+  EXPECT_EQ(slave->CoreComponent().Mode(), ChangeableComponentMode::Master);
+
+  std::vector<Counter*> counters;
+  for (int32_t i = 0; i < 24; ++i) {
+    counters.push_back(Shared::ObjectPool<Counter>::Allocate());
+    counters.back()->Attach(i < 23 ? master : nullptr);
+  }
+  EXPECT_EQ(counters[0]->Id(), ComponentId(1));
+  EXPECT_EQ(counters[0]->Mode(), ChangeableComponentMode::Master);
+  EXPECT_EQ(counters[22]->Id(), ComponentId(23));
+  EXPECT_EQ(master->ChangeableComponents().ComponentsCount(), 24);
+  EXPECT_EQ(counters[23]->Mode(), ChangeableComponentMode::Unknown);
+  EXPECT_EQ(log.Texts().back(), "Unknown component op mode");
+
+  // Slot 25 does not exist: refused, and the component never reports.
+  Counter* extra = Shared::ObjectPool<Counter>::Allocate();
+  extra->Attach(master);
+  EXPECT_FALSE(extra->Id().IsValid());
+  EXPECT_EQ(log.Texts().back(), "Too many changeable components on entity 1: 25");
+  extra->Set(5);
+  EXPECT_EQ(master->ChangeableComponents().ComponentsCount(), 24);
+
+  Counter* onSlave = Shared::ObjectPool<Counter>::Allocate();
+  onSlave->Attach(slave);
+  EXPECT_EQ(onSlave->Mode(), ChangeableComponentMode::Slave);
+
+  extra->Release();
+  onSlave->Release();
+  for (Counter* c : counters) c->Release();
+  EXPECT_EQ(master->ChangeableComponents().ComponentsCount(), 1);
+  master->CoreComponent().MarkAsDestroyed();
+  slave->CoreComponent().MarkAsDestroyed();
+  master->Release();
+  slave->Release();
+}
+
+TEST(EntityModel, EventsGoToTheSubscriberOrBackToThePool) {
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
+  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
+  counter->Attach(entity);
+  auto& pool = Shared::ObjectPool<EventUnion::C_UnitLevel>::Current();
+  const int32_t using0 = pool.UsingCount();
+  counter->Set(3);
+  EXPECT_EQ(pool.UsingCount(), using0) << "no subscriber: released at once";
+
+  std::vector<std::pair<ComponentId, EventUnion*>> taken;
+  const auto subscription = entity->ChangeableComponents().SubscribeComponentChanged(
+      [&](ComponentId id, EventUnion* evt) { taken.emplace_back(id, evt); });
+  counter->Set(4);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].first, counter->Id());
+  EXPECT_EQ(pool.UsingCount(), using0 + 1) << "the subscriber owns it";
+  taken[0].second->Release();
+  entity->ChangeableComponents().UnsubscribeComponentChanged(subscription);
+
+  counter->Release();
+  entity->CoreComponent().MarkAsDestroyed();
+  entity->Release();
+}
+
+TEST(EntityModel, ProcessingTellsChangedComponentsOnceAndClearingResets) {
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
+  Counter* a = Shared::ObjectPool<Counter>::Allocate();
+  Counter* b = Shared::ObjectPool<Counter>::Allocate();
+  a->Attach(entity);
+  b->Attach(entity);
+  Listener la;
+  Listener lb;
+  a->SetOnChangeCallback(&la);
+  b->SetOnChangeCallback(&lb);
+  int32_t beforeB = 0;
+  b->OnBeforeProcessChangeFlag.Add([&] { ++beforeB; });
+  auto& manager = entity->ChangeableComponents();
+  manager.ClearChangedComponents();
+  EXPECT_EQ(a->Clears, 1);
+
+  a->Set(1);
+  manager.ProcessChangedComponents();
+  manager.ProcessChangedComponents();
+  EXPECT_EQ(la.Refreshes, 2) << "told again without a clear in between";
+  EXPECT_EQ(lb.Refreshes, 0);
+  EXPECT_EQ(beforeB, 2) << "before-processing runs for unchanged components too";
+  manager.ClearChangedComponents();
+  manager.ProcessChangedComponents();
+  EXPECT_EQ(la.Refreshes, 2);
+  EXPECT_EQ(a->Clears, 2);
+
+  a->Release();
+  b->Release();
+  entity->CoreComponent().MarkAsDestroyed();
+  entity->Release();
+}
+
+TEST(EntityModel, FullStateSkipsLockedComponentsWithoutFraming) {
+  TestWorld trusted(WorldType::Trusted);
+  TestWorld client(WorldType::Untrusted);
+  PlainEntity* writer = new PlainEntity(EntityId(1), trusted);
+  PlainEntity* reader = new PlainEntity(EntityId(1), client);
+  Counter* w1 = Shared::ObjectPool<Counter>::Allocate();
+  Counter* w2 = Shared::ObjectPool<Counter>::Allocate();
+  Counter* r1 = Shared::ObjectPool<Counter>::Allocate();
+  Counter* r2 = Shared::ObjectPool<Counter>::Allocate();
+  w1->Attach(writer);
+  w2->Attach(writer);
+  r1->Attach(reader);
+  r2->Attach(reader);
+  w1->Value = 0x11;
+  w2->Value = 0x22;
+  w2->Locked = true;
+  r2->Locked = true;
+  const auto bytes = Bytes([&](Serializer::IBinarySerializer& s) { writer->ChangeableComponents().SerializeFull(s); });
+  EXPECT_EQ(Hex(bytes), "0011000000") << "core flag, then the one open counter";
+  Reader in(bytes, false);
+  reader->ChangeableComponents().ClearChangedComponents();
+  reader->ChangeableComponents().DeserializeFull(*in);
+  EXPECT_EQ(r1->Value, 0x11);
+  EXPECT_EQ(r2->Value, 0);
+  EXPECT_TRUE(r1->IsChanged());
+  for (Counter* c : {w1, w2, r1, r2}) c->Release();
+  writer->CoreComponent().MarkAsDestroyed();
+  reader->CoreComponent().MarkAsDestroyed();
+  writer->Release();
+  reader->Release();
+}
+
+TEST(EntityModel, ApplyingAnEventAlwaysReleasesIt) {
+  Testing::LogCapture log;
+  TestWorld client(WorldType::Untrusted);
+  PlainEntity* entity = new PlainEntity(EntityId(9), client);
+  auto& pool = Shared::ObjectPool<EventUnion::C_UnitSpeed>::Current();
+  const int32_t using0 = pool.UsingCount();
+  entity->CoreComponent().ApplyChangeEvent(EventUnion::ConstructUnitSpeed(Shared::Union::Float(1)));
+  EXPECT_EQ(pool.UsingCount(), using0);
+  EXPECT_EQ(log.Texts().back(), "Failed to apply event: Shared::Battle::Common::EntityCoreComponent");
+  EXPECT_FALSE(entity->ChangeableComponents().ApplyChangeEvent(EventUnion::ConstructUnitSpeed(Shared::Union::Float(1)),
+                                                               ComponentId(30)));
+  EXPECT_EQ(pool.UsingCount(), using0);
+  EXPECT_TRUE(entity->ChangeableComponents().ApplyChangeEvent(EventUnion::ConstructEntityCore(Shared::Union::Bool(true)),
+                                                              ComponentId(0)));
+  EXPECT_TRUE(entity->CoreComponent().IsReadyForDestroy());
+  entity->Release();
+}
+
+TEST(EntityModel, MarkAsDestroyedSendsOnce) {
+  Testing::LogCapture log;
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
+  int32_t events = 0;
+  entity->ChangeableComponents().SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
+    EXPECT_TRUE(evt->EntityCore().Value());
+    ++events;
+    evt->Release();
+  });
+  EXPECT_FALSE(entity->CoreComponent().IsReadyForDestroy());
+  entity->CoreComponent().MarkAsDestroyed();
+  entity->CoreComponent().MarkAsDestroyed();
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(log.Texts().size(), 1u) << "the second call asserts";
+  entity->Release();
+}
+
+TEST(EntityModel, WholeStateBlocksUpToSeventyNineBytes) {
+  Testing::LogCapture log;
+  TestWorld trusted(WorldType::Trusted);
+  TestWorld client(WorldType::Untrusted);
+  PlainEntity* sender = new PlainEntity(EntityId(1), trusted);
+  PlainEntity* receiver = new PlainEntity(EntityId(1), client);
+  Blob* out = Shared::ObjectPool<Blob>::Allocate();
+  Blob* in = Shared::ObjectPool<Blob>::Allocate();
+  out->Attach(sender);
+  in->Attach(receiver);
+  std::vector<EventUnion*> sent;
+  const auto subscription = sender->ChangeableComponents().SubscribeComponentChanged(
+      [&](ComponentId, EventUnion* evt) { sent.push_back(evt); });
+
+  out->Change(79);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]->BattleItemsTmp().Length(), 79);
+  in->Bytes.assign(79, 0);
+  in->ApplyChangeEvent(sent[0]);
+  EXPECT_EQ(in->Bytes, out->Bytes);
+  EXPECT_TRUE(log.Texts().empty());
+
+  out->Change(80);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(log.Texts().back().rfind("OVERFLOWN ", 0), 0u);
+  EXPECT_NE(log.Texts().back().find("Blob 80"), std::string::npos);
+  EXPECT_TRUE(sent[1]->BattleItemsTmp().IsNull());
+  in->ApplyChangeEvent(sent[1]);
+  EXPECT_EQ(in->Bytes.size(), 79u) << "an empty block changes nothing";
+  sender->ChangeableComponents().UnsubscribeComponentChanged(subscription);
+
+  out->Release();
+  in->Release();
+  sender->CoreComponent().MarkAsDestroyed();
+  receiver->CoreComponent().MarkAsDestroyed();
+  sender->Release();
+  receiver->Release();
+}
+
+// ---------------------------------------------------------------------------
+
+struct Repositories : ::testing::Test {
+  Repositories() {
+    EnsureBattleModels();
+    for (int32_t i = 1; i <= 3; ++i) Add(EntityId(i));
+  }
+  void Add(EntityId id) {
+    UnitDataStatic* data = UnitDataStatic::Construct(PlayerRole(1, 0), UnitClassType::Minion, 1, 0);
+    Side.Source.Construct(id, *data, Side.World);
+    data->Release();
+  }
+  std::vector<EntityId> SourceIds() const {
+    std::vector<EntityId> ids;
+    for (UnitData* d : Side.Source.All()) ids.push_back(d->Id());
+    return ids;
+  }
+  std::vector<EntityId> RepositoryIds() const {
+    std::vector<EntityId> ids;
+    for (TestUnit* u : Side.Units.All()) ids.push_back(u->Id());
+    return ids;
+  }
+
+  Testing::LogCapture Log;
+  WorldSide Side{WorldType::Trusted};
+};
+
+TEST_F(Repositories, RemovalSwapsInTheRepositoryAndKeepsOrderInTheSource) {
+  for (int32_t i = 1; i <= 3; ++i) ASSERT_NE(Side.Units.Construct(EntityId(i)), nullptr);
+  Side.Units.Find(EntityId(1))->Data()->CoreComponent().MarkAsDestroyed();
+  Side.Units.ClearDestroyed(false);
+  EXPECT_EQ(RepositoryIds(), (std::vector<EntityId>{EntityId(3), EntityId(2)}));
+  EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(1), EntityId(2), EntityId(3)})) << "data kept";
+  EXPECT_EQ(Side.Units.BeforeRemove, (std::vector<std::pair<EntityId, bool>>{{EntityId(1), true}}));
+  Side.Source.Remove(EntityId(1));
+  EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(2), EntityId(3)}));
+
+  Side.Units.Find(EntityId(2))->Data()->CoreComponent().MarkAsDestroyed();
+  Side.Units.ClearDestroyed(true);
+  EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(3)})) << "data removed with the object";
+}
+
+TEST_F(Repositories, SourceClearAllMarksWhatIsNotMarkedYet) {
+  Side.Source.FindDataObject(EntityId(2))->CoreComponent().MarkAsDestroyed();
+  int32_t events = 0;
+  for (UnitData* d : Side.Source.All()) {
+    d->ChangeableComponents().SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
+      ++events;
+      evt->Release();
+    });
+  }
+  int32_t removed = 0;
+  Side.Source.SubscribeOnBeforeRemove([&](IUnitData*) { ++removed; });
+  Side.Source.ClearAll();
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(removed, 3);
+  EXPECT_EQ(Side.Source.Count(), 0);
+}
+
+// At battle end every object goes without change notification and the data
+// stays with the source until the source is cleared itself.
+TEST_F(Repositories, ClearAllAtBattleEndKeepsTheData) {
+  for (int32_t i = 1; i <= 3; ++i) ASSERT_NE(Side.Units.Construct(EntityId(i)), nullptr);
+  EXPECT_EQ(Side.Units.Construct(EntityId(2)), nullptr) << "an id the repository holds";
+  EXPECT_EQ(Log.Texts().back(), "Assertion failed: Entity 2 is in the repository already");
+  EXPECT_EQ(Side.Units.Count(), 3);
+  EXPECT_EQ(Side.Units.Remove(EntityId(9), true), nullptr);
+  Side.Units.ClearAll();
+  EXPECT_EQ(Side.Units.Count(), 0);
+  EXPECT_EQ(Side.Units.Find(EntityId(1)), nullptr);
+  EXPECT_EQ(Side.Units.BeforeRemove, (std::vector<std::pair<EntityId, bool>>{
+                                         {EntityId(1), false}, {EntityId(2), false}, {EntityId(3), false}}));
+  EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(1), EntityId(2), EntityId(3)}));
+  Side.Source.ClearAll();
+  EXPECT_EQ(Side.Source.Count(), 0);
+}
+
+TEST_F(Repositories, ConstructReusesSourceDataAndRefusesADuplicate) {
+  int32_t added = 0;
+  Side.Source.SubscribeOnAdded([&](IUnitData*) { ++added; });
+  TestUnit* unit = Side.Units.Construct(EntityId(2));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Data(), Side.Source.FindDataObject(EntityId(2)));
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(Side.Units.Added, (std::vector<EntityId>{EntityId(2)}));
+  EXPECT_EQ(Side.Units.Construct(EntityId(7)), nullptr) << "no data and none to build";
+
+  UnitData* first = Side.Source.FindDataObject(EntityId(3));
+  Add(EntityId(3));
+  EXPECT_EQ(Side.Source.FindDataObject(EntityId(3)), first);
+  EXPECT_EQ(Log.Texts().back(), "Assertion failed: UnitData 3 allredy exist");
+}
+
+}  // namespace
+}  // namespace EntityTest

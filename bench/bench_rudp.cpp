@@ -1,0 +1,256 @@
+// Reliable delivery over UDP sockets on loopback: our "rudp2" chain (the
+// reliable layer over raw UDP, client and server) against ENet's reliable
+// packets between two hosts, both echoing. Each iteration sends a burst of
+// payloads and waits for every echo: payloads per second, and the p50 and
+// p99 round trip of a payload (send to its echo).
+
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "log/Log.h"
+#include "net/sockets/rudp/RUdpChains.h"
+#include "net/sockets/udp/UdpTransports.h"
+#include "net/transport/TransportFactory.h"
+#include "net/transport/reliable/ReliableTransports.h"
+#include "platform/net/Sockets.h"
+
+namespace {
+
+using namespace Transport;
+using namespace Transport::Abstractions;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kBurst = 64;
+
+double Micros(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+// Send times by payload index and the round trips seen.
+struct RoundTrips {
+  std::vector<Clock::time_point> sent = std::vector<Clock::time_point>(1 << 20);
+  std::vector<double> rtts;
+  std::mutex lock;
+  std::atomic<int64_t> echoed{0};
+  RoundTrips() { rtts.reserve(1 << 20); }
+  void Echoed(uint32_t index) {
+    const auto now = Clock::now();
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (rtts.size() < rtts.capacity()) rtts.push_back(Micros(sent[index % sent.size()], now));
+    }
+    echoed.fetch_add(1, std::memory_order_release);
+  }
+  void Report(benchmark::State& state, int64_t payloads) {
+    std::sort(rtts.begin(), rtts.end());
+    if (!rtts.empty()) {
+      state.counters["p50_us"] = rtts[rtts.size() / 2];
+      state.counters["p99_us"] = rtts[std::min(rtts.size() - 1, rtts.size() * 99 / 100)];
+    }
+    state.SetItemsProcessed(payloads);
+  }
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+int32_t FreeUdpPort() {
+  Platform::Net::UdpSocket probe;
+  probe.Bind(Platform::Net::SocketAddress(Platform::Net::IpAddress::IPv4(127, 0, 0, 1), 0));
+  return probe.LocalPort();
+}
+
+// ---------------------------------------------------------------- ours
+
+class EchoSession final : public IAckRawServerHandler {
+ public:
+  AckBytes GetAckResponse() override { return ByteArray(); }
+  void OnConnected(IAckRawClientEndpoint* endPoint) override { mEndPoint.store(endPoint); }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    if (IAckRawClientEndpoint* endPoint = mEndPoint.load()) {
+      endPoint->Send(buffer);
+    } else {
+      buffer->Release();
+    }
+  }
+  void OnDisconnected(const StopReasonPtr&) override {}
+
+ private:
+  std::atomic<IAckRawClientEndpoint*> mEndPoint{nullptr};
+};
+
+class EchoAcceptor final : public IRawServerAcknowledger<IAckRawServerHandler> {
+ public:
+  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
+    return std::make_shared<EchoSession>();
+  }
+};
+
+class Client final : public IAckRawClientHandler {
+ public:
+  explicit Client(RoundTrips& trips) : mTrips(trips) {}
+  AckBytes GetAckData() override { return ByteArray{'b'}; }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint.store(endPoint); }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    Shared::Buffer::BufferElement element = buffer->ShowBufferUnsafe()->PopFirst();
+    int32_t index = 0;
+    element.AsInt32(index);
+    buffer->Release();
+    mTrips.Echoed(static_cast<uint32_t>(index));
+  }
+  void OnDisconnected(const StopReasonPtr&) override {}
+  void OnStopped(const StopReasonPtr&) override {}
+
+  std::atomic<IAckRawServerEndpoint*> mEndPoint{nullptr};
+
+ private:
+  RoundTrips& mTrips;
+};
+
+void Echo_Ours(benchmark::State& state) {
+  const auto size = static_cast<int32_t>(state.range(0));
+  const std::string address = "rudp2|127.0.0.1:" + std::to_string(FreeUdpPort()) + "/30";
+  TransportFactory servers;
+  servers.Register(std::make_unique<Transports::RUdp::AckReliableRawUdpProducer>());
+  servers.Register(std::make_unique<Transports::Reliable::AckRawReliableServerProducerNew>());
+  servers.Register(std::make_unique<Transports::Udp::NoAckUnreliableRawUdpServerProducer>());
+  EchoAcceptor acceptor;
+  auto server = servers.ConstructAs<IAckRawServer>(address, nullptr);
+  RoundTrips trips;
+  Client handler(trips);
+  auto client = ClientTransportFactory::Instance().ConstructAckRawClient(address, nullptr);
+  if (!server || !client || !server->Init(&acceptor) || !server->Start(nullptr, nullptr) || !client->Init(&handler) ||
+      !client->Start(nullptr, nullptr) ||
+      !WaitFor([&] { return handler.mEndPoint.load() != nullptr; }, std::chrono::milliseconds(5000))) {
+    state.SkipWithError("rudp2 did not connect on loopback");
+    return;
+  }
+  IAckRawServerEndpoint* endPoint = handler.mEndPoint.load();
+  std::vector<uint8_t> payload(static_cast<size_t>(std::max(0, size - 4)), 0x5A);
+  auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
+  uint32_t next = 0;
+  bool stalled = false;
+  for (auto _ : state) {
+    const int64_t target = trips.echoed.load() + kBurst;
+    for (int32_t i = 0; i < kBurst; ++i) {
+      auto* buffer = pool->AllocateSelfHolding();
+      buffer->PushInt32(static_cast<int32_t>(next), false);
+      buffer->PushArrayCopy(payload.data(), static_cast<int32_t>(payload.size()), false);
+      trips.sent[next % trips.sent.size()] = Clock::now();
+      ++next;
+      endPoint->Send(buffer);
+    }
+    if (!WaitFor([&] { return trips.echoed.load() >= target; }, std::chrono::milliseconds(10000))) {
+      stalled = true;
+      break;
+    }
+  }
+  if (stalled) state.SkipWithError("echoes stopped coming");
+  trips.Report(state, int64_t(state.iterations()) * kBurst);
+  client->Stop(nullptr);
+  server->Stop(nullptr);
+}
+
+// ---------------------------------------------------------------- ENet
+
+void Echo_ENet(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = static_cast<enet_uint16>(FreeUdpPort());
+  ENetHost* server = enet_host_create(&address, 4, 1, 0, 0);
+  ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (server == nullptr || host == nullptr) {
+    state.SkipWithError("ENet hosts");
+    return;
+  }
+  std::atomic<bool> running{true};
+  std::thread serverThread([&] {
+    ENetEvent event;
+    while (running.load()) {
+      while (enet_host_service(server, &event, 1) > 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+          enet_peer_send(event.peer, 0,
+                         enet_packet_create(event.packet->data, event.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
+          enet_packet_destroy(event.packet);
+        }
+      }
+    }
+  });
+  RoundTrips trips;
+  ENetPeer* peer = enet_host_connect(host, &address, 1, 0);
+  ENetEvent event;
+  bool connected = false;
+  for (int i = 0; i < 5000 && !connected; ++i) {
+    if (enet_host_service(host, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+  }
+  if (!connected) {
+    running = false;
+    serverThread.join();
+    state.SkipWithError("ENet did not connect on loopback");
+    return;
+  }
+  std::vector<uint8_t> payload(std::max<size_t>(size, 4), 0x5A);
+  uint32_t next = 0;
+  for (auto _ : state) {
+    const int64_t target = trips.echoed.load() + kBurst;
+    for (int32_t i = 0; i < kBurst; ++i) {
+      std::memcpy(payload.data(), &next, 4);
+      trips.sent[next % trips.sent.size()] = Clock::now();
+      ++next;
+      enet_peer_send(peer, 0, enet_packet_create(payload.data(), payload.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+    enet_host_flush(host);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (trips.echoed.load() < target && Clock::now() < deadline) {
+      while (enet_host_service(host, &event, 1) > 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+          uint32_t index = 0;
+          std::memcpy(&index, event.packet->data, 4);
+          trips.Echoed(index);
+          enet_packet_destroy(event.packet);
+        }
+      }
+    }
+  }
+  trips.Report(state, int64_t(state.iterations()) * kBurst);
+  running = false;
+  serverThread.join();
+  enet_host_destroy(host);
+  enet_host_destroy(server);
+}
+
+BENCHMARK(Echo_Ours)->Arg(100)->Arg(4096)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Echo_ENet)->Arg(100)->Arg(4096)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (enet_initialize() != 0) {
+    std::fprintf(stderr, "ENet did not initialise\n");
+    return 1;
+  }
+  const int result =
+      BenchSupport::RunWithRatios(argc, argv, "Reliable delivery over UDP sockets", {{"Echo_Ours", "Echo_ENet"}});
+  enet_deinitialize();
+  return result;
+}

@@ -1,0 +1,73 @@
+#include "net/sockets/rudp/RUdpChains.h"
+
+#include <charconv>
+
+namespace Transport::Transports::RUdp {
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// A decimal 32-bit integer with optional surrounding blanks and sign.
+bool ParseInt32(std::string_view text, int32_t& value) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+bool ParseRUdpParams(std::string_view params, std::string& address, int32_t& timeoutSeconds) {
+  address.clear();
+  timeoutSeconds = 0;
+  const size_t slash = params.find('/');
+  if (slash == std::string_view::npos) return false;
+  std::string_view second = params.substr(slash + 1);
+  const size_t nextSlash = second.find('/');
+  if (nextSlash != std::string_view::npos) second = second.substr(0, nextSlash);
+  int32_t seconds = 0;
+  if (!ParseInt32(second, seconds)) return false;
+  address = std::string(params.substr(0, slash));
+  timeoutSeconds = seconds;
+  return true;
+}
+
+std::string BaseAckRawRUdpProducer::Rewrite(const std::string& address, int32_t timeoutSeconds) {
+  return "reliable1|reliable2|" + std::to_string(timeoutSeconds) + ":udp_rr|" + address;
+}
+
+std::unique_ptr<Abstractions::ITransport> BaseAckRawRUdpProducer::ProduceChain(std::string_view params,
+                                                                             Abstractions::ITransportFactory& factory) {
+  std::string address;
+  int32_t seconds = 0;
+  if (!Parse(params, address, seconds)) return nullptr;
+  return factory.Construct(Rewrite(address, seconds), nullptr);
+}
+
+std::unique_ptr<Abstractions::ITransport> AckRawRUdpClientProducer::Produce(std::string_view params,
+                                                                           Abstractions::ITransportFactory& factory,
+                                                                           Shared::IPeriodicLogicRunner*) {
+  return ProduceChain(params, factory);
+}
+
+std::unique_ptr<Abstractions::ITransport> AckRawRUdpServerProducer::Produce(std::string_view params,
+                                                                           Abstractions::ITransportFactory& factory,
+                                                                           Shared::IPeriodicLogicRunner*) {
+  return ProduceChain(params, factory);
+}
+
+std::string AckReliableRawUdpProducer::Rewrite(const std::string& address, int32_t timeoutSeconds) {
+  return "reliable|" + std::to_string(timeoutSeconds) + ":udp|" + address;
+}
+
+std::unique_ptr<Abstractions::ITransport> AckReliableRawUdpProducer::Produce(std::string_view params,
+                                                                            Abstractions::ITransportFactory& factory,
+                                                                            Shared::IPeriodicLogicRunner* logicRunner) {
+  std::string address;
+  int32_t seconds = 0;
+  if (!Parse(params, address, seconds)) return nullptr;
+  return factory.Construct(Rewrite(address, seconds), logicRunner);
+}
+
+}  // namespace Transport::Transports::RUdp

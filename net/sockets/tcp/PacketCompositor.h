@@ -1,0 +1,132 @@
+#pragma once
+
+// The TCP frame: a 4-byte little-endian length (1 + payload size, never 0),
+// a packet type byte and the byte form of one element buffer. The
+// compositor turns packets into frames and cuts frames out of the arbitrary
+// pieces in which a stream delivers them; it does no input or output.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/buffer/MemoryBuffer.h"
+#include "core/bytes/PooledByteSegments.h"
+#include "core/time/Time.h"
+
+namespace Transport::Transports::Tcp {
+
+using Shared::Buffer::IMemoryBufferHolder;
+
+enum class PacketType : uint8_t {
+  Invalid = 0,
+  AckRequest = 1,
+  AckResponse = 2,
+  Regular = 3,
+  Disconnect = 4,
+  Ping = 10,
+};
+// The name, or the number for a value without one (a text, not a view:
+// not the ToString that log arguments look for).
+std::string PacketTypeName(PacketType type);
+
+struct TcpInfo {
+  static constexpr std::string_view TransportName = "tcp";
+  static constexpr int32_t MessageMaxByteSize = 65536;
+  static constexpr int32_t ServerConnectionsLimit = 20000;
+  static constexpr int32_t DefaultDisconnectTimeoutSeconds = 180;
+  static Shared::DeltaTime DefaultDisconnectTimeout() { return Shared::DeltaTime(DefaultDisconnectTimeoutSeconds * 1000); }
+  static constexpr std::string_view AckRequest = "AckTcp";
+  static constexpr std::string_view AckOKResponse = "AckTcp-OK";
+  // The largest length field a receiver accepts.
+  static constexpr int32_t ReceiveMaxMessageSize = 1048576;
+};
+
+// A packet type and one reference of its buffer, owned by whoever holds it.
+struct Packet {
+  PacketType Type = PacketType::Invalid;
+  IMemoryBufferHolder* Buffer = nullptr;
+
+  Packet() = default;
+  Packet(PacketType type, IMemoryBufferHolder* buffer) : Type(type), Buffer(buffer) {}
+  // Drops the buffer reference (once).
+  void Release() {
+    if (IMemoryBufferHolder* buffer = Buffer) {
+      Buffer = nullptr;
+      buffer->Release();
+    }
+  }
+};
+
+// Collects bytes into a pooled counted range of a fixed size. Copying the
+// record copies positions, not bytes: copies share the range.
+struct BytesAccumulator {
+  Shared::CollectableByteArraySegmentWrapper* mBuffer = nullptr;
+  std::vector<uint8_t>* mData = nullptr;
+  int32_t mEndPosition = 0;
+  int32_t mPosition = 0;
+
+  static BytesAccumulator Construct(int32_t size);
+
+  bool IsFull() const { return mPosition == mEndPosition; }
+  // Copies what fits of bytes[position, finalPosition) and advances both.
+  void Append(const uint8_t* bytes, int32_t finalPosition, int32_t& position);
+  // The start of the range in mData.
+  int32_t Begin() const { return mBuffer != nullptr ? mBuffer->Offset() : 0; }
+  int32_t Size() const { return mEndPosition - Begin(); }
+};
+
+class PacketCompositor {
+ public:
+  using OnDecoded = std::function<void(Packet)>;
+
+  explicit PacketCompositor(int32_t maxMessageSize);
+  ~PacketCompositor();
+  PacketCompositor(const PacketCompositor&) = delete;
+  PacketCompositor& operator=(const PacketCompositor&) = delete;
+
+  // Calls onDecoded for every frame these bytes complete, in stream order,
+  // before returning; the callback owns the packet's buffer reference.
+  // Throws InvalidOperationException "Invalid message size = N" for a length
+  // of 0 or above the limit; the compositor is not usable afterwards.
+  template <class F>
+  void DecodePackets(const uint8_t* data, int32_t offset, int32_t count, F&& onDecoded);
+  void DecodePackets(const std::vector<uint8_t>& data, int32_t offset, int32_t count, const OnDecoded& onDecoded) {
+    DecodePackets(data.data(), offset, count, onDecoded);
+  }
+  // Gives the pooled ranges back (also done by the destructor).
+  void Destroy();
+
+  // Writes the frame at index 0 of `buffer` (replaced by a larger array
+  // when needed: length = 2 * length + 2 until it fits) and returns its
+  // length. Consumes the packet's buffer reference, also when it throws.
+  static int32_t EncodePacketTo(Packet packet, std::vector<uint8_t>& buffer);
+
+  static uint32_t ReadUInt(const uint8_t* src, int32_t& offset);
+  static void WriteUInt(uint32_t value, uint8_t* dst, int32_t& offset);
+
+ private:
+  // Length mode: takes the payload range; payload mode: decodes the frame
+  // (returned, Type/Buffer set) and goes back to length mode.
+  bool CompleteArea(Packet& decoded);
+
+  int32_t mMaxMessageSize;
+  BytesAccumulator mLengthAccumulator;
+  bool mReadSizeMode = true;
+  BytesAccumulator mCurrentPacket;
+};
+
+template <class F>
+void PacketCompositor::DecodePackets(const uint8_t* data, int32_t offset, int32_t count, F&& onDecoded) {
+  if (count <= 0) return;
+  const int32_t end = offset + count;
+  int32_t position = offset;
+  while (position < end) {
+    mCurrentPacket.Append(data, end, position);
+    if (!mCurrentPacket.IsFull()) continue;
+    Packet decoded;
+    if (CompleteArea(decoded)) onDecoded(decoded);
+  }
+}
+
+}  // namespace Transport::Transports::Tcp

@@ -1,0 +1,295 @@
+#pragma once
+
+// The "tcp" server: listens on one IPv4 port, serves every accepted
+// connection as a ServerSideSocket (acknowledged through the server's
+// acknowledger with "AckTcp"/"AckTcp-OK"), echoes keep-alive pings, drops
+// connections silent for longer than the disconnect time-out and holds up
+// accepting at its connection limit.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/Event.h"
+#include "core/concurrent/TinyConcurrentQueue.h"
+#include "core/time/DateTimeProviders.h"
+#include "net/sockets/CallGate.h"
+#include "net/sockets/SocketAddresses.h"
+#include "net/sockets/tcp/TcpSocketIO.h"
+#include "net/transport/TransportBase.h"
+#include "net/transport/Utils.h"
+
+namespace Transport::Transports::Tcp {
+
+using Abstractions::EndPointPtr;
+using Abstractions::IAckRawServerHandler;
+using Platform::Net::AsyncTcpListener;
+
+class IServerSocketListener {
+ public:
+  using Subscription = Shared::Event<>::Subscription;
+  using ConnectedHandler = std::function<void(std::shared_ptr<AsyncTcpSocket>)>;
+  using StoppedHandler = std::function<void()>;
+  using FailedHandler = std::function<void(const std::exception&)>;
+
+  virtual ~IServerSocketListener() = default;
+  virtual Subscription AddConnected(ConnectedHandler handler) = 0;
+  virtual void RemoveConnected(Subscription subscription) = 0;
+  virtual Subscription AddStopped(StoppedHandler handler) = 0;
+  virtual void RemoveStopped(Subscription subscription) = 0;
+  virtual Subscription AddFailed(FailedHandler handler) = 0;
+  virtual void RemoveFailed(Subscription subscription) = 0;
+  virtual bool Start() = 0;
+  virtual void Stop() = 0;
+};
+
+// The listener's events; subscriber lists change by copy and swap.
+class ServerSocketListenerEvents : public IServerSocketListener {
+ public:
+  Subscription AddConnected(ConnectedHandler handler) override { return mConnected.Add(std::move(handler)); }
+  void RemoveConnected(Subscription subscription) override { mConnected.Remove(subscription); }
+  Subscription AddStopped(StoppedHandler handler) override { return mStopped.Add(std::move(handler)); }
+  void RemoveStopped(Subscription subscription) override { mStopped.Remove(subscription); }
+  Subscription AddFailed(FailedHandler handler) override { return mFailed.Add(std::move(handler)); }
+  void RemoveFailed(Subscription subscription) override { mFailed.Remove(subscription); }
+
+ protected:
+  // Failed subscribers' own errors are swallowed.
+  void RaiseFailed(const std::exception& error);
+  // Raises Stopped (errors to Failed) and drops the subscribers.
+  void RaiseStoppedAndClear();
+
+  Shared::Event<std::shared_ptr<AsyncTcpSocket>> mConnected;
+  Shared::Event<> mStopped;
+  Shared::Event<const std::exception&> mFailed;
+};
+
+// Asynchronous accepts, one outstanding. A Connected subscriber may hold up
+// the next accept (Hold) until it resumes it (Resume).
+class AsyncServerSocketListener final : public ServerSocketListenerEvents,
+                                        public std::enable_shared_from_this<AsyncServerSocketListener> {
+ public:
+  enum class State : int32_t { Constructed = 0, Started = 1, Stopped = 2 };
+
+  explicit AsyncServerSocketListener(std::unique_ptr<AsyncTcpListener> listener) : mListener(std::move(listener)) {}
+
+  bool Start() override;
+  void Stop() override;
+  // From a Connected subscriber: no further accept until Resume.
+  void Hold();
+  void Resume();
+  State CurrentState() const;
+
+ private:
+  bool BeginAccept();
+  void OnAccepted(const Platform::Net::SocketResult& result, std::shared_ptr<AsyncTcpSocket> socket);
+
+  std::unique_ptr<AsyncTcpListener> mListener;
+  mutable std::mutex mLocker;
+  State mState = State::Constructed;
+  bool mHeld = false;
+  bool mPaused = false;
+};
+
+// Blocking accepts on a thread of its own.
+class SyncServerSocketListener final : public ServerSocketListenerEvents {
+ public:
+  explicit SyncServerSocketListener(std::unique_ptr<AsyncTcpListener> listener) : mListener(std::move(listener)) {}
+  ~SyncServerSocketListener() override;
+
+  bool Start() override;
+  void Stop() override;
+
+ private:
+  void Loop();
+
+  std::unique_ptr<AsyncTcpListener> mListener;
+  std::mutex mLock;
+  std::condition_variable mAccepted;
+  std::thread mThread;
+  std::atomic<bool> mStopping{false};
+  std::atomic<bool> mStoppedRaised{false};
+};
+
+// A counting semaphore whose wait does not block a thread: the waiter's
+// continuation runs when a count comes back.
+class AcceptSemaphore {
+ public:
+  AcceptSemaphore(int32_t initial, int32_t maximum) : mCount(initial), mMaximum(maximum) {}
+  bool TryTake();
+  // Runs `continuation` with a count taken, now or at a later Release.
+  void WaitAsync(std::function<void()> continuation);
+  void Release();
+  // Drops the waiter; later calls do nothing.
+  void Close();
+  int32_t Count() const;
+
+ private:
+  mutable std::mutex mLock;
+  int32_t mCount;
+  int32_t mMaximum;
+  bool mClosed = false;
+  std::function<void()> mWaiter;
+};
+
+class ServerSideSocket final : public Abstractions::IAckRawClientEndpoint,
+                               public std::enable_shared_from_this<ServerSideSocket> {
+ public:
+  enum class ServerSideSocketState : int32_t { Constructed = 0, Acknowledged = 1, Destroyed = 2 };
+  using OnDisconnected = std::function<void(ServerSideSocket*)>;
+  using Acknowledger =
+      std::function<std::shared_ptr<IAckRawServerHandler>(const EndPointPtr& remote, const ByteArraySegment& ackData)>;
+
+  // onDisconnected and acknowledger are required (ArgumentNullException
+  // naming "onDisconnected" first). Callbacks of the socket go through
+  // `gate` (the server's).
+  static std::shared_ptr<ServerSideSocket> Create(std::shared_ptr<AsyncTcpSocket> socket, OnDisconnected onDisconnected,
+                                                  Acknowledger acknowledger, Shared::ILogger* log,
+                                                  std::shared_ptr<Sockets::CallGate> gate);
+  ~ServerSideSocket() override;
+
+  void Start();
+
+  EndPointPtr RemoteEndPoint() const override { return mEp; }
+  bool IsConnected() const override;
+  int32_t MessageMaxByteSize() const override { return TcpInfo::MessageMaxByteSize; }
+  SendResult Send(IMemoryBufferHolder* buffer) override { return Send(PacketType::Regular, buffer); }
+  SendResult Send(PacketType type, IMemoryBufferHolder* buffer);
+  // Once: later calls answer false.
+  bool Disconnect(StopReasonPtr reason) override;
+
+  int64_t ClientId() const { return mClientId; }
+  const EndPointPtr& Ep() const { return mEp; }
+  const EndPointPtr& LocalEp() const { return mLocalEp; }
+  Shared::ILogger* Log() const { return mLog; }
+  Shared::DateTime LastMessageReceiveTime() const { return mLastMessageReceiveTime.Time(); }
+  ServerSideSocketState State() const;
+  // Closes the socket at once (the server's teardown).
+  void ForceClose();
+  // "ep[Ip=...]".
+  std::string ToString() const;
+
+  bool operator==(const ServerSideSocket& other) const { return mClientId == other.mClientId; }
+  // An absent other sorts first.
+  int32_t CompareTo(const ServerSideSocket* other) const;
+  int32_t GetHashCode() const { return static_cast<int32_t>(mClientId ^ (mClientId >> 32)); }
+
+  struct Token {};
+  ServerSideSocket(Token, std::shared_ptr<AsyncTcpSocket> socket, OnDisconnected onDisconnected,
+                   Acknowledger acknowledger, Shared::ILogger* log, std::shared_ptr<Sockets::CallGate> gate);
+
+ private:
+  void Received(Packet packet);
+  void OnFailed(const std::exception& error);
+
+  std::shared_ptr<AsyncTcpSocket> mSocket;
+  int64_t mClientId;
+  std::shared_ptr<TcpReceiver> mSocketReceiver;
+  std::shared_ptr<TcpSender> mSocketSender;
+  mutable std::mutex mStateLock;
+  std::atomic<ServerSideSocketState> mState{ServerSideSocketState::Constructed};
+  std::shared_ptr<IAckRawServerHandler> mHandlerKeep;
+  std::atomic<IAckRawServerHandler*> mHandler{nullptr};
+  Shared::ThreadSafeDateTime mLastMessageReceiveTime;
+  OnDisconnected mOnDisconnected;
+  Acknowledger mAcknowledger;
+  EndPointPtr mEp;
+  EndPointPtr mLocalEp;
+  std::unique_ptr<Shared::ILogger> mOwnLog;
+  Shared::ILogger* mLog;
+  std::shared_ptr<Sockets::CallGate> mGate;
+
+  static std::atomic<int64_t> mPrevClientId;
+};
+
+class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstractions::IAckReliableRawServer {
+ public:
+  // The connection table: fed through lock-free queues, kept on its own
+  // thread, which also drops silent connections every 100 ms.
+  class ClientSet final : public Utils::PeriodicLogic {
+   public:
+    explicit ClientSet(Shared::DeltaTime disconnectTimeout);
+    ~ClientSet() override;
+
+    std::shared_ptr<ServerSideSocket> AddClient(std::shared_ptr<AsyncTcpSocket> socket,
+                                                ServerSideSocket::Acknowledger acknowledger, Shared::ILogger* log,
+                                                std::shared_ptr<Sockets::CallGate> gate);
+    // Connections not yet forgotten (for the server's teardown).
+    std::vector<std::shared_ptr<ServerSideSocket>> Snapshot();
+    int32_t ActiveCount() const { return mActive.load(std::memory_order_acquire); }
+
+    Shared::Event<ServerSideSocket*> ClientDisconnected;
+
+   protected:
+    void OnLogicTick() override;
+    void OnLogicStopped() override;
+
+   private:
+    void Departed(ServerSideSocket* socket);
+    void TakeQueued();
+
+    std::unordered_set<std::shared_ptr<ServerSideSocket>> mClients;
+    Shared::TinyConcurrentQueue<std::shared_ptr<ServerSideSocket>> mClientsToAdd;
+    Shared::TinyConcurrentQueue<std::shared_ptr<ServerSideSocket>> mClientsToRemove;
+    Shared::DeltaTime mDisconnectTimeout;
+    std::vector<std::shared_ptr<ServerSideSocket>> mTmpClientList;
+    std::atomic<int32_t> mActive{0};
+    // Every connection made, weakly, for the teardown.
+    std::mutex mAllLock;
+    std::vector<std::weak_ptr<ServerSideSocket>> mAll;
+  };
+
+  AckRawTcpServer(Platform::Net::IpAddress ipAddress, int32_t port, int32_t connectionsLimit,
+                  Shared::DeltaTime disconnectTimeout);
+  // Stops, closes every connection and waits for the callbacks under way.
+  ~AckRawTcpServer() override;
+
+  int32_t MessageMaxByteSize() const override { return TcpInfo::MessageMaxByteSize; }
+  std::string ToString() const override;
+
+  // Where a bind to an address the machine does not have may fall back to
+  // the any-address (listening on every interface). Off by default: the
+  // start fails instead.
+  void SetBindAnyFallback(bool allowed) { mBindAnyFallback = allowed; }
+  int32_t ConnectionsLimit() const { return mConnectionsLimit; }
+  // The bound address (the chosen port after a start on port 0).
+  Platform::Net::SocketAddress LocalEndPoint() const;
+  int32_t ActiveConnections() const { return mClients.ActiveCount(); }
+
+ protected:
+  bool TryStart() override;
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  void OnClientConnected(std::shared_ptr<AsyncTcpSocket> socket);
+  std::shared_ptr<IAckRawServerHandler> TryAcknowledge(const EndPointPtr& remote, const ByteArraySegment& ackData);
+
+  int32_t mConnectionsLimit;
+  Shared::DeltaTime mDisconnectTimeout;
+  AcceptSemaphore mMaxNumberAcceptedClients;
+  mutable std::mutex mEndPointLock;
+  Platform::Net::SocketAddress mLocalEndPoint;
+  ClientSet mClients;
+  std::shared_ptr<AsyncServerSocketListener> mSocketListener;
+  IServerSocketListener::Subscription mConnectedSubscription = 0;
+  std::shared_ptr<Sockets::CallGate> mGate;
+  std::atomic<bool> mServing{false};
+  bool mBindAnyFallback = false;
+};
+
+class AckRawTcpServerProducer final : public Abstractions::ITransportProducer {
+ public:
+  std::string Name() const override { return std::string(TcpInfo::TransportName); }
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+
+}  // namespace Transport::Transports::Tcp

@@ -1,0 +1,210 @@
+#include "net/sockets/tcp/TcpSocketIO.h"
+
+#include "core/Exceptions.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "platform/net/Sockets.h"
+
+namespace Transport::Transports::Tcp {
+
+using Platform::Net::SocketError;
+using Platform::Net::SocketException;
+using Platform::Net::SocketResult;
+
+namespace {
+SocketException ExceptionOf(const SocketResult& result) {
+  return SocketException(result.Message(), result.SystemError, result.Error);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- TcpReceiver
+
+TcpReceiver::TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived,
+                         OnFailedCallback onFailed, std::function<void()> onStopped)
+    : mSocket(std::move(socket)),
+      mPacketCompositor(TcpInfo::ReceiveMaxMessageSize),
+      mOnFailed(std::move(onFailed)),
+      mOnStopped(std::move(onStopped)),
+      mOnReceived(std::move(onReceived)),
+      mBuffer(BufferSize) {
+  if (!mOnReceived) throw Shared::ArgumentNullException("onReceived");
+  if (!mOnFailed) throw Shared::ArgumentNullException("onFailed");
+}
+
+TcpReceiver::~TcpReceiver() = default;
+
+void TcpReceiver::Start() {
+  try {
+    mSocket->SetReceiveCompletion([self = shared_from_this()](const SocketResult& result) { self->ReadCallback(result); });
+    mSocket->AsyncReceive(mBuffer.data(), BufferSize);
+  } catch (const std::exception& e) {
+    Fail(e);
+  }
+}
+
+void TcpReceiver::ReadCallback(const SocketResult& result) {
+  try {
+    if (!result.Ok() && result.Error != SocketError::WouldBlock) throw ExceptionOf(result);
+    if (result.Bytes < 1) {
+      mStopped.store(true, std::memory_order_seq_cst);
+      StopHandling();
+      return;
+    }
+    mPacketCompositor.DecodePackets(mBuffer.data(), 0, result.Bytes, [this](Packet packet) { mOnReceived(packet); });
+    if (mStopped.load(std::memory_order_seq_cst)) {
+      StopHandling();
+      return;
+    }
+    mSocket->AsyncReceive(mBuffer.data(), BufferSize);
+  } catch (const std::exception& e) {
+    Fail(e);
+  }
+}
+
+void TcpReceiver::Fail(const std::exception& error) {
+  mStopped.store(true, std::memory_order_seq_cst);
+  if (!mFailReported.exchange(true, std::memory_order_acq_rel)) mOnFailed(error);
+  StopHandling();
+}
+
+void TcpReceiver::StopHandling() {
+  if (mWasStopped.exchange(1, std::memory_order_acq_rel) != 0) return;
+  mPacketCompositor.Destroy();
+  if (mOnStopped) mOnStopped();
+}
+
+// ---------------------------------------------------------------- TcpSender
+
+TcpSender::TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed)
+    : mSocket(std::move(socket)), mOnFailed(std::move(onFailed)), mBufferToSend(1024) {}
+
+TcpSender::~TcpSender() { DropQueue(); }
+
+void TcpSender::DropQueue() {
+  Shared::CycleQueue<Packet> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    Packet packet;
+    while (mQueueToSend.TryPop(packet)) dropped.Put(packet);
+  }
+  Packet packet;
+  while (dropped.TryPop(packet)) packet.Release();
+}
+
+SendResult TcpSender::Send(Packet packet) {
+  if (packet.Buffer == nullptr) return SendResult::InvalidMessage;
+  const int32_t size = packet.Buffer->ShowBufferUnsafe()->Size();
+  if (int64_t(size) + SendOverhead > MaxSendFrameBytes) {
+    packet.Release();
+    return SendResult::MessageToBig;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> stopLock(mStopLock);
+    if (mStopped.load(std::memory_order_seq_cst) || mIntentionToStop) {
+      packet.Release();
+      return SendResult::Error;
+    }
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    if (mSendingNow) {
+      mQueueToSend.Put(packet);
+      return SendResult::Ok;
+    }
+    mSendingNow = true;
+  }
+  return DoSend(packet);
+}
+
+SendResult TcpSender::DoSend(Packet packet) {
+  if (!mCompletionSet) {
+    mCompletionSet = true;
+    mSocket->SetSendCompletion([self = shared_from_this()](const SocketResult& result) { self->SendCallback(result); });
+  }
+  try {
+    // Frames that the system takes at once are followed by the next queued
+    // one in this loop, not by nesting.
+    for (;;) {
+      mCurrentMessageType = packet.Type;
+      const int32_t length = PacketCompositor::EncodePacketTo(packet, mBufferToSend);
+      int32_t sent = 0;
+      SocketResult failure;
+      if (mSocket->TrySendNow(mBufferToSend.data(), length, sent, failure)) {
+        if (!AfterSent(packet)) return SendResult::Ok;
+        continue;
+      }
+      if (!failure.Ok()) throw ExceptionOf(failure);
+      mSocket->AsyncSendAll(mBufferToSend.data() + sent, length - sent);
+      return SendResult::Ok;
+    }
+  } catch (const std::exception& e) {
+    Fail(e);
+    return SendResult::Error;
+  }
+}
+
+void TcpSender::SendCallback(const SocketResult& result) {
+  if (!result.Ok()) {
+    Fail(ExceptionOf(result));
+    return;
+  }
+  Packet next;
+  if (AfterSent(next)) DoSend(next);
+}
+
+bool TcpSender::AfterSent(Packet& next) {
+  if (mCurrentMessageType == PacketType::Disconnect) {
+    std::function<void()> onStopped;
+    std::lock_guard<std::recursive_mutex> stopLock(mStopLock);
+    mStopped.store(true, std::memory_order_seq_cst);
+    onStopped = std::move(mOnStopped);
+    mOnStopped = nullptr;
+    try {
+      if (onStopped) onStopped();
+    } catch (const std::exception& e) {
+      Fail(e);
+    }
+  }
+  if (mStopped.load(std::memory_order_seq_cst)) {
+    {
+      std::lock_guard<std::mutex> lock(mQueueLock);
+      mSendingNow = false;
+    }
+    DropQueue();
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(mQueueLock);
+  if (mQueueToSend.TryPop(next)) return true;
+  mSendingNow = false;
+  return false;
+}
+
+void TcpSender::Stop(std::function<void()> onStopped) {
+  std::lock_guard<std::recursive_mutex> stopLock(mStopLock);
+  if (mIntentionToStop) return;
+  if (mStopped.load(std::memory_order_seq_cst)) {
+    mIntentionToStop = true;
+    if (onStopped) onStopped();
+    return;
+  }
+  mOnStopped = std::move(onStopped);
+  Send(Packet(PacketType::Disconnect, Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding()));
+  mIntentionToStop = true;
+}
+
+void TcpSender::Fail(const std::exception& error) {
+  {
+    std::function<void()> onStopped;
+    std::lock_guard<std::recursive_mutex> stopLock(mStopLock);
+    if (!mStopped.load(std::memory_order_seq_cst)) {
+      mStopped.store(true, std::memory_order_seq_cst);
+      onStopped = std::move(mOnStopped);
+      mOnStopped = nullptr;
+      try {
+        if (onStopped) onStopped();
+      } catch (...) {
+      }
+    }
+  }
+  DropQueue();
+  if (!mFailReported.exchange(true, std::memory_order_acq_rel)) mOnFailed(error);
+}
+
+}  // namespace Transport::Transports::Tcp

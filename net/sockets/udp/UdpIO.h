@@ -1,0 +1,133 @@
+#pragma once
+
+// The socket input and output of the UDP transports, on sockets and
+// threads their transport hands them: a synchronous sender to one address,
+// an asynchronous sender that queues datagrams for its own 5 ms tick, and a
+// receiver that drains the socket on every tick of its driver.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/Event.h"
+#include "core/concurrent/LimitedConcurrentQueue.h"
+#include "core/logic/PeriodicLogic.h"
+#include "net/sockets/udp/ChunkCodec.h"
+#include "net/transport/Abstractions.h"
+#include "net/transport/Utils.h"
+#include "platform/net/SocketAddress.h"
+#include "platform/net/Sockets.h"
+
+namespace Transport::Transports::Udp {
+
+using Abstractions::ITrafficCollectorSink;
+using Platform::Net::SocketAddress;
+using Platform::Net::UdpSocket;
+
+class UdpSyncSender {
+ public:
+  UdpSyncSender(std::shared_ptr<UdpSocket> socket, SocketAddress remoteEP, int32_t maxMessageSize,
+                std::unique_ptr<MemoryChunkEncoder> memoryChunkEncoder,
+                std::function<void(const std::exception&)> onException, ITrafficCollectorSink* trafficCollector);
+
+  // Takes over the batch whatever the result.
+  SendResult Send(IMessages* messages);
+  MemoryChunkEncoder& Encoder() { return *mChunkEncoder; }
+  // Under the sender's lock (the encoder's prefix is written this way).
+  template <class F>
+  void WithEncoder(F&& action) {
+    std::lock_guard<std::mutex> lock(mLock);
+    action(*mChunkEncoder);
+  }
+
+ private:
+  SendResult SendChunk();
+
+  std::shared_ptr<UdpSocket> mSocket;
+  SocketAddress mRemoteEP;
+  std::function<void(const std::exception&)> mOnException;
+  int32_t mMaxMessageSize;
+  std::unique_ptr<MemoryChunkEncoder> mChunkEncoder;
+  std::mutex mLock;
+  ITrafficCollectorSink* mTrafficCollector;
+};
+
+class UdpAsyncSender final : public Utils::PeriodicLogic {
+ public:
+  static constexpr int32_t QueueCapacity = 10000;
+  static constexpr int32_t PeriodMs = 5;
+
+  class SendTask {
+   public:
+    explicit SendTask(int32_t capacity) : mEncoder(capacity + 6, 0) {}
+    MemoryChunkEncoder& Encoder() { return mEncoder; }
+    std::optional<SocketAddress> Address;
+    std::string ToString();
+
+   private:
+    MemoryChunkEncoder mEncoder;
+  };
+
+  UdpAsyncSender(std::shared_ptr<UdpSocket> socket, int32_t maxMessageSize,
+                 std::function<void(const std::exception&)> onSocketFailed, ITrafficCollectorSink* trafficCollector);
+  ~UdpAsyncSender() override;
+
+  // Take over the message or batch whatever the result.
+  SendResult Send(Message message, const std::optional<SocketAddress>& remoteEP);
+  SendResult Send(IMessages* messages, const std::optional<SocketAddress>& remoteEP);
+
+  int32_t Queued() const { return mQueued.load(std::memory_order_acquire); }
+
+ protected:
+  void OnLogicTick() override;
+
+ private:
+  SendTask* GetTask(const SocketAddress& address);
+  void FreeTask(SendTask* task);
+  // False (the task back in the pool) when the queue is full.
+  bool Enqueue(SendTask* task);
+
+  std::shared_ptr<UdpSocket> mSocket;
+  int32_t mMaxMessageSize;
+  std::function<void(const std::exception&)> mOnSocketFailed;
+  ITrafficCollectorSink* mTrafficCollector;
+  Shared::LimitedConcurrentQueue<SendTask*> mQueueToSend;
+  Shared::LimitedConcurrentQueue<SendTask*> mTaskPool;
+  std::atomic<int32_t> mQueued{0};
+};
+
+class UdpReceiver final : public Shared::IPeriodicLogic {
+ public:
+  static constexpr int32_t BufferSize = 4096;
+  using OnReceived = std::function<void(const SocketAddress& source, IMessages* batch, int32_t clientId)>;
+  using OnFail = std::function<void(const Platform::Net::SocketException&)>;
+
+  UdpReceiver(std::shared_ptr<UdpSocket> socket, SocketAddress remoteEp, MemoryChunkDecoder memoryChunkDecoder,
+              OnReceived onReceived, OnFail onFail, ITrafficCollectorSink* trafficCollector);
+
+  bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
+  void LogicTick() override;
+  void LogicStopped() override {}
+  void Stop();
+
+  Shared::ILevelLogger* Log() const { return mLog.load(std::memory_order_acquire); }
+  // Raised at the start of every tick.
+  Shared::Event<> OnTick;
+
+ private:
+  std::shared_ptr<UdpSocket> mSocket;
+  SocketAddress mAnyRemoteEP;
+  OnReceived mOnReceived;
+  OnFail mOnFail;
+  ITrafficCollectorSink* mTrafficCollector;
+  MemoryChunkDecoder mMemoryChunkDecoder;
+  std::vector<uint8_t> mBuffer;
+  std::atomic<Shared::ILogicDriverCtl*> mDriverCtl{nullptr};
+  std::atomic<Shared::ILevelLogger*> mLog;
+};
+
+}  // namespace Transport::Transports::Udp

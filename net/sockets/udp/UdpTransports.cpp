@@ -1,0 +1,641 @@
+#include "net/sockets/udp/UdpTransports.h"
+
+#include <random>
+
+#include "core/TypeName.h"
+#include "log/Log.h"
+
+namespace Transport::Transports::Udp {
+
+using Platform::Net::AddressFamily;
+using Platform::Net::IpAddress;
+using Platform::Net::SocketError;
+using Platform::Net::SocketException;
+
+namespace {
+const std::string kUdp(UdpInfo::TransportName);
+const std::string kUdpRR(UdpInfo::RRTransportName);
+constexpr int32_t SenderPeriodMs = UdpAsyncSender::PeriodMs;
+constexpr int32_t BindAttempts = 20;
+
+int32_t RandomClientPort() {
+  thread_local std::mt19937 random(std::random_device{}());
+  return 10000 + static_cast<int32_t>(std::uniform_int_distribution<int32_t>(0, 29999)(random));
+}
+
+// Binds a client socket to a random port of 10000..39999 on the any-address.
+bool BindRandomPort(UdpSocket& socket) {
+  for (int32_t attempt = 0; attempt < BindAttempts; ++attempt) {
+    try {
+      socket.Bind(SocketAddress(IpAddress::Any(socket.Family()), RandomClientPort()));
+      return true;
+    } catch (const SocketException&) {
+    }
+  }
+  return false;
+}
+
+std::optional<SocketAddress> AddressOf(const EndPointPtr& endPoint) {
+  const auto* ip = dynamic_cast<const Endpoints::IpEndPoint*>(endPoint.get());
+  if (ip == nullptr) return std::nullopt;
+  return ip->EP();
+}
+
+bool ParseParams(std::string_view params, std::optional<IpAddress>& ip, int32_t& port) {
+  return Sockets::UrlStringParser::TryParseAddress(params, ip, port) && ip.has_value();
+}
+
+std::string AddressText(const std::optional<SocketAddress>& address) {
+  return address ? address->ToString() : std::string("null");
+}
+
+struct BatchReleaser {
+  IMessages* Batch;
+  ~BatchReleaser() {
+    if (Batch != nullptr) Batch->Release();
+  }
+};
+}  // namespace
+
+// ---------------------------------------------------------------- UdpTransportBase
+
+UdpTransportBase::~UdpTransportBase() { TearDown(); }
+
+void UdpTransportBase::TearDown() {
+  mGate->Close();
+  mReceiverRun.Reset();
+  mSenderRun.Reset();
+  DisposeSocket();
+}
+
+void UdpTransportBase::DisposeSocket() {
+  std::lock_guard<std::mutex> lock(mSocketLock);
+  if (mSocket) mSocket->Dispose();
+}
+
+std::optional<SocketAddress> UdpTransportBase::LocalAddress() const {
+  std::lock_guard<std::mutex> lock(mSocketLock);
+  return mSocket ? mSocket->LocalAddress() : std::nullopt;
+}
+
+void UdpTransportBase::BindServer(UdpSocket& socket, SocketAddress& local) {
+  try {
+    socket.Bind(local);
+  } catch (const SocketException& e) {
+    if (e.SocketErrorCode() != SocketError::AddressNotAvailable || !mBindAnyFallback) throw;
+    local = SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), local.Port());
+    socket.Bind(local);
+  }
+  if (std::optional<SocketAddress> bound = socket.LocalAddress()) local = *bound;
+}
+
+// ---------------------------------------------------------------- NoAckUnreliableRawUdpClient
+
+NoAckUnreliableRawUdpClient::NoAckUnreliableRawUdpClient(IpAddress ipAddress, int32_t port,
+                                                         Shared::IPeriodicLogicRunner* logicRunner)
+    : mRemoteEndPoint(ipAddress, port),
+      mManagedRemoteEndPoint(Endpoints::IpEndPoint::Make(mRemoteEndPoint)),
+      mLogicRunner(logicRunner),
+      mTrafficCollector(kUdp, Shared::UtcNowDateTimeProvider::Instance()) {
+  AppendControl(&mTrafficCollector);
+}
+
+NoAckUnreliableRawUdpClient::~NoAckUnreliableRawUdpClient() {
+  try {
+    Stop(nullptr);
+  } catch (...) {
+  }
+  TearDown();
+}
+
+std::string NoAckUnreliableRawUdpClient::ToString() const {
+  try {
+    return "udp-client[" + mRemoteEndPoint.ToString() + "]";
+  } catch (...) {
+    return "udp-client[unknown]";
+  }
+}
+
+bool NoAckUnreliableRawUdpClient::Init(Abstractions::INoAckUnreliableRawClientHandler* handler) {
+  mHandler.store(handler, std::memory_order_release);
+  return handler != nullptr;
+}
+
+bool NoAckUnreliableRawUdpClient::TryStart() {
+  Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return false;
+  std::shared_ptr<UdpSocket> socket;
+  try {
+    socket = std::make_shared<UdpSocket>(mRemoteEndPoint.Family());
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
+    if (!BindRandomPort(*socket)) {
+      socket->Dispose();
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mSocketLock);
+      mSocket = socket;
+    }
+    const std::string local = AddressText(socket->LocalAddress());
+    auto encoder = std::make_unique<MemoryChunkEncoder>(UdpInfo::ClientEncoderCapacity, UdpInfo::ClientIdPrefix);
+    Log()->i("UDP.Sender from local='{0}' to remote='{1}'", local, mRemoteEndPoint.ToString());
+    std::shared_ptr<Sockets::CallGate> gate = mGate;
+    mSenderKeep = std::make_unique<UdpSyncSender>(
+        socket, mRemoteEndPoint, UdpInfo::MessageMaxByteSize, std::move(encoder),
+        [gate, this](const std::exception& e) { gate->Run([&] { FailException("Sender.Exception", e, ""); }); },
+        &mTrafficCollector);
+    mSender.store(mSenderKeep.get(), std::memory_order_release);
+    Log()->i("UDP.Listener from local='{0}' of remote='{1}'", local, mRemoteEndPoint.ToString());
+    auto receiver = std::make_shared<UdpReceiver>(
+        socket, mRemoteEndPoint, MemoryChunkDecoder(0),
+        [gate, this](const SocketAddress& source, IMessages* batch, int32_t) {
+          if (!gate->Run([&] { OnReceived(source, batch); })) batch->Release();
+        },
+        [gate, this](const SocketException& e) { gate->Run([&] { FailException("UDP.Receiver", e, ""); }); },
+        &mTrafficCollector);
+    try {
+      handler->OnStarted(this);
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
+    }
+    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), mLogicRunner, Log())) {
+      throw Shared::InvalidOperationException("Couldn't start the UDP receiver");
+    }
+    return true;
+  } catch (const std::exception& e) {
+    if (socket) socket->Dispose();
+    mSender.store(nullptr, std::memory_order_release);
+    mReceiverRun.Stop();
+    FailException("TryStart", e, "");
+    return false;
+  }
+}
+
+void NoAckUnreliableRawUdpClient::OnReceived(const SocketAddress& source, IMessages* batch) {
+  BatchReleaser releaser{batch};
+  if (!(source == mRemoteEndPoint)) return;
+  Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return;
+  const int32_t count = batch->Count();
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      handler->OnReceived(batch->Item(i).Acquire());
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Received()", e, "");
+    }
+  }
+}
+
+void NoAckUnreliableRawUdpClient::OnStopped(const StopReasonPtr&) {
+  if (Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.exchange(nullptr)) {
+    try {
+      handler->OnStopped();
+    } catch (const std::exception& e) {
+      Log()->wtf(e);
+    }
+  }
+  mSender.store(nullptr, std::memory_order_release);
+  mReceiverRun.Stop();
+  DisposeSocket();
+}
+
+void NoAckUnreliableRawUdpClient::SetClientId(int32_t clientId) {
+  bool ok = false;
+  if (UdpSyncSender* sender = mSender.load(std::memory_order_acquire)) {
+    sender->WithEncoder([&](MemoryChunkEncoder& encoder) { ok = encoder.TrySetOffsetData(clientId); });
+  }
+  if (!ok) Log()->e("TrySetOffsetData error!");
+}
+
+SendResult NoAckUnreliableRawUdpClient::Send(IMessages* messages) {
+  if (messages == nullptr) return SendResult::InvalidMessage;
+  UdpSyncSender* sender = mSender.load(std::memory_order_acquire);
+  if (sender == nullptr) {
+    messages->Release();
+    return SendResult::NotConnected;
+  }
+  return sender->Send(messages);
+}
+
+// ---------------------------------------------------------------- NoAckUnreliableRawUdpServer
+
+NoAckUnreliableRawUdpServer::NoAckUnreliableRawUdpServer(IpAddress ipAddress, int32_t port,
+                                                         Shared::IPeriodicLogicRunner* runner)
+    : mLocalEndPoint(ipAddress, port),
+      mCurTime(Shared::DateTime::UtcNow()),
+      mEPointsMap(mCurTime, Shared::SystemTimeSpan::FromSeconds(UdpInfo::EndPointLifetimeSeconds)),
+      mLogicRunner(runner),
+      mTrafficCollector(kUdp, mCurTime) {
+  AppendControl(&mTrafficCollector);
+}
+
+NoAckUnreliableRawUdpServer::~NoAckUnreliableRawUdpServer() {
+  try {
+    Stop(nullptr);
+  } catch (...) {
+  }
+  TearDown();
+}
+
+std::string NoAckUnreliableRawUdpServer::ToString() const {
+  try {
+    return "udp-server[" + mLocalEndPoint.ToString() + "]";
+  } catch (...) {
+    return "udp-server[unknown]";
+  }
+}
+
+bool NoAckUnreliableRawUdpServer::Init(Abstractions::INoAckUnreliableRawServerHandler* handler) {
+  mHandler.store(handler, std::memory_order_release);
+  return handler != nullptr;
+}
+
+bool NoAckUnreliableRawUdpServer::TryStart() {
+  Abstractions::INoAckUnreliableRawServerHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) {
+    Log()->e("Starting.Result = 'NULL_HANDLER'");
+    return false;
+  }
+  std::shared_ptr<UdpSocket> socket;
+  try {
+    socket = std::make_shared<UdpSocket>(AddressFamily::InterNetwork);
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
+    try {
+      socket->IgnoreConnectionResets();
+    } catch (const std::exception& e) {
+      Log()->e("Socket icmp exception 'MAGIC FIX' throw error!", e);
+    }
+    SocketAddress local = mLocalEndPoint;
+    if (local.Family() != AddressFamily::InterNetwork) {
+      local = SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), local.Port());
+    }
+    BindServer(*socket, local);
+    mLocalEndPoint = local;
+    {
+      std::lock_guard<std::mutex> lock(mSocketLock);
+      mSocket = socket;
+    }
+    std::shared_ptr<Sockets::CallGate> gate = mGate;
+    auto receiver = std::make_shared<UdpReceiver>(
+        socket, SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), 0), MemoryChunkDecoder(UdpInfo::ClientIdPrefix),
+        [gate, this](const SocketAddress& source, IMessages* batch, int32_t clientId) {
+          if (!gate->Run([&] { OnReceived(source, batch, clientId); })) batch->Release();
+        },
+        [gate, this](const SocketException& e) {
+          if (e.SocketErrorCode() == SocketError::ConnectionReset) return;
+          gate->Run([&] {
+            Log()->e("UDP.Receiver SocketException with code " + std::to_string(static_cast<int32_t>(e.SocketErrorCode())) +
+                     " received. Continue working!!!");
+          });
+        },
+        &mTrafficCollector);
+    receiver->OnTick.Add([this] { mCurTime.SetTime(Shared::DateTime::UtcNow()); });
+    Log()->i("UDP.Sender from local={0}", mLocalEndPoint.ToString());
+    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log())) {
+      throw Shared::InvalidOperationException("Couldn't start the UDP receiver");
+    }
+    mSenderKeep = std::make_shared<UdpAsyncSender>(
+        socket, UdpInfo::MessageMaxByteSize,
+        [gate, this](const std::exception&) {
+          gate->Run([&] { Log()->e("UDP.Sender Exception received. Continue working!!!"); });
+        },
+        &mTrafficCollector);
+    mSender.store(mSenderKeep.get(), std::memory_order_release);
+    if (!mSenderRun.Start(mSenderKeep, Shared::DeltaTime(SenderPeriodMs), mLogicRunner, Log()) &&
+        mLogicRunner != nullptr) {
+      Log()->e("UDP.Sender couldn't start sender in runner");
+    }
+    Log()->i("Starting.Result = 'OK'");
+    handler->OnStarted(this);
+    return true;
+  } catch (const std::exception& e) {
+    Log()->e("Starting.Result = 'EXCEPTION'");
+    if (socket) socket->Dispose();
+    mReceiverRun.Stop();
+    mSenderRun.Stop();
+    mSender.store(nullptr, std::memory_order_release);
+    FailException("TryStart", e, "");
+    return false;
+  }
+}
+
+void NoAckUnreliableRawUdpServer::OnReceived(const SocketAddress& source, IMessages* batch, int32_t clientId) {
+  BatchReleaser releaser{batch};
+  Abstractions::INoAckUnreliableRawServerHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return;
+  EndPointPtr endPoint;
+  if (!mEPointsMap.TryGetValue(source, endPoint)) {
+    endPoint = Endpoints::IpEndPoint::Make(source);
+    mEPointsMap.Add(source, endPoint);
+  }
+  const int32_t count = batch->Count();
+  for (int32_t i = 0; i < count; ++i) handler->OnReceived(endPoint, clientId, batch->Item(i).Acquire());
+}
+
+SendResult NoAckUnreliableRawUdpServer::Send(const EndPointPtr& destination, IMessages* messages) {
+  if (messages == nullptr) return SendResult::InvalidMessage;
+  UdpAsyncSender* sender = mSender.load(std::memory_order_acquire);
+  const std::optional<SocketAddress> address = AddressOf(destination);
+  if (sender != nullptr && address) return sender->Send(messages, address);
+  messages->Release();
+  return sender != nullptr ? SendResult::InvalidAddress : SendResult::Error;
+}
+
+void NoAckUnreliableRawUdpServer::OnStopped(const StopReasonPtr&) {
+  if (Abstractions::INoAckUnreliableRawServerHandler* handler = mHandler.exchange(nullptr)) {
+    try {
+      handler->OnStopped();
+    } catch (const std::exception& e) {
+      Log()->wtf(e);
+    }
+  }
+  mReceiverRun.Stop();
+  mSender.store(nullptr, std::memory_order_release);
+  mSenderRun.Stop();
+  DisposeSocket();
+}
+
+// ---------------------------------------------------------------- NoAckRRUdpClient
+
+NoAckRRUdpClient::NoAckRRUdpClient(IpAddress ipAddress, int32_t port)
+    : mRemoteEndPoint(ipAddress, port),
+      mManagedRemoteEndPoint(Endpoints::IpEndPoint::Make(mRemoteEndPoint)),
+      mTrafficCollector(kUdp, Shared::UtcNowDateTimeProvider::Instance()) {
+  AppendControl(&mTrafficCollector);
+}
+
+NoAckRRUdpClient::~NoAckRRUdpClient() {
+  try {
+    Stop(nullptr);
+  } catch (...) {
+  }
+  TearDown();
+}
+
+std::string NoAckRRUdpClient::ToString() const {
+  try {
+    return "udp-client[" + mRemoteEndPoint.ToString() + "]";
+  } catch (...) {
+    return "udp-client[unknown]";
+  }
+}
+
+bool NoAckRRUdpClient::Init(Abstractions::INoAckUnreliableRRClientHandler* handler) {
+  mHandler.store(handler, std::memory_order_release);
+  return handler != nullptr;
+}
+
+bool NoAckRRUdpClient::TryStart() {
+  Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return false;
+  std::shared_ptr<UdpSocket> socket;
+  try {
+    socket = std::make_shared<UdpSocket>(mRemoteEndPoint.Family());
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
+    if (!BindRandomPort(*socket)) {
+      socket->Dispose();
+      return false;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mSocketLock);
+      mSocket = socket;
+    }
+    const std::string local = AddressText(socket->LocalAddress());
+    auto encoder = std::make_unique<MemoryChunkEncoder>(UdpInfo::ClientEncoderCapacity, 0);
+    Log()->i("UDP.Sender from local='{0}' to remote='{1}'", local, mRemoteEndPoint.ToString());
+    std::shared_ptr<Sockets::CallGate> gate = mGate;
+    mSenderKeep = std::make_unique<UdpSyncSender>(
+        socket, mRemoteEndPoint, UdpInfo::MessageMaxByteSize, std::move(encoder),
+        [gate, this](const std::exception& e) { gate->Run([&] { FailException("Sender.Exception", e, ""); }); },
+        &mTrafficCollector);
+    mSender.store(mSenderKeep.get(), std::memory_order_release);
+    Log()->i("UDP.Listener from local='{0}' of remote='{1}'", local, mRemoteEndPoint.ToString());
+    auto receiver = std::make_shared<UdpReceiver>(
+        socket, mRemoteEndPoint, MemoryChunkDecoder(0),
+        [gate, this](const SocketAddress& source, IMessages* batch, int32_t) {
+          if (!gate->Run([&] { OnReceived(source, batch); })) batch->Release();
+        },
+        [gate, this](const SocketException& e) { gate->Run([&] { FailException("UDP.Receiver", e, ""); }); },
+        &mTrafficCollector);
+    try {
+      handler->Started(this);
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
+    }
+    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log())) {
+      throw Shared::InvalidOperationException("Couldn't start the UDP receiver");
+    }
+    return true;
+  } catch (const std::exception& e) {
+    if (socket) socket->Dispose();
+    mSender.store(nullptr, std::memory_order_release);
+    mReceiverRun.Stop();
+    FailException("TryStart", e, "");
+    return false;
+  }
+}
+
+void NoAckRRUdpClient::OnReceived(const SocketAddress& source, IMessages* batch) {
+  BatchReleaser releaser{batch};
+  if (!(source == mRemoteEndPoint)) return;
+  Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return;
+  const int32_t count = batch->Count();
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      handler->Received(batch->Item(i).Acquire());
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Received()", e, "");
+    }
+  }
+}
+
+void NoAckRRUdpClient::OnStopped(const StopReasonPtr&) {
+  if (Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.exchange(nullptr)) {
+    try {
+      handler->Stopped();
+    } catch (const std::exception& e) {
+      Log()->wtf(e);
+    }
+  }
+  mSender.store(nullptr, std::memory_order_release);
+  mReceiverRun.Stop();
+  DisposeSocket();
+}
+
+SendResult NoAckRRUdpClient::Send(IMessages* messages) {
+  if (messages == nullptr) return SendResult::InvalidMessage;
+  UdpSyncSender* sender = mSender.load(std::memory_order_acquire);
+  if (sender == nullptr) {
+    messages->Release();
+    return SendResult::NotConnected;
+  }
+  return sender->Send(messages);
+}
+
+// ---------------------------------------------------------------- NoAckRRUdpServer
+
+NoAckRRUdpServer::NoAckRRUdpServer(IpAddress ipAddress, int32_t port)
+    : mLocalEndPoint(ipAddress, port),
+      mEPointsMap(Shared::UtcNowDateTimeProvider::Instance(),
+                  Shared::SystemTimeSpan::FromSeconds(UdpInfo::EndPointLifetimeSeconds)) {}
+
+NoAckRRUdpServer::~NoAckRRUdpServer() {
+  try {
+    Stop(nullptr);
+  } catch (...) {
+  }
+  TearDown();
+}
+
+std::string NoAckRRUdpServer::ToString() const {
+  try {
+    return "udp-server[" + mLocalEndPoint.ToString() + "]";
+  } catch (...) {
+    return "udp-server[unknown]";
+  }
+}
+
+bool NoAckRRUdpServer::Init(Abstractions::INoAckUnreliableRRServerHandler* handler) {
+  mHandler.store(handler, std::memory_order_release);
+  return handler != nullptr;
+}
+
+bool NoAckRRUdpServer::TryStart() {
+  if (mHandler.load(std::memory_order_acquire) == nullptr) {
+    Log()->e("Starting.Result = 'NULL_HANDLER'");
+    return false;
+  }
+  std::shared_ptr<UdpSocket> socket;
+  try {
+    socket = std::make_shared<UdpSocket>(AddressFamily::InterNetwork);
+    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
+    SocketAddress local = mLocalEndPoint;
+    if (local.Family() != AddressFamily::InterNetwork) {
+      local = SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), local.Port());
+    }
+    BindServer(*socket, local);
+    mLocalEndPoint = local;
+    {
+      std::lock_guard<std::mutex> lock(mSocketLock);
+      mSocket = socket;
+    }
+    std::shared_ptr<Sockets::CallGate> gate = mGate;
+    auto receiver = std::make_shared<UdpReceiver>(
+        socket, SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), 0), MemoryChunkDecoder(0),
+        [gate, this](const SocketAddress& source, IMessages* batch, int32_t) {
+          if (!gate->Run([&] { OnReceived(source, batch); })) batch->Release();
+        },
+        [gate, this](const SocketException& e) {
+          if (e.SocketErrorCode() == SocketError::ConnectionReset) return;
+          gate->Run([&] {
+            Log()->e("UDP.Receiver SocketException with code " + std::to_string(static_cast<int32_t>(e.SocketErrorCode())) +
+                     " received. Continue working!!!");
+          });
+        },
+        nullptr);
+    Log()->i("UDP.Sender from local={0}", mLocalEndPoint.ToString());
+    mSenderKeep = std::make_shared<UdpAsyncSender>(
+        socket, UdpInfo::MessageMaxByteSize,
+        [gate, this](const std::exception&) {
+          gate->Run([&] { Log()->e("UDP.Sender Exception received. Continue working!!!"); });
+        },
+        nullptr);
+    mSender.store(mSenderKeep.get(), std::memory_order_release);
+    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log()) ||
+        !mSenderRun.Start(mSenderKeep, Shared::DeltaTime(SenderPeriodMs), nullptr, Log())) {
+      throw Shared::InvalidOperationException("Couldn't start the UDP receiver or sender");
+    }
+    Log()->i("Starting.Result = 'OK'");
+    return true;
+  } catch (const std::exception& e) {
+    Log()->e("Starting.Result = 'EXCEPTION'");
+    if (socket) socket->Dispose();
+    mReceiverRun.Stop();
+    mSenderRun.Stop();
+    mSender.store(nullptr, std::memory_order_release);
+    FailException("TryStart", e, "");
+    return false;
+  }
+}
+
+void NoAckRRUdpServer::OnReceived(const SocketAddress& source, IMessages* batch) {
+  BatchReleaser releaser{batch};
+  Abstractions::INoAckUnreliableRRServerHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return;
+  EndPointPtr endPoint;
+  {
+    std::lock_guard<std::mutex> lock(mMapLock);
+    if (!mEPointsMap.TryGetValue(source, endPoint)) {
+      endPoint = Endpoints::IpEndPoint::Make(source);
+      mEPointsMap.Add(source, endPoint);
+    }
+  }
+  const int32_t count = batch->Count();
+  for (int32_t i = 0; i < count; ++i) handler->OnRequest(endPoint, batch->Item(i).Acquire());
+}
+
+SendResult NoAckRRUdpServer::Send(const EndPointPtr& client, const Message& message) {
+  Message owned = message;
+  if (owned.Data == nullptr) return SendResult::InvalidMessage;
+  UdpAsyncSender* sender = mSender.load(std::memory_order_acquire);
+  const std::optional<SocketAddress> address = AddressOf(client);
+  if (sender != nullptr && address) return sender->Send(owned, address);
+  owned.Release();
+  return sender != nullptr ? SendResult::InvalidAddress : SendResult::Error;
+}
+
+SendResult NoAckRRUdpServer::Send(const EndPointPtr& client, IMessages* messages) {
+  if (messages == nullptr) return SendResult::InvalidMessage;
+  UdpAsyncSender* sender = mSender.load(std::memory_order_acquire);
+  const std::optional<SocketAddress> address = AddressOf(client);
+  if (sender != nullptr && address) return sender->Send(messages, address);
+  messages->Release();
+  return sender != nullptr ? SendResult::InvalidAddress : SendResult::Error;
+}
+
+void NoAckRRUdpServer::OnStopped(const StopReasonPtr&) {
+  mHandler.store(nullptr, std::memory_order_release);
+  mReceiverRun.Stop();
+  mSender.store(nullptr, std::memory_order_release);
+  mSenderRun.Stop();
+  DisposeSocket();
+}
+
+// ---------------------------------------------------------------- producers
+
+std::unique_ptr<Abstractions::ITransport> NoAckUnreliableRawUdpClientProducer::Produce(
+    std::string_view params, Abstractions::ITransportFactory&, Shared::IPeriodicLogicRunner* logicRunner) {
+  std::optional<IpAddress> ip;
+  int32_t port = -1;
+  if (!ParseParams(params, ip, port)) return nullptr;
+  return std::make_unique<NoAckUnreliableRawUdpClient>(*ip, port, logicRunner);
+}
+
+std::unique_ptr<Abstractions::ITransport> NoAckUnreliableRawUdpServerProducer::Produce(
+    std::string_view params, Abstractions::ITransportFactory&, Shared::IPeriodicLogicRunner* logicRunner) {
+  std::optional<IpAddress> ip;
+  int32_t port = -1;
+  if (!ParseParams(params, ip, port)) return nullptr;
+  return std::make_unique<NoAckUnreliableRawUdpServer>(*ip, port, logicRunner);
+}
+
+std::unique_ptr<Abstractions::ITransport> NoAckRRUdpClientProducer::Produce(std::string_view params,
+                                                                             Abstractions::ITransportFactory&,
+                                                                             Shared::IPeriodicLogicRunner*) {
+  std::optional<IpAddress> ip;
+  int32_t port = -1;
+  if (!ParseParams(params, ip, port)) return nullptr;
+  return std::make_unique<NoAckRRUdpClient>(*ip, port);
+}
+
+std::unique_ptr<Abstractions::ITransport> NoAckRRUdpServerProducer::Produce(std::string_view params,
+                                                                             Abstractions::ITransportFactory&,
+                                                                             Shared::IPeriodicLogicRunner*) {
+  std::optional<IpAddress> ip;
+  int32_t port = -1;
+  if (!ParseParams(params, ip, port)) return nullptr;
+  return std::make_unique<NoAckRRUdpServer>(*ip, port);
+}
+
+}  // namespace Transport::Transports::Udp

@@ -1,0 +1,227 @@
+#pragma once
+
+// The UDP transports: "udp" (unacknowledged, unreliable raw client and
+// server; client datagrams carry a 4-byte client id) and "udp_rr"
+// (request/response without pairing: the server answers the endpoint a
+// request came from). Messages travel as chunks (ChunkCodec.h).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/collections/TemporaryMap.h"
+#include "core/time/DateTimeProviders.h"
+#include "net/sockets/CallGate.h"
+#include "net/sockets/LogicRun.h"
+#include "net/sockets/SocketAddresses.h"
+#include "net/sockets/udp/UdpIO.h"
+#include "net/transport/TransportBase.h"
+#include "net/transport/Utils.h"
+
+namespace Transport::Transports::Udp {
+
+using Abstractions::EndPointPtr;
+
+struct UdpInfo {
+  static constexpr std::string_view TransportName = "udp";
+  static constexpr std::string_view RRTransportName = "udp_rr";
+  static constexpr int32_t MessageMaxByteSize = 486;
+  // Datagram sizes: client to server, server to client.
+  static constexpr int32_t ClientEncoderCapacity = 492;
+  static constexpr int32_t ClientIdPrefix = 4;
+  static constexpr int32_t ReceiverPeriodMs = 10;
+  static constexpr int32_t EndPointLifetimeSeconds = 10;
+  // Socket buffers (the system may cap them): room for what arrives between
+  // two receiver ticks, so that a burst is not dropped and resent.
+  static constexpr int32_t SocketBufferBytes = 1 << 20;
+};
+
+// What the four transports share: the socket, the gate of their I/O
+// callbacks and the bind fallback setting.
+class UdpTransportBase : public Core::AbstractTransport {
+ public:
+  ~UdpTransportBase() override;
+
+  // Where a server bind to an address the machine does not have may fall
+  // back to the any-address (every interface). Off by default: the start
+  // fails instead.
+  void SetBindAnyFallback(bool allowed) { mBindAnyFallback = allowed; }
+  // The bound address (the chosen port after a start on port 0).
+  std::optional<SocketAddress> LocalAddress() const;
+
+ protected:
+  UdpTransportBase() : mGate(Sockets::CallGate::Make()) {}
+  // The server side's bind with the fallback of error 10049.
+  void BindServer(UdpSocket& socket, SocketAddress& local);
+  // Closes the gate, stops the runs and disposes of the socket (the
+  // concrete destructor calls it first).
+  void TearDown();
+  void DisposeSocket();
+
+  std::shared_ptr<Sockets::CallGate> mGate;
+  mutable std::mutex mSocketLock;
+  std::shared_ptr<UdpSocket> mSocket;
+  Sockets::LogicRun mReceiverRun;
+  Sockets::LogicRun mSenderRun;
+  bool mBindAnyFallback = false;
+};
+
+class NoAckUnreliableRawUdpClient final : public UdpTransportBase,
+                                          public virtual Abstractions::INoAckUnreliableRawClient,
+                                          public Abstractions::INoAckUnreliableRawServerEndpoint {
+ public:
+  NoAckUnreliableRawUdpClient(Platform::Net::IpAddress ipAddress, int32_t port,
+                              Shared::IPeriodicLogicRunner* logicRunner);
+  ~NoAckUnreliableRawUdpClient() override;
+
+  std::string Type() const override { return std::string(UdpInfo::TransportName); }
+  std::string ToString() const override;
+  bool Init(Abstractions::INoAckUnreliableRawClientHandler* handler) override;
+
+  int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
+  EndPointPtr ServerEndPoint() const override { return mManagedRemoteEndPoint; }
+  void SetClientId(int32_t clientId) override;
+  SendResult Send(IMessages* messages) override;
+  Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
+
+ protected:
+  bool TryStart() override;
+  void OnStarted() override {}
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  void OnReceived(const SocketAddress& source, IMessages* batch);
+
+  SocketAddress mRemoteEndPoint;
+  EndPointPtr mManagedRemoteEndPoint;
+  Shared::IPeriodicLogicRunner* mLogicRunner;
+  std::atomic<Abstractions::INoAckUnreliableRawClientHandler*> mHandler{nullptr};
+  std::unique_ptr<UdpSyncSender> mSenderKeep;
+  std::atomic<UdpSyncSender*> mSender{nullptr};
+  Utils::TrafficCollectorSlim mTrafficCollector;
+};
+
+class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
+                                          public virtual Abstractions::INoAckUnreliableRawServer,
+                                          public Abstractions::INoAckUnreliableRawClientEndpoint {
+ public:
+  NoAckUnreliableRawUdpServer(Platform::Net::IpAddress ipAddress, int32_t port, Shared::IPeriodicLogicRunner* runner);
+  ~NoAckUnreliableRawUdpServer() override;
+
+  std::string Type() const override { return std::string(UdpInfo::TransportName); }
+  std::string ToString() const override;
+  bool Init(Abstractions::INoAckUnreliableRawServerHandler* handler) override;
+
+  int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
+  SendResult Send(const EndPointPtr& destination, IMessages* messages) override;
+  Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
+
+ protected:
+  bool TryStart() override;
+  void OnStarted() override {}
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  void OnReceived(const SocketAddress& source, IMessages* batch, int32_t clientId);
+
+  SocketAddress mLocalEndPoint;
+  std::atomic<Abstractions::INoAckUnreliableRawServerHandler*> mHandler{nullptr};
+  std::shared_ptr<UdpAsyncSender> mSenderKeep;
+  std::atomic<UdpAsyncSender*> mSender{nullptr};
+  Shared::ThreadSafeDateTime mCurTime;
+  Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;
+  Shared::IPeriodicLogicRunner* mLogicRunner;
+  Utils::TrafficCollectorSlim mTrafficCollector;
+};
+
+class NoAckRRUdpClient final : public UdpTransportBase,
+                               public virtual Abstractions::INoAckUnreliableRRClient,
+                               public Abstractions::INoAckUnreliableRRServerEndpoint {
+ public:
+  NoAckRRUdpClient(Platform::Net::IpAddress ipAddress, int32_t port);
+  ~NoAckRRUdpClient() override;
+
+  std::string Type() const override { return std::string(UdpInfo::RRTransportName); }
+  std::string ToString() const override;
+  bool Init(Abstractions::INoAckUnreliableRRClientHandler* handler) override;
+
+  int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
+  EndPointPtr EndPoint() const override { return mManagedRemoteEndPoint; }
+  SendResult Send(IMessages* messages) override;
+
+ protected:
+  bool TryStart() override;
+  void OnStarted() override {}
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  void OnReceived(const SocketAddress& source, IMessages* batch);
+
+  SocketAddress mRemoteEndPoint;
+  EndPointPtr mManagedRemoteEndPoint;
+  std::atomic<Abstractions::INoAckUnreliableRRClientHandler*> mHandler{nullptr};
+  std::unique_ptr<UdpSyncSender> mSenderKeep;
+  std::atomic<UdpSyncSender*> mSender{nullptr};
+  Utils::TrafficCollectorSlim mTrafficCollector;
+};
+
+class NoAckRRUdpServer final : public UdpTransportBase, public virtual Abstractions::INoAckUnreliableRRServer {
+ public:
+  NoAckRRUdpServer(Platform::Net::IpAddress ipAddress, int32_t port);
+  ~NoAckRRUdpServer() override;
+
+  std::string Type() const override { return std::string(UdpInfo::RRTransportName); }
+  std::string ToString() const override;
+  bool Init(Abstractions::INoAckUnreliableRRServerHandler* handler) override;
+
+  int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
+  SendResult Send(const EndPointPtr& client, const Message& message) override;
+  SendResult Send(const EndPointPtr& client, IMessages* messages) override;
+
+ protected:
+  bool TryStart() override;
+  void OnStarted() override {}
+  void OnStopped(const StopReasonPtr& reason) override;
+
+ private:
+  void OnReceived(const SocketAddress& source, IMessages* batch);
+
+  SocketAddress mLocalEndPoint;
+  std::atomic<Abstractions::INoAckUnreliableRRServerHandler*> mHandler{nullptr};
+  std::shared_ptr<UdpAsyncSender> mSenderKeep;
+  std::atomic<UdpAsyncSender*> mSender{nullptr};
+  Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;
+  std::mutex mMapLock;
+};
+
+// "udp" and "udp_rr" producers: params host ":" port.
+class NoAckUnreliableRawUdpClientProducer final : public Abstractions::ITransportProducer {
+ public:
+  std::string Name() const override { return std::string(UdpInfo::TransportName); }
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+class NoAckUnreliableRawUdpServerProducer final : public Abstractions::ITransportProducer {
+ public:
+  std::string Name() const override { return std::string(UdpInfo::TransportName); }
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+class NoAckRRUdpClientProducer final : public Abstractions::ITransportProducer {
+ public:
+  std::string Name() const override { return std::string(UdpInfo::RRTransportName); }
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+class NoAckRRUdpServerProducer final : public Abstractions::ITransportProducer {
+ public:
+  std::string Name() const override { return std::string(UdpInfo::RRTransportName); }
+  std::unique_ptr<Abstractions::ITransport> Produce(std::string_view params, Abstractions::ITransportFactory& factory,
+                                                    Shared::IPeriodicLogicRunner* logicRunner) override;
+};
+
+}  // namespace Transport::Transports::Udp

@@ -1,0 +1,321 @@
+// The TCP frame compositor, the UDP chunk codec and the address parsing.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Exceptions.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "net/sockets/SocketAddresses.h"
+#include "net/sockets/tcp/PacketCompositor.h"
+#include "net/sockets/udp/ChunkCodec.h"
+#include "net/tests/SocketTestSupport.h"
+
+namespace {
+
+using namespace SocketTesting;
+using Transport::Transports::Tcp::Packet;
+using Transport::Transports::Tcp::PacketCompositor;
+using Transport::Transports::Tcp::PacketType;
+using Transport::Transports::Udp::MemoryChunkDecoder;
+using Transport::Transports::Udp::MemoryChunkEncoder;
+
+struct Decoded {
+  PacketType Type;
+  std::vector<int32_t> Ints;
+};
+
+// Feeds `bytes` in the given piece sizes (the rest in one piece).
+std::vector<Decoded> DecodeInPieces(PacketCompositor& compositor, const std::vector<uint8_t>& bytes,
+                                    const std::vector<int32_t>& pieces, std::vector<size_t>* perCall = nullptr) {
+  std::vector<Decoded> out;
+  int32_t at = 0;
+  size_t piece = 0;
+  while (at < static_cast<int32_t>(bytes.size())) {
+    const int32_t n = piece < pieces.size() ? std::min<int32_t>(pieces[piece], static_cast<int32_t>(bytes.size()) - at)
+                                            : static_cast<int32_t>(bytes.size()) - at;
+    ++piece;
+    const size_t before = out.size();
+    compositor.DecodePackets(bytes, at, n, [&](Packet p) {
+      out.push_back({p.Type, TakeInts(p.Buffer)});
+      p.Buffer = nullptr;
+    });
+    if (perCall != nullptr) perCall->push_back(out.size() - before);
+    at += n;
+  }
+  return out;
+}
+
+std::vector<uint8_t> Frame(PacketType type, IMemoryBufferHolder* buffer) {
+  std::vector<uint8_t> array(16);
+  const int32_t length = PacketCompositor::EncodePacketTo(Packet(type, buffer), array);
+  array.resize(static_cast<size_t>(length));
+  return array;
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(PacketCompositor, DisconnectFrameIsFiveBytesAndDecodesAtTheFifthByte) {
+  const std::vector<uint8_t> disconnect =
+      Frame(PacketType::Disconnect, Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding());
+  EXPECT_EQ(disconnect, (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x04}));
+
+  PacketCompositor compositor(1048576);
+  std::vector<size_t> perCall;
+  const auto decoded = DecodeInPieces(compositor, disconnect, {1, 1, 1, 1, 1}, &perCall);
+  ASSERT_EQ(decoded.size(), 1u);
+  EXPECT_EQ(decoded[0].Type, PacketType::Disconnect);
+  EXPECT_TRUE(decoded[0].Ints.empty());
+  EXPECT_EQ(perCall, (std::vector<size_t>{0, 0, 0, 0, 1}));
+}
+
+TEST(PacketCompositor, FramesSplitAndCoalescedAnyhowKeepTheirOrder) {
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<uint8_t> stream;
+  for (int32_t i = 0; i < 40; ++i) {
+    std::vector<uint8_t> f = Frame(i % 3 == 0 ? PacketType::Ping : PacketType::Regular,
+                                   IntsBuffer({i, i * 1000, -i}));
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  std::mt19937 random(7);
+  for (int32_t round = 0; round < 50; ++round) {
+    std::vector<int32_t> pieces;
+    for (int32_t i = 0; i < 200; ++i) pieces.push_back(1 + static_cast<int32_t>(random() % 40));
+    PacketCompositor compositor(1048576);
+    const auto decoded = DecodeInPieces(compositor, stream, pieces);
+    ASSERT_EQ(decoded.size(), 40u);
+    for (int32_t i = 0; i < 40; ++i) {
+      EXPECT_EQ(decoded[static_cast<size_t>(i)].Ints, (std::vector<int32_t>{i, i * 1000, -i}));
+      EXPECT_EQ(decoded[static_cast<size_t>(i)].Type, i % 3 == 0 ? PacketType::Ping : PacketType::Regular);
+    }
+  }
+}
+
+TEST(PacketCompositor, TwoFramesAndAPartialThirdInOneCall) {
+  const auto a = Frame(PacketType::Regular, IntsBuffer({1}));
+  const auto b = Frame(PacketType::Regular, IntsBuffer({2}));
+  const auto c = Frame(PacketType::Regular, IntsBuffer({3}));
+  const auto stream = Concat({a, b, c});
+  PacketCompositor compositor(1048576);
+  std::vector<size_t> perCall;
+  const auto decoded =
+      DecodeInPieces(compositor, stream, {static_cast<int32_t>(a.size() + b.size() + 3)}, &perCall);
+  EXPECT_EQ(perCall, (std::vector<size_t>{2, 1}));
+  ASSERT_EQ(decoded.size(), 3u);
+  EXPECT_EQ(decoded[2].Ints, std::vector<int32_t>{3});
+}
+
+TEST(PacketCompositor, LengthFieldLimits) {
+  struct Case {
+    uint32_t Length;
+    bool Accepted;
+  };
+  for (const Case& c : {Case{1048576, true}, Case{1048577, false}, Case{0, false}, Case{4294967295u, false}}) {
+    PacketCompositor compositor(1048576);
+    std::vector<uint8_t> header(4);
+    int32_t at = 0;
+    PacketCompositor::WriteUInt(c.Length, header.data(), at);
+    if (c.Accepted) {
+      EXPECT_NO_THROW(compositor.DecodePackets(header, 0, 4, [](Packet p) { p.Release(); })) << c.Length;
+    } else {
+      try {
+        compositor.DecodePackets(header, 0, 4, [](Packet p) { p.Release(); });
+        ADD_FAILURE() << "accepted " << c.Length;
+      } catch (const Shared::InvalidOperationException& e) {
+        EXPECT_EQ(std::string(e.what()), "Invalid message size = " + std::to_string(c.Length));
+      }
+    }
+  }
+}
+
+TEST(PacketCompositor, UndecodablePayloadGivesInvalidAndTheStreamStaysInStep) {
+  // A payload of one element type byte that promises more than there is.
+  const std::vector<uint8_t> bad = {0x03, 0x00, 0x00, 0x00, 0x03, 0xFF, 0xFF};
+  const auto good = Frame(PacketType::Regular, IntsBuffer({42}));
+  PacketCompositor compositor(1048576);
+  const auto decoded = DecodeInPieces(compositor, Concat({bad, good}), {});
+  ASSERT_EQ(decoded.size(), 2u);
+  EXPECT_EQ(decoded[0].Type, PacketType::Invalid);
+  EXPECT_TRUE(decoded[0].Ints.empty());
+  EXPECT_EQ(decoded[1].Type, PacketType::Regular);
+  EXPECT_EQ(decoded[1].Ints, std::vector<int32_t>{42});
+}
+
+TEST(PacketCompositor, EncodeGrowsTheArrayByTheDoublingSequence) {
+  // One array element of 2996 bytes encodes to 3000 bytes (4-byte header).
+  IMemoryBufferHolder* buffer = BytesBuffer(2996);
+  ASSERT_EQ(buffer->ShowBufferUnsafe()->Size(), 3000);
+  std::vector<uint8_t> array(1024);
+  EXPECT_EQ(PacketCompositor::EncodePacketTo(Packet(PacketType::Regular, buffer), array), 3005);
+  EXPECT_EQ(array.size(), 4102u);
+  std::vector<uint8_t> bytes(4);
+  int32_t at = 0;
+  PacketCompositor::WriteUInt(0x01020304u, bytes.data(), at);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x04, 0x03, 0x02, 0x01}));
+  EXPECT_EQ(at, 4);
+  at = 0;
+  EXPECT_EQ(PacketCompositor::ReadUInt(bytes.data(), at), 0x01020304u);
+}
+
+// ---------------------------------------------------------------- chunks
+
+std::vector<uint8_t> Shown(MemoryChunkEncoder& encoder) {
+  const Shared::ByteArraySegment data = encoder.ShowData();
+  return std::vector<uint8_t>(data.Array()->begin() + data.Offset(), data.Array()->begin() + data.Offset() + data.Count());
+}
+
+bool Push(MemoryChunkEncoder& encoder, uint32_t id, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> copy = payload;
+  Shared::ByteArraySegmentRef ref{Shared::ByteArraySegment(copy)};
+  return encoder.TryPush(MessageId{id}, &ref);
+}
+
+TEST(ChunkCodec, TheExampleDatagramBothWays) {
+  MemoryChunkEncoder encoder(492, 0);
+  EXPECT_TRUE(encoder.IsEmpty());
+  EXPECT_EQ(Shown(encoder).size(), 0u);
+  ASSERT_TRUE(Push(encoder, 1, {0x41, 0x42}));
+  ASSERT_TRUE(Push(encoder, 2, {}));
+  const std::vector<uint8_t> expected = {0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x41, 0x42,
+                                         0x04, 0x00, 0x02, 0x00, 0x00, 0x00};
+  EXPECT_EQ(Shown(encoder), expected);
+
+  MemoryChunkDecoder decoder(0);
+  for (const int32_t count : {14, 12}) {
+    int32_t clientId = -1;
+    IMessages* messages = decoder.DecodeAll(expected, count, clientId);
+    ASSERT_EQ(messages->Count(), count == 14 ? 2 : 1);
+    EXPECT_EQ(clientId, 0);
+    EXPECT_EQ(messages->Item(0).Id.Id, 1u);
+    EXPECT_EQ(messages->Item(0).Data->Count(), 2);
+    if (count == 14) {
+      EXPECT_EQ(messages->Item(1).Id.Id, 2u);
+      EXPECT_EQ(messages->Item(1).Data->Count(), 0);
+    }
+    messages->Release();
+  }
+}
+
+TEST(ChunkCodec, CapacityCountsThePrefix) {
+  struct Case {
+    int32_t Prefix;
+    int32_t Fits;
+  };
+  for (const Case& c : {Case{0, 486}, Case{4, 482}}) {
+    MemoryChunkEncoder encoder(492, c.Prefix);
+    EXPECT_FALSE(Push(encoder, 9, std::vector<uint8_t>(static_cast<size_t>(c.Fits + 1))));
+    EXPECT_TRUE(encoder.IsEmpty());
+    EXPECT_TRUE(Push(encoder, 9, std::vector<uint8_t>(static_cast<size_t>(c.Fits))));
+    EXPECT_EQ(Shown(encoder).size(), 492u);
+    EXPECT_FALSE(Push(encoder, 10, {}));
+  }
+}
+
+TEST(ChunkCodec, PrefixIsTheClientIdAndSurvivesClear) {
+  MemoryChunkEncoder plain(492, 0);
+  EXPECT_FALSE(plain.TrySetOffsetData(7));
+  MemoryChunkEncoder prefixed(492, 4);
+  EXPECT_EQ(Shown(prefixed), (std::vector<uint8_t>{0, 0, 0, 0}));
+  ASSERT_TRUE(prefixed.TrySetOffsetData(7));
+  ASSERT_TRUE(Push(prefixed, 3, {0x01}));
+  prefixed.Clear();
+  EXPECT_TRUE(prefixed.IsEmpty());
+  ASSERT_TRUE(Push(prefixed, 3, {0x01}));
+  const auto datagram = Shown(prefixed);
+  EXPECT_EQ(datagram, (std::vector<uint8_t>{7, 0, 0, 0, 5, 0, 3, 0, 0, 0, 1}));
+
+  MemoryChunkDecoder decoder(4);
+  int32_t clientId = 0;
+  IMessages* messages = decoder.DecodeAll(datagram, static_cast<int32_t>(datagram.size()), clientId);
+  EXPECT_EQ(clientId, 7);
+  EXPECT_EQ(messages->Count(), 1);
+  messages->Release();
+}
+
+TEST(ChunkCodec, ShortAndDamagedDatagramsEndDecodingWithoutReadingPastThem) {
+  struct Case {
+    int32_t Prefix;
+    std::vector<uint8_t> Bytes;
+    int32_t Messages;
+    int32_t ClientId;
+  };
+  const std::vector<Case> cases = {
+      {4, {5, 0, 0, 0}, 0, 5},
+      {4, {5, 0, 0, 0, 4}, 0, 5},
+      {4, {5, 0, 0}, 0, 0},                          // too short for its client id
+      {4, {}, 0, 0},
+      {0, {0x03, 0x00, 0xAA, 0xBB, 0xCC}, 0, 0},     // a length below 4
+      {0, {0x04, 0x00, 1, 0, 0, 0, 0x00, 0x00}, 1, 0},  // then a zero length: stop
+      {0, {0x08, 0x00, 1, 0, 0, 0, 0xAA}, 0, 0},     // claims more than there is
+  };
+  for (const Case& c : cases) {
+    MemoryChunkDecoder decoder(c.Prefix);
+    int32_t clientId = -1;
+    IMessages* messages = decoder.DecodeAll(c.Bytes, static_cast<int32_t>(c.Bytes.size()), clientId);
+    EXPECT_EQ(messages->Count(), c.Messages);
+    EXPECT_EQ(clientId, c.ClientId);
+    messages->Release();
+  }
+}
+
+// ---------------------------------------------------------------- addresses
+
+TEST(SocketAddresses, UrlStringParserTable) {
+  struct Case {
+    std::string Text;
+    bool Ok;
+    std::string Address;
+    int32_t Port;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1:7777", true, "127.0.0.1", 7777},
+      {"127.0.0.1:80:1", true, "127.0.0.1", 80},
+      {"127.0.0.1: 81 ", true, "127.0.0.1", 81},
+      {"127.0.0.1", false, "", -1},
+      {"127.0.0.1:x", false, "", -1},
+      {"127.0.0.1:", false, "", -1},
+      {"::1:80", false, "", -1},
+      {"[::1]:80", false, "", -1},
+      {"no-such-host.invalid:80", false, "", -1},
+  };
+  for (const Case& c : cases) {
+    std::optional<Platform::Net::IpAddress> ip;
+    int32_t port = 0;
+    EXPECT_EQ(Sockets::UrlStringParser::TryParseAddress(c.Text, ip, port), c.Ok) << c.Text;
+    EXPECT_EQ(port, c.Port) << c.Text;
+    EXPECT_EQ(ip ? ip->ToString() : std::string(), c.Address) << c.Text;
+  }
+}
+
+TEST(SocketAddresses, HostNamesResolveAndLiteralsStay) {
+  std::optional<Platform::Net::IpAddress> ip;
+  ASSERT_TRUE(Sockets::HostResolver::TryParse("localhost", ip));
+  EXPECT_TRUE(ip->ToString() == "::1" || ip->ToString() == "127.0.0.1") << ip->ToString();
+  ASSERT_TRUE(Sockets::HostResolver::TryParse("::1", ip));
+  EXPECT_EQ(ip->Family(), Platform::Net::AddressFamily::InterNetworkV6);
+  EXPECT_FALSE(Sockets::HostResolver::TryParse("", ip));
+  EXPECT_FALSE(ip.has_value());
+}
+
+TEST(SocketAddresses, IpEndPointEqualityHashAndText) {
+  using Transport::Endpoints::IpEndPoint;
+  const Platform::Net::SocketAddress a(Loopback(), 5000);
+  const auto x = IpEndPoint::Make(a);
+  const auto y = IpEndPoint::Make(a);
+  const auto other = IpEndPoint::Make(Platform::Net::SocketAddress(Loopback(), 5001));
+  EXPECT_TRUE(x->Equals(*y));
+  EXPECT_EQ(x->GetHashCode(), y->GetHashCode());
+  EXPECT_FALSE(x->Equals(*other));
+  EXPECT_FALSE(x->Equals(*StringEndPoint::Make("127.0.0.1:5000")));
+  EXPECT_EQ(x->ToString(), "[Ip=127.0.0.1:5000]");
+  EXPECT_EQ(IpEndPoint().ToString(), "[Ip=null]");
+  EXPECT_EQ(IpEndPoint().GetHashCode(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Replays of the TCP frame and UDP chunk fuzz targets: seeds, every cut and
+// flipped byte of them, the corpus and past crashes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/bodies/TcpPacketsFuzz.h"
+#include "fuzz/bodies/UdpChunksFuzz.h"
+
+namespace {
+
+std::filesystem::path FuzzDir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
+}
+
+std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
+  std::vector<std::vector<uint8_t>> out;
+  if (!std::filesystem::exists(folder)) return out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return out;
+}
+
+template <class F>
+void Mutations(const std::vector<std::vector<uint8_t>>& seeds, F&& body) {
+  for (const auto& seed : seeds) {
+    for (size_t cut = 0; cut <= seed.size(); ++cut) body(seed.data(), cut);
+    for (size_t i = 0; i < seed.size(); ++i) {
+      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+        auto bytes = seed;
+        bytes[i] ^= flip;
+        body(bytes.data(), bytes.size());
+      }
+    }
+  }
+}
+
+TEST(SocketFuzzReplay, TcpSeedsDecodeAndMutationsHoldTheProperties) {
+  const auto seeds = Transport::Fuzz::TcpStreamSeeds();
+  EXPECT_EQ(Transport::Fuzz::DecodeTcpStream(seeds[0].data(), seeds[0].size()), 1u);
+  EXPECT_EQ(Transport::Fuzz::DecodeTcpStream(seeds[1].data(), seeds[1].size()), 2u);
+  EXPECT_EQ(Transport::Fuzz::DecodeTcpStream(seeds[2].data(), seeds[2].size()), 0u);
+  EXPECT_EQ(Transport::Fuzz::DecodeTcpStream(seeds[4].data(), seeds[4].size()), 2u);
+  Mutations(seeds, [](const uint8_t* data, size_t size) { Transport::Fuzz::DecodeTcpStream(data, size); });
+}
+
+TEST(SocketFuzzReplay, UdpSeedsDecodeAndMutationsHoldTheProperties) {
+  const auto seeds = Transport::Fuzz::UdpDatagramSeeds();
+  // Without prefix two messages, with it (client id 0x00010006) none whole.
+  EXPECT_EQ(Transport::Fuzz::DecodeUdpDatagram(seeds[0].data(), seeds[0].size()), 2u);
+  EXPECT_EQ(Transport::Fuzz::DecodeUdpDatagram(seeds[2].data(), seeds[2].size()), 0u);
+  Mutations(seeds, [](const uint8_t* data, size_t size) { Transport::Fuzz::DecodeUdpDatagram(data, size); });
+}
+
+TEST(SocketFuzzReplay, CorporaAndRegressionsReplay) {
+  for (const char* name : {"tcp_packets", "udp_chunks"}) {
+    const auto corpus = FilesOf(FuzzDir() / "corpus" / name);
+    ASSERT_FALSE(corpus.empty()) << name;
+    auto replay = [&](const std::vector<uint8_t>& input) {
+      if (std::string(name) == "tcp_packets") {
+        Transport::Fuzz::DecodeTcpStream(input.data(), input.size());
+      } else {
+        Transport::Fuzz::DecodeUdpDatagram(input.data(), input.size());
+      }
+    };
+    for (const auto& input : corpus) replay(input);
+    for (const auto& input : FilesOf(FuzzDir() / "regressions" / name)) replay(input);
+  }
+}
+
+}  // namespace

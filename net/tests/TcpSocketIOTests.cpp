@@ -1,0 +1,198 @@
+// The TCP receiver and sender on a real loopback connection: whole frames
+// under partial writes, send failures reported to the owner, and what the
+// receiver does with a peer's close and with bad length fields.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/buffer/MemoryBufferPools.h"
+#include "net/sockets/tcp/PacketCompositor.h"
+#include "net/sockets/tcp/TcpSocketIO.h"
+#include "net/tests/SocketTestSupport.h"
+#include "platform/net/AsyncTcp.h"
+#include "platform/net/Sockets.h"
+
+namespace {
+
+using namespace SocketTesting;
+using namespace Transport::Transports::Tcp;
+using Platform::Net::AsyncTcpSocket;
+
+// An asynchronous socket connected to a blocking peer.
+struct Connection {
+  Connection() : listener("127.0.0.1", 0) {
+    listener.Start(4);
+    socket = AsyncTcpSocket::Create(Platform::Net::IoService::Shared(), Platform::Net::AddressFamily::InterNetwork);
+    std::promise<Platform::Net::SocketResult> connected;
+    socket->AsyncConnect(Platform::Net::SocketAddress(Loopback(), listener.LocalPort()),
+                         [&](const Platform::Net::SocketResult& r) { connected.set_value(r); });
+    peer = listener.AcceptTcpClient(5000);
+    ok = connected.get_future().get().Ok() && peer != nullptr;
+  }
+  ~Connection() {
+    if (socket) socket->Close();
+  }
+  Platform::Net::TcpListener listener;
+  std::shared_ptr<AsyncTcpSocket> socket;
+  std::unique_ptr<Platform::Net::TcpStream> peer;
+  bool ok = false;
+};
+
+IMemoryBufferHolder* CountedInts(int32_t tag, int32_t count) {
+  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  for (int32_t i = 0; i < count; ++i) buffer->PushInt32(tag, false);
+  return buffer;
+}
+
+class Failures : public Waitable {
+ public:
+  OnFailedCallback Callback() {
+    return [this](const std::exception& e) { Change([&] { texts.emplace_back(e.what()); }); };
+  }
+  std::function<void()> StoppedCallback() {
+    return [this] { Change([&] { ++stopped; }); };
+  }
+  std::vector<std::string> Texts() {
+    return Locked([&] { return texts; });
+  }
+  int32_t Stopped() {
+    return Locked([&] { return stopped; });
+  }
+
+ private:
+  std::vector<std::string> texts;
+  int32_t stopped = 0;
+};
+
+TEST(TcpSocketIO, LargeFramesGoOutWholeAndInOrderPastAFullSocketBuffer) {
+  Connection c;
+  ASSERT_TRUE(c.ok);
+  Failures failures;
+  auto sender = std::make_shared<TcpSender>(c.socket, failures.Callback());
+  // Several megabytes: far more than the socket buffers take while the peer
+  // does not read, so writes are cut short and continue later.
+  constexpr int32_t kFrames = 120;
+  constexpr int32_t kInts = 10000;
+  for (int32_t i = 0; i < kFrames; ++i) ASSERT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(i, kInts))), SendResult::Ok);
+  std::atomic<bool> stopped{false};
+  sender->Stop([&] { stopped = true; });
+  EXPECT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(0, 1))), SendResult::Error);
+
+  PacketCompositor compositor(TcpInfo::ReceiveMaxMessageSize);
+  std::vector<PacketType> types;
+  std::vector<int32_t> tags;
+  bool intact = true;
+  std::vector<uint8_t> buffer(65536);
+  const auto deadline = Clock::now() + kWait;
+  while ((types.empty() || types.back() != PacketType::Disconnect) && Clock::now() < deadline) {
+    std::optional<size_t> n = c.peer->Receive(buffer.data(), buffer.size(), 1000);
+    if (!n || *n == 0) break;
+    compositor.DecodePackets(buffer, 0, static_cast<int32_t>(*n), [&](Packet p) {
+      types.push_back(p.Type);
+      if (p.Type == PacketType::Regular) {
+        const std::vector<int32_t> ints = TakeInts(p.Buffer);
+        p.Buffer = nullptr;
+        intact = intact && ints.size() == static_cast<size_t>(kInts) &&
+                 std::all_of(ints.begin(), ints.end(), [&](int32_t v) { return v == ints[0]; });
+        tags.push_back(ints.empty() ? -1 : ints[0]);
+      }
+      p.Release();
+    });
+  }
+  compositor.Destroy();
+  ASSERT_EQ(types.size(), static_cast<size_t>(kFrames + 1));
+  EXPECT_EQ(types.back(), PacketType::Disconnect);
+  EXPECT_TRUE(intact);
+  for (int32_t i = 0; i < kFrames; ++i) EXPECT_EQ(tags[static_cast<size_t>(i)], i);
+  EXPECT_TRUE(failures.Texts().empty());
+  // The stop callback ran once the Disconnect frame had gone.
+  EXPECT_TRUE(failures.WaitFor([&] { return stopped.load(); }));
+}
+
+TEST(TcpSocketIO, AFailedSendIsReportedOnceAndStopsTheSender) {
+  Connection c;
+  ASSERT_TRUE(c.ok);
+  Failures failures;
+  auto sender = std::make_shared<TcpSender>(c.socket, failures.Callback());
+  c.socket->Shutdown(AsyncTcpSocket::ShutdownHow::Send);
+  EXPECT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(1, 3))), SendResult::Error);
+  EXPECT_TRUE(sender->IsStopped());
+  EXPECT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(2, 3))), SendResult::Error);
+  ASSERT_EQ(failures.Texts().size(), 1u);
+  // A stop after the failure runs its callback at once.
+  bool stopped = false;
+  sender->Stop([&] { stopped = true; });
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(failures.Texts().size(), 1u);
+  // Oversized packets are refused before anything else is looked at.
+  EXPECT_EQ(sender->Send(Packet(PacketType::Regular, BytesBuffer(65515))), SendResult::MessageToBig);
+}
+
+TEST(TcpSocketIO, ReceiverEndsOnClosesAndBadLengths) {
+  struct Case {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+    size_t Packets;
+    std::string Failure;  // the start of the failure text, empty for none
+  };
+  const std::vector<Case> cases = {
+      {"frame then close", {1, 0, 0, 0, 4}, 1, ""},
+      {"zero length", {1, 0, 0, 0, 4, 0, 0, 0, 0}, 1, "Invalid message size = 0"},
+      {"over the limit", {0x01, 0x00, 0x10, 0x00, 3}, 0, "Invalid message size = 1048577"},
+      {"largest length", {0xFF, 0xFF, 0xFF, 0xFF}, 0, "Invalid message size = 4294967295"},
+      {"truncated frame then close", {9, 0, 0, 0, 3, 1, 2}, 0, ""},
+  };
+  for (const Case& k : cases) {
+    Connection c;
+    ASSERT_TRUE(c.ok) << k.Name;
+    Failures failures;
+    std::vector<PacketType> types;
+    std::mutex lock;
+    auto receiver = std::make_shared<TcpReceiver>(
+        c.socket,
+        [&](Packet p) {
+          std::lock_guard<std::mutex> guard(lock);
+          types.push_back(p.Type);
+          p.Release();
+        },
+        failures.Callback(), failures.StoppedCallback());
+    receiver->Start();
+    c.peer->Send(k.Bytes.data(), k.Bytes.size());
+    if (k.Failure.empty()) c.peer->Close();
+    ASSERT_TRUE(failures.WaitFor([&] { return failures.Stopped() > 0; })) << k.Name;
+    const auto texts = failures.Texts();
+    if (k.Failure.empty()) {
+      EXPECT_TRUE(texts.empty()) << k.Name;
+    } else {
+      ASSERT_EQ(texts.size(), 1u) << k.Name;
+      EXPECT_EQ(texts[0], k.Failure) << k.Name;
+    }
+    EXPECT_EQ(failures.Stopped(), 1) << k.Name;
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(types.size(), k.Packets) << k.Name;
+  }
+}
+
+TEST(TcpSocketIO, RequiredCallbacksAreNamed) {
+  Connection c;
+  ASSERT_TRUE(c.ok);
+  try {
+    TcpReceiver receiver(c.socket, nullptr, nullptr, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("onReceived"), std::string::npos) << e.what();
+  }
+  try {
+    TcpReceiver receiver(c.socket, [](Packet p) { p.Release(); }, nullptr, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("onFailed"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace

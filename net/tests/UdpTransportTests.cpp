@@ -1,0 +1,451 @@
+// The UDP senders, receiver and transports on loopback: datagram packing,
+// client ids, strangers, endpoints, request/response and the producers.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/bytes/PooledByteSegments.h"
+#include "log/Log.h"
+#include "net/sockets/udp/UdpTransports.h"
+#include "net/tests/SocketTestSupport.h"
+#include "net/transport/EndPoints.h"
+#include "net/transport/TransportFactory.h"
+#include "testing/LogCapture.h"
+
+namespace {
+
+using namespace SocketTesting;
+using namespace Transport::Transports::Udp;
+using Platform::Net::SocketAddress;
+using Platform::Net::UdpSocket;
+
+Message MakeMessage(uint32_t id, const std::string& payload) {
+  auto* data = Shared::CollectableByteArraySegmentWrapper::Construct(static_cast<int32_t>(payload.size()));
+  if (!payload.empty()) {
+    const Shared::ByteArraySegment& range = data->ShowByteArray();
+    std::memcpy(range.Array()->data() + range.Offset(), payload.data(), payload.size());
+  }
+  return Message{MessageId{id}, data};
+}
+
+IMessages* Batch(std::initializer_list<std::pair<uint32_t, std::string>> items) {
+  IMessages* batch = NewMessages();
+  for (const auto& [id, payload] : items) PutMessage(batch, MakeMessage(id, payload));
+  return batch;
+}
+
+std::string PayloadText(const Message& message) {
+  if (message.Data == nullptr || !message.Data->IsValid()) return "";
+  std::vector<uint8_t> bytes(static_cast<size_t>(message.Data->Count()));
+  if (!message.Data->CopyTo(bytes, 0, 0, message.Data->Count())) return "<copy failed>";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Got {
+  uint32_t Id;
+  std::string Payload;
+  int32_t ClientId;
+  EndPointPtr From;
+};
+
+class RawServerHandler : public INoAckUnreliableRawServerHandler, public Waitable {
+ public:
+  void OnStarted(INoAckUnreliableRawClientEndpoint*) override {
+    Change([&] { ++mStarted; });
+  }
+  void OnStopped() override {
+    Change([&] { ++mStopped; });
+  }
+  void OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) override {
+    Message owned = message;
+    Got r{owned.Id.Id, PayloadText(owned), clientId, sender};
+    owned.Release();
+    Change([&] { mReceived.push_back(std::move(r)); });
+  }
+  bool WaitReceived(size_t count) {
+    return WaitFor([&] { return mReceived.size() >= count; });
+  }
+  std::vector<Got> All() {
+    return Locked([&] { return mReceived; });
+  }
+  int32_t mStarted = 0;
+  int32_t mStopped = 0;
+
+ private:
+  std::vector<Got> mReceived;
+};
+
+class RawClientHandler : public INoAckUnreliableRawClientHandler, public Waitable {
+ public:
+  void OnStarted(INoAckUnreliableRawServerEndpoint* endpoint) override {
+    Change([&] { mEndpoint = endpoint; });
+  }
+  void OnReceived(const Message& message) override {
+    Message owned = message;
+    Got r{owned.Id.Id, PayloadText(owned), 0, nullptr};
+    owned.Release();
+    Change([&] { mReceived.push_back(std::move(r)); });
+  }
+  void OnStopped() override {
+    Change([&] { ++mStopped; });
+  }
+  bool WaitReceived(size_t count) {
+    return WaitFor([&] { return mReceived.size() >= count; });
+  }
+  std::vector<Got> All() {
+    return Locked([&] { return mReceived; });
+  }
+  INoAckUnreliableRawServerEndpoint* mEndpoint = nullptr;
+  int32_t mStopped = 0;
+
+ private:
+  std::vector<Got> mReceived;
+};
+
+int32_t PortOf(const UdpTransportBase& transport) {
+  const std::optional<SocketAddress> local = transport.LocalAddress();
+  return local ? local->Port() : -1;
+}
+
+// A plain socket for checking what goes over the wire.
+struct Probe {
+  Probe() { socket.Bind(SocketAddress(Loopback(), 0)); }
+  SocketAddress Address() const { return SocketAddress(Loopback(), socket.LocalPort()); }
+  // One datagram's bytes, or nullopt when none came in time.
+  std::optional<std::vector<uint8_t>> Next(int32_t timeoutMs = 5000) {
+    std::vector<uint8_t> buffer(4096);
+    std::optional<size_t> n = socket.Receive(buffer.data(), buffer.size(), timeoutMs);
+    if (!n) return std::nullopt;
+    buffer.resize(*n);
+    return buffer;
+  }
+  UdpSocket socket;
+};
+
+class CountingSink : public Abstractions::ITrafficCollectorSink {
+ public:
+  void IncInTraffic(int32_t bytes, int32_t packets) override {
+    inBytes += bytes;
+    inPackets += packets;
+  }
+  void IncOutTraffic(int32_t bytes, int32_t packets) override {
+    outBytes += bytes;
+    outPackets += packets;
+  }
+  int64_t inBytes = 0, inPackets = 0, outBytes = 0, outPackets = 0;
+};
+
+TEST(UdpSenders, SyncSenderPacksBatchesIntoFewDatagrams) {
+  Probe probe;
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  std::vector<std::string> failures;
+  CountingSink sink;
+  UdpSyncSender sender(socket, probe.Address(), 486, std::make_unique<MemoryChunkEncoder>(492, 0),
+                       [&](const std::exception& e) { failures.push_back(e.what()); }, &sink);
+  const std::string m200(200, 'a');
+  EXPECT_EQ(sender.Send(Batch({{1, m200}, {2, m200}, {3, m200}})), SendResult::Ok);
+  auto first = probe.Next();
+  auto second = probe.Next();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->size(), 412u);
+  EXPECT_EQ(second->size(), 206u);
+  EXPECT_EQ(sink.outPackets, 2);
+  EXPECT_EQ(sink.outBytes, 618);
+
+  // An oversized second message: the first one waits for the next datagram.
+  EXPECT_EQ(sender.Send(Batch({{4, "x"}, {5, std::string(487, 'b')}})), SendResult::MessageToBig);
+  EXPECT_EQ(sender.Send(Batch({{6, "yz"}})), SendResult::Ok);
+  auto next = probe.Next();
+  ASSERT_TRUE(next);
+  int32_t clientId = -1;
+  IMessages* decoded = MemoryChunkDecoder(0).DecodeAll(*next, static_cast<int32_t>(next->size()), clientId);
+  ASSERT_EQ(decoded->Count(), 2);
+  EXPECT_EQ(decoded->Item(0).Id.Id, 4u);
+  EXPECT_EQ(decoded->Item(1).Id.Id, 6u);
+  EXPECT_EQ(PayloadText(decoded->Item(1)), "yz");
+  decoded->Release();
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST(UdpSenders, PrefixedSyncSenderFlushesThePrefixWhenAMessageCannotFit) {
+  Probe probe;
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  auto encoder = std::make_unique<MemoryChunkEncoder>(492, 4);
+  ASSERT_TRUE(encoder->TrySetOffsetData(5));
+  UdpSyncSender sender(socket, probe.Address(), 486, std::move(encoder), [](const std::exception&) {}, nullptr);
+  EXPECT_EQ(sender.Send(Batch({{1, std::string(483, 'c')}})), SendResult::Error);
+  auto bare = probe.Next();
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(*bare, (std::vector<uint8_t>{5, 0, 0, 0}));
+  EXPECT_EQ(sender.Send(Batch({{2, std::string(482, 'c')}})), SendResult::Ok);
+  auto full = probe.Next();
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->size(), 492u);
+}
+
+TEST(UdpSenders, AsyncSenderRefusesWithoutDestinationAndWhenItsQueueIsFull) {
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  UdpAsyncSender sender(socket, 486, [](const std::exception&) {}, nullptr);
+  EXPECT_EQ(sender.Send(MakeMessage(1, "a"), std::nullopt), SendResult::InvalidAddress);
+  EXPECT_EQ(sender.Send(Batch({{1, "a"}}), std::nullopt), SendResult::InvalidAddress);
+  const SocketAddress nowhere(Loopback(), 9);
+  EXPECT_EQ(sender.Send(MakeMessage(1, std::string(487, 'x')), nowhere), SendResult::MessageToBig);
+  // Not started: nothing drains the queue.
+  for (int32_t i = 0; i < UdpAsyncSender::QueueCapacity; ++i) {
+    ASSERT_EQ(sender.Send(MakeMessage(static_cast<uint32_t>(i), "p"), nowhere), SendResult::Ok) << i;
+  }
+  EXPECT_EQ(sender.Send(MakeMessage(1, "q"), nowhere), SendResult::BufferOverflow);
+  EXPECT_EQ(sender.Send(Batch({{1, "q"}}), nowhere), SendResult::BufferOverflow);
+  EXPECT_EQ(sender.Queued(), UdpAsyncSender::QueueCapacity);
+}
+
+TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  CountingSink sink;
+  int32_t batches = 0, messages = 0, ticks = 0, failures = 0;
+  UdpReceiver receiver(
+      socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
+      MemoryChunkDecoder(0),
+      [&](const SocketAddress&, IMessages* batch, int32_t) {
+        ++batches;
+        messages += batch->Count();
+        batch->Release();
+      },
+      [&](const Platform::Net::SocketException&) { ++failures; }, &sink);
+  receiver.OnTick.Add([&] { ++ticks; });
+  receiver.LogicTick();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(sink.inPackets, 0);
+
+  UdpSocket peer;
+  const SocketAddress to(Loopback(), socket->LocalPort());
+  peer.SendTo(nullptr, 0, to);
+  const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
+  peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
+  // Loopback datagrams are queued by the time SendTo returns; the loop only
+  // guards against a slow system.
+  const auto deadline = Clock::now() + kWait;
+  while (sink.inPackets < 2 && Clock::now() < deadline) receiver.LogicTick();
+  EXPECT_EQ(sink.inPackets, 2);
+  EXPECT_EQ(sink.inBytes, 14);
+  EXPECT_EQ(batches, 1);
+  EXPECT_EQ(messages, 2);
+  EXPECT_EQ(failures, 0);
+}
+
+struct RawPair {
+  RawPair() {
+    server = std::make_unique<NoAckUnreliableRawUdpServer>(Loopback(), 0, nullptr);
+    EXPECT_TRUE(server->Init(&serverHandler));
+    EXPECT_TRUE(server->Start(nullptr, &Shared::Log::StaticLogger()));
+    port = PortOf(*server);
+    client = std::make_unique<NoAckUnreliableRawUdpClient>(Loopback(), port, nullptr);
+    EXPECT_TRUE(client->Init(&clientHandler));
+    EXPECT_TRUE(client->Start(clientStops.Callback(), &Shared::Log::StaticLogger()));
+  }
+  RawServerHandler serverHandler;
+  RawClientHandler clientHandler;
+  StopRecorder clientStops;
+  std::unique_ptr<NoAckUnreliableRawUdpServer> server;
+  std::unique_ptr<NoAckUnreliableRawUdpClient> client;
+  int32_t port = 0;
+};
+
+TEST(UdpTransports, RawClientIdEndpointsAndReplies) {
+  RawPair pair;
+  EXPECT_EQ(pair.serverHandler.mStarted, 1);
+  EXPECT_EQ(pair.clientHandler.mEndpoint, pair.client.get());
+  EXPECT_EQ(pair.client->ToString(), "udp-client[127.0.0.1:" + std::to_string(pair.port) + "]");
+  EXPECT_EQ(pair.server->ToString(), "udp-server[127.0.0.1:" + std::to_string(pair.port) + "]");
+  EXPECT_EQ(pair.client->MessageMaxByteSize(), 486);
+
+  pair.client->SetClientId(5);
+  ASSERT_EQ(pair.client->Send(Batch({{1, "ab"}, {2, ""}})), SendResult::Ok);
+  ASSERT_EQ(pair.client->Send(Batch({{3, "c"}})), SendResult::Ok);
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(3));
+  const auto got = pair.serverHandler.All();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].Id, 1u);
+  EXPECT_EQ(got[0].Payload, "ab");
+  EXPECT_EQ(got[1].Payload, "");
+  for (const auto& r : got) EXPECT_EQ(r.ClientId, 5);
+  // One source, one endpoint object.
+  EXPECT_EQ(got[0].From.get(), got[2].From.get());
+
+  ASSERT_EQ(pair.server->Send(got[0].From, Batch({{9, "reply"}})), SendResult::Ok);
+  ASSERT_TRUE(pair.clientHandler.WaitReceived(1));
+  EXPECT_EQ(pair.clientHandler.All()[0].Id, 9u);
+  EXPECT_EQ(pair.clientHandler.All()[0].Payload, "reply");
+
+  // Wrong destinations and a stopped server.
+  EXPECT_EQ(pair.server->Send(got[0].From, nullptr), SendResult::InvalidMessage);
+  EXPECT_EQ(pair.server->Send(Transport::Abstractions::VoidEndPoint::Instance(), Batch({{1, "x"}})),
+            SendResult::InvalidAddress);
+  pair.server->Stop(nullptr);
+  EXPECT_EQ(pair.serverHandler.mStopped, 1);
+  EXPECT_EQ(pair.server->Send(got[0].From, Batch({{1, "x"}})), SendResult::Error);
+
+  pair.client->Stop(nullptr);
+  EXPECT_EQ(pair.clientHandler.mStopped, 1);
+  EXPECT_EQ(pair.client->Send(Batch({{1, "x"}})), SendResult::NotConnected);
+  EXPECT_EQ(pair.client->Send(nullptr), SendResult::InvalidMessage);
+}
+
+TEST(UdpTransports, ClientDropsDatagramsFromStrangers) {
+  RawPair pair;
+  pair.client->SetClientId(1);
+  ASSERT_EQ(pair.client->Send(Batch({{1, "hello"}})), SendResult::Ok);
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(1));
+  const EndPointPtr from = pair.serverHandler.All()[0].From;
+
+  UdpSocket stranger;
+  const SocketAddress clientAddress(Loopback(), PortOf(*pair.client));
+  const std::vector<uint8_t> datagram = {5, 0, 7, 0, 0, 0, 0x21};
+  for (int32_t i = 0; i < 3; ++i) stranger.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), clientAddress);
+  ASSERT_EQ(pair.server->Send(from, Batch({{8, "from server"}})), SendResult::Ok);
+  ASSERT_TRUE(pair.clientHandler.WaitReceived(1));
+  // Give the stranger's datagrams every chance: one more round trip.
+  ASSERT_EQ(pair.server->Send(from, Batch({{10, "again"}})), SendResult::Ok);
+  ASSERT_TRUE(pair.clientHandler.WaitReceived(2));
+  const auto got = pair.clientHandler.All();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Id, 8u);
+  EXPECT_EQ(got[1].Id, 10u);
+  EXPECT_TRUE(pair.clientStops.Reasons().empty());
+
+  // The server meets datagrams too short for a client id, or with a cut
+  // chunk, and goes on with the next whole one.
+  const SocketAddress serverAddress(Loopback(), pair.port);
+  const std::vector<std::vector<uint8_t>> damaged = {
+      {1}, {1, 0, 0}, {1, 0, 0, 0, 9}, {1, 0, 0, 0, 9, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 2, 0, 1, 0}};
+  for (const auto& d : damaged) stranger.SendTo(d.data(), static_cast<int32_t>(d.size()), serverAddress);
+  const std::vector<uint8_t> whole = {3, 0, 0, 0, 5, 0, 42, 0, 0, 0, 0x7A};
+  stranger.SendTo(whole.data(), static_cast<int32_t>(whole.size()), serverAddress);
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(2));
+  const auto atServer = pair.serverHandler.All();
+  ASSERT_EQ(atServer.size(), 2u);
+  EXPECT_EQ(atServer[1].Id, 42u);
+  EXPECT_EQ(atServer[1].ClientId, 3);
+  EXPECT_EQ(atServer[1].Payload, "z");
+}
+
+TEST(UdpTransports, ServerBindsOnlyWhereAskedAndNeedsAHandler) {
+  Testing::LogCapture log;
+  const auto foreign = Platform::Net::IpAddress::IPv4(192, 0, 2, 1);
+  for (const bool fallback : {false, true}) {
+    RawServerHandler handler;
+    NoAckUnreliableRawUdpServer server(foreign, 0, nullptr);
+    server.SetBindAnyFallback(fallback);
+    ASSERT_TRUE(server.Init(&handler));
+    EXPECT_EQ(server.Start(nullptr, &Shared::Log::StaticLogger()), fallback);
+    if (fallback) {
+      EXPECT_EQ(server.ToString().rfind("udp-server[0.0.0.0:", 0), 0u);
+    }
+  }
+  EXPECT_TRUE(Logged(log.Texts(), "Starting.Result = 'EXCEPTION'"));
+  NoAckUnreliableRawUdpServer noHandler(Loopback(), 0, nullptr);
+  EXPECT_FALSE(noHandler.Start(nullptr, &Shared::Log::StaticLogger()));
+  EXPECT_TRUE(Logged(log.Texts(), "Starting.Result = 'NULL_HANDLER'"));
+  // Linux has no switch for ICMP resets: the step fails, is logged, the start goes on.
+  EXPECT_TRUE(Logged(log.Texts(), "Socket icmp exception 'MAGIC FIX' throw error!"));
+}
+
+class RRServerHandler : public INoAckUnreliableRRServerHandler {
+ public:
+  void OnRequest(const EndPointPtr& client, const Message& message) override {
+    Message owned = message;
+    const std::string text = PayloadText(owned);
+    owned.Release();
+    ++requests;
+    replies.push_back(server->Send(client, MakeMessage(owned.Id.Id + 100, "re:" + text)));
+    replies.push_back(server->Send(client, Message{MessageId{1}, nullptr}));
+  }
+  NoAckRRUdpServer* server = nullptr;
+  std::atomic<int32_t> requests{0};
+  std::vector<SendResult> replies;
+};
+
+class RRClientHandler : public INoAckUnreliableRRClientHandler, public Waitable {
+ public:
+  void Started(INoAckUnreliableRRServerEndpoint* endpoint) override { mEndpoint = endpoint; }
+  void Received(const Message& message) override {
+    Message owned = message;
+    Got r{owned.Id.Id, PayloadText(owned), 0, nullptr};
+    owned.Release();
+    Change([&] { mReceived.push_back(std::move(r)); });
+  }
+  void Stopped() override { ++mStopped; }
+  bool WaitReceived(size_t count) {
+    return WaitFor([&] { return mReceived.size() >= count; });
+  }
+  std::vector<Got> All() {
+    return Locked([&] { return mReceived; });
+  }
+  INoAckUnreliableRRServerEndpoint* mEndpoint = nullptr;
+  int32_t mStopped = 0;
+
+ private:
+  std::vector<Got> mReceived;
+};
+
+TEST(UdpTransports, RequestResponseRoundTrip) {
+  RRServerHandler serverHandler;
+  NoAckRRUdpServer server(Loopback(), 0);
+  serverHandler.server = &server;
+  ASSERT_TRUE(server.Init(&serverHandler));
+  ASSERT_TRUE(server.Start(nullptr, &Shared::Log::StaticLogger()));
+  const int32_t port = PortOf(server);
+  RRClientHandler clientHandler;
+  NoAckRRUdpClient client(Loopback(), port);
+  ASSERT_TRUE(client.Init(&clientHandler));
+  ASSERT_TRUE(client.Start(nullptr, &Shared::Log::StaticLogger()));
+  EXPECT_EQ(clientHandler.mEndpoint, &client);
+  EXPECT_EQ(client.Type(), "udp_rr");
+  EXPECT_EQ(client.ToString(), "udp-client[127.0.0.1:" + std::to_string(port) + "]");
+
+  ASSERT_EQ(client.Send(Batch({{7, "ping"}})), SendResult::Ok);
+  ASSERT_TRUE(clientHandler.WaitReceived(1));
+  EXPECT_EQ(clientHandler.All()[0].Id, 107u);
+  EXPECT_EQ(clientHandler.All()[0].Payload, "re:ping");
+  EXPECT_EQ(serverHandler.replies, (std::vector<SendResult>{SendResult::Ok, SendResult::InvalidMessage}));
+
+  EXPECT_EQ(server.Send(Transport::Abstractions::VoidEndPoint::Instance(), MakeMessage(1, "x")), SendResult::InvalidAddress);
+  server.Stop(nullptr);
+  EXPECT_EQ(server.Send(Transport::Abstractions::VoidEndPoint::Instance(), MakeMessage(1, "x")), SendResult::Error);
+  client.Stop(nullptr);
+  EXPECT_EQ(clientHandler.mStopped, 1);
+}
+
+TEST(UdpTransports, ProducersParseHostAndPort) {
+  struct Case {
+    std::string Address;
+    bool Built;
+    std::string Type;
+  };
+  const std::vector<Case> cases = {
+      {"udp|127.0.0.1:7777", true, "udp"},    {"udp|127.0.0.1", false, ""},      {"udp|127.0.0.1:x", false, ""},
+      {"udp_rr|127.0.0.1:7777", true, "udp_rr"}, {"udp_rr|:7777", false, ""},
+  };
+  for (const Case& c : cases) {
+    auto built = Transport::ClientTransportFactory::Instance().Construct(c.Address, nullptr);
+    EXPECT_EQ(built != nullptr, c.Built) << c.Address;
+    if (built) {
+      EXPECT_EQ(built->Type(), c.Type) << c.Address;
+    }
+  }
+  Transport::TransportFactory servers;
+  ASSERT_TRUE(servers.Register(std::make_unique<NoAckUnreliableRawUdpServerProducer>()));
+  auto server = servers.Construct("udp|127.0.0.1:0", nullptr);
+  EXPECT_NE(dynamic_cast<NoAckUnreliableRawUdpServer*>(server.get()), nullptr);
+}
+
+}  // namespace
