@@ -39,6 +39,12 @@ class InvalidOperationException : public std::logic_error {
   explicit InvalidOperationException(const std::string& message) : std::logic_error(message) {}
 };
 
+class NotImplementedException : public std::logic_error {
+ public:
+  NotImplementedException() : std::logic_error("The method or operation is not implemented.") {}
+  explicit NotImplementedException(const std::string& message) : std::logic_error(message) {}
+};
+
 // A read or write outside the bytes of a buffer.
 class IndexOutOfRangeException : public std::out_of_range {
  public:

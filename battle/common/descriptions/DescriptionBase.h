@@ -54,7 +54,7 @@ class ItemBaseDescription : public DescriptionBase, public IItemBase {
   const std::vector<std::unique_ptr<WhereToFindItem>>& WhereToFind() const { return _whereToFind; }
   bool HideInDrop() const { return _hideInDrop; }
   bool HideInRewardPreview() const { return _hideInRewardPreview; }
-  uint8_t ItemDescType() const { return uint8_t(ItemDescType2()); }
+  uint8_t ItemDescType() const { return ItemDescType2().Value; }
 
   // Once the whole database is loaded; item descriptions that complete
   // themselves from other records override it.
