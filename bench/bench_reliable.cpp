@@ -91,8 +91,9 @@ void Delivery_Ours(benchmark::State& state) {
   const double loss = double(state.range(1)) / 100.0;
   OursPair pair(loss);
   const int32_t perTick = PerTick(size);
-  // Warm the pools.
-  for (int i = 0; i < 2000; ++i) {
+  // Warm the pools, long enough for the loss bursts to have reached the
+  // depths a run sees.
+  for (int i = 0; i < 100000; ++i) {
     pair.Send(size);
     if (i % perTick == 0) pair.Tick();
   }

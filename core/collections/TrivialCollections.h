@@ -4,6 +4,7 @@
 // map and set, FIFO queue and LIFO stack. Enumeration order of the hash
 // containers is never observable through these contracts.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -145,30 +146,41 @@ class TrivialConcurrentSet : public virtual IConcurrentSet<TData>,
   mutable std::shared_mutex mLocker;
 };
 
-// First in, first out, for one thread.
+// First in, first out, for one thread. The values sit in one vector read
+// from a head index, so a queue that is filled and drained over and over
+// keeps its storage instead of allocating and freeing blocks as it cycles.
 template <class TData>
 class TrivialQueue : public virtual IQueue<TData> {
  public:
   TrivialQueue() = default;
 
   bool Put(TData value) final {
+    // Reclaim the consumed front once it is at least half of the storage.
+    if (mHead > 0 && mHead * 2 >= mQueue.size()) {
+      mQueue.erase(mQueue.begin(), mQueue.begin() + static_cast<std::ptrdiff_t>(mHead));
+      mHead = 0;
+    }
     mQueue.push_back(std::move(value));
     return true;
   }
   bool TryPop(TData& value) final {
-    if (mQueue.empty()) {
+    if (mHead == mQueue.size()) {
       value = TData{};
       return false;
     }
-    value = std::move(mQueue.front());
-    mQueue.pop_front();
+    value = std::move(mQueue[mHead]);
+    if (++mHead == mQueue.size()) {
+      mQueue.clear();
+      mHead = 0;
+    }
     return true;
   }
 
-  int32_t Count() const { return static_cast<int32_t>(mQueue.size()); }
+  int32_t Count() const { return static_cast<int32_t>(mQueue.size() - mHead); }
 
  private:
-  std::deque<TData> mQueue;
+  std::vector<TData> mQueue;
+  size_t mHead = 0;
 };
 
 // Last in, first out, for one thread.

@@ -86,4 +86,31 @@ TEST(TrivialQueueAndStackTest, PopOrders) {
   EXPECT_EQ(fromStack, (std::vector<int>{3, 2, 1}));
 }
 
+// Puts and pops interleaved in uneven runs: the order and the count hold
+// while the consumed front is reclaimed.
+TEST(TrivialQueueAndStackTest, QueueKeepsItsOrderAcrossInterleavedRuns) {
+  Shared::TrivialQueue<int> q;
+  int next = 0;
+  int expected = 0;
+  for (int round = 0; round < 200; ++round) {
+    for (int i = 0; i < round % 7 + 1; ++i) q.Put(next++);
+    for (int i = 0; i < round % 5 + 1; ++i) {
+      int v = -1;
+      if (!q.TryPop(v)) break;
+      ASSERT_EQ(v, expected++) << round;
+    }
+    ASSERT_EQ(q.Count(), next - expected) << round;
+  }
+  int v = -1;
+  while (q.TryPop(v)) ASSERT_EQ(v, expected++);
+  EXPECT_EQ(expected, next);
+  EXPECT_EQ(q.Count(), 0);
+  Shared::TrivialQueue<int> other;
+  other.Put(5);
+  std::swap(q, other);
+  ASSERT_TRUE(q.TryPop(v));
+  EXPECT_EQ(v, 5);
+  EXPECT_FALSE(other.TryPop(v));
+}
+
 }  // namespace

@@ -309,6 +309,65 @@ TEST(ReconnectableTests, IdleSessionsExchangeAServiceMessageASecond) {
   EXPECT_LE(client.transport->Logic()->Delivery().PendingCount(), 1);
 }
 
+// The server's limit on what a client leaves unconfirmed ends that session.
+TEST(ReconnectableTests, AClientThatConfirmsNothingIsCutOff) {
+  ReconnectableWorld world(30, 30);
+  ASSERT_TRUE(world.PrepareServer());
+  Transport::Reconnectable::DeliverySystemLimits limits;
+  limits.MaxPendingBuffers = 6;
+  world.server->SetDeliveryLimits(limits);
+  ASSERT_TRUE(world.StartPrepared());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 10));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  // Traffic within the limit, confirmed by the client's heartbeat: the
+  // limit counts what is unconfirmed, not what was ever sent.
+  for (int32_t round = 0; round < 3; ++round) {
+    for (int32_t i = 0; i < 3; ++i) {
+      ASSERT_EQ(server->mEndPoint->Send(BufferOf({round * 3 + i})), SendResult::Ok) << round;
+    }
+    for (int i = 0; i < 60; ++i) world.Step();
+  }
+  ASSERT_EQ(client.handler.Received().size(), 9u);
+  // While the client is away nothing is confirmed.
+  world.Cut(client);
+  world.Step();
+  for (int32_t i = 0; i < 7; ++i) ASSERT_EQ(server->mEndPoint->Send(BufferOf({100 + i})), SendResult::Ok);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mDisconnectReason != nullptr; }, 10));
+  const auto* text = dynamic_cast<const StopReasons::TextFail*>(server->mDisconnectReason.get());
+  ASSERT_NE(text, nullptr) << server->mDisconnectReason->Type();
+  EXPECT_EQ(text->Source(), "reconnectable");
+  EXPECT_THAT(text->Text(), ::testing::StartsWith("The peer leaves too many buffers unconfirmed (6 buffers, "));
+  EXPECT_EQ(server->Events(), (std::vector<std::string>{"connected", "disconnected"}));
+}
+
+// A server that forgot the session refuses every reattachment; the client
+// keeps trying until its own time-out ends it.
+TEST(ReconnectableTests, AForgottenSessionIsRefusedUntilTheClientTimesOut) {
+  Testing::LogCapture log;
+  ReconnectableWorld world(1, 5);
+  ASSERT_TRUE(world.StartServer());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 10));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  const int32_t produced = world.producer->mProduced;
+  world.Cut(client);
+  ASSERT_TRUE(world.StepUntil([&] { return client.stops.Count() == 1; }, 400));
+  // Closed on the server after 1 s, refused at each attempt after that.
+  EXPECT_EQ(server->Events(), (std::vector<std::string>{"connected", "disconnected"}));
+  EXPECT_EQ(server->mDisconnectReason->Type(), "TimeOut");
+  EXPECT_TRUE(Logged(log, "Session[[0.1]] is closed"));
+  EXPECT_TRUE(Logged(log, "Session[[0.1]] not found"));
+  EXPECT_GE(world.producer->mProduced - produced, 2);
+  EXPECT_EQ(client.handler.Events(), (std::vector<std::string>{"connected", "disconnected", "stopped"}));
+  const auto* induced = dynamic_cast<const StopReasons::Induced*>(client.handler.mStopReason.get());
+  ASSERT_NE(induced, nullptr);
+  EXPECT_EQ(induced->Cause()->Type(), "TimeOut");
+  EXPECT_EQ(world.server->LiveSessions(), 0);
+}
+
 TEST(ReconnectableTests, ServerHandshakeTable) {
   Testing::LogCapture log;
   ReconnectableWorld world;
@@ -603,6 +662,48 @@ TEST(ReconnectableClientLogicTests, AReconnectionResendsPendingBuffersBeforeNewO
   EXPECT_TRUE(Logged(log, "Failed to resend 6 messages. Will wait for next connection"));
   EXPECT_EQ(logic.Delivery().PendingCount(), 6);
   EXPECT_EQ(connectedEvents, 1) << "the user sees one connection";
+  driver.StopAndTick();
+}
+
+// Nothing the session sends outgrows the inner limit: user buffers leave
+// room for the framing, and confirmations that do not fit wait for the next
+// buffer. A buffer the inner endpoint refused would stay pending for ever and
+// the peer would see a gap after it.
+TEST(ReconnectableServerLogicTests, FramedBuffersFitTheInnerLimit) {
+  Shared::ManualTickSource clock;
+  auto user = std::make_shared<ServerRecorder>();
+  ReconnectableServerLogic logic(user, Shared::SystemTimeSpan::FromSeconds(30), clock);
+  ASSERT_TRUE(logic.Attach(SessionId(0, 1), Shared::ByteArraySegment::OfConst(Bytes("k"))));
+  Shared::PeriodicLogicManualDriver driver(Shared::DeltaTime(20));
+  ASSERT_TRUE(driver.Start(&logic, &Shared::Log::StaticLogger()));
+  auto tick = [&](int32_t ms = 20) {
+    clock.AdvanceMilliseconds(ms);
+    driver.Tick(clock.Now());
+  };
+  FakeEndpoint endpoint;  // takes 1000 bytes at most
+  logic.OnConnected(&endpoint);
+  tick();
+  ASSERT_EQ(logic.MessageMaxByteSize(), 993);
+  auto sized = [](int32_t size) {
+    auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    std::vector<uint8_t> bytes(static_cast<size_t>(size - 4), uint8_t(1));
+    buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
+    EXPECT_EQ(buffer->ShowBufferUnsafe()->Size(), size);
+    return static_cast<IMemoryBufferHolder*>(buffer);
+  };
+  EXPECT_EQ(logic.Send(sized(994)), SendResult::MessageToBig);
+  // 400 buffers of the peer wait to be confirmed.
+  for (uint16_t id = 1; id <= 400; ++id) logic.OnReceived(PeerBuffer(id, id));
+  tick();
+  ASSERT_EQ(logic.Delivery().ReportCount(), 400);
+  ASSERT_EQ(logic.Send(sized(993)), SendResult::Ok);
+  ASSERT_EQ(logic.Send(sized(800)), SendResult::Ok);
+  tick();
+  for (int i = 0; i < 150; ++i) tick();  // heartbeats take the rest
+  ASSERT_GE(endpoint.mSent.size(), 3u);
+  for (IMemoryBufferHolder* sent : endpoint.mSent) EXPECT_LE(sent->ShowBufferUnsafe()->Size(), 1000);
+  EXPECT_EQ(logic.Delivery().ReportCount(), 0) << "every confirmation went out";
+  EXPECT_EQ(logic.CurrentState(), LogicState::Connected);
   driver.StopAndTick();
 }
 

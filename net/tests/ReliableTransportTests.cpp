@@ -226,6 +226,39 @@ TEST(ReliableTransportTests, ForgedDatagramsDoNotMoveTheClient) {
   EXPECT_EQ(world.server->CCU(), 1);
 }
 
+// A late copy of a client's first datagram (resent or duplicated on the
+// way) that arrives after its session ended opens no second session, which
+// would answer a client whose connection has moved on.
+TEST(ReliableTransportTests, ALateRequestOfAnEndedClientOpensNoSession) {
+  ReliableWorld world(Clean());
+  ASSERT_TRUE(world.StartServer());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  const int32_t id = world.Inner(0)->ClientId();
+  ASSERT_NE(id, 0);
+  server->mEndPoint->Disconnect(MakeReason<StopReasons::UserIntention>("test", "bye"));
+  ASSERT_TRUE(world.StepUntil([&] { return world.server->CCU() == 0; }, 10));
+
+  DeliveryTests::Codec codec;
+  auto request = DeliveryTests::BufferBytes([](Shared::Buffer::MemoryBuffer& b) {
+    b.PushBoolean(false, false);
+    b.PushArrayCopy(reinterpret_cast<const uint8_t*>("AckRawReliable"), 14, false);
+    b.PushArrayCopy(reinterpret_cast<const uint8_t*>("client-key"), 10, false);
+  });
+  world.net.Inject("srv", StringEndPoint::Make("client-0"), id, codec.Single(1, 1, request));
+  world.net.Inject("srv", StringEndPoint::Make("elsewhere"), id, codec.Single(1, 1, request));
+  for (int i = 0; i < 5; ++i) world.Step(10);
+  EXPECT_EQ(world.ack.AckData().size(), 1u) << "no second handshake";
+  EXPECT_EQ(world.server->CCU(), 0);
+  // A client without an id still gets in, also from that address.
+  world.net.Inject("srv", StringEndPoint::Make("client-0"), 0, codec.Single(1, 1, request));
+  auto& next = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(next); }, 100));
+  EXPECT_EQ(world.ack.AckData().size(), 3u);
+}
+
 TEST(ReliableTransportTests, ClientIdsStepBy9241AndWrap) {
   ReliableWorld world(Clean());
   ASSERT_TRUE(world.PrepareServer());
@@ -305,6 +338,89 @@ TEST(ReliableTransportTests, AStoppedServerTellsItsClientsHandlers) {
   world.server->Stop(MakeReason<StopReasons::UserIntention>("owner", "bye"));
   world.Step(10);
   EXPECT_EQ(sa->Events(), (std::vector<std::string>{"connected", "disconnected"}));
+  EXPECT_EQ(world.server->CCU(), 0);
+}
+
+// A runner that runs nothing.
+class RefusingRunner final : public Shared::IPeriodicLogicRunner {
+ public:
+  std::shared_ptr<Shared::ILogicDriverCtl> Run(Shared::IPeriodicLogic*, Shared::DeltaTime) override { return nullptr; }
+};
+
+// Whatever ends the client transport, its owner and handler learn why.
+TEST(ReliableTransportTests, ClientTransportFailures) {
+  {
+    // The inner transport stops by itself.
+    ReliableWorld world(Clean());
+    ASSERT_TRUE(world.StartServer());
+    auto& client = world.AddClient();
+    ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
+    world.Inner(0)->Stop(MakeReason<StopReasons::TextFail>("memudp", "socket gone"));
+    world.Step(10);
+    ASSERT_EQ(client.stops.Count(), 1u);
+    const auto* chain = dynamic_cast<const StopReasons::ChainFail*>(client.stops.mReasons[0].get());
+    ASSERT_NE(chain, nullptr) << client.stops.mReasons[0]->Type();
+    EXPECT_EQ(chain->Source(), "reliable");
+    EXPECT_EQ(chain->Text(), "Unexpected underlying transport stop");
+    EXPECT_EQ(client.handler.Events(), (std::vector<std::string>{"connected", "disconnected", "stopped"}));
+  }
+  {
+    // The inner transport reports no endpoint.
+    Testing::LogCapture log;
+    ReliableWorld world(Clean());
+    ASSERT_TRUE(world.StartServer());
+    auto& client = world.AddClient();
+    client.transport->OnStarted(static_cast<INoAckUnreliableRawServerEndpoint*>(nullptr));
+    world.Step(10);
+    ASSERT_EQ(client.stops.Count(), 1u);
+    const auto* text = dynamic_cast<const StopReasons::TextFail*>(client.stops.mReasons[0].get());
+    ASSERT_NE(text, nullptr) << client.stops.mReasons[0]->Type();
+    EXPECT_EQ(text->Text(), "Underlying transport endpoint is null");
+    bool logged = false;
+    for (const auto& t : log.Texts()) logged = logged || t.find("INoAckReliableRRClientHandler.Started") != std::string::npos;
+    EXPECT_TRUE(logged);
+  }
+  {
+    // The protocol's logic cannot run.
+    DatagramNetwork net(Clean());
+    TransportFactory factory;
+    factory.Register(std::make_unique<DatagramNetwork::ClientProducer>(&net));
+    factory.Register(std::make_unique<AckRawReliableClientProducerNew>());
+    RefusingRunner runner;
+    auto transport = factory.ConstructAs<AckRawReliableClientNew>("reliable|5:memudp|srv", &runner);
+    ASSERT_NE(transport, nullptr);
+    ClientRecorder handler;
+    StopLog stops;
+    ASSERT_TRUE(transport->Init(&handler));
+    transport->Start(stops.Callback(), &Shared::Log::StaticLogger());
+    ASSERT_EQ(stops.Count(), 1u);
+    const auto* text = dynamic_cast<const StopReasons::TextFail*>(stops.mReasons[0].get());
+    ASSERT_NE(text, nullptr) << stops.mReasons[0]->Type();
+    EXPECT_EQ(text->Text(), "Failed to start protocol logic");
+    EXPECT_EQ(transport->MessageMaxByteSize(), 0);
+  }
+}
+
+// The server's limits end a connection whose client makes it hold more.
+TEST(ReliableTransportTests, AClientPastTheServersLimitsIsCutOff) {
+  ReliableWorld world(Clean());
+  ASSERT_TRUE(world.PrepareServer());
+  Transport::Protocols::Reliable::DeliveryLimits limits;
+  limits.MaxUnfinishedBytes = 1000;
+  world.server->SetDeliveryLimits(limits);
+  ASSERT_TRUE(world.StartPrepared());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+  ASSERT_EQ(client.handler.mEndPoint->Send(Numbered(1, 5000)), SendResult::Ok);  // 11 chunks
+  ASSERT_TRUE(world.StepUntil([&] { return server->mDisconnectReason != nullptr; }, 100));
+  const auto* text = dynamic_cast<const StopReasons::TextFail*>(server->mDisconnectReason.get());
+  ASSERT_NE(text, nullptr) << server->mDisconnectReason->Type();
+  EXPECT_EQ(text->Source(), "reliable");
+  EXPECT_EQ(text->Text(), "Unfinished chunked deliveries from the peer hold more than 1000 bytes");
+  EXPECT_TRUE(server->Received().empty());
+  world.Step(10);
   EXPECT_EQ(world.server->CCU(), 0);
 }
 

@@ -25,7 +25,7 @@ DeliverySystem::DeliverySystem(const DeliverySystemLimits& limits)
 
 DeliverySystem::~DeliverySystem() { Destroy(); }
 
-DeliverySystem::OpResult DeliverySystem::ScheduleToSend(IMemoryBufferHolder* bufferToSend) {
+DeliverySystem::OpResult DeliverySystem::ScheduleToSend(IMemoryBufferHolder* bufferToSend, int32_t maxConfirmations) {
   struct Owner {
     IMemoryBufferHolder* mBuffer;
     ~Owner() {
@@ -43,7 +43,8 @@ DeliverySystem::OpResult DeliverySystem::ScheduleToSend(IMemoryBufferHolder* buf
   }
   {
     std::lock_guard<std::mutex> lock(mReportLock);
-    const int32_t n = std::min(mDeliveryReport.Count(), MaxConfirmationsPerHeader);
+    const int32_t n =
+        std::min({mDeliveryReport.Count(), MaxConfirmationsPerHeader, std::max(maxConfirmations, 0)});
     for (int32_t i = n - 1; i >= 0; --i) buffer->PushUInt16(mDeliveryReport.At(i).mId, true);
     buffer->PushUInt16(static_cast<uint16_t>(n), true);
     DeliveryId dropped;

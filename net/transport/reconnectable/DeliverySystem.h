@@ -62,9 +62,14 @@ class DeliverySystem {
   DeliverySystem& operator=(const DeliverySystem&) = delete;
   ~DeliverySystem();
 
+  // The most bytes the header adds in front of a buffer carrying `n`
+  // confirmations (each UInt16 element takes up to 3 bytes).
+  static constexpr int32_t HeaderSize(int32_t n) { return 3 + 3 + 3 * n; }
+
   // Takes over the reference it is given; on Ok it keeps one of its own in
-  // the pending queue.
-  OpResult ScheduleToSend(IMemoryBufferHolder* bufferToSend);
+  // the pending queue. The header carries at most `maxConfirmations`; the
+  // rest wait for the next one.
+  OpResult ScheduleToSend(IMemoryBufferHolder* bufferToSend, int32_t maxConfirmations = MaxConfirmationsPerHeader);
   // Takes over the reference it is given and pops the header off the
   // buffer; on Ok the buffer's first element is the one after the
   // confirmations.

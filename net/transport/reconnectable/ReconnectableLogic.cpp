@@ -1,5 +1,6 @@
 #include "net/transport/reconnectable/ReconnectableLogic.h"
 
+#include <algorithm>
 #include <random>
 
 #include "core/MD5Helper.h"
@@ -175,7 +176,11 @@ void ReconnectableBaseLogic::Stop(const StopReasonPtr& reason) {
 }
 
 int32_t ReconnectableBaseLogic::MessageMaxByteSize() const {
-  return IsConnected() ? mInnerMaxSize.load(std::memory_order_acquire) : 0;
+  if (!IsConnected()) return 0;
+  // A buffer the inner endpoint refuses would stay pending for ever, and
+  // every later one would reach the peer after a gap.
+  const int32_t inner = mInnerMaxSize.load(std::memory_order_acquire);
+  return inner > FramingReserve ? inner - FramingReserve : 0;
 }
 
 bool ReconnectableBaseLogic::HasInnerConnection() {
@@ -208,6 +213,11 @@ SendResult ReconnectableBaseLogic::Send(IMemoryBufferHolder* bufferToSend) {
   if (!IsConnected()) {
     bufferToSend->Release();
     return SendResult::NotConnected;
+  }
+  if (mInnerMaxSize.load(std::memory_order_acquire) > 0 &&
+      bufferToSend->ShowBufferUnsafe()->Size() > MessageMaxByteSize()) {
+    bufferToSend->Release();
+    return SendResult::MessageToBig;
   }
   return mSentMessages.EnqueueEx(bufferToSend) == Shared::ValveEnqueueResult::Ok ? SendResult::Ok
                                                                                   : SendResult::NotConnected;
@@ -278,7 +288,13 @@ void ReconnectableBaseLogic::Apply(const Intention& intention) {
 bool ReconnectableBaseLogic::DoSend(IMemoryBufferHolder* buffer, bool isServiceMessage) {
   Shared::ScopedRelease<IMemoryBufferHolder> owned(buffer);
   buffer->ShowBufferUnsafe()->PushBoolean(isServiceMessage, true);
-  const DeliverySystem::OpResult result = mDelivery.ScheduleToSend(buffer->Acquire());
+  // As many confirmations as keep the framed buffer within the inner limit.
+  int32_t maxConfirmations = DeliverySystem::MaxConfirmationsPerHeader;
+  if (const int32_t inner = mInnerMaxSize.load(std::memory_order_acquire); inner > 0) {
+    const int64_t room = int64_t(inner) - buffer->ShowBufferUnsafe()->Size() - DeliverySystem::HeaderSize(0);
+    maxConfirmations = static_cast<int32_t>(std::clamp<int64_t>(room / 3, 0, maxConfirmations));
+  }
+  const DeliverySystem::OpResult result = mDelivery.ScheduleToSend(buffer->Acquire(), maxConfirmations);
   if (result == DeliverySystem::OpResult::PendingLimitExceeded) {
     Fail("The peer leaves too many buffers unconfirmed (" + std::to_string(mDelivery.PendingCount()) + " buffers, " +
          std::to_string(mDelivery.PendingBytes()) + " bytes)");

@@ -82,9 +82,14 @@ class ReconnectableBaseLogic : public Shared::IPeriodicLogic, public virtual IAc
   // re-established (before the first connection and after the stop it has
   // not).
   bool IsConnected() const override { return mHasEndpoint.load(std::memory_order_seq_cst); }
+  // The inner endpoint's limit less what the session puts in front (the
+  // delivery header and the service flag); 0 without an inner endpoint.
   int32_t MessageMaxByteSize() const override;
-  // Queued for the tick; NotConnected without an inner endpoint. Takes over
-  // the reference in both cases.
+  // What the session puts in front of a user buffer, confirmations aside.
+  static constexpr int32_t FramingReserve = DeliverySystem::HeaderSize(0) + 1;
+  // Queued for the tick; NotConnected without an inner endpoint,
+  // MessageToBig above MessageMaxByteSize. Takes over the reference in every
+  // case.
   SendResult Send(IMemoryBufferHolder* bufferToSend) override;
   // Records the reason and asks the driver to stop; whether an inner
   // endpoint exists.

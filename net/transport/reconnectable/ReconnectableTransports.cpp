@@ -65,7 +65,7 @@ int32_t AckRawReconnectableClient::MessageMaxByteSize() const {
 bool AckRawReconnectableClient::BeginConnect() {
   if (!mUnderlyingTransportProducer) return false;
   mOwnedLogic = std::make_unique<ReconnectableClientLogic>(mUnderlyingTransportProducer, Handler(),
-                                                           mDisconnectTimeout, *mClock, mJitter);
+                                                           mDisconnectTimeout, *mClock, mJitter, mLimits);
   ReconnectableClientLogic* logic = mOwnedLogic.get();
   mLogic.store(logic, std::memory_order_release);
   // Both come up from the inner transport's callbacks: they wait until the
@@ -122,12 +122,19 @@ AckRawReconnectableServer::~AckRawReconnectableServer() {
   }
 }
 
+void AckRawReconnectableServer::SetDeliveryLimits(const Transport::Reconnectable::DeliverySystemLimits& limits) {
+  std::lock_guard<std::mutex> lock(mLiveLock);
+  mLimits = limits;
+}
+
 void AckRawReconnectableServer::SetSessionsLimit(int32_t limit) {
   mSessionsMap = std::make_unique<SessionMap<ReconnectableServerLogic>>(limit);
 }
 
 int32_t AckRawReconnectableServer::MessageMaxByteSize() const {
-  return mCoreTransport ? mCoreTransport->MessageMaxByteSize() : 0;
+  // What a session can carry: the inner limit less the session's framing.
+  const int32_t inner = mCoreTransport ? mCoreTransport->MessageMaxByteSize() : 0;
+  return inner > ReconnectableServerLogic::FramingReserve ? inner - ReconnectableServerLogic::FramingReserve : 0;
 }
 
 bool AckRawReconnectableServer::TryStart() {
@@ -207,7 +214,12 @@ std::shared_ptr<Abstractions::IAckRawServerHandler> AckRawReconnectableServer::T
   if (id.mId < 0) {
     std::shared_ptr<Abstractions::IAckRawServerHandler> user = TryConnectNewClient(userData);
     if (!user) return nullptr;
-    auto logic = std::make_shared<ReconnectableServerLogic>(user, mDisconnectTimeout, *mClock);
+    Transport::Reconnectable::DeliverySystemLimits limits;
+    {
+      std::lock_guard<std::mutex> lock(mLiveLock);
+      limits = mLimits;
+    }
+    auto logic = std::make_shared<ReconnectableServerLogic>(user, mDisconnectTimeout, *mClock, limits);
     ReconnectableServerLogic* raw = logic.get();
     auto told = std::make_shared<std::atomic<bool>>(false);
     logic->OnConnectedEvent().Add([user, told](Abstractions::IAckRawClientEndpoint* endPoint) {

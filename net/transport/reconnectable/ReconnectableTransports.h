@@ -52,6 +52,8 @@ class AckRawReconnectableClient final : public Core::AckRawClient, public virtua
   // caller's, outliving the transport).
   void SetClock(const Shared::IDateTimeProvider* clock) { mClock = clock; }
   void SetJitter(ReconnectableClientLogic::Jitter jitter) { mJitter = std::move(jitter); }
+  // What the server may leave unconfirmed (before the start).
+  void SetDeliveryLimits(const Transport::Reconnectable::DeliverySystemLimits& limits) { mLimits = limits; }
   ReconnectableClientLogic* Logic() const { return mLogic.load(std::memory_order_acquire); }
 
  protected:
@@ -65,6 +67,7 @@ class AckRawReconnectableClient final : public Core::AckRawClient, public virtua
   Shared::IPeriodicLogicRunner* _reconnectableSharedLogicRunner;
   const Shared::IDateTimeProvider* mClock = &Shared::UtcNowDateTimeProvider::Instance();
   ReconnectableClientLogic::Jitter mJitter;
+  Transport::Reconnectable::DeliverySystemLimits mLimits;
   std::atomic<ReconnectableClientLogic*> mLogic{nullptr};
   std::unique_ptr<ReconnectableClientLogic> mOwnedLogic;
   std::shared_ptr<Shared::ILogicDriverCtl> mLogicDriver;
@@ -91,6 +94,8 @@ class AckRawReconnectableServer final : public Core::AckRawServer,
   void SetSessionRunner(Shared::IPeriodicLogicRunner* runner) { mSessionRunner = runner; }
   void SetClock(const Shared::IDateTimeProvider* clock) { mClock = clock; }
   void SetSessionsLimit(int32_t limit);
+  // What each client may leave unconfirmed (for the sessions made after).
+  void SetDeliveryLimits(const Transport::Reconnectable::DeliverySystemLimits& limits);
   // Sessions whose logic has not ended.
   int32_t LiveSessions();
   ReconnectableServerLogic* FindSession(SessionId id) { return mSessionsMap->Find(id); }
@@ -117,6 +122,7 @@ class AckRawReconnectableServer final : public Core::AckRawServer,
   std::mutex mLiveLock;
   std::unordered_map<ReconnectableServerLogic*, Live> mLive;
   bool mStopped = false;
+  Transport::Reconnectable::DeliverySystemLimits mLimits;
 };
 
 class BaseAckRawReconnectableProducer : public Abstractions::ITransportProducer {

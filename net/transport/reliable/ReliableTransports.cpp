@@ -63,8 +63,16 @@ bool AckRawReliableClientNew::TryStart() {
   if (!mBaseTransport) return false;
   // Calls up from the inner transport wait until the thread holds no
   // transport lock: locks are only ever taken downwards.
+  {
+    std::lock_guard<std::mutex> lock(mInnerStopLock);
+    mInnerStopReason = nullptr;
+  }
   return mBaseTransport->Start(
       [this](const StopReasonPtr& reason) {
+        {
+          std::lock_guard<std::mutex> lock(mInnerStopLock);
+          mInnerStopReason = reason;
+        }
         Core::RunWhenUnlocked([this, reason] {
           if (IsStarted()) Fail(reason, "Unexpected underlying transport stop");
         });
@@ -91,7 +99,8 @@ void AckRawReliableClientNew::StartProtocol(INoAckUnreliableRawServerEndpoint* e
   Shared::ILogger* logger = OrStatic(mBaseTransport->Log());
   mOwnedProtocol = std::make_unique<ReliableClientProtocol>(
       endpoint, mDisconnectTimeout, handler,
-      [this](const StopReasonPtr& reason) { Core::RunWhenUnlocked([this, reason] { Stop(reason); }); }, logger, *mClock);
+      [this](const StopReasonPtr& reason) { Core::RunWhenUnlocked([this, reason] { Stop(reason); }); }, logger, *mClock,
+      mLimits);
   ReliableClientProtocol* protocol = mOwnedProtocol.get();
   bool started = false;
   if (mLogicRunner != nullptr) {
@@ -122,7 +131,22 @@ void AckRawReliableClientNew::OnReceived(const Message& message) {
 }
 
 void AckRawReliableClientNew::OnStopped() {
-  Core::RunWhenUnlocked([this] { Stop(nullptr); });
+  // The inner transport tells its handler before its stop callback; by the
+  // time this runs (once the thread holds no transport lock) the callback
+  // has left the inner reason, which is kept rather than lost in a stop
+  // without reason.
+  Core::RunWhenUnlocked([this] {
+    StopReasonPtr inner;
+    {
+      std::lock_guard<std::mutex> lock(mInnerStopLock);
+      inner = mInnerStopReason;
+    }
+    if (inner && IsStarted()) {
+      Fail(inner, "Unexpected underlying transport stop");
+    } else {
+      Stop(nullptr);
+    }
+  });
 }
 
 void AckRawReliableClientNew::OnStopped(const StopReasonPtr& reason) {
@@ -229,7 +253,15 @@ bool AckRawReliableServerNew::LogicStarted(Shared::ILogicDriverCtl* driver) {
 
 void AckRawReliableServerNew::Remove(size_t index) {
   Session& session = mSessionList[index];
-  mSessionMap.erase(session.mProtocol->ClientId());
+  const int32_t endedId = session.mProtocol->ClientId();
+  if (endedId != 0 && mEndedClientIds.insert(endedId).second) {
+    mEndedOrder.push_back(endedId);
+    if (mEndedOrder.size() > EndedClientIdsKept) {
+      mEndedClientIds.erase(mEndedOrder.front());
+      mEndedOrder.pop_front();
+    }
+  }
+  mSessionMap.erase(endedId);
   auto byAddress = mSessionEndPointMap.find(session.mProtocol->RemoteEndPoint());
   if (byAddress != mSessionEndPointMap.end() && byAddress->second == index) mSessionEndPointMap.erase(byAddress);
   const size_t last = mSessionList.size() - 1;
@@ -260,12 +292,14 @@ void AckRawReliableServerNew::Admit(MessageInfo& info) {
   Session session;
   session.mLogger = Shared::PrefixLoggerWrapperExt::Wrap(*OrStatic(Log()), "Session",
                                                          info.Ep ? info.Ep->ToString() : std::string());
+  // 0 is what a client carries before it has an id: never handed out.
+  if (mNextClientId == 0) mNextClientId = ClientNumberIncrement;
   const int32_t clientId = mNextClientId;
   mNextClientId = static_cast<int32_t>(static_cast<uint32_t>(mNextClientId) + uint32_t(ClientNumberIncrement));
   session.mProtocol = std::make_unique<ReliableServerProtocol>(
       clientId, mEndpoint.load(std::memory_order_acquire), info.Ep, mDisconnectTimeout, info.Msg,
       [this](const ByteArraySegment& ackData) { return TryConnectNewClient(ackData); }, mTimeProvider,
-      session.mLogger.get(), &mDeliveryController);
+      session.mLogger.get(), &mDeliveryController, mLimits);
   info.Msg = Message{};
   if (!session.mProtocol->IsAcknowledged()) return;
   session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(Shared::DeltaTime::Zero());
@@ -303,7 +337,11 @@ void AckRawReliableServerNew::Route(MessageInfo& info) {
     mSessionEndPointMap[info.Ep] = index;
     return;
   }
-  if (info.Msg.Id.Id == 1) {
+  // The first chunk a client protocol sends opens a session, unless it
+  // carries the id of one that ended here: then it is a late copy of that
+  // client's request, and a second session would answer a client whose
+  // connection has moved on.
+  if (info.Msg.Id.Id == 1 && !mEndedClientIds.contains(info.ClientId)) {
     Admit(info);
     return;
   }
@@ -342,6 +380,8 @@ void AckRawReliableServerNew::StopSessions() {
   mSessionList.clear();
   mSessionMap.clear();
   mSessionEndPointMap.clear();
+  mEndedClientIds.clear();
+  mEndedOrder.clear();
 }
 
 void AckRawReliableServerNew::LogicStopped() {

@@ -12,7 +12,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/concurrent/ConcurrentQueueValve.h"
@@ -53,6 +55,8 @@ class AckRawReliableClientNew final : public Core::AbstractTransport,
 
   // The clock of the protocol (the UTC clock unless set before the start).
   void SetTimeProvider(const Shared::IDateTimeProvider* clock) { mClock = clock; }
+  // What the server may make this client hold (before the start).
+  void SetDeliveryLimits(const Protocols::Reliable::DeliveryLimits& limits) { mLimits = limits; }
   ReliableClientProtocol* Protocol() const { return mProtocol.load(std::memory_order_acquire); }
 
   // Inner transport's handler.
@@ -82,6 +86,10 @@ class AckRawReliableClientNew final : public Core::AbstractTransport,
   std::shared_ptr<Shared::ILogicDriverCtl> mRunnerCtl;
   std::unique_ptr<PingCollector> mPing;
   std::atomic<IAckRawClientHandler*> mUserHandler{nullptr};
+  Protocols::Reliable::DeliveryLimits mLimits;
+  // What the inner transport's stop callback reported.
+  std::mutex mInnerStopLock;
+  StopReasonPtr mInnerStopReason;
 };
 
 class AckRawReliableServerNew final : public Core::AckRawServer,
@@ -93,6 +101,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   static constexpr int32_t ClientNumberIncrement = 9241;
   // The most clients one server serves, as the other servers do.
   static constexpr int32_t ClientsLimit = 20000;
+  // Ended sessions whose client id is remembered.
+  static constexpr size_t EndedClientIdsKept = 20000;
 
   struct MessageInfo {
     EndPointPtr Ep;
@@ -118,6 +128,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   void SetClock(const Shared::IDateTimeProvider* clock) { mClock = clock; }
   void SetNextClientId(int32_t id) { mNextClientId = id; }
   void SetClientsLimit(int32_t limit) { mClientsLimit = limit; }
+  // What each client may make the server hold.
+  void SetDeliveryLimits(const Protocols::Reliable::DeliveryLimits& limits) { mLimits = limits; }
   const Utils::DeliveryController& Deliveries() const { return mDeliveryController; }
 
   bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
@@ -167,6 +179,11 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   std::mutex mStopLock;
   StopReasonPtr mStopReason;
   int64_t mRefusedClients = 0;
+  Protocols::Reliable::DeliveryLimits mLimits;
+  // Ids of sessions that ended, newest last: a late datagram of such a
+  // client (a resent or duplicated request) opens no second session.
+  std::unordered_set<int32_t> mEndedClientIds;
+  std::deque<int32_t> mEndedOrder;
 };
 
 class BaseAckRawReliableProducer : public Abstractions::ITransportProducer {
