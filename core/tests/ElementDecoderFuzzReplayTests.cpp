@@ -1,38 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/ElementDecoderFuzz.h"
 #include "core/buffer/MemoryBuffer.h"
+#include "testing/FuzzCorpus.h"
 
 using Shared::Buffer::Fuzz::DecodeElements;
 using Shared::Buffer::Fuzz::SeedInputs;
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The files of a folder, in name order; none when it does not exist.
-std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
 
 bool Decodes(std::vector<uint8_t>& bytes) {
   Shared::Buffer::MemoryBuffer buffer;

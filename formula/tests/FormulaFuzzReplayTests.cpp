@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,17 +9,11 @@
 #include "fuzz/bodies/FormulaFuzz.h"
 #include "formula/tests/FormulaTestSupport.h"
 #include "log/Log.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Testing::FuzzDir;
 
 // Every file of the folder through the entry; the number replayed. No input
 // may leave formula objects alive once its expressions are gone: a count
@@ -29,18 +21,11 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 // the last expression it served, shows here and not at process exit.
 template <class Entry>
 size_t ReplayFolder(const std::filesystem::path& folder, Entry entry) {
-  if (!std::filesystem::exists(folder)) return 0;
-  size_t count = 0;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) {
-    if (!file.is_regular_file()) continue;
-    const auto bytes = ReadFile(file.path());
-    SCOPED_TRACE(file.path().string());
+  return Testing::ReplayFolder(folder, [&](const uint8_t* data, size_t size) {
     const int64_t before = Quill::Core::Heap::LiveCount();
-    entry(bytes.data(), bytes.size());
+    entry(data, size);
     EXPECT_EQ(Quill::Core::Heap::LiveCount(), before) << "formula objects left alive";
-    ++count;
-  }
-  return count;
+  });
 }
 
 // The entries' shared compiler and factory are made by a first input of

@@ -3,28 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/bodies/ProfilerFuzz.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!std::filesystem::exists(folder)) return out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
+using Testing::ContentsOf;
+using Testing::FuzzDir;
 
 }  // namespace
 
@@ -66,11 +54,11 @@ TEST(ProfilerFuzzTests, DISABLED_WriteSeedCorpus) {
 // The committed corpus holds every seed, and it and every input that once
 // crashed the target replay cleanly.
 TEST(ProfilerFuzzTests, CorpusAndRegressionsReplay) {
-  const auto corpus = FilesOf(FuzzDir() / "corpus" / "profiler");
+  const auto corpus = ContentsOf(FuzzDir() / "corpus" / "profiler");
   ASSERT_FALSE(corpus.empty()) << "no corpus in " << (FuzzDir() / "corpus" / "profiler");
   for (const auto& seed : RemoteProfiler::Fuzz::SeedInputs())
     EXPECT_NE(std::find(corpus.begin(), corpus.end(), seed), corpus.end());
   for (const auto& input : corpus) EXPECT_TRUE(RemoteProfiler::Fuzz::ReadBody(input.data(), input.size()));
-  for (const auto& input : FilesOf(FuzzDir() / "regressions" / "profiler"))
+  for (const auto& input : ContentsOf(FuzzDir() / "regressions" / "profiler"))
     EXPECT_TRUE(RemoteProfiler::Fuzz::ReadBody(input.data(), input.size()));
 }

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fuzz/bodies/ItemsDbFuzz.h"
 #include "meta/database/ItemsDescriptions.h"
@@ -17,6 +14,7 @@
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/tests/MetaTestSupport.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
 namespace MetaTest {
@@ -24,29 +22,10 @@ namespace {
 
 namespace Fuzz = Shared::CommonData::Yal::Fuzz;
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
+using Testing::WriteFile;
 
 template <class T>
 std::unique_ptr<T> Take(std::unique_ptr<Serializer::IDataStruct>& made) {

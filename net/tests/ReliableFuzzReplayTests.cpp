@@ -3,35 +3,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/bodies/ReconnectableAckFuzz.h"
 #include "fuzz/bodies/ReconnectableDeliveryFuzz.h"
 #include "fuzz/bodies/ReliableDatagramsFuzz.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!std::filesystem::exists(folder)) return out;
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  for (const auto& path : paths) {
-    std::ifstream in(path, std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
+using Testing::ContentsOf;
+using Testing::FuzzDir;
 
 struct Target {
   const char* name;
@@ -64,11 +48,11 @@ TEST(ReliableFuzzTests, DISABLED_WriteSeedCorpus) {
 TEST(ReliableFuzzTests, CorpusAndRegressionsReplay) {
   Testing::LogCapture quiet;
   for (const Target& target : Targets()) {
-    const auto corpus = FilesOf(FuzzDir() / "corpus" / target.name);
+    const auto corpus = ContentsOf(FuzzDir() / "corpus" / target.name);
     // A corpus that went missing would make the replay pass reading nothing.
     ASSERT_FALSE(corpus.empty()) << target.name;
     for (const auto& input : corpus) EXPECT_TRUE(target.body(input.data(), input.size())) << target.name;
-    for (const auto& input : FilesOf(FuzzDir() / "regressions" / target.name)) {
+    for (const auto& input : ContentsOf(FuzzDir() / "regressions" / target.name)) {
       EXPECT_TRUE(target.body(input.data(), input.size())) << target.name;
     }
     quiet.Clear();

@@ -3,30 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/TcpPacketsFuzz.h"
 #include "fuzz/bodies/UdpChunksFuzz.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!std::filesystem::exists(folder)) return out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
+using Testing::ContentsOf;
+using Testing::FuzzDir;
 
 template <class F>
 void Mutations(const std::vector<std::vector<uint8_t>>& seeds, F&& body) {
@@ -61,7 +47,7 @@ TEST(SocketFuzzReplay, UdpSeedsDecodeAndMutationsHoldTheProperties) {
 
 TEST(SocketFuzzReplay, CorporaAndRegressionsReplay) {
   for (const char* name : {"tcp_packets", "udp_chunks"}) {
-    const auto corpus = FilesOf(FuzzDir() / "corpus" / name);
+    const auto corpus = ContentsOf(FuzzDir() / "corpus" / name);
     ASSERT_FALSE(corpus.empty()) << name;
     auto replay = [&](const std::vector<uint8_t>& input) {
       if (std::string(name) == "tcp_packets") {
@@ -71,7 +57,7 @@ TEST(SocketFuzzReplay, CorporaAndRegressionsReplay) {
       }
     };
     for (const auto& input : corpus) replay(input);
-    for (const auto& input : FilesOf(FuzzDir() / "regressions" / name)) replay(input);
+    for (const auto& input : ContentsOf(FuzzDir() / "regressions" / name)) replay(input);
   }
 }
 

@@ -2,29 +2,15 @@
 
 #include <memory>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/ZipUnpackFuzz.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!std::filesystem::exists(folder)) return out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
+using Testing::ContentsOf;
+using Testing::FuzzDir;
 
 }  // namespace
 
@@ -52,9 +38,9 @@ TEST(ZipUnpackFuzzTests, CorruptedSeedsNeverCrash) {
 }
 
 TEST(ZipUnpackFuzzTests, CorpusAndRegressionsReplay) {
-  const auto corpus = FilesOf(FuzzDir() / "corpus" / "zip_unpack");
+  const auto corpus = ContentsOf(FuzzDir() / "corpus" / "zip_unpack");
   ASSERT_FALSE(corpus.empty());
   for (const auto& input : corpus) Transport::Fuzz::UnpackInput(input.data(), input.size());
-  for (const auto& input : FilesOf(FuzzDir() / "regressions" / "zip_unpack"))
+  for (const auto& input : ContentsOf(FuzzDir() / "regressions" / "zip_unpack"))
     Transport::Fuzz::UnpackInput(input.data(), input.size());
 }

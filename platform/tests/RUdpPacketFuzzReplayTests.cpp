@@ -1,28 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/RUdpPacketFuzz.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!std::filesystem::exists(folder)) return out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
+using Testing::ContentsOf;
+using Testing::FuzzDir;
 
 }  // namespace
 
@@ -50,9 +36,9 @@ TEST(RUdpPacketFuzzTests, CorruptedSeedsNeverCrash) {
 }
 
 TEST(RUdpPacketFuzzTests, CorpusAndRegressionsReplay) {
-  const auto corpus = FilesOf(FuzzDir() / "corpus" / "rudp_packet");
+  const auto corpus = ContentsOf(FuzzDir() / "corpus" / "rudp_packet");
   ASSERT_FALSE(corpus.empty());
   for (const auto& input : corpus) Platform::RUdp::Fuzz::FeedDatagrams(input.data(), input.size());
-  for (const auto& input : FilesOf(FuzzDir() / "regressions" / "rudp_packet"))
+  for (const auto& input : ContentsOf(FuzzDir() / "regressions" / "rudp_packet"))
     Platform::RUdp::Fuzz::FeedDatagrams(input.data(), input.size());
 }

@@ -2,31 +2,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fuzz/bodies/ReaderFuzzEntry.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Testing::FuzzDir;
+using Testing::ReadFile;
 
 // The contents of a folder's files, in name order; none when it does not
 // exist.
 std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> FilesOf(const std::filesystem::path& folder) {
   std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files;
-  if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.emplace_back(entry.path(), ReadFile(entry.path()));
-  }
-  std::sort(files.begin(), files.end());
+  for (const auto& file : Testing::FilesOf(folder)) files.emplace_back(file, ReadFile(file));
   return files;
 }
 

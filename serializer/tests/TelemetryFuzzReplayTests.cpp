@@ -1,29 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/TelemetryFuzz.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<std::vector<uint8_t>> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::vector<uint8_t>> out;
-  if (!std::filesystem::exists(folder)) return out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return out;
-}
+using Testing::ContentsOf;
+using Testing::FuzzDir;
 
 }  // namespace
 
@@ -53,13 +39,13 @@ TEST(TelemetryFuzzTests, CorruptedSeedsNeverCrash) {
 // differ between zlib releases), and it and every input that once crashed
 // the target replay cleanly.
 TEST(TelemetryFuzzTests, CorpusAndRegressionsReplay) {
-  const auto corpus = FilesOf(FuzzDir() / "corpus" / "telemetry");
+  const auto corpus = ContentsOf(FuzzDir() / "corpus" / "telemetry");
   ASSERT_FALSE(corpus.empty());
   for (const auto& seed : Telemetry::Fuzz::SeedInputs()) {
     if (seed[0] & 0x80) continue;
     EXPECT_NE(std::find(corpus.begin(), corpus.end(), seed), corpus.end());
   }
   for (const auto& input : corpus) Telemetry::Fuzz::DeSerializeInput(input.data(), input.size());
-  for (const auto& input : FilesOf(FuzzDir() / "regressions" / "telemetry"))
+  for (const auto& input : ContentsOf(FuzzDir() / "regressions" / "telemetry"))
     Telemetry::Fuzz::DeSerializeInput(input.data(), input.size());
 }

@@ -1,36 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/UnionsFuzz.h"
+#include "testing/FuzzCorpus.h"
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Replays every file of the folder; returns how many there were.
-size_t ReplayFolder(const std::filesystem::path& folder) {
-  if (!std::filesystem::exists(folder)) return 0;
-  size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const auto bytes = ReadFile(entry.path());
-    SCOPED_TRACE(entry.path().string());
-    Fuzz::Unions::ReadUnionShape(bytes.data(), bytes.size());
-    ++files;
-  }
-  return files;
-}
+using Testing::FuzzDir;
 
 TEST(UnionsFuzzTest, SeedsReadAsTheirShapes) {
   const auto seeds = Fuzz::Unions::SeedInputs();
@@ -69,8 +46,8 @@ TEST(UnionsFuzzTest, BadTagsAndShortInputsFail) {
 
 // The committed seed corpus and every input that once crashed the target.
 TEST(UnionsFuzzTest, RegressionsAndCorpusReplay) {
-  EXPECT_GT(ReplayFolder(FuzzDir() / "corpus" / "unions"), 0u);
-  ReplayFolder(FuzzDir() / "regressions" / "unions");
+  EXPECT_GT(Testing::ReplayFolder(FuzzDir() / "corpus" / "unions", Fuzz::Unions::ReadUnionShape), 0u);
+  Testing::ReplayFolder(FuzzDir() / "regressions" / "unions", Fuzz::Unions::ReadUnionShape);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/PlayerData.h"
@@ -16,6 +14,7 @@
 #include "fuzz/bodies/MapXmlFuzz.h"
 #include "fuzz/bodies/MissionsBlobFuzz.h"
 #include "fuzz/bodies/PlayerDataSetFuzz.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
 using namespace DescriptionsTest;
@@ -23,29 +22,10 @@ namespace Fuzz = Shared::Battle::Common::Fuzz;
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
+using Testing::WriteFile;
 
 using Body = std::function<bool(const uint8_t*, size_t)>;
 

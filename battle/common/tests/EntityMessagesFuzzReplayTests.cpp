@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fuzz/bodies/EntityMessagesFuzz.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
 namespace {
@@ -13,27 +13,7 @@ namespace {
 using Shared::Battle::Common::Fuzz::EntityMessagesSeeds;
 using Shared::Battle::Common::Fuzz::ReadAndApplyEntityMessages;
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-size_t ReplayFolder(const std::filesystem::path& folder) {
-  if (!std::filesystem::exists(folder)) return 0;
-  size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const auto bytes = ReadFile(entry.path());
-    SCOPED_TRACE(entry.path().string());
-    ReadAndApplyEntityMessages(bytes.data(), bytes.size());
-    ++files;
-  }
-  return files;
-}
+using Testing::FuzzDir;
 
 TEST(EntityMessagesFuzz, SeedsReadAndApply) {
   Testing::LogCapture log;
@@ -58,8 +38,8 @@ TEST(EntityMessagesFuzz, CutAndFlippedSeedsNeverCrash) {
 
 TEST(EntityMessagesFuzz, CorpusAndRegressionsReplay) {
   Testing::LogCapture log;
-  EXPECT_GT(ReplayFolder(FuzzDir() / "corpus" / "entity_messages"), 0u);
-  ReplayFolder(FuzzDir() / "regressions" / "entity_messages");
+  EXPECT_GT(Testing::ReplayFolder(FuzzDir() / "corpus" / "entity_messages", ReadAndApplyEntityMessages), 0u);
+  Testing::ReplayFolder(FuzzDir() / "regressions" / "entity_messages", ReadAndApplyEntityMessages);
 }
 
 TEST(EntityMessagesFuzz, DISABLED_WriteSeedCorpus) {

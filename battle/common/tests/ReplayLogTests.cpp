@@ -16,6 +16,7 @@
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/common/tests/TickSupport.h"
 #include "serializer/tools/ZlibInflate.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/WtfCounter.h"
 
@@ -39,10 +40,7 @@ struct TempFolder {
   std::filesystem::path Path;
 };
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using Testing::ReadFile;
 
 // Keeps every block in memory, uncompressed.
 class MemoryWriter final : public ILogWriter {
@@ -460,17 +458,8 @@ TEST_F(Replay, ABattleOfThreeHundredTicksReadsBackTickForTick) {
 namespace TickTest {
 namespace {
 
-std::filesystem::path FuzzDir() { return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz"; }
-
-std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& dir) {
-  std::vector<std::filesystem::path> files;
-  if (!std::filesystem::exists(dir)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using Testing::FilesOf;
+using Testing::FuzzDir;
 
 void WriteSeed(const std::filesystem::path& path, uint8_t mode, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "battle/common/geometry/SerializationUtils.h"
 #include "battle/common/tests/LevelSupport.h"
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageValues.h"
 #include "fuzz/bodies/CollisionXmlFuzz.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
 using namespace LevelTest;
@@ -18,24 +18,9 @@ using Shared::Storage::StorageFolder;
 
 namespace {
 
-std::filesystem::path FuzzDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz";
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
-  if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
 
 // A level with every kind: boxes, a circle, open and closed edges, a
 // polygon with and without a stored decomposition, a trigger.
