@@ -235,7 +235,17 @@ inline void RefObject::operator delete(void* p, std::size_t size) noexcept {
 inline void RefObject::Destroy(const RefObject* object) noexcept {
   // The plain numbers hold nothing: their storage goes back directly.
   if (object->mTag == Tag::Int || object->mTag == Tag::Real) {
+    // Inlined into a token's Release, GCC takes the object for a member at an
+    // offset and warns that it is not a heap pointer; a plain number is always
+    // a whole object of this heap.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
     RefObject::operator delete(const_cast<RefObject*>(object), kPlainNumberSize);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     return;
   }
   DestroyObject(object);
