@@ -89,26 +89,16 @@ void UdpTransportBase::BindServer(UdpSocket& socket, SocketAddress& local) {
   if (std::optional<SocketAddress> bound = socket.LocalAddress()) local = *bound;
 }
 
-// ---------------------------------------------------------------- NoAckUnreliableRawUdpClient
+// ---------------------------------------------------------------- UdpClientBase
 
-NoAckUnreliableRawUdpClient::NoAckUnreliableRawUdpClient(IpAddress ipAddress, int32_t port,
-                                                         Shared::IPeriodicLogicRunner* logicRunner)
+UdpClientBase::UdpClientBase(IpAddress ipAddress, int32_t port)
     : mRemoteEndPoint(ipAddress, port),
       mManagedRemoteEndPoint(Endpoints::IpEndPoint::Make(mRemoteEndPoint)),
-      mLogicRunner(logicRunner),
       mTrafficCollector(kUdp, Shared::UtcNowDateTimeProvider::Instance()) {
   AppendControl(&mTrafficCollector);
 }
 
-NoAckUnreliableRawUdpClient::~NoAckUnreliableRawUdpClient() {
-  try {
-    Stop(nullptr);
-  } catch (...) {
-  }
-  TearDown();
-}
-
-std::string NoAckUnreliableRawUdpClient::ToString() const {
+std::string UdpClientBase::ClientText() const {
   try {
     return "udp-client[" + mRemoteEndPoint.ToString() + "]";
   } catch (...) {
@@ -116,14 +106,8 @@ std::string NoAckUnreliableRawUdpClient::ToString() const {
   }
 }
 
-bool NoAckUnreliableRawUdpClient::Init(Abstractions::INoAckUnreliableRawClientHandler* handler) {
-  mHandler.store(handler, std::memory_order_release);
-  return handler != nullptr;
-}
-
-bool NoAckUnreliableRawUdpClient::TryStart() {
-  Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
-  if (handler == nullptr) return false;
+bool UdpClientBase::OpenLink(int32_t clientIdPrefix, Shared::IPeriodicLogicRunner* runner,
+                             const std::function<void()>& tellStarted) {
   std::shared_ptr<UdpSocket> socket;
   try {
     socket = std::make_shared<UdpSocket>(mRemoteEndPoint.Family());
@@ -137,7 +121,7 @@ bool NoAckUnreliableRawUdpClient::TryStart() {
       mSocket = socket;
     }
     const std::string local = AddressText(socket->LocalAddress());
-    auto encoder = std::make_unique<MemoryChunkEncoder>(UdpInfo::ClientEncoderCapacity, UdpInfo::ClientIdPrefix);
+    auto encoder = std::make_unique<MemoryChunkEncoder>(UdpInfo::ClientEncoderCapacity, clientIdPrefix);
     Log()->i("UDP.Sender from local='{0}' to remote='{1}'", local, mRemoteEndPoint.ToString());
     std::shared_ptr<Sockets::CallGate> gate = mGate;
     mSenderKeep = std::make_unique<UdpSyncSender>(
@@ -149,16 +133,12 @@ bool NoAckUnreliableRawUdpClient::TryStart() {
     auto receiver = std::make_shared<UdpReceiver>(
         socket, mRemoteEndPoint, MemoryChunkDecoder(0),
         [gate, this](const SocketAddress& source, IMessages* batch, int32_t) {
-          if (!gate->Run([&] { OnReceived(source, batch); })) batch->Release();
+          if (!gate->Run([&] { OnDatagrams(source, batch); })) batch->Release();
         },
         [gate, this](const SocketException& e) { gate->Run([&] { FailException("UDP.Receiver", e, ""); }); },
         &mTrafficCollector);
-    try {
-      handler->OnStarted(this);
-    } catch (const std::exception& e) {
-      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
-    }
-    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), mLogicRunner, Log())) {
+    tellStarted();
+    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), runner, Log())) {
       throw Shared::InvalidOperationException("Couldn't start the UDP receiver");
     }
     return true;
@@ -171,9 +151,62 @@ bool NoAckUnreliableRawUdpClient::TryStart() {
   }
 }
 
-void NoAckUnreliableRawUdpClient::OnReceived(const SocketAddress& source, IMessages* batch) {
+void UdpClientBase::OnDatagrams(const SocketAddress& source, IMessages* batch) {
   BatchReleaser releaser{batch};
   if (!(source == mRemoteEndPoint)) return;
+  Deliver(batch);
+}
+
+void UdpClientBase::CloseLink() {
+  mSender.store(nullptr, std::memory_order_release);
+  mReceiverRun.Stop();
+  DisposeSocket();
+}
+
+SendResult UdpClientBase::SendToServer(IMessages* messages) {
+  if (messages == nullptr) return SendResult::InvalidMessage;
+  UdpSyncSender* sender = mSender.load(std::memory_order_acquire);
+  if (sender == nullptr) {
+    messages->Release();
+    return SendResult::NotConnected;
+  }
+  return sender->Send(messages);
+}
+
+// ---------------------------------------------------------------- NoAckUnreliableRawUdpClient
+
+NoAckUnreliableRawUdpClient::NoAckUnreliableRawUdpClient(IpAddress ipAddress, int32_t port,
+                                                         Shared::IPeriodicLogicRunner* logicRunner)
+    : UdpClientBase(ipAddress, port), mLogicRunner(logicRunner) {}
+
+NoAckUnreliableRawUdpClient::~NoAckUnreliableRawUdpClient() {
+  try {
+    Stop(nullptr);
+  } catch (...) {
+  }
+  TearDown();
+}
+
+std::string NoAckUnreliableRawUdpClient::ToString() const { return ClientText(); }
+
+bool NoAckUnreliableRawUdpClient::Init(Abstractions::INoAckUnreliableRawClientHandler* handler) {
+  mHandler.store(handler, std::memory_order_release);
+  return handler != nullptr;
+}
+
+bool NoAckUnreliableRawUdpClient::TryStart() {
+  Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return false;
+  return OpenLink(UdpInfo::ClientIdPrefix, mLogicRunner, [&] {
+    try {
+      handler->OnStarted(this);
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
+    }
+  });
+}
+
+void NoAckUnreliableRawUdpClient::Deliver(IMessages* batch) {
   Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
   if (handler == nullptr) return;
   const int32_t count = batch->Count();
@@ -194,9 +227,7 @@ void NoAckUnreliableRawUdpClient::OnStopped(const StopReasonPtr&) {
       Log()->wtf(e);
     }
   }
-  mSender.store(nullptr, std::memory_order_release);
-  mReceiverRun.Stop();
-  DisposeSocket();
+  CloseLink();
 }
 
 void NoAckUnreliableRawUdpClient::SetClientId(int32_t clientId) {
@@ -207,15 +238,7 @@ void NoAckUnreliableRawUdpClient::SetClientId(int32_t clientId) {
   if (!ok) Log()->e("TrySetOffsetData error!");
 }
 
-SendResult NoAckUnreliableRawUdpClient::Send(IMessages* messages) {
-  if (messages == nullptr) return SendResult::InvalidMessage;
-  UdpSyncSender* sender = mSender.load(std::memory_order_acquire);
-  if (sender == nullptr) {
-    messages->Release();
-    return SendResult::NotConnected;
-  }
-  return sender->Send(messages);
-}
+SendResult NoAckUnreliableRawUdpClient::Send(IMessages* messages) { return SendToServer(messages); }
 
 // ---------------------------------------------------------------- NoAckUnreliableRawUdpServer
 
@@ -357,12 +380,7 @@ void NoAckUnreliableRawUdpServer::OnStopped(const StopReasonPtr&) {
 
 // ---------------------------------------------------------------- NoAckRRUdpClient
 
-NoAckRRUdpClient::NoAckRRUdpClient(IpAddress ipAddress, int32_t port)
-    : mRemoteEndPoint(ipAddress, port),
-      mManagedRemoteEndPoint(Endpoints::IpEndPoint::Make(mRemoteEndPoint)),
-      mTrafficCollector(kUdp, Shared::UtcNowDateTimeProvider::Instance()) {
-  AppendControl(&mTrafficCollector);
-}
+NoAckRRUdpClient::NoAckRRUdpClient(IpAddress ipAddress, int32_t port) : UdpClientBase(ipAddress, port) {}
 
 NoAckRRUdpClient::~NoAckRRUdpClient() {
   try {
@@ -372,13 +390,7 @@ NoAckRRUdpClient::~NoAckRRUdpClient() {
   TearDown();
 }
 
-std::string NoAckRRUdpClient::ToString() const {
-  try {
-    return "udp-client[" + mRemoteEndPoint.ToString() + "]";
-  } catch (...) {
-    return "udp-client[unknown]";
-  }
-}
+std::string NoAckRRUdpClient::ToString() const { return ClientText(); }
 
 bool NoAckRRUdpClient::Init(Abstractions::INoAckUnreliableRRClientHandler* handler) {
   mHandler.store(handler, std::memory_order_release);
@@ -388,56 +400,16 @@ bool NoAckRRUdpClient::Init(Abstractions::INoAckUnreliableRRClientHandler* handl
 bool NoAckRRUdpClient::TryStart() {
   Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.load(std::memory_order_acquire);
   if (handler == nullptr) return false;
-  std::shared_ptr<UdpSocket> socket;
-  try {
-    socket = std::make_shared<UdpSocket>(mRemoteEndPoint.Family());
-    socket->SetBufferSizes(UdpInfo::SocketBufferBytes, UdpInfo::SocketBufferBytes);
-    if (!BindRandomPort(*socket)) {
-      socket->Dispose();
-      return false;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mSocketLock);
-      mSocket = socket;
-    }
-    const std::string local = AddressText(socket->LocalAddress());
-    auto encoder = std::make_unique<MemoryChunkEncoder>(UdpInfo::ClientEncoderCapacity, 0);
-    Log()->i("UDP.Sender from local='{0}' to remote='{1}'", local, mRemoteEndPoint.ToString());
-    std::shared_ptr<Sockets::CallGate> gate = mGate;
-    mSenderKeep = std::make_unique<UdpSyncSender>(
-        socket, mRemoteEndPoint, UdpInfo::MessageMaxByteSize, std::move(encoder),
-        [gate, this](const std::exception& e) { gate->Run([&] { FailException("Sender.Exception", e, ""); }); },
-        &mTrafficCollector);
-    mSender.store(mSenderKeep.get(), std::memory_order_release);
-    Log()->i("UDP.Listener from local='{0}' of remote='{1}'", local, mRemoteEndPoint.ToString());
-    auto receiver = std::make_shared<UdpReceiver>(
-        socket, mRemoteEndPoint, MemoryChunkDecoder(0),
-        [gate, this](const SocketAddress& source, IMessages* batch, int32_t) {
-          if (!gate->Run([&] { OnReceived(source, batch); })) batch->Release();
-        },
-        [gate, this](const SocketException& e) { gate->Run([&] { FailException("UDP.Receiver", e, ""); }); },
-        &mTrafficCollector);
+  return OpenLink(0, nullptr, [&] {
     try {
       handler->Started(this);
     } catch (const std::exception& e) {
       FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
     }
-    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log())) {
-      throw Shared::InvalidOperationException("Couldn't start the UDP receiver");
-    }
-    return true;
-  } catch (const std::exception& e) {
-    if (socket) socket->Dispose();
-    mSender.store(nullptr, std::memory_order_release);
-    mReceiverRun.Stop();
-    FailException("TryStart", e, "");
-    return false;
-  }
+  });
 }
 
-void NoAckRRUdpClient::OnReceived(const SocketAddress& source, IMessages* batch) {
-  BatchReleaser releaser{batch};
-  if (!(source == mRemoteEndPoint)) return;
+void NoAckRRUdpClient::Deliver(IMessages* batch) {
   Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.load(std::memory_order_acquire);
   if (handler == nullptr) return;
   const int32_t count = batch->Count();
@@ -458,20 +430,10 @@ void NoAckRRUdpClient::OnStopped(const StopReasonPtr&) {
       Log()->wtf(e);
     }
   }
-  mSender.store(nullptr, std::memory_order_release);
-  mReceiverRun.Stop();
-  DisposeSocket();
+  CloseLink();
 }
 
-SendResult NoAckRRUdpClient::Send(IMessages* messages) {
-  if (messages == nullptr) return SendResult::InvalidMessage;
-  UdpSyncSender* sender = mSender.load(std::memory_order_acquire);
-  if (sender == nullptr) {
-    messages->Release();
-    return SendResult::NotConnected;
-  }
-  return sender->Send(messages);
-}
+SendResult NoAckRRUdpClient::Send(IMessages* messages) { return SendToServer(messages); }
 
 // ---------------------------------------------------------------- NoAckRRUdpServer
 

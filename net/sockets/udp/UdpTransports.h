@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,7 +71,35 @@ class UdpTransportBase : public Core::AbstractTransport {
   bool mBindAnyFallback = false;
 };
 
-class NoAckUnreliableRawUdpClient final : public UdpTransportBase,
+// What the two clients share: one socket to one server, a synchronous
+// sender with or without the client-id prefix, and the receiver run that
+// hands the server's messages to Deliver.
+class UdpClientBase : public UdpTransportBase {
+ protected:
+  UdpClientBase(Platform::Net::IpAddress ipAddress, int32_t port);
+
+  std::string ClientText() const;
+  // Opens the socket, its sender and the receiver run (on the runner, or a
+  // thread of its own without one); tellStarted tells the handler between
+  // the two. False when the start failed (reported through FailException).
+  bool OpenLink(int32_t clientIdPrefix, Shared::IPeriodicLogicRunner* runner,
+                const std::function<void()>& tellStarted);
+  void CloseLink();
+  SendResult SendToServer(IMessages* messages);
+  // Messages that came from the server; the batch stays the caller's.
+  virtual void Deliver(IMessages* batch) = 0;
+
+  SocketAddress mRemoteEndPoint;
+  EndPointPtr mManagedRemoteEndPoint;
+  std::unique_ptr<UdpSyncSender> mSenderKeep;
+  std::atomic<UdpSyncSender*> mSender{nullptr};
+  Utils::TrafficCollectorSlim mTrafficCollector;
+
+ private:
+  void OnDatagrams(const SocketAddress& source, IMessages* batch);
+};
+
+class NoAckUnreliableRawUdpClient final : public UdpClientBase,
                                           public virtual Abstractions::INoAckUnreliableRawClient,
                                           public Abstractions::INoAckUnreliableRawServerEndpoint {
  public:
@@ -94,15 +123,10 @@ class NoAckUnreliableRawUdpClient final : public UdpTransportBase,
   void OnStopped(const StopReasonPtr& reason) override;
 
  private:
-  void OnReceived(const SocketAddress& source, IMessages* batch);
+  void Deliver(IMessages* batch) override;
 
-  SocketAddress mRemoteEndPoint;
-  EndPointPtr mManagedRemoteEndPoint;
   Shared::IPeriodicLogicRunner* mLogicRunner;
   std::atomic<Abstractions::INoAckUnreliableRawClientHandler*> mHandler{nullptr};
-  std::unique_ptr<UdpSyncSender> mSenderKeep;
-  std::atomic<UdpSyncSender*> mSender{nullptr};
-  Utils::TrafficCollectorSlim mTrafficCollector;
 };
 
 class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
@@ -138,7 +162,7 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   Utils::TrafficCollectorSlim mTrafficCollector;
 };
 
-class NoAckRRUdpClient final : public UdpTransportBase,
+class NoAckRRUdpClient final : public UdpClientBase,
                                public virtual Abstractions::INoAckUnreliableRRClient,
                                public Abstractions::INoAckUnreliableRRServerEndpoint {
  public:
@@ -159,14 +183,9 @@ class NoAckRRUdpClient final : public UdpTransportBase,
   void OnStopped(const StopReasonPtr& reason) override;
 
  private:
-  void OnReceived(const SocketAddress& source, IMessages* batch);
+  void Deliver(IMessages* batch) override;
 
-  SocketAddress mRemoteEndPoint;
-  EndPointPtr mManagedRemoteEndPoint;
   std::atomic<Abstractions::INoAckUnreliableRRClientHandler*> mHandler{nullptr};
-  std::unique_ptr<UdpSyncSender> mSenderKeep;
-  std::atomic<UdpSyncSender*> mSender{nullptr};
-  Utils::TrafficCollectorSlim mTrafficCollector;
 };
 
 class NoAckRRUdpServer final : public UdpTransportBase, public virtual Abstractions::INoAckUnreliableRRServer {
