@@ -28,7 +28,8 @@ esac
 jobs=${JOBS:-$(nproc)}
 timings=()
 
-# The sanitizer builds take -O1 -g from their presets.
+# The sanitizer builds take -O1 -g1 from their presets: line tables are
+# all the sanitizers' reports need, and a fuller -g slows the build by a third.
 run_tests() {
   local preset=$1 start=$SECONDS built
   echo "== $preset: build"
