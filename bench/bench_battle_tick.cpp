@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/entities/EntityRepository.h"
-#include "battle/common/entities/IWorld.h"
 #include "battle/common/messages/EntitiesUpdateApply.h"
 #include "battle/common/messages/EntityMessages.h"
 #include "battle/common/model/BattleModelIds.h"
@@ -26,6 +24,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/battle/TestWorld.h"
 
 namespace {
 
@@ -136,42 +135,9 @@ void SelectionRtree(benchmark::State& state) {
 
 // --- A headless tick --------------------------------------------------------------
 
-class BenchWorld final : public IWorld {
- public:
-  BenchWorld(WorldType type, SharedData& data) : mType(type), mData(data) {}
-  PlayerRole WorldRole() const override { return PlayerRole::InvalidRole; }
-  WorldType Type() const override { return mType; }
-  const BattleTopology* Topology() const override { return mData.Topology(); }
-  ID<LogicTick> TickId() const override { return mData.TickId(); }
-  TimeSpan TickSpan() const override { return mData.TickTime(); }
-  Time TickStart() const override { return mData.TickTime().Start(); }
-  Time TickEnd() const override { return mData.TickTime().End(); }
-  Time ServerTime() const override { return mData.TickTime().End(); }
-  Time GameTime() const override { return mData.GameTime(); }
-  const Common::Descriptions* Descriptions() const override { return nullptr; }
-  const IMissionConstants* MissionConstants() const override { return nullptr; }
-  const IAbilitySlotUpgradeSettings* AbilitySlotUpgradeSettings() const override { return nullptr; }
-  const CommonData::ItemsDescriptions* ItemsDescriptions() const override { return nullptr; }
-  IDashboard* Dashboard() const override { return &mData.Dashboard(); }
-  IUnit* FindUnit(EntityId) const override { return nullptr; }
-  IDispatch* FindDispatch(EntityId) const override { return nullptr; }
-  Common::SpawnTimes* SpawnTimes() const override { return &mData.SpawnTimes(); }
-  Common::BattleScriptType BattleScriptType() const override { return Common::BattleScriptType::Basic_1x1; }
-  Common::BattleMode BattleMode() const override { return Common::BattleMode::AsyncPVE; }
-  IMovement* Movement() const override { return nullptr; }
-  IRandomShared* Random() const override { return nullptr; }
-  IObjectSelector<IUnit>* BaseSelector() const override { return nullptr; }
-  IStatisticsSummary* StatSummary() const override { return &mData.StatSummary(); }
-  IGeometryManager* GeometryManager() const override { return nullptr; }
-  IDSource<ICastAttempt>* CastIdSource() const override { return nullptr; }
-
- private:
-  WorldType mType;
-  SharedData& mData;
-};
-
+// A world over the battle's shared state, its units straight from the source.
 struct Side {
-  Side(WorldType type, SharedData& data) : World(type, data), Source(Constructor) {}
+  Side(WorldType type, SharedData& data) : World(type), Source(Constructor) { World.mShared = &data; }
   ~Side() { Clear(); }
   void Clear() {
     for (UnitData* u : Units) u->Release();
@@ -187,7 +153,7 @@ struct Side {
     Units.push_back(unit);
     return unit;
   }
-  BenchWorld World;
+  Testing::Battle::TestWorld World;
   DefaultUnitDataConstructor Constructor;
   UnitRepositorySource Source;
   std::vector<UnitData*> Units;
@@ -320,9 +286,7 @@ BENCHMARK(HeadlessTick)->Name("HeadlessTick/ours")->Arg(200);
 }  // namespace
 
 int main(int argc, char** argv) {
-  ClearProtoModelsHelper::ClearProtoModels();
-  RegistrateProtoModelsHelper::RegistrateProtoModels();
-  RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+  Testing::Battle::EnsureBattleModels();
   return BenchSupport::RunWithRatios(argc, argv, "Area selection against boost's R-tree; a headless battle tick",
                                      {{"/ours", "/rtree"}});
 }

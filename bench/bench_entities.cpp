@@ -22,19 +22,16 @@
 #include "bench/BenchSupport.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MissionConstants.h"
-#include "battle/common/entities/EntityRepository.h"
-#include "battle/common/entities/IWorld.h"
 #include "battle/common/events/EventUnion.h"
 #include "battle/common/messages/EntitiesUpdateApply.h"
 #include "battle/common/messages/EntityMessages.h"
-#include "battle/common/model/BattleModelIds.h"
 #include "battle/common/units/UnitData.h"
-#include "battle/common/units/UnitRepositorySource.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/binary/ModelRef.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/battle/TestWorld.h"
 
 namespace {
 
@@ -304,105 +301,29 @@ void EventsReadCereal(benchmark::State& state) {
 
 // ---- one tick of 100 units through an update message --------------------
 
-void EnsureModels() {
-  static const bool done = [] {
-    ClearProtoModelsHelper::ClearProtoModels();
-    RegistrateProtoModelsHelper::RegistrateProtoModels();
-    RegistrateProtoModelsHelperExt::RegistrateProtoModels();
-    return true;
-  }();
-  (void)done;
-}
-
-class World final : public IWorld {
- public:
-  explicit World(WorldType type) : mType(type) {}
-  PlayerRole WorldRole() const override { return PlayerRole::InvalidRole; }
-  WorldType Type() const override { return mType; }
-  const BattleTopology* Topology() const override { return &mTopology; }
-  ID<LogicTick> TickId() const override { return ID<LogicTick>(0); }
-  TimeSpan TickSpan() const override { return TimeSpan(0, 33); }
-  Time TickStart() const override { return Time(0); }
-  Time TickEnd() const override { return Time(33); }
-  Time ServerTime() const override { return Time(33); }
-  Time GameTime() const override { return Time(0); }
-  const Common::Descriptions* Descriptions() const override { return nullptr; }
-  const IMissionConstants* MissionConstants() const override { return &mConstants; }
-  const IAbilitySlotUpgradeSettings* AbilitySlotUpgradeSettings() const override { return nullptr; }
-  const CommonData::ItemsDescriptions* ItemsDescriptions() const override { return nullptr; }
-  IDashboard* Dashboard() const override { return nullptr; }
-  IUnit* FindUnit(EntityId) const override { return nullptr; }
-  IDispatch* FindDispatch(EntityId) const override { return nullptr; }
-  Common::SpawnTimes* SpawnTimes() const override { return nullptr; }
-  Common::BattleScriptType BattleScriptType() const override { return Common::BattleScriptType::Basic_1x1; }
-  Common::BattleMode BattleMode() const override { return Common::BattleMode::AsyncPVE; }
-  IMovement* Movement() const override { return nullptr; }
-  IRandomShared* Random() const override { return nullptr; }
-  IObjectSelector<IUnit>* BaseSelector() const override { return nullptr; }
-  IStatisticsSummary* StatSummary() const override { return nullptr; }
-  IGeometryManager* GeometryManager() const override { return nullptr; }
-  IDSource<ICastAttempt>* CastIdSource() const override { return nullptr; }
-
- private:
-  WorldType mType;
-  BattleTopology mTopology;
-  Common::MissionConstants mConstants;
-};
-
-class Unit final : public UnitWrapper {
- public:
-  Unit(UnitData* data, WorldType world) : UnitWrapper(data), mWorld(world) {}
-  WorldType InWorld() const override { return mWorld; }
-  UnitMovementType MovementType() const override { return UnitMovementType::Free; }
-  TimeSpan CurrentIdlePeriod() const override { return TimeSpan(); }
-  bool IsReadyToDestroy() const override { return CoreComponent() == nullptr || CoreComponent()->IsReadyForDestroy(); }
-
- private:
-  WorldType mWorld;
-};
-
-class Units final : public EntityRepository<IUnit, IUnitData, UnitData, Unit> {
- public:
-  Units(UnitRepositorySource& source, WorldType world) : EntityRepository(source), mWorld(world) {}
-  Unit* Construct(EntityId id) { return DoConstruct(id); }
-
- protected:
-  void EntityAdded(Unit*) override {}
-  void EntityBeforeRemove(Unit*, bool) override {}
-  UnitData* ConstructBaseEntity(EntityId) override { return nullptr; }
-  Unit* ConstructEntityImpl(UnitData* data) override { return new Unit(data, mWorld); }
-
- private:
-  WorldType mWorld;
-};
-
-struct Side {
-  explicit Side(WorldType type) : world(type), source(constructor), units(source, type) {}
-  ~Side() {
-    units.ClearAll();
-    source.ClearAll();
-  }
-  World world;
-  DefaultUnitDataConstructor constructor;
-  UnitRepositorySource source;
-  Units units;
-};
+using Testing::Battle::ClientSide;
+using Testing::Battle::EnsureBattleModels;
+using Testing::Battle::TestUnit;
+using Testing::Battle::WorldSide;
 
 // A trusted and a client world with the same 100 minions; the trusted
 // units' events go to the pending message.
-class Battle final : public IEntityUpdateTarget {
+class Battle final {
  public:
   Battle() {
-    EnsureModels();
+    EnsureBattleModels();
+    mClient.RecordUpdated = false;
+    for (WorldSide* side : {static_cast<WorldSide*>(&mTrusted), static_cast<WorldSide*>(&mClient)}) {
+      side->World.mTopology = &mTopology;
+      side->World.mMissionConstants = &mConstants;
+    }
     for (int32_t i = 0; i < kUnits; ++i) {
       const EntityId id(i + 1);
       UnitDataStatic* record = UnitDataStatic::Construct(PlayerRole(1, 0), UnitClassType::Minion, 8, 0);
       record->ExtraInit(std::vector<uint8_t>{0}, std::nullopt, std::make_shared<PlayerItems>());
-      mTrusted.source.Construct(id, *record, mTrusted.world);
-      mClient.source.Construct(id, *record, mClient.world);
+      UnitData& master = *mTrusted.Spawn(id, *record)->Data();
+      UnitData& slave = *mClient.Spawn(id, *record)->Data();
       record->Release();
-      UnitData& master = *mTrusted.units.Construct(id)->Data();
-      UnitData& slave = *mClient.units.Construct(id)->Data();
       Serializer::Extensions::Pool::DataWriterWithPool state;
       master.ChangeableComponents().SerializeFull(state);
       Shared::ByteArray* block = state.GetByteData();
@@ -419,16 +340,10 @@ class Battle final : public IEntityUpdateTarget {
       });
     }
   }
-  ~Battle() override {
+  ~Battle() {
     Shared::Collectable::Free(mPending);
     mPending = nullptr;
   }
-
-  IChangeableComponentManagerEx* FindEntityComponents(EntityId id) override {
-    Unit* unit = mClient.units.Find(id);
-    return unit != nullptr ? &unit->Data()->ChangeableComponents() : nullptr;
-  }
-  void OnEntityDataUpdated(EntityId) override {}
 
   // One tick from the trusted units' components: every unit moves, takes
   // damage, changes speed, animation, aggro radius and flight time; returns
@@ -436,7 +351,7 @@ class Battle final : public IEntityUpdateTarget {
   int32_t ComponentsTick(int32_t tick, int32_t& bytes) {
     mPending = EntitiesUpdateMessage::Construct();
     const float f = float(tick % 1000) * 0.01f;
-    for (Unit* unit : mTrusted.units.All()) {
+    for (TestUnit* unit : mTrusted.Units.All()) {
       UnitData& d = *unit->Data();
       d.PositionComponent()->SetPosition(Vector(f, -f), Rotation(f), 0.0f, MoveCollisionType::WithCollisions);
       d.HealthComponent()->SetMaxHealth(1000 + tick % 2);
@@ -479,16 +394,18 @@ class Battle final : public IEntityUpdateTarget {
     {
       Serializer::ModelRef<LogicMessage> read;
       mReader.Add(read);
-      EntitiesUpdateApply::Apply(static_cast<EntitiesUpdateMessage&>(*read.get()), *this);
+      mClient.Apply(static_cast<EntitiesUpdateMessage&>(*read.get()));
     }
-    for (Side* side : {&mTrusted, &mClient}) {
-      for (Unit* unit : side->units.All()) unit->Data()->PositionComponent()->FinalizeChunk();
+    for (WorldSide* side : {static_cast<WorldSide*>(&mTrusted), static_cast<WorldSide*>(&mClient)}) {
+      for (TestUnit* unit : side->Units.All()) unit->Data()->PositionComponent()->FinalizeChunk();
     }
     return events;
   }
 
-  Side mTrusted{WorldType::Trusted};
-  Side mClient{WorldType::Untrusted};
+  BattleTopology mTopology;
+  Common::MissionConstants mConstants;
+  WorldSide mTrusted{WorldType::Trusted};
+  ClientSide mClient{WorldType::Untrusted};
   EntitiesUpdateMessage* mPending = nullptr;
   Serializer::ModelFactory mFactory;
   Serializer::DataWriter mWriter{mFactory};

@@ -18,6 +18,7 @@
 #include "battle/common/movement/PhysicsQueryMovement.h"
 #include "battle/common/physics/Factories.h"
 #include "bench/BenchSupport.h"
+#include "testing/battle/Level.h"
 
 namespace {
 
@@ -263,46 +264,17 @@ void BoxQueries(benchmark::State& state) {
 void SolverSteps(benchmark::State& state) {
   using namespace Shared::Battle::Common;
   using Geom2d::Vector;
-  CollisionData data;
-  const auto box = [&](int32_t id, Vector center, Vector size, CollisionMask layer) {
-    auto def = std::make_unique<BoxColliderDef>();
-    def->ID = id;
-    def->Position = center;
-    def->Size = size;
-    def->CollisionLayer = layer;
-    data.Colliders.push_back(std::move(def));
-  };
+  Testing::Battle::Level level;
   const CollisionMask solid = CollisionMask(15);
-  box(1, Vector(0, -0.5f), Vector(400, 1), solid);
-  box(2, Vector(-200.5f, 10), Vector(1, 20), solid);
-  box(3, Vector(200.5f, 10), Vector(1, 20), solid);
+  level.Box(1, Vector(0, -0.5f), Vector(400, 1), solid);
+  level.Box(2, Vector(-200.5f, 10), Vector(1, 20), solid);
+  level.Box(3, Vector(200.5f, 10), Vector(1, 20), solid);
   for (int32_t i = 0; i < 60; ++i) {
-    box(10 + i, Vector(-180.0f + 6.0f * static_cast<float>(i), 2.5f + static_cast<float>(i % 3)), Vector(3, 0.4f),
-        i % 2 ? CollisionMask(3) : solid);
+    level.Box(10 + i, Vector(-180.0f + 6.0f * static_cast<float>(i), 2.5f + static_cast<float>(i % 3)), Vector(3, 0.4f),
+              i % 2 ? CollisionMask(3) : solid);
   }
-  PhysicsQueryMovement movement(data);
-  AgentInertionParams params;
-  const auto profile = [](float s, float a, float t) {
-    DirectionStateParams p;
-    p.SpeedMax = s;
-    p.AccelerationTime = a;
-    p.StopTime = t;
-    return p;
-  };
-  params.GroundForwardMove = profile(11, 0.5f, 0.25f);
-  params.GroundBacwardMove = profile(8, 0.4f, 0.2f);
-  params.GroundCrouchForwardMove = profile(4, 0.2f, 0.1f);
-  params.GroundCrouchBacwardMove = profile(3, 0.2f, 0.1f);
-  params.AirForwardMove = profile(9, 0.3f, 0.3f);
-  params.AirBackwardMove = profile(6, 0.3f, 0.3f);
-  params.AirUpFirstMove = profile(30, 0, 0.2f);
-  params.AirUpMove = profile(25, 0, 0.15f);
-  params.AirDownMove = profile(40, 0.5f, 0);
-  params.JumpCountMax = 2;
-  params.JumpFirstHeight = 2.5f;
-  params.JumpHeight = 2;
-  params.HorizontalMoveMaxAngle = 50;
-  params.Init();
+  PhysicsQueryMovement movement(level.Data);
+  const AgentInertionParams params = Testing::Battle::HeroParams();
   InertialMovement solver(params, movement);
   Vector p(0, 0.001f);
   int32_t i = 0;

@@ -9,6 +9,7 @@
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/Xml.h"
+#include "testing/battle/Level.h"
 
 namespace Shared::Battle::Common::Fuzz {
 
@@ -17,33 +18,6 @@ namespace {
 using Geom2d::Vector;
 
 bool Finite(Vector v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-DirectionStateParams Profile(float speed, float acceleration, float stop) {
-  DirectionStateParams p;
-  p.SpeedMax = speed;
-  p.AccelerationTime = acceleration;
-  p.StopTime = stop;
-  return p;
-}
-
-AgentInertionParams Params() {
-  AgentInertionParams p;
-  p.GroundForwardMove = Profile(11, 0.5f, 0.25f);
-  p.GroundBacwardMove = Profile(8, 0.4f, 0.2f);
-  p.GroundCrouchForwardMove = Profile(4, 0.2f, 0.1f);
-  p.GroundCrouchBacwardMove = Profile(3, 0.2f, 0.1f);
-  p.AirForwardMove = Profile(9, 0.3f, 0.3f);
-  p.AirBackwardMove = Profile(6, 0.3f, 0.3f);
-  p.AirUpFirstMove = Profile(30, 0, 0.2f);
-  p.AirUpMove = Profile(25, 0, 0.15f);
-  p.AirDownMove = Profile(40, 0.5f, 0);
-  p.JumpCountMax = 2;
-  p.JumpFirstHeight = 2.5f;
-  p.JumpHeight = 2;
-  p.HorizontalMoveMaxAngle = 50;
-  p.Init();
-  return p;
-}
 
 bool ReadCollisionData(const uint8_t* data, size_t size, CollisionData& out) {
   try {
@@ -107,7 +81,7 @@ bool RunCollisionXml(const uint8_t* data, size_t size) {
   }
   movement.ClearDiagnostics();
 
-  InertialMovement solver(Params(), movement);
+  InertialMovement solver(Testing::Battle::HeroParams(), movement);
   for (size_t start = 0; start < probes.size() && start < 4; ++start) {
     Vector p = probes[start];
     for (int32_t i = 0; i < 24; ++i) {

@@ -2,25 +2,20 @@
 
 #include <cstdlib>
 #include <exception>
-#include <functional>
 #include <memory>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MissionConstants.h"
-#include "battle/common/entities/EntityRepository.h"
-#include "battle/common/entities/IWorld.h"
 #include "battle/common/events/EventUnion.h"
-#include "battle/common/messages/EntitiesUpdateApply.h"
 #include "battle/common/messages/EntityMessages.h"
-#include "battle/common/model/BattleModelIds.h"
 #include "battle/common/units/UnitData.h"
-#include "battle/common/units/UnitRepositorySource.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/binary/ModelRef.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/battle/TestWorld.h"
 
 namespace Shared::Battle::Common::Fuzz {
 
@@ -29,135 +24,28 @@ namespace {
 using Geom2d::Rotation;
 using Geom2d::Vector;
 
-void EnsureModels() {
-  static const bool done = [] {
-    ClearProtoModelsHelper::ClearProtoModels();
-    RegistrateProtoModelsHelper::RegistrateProtoModels();
-    RegistrateProtoModelsHelperExt::RegistrateProtoModels();
-    return true;
-  }();
-  (void)done;
-}
+using Testing::Battle::ClientSide;
+using Testing::Battle::EnsureBattleModels;
+using Testing::Battle::TestWorld;
 
-class World final : public IWorld {
- public:
-  explicit World(WorldType type) : mType(type) {
-    mConstants.mHeroProgress.mMaximumExperience = 1000;
+// What the worlds' units need of their battle: a topology and mission
+// constants with three hero levels.
+struct BattleData {
+  BattleData() {
+    Constants.mHeroProgress.mMaximumExperience = 1000;
     for (int32_t level = 1; level <= 3; ++level) {
       HeroProgress::LevelTransition t;
       t.Level = level;
       t.Experience = (level - 1) * 100;
-      mConstants.mHeroProgress.LevelTransitions.emplace_back(t);
+      Constants.mHeroProgress.LevelTransitions.emplace_back(t);
     }
   }
-  PlayerRole WorldRole() const override { return PlayerRole::InvalidRole; }
-  WorldType Type() const override { return mType; }
-  const BattleTopology* Topology() const override { return &mTopology; }
-  ID<LogicTick> TickId() const override { return ID<LogicTick>(0); }
-  TimeSpan TickSpan() const override { return TimeSpan(0, 33); }
-  Time TickStart() const override { return Time(0); }
-  Time TickEnd() const override { return Time(33); }
-  Time ServerTime() const override { return Time(33); }
-  Time GameTime() const override { return Time(0); }
-  const Common::Descriptions* Descriptions() const override { return nullptr; }
-  const IMissionConstants* MissionConstants() const override { return &mConstants; }
-  const IAbilitySlotUpgradeSettings* AbilitySlotUpgradeSettings() const override { return nullptr; }
-  const CommonData::ItemsDescriptions* ItemsDescriptions() const override { return nullptr; }
-  IDashboard* Dashboard() const override { return nullptr; }
-  IUnit* FindUnit(EntityId id) const override { return mFind ? mFind(id) : nullptr; }
-  IDispatch* FindDispatch(EntityId) const override { return nullptr; }
-  Common::SpawnTimes* SpawnTimes() const override { return nullptr; }
-  Common::BattleScriptType BattleScriptType() const override { return Common::BattleScriptType::Basic_1x1; }
-  Common::BattleMode BattleMode() const override { return Common::BattleMode::AsyncPVE; }
-  IMovement* Movement() const override { return nullptr; }
-  IRandomShared* Random() const override { return nullptr; }
-  IObjectSelector<IUnit>* BaseSelector() const override { return nullptr; }
-  IStatisticsSummary* StatSummary() const override { return nullptr; }
-  IGeometryManager* GeometryManager() const override { return nullptr; }
-  IDSource<ICastAttempt>* CastIdSource() const override { return nullptr; }
-
-  std::function<IUnit*(EntityId)> mFind;
-
- private:
-  WorldType mType;
-  BattleTopology mTopology;
-  Common::MissionConstants mConstants;
-};
-
-class Unit final : public UnitWrapper {
- public:
-  Unit(UnitData* data, WorldType world) : UnitWrapper(data), mWorld(world) {}
-  WorldType InWorld() const override { return mWorld; }
-  UnitMovementType MovementType() const override { return UnitMovementType::Free; }
-  TimeSpan CurrentIdlePeriod() const override { return TimeSpan(); }
-  bool IsReadyToDestroy() const override { return CoreComponent() == nullptr || CoreComponent()->IsReadyForDestroy(); }
-
- private:
-  WorldType mWorld;
-};
-
-class Units final : public EntityRepository<IUnit, IUnitData, UnitData, Unit> {
- public:
-  Units(UnitRepositorySource& source, WorldType world) : EntityRepository(source), mWorld(world) {}
-  Unit* Construct(EntityId id) { return DoConstruct(id); }
-  void Drop(EntityId id) {
-    if (Unit* unit = DoRemove(id, true, false)) unit->Release();
+  void Furnish(TestWorld& world) {
+    world.mTopology = &Topology;
+    world.mMissionConstants = &Constants;
   }
-
- protected:
-  void EntityAdded(Unit*) override {}
-  void EntityBeforeRemove(Unit*, bool) override {}
-  UnitData* ConstructBaseEntity(EntityId) override { return nullptr; }
-  Unit* ConstructEntityImpl(UnitData* data) override { return new Unit(data, mWorld); }
-
- private:
-  WorldType mWorld;
-};
-
-// A client world: its units and how updates reach them.
-class ClientWorld final : public IEntityUpdateTarget {
- public:
-  ClientWorld() : mWorld(WorldType::Untrusted), mSource(mConstructor), mUnits(mSource, WorldType::Untrusted) {
-    mWorld.mFind = [this](EntityId id) -> IUnit* { return mUnits.Find(id); };
-  }
-  ~ClientWorld() override {
-    mUnits.ClearAll();
-    mSource.ClearAll();
-  }
-
-  IChangeableComponentManagerEx* FindEntityComponents(EntityId id) override {
-    Unit* unit = mUnits.Find(id);
-    return unit != nullptr ? &unit->Data()->ChangeableComponents() : nullptr;
-  }
-  void OnEntityDataUpdated(EntityId) override {}
-
-  // A unit announced by its creation message; a state that does not fit it
-  // takes the unit out again.
-  bool Create(UnitCreateMessage& message) {
-    if (mSource.FindData(message.Id()) != nullptr) return false;
-    mSource.Construct(message.Id(), message, mWorld);
-    Unit* unit = mUnits.Construct(message.Id());
-    if (unit == nullptr) return false;
-    IChangeableComponentManagerEx& components = unit->Data()->ChangeableComponents();
-    if (!EntitiesUpdateApply::ReadFullState(components, message.ShowData())) {
-      unit->Data()->CoreComponent().MarkAsDestroyed();
-      mUnits.Drop(message.Id());
-      return false;
-    }
-    components.ClearChangedComponents();
-    return true;
-  }
-
-  void Tick() {
-    for (Unit* unit : mUnits.All()) unit->Data()->PositionComponent()->FinalizeChunk();
-    mUnits.ClearDestroyed(true);
-  }
-
- private:
-  World mWorld;
-  DefaultUnitDataConstructor mConstructor;
-  UnitRepositorySource mSource;
-  Units mUnits;
+  BattleTopology Topology;
+  Common::MissionConstants Constants;
 };
 
 // The events and messages of this thread that are out of their pools: an
@@ -177,7 +65,7 @@ bool ReadAndApplyAll(const uint8_t* data, size_t size);
 }  // namespace
 
 bool ReadAndApplyEntityMessages(const uint8_t* data, size_t size) {
-  EnsureModels();
+  EnsureBattleModels();
   const int64_t before = PooledInUse();
   const bool ok = ReadAndApplyAll(data, size);
   if (PooledInUse() != before) std::abort();
@@ -193,7 +81,9 @@ bool ReadAndApplyAll(const uint8_t* data, size_t size) {
     Serializer::ModelFactory factory;
     Serializer::DataReader reader(factory, nullptr);
     reader.Reader.Reset(bytes, 0, int32_t(bytes.size()));
-    ClientWorld world;
+    BattleData battle;
+    ClientSide world;
+    battle.Furnish(world.World);
     // A bounded number of messages: every one takes at least two bytes.
     for (size_t i = 0; i < size && !reader.IsEndOfBuffer(); ++i) {
       Serializer::ModelRef<LogicMessage> message;
@@ -205,8 +95,8 @@ bool ReadAndApplyAll(const uint8_t* data, size_t size) {
       if (auto* created = dynamic_cast<UnitCreateMessage*>(message.get())) {
         ok = world.Create(*created) && ok;
       } else if (auto* update = dynamic_cast<EntitiesUpdateMessage*>(message.get())) {
-        ok = EntitiesUpdateApply::Apply(*update, world) && ok;
-        world.Tick();
+        ok = world.Apply(*update) && ok;
+        world.FinishTick();
       } else {
         ok = false;
       }
@@ -220,8 +110,10 @@ bool ReadAndApplyAll(const uint8_t* data, size_t size) {
 }  // namespace
 
 std::vector<std::vector<uint8_t>> EntityMessagesSeeds() {
-  EnsureModels();
-  World trusted(WorldType::Trusted);
+  EnsureBattleModels();
+  BattleData battle;
+  TestWorld trusted(WorldType::Trusted);
+  battle.Furnish(trusted);
   DefaultUnitDataConstructor constructor;
   UnitRepositorySource source(constructor);
   EntitiesUpdateMessage* pending = EntitiesUpdateMessage::Construct();

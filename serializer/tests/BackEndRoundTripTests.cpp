@@ -13,7 +13,7 @@
 #include "serializer/extensions/DictionaryExtensions.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 #include "serializer/tools/ManagedWriterVerifier.h"
 
 using namespace Serializer;

@@ -16,7 +16,7 @@
 #include "serializer/extensions/NullableTypesExtensions.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using namespace Serializer;
 using namespace Serializer::Extensions;

@@ -4,7 +4,7 @@
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using namespace Serializer;
 using namespace SerializerTest;

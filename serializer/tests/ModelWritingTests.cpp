@@ -3,7 +3,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using namespace SerializerTest;
 using Serializer::DataWriter;

@@ -7,7 +7,7 @@
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using namespace Serializer;
 using namespace SerializerTest;

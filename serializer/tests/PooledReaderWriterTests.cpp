@@ -10,7 +10,7 @@
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 #include "serializer/tools/ManagedWriterVerifier.h"
 
 using namespace Serializer;

@@ -9,7 +9,7 @@
 #include "serializer/tools/DataConstructor.h"
 #include "serializer/tools/ZlibInflate.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using namespace Serializer;
 using namespace SerializerTest;

@@ -2,7 +2,7 @@
 
 #include "serializer/binary/Helper.h"
 #include "serializer/binary/VoidSerializer.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using Serializer::VoidSerializer;
 using namespace SerializerTest;

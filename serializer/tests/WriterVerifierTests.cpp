@@ -5,7 +5,7 @@
 
 #include "serializer/tools/ManagedWriterVerifier.h"
 #include "serializer/tests/SerializerTestSupport.h"
-#include "serializer/tests/TestModels.h"
+#include "testing/serializer/TestModels.h"
 
 using namespace Serializer;
 using namespace SerializerTest;

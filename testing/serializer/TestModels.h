@@ -1,5 +1,10 @@
 #pragma once
 
+// Models for the serializer's tests and anyone checking code built on it:
+// value and reference models, ones that fail or raise in the middle, an
+// interface type that needs a factory, a box, a holder of both kinds, a
+// recursive tree, and a factory with a table its test sets up.
+
 #include <cstdint>
 #include <functional>
 #include <map>

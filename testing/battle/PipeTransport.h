@@ -1,0 +1,173 @@
+#pragma once
+
+// The trusted side of an in-process pipe for battles run in tests and
+// benchmarks: command blocks and logic messages cross it as bytes, read back
+// through the battle model factory the way the pipe transports carry them,
+// and blocks wait until a tick whose end reaches their stamp. Beside it, an
+// inert level that counts its per-tick resets, and the model byte helpers
+// the pipe writes and reads with.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/movement/IMovement.h"
+#include "battle/common/tick/TickRecords.h"
+#include "battle/common/tick/TrustedSideTransport.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/binary/ModelRef.h"
+#include "serializer/factory/ModelFactory.h"
+
+namespace Testing::Battle {
+
+// A model through the battle model factory (its id first); nothing when the
+// model does not write.
+inline std::optional<std::vector<uint8_t>> TryWriteModel(Serializer::IDataStruct* model) {
+  Serializer::ModelFactory factory;
+  Serializer::DataWriter writer(factory);
+  std::unique_ptr<Serializer::IDataStruct> lent(model);
+  const bool ok = writer.Add(lent);
+  (void)lent.release();
+  if (!ok) return std::nullopt;
+  return writer.ToArray();
+}
+
+// The model the bytes hold, all of them; null when they hold no whole model.
+template <class T>
+Serializer::ModelRef<T> TryReadModel(const std::vector<uint8_t>& bytes) {
+  Serializer::ModelFactory factory;
+  Serializer::DataReader reader(factory, nullptr);
+  reader.Reader.Reset(bytes, 0, int32_t(bytes.size()));
+  Serializer::ModelRef<T> out;
+  if (!reader.Add(out) || !reader.IsEndOfBuffer()) return nullptr;
+  return out;
+}
+
+// A level with nothing in it that counts the clears of its diagnostics;
+// areas report a mask of twice their id.
+class CountingMovement final : public Shared::Battle::Common::IMovement {
+ public:
+  using CollisionMask = Shared::Battle::Common::CollisionMask;
+  void ClearDiagnostics() override { ++Clears; }
+  Geom2d::Vector LocalAvoidance(CollisionMask, Geom2d::Vector p, float, Geom2d::Vector) override { return p; }
+  bool RaycastNoSlide(CollisionMask, Geom2d::Vector, Geom2d::Vector, Geom2d::Vector&, Geom2d::Vector&) override {
+    return false;
+  }
+  bool IsPointPassable(CollisionMask, Geom2d::Vector) override { return true; }
+  Geom2d::Vector ClosestPassablePoint(CollisionMask, Geom2d::Vector p, float) override { return p; }
+  int32_t GetAreaID(Geom2d::Vector) override { return 0; }
+  std::span<const int32_t> ModifiedAreas() override { return Areas; }
+  void SetCollisionMaskForArea(int32_t, CollisionMask) override {}
+  CollisionMask GetCollisionMaskForArea(int32_t areaID) override { return CollisionMask(areaID * 2); }
+  void SetAreaCollisionMaskCallback(AreaMaskCallback) override {}
+  int32_t Clears = 0;
+  std::vector<int32_t> Areas;
+};
+
+// A block or message that does not cross the pipe raises std::logic_error:
+// the battle under test wrote something its peer cannot read.
+class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport {
+ public:
+  using PlayerRole = Shared::Battle::Common::PlayerRole;
+  struct Block {
+    PlayerRole Role;
+    Shared::Time Stamp;
+    std::vector<uint8_t> Bytes;
+  };
+  struct DeliveredTick {
+    Shared::ID<Shared::Battle::Common::LogicTick> TickId;
+    Shared::TimeSpan Span;
+    Shared::Time GameTime;
+    std::vector<std::vector<uint8_t>> Messages;
+  };
+
+  void* QueryImplementator(std::type_index type) override {
+    if (type == typeid(PipeTransport)) return this;
+    return nullptr;
+  }
+  void PrepareForTick(Shared::Battle::IWorld&) override { ++Prepared; }
+  bool IsSharedTransport() const override { return false; }
+  Shared::List<Shared::Battle::Common::ClientInfo>* ExtractClientsCommands(Shared::TimeSpan tickSpan) override {
+    using Shared::Battle::Common::ClientInfo;
+    using Shared::Battle::UntrustedLogicTickData;
+    Shared::List<ClientInfo>* list = Shared::Lists<ClientInfo>::Allocate();
+    std::vector<Block> later;
+    for (Block& block : mBlocks) {
+      if (tickSpan.End() < block.Stamp) {
+        later.push_back(std::move(block));
+        continue;
+      }
+      ClientInfo* info = nullptr;
+      for (ClientInfo& c : *list) {
+        if (c.Role == block.Role) info = &c;
+      }
+      if (info == nullptr) {
+        list->emplace_back(block.Role, std::vector<std::unique_ptr<UntrustedLogicTickData>>{});
+        info = &list->back();
+      }
+      auto read = TryReadModel<UntrustedLogicTickData>(block.Bytes);
+      if (read == nullptr) throw std::logic_error("PipeTransport: a command block did not read back");
+      info->ticksData.push_back(read.TakePlain());
+    }
+    mBlocks = std::move(later);
+    return list;
+  }
+  std::span<const PlayerRole> EnumerateClients() const override { return mClients; }
+  void SendTickData(Shared::ID<Shared::Battle::Common::LogicTick> tickId, Shared::TimeSpan tickSpan,
+                    Shared::Time gameTime) override {
+    Delivered.push_back(DeliveredTick{tickId, tickSpan, gameTime, std::move(mCurrent)});
+    mCurrent.clear();
+  }
+  void SendEvent(PlayerRole, Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
+  void BroadcastEvent(const Shared::Battle::Common::BattleTeam&, Shared::Battle::Common::LogicMessage* msg) override {
+    Take(msg);
+  }
+  void BroadcastEvent(Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
+  ConnectEvent::Subscription SubscribeOnConnect(ConnectEvent::Handler handler) override {
+    return mOnConnect.Add(std::move(handler));
+  }
+  bool UnsubscribeOnConnect(ConnectEvent::Subscription s) override { return mOnConnect.Remove(s); }
+  ConnectEvent::Subscription SubscribeOnDisconnect(ConnectEvent::Handler handler) override {
+    return mOnDisconnect.Add(std::move(handler));
+  }
+  bool UnsubscribeOnDisconnect(ConnectEvent::Subscription s) override { return mOnDisconnect.Remove(s); }
+  void Close() override { Closed = true; }
+
+  // The client's side.
+  void Connect(PlayerRole role) {
+    mClients.push_back(role);
+    mOnConnect.Invoke(role);
+  }
+  void Disconnect(PlayerRole role) { mOnDisconnect.Invoke(role); }
+  void ClientSend(PlayerRole role, Shared::Battle::UntrustedLogicTickData& block, Shared::Time stamp) {
+    std::optional<std::vector<uint8_t>> bytes = TryWriteModel(&block);
+    if (!bytes) throw std::logic_error("PipeTransport: a command block did not write");
+    mBlocks.push_back(Block{role, stamp, std::move(*bytes)});
+  }
+
+  std::vector<DeliveredTick> Delivered;
+  int32_t Prepared = 0;
+  bool Closed = false;
+
+ private:
+  void Take(Shared::Battle::Common::LogicMessage* msg) {
+    std::optional<std::vector<uint8_t>> bytes = TryWriteModel(msg);
+    msg->Release();
+    if (!bytes) throw std::logic_error("PipeTransport: a message did not write");
+    mCurrent.push_back(std::move(*bytes));
+  }
+
+  std::vector<Block> mBlocks;
+  std::vector<PlayerRole> mClients;
+  std::vector<std::vector<uint8_t>> mCurrent;
+  ConnectEvent mOnConnect;
+  ConnectEvent mOnDisconnect;
+};
+
+}  // namespace Testing::Battle
