@@ -28,10 +28,11 @@ class BitMath {
   }
 
   // The smallest power of two not below n, for n up to 2^30 (0 gives 1).
-  // Above that the result leaves the signed range as the original's did:
-  // the bit pattern of 2^31 (-2147483648) up to 2^31 - 1, and 0 from 2^31 on.
+  // Above that the result leaves the signed range, the same bits on every
+  // peer: the bit pattern of 2^31 (-2147483648) up to 2^31 - 1, and 0 from
+  // 2^31 on.
   static constexpr int32_t NextPow2(uint32_t n) {
-    // c is signed, as in the original: 1 << 31 is negative and so below any n.
+    // c is signed: 1 << 31 is negative and so below any n.
     const int32_t c = static_cast<int32_t>(1u << HiBit(n));
     if (int64_t(c) >= int64_t(n)) return c;
     return static_cast<int32_t>(static_cast<uint32_t>(c) << 1);

@@ -17,9 +17,9 @@ class IExternalJson;
 
 namespace Shared {
 
-// One argument of a log call: the C++ form of the original's "params object[]".
-// Numbers, characters, texts, date-times and embedded JSON values keep their
-// kind so that a placeholder's format part ("{0:D3}", "{1:HH:mm}") applies to
+// One argument of a log call, which takes any number of them. Numbers,
+// characters, texts, date-times and embedded JSON values keep their kind so
+// that a placeholder's format part ("{0:D3}", "{1:HH:mm}") applies to
 // them; any other value is rendered to text by its own text form. A LogArg
 // only borrows what it refers to: it lives for the duration of the call.
 class LogArg {

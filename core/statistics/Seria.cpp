@@ -18,7 +18,8 @@ Seria::Seria(bool collectValues) {
 }
 
 void Seria::Add(double value) {
-  // Counts wrap like the original's 32-bit counter.
+  // The count is 32 bits and wraps past its maximum (unsigned arithmetic, no
+  // overflow).
   mCount = static_cast<int32_t>(static_cast<uint32_t>(mCount) + 1u);
   mSum += value;
   mSumOfSquares += value * value;

@@ -107,8 +107,8 @@ TEST(RemoteProfilerTests, SamplesWithinTenMillisecondsMerge) {
   }
 }
 
-// The body of the Part's example: 38 bytes, framed as 00 00 26, and read
-// back to the same message.
+// One sample of one series: a body of 38 bytes, framed as 00 00 26, and
+// read back to the same message.
 TEST(RemoteProfilerTests, FrameBytesOfOneSample) {
   const ProtocolMessage message("client-lag", EventType::TimeSpan, "Logic.LAG", {120}, {1.5});
   std::vector<uint8_t> frame;

@@ -209,7 +209,8 @@ TEST(HandlerDecoratorTests, ClientOrderViolationsAreReportedAndForwarded) {
   EXPECT_NE(violations[0].find("Wrapper["), std::string::npos);
   EXPECT_NE(violations[0].find("invariants violation. msg = 'Constructed'"), std::string::npos);
   EXPECT_NE(violations[1].find("msg = 'Connected'"), std::string::npos);
-  // The spec order reports nothing.
+  // Connected, received, disconnected, stopped: the order the contract allows
+  // reports nothing.
   auto goodHolder = std::make_unique<RecordingClient>();
   [[maybe_unused]] auto& good = *goodHolder;
   violations.clear();

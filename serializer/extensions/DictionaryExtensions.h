@@ -7,9 +7,9 @@
 // gives the same bytes when the dictionary enumerates in insertion order.
 //
 // Where the order is seen by peers (wire dictionaries), models hold
-// Shared::HashDictionary (core/collections/HashDictionary.h), which
-// enumerates like the original's hash dictionary: insertion order, a removed
-// entry's slot taken by the next insertion.
+// Shared::HashDictionary (core/collections/HashDictionary.h), which every
+// peer enumerates alike: insertion order, a removed entry's slot taken by the
+// next insertion.
 //
 // The operations are templates over the dictionary type: anything with
 // begin/end over pairs (first/second or Key/Value), a size (size or Count)
