@@ -90,7 +90,7 @@ struct OursEcho {
     server.Init(&acceptor);
     server.Start(nullptr, nullptr);
   }
-  std::unique_ptr<AckRawTcpClient> Connect(CountingClient& handler, Shared::IPeriodicLogicRunner* runner = nullptr) {
+  std::unique_ptr<AckRawTcpClient> Connect(IAckRawClientHandler& handler, Shared::IPeriodicLogicRunner* runner = nullptr) {
     auto client = std::make_unique<AckRawTcpClient>(Loopback(), server.LocalEndPoint().Port(), Shared::DeltaTime(180000),
                                                     runner);
     client->Init(&handler);
