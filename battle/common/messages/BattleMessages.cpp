@@ -1,4 +1,4 @@
-#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/messages/BattleMessages.h"
 
 #include "core/Exceptions.h"
 #include "log/Log.h"
