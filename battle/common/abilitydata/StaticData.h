@@ -76,7 +76,13 @@ template <class TStored, class E>
 void AddAs(Serializer::IBinarySerializer& dst, E& value) {
   TStored raw = static_cast<TStored>(value);
   dst.Add(raw);
-  if (dst.isReader()) value = static_cast<E>(raw);
+  if (!dst.isReader()) return;
+  if constexpr (std::is_enum_v<E>) {
+    // Through the enumeration's own width, which wraps a wider stored value.
+    value = static_cast<E>(static_cast<std::underlying_type_t<E>>(raw));
+  } else {
+    value = static_cast<E>(raw);
+  }
 }
 
 // A nested record behind its presence byte; false when it failed.
