@@ -7,12 +7,14 @@
 #include "core/diag/PositionalFormat.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Battle::Common {
 
 using Geom2d::Rotation;
 using Geom2d::Vector;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::Geom2dTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 
@@ -168,9 +170,7 @@ std::string UniversalTarget::ToString() const {
 }
 
 bool UniversalTarget::Serialize(Serializer::IBinarySerializer& saver) {
-  uint8_t type = uint8_t(mType);
-  saver.Add(type);
-  mType = UniversalTargetType(type);
+  EnumTypesExtensions::AddEnumByte(saver, mType);
   if (HasEntity()) IdTypesExtensions::AddId(saver, mTargetId);
   if (HasRawPosition() || HasOffset()) Geom2dTypesExtensions::AddGeom(saver, mTargetPos);
   if (HasRawDirection()) Geom2dTypesExtensions::AddGeom(saver, mTargetDirection);
