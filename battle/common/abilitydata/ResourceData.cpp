@@ -1,4 +1,5 @@
 #include "battle/common/abilitydata/ResourceData.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 #include <functional>
 
@@ -7,7 +8,7 @@
 namespace Shared::Battle::Common {
 
 using Serializer::IBinarySerializer;
-using StorageForms::AddAs;
+using Serializer::Extensions::EnumTypesExtensions;
 using StorageForms::AddNested;
 
 void StorageForms::AddClassAsInt32(IBinarySerializer& dst, UnitClassValue& value) {
@@ -26,7 +27,7 @@ bool TargetSelectorGeomResData::Serialize(IBinarySerializer& dst) {
   ok &= AddNested(dst, SectorAngle);
   ok &= AddNested(dst, RadialOffset);
   dst.Add(WallRotateBy90);
-  AddAs<uint8_t>(dst, CastAnchor);
+  EnumTypesExtensions::AddEnumByte(dst, CastAnchor);
   return ok;
 }
 
@@ -55,7 +56,7 @@ bool TargetSelectorUnitResData::SerializePriorities(IBinarySerializer& dst) {
 bool TargetSelectorUnitResData::Serialize(IBinarySerializer& dst) {
   bool ok = ResourceData::Serialize(dst);
   StorageForms::AddClassAsInt32(dst, ClassMask);
-  AddAs<int32_t>(dst, Side);
+  EnumTypesExtensions::AddEnumInt(dst, Side);
   dst.Add(Targetible);
   ok &= AddNested(dst, AutoCastRange);
   ok &= SerializePriorities(dst);
@@ -84,7 +85,7 @@ bool AbilityResData::Serialize(IBinarySerializer& dst) {
   dst.Add(NameLocalizeTag);
   dst.Add(DescLocalizeTag);
   dst.Add(BattleDescLocalizeTag);
-  AddAs<uint8_t>(dst, CastAnchor);
+  EnumTypesExtensions::AddEnumByte(dst, CastAnchor);
   return ok;
 }
 
@@ -100,7 +101,7 @@ bool ButtonsLockResData::Serialize(IBinarySerializer& dst) {
 bool CameraResData::Serialize(IBinarySerializer& dst) {
   bool ok = ResourceData::Serialize(dst);
   dst.Add(TemplateId);
-  AddAs<uint8_t>(dst, EffectType);
+  EnumTypesExtensions::AddEnumByte(dst, EffectType);
   dst.Add(Data);
   return ok;
 }
@@ -108,9 +109,9 @@ bool CameraResData::Serialize(IBinarySerializer& dst) {
 bool DispatchResData::Serialize(IBinarySerializer& dst) {
   bool ok = ResourceData::Serialize(dst);
   dst.Add(TemplateId);
-  AddAs<int32_t>(dst, ToAnchor);
+  EnumTypesExtensions::AddEnumInt(dst, ToAnchor);
   ok &= dst.Add(ToLocalPosition);
-  AddAs<int32_t>(dst, FromAnchor);
+  EnumTypesExtensions::AddEnumInt(dst, FromAnchor);
   ok &= dst.Add(FromLocalPosition);
   ok &= dst.Add(LocalScale);
   dst.Add(IgnoreRotation);
@@ -121,7 +122,7 @@ bool DispatchResData::Serialize(IBinarySerializer& dst) {
 bool FxObjectResData::Serialize(IBinarySerializer& dst) {
   bool ok = ResourceData::Serialize(dst);
   dst.Add(TemplateId);
-  AddAs<int32_t>(dst, Anchor);
+  EnumTypesExtensions::AddEnumInt(dst, Anchor);
   dst.Add(FollowAnchor);
   dst.Add(IgnoreRotation);
   ok &= dst.Add(LocalPosition);
@@ -141,9 +142,9 @@ bool StatusResData::Serialize(IBinarySerializer& dst) {
   dst.Add(IconId);
   dst.Add(NameTag);
   dst.Add(DescriptionTag);
-  AddAs<uint8_t>(dst, Quality);
-  AddAs<uint8_t>(dst, Coloring);
-  AddAs<uint8_t>(dst, StatusType);
+  EnumTypesExtensions::AddEnumNarrowed<uint8_t>(dst, Quality);
+  EnumTypesExtensions::AddEnumByte(dst, Coloring);
+  EnumTypesExtensions::AddEnumByte(dst, StatusType);
   Serializer::Extensions::ColorExtentions::AddColor(dst, CustomColor);
   return ok;
 }

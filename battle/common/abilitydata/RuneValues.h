@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "battle/common/abilitydata/ActiveRunes.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "battle/common/abilitydata/StaticData.h"
 #include "battle/common/abilitydata/ValueFolds.h"
 #include "battle/common/geometry/Vector3.h"
@@ -248,7 +249,7 @@ bool RuneValue<T, TEvaluator>::SerializeValue(Serializer::IBinarySerializer& dst
   if (dst.isReader()) InitBaseValues();
   dst.Add(RuneInfluenceIds);
   if (!NeedToSerializeRuneInfo()) return true;
-  StorageForms::AddAs<int32_t>(dst, Function);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumInt(dst, Function);
   dst.Add(Replace);
   RuneValueDetail::SerializeArray(dst, RuneInfluenceValues);
   // Every influence needs its value: never read one past its array.

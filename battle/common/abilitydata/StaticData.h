@@ -65,25 +65,9 @@ std::unique_ptr<T> ReadRecord(Serializer::IBinarySerializer& src) {
   return record;
 }
 
-// Stored forms shared by the record classes.
+// Stored forms shared by the record classes (enumerations go through
+// Serializer::Extensions::EnumTypesExtensions).
 namespace StorageForms {
-
-// An enumeration (or any integer-like value) stored as the integer type
-// `TStored`, which need not be its own width; read back through the same
-// cast, so a byte read into a 32-bit enumeration keeps its value.
-template <class TStored, class E>
-  requires std::is_integral_v<TStored> && (std::is_enum_v<E> || std::is_integral_v<E>)
-void AddAs(Serializer::IBinarySerializer& dst, E& value) {
-  TStored raw = static_cast<TStored>(value);
-  dst.Add(raw);
-  if (!dst.isReader()) return;
-  if constexpr (std::is_enum_v<E>) {
-    // Through the enumeration's own width, which wraps a wider stored value.
-    value = static_cast<E>(static_cast<std::underlying_type_t<E>>(raw));
-  } else {
-    value = static_cast<E>(raw);
-  }
-}
 
 // A nested record behind its presence byte; false when it failed.
 template <class T>
