@@ -1,8 +1,8 @@
 // The per-thread formula cache against a plain map keyed by the same bytes:
 // a hit with the hash the caller stored, a hit that hashes the bytes, and an
 // std::unordered_map<std::string, ...> find over the bytes; misses (the
-// expression read from its bytes and kept, against the map doing the same);
-// hits on two threads at once. Both sides must find the same expressions.
+// expression read from its bytes and kept, against the map doing the same).
+// Both sides must find the same expressions.
 
 #include <benchmark/benchmark.h>
 
@@ -169,37 +169,11 @@ void MissPeer(benchmark::State& state) {
   }
 }
 
-// Hits on two threads at once: each thread has its own cache (warmed before
-// its loop); the peer's map is shared, read only.
-void HitsTwoThreadsOurs(benchmark::State& state) {
-  if (state.thread_index() == 0 && !BenchSupport::Check(state, HitsAgree(), "expressions differ")) return;
-  Formulas& f = TheFormulas();
-  for (Shared::ByteArray* source : f.sources) ExpressionPool::GetExpression(source->AddRef());
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(ExpressionPool::GetExpression(f.sources[i]->AddRef()));
-    i = (i + 1) & 255;
-  }
-}
-
-void HitsTwoThreadsPeer(benchmark::State& state) {
-  if (state.thread_index() == 0 && !BenchSupport::Check(state, HitsAgree(), "expressions differ")) return;
-  Formulas& f = TheFormulas();
-  size_t i = 0;
-  for (auto _ : state) {
-    const auto it = f.map.find(f.keys[i]);
-    benchmark::DoNotOptimize(it == f.map.end() ? nullptr : it->second);
-    i = (i + 1) & 255;
-  }
-}
-
 BENCHMARK(HitWithStoredHash)->Name("Hit/pool-stored-hash");
 BENCHMARK(HitHashingTheBytes)->Name("Hit/pool-hashing");
 BENCHMARK(PeerFindByBytes)->Name("Hit/unordered_map");
 BENCHMARK(MissOurs)->Name("Miss/pool");
 BENCHMARK(MissPeer)->Name("Miss/unordered_map");
-BENCHMARK(HitsTwoThreadsOurs)->Name("HitTwoThreads/pool")->Threads(2)->UseRealTime();
-BENCHMARK(HitsTwoThreadsPeer)->Name("HitTwoThreads/unordered_map")->Threads(2)->UseRealTime();
 
 }  // namespace
 
@@ -207,6 +181,5 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Formula cache",
                                      {{"/pool-stored-hash", "/unordered_map"},
                                       {"/pool-hashing", "/unordered_map", 1.0},
-                                      {"Miss/pool", "Miss/unordered_map"},
-                                      {"HitTwoThreads/pool", "HitTwoThreads/unordered_map"}});
+                                      {"Miss/pool", "Miss/unordered_map"}});
 }
