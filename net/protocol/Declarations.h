@@ -639,6 +639,9 @@ class RRDecl : public Declaration, public IRequester<TRequest, TResponse>, publi
     ResponseMessage<TResponse> message;
     message.ReadInto(mScratch.get());
     if (!message.Serialize(reader)) throw Shared::InvalidDataException("Failed to read the reply of " + Name());
+    // A processing time that is no duration raises here, while the request
+    // is still pending: the stop that follows fails it.
+    const DeltaTime process = message.ProcessTime();
     ActionPair pending;
     {
       std::lock_guard<std::recursive_mutex> guard(mLock);
@@ -648,7 +651,6 @@ class RRDecl : public Declaration, public IRequester<TRequest, TResponse>, publi
       }
     }
     const DeltaTime total = Detail::WholeMilliseconds(Shared::HighResDateTime::UtcNow() - pending.RequestTime);
-    const DeltaTime process = message.ProcessTime();
     const DeltaTime network = total - process;
     if (message.mIsOK) {
       mCurrentRequestInfo.SetupSuccess(network, process, mScratch.get());
