@@ -258,7 +258,8 @@ void AnySideProtocolBase::Dispatch(IMemoryBufferHolder* holder) {
   const auto* lowLevel = dynamic_cast<const Shared::ILowLevelByteArray*>(array);
   if (lowLevel != nullptr && lowLevel->Array() != nullptr) {
     const std::vector<uint8_t>& backing = *lowLevel->Array();
-    lease.Reader->Reader.Reset(backing.data(), int32_t(backing.size()), lowLevel->Offset(), count);
+    // The window ends at offset + count (the reader's end position).
+    lease.Reader->Reader.Reset(backing.data(), int32_t(backing.size()), lowLevel->Offset(), lowLevel->Offset() + count);
   } else {
     std::vector<uint8_t>& scratch = lease.Own ? lease.OwnScratch : codecs.Scratch();
     scratch.resize(size_t(count));

@@ -104,7 +104,11 @@ void AckRawClientProtocol::OnConnected(IAckRawServerEndpoint* endpoint, const Sh
     }
     error = "Connection rejected by client logic";
   }
-  if (endpoint != nullptr) endpoint->Disconnect(TextFail::Make("protocol", error));
+  // The refusal is the reason the protocol stops with, not the transport's
+  // report of the disconnection that follows it.
+  const StopReasonPtr reason = TextFail::Make("protocol", error);
+  Stop(reason);
+  if (endpoint != nullptr) endpoint->Disconnect(reason);
   RequestState(State::Disconnected);
 }
 
