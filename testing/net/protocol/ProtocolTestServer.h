@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -43,9 +44,11 @@ class Signal {
     ++mVersion;
     mChanged.notify_all();
   }
-  // Checks `done` at every change until it holds or the deadline passes.
+  // Checks `done` at every change until it holds or the deadline passes;
+  // with `recheck`, also that often for a state nothing signals.
   template <class F>
-  bool WaitFor(F&& done, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kProtocolWait)) {
+  bool WaitFor(F&& done, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kProtocolWait),
+               std::chrono::milliseconds recheck = std::chrono::milliseconds(0)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(mLock);
     while (true) {
@@ -53,7 +56,10 @@ class Signal {
       if (done()) return true;
       lock.lock();
       const uint64_t seen = mVersion;
-      if (!mChanged.wait_until(lock, deadline, [&] { return mVersion != seen; })) {
+      auto until = deadline;
+      if (recheck.count() > 0) until = std::min(deadline, std::chrono::steady_clock::now() + recheck);
+      mChanged.wait_until(lock, until, [&] { return mVersion != seen; });
+      if (std::chrono::steady_clock::now() >= deadline) {
         lock.unlock();
         return done();
       }
