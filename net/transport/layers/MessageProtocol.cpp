@@ -250,7 +250,7 @@ template <class TSerializer>
 void BaseAckCSP<TSerializer>::OnConnected(Abstractions::IAckRawServerEndpoint* endPoint, const ByteArraySegment&) {
   mEndpoint.store(endPoint, std::memory_order_seq_cst);
   SetProtocolState(CSPState::Acknowledged);
-  OnAcknowledged();
+  if (!Destroying()) OnAcknowledged();
 }
 
 template <class TSerializer>
@@ -262,7 +262,7 @@ template <class TSerializer>
 void BaseAckCSP<TSerializer>::OnDisconnected(const StopReasonPtr&) {
   mEndpoint.store(nullptr, std::memory_order_seq_cst);
   SetProtocolState(CSPState::Destroyed);
-  OnConnectionLost(DisconnectReason::Disconnected);
+  if (!Destroying()) OnConnectionLost(DisconnectReason::Disconnected);
 }
 
 template <class TSerializer>
@@ -289,11 +289,12 @@ void BaseAckCSP<TSerializer>::OnReceived(IMemoryBufferHolder* receivedBuffer) {
     model = mSerializer->Deserialize(bytes);
   } else {
     first.Clear();
+    if (Destroying()) return;
     Shared::Log::e("Failed to parse incoming message");
     if (mClient) mClient->Stop(nullptr);
     return;
   }
-  OnReceivedData(std::move(model));
+  if (!Destroying()) OnReceivedData(std::move(model));
 }
 
 template class BaseAckCSP<::Serializer::IDataStruct>;

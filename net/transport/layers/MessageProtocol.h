@@ -310,7 +310,11 @@ class BaseAckCSP : public virtual Abstractions::IAckRawClientHandler {
   BaseAckCSP(std::unique_ptr<Abstractions::IAckRawClient> client, AckBytes ackData,
              std::unique_ptr<Serializers::ITransportSerializer<TSerializer>> serializer)
       : mClient(std::move(client)), mAckData(std::move(ackData)), mSerializer(std::move(serializer)) {}
+  // A derived class stops the transport in its own destructor, while its
+  // hooks still exist; what the transport reports from here on reaches the
+  // hooks no more.
   ~BaseAckCSP() override {
+    mDestroying.store(true);
     if (mClient) mClient->Stop(nullptr);
     mClient.reset();
   }
@@ -351,6 +355,10 @@ class BaseAckCSP : public virtual Abstractions::IAckRawClientHandler {
   std::mutex mStateLock;
   std::atomic<CSPState> mState{CSPState::Constructed};
   std::atomic<Abstractions::IAckRawServerEndpoint*> mEndpoint{nullptr};
+  std::atomic<bool> mDestroying{false};
+
+ protected:
+  bool Destroying() const { return mDestroying.load(); }
 };
 
 class MessageProtocolAckCSP : public BaseAckCSP<::Serializer::IDataStruct>, public MessageProtocol::IConnectorUser {
@@ -358,6 +366,7 @@ class MessageProtocolAckCSP : public BaseAckCSP<::Serializer::IDataStruct>, publ
   // The storage is not owned.
   MessageProtocolAckCSP(std::unique_ptr<Abstractions::IAckRawClient> client, AckBytes ackData,
                         MessageProtocol::IWaitResponseStorage* waitResponseStorage, int64_t responseTimeoutMs);
+  ~MessageProtocolAckCSP() override { Destroy(); }
 
   bool IsConnected() const override { return BaseAckCSP::IsConnected(); }
   bool SendData(::Serializer::IDataStruct* data) override { return BaseAckCSP::SendData(data); }
