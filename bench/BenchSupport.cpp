@@ -10,6 +10,8 @@
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
+// Constant-initialised: counting needs no allocation of its own.
+constinit thread_local uint64_t tAllocations = 0;
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -49,6 +51,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 uint64_t BenchSupport::Allocations() { return gAllocations.load(std::memory_order_relaxed); }
+uint64_t BenchSupport::ThreadAllocations() { return tAllocations; }
 
 int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs) {
   benchmark::Initialize(&argc, argv);
@@ -69,12 +72,14 @@ int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title,
 #endif
 void* operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  ++tAllocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
+  ++tAllocations;
   const std::size_t al = static_cast<std::size_t>(a);
   if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
   throw std::bad_alloc();

@@ -9,6 +9,8 @@ namespace BenchSupport {
 // Heap allocation counter of the benchmark executables: every operator new
 // of the process is counted.
 uint64_t Allocations();
+// The same for the calling thread alone.
+uint64_t ThreadAllocations();
 
 // A comparison printed after the run: every benchmark whose name contains
 // `ours` is set against the one whose name has `peer` in that place.

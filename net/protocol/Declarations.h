@@ -156,14 +156,43 @@ class MessageDecl : public Declaration, public ISender<TMessage>, public IReceiv
   void FillNonFactoryModels(ModelTypeSet& types) override { types.Add<TMessage>(); }
   // The result is dropped.
   void Send(TMessage& message) override { (void)Declaration::Send(message); }
+  using ViewProcessor = std::function<void(TMessage&)>;
+
   // Replaces an earlier processor; registered before the protocol starts.
+  // The processor owns each message it is given.
   void SetProcessor(Processor processor) override { mProcessor = std::move(processor); }
+  // The same for a processor that keeps nothing of a message once it
+  // returns: messages are read into one object of the declaration, so that
+  // receiving allocates nothing once warm. It replaces the other form.
+  void SetViewProcessor(ViewProcessor processor) {
+    mViewProcessor = std::move(processor);
+    mProcessor = nullptr;
+  }
   void Stop() override { mStopped.store(true, std::memory_order_release); }
   bool IsStopped() const { return mStopped.load(std::memory_order_acquire); }
 
  protected:
   bool OnReceivedTyped(Serializer::IBinarySerializer& reader) override {
-    if (IsStopped() || !mProcessor) return false;
+    if (IsStopped()) return false;
+    if (mViewProcessor) {
+      // Messages of one declaration may come on several threads at once:
+      // only one of them reads into the kept object.
+      if (mViewBusy.exchange(true, std::memory_order_acquire)) {
+        TMessage message;
+        if (!message.Serialize(reader)) throw Shared::InvalidDataException("Failed to read the message of " + Name());
+        mViewProcessor(message);
+        return true;
+      }
+      struct Free {
+        std::atomic<bool>& Busy;
+        ~Free() { Busy.store(false, std::memory_order_release); }
+      } free{mViewBusy};
+      if (!mView) mView = std::make_unique<TMessage>();
+      if (!mView->Serialize(reader)) throw Shared::InvalidDataException("Failed to read the message of " + Name());
+      mViewProcessor(*mView);
+      return true;
+    }
+    if (!mProcessor) return false;
     auto message = std::make_unique<TMessage>();
     if (!message->Serialize(reader)) throw Shared::InvalidDataException("Failed to read the message of " + Name());
     mProcessor(std::move(message));
@@ -176,6 +205,9 @@ class MessageDecl : public Declaration, public ISender<TMessage>, public IReceiv
 
  private:
   Processor mProcessor;
+  ViewProcessor mViewProcessor;
+  std::unique_ptr<TMessage> mView;
+  std::atomic<bool> mViewBusy{false};
   std::atomic<bool> mStopped{false};
 };
 
