@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/ScopeExit.h"
 #include "log/LogContext.h"
 #include "log/LogMessage.h"
 #include "log/Loggers.h"
@@ -33,14 +34,6 @@ FacadeLock gFacadeLock;
 
 // The calling thread's deliveries of the global context in progress.
 constinit thread_local int32_t tDeliveryDepth = 0;
-
-// Frees a message when delivery ends, however it ends.
-struct FreeOnExit {
-  JsonFactory::IJsonObject* mMessage;
-  ~FreeOnExit() {
-    if (mMessage) mMessage->Free();
-  }
-};
 
 void FrontMessage(LogSeverity severity, std::string_view format, LogArgs args) {
   Log::Message(severity, format, args);
@@ -300,7 +293,8 @@ void SharedText::Set(std::string_view v) {
 
 void Log::Context::Message(JsonFactory::IJsonObject* message, std::optional<Severity> level) {
   if (!message) return;
-  FreeOnExit guard{message};
+  // Freed when delivery ends, however it ends.
+  Shared::ScopeExit free([message] { message->Free(); });
   if (typeid(*message) == typeid(JsonFactory::JsonObject)) {
     // The usual case, without virtual calls or copies of the fixed keys.
     // The context's texts are not copied: every version of them lives as

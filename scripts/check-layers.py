@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
-"""Fails, naming file and line, on any include of a folder that the layer
-table in README.md does not allow.
+"""Fails, naming file and line, on any include that the tables in README.md
+do not allow.
 
-The table lists each folder with the folders it may include (a folder may
-always include itself). Files in a layer's tests/ folder may also include
-`testing/`, `fuzz/` and `log/`, the support they check their layer with.
+The layer table (between <!-- layers --> markers) lists each folder with the
+folders it may include (a folder may always include itself). Files in a
+layer's tests/ folder may also include `testing/`, `fuzz/` and `log/`, the
+support they check their layer with.
+
+A layer may order its own sub-folders in a sub-folder table (between
+<!-- subfolders <folder>/ --> and <!-- /subfolders --> markers), bottom up:
+each row names a sub-folder and, in its last column, the sub-folders of the
+same layer it may include, all of them rows above it ("every row above"
+allows them all). Inside such a layer every sub-folder
+needs its row; files at the layer's top (beside the sub-folders) and its
+tests/ may include every sub-folder, and no sub-folder includes them.
 """
 import os
 import re
@@ -14,33 +23,78 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROW = re.compile(r"^\|\s*`([a-z_/]+/)`\s*\|(.*)\|\s*$")
 FOLDER = re.compile(r"`([a-z_/]+/)`")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SUBFOLDERS = re.compile(r"<!--\s*subfolders\s+([a-z_/]+/)\s*-->")
 TEST_EXTRAS = ("testing/", "fuzz/", "log/")
 ANY = "any"
+EVERY_ROW_ABOVE = "every row above"
 
 
-def read_table():
+def read_readme():
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+def read_layers(lines):
     table = {}
     inside = False
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        for line in f:
-            if "<!-- layers -->" in line:
-                inside = True
-                continue
-            if "<!-- /layers -->" in line:
-                break
-            if not inside:
-                continue
-            m = ROW.match(line.strip())
-            if not m:
-                continue
-            allowed = m.group(2)
-            if "any layer" in allowed:
-                table[m.group(1)] = ANY
-            else:
-                table[m.group(1)] = set(FOLDER.findall(allowed))
+    for line in lines:
+        if "<!-- layers -->" in line:
+            inside = True
+            continue
+        if "<!-- /layers -->" in line:
+            break
+        if not inside:
+            continue
+        m = ROW.match(line.strip())
+        if not m:
+            continue
+        allowed = m.group(2)
+        if "any layer" in allowed:
+            table[m.group(1)] = ANY
+        else:
+            table[m.group(1)] = set(FOLDER.findall(allowed))
     if not table:
         sys.exit("check-layers: no layer table between <!-- layers --> markers in README.md")
     return table
+
+
+def read_subfolders(lines, layers, errors):
+    """{layer: {sub-folder: allowed sub-folders}} for every sub-folder table."""
+    tables = {}
+    layer = None
+    for number, line in enumerate(lines, 1):
+        m = SUBFOLDERS.search(line)
+        if m:
+            layer = m.group(1)
+            if layer not in layers:
+                errors.append(f"README.md:{number}: sub-folder table of {layer}, which is no folder of the layer table")
+            if layer in tables:
+                errors.append(f"README.md:{number}: a second sub-folder table of {layer}")
+            tables[layer] = {}
+            continue
+        if "<!-- /subfolders -->" in line:
+            layer = None
+            continue
+        if layer is None:
+            continue
+        row = ROW.match(line.strip())
+        if not row:
+            continue
+        table = tables[layer]
+        sub = row.group(1)
+        # The last column says what the row may include.
+        last = row.group(2).split("|")[-1]
+        allowed = set(table) if EVERY_ROW_ABOVE in last else set(FOLDER.findall(last))
+        for other in sorted(allowed):
+            if other not in table:
+                errors.append(f"README.md:{number}: {layer}{sub} may include {other}, "
+                              f"which is no row above it in the sub-folder table")
+        if sub in table:
+            errors.append(f"README.md:{number}: {layer}{sub} has two rows")
+        table[sub] = allowed
+    if layer is not None:
+        errors.append(f"README.md: the sub-folder table of {layer} has no <!-- /subfolders --> marker")
+    return tables
 
 
 def folder_of(path, folders):
@@ -51,10 +105,38 @@ def folder_of(path, folders):
     return best
 
 
+def subfolder_of(rest):
+    """The sub-folder of a path inside its layer, None at the layer's top."""
+    return rest.split("/")[0] + "/" if "/" in rest else None
+
+
+def check_subfolder(rel, number, own, target_path, subtables, errors):
+    table = subtables.get(own)
+    if table is None:
+        return
+    rest = rel[len(own):]
+    if rest.startswith("tests/"):
+        return
+    mine = subfolder_of(rest)
+    theirs = subfolder_of(target_path[len(own):])
+    if mine is None or mine == theirs:
+        return
+    if mine not in table:
+        return  # reported once per file by the caller
+    if theirs is None:
+        errors.append(f"{rel}:{number}: {own}{mine} may not include {target_path}, "
+                      f"which sits at the top of {own}")
+    elif theirs not in table[mine]:
+        errors.append(f"{rel}:{number}: {own}{mine} may not include {target_path} "
+                      f"(the sub-folder table of {own} in README.md)")
+
+
 def main():
-    table = read_table()
-    folders = sorted(table)
+    lines = read_readme()
+    table = read_layers(lines)
     errors = []
+    subtables = read_subfolders(lines, table, errors)
+    folders = sorted(table)
     for dirpath, dirnames, filenames in os.walk(ROOT):
         rel_dir = os.path.relpath(dirpath, ROOT)
         dirnames[:] = [d for d in dirnames
@@ -69,6 +151,9 @@ def main():
                 continue
             allowed = table[own]
             is_test = rel[len(own):].startswith("tests/")
+            sub = subfolder_of(rel[len(own):])
+            if own in subtables and not is_test and sub is not None and sub not in subtables[own]:
+                errors.append(f"{rel}: {own}{sub} has no row in the sub-folder table of {own}")
             with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
@@ -84,7 +169,10 @@ def main():
                                 errors.append(f"{rel}:{number}: includes {m.group(1)}, "
                                               f"whose folder is not in the layer table")
                         continue
-                    if target == own or allowed == ANY or target in allowed:
+                    if target == own:
+                        check_subfolder(rel, number, own, m.group(1), subtables, errors)
+                        continue
+                    if allowed == ANY or target in allowed:
                         continue
                     if is_test and target in TEST_EXTRAS:
                         continue
@@ -92,9 +180,11 @@ def main():
     for e in errors:
         print(e)
     if errors:
-        print(f"check-layers: {len(errors)} include(s) against the layer table in README.md")
+        print(f"check-layers: {len(errors)} fault(s) against the layer and sub-folder tables in README.md")
         return 1
-    print(f"check-layers: every include follows the layer table ({len(folders)} folders)")
+    subs = sum(len(t) for t in subtables.values())
+    print(f"check-layers: every include follows the layer table ({len(folders)} folders) "
+          f"and the sub-folder tables ({subs} sub-folders of {len(subtables)} layers)")
     return 0
 
 

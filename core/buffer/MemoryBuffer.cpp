@@ -5,6 +5,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/Exceptions.h"
 #include "core/text/StringBuilderInstance.h"
@@ -550,10 +551,7 @@ void MemoryBuffer::PushArrayCopy(const uint8_t* bytes, int32_t count, bool befor
 bool MemoryBuffer::CloneFrom(IMemoryBufferHolder* buffer) {
   Clear();
   IMemoryBufferAccessor* accessor = buffer->Acquire()->ExposeAccessorOnce();
-  struct DisposeAtEnd {
-    IMemoryBufferAccessor* mAccessor;
-    ~DisposeAtEnd() { mAccessor->Dispose(); }
-  } disposeAtEnd{accessor};
+  ScopeExit dispose([accessor] { accessor->Dispose(); });
   MemoryBuffer* source = TryCast(accessor->Buffer());
   if (source == nullptr) throw std::bad_cast();
   // Elements over the source's copies point into a copy of our own: the

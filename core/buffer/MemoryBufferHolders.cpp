@@ -1,5 +1,6 @@
 #include "core/buffer/MemoryBufferHolders.h"
 
+#include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/RetiredObjects.h"
 #include "core/diag/LogFront.h"
@@ -61,10 +62,7 @@ std::string MemoryBufferHolder::ToString() const {
 
 bool MemoryBufferHolder::Validate() {
   IMemoryBufferAccessor* accessor = Acquire()->ExposeAccessorOnce();
-  struct DisposeAtEnd {
-    IMemoryBufferAccessor* mAccessor;
-    ~DisposeAtEnd() { mAccessor->Dispose(); }
-  } disposeAtEnd{accessor};
+  ScopeExit dispose([accessor] { accessor->Dispose(); });
   IMemoryBuffer* buffer = accessor->Buffer();
   return buffer != nullptr && buffer->Validate();
 }

@@ -20,6 +20,7 @@
 
 #include "core/TypeName.h"
 #include "core/Exceptions.h"
+#include "core/ScopeExit.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
 #include "core/pools/Pool.h"
 #include "core/diag/LogFront.h"
@@ -250,7 +251,8 @@ class BufferedPool : public virtual IConcurrentPool<TObject> {
     bool failedToReturnEmptyBucket = false;
     TObject obj{};
     {
-      ReturnOnExit back(mBucketPairSource, pool);
+      // The sub-pool goes back to its slot also when the call throws.
+      ScopeExit back([this, pool] { mBucketPairSource.Return(pool); });
       obj = pool->Acquire(failedToReturnEmptyBucket);
     }
     if (failedToReturnEmptyBucket) LogFront::e("Free buckets pool overflow in {0}", TypeName<BufferedPool>());
@@ -263,7 +265,7 @@ class BufferedPool : public virtual IConcurrentPool<TObject> {
     bool failedToReturnFullBucket = false;
     bool emptyBucketOverflow = false;
     {
-      ReturnOnExit back(mBucketPairSource, pool);
+      ScopeExit back([this, pool] { mBucketPairSource.Return(pool); });
       pool->Release(obj, failedToReturnFullBucket, emptyBucketOverflow);
     }
     if (failedToReturnFullBucket) LogFront::e("Full buckets overflow in {0}", TypeName<BufferedPool>());
@@ -274,15 +276,6 @@ class BufferedPool : public virtual IConcurrentPool<TObject> {
   const ConcurrentBuffered::PoolAccessor<TObject>& Accessor() const { return mBucketPairSource; }
 
  private:
-  // The sub-pool goes back to its slot also when the call throws.
-  struct ReturnOnExit {
-    ConcurrentBuffered::PoolAccessor<TObject>& mAccessor;
-    ConcurrentBuffered::Pool<TObject>* mPool;
-    ReturnOnExit(ConcurrentBuffered::PoolAccessor<TObject>& accessor, ConcurrentBuffered::Pool<TObject>* pool)
-        : mAccessor(accessor), mPool(pool) {}
-    ~ReturnOnExit() { mAccessor.Return(mPool); }
-  };
-
   MaybeOwned<IConstructor<TObject>> mObjectConstructor;
   ConcurrentBuffered::BucketSource<TObject> mSource;
   ConcurrentBuffered::PoolAccessor<TObject> mBucketPairSource;  // destroyed first

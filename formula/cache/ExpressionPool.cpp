@@ -1,21 +1,10 @@
 #include "formula/cache/ExpressionPool.h"
 
 #include "core/bytes/ByteArrayEqualityComparer.h"
+#include "core/refcount/RefCounting.h"
 #include "formula/serialization/Serialization.h"
 
 namespace SharedCode::Shared {
-
-namespace {
-
-// Releases the caller's reference however the lookup ends.
-struct ReleaseOnExit {
-  ::Shared::ByteArray* mSource;
-  ~ReleaseOnExit() {
-    if (mSource != nullptr) mSource->Release();
-  }
-};
-
-}  // namespace
 
 Quill::Core::IExpression* ExpressionPool::GetExpression(::Shared::ByteArray* expressionSource) {
   return GetExpression(ByteArrayEqualityComparer::CalcHashCode(expressionSource), expressionSource);
@@ -28,7 +17,8 @@ Quill::Core::IExpression* ExpressionPool::GetExpression(int32_t hash, ::Shared::
 size_t ExpressionPool::CachedCount() { return Instance().mCount; }
 
 Quill::Core::IExpression* ExpressionPool::GetExpressionInternal(int32_t hash, ::Shared::ByteArray* expressionSource) {
-  ReleaseOnExit release{expressionSource};
+  // The caller's reference goes however the lookup ends.
+  ::Shared::ScopedRelease<::Shared::ByteArray> release(expressionSource);
   if (expressionSource == nullptr) return nullptr;
   const uint8_t* bytes = expressionSource->Data().data();
   const size_t count = static_cast<size_t>(expressionSource->Length());

@@ -56,19 +56,4 @@ class Compiler::Tokenizer {
   std::array<std::vector<std::unique_ptr<ITokenMatch>>, size_t(TokenClassType::Finish) + 1> mTokenFactories;
 };
 
-class Compiler::CompilerImpl final : public ICompiler {
- public:
-  CompilerImpl();
-
-  void RegisterType(Core::IType* type) override;
-  void RegisterConstant(const std::string& name) override;
-  void RegisterFunction(const std::string& name, Core::TypeList args) override;
-  std::unique_ptr<Core::IExpression> Build(const std::string& cmd) override;
-
-  Tokenizer& TokenizerOf() { return *mTokenizer; }
-
- private:
-  std::unique_ptr<Tokenizer> mTokenizer;
-};
-
 }  // namespace Quill::Compiler

@@ -7,7 +7,7 @@
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 #include "formula/core/ExpressionLane.h"
-#include "formula/serialization/ISerializer.h"
+#include "formula/core/ISerializer.h"
 
 namespace Quill::Core {
 

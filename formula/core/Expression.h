@@ -124,6 +124,9 @@ class Expression final : public IExpression, public ITokensContainer {
   Expression& operator=(const Expression&) = delete;
   ~Expression() override;
 
+  // Starts in the plain-number lane and goes on with the tokens where it
+  // stops. Defined with the lane (ExpressionLane.cpp), whose steps must
+  // inline into it; the token path and the rest are in Expression.cpp.
   Ref<IValue> Evaluate(IExternalContext* externalContext) override;
   // The same token by token, without the plain-number lane (which must give
   // exactly what this gives).

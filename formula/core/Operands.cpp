@@ -7,7 +7,7 @@
 #include "core/Exceptions.h"
 #include "core/Numeric.h"
 #include "formula/core/Casts.h"
-#include "formula/serialization/ISerializer.h"
+#include "formula/core/ISerializer.h"
 
 namespace Quill::Core {
 

@@ -14,7 +14,7 @@
 #include "core/text/Utf16.h"
 #include "formula/core/Casts.h"
 #include "formula/core/Expression.h"
-#include "formula/serialization/ISerializer.h"
+#include "formula/core/ISerializer.h"
 
 namespace Quill::Core {
 

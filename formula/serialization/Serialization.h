@@ -17,7 +17,7 @@
 
 #include "formula/core/Decl.h"
 #include "formula/core/Expression.h"
-#include "formula/serialization/ISerializer.h"
+#include "formula/core/ISerializer.h"
 
 namespace Shared {
 class ByteArray;

@@ -365,10 +365,15 @@ class BlobExpectation {
     if (start < 0 || start + record.size > int64_t(mBytes.size())) return -1;
     return start;
   }
-  // A record read by a plain reader from `start` to the end of the blob.
-  Outcome ReadRecord(int64_t start, Flat& record) {
+  // The end of a record that RecordStart found.
+  int64_t RecordEnd(int32_t typeId, int32_t id) const {
+    return RecordStart(typeId, id) + (*TypeOf(typeId)->refDataPos)[size_t(id) - 1].size;
+  }
+  // A record read by a plain reader from `start` to `end`, the record's own
+  // bytes.
+  Outcome ReadRecord(int64_t start, int64_t end, Flat& record) {
     DataReader reader;
-    reader.Reader.Reset(mBytes, int32_t(start), -1);
+    reader.Reader.Reset(mBytes, int32_t(start), int32_t(end));
     return TryRead([&] { return reader.Add(record); });
   }
 
@@ -416,7 +421,7 @@ bool ReadBlob(const uint8_t* data, size_t size, bool useResourceFactory) {
       Flat record;
       const Outcome viaLoader = TryRead([&] { return stream->Add(record); });
       Flat plain;
-      if (expected.ReadRecord(start, plain) != viaLoader) Inconsistent("a record read through the loader differs");
+      if (expected.ReadRecord(start, expected.RecordEnd(type.DataTypeId, id), plain) != viaLoader) Inconsistent("a record read through the loader differs");
       if (viaLoader == Outcome::Read &&
           WriteModel(record, TrivialFactory::Instance()) != WriteModel(plain, TrivialFactory::Instance())) {
         Inconsistent("a record read through the loader holds other values");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/ScopeExit.h"
 #include "core/text/Utf16.h"
 
 namespace LogConsumers {
@@ -133,18 +134,14 @@ bool BytesBuffer::Write(const Shared::Log::MessageData& logMessage) {
   Writer* writer = TakeWriter();
   // Whatever happens, the writer goes back empty and every array not queued
   // goes back to its class.
-  struct Cleanup {
-    BytesBuffer* self;
-    Writer* writer;
-    ~Cleanup() {
-      for (Segment& segment : writer->Encoded) {
-        if (!segment.Array.empty()) self->ReturnArray(std::move(segment.Array));
-      }
-      writer->Encoded.clear();
-      writer->Chars.Clear();
-      self->ReturnWriter(writer);
+  Shared::ScopeExit cleanup([this, writer] {
+    for (Segment& segment : writer->Encoded) {
+      if (!segment.Array.empty()) ReturnArray(std::move(segment.Array));
     }
-  } cleanup{this, writer};
+    writer->Encoded.clear();
+    writer->Chars.Clear();
+    ReturnWriter(writer);
+  });
 
   mLogFormatter->Format(logMessage, writer->Chars);
   {

@@ -1,24 +1,16 @@
 #include "log/consumers/ConsoleConsumers.h"
 
+#include "core/ScopeExit.h"
 #include "core/time/DateTime.h"
 #include "log/LogMessage.h"
 #include "platform/engine/EngineConsole.h"
 
 namespace LogConsumers {
 
-namespace {
-
-// Empties the buffer when the rendering ends, however it ends.
-struct ClearOnExit {
-  JsonFactory::StringWriter& mBuffer;
-  ~ClearOnExit() { mBuffer.Clear(); }
-};
-
-}  // namespace
-
 void ConsoleConsumer::Message(const Shared::Log::MessageData& logMessage) {
   std::lock_guard<std::mutex> lock(mLock);
-  ClearOnExit clear{mBuffer};
+  // The buffer is empty again when the rendering ends, however it ends.
+  Shared::ScopeExit clear([this] { mBuffer.Clear(); });
   mBuffer.Write(logMessage.Severity());
   mBuffer.Write(std::string_view(": "));
   logMessage.WriteMessageTo(mBuffer);
@@ -29,7 +21,8 @@ void ConsoleConsumer::Message(const Shared::Log::MessageData& logMessage) {
 
 void EngineLogConsumer::Message(const Shared::Log::MessageData& logMessage) {
   std::lock_guard<std::mutex> lock(mLock);
-  ClearOnExit clear{mBuffer};
+  // The buffer is empty again when the rendering ends, however it ends.
+  Shared::ScopeExit clear([this] { mBuffer.Clear(); });
   Shared::WriteTimeOfDay(mBuffer, Shared::DateTime::UtcNow());
   mBuffer.Write(' ');
   logMessage.WriteMessageTo(mBuffer);
@@ -48,7 +41,8 @@ void EngineLogConsumer::Message(const Shared::Log::MessageData& logMessage) {
 
 void StudioDebugConsumer::Message(const Shared::Log::MessageData& logMessage) {
   std::lock_guard<std::mutex> lock(mLock);
-  ClearOnExit clear{mBuffer};
+  // The buffer is empty again when the rendering ends, however it ends.
+  Shared::ScopeExit clear([this] { mBuffer.Clear(); });
   mBuffer.Write(logMessage.Severity());
   mBuffer.Write(std::string_view(": "));
   logMessage.WriteMessageTo(mBuffer);

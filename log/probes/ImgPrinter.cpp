@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScopeExit.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 
@@ -44,11 +45,7 @@ bool ImgPrinter::Print(Platform::Engine::RenderTexture* tex, std::string_view sP
   const Platform::Engine::RenderBuffer color = Graphics::ActiveColorBuffer();
   const Platform::Engine::RenderBuffer depth = Graphics::ActiveDepthBuffer();
   // The remembered target comes back however the dump ends.
-  struct Restore {
-    Platform::Engine::RenderBuffer color;
-    Platform::Engine::RenderBuffer depth;
-    ~Restore() { Graphics::SetRenderTarget(color, depth); }
-  } restore{color, depth};
+  Shared::ScopeExit restore([color, depth] { Graphics::SetRenderTarget(color, depth); });
   Platform::Engine::RenderTexture::SetActive(tex);
   Platform::Engine::Texture2D copy(tex->Width(), tex->Height(), Platform::Engine::TextureFormat::ARGB32, false);
   copy.ReadPixels(0, 0, tex->Width(), tex->Height(), 0, 0);

@@ -117,14 +117,6 @@ inline void AddNullable(Serializer::IBinarySerializer& dst, std::optional<T>& v)
   Serializer::Extensions::NullableTypesExtensions::AddNullable(dst, v);
 }
 
-// A byte enumeration as one uint8.
-template <class E>
-inline void AddEnum8(Serializer::IBinarySerializer& dst, E& v) {
-  uint8_t b = static_cast<uint8_t>(v);
-  dst.Add(b);
-  v = static_cast<E>(b);
-}
-
 // Durations of the records' stored minute, hour and second counts.
 inline SystemTimeSpan MinutesSpan(int64_t minutes) {
   return SystemTimeSpan::FromTicks(minutes * SystemTimeSpan::TicksPerMinute);

@@ -1,12 +1,15 @@
 #include "meta/database/Requirements.h"
 
 #include "core/Exceptions.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/GuidTypesExtensions.h"
 
 namespace Shared::CommonData::Yal {
 
+using Serializer::Extensions::EnumTypesExtensions;
+
 bool Requirement::Serialize(Serializer::IBinarySerializer& dst) {
-  AddEnum8(dst, Operation);
+  EnumTypesExtensions::AddEnumByte(dst, Operation);
   return true;
 }
 
@@ -55,10 +58,10 @@ bool HalloweenFailMissionInARowAccumulatorRequirement::Serialize(Serializer::IBi
 }
 
 bool KilledUnitsCountAccumulatorRequirement::Serialize(Serializer::IBinarySerializer& dst) {
-  AddEnum8(dst, BattleType);
+  EnumTypesExtensions::AddEnumByte(dst, BattleType);
   dst.Add(HeroId);
   dst.Add(TargetId);
-  AddEnum8(dst, TargetFraction);
+  EnumTypesExtensions::AddEnumByte(dst, TargetFraction);
   dst.Add(IsWinOnly);
   return DefaultAccumulatorRequirement::Serialize(dst);
 }
@@ -185,12 +188,12 @@ bool OfferBuyCountRequirement::Serialize(Serializer::IBinarySerializer& dst) {
 bool OfferPlayerRequirement::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(OfferItemDescId);
   dst.Add(OfferTypeId);
-  AddEnum8(dst, Status);
+  EnumTypesExtensions::AddEnumByte(dst, Status);
   return PlayerRequirement::Serialize(dst);
 }
 
 bool PlatformTypePlayerRequirement::Serialize(Serializer::IBinarySerializer& dst) {
-  AddEnum8(dst, Platform);
+  EnumTypesExtensions::AddEnumByte(dst, Platform);
   return PlayerRequirement::Serialize(dst);
 }
 

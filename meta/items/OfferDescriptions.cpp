@@ -1,6 +1,10 @@
 #include "meta/items/OfferDescriptions.h"
 
+#include "serializer/extensions/EnumTypesExtensions.h"
+
 namespace Shared::CommonData::Yal {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 namespace Offers {
 
@@ -25,7 +29,7 @@ bool OfferItemDescription::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(Enabled);
   if (!dst.Add(Pictures)) return false;
   dst.Add(Discount);
-  AddEnum8(dst, ActivationType);
+  EnumTypesExtensions::AddEnumByte(dst, ActivationType);
   return ItemBaseDescription::Serialize(dst);
 }
 

@@ -36,13 +36,18 @@ DataReaderWithPool::~DataReaderWithPool() {
 }
 
 void DataReaderWithPool::Reset(Shared::ByteArray* buffer, int32_t startIndex) {
+  Reset(buffer, startIndex, buffer == nullptr ? 0 : buffer->Length());
+}
+
+void DataReaderWithPool::Reset(Shared::ByteArray* buffer, int32_t startIndex, int32_t endIndex) {
   Shared::ByteArray* previous = std::exchange(mBuffer, buffer);
   if (previous != nullptr) previous->Release();
   if (buffer == nullptr) {
     Reader.Reset();
     return;
   }
-  Reader.Reset(buffer->Data(), startIndex, buffer->Length() < 0 ? 0 : buffer->Length());
+  const int32_t length = buffer->Length() < 0 ? 0 : buffer->Length();
+  Reader.Reset(buffer->Data(), startIndex, endIndex < 0 ? 0 : (endIndex > length ? length : endIndex));
 }
 
 }  // namespace Serializer::Extensions::Pool

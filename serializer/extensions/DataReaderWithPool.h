@@ -40,6 +40,8 @@ class DataReaderWithPool final : public Serializer::DataReader {
   // of `buffer` (null: none) and reads it from `startIndex` (clamped into
   // 0 .. Length) to its Length.
   void Reset(Shared::ByteArray* buffer, int32_t startIndex);
+  // The same, reading no further than `endIndex` (clamped into 0 .. Length).
+  void Reset(Shared::ByteArray* buffer, int32_t startIndex, int32_t endIndex);
 
   // The ByteArray held, or null.
   Shared::ByteArray* Buffer() const { return mBuffer; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Exceptions.h"
+#include "core/ScopeExit.h"
 #include "core/bytes/ByteArray.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/binary/IDataStructFactory.h"
@@ -10,16 +11,6 @@
 #include "serializer/tools/ZlibInflate.h"
 
 namespace Telemetry {
-
-namespace {
-
-// Gives the reader's bytes back however the read ends.
-struct ReaderLease {
-  Serializer::Extensions::Pool::DataReaderWithPool& reader;
-  ~ReaderLease() { reader.Reset(nullptr); }
-};
-
-}  // namespace
 
 void TelemetryFactory::DeSerialize(TelemetryData& telemetryData, const std::vector<uint8_t>& data) {
   DeSerialize(telemetryData, data.data(), data.size());
@@ -33,7 +24,8 @@ void TelemetryFactory::DeSerialize(TelemetryData& telemetryData, const uint8_t* 
   Shared::ByteArray* bytes = Shared::ByteArray::AssumeControl(std::move(inflated), length, false);
   auto& reader = Serializer::Extensions::Pool::DataReaderSingleton<Serializer::TrivialFactory>::Instance();
   reader.Reset(bytes);
-  ReaderLease lease{reader};
+  // The reader gives its bytes back however the read ends.
+  Shared::ScopeExit lease([&reader] { reader.Reset(nullptr); });
   if (!telemetryData.Serialize(reader))
     throw Shared::InvalidDataException("Can't read the telemetry record " + telemetryData.GroupName());
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "serializer/tools/BlobWriter.h"
 #include "serializer/tools/CommonDataContainer.h"
 #include "serializer/tools/CommonDataFactory.h"
 #include "serializer/tools/DataConstructor.h"
@@ -89,6 +90,41 @@ TEST(StaticDataBlobTest, LayoutOfTheExample) {
   EXPECT_EQ(loader.GetDataStream(4, 1), nullptr);
   EXPECT_EQ(loader.GetDataStreamRecords(loader.DataDesc(), 3), 1);
   EXPECT_EQ(loader.GetDataStreamRecords(loader.DataDesc(), 4), 0);
+}
+
+TEST(StaticDataBlobTest, TheBlobWriterLaysOutTheExample) {
+  BlobWriter writer;
+  EXPECT_EQ(writer.AddRecordBytes(3, {1, 2, 3, 4, 5, 6, 7, 8}), 1);
+  std::unique_ptr<Container> container = std::make_unique<Container>();
+  container->value = 0x11223344;
+  EXPECT_EQ(writer.Write<Container>(container), ExampleBlob());
+  ASSERT_NE(container, nullptr);
+}
+
+TEST(StaticDataBlobTest, ARecordStreamEndsWithItsRecord) {
+  BlobWriter writer;
+  writer.AddRecordBytes(9, {1, 2});
+  writer.AddRecordBytes(9, {3, 4, 5, 6});
+  writer.AddRecordBytes(2, {7});
+  std::unique_ptr<Container> container = std::make_unique<Container>();
+  for (bool deflate : {false, true}) {
+    Loader loader(writer.Write<Container>(container, deflate), false);
+    ASSERT_TRUE(loader.IsInited());
+    EXPECT_EQ(loader.GetDataStreamRecords(loader.DataDesc(), 9), 2);
+    // Types are laid out by id: the one-byte record of type 2 comes first.
+    uint8_t b = 0;
+    loader.GetDataStream(2, 1)->Add(b);
+    EXPECT_EQ(b, 7);
+    IBinarySerializer* first = loader.GetDataStream(9, 1);
+    int16_t two = 0;
+    first->Add(two);
+    EXPECT_EQ(two, 0x0201);
+    // The next record's bytes follow, but the stream stops at its own end.
+    EXPECT_THROW(first->Add(b), Shared::IndexOutOfRangeException);
+    int32_t four = 0;
+    loader.GetDataStream(9, 2)->Add(four);
+    EXPECT_EQ(four, 0x06050403);
+  }
 }
 
 TEST(StaticDataBlobTest, WrappedBlobsLoadTheSame) {

@@ -59,7 +59,7 @@ IBinarySerializer* DataConstructor::GetDataStream(const std::optional<std::vecto
   const int64_t start = int64_t(type->StartDataPos) + record.pos;
   if (start < 0 || start + record.size > int64_t(mData->Length())) return nullptr;
   mData->AddRef();
-  return &DataStreamReader::ThreadInstance(mData, int32_t(start));
+  return &DataStreamReader::BoundedInstance(mData, int32_t(start), int32_t(start + record.size));
 }
 
 }  // namespace Serializer

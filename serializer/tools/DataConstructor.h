@@ -33,7 +33,7 @@ class DataConstructor {
   bool IsInited() const { return mInited; }
 
   // A reader at record `dataId` (from 1) of data type `staticDataId`, reading
-  // to the end of the blob; null when there is no such record or it does not
+  // that record's bytes only (a damaged record fails alone); null when there is no such record or it does not
   // lie inside its type's area and the blob. The reader is the calling
   // thread's: read the record before asking for the next one.
   IBinarySerializer* GetDataStream(int32_t staticDataId, int32_t dataId) {

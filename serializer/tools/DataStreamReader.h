@@ -2,7 +2,7 @@
 
 // The calling thread's readers over whole files and blob records: the
 // pooled per-thread reader of a factory type, pointed at a ByteArray from an
-// offset to its end. The reader takes over one reference of the bytes and
+// offset to its end (or to a bound). The reader takes over one reference of the bytes and
 // keeps it until the same thread points it elsewhere, so a stream handed
 // out stays valid until the thread asks for another stream of the same
 // factory type.
@@ -30,6 +30,13 @@ class DataStreamReader {
   // The same without model indexes.
   static Reader& ThreadInstance(Shared::ByteArray* data, int32_t offset) {
     return ThreadInstance<TrivialFactory>(data, offset);
+  }
+  // The reader without model indexes over `data` from `offset` up to `end`
+  // only: a read past `end` fails as a read past the bytes does.
+  static Reader& BoundedInstance(Shared::ByteArray* data, int32_t offset, int32_t end) {
+    Reader& reader = Extensions::Pool::DataReaderSingleton<TrivialFactory>::Instance();
+    reader.Reset(data, offset, end);
+    return reader;
   }
 };
 

@@ -4,6 +4,7 @@
 #include "log/json/JsonObject.h"
 #include "log/json/JsonUtils.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 #include "battle/common/geometry/GeomSerializerExtensions.h"
@@ -11,13 +12,12 @@
 namespace Shared::Battle::Common {
 
 using Serializer::IBinarySerializer;
+using Serializer::Extensions::EnumTypesExtensions;
 
 bool AbilityContextParams::Serialize(IBinarySerializer& dst) {
   dst.Add(AbilityId);
   dst.Add(PlaceholderId);
-  uint8_t type = uint8_t(ParamType);
-  dst.Add(type);
-  ParamType = AbilityContextParamType(type);
+  EnumTypesExtensions::AddEnumNarrowed<uint8_t>(dst, ParamType);
   if (ParamType == AbilityContextParamType::Const || ParamType == AbilityContextParamType::Func) dst.Add(Param);
   return true;
 }
@@ -27,19 +27,11 @@ bool AbilityContextParams::Serialize(IBinarySerializer& dst) {
 namespace Shared::Battle::Common::Commands {
 
 using Serializer::IBinarySerializer;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::Geom2dTypesExtensions;
 using Serializer::Extensions::IdSByteTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 using Serializer::Extensions::TimeExtensions;
-
-namespace {
-template <class E>
-void AddEnumByte(IBinarySerializer& s, E& v) {
-  uint8_t raw = uint8_t(v);
-  s.Add(raw);
-  v = E(raw);
-}
-}  // namespace
 
 std::string CommandData::ToString() const {
   ::JsonFactory::IJsonObject* json = ::JsonFactory::JsonObject::Construct();
@@ -123,7 +115,7 @@ TryCastAbilityCommandData* TryCastAbilityCommandData::Construct(EntityId caster,
 
 bool TryCastAbilityCommandData::Serialize(IBinarySerializer& dst) {
   CommandData::Serialize(dst);
-  AddEnumByte(dst, mSlotType);
+  EnumTypesExtensions::AddEnumByte(dst, mSlotType);
   IdSByteTypesExtensions::AddId(dst, mSlotTypeId);
   const bool ok = dst.Add(mAbilityTarget);
   IdTypesExtensions::AddId(dst, mCasterId);
@@ -135,7 +127,7 @@ bool TryCastAbilityCommandData::Serialize(IBinarySerializer& dst) {
 
 bool SlotCommandData::Serialize(IBinarySerializer& dst) {
   CommandData::Serialize(dst);
-  AddEnumByte(dst, mSlotType);
+  EnumTypesExtensions::AddEnumByte(dst, mSlotType);
   IdSByteTypesExtensions::AddId(dst, mSlotTypeId);
   IdTypesExtensions::AddId(dst, mCasterId);
   return true;
@@ -255,7 +247,7 @@ PlayerMessageCommandData* PlayerMessageCommandData::Construct(EntityId target, T
 
 bool PlayerMessageCommandData::Serialize(IBinarySerializer& dst) {
   CommandData::Serialize(dst);
-  AddEnumByte(dst, mMessageType);
+  EnumTypesExtensions::AddEnumByte(dst, mMessageType);
   dst.Add(mTypeGroup);
   switch (mMessageType) {
     case PlayerMessageType::Ping:
@@ -302,9 +294,7 @@ SendAfkStateCommandData* SendAfkStateCommandData::Construct(EntityId target, Tim
 
 bool SendAfkStateCommandData::Serialize(IBinarySerializer& dst) {
   CommandData::Serialize(dst);
-  int32_t raw = int32_t(mAfkState);
-  dst.Add(raw);
-  mAfkState = Common::Commands::AfkState(raw);
+  EnumTypesExtensions::AddEnumInt(dst, mAfkState);
   return true;
 }
 

@@ -11,10 +11,10 @@
 
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/geometry/Vector.h"
-#include "battle/common/messages/LogicMessages.h"
-#include "battle/common/targets/UniversalTarget.h"
+#include "battle/common/messages/BattleMessages.h"
+#include "battle/common/data/UniversalTarget.h"
 #include "core/ids/ID.h"
 #include "core/pools/Collectable.h"
 #include "core/pools/ObjectPool.h"

@@ -8,9 +8,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 
 namespace Serializer {
@@ -60,24 +58,4 @@ struct std::hash<Shared::Battle::Common::ResourceID> {
   }
 };
 
-namespace Serializer::Extensions {
-
-// Compact ids inside the data files and wherever a record adds an id
-// through them.
-class IDDataExtentions {
- public:
-  // One UInt16: type id << 11 | data id. The writer asserts type id <= 31
-  // and data id < 2048 and keeps the low bits.
-  static void AddResource(IBinarySerializer& serializer, Shared::Battle::Common::ResourceID& resourceId);
-  // The array prefix (null allowed), then each id compact. A serializer
-  // that is neither a data reader nor a data writer raises
-  // Shared::InvalidCastException.
-  static void AddResource(IBinarySerializer& serializer,
-                          std::optional<std::vector<Shared::Battle::Common::ResourceID>>& resourceIds);
-
- private:
-  static Shared::Battle::Common::ResourceID ReadResourceId(IBinarySerializer& serializer);
-  static void WriteResourceId(IBinarySerializer& serializer, const Shared::Battle::Common::ResourceID& resourceId);
-};
-
-}  // namespace Serializer::Extensions
+#include "battle/common/data/IDDataExtentions.h"

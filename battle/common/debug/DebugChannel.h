@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/geometry/CircleSector.h"
 #include "battle/common/geometry/Shapes2d.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/geometry/Vector3.h"
-#include "battle/common/messages/LogicMessage.h"
+#include "battle/common/messages/MessageBases.h"
 #include "core/ids/ID.h"
 #include "serializer/binary/IDataStruct.h"
 

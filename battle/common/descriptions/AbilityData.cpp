@@ -5,10 +5,12 @@
 #include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 
 namespace Shared::Battle::Common {
 
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::TimeExtensions;
 
 bool AbilitySlotItemData::Serialize(Serializer::IBinarySerializer& dst) {
@@ -53,9 +55,7 @@ int32_t AbilitySlotData::NotEmptySlotItemsCount() const {
 }
 
 bool AbilitySlotData::Serialize(Serializer::IBinarySerializer& dst) {
-  uint8_t slotType = uint8_t(SlotType);
-  dst.Add(slotType);
-  SlotType = AbilitySlotType(slotType);
+  EnumTypesExtensions::AddEnumByte(dst, SlotType);
   // The id travels as one signed byte: a read sign-extends its low 8 bits.
   int8_t slotTypeId = int8_t(uint8_t(uint32_t(SlotTypeId)));
   dst.Add(slotTypeId);
@@ -92,9 +92,7 @@ bool AbilityLevelData::Serialize(Serializer::IBinarySerializer& dst) {
 }
 
 bool CastAnchorData::Serialize(Serializer::IBinarySerializer& dst) {
-  uint8_t anchor = uint8_t(Anchor);
-  dst.Add(anchor);
-  Anchor = AbilityCastAnchor(anchor);
+  EnumTypesExtensions::AddEnumByte(dst, Anchor);
   Serializer::Extensions::Geom2dTypesExtensions::AddGeom(dst, Offset);
   return true;
 }
@@ -107,9 +105,7 @@ Geom2d::Vector StateCastAnchorsData::GetOffset(AbilityCastAnchor anchor, Common:
 }
 
 bool StateCastAnchorsData::Serialize(Serializer::IBinarySerializer& dst) {
-  uint8_t state = uint8_t(ShapeStateType);
-  dst.Add(state);
-  ShapeStateType = Common::ShapeStateType(state);
+  EnumTypesExtensions::AddEnumByte(dst, ShapeStateType);
   dst.Add(Anchors);
   return true;
 }

@@ -1,9 +1,12 @@
 #include "battle/common/descriptions/BattleStats.h"
 
 #include "core/Numeric.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/ListTypesExtensions.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 void StatsPart::AddFrag() { Frags = Numeric::WrapAdd(Frags, 1); }
 void StatsPart::AddDeath() { Deaths = Numeric::WrapAdd(Deaths, 1); }
@@ -14,9 +17,7 @@ void StatsPart::AddDamage(int32_t hpValue) {
 bool BattlePlayerStats::SerializeStats(Serializer::IBinarySerializer& dst) {
   BattleStats::SerializeStats(dst);
   dst.Add(Name);
-  uint8_t account = uint8_t(AccountType);
-  dst.Add(account);
-  AccountType = Common::AccountType(account);
+  EnumTypesExtensions::AddEnumByte(dst, AccountType);
   Serializer::Extensions::ListTypesExtensions::AddList(dst, BeginAfkTimes);
   Serializer::Extensions::ListTypesExtensions::AddList(dst, EndAfkTimes);
   dst.Add(AfkSeconds);

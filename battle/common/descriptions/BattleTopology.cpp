@@ -5,9 +5,12 @@
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 // ---------------------------------------------------------------------------
 // PlayerRole
@@ -344,9 +347,7 @@ bool BattleTopology::SerializeFields(Serializer::IBinarySerializer& dst) {
   dst.Add(mApCoef);
   dst.Add(EventUnitId);
   dst.Add(EventUnitSkinId);
-  uint8_t strategy = uint8_t(EventStrategyType);
-  dst.Add(strategy);
-  EventStrategyType = StrategyType(strategy);
+  EnumTypesExtensions::AddEnumByte(dst, EventStrategyType);
   dst.Add(EventStrategyTemplateId);
   return true;
 }

@@ -18,7 +18,7 @@
 #include "battle/common/descriptions/MissionConstants.h"
 #include "battle/common/descriptions/Team.h"
 #include "battle/common/geometry/Vector.h"
-#include "battle/common/movement/Colliders.h"
+#include "battle/common/descriptions/ColliderDefs.h"
 #include "core/ids/ID.h"
 #include "core/storage/InfoLoaders.h"
 #include "core/storage/StorageFolder.h"

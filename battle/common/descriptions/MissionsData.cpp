@@ -3,9 +3,12 @@
 #include <filesystem>
 
 #include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/tools/DataConstructor.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 std::string MissionInfo::FileNameWithoutExtension(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -35,9 +38,7 @@ bool MissionInfo::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(PositionAtMap);
   dst.Add(Uid);
   dst.Add(MissionObjectiveDescriptions);
-  int32_t type = int32_t(Type);
-  dst.Add(type);
-  Type = MissionType(type);
+  EnumTypesExtensions::AddEnumInt(dst, Type);
   dst.Add(PredefinedAllyHeroesIds);
   dst.Add(PredefinedAllySkinHeroesIds);
   dst.Add(PredefinedEnemyHeroesIds);

@@ -11,6 +11,7 @@
 
 #include "battle/common/geometry/Vector.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/tools/CommonDataContainer.h"
 
 namespace Shared::Battle::Common {
@@ -106,9 +107,7 @@ class MissionsDifficultyInfo final : public Serializer::IDataStruct {
   std::vector<std::unique_ptr<ChapterInfo>> ChaptersInfoList;
 
   bool Serialize(Serializer::IBinarySerializer& dst) override {
-    int32_t level = int32_t(Level);
-    dst.Add(level);
-    Level = DifficultyLevel(level);
+    Serializer::Extensions::EnumTypesExtensions::AddEnumInt(dst, Level);
     dst.Add(ChaptersInfoList);
     return true;
   }

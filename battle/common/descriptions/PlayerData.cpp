@@ -6,9 +6,12 @@
 #include "core/Exceptions.h"
 #include "core/Numeric.h"
 #include "core/diag/Diagnostics.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/NullableTypesExtensions.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 namespace {
 
@@ -273,9 +276,7 @@ bool PlayerData::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mSyncPvpWins);
   dst.Add(mSyncPvpDefeats);
   dst.Add(mSyncPvpLeaves);
-  uint8_t account = uint8_t(mAccountType);
-  dst.Add(account);
-  mAccountType = Common::AccountType(account);
+  EnumTypesExtensions::AddEnumByte(dst, mAccountType);
   bool ok = true;
   if (dst.isReader()) {
     const int32_t count = ReadCount(dst, PlayerHero::MIN_WIRE_SIZE, "player heroes");

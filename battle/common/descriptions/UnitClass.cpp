@@ -1,8 +1,11 @@
 #include "battle/common/descriptions/UnitClass.h"
 
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 namespace {
 
@@ -42,9 +45,7 @@ std::vector<std::string> UnitClassValue::GetNames(std::vector<int16_t>& classIds
 }
 
 bool UnitClassValue::Serialize(Serializer::IBinarySerializer& dst) {
-  int16_t raw = int16_t(_value);
-  dst.Add(raw);
-  _value = UnitClassType(raw);
+  EnumTypesExtensions::AddEnumAs<int16_t>(dst, _value);
   return true;
 }
 

@@ -7,9 +7,12 @@
 #include "core/diag/Diagnostics.h"
 #include "core/text/Utf16.h"
 #include "log/Log.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
 
 void UnitSkinData::SetData(UnitSkinDataKind dataType, std::string data) {
   const size_t i = size_t(uint32_t(dataType));
@@ -120,12 +123,8 @@ bool UnitDescriptionData::Serialize(Serializer::IBinarySerializer& dst) {
   int32_t classType = int32_t(UnitClassType);
   dst.Add(classType);
   UnitClassType = Common::UnitClassType(int16_t(uint16_t(uint32_t(classType))));
-  uint8_t role = uint8_t(CharacterRole);
-  dst.Add(role);
-  CharacterRole = Common::CharacterRole(role);
-  uint8_t fraction = uint8_t(Fraction);
-  dst.Add(fraction);
-  Fraction = Common::Fraction(fraction);
+  EnumTypesExtensions::AddEnumByte(dst, CharacterRole);
+  EnumTypesExtensions::AddEnumByte(dst, Fraction);
   dst.Add(SkinData);
   dst.Add(Equipment);
   dst.Add(MetaBotSparks);

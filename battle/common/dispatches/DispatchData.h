@@ -16,7 +16,7 @@
 #include "battle/common/entities/EntityData.h"
 #include "battle/common/entities/EntityRepository.h"
 #include "battle/common/messages/EntityMessages.h"
-#include "battle/common/targets/UniversalTarget.h"
+#include "battle/common/data/UniversalTarget.h"
 #include "battle/common/units/UnitMovementComponents.h"
 
 namespace Shared::Battle {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "battle/common/entities/EntityData.h"
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "core/LocalEvent.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/Lists.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/entities/EntityTypes.h"
 #include "battle/common/geometry/Vector.h"
 #include "core/LocalEvent.h"

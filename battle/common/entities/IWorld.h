@@ -7,7 +7,7 @@
 // the dashboard, the object selector) are declared here and built with it.
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/entities/EntityTypes.h"
 #include "battle/common/geometry/Vector.h"
 #include "core/ids/ID.h"

@@ -4,22 +4,18 @@
 
 #include "core/Numeric.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 
 namespace Shared::Battle::Common::ComponentEvents {
 
 using Serializer::IBinarySerializer;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::IdSByteTypesExtensions;
 using Serializer::Extensions::TimeExtensions;
 
 namespace {
-
-void AddSlotType(IBinarySerializer& dst, AbilitySlotType& type) {
-  uint8_t raw = static_cast<uint8_t>(type);
-  dst.Add(raw);
-  type = static_cast<AbilitySlotType>(raw);
-}
 
 // An optional value: written when its flag is set, read as zero otherwise.
 template <class F, class T>
@@ -41,7 +37,7 @@ bool AbilitySlotConstructEvent::Serialize(IBinarySerializer& dst) {
     SetFlag(HAS_RECHARGE_FLAG, RechargePoints != 0 || RechargePointsPerSec != 0);
   }
   dst.Add(Id);
-  AddSlotType(dst, SlotType);
+  EnumTypesExtensions::AddEnumByte(dst, SlotType);
   IdSByteTypesExtensions::AddId(dst, SlotTypeId);
   IdSByteTypesExtensions::AddId(dst, UpgradeSynonymId);
   dst.Add(SlotItemsCount);
@@ -99,7 +95,7 @@ bool AbilitySlotStateEvent::Serialize(IBinarySerializer& dst) {
     SetFlag(HAS_CASTS_CLIP_COUNT_FLAG, CastClipCount != 0);
     if (IsFlag(IS_MAX_LEVEL_FLAG) || IsFlag(IS_LOCKED_LEVEL_FLAG)) mSlotLevel = 0;
   }
-  AddSlotType(dst, SlotType);
+  EnumTypesExtensions::AddEnumByte(dst, SlotType);
   IdSByteTypesExtensions::AddId(dst, SlotTypeId);
   IdSByteTypesExtensions::AddId(dst, ActiveItemId);
   dst.Add(mFlagsData);
@@ -121,7 +117,7 @@ bool AbilitySlotRemoveEvent::Serialize(IBinarySerializer& dst) {
 }
 
 bool AbilitySlotSynonimEvent::Serialize(IBinarySerializer& dst) {
-  AddSlotType(dst, SlotType);
+  EnumTypesExtensions::AddEnumByte(dst, SlotType);
   IdSByteTypesExtensions::AddId(dst, SlotTypeId);
   IdSByteTypesExtensions::AddId(dst, SynonimSlotTypeId);
   TimeExtensions::AddTime(dst, ReplaceTillTime);

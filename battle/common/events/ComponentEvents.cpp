@@ -4,6 +4,7 @@
 #include "core/diag/PositionalFormat.h"
 #include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 
@@ -23,27 +24,19 @@ const char* ToString(MoveCollisionType type) {
 namespace Shared::Battle::Common::ComponentEvents {
 
 using Serializer::IBinarySerializer;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::Geom2dTypesExtensions;
 using Serializer::Extensions::IDDataExtentions;
 using Serializer::Extensions::IdSByteTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 using Serializer::Extensions::TimeExtensions;
 
-namespace {
-template <class E>
-void AddByteEnum(IBinarySerializer& dst, E& value) {
-  uint8_t raw = static_cast<uint8_t>(value);
-  dst.Add(raw);
-  value = static_cast<E>(raw);
-}
-}  // namespace
-
 bool UnitPositionChangeEvent::Serialize(IBinarySerializer& dst) {
   Geom2dTypesExtensions::AddGeom(dst, Position);
   Geom2dTypesExtensions::AddGeom(dst, Direction);
   dst.Add(ExternalMovePercentage);
   dst.Add(DropOldPosition);
-  AddByteEnum(dst, MoveCollisionType);
+  EnumTypesExtensions::AddEnumByte(dst, MoveCollisionType);
   return true;
 }
 
@@ -108,7 +101,7 @@ bool VisualObjectIdEvent::Serialize(IBinarySerializer& dst) {
 }
 
 bool UnitResourceChangeEvent::Serialize(IBinarySerializer& dst) {
-  AddByteEnum(dst, ResourceType);
+  EnumTypesExtensions::AddEnumByte(dst, ResourceType);
   dst.Add(Quantity);
   return true;
 }
@@ -128,7 +121,7 @@ bool UnitModelChangeEvent::Serialize(IBinarySerializer& dst) {
 }
 
 bool UnitShapeChangeEvent::Serialize(IBinarySerializer& dst) {
-  AddByteEnum(dst, ShapeState);
+  EnumTypesExtensions::AddEnumByte(dst, ShapeState);
   return true;
 }
 
@@ -266,7 +259,7 @@ bool UnitAnimationStateChangeEvent::Serialize(IBinarySerializer& dst) {
   dst.Add(mAnimationId);
   dst.Add(mDeathAnimationId);
   dst.Add(mMoveFlags);
-  AddByteEnum(dst, mState);
+  EnumTypesExtensions::AddEnumByte(dst, mState);
   return true;
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "battle/common/data/ResourceID.h"
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/geometry/Vector.h"
-#include "battle/common/targets/UniversalTarget.h"
+#include "battle/common/data/UniversalTarget.h"
 #include "core/time/Time.h"
 #include "serializer/unions/Unions.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/entities/IEntityModel.h"
 
 namespace Shared {

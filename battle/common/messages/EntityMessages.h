@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/geometry/Vector.h"
-#include "battle/common/messages/LogicMessage.h"
+#include "battle/common/messages/MessageBases.h"
 #include "core/bytes/ByteArray.h"
 #include "core/pools/ObjectPool.h"
 

@@ -8,7 +8,7 @@
 #include "battle/common/debug/DebugChannel.h"
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/messages/EntityMessages.h"
-#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "battle/common/statistics/StatisticsSummary.h"
 #include "battle/common/tick/TickRecords.h"
 #include "battle/common/model/BattleModelIds.h"

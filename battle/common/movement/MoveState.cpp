@@ -2,21 +2,21 @@
 
 #include <cmath>
 
+#include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "core/Numeric.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace Shared::Battle::Common {
+
+using Serializer::Extensions::EnumTypesExtensions;
+using Serializer::Extensions::Geom2dTypesExtensions;
 
 namespace {
 
 int32_t Combine(int32_t h, int32_t next) { return Numeric::WrapMul<int32_t>(h, 397) ^ next; }
 int32_t HashOf(bool v) { return v ? 1 : 0; }
 int32_t HashOf(Geom2d::Vector v) { return Geom2d::FloatHash(v.x) ^ Geom2d::FloatHash(v.y); }
-
-void AddVector(Serializer::IBinarySerializer& s, Geom2d::Vector& v) {
-  s.Add(v.x);
-  s.Add(v.y);
-}
 
 }  // namespace
 
@@ -51,11 +51,9 @@ void MoveState::ReadWrite(Serializer::IBinarySerializer& serializer) {
   serializer.Add(IsStartJump);
   serializer.Add(IsMoving);
   serializer.Add(IsCrouching);
-  int32_t jumpState = static_cast<int32_t>(JumpState);
-  serializer.Add(jumpState);
-  JumpState = static_cast<JumpStatement>(jumpState);
-  AddVector(serializer, GroundNormal);
-  AddVector(serializer, StartTickPosition);
+  EnumTypesExtensions::AddEnumInt(serializer, JumpState);
+  Geom2dTypesExtensions::AddGeom(serializer, GroundNormal);
+  Geom2dTypesExtensions::AddGeom(serializer, StartTickPosition);
 }
 
 void InertialMovementState::Reset() {

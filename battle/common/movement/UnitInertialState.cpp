@@ -1,8 +1,5 @@
 #include "battle/common/movement/UnitInertialState.h"
 
-#include "battle/common/descriptions/Descriptions.h"
-#include "battle/common/entities/IWorld.h"
-#include "battle/common/units/UnitData.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
 
@@ -10,31 +7,6 @@ namespace Shared::Battle::Common {
 
 using Geom2d::Rotation;
 using Geom2d::Vector;
-
-namespace {
-
-AgentInertionParams ParamsOf(const UnitData& unitData, const Battle::IWorld& world) {
-  const int16_t descriptionId = unitData.ModelComponent()->DescriptionId();
-  const Descriptions* descriptions = world.Descriptions();
-  const UnitDescription* description = descriptions != nullptr ? descriptions->GetUnitDescription(descriptionId) : nullptr;
-  const InitRPGCustomParams* custom = description != nullptr ? description->CustomBase() : nullptr;
-  if (custom == nullptr) {
-    Log::e("Unit {0} has no inertia parameters (description {1})", unitData.Id(), descriptionId);
-    return AgentInertionParams{};
-  }
-  return custom->InetionParams();
-}
-
-IMovement& MovementOf(const Battle::IWorld& world) {
-  IMovement* movement = world.Movement();
-  if (movement == nullptr) throw InvalidOperationException("The inertial logic needs the world's movement");
-  return *movement;
-}
-
-}  // namespace
-
-InertialLogic::InertialLogic(const UnitData& unitData, const Battle::IWorld& world)
-    : InertialLogic(ParamsOf(unitData, world), MovementOf(world), unitData.StartDirection(), unitData.IsFlipLocked()) {}
 
 InertialLogic::InertialLogic(const AgentInertionParams& params, IMovement& movement, float startDirection,
                              bool isFlipLocked)

@@ -47,7 +47,8 @@ class InertialLogic {
   // parameters' inertia) over the world's movement; the start facing and
   // flip lock from the unit. A description without inertia parameters logs
   // and leaves the solver with zero profiles; a world without movement
-  // raises Shared::InvalidOperationException.
+  // raises Shared::InvalidOperationException. Defined with the units
+  // (units/UnitInertialLogic.cpp).
   InertialLogic(const UnitData& unitData, const Battle::IWorld& world);
   InertialLogic(const AgentInertionParams& params, IMovement& movement, float startDirection, bool isFlipLocked);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The sinks of replay bytes. The file content is a gzip stream of the byte
-// blocks given to Write, in call order.
+// The sinks of replay bytes (ILogWriter, declared with the tick records that
+// write to it). The file content is a gzip stream of the byte blocks given
+// to Write, in call order.
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/tick/ILogWriter.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
 
 namespace Serializer::Tools {
@@ -18,16 +20,6 @@ class GzipStreamWriter;
 }
 
 namespace Shared::Battle::Common {
-
-class ILogWriter {
- public:
-  virtual ~ILogWriter() = default;
-  virtual const std::string& CommitSHA() const = 0;
-  virtual bool FullState() const = 0;
-  virtual void Write(const uint8_t* data, int32_t offset, int32_t count) = 0;
-  virtual void Close() = 0;
-  void Write(const std::vector<uint8_t>& data) { Write(data.data(), 0, int32_t(data.size())); }
-};
 
 // Compresses into the file as it goes, level 6, and sync-flushes after
 // every block: the file is a readable prefix after each Write. Opening the

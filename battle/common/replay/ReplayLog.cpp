@@ -5,16 +5,19 @@
 #include <cstring>
 
 #include "core/Exceptions.h"
+#include "core/ScopeExit.h"
 #include "core/time/DateTime.h"
 #include "core/time/UnixTime.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/extensions/DataWriterWithPool.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/tools/GzipStream.h"
 
 namespace Shared::Battle::Common {
 
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::TimeExtensions;
 using Serializer::Extensions::Pool::DataWriterWithPool;
 
@@ -24,13 +27,6 @@ void WriteWhole(ILogWriter& logWriter, const DataWriterWithPool& writer) {
   int32_t size = 0;
   const std::vector<uint8_t>& buffer = writer.Writer.ShowByteDataUnsafe(size);
   logWriter.Write(buffer.data(), 0, size);
-}
-
-template <class E>
-void AddEnumByte(Serializer::IBinarySerializer& s, E& v) {
-  uint8_t raw = uint8_t(v);
-  s.Add(raw);
-  v = E(raw);
 }
 
 }  // namespace
@@ -56,25 +52,19 @@ void ReplayWriterHelper::WriteHead(ILogWriter& logWriter, int32_t createdTime, i
   writer.Add(battleId);
   std::string mission = missionId;
   writer.Add(mission);
-  AddEnumByte(writer, battleMode);
-  AddEnumByte(writer, scriptType);
+  EnumTypesExtensions::AddEnumByte(writer, battleMode);
+  EnumTypesExtensions::AddEnumByte(writer, scriptType);
   uint8_t basket = uint8_t(basketType);
   writer.Add(basket);
   // The two models are lent to the writer, which only reads them.
   {
     std::unique_ptr<BattleTopology> lent(&topology);
-    struct Guard {
-      std::unique_ptr<BattleTopology>& p;
-      ~Guard() { (void)p.release(); }
-    } guard{lent};
+    Shared::ScopeExit giveBack([&lent] { (void)lent.release(); });
     if (!writer.Add(lent)) throw Shared::InvalidOperationException("Can't write the battle topology of the replay head");
   }
   {
     std::unique_ptr<PlayerDataSet> lent(&dataSet);
-    struct Guard {
-      std::unique_ptr<PlayerDataSet>& p;
-      ~Guard() { (void)p.release(); }
-    } guard{lent};
+    Shared::ScopeExit giveBack([&lent] { (void)lent.release(); });
     if (!writer.Add(lent)) throw Shared::InvalidOperationException("Can't write the players of the replay head");
   }
   WriteWhole(logWriter, writer);
@@ -99,8 +89,8 @@ ReplayLog::ReplayLog(const std::vector<uint8_t>& data, bool isServerReplay) {
     reader.Add(rndSeed);
     reader.Add(battleId);
     reader.Add(missionId);
-    AddEnumByte(reader, battleMode);
-    AddEnumByte(reader, scriptType);
+    EnumTypesExtensions::AddEnumByte(reader, battleMode);
+    EnumTypesExtensions::AddEnumByte(reader, scriptType);
     uint8_t basket = 0;
     reader.Add(basket);
     basketType = MatchMakerBasketType(basket);

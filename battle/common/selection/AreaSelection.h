@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "battle/common/abilitydata/ResourceData.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/UnitClass.h"
 #include "battle/common/entities/EntityRepository.h"
@@ -261,8 +262,6 @@ class CircleObjectSortedSet {
   int32_t mSorts = 0;
   int32_t mLastExamined = 0;
 };
-
-enum class UnitSide : int32_t { Ally = 1, Enemy = 2, All = 3, Self = 4 };
 
 class IObjectSelectorPredicate {
  public:

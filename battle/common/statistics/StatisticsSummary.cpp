@@ -5,11 +5,13 @@
 #include "battle/common/units/IUnit.h"
 #include "core/diag/Diagnostics.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Battle::Common {
 
 using Serializer::IBinarySerializer;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 
 bool SummaryHeroStatisticsModel::Serialize(IBinarySerializer& dst) {
@@ -25,9 +27,8 @@ bool SummaryHeroStatisticsModel::Serialize(IBinarySerializer& dst) {
 }
 
 bool SummaryTeamStatisticsModel::Serialize(IBinarySerializer& dst) {
-  int8_t team = int8_t(TeamId);
-  dst.Add(team);
-  TeamId = Common::Team(team);
+  // A 32-bit team, one signed byte on the wire.
+  EnumTypesExtensions::AddEnumNarrowed<int8_t>(dst, TeamId);
   dst.Add(FragsHero);
   dst.Add(FragsCreep);
   return true;

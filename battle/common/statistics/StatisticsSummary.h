@@ -11,9 +11,9 @@
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/Team.h"
-#include "battle/common/entities/EntityIds.h"
-#include "battle/common/messages/LogicMessage.h"
-#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/data/EntityIds.h"
+#include "battle/common/messages/MessageBases.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "core/collections/HashDictionary.h"
 #include "serializer/binary/IDataStruct.h"
 

@@ -53,7 +53,7 @@ class FakeUnit final : public IUnit {
   float VisibilityRadius() const override { return 0.0f; }
   IAbilitySet* AbilitySet() const override { return nullptr; }
   IUnitParams* UnitParams() const override { return nullptr; }
-  IActiveRunes* ActiveRunes() const override { return nullptr; }
+  Shared::Battle::IActiveRunes* ActiveRunes() const override { return nullptr; }
   IUnitResources* Resources() const override { return nullptr; }
   TimeSpan CurrentIdlePeriod() const override { return TimeSpan(); }
   bool CanBeTargetFor(PlayerRole role) const override { return !(Hidden && role == PlayerRole(9, 9)); }

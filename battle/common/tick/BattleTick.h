@@ -18,7 +18,7 @@
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/entities/EntityTypes.h"
-#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "battle/common/statistics/StatisticsSummary.h"
 #include "battle/common/units/UnitRepositorySource.h"
 #include "core/ids/ID.h"

@@ -1,6 +1,6 @@
 #include "battle/common/tick/TickRecords.h"
 
-#include "battle/common/replay/LogWriters.h"
+#include "battle/common/tick/ILogWriter.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
 #include "serializer/binary/DataReader.h"

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/messages/LogicMessage.h"
+#include "battle/common/messages/MessageBases.h"
 #include "battle/common/tick/BattleTick.h"
 #include "battle/common/tick/TickRecords.h"
 #include "core/Event.h"

@@ -9,12 +9,14 @@
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Battle::Common {
 
 using ComponentEvents::UnitAggroChange;
 using ComponentEvents::UnitAggroIdList;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 
 namespace {
@@ -343,9 +345,7 @@ void UnitControlComponent::SetControlledBy(WorldType side) {
 }
 
 void UnitControlComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
-  uint8_t raw = uint8_t(mControlledBy);
-  serializer.Add(raw);
-  mControlledBy = WorldType(raw);
+  EnumTypesExtensions::AddEnumByte(serializer, mControlledBy);
 }
 
 bool UnitControlComponent::ApplyEvent(EventUnion& evt) {

@@ -9,22 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "battle/common/abilitydata/ActiveRunes.h"
 #include "battle/common/entities/Components.h"
 #include "battle/common/events/ComponentEvents.h"
 #include "battle/common/units/IUnit.h"
 #include "battle/common/units/UnitDataProviders.h"
 #include "core/collections/HashDictionary.h"
 #include "core/pools/ObjectPool.h"
-
-namespace Shared::Battle {
-
-class IActiveRunes {
- public:
-  virtual ~IActiveRunes() = default;
-  virtual bool IsRuneEnabled(int32_t runeId) const = 0;
-};
-
-}  // namespace Shared::Battle
 
 namespace Shared::Battle::Common {
 

@@ -6,22 +6,15 @@
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace Shared::Battle::Common {
 
 using ComponentEvents::UnitPositionChangeEvent;
 using Geom2d::Rotation;
 using Geom2d::Vector;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::Geom2dTypesExtensions;
-
-namespace {
-template <class E>
-void AddByteEnum(Serializer::IBinarySerializer& dst, E& value) {
-  uint8_t raw = static_cast<uint8_t>(value);
-  dst.Add(raw);
-  value = static_cast<E>(raw);
-}
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -138,7 +131,7 @@ void UnitPositionComponent::Serialize(Serializer::IBinarySerializer& serializer)
   Geom2dTypesExtensions::AddGeom(serializer, nextPosition);
   Geom2dTypesExtensions::AddGeom(serializer, nextDirection);
   serializer.Add(external);
-  AddByteEnum(serializer, collision);
+  EnumTypesExtensions::AddEnumByte(serializer, collision);
   mPosition = position;
   mDirection = direction;
   mNextPosition = nextPosition;

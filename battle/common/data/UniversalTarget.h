@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "battle/common/geometry/Vector.h"
 
 namespace Serializer {
@@ -72,6 +72,7 @@ class UniversalTarget {
 
   // The position by kind, the entity kinds through the world's units; an
   // Entity target remembers the last position it saw (in this value).
+  // Defined with the world's units (targets/UniversalTargetInWorld.cpp).
   Geom2d::Vector Position(const Battle::IWorldView& world);
   Geom2d::Rotation Direction(const Battle::IWorldView& world) const;
 

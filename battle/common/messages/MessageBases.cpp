@@ -1,4 +1,4 @@
-#include "battle/common/messages/LogicMessage.h"
+#include "battle/common/messages/MessageBases.h"
 
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/extensions/IdTypesExtensions.h"

@@ -5,7 +5,7 @@
 // a visible event about one entity (its target); an entity-id message
 // carries the state of one entity.
 
-#include "battle/common/entities/EntityIds.h"
+#include "battle/common/data/EntityIds.h"
 #include "core/pools/Collectable.h"
 #include "serializer/binary/IDataStruct.h"
 

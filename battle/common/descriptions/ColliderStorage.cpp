@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "battle/common/descriptions/ColliderDefs.h"
 #include "battle/common/geometry/SerializationUtils.h"
-#include "battle/common/movement/Colliders.h"
 #include "core/Exceptions.h"
 #include "core/storage/StorageValues.h"
 #include "log/Log.h"

@@ -1,39 +1,24 @@
-#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/messages/BattleMessages.h"
 
+#include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 
 namespace Shared::Battle::Common {
 
 using Serializer::IBinarySerializer;
+using Serializer::Extensions::EnumTypesExtensions;
+using Serializer::Extensions::Geom2dTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 using Serializer::Extensions::TimeExtensions;
 
 namespace {
 
-template <class E>
-void AddEnumByte(IBinarySerializer& s, E& v) {
-  uint8_t raw = uint8_t(v);
-  s.Add(raw);
-  v = E(raw);
-}
-
-template <class E>
-void AddEnumInt(IBinarySerializer& s, E& v) {
-  int32_t raw = int32_t(v);
-  s.Add(raw);
-  v = E(raw);
-}
-
 void AddRole(IBinarySerializer& s, PlayerRole& role) { s.Add(role); }
-
-void AddVector(IBinarySerializer& s, Geom2d::Vector& v) {
-  s.Add(v.x);
-  s.Add(v.y);
-}
 
 }  // namespace
 
@@ -67,9 +52,7 @@ std::optional<PlayerResultType> TeamResult::GetResultForRole(PlayerRole role) co
 }
 
 bool TeamResult::Serialize(IBinarySerializer& dst) {
-  int32_t team = int32_t(TeamID);
-  dst.Add(team);
-  TeamID = Common::Team(team);
+  EnumTypesExtensions::AddEnumInt(dst, TeamID);
   int32_t result = int32_t(Result);
   dst.Add(result);
   Result = PlayerResultType(uint8_t(uint32_t(result) & 0xFFu));
@@ -340,7 +323,7 @@ DisconnectMessage* DisconnectMessage::Construct(std::optional<std::vector<TeamRe
 }
 bool DisconnectMessage::Serialize(IBinarySerializer& saver) {
   const bool ok = saver.Add(mTeamResults);
-  AddEnumByte(saver, mFinishState);
+  EnumTypesExtensions::AddEnumByte(saver, mFinishState);
   return ok;
 }
 
@@ -358,7 +341,7 @@ CheatResponse* CheatResponse::Construct(EntityId affectedTargetId, int32_t seqId
 bool CheatResponse::Serialize(IBinarySerializer& saver) {
   BlueprintMessage::Serialize(saver);
   saver.Add(mSeqId);
-  AddEnumInt(saver, mExecutionStatus);
+  EnumTypesExtensions::AddEnumInt(saver, mExecutionStatus);
   saver.Add(mChatCommand);
   return true;
 }
@@ -384,7 +367,7 @@ bool HPChange::Serialize(IBinarySerializer& saver) {
   saver.Add(mHPDelta);
   IdTypesExtensions::AddId(saver, mCaster);
   saver.Add(mIsCritical);
-  AddEnumByte(saver, mChangeHPMode);
+  EnumTypesExtensions::AddEnumByte(saver, mChangeHPMode);
   return true;
 }
 void HPChange::Collect() {
@@ -448,7 +431,7 @@ MoveCameraToPoint* MoveCameraToPoint::Construct(Geom2d::Vector position, float d
 }
 bool MoveCameraToPoint::Serialize(IBinarySerializer& saver) {
   BlueprintMessage::Serialize(saver);
-  AddVector(saver, Position);
+  Geom2dTypesExtensions::AddGeom(saver, Position);
   saver.Add(Distance);
   saver.Add(MoveToTargetDuration);
   saver.Add(ReturnToPlayer);
@@ -517,8 +500,8 @@ PlayerPing* PlayerPing::Construct(EntityId target, PingNotification notify, Geom
 }
 bool PlayerPing::Serialize(IBinarySerializer& saver) {
   BlueprintMessage::Serialize(saver);
-  AddEnumByte(saver, mNotification);
-  AddVector(saver, mPosition);
+  EnumTypesExtensions::AddEnumByte(saver, mNotification);
+  Geom2dTypesExtensions::AddGeom(saver, mPosition);
   return true;
 }
 void PlayerPing::Collect() {
@@ -558,7 +541,8 @@ bool SurrenderState::Serialize(IBinarySerializer& saver) {
     Shared::Log::e("SurrenderState: {0} votes do not fit the one-byte count; not written", int32_t(mVotes->size()));
     return false;
   }
-  AddEnumByte(saver, mState);
+  // A 32-bit state with three values, one byte on the wire.
+  EnumTypesExtensions::AddEnumNarrowed<uint8_t>(saver, mState);
   TimeExtensions::AddTime(saver, mStarTime);
   TimeExtensions::AddTime(saver, mEndTime);
   saver.Add(mTeamSize);
@@ -610,7 +594,7 @@ PlayerChatMessage* PlayerChatMessage::Construct(EntityId target, ChatMessageGrou
 }
 bool PlayerChatMessage::Serialize(IBinarySerializer& saver) {
   BlueprintMessage::Serialize(saver);
-  AddEnumByte(saver, mMessageGroup);
+  EnumTypesExtensions::AddEnumByte(saver, mMessageGroup);
   saver.Add(mMessageId);
   return true;
 }
@@ -633,7 +617,7 @@ bool ChangeResource::Serialize(IBinarySerializer& saver) {
   BlueprintMessage::Serialize(saver);
   IdTypesExtensions::AddId(saver, mOwner);
   saver.Add(mValue);
-  AddEnumByte(saver, mResourceType);
+  EnumTypesExtensions::AddEnumByte(saver, mResourceType);
   return true;
 }
 void ChangeResource::Collect() {

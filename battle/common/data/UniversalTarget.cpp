@@ -1,17 +1,20 @@
-#include "battle/common/targets/UniversalTarget.h"
+#include "battle/common/data/UniversalTarget.h"
 
-#include "battle/common/entities/IWorld.h"
-#include "battle/common/units/IUnit.h"
+// The value itself; the kinds that follow an entity resolve it through the
+// world's units in targets/UniversalTargetInWorld.cpp, above the units.
+
 #include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "core/diag/PositionalFormat.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Battle::Common {
 
 using Geom2d::Rotation;
 using Geom2d::Vector;
+using Serializer::Extensions::EnumTypesExtensions;
 using Serializer::Extensions::Geom2dTypesExtensions;
 using Serializer::Extensions::IdTypesExtensions;
 
@@ -154,54 +157,6 @@ Vector UniversalTarget::OffsetVector() const {
   return mTargetPos;
 }
 
-Vector UniversalTarget::Position(const IWorldView& world) {
-  switch (mType) {
-    case UniversalTargetType::Position:
-    case UniversalTargetType::PositionDirection:
-    case UniversalTargetType::EntityPosition:
-    case UniversalTargetType::EntityPositionDirection:
-      return mTargetPos;
-    case UniversalTargetType::EntityDirection: {
-      const IUnit* unit = world.FindUnit(mTargetId);
-      return unit != nullptr ? unit->Position() : Vector::Zero;
-    }
-    case UniversalTargetType::EntityDirectionOffset:
-    case UniversalTargetType::EntityOffset: {
-      const IUnit* unit = world.FindUnit(mTargetId);
-      return unit != nullptr ? unit->Position() + mTargetPos : Vector::Zero;
-    }
-    case UniversalTargetType::Entity: {
-      if (const IUnit* unit = world.FindUnit(mTargetId)) {
-        mTargetPos = unit->Position();
-        mHasCachedPosition = true;
-        return mTargetPos;
-      }
-      return mHasCachedPosition ? mTargetPos : Vector::Zero;
-    }
-    default:
-      LogWrong("Wrong universal target type: {0}");
-      return Vector::Zero;
-  }
-}
-
-Rotation UniversalTarget::Direction(const IWorldView& world) const {
-  switch (mType) {
-    case UniversalTargetType::PositionDirection:
-    case UniversalTargetType::EntityDirection:
-    case UniversalTargetType::EntityPositionDirection:
-    case UniversalTargetType::EntityDirectionOffset:
-      return mTargetDirection;
-    case UniversalTargetType::EntityOffset:
-    case UniversalTargetType::Entity: {
-      const IUnit* unit = world.FindUnit(mTargetId);
-      return unit != nullptr ? unit->Direction() : Rotation::Identity;
-    }
-    default:
-      LogWrong("Wrong universal target type: {0}");
-      return Rotation::Identity;
-  }
-}
-
 bool UniversalTarget::IsSame(const UniversalTarget& other) const {
   return mType == other.mType && mTargetId == other.mTargetId && mTargetPos == other.mTargetPos &&
          mTargetDirection == other.mTargetDirection;
@@ -215,9 +170,7 @@ std::string UniversalTarget::ToString() const {
 }
 
 bool UniversalTarget::Serialize(Serializer::IBinarySerializer& saver) {
-  uint8_t type = uint8_t(mType);
-  saver.Add(type);
-  mType = UniversalTargetType(type);
+  EnumTypesExtensions::AddEnumByte(saver, mType);
   if (HasEntity()) IdTypesExtensions::AddId(saver, mTargetId);
   if (HasRawPosition() || HasOffset()) Geom2dTypesExtensions::AddGeom(saver, mTargetPos);
   if (HasRawDirection()) Geom2dTypesExtensions::AddGeom(saver, mTargetDirection);
