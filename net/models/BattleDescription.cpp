@@ -1,6 +1,7 @@
 #include "net/models/BattleDescription.h"
 
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Protocol {
@@ -55,13 +56,9 @@ bool BattleDescription::Serialize(IBinarySerializer& dst) {
   mRole.Serialize(dst);
   Serializer::Extensions::IdLongTypesExtensions::AddId(dst, mClientId);
   dst.Add(mPlayerLevel);
-  uint8_t script = uint8_t(mScriptType);
-  dst.Add(script);
-  mScriptType = BattleScriptType(script);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, mScriptType);
   // Only the basket's low byte travels.
-  uint8_t basket = uint8_t(uint32_t(mBasketType));
-  dst.Add(basket);
-  mBasketType = MatchMakerBasketType(int32_t(basket));
+  Serializer::Extensions::EnumTypesExtensions::AddEnumNarrowed<uint8_t>(dst, mBasketType);
   if (dst.isReader()) {
     mPlayersData = std::make_unique<PlayerDataSet>();
     ok = mPlayersData->Serialize(dst) && ok;

@@ -2,21 +2,13 @@
 
 #include "core/time/UnixTime.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace Shared::Meta {
 
 using Serializer::IBinarySerializer;
 
-namespace {
-
-template <class E>
-void AddByteEnum(IBinarySerializer& dst, E& value) {
-  uint8_t raw = uint8_t(value);
-  dst.Add(raw);
-  value = E(raw);
-}
-
-}  // namespace
+using Serializer::Extensions::EnumTypesExtensions;
 
 std::string BattlePlayerResult::PlayerName() const { return _extraData ? _extraData->Name : std::string(); }
 int32_t BattlePlayerResult::FragsHero() const { return _extraData ? _extraData->Hero.Frags : 0; }
@@ -27,12 +19,12 @@ int32_t BattlePlayerResult::KilledByCreep() const { return _extraData ? _extraDa
 bool BattlePlayerResult::Serialize(IBinarySerializer& dst) {
   dst.Add(_teamId);
   dst.Add(_playerId);
-  AddByteEnum(dst, _battleResultType);
+  EnumTypesExtensions::AddEnumByte(dst, _battleResultType);
   dst.Add(_heroId);
   dst.Add(_groupId);
   const bool ok = dst.Add(_extraData);
   dst.Add(_skinId);
-  AddByteEnum(dst, _finishState);
+  EnumTypesExtensions::AddEnumByte(dst, _finishState);
   return ok;
 }
 
@@ -65,22 +57,18 @@ std::vector<const BattlePlayerResult*> BattleResult::PlayerResultsByID(int64_t p
 
 bool BattleResult::Serialize(IBinarySerializer& dst) {
   dst.Add(_battleId);
-  AddByteEnum(dst, _battleMode);
+  EnumTypesExtensions::AddEnumByte(dst, _battleMode);
   dst.Add(_host);
-  int32_t basket = int32_t(_basketType);
-  dst.Add(basket);
-  _basketType = MatchMakerBasketType(basket);
+  EnumTypesExtensions::AddEnumInt(dst, _basketType);
   const bool players = dst.Add(_playerResults);
   const bool teams = dst.Add(_teamResults);
   dst.Add(_startTime);
   dst.Add(_durationMs);
   // Only the team's low byte travels: Unknown (-1) comes back as 255.
-  uint8_t winner = uint8_t(uint32_t(int32_t(_winnerTeamId)));
-  dst.Add(winner);
-  _winnerTeamId = Team(int32_t(winner));
+  EnumTypesExtensions::AddEnumNarrowed<uint8_t>(dst, _winnerTeamId);
   dst.Add(_fake);
   dst.Add(_battleCompetitionType);
-  AddByteEnum(dst, _finishState);
+  EnumTypesExtensions::AddEnumByte(dst, _finishState);
   return players && teams;
 }
 
@@ -99,7 +87,7 @@ std::unique_ptr<HandlerResponse> HandlerResponse::Error() {
 
 bool HandlerResponse::Serialize(IBinarySerializer& dst) {
   const bool ok = dst.Add(Data);
-  AddByteEnum(dst, code);
+  EnumTypesExtensions::AddEnumByte(dst, code);
   return ok;
 }
 

@@ -13,7 +13,7 @@
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/Team.h"
 #include "battle/common/entities/EntityTypes.h"
-#include "battle/common/messages/LogicMessages.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "battle/common/tick/BattleTick.h"
 #include "core/time/DateTime.h"
 #include "serializer/binary/IDataStruct.h"

@@ -1,6 +1,7 @@
 #include "net/models/JoinBattleState.h"
 
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace Shared::Protocol {
 
@@ -147,9 +148,7 @@ bool JoinBattleState::TeamsStatic::Team::Group::Participant::Serialize(IBinarySe
   dst.Add(id);
   dst.Add(name);
   dst.Add(avatarDescId);
-  uint8_t account = uint8_t(accountType);
-  dst.Add(account);
-  accountType = AccountType(account);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, accountType);
   dst.Add(enterTime);
   dst.Add(glickoRating);
   dst.Add(glickoDeviation);
@@ -237,9 +236,7 @@ bool JoinBattleState::ContentEquals(const JoinBattleState* other) const {
 
 bool JoinBattleState::Serialize(IBinarySerializer& dst) {
   dst.Add(battleId);
-  uint8_t joinState = uint8_t(state);
-  dst.Add(joinState);
-  state = State(joinState);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, state);
   const bool deadlines = dst.Add(timeouts);
   const bool team = dst.Add(myTeam);
   dst.Add(acceptedMatchCount);

@@ -3,6 +3,7 @@
 #include "core/text/Utf16.h"
 #include "core/time/DateTimeProviders.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 
@@ -29,9 +30,7 @@ bool TrustedLogicTickData::Serialize(IBinarySerializer& dst) {
 }
 
 bool MessageWrapper::Serialize(IBinarySerializer& dst) {
-  uint8_t type = uint8_t(mType);
-  dst.Add(type);
-  mType = MessageType(type);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, mType);
   return dst.Add(mData);
 }
 
@@ -51,9 +50,7 @@ bool BattleOverallLoadingProgress::Serialize(IBinarySerializer& dst) { return ds
 
 bool SystemMessage::Serialize(IBinarySerializer& dst) {
   dst.Add(sender);
-  uint8_t kind = uint8_t(type);
-  dst.Add(kind);
-  type = SystemMessageType(kind);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, type);
   return dst.Add(data);
 }
 
@@ -66,9 +63,7 @@ std::unique_ptr<CloseConnection> CloseConnection::create(CloseConnectionReason r
 }
 
 bool CloseConnection::Serialize(IBinarySerializer& dst) {
-  uint8_t reason = uint8_t(_reason);
-  dst.Add(reason);
-  _reason = CloseConnectionReason(reason);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, _reason);
   dst.Add(desc);
   return true;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/messages/LogicMessage.h"
+#include "battle/common/messages/MessageBases.h"
 #include "core/bytes/ByteArraySegment.h"
 #include "core/ids/ID.h"
 #include "core/time/DateTime.h"

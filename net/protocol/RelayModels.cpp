@@ -2,6 +2,7 @@
 
 #include "core/diag/PositionalFormat.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace BattleRelayServer::Protocol {
 
@@ -51,9 +52,7 @@ std::string_view ToString(FailBattleReason reason) {
 }
 
 bool BattleFailedMessage::Serialize(IBinarySerializer& dst) {
-  uint8_t reason = uint8_t(mReason);
-  dst.Add(reason);
-  mReason = FailBattleReason(reason);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, mReason);
   return true;
 }
 

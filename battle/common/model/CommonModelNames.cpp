@@ -7,7 +7,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MetaRecords.h"
 #include "battle/common/descriptions/PlayerData.h"
-#include "battle/common/messages/LogicMessage.h"
+#include "battle/common/messages/MessageBases.h"
 #include "serializer/naming/ModelNames.h"
 
 namespace Shared::Battle::Common {

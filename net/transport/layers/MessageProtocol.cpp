@@ -6,15 +6,14 @@
 #include "log/Log.h"
 #include "net/models/BattleResults.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/factory/ModelFactory.h"
 
 namespace Transport::Protocols::MessageProtocol {
 
 bool Message::Serialize(::Serializer::IBinarySerializer& dst) {
   dst.Add(requestId);
-  uint8_t kind = uint8_t(comandType);
-  dst.Add(kind);
-  comandType = Type(kind);
+  Serializer::Extensions::EnumTypesExtensions::AddEnumByte(dst, comandType);
   dst.Add(command);
   return dst.Add(data);
 }
