@@ -53,7 +53,7 @@ AckRawClientProtocol::~AckRawClientProtocol() {
 }
 
 void AckRawClientProtocol::BindToProtocol(Protocol& protocol) {
-  mBoundProtocol = &protocol;
+  mBoundProtocol.store(&protocol, std::memory_order_release);
   AnySideProtocol<IAckRawServerEndpoint>::BindToProtocol(protocol);
 }
 
@@ -134,7 +134,8 @@ void AckRawClientProtocol::OnTick(Shared::DateTime now) {
 }
 
 void AckRawClientProtocol::GracefulStop(DeltaTime dt, const std::string& reason) {
-  if (dt.MilliSeconds() < 1 || mBoundProtocol == nullptr) {
+  Protocol* protocol = mBoundProtocol.load(std::memory_order_acquire);
+  if (dt.MilliSeconds() < 1 || protocol == nullptr) {
     Stop(nullptr);
     return;
   }
@@ -142,7 +143,7 @@ void AckRawClientProtocol::GracefulStop(DeltaTime dt, const std::string& reason)
   const Shared::DateTime deadline = TimeProvider().Now().AddMilliseconds(dt.MilliSeconds());
   mTimeWhenStop.store(deadline.Ticks(), std::memory_order_release);
   DisconnectMessage message(reason);
-  mBoundProtocol->Disconnect.Send(message);
+  protocol->Disconnect.Send(message);
   InvalidateProtocol();
   RequestState(State::Disconnected);
 }

@@ -83,7 +83,8 @@ class AckRawClientProtocol : public AnySideProtocol<IAckRawServerEndpoint>, publ
   std::unique_ptr<IAckRawClient> mTransport;
   Shared::Concurrent::Intention mIntentionToStop;
   std::atomic<int64_t> mTimeWhenStop;
-  Protocol* mBoundProtocol = nullptr;
+  // Set on the driver's thread at the start, read by GracefulStop on the owner's.
+  std::atomic<Protocol*> mBoundProtocol{nullptr};
   Shared::FSM::ConcurrentFSM<State> mState;
 };
 

@@ -551,3 +551,67 @@ TEST(RelayBattleProtocol, PreparesRelaysSyncFramesAndEndsTheBattle) {
 }
 
 }  // namespace
+
+namespace {
+
+Shared::ByteArraySegment SegmentOf(Bytes& bytes) { return Shared::ByteArraySegment(bytes); }
+
+Bytes NameBytes(const std::string& name, const std::string& tail = "") {
+  const std::string all = name + tail;
+  return Bytes(all.begin(), all.end());
+}
+
+TEST(ProtocolMultiFactory, TheFirstRegisteredPrefixWinsAndUnknownNamesAreRefused) {
+  RegisterTestProtocolNames();
+  SessionLog<OtherTestProtocol> shortLog;
+  SessionLog<OtherTestProtocolLong> longLog;
+  ProtocolTestServer host("tcp|127.0.0.1:{port}");
+  auto& multi = host.ServeMany(&OtherTable());
+  auto answer = [](auto& p, auto&) {
+    p.Ask.SetProcessor([](auto request) { request->Response(&request->Data()); });
+  };
+  ASSERT_TRUE(multi.Register(std::make_unique<TestSubFactory<OtherTestProtocol>>(answer, &shortLog)));
+  ASSERT_TRUE(multi.Register(std::make_unique<TestSubFactory<OtherTestProtocolLong>>(answer, &longLog)));
+  // No drivers: a pool of none starts nothing.
+  EXPECT_FALSE(multi.Start(&Shared::Log::StaticLogger(), Shared::DeltaTime(5), 0));
+  ASSERT_TRUE(host.Start());
+
+  const std::string shortName = Serializer::ModelNames::NameOf<OtherTestProtocol>();
+  const std::string longName = Serializer::ModelNames::NameOf<OtherTestProtocolLong>();
+  ASSERT_EQ(longName.rfind(shortName, 0), 0u);
+  // The longer name begins with the shorter one, registered first: it wins.
+  Bytes toLong = NameBytes(longName, "x");
+  EXPECT_NE(multi.TryAck(SegmentOf(toLong), &Shared::Log::StaticLogger()), nullptr);
+  ASSERT_EQ(shortLog.AckData().size(), 1u);
+  EXPECT_EQ(shortLog.AckData()[0], NameBytes("Long", "x"));
+  EXPECT_EQ(longLog.AckData().size(), 0u);
+  // Exactly a name: that sub-factory sees nothing after it.
+  Bytes exact = NameBytes(shortName);
+  EXPECT_NE(multi.TryAck(SegmentOf(exact), &Shared::Log::StaticLogger()), nullptr);
+  EXPECT_TRUE(shortLog.AckData()[1].empty());
+  Testing::LogCapture log;
+  Bytes unknown = NameBytes("Nobody");
+  EXPECT_EQ(multi.TryAck(SegmentOf(unknown), &Shared::Log::StaticLogger()), nullptr);
+  bool warned = false;
+  for (const std::string& t : log.Texts()) warned = warned || t == "Unknown sub protocol request";
+  EXPECT_TRUE(warned);
+}
+
+TEST(ProtocolFactory, AProtocolThatCannotStartIsRefused) {
+  ProtocolTestServer host("tcp|127.0.0.1:{port}");
+  // A server protocol with a request kind nobody answers fails its start.
+  auto& factory = host.Serve<ChatTestProtocol>(&ChatTable(), [](ChatTestProtocol&, auto&) {});
+  ASSERT_TRUE(host.Start());
+  Testing::LogCapture log;
+  Bytes ack = {'k'};
+  EXPECT_EQ(factory.TryAck(SegmentOf(ack), &Shared::Log::StaticLogger()), nullptr);
+  bool logged = false;
+  for (const std::string& t : log.Texts()) logged = logged || t == "AckRawServerProtocolFactory is not ready for ACK";
+  EXPECT_TRUE(logged);
+  // Disposing twice stops once.
+  host.Stop();
+  host.Stop();
+  EXPECT_FALSE(factory.Transport()->IsStarted());
+}
+
+}  // namespace
