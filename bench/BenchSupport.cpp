@@ -2,97 +2,292 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-#include <new>
+#include <string>
+#include <vector>
+
+// --- Heap counters ------------------------------------------------------------
+//
+// The executable defines malloc and its kin over glibc's own entry points, so
+// every allocation of the process is seen: operator new (libstdc++'s calls
+// malloc), and the C libraries the peers use. The counts live in padded
+// slots picked by the calling thread's stack address, so that threads
+// allocating at once do not fight over one cache line.
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* __libc_memalign(size_t, size_t);
+}
 
 namespace {
-std::atomic<uint64_t> gAllocations{0};
-// Constant-initialised: counting needs no allocation of its own.
-constinit thread_local uint64_t tAllocations = 0;
+struct alignas(64) CounterSlot {
+  std::atomic<uint64_t> allocations{0};
+  std::atomic<uint64_t> frees{0};
+};
+constexpr size_t kSlots = 64;
+CounterSlot gSlots[kSlots];
+
+CounterSlot& Slot() {
+  // Thread stacks lie megabytes apart; the bits above 2 MiB tell them apart
+  // without touching thread-local storage (malloc runs before it is set up).
+  int marker = 0;
+  const uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&marker)) >> 21;
+  return gSlots[(at * 0x9E3779B97F4A7C15ull) >> 58];
+}
+void CountAllocation() { Slot().allocations.fetch_add(1, std::memory_order_relaxed); }
+void CountFree() { Slot().frees.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) noexcept {
+  CountAllocation();
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) noexcept {
+  CountAllocation();
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) noexcept {
+  CountAllocation();
+  return __libc_realloc(p, n);
+}
+void free(void* p) noexcept {
+  if (p == nullptr) return;
+  CountFree();
+  __libc_free(p);
+}
+void* memalign(size_t alignment, size_t n) noexcept {
+  CountAllocation();
+  return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) noexcept {
+  CountAllocation();
+  return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  CountAllocation();
+  void* p = __libc_memalign(alignment, n);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+}
+
+uint64_t BenchSupport::Allocations() {
+  uint64_t sum = 0;
+  for (const CounterSlot& s : gSlots) sum += s.allocations.load(std::memory_order_relaxed);
+  return sum;
+}
+
+uint64_t BenchSupport::ThreadAllocations() { return Slot().allocations.load(std::memory_order_relaxed); }
+
+uint64_t BenchSupport::Frees() {
+  uint64_t sum = 0;
+  for (const CounterSlot& s : gSlots) sum += s.frees.load(std::memory_order_relaxed);
+  return sum;
+}
+
+BenchSupport::AllocationCount::AllocationCount(benchmark::State& state, double opsPerIteration)
+    : mState(state), mOps(opsPerIteration), mAllocations(Allocations()), mFrees(Frees()) {}
+
+BenchSupport::AllocationCount::~AllocationCount() {
+  const double ops = std::max(1.0, double(mState.iterations()) * mOps);
+  mState.counters["allocs/op"] = double(Allocations() - mAllocations) / ops;
+  mState.counters["frees/op"] = double(Frees() - mFrees) / ops;
+}
+
+bool BenchSupport::Check(benchmark::State& state, bool same, const std::string& what) {
+  if (!same) {
+    const std::string message = "mismatch: " + what;
+    state.SkipWithError(message.c_str());
+  }
+  return same;
+}
+
+void BenchSupport::Floor(benchmark::State& state) { state.SetLabel("floor"); }
+
+// --- Ratio table ----------------------------------------------------------------
+
+namespace {
+
+struct Sample {
+  std::vector<double> times;  // one per repetition, in order
+  double allocations = -1;    // per operation, the mean over repetitions; -1: not counted
+  int allocationRuns = 0;
+  std::string error;
+};
+
+// The first counter whose name starts with "allocs" is the run's allocations
+// per operation (older benchmarks name the operation: allocs/msg, allocs/call).
+bool AllocationCounter(const benchmark::BenchmarkReporter::Run& run, double& value) {
+  const auto exact = run.counters.find("allocs/op");
+  if (exact != run.counters.end()) {
+    value = exact->second.value;
+    return true;
+  }
+  for (const auto& [name, counter] : run.counters) {
+    if (name.rfind("allocs", 0) == 0) {
+      value = counter.value;
+      return true;
+    }
+  }
+  return false;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(bool aggregatesOnly) : mAggregatesOnly(aggregatesOnly) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool sample = run.run_type == Run::RT_Iteration ||
-                          (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min");
-      if (!sample) continue;
-      const double time = run.threads > 1 || run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime()
-                                                                                  : run.GetAdjustedCPUTime();
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (!mAggregatesOnly || aggregate || run.repetitions <= 1 || run.error_occurred) shown.push_back(run);
+      if (aggregate) continue;
       const std::string name = run.run_name.str();
-      const auto it = mTimes.find(name);
-      if (it == mTimes.end() || time < it->second) mTimes[name] = time;
+      auto it = mSamples.find(name);
+      if (it == mSamples.end()) {
+        mOrder.push_back(name);
+        it = mSamples.emplace(name, Sample{}).first;
+      }
+      Sample& sample = it->second;
+      if (run.error_occurred) {
+        sample.error = run.error_message;
+        mFailed = true;
+        continue;
+      }
+      const bool real = run.threads > 1 || run.run_name.time_type == "real_time";
+      sample.times.push_back(real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime());
+      double allocations = 0;
+      if (AllocationCounter(run, allocations)) {
+        const double before = sample.allocations < 0 ? 0 : sample.allocations * sample.allocationRuns;
+        ++sample.allocationRuns;
+        sample.allocations = (before + allocations) / sample.allocationRuns;
+      }
     }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 
+  bool Failed() const { return mFailed; }
+
   void PrintRatios(const std::string& title, const std::vector<BenchSupport::RatioPair>& pairs) const {
-    std::printf("\n%s (ours / peer, fastest runs, below 1 is faster):\n", title.c_str());
+    struct Row {
+      std::string ours, peer, min, max, allocOurs, allocPeer, aim, met;
+    };
+    std::vector<Row> rows;
+    auto allocText = [](const Sample& s) {
+      if (s.allocations < 0) return std::string("-");
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", s.allocations);
+      return std::string(text);
+    };
     for (const auto& pair : pairs) {
-      for (const auto& [name, time] : mTimes) {
+      for (const std::string& name : mOrder) {
         const size_t at = name.find(pair.ours);
         if (at == std::string::npos) continue;
-        std::string peer = name;
-        peer.replace(at, pair.ours.size(), pair.peer);
-        const auto it = mTimes.find(peer);
-        if (it == mTimes.end() || it->second <= 0) continue;
-        std::printf("  %-48s vs %-40s %6.2f\n", name.c_str(), peer.c_str(), time / it->second);
+        std::string peerName = name;
+        peerName.replace(at, pair.ours.size(), pair.peer);
+        const auto peerIt = mSamples.find(peerName);
+        if (peerIt == mSamples.end()) continue;
+        const Sample& ours = mSamples.at(name);
+        const Sample& peer = peerIt->second;
+        Row row{name, peerName, "-", "-", allocText(ours), allocText(peer), "-", "-"};
+        char text[32];
+        if (pair.aim > 0) {
+          std::snprintf(text, sizeof text, "%.2f", pair.aim);
+          row.aim = text;
+        }
+        const size_t n = std::min(ours.times.size(), peer.times.size());
+        if (!ours.error.empty() || !peer.error.empty() || n == 0) {
+          row.met = "FAIL: " + (!ours.error.empty() ? ours.error : !peer.error.empty() ? peer.error : "no runs");
+        } else {
+          double lo = 1e300, hi = 0;
+          for (size_t i = 0; i < n; ++i) {
+            const double r = peer.times[i] > 0 ? ours.times[i] / peer.times[i] : 0;
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
+          }
+          std::snprintf(text, sizeof text, "%.2f", lo);
+          row.min = text;
+          std::snprintf(text, sizeof text, "%.2f", hi);
+          row.max = text;
+          if (pair.aim > 0) row.met = hi <= pair.aim ? "yes" : lo > pair.aim ? "no" : "~";
+        }
+        rows.push_back(row);
+      }
+    }
+    size_t w1 = 4, w2 = 4;
+    for (const Row& r : rows) {
+      w1 = std::max(w1, r.ours.size());
+      w2 = std::max(w2, r.peer.size());
+    }
+    std::printf("\n%s (ours / peer per repetition, below 1 is faster):\n", title.c_str());
+    std::printf("  %-*s  %-*s  %6s %6s  %9s %9s  %5s  %s\n", int(w1), "ours", int(w2), "peer", "min", "max",
+                "allocs/op", "peer", "aim", "met");
+    for (const Row& r : rows) {
+      std::printf("  %-*s  %-*s  %6s %6s  %9s %9s  %5s  %s\n", int(w1), r.ours.c_str(), int(w2), r.peer.c_str(),
+                  r.min.c_str(), r.max.c_str(), r.allocOurs.c_str(), r.allocPeer.c_str(), r.aim.c_str(),
+                  r.met.c_str());
+    }
+    if (const char* path = std::getenv("BENCH_SUMMARY"); path != nullptr && *path != '\0') {
+      if (FILE* out = std::fopen(path, "a")) {
+        for (const Row& r : rows) {
+          std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r.ours.c_str(), r.peer.c_str(), r.min.c_str(),
+                       r.max.c_str(), r.allocOurs.c_str(), r.allocPeer.c_str(), r.aim.c_str(), r.met.c_str());
+        }
+        std::fclose(out);
       }
     }
   }
 
  private:
-  std::map<std::string, double> mTimes;
+  bool mAggregatesOnly;
+  bool mFailed = false;
+  std::vector<std::string> mOrder;
+  std::map<std::string, Sample> mSamples;
 };
+
+// Takes the aggregates-only flags out of the arguments: the reporter applies
+// them to what it prints, so that the table still gets every repetition.
+bool TakeAggregatesOnly(int& argc, char** argv) {
+  bool aggregatesOnly = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    for (const char* flag : {"--benchmark_report_aggregates_only", "--benchmark_display_aggregates_only"}) {
+      const size_t n = std::strlen(flag);
+      if (std::strncmp(arg, flag, n) == 0 && (arg[n] == '\0' || arg[n] == '=')) {
+        const char* value = arg[n] == '=' ? arg + n + 1 : "true";
+        aggregatesOnly = std::strcmp(value, "false") != 0 && std::strcmp(value, "0") != 0;
+        arg = nullptr;
+        break;
+      }
+    }
+    if (arg != nullptr) argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return aggregatesOnly;
+}
+
 }  // namespace
 
-uint64_t BenchSupport::Allocations() { return gAllocations.load(std::memory_order_relaxed); }
-uint64_t BenchSupport::ThreadAllocations() { return tAllocations; }
-
 int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs) {
+  const bool aggregatesOnly = TakeAggregatesOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter(aggregatesOnly);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios(title, pairs);
   benchmark::Shutdown();
-  return 0;
+  return reporter.Failed() ? 1 : 0;
 }
-
-// GCC 12 inlines these replacements into the library's allocator and then
-// pairs its operator new with the std::free below as a mismatch, though both
-// ends are malloc and free.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  ++tAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  ++tAllocations;
-  const std::size_t al = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic pop
-#endif

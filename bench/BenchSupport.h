@@ -1,27 +1,68 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace BenchSupport {
 
-// Heap allocation counter of the benchmark executables: every operator new
-// of the process is counted.
+// Heap counters of the benchmark executables: every malloc, calloc, realloc
+// and aligned allocation of the process (operator new included, and what C
+// libraries such as zlib or ENet allocate), and every free of a non-null
+// pointer.
 uint64_t Allocations();
-// The same for the calling thread alone.
+uint64_t Frees();
+// The allocations counted in the calling thread's slot: the thread's own,
+// unless another thread's stack falls into the same slot (rare).
 uint64_t ThreadAllocations();
 
+// Sets the "allocs/op" and "frees/op" counters of a benchmark over its
+// lifetime: construct it right before the timed loop, it reports when it goes
+// out of scope. `opsPerIteration` is how many operations one iteration does.
+class AllocationCount {
+ public:
+  explicit AllocationCount(benchmark::State& state, double opsPerIteration = 1);
+  ~AllocationCount();
+  AllocationCount(const AllocationCount&) = delete;
+  AllocationCount& operator=(const AllocationCount&) = delete;
+
+ private:
+  benchmark::State& mState;
+  double mOps;
+  uint64_t mAllocations;
+  uint64_t mFrees;
+};
+
+// Fails the benchmark when the two sides of a pair disagree (checked before
+// timing): the run reports `what` as its error, the summary marks the pair
+// and the executable exits non-zero. Returns `same`.
+bool Check(benchmark::State& state, bool same, const std::string& what);
+
+// Marks a benchmark that has no fair peer: it is printed as "floor" and kept
+// out of the ratio table.
+void Floor(benchmark::State& state);
+
 // A comparison printed after the run: every benchmark whose name contains
-// `ours` is set against the one whose name has `peer` in that place.
+// `ours` is set against the one whose name has `peer` in that place. `aim`
+// is the ratio ours / peer the pair must stay at or below (0: none).
 struct RatioPair {
   std::string ours;
   std::string peer;
+  double aim = 0;
 };
 
-// Runs the registered benchmarks with the console reporter, then prints
-// "ours / peer" of the fastest run of each pair (below 1: ours is faster).
-// Single-threaded runs compare CPU time, multi-threaded ones real time.
+// Runs the registered benchmarks with the console reporter, then prints the
+// ratio table: for each pair, ours / peer of every repetition (the minimum
+// and the maximum; repetitions are paired in order), allocations per
+// operation of both sides, the aim and whether it is met. Single-threaded
+// runs compare CPU time, multi-threaded and real-time ones real time.
+// --benchmark_report_aggregates_only and --benchmark_display_aggregates_only
+// limit what is printed per run; the table still sees every repetition.
+// When BENCH_SUMMARY names a file, the table's rows are appended to it (tab
+// separated) for bench.sh's closing table. Returns non-zero when a benchmark
+// failed (a mismatch of the two sides).
 int RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs);
 
 }  // namespace BenchSupport

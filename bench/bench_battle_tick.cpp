@@ -1,5 +1,7 @@
 // Area selection over moving units (the sort included) against boost's
-// R-tree answering the same circle queries, and a headless battle tick of
+// R-tree kept up to date by the moves and a uniform grid refilled after them,
+// answering the same circle queries (every side must select the same units
+// first), and a headless battle tick of
 // two test worlds with 200 moving units replicated through update messages
 // (ticks per second, bytes and heap allocations per tick).
 
@@ -74,30 +76,25 @@ struct Field {
   std::vector<Circle> queries;
 };
 
-void SelectionOurs(benchmark::State& state) {
-  Field field(int32_t(state.range(0)));
+// Our sorted set over the field's bodies.
+struct OursSelector {
   CircleObjectSortedSet<Body*> set;
   std::vector<ICircleObject<Body*>*> entries;
-  for (Body& b : field.bodies) {
-    entries.push_back(set.CreateObject(0.5f, &b));
-    entries.back()->SetPosition(b.mPosition);
-  }
-  int64_t found = 0;
-  const uint64_t before = BenchSupport::Allocations();
-  for (auto _ : state) {
-    field.Move();
-    for (size_t i = 0; i < entries.size(); ++i) entries[i]->SetPosition(field.bodies[i].mPosition);
-    for (const Circle& q : field.queries) {
-      SelectionResult<Body*>* result = set.Select(q, q, false);
-      found += result->Count();
-      result->Release();
+  explicit OursSelector(Field& field) {
+    for (Body& b : field.bodies) {
+      entries.push_back(set.CreateObject(0.5f, &b));
+      entries.back()->SetPosition(b.mPosition);
     }
   }
-  benchmark::DoNotOptimize(found);
-  state.counters["allocs/iter"] =
-      double(BenchSupport::Allocations() - before) / double(std::max<int64_t>(1, int64_t(state.iterations())));
-  state.counters["found/iter"] = double(found) / double(std::max<int64_t>(1, int64_t(state.iterations())));
-}
+  void Update(const Field& field) {
+    for (size_t i = 0; i < entries.size(); ++i) entries[i]->SetPosition(field.bodies[i].mPosition);
+  }
+  void Query(const Circle& q, std::vector<uint32_t>& ids) {
+    SelectionResult<Body*>* result = set.Select(q, q, false);
+    for (int32_t k = 0; k < result->Count(); ++k) ids.push_back(uint32_t((*result)[k]->Id().mId));
+    result->Release();
+  }
+};
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
@@ -105,29 +102,130 @@ using BoostPoint = bg::model::point<float, 2, bg::cs::cartesian>;
 using BoostBox = bg::model::box<BoostPoint>;
 using BoostValue = std::pair<BoostBox, uint32_t>;
 
-void SelectionRtree(benchmark::State& state) {
-  Field field(int32_t(state.range(0)));
-  std::vector<BoostValue> values(field.bodies.size());
+BoostValue BoxOf(const Body& b, uint32_t index) {
+  const Vector p = b.mPosition;
+  return BoostValue(BoostBox(BoostPoint(p.x - 0.5f, p.y - 0.5f), BoostPoint(p.x + 0.5f, p.y + 0.5f)), index);
+}
+
+// boost's R-tree kept over the moves: each moved unit's box is removed and
+// inserted again (packed once at the start).
+struct RtreeSelector {
+  const Field& field;
+  std::vector<BoostValue> values;
+  bgi::rtree<BoostValue, bgi::rstar<16>> tree;
   std::vector<BoostValue> hits;
-  hits.reserve(field.bodies.size());
-  int64_t found = 0;
-  for (auto _ : state) {
-    field.Move();
+  static std::vector<BoostValue> Boxes(const Field& field) {
+    std::vector<BoostValue> boxes;
+    for (size_t i = 0; i < field.bodies.size(); ++i) boxes.push_back(BoxOf(field.bodies[i], uint32_t(i)));
+    return boxes;
+  }
+  explicit RtreeSelector(const Field& f) : field(f), values(Boxes(f)), tree(values.begin(), values.end()) {
+    hits.reserve(values.size());
+  }
+  void Update(const Field&) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      tree.remove(values[i]);
+      values[i] = BoxOf(field.bodies[i], uint32_t(i));
+      tree.insert(values[i]);
+    }
+  }
+  void Query(const Circle& q, std::vector<uint32_t>& ids) {
+    hits.clear();
+    tree.query(bgi::intersects(BoostBox(BoostPoint(q.x - q.r, q.y - q.r), BoostPoint(q.x + q.r, q.y + q.r))),
+               std::back_inserter(hits));
+    for (const BoostValue& v : hits) {
+      const Body& b = field.bodies[v.second];
+      if (b.mShape.Intersect(b.mPosition, q)) ids.push_back(uint32_t(b.mId.mId));
+    }
+  }
+};
+
+// A uniform grid of 8 m cells over the field, filled again after every move
+// by a counting sort (the usual form for units that all move).
+struct GridSelector {
+  static constexpr float kCell = 8.0f;
+  static constexpr int32_t kColumns = 52, kRows = 7;  // the field and a margin
+  const Field& field;
+  std::vector<uint32_t> cellStart;
+  std::vector<uint32_t> cellOf;
+  std::vector<uint32_t> items;
+  static int32_t Column(float x) { return std::clamp(int32_t(std::floor(x / kCell)) + 1, 0, kColumns - 1); }
+  static int32_t Row(float y) { return std::clamp(int32_t(std::floor(y / kCell)) + 1, 0, kRows - 1); }
+  explicit GridSelector(const Field& f)
+      : field(f), cellStart(size_t(kColumns * kRows + 1)), cellOf(f.bodies.size()), items(f.bodies.size()) {
+    Update(f);
+  }
+  void Update(const Field&) {
+    std::fill(cellStart.begin(), cellStart.end(), 0u);
     for (size_t i = 0; i < field.bodies.size(); ++i) {
       const Vector p = field.bodies[i].mPosition;
-      values[i] = BoostValue(BoostBox(BoostPoint(p.x - 0.5f, p.y - 0.5f), BoostPoint(p.x + 0.5f, p.y + 0.5f)),
-                             uint32_t(i));
+      cellOf[i] = uint32_t(Row(p.y) * kColumns + Column(p.x));
+      ++cellStart[cellOf[i] + 1];
     }
-    // Moving units: the tree is rebuilt by packing, its fastest form.
-    bgi::rtree<BoostValue, bgi::quadratic<16>> tree(values.begin(), values.end());
-    for (const Circle& q : field.queries) {
-      hits.clear();
-      tree.query(bgi::intersects(BoostBox(BoostPoint(q.x - q.r, q.y - q.r), BoostPoint(q.x + q.r, q.y + q.r))),
-                 std::back_inserter(hits));
-      for (const BoostValue& v : hits) {
-        const Body& b = field.bodies[v.second];
-        if (b.mShape.Intersect(b.mPosition, q)) ++found;
+    for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+    std::vector<uint32_t>& next = scratch;
+    next.assign(cellStart.begin(), cellStart.end() - 1);
+    for (size_t i = 0; i < field.bodies.size(); ++i) items[next[cellOf[i]]++] = uint32_t(i);
+  }
+  void Query(const Circle& q, std::vector<uint32_t>& ids) {
+    const float reach = q.r + 0.5f;
+    const int32_t c0 = Column(q.x - reach), c1 = Column(q.x + reach);
+    const int32_t r0 = Row(q.y - reach), r1 = Row(q.y + reach);
+    for (int32_t r = r0; r <= r1; ++r) {
+      for (int32_t c = c0; c <= c1; ++c) {
+        const size_t cell = size_t(r * kColumns + c);
+        for (uint32_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+          const Body& b = field.bodies[items[k]];
+          if (b.mShape.Intersect(b.mPosition, q)) ids.push_back(uint32_t(b.mId.mId));
+        }
       }
+    }
+  }
+  std::vector<uint32_t> scratch;
+};
+
+// Every query of a few steps must select the same units on both sides.
+template <class Peer>
+bool SelectionsAgree(int32_t count) {
+  Field field(count);
+  OursSelector ours(field);
+  Peer peer(field);
+  std::vector<uint32_t> a, b;
+  for (int step = 0; step < 4; ++step) {
+    field.Move();
+    ours.Update(field);
+    peer.Update(field);
+    for (const Circle& q : field.queries) {
+      a.clear();
+      b.clear();
+      ours.Query(q, a);
+      peer.Query(q, b);
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      if (a != b) return false;
+    }
+  }
+  return true;
+}
+
+// One iteration: every unit moves, the index follows, 32 circle queries.
+template <class Selector, class Peer>
+void Selection(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  if (!BenchSupport::Check(state, SelectionsAgree<Peer>(count), "selected sets differ")) return;
+  Field field(count);
+  Selector selector(field);
+  std::vector<uint32_t> ids;
+  ids.reserve(field.bodies.size());
+  int64_t found = 0;
+  BenchSupport::AllocationCount allocations(state);
+  for (auto _ : state) {
+    field.Move();
+    selector.Update(field);
+    for (const Circle& q : field.queries) {
+      ids.clear();
+      selector.Query(q, ids);
+      found += int64_t(ids.size());
     }
   }
   benchmark::DoNotOptimize(found);
@@ -313,8 +411,9 @@ void HeadlessTick(benchmark::State& state) {
   data.Destroy();
 }
 
-BENCHMARK(SelectionOurs)->Name("AreaSelection/ours")->Arg(50)->Arg(200)->Arg(1000);
-BENCHMARK(SelectionRtree)->Name("AreaSelection/rtree")->Arg(50)->Arg(200)->Arg(1000);
+BENCHMARK(Selection<OursSelector, RtreeSelector>)->Name("AreaSelection/ours")->Arg(50)->Arg(200)->Arg(1000);
+BENCHMARK(Selection<RtreeSelector, RtreeSelector>)->Name("AreaSelection/rtree")->Arg(50)->Arg(200)->Arg(1000);
+BENCHMARK(Selection<GridSelector, GridSelector>)->Name("AreaSelection/grid")->Arg(50)->Arg(200)->Arg(1000);
 BENCHMARK(HeadlessTick)->Name("HeadlessTick/ours")->Arg(200);
 
 }  // namespace
@@ -324,5 +423,5 @@ int main(int argc, char** argv) {
   RegistrateProtoModelsHelper::RegistrateProtoModels();
   RegistrateProtoModelsHelperExt::RegistrateProtoModels();
   return BenchSupport::RunWithRatios(argc, argv, "Area selection against boost's R-tree; a headless battle tick",
-                                     {{"/ours", "/rtree"}});
+                                     {{"/ours", "/rtree"}, {"/ours", "/grid"}});
 }

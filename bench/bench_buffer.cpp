@@ -1,7 +1,8 @@
 // The element memory buffer's byte encoding against msgpack-cxx packing the
 // same values: a typical transport message (a few ints, floats, a short byte
 // array and a nested buffer), encoded into a reused output array and decoded
-// back with every value read. Reports bytes and messages per second, heap
+// back with every value read (msgpack through a reused streaming unpacker).
+// Both sides must read back the message's values before timing. Reports bytes and messages per second, heap
 // allocations per message and, at the end, the time ratio of each case to
 // msgpack (below 1 is faster).
 
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,7 +62,21 @@ struct Sum {
   double floats = 0;
   void Add(int64_t v) { ints += v; }
   void AddF(double v) { floats += v; }
+  bool operator==(const Sum&) const = default;
 };
+
+// What reading one message back must give on both sides.
+Sum Expected(const Message& m) {
+  Sum sum;
+  for (int64_t v : {m.declarationId, m.requestId, m.unitId, m.hp}) sum.Add(v);
+  sum.Add(m.tick);
+  for (float v : {m.x, m.y, m.rotation}) sum.AddF(v);
+  sum.Add(int64_t(sizeof(m.payload)) + m.payload[0]);
+  sum.Add(m.eventKind);
+  sum.Add(m.eventValue);
+  sum.AddF(m.eventTime);
+  return sum;
+}
 
 void CountAllocations(benchmark::State& state, uint64_t before, size_t bytes) {
   state.counters["allocs/msg"] =
@@ -163,11 +180,15 @@ void PackMsgpack(msgpack::packer<msgpack::sbuffer>& pk, const Message& m) {
   pk.pack_float(m.eventTime);
 }
 
-void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::zone& zone, Sum& sum) {
-  zone.clear();
-  std::size_t offset = 0;
-  msgpack::object o = msgpack::unpack(zone, bytes.data(), bytes.size(), offset);
-  const msgpack::object* f = o.via.array.ptr;
+// msgpack's streaming form, as a transport feeds it: the bytes go into the
+// reused unpacker's buffer and come out as the next object.
+void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::unpacker& unpacker, msgpack::object_handle& handle,
+                   Sum& sum) {
+  unpacker.reserve_buffer(bytes.size());
+  std::memcpy(unpacker.buffer(), bytes.data(), bytes.size());
+  unpacker.buffer_consumed(bytes.size());
+  if (!unpacker.next(handle)) std::abort();
+  const msgpack::object* f = handle.get().via.array.ptr;
   for (int k = 0; k < 4; ++k) sum.Add(f[k].as<int32_t>());
   sum.Add(f[4].as<int64_t>());
   for (int k = 5; k < 8; ++k) sum.AddF(f[k].as<float>());
@@ -184,6 +205,9 @@ void BM_ElementBuffer_Encode(benchmark::State& state) {
   std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
   std::vector<uint8_t> out;
   size_t bytes = EncodeOurs(kMessage, payload, out);  // warms the pools and the output
+  Sum back;
+  DecodeOurs(out, back);
+  if (!BenchSupport::Check(state, back == Expected(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     bytes = EncodeOurs(kMessage, payload, out);
@@ -196,6 +220,11 @@ void BM_Msgpack_Encode(benchmark::State& state) {
   msgpack::sbuffer out;
   msgpack::packer<msgpack::sbuffer> pk(out);
   PackMsgpack(pk, kMessage);
+  msgpack::unpacker unpacker;
+  msgpack::object_handle handle;
+  Sum back;
+  DecodeMsgpack(out, unpacker, handle, back);
+  if (!BenchSupport::Check(state, back == Expected(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   size_t bytes = out.size();
   for (auto _ : state) {
@@ -213,6 +242,7 @@ void BM_ElementBuffer_Decode(benchmark::State& state) {
   const size_t size = EncodeOurs(kMessage, payload, bytes);
   Sum sum;
   DecodeOurs(bytes, sum);
+  if (!BenchSupport::Check(state, sum == Expected(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     DecodeOurs(bytes, sum);
@@ -225,12 +255,14 @@ void BM_Msgpack_Decode(benchmark::State& state) {
   msgpack::sbuffer bytes;
   msgpack::packer<msgpack::sbuffer> pk(bytes);
   PackMsgpack(pk, kMessage);
-  msgpack::zone zone;
+  msgpack::unpacker unpacker;
+  msgpack::object_handle handle;
   Sum sum;
-  DecodeMsgpack(bytes, zone, sum);
+  DecodeMsgpack(bytes, unpacker, handle, sum);
+  if (!BenchSupport::Check(state, sum == Expected(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    DecodeMsgpack(bytes, zone, sum);
+    DecodeMsgpack(bytes, unpacker, handle, sum);
     benchmark::DoNotOptimize(sum);
   }
   CountAllocations(state, before, bytes.size());
@@ -246,6 +278,7 @@ BENCHMARK(BM_Msgpack_Decode);
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Element buffer against msgpack-cxx",
                                      {
-                                         {"BM_ElementBuffer_", "BM_Msgpack_"},
+                                         {"BM_ElementBuffer_Encode", "BM_Msgpack_Encode", 1.0},
+                                         {"BM_ElementBuffer_Decode", "BM_Msgpack_Decode"},
                                      });
 }

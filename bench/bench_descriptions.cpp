@@ -1,15 +1,18 @@
 // The battle's random generator against Boost's Mersenne twister
 // (boost::random::mt19937 with uniform_int_distribution, the field's common
 // engine), and the description store's lookup by id against a
-// std::unordered_map of the same descriptions, over 500 ids. Reports heap
-// allocations per call and, at the end, the time ratio of each case to its
-// peer (below 1 is faster).
+// std::unordered_map of the same descriptions, over 500 ids (both must find
+// the same descriptions, both generators stay in range); and loading a
+// descriptions file of 500 units, plain and deflated (a floor: no peer reads
+// the format). Reports heap allocations per call and, at the end, the time
+// ratio of each case to its peer (below 1 is faster).
 
 #include <benchmark/benchmark.h>
 
 #include <boost/random/mersenne_twister.hpp>
 #include <boost/random/uniform_int_distribution.hpp>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -26,7 +29,10 @@ using namespace Shared::Battle::Common;
 
 constexpr int kCalls = 1024;
 
+bool RangesAgree();
+
 void NextOurs(benchmark::State& state) {
+  if (!BenchSupport::Check(state, RangesAgree(), "values out of range")) return;
   SubtractiveRandom random(12345);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -39,6 +45,7 @@ void NextOurs(benchmark::State& state) {
 }
 
 void NextPeer(benchmark::State& state) {
+  if (!BenchSupport::Check(state, RangesAgree(), "values out of range")) return;
   boost::random::mt19937 engine(12345);
   boost::random::uniform_int_distribution<int32_t> all(0, 2147483646);
   const uint64_t before = BenchSupport::Allocations();
@@ -53,6 +60,7 @@ void NextPeer(benchmark::State& state) {
 
 // A range of the size the battle draws from (spawn presets, damage spreads).
 void RangeOurs(benchmark::State& state) {
+  if (!BenchSupport::Check(state, RangesAgree(), "values out of range")) return;
   SubtractiveRandom random(12345);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -65,6 +73,7 @@ void RangeOurs(benchmark::State& state) {
 }
 
 void RangePeer(benchmark::State& state) {
+  if (!BenchSupport::Check(state, RangesAgree(), "values out of range")) return;
   boost::random::mt19937 engine(12345);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -103,7 +112,60 @@ Store& TheStore() {
   return store;
 }
 
+// Both sides find the same description for every id.
+bool LookupsAgree() {
+  Store& store = TheStore();
+  for (const int16_t id : store.ids) {
+    const auto it = store.map.find(id);
+    if (it == store.map.end() || it->second != store.descriptions.GetUnitDescription(id) || it->second == nullptr)
+      return false;
+  }
+  return true;
+}
+
+// Both generators give values in the same ranges (they are different
+// sequences by design: the pair compares their cost).
+bool RangesAgree() {
+  SubtractiveRandom random(12345);
+  boost::random::mt19937 engine(12345);
+  boost::random::uniform_int_distribution<int32_t> all(0, 2147483646), range(-50, 949);
+  for (int i = 0; i < 10000; ++i) {
+    const int32_t a = random.Next(), b = all(engine), c = random.Next(-50, 950), d = range(engine);
+    if (a < 0 || a == INT32_MAX || b < 0 || b == INT32_MAX || c < -50 || c >= 950 || d < -50 || d >= 950) return false;
+  }
+  return true;
+}
+
+// Loading a descriptions file of 500 units, plain or deflated, into a new
+// store: no library reads this format, so this is a floor (no ratio).
+void LoadBlob(benchmark::State& state) {
+  BenchSupport::Floor(state);
+  std::vector<std::unique_ptr<UnitDescriptionData>> units;
+  for (int i = 0; i < 500; ++i) units.push_back(DescriptionsTest::Unit(int16_t(1000 + i), "Unit" + std::to_string(i)));
+  const std::vector<uint8_t> blob = DescriptionsTest::UnitsBlob(std::move(units), state.range(0) != 0);
+  {
+    Descriptions probe;
+    if (!BenchSupport::Check(state, probe.SetDescriptionsData("bench", blob) && probe.FindUnitDescription(1499) != nullptr,
+                             "blob not loaded")) {
+      return;
+    }
+  }
+  BenchSupport::AllocationCount allocations(state, 500);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto descriptions = std::make_unique<Descriptions>();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(descriptions->SetDescriptionsData("bench", blob));
+    state.PauseTiming();
+    descriptions.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 500);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(blob.size()));
+}
+
 void LookupOurs(benchmark::State& state) {
+  if (!BenchSupport::Check(state, LookupsAgree(), "different descriptions found")) return;
   Store& store = TheStore();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -115,6 +177,7 @@ void LookupOurs(benchmark::State& state) {
 }
 
 void LookupPeer(benchmark::State& state) {
+  if (!BenchSupport::Check(state, LookupsAgree(), "different descriptions found")) return;
   Store& store = TheStore();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -134,6 +197,8 @@ BENCHMARK(RangeOurs)->Name("NextRange/subtractive");
 BENCHMARK(RangePeer)->Name("NextRange/mt19937");
 BENCHMARK(LookupOurs)->Name("GetUnitDescription500/store");
 BENCHMARK(LookupPeer)->Name("GetUnitDescription500/unordered_map");
+// Argument 0: the plain blob, 1: the deflated one.
+BENCHMARK(LoadBlob)->Name("LoadDescriptions500")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 //   early tick (InvokeLogic) and the caller waits until the tick has run;
 //   the peer is an io_context running on its own thread, woken by post.
 // - bucket tick: one tick of a multi-logic bucket over 1k and 10k logics
-//   (each logic a trivial tick), per logic; the peer posts as many handlers
-//   to an io_context and runs them.
+//   (each logic a trivial tick), per logic; the peer is a plain loop over as
+//   many std::functions calling the same logics.
 // Reports heap allocations per wake-up or per tick and, at the end, the
 // time ratio of each case to Asio (below 1 is faster).
 
@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -117,6 +118,8 @@ void BucketTick_Bucket(benchmark::State& state) {
   std::vector<std::shared_ptr<Shared::ILogicDriverCtl>> ctls;
   for (auto& logic : logics) ctls.push_back(bucket.Append(logic.get(), DeltaTime(0)));
   for (int i = 0; i < 3; ++i) driver->Tick();  // warm
+  // Every logic ticks once per tick, as each peer function runs once.
+  if (!BenchSupport::Check(state, sink == uint64_t(3 * n), "ticks per round")) return;
   const uint64_t allocations = BenchSupport::Allocations();
   for (auto _ : state) {
     driver->Tick();
@@ -128,21 +131,21 @@ void BucketTick_Bucket(benchmark::State& state) {
   state.counters["logics"] = double(bucket.Count());
 }
 
-void BucketTick_AsioHandlers(benchmark::State& state) {
+// The peer: the same logics' ticks as a plain loop over std::functions.
+void BucketTick_FunctionLoop(benchmark::State& state) {
   const int64_t n = state.range(0);
   uint64_t sink = 0;
-  asio::io_context io(1);
-  const auto handler = [&sink] { ++sink; };
+  std::vector<std::unique_ptr<TinyLogic>> logics;
+  for (int64_t i = 0; i < n; ++i) logics.push_back(std::make_unique<TinyLogic>(&sink));
+  std::vector<std::function<void()>> ticks;
+  for (auto& logic : logics) ticks.emplace_back([l = logic.get()] { l->LogicTick(); });
   for (int round = 0; round < 3; ++round) {  // warm
-    for (int64_t i = 0; i < n; ++i) asio::post(io, handler);
-    io.restart();
-    io.run();
+    for (auto& tick : ticks) tick();
   }
+  if (!BenchSupport::Check(state, sink == uint64_t(3 * n), "ticks per round")) return;
   const uint64_t allocations = BenchSupport::Allocations();
   for (auto _ : state) {
-    for (int64_t i = 0; i < n; ++i) asio::post(io, handler);
-    io.restart();
-    io.run();
+    for (auto& tick : ticks) tick();
     benchmark::DoNotOptimize(sink);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * n);
@@ -154,7 +157,7 @@ void BucketTick_AsioHandlers(benchmark::State& state) {
 BENCHMARK(Wakeup_ThreadedDriver)->UseRealTime()->MinTime(0.3)->Repetitions(5);
 BENCHMARK(Wakeup_AsioPost)->UseRealTime()->MinTime(0.3)->Repetitions(5);
 BENCHMARK(BucketTick_Bucket)->Arg(1000)->Arg(10000)->MinTime(0.5);
-BENCHMARK(BucketTick_AsioHandlers)->Arg(1000)->Arg(10000)->MinTime(0.5);
+BENCHMARK(BucketTick_FunctionLoop)->Arg(1000)->Arg(10000)->MinTime(0.5);
 
 }  // namespace
 
@@ -162,9 +165,9 @@ int main(int argc, char** argv) {
   // Repetitions of the two wake-ups alternate, so that both meet the same
   // load of the machine (a flag or the variable given by the caller wins).
   setenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING", "true", 0);
-  return BenchSupport::RunWithRatios(argc, argv, "Periodic-logic drivers against Asio",
+  return BenchSupport::RunWithRatios(argc, argv, "Periodic-logic drivers against Asio and a plain loop",
                                      {
                                          {"ThreadedDriver", "AsioPost"},
-                                         {"Bucket/", "AsioHandlers/"},
+                                         {"Bucket/", "FunctionLoop/", 2.0},
                                      });
 }

@@ -1,6 +1,8 @@
 // The per-thread formula cache against a plain map keyed by the same bytes:
 // a hit with the hash the caller stored, a hit that hashes the bytes, and an
-// std::unordered_map<std::string, ...> find over the bytes.
+// std::unordered_map<std::string, ...> find over the bytes; misses (the
+// expression read from its bytes and kept, against the map doing the same).
+// Both sides must find the same expressions.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include "bench/BenchSupport.h"
 #include "core/bytes/ByteArray.h"
 #include "core/bytes/ByteArrayEqualityComparer.h"
+#include "core/threading/ThreadSingleton.h"
 #include "formula/cache/ExpressionPool.h"
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
@@ -85,13 +88,98 @@ void PeerFindByBytes(benchmark::State& state) {
   state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
 }
 
+// Both sides find the same expression for every source.
+bool HitsAgree() {
+  Formulas& f = TheFormulas();
+  for (size_t i = 0; i < f.sources.size(); ++i) {
+    Quill::Core::IExpression* ours = ExpressionPool::GetExpression(f.sources[i]->AddRef());
+    const auto it = f.map.find(f.keys[i]);
+    if (ours == nullptr || it == f.map.end() || ours->Evaluate(nullptr)->ToString() != it->second->Evaluate(nullptr)->ToString()) return false;
+  }
+  return true;
+}
+
+// Sources the cache has not seen: 1024 distinct formulas, each asked once;
+// then the calling thread's cache is dropped (outside the timing) and the
+// round starts again.
+struct FreshFormulas {
+  std::vector<Shared::ByteArray*> sources;
+  std::vector<std::string> keys;
+  FreshFormulas() {
+    auto compiler = Quill::Compiler::Compiler::Construct();
+    for (int i = 0; i < 1024; ++i) {
+      auto expression = compiler->Build(std::to_string(i) + " * 1.5 - " + std::to_string(i % 13) + " / 8 + 2");
+      Shared::ByteArray* stored = Quill::Serialization::BaseFactory::Instance().ExprSerialize(expression.get());
+      sources.push_back(stored);
+      keys.emplace_back(reinterpret_cast<const char*>(stored->Data().data()), size_t(stored->Length()));
+    }
+  }
+};
+
+FreshFormulas& TheFreshFormulas() {
+  static FreshFormulas formulas;
+  return formulas;
+}
+
+void MissOurs(benchmark::State& state) {
+  if (!BenchSupport::Check(state, HitsAgree(), "expressions differ")) return;
+  FreshFormulas& f = TheFreshFormulas();
+  Shared::ThreadSingletonContext context;
+  Shared::ThreadSingletonContext* previous = context.Activate();
+  BenchSupport::AllocationCount allocations(state);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ExpressionPool::GetExpression(f.sources[i]->AddRef()));
+    if (++i == f.sources.size()) {
+      state.PauseTiming();
+      context.Free();
+      i = 0;
+      state.ResumeTiming();
+    }
+  }
+  context.Free();
+  if (previous != nullptr) {
+    previous->Activate();
+  } else {
+    context.Deactivate();
+  }
+}
+
+// The peer on a miss: a map keyed by the bytes that reads and keeps the
+// expression when it does not have it.
+void MissPeer(benchmark::State& state) {
+  if (!BenchSupport::Check(state, HitsAgree(), "expressions differ")) return;
+  FreshFormulas& f = TheFreshFormulas();
+  std::unordered_map<std::string, std::unique_ptr<Quill::Core::IExpression>> map;
+  BenchSupport::AllocationCount allocations(state);
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::string& key = f.keys[i];
+    auto it = map.find(key);
+    if (it == map.end()) {
+      it = map.emplace(key, Quill::Serialization::BaseFactory::Instance().ExprDeserialize(f.sources[i]->AddRef())).first;
+    }
+    benchmark::DoNotOptimize(it->second.get());
+    if (++i == f.sources.size()) {
+      state.PauseTiming();
+      map.clear();
+      i = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+
 BENCHMARK(HitWithStoredHash)->Name("Hit/pool-stored-hash");
 BENCHMARK(HitHashingTheBytes)->Name("Hit/pool-hashing");
 BENCHMARK(PeerFindByBytes)->Name("Hit/unordered_map");
+BENCHMARK(MissOurs)->Name("Miss/pool");
+BENCHMARK(MissPeer)->Name("Miss/unordered_map");
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchSupport::RunWithRatios(argc, argv, "Formula cache hits",
-                                     {{"/pool-stored-hash", "/unordered_map"}, {"/pool-hashing", "/unordered_map"}});
+  return BenchSupport::RunWithRatios(argc, argv, "Formula cache",
+                                     {{"/pool-stored-hash", "/unordered_map"},
+                                      {"/pool-hashing", "/unordered_map", 1.0},
+                                      {"Miss/pool", "Miss/unordered_map"}});
 }

@@ -1,5 +1,6 @@
 // Formula evaluation against muparser on the same expressions, each in its
-// own syntax, with outside variables a, b and c in both: arithmetic, calls,
+// own syntax, with outside variables a, b and c in both (both sides must give
+// the same values on the timed inputs first): arithmetic, calls,
 // a condition, and comparisons with logic. "/quill" is the compiled
 // expression, "/stored" the same after a write and a read of its stored form
 // (what the battle evaluates). Outside names are looked up through the
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,7 +93,33 @@ void Inputs(int64_t i, double& a, double& b, double& c) {
   c = 2.0 + k * 0.5;
 }
 
-void RunQuill(benchmark::State& state, IExpression& expression) {
+double Plain(const Ref<IValue>& result) {
+  const PlainValue plain = result->Value();
+  return plain.kind == PlainValue::Kind::Real ? plain.d : plain.kind == PlainValue::Kind::Bool ? plain.b : -1e9;
+}
+
+// Both sides must give the same value on every input the timing uses (a
+// condition's truth as 1 or 0, as muparser gives it).
+bool Agree(IExpression& expression, const Case& c) {
+  Variables variables;
+  double a = 0, b = 0, cv = 0;
+  mu::Parser parser;
+  parser.DefineVar("a", &a);
+  parser.DefineVar("b", &b);
+  parser.DefineVar("c", &cv);
+  parser.SetExpr(c.muparser);
+  for (int64_t i = 0; i < 16; ++i) {
+    Inputs(i, a, b, cv);
+    variables.Set(a, b, cv);
+    const double ours = Plain(expression.Evaluate(&variables));
+    const double theirs = parser.Eval();
+    if (!(std::fabs(ours - theirs) <= 1e-12 * std::max(1.0, std::fabs(theirs)))) return false;
+  }
+  return true;
+}
+
+void RunQuill(benchmark::State& state, IExpression& expression, const Case& kase) {
+  if (!BenchSupport::Check(state, Agree(expression, kase), "values differ from muparser's")) return;
   Variables variables;
   double sum = 0;
   for (int i = 0; i < 64; ++i) {
@@ -103,9 +132,7 @@ void RunQuill(benchmark::State& state, IExpression& expression) {
     double a, b, c;
     Inputs(i++, a, b, c);
     variables.Set(a, b, c);
-    const Ref<IValue> result = expression.Evaluate(&variables);
-    const PlainValue plain = result->Value();
-    sum += plain.kind == PlainValue::Kind::Real ? plain.d : plain.kind == PlainValue::Kind::Bool ? plain.b : -1e9;
+    sum += Plain(expression.Evaluate(&variables));
   }
   state.counters["allocs/eval"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetItemsProcessed(state.iterations());
@@ -114,16 +141,17 @@ void RunQuill(benchmark::State& state, IExpression& expression) {
 
 void Quill(benchmark::State& state, const Case* c) {
   auto expression = Compile(c->quill);
-  RunQuill(state, *expression);
+  RunQuill(state, *expression, *c);
 }
 
 void Stored(benchmark::State& state, const Case* c) {
   auto expression = Compile(c->quill);
   auto rebuilt = Rebuild(*expression);
-  RunQuill(state, *rebuilt);
+  RunQuill(state, *rebuilt, *c);
 }
 
 void MuParser(benchmark::State& state, const Case* c) {
+  if (!BenchSupport::Check(state, Agree(*Compile(c->quill), *c), "values differ from ours")) return;
   double a = 0, b = 0, cv = 0;
   mu::Parser parser;
   parser.DefineVar("a", &a);
@@ -165,7 +193,7 @@ BENCHMARK_CAPTURE(MuParser, One, &kOne)->Name("One/muparser");
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Formula evaluation against muparser",
                                      {
-                                         {"/quill", "/muparser"},
-                                         {"/stored", "/muparser"},
+                                         {"/quill", "/muparser", 1.2},
+                                         {"/stored", "/muparser", 1.2},
                                      });
 }

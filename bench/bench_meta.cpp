@@ -3,8 +3,9 @@
 // tables, each step with a drop, a loot table, a price and a requirement;
 // currencies) parsed from its bytes ("Parse/...": the blob into the
 // container) and loaded whole ("Load/...": parse, typed maps and
-// post-processing), against cereal reading the same record shapes into
-// plain structs (and, for the load, indexing them by id). Reports MB/s,
+// post-processing), against cereal reading the same record shapes as a
+// class hierarchy through polymorphic pointers (and, for the load, indexing
+// them by id and kind). Both sides must read the same records first. Reports MB/s,
 // records/s and heap allocations per record, then the time ratio of ours to
 // cereal (below 1 is faster). Freeing what was read is left out of the timing
 // on both sides: a database is read once and kept for the whole run. The force-complete calculator is timed for
@@ -13,9 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cereal/archives/binary.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -135,8 +140,13 @@ const std::vector<uint8_t>& OurBytes() {
   return bytes;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
-// The same shapes as plain structs for cereal.
+// The same shapes for cereal, as a class hierarchy read through polymorphic
+// pointers (cereal's registered types): one heap object per record, as ours.
+
+namespace BenchMetaPlain {
 
 struct PItemWithCount {
   int16_t id = 0;
@@ -155,15 +165,15 @@ struct PLootItem {
   }
 };
 struct PLootTable {
-  std::vector<PLootItem> items;
+  std::vector<std::unique_ptr<PLootItem>> items;
   template <class A>
   void serialize(A& a) {
     a(items);
   }
 };
 struct PDrop {
-  std::vector<PItemWithCount> items;
-  std::vector<PLootTable> loot;
+  std::vector<std::unique_ptr<PItemWithCount>> items;
+  std::vector<std::unique_ptr<PLootTable>> loot;
   bool hasContext = false;
   int16_t context = 0;
   template <class A>
@@ -171,72 +181,161 @@ struct PDrop {
     a(items, loot, hasContext, context);
   }
 };
+struct PPrice {
+  std::vector<std::unique_ptr<PItemWithCount>> items;
+  template <class A>
+  void serialize(A& a) {
+    a(items);
+  }
+};
 struct PRequirement {
-  int16_t kind = 0, itemDescId = 0, level = 0;
+  virtual ~PRequirement() = default;
+  template <class A>
+  void serialize(A&) {}
+};
+struct PItemLevelRequirement : PRequirement {
+  int16_t itemDescId = 0, level = 0;
   uint8_t operation = 0;
   template <class A>
   void serialize(A& a) {
-    a(kind, itemDescId, level, operation);
+    a(cereal::base_class<PRequirement>(this), itemDescId, level, operation);
   }
 };
 struct PLevel {
-  PDrop deconstruct;
-  PDrop drop;
+  virtual ~PLevel() = default;
+  std::unique_ptr<PDrop> drop;
   int32_t time = 0;
-  std::vector<PItemWithCount> price;
-  std::vector<PRequirement> requirements;
+  std::unique_ptr<PPrice> price;
+  std::vector<std::unique_ptr<PRequirement>> requirements;
   template <class A>
   void serialize(A& a) {
-    a(deconstruct, drop, time, price, requirements);
+    a(drop, time, price, requirements);
+  }
+};
+struct PEquipmentLevel : PLevel {
+  std::unique_ptr<PDrop> deconstruct;
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PLevel>(this), deconstruct);
   }
 };
 struct PItem {
-  uint8_t kind = 0;
+  virtual ~PItem() = default;
   int16_t id = 0;
   std::string tag, name, description, icon, smallIcon;
   bool hideInDrop = false, hideInPreview = false;
-  int16_t a = 0, b = 0;
-  std::vector<int16_t> ids;
-  std::vector<PLevel> levels, grades;
-  std::vector<int16_t> ids2;
   template <class A>
   void serialize(A& ar) {
-    ar(kind, id, tag, name, description, icon, smallIcon, hideInDrop, hideInPreview, a, b, ids, levels, grades, ids2);
+    ar(id, tag, name, description, icon, smallIcon, hideInDrop, hideInPreview);
+  }
+};
+struct PHero : PItem {
+  int16_t heroDescId = 0;
+  std::vector<int16_t> classIds, skinIds;
+  std::vector<std::unique_ptr<PLevel>> levels, grades;
+  template <class A>
+  void serialize(A& ar) {
+    ar(cereal::base_class<PItem>(this), heroDescId, classIds, levels, grades, skinIds);
+  }
+};
+struct PEquipment : PItem {
+  int16_t classId = 0, typeId = 0, runeSlots = 0;
+  std::vector<std::unique_ptr<PLevel>> levels;
+  template <class A>
+  void serialize(A& ar) {
+    ar(cereal::base_class<PItem>(this), classId, typeId, runeSlots, levels);
+  }
+};
+struct PCurrency : PItem {
+  std::vector<int16_t> stageIds;
+  template <class A>
+  void serialize(A& ar) {
+    ar(cereal::base_class<PItem>(this), stageIds);
   }
 };
 
-PLevel PlainLevel(int i, int k, bool equipment) {
-  PLevel level;
-  if (equipment) level.deconstruct.items.push_back({57, 5 + k});
-  level.drop.items = {{13, 100 * k}, {48, 10 + k}};
-  level.drop.loot.push_back(PLootTable{{{7, 3, 1, 5}, {8, 1, 0, 2}}});
-  level.time = 60 * k;
-  level.price = {{13, 250 * k}, {51, k}};
-  level.requirements.push_back({423, int16_t(i % 100), int16_t(k), 1});
+}  // namespace BenchMetaPlain
+
+CEREAL_REGISTER_TYPE(BenchMetaPlain::PItemLevelRequirement)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaPlain::PRequirement, BenchMetaPlain::PItemLevelRequirement)
+CEREAL_REGISTER_TYPE(BenchMetaPlain::PEquipmentLevel)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaPlain::PLevel, BenchMetaPlain::PEquipmentLevel)
+CEREAL_REGISTER_TYPE(BenchMetaPlain::PHero)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaPlain::PItem, BenchMetaPlain::PHero)
+CEREAL_REGISTER_TYPE(BenchMetaPlain::PEquipment)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaPlain::PItem, BenchMetaPlain::PEquipment)
+CEREAL_REGISTER_TYPE(BenchMetaPlain::PCurrency)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaPlain::PItem, BenchMetaPlain::PCurrency)
+
+namespace {
+
+using namespace BenchMetaPlain;
+using PItems = std::vector<std::unique_ptr<PItem>>;
+
+std::unique_ptr<PDrop> PlainDrop(std::vector<PItemWithCount> items, bool loot) {
+  auto drop = std::make_unique<PDrop>();
+  for (const PItemWithCount& i : items) drop->items.push_back(std::make_unique<PItemWithCount>(i));
+  if (loot) {
+    auto table = std::make_unique<PLootTable>();
+    table->items.push_back(std::make_unique<PLootItem>(PLootItem{7, 3, 1, 5}));
+    table->items.push_back(std::make_unique<PLootItem>(PLootItem{8, 1, 0, 2}));
+    drop->loot.push_back(std::move(table));
+  }
+  return drop;
+}
+
+std::unique_ptr<PLevel> PlainLevel(int i, int k, bool equipment) {
+  std::unique_ptr<PLevel> level;
+  if (equipment) {
+    auto e = std::make_unique<PEquipmentLevel>();
+    e->deconstruct = PlainDrop({{57, 5 + k}}, false);
+    level = std::move(e);
+  } else {
+    level = std::make_unique<PLevel>();
+  }
+  level->drop = PlainDrop({{13, 100 * k}, {48, 10 + k}}, true);
+  level->time = 60 * k;
+  level->price = std::make_unique<PPrice>();
+  level->price->items.push_back(std::make_unique<PItemWithCount>(PItemWithCount{13, 250 * k}));
+  level->price->items.push_back(std::make_unique<PItemWithCount>(PItemWithCount{51, k}));
+  auto requirement = std::make_unique<PItemLevelRequirement>();
+  requirement->itemDescId = int16_t(i % 100);
+  requirement->level = int16_t(k);
+  requirement->operation = 1;
+  level->requirements.push_back(std::move(requirement));
   return level;
 }
 
 const std::string& CerealBytes() {
   static const std::string bytes = [] {
-    std::vector<PItem> items;
+    PItems items;
     for (int i = 0; i < kItems; ++i) {
-      PItem item;
-      item.kind = uint8_t(i % 3);
-      item.id = int16_t(1000 + i);
-      item.tag = "item_" + std::to_string(i);
-      item.name = "name_" + std::to_string(i);
-      item.description = "description of item " + std::to_string(i);
-      item.icon = "icons/item_" + std::to_string(i);
-      if (item.kind == 0) {
-        item.ids = {1, 2};
-        for (int k = 0; k < kLevels; ++k) item.levels.push_back(PlainLevel(i, k, false));
-        for (int k = 0; k < kGrades; ++k) item.grades.push_back(PlainLevel(i, k, false));
-        item.ids2 = {int16_t(i), int16_t(i + 1)};
-      } else if (item.kind == 1) {
-        for (int k = 0; k < kLevels; ++k) item.levels.push_back(PlainLevel(i, k, true));
+      std::unique_ptr<PItem> item;
+      if (i % 3 == 0) {
+        auto hero = std::make_unique<PHero>();
+        hero->heroDescId = int16_t(i);
+        hero->classIds = {1, 2};
+        for (int k = 0; k < kLevels; ++k) hero->levels.push_back(PlainLevel(i, k, false));
+        for (int k = 0; k < kGrades; ++k) hero->grades.push_back(PlainLevel(i, k, false));
+        hero->skinIds = {int16_t(i), int16_t(i + 1)};
+        item = std::move(hero);
+      } else if (i % 3 == 1) {
+        auto equipment = std::make_unique<PEquipment>();
+        equipment->classId = 1;
+        equipment->typeId = 2;
+        equipment->runeSlots = 3;
+        for (int k = 0; k < kLevels; ++k) equipment->levels.push_back(PlainLevel(i, k, true));
+        item = std::move(equipment);
       } else {
-        item.ids = {1, 2};
+        auto currency = std::make_unique<PCurrency>();
+        currency->stageIds = {1, 2};
+        item = std::move(currency);
       }
+      item->id = int16_t(1000 + i);
+      item->tag = "item_" + std::to_string(i);
+      item->name = "name_" + std::to_string(i);
+      item->description = "description of item " + std::to_string(i);
+      item->icon = "icons/item_" + std::to_string(i);
       items.push_back(std::move(item));
     }
     std::ostringstream out;
@@ -247,6 +346,79 @@ const std::string& CerealBytes() {
     return out.str();
   }();
   return bytes;
+}
+
+// What both sides read, folded into one number: every id, count, weight,
+// time and requirement, level by level, with the items' tags.
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void Add(int64_t v) { h = (h ^ uint64_t(v)) * 1099511628211ull; }
+  void Add(const std::string& text) {
+    for (char c : text) Add(int64_t(c));
+  }
+};
+
+void DigestDrop(Digest& d, const DropItems* drop) {
+  if (drop == nullptr) return d.Add(-1);
+  for (const auto& item : drop->Items) d.Add(item->ItemDescId), d.Add(item->Count);
+  for (const auto& table : drop->LootTables) {
+    for (const auto& loot : table->Items) d.Add(loot->ItemDescId), d.Add(loot->Weight), d.Add(loot->MinCount), d.Add(loot->MaxCount);
+  }
+}
+void DigestDrop(Digest& d, const PDrop* drop) {
+  if (drop == nullptr) return d.Add(-1);
+  for (const auto& item : drop->items) d.Add(item->id), d.Add(item->count);
+  for (const auto& table : drop->loot) {
+    for (const auto& loot : table->items) d.Add(loot->id), d.Add(loot->weight), d.Add(loot->min), d.Add(loot->max);
+  }
+}
+
+void DigestLevel(Digest& d, const ItemLevel& level) {
+  DigestDrop(d, level.DropItems.get());
+  d.Add(level.Time.Ticks() / Shared::SystemTimeSpan::TicksPerSecond);
+  for (const auto& item : level.Price->Items()) d.Add(item->ItemDescId), d.Add(item->Count);
+  for (const auto& r : level.Requirements) {
+    const auto* item = dynamic_cast<const ItemLevelPlayerRequirement*>(r.get());
+    d.Add(item != nullptr ? item->ItemDescId : -1), d.Add(item != nullptr ? item->Level : -1);
+  }
+  if (const auto* e = dynamic_cast<const EquipmentItemLevel*>(&level)) DigestDrop(d, e->DeconstructDropItems.get());
+}
+void DigestLevel(Digest& d, const PLevel& level) {
+  DigestDrop(d, level.drop.get());
+  d.Add(level.time);
+  for (const auto& item : level.price->items) d.Add(item->id), d.Add(item->count);
+  for (const auto& r : level.requirements) {
+    const auto* item = dynamic_cast<const PItemLevelRequirement*>(r.get());
+    d.Add(item != nullptr ? item->itemDescId : -1), d.Add(item != nullptr ? item->level : -1);
+  }
+  if (const auto* e = dynamic_cast<const PEquipmentLevel*>(&level)) DigestDrop(d, e->deconstruct.get());
+}
+
+uint64_t DigestOf(const ItemsDataContainer& c) {
+  Digest d;
+  for (const auto& item : c.Items) {
+    d.Add(item->Id), d.Add(item->Tag);
+    if (const auto* hero = dynamic_cast<const HeroItemDescription*>(item.get())) {
+      for (const auto& l : hero->mLevels) DigestLevel(d, *l);
+      for (const auto& l : hero->mGrades) DigestLevel(d, *l);
+    } else if (const auto* equipment = dynamic_cast<const EquipmentItemDescription*>(item.get())) {
+      for (const auto& l : equipment->mLevels) DigestLevel(d, *l);
+    }
+  }
+  return d.h;
+}
+uint64_t DigestOf(const PItems& items) {
+  Digest d;
+  for (const auto& item : items) {
+    d.Add(item->id), d.Add(item->tag);
+    if (const auto* hero = dynamic_cast<const PHero*>(item.get())) {
+      for (const auto& l : hero->levels) DigestLevel(d, *l);
+      for (const auto& l : hero->grades) DigestLevel(d, *l);
+    } else if (const auto* equipment = dynamic_cast<const PEquipment*>(item.get())) {
+      for (const auto& l : equipment->levels) DigestLevel(d, *l);
+    }
+  }
+  return d.h;
 }
 
 // A read-only stream buffer over bytes held elsewhere.
@@ -265,7 +437,26 @@ void Report(benchmark::State& state, size_t bytes, uint64_t allocations) {
   state.counters["records"] = double(records);
 }
 
+// Both sides read the same records: the same digest of everything read.
+bool ReadsAgree() {
+  static const bool same = [] {
+    const std::vector<uint8_t>& bytes = OurBytes();
+    Serializer::CommonDataConstructor<ItemsDataContainer, Shared::Battle::Common::CommonResoucesFactory> constructor(
+        Shared::ByteArray::View(const_cast<std::vector<uint8_t>&>(bytes), int32_t(bytes.size())), true);
+    auto container = constructor.TakeData();
+    constructor.Dispose();
+    ViewBuf buf(CerealBytes());
+    std::istream in(&buf);
+    cereal::BinaryInputArchive archive(in);
+    PItems items;
+    archive(items);
+    return container != nullptr && container->Items.size() == items.size() && DigestOf(*container) == DigestOf(items);
+  }();
+  return same;
+}
+
 void OursParse(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "records read differ")) return;
   const std::vector<uint8_t>& bytes = OurBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -282,23 +473,25 @@ void OursParse(benchmark::State& state) {
 }
 
 void CerealParse(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "records read differ")) return;
   const std::string& bytes = CerealBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     ViewBuf buf(bytes);
     std::istream in(&buf);
     cereal::BinaryInputArchive archive(in);
-    std::vector<PItem> items;
+    PItems items;
     archive(items);
     benchmark::DoNotOptimize(items.data());
     state.PauseTiming();
-    items = {};
+    PItems().swap(items);
     state.ResumeTiming();
   }
   Report(state, bytes.size(), BenchSupport::Allocations() - before);
 }
 
 void OursLoad(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "records read differ")) return;
   const std::vector<uint8_t>& bytes = OurBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -313,19 +506,28 @@ void OursLoad(benchmark::State& state) {
 }
 
 void CerealLoad(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "records read differ")) return;
   const std::string& bytes = CerealBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     ViewBuf buf(bytes);
     std::istream in(&buf);
     cereal::BinaryInputArchive archive(in);
-    std::vector<PItem> items;
+    PItems items;
     archive(items);
     std::unordered_map<int16_t, const PItem*> byId(items.size());
-    std::unordered_map<int16_t, const PItem*> heroes, equipment, currencies;
-    for (const PItem& item : items) {
-      byId.emplace(item.id, &item);
-      (item.kind == 0 ? heroes : item.kind == 1 ? equipment : currencies).emplace(item.id, &item);
+    std::unordered_map<int16_t, const PHero*> heroes;
+    std::unordered_map<int16_t, const PEquipment*> equipment;
+    std::unordered_map<int16_t, const PCurrency*> currencies;
+    for (const auto& item : items) {
+      byId.emplace(item->id, item.get());
+      if (const auto* hero = dynamic_cast<const PHero*>(item.get())) {
+        heroes.emplace(item->id, hero);
+      } else if (const auto* e = dynamic_cast<const PEquipment*>(item.get())) {
+        equipment.emplace(item->id, e);
+      } else if (const auto* currency = dynamic_cast<const PCurrency*>(item.get())) {
+        currencies.emplace(item->id, currency);
+      }
     }
     benchmark::DoNotOptimize(byId.size());
     state.PauseTiming();
@@ -333,7 +535,7 @@ void CerealLoad(benchmark::State& state) {
     heroes = {};
     equipment = {};
     currencies = {};
-    items = {};
+    PItems().swap(items);
     state.ResumeTiming();
   }
   Report(state, bytes.size(), BenchSupport::Allocations() - before);
@@ -359,5 +561,7 @@ BENCHMARK(ForceComplete)->Name("Calc/ForceComplete");
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchSupport::RunWithRatios(argc, argv, "Item database against cereal", {{"/ours", "/cereal"}});
+  return BenchSupport::RunWithRatios(argc, argv, "Item database against cereal",
+                                     {{"Parse/ItemsDb5000/ours", "Parse/ItemsDb5000/cereal"},
+                                      {"Load/ItemsDb5000/ours", "Load/ItemsDb5000/cereal", 1.0}});
 }

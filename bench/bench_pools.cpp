@@ -1,8 +1,10 @@
-// The per-thread pools against plain heap allocation of the same objects,
-// side by side: ObjectPool<T> (Free and the object's own Release) against
-// new/delete of T, Lists<T> against a new std::vector, ValuesPool against a
-// new array. allocs/iter counts operator new per operation; the speed-up of
-// each pair (ours / theirs, below 1 is faster) is printed at the end.
+// The per-thread pools against what a caller would write without them, side
+// by side: ObjectPool<T> (Free and the object's own Release) against
+// new/delete of T, a scratch list of Lists<T> against one std::vector
+// reused with clear(), ValuesPool against a local std::vector of the same
+// length. Each pair first checks that both sides hold the same values.
+// allocs/op counts heap allocations per operation; the ratio of each pair
+// (ours / theirs, below 1 is faster) is printed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,26 @@ using Shared::ObjectPool;
 void CountAllocations(benchmark::State& state, uint64_t before, int64_t opsPerIteration) {
   state.counters["allocs/op"] = benchmark::Counter(double(BenchSupport::Allocations() - before) / double(opsPerIteration),
                                                    benchmark::Counter::kAvgIterations);
+}
+
+constexpr int32_t kListLength = 32;
+
+// One step of the scratch-list work: fill the list.
+template <class V>
+int32_t* FillList(V& list) {
+  for (int32_t i = 0; i < kListLength; ++i) list.push_back(i * 3 + 1);
+  return list.data();
+}
+
+// Both list sides on the same work must hold the same values.
+bool ListsAgree() {
+  Shared::List<int32_t>* list = Shared::Lists<int32_t>::Allocate();
+  FillList(*list);
+  std::vector<int32_t> reused;
+  FillList(reused);
+  const bool same = std::vector<int32_t>(list->begin(), list->end()) == reused;
+  Shared::Lists<int32_t>::Free(list);
+  return same;
 }
 
 // A typical battle message: a few fields and a payload that Collect drops.
@@ -93,24 +115,25 @@ void BM_NewDelete_AllocateFree(benchmark::State& state) {
 }
 
 void BM_ObjectPool_Lists(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ListsAgree(), "list contents")) return;
   Shared::Lists<int32_t>::Precache(4);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     Shared::List<int32_t>* list = Shared::Lists<int32_t>::Allocate();
-    for (int32_t i = 0; i < 32; ++i) list->push_back(i);
-    benchmark::DoNotOptimize(list->data());
+    benchmark::DoNotOptimize(FillList(*list));
     Shared::Lists<int32_t>::Free(list);
   }
   CountAllocations(state, before, 1);
 }
 
-void BM_NewDelete_Lists(benchmark::State& state) {
+// The peer: one vector kept by the caller and cleared for each use.
+void BM_ReusedVector_Lists(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ListsAgree(), "list contents")) return;
+  std::vector<int32_t> list;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    auto* list = new std::vector<int32_t>();
-    for (int32_t i = 0; i < 32; ++i) list->push_back(i);
-    benchmark::DoNotOptimize(list->data());
-    delete list;
+    list.clear();
+    benchmark::DoNotOptimize(FillList(list));
   }
   CountAllocations(state, before, 1);
 }
@@ -129,13 +152,13 @@ void BM_ObjectPool_ValuesPool(benchmark::State& state) {
   CountAllocations(state, before, 1);
 }
 
-void BM_NewDelete_ValuesPool(benchmark::State& state) {
+// The peer: a local vector of the same length.
+void BM_LocalVector_ValuesPool(benchmark::State& state) {
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    auto* array = new std::vector<float>(24);
-    (*array)[3] = 1.0f;
-    benchmark::DoNotOptimize(array->data());
-    delete array;
+    std::vector<float> array(24);
+    array[3] = 1.0f;
+    benchmark::DoNotOptimize(array.data());
   }
   CountAllocations(state, before, 1);
 }
@@ -145,18 +168,18 @@ BENCHMARK(BM_ObjectPool_AllocateFree)->Repetitions(5);
 BENCHMARK(BM_ObjectPool_AllocateRelease)->Repetitions(5);
 BENCHMARK(BM_NewDelete_AllocateFree)->Repetitions(5);
 BENCHMARK(BM_ObjectPool_Lists)->Repetitions(5);
-BENCHMARK(BM_NewDelete_Lists)->Repetitions(5);
+BENCHMARK(BM_ReusedVector_Lists)->Repetitions(5);
 BENCHMARK(BM_ObjectPool_ValuesPool)->Repetitions(5);
-BENCHMARK(BM_NewDelete_ValuesPool)->Repetitions(5);
+BENCHMARK(BM_LocalVector_ValuesPool)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchSupport::RunWithRatios(argc, argv, "Per-thread pools against new/delete",
+  return BenchSupport::RunWithRatios(argc, argv, "Per-thread pools against plain allocation and reuse",
                                      {
       {"BM_ObjectPool_AllocateFree", "BM_NewDelete_AllocateFree"},
       {"BM_ObjectPool_AllocateRelease", "BM_NewDelete_AllocateFree"},
-      {"BM_ObjectPool_Lists", "BM_NewDelete_Lists"},
-      {"BM_ObjectPool_ValuesPool", "BM_NewDelete_ValuesPool"},
+      {"BM_ObjectPool_Lists", "BM_ReusedVector_Lists", 1.2},
+      {"BM_ObjectPool_ValuesPool", "BM_LocalVector_ValuesPool"},
                                      });
 }

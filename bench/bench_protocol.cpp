@@ -144,10 +144,7 @@ void RoundTrip_Ours(benchmark::State& state) {
     while (loop.Done < target && !loop.Failed) client.Tick();
   };
   run(kWarmUp);
-  if (loop.Failed || loop.ReplySize != kReplyBytes) {
-    state.SkipWithError("replies differ");
-    return;
-  }
+  if (!BenchSupport::Check(state, !loop.Failed && loop.ReplySize == kReplyBytes, "replies differ")) return;
   std::vector<double> rtts;
   rtts.reserve(1 << 20);
   loop.Rtts = &rtts;
@@ -241,9 +238,7 @@ void RoundTripZmq(benchmark::State& state, int serverType, int clientType) {
     issue();
     receive();
   }
-  if (failed) {
-    state.SkipWithError("replies differ");
-  } else {
+  if (BenchSupport::Check(state, !failed, "replies differ")) {
     std::vector<double> times;
     times.reserve(1 << 20);
     rtts = &times;
@@ -347,13 +342,11 @@ void Envelope_Ours(benchmark::State& state) {
     receiver.OnReceived(received);
   };
   for (int i = 0; i < kWarmUp; ++i) once();
-  if (seen != kText || seenNumber != kNumber) {
-    state.SkipWithError("the message differs");
-    return;
+  if (!BenchSupport::Check(state, seen == kText && seenNumber == kNumber, "the message differs")) return;
+  {
+    BenchSupport::AllocationCount count(state);
+    for (auto _ : state) once();
   }
-  const uint64_t before = BenchSupport::Allocations();
-  for (auto _ : state) once();
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -395,13 +388,11 @@ void Envelope_Msgpack(benchmark::State& state) {
     }
   };
   for (int i = 0; i < kWarmUp; ++i) once();
-  if (seen.Text != kText || seen.Number != kNumber) {
-    state.SkipWithError("the message differs");
-    return;
+  if (!BenchSupport::Check(state, seen.Text == kText && seen.Number == kNumber, "the message differs")) return;
+  {
+    BenchSupport::AllocationCount count(state);
+    for (auto _ : state) once();
   }
-  const uint64_t before = BenchSupport::Allocations();
-  for (auto _ : state) once();
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -415,8 +406,9 @@ BENCHMARK(Envelope_Msgpack);
 
 int main(int argc, char** argv) {
   Shared::Log::PushContext(nullptr);
+  // Round trips: 70 % of the peer's rate, a time ratio of at most 1/0.7.
   return BenchSupport::RunWithRatios(argc, argv, "Message protocol",
-                                     {{"RoundTrip_Ours/1", "RoundTrip_ZmqReqRep/1"},
-                                      {"RoundTrip_Ours", "RoundTrip_ZmqDealerRouter"},
-                                      {"Envelope_Ours", "Envelope_Msgpack"}});
+                                     {{"RoundTrip_Ours/1", "RoundTrip_ZmqReqRep/1", 1.43},
+                                      {"RoundTrip_Ours", "RoundTrip_ZmqDealerRouter", 1.43},
+                                      {"Envelope_Ours", "Envelope_Msgpack", 1.0}});
 }

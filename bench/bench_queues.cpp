@@ -1,6 +1,9 @@
-// The concurrent queues side by side with their peers: the lock-free queues
-// against moodycamel::ConcurrentQueue at 1 producer/1 consumer and 4/4, the
-// single-reader/single-writer queue against boost::lockfree::spsc_queue. Each
+// The concurrent queues side by side with their peers in their fastest
+// forms: the tiny queue against moodycamel::ConcurrentQueue with producer and
+// consumer tokens, the limited queue against boost::lockfree::queue over a
+// fixed array of the same capacity, at 1 producer/1 consumer and 4/4; the
+// single-reader/single-writer queue against boost::lockfree::spsc_queue of
+// the same capacity. Every iteration checks that each value arrived once. Each
 // iteration moves a fixed number of values from the producers to the
 // consumers; the table at the end gives each queue's time per value as a
 // ratio to its peer's (below 1 is faster than the peer).
@@ -9,6 +12,7 @@
 #include <concurrentqueue.h>
 
 #include <atomic>
+#include <boost/lockfree/queue.hpp>
 #include <boost/lockfree/spsc_queue.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -27,66 +31,99 @@ namespace {
 
 constexpr uint64_t kValuesPerIteration = 1 << 18;
 constexpr int32_t kRingCapacity = 2000;  // what the transports use
+// Both single-reader queues start with room for this many values (ours grows
+// past it, boost's refuses).
+constexpr int32_t kSpscCapacity = 1 << 16;
 
-// Uniform access to every queue under test.
+// Uniform access to every queue under test: each producer and consumer
+// thread holds a handle of its own, which is where moodycamel keeps its
+// tokens (its fastest form).
 template <class Q>
 struct Adapter;
 
-template <>
-struct Adapter<Shared::TinyConcurrentQueue<uint64_t>> {
-  static std::unique_ptr<Shared::TinyConcurrentQueue<uint64_t>> Make() {
-    return std::make_unique<Shared::TinyConcurrentQueue<uint64_t>>();
-  }
-  static bool Put(Shared::TinyConcurrentQueue<uint64_t>& q, uint64_t v) { return q.Put(v); }
-  static bool Pop(Shared::TinyConcurrentQueue<uint64_t>& q, uint64_t& v) { return q.TryPop(v); }
+template <class Q>
+struct PlainAdapter {
+  struct Producer {
+    explicit Producer(Q& queue) : q(queue) {}
+    bool Put(uint64_t v) { return q.Put(v); }
+    Q& q;
+  };
+  struct Consumer {
+    explicit Consumer(Q& queue) : q(queue) {}
+    bool Pop(uint64_t& v) { return q.TryPop(v); }
+    Q& q;
+  };
 };
 
-template <>
-struct Adapter<Shared::LimitedConcurrentQueue<uint64_t>> {
-  static std::unique_ptr<Shared::LimitedConcurrentQueue<uint64_t>> Make() {
-    return std::make_unique<Shared::LimitedConcurrentQueue<uint64_t>>(kRingCapacity);
-  }
-  static bool Put(Shared::LimitedConcurrentQueue<uint64_t>& q, uint64_t v) { return q.Put(v); }
-  static bool Pop(Shared::LimitedConcurrentQueue<uint64_t>& q, uint64_t& v) { return q.TryPop(v); }
-};
+using Tiny = Shared::TinyConcurrentQueue<uint64_t>;
+using Limited = Shared::LimitedConcurrentQueue<uint64_t>;
+using Srsw = Shared::SingleReaderWriterConcurrentQueue<uint64_t>;
 
 template <>
-struct Adapter<Shared::SingleReaderWriterConcurrentQueue<uint64_t>> {
-  static std::unique_ptr<Shared::SingleReaderWriterConcurrentQueue<uint64_t>> Make() {
-    return std::make_unique<Shared::SingleReaderWriterConcurrentQueue<uint64_t>>(100);
-  }
-  static bool Put(Shared::SingleReaderWriterConcurrentQueue<uint64_t>& q, uint64_t v) { return q.Put(v); }
-  static bool Pop(Shared::SingleReaderWriterConcurrentQueue<uint64_t>& q, uint64_t& v) { return q.TryPop(v); }
+struct Adapter<Tiny> : PlainAdapter<Tiny> {
+  static std::unique_ptr<Tiny> Make() { return std::make_unique<Tiny>(); }
+};
+template <>
+struct Adapter<Limited> : PlainAdapter<Limited> {
+  static std::unique_ptr<Limited> Make() { return std::make_unique<Limited>(kRingCapacity); }
+};
+template <>
+struct Adapter<Srsw> : PlainAdapter<Srsw> {
+  static std::unique_ptr<Srsw> Make() { return std::make_unique<Srsw>(kSpscCapacity); }
 };
 
+// moodycamel's unbounded queue with a producer token per producer and a
+// consumer token per consumer.
 using Moody = moodycamel::ConcurrentQueue<uint64_t>;
 template <>
 struct Adapter<Moody> {
   static std::unique_ptr<Moody> Make() { return std::make_unique<Moody>(); }
-  static bool Put(Moody& q, uint64_t v) { return q.enqueue(v); }
-  static bool Pop(Moody& q, uint64_t& v) { return q.try_dequeue(v); }
+  struct Producer {
+    explicit Producer(Moody& queue) : q(queue), token(queue) {}
+    bool Put(uint64_t v) { return q.enqueue(token, v); }
+    Moody& q;
+    moodycamel::ProducerToken token;
+  };
+  struct Consumer {
+    explicit Consumer(Moody& queue) : q(queue), token(queue) {}
+    bool Pop(uint64_t& v) { return q.try_dequeue(token, v); }
+    Moody& q;
+    moodycamel::ConsumerToken token;
+  };
 };
 
-// A bounded moodycamel queue: pre-sized, refusing instead of growing.
-struct MoodyBounded {
-  Moody q{size_t(kRingCapacity)};
-};
+// The bounded multi-producer peer of the limited queue: boost's lock-free
+// queue over a fixed array of the same capacity, refusing when full.
+using BoostBounded = boost::lockfree::queue<uint64_t, boost::lockfree::capacity<kRingCapacity>>;
 template <>
-struct Adapter<MoodyBounded> {
-  static std::unique_ptr<MoodyBounded> Make() { return std::make_unique<MoodyBounded>(); }
-  static bool Put(MoodyBounded& q, uint64_t v) { return q.q.try_enqueue(v); }
-  static bool Pop(MoodyBounded& q, uint64_t& v) { return q.q.try_dequeue(v); }
+struct Adapter<BoostBounded> {
+  static std::unique_ptr<BoostBounded> Make() { return std::make_unique<BoostBounded>(); }
+  struct Producer {
+    explicit Producer(BoostBounded& queue) : q(queue) {}
+    bool Put(uint64_t v) { return q.bounded_push(v); }
+    BoostBounded& q;
+  };
+  struct Consumer {
+    explicit Consumer(BoostBounded& queue) : q(queue) {}
+    bool Pop(uint64_t& v) { return q.pop(v); }
+    BoostBounded& q;
+  };
 };
 
-using Spsc = boost::lockfree::spsc_queue<uint64_t>;
-struct BoostSpsc {
-  Spsc q{size_t(1) << 16};
-};
+using Spsc = boost::lockfree::spsc_queue<uint64_t, boost::lockfree::capacity<kSpscCapacity>>;
 template <>
-struct Adapter<BoostSpsc> {
-  static std::unique_ptr<BoostSpsc> Make() { return std::make_unique<BoostSpsc>(); }
-  static bool Put(BoostSpsc& q, uint64_t v) { return q.q.push(v); }
-  static bool Pop(BoostSpsc& q, uint64_t& v) { return q.q.pop(v); }
+struct Adapter<Spsc> {
+  static std::unique_ptr<Spsc> Make() { return std::make_unique<Spsc>(); }
+  struct Producer {
+    explicit Producer(Spsc& queue) : q(queue) {}
+    bool Put(uint64_t v) { return q.push(v); }
+    Spsc& q;
+  };
+  struct Consumer {
+    explicit Consumer(Spsc& queue) : q(queue) {}
+    bool Pop(uint64_t& v) { return q.pop(v); }
+    Spsc& q;
+  };
 };
 
 // Moves kValuesPerIteration values from `producers` threads to `consumers`
@@ -99,8 +136,10 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
   auto q = A::Make();
   const uint64_t perProducer = kValuesPerIteration / uint64_t(producers);
   const uint64_t total = perProducer * uint64_t(producers);
+  // Every value 1..total goes through exactly once.
+  const uint64_t expected = total * (total + 1) / 2;
   uint64_t checksum = 0;
-  const uint64_t allocationsBefore = BenchSupport::Allocations();
+  BenchSupport::AllocationCount allocations(state, double(total));
   for (auto _ : state) {
     std::atomic<uint64_t> consumed{0};
     std::atomic<uint64_t> sum{0};
@@ -109,24 +148,26 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p) {
       threads.emplace_back([&, p] {
+        typename A::Producer producer(*q);
         ready.fetch_add(1);
         while (!go.load(std::memory_order_acquire)) {
         }
         const uint64_t base = uint64_t(p) * perProducer;
         for (uint64_t i = 1; i <= perProducer; ++i) {
-          while (!A::Put(*q, base + i)) {
+          while (!producer.Put(base + i)) {
           }
         }
       });
     }
     for (int c = 0; c < consumers; ++c) {
       threads.emplace_back([&] {
+        typename A::Consumer consumer(*q);
         ready.fetch_add(1);
         while (!go.load(std::memory_order_acquire)) {
         }
         uint64_t local = 0, localSum = 0, v = 0;
         for (;;) {
-          if (A::Pop(*q, v)) {
+          if (consumer.Pop(v)) {
             localSum += v;
             if (++local < 1024) continue;
           }
@@ -143,43 +184,37 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
     }
     go.store(true, std::memory_order_release);
     for (auto& t : threads) t.join();
+    if (!BenchSupport::Check(state, sum.load() == expected, "values lost or duplicated")) break;
     checksum += sum.load();
   }
   benchmark::DoNotOptimize(checksum);
   state.SetItemsProcessed(int64_t(state.iterations() * total));
-  // Heap allocations per value moved (thread start-up included).
-  state.counters["allocs/value"] =
-      double(BenchSupport::Allocations() - allocationsBefore) / double(state.iterations() * total);
 }
 
 #define QUEUE_BENCH(name, type, p, c)                                                \
   void name(benchmark::State& state) { Transfer<type>(state, p, c); }                \
   BENCHMARK(name)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-using Tiny = Shared::TinyConcurrentQueue<uint64_t>;
-using Limited = Shared::LimitedConcurrentQueue<uint64_t>;
-using Srsw = Shared::SingleReaderWriterConcurrentQueue<uint64_t>;
-
 QUEUE_BENCH(TinyConcurrentQueue_1P1C, Tiny, 1, 1)
 QUEUE_BENCH(Moodycamel_1P1C, Moody, 1, 1)
 QUEUE_BENCH(TinyConcurrentQueue_4P4C, Tiny, 4, 4)
 QUEUE_BENCH(Moodycamel_4P4C, Moody, 4, 4)
 QUEUE_BENCH(LimitedConcurrentQueue_1P1C, Limited, 1, 1)
-QUEUE_BENCH(MoodycamelBounded_1P1C, MoodyBounded, 1, 1)
+QUEUE_BENCH(BoostBoundedQueue_1P1C, BoostBounded, 1, 1)
 QUEUE_BENCH(LimitedConcurrentQueue_4P4C, Limited, 4, 4)
-QUEUE_BENCH(MoodycamelBounded_4P4C, MoodyBounded, 4, 4)
+QUEUE_BENCH(BoostBoundedQueue_4P4C, BoostBounded, 4, 4)
 QUEUE_BENCH(SingleReaderWriterConcurrentQueue_1P1C, Srsw, 1, 1)
-QUEUE_BENCH(BoostSpscQueue_1P1C, BoostSpsc, 1, 1)
+QUEUE_BENCH(BoostSpscQueue_1P1C, Spsc, 1, 1)
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Concurrent queues against moodycamel and boost",
                                      {
-      {"TinyConcurrentQueue_1P1C", "Moodycamel_1P1C"},
-      {"TinyConcurrentQueue_4P4C", "Moodycamel_4P4C"},
-      {"LimitedConcurrentQueue_1P1C", "MoodycamelBounded_1P1C"},
-      {"LimitedConcurrentQueue_4P4C", "MoodycamelBounded_4P4C"},
+      {"TinyConcurrentQueue_1P1C", "Moodycamel_1P1C", 1.0},
+      {"TinyConcurrentQueue_4P4C", "Moodycamel_4P4C", 1.5},
+      {"LimitedConcurrentQueue_1P1C", "BoostBoundedQueue_1P1C", 1.0},
+      {"LimitedConcurrentQueue_4P4C", "BoostBoundedQueue_4P4C", 1.5},
       {"SingleReaderWriterConcurrentQueue_1P1C", "BoostSpscQueue_1P1C"},
                                      });
 }

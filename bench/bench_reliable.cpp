@@ -1,13 +1,24 @@
 // Reliable delivery over datagrams: a sending and a receiving delivery
-// manager (behind their sorters) over an in-memory link, against ENet's
-// reliable packets between two hosts on loopback with the same payloads.
-// Loss is applied to every datagram both ways, by a seeded generator on our
-// side and by the receiving host's intercept on ENet's.
+// manager (behind their sorters) over two UDP sockets on loopback, against
+// ENet's reliable packets between two hosts on loopback with the same
+// payloads, both on the real clock with their own resend timers. Loss goes
+// through one lossy path: every datagram a side receives is dropped by the
+// same seeded generator (ENet's through its hosts' intercept). An iteration
+// offers 256 payloads at 25000 datagrams a second and waits for all of them; every
+// payload's size is checked on arrival.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <malloc.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,86 +52,179 @@ Shared::IMultiRefByteArray* Payload(int32_t size) {
   return bytes;
 }
 
-// Two managers, two lossy links, one virtual clock. A tick moves 10 ms of
-// virtual time: both sides send what is due, the other side takes it.
+// The one lossy path both sides go through: every datagram a side receives
+// from its socket is dropped with the same seeded chance, in arrival order.
+struct LossyPath {
+  Testing::SeededRandom random{29};
+  double loss = 0;
+  bool Drop() { return random.Chance(loss); }
+};
+
+// A non-blocking UDP socket bound to a loopback port.
+struct UdpSocket {
+  UdpSocket() {
+    fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    socklen_t length = sizeof self;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    const int size = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    ok = true;
+  }
+  ~UdpSocket() {
+    if (fd >= 0) ::close(fd);
+  }
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+  int fd = -1;
+  sockaddr_in self{};
+  bool ok = false;
+};
+
+// Our two delivery managers (behind their sorters) over two loopback UDP
+// sockets, on the real clock; one thread drives both, as ENet's pair below.
 struct OursPair {
-  explicit OursPair(double loss)
+  explicit OursPair(double lossRate)
       : a(kMtu, &Shared::Log::VoidLogger(), nullptr),
         b(kMtu, &Shared::Log::VoidLogger(), nullptr),
         sortedA(&a),
-        sortedB(&b),
-        ab(Testing::LossyDatagramLink::Settings{loss, 0, 0, 3, 17}),
-        ba(Testing::LossyDatagramLink::Settings{loss, 0, 0, 3, 23}) {
+        sortedB(&b) {
+    path.loss = lossRate;
+    // The sender gives a payload up when its resend queue is full.
+    sortedA.FailedToDeliver().Add([this](DeliveryId) { broken = true; });
     sortedB.Received().Add([this](DeliveryId, Shared::IMultiRefByteArray* data, int16_t) {
+      if (data->Count() != expectedSize) changed = true;
       ++received;
       data->Release();
     });
   }
   void Send(int32_t size) {
     last = last.Next();
-    sortedA.ScheduleDelivery(last, Payload(size), 0);
+    broken = sortedA.ScheduleDelivery(last, Payload(size), 0) != SendResult::Ok || broken;
+  }
+  void SendAll(SortedDeliveryManager& from, const UdpSocket& socket, const UdpSocket& to, Shared::DateTime now) {
+    IMessages* batch = from.ProcessOutgoing(policy, now);
+    for (int32_t i = 0; i < batch->Count(); ++i) {
+      const Message& m = batch->Item(i);
+      // The datagram's id goes in front, as the datagram transports carry it.
+      const int32_t count = m.Data != nullptr ? m.Data->Count() : 0;
+      std::memcpy(wire.data(), &m.Id.Id, 4);
+      if (count > 0) m.Data->CopyTo(wire, 4, 0, count);
+      ::sendto(socket.fd, wire.data(), size_t(count) + 4, 0, reinterpret_cast<const sockaddr*>(&to.self), sizeof to.self);
+    }
+    batch->Release();
+  }
+  void ReceiveAll(SortedDeliveryManager& into, const UdpSocket& socket) {
+    for (;;) {
+      const ssize_t n = ::recv(socket.fd, wire.data(), wire.size(), 0);
+      if (n < 0) return;
+      if (n < 4 || path.Drop()) continue;
+      MessageId id;
+      std::memcpy(&id.Id, wire.data(), 4);
+      auto* bytes = Shared::CollectableByteArraySegmentWrapper::Construct(int32_t(n - 4));
+      std::memcpy(bytes->Array()->data() + bytes->Offset(), wire.data() + 4, size_t(n - 4));
+      broken = !into.ProcessIncoming(Message{id, bytes}) || broken;
+    }
   }
   void Tick() {
-    now = now.AddTicks(10 * Shared::SystemTimeSpan::TicksPerMillisecond);
-    ab.Send(sortedA.ProcessOutgoing(policy, now));
-    Message m;
-    while (ab.TryReceive(m)) broken = !sortedB.ProcessIncoming(m) || broken;
-    ba.Send(sortedB.ProcessOutgoing(policy, now));
-    while (ba.TryReceive(m)) broken = !sortedA.ProcessIncoming(m) || broken;
+    const Shared::DateTime now = Shared::DateTime::UtcNow();
+    SendAll(sortedA, socketA, socketB, now);
+    ReceiveAll(sortedB, socketB);
+    SendAll(sortedB, socketB, socketA, now);
+    ReceiveAll(sortedA, socketA);
   }
 
   DeliveryManager a;
   DeliveryManager b;
   SortedDeliveryManager sortedA;
   SortedDeliveryManager sortedB;
-  Testing::LossyDatagramLink ab;
-  Testing::LossyDatagramLink ba;
+  UdpSocket socketA;
+  UdpSocket socketB;
+  LossyPath path;
   Policy policy;
-  Shared::DateTime now{2020, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc};
+  std::vector<uint8_t> wire = std::vector<uint8_t>(65536);
   DeliveryId last = DeliveryId::Zero();
   int64_t received = 0;
+  int32_t expectedSize = 0;
   bool broken = false;
+  bool changed = false;
 };
 
-// Payloads per 10 ms tick: few enough that a datagram lost several times is
+// Payloads sent per tick: few enough that a datagram lost several times is
 // resent before the receiver's 1024-id window fills.
 int32_t PerTick(int32_t size) { return size <= 100 ? 4 : 1; }
+
+// Payloads of one iteration: offered at one fixed rate on both sides (our
+// sender keeps a confirmed delivery in its resend queue of 5000 until the
+// resend would be due, 100 ms, so it gives up past 50000 datagrams a second),
+// a few per tick while fewer than kMaxInFlight wait for their arrival; then
+// ticks until every one has arrived (lost datagrams come again after their
+// resend time).
+constexpr int64_t kWindow = 256;
+constexpr int64_t kMaxInFlight = 256;
+// 25000 datagrams a second: 40 us a payload of one chunk, more for longer ones.
+std::chrono::microseconds SendInterval(int32_t size) { return std::chrono::microseconds(40 * ((size + 1299) / 1300)); }
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+template <class Pair, class SendOne>
+bool RunWindow(Pair& pair, int32_t size, SendOne&& send) {
+  const int32_t perTick = PerTick(size);
+  const auto interval = SendInterval(size);
+  const int64_t start = pair.received;
+  const int64_t target = start + kWindow;
+  auto next = std::chrono::steady_clock::now();
+  const auto deadline = next + kDeadline;
+  int64_t sent = 0;
+  while (pair.received < target) {
+    const auto now = std::chrono::steady_clock::now();
+    for (int32_t k = 0; k < perTick && sent < kWindow && start + sent - pair.received < kMaxInFlight && now >= next;
+         ++k, ++sent) {
+      send();
+      next += interval;
+    }
+    pair.Tick();
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+  }
+  return true;
+}
 
 void Delivery_Ours(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const double loss = double(state.range(1)) / 100.0;
   OursPair pair(loss);
-  const int32_t perTick = PerTick(size);
-  // Warm the pools, long enough for the loss bursts to have reached the
-  // depths a run sees.
-  for (int i = 0; i < 100000; ++i) {
-    pair.Send(size);
-    if (i % perTick == 0) pair.Tick();
+  pair.expectedSize = size;
+  if (!pair.socketA.ok || !pair.socketB.ok) {
+    state.SkipWithError("no sockets");
+    return;
   }
-  for (int i = 0; i < 300; ++i) pair.Tick();
-  const int64_t before = pair.received;
+  for (int i = 0; i < 8; ++i) {  // warm the pools
+    if (!RunWindow(pair, size, [&] { pair.Send(size); })) break;
+  }
+  if (!BenchSupport::Check(state, !pair.broken && !pair.changed, "payloads lost or changed")) return;
   const uint64_t allocations = BenchSupport::Allocations();
-  int32_t n = 0;
   for (auto _ : state) {
-    pair.Send(size);
-    if (++n % perTick == 0) pair.Tick();
+    if (!RunWindow(pair, size, [&] { pair.Send(size); })) {
+      state.SkipWithError("payloads stopped arriving");
+      break;
+    }
   }
-  for (int i = 0; i < 300 && pair.received - before < int64_t(state.iterations()); ++i) pair.Tick();
-  if (pair.broken) state.SkipWithError("the connection broke");
-  state.SetItemsProcessed(pair.received - before);
-  state.counters["allocs/payload"] = double(BenchSupport::Allocations() - allocations) / double(state.iterations());
-  state.counters["lost"] = double(pair.ab.Lost() + pair.ba.Lost());
+  BenchSupport::Check(state, !pair.broken && !pair.changed, "payloads lost or changed");
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWindow);
+  state.counters["allocs/payload"] =
+      double(BenchSupport::Allocations() - allocations) / double(std::max<int64_t>(1, int64_t(state.iterations()) * kWindow));
 }
 
 // ---------------------------------------------------------------- ENet
 
-struct EnetLoss {
-  Testing::SeededRandom random{29};
-  double loss = 0;
-};
-
-EnetLoss* gLoss = nullptr;
-int ENET_CALLBACK Intercept(ENetHost*, ENetEvent*) { return gLoss != nullptr && gLoss->random.Chance(gLoss->loss) ? 1 : 0; }
+LossyPath* gLoss = nullptr;
+int ENET_CALLBACK Intercept(ENetHost*, ENetEvent*) { return gLoss != nullptr && gLoss->Drop() ? 1 : 0; }
 
 struct EnetPair {
   explicit EnetPair(double lossRate) {
@@ -152,6 +256,7 @@ struct EnetPair {
     while (enet_host_service(host, &event, 0) > 0) {
       if (event.type == ENET_EVENT_TYPE_CONNECT && host == client) connected = true;
       if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        if (int32_t(event.packet->dataLength) != expectedSize) changed = true;
         ++received;
         enet_packet_destroy(event.packet);
       }
@@ -166,32 +271,42 @@ struct EnetPair {
     Service(client);
   }
 
-  EnetLoss loss;
+  LossyPath loss;
   ENetHost* server = nullptr;
   ENetHost* client = nullptr;
   ENetPeer* peer = nullptr;
   bool connected = false;
+  bool broken = false;
   int64_t received = 0;
+  int32_t expectedSize = 0;
+  bool changed = false;
 };
 
 void Delivery_ENet(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   const double loss = double(state.range(1)) / 100.0;
   EnetPair pair(loss);
+  pair.expectedSize = size;
   if (!pair.connected) {
     state.SkipWithError("ENet did not connect on loopback");
     return;
   }
   std::vector<uint8_t> payload(static_cast<size_t>(size), 0x5A);
-  const int32_t perTick = PerTick(size);
-  const int64_t before = pair.received;
-  int32_t n = 0;
-  for (auto _ : state) {
-    pair.Send(payload);
-    if (++n % perTick == 0) pair.Tick();
+  for (int i = 0; i < 8; ++i) {
+    if (!RunWindow(pair, size, [&] { pair.Send(payload); })) break;
   }
-  for (int i = 0; i < 1000000 && pair.received - before < int64_t(state.iterations()); ++i) pair.Tick();
-  state.SetItemsProcessed(pair.received - before);
+  if (!BenchSupport::Check(state, !pair.changed, "payloads changed")) return;
+  const uint64_t allocations = BenchSupport::Allocations();
+  for (auto _ : state) {
+    if (!RunWindow(pair, size, [&] { pair.Send(payload); })) {
+      state.SkipWithError("payloads stopped arriving");
+      break;
+    }
+  }
+  BenchSupport::Check(state, !pair.changed, "payloads changed");
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWindow);
+  state.counters["allocs/payload"] =
+      double(BenchSupport::Allocations() - allocations) / double(std::max<int64_t>(1, int64_t(state.iterations()) * kWindow));
 }
 
 // ---------------------------------------------------------------- memory
@@ -242,8 +357,8 @@ void InFlight_ENet(benchmark::State& state) {
   gInFlight[1][size > 100 ? 1 : 0] = bytes;
 }
 
-BENCHMARK(Delivery_Ours)->Args({100, 0})->Args({100, 5})->Args({4096, 0})->Args({4096, 5});
-BENCHMARK(Delivery_ENet)->Args({100, 0})->Args({100, 5})->Args({4096, 0})->Args({4096, 5});
+BENCHMARK(Delivery_Ours)->Args({100, 0})->Args({100, 5})->Args({4096, 0})->Args({4096, 5})->UseRealTime();
+BENCHMARK(Delivery_ENet)->Args({100, 0})->Args({100, 5})->Args({4096, 0})->Args({4096, 5})->UseRealTime();
 BENCHMARK(InFlight_Ours)->Arg(100)->Arg(4096)->Iterations(3);
 BENCHMARK(InFlight_ENet)->Arg(100)->Arg(4096)->Iterations(3);
 

@@ -5,7 +5,8 @@
 // heap allocations per message and, at the end, the time ratio of each case
 // to cereal (below 1 is faster). The value models define ResetToDefault, so
 // that reading them again reuses their string and vector storage, as
-// cereal's reading into an existing object does.
+// cereal's reading into an existing object does. Before timing, what each
+// side wrote must read back as the sample.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@ namespace {
 using Serializer::IBinarySerializer;
 
 struct Flat {
+  bool operator==(const Flat&) const = default;
   int32_t a = 1, b = -2, c = 3, d = 400000;
   int64_t e = 5000000000LL, f = -6;
   float g = 1.5f, h = -2.25f, i = 3.125f;
@@ -52,6 +54,7 @@ struct Flat {
 
 // Defaults are empty, as in the game's models; Sample() fills it.
 struct Strings {
+  bool operator==(const Strings&) const = default;
   std::string name;
   std::string title;
   std::string description;
@@ -80,6 +83,7 @@ struct Strings {
 };
 
 struct Child {
+  bool operator==(const Child&) const = default;
   int32_t id = 0;
   float x = 0, y = 0;
   int16_t level = 0;
@@ -95,6 +99,7 @@ struct Child {
 };
 
 struct Nested {
+  bool operator==(const Nested&) const = default;
   int32_t owner = 0;
   std::vector<Child> children;
   static Nested Sample() {
@@ -143,11 +148,33 @@ class MemoryInBuf : public std::streambuf {
   }
 };
 
+// Each side's bytes of the sample, read back by the same side, must give the
+// sample again.
+template <class M>
+bool OursReadsBack(const std::vector<uint8_t>& bytes) {
+  Serializer::DataReader reader;
+  reader.Reader.Reset(bytes, 0, -1);
+  M target;
+  reader.Add(target);
+  return target == M::Sample();
+}
+template <class M>
+bool CerealReadsBack(const std::vector<char>& bytes) {
+  MemoryInBuf in;
+  in.Reset(bytes);
+  std::istream stream(&in);
+  cereal::BinaryInputArchive archive(stream);
+  M target;
+  archive(target);
+  return target == M::Sample();
+}
+
 template <class M>
 void SerializerWrite(benchmark::State& state) {
   M model = M::Sample();
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
   writer.Add(model);
+  if (!BenchSupport::Check(state, OursReadsBack<M>(writer.ToArray()), "sample read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     writer.Reset();
@@ -167,6 +194,9 @@ void SerializerRead(benchmark::State& state) {
   const std::vector<uint8_t> bytes = writer.ToArray();
   Serializer::DataReader reader;
   M target;
+  reader.Reader.Reset(bytes, 0, -1);
+  reader.Add(target);
+  if (!BenchSupport::Check(state, target == model, "sample read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     reader.Reader.Reset(bytes, 0, -1);
@@ -182,7 +212,15 @@ template <class M>
 void PooledWrite(benchmark::State& state) {
   using namespace Serializer::Extensions::Pool;
   M model = M::Sample();
-  DataWriterSingleton<Serializer::TrivialFactory>::Instance().Add(model);
+  {
+    DataWriterWithPool& writer = DataWriterSingleton<Serializer::TrivialFactory>::Instance();
+    writer.Add(model);
+    Shared::ByteArray* bytes = writer.ShowByteDataUnsafe();
+    const auto data = bytes->Data();
+    const bool same = OursReadsBack<M>(std::vector<uint8_t>(data.begin(), data.begin() + bytes->Length()));
+    bytes->Release();
+    if (!BenchSupport::Check(state, same, "sample read back")) return;
+  }
   int32_t size = 0;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -207,6 +245,16 @@ void PooledRead(benchmark::State& state) {
   writer.Add(model);
   Shared::ByteArray* bytes = writer.GetByteData();
   M target;
+  {
+    DataReaderWithPool& reader = DataReaderSingleton<Serializer::TrivialFactory>::Instance();
+    reader.Reset(bytes->AddRef());
+    reader.Add(target);
+    if (!BenchSupport::Check(state, target == model, "sample read back")) {
+      reader.Reset(nullptr);
+      bytes->Release();
+      return;
+    }
+  }
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     DataReaderWithPool& reader = DataReaderSingleton<Serializer::TrivialFactory>::Instance();
@@ -229,6 +277,7 @@ void CerealWrite(benchmark::State& state) {
     cereal::BinaryOutputArchive archive(out);
     archive(model);
   }
+  if (!BenchSupport::Check(state, CerealReadsBack<M>(buf.data), "sample read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     buf.Reset();
@@ -250,6 +299,7 @@ void CerealRead(benchmark::State& state) {
     cereal::BinaryOutputArchive archive(out);
     archive(model);
   }
+  if (!BenchSupport::Check(state, CerealReadsBack<M>(buf.data), "sample read back")) return;
   MemoryInBuf in;
   std::istream stream(&in);
   M target;

@@ -3,7 +3,8 @@
 // reading every item in file order through the folders' typed getters, with
 // the streaming loader ("/streaming") and the whole-document loader
 // ("/parsed"), against a bare pugixml parse of the same file that reads the
-// same attributes and converts the same values ("/pugixml"). Reports bytes
+// same attributes and converts the same values ("/pugixml"; all three must
+// read the same values first). Reports bytes
 // per second, heap allocations per load and, at the end, the time ratio of
 // each loader to pugixml (below 1 is faster).
 
@@ -11,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -154,8 +157,25 @@ double ReadAll(const pugi::xml_node& folder) {
   return sum;
 }
 
+// Both loaders and pugixml read the same values (sums within float rounding:
+// pugixml's float is parsed on its own).
+bool ReadsAgree() {
+  static const bool same = [] {
+    const MapFile& file = File();
+    StorageFolder streamed, parsed;
+    if (!CStorageSerializer::loadFromFile(file.Path(), streamed, false, true)) return false;
+    if (!CStorageSerializer::loadFromXDocument(file.Path(), parsed, false, true)) return false;
+    pugi::xml_document doc;
+    if (!doc.load_file(file.Path().c_str())) return false;
+    const double a = ReadAll(streamed), b = ReadAll(parsed), c = ReadAll(doc.document_element());
+    return a == b && std::fabs(a - c) <= 1e-6 * std::max(1.0, std::fabs(c));
+  }();
+  return same;
+}
+
 template <bool Streaming>
 void StorageLoad(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "values read differ")) return;
   const MapFile& file = File();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -173,6 +193,7 @@ void StorageLoad(benchmark::State& state) {
 }
 
 void PugixmlLoad(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "values read differ")) return;
   const MapFile& file = File();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {

@@ -1,8 +1,10 @@
 // TCP echo on loopback: our tcp client and server (frames, acknowledgement,
 // keep-alive, element buffers) against a bare Asio echo of the same frames,
 // one message in flight, 64 B and 4 KiB frames. Messages per second, p50 and
-// p99 round trip, heap allocations per frame once warm; heap per idle
-// connection.
+// p99 round trip, heap allocations per frame once warm; 200 active clients,
+// each with one 64 B frame in flight, against 200 Asio clients on the same
+// Asio echo server (requests per second, p50 and p99, every echo's bytes
+// checked); heap per idle connection.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -88,7 +90,7 @@ struct OursEcho {
     server.Init(&acceptor);
     server.Start(nullptr, nullptr);
   }
-  std::unique_ptr<AckRawTcpClient> Connect(CountingClient& handler, Shared::IPeriodicLogicRunner* runner = nullptr) {
+  std::unique_ptr<AckRawTcpClient> Connect(IAckRawClientHandler& handler, Shared::IPeriodicLogicRunner* runner = nullptr) {
     auto client = std::make_unique<AckRawTcpClient>(Loopback(), server.LocalEndPoint().Port(), Shared::DeltaTime(180000),
                                                     runner);
     client->Init(&handler);
@@ -231,6 +233,168 @@ void Echo_Asio(benchmark::State& state) {
   Report(state, rtts, BenchSupport::Allocations() - allocationsBefore);
 }
 
+// ---------------------------------------------------------------- 200 clients
+
+constexpr int32_t kActive = 200;
+constexpr int32_t kActiveFrame = 64;
+
+// Round trips of every client, kept within reserved room.
+struct RttLog {
+  std::vector<double> rtts;
+  RttLog() { rtts.reserve(1 << 16); }
+  void Add(Clock::time_point sent) {
+    if (rtts.size() < rtts.capacity()) rtts.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+  }
+};
+
+// A client of ours that sends its next frame as soon as the echo of the last
+// one is back (on the I/O thread), checking every echo's bytes.
+class LoopingClient final : public IAckRawClientHandler {
+ public:
+  LoopingClient(int32_t payload, std::atomic<int64_t>& total, std::atomic<bool>& bad)
+      : mPayload(payload), mBytes(size_t(payload), 0x5A), mTotal(total), mBad(bad) {}
+  AckBytes GetAckData() override { return ByteArray{'b'}; }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint.store(endPoint); }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    mLog.Add(mSent);
+    Shared::ByteArraySegment echoed;
+    buffer->ShowBufferUnsafe()->PopFirst().AsArray(echoed);
+    if (echoed.Count() != mPayload || (*echoed.Array())[size_t(echoed.Offset())] != 0x5A) mBad.store(true);
+    buffer->Release();
+    mTotal.fetch_add(1, std::memory_order_release);
+    if (mRunning.load(std::memory_order_acquire)) SendNext();
+  }
+  void OnDisconnected(const StopReasonPtr&) override {}
+  void OnStopped(const StopReasonPtr&) override {}
+  void SendNext() {
+    auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    buffer->PushArrayCopy(mBytes.data(), mPayload, false);
+    mSent = Clock::now();
+    mEndPoint.load()->Send(buffer);
+  }
+  std::atomic<IAckRawServerEndpoint*> mEndPoint{nullptr};
+  std::atomic<bool> mRunning{true};
+  RttLog mLog;
+
+ private:
+  int32_t mPayload;
+  std::vector<uint8_t> mBytes;
+  Clock::time_point mSent;
+  std::atomic<int64_t>& mTotal;
+  std::atomic<bool>& mBad;
+};
+
+void ReportActive(benchmark::State& state, std::vector<double>& rtts, uint64_t allocations) {
+  Report(state, rtts, allocations);
+  state.counters["allocs/frame"] = state.iterations() > 0 ? double(allocations) / double(state.iterations() * kActive) : 0;
+  state.SetItemsProcessed(state.iterations() * kActive);
+}
+
+// 200 clients, each with one frame in flight; an iteration is 200 echoes
+// (one per client on average); items per second are requests per second.
+void Active200_Ours(benchmark::State& state) {
+  OursEcho echo;
+  const int32_t payload = PayloadFor(kActiveFrame);
+  std::atomic<int64_t> total{0};
+  std::atomic<bool> bad{false};
+  std::vector<std::unique_ptr<LoopingClient>> handlers;
+  std::vector<std::unique_ptr<AckRawTcpClient>> clients;
+  for (int32_t i = 0; i < kActive; ++i) {
+    handlers.push_back(std::make_unique<LoopingClient>(payload, total, bad));
+    clients.push_back(echo.Connect(*handlers.back()));
+  }
+  for (auto& h : handlers) {
+    if (!WaitUntil([&] { return h->mEndPoint.load() != nullptr; })) {
+      state.SkipWithError("no connection");
+      return;
+    }
+  }
+  for (auto& h : handlers) h->SendNext();
+  WaitUntil([&] { return total.load() >= 20 * kActive; });  // warm
+  if (!BenchSupport::Check(state, !bad.load(), "echoed bytes differ")) return;
+  for (auto& h : handlers) h->mLog.rtts.clear();
+  const uint64_t allocationsBefore = BenchSupport::Allocations();
+  int64_t target = total.load();
+  for (auto _ : state) {
+    target += kActive;
+    while (total.load(std::memory_order_acquire) < target) std::this_thread::yield();
+  }
+  const uint64_t allocations = BenchSupport::Allocations() - allocationsBefore;
+  for (auto& h : handlers) h->mRunning.store(false);
+  BenchSupport::Check(state, !bad.load(), "echoed bytes differ");
+  std::vector<double> rtts;
+  for (auto& h : handlers) rtts.insert(rtts.end(), h->mLog.rtts.begin(), h->mLog.rtts.end());
+  ReportActive(state, rtts, allocations);
+  for (auto& c : clients) c->Stop(nullptr);
+}
+
+// The same with Asio alone: the echo server above, 200 client sockets on one
+// I/O thread, each writing its frame and reading the echo back in a loop.
+struct AsioLoopingClient {
+  AsioLoopingClient(asio::io_context& context, std::atomic<int64_t>& t, std::atomic<bool>& b, std::atomic<bool>& r)
+      : socket(context), out(size_t(kActiveFrame), 0x5A), in(size_t(kActiveFrame)), total(t), bad(b), running(r) {
+    const uint32_t length = uint32_t(kActiveFrame - 4);
+    std::memcpy(out.data(), &length, 4);
+    out[4] = 3;
+  }
+  void Next() {
+    sent = Clock::now();
+    asio::async_write(socket, asio::buffer(out), [this](std::error_code e, size_t) {
+      if (e) return;
+      asio::async_read(socket, asio::buffer(in), [this](std::error_code e2, size_t) {
+        if (e2) return;
+        log.Add(sent);
+        if (in != out) bad.store(true);
+        total.fetch_add(1, std::memory_order_release);
+        if (running.load(std::memory_order_acquire)) Next();
+      });
+    });
+  }
+  asio::ip::tcp::socket socket;
+  std::vector<uint8_t> out, in;
+  Clock::time_point sent;
+  RttLog log;
+  std::atomic<int64_t>& total;
+  std::atomic<bool>& bad;
+  std::atomic<bool>& running;
+};
+
+void Active200_Asio(benchmark::State& state) {
+  AsioEcho echo;
+  asio::io_context context;
+  std::atomic<int64_t> total{0};
+  std::atomic<bool> bad{false}, running{true};
+  std::vector<std::unique_ptr<AsioLoopingClient>> clients;
+  for (int32_t i = 0; i < kActive; ++i) {
+    clients.push_back(std::make_unique<AsioLoopingClient>(context, total, bad, running));
+    clients.back()->socket.connect(echo.acceptor.local_endpoint());
+    clients.back()->socket.set_option(asio::ip::tcp::no_delay(true));
+  }
+  for (auto& c : clients) c->Next();
+  std::thread io([&] { context.run(); });
+  WaitUntil([&] { return total.load() >= 20 * kActive; });
+  if (!BenchSupport::Check(state, !bad.load(), "echoed bytes differ")) {
+    running.store(false);
+    context.stop();
+    io.join();
+    return;
+  }
+  const uint64_t allocationsBefore = BenchSupport::Allocations();
+  int64_t target = total.load();
+  for (auto _ : state) {
+    target += kActive;
+    while (total.load(std::memory_order_acquire) < target) std::this_thread::yield();
+  }
+  const uint64_t allocations = BenchSupport::Allocations() - allocationsBefore;
+  running.store(false);
+  context.stop();
+  io.join();
+  BenchSupport::Check(state, !bad.load(), "echoed bytes differ");
+  std::vector<double> rtts;
+  for (auto& c : clients) rtts.insert(rtts.end(), c->log.rtts.begin(), c->log.rtts.end());
+  ReportActive(state, rtts, allocations);
+}
+
 // ---------------------------------------------------------------- memory
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -285,13 +449,15 @@ void IdleConnection_Asio(benchmark::State& state) {
 
 BENCHMARK(Echo_Ours)->Arg(64)->Arg(4096)->UseRealTime();
 BENCHMARK(Echo_Asio)->Arg(64)->Arg(4096)->UseRealTime();
+BENCHMARK(Active200_Ours)->UseRealTime()->MinTime(1.0);
+BENCHMARK(Active200_Asio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(IdleConnection_Ours)->Iterations(1)->UseRealTime();
 BENCHMARK(IdleConnection_Asio)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int result = BenchSupport::RunWithRatios(argc, argv, "TCP echo", {{"Echo_Ours", "Echo_Asio"}});
+  const int result = BenchSupport::RunWithRatios(argc, argv, "TCP echo", {{"Echo_Ours", "Echo_Asio"}, {"Active200_Ours", "Active200_Asio"}});
   if (gIdleBytes[0] > 0 && gIdleBytes[1] > 0) {
     std::printf("\nHeap per idle connection, both ends (ours / Asio): %.0f / %.0f bytes = %.2f\n", gIdleBytes[0],
                 gIdleBytes[1], gIdleBytes[0] / gIdleBytes[1]);

@@ -1,16 +1,19 @@
 // The transport framework against its peers: the compression layer's Pack
 // and Unpack of a typical message (a few ints, a short and a 1 KiB array)
 // against bare zlib raw deflate and inflate with Z_SYNC_FLUSH of the same
-// bytes; and an echo through "monitor|direct|x" and the synchronized client
-// handler between two threads against moodycamel's ReaderWriterQueue between
-// the same two threads. Heap allocations per message are counted once warm;
-// the ratios to the peers are printed at the end (below 1 is faster).
+// bytes (every message must inflate back to its bytes first); and an echo
+// through "monitor|direct|x" and the synchronized client handler between two
+// threads against the same round trip of the same message through
+// moodycamel's ReaderWriterQueue (both sides check every echo's values).
+// Heap allocations per message are counted once warm; the ratios to the
+// peers are printed at the end (below 1 is faster).
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <readerwriterqueue/readerwriterqueue.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -54,23 +57,49 @@ void FillMix(MemoryBufferAsHolder* buffer, const std::vector<uint8_t>& block, in
 // Both sides deflate the same sequence of messages.
 constexpr int32_t kMessages = 64;
 
+// The byte form of each message, as both sides deflate it.
+std::vector<std::vector<uint8_t>> Inputs(const std::vector<uint8_t>& block) {
+  auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
+  std::vector<std::vector<uint8_t>> inputs;
+  for (int32_t i = 0; i < kMessages; ++i) {
+    MemoryBufferAsHolder* sample = pool->AllocateSelfHolding();
+    FillMix(sample, block, i);
+    inputs.push_back(*Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sample));
+    sample->Release();
+  }
+  return inputs;
+}
+
 void ZipOurs(benchmark::State& state) {
   const std::vector<uint8_t> block = Block();
   auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
   ZLibCompressor* compressor = ZLibCompressor::Acquire(6);
   ZLibDecompressor* decompressor = ZLibDecompressor::Acquire(6);
-  auto once = [&](int32_t i) {
+  auto once = [&](int32_t i, std::vector<uint8_t>* back) {
     MemoryBufferAsHolder* buffer = pool->AllocateSelfHolding();
     FillMix(buffer, block, i);
     compressor->Pack(*buffer);
     decompressor->Unpack(*buffer, *buffer);
     benchmark::DoNotOptimize(buffer->Count());
+    if (back != nullptr) *back = *Shared::Buffer::Ext_IMemoryBuffer::ToArray(*buffer);
     buffer->Release();
   };
-  for (int32_t i = 0; i < kMessages; ++i) once(i);  // warm
+  // Warm, and every message must come back as it went in.
+  const std::vector<std::vector<uint8_t>> inputs = Inputs(block);
+  bool same = true;
+  for (int32_t i = 0; i < kMessages; ++i) {
+    std::vector<uint8_t> back;
+    once(i, &back);
+    same = same && back == inputs[size_t(i)];
+  }
+  if (!BenchSupport::Check(state, same, "messages inflated back")) {
+    ZLibCompressor::Release(compressor);
+    ZLibDecompressor::Release(decompressor);
+    return;
+  }
   const uint64_t before = BenchSupport::Allocations();
   int32_t i = 0;
-  for (auto _ : state) once(i++ % kMessages);
+  for (auto _ : state) once(i++ % kMessages, nullptr);
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size() + 12));
   ZLibCompressor::Release(compressor);
@@ -80,14 +109,7 @@ void ZipOurs(benchmark::State& state) {
 void ZipBareZlib(benchmark::State& state) {
   const std::vector<uint8_t> block = Block();
   // The same byte forms as ours.
-  auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
-  std::vector<std::vector<uint8_t>> inputs;
-  for (int32_t i = 0; i < kMessages; ++i) {
-    MemoryBufferAsHolder* sample = pool->AllocateSelfHolding();
-    FillMix(sample, block, i);
-    inputs.push_back(*Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sample));
-    sample->Release();
-  }
+  const std::vector<std::vector<uint8_t>> inputs = Inputs(block);
   z_stream deflater{};
   z_stream inflater{};
   deflateInit2(&deflater, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
@@ -108,8 +130,18 @@ void ZipBareZlib(benchmark::State& state) {
     inflater.avail_out = uInt(unpacked.size());
     inflate(&inflater, Z_SYNC_FLUSH);
     benchmark::DoNotOptimize(inflater.avail_out);
+    return size_t(unpacked.size() - inflater.avail_out);
   };
-  for (int32_t i = 0; i < kMessages; ++i) once(i);
+  bool same = true;
+  for (int32_t i = 0; i < kMessages; ++i) {
+    const size_t n = once(i);
+    same = same && std::vector<uint8_t>(unpacked.begin(), unpacked.begin() + ptrdiff_t(n)) == inputs[size_t(i)];
+  }
+  if (!BenchSupport::Check(state, same, "messages inflated back")) {
+    deflateEnd(&deflater);
+    inflateEnd(&inflater);
+    return;
+  }
   const uint64_t before = BenchSupport::Allocations();
   int32_t i = 0;
   for (auto _ : state) once(i++ % kMessages);
@@ -143,7 +175,13 @@ class Counter final : public IAckRawClientHandler {
  public:
   AckBytes GetAckData() override { return ByteArray{}; }
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint = endPoint; }
+  // Reads the echo's values: the index counts up from 0, the value is 7.
   void OnReceived(IMemoryBufferHolder* buffer) override {
+    Shared::Buffer::IMemoryBuffer* b = buffer->ShowBufferUnsafe();
+    int32_t index = -1, value = -1;
+    b->PopFirst().AsInt32(index);
+    b->PopFirst().AsInt32(value);
+    mInOrder &= index == mExpected++ && value == 7;
     buffer->Release();
     mReceived.fetch_add(1, std::memory_order_release);
   }
@@ -151,6 +189,8 @@ class Counter final : public IAckRawClientHandler {
   void OnStopped(const StopReasonPtr&) override {}
   IAckRawServerEndpoint* mEndPoint = nullptr;
   std::atomic<int64_t> mReceived{0};
+  int32_t mExpected = 0;
+  bool mInOrder = true;
 };
 
 void EchoOurs(benchmark::State& state) {
@@ -189,10 +229,13 @@ void EchoOurs(benchmark::State& state) {
     while (counter.mReceived.load(std::memory_order_acquire) < target) sync.Service();
   };
   receiveUntil(10000);  // warm
+  const bool same = BenchSupport::Check(state, counter.mInOrder, "echoes out of order or changed");
   const uint64_t before = BenchSupport::Allocations();
   const int64_t start = counter.mReceived.load();
   int64_t target = start;
-  for (auto _ : state) receiveUntil(++target);
+  if (same) {
+    for (auto _ : state) receiveUntil(++target);
+  }
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   stop.store(true, std::memory_order_release);
   producer.join();
@@ -202,33 +245,52 @@ void EchoOurs(benchmark::State& state) {
   server->Stop(nullptr);
 }
 
+// The peer does the same round trip: the client's thread builds the message
+// (two ints), the echo copies it into its reply on that thread (the direct
+// transport runs the server's handler on the sending thread), and the reply
+// crosses to the owner's thread through a single-producer queue, where its
+// values are read.
+struct EchoMessage {
+  int32_t index = 0;
+  int32_t value = 0;
+};
+
 void EchoReaderWriterQueue(benchmark::State& state) {
-  moodycamel::ReaderWriterQueue<int64_t> queue(1024);
+  moodycamel::ReaderWriterQueue<EchoMessage> queue(1024);
   std::atomic<int64_t> sent{0};
   std::atomic<int64_t> received{0};
   std::atomic<bool> stop{false};
   std::thread producer([&] {
-    int64_t i = 0;
+    int32_t i = 0;
     while (!stop.load(std::memory_order_acquire)) {
       if (sent.load(std::memory_order_relaxed) - received.load(std::memory_order_acquire) >= kInFlight) {
         std::this_thread::yield();
         continue;
       }
-      queue.enqueue(i++);
+      const EchoMessage request{i++, 7};
+      const EchoMessage reply = request;  // the echo
+      queue.enqueue(reply);
       sent.fetch_add(1, std::memory_order_release);
     }
   });
+  int32_t expected = 0;
+  bool inOrder = true;
   auto receiveUntil = [&](int64_t target) {
-    int64_t value = 0;
+    EchoMessage message;
     while (received.load(std::memory_order_relaxed) < target) {
-      if (queue.try_dequeue(value)) received.fetch_add(1, std::memory_order_release);
+      if (!queue.try_dequeue(message)) continue;
+      inOrder &= message.index == expected++ && message.value == 7;
+      received.fetch_add(1, std::memory_order_release);
     }
   };
   receiveUntil(10000);
+  const bool same = BenchSupport::Check(state, inOrder, "echoes out of order or changed");
   const uint64_t before = BenchSupport::Allocations();
   int64_t target = received.load();
-  for (auto _ : state) receiveUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  if (same) {
+    for (auto _ : state) receiveUntil(++target);
+  }
+  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(std::max<int64_t>(1, int64_t(state.iterations())));
   stop.store(true, std::memory_order_release);
   producer.join();
 }

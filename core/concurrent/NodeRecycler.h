@@ -14,7 +14,8 @@ namespace Shared::Concurrent {
 // taken once per kBatch blocks. Nodes are typically freed on consumer threads
 // and made on producer threads, and the shared list carries them across.
 // The shared list holds at most kMaxPooled blocks; beyond that, blocks are
-// given back to the heap.
+// given back to the heap. Only a thread with kMaxLocal blocks on hand ever
+// waits for the lock; Allocate never does.
 template <class TNode>
 class NodeRecycler {
   // A free block: its link within a chain and, in a chain's first block, the
@@ -87,16 +88,21 @@ class NodeRecycler {
     }
 
     // Hands the thread's chain over. With `wait` false a busy lock leaves
-    // the chain with the thread, up to kMaxLocal blocks; past that, or past
-    // kMaxPooled shared blocks, the blocks go back to the heap.
+    // the chain with the thread, up to kMaxLocal blocks; past kMaxPooled
+    // shared blocks, the blocks go back to the heap.
     void Give(Cache& c, bool wait) noexcept {
       if (c.mHead == nullptr) return;
       {
         std::unique_lock<std::mutex> lock(mLock, std::defer_lock);
+        // A busy lock leaves the chain with the thread up to kMaxLocal
+        // blocks; past that the thread waits for the lock (held for a few
+        // stores) rather than giving the blocks to the heap, where the
+        // producers would only have to get them back.
         if (wait) {
           lock.lock();
-        } else if (!lock.try_lock() && c.mCount < kMaxLocal) {
-          return;
+        } else if (!lock.try_lock()) {
+          if (c.mCount < kMaxLocal) return;
+          lock.lock();
         }
         if (lock.owns_lock() && mBlocks + c.mCount <= kMaxPooled) {
           c.mHead->mNextChain = mChains;

@@ -3,7 +3,9 @@
 namespace Shared {
 
 PeriodicLogicManualDriver::PeriodicLogicManualDriver(DeltaTime period, std::function<bool()> invokeLogicAction)
-    : mPeriod(period), mInvokeLogicAction(std::move(invokeLogicAction)) {}
+    : mPeriodTicks(int64_t(period.MilliSeconds()) * SystemTimeSpan::TicksPerMillisecond),
+      mPeriod(period),
+      mInvokeLogicAction(std::move(invokeLogicAction)) {}
 
 bool PeriodicLogicManualDriver::Start(IPeriodicLogic* logic, ILevelLogger* logger) {
   if (logic == nullptr || mState.load(std::memory_order_acquire) != State::Constructed) return false;
@@ -34,31 +36,18 @@ bool PeriodicLogicManualDriver::InvokeLogic() {
   return mInvokeLogicAction ? mInvokeLogicAction() : true;
 }
 
-bool PeriodicLogicManualDriver::Tick(DateTime now) {
-  if (mState.load(std::memory_order_acquire) != State::Started) return false;
-  if (mIntentionToStop.load(std::memory_order_acquire)) {
-    mState.store(State::Stopped, std::memory_order_release);
-    try {
-      mLogic->LogicStopped();
-    } catch (...) {
-      LogicDetail::ReportCurrentException(mLogger);
-    }
-    return false;
-  }
-  // The flag is only written when it was raised, so that an idle driver's
-  // step writes nothing shared.
-  const bool invoked = mInvokeIntention.load(std::memory_order_relaxed) &&
-                       mInvokeIntention.exchange(false, std::memory_order_acq_rel);
-  if (!invoked && now < mNextTickTime) return true;
-  mNextTickTime = now.AddTicks(int64_t(mPeriod.MilliSeconds()) * SystemTimeSpan::TicksPerMillisecond);
+void PeriodicLogicManualDriver::StopNow() {
+  mState.store(State::Stopped, std::memory_order_release);
   try {
-    mLogic->LogicTick();
+    mLogic->LogicStopped();
   } catch (...) {
-    mState.store(State::Stopped, std::memory_order_release);
     LogicDetail::ReportCurrentException(mLogger);
-    throw;
   }
-  return true;
+}
+
+void PeriodicLogicManualDriver::TickFailed() noexcept {
+  mState.store(State::Stopped, std::memory_order_release);
+  LogicDetail::ReportCurrentException(mLogger);
 }
 
 }  // namespace Shared

@@ -13,7 +13,7 @@ namespace Shared {
 // A driver without a thread: its owner calls Tick from its own loop. Tick,
 // Start and StopAndTick come from the owner's one thread; Stop and
 // InvokeLogic from anywhere (they only raise flags the next Tick reads).
-class PeriodicLogicManualDriver : public IPeriodicLogicDriver, public ILogicDriverCtl {
+class alignas(64) PeriodicLogicManualDriver final : public IPeriodicLogicDriver, public ILogicDriverCtl {
  public:
   enum class State : int32_t { Constructed = 0, Started = 1, Stopped = 2 };
 
@@ -40,7 +40,28 @@ class PeriodicLogicManualDriver : public IPeriodicLogicDriver, public ILogicDriv
   // LogicTick and schedules the next one a period after `now`, so ticks the
   // owner missed are not made up. An exception from LogicTick is reported,
   // leaves the driver Stopped without LogicStopped and passes on.
-  bool Tick(DateTime now);
+  // Inline, so that a bucket ticking thousands of drivers pays for the
+  // checks and the logic's call only; stopping and failing are out of line.
+  bool Tick(DateTime now) {
+    if (mState.load(std::memory_order_acquire) != State::Started) return false;
+    if (mIntentionToStop.load(std::memory_order_acquire)) [[unlikely]] {
+      StopNow();
+      return false;
+    }
+    // The flag is only written when it was raised, so that an idle driver's
+    // step writes nothing shared.
+    const bool invoked = mInvokeIntention.load(std::memory_order_relaxed) &&
+                         mInvokeIntention.exchange(false, std::memory_order_acq_rel);
+    if (!invoked && now < mNextTickTime) return true;
+    mNextTickTime = now.AddTicks(mPeriodTicks);
+    try {
+      mLogic->LogicTick();
+    } catch (...) {
+      TickFailed();
+      throw;
+    }
+    return true;
+  }
   // A step at the scheduled time: always ticks a running driver and moves
   // the schedule on by one period.
   bool Tick() { return Tick(mNextTickTime); }
@@ -51,13 +72,22 @@ class PeriodicLogicManualDriver : public IPeriodicLogicDriver, public ILogicDriv
   }
 
  private:
+  // The pending stop: Stopped, then the logic's LogicStopped.
+  [[gnu::noinline]] void StopNow();
+  // LogicTick threw (the exception being handled): Stopped, and reported.
+  [[gnu::noinline]] void TickFailed() noexcept;
+
+  // What every step reads comes first, right after the vtables, and the
+  // class is aligned to a cache line: a bucket's step over a driver touches
+  // one line of it.
   IPeriodicLogic* mLogic = nullptr;
-  ILevelLogger* mLogger = nullptr;
   std::atomic<State> mState{State::Constructed};
   std::atomic<bool> mIntentionToStop{false};
   std::atomic<bool> mInvokeIntention{false};
-  DeltaTime mPeriod;
   DateTime mNextTickTime = DateTime::MinValue();
+  int64_t mPeriodTicks;
+  DeltaTime mPeriod;
+  ILevelLogger* mLogger = nullptr;
   std::function<bool()> mInvokeLogicAction;
 };
 

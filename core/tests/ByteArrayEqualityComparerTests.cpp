@@ -34,6 +34,20 @@ TEST(ByteArrayEqualityComparer, HashOfTheUsefulBytes) {
     for (uint8_t b : bytes) h = h * 31u + b;
     EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(bytes.data(), n), static_cast<int32_t>(h)) << n;
   }
+  // Every byte value at lengths past the 16-byte steps, against the plain
+  // formula.
+  uint32_t seed = 12345;
+  for (size_t n = 0; n < 300; n += 7) {
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(seed >> 23);
+    }
+    if (n > 0) bytes[0] = 255;
+    uint32_t h = 17;
+    for (uint8_t b : bytes) h = h * 31u + b;
+    EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(bytes.data(), n), static_cast<int32_t>(h)) << n;
+  }
   // Distinct contents may collide: [00 1F] and [01 00] both give 16368.
   EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned({0x00, 0x1F}).array), 16368);
   EXPECT_EQ(ByteArrayEqualityComparer::CalcHashCode(Owned({0x01, 0x00}).array), 16368);

@@ -384,13 +384,6 @@ DateTime DateTime::ToLocalTime() const {
   return DateTime(ClampTicks(mTicks + offset * kTicksPerSecond), DateTimeKind::Local);
 }
 
-int64_t DateTime::SaturatingAdd(int64_t ticks) const {
-  // mTicks is within 0 .. MaxTicks, so only the far ends can overflow.
-  if (ticks > 0 && ticks > MaxTicks - mTicks) return MaxTicks;
-  if (ticks < 0 && ticks < -mTicks) return 0;
-  return mTicks + ticks;
-}
-
 bool DateTime::AppendFormatted(std::string& out, std::string_view format) const {
   const size_t start = out.size();
   bool ok;

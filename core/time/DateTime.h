@@ -154,7 +154,13 @@ class DateTime {
   std::string ToString(std::string_view format = {}) const;  // invalid format gives the "G" form
 
  private:
-  int64_t SaturatingAdd(int64_t ticks) const;
+  // Inline: drivers move their schedules with it on every tick.
+  int64_t SaturatingAdd(int64_t ticks) const {
+    // mTicks is within 0 .. MaxTicks, so only the far ends can overflow.
+    if (ticks > 0 && ticks > MaxTicks - mTicks) return MaxTicks;
+    if (ticks < 0 && ticks < -mTicks) return 0;
+    return mTicks + ticks;
+  }
 
   int64_t mTicks = 0;
   DateTimeKind mKind = DateTimeKind::Unspecified;
