@@ -6,10 +6,13 @@
 #include <exception>
 #include <string_view>
 
+#include "battle/common/model/BattleModelIds.h"
 #include "core/ut/UnitTest.h"
 #include "log/Log.h"
 #include "log/consumers/ConsoleConsumers.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "net/models/NetModels.h"
+#include "net/transport/layers/MessageProtocol.h"
 
 namespace {
 constexpr const char* USAGE =
@@ -46,6 +49,14 @@ int main(int argc, char** argv) {
   // Data-file records of the layers above the battle descriptions join the
   // process-wide list before anything reads a data file.
   if (!Shared::CommonData::Yal::RegisterMetaRecords()) exitCode = 1;
+  // The protocol models: the network stack's rows of the battle model
+  // table, the table into the model factory, then the older protocol's
+  // Message; and their printed names.
+  Shared::Protocol::RegisterNetModelNames();
+  Shared::Protocol::RegisterNetBattleModels();
+  Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+  Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+  Transport::Protocols::MessageProtocol::BinaryModels::Registrate();
   try {
     const int32_t failed = UT::UnitTest::RunUT(UT::UTModule::All());
     if (failed > 0) exitCode = 1;

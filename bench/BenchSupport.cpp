@@ -89,6 +89,8 @@ uint64_t BenchSupport::Allocations() {
   return sum;
 }
 
+uint64_t BenchSupport::ThreadAllocations() { return Slot().allocations.load(std::memory_order_relaxed); }
+
 uint64_t BenchSupport::Frees() {
   uint64_t sum = 0;
   for (const CounterSlot& s : gSlots) sum += s.frees.load(std::memory_order_relaxed);

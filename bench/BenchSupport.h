@@ -14,6 +14,9 @@ namespace BenchSupport {
 // pointer.
 uint64_t Allocations();
 uint64_t Frees();
+// The allocations counted in the calling thread's slot: the thread's own,
+// unless another thread's stack falls into the same slot (rare).
+uint64_t ThreadAllocations();
 
 // Sets the "allocs/op" and "frees/op" counters of a benchmark over its
 // lifetime: construct it right before the timed loop, it reports when it goes

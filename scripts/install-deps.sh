@@ -12,7 +12,7 @@ build_pkgs=(
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(
   libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libbox2d-dev libenet-dev
-  libmuparser-dev libreaderwriterqueue-dev
+  libmuparser-dev libreaderwriterqueue-dev libzmq3-dev
 )
 
 pkgs=("${build_pkgs[@]}")

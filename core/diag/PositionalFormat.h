@@ -12,5 +12,10 @@ namespace Shared {
 // that does not parse or names a missing argument is copied as written.
 void AppendPositional(std::string& out, std::string_view format, LogArgs args);
 std::string FormatPositional(std::string_view format, LogArgs args);
+// The same over the arguments themselves.
+template <class... A>
+std::string FormatWith(std::string_view format, const A&... args) {
+  return FormatPositional(format, LogArgPack<A...>(args...).Span());
+}
 
 }  // namespace Shared

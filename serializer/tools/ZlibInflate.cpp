@@ -120,6 +120,10 @@ RawInflateStream::RawInflateStream() : mState(std::make_unique<State>()) {
 
 RawInflateStream::~RawInflateStream() { inflateEnd(&mState->mStream); }
 
+void RawInflateStream::Reset() {
+  if (inflateReset(&mState->mStream) != Z_OK) throw Shared::InvalidDataException("Can't reset the raw inflater");
+}
+
 void RawInflateStream::Write(const uint8_t* data, size_t size, std::vector<uint8_t>& out, size_t& outLength,
                              size_t maxOutput) {
   if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Compressed data is too long");

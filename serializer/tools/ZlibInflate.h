@@ -77,6 +77,9 @@ class RawInflateStream {
   // of this one call raise Shared::InvalidDataException; the stream is then
   // unusable.
   void Write(const uint8_t* data, size_t size, std::vector<uint8_t>& out, size_t& outLength, size_t maxOutput);
+  // Back to the start of a stream (usable again after a failure), keeping
+  // the inflater's memory.
+  void Reset();
 
  private:
   struct State;

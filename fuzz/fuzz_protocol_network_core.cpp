@@ -1,0 +1,16 @@
+// ClientAcknowledge and CloseConnectionData from any bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/bodies/ProtocolFuzz.h"
+#include "log/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Shared::Log::PushContext(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ProtocolFuzz::NetworkCoreInput(data, size);
+  return 0;
+}

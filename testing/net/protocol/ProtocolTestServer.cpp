@@ -1,0 +1,164 @@
+#include "testing/net/protocol/ProtocolTestServer.h"
+
+#include "core/buffer/MemoryBufferPools.h"
+#include "log/Log.h"
+#include "net/sockets/rudp3/RUdp3Server.h"
+#include "net/sockets/tcp/PacketCompositor.h"
+#include "net/sockets/tcp/TcpServer.h"
+#include "net/transport/TransportFactory.h"
+#include "net/transport/layers/LoggingLayer.h"
+#include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/ZipLayer.h"
+#include "net/transport/reconnectable/ReconnectableTransports.h"
+
+namespace ProtocolTesting {
+
+using Transport::Abstractions::IAckRawServer;
+using Transport::Abstractions::ITransport;
+using Transport::Abstractions::ITransportFactory;
+using Transport::Abstractions::ITransportProducer;
+
+namespace {
+
+// Hands the producer's transport on and remembers the innermost socket
+// server, whose port is known once it has started.
+class RecordingProducer final : public ITransportProducer {
+ public:
+  RecordingProducer(std::unique_ptr<ITransportProducer> inner, std::function<int32_t()>* portOf)
+      : mInner(std::move(inner)), mPortOf(portOf) {}
+  std::string Name() const override { return mInner->Name(); }
+  std::unique_ptr<ITransport> Produce(std::string_view params, ITransportFactory& factory,
+                                      Shared::IPeriodicLogicRunner* runner) override {
+    std::unique_ptr<ITransport> made = mInner->Produce(params, factory, runner);
+    if (auto* tcp = dynamic_cast<Transport::Transports::Tcp::AckRawTcpServer*>(made.get())) {
+      *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
+    } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
+      *mPortOf = [rudp] { return rudp->LocalPort(); };
+    }
+    return made;
+  }
+
+ private:
+  std::unique_ptr<ITransportProducer> mInner;
+  std::function<int32_t()>* mPortOf;
+};
+
+std::string WithPort(const std::string& addressTemplate, int32_t port) {
+  std::string out = addressTemplate;
+  const size_t at = out.find("{port}");
+  if (at != std::string::npos) out.replace(at, 6, std::to_string(port));
+  return out;
+}
+
+}  // namespace
+
+ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate) : mTemplate(std::move(clientAddressTemplate)) {
+  Transport::TransportFactory factory;
+  factory.Register(std::make_unique<RecordingProducer>(
+      std::make_unique<Transport::Transports::Tcp::AckRawTcpServerProducer>(), &mPortOf));
+  factory.Register(std::make_unique<RecordingProducer>(
+      std::make_unique<Transport::Transports::RUdp3::AckRUdp3ServerProducer>(), &mPortOf));
+  factory.Register(std::make_unique<Transport::Transports::Reconnectable::AckRawReconnectableServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
+  mTransport = factory.ConstructAs<IAckRawServer>(WithPort(mTemplate, 0), nullptr);
+}
+
+ProtocolTestServer::~ProtocolTestServer() { Stop(); }
+
+std::unique_ptr<IAckRawServer> ProtocolTestServer::TakeTransport() { return std::move(mTransport); }
+
+NewProtocol::AckRawServerProtocolMultiFactory& ProtocolTestServer::ServeMany(const IModelsHashDB* table) {
+  auto factory = std::make_unique<NewProtocol::AckRawServerProtocolMultiFactory>(table, TakeTransport());
+  NewProtocol::AckRawServerProtocolMultiFactory& ref = *factory;
+  mFactory = std::move(factory);
+  return ref;
+}
+
+bool ProtocolTestServer::Start(int32_t threads, Shared::DeltaTime period) {
+  if (!mFactory || !mPortOf) return false;
+  return mFactory->Start(&Shared::Log::StaticLogger(), period, threads);
+}
+
+int32_t ProtocolTestServer::Port() const { return mPortOf ? mPortOf() : 0; }
+
+std::string ProtocolTestServer::ClientAddress() const { return WithPort(mTemplate, Port()); }
+
+void ProtocolTestServer::Stop() {
+  if (mFactory) mFactory->Dispose();
+}
+
+std::unique_ptr<Transport::Abstractions::IAckRawClient> ClientTransport(const std::string& address) {
+  return Transport::ClientTransportFactory::Instance().ConstructAckRawClient(address, nullptr);
+}
+
+// ---------------------------------------------------------------- silent peer
+
+SilentTcpServer::SilentTcpServer(Bytes answer) : mAnswer(std::move(answer)), mListener("127.0.0.1", 0) {
+  mListener.Start(4);
+  mThread = std::thread([this] { Serve(); });
+}
+
+SilentTcpServer::~SilentTcpServer() {
+  mStop.store(true);
+  mThread.join();
+  mListener.Stop();
+}
+
+bool SilentTcpServer::WaitAnswered() {
+  return mChanges.WaitFor([this] { return mAnswered.load(); });
+}
+
+void SilentTcpServer::Serve() {
+  using Transport::Transports::Tcp::Packet;
+  using Transport::Transports::Tcp::PacketCompositor;
+  using Transport::Transports::Tcp::PacketType;
+  using Transport::Transports::Tcp::TcpInfo;
+  std::unique_ptr<Platform::Net::TcpStream> stream;
+  while (!mStop.load() && !stream) stream = mListener.AcceptTcpClient(50);
+  if (!stream) return;
+  PacketCompositor compositor(TcpInfo::ReceiveMaxMessageSize);
+  std::vector<uint8_t> buffer(4096);
+  bool asked = false;
+  while (!mStop.load() && !asked) {
+    std::optional<size_t> n;
+    try {
+      n = stream->Receive(buffer.data(), buffer.size(), 50);
+    } catch (const std::exception&) {
+      return;
+    }
+    if (!n) continue;
+    if (*n == 0) return;
+    compositor.DecodePackets(buffer, 0, int32_t(*n), [&](Packet p) {
+      asked = asked || p.Type == PacketType::AckRequest;
+      p.Release();
+    });
+  }
+  if (!asked) return;
+  Bytes data(TcpInfo::AckOKResponse.begin(), TcpInfo::AckOKResponse.end());
+  data.insert(data.end(), mAnswer.begin(), mAnswer.end());
+  auto* reply = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  reply->PushArrayCopy(data.data(), int32_t(data.size()), false);
+  std::vector<uint8_t> frame(64);
+  const int32_t size = PacketCompositor::EncodePacketTo(Packet(PacketType::AckResponse, reply), frame);
+  frame.resize(size_t(size));
+  try {
+    stream->Send(frame.data(), frame.size());
+  } catch (const std::exception&) {
+    return;
+  }
+  mAnswered.store(true);
+  mChanges.Notify();
+  // Silent from here on: only read until the peer goes or the test ends.
+  while (!mStop.load()) {
+    try {
+      const std::optional<size_t> n = stream->Receive(buffer.data(), buffer.size(), 50);
+      if (n && *n == 0) break;
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+}
+
+}  // namespace ProtocolTesting
