@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "core/ScopeExit.h"
+
 namespace Transport::Sockets {
 
 class CallGate {
@@ -44,10 +46,7 @@ class CallGate {
   template <class F>
   bool Run(F&& call) {
     if (!Enter()) return false;
-    struct Leaver {
-      CallGate* Gate;
-      ~Leaver() { Gate->Leave(); }
-    } leaver{this};
+    Shared::ScopeExit leave([this] { Leave(); });
     call();
     return true;
   }

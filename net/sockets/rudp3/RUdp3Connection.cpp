@@ -6,6 +6,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/ByteSinks.h"
 #include "core/bytes/PooledByteSegments.h"
+#include "core/refcount/RefCounting.h"
 #include "core/time/DateTime.h"
 #include "log/json/JsonObject.h"
 
@@ -20,14 +21,6 @@ using Shared::Buffer::MemoryBufferAsHolder;
 
 namespace {
 const std::string kSource(RUdp3Info::TransportName);
-
-// Releases the held buffer reference at scope end.
-struct BufferRelease {
-  IMemoryBufferHolder* Holder;
-  ~BufferRelease() {
-    if (Holder != nullptr) Holder->Release();
-  }
-};
 }  // namespace
 
 std::string_view ToString(ConnectionState state) {
@@ -68,15 +61,12 @@ void Connection::Tick() {
 }
 
 void Connection::Send(IMemoryBufferHolder* bufferToSend) {
-  BufferRelease release{bufferToSend};
+  Shared::ScopedRelease<IMemoryBufferHolder> release(bufferToSend);
   if (bufferToSend == nullptr) return;
   IMemoryBuffer* content = bufferToSend->ShowBufferUnsafe();
   const int32_t size = content != nullptr ? content->Size() : 0;
   auto* bytes = Shared::CollectableByteArraySegmentWrapper::Construct(size);
-  struct BytesRelease {
-    Shared::CollectableByteArraySegmentWrapper* Bytes;
-    ~BytesRelease() { Bytes->Release(); }
-  } releaseBytes{bytes};
+  Shared::ScopedRelease<Shared::CollectableByteArraySegmentWrapper> releaseBytes(bytes);
   if (size > 0) {
     Shared::ByteArraySink sink(*bytes->Array(), bytes->Offset());
     bool ok = false;

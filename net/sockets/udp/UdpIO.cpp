@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/ScopeExit.h"
+#include "core/refcount/RefCounting.h"
 #include "log/Log.h"
 
 namespace Transport::Transports::Udp {
@@ -11,12 +13,6 @@ using Platform::Net::SocketError;
 using Platform::Net::SocketException;
 
 namespace {
-struct BatchReleaser {
-  IMessages* Batch;
-  ~BatchReleaser() {
-    if (Batch != nullptr) Batch->Release();
-  }
-};
 int32_t PayloadSize(const Message& message) {
   return message.Data != nullptr && message.Data->IsValid() ? message.Data->Count() : 0;
 }
@@ -44,7 +40,7 @@ SendResult UdpSyncSender::SendChunk() {
 }
 
 SendResult UdpSyncSender::Send(IMessages* messages) {
-  BatchReleaser releaser{messages};
+  Shared::ScopedRelease<IMessages> releaser(messages);
   std::lock_guard<std::mutex> lock(mLock);
   try {
     const int32_t count = messages->Count();
@@ -116,10 +112,7 @@ bool UdpAsyncSender::Enqueue(SendTask* task) {
 }
 
 SendResult UdpAsyncSender::Send(Message message, const std::optional<SocketAddress>& remoteEP) {
-  struct Releaser {
-    Message& M;
-    ~Releaser() { M.Release(); }
-  } releaser{message};
+  Shared::ScopeExit releaser([&message] { message.Release(); });
   if (!remoteEP) return SendResult::InvalidAddress;
   if (PayloadSize(message) > mMaxMessageSize) return SendResult::MessageToBig;
   SendTask* task = GetTask(*remoteEP);
@@ -131,7 +124,7 @@ SendResult UdpAsyncSender::Send(Message message, const std::optional<SocketAddre
 }
 
 SendResult UdpAsyncSender::Send(IMessages* messages, const std::optional<SocketAddress>& remoteEP) {
-  BatchReleaser releaser{messages};
+  Shared::ScopedRelease<IMessages> releaser(messages);
   if (!remoteEP) return SendResult::InvalidAddress;
   SendTask* task = nullptr;
   const int32_t count = messages->Count();
@@ -165,11 +158,7 @@ void UdpAsyncSender::OnLogicTick() {
   SendTask* task = nullptr;
   while (IsStarted() && mQueueToSend.TryPop(task)) {
     mQueued.fetch_sub(1, std::memory_order_acq_rel);
-    struct Freer {
-      UdpAsyncSender* Owner;
-      SendTask* Task;
-      ~Freer() { Owner->FreeTask(Task); }
-    } freer{this, task};
+    Shared::ScopeExit freer([this, task] { FreeTask(task); });
     const Shared::ByteArraySegment data = task->Encoder().ShowData();
     try {
       const int32_t sent = mSocket->SendTo(data.Array()->data() + data.Offset(), data.Count(), *task->Address);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/ScopeExit.h"
 #include "core/TypeName.h"
 #include "log/Log.h"
 
@@ -11,20 +12,6 @@ using Abstractions::VoidEndPoint;
 using Shared::Buffer::IMemoryBufferAccessor;
 
 namespace {
-
-// Gives up the reference an accessor was opened with when the scope ends.
-class AccessorScope {
- public:
-  explicit AccessorScope(IMemoryBufferHolder* holder) : mAccessor(holder->ExposeAccessorOnce()) {}
-  ~AccessorScope() { mAccessor->Dispose(); }
-  AccessorScope(const AccessorScope&) = delete;
-  AccessorScope& operator=(const AccessorScope&) = delete;
-  IMemoryBuffer& Buffer() { return *mAccessor->Buffer(); }
-  IMemoryBufferHolder* Acquire() { return mAccessor->Acquire(); }
-
- private:
-  IMemoryBufferAccessor* mAccessor;
-};
 
 std::string ExceptionText(const std::exception& e) { return Shared::TypeFullNameOf(typeid(e)) + ": " + e.what(); }
 
@@ -71,9 +58,11 @@ class AckRawWrapperClient::ClientHandler final : public IAckRawClientHandler, pu
   void OnReceived(IMemoryBufferHolder* receivedBuffer) override {
     if (receivedBuffer == nullptr) return;
     try {
-      AccessorScope access(receivedBuffer);
-      if (mWrapperLogic->ProcessReceivedData(access.Buffer())) {
-        mUserHandler->OnReceived(access.Acquire());
+      // The reference the accessor was opened with goes when the scope ends.
+      IMemoryBufferAccessor* access = receivedBuffer->ExposeAccessorOnce();
+      Shared::ScopeExit dispose([access] { access->Dispose(); });
+      if (mWrapperLogic->ProcessReceivedData(*access->Buffer())) {
+        mUserHandler->OnReceived(access->Acquire());
       } else {
         Core::RunWhenUnlocked(
             [this] { mTransport->Fail("IAckRawClientHandler.OnReceived", "Failed to process incomming data"); });
@@ -121,12 +110,13 @@ class AckRawWrapperClient::ClientHandler final : public IAckRawClientHandler, pu
   SendResult Send(IMemoryBufferHolder* bufferToSend) override {
     if (bufferToSend == nullptr) return SendResult::InvalidMessage;
     std::lock_guard<std::mutex> lock(mSendCallSerializer);
-    AccessorScope access(bufferToSend);
+    IMemoryBufferAccessor* access = bufferToSend->ExposeAccessorOnce();
+    Shared::ScopeExit dispose([access] { access->Dispose(); });
     try {
       IAckRawServerEndpoint* ep = mTransportEndpoint.load(std::memory_order_seq_cst);
       if (ep == nullptr) return SendResult::Error;
-      if (!mWrapperLogic->ProcessSentData(access.Buffer())) return SendResult::Error;
-      return ep->Send(access.Acquire());
+      if (!mWrapperLogic->ProcessSentData(*access->Buffer())) return SendResult::Error;
+      return ep->Send(access->Acquire());
     } catch (const std::exception& e) {
       mTransport->Log()->wtf(e);
       return SendResult::Error;
@@ -264,10 +254,11 @@ void HandlerWrapper::OnConnected(IAckRawClientEndpoint* endPoint) {
 
 void HandlerWrapper::OnReceived(IMemoryBufferHolder* receivedBuffer) {
   if (receivedBuffer == nullptr) return;
-  AccessorScope access(receivedBuffer);
+  IMemoryBufferAccessor* access = receivedBuffer->ExposeAccessorOnce();
+  Shared::ScopeExit dispose([access] { access->Dispose(); });
   bool processed = false;
   try {
-    processed = mLogic->ProcessReceivedData(access.Buffer());
+    processed = mLogic->ProcessReceivedData(*access->Buffer());
   } catch (const std::exception& e) {
     // Data the logic cannot even process ends the connection, then the
     // error goes on to the inner server.
@@ -277,7 +268,7 @@ void HandlerWrapper::OnReceived(IMemoryBufferHolder* receivedBuffer) {
     throw;
   }
   if (processed) {
-    mWrappedHandler->OnReceived(access.Acquire());
+    mWrappedHandler->OnReceived(access->Acquire());
     return;
   }
   if (IAckRawClientEndpoint* ep = mWrappedEndpoint.load(std::memory_order_seq_cst)) {
@@ -309,10 +300,11 @@ int32_t HandlerWrapper::MessageMaxByteSize() const {
 SendResult HandlerWrapper::Send(IMemoryBufferHolder* bufferToSend) {
   if (bufferToSend == nullptr) return SendResult::InvalidMessage;
   std::lock_guard<std::mutex> lock(mSendCallSerializer);
-  AccessorScope access(bufferToSend);
+  IMemoryBufferAccessor* access = bufferToSend->ExposeAccessorOnce();
+  Shared::ScopeExit dispose([access] { access->Dispose(); });
   IAckRawClientEndpoint* ep = mWrappedEndpoint.load(std::memory_order_seq_cst);
-  if (ep == nullptr || !mLogic->ProcessSentData(access.Buffer())) return SendResult::Error;
-  return ep->Send(access.Acquire());
+  if (ep == nullptr || !mLogic->ProcessSentData(*access->Buffer())) return SendResult::Error;
+  return ep->Send(access->Acquire());
 }
 
 bool HandlerWrapper::Disconnect(StopReasonPtr reason) {

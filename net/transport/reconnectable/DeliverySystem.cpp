@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/refcount/RefCounting.h"
+
 namespace Transport::Reconnectable {
 
 std::string_view ToString(DeliverySystem::OpResult result) {
@@ -26,12 +28,7 @@ DeliverySystem::DeliverySystem(const DeliverySystemLimits& limits)
 DeliverySystem::~DeliverySystem() { Destroy(); }
 
 DeliverySystem::OpResult DeliverySystem::ScheduleToSend(IMemoryBufferHolder* bufferToSend, int32_t maxConfirmations) {
-  struct Owner {
-    IMemoryBufferHolder* mBuffer;
-    ~Owner() {
-      if (mBuffer != nullptr) mBuffer->Release();
-    }
-  } owner{bufferToSend};
+  Shared::ScopedRelease<IMemoryBufferHolder> owner(bufferToSend);
   if (!mIsValid.load(std::memory_order_seq_cst)) return OpResult::DeliverySystemStopped;
   if (bufferToSend == nullptr) return OpResult::WrongMessageFormat;
   Shared::Buffer::IMemoryBuffer* buffer = bufferToSend->ShowBufferUnsafe();
@@ -64,12 +61,7 @@ DeliverySystem::OpResult DeliverySystem::ScheduleToSend(IMemoryBufferHolder* buf
 }
 
 DeliverySystem::OpResult DeliverySystem::Received(IMemoryBufferHolder* receivedBuffer) {
-  struct Owner {
-    IMemoryBufferHolder* mBuffer;
-    ~Owner() {
-      if (mBuffer != nullptr) mBuffer->Release();
-    }
-  } owner{receivedBuffer};
+  Shared::ScopedRelease<IMemoryBufferHolder> owner(receivedBuffer);
   if (!mIsValid.load(std::memory_order_seq_cst)) return OpResult::DeliverySystemStopped;
   if (receivedBuffer == nullptr) return OpResult::WrongMessageFormat;
   Shared::Buffer::IMemoryBuffer* buffer = receivedBuffer->ShowBufferUnsafe();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/ConcurrentPools.h"
 #include "core/bytes/PooledByteSegments.h"
@@ -407,14 +408,12 @@ bool DeliveryManager::IsAcceptable(const Message& message) {
 }
 
 bool DeliveryManager::ProcessIncoming(Message message) {
-  struct Guard {
-    Message& mMessage;
-    IMessage* mDecoded = nullptr;
-    ~Guard() {
-      mMessage.Release();
-      if (mDecoded != nullptr) mDecoded->Release();
-    }
-  } guard{message};
+  // The message and what was decoded from it go however this ends.
+  IMessage* decoded = nullptr;
+  Shared::ScopeExit release([&message, &decoded] {
+    message.Release();
+    if (decoded != nullptr) decoded->Release();
+  });
 
   const Deduplicator::Result result =
       message.Id == MessageId::Void() ? Deduplicator::Result::New : mDeduplicator.Received(message.Id.Id);
@@ -422,16 +421,16 @@ bool DeliveryManager::ProcessIncoming(Message message) {
     mLog->e("Deduplicator overflow. Consider increase deduplicator buffer size");
     return false;
   }
-  guard.mDecoded = Decode(message);
-  if (guard.mDecoded == nullptr) return false;
+  decoded = Decode(message);
+  if (decoded == nullptr) return false;
 
   if (result == Deduplicator::Result::New) {
-    if (auto* acks = dynamic_cast<DeliveryInfoMessage*>(guard.mDecoded)) {
+    if (auto* acks = dynamic_cast<DeliveryInfoMessage*>(decoded)) {
       for (const Delivery::DeliveryInfo& info : acks->ConfirmedDeliveries()) mDispatcher.Delivered(info);
       return true;
     }
   }
-  auto* user = dynamic_cast<IUserMessage*>(guard.mDecoded);
+  auto* user = dynamic_cast<IUserMessage*>(decoded);
   if (user == nullptr) return false;
   mConfirmationList.push_back(user->DeliveryInfo());
   if (result != Deduplicator::Result::New) return true;
