@@ -29,8 +29,7 @@ bool CircleShape::ContainsIn(Vector selfPosition, const Geom2d::Circle& c) const
 
 bool CircleShape::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mRadius);
-  dst.Add(mOffset.x);
-  dst.Add(mOffset.y);
+  Serializer::Extensions::Geom2dTypesExtensions::AddGeom(dst, mOffset);
   return true;
 }
 
