@@ -396,7 +396,7 @@ TEST(InterpolatorSmart, DistributionArithmetic) {
   EXPECT_EQ(log.Texts().back(), "mBuffer = 50");
   EXPECT_FALSE(smart.CanMove(DeltaTime(60)));
   smart.ClumpInterpolation();
-  EXPECT_EQ(log.Texts().back(), "ClumpInterpolation: " + smart.GetInterpolationBuffer().ToString());
+  EXPECT_EQ(log.Texts().back(), "ClumpInterpolation: 50");
   EXPECT_EQ(smart.GetInterpolationBuffer(), DeltaTime(0));
 }
 
