@@ -16,6 +16,20 @@ SocketException ExceptionOf(const SocketResult& result) {
 }
 }  // namespace
 
+void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error) {
+  if (dynamic_cast<const Platform::Net::SocketDisposedException*>(&error) != nullptr) return;
+  if (const auto* socket = dynamic_cast<const SocketException*>(&error)) {
+    const SocketError code = socket->SocketErrorCode();
+    if (code == SocketError::ConnectionAborted || code == SocketError::ConnectionReset ||
+        code == SocketError::OperationAborted) {
+      return;
+    }
+    log->e("SocketException({0}): {1}", Platform::Net::SocketErrorName(code), std::string(socket->what()));
+    return;
+  }
+  log->wtf(error);
+}
+
 // ---------------------------------------------------------------- TcpReceiver
 
 TcpReceiver::TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived,

@@ -30,6 +30,11 @@ using Platform::Net::AsyncTcpSocket;
 
 using OnFailedCallback = std::function<void(const std::exception& error)>;
 
+// The tcp ends' report of a socket failure: nothing for the errors of a
+// connection going away, an error line for other socket errors, the
+// exception itself for the rest.
+void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error);
+
 class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
  public:
   static constexpr int32_t BufferSize = 4096;
