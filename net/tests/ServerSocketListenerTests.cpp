@@ -82,9 +82,10 @@ class ServerSocketListenerTest : public ::testing::Test {
     events.CloseAll();
   }
 
+  // Before the listener: its subscribers outlive it.
+  Events events;
   int32_t port = 0;
   std::shared_ptr<IServerSocketListener> listener;
-  Events events;
 };
 
 using Listeners = ::testing::Types<AsyncServerSocketListener, SyncServerSocketListener>;
