@@ -357,7 +357,9 @@ class RUdp3Relay : public RUdp3Pair {
                              << " arrived, and nothing stopped";
       EXPECT_FALSE(c.mustFinish) << c.name;
     }
-    if (c.cut) EXPECT_GT(relay.Count().Cut, 0) << c.name;
+    if (c.cut) {
+      EXPECT_GT(relay.Count().Cut, 0) << c.name;
+    }
   }
 };
 

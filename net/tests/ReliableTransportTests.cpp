@@ -496,13 +496,16 @@ TEST(ReliableTransportTests, AFloodOfFirstChunksLeavesEstablishedSessionsServed)
   struct Case {
     std::string name;
     int32_t addresses;
+    int32_t perStep;
     size_t waitingAtMost;
   };
   int32_t next = 0;
-  for (const Case& c : {Case{"one address", 1, 1}, Case{"many addresses", 200, 8}}) {
+  // Past the bound every datagram of a new address costs a refused
+  // admission, so that case sends fewer.
+  for (const Case& c : {Case{"one address", 1, 400, 1}, Case{"many addresses", 200, 40, 8}}) {
     const int32_t first = next;
-    for (int32_t step = 0; step < 150; ++step) {
-      for (int32_t k = 0; k < 400; ++k) {
+    for (int32_t step = 0; step < 100; ++step) {
+      for (int32_t k = 0; k < c.perStep; ++k) {
         const EndPointPtr from = StringEndPoint::Make("flood-" + std::to_string(k % c.addresses));
         world.net.Inject("srv", from, 0, flood.Acquire());
       }

@@ -501,12 +501,14 @@ TEST(TcpTransport, PeersThatNeverReadAreClosedAtTheQueueBound) {
   EXPECT_EQ(openCount, 0u) << "the server kept serving a peer that never reads";
   // Every closed connection is forgotten with its queue.
   for (const auto& weak : sockets) ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
-  // The reading client was served all along.
-  ASSERT_TRUE(client->Send(IntsBuffer({-1})) == SendResult::Ok);
-  ASSERT_TRUE(host.acceptor.WaitSessions(kPeers + 1));
-  auto good = host.acceptor.SessionAt(kPeers);
-  ASSERT_TRUE(good->WaitFor([&] { return !good->Received().empty() && good->Received().back() == std::vector<int32_t>{-1}; }));
-  EXPECT_EQ(good->Disconnects(), 0);
+  // The reading client was served all along: every echo came back.
+  ASSERT_EQ(client->Send(IntsBuffer({-1})), SendResult::Ok);
+  ASSERT_TRUE(reader.WaitFor([&] {
+    const auto received = reader.Received();
+    return !received.empty() && received.back() == std::vector<int32_t>{-1};
+  }));
+  EXPECT_GE(reader.Received().size(), 2u);
+  EXPECT_EQ(host.acceptor.SessionAt(kPeers)->Disconnects(), 0);
   EXPECT_EQ(host.server->ActiveConnections(), 1);
 }
 

@@ -20,14 +20,16 @@
 
 namespace Testing {
 
+struct UdpRelaySettings {
+  double Drop = 0;       // chance that a datagram is lost
+  double Duplicate = 0;  // chance that it arrives twice
+  int32_t MaxHold = 0;   // pumps a datagram may be held back (0..MaxHold, at random)
+  uint64_t Seed = 1;
+};
+
 class UdpRelay {
  public:
-  struct Settings {
-    double Drop = 0;       // chance that a datagram is lost
-    double Duplicate = 0;  // chance that it arrives twice
-    int32_t MaxHold = 0;   // pumps a datagram may be held back (0..MaxHold, at random)
-    uint64_t Seed = 1;
-  };
+  using Settings = UdpRelaySettings;
   struct Counters {
     int64_t Forwarded = 0;
     int64_t Dropped = 0;
@@ -152,7 +154,7 @@ class UdpRelay {
     if (copies == 2) ++mCounters.Duplicated;
     for (int i = 0; i < copies; ++i) {
       Held copy = datagram;
-      copy.Due = mPumps + (mSettings.MaxHold > 0 ? static_cast<int64_t>(Next() % (mSettings.MaxHold + 1)) : 0);
+      copy.Due = mPumps + (mSettings.MaxHold > 0 ? static_cast<int64_t>(Next() % static_cast<uint64_t>(mSettings.MaxHold + 1)) : 0);
       mHeld.push_back(std::move(copy));
     }
   }
