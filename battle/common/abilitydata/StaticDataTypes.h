@@ -97,5 +97,9 @@ class StaticDataTypes {
 
 // The families' registrations (each beside its record classes).
 void RegisterRuneStaticDataTypes(StaticDataTypes& table);
+void RegisterPredicateStaticDataTypes(StaticDataTypes& table);
+void RegisterValueStaticDataTypes(StaticDataTypes& table);
+void RegisterAbilityStaticDataTypes(StaticDataTypes& table);
+void RegisterAlgorithmStaticDataTypes(StaticDataTypes& table);
 
 }  // namespace Shared::Battle::Common
