@@ -181,7 +181,8 @@ void AckRawTcpClient::OnConnected(const SocketResult& result, const std::vector<
         },
         [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); }, nullptr);
     sender = std::make_shared<TcpSender>(
-        mSocket, [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); });
+        mSocket, [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); },
+        mMaxQueuedSendBytes.load(std::memory_order_relaxed));
     mReceiverKeep = receiver;
     mSenderKeep = sender;
     mSocketReceiver.store(receiver.get(), std::memory_order_release);
@@ -268,7 +269,7 @@ void AckRawTcpClient::OnReceived(Packet packet) {
 
 void AckRawTcpClient::OnFailed(const std::exception& error) {
   if (TcpState() != State::Disconnected) LogSocketFailure(Log(), error);
-  StopWith(MakeReason<StopReasons::ExceptionFail>(kTcp, error, ""));
+  StopWith(SocketFailureReason(kTcp, error));
 }
 
 SendResult AckRawTcpClient::Send(IMemoryBufferHolder* buffer) {

@@ -93,7 +93,8 @@ std::atomic<int64_t> ServerSideSocket::mPrevClientId{1};
 std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<AsyncTcpSocket> socket,
                                                            OnDisconnected onDisconnected, Acknowledger acknowledger,
                                                            Shared::ILogger* log,
-                                                           std::shared_ptr<Sockets::CallGate> gate) {
+                                                           std::shared_ptr<Sockets::CallGate> gate,
+                                                           int64_t maxQueuedSendBytes) {
   if (!onDisconnected) throw Shared::ArgumentNullException("onDisconnected");
   if (!acknowledger) throw Shared::ArgumentNullException("acknowledger");
   auto created = std::make_shared<ServerSideSocket>(Token{}, std::move(socket), std::move(onDisconnected),
@@ -113,10 +114,14 @@ std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<Async
         if (std::shared_ptr<ServerSideSocket> self = weak.lock()) {
           callGate->Run([&] { self->Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcp)); });
         }
-      });
-  created->mSocketSender = std::make_shared<TcpSender>(created->mSocket, [weak, callGate](const std::exception& error) {
-    if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
-  });
+      },
+      TcpInfo::HandshakeMaxMessageSize);
+  created->mSocketSender = std::make_shared<TcpSender>(
+      created->mSocket,
+      [weak, callGate](const std::exception& error) {
+        if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
+      },
+      maxQueuedSendBytes);
   return created;
 }
 
@@ -200,6 +205,7 @@ void ServerSideSocket::Received(Packet packet) {
           if (State() != ServerSideSocketState::Constructed) return;
           mState.store(ServerSideSocketState::Acknowledged, std::memory_order_release);
         }
+        mSocketReceiver->SetMaxMessageSize(TcpInfo::ReceiveMaxMessageSize);
         const AckBytes response = handler->GetAckResponse();
         const ByteArray data = AckUtils::AppendPrefix(response ? *response : ByteArray(), TcpInfo::AckOKResponse);
         auto* buffer = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
@@ -249,7 +255,7 @@ void ServerSideSocket::Received(Packet packet) {
 
 void ServerSideSocket::OnFailed(const std::exception& error) {
   LogSocketFailure(mLog, error);
-  Disconnect(MakeReason<StopReasons::ExceptionFail>(kTcp, error, ""));
+  Disconnect(SocketFailureReason(kTcp, error));
 }
 
 bool ServerSideSocket::Disconnect(StopReasonPtr reason) {
@@ -309,10 +315,11 @@ AckRawTcpServer::ClientSet::~ClientSet() {
 std::shared_ptr<ServerSideSocket> AckRawTcpServer::ClientSet::AddClient(std::shared_ptr<AsyncTcpSocket> socket,
                                                                         ServerSideSocket::Acknowledger acknowledger,
                                                                         Shared::ILogger* log,
-                                                                        std::shared_ptr<Sockets::CallGate> gate) {
+                                                                        std::shared_ptr<Sockets::CallGate> gate,
+                                                                        int64_t maxQueuedSendBytes) {
   std::shared_ptr<ServerSideSocket> client = ServerSideSocket::Create(
       std::move(socket), [this](ServerSideSocket* departed) { Departed(departed); }, std::move(acknowledger), log,
-      std::move(gate));
+      std::move(gate), maxQueuedSendBytes);
   {
     std::lock_guard<std::mutex> lock(mAllLock);
     std::erase_if(mAll, [](const std::weak_ptr<ServerSideSocket>& w) { return w.expired(); });
@@ -472,7 +479,7 @@ void AckRawTcpServer::OnClientConnected(std::shared_ptr<AsyncTcpSocket> socket) 
   mClients.AddClient(
       std::move(socket),
       [this](const EndPointPtr& remote, const ByteArraySegment& ackData) { return TryAcknowledge(remote, ackData); },
-      Log(), mGate);
+      Log(), mGate, MaxQueuedSendBytes());
   try {
     if (!mMaxNumberAcceptedClients.TryTake()) {
       Log()->e("Maximum number of active connections ({0}) exceeded.", mConnectionsLimit);
