@@ -7,6 +7,10 @@ const StaticDataTypes& StaticDataTypes::Instance() {
     StaticDataTypes rows;
     // One line per record family.
     RegisterRuneStaticDataTypes(rows);
+    RegisterDispatchStaticDataTypes(rows);
+    RegisterStatusStaticDataTypes(rows);
+    RegisterSlotOperationStaticDataTypes(rows);
+    RegisterDynamicDataStaticDataTypes(rows);
     return rows;
   }();
   return table;

@@ -97,5 +97,9 @@ class StaticDataTypes {
 
 // The families' registrations (each beside its record classes).
 void RegisterRuneStaticDataTypes(StaticDataTypes& table);
+void RegisterDispatchStaticDataTypes(StaticDataTypes& table);
+void RegisterStatusStaticDataTypes(StaticDataTypes& table);
+void RegisterSlotOperationStaticDataTypes(StaticDataTypes& table);
+void RegisterDynamicDataStaticDataTypes(StaticDataTypes& table);
 
 }  // namespace Shared::Battle::Common
