@@ -7,6 +7,10 @@ const StaticDataTypes& StaticDataTypes::Instance() {
     StaticDataTypes rows;
     // One line per record family.
     RegisterRuneStaticDataTypes(rows);
+    RegisterPredicateStaticDataTypes(rows);
+    RegisterValueStaticDataTypes(rows);
+    RegisterAbilityStaticDataTypes(rows);
+    RegisterAlgorithmStaticDataTypes(rows);
     RegisterDispatchStaticDataTypes(rows);
     RegisterStatusStaticDataTypes(rows);
     RegisterSlotOperationStaticDataTypes(rows);

@@ -97,6 +97,10 @@ class StaticDataTypes {
 
 // The families' registrations (each beside its record classes).
 void RegisterRuneStaticDataTypes(StaticDataTypes& table);
+void RegisterPredicateStaticDataTypes(StaticDataTypes& table);
+void RegisterValueStaticDataTypes(StaticDataTypes& table);
+void RegisterAbilityStaticDataTypes(StaticDataTypes& table);
+void RegisterAlgorithmStaticDataTypes(StaticDataTypes& table);
 void RegisterDispatchStaticDataTypes(StaticDataTypes& table);
 void RegisterStatusStaticDataTypes(StaticDataTypes& table);
 void RegisterSlotOperationStaticDataTypes(StaticDataTypes& table);
