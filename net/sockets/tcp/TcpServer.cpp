@@ -1,8 +1,7 @@
 #include "net/sockets/tcp/TcpServer.h"
 
-#include <future>
-
 #include "core/Exceptions.h"
+#include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
 #include "log/Loggers.h"
@@ -12,10 +11,8 @@
 
 namespace Transport::Transports::Tcp {
 
-using Platform::Net::SocketDisposedException;
 using Platform::Net::SocketError;
 using Platform::Net::SocketException;
-using Platform::Net::SocketResult;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 
 namespace {
@@ -34,195 +31,10 @@ const StopReasonPtr& UserIntentionReasonSingleton() {
   return reason;
 }
 
-void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error) {
-  if (dynamic_cast<const SocketDisposedException*>(&error) != nullptr) return;
-  if (const auto* socket = dynamic_cast<const SocketException*>(&error)) {
-    const SocketError code = socket->SocketErrorCode();
-    if (code == SocketError::ConnectionAborted || code == SocketError::ConnectionReset ||
-        code == SocketError::OperationAborted) {
-      return;
-    }
-    log->e("SocketException({0}): {1}", Platform::Net::SocketErrorName(code), std::string(socket->what()));
-    return;
-  }
-  log->wtf(error);
-}
-
 std::string EndPointText(const std::optional<Platform::Net::SocketAddress>& address) {
   return address ? address->ToString() : std::string("invalid");
 }
 }  // namespace
-
-// ---------------------------------------------------------------- listener events
-
-void ServerSocketListenerEvents::RaiseFailed(const std::exception& error) {
-  try {
-    mFailed.Invoke(error);
-  } catch (...) {
-  }
-}
-
-void ServerSocketListenerEvents::RaiseStoppedAndClear() {
-  try {
-    mStopped.Invoke();
-  } catch (const std::exception& e) {
-    RaiseFailed(e);
-  }
-  mStopped.Clear();
-}
-
-// ---------------------------------------------------------------- AsyncServerSocketListener
-
-bool AsyncServerSocketListener::Start() {
-  {
-    std::lock_guard<std::mutex> lock(mLocker);
-    if (mState != State::Constructed) return false;
-    mState = State::Started;
-  }
-  return BeginAccept();
-}
-
-AsyncServerSocketListener::State AsyncServerSocketListener::CurrentState() const {
-  std::lock_guard<std::mutex> lock(mLocker);
-  return mState;
-}
-
-bool AsyncServerSocketListener::BeginAccept() {
-  try {
-    {
-      std::lock_guard<std::mutex> lock(mLocker);
-      if (mState != State::Started) return false;
-    }
-    mListener->AsyncAccept([self = shared_from_this()](const SocketResult& result,
-                                                       std::shared_ptr<AsyncTcpSocket> socket) {
-      self->OnAccepted(result, std::move(socket));
-    });
-    return true;
-  } catch (const std::exception& e) {
-    RaiseFailed(e);
-    Stop();
-    return false;
-  }
-}
-
-void AsyncServerSocketListener::OnAccepted(const SocketResult& result, std::shared_ptr<AsyncTcpSocket> socket) {
-  if (CurrentState() != State::Started) {
-    if (socket) socket->Close();
-    return;
-  }
-  if (socket) {
-    if (mConnected.Count() > 0) {
-      try {
-        mConnected.Invoke(socket);
-      } catch (const std::exception& e) {
-        RaiseFailed(e);
-      }
-    } else {
-      socket->Close();
-    }
-  } else if (!result.Ok() && result.Error != SocketError::OperationAborted) {
-    RaiseFailed(SocketException(result.Message(), result.SystemError, result.Error));
-  }
-  {
-    std::lock_guard<std::mutex> lock(mLocker);
-    if (mHeld) {
-      mPaused = true;
-      return;
-    }
-  }
-  BeginAccept();
-}
-
-void AsyncServerSocketListener::Hold() {
-  std::lock_guard<std::mutex> lock(mLocker);
-  mHeld = true;
-}
-
-void AsyncServerSocketListener::Resume() {
-  {
-    std::lock_guard<std::mutex> lock(mLocker);
-    mHeld = false;
-    if (!mPaused) return;
-    mPaused = false;
-  }
-  BeginAccept();
-}
-
-void AsyncServerSocketListener::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mLocker);
-    if (mState != State::Started) return;
-    mState = State::Stopped;
-  }
-  mConnected.Clear();
-  RaiseStoppedAndClear();
-  mFailed.Clear();
-  try {
-    mListener->Close();
-  } catch (const std::exception& e) {
-    RaiseFailed(e);
-  }
-}
-
-// ---------------------------------------------------------------- SyncServerSocketListener
-
-SyncServerSocketListener::~SyncServerSocketListener() {
-  Stop();
-  if (mThread.joinable()) mThread.join();
-}
-
-bool SyncServerSocketListener::Start() {
-  std::lock_guard<std::mutex> lock(mLock);
-  if (mThread.joinable()) return false;
-  mThread = std::thread([this] { Loop(); });
-  return true;
-}
-
-void SyncServerSocketListener::Loop() {
-  while (!mStopping.load(std::memory_order_acquire)) {
-    auto accepted = std::make_shared<std::promise<std::pair<SocketResult, std::shared_ptr<AsyncTcpSocket>>>>();
-    std::future<std::pair<SocketResult, std::shared_ptr<AsyncTcpSocket>>> next = accepted->get_future();
-    try {
-      mListener->AsyncAccept([accepted](const SocketResult& result, std::shared_ptr<AsyncTcpSocket> socket) {
-        accepted->set_value({result, std::move(socket)});
-      });
-    } catch (const std::exception& e) {
-      RaiseFailed(e);
-      Stop();
-      return;
-    }
-    auto [result, socket] = next.get();
-    if (mStopping.load(std::memory_order_acquire)) {
-      if (socket) socket->Close();
-      return;
-    }
-    if (!socket) {
-      RaiseFailed(SocketException(result.Message(), result.SystemError, result.Error));
-      Stop();
-      return;
-    }
-    if (mConnected.Count() == 0) {
-      socket->Close();
-      continue;
-    }
-    try {
-      mConnected.Invoke(socket);
-    } catch (const std::exception& e) {
-      RaiseFailed(e);
-    }
-  }
-}
-
-void SyncServerSocketListener::Stop() {
-  if (mStopping.exchange(true, std::memory_order_acq_rel)) return;
-  try {
-    mListener->Close();
-  } catch (...) {
-  }
-  mConnected.Clear();
-  if (!mStoppedRaised.exchange(true)) RaiseStoppedAndClear();
-  mFailed.Clear();
-}
 
 // ---------------------------------------------------------------- AcceptSemaphore
 
@@ -281,7 +93,8 @@ std::atomic<int64_t> ServerSideSocket::mPrevClientId{1};
 std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<AsyncTcpSocket> socket,
                                                            OnDisconnected onDisconnected, Acknowledger acknowledger,
                                                            Shared::ILogger* log,
-                                                           std::shared_ptr<Sockets::CallGate> gate) {
+                                                           std::shared_ptr<Sockets::CallGate> gate,
+                                                           int64_t maxQueuedSendBytes) {
   if (!onDisconnected) throw Shared::ArgumentNullException("onDisconnected");
   if (!acknowledger) throw Shared::ArgumentNullException("acknowledger");
   auto created = std::make_shared<ServerSideSocket>(Token{}, std::move(socket), std::move(onDisconnected),
@@ -301,10 +114,14 @@ std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<Async
         if (std::shared_ptr<ServerSideSocket> self = weak.lock()) {
           callGate->Run([&] { self->Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcp)); });
         }
-      });
-  created->mSocketSender = std::make_shared<TcpSender>(created->mSocket, [weak, callGate](const std::exception& error) {
-    if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
-  });
+      },
+      TcpInfo::HandshakeMaxMessageSize);
+  created->mSocketSender = std::make_shared<TcpSender>(
+      created->mSocket,
+      [weak, callGate](const std::exception& error) {
+        if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
+      },
+      maxQueuedSendBytes);
   return created;
 }
 
@@ -361,10 +178,7 @@ SendResult ServerSideSocket::Send(PacketType type, IMemoryBufferHolder* buffer) 
 
 void ServerSideSocket::Received(Packet packet) {
   mLastMessageReceiveTime.SetTime(Shared::DateTime::UtcNow());
-  struct Releaser {
-    Packet& P;
-    ~Releaser() { P.Release(); }
-  } releaser{packet};
+  Shared::ScopeExit release([&packet] { packet.Release(); });
   switch (State()) {
     case ServerSideSocketState::Constructed:
       try {
@@ -391,6 +205,7 @@ void ServerSideSocket::Received(Packet packet) {
           if (State() != ServerSideSocketState::Constructed) return;
           mState.store(ServerSideSocketState::Acknowledged, std::memory_order_release);
         }
+        mSocketReceiver->SetMaxMessageSize(TcpInfo::ReceiveMaxMessageSize);
         const AckBytes response = handler->GetAckResponse();
         const ByteArray data = AckUtils::AppendPrefix(response ? *response : ByteArray(), TcpInfo::AckOKResponse);
         auto* buffer = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
@@ -440,7 +255,7 @@ void ServerSideSocket::Received(Packet packet) {
 
 void ServerSideSocket::OnFailed(const std::exception& error) {
   LogSocketFailure(mLog, error);
-  Disconnect(MakeReason<StopReasons::ExceptionFail>(kTcp, error, ""));
+  Disconnect(SocketFailureReason(kTcp, error));
 }
 
 bool ServerSideSocket::Disconnect(StopReasonPtr reason) {
@@ -500,10 +315,11 @@ AckRawTcpServer::ClientSet::~ClientSet() {
 std::shared_ptr<ServerSideSocket> AckRawTcpServer::ClientSet::AddClient(std::shared_ptr<AsyncTcpSocket> socket,
                                                                         ServerSideSocket::Acknowledger acknowledger,
                                                                         Shared::ILogger* log,
-                                                                        std::shared_ptr<Sockets::CallGate> gate) {
+                                                                        std::shared_ptr<Sockets::CallGate> gate,
+                                                                        int64_t maxQueuedSendBytes) {
   std::shared_ptr<ServerSideSocket> client = ServerSideSocket::Create(
       std::move(socket), [this](ServerSideSocket* departed) { Departed(departed); }, std::move(acknowledger), log,
-      std::move(gate));
+      std::move(gate), maxQueuedSendBytes);
   {
     std::lock_guard<std::mutex> lock(mAllLock);
     std::erase_if(mAll, [](const std::weak_ptr<ServerSideSocket>& w) { return w.expired(); });
@@ -663,7 +479,7 @@ void AckRawTcpServer::OnClientConnected(std::shared_ptr<AsyncTcpSocket> socket) 
   mClients.AddClient(
       std::move(socket),
       [this](const EndPointPtr& remote, const ByteArraySegment& ackData) { return TryAcknowledge(remote, ackData); },
-      Log(), mGate);
+      Log(), mGate, MaxQueuedSendBytes());
   try {
     if (!mMaxNumberAcceptedClients.TryTake()) {
       Log()->e("Maximum number of active connections ({0}) exceeded.", mConnectionsLimit);
