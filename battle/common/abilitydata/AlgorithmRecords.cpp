@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/AlgorithmRecords.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/data/IDDataExtentions.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
@@ -181,6 +182,21 @@ bool ChangeHPTriggerSData::Serialize(IBinarySerializer& dst) {
   AddFlag(dst, IsAbsorbByShield);
   dst.Add(CatchZero);
   return ok;
+}
+
+// The record kinds of this family: class, data table, type ids.
+void RegisterAlgorithmStaticDataTypes(StaticDataTypes& table) {
+  table.Add<CancelFatAlgorithmSData>(21, {4});
+  table.Add<CreateFatAlgorithmSData>(22, {5, 6, 7, 8});
+  table.Add<LogMessageSData>(24, {10});
+  table.Add<ActionSetSData>(16, {14, 18, 25, 26});
+  table.Add<LifetimeControlledResourceActionSData>(27, {19, 20, 23, 24});
+  table.Add<ResourceActionSData>(28, {21});
+  table.Add<FxActionSData>(26, {22});
+  table.Add<FatAlgorithmContextSData>(44, {43});
+  table.Add<LogicEventTriggerSData>(123, {150, 151, 152, 154, 155});
+  table.Add<ChangeHPTriggerSData>(122, {153});
+  table.Add<BaseEventTriggerSData>(121, {156, 158});
 }
 
 }  // namespace Shared::Battle::Common

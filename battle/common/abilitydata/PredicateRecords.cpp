@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/PredicateRecords.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/data/IDDataExtentions.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
@@ -153,6 +154,31 @@ bool RectGeomCollisionsPredicateSData::Serialize(IBinarySerializer& dst) {
   bool ok = RectGeomPredicateSData::Serialize(dst);
   dst.Add(ManagedTrajectoryProviderId);
   return ok;
+}
+
+// The record kinds of this family: class, data table, type ids.
+void RegisterPredicateStaticDataTypes(StaticDataTypes& table) {
+  table.Add<DoublePredicateSData>(86, {97, 117});
+  table.Add<DistanceSData>(85, {98});
+  table.Add<RuneIsEnabledSData>(103, {99});
+  table.Add<VariableIsSData>(107, {100});
+  table.Add<FormulaPredicateSData>(87, {101});
+  table.Add<CircleGeomPredicateSData>(89, {102, 103});
+  table.Add<CircleSectorGeomPredicateSData>(90, {104, 105});
+  table.Add<HollowRectGeomPredicateSData>(91, {106, 107});
+  table.Add<RectGeomCollisionsPredicateSData>(92, {108, 109});
+  table.Add<RectGeomPredicateSData>(93, {110, 111});
+  table.Add<TorusGeomPredicateSData>(94, {112, 113});
+  table.Add<TrueGeomPredicateSData>(96, {114});
+  table.Add<MutualOrientationSData>(99, {115});
+  table.Add<SinglePredicateSData>(105, {116});
+  table.Add<PredicateSData>(102, {118});
+  table.Add<Predicate1SData>(100, {119, 121, 122, 123, 124, 125, 126, 127});
+  table.Add<IsCharacterRoleSData>(98, {120});
+  table.Add<ShapeStateSData>(104, {128});
+  table.Add<HasStatusSData>(97, {129});
+  table.Add<Predicate2SData>(101, {130, 131, 132, 133});
+  table.Add<TorusSectorGeomPredicateSData>(127, {159, 160});
 }
 
 }  // namespace Shared::Battle::Common

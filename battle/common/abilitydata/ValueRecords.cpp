@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/common/abilitydata/ResourceData.h"
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
@@ -216,6 +217,17 @@ bool DDataCopySData::Serialize(IBinarySerializer& dst) {
   dst.Add(DataStreamId);
   dst.Add(NeedClone);
   return ok;
+}
+
+// The record kinds of this family: class, data table, type ids.
+void RegisterValueStaticDataTypes(StaticDataTypes& table) {
+  table.Add<VariableModifierActionSData>(25, {11});
+  table.Add<DDataCopySData>(39, {38});
+  table.Add<DamageModifySData>(52, {49, 50});
+  table.Add<HealModifySData>(55, {54, 55});
+  table.Add<ModifyValueByUnitClassSData>(57, {60, 61});
+  table.Add<RpgParameterModifierSData>(62, {67});
+  table.Add<VariableModifierImpactSData>(84, {96});
 }
 
 }  // namespace Shared::Battle::Common
