@@ -7,7 +7,7 @@ build_pkgs=(
   cmake ninja-build g++ clang lld libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev libzip-dev
-  libasio-dev
+  libasio-dev ccache
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(

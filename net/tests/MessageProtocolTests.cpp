@@ -220,12 +220,24 @@ class OldAcceptor final : public Transport::Abstractions::IRawServerAcknowledger
  public:
   std::shared_ptr<Transport::Abstractions::IAckRawServerHandler> TryAck(const Shared::ByteArraySegment&,
                                                                         Shared::ILogger*) override {
-    session = std::make_shared<OldServerSession>();
+    auto made = std::make_shared<OldServerSession>();
+    {
+      std::lock_guard<std::mutex> guard(mLock);
+      mSession = made;
+    }
     ready.Notify();
-    return session;
+    return made;
   }
-  std::shared_ptr<OldServerSession> session;
+  // The session is made on the transport's thread and read on the test's.
+  std::shared_ptr<OldServerSession> Session() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mSession;
+  }
   Signal ready;
+
+ private:
+  std::mutex mLock;
+  std::shared_ptr<OldServerSession> mSession;
 };
 
 TEST(MessageProtocolOverTcp, RequestsEventsAndHandlersBothWays) {
@@ -259,8 +271,8 @@ TEST(MessageProtocolOverTcp, RequestsEventsAndHandlersBothWays) {
       std::vector<uint8_t>{'k'}, {&intHandler}, {&stringHandler}, {&longHandler}, &storage);
   ASSERT_TRUE(client.Connect(nullptr));
   EXPECT_EQ(client.ProtocolState(), CSPState::Connecting);
-  ASSERT_TRUE(acceptor.ready.WaitFor([&] { return acceptor.session != nullptr; }));
-  auto session = acceptor.session;
+  ASSERT_TRUE(acceptor.ready.WaitFor([&] { return acceptor.Session() != nullptr; }));
+  auto session = acceptor.Session();
   ASSERT_TRUE(session->Changes.WaitFor([&] { return session->Connected(); }));
   Signal clientSide;
   ASSERT_TRUE(clientSide.WaitFor([&] { return client.ProtocolState() == CSPState::Active; }, std::chrono::milliseconds(10000),

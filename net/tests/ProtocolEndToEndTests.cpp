@@ -283,20 +283,44 @@ TEST(ProtocolSubProtocols, TwoProtocolsShareOneMultiFactory) {
   EXPECT_EQ(chatLog.AckData().front(), Bytes{'u'});
   EXPECT_TRUE(otherLog.AckData().front().empty());
 
+  // The answers come on the drivers' threads.
+  std::mutex answersLock;
   std::string chatAnswer, otherAnswer;
+  const auto answers = [&] {
+    std::lock_guard<std::mutex> guard(answersLock);
+    return std::make_pair(chatAnswer, otherAnswer);
+  };
   Signal answered;
   TestText q("q", 0);
-  chat.Declarations()->Echo.Request(q, [&](auto& s) { chatAnswer = s.Response()->Text; answered.Notify(); }, [](auto&) {});
-  other.Declarations()->Ask.Request(q, [&](auto& s) { otherAnswer = s.Response()->Text; answered.Notify(); }, [](auto&) {});
-  ASSERT_TRUE(answered.WaitFor([&] { return !chatAnswer.empty() && !otherAnswer.empty(); }))
-      << chatAnswer << "|" << otherAnswer << "|" << chat.CurrentReasonToStop()->ToString() << "|"
+  chat.Declarations()->Echo.Request(
+      q,
+      [&](auto& s) {
+        {
+          std::lock_guard<std::mutex> guard(answersLock);
+          chatAnswer = s.Response()->Text;
+        }
+        answered.Notify();
+      },
+      [](auto&) {});
+  other.Declarations()->Ask.Request(
+      q,
+      [&](auto& s) {
+        {
+          std::lock_guard<std::mutex> guard(answersLock);
+          otherAnswer = s.Response()->Text;
+        }
+        answered.Notify();
+      },
+      [](auto&) {});
+  ASSERT_TRUE(answered.WaitFor([&] { return !answers().first.empty() && !answers().second.empty(); }))
+      << answers().first << "|" << answers().second << "|" << chat.CurrentReasonToStop()->ToString() << "|"
       << other.CurrentReasonToStop()->ToString() << [&] {
            std::string all;
            for (const auto& t : capture.Texts()) all += "\n" + t;
            return all;
          }();
-  EXPECT_EQ(chatAnswer, "chat");
-  EXPECT_EQ(otherAnswer, "other");
+  EXPECT_EQ(answers().first, "chat");
+  EXPECT_EQ(answers().second, "other");
   chat.Stop(nullptr);
   other.Stop(nullptr);
 }

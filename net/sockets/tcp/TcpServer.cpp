@@ -444,6 +444,9 @@ void ServerSideSocket::OnFailed(const std::exception& error) {
 }
 
 bool ServerSideSocket::Disconnect(StopReasonPtr reason) {
+  // Telling the client set lets another thread drop the last reference while
+  // the handler is still to be told: the socket lives until this call ends.
+  const std::shared_ptr<ServerSideSocket> keepAlive = weak_from_this().lock();
   {
     std::lock_guard<std::mutex> lock(mStateLock);
     if (State() == ServerSideSocketState::Destroyed) return false;

@@ -147,7 +147,12 @@ AckRawWrapperClient::AckRawWrapperClient(std::string typeName, std::unique_ptr<A
 
 AckRawWrapperClient::~AckRawWrapperClient() {
   // The inner transport goes first: it may still call its handler.
-  mBaseTransport.reset();
+  std::unique_ptr<Abstractions::IAckRawClient> inner;
+  {
+    std::lock_guard<std::mutex> lock(mBaseTextLock);
+    inner = std::move(mBaseTransport);
+  }
+  inner.reset();
 }
 
 void AckRawWrapperClient::SetupLogic(std::unique_ptr<IAckRawWrapperClientLogic> logic) {
@@ -159,6 +164,7 @@ void AckRawWrapperClient::SetupLogic(std::unique_ptr<IAckRawWrapperClientLogic> 
 int32_t AckRawWrapperClient::MessageMaxByteSize() const { return mBaseTransport->MessageMaxByteSize(); }
 
 std::string AckRawWrapperClient::ToString() const {
+  std::lock_guard<std::mutex> lock(mBaseTextLock);
   return Type() + "<" + (mBaseTransport ? mBaseTransport->ToString() : std::string("null-core")) + ">";
 }
 
@@ -321,11 +327,19 @@ AckRawWrapperServer::AckRawWrapperServer(std::string typeName, std::unique_ptr<A
   AppendControl(static_cast<IControlProvider*>(mCore.get()));
 }
 
-AckRawWrapperServer::~AckRawWrapperServer() { mCore.reset(); }
+AckRawWrapperServer::~AckRawWrapperServer() {
+  std::unique_ptr<Abstractions::IAckRawServer> core;
+  {
+    std::lock_guard<std::mutex> lock(mCoreTextLock);
+    core = std::move(mCore);
+  }
+  core.reset();
+}
 
 int32_t AckRawWrapperServer::MessageMaxByteSize() const { return mCore->MessageMaxByteSize(); }
 
 std::string AckRawWrapperServer::ToString() const {
+  std::lock_guard<std::mutex> lock(mCoreTextLock);
   return Type() + "<" + (mCore ? mCore->ToString() : std::string("null-core")) + ">";
 }
 

@@ -113,6 +113,9 @@ class AckRawWrapperClient : public Core::AckRawClient, public virtual Abstractio
   std::unique_ptr<ClientHandler> mClientHandler;
   // Last: destroyed first, while its handler and the logic still exist.
   std::unique_ptr<Abstractions::IAckRawClient> mBaseTransport;
+  // The inner transport's threads name it through ToString while it is being
+  // torn down.
+  mutable std::mutex mBaseTextLock;
 };
 
 // ---------------------------------------------------------------- server
@@ -198,6 +201,8 @@ class AckRawWrapperServer : public Core::AckRawServer, public virtual Abstractio
   std::unique_ptr<AcknowledgerWrapper> mAcknowledgerWrapper;
   // Last: destroyed first, while the acknowledger wrapper still exists.
   std::unique_ptr<Abstractions::IAckRawServer> mCore;
+  // The core's threads name it through ToString while it is being torn down.
+  mutable std::mutex mCoreTextLock;
 };
 
 }  // namespace Transport::Transports::ProtocolWrapper::AckRaw
