@@ -1,8 +1,8 @@
 #pragma once
 
 // Test support of the ability data files: rune sets, rune values built in
-// code, and "resources.bytes" files written with the project's blob writer
-// through the records' own Serialize. Shared by the tests, the fuzz seeds
+// code, and "resources.bytes" and "algorithms.bytes" files written with the
+// project's blob writer through the records' own Serialize. Shared by the tests, the fuzz seeds
 // and the benchmarks; no test framework here.
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/abilitydata/RuneValues.h"
 #include "serializer/binary/DataWriter.h"
@@ -106,6 +107,48 @@ class ResourcesFile {
   }
 
   std::vector<uint8_t> Bytes(bool deflate = false) { return mWriter.Write<ResourcesDataDesc>(Container, deflate); }
+
+ private:
+  Serializer::BlobWriter mWriter;
+};
+
+// "algorithms.bytes": logic records by data table, the ability table and
+// the list of every record.
+class AlgorithmsFile {
+ public:
+  AlgorythmsDataDesc Container;
+
+  // The record under data table `dataTypeId`, listed as (typeId, n); its id.
+  template <class T>
+  AlgorithmID Add(int32_t typeId, int32_t dataTypeId, T& record) {
+    const AlgorithmID id(typeId, mWriter.AddRecord(dataTypeId, record));
+    List(id);
+    return id;
+  }
+  // Raw bytes as record n of a data table (a damaged one, say), not listed.
+  int32_t AddBytes(int32_t dataTypeId, std::vector<uint8_t> bytes) {
+    return mWriter.AddRecordBytes(dataTypeId, std::move(bytes));
+  }
+  // One more name for a stored record (another type id of its table).
+  void List(AlgorithmID id) {
+    if (!Container.AllAlgorithmsData) Container.AllAlgorithmsData.emplace();
+    Container.AllAlgorithmsData->push_back(id);
+  }
+  AbilityAlgorithmRecord& AddAbility(int32_t id, uint16_t nameId, std::optional<std::string> name, AlgorithmID algId,
+                                     AlgorithmID contextId = AlgorithmID::Invalid, uint32_t flags = 0) {
+    if (!Container.Abilities) Container.Abilities.emplace();
+    AbilityAlgorithmRecord record;
+    record.Id = id;
+    record.Flags = flags;
+    record.NameId = nameId;
+    record.Name = std::move(name);
+    record.AlgId = algId;
+    record.ContextId = contextId;
+    Container.Abilities->push_back(std::move(record));
+    return Container.Abilities->back();
+  }
+
+  std::vector<uint8_t> Bytes(bool deflate = false) { return mWriter.Write<AlgorythmsDataDesc>(Container, deflate); }
 
  private:
   Serializer::BlobWriter mWriter;

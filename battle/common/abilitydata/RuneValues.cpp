@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/RuneValues.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "core/TypeName.h"
 #include "log/Log.h"
 #include "serializer/extensions/TimeExtensions.h"
@@ -178,6 +179,16 @@ RuneString StringRuneParameterEvaluator::EvaluateMin(const RuneString&, std::spa
 }
 RuneString StringRuneParameterEvaluator::EvaluateMax(const RuneString&, std::span<const RuneString>, bool) const {
   return std::string();
+}
+
+void RegisterRuneStaticDataTypes(StaticDataTypes& table) {
+  table.Add<BoolRuneStaticData>(7, {134});
+  table.Add<ByteRuneStaticData>(5, {135});
+  table.Add<DeltaTimeRuneStaticData>(4, {136});
+  table.Add<FloatRuneStaticData>(3, {137});
+  table.Add<IntRuneStaticData>(6, {138});
+  table.Add<StringRuneStaticData>(8, {139});
+  table.Add<Vector3RuneStaticData>(9, {140});
 }
 
 }  // namespace Shared::Battle::Common

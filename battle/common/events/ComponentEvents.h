@@ -13,6 +13,7 @@
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/data/UniversalTarget.h"
+#include "battle/common/data/UnitResourcesType.h"
 #include "core/time/Time.h"
 #include "serializer/unions/Unions.h"
 
@@ -23,7 +24,6 @@ class IBinarySerializer;
 namespace Shared::Battle::Common {
 
 enum class MoveCollisionType : uint8_t { WithCollisions = 0, IgnoreCollisions = 1, Teleport = 2 };
-enum class UnitResourcesType : uint8_t { Unknown = 0, Experience = 1, Gold = 2 };
 enum class AbilityCastType : uint8_t { None = 0, SimpleCasting = 1, Channeling = 2 };
 enum class AnimState : uint8_t { Idle = 0, TmpCustomIdle = 1, Run = 2, WeakAnim = 3, StrongAnim = 4, CustomAnim = 5, _COUNT = 6 };
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/common/abilitydata/RecordEnums.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/Team.h"
@@ -44,7 +45,6 @@ enum class PingNotification : uint8_t {
 };
 enum class ChatMessageGroup : uint8_t { Message = 0, Emoji = 1, Custom = 2 };
 enum class SurrenderMessageGroup : uint8_t { No = 0, Yes = 1 };
-enum class ChangeHPMode : uint8_t { None = 0, Physical = 1, Magical = 2, Pure = 4 };
 
 // One team's outcome with one outcome per player role (written in place).
 struct TeamResult {

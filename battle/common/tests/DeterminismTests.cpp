@@ -22,7 +22,7 @@ using namespace LevelTest;
 namespace {
 
 std::filesystem::path TrajectoryPath() {
-  return std::filesystem::path(__FILE__).parent_path() / "data" / "trajectory.txt";
+  return std::filesystem::path(CLIENT_SOURCE_DIR) / "battle" / "common" / "tests" / "data" / "trajectory.txt";
 }
 
 // Slopes both ways, a ceiling, a one-sided platform and a wall.

@@ -1,0 +1,19 @@
+// Any bytes as each battle data file ("algorithms.bytes", "resources.bytes"),
+// every listed record built and its rune values read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/bodies/AbilityDataFuzz.h"
+#include "log/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Bad input is logged at error level; keep it off the console.
+  Shared::Log::PushContext(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!Shared::Battle::Trusted::Fuzz::RunAbilityData(data, size)) std::abort();
+  return 0;
+}
