@@ -73,6 +73,9 @@ void VoidLogger::json(JsonFactory::IJsonObject* message) {
 // ------------------------------------------------------------ LoggerWrapper
 
 void LoggerWrapper::Emit(Log::Severity severity, std::string_view format, LogArgs args) {
+  // The wrapped logger's json makes no level test, so the wrapper makes it:
+  // a level set on the destination holds for every wrapper around it.
+  if (static_cast<uint8_t>(mLog->LogFor()) < static_cast<uint8_t>(severity)) return;
   JsonFactory::IJsonObject* message = LogMessageBuilder::Build(severity, mLog->IgnoreStackFor(), format, args);
   try {
     if (JsonFactory::IJsonArray* tags = message->AddArray(MessageAttributes::Tags)) AppendTags(*tags);

@@ -117,8 +117,9 @@ class VoidLogger final : public ILogger {
   Log::TagList* mTags = nullptr;
 };
 
-// Stamps a tag on every message and passes it to the wrapped logger's json,
-// which makes no level test: a wrapped logger gets messages of every severity.
+// Stamps a tag on every message and passes it to the wrapped logger's json.
+// Level operations below the wrapped logger's level are dropped here, since
+// its json makes no level test; ready messages (json) pass whole.
 class LoggerWrapper : public ILogger {
  public:
   explicit LoggerWrapper(ILogger& log) : mLog(&log) {}

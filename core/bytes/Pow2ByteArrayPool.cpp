@@ -72,9 +72,17 @@ ByteVector Pow2ByteArrayConcurrentPool::Acquire(int32_t n) {
   ByteVector array;
   if (OutsideClasses(n, array)) return array;
   const int32_t length = Classify(n);
-  Store* store = StoreFor(Pow2Detail::SlotOfLength(static_cast<size_t>(length)));
-  if (store->TryPop(array)) return array;
+  const int32_t slot = Pow2Detail::SlotOfLength(static_cast<size_t>(length));
+  Store* store = StoreFor(slot);
+  if (store->TryPop(array)) {
+    if (length >= LargeClassLength) mIdleLarge[static_cast<size_t>(slot)].fetch_sub(1, std::memory_order_relaxed);
+    return array;
+  }
   return ByteVector(static_cast<size_t>(length));
+}
+
+int32_t Pow2ByteArrayConcurrentPool::KeptLargeArrays(int32_t classLength) {
+  return static_cast<int32_t>(std::max<int64_t>(MinKeptLargeArrays, KeptBytesPerLargeClass / classLength));
 }
 
 void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
@@ -85,7 +93,21 @@ void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
     LogFront::e("Error!!!");
     return;
   }
+  const auto length = static_cast<int32_t>(array.size());
+  if (length >= LargeClassLength) {
+    std::atomic<int32_t>& idle = mIdleLarge[static_cast<size_t>(slot)];
+    if (idle.fetch_add(1, std::memory_order_relaxed) >= KeptLargeArrays(length)) {
+      idle.fetch_sub(1, std::memory_order_relaxed);
+      return;  // the store is full enough: the array is freed here
+    }
+  }
   store->Put(std::move(array));
+}
+
+int32_t Pow2ByteArrayConcurrentPool::IdleLargeCount(int32_t classLength) const {
+  const int32_t slot = Pow2Detail::SlotOfLength(static_cast<size_t>(classLength < 0 ? 0 : classLength));
+  if (slot < 0 || classLength < LargeClassLength) return 0;
+  return mIdleLarge[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
 }
 
 bool Pow2ByteArrayConcurrentPool::HasClass(int32_t classLength) const {

@@ -89,6 +89,17 @@ class Pow2ByteArrayConcurrentPool final : public virtual IConcurrentPool<ByteVec
 
   // Whether the class of that length has its sub-pool yet (for checks).
   bool HasClass(int32_t classLength) const;
+  // Idle arrays of a large class (0 for the others, which are not counted).
+  int32_t IdleLargeCount(int32_t classLength) const;
+
+  // Classes of this length and above keep at most KeptBytesPerLargeClass of
+  // idle arrays (at least MinKeptLargeArrays of them); what comes back past
+  // that goes to the heap. A burst of large frames, or many connections
+  // that each held one, leaves a small store behind rather than all of it.
+  static constexpr int32_t LargeClassLength = 65536;
+  static constexpr int64_t KeptBytesPerLargeClass = int64_t(8) << 20;
+  static constexpr int32_t MinKeptLargeArrays = 2;
+  static int32_t KeptLargeArrays(int32_t classLength);
 
  private:
   using Store = QueueBasedConcurrentUnorderedCollection<ByteVector>;
@@ -96,6 +107,8 @@ class Pow2ByteArrayConcurrentPool final : public virtual IConcurrentPool<ByteVec
 
   const int32_t mCapacity;
   std::array<std::atomic<Store*>, Pow2Detail::ClassCount> mTable{};
+  // Idle arrays of each large class.
+  std::array<std::atomic<int32_t>, Pow2Detail::ClassCount> mIdleLarge{};
 };
 
 // Segments of exactly the requested size over arrays of a base pool. A

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -161,4 +162,42 @@ TEST(Pow2ByteArrayPoolTests, ConcurrentUseNeverHandsOneArrayToTwoThreads) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Large classes keep a small store: what comes back past it is freed, so a
+// burst of large arrays does not stay held. Small classes keep everything.
+TEST(Pow2ByteArrayPoolTests, LargeClassesKeepOnlyASmallStore) {
+  struct Case {
+    int32_t length;
+    int32_t kept;
+  };
+  for (const Case& c : {Case{1 << 20, 8}, Case{1 << 16, 128}, Case{1 << 26, 2}}) {
+    EXPECT_EQ(Pow2ByteArrayConcurrentPool::KeptLargeArrays(c.length), c.kept) << c.length;
+  }
+  Pow2ByteArrayConcurrentPool pool(1000);
+  std::vector<ByteVector> out;
+  for (int i = 0; i < 100; ++i) out.push_back(pool.Acquire(1 << 20));
+  for (ByteVector& a : out) pool.Release(std::move(a));
+  EXPECT_EQ(pool.IdleLargeCount(1 << 20), 8);
+  out.clear();
+  for (int i = 0; i < 8; ++i) out.push_back(pool.Acquire(1 << 20));
+  EXPECT_EQ(pool.IdleLargeCount(1 << 20), 0);
+  for (ByteVector& a : out) pool.Release(std::move(a));
+  EXPECT_EQ(pool.IdleLargeCount(1 << 20), 8);
+
+  std::vector<ByteVector> small;
+  std::vector<const uint8_t*> storage;
+  for (int i = 0; i < 2000; ++i) {
+    small.push_back(pool.Acquire(1024));
+    storage.push_back(small.back().data());
+  }
+  for (ByteVector& a : small) pool.Release(std::move(a));
+  EXPECT_EQ(pool.IdleLargeCount(1024), 0);  // not counted
+  std::sort(storage.begin(), storage.end());
+  for (int i = 0; i < 2000; ++i) {
+    ByteVector again = pool.Acquire(1024);
+    EXPECT_TRUE(std::binary_search(storage.begin(), storage.end(), again.data())) << i;
+    small[static_cast<size_t>(i)] = std::move(again);
+  }
+  for (ByteVector& a : small) pool.Release(std::move(a));
 }

@@ -116,21 +116,56 @@ TEST(LoggerWrapperTests, PrefixTagAroundTheStaticLogger) {
   Log::SetLogFor(Log::Severity::ERROR);
   auto wrapped = PrefixLoggerWrapperExt::Wrap(Log::StaticLogger(), "conn", "7");
   wrapped->e("lost {0}", "link");
-  wrapped->d("debug passes the wrapper");  // no level test on this path
+  wrapped->d("debug stays below the level");
+  wrapped->i("info too");
   int raised = 0;
   const auto id = Log::OnException().Add([&](const std::exception&) { ++raised; });
   wrapped->wtf("op", std::runtime_error("bad"));
   Log::OnException().Remove(id);
   Log::RemoveConsumer(&c);
   EXPECT_EQ(raised, 0);
-  ASSERT_EQ(c.mSeen.size(), 3u);
+  ASSERT_EQ(c.mSeen.size(), 2u);
   EXPECT_EQ(c.mSeen[0].Text, "conn=7; \"lost link\"");
   EXPECT_NE(c.mSeen[0].Json.find("\"0\": \"link\", \"tags_list\": [{\"conn\": \"7\"}], \"app_id\""),
             std::string::npos)
       << c.mSeen[0].Json;
-  EXPECT_EQ(c.mSeen[1].Severity, "DEBUG");
-  EXPECT_EQ(c.mSeen[2].Text, "conn=7; \"Exception (op): runtime_error: bad\"");
+  EXPECT_EQ(c.mSeen[1].Text, "conn=7; \"Exception (op): runtime_error: bad\"");
   EXPECT_EQ(wrapped->LogFor(), Log::Severity::ERROR);
+}
+
+// The wrapped logger's level holds through any depth of wrappers, whether it
+// is the facade's or a logger's own, and follows changes made through them.
+TEST(LoggerWrapperTests, WrappersFilterByTheWrappedLevel) {
+  LogTest::GlobalLogGuard guard;
+  RecordingConsumer global, own;
+  Log::AddConsumer(&global, false);
+  auto logger = Log::LoggerInstance(&own);
+  auto overStatic = PrefixLoggerWrapperExt::Wrap(Log::StaticLogger(), "s", "1");
+  auto inner = PrefixLoggerWrapperExt::Wrap(*logger, "b", "2");
+  auto overLogger = DynamicPrefixLoggerWrapperExt::Wrap(*inner, "a", [] { return std::string("1"); });
+  struct Case {
+    Log::Severity level;
+    size_t expected;  // of d, i, w, e in that order
+  };
+  const Case cases[] = {{Log::Severity::ERROR, 1}, {Log::Severity::WARN, 2}, {Log::Severity::INFO, 3},
+                        {Log::Severity::DEBUG, 4}};
+  for (const Case& c : cases) {
+    overStatic->SetLogFor(c.level);
+    overLogger->SetLogFor(c.level);
+    EXPECT_EQ(Log::LogFor(), c.level);
+    EXPECT_EQ(logger->LogFor(), c.level);
+    global.mSeen.clear();
+    own.mSeen.clear();
+    for (ILogger* w : {overStatic.get(), overLogger.get()}) {
+      w->d("d");
+      w->i("i");
+      w->w("w");
+      w->e("e");
+    }
+    EXPECT_EQ(global.mSeen.size(), c.expected) << static_cast<int>(c.level);
+    EXPECT_EQ(own.mSeen.size(), c.expected) << static_cast<int>(c.level);
+  }
+  Log::RemoveConsumer(&global);
 }
 
 TEST(LoggerWrapperTests, NestedWrappersAndContextTags) {
@@ -139,6 +174,7 @@ TEST(LoggerWrapperTests, NestedWrappersAndContextTags) {
   logger->Tags()->Add("build", std::string_view("1.2"));
   auto inner = PrefixLoggerWrapperExt::Wrap(*logger, "b", "2");
   auto outer = PrefixLoggerWrapperExt::Wrap(*inner, "a", "1");
+  logger->SetLogFor(Log::Severity::INFO);
   outer->i("msg");
   JsonFactory::IJsonObject* m = JsonFactory::JsonObject::Construct();
   m->AddElement("msg", "ready-made");

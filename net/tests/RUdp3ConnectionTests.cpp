@@ -154,6 +154,23 @@ TEST_F(RUdp3Reconnect, TheNotConfirmedQueueIsTrimmedToTheLibrarysCountPlusForty)
   EXPECT_EQ(connection->NotConfirmedQueueIndex(), 100);
 }
 
+// Small messages share datagrams: what is kept for a reconnection is
+// counted in messages, so none the far side lacks is given up.
+TEST_F(RUdp3Reconnect, MessagesSharingDatagramsAreKeptUntilConfirmed) {
+  manager.SetPacketFilter([](const SocketAddress&, const uint8_t*, size_t) { return false; });
+  for (int32_t i = 0; i < 300; ++i) connection->Send(BufferOf({i}));
+  connection->Tick();
+  EXPECT_LT(connection->CurrentConnection().GetNotConfirmedSentCount(), 40 + 300 / 4) << "datagrams hold several";
+  EXPECT_GE(connection->CurrentConnection().GetNotConfirmedMessageCount(), 40 + 300);
+  ASSERT_FALSE(Pump([] { return false; }, 10, 30));
+  EXPECT_EQ(connection->NotConfirmedCount(), 300u);
+  manager.SetPacketFilter({});
+  ASSERT_TRUE(Pump([&] { return far.Messages.size() == 301; }));
+  ASSERT_TRUE(Pump([&] { return connection->CurrentConnection().GetNotConfirmedMessageCount() == 40; }));
+  connection->Tick();
+  EXPECT_EQ(connection->NotConfirmedCount(), 40u);
+}
+
 TEST_F(RUdp3Reconnect, ALibraryTimeOutWithoutTextIsAFailWithTheReasonName) {
   using Reason = Transport::Transports::RUdp3::DisconnectReason;
   std::vector<std::pair<Reason, std::string>> seen;

@@ -14,6 +14,7 @@
 #include "net/tests/TransportTestSupport.h"
 #include "net/transport/TransportFactory.h"
 #include "testing/LogCapture.h"
+#include "testing/net/UdpRelay.h"
 
 namespace {
 
@@ -89,10 +90,12 @@ class RUdp3Pair : public ::testing::Test {
     ASSERT_GT(server->LocalPort(), 0);
   }
 
-  Client& AddClient(int32_t timeoutSeconds = 5, int32_t attempts = 0, AckBytes ackData = Bytes("client-key")) {
+  // `port`: where the client connects (the server's own without one).
+  Client& AddClient(int32_t timeoutSeconds = 5, int32_t attempts = 0, AckBytes ackData = Bytes("client-key"),
+                    int32_t port = 0) {
     auto c = std::make_unique<Client>();
     c->handler = std::make_unique<ClientRecorder>(std::move(ackData));
-    c->transport = std::make_unique<AckRUdp3Client>(IpAddress::IPv4(127, 0, 0, 1), server->LocalPort(),
+    c->transport = std::make_unique<AckRUdp3Client>(IpAddress::IPv4(127, 0, 0, 1), port != 0 ? port : server->LocalPort(),
                                                     Seconds(timeoutSeconds), attempts, &c->runner, clock);
     EXPECT_TRUE(c->transport->Init(c->handler.get()));
     EXPECT_TRUE(c->transport->Start(c->stops.Callback(), &Shared::Log::StaticLogger()));
@@ -291,6 +294,82 @@ TEST_F(RUdp3Pair, ReconnectionResendsExactlyWhatThePeerMissed) {
   EXPECT_EQ(ack.AckData().size(), 1u);
   EXPECT_TRUE(c.stops.mReasons.empty());
   EXPECT_TRUE(HasLine(*log, "", "ReconnectableConnection connected. peer: 127.0.0.1:"));
+}
+
+// Numbered messages both ways through a relay on the path. Whatever the
+// path does, each side receives a gapless run from the first message, each
+// once and in order; a run cut short comes with a stop reason.
+class RUdp3Relay : public RUdp3Pair {
+ protected:
+  struct Case {
+    std::string name;
+    Testing::UdpRelay::Settings path;
+    bool cut;         // the path is gone for 3 s from the first second on
+    bool rebind;      // the client's source port changes at 3 s
+    bool mustFinish;  // nothing may stop the connection
+  };
+
+  static int32_t GaplessRun(const std::vector<std::vector<int32_t>>& received) {
+    int32_t n = 0;
+    for (const auto& r : received) {
+      if (r.size() != 1 || r[0] != n) return -1 - n;  // a gap, a copy or a stranger at n
+      ++n;
+    }
+    return n;
+  }
+
+  void Run(const Case& c) {
+    constexpr int32_t kMessages = 800;
+    StartServer(2, 3);
+    Testing::UdpRelay relay(server->LocalPort(), c.path);
+    Client& client = AddClient(2, 3, Bytes("client-key"), relay.LocalPort());
+    auto step = [&](const std::function<bool()>& done, int maxRounds = 20000) {
+      return Pump([&] {
+        relay.Pump();
+        return done();
+      }, 5, maxRounds);
+    };
+    ASSERT_TRUE(step([&] { return Connected(client) && ack.Handler(0) && ack.Handler(0)->mEndPoint; })) << c.name;
+    auto serverSide = ack.Handler(0);
+    for (int32_t round = 0; round < kMessages; ++round) {
+      if (c.cut && round == 200) relay.SetCut(true);
+      if (c.cut && round == 800) relay.SetCut(false);
+      if (c.rebind && round == 600) relay.Rebind();
+      client.handler->mEndPoint->Send(BufferOf({round}));
+      serverSide->mEndPoint->Send(BufferOf({round}));
+      step([] { return true; });
+      now += 5;  // a round of 5 ms, as Pump's own rounds
+    }
+    relay.SetCut(false);
+    auto stopped = [&] { return !client.stops.mReasons.empty() || serverSide->mDisconnectReason != nullptr; };
+    step([&] {
+      return stopped() || (client.handler->Received().size() >= static_cast<size_t>(kMessages) &&
+                           serverSide->Received().size() >= static_cast<size_t>(kMessages));
+    });
+    // Late copies have time to show up.
+    step([] { return false; }, 200);
+    const int32_t atClient = GaplessRun(client.handler->Received());
+    const int32_t atServer = GaplessRun(serverSide->Received());
+    EXPECT_GE(atClient, 0) << c.name << ": the client's run breaks at " << (-1 - atClient);
+    EXPECT_GE(atServer, 0) << c.name << ": the server's run breaks at " << (-1 - atServer);
+    if (atClient != kMessages || atServer != kMessages) {
+      EXPECT_TRUE(stopped()) << c.name << ": " << atClient << " and " << atServer << " of " << kMessages
+                             << " arrived, and nothing stopped";
+      EXPECT_FALSE(c.mustFinish) << c.name;
+    }
+    if (c.cut) {
+      EXPECT_GT(relay.Count().Cut, 0) << c.name;
+    }
+  }
+};
+
+TEST_F(RUdp3Relay, ACutPathLosesNothing) { Run({"cut", {}, true, false, true}); }
+TEST_F(RUdp3Relay, ANewSourcePortLosesNothing) { Run({"rebind", {}, false, true, true}); }
+TEST_F(RUdp3Relay, ALossyPathWithACutDeliversOnceInOrderOrStops) {
+  Run({"lossy cut", {0.1, 0.05, 3, 7}, true, false, false});
+}
+TEST_F(RUdp3Relay, ALossyPathWithANewSourcePortDeliversOnceInOrderOrStops) {
+  Run({"lossy rebind", {0.1, 0.05, 3, 9}, false, true, false});
 }
 
 TEST_F(RUdp3Pair, ClientGivesUpAfterItsReconnectAttempts) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "net/tests/DeliveryTestSupport.h"
@@ -462,6 +464,127 @@ TEST(ReliableTransportTests, AddressParameters) {
 
 // The real drivers: the server's own 10 ms thread, the client's own 50 ms
 // thread, the network pumped by a third thread. Bounded by a step count.
+// The first of two chunks of a request that never completes, as a flood
+// sends it: message id 1, client id 0.
+Message FirstOfTwoChunks(DeliveryTests::Codec& codec) {
+  auto part = DeliveryTests::BufferBytes([](Shared::Buffer::MemoryBuffer& b) {
+    b.PushBoolean(false, false);
+    b.PushArrayCopy(reinterpret_cast<const uint8_t*>("AckRawReliable"), 14, false);
+  });
+  return codec.Multi(1, 1, 0, 2, part);
+}
+
+// A flood of first chunks from one address holds one waiting admission;
+// from many, no more than the bound, and they expire. The established
+// client's buffers keep arriving in order throughout.
+TEST(ReliableTransportTests, AFloodOfFirstChunksLeavesEstablishedSessionsServed) {
+  ReliableWorld world(Clean());
+  ASSERT_TRUE(world.PrepareServer());
+  AckRawReliableServerNew::HalfOpenLimits limits;
+  limits.MaxCount = 8;
+  limits.MaxBytes = 4096;
+  limits.Expiry = Shared::SystemTimeSpan::FromSeconds(1);
+  world.server->SetHalfOpenLimits(limits);
+  ASSERT_TRUE(world.StartPrepared());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+
+  DeliveryTests::Codec codec;
+  const Message flood = FirstOfTwoChunks(codec);
+  struct Case {
+    std::string name;
+    int32_t addresses;
+    int32_t perStep;
+    size_t waitingAtMost;
+  };
+  int32_t next = 0;
+  // Past the bound every datagram of a new address costs a refused
+  // admission, so that case sends fewer.
+  for (const Case& c : {Case{"one address", 1, 400, 1}, Case{"many addresses", 200, 40, 8}}) {
+    const int32_t first = next;
+    for (int32_t step = 0; step < 100; ++step) {
+      for (int32_t k = 0; k < c.perStep; ++k) {
+        const EndPointPtr from = StringEndPoint::Make("flood-" + std::to_string(k % c.addresses));
+        world.net.Inject("srv", from, 0, flood.Acquire());
+      }
+      ASSERT_EQ(client.handler.mEndPoint->Send(Numbered(next++, 0)), SendResult::Ok) << c.name;
+      world.Step(10);
+      EXPECT_LE(world.server->HalfOpenCount(), c.waitingAtMost) << c.name;
+    }
+    ASSERT_TRUE(world.StepUntil([&] { return static_cast<int32_t>(server->Received().size()) == next; }, 300))
+        << c.name << ": " << server->Received().size() << " of " << next;
+    EXPECT_GE(world.server->HalfOpenCount(), 1u) << c.name;
+    // Waiting admissions are given up after their expiry.
+    for (int i = 0; i < 120; ++i) world.Step(10);
+    EXPECT_EQ(world.server->HalfOpenCount(), 0u) << c.name;
+    EXPECT_EQ(Firsts(server->Received()).back(), next - 1) << c.name << " from " << first;
+  }
+  EXPECT_EQ(Firsts(server->Received()), Range(next));
+  EXPECT_EQ(client.stops.Count(), 0u);
+  EXPECT_EQ(world.server->CCU(), 1);
+  EXPECT_EQ(world.ack.AckData().size(), 1u) << "no flood datagram reached the acknowledger";
+  Message rest = flood;
+  rest.Release();
+}
+
+// A request longer than one datagram waits half-open for its other chunks
+// and then opens its session.
+TEST(ReliableTransportTests, ARequestOfSeveralDatagramsOpensASession) {
+  ReliableWorld world(Lossy(5));
+  ASSERT_TRUE(world.StartServer());
+  auto& client = world.AddClient(Bytes(std::string(1500, 'k')));
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 1000));
+  ASSERT_EQ(world.ack.AckData().size(), 1u);
+  EXPECT_EQ(world.ack.AckData()[0], std::string(1500, 'k'));
+  EXPECT_EQ(world.server->HalfOpenCount(), 0u);
+  EXPECT_EQ(world.server->CCU(), 1);
+}
+
+// A stop while datagrams that open sessions keep arriving: every admission
+// either finished before the stop or is never made.
+TEST(ReliableTransportTests, StoppingDuringAFloodOfRequestsIsSafe) {
+  for (int round = 0; round < 3; ++round) {
+    DatagramNetwork net(Clean());
+    TransportFactory serverFactory;
+    serverFactory.Register(std::make_unique<DatagramNetwork::ServerProducer>(&net));
+    serverFactory.Register(std::make_unique<AckRawReliableServerProducerNew>());
+    Acknowledger ack;
+    StopLog serverStops;
+    auto server = serverFactory.ConstructAs<AckRawReliableServerNew>("reliable|30:memudp|srv", nullptr);
+    ASSERT_TRUE(server->Init(&ack) && server->Start(serverStops.Callback(), &Shared::Log::StaticLogger()));
+    DeliveryTests::Codec codec;
+    auto request = DeliveryTests::BufferBytes([](Shared::Buffer::MemoryBuffer& b) {
+      b.PushBoolean(false, false);
+      b.PushArrayCopy(reinterpret_cast<const uint8_t*>("AckRawReliable"), 14, false);
+      b.PushArrayCopy(reinterpret_cast<const uint8_t*>("k"), 1, false);
+    });
+    const Message whole = codec.Single(1, 1, request);
+    const Message partial = FirstOfTwoChunks(codec);
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> sent{0};
+    std::thread flood([&] {
+      for (int64_t i = 0; i < 2000000 && !done.load(); ++i) {
+        const EndPointPtr from = StringEndPoint::Make("f" + std::to_string(i % 500));
+        net.Inject("srv", from, 0, (i % 2 == 0 ? whole : partial).Acquire());
+        sent.fetch_add(1);
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sent.load() < 5000 + round * 5000 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    server->Stop(nullptr);
+    done.store(true);
+    flood.join();
+    server.reset();
+    Message a = whole, b = partial;
+    a.Release();
+    b.Release();
+  }
+}
+
 TEST(ReliableTransportTests, OnTheirOwnThreads) {
   DatagramNetwork net(Lossy(11));
   TransportFactory serverFactory;

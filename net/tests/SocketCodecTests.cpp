@@ -134,6 +134,55 @@ TEST(PacketCompositor, LengthFieldLimits) {
   }
 }
 
+// A frame's area grows with the bytes that came, never to the declared
+// length at once; the frame decodes whole however its bytes were cut.
+TEST(PacketCompositor, TheAreaGrowsWithTheArrivedBytes) {
+  std::vector<int32_t> ints(60000);
+  for (size_t i = 0; i < ints.size(); ++i) ints[i] = static_cast<int32_t>(i * 7 - 3);
+  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  for (int32_t v : ints) buffer->PushInt32(v, false);
+  const auto big = Frame(PacketType::Regular, buffer);
+  ASSERT_GT(big.size(), 200000u);
+  const auto small = Frame(PacketType::Regular, IntsBuffer({5}));
+  const auto stream = Concat({big, small});
+
+  PacketCompositor compositor(1048576);
+  EXPECT_EQ(compositor.HeldBytes(), 0);
+  struct Step {
+    int32_t feed;
+    int32_t held;  // after the feed
+  };
+  // The length field alone takes the first area; each time it fills, it doubles.
+  const Step steps[] = {{4, PacketCompositor::FirstAreaBytes}, {10, 4096}, {4086, 8192}, {1, 8192},
+                        {8192, 16384}, {100000, 131072}};
+  int32_t at = 0;
+  std::vector<Decoded> out;
+  auto feed = [&](int32_t n) {
+    compositor.DecodePackets(stream, at, n, [&](Packet p) {
+      out.push_back({p.Type, TakeInts(p.Buffer)});
+      p.Buffer = nullptr;
+    });
+    at += n;
+  };
+  for (const Step& step : steps) {
+    feed(step.feed);
+    EXPECT_EQ(compositor.HeldBytes(), step.held) << at;
+  }
+  EXPECT_TRUE(out.empty());
+  feed(static_cast<int32_t>(stream.size()) - at);
+  EXPECT_EQ(compositor.HeldBytes(), 0);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].Ints, ints);
+  EXPECT_EQ(out[1].Ints, std::vector<int32_t>{5});
+
+  // A stricter limit holds from the next length read on.
+  compositor.SetMaxMessageSize(16);
+  std::vector<uint8_t> header(4);
+  int32_t pos = 0;
+  PacketCompositor::WriteUInt(17, header.data(), pos);
+  EXPECT_THROW(compositor.DecodePackets(header, 0, 4, [](Packet p) { p.Release(); }), Shared::InvalidOperationException);
+}
+
 TEST(PacketCompositor, UndecodablePayloadGivesInvalidAndTheStreamStaysInStep) {
   // A payload of one element type byte that promises more than there is.
   const std::vector<uint8_t> bad = {0x03, 0x00, 0x00, 0x00, 0x03, 0xFF, 0xFF};

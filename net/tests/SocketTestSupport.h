@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/buffer/MemoryBufferPools.h"
@@ -25,6 +26,18 @@ using namespace Transport::Abstractions;
 using Clock = std::chrono::steady_clock;
 
 inline constexpr auto kWait = std::chrono::seconds(10);
+
+// For states no callback announces (an object gone, a counter back down):
+// asks until the predicate holds or the deadline passes.
+template <class F>
+bool WaitUntil(F&& predicate, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kWait)) {
+  const auto deadline = Clock::now() + timeout;
+  while (!predicate()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 inline Platform::Net::IpAddress Loopback() { return Platform::Net::IpAddress::IPv4(127, 0, 0, 1); }
 

@@ -161,6 +161,40 @@ TEST(TcpTransport, HandshakeCarriesBothAcknowledgementsAndBuffersFlowInOrder) {
   EXPECT_EQ(session->DisconnectReason()->Source(), "tcp");
 }
 
+// The transports log through wrappers that tag each line with the
+// connection; the global level still decides what passes them.
+TEST(TcpTransport, TheGlobalLevelFiltersTheConnectionsInfoLines) {
+  struct Case {
+    Shared::Log::Severity level;
+    bool infoExpected;
+  };
+  for (const Case& c : {Case{Shared::Log::Severity::WARN, false}, Case{Shared::Log::Severity::INFO, true}}) {
+    Testing::LogCapture log;
+    Shared::Log::SetLogFor(c.level);  // the capture puts the old level back
+    {
+      TcpServerUnderTest host;
+      ClientHandler handler;
+      auto client = StartClient(handler, host.port);
+      ASSERT_TRUE(handler.WaitConnected());
+      ASSERT_EQ(client->Send(IntsBuffer({1})), SendResult::Ok);
+      ASSERT_TRUE(host.acceptor.WaitSessions(1));
+      auto session = host.acceptor.SessionAt(0);
+      ASSERT_TRUE(session->WaitFor([&] { return !session->Received().empty(); }));
+      client->Stop(nullptr);
+      ASSERT_TRUE(handler.WaitStopped());
+      ASSERT_TRUE(session->WaitDisconnected());
+      host.server->Stop(nullptr);
+    }
+    size_t info = 0, debug = 0;
+    for (const auto& line : log.Lines()) {
+      info += line.Severity == "INFO" ? 1 : 0;
+      debug += line.Severity == "DEBUG" ? 1 : 0;
+    }
+    EXPECT_EQ(info > 0, c.infoExpected) << ::testing::PrintToString(log.Formatted());
+    EXPECT_EQ(debug, 0u) << ::testing::PrintToString(log.Formatted());
+  }
+}
+
 TEST(TcpTransport, SendLimitAndServerSideIds) {
   TcpServerUnderTest host;
   ClientHandler first, second;
@@ -399,6 +433,161 @@ TEST(TcpTransport, MisbehavingServersStopTheClientWithTheirReason) {
       EXPECT_EQ(tail.back(), PacketType::Disconnect) << c.Name;
     }
   }
+}
+
+std::vector<uint8_t> RegularFrame(int32_t payloadBytes) {
+  std::vector<uint8_t> frame(64);
+  const int32_t n = PacketCompositor::EncodePacketTo(Packet(PacketType::Regular, BytesBuffer(payloadBytes)), frame);
+  frame.resize(static_cast<size_t>(n));
+  return frame;
+}
+
+// Peers that send requests and never read the answers: each connection is
+// closed once its queued answers pass the bound, with a reason naming it,
+// and nothing of it stays. A reading peer beside them is served throughout.
+TEST(TcpTransport, PeersThatNeverReadAreClosedAtTheQueueBound) {
+  constexpr int64_t kBound = 1 << 20;
+  constexpr size_t kPeers = 4;
+  Testing::LogCapture log;
+  TcpServerUnderTest host;
+  host.acceptor.mEcho = true;
+  host.server->SetMaxQueuedSendBytes(kBound);
+  EXPECT_EQ(host.server->MaxQueuedSendBytes(), kBound);
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  std::vector<std::weak_ptr<ServerSideSocket>> sockets;
+  for (size_t i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<RawPeer>(host.port));
+    peers.back()->SendAckRequest("peer");
+    ASSERT_EQ(peers.back()->ReadTypes(1), std::vector<PacketType>{PacketType::AckResponse});
+    ASSERT_TRUE(host.acceptor.WaitSessions(i + 1));
+    auto session = host.acceptor.SessionAt(i);
+    ASSERT_TRUE(session->WaitFor([&] { return session->EndPoint() != nullptr; }));
+    auto* socket = dynamic_cast<ServerSideSocket*>(session->EndPoint());
+    ASSERT_NE(socket, nullptr);
+    sockets.push_back(socket->weak_from_this());
+  }
+  ClientHandler reader;
+  auto client = StartClient(reader, host.port);
+  ASSERT_TRUE(reader.WaitConnected());
+
+  // 60 kB requests until the server closes: a bounded number of them, since
+  // only the socket buffers and the bound can take the echoes.
+  const std::vector<uint8_t> frame = RegularFrame(60000);
+  std::vector<bool> open(kPeers, true);
+  size_t openCount = kPeers;
+  const auto deadline = Clock::now() + kWait;
+  for (int32_t round = 0; openCount > 0 && round < 2000 && Clock::now() < deadline; ++round) {
+    for (size_t i = 0; i < kPeers; ++i) {
+      if (!open[i]) continue;
+      try {
+        peers[i]->SendBytes(frame);
+      } catch (const Platform::Net::SocketException&) {
+        open[i] = false;
+        --openCount;
+      }
+    }
+    if (round % 50 == 0) {
+      ASSERT_EQ(client->Send(IntsBuffer({round})), SendResult::Ok);
+    }
+  }
+  for (size_t i = 0; i < kPeers; ++i) {
+    auto session = host.acceptor.SessionAt(i);
+    ASSERT_TRUE(session->WaitDisconnected()) << i;
+    const StopReasonPtr reason = session->DisconnectReason();
+    EXPECT_EQ(reason->Type(), "TextFail") << i;
+    EXPECT_EQ(reason->Source(), "tcp") << i;
+    EXPECT_NE(TextOf(reason).find("bound of 1048576 bytes"), std::string::npos) << TextOf(reason);
+  }
+  EXPECT_EQ(openCount, 0u) << "the server kept serving a peer that never reads";
+  // Every closed connection is forgotten with its queue.
+  for (const auto& weak : sockets) ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
+  // The reading client was served all along: every echo came back.
+  ASSERT_EQ(client->Send(IntsBuffer({-1})), SendResult::Ok);
+  ASSERT_TRUE(reader.WaitFor([&] {
+    const auto received = reader.Received();
+    return !received.empty() && received.back() == std::vector<int32_t>{-1};
+  }));
+  EXPECT_GE(reader.Received().size(), 2u);
+  EXPECT_EQ(host.acceptor.SessionAt(kPeers)->Disconnects(), 0);
+  EXPECT_EQ(host.server->ActiveConnections(), 1);
+}
+
+// The client's own queue is bounded the same way against a server that
+// accepts and never reads.
+TEST(TcpTransport, AClientWhoseServerNeverReadsStopsAtTheQueueBound) {
+  Platform::Net::TcpListener listener("127.0.0.1", 0);
+  listener.Start(1);
+  ClientHandler handler;
+  StopRecorder stops;
+  auto client = std::make_unique<AckRawTcpClient>(Loopback(), listener.LocalPort(), DeltaTime(180000), nullptr);
+  client->SetMaxQueuedSendBytes(1 << 20);
+  ASSERT_TRUE(client->Init(&handler));
+  ASSERT_TRUE(client->Start(stops.Callback(), &Shared::Log::StaticLogger()));
+  RawPeer server(listener.AcceptTcpClient(5000));
+  ASSERT_EQ(server.ReadTypes(1), std::vector<PacketType>{PacketType::AckRequest});
+  auto* ack = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  const std::string ok(TcpInfo::AckOKResponse);
+  ack->PushArrayCopy(reinterpret_cast<const uint8_t*>(ok.data()), static_cast<int32_t>(ok.size()), false);
+  server.SendFrame(PacketType::AckResponse, ack);
+  ASSERT_TRUE(handler.WaitConnected());
+  SendResult last = SendResult::Ok;
+  for (int32_t i = 0; i < 20000 && last == SendResult::Ok; ++i) last = client->Send(BytesBuffer(60000));
+  EXPECT_EQ(last, SendResult::BufferOverflow);
+  ASSERT_TRUE(stops.WaitCount(1));
+  const StopReasonPtr reason = Innermost(stops.Reasons()[0]);
+  EXPECT_EQ(reason->Type(), "TextFail");
+  EXPECT_NE(TextOf(reason).find("bound of 1048576 bytes"), std::string::npos) << TextOf(reason);
+  EXPECT_EQ(client->Send(IntsBuffer({1})), SendResult::Error);
+}
+
+// A frame's declared length is not taken before its bytes come: a stalled
+// peer holds the first area only. Before the handshake is acknowledged a
+// peer may not declare more than the handshake's largest frame.
+TEST(TcpTransport, DeclaredLengthsAreNotTakenBeforeTheBytesCome) {
+  Testing::LogCapture log;
+  TcpServerUnderTest host;
+  {
+    RawPeer early(host.port);
+    early.SendBytes({0x00, 0x00, 0x10, 0x00});
+    early.ReadTypesUntilClosed();
+    EXPECT_TRUE(early.Closed());
+    const auto texts = log.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+      return t.find("Invalid message size = 1048576") != std::string::npos;
+    })) << ::testing::PrintToString(texts);
+    EXPECT_EQ(host.acceptor.SessionCount(), 0u);
+  }
+
+  constexpr size_t kPeers = 50;
+  std::vector<uint8_t> frame(64);
+  const int32_t n = PacketCompositor::EncodePacketTo(Packet(PacketType::Regular, BytesBuffer(1000000)), frame);
+  frame.resize(static_cast<size_t>(n));
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  std::vector<ServerSideSocket*> sockets;
+  for (size_t i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<RawPeer>(host.port));
+    peers.back()->SendAckRequest("stalled");
+    ASSERT_EQ(peers.back()->ReadTypes(1), std::vector<PacketType>{PacketType::AckResponse});
+    ASSERT_TRUE(host.acceptor.WaitSessions(i + 1));
+    auto session = host.acceptor.SessionAt(i);
+    ASSERT_TRUE(session->WaitFor([&] { return session->EndPoint() != nullptr; }));
+    sockets.push_back(dynamic_cast<ServerSideSocket*>(session->EndPoint()));
+    ASSERT_NE(sockets.back(), nullptr);
+    // The length field and a few bytes of a frame of about 1 MB, then nothing.
+    peers.back()->SendBytes(std::vector<uint8_t>(frame.begin(), frame.begin() + 20));
+  }
+  for (ServerSideSocket* socket : sockets) {
+    ASSERT_TRUE(WaitUntil([&] { return socket->ReceiveHeldBytes() > 0; }));
+    EXPECT_EQ(socket->ReceiveHeldBytes(), PacketCompositor::FirstAreaBytes);
+  }
+  // The rest arrives: the frame is delivered whole and its area is given up.
+  peers[0]->SendBytes(std::vector<uint8_t>(frame.begin() + 20, frame.end()));
+  auto first = host.acceptor.SessionAt(0);
+  ASSERT_TRUE(first->WaitFor([&] { return first->Received().size() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return sockets[0]->ReceiveHeldBytes() == 0; }));
+  for (size_t i = 1; i < kPeers; ++i) EXPECT_TRUE(host.acceptor.SessionAt(i)->Received().empty());
+  peers.clear();
+  for (size_t i = 0; i < kPeers; ++i) ASSERT_TRUE(host.acceptor.SessionAt(i)->WaitDisconnected());
 }
 
 TEST(TcpTransport, AResettingPeerEndsOnlyItsConnectionAndIsNotLogged) {

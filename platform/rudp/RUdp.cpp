@@ -234,6 +234,7 @@ NetPeer::NetPeer(SocketAddress address, int32_t id, uint64_t connectId, int64_t 
 void NetPeer::AllocateWindows() {
   mWindow.resize(NetConstants::WindowSize);
   mReceiveWindow.resize(NetConstants::WindowSize);
+  mWindowEnds.assign(NetConstants::WindowSize, 0);
 }
 
 PeerState NetPeer::State() const {
@@ -286,6 +287,13 @@ void NetPeer::Disconnect(const NetDataWriter& data) {
 }
 
 void NetPeer::Disconnect() { Disconnect(NetDataWriter()); }
+
+int32_t NetPeer::GetMessagesCountInReliableQueue() const {
+  NetManager* host = mHostRef ? mHostRef->load(std::memory_order_acquire) : nullptr;
+  if (host == nullptr) return 0;
+  std::lock_guard<std::mutex> guard(host->mLock);
+  return mUnconfirmedMessages;
+}
 
 int32_t NetPeer::GetPacketsCountInReliableQueue() const {
   NetManager* host = mHostRef ? mHostRef->load(std::memory_order_acquire) : nullptr;
@@ -532,6 +540,7 @@ int64_t NetManager::RetransmitTimeout(const NetPeer& peer) const {
 
 void NetManager::SendReliable(NetPeer& peer, const uint8_t* data, size_t size, int64_t now) {
   (void)now;
+  ++peer.mUnconfirmedMessages;
   const size_t mtu = static_cast<size_t>(peer.mMtu.load());
   constexpr size_t header = NetConstants::DataHeaderSize;
   constexpr size_t record = NetConstants::RecordHeaderSize;
@@ -566,6 +575,26 @@ void NetManager::SendReliable(NetPeer& peer, const uint8_t* data, size_t size, i
   } while (true);
 }
 
+uint16_t NetManager::MessageEnds(const std::vector<uint8_t>& datagram) {
+  uint16_t ends = 0;
+  size_t at = NetConstants::DataHeaderSize;
+  while (at + NetConstants::RecordHeaderSize <= datagram.size()) {
+    const uint16_t mark = GetU16(datagram.data() + at);
+    if ((mark & 0x8000u) != 0) ++ends;
+    at += NetConstants::RecordHeaderSize + (mark & 0x7FFFu);
+  }
+  return ends;
+}
+
+void NetManager::PassBase(NetPeer& peer, uint16_t base) {
+  while (peer.mAckBase != base) {
+    uint16_t& ends = peer.mWindowEnds[peer.mAckBase % NetConstants::WindowSize];
+    peer.mUnconfirmedMessages -= ends;
+    ends = 0;
+    ++peer.mAckBase;
+  }
+}
+
 void NetManager::Seal(NetPeer& peer) {
   if (peer.mOpen.empty()) return;
   peer.mSendQueue.push_back(std::move(peer.mOpen));
@@ -590,6 +619,7 @@ void NetManager::PumpSendQueue(NetPeer& peer, int64_t now) {
     slot.Datagram = std::move(peer.mSendQueue.front());
     peer.mSendQueue.pop_front();
     PutU16(slot.Datagram.data() + 2, seq);
+    peer.mWindowEnds[seq % NetConstants::WindowSize] = MessageEnds(slot.Datagram);
     slot.InUse = true;
     slot.Resends = 0;
     slot.SentAt = now;
@@ -668,6 +698,8 @@ void NetManager::DisconnectLocked(const std::shared_ptr<NetPeer>& peer, const ui
   if (!peer->mOpen.empty()) GiveBuffer(std::move(peer->mOpen));
   peer->mOpen = {};
   peer->mAckBase = peer->mNextSequence;
+  std::fill(peer->mWindowEnds.begin(), peer->mWindowEnds.end(), uint16_t(0));
+  peer->mUnconfirmedMessages = 0;
   if (notifyLocal) {
     Event e;
     e.Type = EventType::Disconnected;
@@ -692,6 +724,8 @@ void NetManager::RemovePeer(const std::shared_ptr<NetPeer>& peer, DisconnectReas
   peer->mOpen = {};
   peer->mAssembly = {};
   peer->mAckBase = peer->mNextSequence;
+  std::fill(peer->mWindowEnds.begin(), peer->mWindowEnds.end(), uint16_t(0));
+  peer->mUnconfirmedMessages = 0;
   if (!notify) return;
   Event e;
   e.Type = EventType::Disconnected;
@@ -930,7 +964,7 @@ void NetManager::HandleAck(NetPeer& peer, const PacketView& packet, int64_t now)
     slot = NetPeer::Pending{};
   };
   for (uint16_t i = 0; i < advance; ++i) acknowledge(static_cast<uint16_t>(peer.mAckBase + i));
-  peer.mAckBase = packet.Sequence;
+  PassBase(peer, packet.Sequence);
   const uint16_t remaining = InFlight(peer, peer.mNextSequence, peer.mAckBase);
   for (uint16_t i = 0; i < 32; ++i) {
     if ((packet.AckBits & (1u << i)) == 0) continue;
@@ -938,7 +972,7 @@ void NetManager::HandleAck(NetPeer& peer, const PacketView& packet, int64_t now)
     if (offset < remaining) acknowledge(static_cast<uint16_t>(peer.mAckBase + offset));
   }
   while (peer.mAckBase != peer.mNextSequence && !peer.mWindow[peer.mAckBase % NetConstants::WindowSize].InUse)
-    ++peer.mAckBase;
+    PassBase(peer, static_cast<uint16_t>(peer.mAckBase + 1));
   PumpSendQueue(peer, now);
 }
 

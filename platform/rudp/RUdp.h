@@ -210,6 +210,12 @@ class NetPeer {
   // Reliable datagrams sent and not yet acknowledged, and those waiting for
   // room in the window or being packed.
   int32_t GetPacketsCountInReliableQueue() const;
+  // Reliable messages sent whose last datagram the far side has not
+  // acknowledged in order: those in the window (also ones acknowledged
+  // ahead of a gap, which the far side drops if the connection ends), those
+  // waiting for room and those being packed. Several small messages share a
+  // datagram, so this may be many times the datagram count.
+  int32_t GetMessagesCountInReliableQueue() const;
 
  private:
   friend class NetManager;
@@ -256,6 +262,10 @@ class NetPeer {
   std::vector<Pending> mWindow;
   std::deque<std::vector<uint8_t>> mSendQueue;  // datagrams waiting for room in the window
   std::vector<uint8_t> mOpen;                    // the datagram being packed (empty: none)
+  // Messages whose last record each window datagram holds, kept until the
+  // window's base passes it; and the messages not yet passed in all.
+  std::vector<uint16_t> mWindowEnds;
+  int32_t mUnconfirmedMessages = 0;
 
   // Receiving side.
   uint16_t mExpected = 0;
@@ -401,6 +411,10 @@ class NetManager {
   void SendReliable(NetPeer& peer, const uint8_t* data, size_t size, int64_t now);
   void PumpSendQueue(NetPeer& peer, int64_t now);
   void Seal(NetPeer& peer);
+  // The messages whose last record a data datagram holds.
+  static uint16_t MessageEnds(const std::vector<uint8_t>& datagram);
+  // Moves the window's base to `base`, counting the messages it passes as confirmed.
+  void PassBase(NetPeer& peer, uint16_t base);
   void FlushLocked(int64_t now);
   bool DeliverRecords(const std::shared_ptr<NetPeer>& self, const std::vector<uint8_t>& payload);
   void SendAck(NetPeer& peer);

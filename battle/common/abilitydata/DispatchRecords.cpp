@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/DispatchRecords.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
@@ -76,6 +77,22 @@ bool FDispatchSData::Serialize(IBinarySerializer& dst) {
   IDDataExtentions::AddAlgorithm(dst, Predicate);
   IDDataExtentions::AddAlgorithm(dst, ActionList);
   return ok;
+}
+
+// --- Record kinds ---------------------------------------------------------------------------
+
+void RegisterDispatchStaticDataTypes(StaticDataTypes& table) {
+  table.Add<FDispatchMacroactionSData>(17, {13});
+  table.Add<TDispatchMacroactionSData>(19, {16});
+  table.Add<TDispatchTickMacroactionSData>(20, {17});
+  table.Add<FDispatchSData>(46, {27});
+  table.Add<ContiniousFixedTargetTDispatchSData>(111, {143});
+  table.Add<ContiniousMultiTargetTDispatchSData>(112, {144});
+  table.Add<InstantaneousFixedTargetTDispatchSData>(115, {145});
+  table.Add<InstantaneousMultiTargetTDispatchSData>(114, {146});
+  table.Add<SkillShotTDispatchSData>(118, {147});
+  table.Add<TargetChaseTDispatchSData>(119, {148});
+  table.Add<TDispatchSData>(120, {149});
 }
 
 }  // namespace Shared::Battle::Common

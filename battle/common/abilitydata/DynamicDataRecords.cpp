@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/DynamicDataRecords.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 
 namespace Shared::Battle::Common {
@@ -149,6 +150,23 @@ bool TimeByFormulaDDataSourceSData::Serialize(IBinarySerializer& dst) {
   bool ok = StaticData::Serialize(dst);
   ok &= AddNested(dst, DeltaTime);
   return ok;
+}
+
+// --- Record kinds ---------------------------------------------------------------------------
+
+void RegisterDynamicDataStaticDataTypes(StaticDataTypes& table) {
+  table.Add<MoveToTargetTrajectoryDDataSourceSData>(29, {28, 29});
+  table.Add<ParabolicTrajectoryDDataSourceSData>(1, {30});
+  table.Add<ParametricTrajectoryDDataSourceSData>(30, {31});
+  table.Add<PointTrajectoryDDataSourceSData>(31, {32});
+  table.Add<TrajectoryNormalDDataSourceSData>(34, {33});
+  table.Add<TranslatedTrajectoryDDataSourceSData>(35, {34});
+  table.Add<TwoPointsTrajectoryDDataSourceSData>(36, {35, 36});
+  table.Add<UniversalTargetConstructorDDataSourceSData>(38, {37});
+  table.Add<SpawnOwnerDDataSourceSData>(40, {39});
+  table.Add<TimeByFormulaDDataSourceSData>(41, {40});
+  table.Add<TimeFromSourceDDataSourceSData>(42, {41});
+  table.Add<UniversalTargetDDataSourceSData>(125, {42});
 }
 
 }  // namespace Shared::Battle::Common

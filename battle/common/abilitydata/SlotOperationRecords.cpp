@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/SlotOperationRecords.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
@@ -118,6 +119,23 @@ bool SlotActionSetSData::Serialize(IBinarySerializer& dst) {
   dst.Add(OwnListeningSignals);
   ok &= dst.Add(Slots);
   return ok;
+}
+
+// --- Record kinds ---------------------------------------------------------------------------
+
+void RegisterSlotOperationStaticDataTypes(StaticDataTypes& table) {
+  table.Add<InvokeSlotSData>(23, {9});
+  table.Add<SlotActionSetSData>(18, {15});
+  table.Add<AbilityCooldownModifierSData>(69, {78});
+  table.Add<AbilitySelectedSlotReplaceSData>(2, {79});
+  table.Add<AbilitySignalAndCompleteSData>(70, {80});
+  table.Add<AbilitySlotAvailableCastCountSData>(71, {81});
+  table.Add<AbilitySlotChangeChargeProgressSData>(73, {82});
+  table.Add<AbilitySlotInsertSData>(74, {83});
+  table.Add<AbilitySlotBaseSData>(72, {84, 90, 93});
+  table.Add<AbilitySlotReplaceSData>(75, {85});
+  table.Add<ResetAbilityToCooldownSData>(79, {92});
+  table.Add<AbilitySlotConsumeCastCountSData>(126, {157});
 }
 
 }  // namespace Shared::Battle::Common

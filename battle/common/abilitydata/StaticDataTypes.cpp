@@ -11,6 +11,10 @@ const StaticDataTypes& StaticDataTypes::Instance() {
     RegisterValueStaticDataTypes(rows);
     RegisterAbilityStaticDataTypes(rows);
     RegisterAlgorithmStaticDataTypes(rows);
+    RegisterDispatchStaticDataTypes(rows);
+    RegisterStatusStaticDataTypes(rows);
+    RegisterSlotOperationStaticDataTypes(rows);
+    RegisterDynamicDataStaticDataTypes(rows);
     return rows;
   }();
   return table;

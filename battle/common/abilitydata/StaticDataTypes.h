@@ -101,5 +101,9 @@ void RegisterPredicateStaticDataTypes(StaticDataTypes& table);
 void RegisterValueStaticDataTypes(StaticDataTypes& table);
 void RegisterAbilityStaticDataTypes(StaticDataTypes& table);
 void RegisterAlgorithmStaticDataTypes(StaticDataTypes& table);
+void RegisterDispatchStaticDataTypes(StaticDataTypes& table);
+void RegisterStatusStaticDataTypes(StaticDataTypes& table);
+void RegisterSlotOperationStaticDataTypes(StaticDataTypes& table);
+void RegisterDynamicDataStaticDataTypes(StaticDataTypes& table);
 
 }  // namespace Shared::Battle::Common

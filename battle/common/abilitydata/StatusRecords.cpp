@@ -1,5 +1,6 @@
 #include "battle/common/abilitydata/StatusRecords.h"
 
+#include "battle/common/abilitydata/StaticDataTypes.h"
 #include "core/storage/CFlags.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
@@ -213,6 +214,32 @@ bool MoveStatusSData::Serialize(IBinarySerializer& dst) {
   TimeExtensions::AddDeltaTime(dst, Offset);
   dst.Add(FirstImpact);
   return ok;
+}
+
+// --- Record kinds ---------------------------------------------------------------------------
+
+void RegisterStatusStaticDataTypes(StaticDataTypes& table) {
+  table.Add<ControllerSlaveStrategySData>(50, {44, 45, 47});
+  table.Add<PanicStrategySData>(51, {46});
+  table.Add<ImpactSData>(68, {48, 51, 56, 58, 59, 62, 65, 69, 70, 72, 73, 74, 75, 91});
+  table.Add<PositionForceFieldSData>(54, {52});
+  table.Add<DirectionForceFieldSData>(53, {53});
+  table.Add<ImmunitySData>(56, {57});
+  table.Add<PlayAnimationSData>(59, {63});
+  table.Add<PolymorphSData>(60, {64});
+  table.Add<RotateSData>(61, {66});
+  table.Add<ShieldSData>(63, {68});
+  table.Add<StatusImmunitySData>(64, {71});
+  table.Add<ContinuousImplactHolderSData>(65, {76});
+  table.Add<InstantaneousImpactHolderSData>(67, {77});
+  table.Add<AddItemSData>(76, {86});
+  table.Add<ChangeHPSData>(77, {87});
+  table.Add<SetResourceValueSData>(80, {88});
+  table.Add<DispellSData>(78, {89});
+  table.Add<SummonSData>(82, {94});
+  table.Add<TerminateSData>(83, {95});
+  table.Add<BaseStatusSData>(109, {141});
+  table.Add<MoveStatusSData>(110, {142});
 }
 
 }  // namespace Shared::Battle::Common

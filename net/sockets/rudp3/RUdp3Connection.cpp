@@ -56,6 +56,8 @@ bool Connection::IsOwn(const PeerPtr& peer, std::string_view event) const {
 
 int32_t Connection::GetNotConfirmedSentCount() const { return mNetPeer->GetPacketsCountInReliableQueue() + 40; }
 
+int32_t Connection::GetNotConfirmedMessageCount() const { return mNetPeer->GetMessagesCountInReliableQueue() + 40; }
+
 void Connection::Tick() {
   if (GetNotConfirmedSentCount() > MaxUnconfirmedCount) throw RUdp3Exception("Connection too slow");
 }
@@ -224,10 +226,15 @@ void ReconnectableConnection::Tick() {
       ++mNotConfirmedQueueIndex;
       mConnection->Send(buffer->Acquire());
     }
-    const size_t keep = static_cast<size_t>(std::max(0, mConnection->GetNotConfirmedSentCount()));
-    while (mNotConfirmedSendQueue.size() > keep) {
-      mNotConfirmedSendQueue.front()->Release();
-      mNotConfirmedSendQueue.pop_front();
+    // Counted in messages: many share a datagram. A peer the library has
+    // already dropped counts nothing, and its messages may still be missing
+    // on the far side: they are kept for the reconnection.
+    if (mConnection->Peer()->State() == Platform::RUdp::PeerState::Connected) {
+      const size_t keep = static_cast<size_t>(std::max(0, mConnection->GetNotConfirmedMessageCount()));
+      while (mNotConfirmedSendQueue.size() > keep) {
+        mNotConfirmedSendQueue.front()->Release();
+        mNotConfirmedSendQueue.pop_front();
+      }
     }
   } else if (state == ConnectionState::Disconnected) {
     DisconnectIfUserIntention();
@@ -253,6 +260,11 @@ void ReconnectableConnection::OnConnectionConnected(NetDataReader& reader) {
   if (!reader.TryGetInt(received)) throw RUdp3Exception("Reconnection response without a received count");
   // Keep only what the far side has not received, then send it again in order.
   const int64_t missing = static_cast<int64_t>(mNotConfirmedQueueIndex) - received;
+  if (missing > static_cast<int64_t>(mNotConfirmedSendQueue.size())) {
+    // What it missed is no longer here: resuming would skip it unseen.
+    throw RUdp3Exception("Reconnection cannot resume: the far side missed " + std::to_string(missing) +
+                         " messages, " + std::to_string(mNotConfirmedSendQueue.size()) + " of them are kept");
+  }
   while (!mNotConfirmedSendQueue.empty() && static_cast<int64_t>(mNotConfirmedSendQueue.size()) > missing) {
     mNotConfirmedSendQueue.front()->Release();
     mNotConfirmedSendQueue.pop_front();

@@ -110,6 +110,9 @@ class Connection final : public IConnection {
 
   // The library's count of unacknowledged reliable packets, plus 40.
   int32_t GetNotConfirmedSentCount() const;
+  // The library's count of reliable messages not yet confirmed in order,
+  // plus 40: what a reconnection may have to send again.
+  int32_t GetNotConfirmedMessageCount() const;
   const PeerPtr& Peer() const { return mNetPeer; }
   // The reason text as it goes into the disconnect data for an MTU.
   static std::string CutReason(const std::string& reason, int32_t mtu);

@@ -1,5 +1,6 @@
 #include "net/sockets/tcp/PacketCompositor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Exceptions.h"
@@ -72,8 +73,13 @@ bool PacketCompositor::CompleteArea(Packet& decoded) {
     if (length == 0 || static_cast<int64_t>(length) > static_cast<int64_t>(mMaxMessageSize)) {
       throw Shared::InvalidOperationException("Invalid message size = " + std::to_string(length));
     }
-    mCurrentPacket = BytesAccumulator::Construct(static_cast<int32_t>(length));
+    mFrameLength = static_cast<int32_t>(length);
+    mCurrentPacket = BytesAccumulator::Construct(std::min(mFrameLength, FirstAreaBytes));
     mReadSizeMode = false;
+    return false;
+  }
+  if (mCurrentPacket.Size() < mFrameLength) {
+    GrowArea();
     return false;
   }
   Shared::CollectableByteArraySegmentWrapper* area = mCurrentPacket.mBuffer;
@@ -110,6 +116,17 @@ bool PacketCompositor::CompleteArea(Packet& decoded) {
   mReadSizeMode = true;
   decoded = Packet(type, buffer);
   return true;
+}
+
+void PacketCompositor::GrowArea() {
+  const int32_t held = mCurrentPacket.Size();
+  const int32_t size = static_cast<int32_t>(std::min<int64_t>(mFrameLength, int64_t(held) * 2));
+  BytesAccumulator grown = BytesAccumulator::Construct(size);
+  std::memcpy(grown.mData->data() + grown.Begin(), mCurrentPacket.mData->data() + mCurrentPacket.Begin(),
+              static_cast<size_t>(held));
+  grown.mPosition = grown.Begin() + held;
+  mCurrentPacket.mBuffer->Release();
+  mCurrentPacket = grown;
 }
 
 int32_t PacketCompositor::EncodePacketTo(Packet packet, std::vector<uint8_t>& buffer) {

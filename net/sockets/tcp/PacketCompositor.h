@@ -40,6 +40,10 @@ struct TcpInfo {
   static constexpr std::string_view AckOKResponse = "AckTcp-OK";
   // The largest length field a receiver accepts.
   static constexpr int32_t ReceiveMaxMessageSize = 1048576;
+  // The largest length field a server accepts before the handshake is
+  // acknowledged: the largest frame a sender makes, which an acknowledgement
+  // request never passes.
+  static constexpr int32_t HandshakeMaxMessageSize = 65536;
 };
 
 // A packet type and one reference of its buffer, owned by whoever holds it.
@@ -88,7 +92,9 @@ class PacketCompositor {
   // Calls onDecoded for every frame these bytes complete, in stream order,
   // before returning; the callback owns the packet's buffer reference.
   // Throws InvalidOperationException "Invalid message size = N" for a length
-  // of 0 or above the limit; the compositor is not usable afterwards.
+  // of 0 or above the limit; the compositor is not usable afterwards. A
+  // frame's bytes are kept in an area that grows with what has arrived, so
+  // a peer that only declares a large frame holds little.
   template <class F>
   void DecodePackets(const uint8_t* data, int32_t offset, int32_t count, F&& onDecoded);
   void DecodePackets(const std::vector<uint8_t>& data, int32_t offset, int32_t count, const OnDecoded& onDecoded) {
@@ -96,6 +102,16 @@ class PacketCompositor {
   }
   // Gives the pooled ranges back (also done by the destructor).
   void Destroy();
+  // The largest length field accepted from the next one read on; lengths
+  // already read keep the limit they met.
+  void SetMaxMessageSize(int32_t maxMessageSize) { mMaxMessageSize = maxMessageSize; }
+  int32_t MaxMessageSize() const { return mMaxMessageSize; }
+  // Bytes of the area the frame under way holds (0 between frames).
+  int32_t HeldBytes() const { return mReadSizeMode ? 0 : mCurrentPacket.Size(); }
+
+  // The area a frame's first bytes go to; it doubles up to the frame's
+  // length as more arrive.
+  static constexpr int32_t FirstAreaBytes = 4096;
 
   // Writes the frame at index 0 of `buffer` (replaced by a larger array
   // when needed: length = 2 * length + 2 until it fits) and returns its
@@ -109,8 +125,11 @@ class PacketCompositor {
   // Length mode: takes the payload range; payload mode: decodes the frame
   // (returned, Type/Buffer set) and goes back to length mode.
   bool CompleteArea(Packet& decoded);
+  // The area is full short of the frame's length: a larger one takes its bytes.
+  void GrowArea();
 
   int32_t mMaxMessageSize;
+  int32_t mFrameLength = 0;
   BytesAccumulator mLengthAccumulator;
   bool mReadSizeMode = true;
   BytesAccumulator mCurrentPacket;

@@ -19,22 +19,6 @@ namespace {
 const std::string kTcp(TcpInfo::TransportName);
 constexpr int32_t KeepAlivePeriodMs = 800;
 constexpr int32_t KeepAliveStackKb = 128;
-
-// Nothing for the errors of a connection going away, an error line for
-// other socket errors, the exception itself for the rest.
-void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error) {
-  if (dynamic_cast<const SocketDisposedException*>(&error) != nullptr) return;
-  if (const auto* socket = dynamic_cast<const SocketException*>(&error)) {
-    const SocketError code = socket->SocketErrorCode();
-    if (code == SocketError::ConnectionAborted || code == SocketError::ConnectionReset ||
-        code == SocketError::OperationAborted) {
-      return;
-    }
-    log->e("SocketException({0}): {1}", Platform::Net::SocketErrorName(code), std::string(socket->what()));
-    return;
-  }
-  log->wtf(error);
-}
 }  // namespace
 
 std::string_view ToString(AckRawTcpClient::State state) {
@@ -198,7 +182,8 @@ void AckRawTcpClient::OnConnected(const SocketResult& result, const std::vector<
         },
         [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); }, nullptr);
     sender = std::make_shared<TcpSender>(
-        mSocket, [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); });
+        mSocket, [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); },
+        mMaxQueuedSendBytes.load(std::memory_order_relaxed));
     mReceiverKeep = receiver;
     mSenderKeep = sender;
     mSocketReceiver.store(receiver.get(), std::memory_order_release);
@@ -288,7 +273,7 @@ void AckRawTcpClient::OnReceived(Packet packet) {
 
 void AckRawTcpClient::OnFailed(const std::exception& error) {
   if (TcpState() != State::Disconnected) LogSocketFailure(Log(), error);
-  StopWith(MakeReason<StopReasons::ExceptionFail>(kTcp, error, ""));
+  StopWith(SocketFailureReason(kTcp, error));
 }
 
 SendResult AckRawTcpClient::Send(IMemoryBufferHolder* buffer) {

@@ -66,6 +66,9 @@ class AckRawTcpClient final : public Core::AckRawClient,
 
   State TcpState() const { return mState.load(std::memory_order_acquire); }
   Shared::DeltaTime DisconnectTimeout() const { return mDisconnectTimeout; }
+  // The bytes the connection may have queued for sending (see TcpSender);
+  // past it the client stops. For connections made afterwards.
+  void SetMaxQueuedSendBytes(int64_t bytes) { mMaxQueuedSendBytes.store(bytes, std::memory_order_relaxed); }
   PingCollector& Ping() { return mPingCollector; }
   Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
 
@@ -110,6 +113,7 @@ class AckRawTcpClient final : public Core::AckRawClient,
   PingCollector mPingCollector;
   Utils::TrafficCollectorSlim mTrafficCollector;
   Shared::ThreadSafeDateTime mLastMessageReceiveTime;
+  std::atomic<int64_t> mMaxQueuedSendBytes{TcpSender::DefaultMaxQueuedBytes};
 };
 std::string_view ToString(AckRawTcpClient::State state);
 

@@ -34,20 +34,6 @@ const StopReasonPtr& UserIntentionReasonSingleton() {
   return reason;
 }
 
-void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error) {
-  if (dynamic_cast<const SocketDisposedException*>(&error) != nullptr) return;
-  if (const auto* socket = dynamic_cast<const SocketException*>(&error)) {
-    const SocketError code = socket->SocketErrorCode();
-    if (code == SocketError::ConnectionAborted || code == SocketError::ConnectionReset ||
-        code == SocketError::OperationAborted) {
-      return;
-    }
-    log->e("SocketException({0}): {1}", Platform::Net::SocketErrorName(code), std::string(socket->what()));
-    return;
-  }
-  log->wtf(error);
-}
-
 std::string EndPointText(const std::optional<Platform::Net::SocketAddress>& address) {
   return address ? address->ToString() : std::string("invalid");
 }
@@ -281,7 +267,8 @@ std::atomic<int64_t> ServerSideSocket::mPrevClientId{1};
 std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<AsyncTcpSocket> socket,
                                                            OnDisconnected onDisconnected, Acknowledger acknowledger,
                                                            Shared::ILogger* log,
-                                                           std::shared_ptr<Sockets::CallGate> gate) {
+                                                           std::shared_ptr<Sockets::CallGate> gate,
+                                                           int64_t maxQueuedSendBytes) {
   if (!onDisconnected) throw Shared::ArgumentNullException("onDisconnected");
   if (!acknowledger) throw Shared::ArgumentNullException("acknowledger");
   auto created = std::make_shared<ServerSideSocket>(Token{}, std::move(socket), std::move(onDisconnected),
@@ -301,10 +288,14 @@ std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<Async
         if (std::shared_ptr<ServerSideSocket> self = weak.lock()) {
           callGate->Run([&] { self->Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcp)); });
         }
-      });
-  created->mSocketSender = std::make_shared<TcpSender>(created->mSocket, [weak, callGate](const std::exception& error) {
-    if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
-  });
+      },
+      TcpInfo::HandshakeMaxMessageSize);
+  created->mSocketSender = std::make_shared<TcpSender>(
+      created->mSocket,
+      [weak, callGate](const std::exception& error) {
+        if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
+      },
+      maxQueuedSendBytes);
   return created;
 }
 
@@ -391,6 +382,7 @@ void ServerSideSocket::Received(Packet packet) {
           if (State() != ServerSideSocketState::Constructed) return;
           mState.store(ServerSideSocketState::Acknowledged, std::memory_order_release);
         }
+        mSocketReceiver->SetMaxMessageSize(TcpInfo::ReceiveMaxMessageSize);
         const AckBytes response = handler->GetAckResponse();
         const ByteArray data = AckUtils::AppendPrefix(response ? *response : ByteArray(), TcpInfo::AckOKResponse);
         auto* buffer = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
@@ -440,7 +432,7 @@ void ServerSideSocket::Received(Packet packet) {
 
 void ServerSideSocket::OnFailed(const std::exception& error) {
   LogSocketFailure(mLog, error);
-  Disconnect(MakeReason<StopReasons::ExceptionFail>(kTcp, error, ""));
+  Disconnect(SocketFailureReason(kTcp, error));
 }
 
 bool ServerSideSocket::Disconnect(StopReasonPtr reason) {
@@ -500,10 +492,11 @@ AckRawTcpServer::ClientSet::~ClientSet() {
 std::shared_ptr<ServerSideSocket> AckRawTcpServer::ClientSet::AddClient(std::shared_ptr<AsyncTcpSocket> socket,
                                                                         ServerSideSocket::Acknowledger acknowledger,
                                                                         Shared::ILogger* log,
-                                                                        std::shared_ptr<Sockets::CallGate> gate) {
+                                                                        std::shared_ptr<Sockets::CallGate> gate,
+                                                                        int64_t maxQueuedSendBytes) {
   std::shared_ptr<ServerSideSocket> client = ServerSideSocket::Create(
       std::move(socket), [this](ServerSideSocket* departed) { Departed(departed); }, std::move(acknowledger), log,
-      std::move(gate));
+      std::move(gate), maxQueuedSendBytes);
   {
     std::lock_guard<std::mutex> lock(mAllLock);
     std::erase_if(mAll, [](const std::weak_ptr<ServerSideSocket>& w) { return w.expired(); });
@@ -663,7 +656,7 @@ void AckRawTcpServer::OnClientConnected(std::shared_ptr<AsyncTcpSocket> socket) 
   mClients.AddClient(
       std::move(socket),
       [this](const EndPointPtr& remote, const ByteArraySegment& ackData) { return TryAcknowledge(remote, ackData); },
-      Log(), mGate);
+      Log(), mGate, MaxQueuedSendBytes());
   try {
     if (!mMaxNumberAcceptedClients.TryTake()) {
       Log()->e("Maximum number of active connections ({0}) exceeded.", mConnectionsLimit);

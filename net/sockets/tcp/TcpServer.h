@@ -153,7 +153,8 @@ class ServerSideSocket final : public Abstractions::IAckRawClientEndpoint,
   // `gate` (the server's).
   static std::shared_ptr<ServerSideSocket> Create(std::shared_ptr<AsyncTcpSocket> socket, OnDisconnected onDisconnected,
                                                   Acknowledger acknowledger, Shared::ILogger* log,
-                                                  std::shared_ptr<Sockets::CallGate> gate);
+                                                  std::shared_ptr<Sockets::CallGate> gate,
+                                                  int64_t maxQueuedSendBytes = TcpSender::DefaultMaxQueuedBytes);
   ~ServerSideSocket() override;
 
   void Start();
@@ -172,6 +173,10 @@ class ServerSideSocket final : public Abstractions::IAckRawClientEndpoint,
   Shared::ILogger* Log() const { return mLog; }
   Shared::DateTime LastMessageReceiveTime() const { return mLastMessageReceiveTime.Time(); }
   ServerSideSocketState State() const;
+  // Bytes queued for sending now.
+  int64_t QueuedSendBytes() const { return mSocketSender->QueuedBytes(); }
+  // Bytes held for a frame under way.
+  int32_t ReceiveHeldBytes() const { return mSocketReceiver->HeldBytes(); }
   // Closes the socket at once (the server's teardown).
   void ForceClose();
   // "ep[Ip=...]".
@@ -221,7 +226,7 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
 
     std::shared_ptr<ServerSideSocket> AddClient(std::shared_ptr<AsyncTcpSocket> socket,
                                                 ServerSideSocket::Acknowledger acknowledger, Shared::ILogger* log,
-                                                std::shared_ptr<Sockets::CallGate> gate);
+                                                std::shared_ptr<Sockets::CallGate> gate, int64_t maxQueuedSendBytes);
     // Connections not yet forgotten (for the server's teardown).
     std::vector<std::shared_ptr<ServerSideSocket>> Snapshot();
     int32_t ActiveCount() const { return mActive.load(std::memory_order_acquire); }
@@ -260,6 +265,10 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
   // start fails instead.
   void SetBindAnyFallback(bool allowed) { mBindAnyFallback = allowed; }
   int32_t ConnectionsLimit() const { return mConnectionsLimit; }
+  // The bytes each connection may have queued for sending (see TcpSender);
+  // a connection past it is closed. For connections accepted afterwards.
+  void SetMaxQueuedSendBytes(int64_t bytes) { mMaxQueuedSendBytes.store(bytes, std::memory_order_relaxed); }
+  int64_t MaxQueuedSendBytes() const { return mMaxQueuedSendBytes.load(std::memory_order_relaxed); }
   // The bound address (the chosen port after a start on port 0).
   Platform::Net::SocketAddress LocalEndPoint() const;
   int32_t ActiveConnections() const { return mClients.ActiveCount(); }
@@ -283,6 +292,7 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
   std::shared_ptr<Sockets::CallGate> mGate;
   std::atomic<bool> mServing{false};
   bool mBindAnyFallback = false;
+  std::atomic<int64_t> mMaxQueuedSendBytes{TcpSender::DefaultMaxQueuedBytes};
 };
 
 class AckRawTcpServerProducer final : public Abstractions::ITransportProducer {

@@ -16,12 +16,37 @@ SocketException ExceptionOf(const SocketResult& result) {
 }
 }  // namespace
 
+void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error) {
+  if (dynamic_cast<const Platform::Net::SocketDisposedException*>(&error) != nullptr) return;
+  if (const auto* socket = dynamic_cast<const SocketException*>(&error)) {
+    const SocketError code = socket->SocketErrorCode();
+    if (code == SocketError::ConnectionAborted || code == SocketError::ConnectionReset ||
+        code == SocketError::OperationAborted) {
+      return;
+    }
+    log->e("SocketException({0}): {1}", Platform::Net::SocketErrorName(code), std::string(socket->what()));
+    return;
+  }
+  if (dynamic_cast<const SendQueueOverflowException*>(&error) != nullptr) {
+    log->w("{0}", std::string(error.what()));
+    return;
+  }
+  log->wtf(error);
+}
+
+StopReasonPtr SocketFailureReason(const std::string& source, const std::exception& error) {
+  if (dynamic_cast<const SendQueueOverflowException*>(&error) != nullptr) {
+    return StopReasons::TextFail::Make(source, "{0}", std::string(error.what()));
+  }
+  return MakeReason<StopReasons::ExceptionFail>(source, error, "");
+}
+
 // ---------------------------------------------------------------- TcpReceiver
 
 TcpReceiver::TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived,
-                         OnFailedCallback onFailed, std::function<void()> onStopped)
+                         OnFailedCallback onFailed, std::function<void()> onStopped, int32_t maxMessageSize)
     : mSocket(std::move(socket)),
-      mPacketCompositor(TcpInfo::ReceiveMaxMessageSize),
+      mPacketCompositor(maxMessageSize),
       mOnFailed(std::move(onFailed)),
       mOnStopped(std::move(onStopped)),
       mOnReceived(std::move(onReceived)),
@@ -50,6 +75,7 @@ void TcpReceiver::ReadCallback(const SocketResult& result) {
       return;
     }
     mPacketCompositor.DecodePackets(mBuffer.data(), 0, result.Bytes, [this](Packet packet) { mOnReceived(packet); });
+    mHeldBytes.store(mPacketCompositor.HeldBytes(), std::memory_order_relaxed);
     if (mStopped.load(std::memory_order_seq_cst)) {
       StopHandling();
       return;
@@ -69,25 +95,40 @@ void TcpReceiver::Fail(const std::exception& error) {
 void TcpReceiver::StopHandling() {
   if (mWasStopped.exchange(1, std::memory_order_acq_rel) != 0) return;
   mPacketCompositor.Destroy();
+  mHeldBytes.store(0, std::memory_order_relaxed);
   if (mOnStopped) mOnStopped();
 }
 
 // ---------------------------------------------------------------- TcpSender
 
-TcpSender::TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed)
-    : mSocket(std::move(socket)), mOnFailed(std::move(onFailed)), mBufferToSend(1024) {}
+SendQueueOverflowException::SendQueueOverflowException(int64_t bound)
+    : std::runtime_error("Queued output passed its bound of " + std::to_string(bound) +
+                         " bytes: the peer does not read"),
+      mBound(bound) {}
+
+TcpSender::TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed, int64_t maxQueuedBytes)
+    : mSocket(std::move(socket)),
+      mQueueToSend(std::make_unique<Shared::CycleQueue<Packet>>()),
+      mMaxQueuedBytes(maxQueuedBytes),
+      mOnFailed(std::move(onFailed)),
+      mBufferToSend(1024) {}
 
 TcpSender::~TcpSender() { DropQueue(); }
 
 void TcpSender::DropQueue() {
-  Shared::CycleQueue<Packet> dropped;
+  auto dropped = std::make_unique<Shared::CycleQueue<Packet>>();
   {
     std::lock_guard<std::mutex> lock(mQueueLock);
-    Packet packet;
-    while (mQueueToSend.TryPop(packet)) dropped.Put(packet);
+    std::swap(dropped, mQueueToSend);
+    mQueuedBytes = 0;
   }
   Packet packet;
-  while (dropped.TryPop(packet)) packet.Release();
+  while (dropped->TryPop(packet)) packet.Release();
+}
+
+int64_t TcpSender::QueuedBytes() const {
+  std::lock_guard<std::mutex> lock(mQueueLock);
+  return mQueuedBytes;
 }
 
 SendResult TcpSender::Send(Packet packet) {
@@ -104,11 +145,21 @@ SendResult TcpSender::Send(Packet packet) {
       return SendResult::Error;
     }
     std::lock_guard<std::mutex> lock(mQueueLock);
-    if (mSendingNow) {
-      mQueueToSend.Put(packet);
+    if (!mSendingNow) {
+      mSendingNow = true;
+    } else if (packet.Type == PacketType::Disconnect || mQueuedBytes + size <= mMaxQueuedBytes) {
+      // A Disconnect frame is always let in: it ends the connection.
+      mQueuedBytes += size;
+      mQueueToSend->Put(packet);
       return SendResult::Ok;
+    } else {
+      packet.Release();
     }
-    mSendingNow = true;
+  }
+  if (packet.Buffer == nullptr) {
+    // Failed outside the locks: the owner's handlers run from the report.
+    Fail(SendQueueOverflowException(mMaxQueuedBytes));
+    return SendResult::BufferOverflow;
   }
   return DoSend(packet);
 }
@@ -171,7 +222,10 @@ bool TcpSender::AfterSent(Packet& next) {
     return false;
   }
   std::lock_guard<std::mutex> lock(mQueueLock);
-  if (mQueueToSend.TryPop(next)) return true;
+  if (mQueueToSend->TryPop(next)) {
+    mQueuedBytes -= next.Buffer != nullptr ? next.Buffer->ShowBufferUnsafe()->Size() : 0;
+    return true;
+  }
   mSendingNow = false;
   return false;
 }

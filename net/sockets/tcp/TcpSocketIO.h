@@ -17,11 +17,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "core/collections/CycleQueue.h"
+#include "core/diag/LogFront.h"
 #include "net/sockets/tcp/PacketCompositor.h"
 #include "net/transport/Abstractions.h"
+#include "net/transport/StopReason.h"
 #include "platform/net/AsyncTcp.h"
 
 namespace Transport::Transports::Tcp {
@@ -37,8 +40,14 @@ class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
   // onReceived and onFailed are required (ArgumentNullException naming
   // "onReceived" first, then "onFailed"); onStopped may be empty.
   TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived, OnFailedCallback onFailed,
-              std::function<void()> onStopped);
+              std::function<void()> onStopped, int32_t maxMessageSize = TcpInfo::ReceiveMaxMessageSize);
   ~TcpReceiver();
+
+  // The largest frame length accepted from the next frame on: before Start,
+  // or from onReceived (the receiving thread).
+  void SetMaxMessageSize(int32_t maxMessageSize) { mPacketCompositor.SetMaxMessageSize(maxMessageSize); }
+  // Bytes held for the frame under way, as of the last receive.
+  int32_t HeldBytes() const { return mHeldBytes.load(std::memory_order_relaxed); }
 
   // Begins the first receive.
   void Start();
@@ -61,20 +70,49 @@ class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
   std::function<void(Packet)> mOnReceived;
   std::vector<uint8_t> mBuffer;
   std::atomic<int32_t> mWasStopped{0};
+  std::atomic<int32_t> mHeldBytes{0};
 };
+
+// What a sender reports when its queue would pass its bound: the peer does
+// not read what it is sent. The text names the bound.
+class SendQueueOverflowException : public std::runtime_error {
+ public:
+  explicit SendQueueOverflowException(int64_t bound);
+  int64_t Bound() const { return mBound; }
+
+ private:
+  int64_t mBound;
+};
+
+// How both ends report a connection's failure: nothing for a connection
+// going away, a warning for a peer that does not read, an error line for
+// other socket errors, the exception itself for the rest.
+void LogSocketFailure(Shared::ILevelLogger* log, const std::exception& error);
+// The stop reason of a connection's failure: a text naming the bound for a
+// queue overflow, the exception otherwise.
+StopReasonPtr SocketFailureReason(const std::string& source, const std::exception& error);
 
 class TcpSender : public std::enable_shared_from_this<TcpSender> {
  public:
   // A frame may hold at most this many bytes of buffer plus its header.
   static constexpr int32_t MaxSendFrameBytes = 65536;
   static constexpr int32_t SendOverhead = 18;
+  // Bytes of buffers a connection may have queued behind the frame on its
+  // way: far above what an honest peer that reads ever leaves queued.
+  static constexpr int64_t DefaultMaxQueuedBytes = int64_t(16) << 20;
 
-  TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed);
+  TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed,
+            int64_t maxQueuedBytes = DefaultMaxQueuedBytes);
   // Releases whatever is still queued.
   ~TcpSender();
 
-  // Takes over the packet's buffer reference in every case.
+  // Takes over the packet's buffer reference in every case. A packet that
+  // would take the queue past its bound is refused with BufferOverflow; the
+  // sender then fails with SendQueueOverflowException, dropping the queue.
   SendResult Send(Packet packet);
+  int64_t MaxQueuedBytes() const { return mMaxQueuedBytes; }
+  // Bytes of buffers queued now.
+  int64_t QueuedBytes() const;
   // Sends Disconnect behind everything queued; onStopped runs once it has
   // gone (or at once when the sender already stopped). A second Stop does
   // nothing.
@@ -90,8 +128,12 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   void DropQueue();
 
   std::shared_ptr<AsyncTcpSocket> mSocket;
-  std::mutex mQueueLock;
-  Shared::CycleQueue<Packet> mQueueToSend;
+  mutable std::mutex mQueueLock;
+  // Replaced by an empty one when dropped, so that a queue grown by a peer
+  // that stopped reading gives its storage back.
+  std::unique_ptr<Shared::CycleQueue<Packet>> mQueueToSend;
+  int64_t mQueuedBytes = 0;
+  const int64_t mMaxQueuedBytes;
   bool mSendingNow = false;
   OnFailedCallback mOnFailed;
   std::atomic<bool> mFailReported{false};

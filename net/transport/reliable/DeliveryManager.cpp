@@ -7,7 +7,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/ConcurrentPools.h"
 #include "core/bytes/PooledByteSegments.h"
-#include "core/concurrent/LimitedConcurrentQueue.h"
+#include "core/concurrent/SynchronizedConcurrentQueue.h"
 
 namespace Transport::Protocols::Reliable::Delivery {
 
@@ -286,8 +286,10 @@ namespace {
 template <class T>
 std::unique_ptr<Shared::Pooling::CollectableObjectConcurrentPool<T*>> MakePool() {
   return std::make_unique<Shared::Pooling::CollectableObjectConcurrentPool<T*>>(
+      // A store that grows with what comes back, up to the capacity: an idle
+      // connection keeps no slots it never used.
       std::unique_ptr<Shared::IConcurrentUnorderedCollection<T*>>(
-          std::make_unique<Shared::LimitedConcurrentQueue<T*>>(DeliveryManager::PoolCapacity)));
+          std::make_unique<Shared::SynchronizedConcurrentStack<T*>>(DeliveryManager::PoolCapacity)));
 }
 }  // namespace
 

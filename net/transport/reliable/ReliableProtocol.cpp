@@ -2,7 +2,7 @@
 
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
-#include "core/concurrent/LimitedConcurrentQueue.h"
+#include "core/concurrent/SynchronizedConcurrentQueue.h"
 #include "log/Log.h"
 
 namespace Transport::Protocols::Reliable {
@@ -58,9 +58,11 @@ ReliableProtocol::ReliableProtocol(int32_t messageMaxByteSize, SystemTimeSpan di
                                    IDeliveryControllerSink* deliveryController, const DeliveryLimits& limits)
     : mDisconnectTimeout(disconnectTimeout),
       mTimeProvider(&timeProvider),
-      mToSendQueue(std::make_unique<Shared::LimitedConcurrentQueue<IMemoryBufferHolder*>>(QueueCapacity),
+      // Rings that grow with what is queued up to their bound: a connection
+      // costs what it has in flight, not the bound.
+      mToSendQueue(std::make_unique<Shared::SynchronizedConcurrentQueue<IMemoryBufferHolder*>>(QueueCapacity),
                    &ReleaseHolder),
-      mReceivedQueue(std::make_unique<Shared::LimitedConcurrentQueue<Message>>(QueueCapacity), &ReleaseMessage),
+      mReceivedQueue(std::make_unique<Shared::SynchronizedConcurrentQueue<Message>>(QueueCapacity), &ReleaseMessage),
       mDeliveryManager(messageMaxByteSize, logger != nullptr ? logger : &Shared::Log::StaticLogger(),
                        deliveryController, limits),
       mDeliveryBoy(&mDeliveryManager, limits),

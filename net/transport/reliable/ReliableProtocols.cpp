@@ -171,7 +171,25 @@ ReliableServerProtocol::ReliableServerProtocol(int32_t clientId, INoAckUnreliabl
       mClientId(clientId),
       mState(ServerMachine()) {
   ReceiveUnsafe(firstMessage);
-  MoveTo(mUserHandler ? ServerState::Connected : ServerState::Stopped);
+  Settle();
+}
+
+void ReliableServerProtocol::ReceiveHandshake(Message message) {
+  if (State() != ServerState::Constructed) {
+    message.Release();
+    return;
+  }
+  ReceiveUnsafe(message);
+  Settle();
+}
+
+void ReliableServerProtocol::Settle() {
+  if (State() != ServerState::Constructed) return;
+  if (mUserHandler) {
+    MoveTo(ServerState::Connected);
+  } else if (mRequestSeen || HasFailed()) {
+    MoveTo(ServerState::Stopped);
+  }
 }
 
 ReliableServerProtocol::~ReliableServerProtocol() { mState.Release(); }
@@ -196,6 +214,7 @@ void ReliableServerProtocol::OnReceived(IMemoryBufferHolder* buffer) {
   switch (State()) {
     case ServerState::Constructed: {
       if (mUserHandler) return;  // one request only; anything before the start is dropped
+      mRequestSeen = true;
       IMemoryBuffer* elements = buffer->ShowBufferUnsafe();
       ByteArraySegment tag;
       ByteArraySegment ackData;

@@ -74,7 +74,9 @@ class ReliableServerProtocol final : public ReliableProtocol, public virtual IAc
   using HandlerProducer = std::function<std::shared_ptr<IAckRawServerHandler>(const ByteArraySegment& ackData)>;
 
   // Runs the first datagram through the delivery manager at once: a whole
-  // request reaches the acknowledger before the constructor returns.
+  // request reaches the acknowledger before the constructor returns. A
+  // request of several datagrams leaves the protocol half-open
+  // (Constructed) until ReceiveHandshake brings the rest.
   ReliableServerProtocol(int32_t clientId, INoAckUnreliableRawClientEndpoint* serverEp, EndPointPtr clientAddress,
                          SystemTimeSpan disconnectTimeout, Message firstMessage, HandlerProducer userHandlerProducer,
                          const Shared::IDateTimeProvider& timeProvider, Shared::ILevelLogger* logger,
@@ -89,6 +91,10 @@ class ReliableServerProtocol final : public ReliableProtocol, public virtual IAc
 
   int32_t ClientId() const { return mClientId; }
   bool IsAcknowledged() const { return mUserHandler != nullptr; }
+  // Neither acknowledged nor refused yet: the request is incomplete.
+  bool IsHalfOpen() const { return State() == ProtocolState::Constructed; }
+  // One more datagram of a half-open protocol, before its logic starts.
+  void ReceiveHandshake(Message message);
   ProtocolState State() const { return mState.State(); }
 
  protected:
@@ -100,6 +106,9 @@ class ReliableServerProtocol final : public ReliableProtocol, public virtual IAc
 
  private:
   void MoveTo(ProtocolState state) { mState.SetState(state, nullptr); }
+  // Connected once acknowledged, Stopped once the request was refused or
+  // the protocol failed; half-open otherwise.
+  void Settle();
 
   HandlerProducer mHandlerProducer;
   std::shared_ptr<IAckRawServerHandler> mUserHandler;
@@ -110,6 +119,8 @@ class ReliableServerProtocol final : public ReliableProtocol, public virtual IAc
   Shared::FSM::ConcurrentFSM<ProtocolState> mState;
   // OnConnected was called: OnDisconnected follows at the end.
   bool mUserConnected = false;
+  // The request reached the acknowledger (whatever it answered).
+  bool mRequestSeen = false;
 };
 
 std::string_view ToString(ReliableClientProtocol::ProtocolState state);

@@ -1,5 +1,6 @@
 #include "net/transport/reliable/ReliableTransports.h"
 
+#include <algorithm>
 #include <charconv>
 #include <random>
 
@@ -228,6 +229,7 @@ bool AckRawReliableServerNew::TryStart() {
 }
 
 void AckRawReliableServerNew::OnStopped(const StopReasonPtr& reason) {
+  mStopping.store(true, std::memory_order_release);
   {
     std::lock_guard<std::mutex> lock(mStopLock);
     mStopReason = reason;
@@ -243,6 +245,14 @@ void AckRawReliableServerNew::OnStarted(INoAckUnreliableRawClientEndpoint* endpo
 void AckRawReliableServerNew::OnStopped() { mEndpoint.store(nullptr, std::memory_order_release); }
 
 void AckRawReliableServerNew::OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) {
+  const int64_t bytes = message.Data != nullptr ? message.Data->Count() : 0;
+  if (mQueuedIncomingBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > MaxQueuedIncomingBytes) {
+    mQueuedIncomingBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    mDroppedIncoming.fetch_add(1, std::memory_order_relaxed);
+    Message dropped = message;
+    dropped.Release();
+    return;
+  }
   mIncomingMessages.Put(MessageInfo{sender, message, clientId});
 }
 
@@ -279,7 +289,11 @@ void AckRawReliableServerNew::Remove(size_t index) {
   mSessionList.pop_back();
 }
 
-void AckRawReliableServerNew::Admit(MessageInfo& info) {
+void AckRawReliableServerNew::Admit(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint) {
+  if (mStopping.load(std::memory_order_acquire)) {
+    info.Release();
+    return;
+  }
   if (static_cast<int32_t>(mSessionList.size()) >= mClientsLimit) {
     // Once per burst, not once per datagram.
     if (mRefusedClients++ % 1000 == 0) {
@@ -289,6 +303,7 @@ void AckRawReliableServerNew::Admit(MessageInfo& info) {
     info.Release();
     return;
   }
+  const int64_t bytes = info.Msg.Data != nullptr ? info.Msg.Data->Count() : 0;
   Session session;
   session.mLogger = Shared::PrefixLoggerWrapperExt::Wrap(*OrStatic(Log()), "Session",
                                                          info.Ep ? info.Ep->ToString() : std::string());
@@ -297,23 +312,99 @@ void AckRawReliableServerNew::Admit(MessageInfo& info) {
   const int32_t clientId = mNextClientId;
   mNextClientId = static_cast<int32_t>(static_cast<uint32_t>(mNextClientId) + uint32_t(ClientNumberIncrement));
   session.mProtocol = std::make_unique<ReliableServerProtocol>(
-      clientId, mEndpoint.load(std::memory_order_acquire), info.Ep, mDisconnectTimeout, info.Msg,
+      clientId, endpoint, info.Ep, mDisconnectTimeout, info.Msg,
       [this](const ByteArraySegment& ackData) { return TryConnectNewClient(ackData); }, mTimeProvider,
       session.mLogger.get(), &mDeliveryController, mLimits);
   info.Msg = Message{};
-  if (!session.mProtocol->IsAcknowledged()) return;
+  if (session.mProtocol->IsAcknowledged()) {
+    Open(std::move(session), info.Ep);
+  } else if (session.mProtocol->IsHalfOpen() || session.mProtocol->HasFailed()) {
+    // A refusal by the acknowledger is answered anew each time; an
+    // incomplete request waits for the rest, a failed one for its expiry.
+    if (!session.mProtocol->IsHalfOpen()) {
+      // The protocol goes before its logger.
+      session.mProtocol.reset();
+      session.mLogger.reset();
+    }
+    Wait(info.Ep, std::move(session), bytes);
+  }
+}
+
+void AckRawReliableServerNew::Wait(const EndPointPtr& address, Session session, int64_t bytes) {
+  if (mHalfOpen.size() >= static_cast<size_t>(mHalfOpenLimits.MaxCount) ||
+      mHalfOpenBytes + bytes > mHalfOpenLimits.MaxBytes) {
+    // Once per burst, not once per datagram. A request that completes in
+    // its first datagram never waits, so honest clients still get in.
+    if (mRefusedHalfOpen++ % 1000 == 0) {
+      Log()->w("Reliable server has {0} admissions waiting: a new client from {1} is refused", mHalfOpen.size(),
+               address ? address->ToString() : std::string("?"));
+    }
+    return;
+  }
+  HalfOpen waiting;
+  waiting.mSession = std::move(session);
+  waiting.mBytes = bytes;
+  waiting.mExpiresTicks = mTimeProvider.Time().Ticks() + mHalfOpenLimits.Expiry.Ticks();
+  mHalfOpenBytes += bytes;
+  mHalfOpen[address] = std::move(waiting);
+}
+
+void AckRawReliableServerNew::EraseHalfOpen(const EndPointPtr& address) {
+  auto it = mHalfOpen.find(address);
+  if (it == mHalfOpen.end()) return;
+  mHalfOpenBytes -= it->second.mBytes;
+  mHalfOpen.erase(it);
+}
+
+void AckRawReliableServerNew::ContinueHalfOpen(MessageInfo& info, HalfOpen& halfOpen) {
+  ReliableServerProtocol* protocol = halfOpen.mSession.mProtocol.get();
+  const int64_t bytes = info.Msg.Data != nullptr ? info.Msg.Data->Count() : 0;
+  // Copies of what it has, and whatever would pass the bytes bound, are
+  // dropped before they cost anything.
+  if (protocol == nullptr || mStopping.load(std::memory_order_acquire) ||
+      mHalfOpenBytes + bytes > mHalfOpenLimits.MaxBytes || !protocol->IsAcceptable(info.Msg)) {
+    info.Release();
+    return;
+  }
+  halfOpen.mBytes += bytes;
+  mHalfOpenBytes += bytes;
+  protocol->ReceiveHandshake(info.Msg);
+  info.Msg = Message{};
+  if (protocol->IsHalfOpen()) return;
+  const EndPointPtr address = info.Ep;
+  Session session = std::move(halfOpen.mSession);
+  EraseHalfOpen(address);
+  if (session.mProtocol->IsAcknowledged()) Open(std::move(session), address);
+}
+
+void AckRawReliableServerNew::Open(Session session, const EndPointPtr& address) {
   session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(Shared::DeltaTime::Zero());
   if (!session.mDriver->Start(session.mProtocol.get(), session.mLogger.get())) {
     session.mDriver.reset();
     return;
   }
   const size_t index = mSessionList.size();
-  mSessionMap[clientId] = index;
-  mSessionEndPointMap[info.Ep] = index;
+  mSessionMap[session.mProtocol->ClientId()] = index;
+  mSessionEndPointMap[address] = index;
   mSessionList.push_back(std::move(session));
 }
 
-void AckRawReliableServerNew::Route(MessageInfo& info) {
+void AckRawReliableServerNew::ExpireHalfOpen(int64_t nowTicks) {
+  if (mHalfOpen.empty() || nowTicks < mNextExpiryCheckTicks) return;
+  // Looked at about ten times per expiry: a waiting admission lives at most
+  // that much longer.
+  mNextExpiryCheckTicks = nowTicks + std::max<int64_t>(1, mHalfOpenLimits.Expiry.Ticks() / 10);
+  for (auto it = mHalfOpen.begin(); it != mHalfOpen.end();) {
+    if (it->second.mExpiresTicks <= nowTicks) {
+      mHalfOpenBytes -= it->second.mBytes;
+      it = mHalfOpen.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void AckRawReliableServerNew::Route(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint) {
   auto byAddress = mSessionEndPointMap.find(info.Ep);
   if (byAddress != mSessionEndPointMap.end()) {
     mSessionList[byAddress->second].mProtocol->Receive(info.Msg, info.Ep);
@@ -337,23 +428,35 @@ void AckRawReliableServerNew::Route(MessageInfo& info) {
     mSessionEndPointMap[info.Ep] = index;
     return;
   }
+  auto waiting = mHalfOpen.find(info.Ep);
+  if (waiting != mHalfOpen.end()) {
+    ContinueHalfOpen(info, waiting->second);
+    return;
+  }
   // The first chunk a client protocol sends opens a session, unless it
   // carries the id of one that ended here: then it is a late copy of that
   // client's request, and a second session would answer a client whose
   // connection has moved on.
   if (info.Msg.Id.Id == 1 && !mEndedClientIds.contains(info.ClientId)) {
-    Admit(info);
+    Admit(info, endpoint);
     return;
   }
   info.Release();
 }
 
 void AckRawReliableServerNew::LogicTick() {
-  if (mEndpoint.load(std::memory_order_acquire) == nullptr) return;
+  // Read once: a stop may clear it while the tick runs, and every admission
+  // of this tick uses the endpoint it read.
+  INoAckUnreliableRawClientEndpoint* endpoint = mEndpoint.load(std::memory_order_acquire);
+  if (endpoint == nullptr) return;
   mTimeProvider.SetTime(mClock->Now());
   mDeliveryController.Refresh();
+  ExpireHalfOpen(mTimeProvider.Time().Ticks());
   MessageInfo info;
-  while (mIncomingMessages.TryPop(info)) Route(info);
+  for (int32_t routed = 0; routed < MaxRoutedPerTick && mIncomingMessages.TryPop(info); ++routed) {
+    mQueuedIncomingBytes.fetch_sub(info.Msg.Data != nullptr ? info.Msg.Data->Count() : 0, std::memory_order_relaxed);
+    Route(info, endpoint);
+  }
   for (size_t i = 0; i < mSessionList.size();) {
     if (mSessionList[i].mDriver->Tick()) {
       ++i;
@@ -380,6 +483,8 @@ void AckRawReliableServerNew::StopSessions() {
   mSessionList.clear();
   mSessionMap.clear();
   mSessionEndPointMap.clear();
+  mHalfOpen.clear();
+  mHalfOpenBytes = 0;
   mEndedClientIds.clear();
   mEndedOrder.clear();
 }

@@ -103,6 +103,22 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   static constexpr int32_t ClientsLimit = 20000;
   // Ended sessions whose client id is remembered.
   static constexpr size_t EndedClientIdsKept = 20000;
+  // Bytes of datagrams waiting for the tick thread; what arrives past them
+  // is dropped as a congested link would drop it.
+  static constexpr int64_t MaxQueuedIncomingBytes = int64_t(16) << 20;
+  // Datagrams routed per tick at most, so that sessions tick during a flood.
+  static constexpr int32_t MaxRoutedPerTick = 10000;
+
+  // Admissions whose request has not fully arrived (it spans several
+  // datagrams): how many may wait at once, the bytes they may hold
+  // together, and how long each may wait. Past a bound a new one is
+  // refused; a datagram that fails to open a session keeps its address
+  // from opening another until the wait is over.
+  struct HalfOpenLimits {
+    int32_t MaxCount = 256;
+    int64_t MaxBytes = int64_t(1) << 20;
+    SystemTimeSpan Expiry = SystemTimeSpan::FromSeconds(5);
+  };
 
   struct MessageInfo {
     EndPointPtr Ep;
@@ -130,6 +146,12 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   void SetClientsLimit(int32_t limit) { mClientsLimit = limit; }
   // What each client may make the server hold.
   void SetDeliveryLimits(const Protocols::Reliable::DeliveryLimits& limits) { mLimits = limits; }
+  // Before the start.
+  void SetHalfOpenLimits(const HalfOpenLimits& limits) { mHalfOpenLimits = limits; }
+  // Admissions waiting now and the datagrams dropped at the queue so far
+  // (for checks; the first on the tick thread or after it stopped).
+  size_t HalfOpenCount() const { return mHalfOpen.size(); }
+  int64_t DroppedIncoming() const { return mDroppedIncoming.load(std::memory_order_relaxed); }
   const Utils::DeliveryController& Deliveries() const { return mDeliveryController; }
 
   bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
@@ -154,8 +176,24 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
     std::unique_ptr<Shared::PeriodicLogicManualDriver> mDriver;
   };
 
-  void Route(MessageInfo& info);
-  void Admit(MessageInfo& info);
+  // A waiting admission: its protocol, the bytes handed to it, and when it
+  // is given up. A refused one has no protocol and only keeps its address
+  // from opening another before then.
+  struct HalfOpen {
+    Session mSession;
+    int64_t mBytes = 0;
+    int64_t mExpiresTicks = 0;
+  };
+
+  void Route(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint);
+  void Admit(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint);
+  void ContinueHalfOpen(MessageInfo& info, HalfOpen& halfOpen);
+  // A protocol whose request was accepted: its session starts.
+  void Open(Session session, const EndPointPtr& address);
+  // Keeps an incomplete or failed admission unless the bounds refuse it.
+  void Wait(const EndPointPtr& address, Session session, int64_t bytes);
+  void EraseHalfOpen(const EndPointPtr& address);
+  void ExpireHalfOpen(int64_t nowTicks);
   void Remove(size_t index);
   void StopSessions();
 
@@ -184,6 +222,15 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   // client (a resent or duplicated request) opens no second session.
   std::unordered_set<int32_t> mEndedClientIds;
   std::deque<int32_t> mEndedOrder;
+  // Set first thing in a stop: no admission is made from then on.
+  std::atomic<bool> mStopping{false};
+  std::atomic<int64_t> mQueuedIncomingBytes{0};
+  std::atomic<int64_t> mDroppedIncoming{0};
+  HalfOpenLimits mHalfOpenLimits;
+  std::unordered_map<EndPointPtr, HalfOpen, Abstractions::EndPointHash, Abstractions::EndPointEqual> mHalfOpen;
+  int64_t mHalfOpenBytes = 0;
+  int64_t mRefusedHalfOpen = 0;
+  int64_t mNextExpiryCheckTicks = 0;
 };
 
 class BaseAckRawReliableProducer : public Abstractions::ITransportProducer {
