@@ -30,6 +30,7 @@
 #include "net/transport/reliable/DeliveryManager.h"
 #include "net/transport/reliable/SortedDeliveryManager.h"
 #include "testing/LossyDatagramLink.h"
+#include "testing/net/ResendPolicy.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ using namespace Transport::Protocols::Reliable::Delivery;
 
 constexpr int32_t kMtu = 1400;  // ENet's default MTU, the unreliable limit on our side
 
-class Policy final : public IDeliveryAttemptScheduler {
- public:
-  bool Reschedule(const IDeliveryTask& task, Shared::DateTime, Shared::SystemTimeSpan& delay) override {
-    delay = Shared::SystemTimeSpan(int64_t(task.DeliveryAttempts()) * 100 * Shared::SystemTimeSpan::TicksPerMillisecond);
-    return true;
-  }
-};
 
 Shared::IMultiRefByteArray* Payload(int32_t size) {
   auto* bytes = Shared::CollectableByteArraySegmentWrapper::Construct(size);
@@ -146,7 +140,7 @@ struct OursPair {
   UdpSocket socketA;
   UdpSocket socketB;
   LossyPath path;
-  Policy policy;
+  Testing::Net::ResendPolicy policy = Testing::Net::ResendPolicy::Forever();
   std::vector<uint8_t> wire = std::vector<uint8_t>(65536);
   DeliveryId last = DeliveryId::Zero();
   int64_t received = 0;
@@ -323,7 +317,7 @@ void InFlight_Ours(benchmark::State& state) {
                              : (size + DeliveryManager::MultiChunkDeliveryChunkMaxSize(kMtu) - 1) /
                                    DeliveryManager::MultiChunkDeliveryChunkMaxSize(kMtu);
   const int32_t payloads = 5000 / chunks;
-  Policy policy;
+  Testing::Net::ResendPolicy policy = Testing::Net::ResendPolicy::Forever();
   double bytes = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();

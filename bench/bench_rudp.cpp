@@ -26,6 +26,7 @@
 #include "net/transport/TransportFactory.h"
 #include "net/transport/reliable/ReliableTransports.h"
 #include "platform/net/Sockets.h"
+#include "testing/net/EchoSession.h"
 
 namespace {
 
@@ -81,29 +82,7 @@ int32_t FreeUdpPort() {
 
 // ---------------------------------------------------------------- ours
 
-class EchoSession final : public IAckRawServerHandler {
- public:
-  AckBytes GetAckResponse() override { return ByteArray(); }
-  void OnConnected(IAckRawClientEndpoint* endPoint) override { mEndPoint.store(endPoint); }
-  void OnReceived(IMemoryBufferHolder* buffer) override {
-    if (IAckRawClientEndpoint* endPoint = mEndPoint.load()) {
-      endPoint->Send(buffer);
-    } else {
-      buffer->Release();
-    }
-  }
-  void OnDisconnected(const StopReasonPtr&) override {}
-
- private:
-  std::atomic<IAckRawClientEndpoint*> mEndPoint{nullptr};
-};
-
-class EchoAcceptor final : public IRawServerAcknowledger<IAckRawServerHandler> {
- public:
-  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
-    return std::make_shared<EchoSession>();
-  }
-};
+using Testing::Net::EchoAcceptor;
 
 class Client final : public IAckRawClientHandler {
  public:

@@ -20,6 +20,8 @@
 #include "net/sockets/rudp3/RUdp3Client.h"
 #include "net/sockets/rudp3/RUdp3Server.h"
 #include "platform/rudp/RUdp.h"
+#include "testing/net/EchoSession.h"
+#include "testing/net/ManualRunner.h"
 
 namespace {
 
@@ -197,37 +199,12 @@ void LibraryENet(benchmark::State& state) {
 
 // ---------------------------------------------------------------- rudp3 transports
 
-class ManualRunner final : public Shared::IPeriodicLogicRunner {
- public:
-  std::shared_ptr<Shared::ILogicDriverCtl> Run(Shared::IPeriodicLogic* logic, Shared::DeltaTime period) override {
-    mDriver = std::make_shared<Shared::PeriodicLogicManualDriver>(period);
-    if (!mDriver->Start(logic, nullptr)) return nullptr;
-    return mDriver;
-  }
-  void Tick() {
-    if (mDriver && mDriver->CurrentState() == Shared::PeriodicLogicManualDriver::State::Started) mDriver->Tick();
-  }
-  std::shared_ptr<Shared::PeriodicLogicManualDriver> mDriver;
-};
+using Testing::Net::ManualRunner;
 
 using namespace Transport;
 using namespace Transport::Abstractions;
 
-class EchoHandler final : public IAckRawServerHandler {
- public:
-  AckBytes GetAckResponse() override { return std::nullopt; }
-  void OnConnected(IAckRawClientEndpoint* endPoint) override { mEndPoint = endPoint; }
-  void OnReceived(IMemoryBufferHolder* buffer) override { mEndPoint->Send(buffer); }
-  void OnDisconnected(const StopReasonPtr&) override {}
-  IAckRawClientEndpoint* mEndPoint = nullptr;
-};
-
-class EchoAcknowledger final : public IRawServerAcknowledger<IAckRawServerHandler> {
- public:
-  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
-    return std::make_shared<EchoHandler>();
-  }
-};
+using Testing::Net::EchoAcceptor;
 
 class CountingHandler final : public IAckRawClientHandler {
  public:
@@ -251,7 +228,7 @@ void TransportRUdp3(benchmark::State& state) {
   const auto timeout = Shared::DeltaTime::FromMiliseconds(10000);
   ManualRunner serverRunner;
   ManualRunner clientRunner;
-  EchoAcknowledger ack;
+  EchoAcceptor ack;
   AckRUdp3Server server(Platform::Net::IpAddress::IPv4(127, 0, 0, 1), 0, timeout, 0, {}, &serverRunner);
   server.Init(&ack);
   if (!server.Start(nullptr, nullptr)) {

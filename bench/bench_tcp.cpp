@@ -27,6 +27,7 @@
 #include "log/Log.h"
 #include "net/sockets/tcp/TcpClient.h"
 #include "net/sockets/tcp/TcpServer.h"
+#include "testing/net/EchoSession.h"
 
 namespace {
 
@@ -37,29 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 Platform::Net::IpAddress Loopback() { return Platform::Net::IpAddress::IPv4(127, 0, 0, 1); }
 
-class EchoSession final : public IAckRawServerHandler {
- public:
-  AckBytes GetAckResponse() override { return ByteArray(); }
-  void OnConnected(IAckRawClientEndpoint* endPoint) override { mEndPoint.store(endPoint); }
-  void OnReceived(IMemoryBufferHolder* buffer) override {
-    if (IAckRawClientEndpoint* endPoint = mEndPoint.load()) {
-      endPoint->Send(buffer);
-    } else {
-      buffer->Release();
-    }
-  }
-  void OnDisconnected(const StopReasonPtr&) override {}
-
- private:
-  std::atomic<IAckRawClientEndpoint*> mEndPoint{nullptr};
-};
-
-class EchoAcceptor final : public IRawServerAcknowledger<IAckRawServerHandler> {
- public:
-  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
-    return std::make_shared<EchoSession>();
-  }
-};
+using Testing::Net::EchoAcceptor;
 
 class CountingClient final : public IAckRawClientHandler {
  public:

@@ -26,6 +26,7 @@
 #include "net/transport/direct/DirectTransport.h"
 #include "net/transport/layers/MonitoringLayer.h"
 #include "net/transport/layers/ZipLayer.h"
+#include "testing/net/EchoSession.h"
 
 namespace {
 
@@ -155,20 +156,7 @@ void ZipBareZlib(benchmark::State& state) {
 
 constexpr int64_t kInFlight = 256;
 
-class EchoServer final : public IAckRawServerHandler {
- public:
-  AckBytes GetAckResponse() override { return ByteArray{}; }
-  void OnConnected(IAckRawClientEndpoint* endPoint) override { mEndPoint = endPoint; }
-  void OnReceived(IMemoryBufferHolder* buffer) override { mEndPoint->Send(buffer); }
-  void OnDisconnected(const StopReasonPtr&) override {}
-  IAckRawClientEndpoint* mEndPoint = nullptr;
-};
-
-class EchoAcknowledger final : public IRawServerAcknowledger<IAckRawServerHandler> {
- public:
-  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override { return mHandler; }
-  std::shared_ptr<EchoServer> mHandler = std::make_shared<EchoServer>();
-};
+using Testing::Net::EchoAcceptor;
 
 // Counts what the owner's thread receives.
 class Counter final : public IAckRawClientHandler {
@@ -198,7 +186,7 @@ void EchoOurs(benchmark::State& state) {
   serverFactory.Register(std::make_unique<Transport::Transports::Direct::AckRawDirectServerProducer>());
   serverFactory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
   auto server = serverFactory.ConstructAs<IAckRawServer>("monitor|direct|x", nullptr);
-  EchoAcknowledger ack;
+  EchoAcceptor ack;
   server->Init(&ack);
   server->Start(nullptr, nullptr);
   auto client = ClientTransportFactory::Instance().ConstructAckRawClient("monitor|direct|x", nullptr);

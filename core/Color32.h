@@ -34,7 +34,7 @@ class Color32 {
   // Eight upper-case hex digits, RRGGBBAA.
   std::string ToHex() const;
   // "#RRGGBBAA" or "#RRGGBB" (every '#' is dropped; surrounding white space
-  // is allowed, as the platform's hex parser did); absent, empty or any other
+  // is allowed, for hand-edited data); absent, empty or any other
   // length gives DEFAULT. Throws FormatException on a non-hex character.
   static Color32 FromHex(std::string_view hex);
   static Color32 FromHex(const char* hex) { return hex ? FromHex(std::string_view(hex)) : DEFAULT(); }

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <type_traits>
 
-// The original platform's number semantics, in one place: truncating
+// The number semantics every peer computes alike, in one place: truncating
 // conversions that never hit undefined behaviour, wrapping integer arithmetic,
 // round-half-to-even, and the number-to-text forms.
 namespace Shared::Numeric {
 
 // Float to integer truncating toward zero. NaN and values outside the target
-// range give the minimum of the target type, as the original platform did.
+// range give the minimum of the target type: the same bits on every peer.
 int32_t TruncToInt32(double v);
 int64_t TruncToInt64(double v);
 inline int32_t TruncToInt32(float v) { return TruncToInt32(static_cast<double>(v)); }
@@ -152,7 +152,7 @@ void AppendInteger(std::string& out, uint32_t v);
 // ("00", "#,##0.00", "0.###E+0", "pos;neg;zero") numeric format strings,
 // invariant culture. An empty format is the general form. Decimal rounding is
 // half away from zero on the exact value (2.5 "F0" -> "3"); custom formats see
-// a double's first 15 significant digits (a float's 7), as the platform did.
+// a double's first 15 significant digits (a float's 7), never more.
 // "X" prints the two's-complement bits of the argument's width (int32_t -1 ->
 // "FFFFFFFF", int64_t -1 -> 16 digits). Precision above 999 is rejected.
 // Returns false, appending nothing, when the format is not valid for the

@@ -24,7 +24,7 @@ TEST(DeltaTimeTest, FromSecondsRoundsHalfToEven) {
     EXPECT_EQ(DeltaTime(c.seconds).MilliSeconds(), c.ms) << c.seconds;
     EXPECT_EQ(Time::FromSeconds(c.seconds).MilliSeconds(), c.ms) << c.seconds;
   }
-  // Out of the 32-bit range (and NaN) the conversion gives the minimum, as the platform did.
+  // Out of the 32-bit range (and NaN) the conversion gives the minimum, the same bits on every peer.
   EXPECT_EQ(DeltaTime::FromSeconds(1e10).MilliSeconds(), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(DeltaTime::FromSeconds(std::nan("")).MilliSeconds(), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(DeltaTime::FromSystemTimeSpan(Shared::SystemTimeSpan(15999)).MilliSeconds(), 1);

@@ -274,8 +274,6 @@ std::vector<std::string> Compiler::Tokenizer::Pretokenize_old(std::string_view t
 }
 
 // ---------------------------------------------------------------------------
-
-// ---------------------------------------------------------------------------
 // Self tests of the lexer and of tokenizing.
 
 bool Compiler::Tokenizer::StringsCmp(const std::vector<std::string>& a, const std::vector<std::string>& b) {

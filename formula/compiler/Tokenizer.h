@@ -1,7 +1,7 @@
 #pragma once
 
-// The tokenizer (lexemes to tokens, guided by the syntax automaton), the
-// infix-to-postfix compilation, and the compiler that holds them.
+// The tokenizer (lexemes to tokens, guided by the syntax automaton) and the
+// infix-to-postfix compilation; the compiler of Compiler.cpp holds one.
 
 #include <array>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "log/Log.h"
 #include "net/transport/reliable/DeliveryManager.h"
 #include "net/transport/reliable/SortedDeliveryManager.h"
+#include "testing/net/ResendPolicy.h"
 
 namespace Transport::Fuzz {
 
@@ -19,13 +20,6 @@ using Protocols::Reliable::Delivery::IDeliveryAttemptScheduler;
 using Protocols::Reliable::Delivery::IDeliveryTask;
 using Protocols::Reliable::Delivery::SortedDeliveryManager;
 
-class Policy final : public IDeliveryAttemptScheduler {
- public:
-  bool Reschedule(const IDeliveryTask& task, Shared::DateTime, Shared::SystemTimeSpan& delay) override {
-    delay = Shared::SystemTimeSpan(int64_t(task.DeliveryAttempts()) * 100 * Shared::SystemTimeSpan::TicksPerMillisecond);
-    return task.DeliveryAttempts() < 3;
-  }
-};
 
 DeliveryLimits SmallLimits() {
   DeliveryLimits limits;
@@ -64,7 +58,7 @@ bool ProcessDatagrams(const uint8_t* data, size_t size) {
     received += payload->Count();
     payload->Release();
   });
-  Policy policy;
+  Testing::Net::ResendPolicy policy = Testing::Net::ResendPolicy::Attempts(3);
   Shared::DateTime now(2020, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc);
   bool ok = true;
   bool broken = false;
@@ -105,7 +99,7 @@ bool ProcessDatagrams(const uint8_t* data, size_t size) {
 
 std::vector<std::vector<uint8_t>> ReliableSeedInputs() {
   std::vector<std::vector<uint8_t>> seeds;
-  Policy policy;
+  Testing::Net::ResendPolicy policy = Testing::Net::ResendPolicy::Attempts(3);
   Shared::DateTime now(2020, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc);
   auto payload = [](int32_t count, uint8_t seed) {
     auto* bytes = Shared::CollectableByteArraySegmentWrapper::Construct(count);

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "core/Numeric.h"
 #include "platform/net/Sockets.h"
 
 namespace Transport::Endpoints {
@@ -32,25 +33,9 @@ using Platform::Net::AddressFamily;
 using Platform::Net::IpAddress;
 
 std::optional<int32_t> ParseInt32(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  if (text.empty()) return std::nullopt;
-  bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > int64_t(INT32_MAX) + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(value);
+  int32_t value = 0;
+  if (!Shared::Numeric::TryParseInt32(text, value)) return std::nullopt;
+  return value;
 }
 
 bool HostResolver::TryParse(std::string_view host, std::optional<IpAddress>& ipAddress) {

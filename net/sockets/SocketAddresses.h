@@ -57,8 +57,8 @@ class UrlStringParser {
   static bool TryParseAddress(std::string_view address, std::optional<Platform::Net::IpAddress>& ip, int32_t& port);
 };
 
-// A signed 32-bit decimal number as the platform's integer parse takes it
-// (blanks around it and a sign allowed); nullopt for anything else.
+// A signed 32-bit decimal number, blanks around it and a sign allowed (core's
+// TryParseInt32); nullopt for anything else.
 std::optional<int32_t> ParseInt32(std::string_view text);
 
 }  // namespace Transport::Sockets

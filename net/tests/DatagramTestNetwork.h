@@ -4,8 +4,8 @@
 // and servers ("memudp|<server name>") whose datagrams travel over lossy
 // in-memory links (seeded loss, duplication, reordering) until the test
 // pumps them. Clients send from an address the test may change, and carry
-// the client id the server gave them, as the UDP transports do. Also a
-// runner of manual drivers ticked by the test on an injected clock.
+// the client id the server gave them, as the UDP transports do. The tests
+// tick their logics on testing/net/ManualRunner.h over an injected clock.
 
 #include <map>
 #include <memory>
@@ -18,64 +18,14 @@
 #include "net/transport/TransportBase.h"
 #include "net/transport/TransportFactory.h"
 #include "testing/LossyDatagramLink.h"
+#include "testing/net/ManualRunner.h"
 
 namespace NetTesting {
 
 using namespace Transport;
 using namespace Transport::Abstractions;
 
-// Runs logics on manual drivers; Tick steps each due one at the clock's now.
-class ManualRunner final : public Shared::IPeriodicLogicRunner {
- public:
-  explicit ManualRunner(const Shared::IDateTimeProvider& clock) : mClock(&clock) {}
-  ~ManualRunner() override { StopAll(); }
-
-  std::shared_ptr<Shared::ILogicDriverCtl> Run(Shared::IPeriodicLogic* logic, Shared::DeltaTime period) override {
-    auto driver = std::make_shared<Shared::PeriodicLogicManualDriver>(period);
-    if (!driver->Start(logic, &Shared::Log::StaticLogger())) return nullptr;
-    std::lock_guard<std::mutex> lock(mLock);
-    mDrivers.push_back(driver);
-    return driver;
-  }
-  // One step of every running logic; ended ones are forgotten.
-  void Tick() {
-    std::vector<std::shared_ptr<Shared::PeriodicLogicManualDriver>> drivers;
-    {
-      std::lock_guard<std::mutex> lock(mLock);
-      drivers = mDrivers;
-    }
-    for (auto& driver : drivers) {
-      if (!driver->Tick(mClock->Now())) Forget(driver.get());
-    }
-  }
-  void StopAll() {
-    std::vector<std::shared_ptr<Shared::PeriodicLogicManualDriver>> drivers;
-    {
-      std::lock_guard<std::mutex> lock(mLock);
-      drivers.swap(mDrivers);
-    }
-    for (auto& driver : drivers) driver->StopAndTick();
-  }
-  size_t Running() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mDrivers.size();
-  }
-
- private:
-  void Forget(Shared::PeriodicLogicManualDriver* driver) {
-    std::lock_guard<std::mutex> lock(mLock);
-    for (size_t i = 0; i < mDrivers.size(); ++i) {
-      if (mDrivers[i].get() == driver) {
-        mDrivers.erase(mDrivers.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-      }
-    }
-  }
-
-  const Shared::IDateTimeProvider* mClock;
-  std::mutex mLock;
-  std::vector<std::shared_ptr<Shared::PeriodicLogicManualDriver>> mDrivers;
-};
+using Testing::Net::ManualRunner;
 
 class DatagramNetwork {
  public:

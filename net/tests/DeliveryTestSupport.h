@@ -17,6 +17,7 @@
 #include "net/transport/reliable/DeliveryManager.h"
 #include "net/transport/reliable/SortedDeliveryManager.h"
 #include "testing/LossyDatagramLink.h"
+#include "testing/net/ResendPolicy.h"
 
 namespace DeliveryTests {
 
@@ -58,25 +59,7 @@ std::vector<uint8_t> BufferBytes(F&& fill) {
   return *Shared::Buffer::Ext_IMemoryBuffer::ToArray(buffer);
 }
 
-// The reliable protocol's policy: resend after 100 ms times the attempts so
-// far, give up once the chunk is older than the timeout.
-class ResendPolicy final : public IDeliveryAttemptScheduler {
- public:
-  explicit ResendPolicy(SystemTimeSpan timeout = SystemTimeSpan::FromSeconds(30)) : mTimeout(timeout) {}
-  bool Reschedule(const IDeliveryTask& task, DateTime now, SystemTimeSpan& retryDeltaTime) override {
-    if (task.ScheduleTime().AddTicks(mTimeout.Ticks()) < now) {
-      retryDeltaTime = SystemTimeSpan::Zero();
-      mGivenUp.push_back(task.Id());
-      return false;
-    }
-    retryDeltaTime = SystemTimeSpan(task.DeliveryAttempts() * 100 * SystemTimeSpan::TicksPerMillisecond);
-    return true;
-  }
-  std::vector<DeliveryInfo> mGivenUp;
-
- private:
-  SystemTimeSpan mTimeout;
-};
+using Testing::Net::ResendPolicy;
 
 // A manager only to reach its pools and serializer.
 struct Codec {

@@ -14,6 +14,7 @@
 #include "net/sockets/rudp3/RUdp3Client.h"
 #include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/tests/TransportTestSupport.h"
+#include "testing/net/ManualRunner.h"
 
 namespace {
 
@@ -21,18 +22,7 @@ using namespace NetTesting;
 using namespace Transport::Transports::RUdp3;
 using Platform::Net::IpAddress;
 
-class ManualRunner final : public Shared::IPeriodicLogicRunner {
- public:
-  std::shared_ptr<Shared::ILogicDriverCtl> Run(Shared::IPeriodicLogic* logic, Shared::DeltaTime period) override {
-    mDriver = std::make_shared<Shared::PeriodicLogicManualDriver>(period);
-    if (!mDriver->Start(logic, nullptr)) return nullptr;
-    return mDriver;
-  }
-  bool Tick() {
-    return mDriver && mDriver->CurrentState() == Shared::PeriodicLogicManualDriver::State::Started && mDriver->Tick();
-  }
-  std::shared_ptr<Shared::PeriodicLogicManualDriver> mDriver;
-};
+using Testing::Net::ManualRunner;
 
 // 200 clients echo through one server running on its own thread: every
 // buffer comes back once and in order. Half the clients resume sessions

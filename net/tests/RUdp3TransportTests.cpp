@@ -14,6 +14,7 @@
 #include "net/tests/TransportTestSupport.h"
 #include "net/transport/TransportFactory.h"
 #include "testing/LogCapture.h"
+#include "testing/net/ManualRunner.h"
 #include "testing/net/UdpRelay.h"
 
 namespace {
@@ -25,26 +26,7 @@ using Platform::Net::SocketAddress;
 using Platform::RUdp::NetManager;
 using Platform::RUdp::PacketType;
 
-class ManualRunner final : public Shared::IPeriodicLogicRunner {
- public:
-  std::shared_ptr<Shared::ILogicDriverCtl> Run(Shared::IPeriodicLogic* logic, Shared::DeltaTime period) override {
-    mDriver = std::make_shared<Shared::PeriodicLogicManualDriver>(period);
-    if (!mDriver->Start(logic, nullptr)) return nullptr;
-    return mDriver;
-  }
-  // A manual driver passes on what the tick throws (and then stops): so do we.
-  bool Tick() {
-    if (!mDriver || mDriver->CurrentState() != Shared::PeriodicLogicManualDriver::State::Started) return false;
-    try {
-      return mDriver->Tick();
-    } catch (const std::exception&) {
-      ++mThrown;
-      return false;
-    }
-  }
-  int mThrown = 0;
-  std::shared_ptr<Shared::PeriodicLogicManualDriver> mDriver;
-};
+using Testing::Net::ManualRunner;
 
 // A line of the severity ("WARN", "ERROR", ...; empty for any) holding the text.
 bool HasLine(const Testing::LogCapture& log, const std::string& severity, const std::string& text) {
@@ -441,7 +423,7 @@ TEST_F(RUdp3Pair, AnEventOfAnotherPeerFailsTheClient) {
     return !c.stops.mReasons.empty();
   }));
   EXPECT_EQ(c.stops.mReasons[0]->Type(), "ExceptionFail");
-  EXPECT_EQ(c.runner.mThrown, 1);
+  EXPECT_EQ(c.runner.Thrown(), 1);
   EXPECT_FALSE(c.transport->IsValid());
   other.Stop(false);
 }

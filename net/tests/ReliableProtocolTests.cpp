@@ -6,7 +6,7 @@
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "net/tests/DeliveryTestSupport.h"
 #include "net/tests/TransportTestSupport.h"
-#include "net/transport/reliable/ReliableProtocols.h"
+#include "net/transport/reliable/ReliableClientServerProtocols.h"
 #include "testing/LogCapture.h"
 
 using namespace NetTesting;

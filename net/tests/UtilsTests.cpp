@@ -9,6 +9,7 @@
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "log/Loggers.h"
 #include "net/transport/Utils.h"
+#include "testing/net/ManualRunner.h"
 
 using namespace Transport::Utils;
 using namespace Transport::Abstractions;
@@ -116,16 +117,7 @@ class CountingLogic final : public PeriodicLogic {
   void OnLogicStopped() override { ++mStopped; }
 };
 
-// Runs logics on manual drivers the test ticks.
-class ManualRunner final : public Shared::IPeriodicLogicRunner {
- public:
-  std::shared_ptr<Shared::ILogicDriverCtl> Run(Shared::IPeriodicLogic* logic, Shared::DeltaTime period) override {
-    mDriver = std::make_shared<Shared::PeriodicLogicManualDriver>(period);
-    if (!mDriver->Start(logic, nullptr)) return nullptr;
-    return mDriver;
-  }
-  std::shared_ptr<Shared::PeriodicLogicManualDriver> mDriver;
-};
+using Testing::Net::ManualRunner;
 }  // namespace
 
 TEST(PeriodicLogicTests, BeforeStartOnARunnerAndOnItsOwnThread) {
@@ -144,11 +136,11 @@ TEST(PeriodicLogicTests, BeforeStartOnARunnerAndOnItsOwnThread) {
     ASSERT_TRUE(logic.Start(nullptr, &runner));
     EXPECT_TRUE(logic.IsStarted());
     EXPECT_EQ(logic.mStarted.load(), 1);
-    runner.mDriver->Tick();
-    runner.mDriver->Tick();
+    runner.Tick();
+    runner.Tick();
     EXPECT_EQ(logic.mTicks.load(), 2);
     logic.Stop();
-    runner.mDriver->Tick();
+    runner.Tick();
     EXPECT_EQ(logic.mStopped.load(), 1);
     EXPECT_FALSE(logic.IsStarted());
   }

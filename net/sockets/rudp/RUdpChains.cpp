@@ -1,22 +1,8 @@
 #include "net/sockets/rudp/RUdpChains.h"
 
-#include <charconv>
+#include "core/Numeric.h"
 
 namespace Transport::Transports::RUdp {
-
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// A decimal 32-bit integer with optional surrounding blanks and sign.
-bool ParseInt32(std::string_view text, int32_t& value) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-}  // namespace
 
 bool ParseRUdpParams(std::string_view params, std::string& address, int32_t& timeoutSeconds) {
   address.clear();
@@ -27,7 +13,7 @@ bool ParseRUdpParams(std::string_view params, std::string& address, int32_t& tim
   const size_t nextSlash = second.find('/');
   if (nextSlash != std::string_view::npos) second = second.substr(0, nextSlash);
   int32_t seconds = 0;
-  if (!ParseInt32(second, seconds)) return false;
+  if (!Shared::Numeric::TryParseInt32(second, seconds)) return false;
   address = std::string(params.substr(0, slash));
   timeoutSeconds = seconds;
   return true;

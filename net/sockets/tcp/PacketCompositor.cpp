@@ -7,6 +7,7 @@
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/ByteSinks.h"
+#include "core/refcount/RefCounting.h"
 
 namespace Transport::Transports::Tcp {
 
@@ -132,12 +133,7 @@ void PacketCompositor::GrowArea() {
 int32_t PacketCompositor::EncodePacketTo(Packet packet, std::vector<uint8_t>& buffer) {
   IMemoryBufferHolder* holder = packet.Buffer;
   packet.Buffer = nullptr;
-  struct Releaser {
-    IMemoryBufferHolder* Holder;
-    ~Releaser() {
-      if (Holder != nullptr) Holder->Release();
-    }
-  } releaser{holder};
+  Shared::ScopedRelease<IMemoryBufferHolder> release(holder);
   IMemoryBuffer* content = holder != nullptr ? holder->ShowBufferUnsafe() : nullptr;
   const int32_t size = content != nullptr ? content->Size() : 0;
   const int64_t needed = int64_t(size) + 5;

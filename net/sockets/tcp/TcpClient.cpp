@@ -1,6 +1,7 @@
 #include "net/sockets/tcp/TcpClient.h"
 
 #include "core/Numeric.h"
+#include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/time/DateTime.h"
 #include "log/Log.h"
@@ -9,8 +10,6 @@
 
 namespace Transport::Transports::Tcp {
 
-using Platform::Net::SocketDisposedException;
-using Platform::Net::SocketError;
 using Platform::Net::SocketException;
 using Platform::Net::SocketResult;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
@@ -200,10 +199,7 @@ void AckRawTcpClient::OnConnected(const SocketResult& result, const std::vector<
 
 void AckRawTcpClient::OnReceived(Packet packet) {
   mLastMessageReceiveTime.SetTime(Shared::DateTime::UtcNow());
-  struct Releaser {
-    Packet& P;
-    ~Releaser() { P.Release(); }
-  } releaser{packet};
+  Shared::ScopeExit release([&packet] { packet.Release(); });
   switch (TcpState()) {
     case State::Connecting:
       try {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "core/TypeName.h"
+#include "core/refcount/RefCounting.h"
 #include "log/Log.h"
 
 namespace Transport::Transports::Udp {
@@ -48,13 +49,6 @@ bool ParseParams(std::string_view params, std::optional<IpAddress>& ip, int32_t&
 std::string AddressText(const std::optional<SocketAddress>& address) {
   return address ? address->ToString() : std::string("null");
 }
-
-struct BatchReleaser {
-  IMessages* Batch;
-  ~BatchReleaser() {
-    if (Batch != nullptr) Batch->Release();
-  }
-};
 }  // namespace
 
 // ---------------------------------------------------------------- UdpTransportBase
@@ -152,7 +146,7 @@ bool UdpClientBase::OpenLink(int32_t clientIdPrefix, Shared::IPeriodicLogicRunne
 }
 
 void UdpClientBase::OnDatagrams(const SocketAddress& source, IMessages* batch) {
-  BatchReleaser releaser{batch};
+  Shared::ScopedRelease<IMessages> release(batch);
   if (!(source == mRemoteEndPoint)) return;
   Deliver(batch);
 }
@@ -173,11 +167,83 @@ SendResult UdpClientBase::SendToServer(IMessages* messages) {
   return sender->Send(messages);
 }
 
+// ---------------------------------------------------------------- UdpClientOf
+
+// The calls of the two client handler types.
+template <class Handler>
+struct UdpClientCalls;
+
+template <>
+struct UdpClientCalls<Abstractions::INoAckUnreliableRawClientHandler> {
+  template <class Client>
+  static void Started(Abstractions::INoAckUnreliableRawClientHandler& handler, Client* client) {
+    handler.OnStarted(client);
+  }
+  static void Received(Abstractions::INoAckUnreliableRawClientHandler& handler, const Message& message) {
+    handler.OnReceived(message);
+  }
+  static void Stopped(Abstractions::INoAckUnreliableRawClientHandler& handler) { handler.OnStopped(); }
+};
+
+template <>
+struct UdpClientCalls<Abstractions::INoAckUnreliableRRClientHandler> {
+  template <class Client>
+  static void Started(Abstractions::INoAckUnreliableRRClientHandler& handler, Client* client) {
+    handler.Started(client);
+  }
+  static void Received(Abstractions::INoAckUnreliableRRClientHandler& handler, const Message& message) {
+    handler.Received(message);
+  }
+  static void Stopped(Abstractions::INoAckUnreliableRRClientHandler& handler) { handler.Stopped(); }
+};
+
+template <class Client, class Handler>
+bool UdpClientOf<Client, Handler>::TryStart() {
+  Handler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return false;
+  return OpenLink(mClientIdPrefix, mLogicRunner, [&] {
+    try {
+      UdpClientCalls<Handler>::Started(*handler, static_cast<Client*>(this));
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
+    }
+  });
+}
+
+template <class Client, class Handler>
+void UdpClientOf<Client, Handler>::Deliver(IMessages* batch) {
+  Handler* handler = mHandler.load(std::memory_order_acquire);
+  if (handler == nullptr) return;
+  const int32_t count = batch->Count();
+  for (int32_t i = 0; i < count; ++i) {
+    try {
+      UdpClientCalls<Handler>::Received(*handler, batch->Item(i).Acquire());
+    } catch (const std::exception& e) {
+      FailException(Shared::TypeNameOfObject(*handler) + ".Received()", e, "");
+    }
+  }
+}
+
+template <class Client, class Handler>
+void UdpClientOf<Client, Handler>::OnStopped(const StopReasonPtr&) {
+  if (Handler* handler = mHandler.exchange(nullptr)) {
+    try {
+      UdpClientCalls<Handler>::Stopped(*handler);
+    } catch (const std::exception& e) {
+      Log()->wtf(e);
+    }
+  }
+  CloseLink();
+}
+
+template class UdpClientOf<NoAckUnreliableRawUdpClient, Abstractions::INoAckUnreliableRawClientHandler>;
+template class UdpClientOf<NoAckRRUdpClient, Abstractions::INoAckUnreliableRRClientHandler>;
+
 // ---------------------------------------------------------------- NoAckUnreliableRawUdpClient
 
 NoAckUnreliableRawUdpClient::NoAckUnreliableRawUdpClient(IpAddress ipAddress, int32_t port,
                                                          Shared::IPeriodicLogicRunner* logicRunner)
-    : UdpClientBase(ipAddress, port), mLogicRunner(logicRunner) {}
+    : UdpClientOf(ipAddress, port, UdpInfo::ClientIdPrefix, logicRunner) {}
 
 NoAckUnreliableRawUdpClient::~NoAckUnreliableRawUdpClient() {
   try {
@@ -187,49 +253,6 @@ NoAckUnreliableRawUdpClient::~NoAckUnreliableRawUdpClient() {
   TearDown();
 }
 
-std::string NoAckUnreliableRawUdpClient::ToString() const { return ClientText(); }
-
-bool NoAckUnreliableRawUdpClient::Init(Abstractions::INoAckUnreliableRawClientHandler* handler) {
-  mHandler.store(handler, std::memory_order_release);
-  return handler != nullptr;
-}
-
-bool NoAckUnreliableRawUdpClient::TryStart() {
-  Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
-  if (handler == nullptr) return false;
-  return OpenLink(UdpInfo::ClientIdPrefix, mLogicRunner, [&] {
-    try {
-      handler->OnStarted(this);
-    } catch (const std::exception& e) {
-      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
-    }
-  });
-}
-
-void NoAckUnreliableRawUdpClient::Deliver(IMessages* batch) {
-  Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.load(std::memory_order_acquire);
-  if (handler == nullptr) return;
-  const int32_t count = batch->Count();
-  for (int32_t i = 0; i < count; ++i) {
-    try {
-      handler->OnReceived(batch->Item(i).Acquire());
-    } catch (const std::exception& e) {
-      FailException(Shared::TypeNameOfObject(*handler) + ".Received()", e, "");
-    }
-  }
-}
-
-void NoAckUnreliableRawUdpClient::OnStopped(const StopReasonPtr&) {
-  if (Abstractions::INoAckUnreliableRawClientHandler* handler = mHandler.exchange(nullptr)) {
-    try {
-      handler->OnStopped();
-    } catch (const std::exception& e) {
-      Log()->wtf(e);
-    }
-  }
-  CloseLink();
-}
-
 void NoAckUnreliableRawUdpClient::SetClientId(int32_t clientId) {
   bool ok = false;
   if (UdpSyncSender* sender = mSender.load(std::memory_order_acquire)) {
@@ -237,8 +260,6 @@ void NoAckUnreliableRawUdpClient::SetClientId(int32_t clientId) {
   }
   if (!ok) Log()->e("TrySetOffsetData error!");
 }
-
-SendResult NoAckUnreliableRawUdpClient::Send(IMessages* messages) { return SendToServer(messages); }
 
 // ---------------------------------------------------------------- NoAckUnreliableRawUdpServer
 
@@ -343,7 +364,7 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
 }
 
 void NoAckUnreliableRawUdpServer::OnReceived(const SocketAddress& source, IMessages* batch, int32_t clientId) {
-  BatchReleaser releaser{batch};
+  Shared::ScopedRelease<IMessages> release(batch);
   Abstractions::INoAckUnreliableRawServerHandler* handler = mHandler.load(std::memory_order_acquire);
   if (handler == nullptr) return;
   EndPointPtr endPoint;
@@ -380,7 +401,7 @@ void NoAckUnreliableRawUdpServer::OnStopped(const StopReasonPtr&) {
 
 // ---------------------------------------------------------------- NoAckRRUdpClient
 
-NoAckRRUdpClient::NoAckRRUdpClient(IpAddress ipAddress, int32_t port) : UdpClientBase(ipAddress, port) {}
+NoAckRRUdpClient::NoAckRRUdpClient(IpAddress ipAddress, int32_t port) : UdpClientOf(ipAddress, port, 0, nullptr) {}
 
 NoAckRRUdpClient::~NoAckRRUdpClient() {
   try {
@@ -389,51 +410,6 @@ NoAckRRUdpClient::~NoAckRRUdpClient() {
   }
   TearDown();
 }
-
-std::string NoAckRRUdpClient::ToString() const { return ClientText(); }
-
-bool NoAckRRUdpClient::Init(Abstractions::INoAckUnreliableRRClientHandler* handler) {
-  mHandler.store(handler, std::memory_order_release);
-  return handler != nullptr;
-}
-
-bool NoAckRRUdpClient::TryStart() {
-  Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.load(std::memory_order_acquire);
-  if (handler == nullptr) return false;
-  return OpenLink(0, nullptr, [&] {
-    try {
-      handler->Started(this);
-    } catch (const std::exception& e) {
-      FailException(Shared::TypeNameOfObject(*handler) + ".Started()", e, "");
-    }
-  });
-}
-
-void NoAckRRUdpClient::Deliver(IMessages* batch) {
-  Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.load(std::memory_order_acquire);
-  if (handler == nullptr) return;
-  const int32_t count = batch->Count();
-  for (int32_t i = 0; i < count; ++i) {
-    try {
-      handler->Received(batch->Item(i).Acquire());
-    } catch (const std::exception& e) {
-      FailException(Shared::TypeNameOfObject(*handler) + ".Received()", e, "");
-    }
-  }
-}
-
-void NoAckRRUdpClient::OnStopped(const StopReasonPtr&) {
-  if (Abstractions::INoAckUnreliableRRClientHandler* handler = mHandler.exchange(nullptr)) {
-    try {
-      handler->Stopped();
-    } catch (const std::exception& e) {
-      Log()->wtf(e);
-    }
-  }
-  CloseLink();
-}
-
-SendResult NoAckRRUdpClient::Send(IMessages* messages) { return SendToServer(messages); }
 
 // ---------------------------------------------------------------- NoAckRRUdpServer
 
@@ -522,7 +498,7 @@ bool NoAckRRUdpServer::TryStart() {
 }
 
 void NoAckRRUdpServer::OnReceived(const SocketAddress& source, IMessages* batch) {
-  BatchReleaser releaser{batch};
+  Shared::ScopedRelease<IMessages> release(batch);
   Abstractions::INoAckUnreliableRRServerHandler* handler = mHandler.load(std::memory_order_acquire);
   if (handler == nullptr) return;
   EndPointPtr endPoint;

@@ -99,25 +99,27 @@ class UdpClientBase : public UdpTransportBase {
   void OnDatagrams(const SocketAddress& source, IMessages* batch);
 };
 
-class NoAckUnreliableRawUdpClient final : public UdpClientBase,
-                                          public virtual Abstractions::INoAckUnreliableRawClient,
-                                          public Abstractions::INoAckUnreliableRawServerEndpoint {
+// The start, the delivery and the stop of a client with one handler type:
+// the handler is told the client (its server endpoint) between opening the
+// socket and starting the receiver, gets every message of the server, and
+// is told the stop once. Client is the concrete client; the two handler
+// types differ only in their calls' names (UdpClientCalls in the source).
+template <class Client, class Handler>
+class UdpClientOf : public UdpClientBase {
  public:
-  NoAckUnreliableRawUdpClient(Platform::Net::IpAddress ipAddress, int32_t port,
-                              Shared::IPeriodicLogicRunner* logicRunner);
-  ~NoAckUnreliableRawUdpClient() override;
-
-  std::string Type() const override { return std::string(UdpInfo::TransportName); }
-  std::string ToString() const override;
-  bool Init(Abstractions::INoAckUnreliableRawClientHandler* handler) override;
-
-  int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
-  EndPointPtr ServerEndPoint() const override { return mManagedRemoteEndPoint; }
-  void SetClientId(int32_t clientId) override;
-  SendResult Send(IMessages* messages) override;
-  Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
+  std::string ToString() const override { return ClientText(); }
 
  protected:
+  // clientIdPrefix: the bytes before the chunks of every datagram sent;
+  // runner may be null (a thread of its own then).
+  UdpClientOf(Platform::Net::IpAddress ipAddress, int32_t port, int32_t clientIdPrefix,
+              Shared::IPeriodicLogicRunner* runner)
+      : UdpClientBase(ipAddress, port), mClientIdPrefix(clientIdPrefix), mLogicRunner(runner) {}
+
+  bool SetHandler(Handler* handler) {
+    mHandler.store(handler, std::memory_order_release);
+    return handler != nullptr;
+  }
   bool TryStart() override;
   void OnStarted() override {}
   void OnStopped(const StopReasonPtr& reason) override;
@@ -125,8 +127,28 @@ class NoAckUnreliableRawUdpClient final : public UdpClientBase,
  private:
   void Deliver(IMessages* batch) override;
 
+  int32_t mClientIdPrefix;
   Shared::IPeriodicLogicRunner* mLogicRunner;
-  std::atomic<Abstractions::INoAckUnreliableRawClientHandler*> mHandler{nullptr};
+  std::atomic<Handler*> mHandler{nullptr};
+};
+
+class NoAckUnreliableRawUdpClient final
+    : public UdpClientOf<NoAckUnreliableRawUdpClient, Abstractions::INoAckUnreliableRawClientHandler>,
+      public virtual Abstractions::INoAckUnreliableRawClient,
+      public Abstractions::INoAckUnreliableRawServerEndpoint {
+ public:
+  NoAckUnreliableRawUdpClient(Platform::Net::IpAddress ipAddress, int32_t port,
+                              Shared::IPeriodicLogicRunner* logicRunner);
+  ~NoAckUnreliableRawUdpClient() override;
+
+  std::string Type() const override { return std::string(UdpInfo::TransportName); }
+  bool Init(Abstractions::INoAckUnreliableRawClientHandler* handler) override { return SetHandler(handler); }
+
+  int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
+  EndPointPtr ServerEndPoint() const override { return mManagedRemoteEndPoint; }
+  void SetClientId(int32_t clientId) override;
+  SendResult Send(IMessages* messages) override { return SendToServer(messages); }
+  Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
 };
 
 class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
@@ -162,7 +184,7 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   Utils::TrafficCollectorSlim mTrafficCollector;
 };
 
-class NoAckRRUdpClient final : public UdpClientBase,
+class NoAckRRUdpClient final : public UdpClientOf<NoAckRRUdpClient, Abstractions::INoAckUnreliableRRClientHandler>,
                                public virtual Abstractions::INoAckUnreliableRRClient,
                                public Abstractions::INoAckUnreliableRRServerEndpoint {
  public:
@@ -170,22 +192,11 @@ class NoAckRRUdpClient final : public UdpClientBase,
   ~NoAckRRUdpClient() override;
 
   std::string Type() const override { return std::string(UdpInfo::RRTransportName); }
-  std::string ToString() const override;
-  bool Init(Abstractions::INoAckUnreliableRRClientHandler* handler) override;
+  bool Init(Abstractions::INoAckUnreliableRRClientHandler* handler) override { return SetHandler(handler); }
 
   int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
   EndPointPtr EndPoint() const override { return mManagedRemoteEndPoint; }
-  SendResult Send(IMessages* messages) override;
-
- protected:
-  bool TryStart() override;
-  void OnStarted() override {}
-  void OnStopped(const StopReasonPtr& reason) override;
-
- private:
-  void Deliver(IMessages* batch) override;
-
-  std::atomic<Abstractions::INoAckUnreliableRRClientHandler*> mHandler{nullptr};
+  SendResult Send(IMessages* messages) override { return SendToServer(messages); }
 };
 
 class NoAckRRUdpServer final : public UdpTransportBase, public virtual Abstractions::INoAckUnreliableRRServer {

@@ -23,7 +23,7 @@
 #include "core/time/DateTimeProviders.h"
 #include "net/transport/TransportBase.h"
 #include "net/transport/Utils.h"
-#include "net/transport/reliable/ReliableProtocols.h"
+#include "net/transport/reliable/ReliableClientServerProtocols.h"
 
 namespace Transport::Transports::Reliable {
 

@@ -1,4 +1,4 @@
-#include "net/transport/reliable/ReliableProtocols.h"
+#include "net/transport/reliable/ReliableClientServerProtocols.h"
 
 #include <exception>
 #include <vector>
