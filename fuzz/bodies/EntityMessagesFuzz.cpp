@@ -78,6 +78,28 @@ bool ReadAndApplyEntityMessages(const uint8_t* data, size_t size) {
 
 namespace {
 
+// The full-state block of an update on its own: a block that is refused
+// leaves every entity byte for byte as it was. False when it was refused
+// (the whole message would be refused the same way).
+bool BlockRefusedWholeOrTaken(ClientSide& world, EntitiesUpdateMessage& update) {
+  Shared::ByteArray* block = update.ShowData();
+  if (block == nullptr) return true;
+  std::vector<std::pair<EntityId, std::vector<uint8_t>>> before;
+  for (Testing::Battle::TestUnit* unit : world.Units.All()) {
+    before.emplace_back(unit->Id(), Testing::Battle::FullState(*unit->Data()));
+  }
+  EntitiesUpdateMessage* blockOnly = EntitiesUpdateMessage::Construct();
+  blockOnly->SetData(block->AddRef());
+  const bool taken = world.Apply(*blockOnly);
+  blockOnly->Release();
+  if (taken) return true;
+  for (const auto& [id, state] : before) {
+    Testing::Battle::TestUnit* unit = world.Units.Find(id);
+    if (unit == nullptr || Testing::Battle::FullState(*unit->Data()) != state) std::abort();
+  }
+  return false;
+}
+
 bool ReadAndApplyAll(const uint8_t* data, size_t size) {
   bool ok = true;
   try {
@@ -99,6 +121,11 @@ bool ReadAndApplyAll(const uint8_t* data, size_t size) {
       if (auto* created = dynamic_cast<UnitCreateMessage*>(message.get())) {
         ok = world.Create(*created) && ok;
       } else if (auto* update = dynamic_cast<EntitiesUpdateMessage*>(message.get())) {
+        if (!BlockRefusedWholeOrTaken(world, *update)) {
+          ok = false;
+          world.FinishTick();
+          continue;
+        }
         ok = world.Apply(*update) && ok;
         world.FinishTick();
       } else {

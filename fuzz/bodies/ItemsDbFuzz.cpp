@@ -27,8 +27,55 @@ bool InItems(const ItemsDescriptions& db, const Map& map) {
   return true;
 }
 
+// Every record of a list is in its map: a key met twice fails the load, so
+// a loaded database lost none to a repeated key.
+template <class D, class Map>
+bool AllKept(const RecordList<D>& list, const Map& map) {
+  int32_t records = 0;
+  for (const auto& record : list) records += record ? 1 : 0;
+  return records == map.Count();
+}
+
+bool NoKeyRepeated(const ItemsDescriptions& db) {
+  const ItemsDataContainer& c = *db.Container();
+  int32_t shards = 0;
+  for (const auto& item : c.Items) {
+    if (dynamic_cast<const HeroShardItemDescription*>(item.get()) != nullptr ||
+        dynamic_cast<const WeaponShardItemDescription*>(item.get()) != nullptr) {
+      ++shards;
+    }
+  }
+  return shards == db.ShardsByItemDescriptionId.Count() && AllKept(c.Items, db.Items) &&
+         AllKept(c.WindowsDescriptions, db.Windows) && AllKept(c.HeroClasses, db.HeroClasses) &&
+         AllKept(c.HeroRarities, db.HeroRarities) && AllKept(c.EquipmentTypeDescriptions, db.EquipmentTypes) &&
+         AllKept(c.DailyMissionTypes, db.DailyMissionTypes) && AllKept(c.HeroTaskTypeDescriptions, db.HeroTaskTypes) &&
+         AllKept(c.DropItemContextDescriptions, db.DropItemContexts) && AllKept(c.TooltipDescriptions, db.Tooltips) &&
+         AllKept(c.TutorialConfigDescription, db.TutorialConfig) && AllKept(c.RpgParams, db.RpgParameters) &&
+         AllKept(c.EquipmentRarities, db.EquipmentRarities) &&
+         AllKept(c.StoryMissionsBuildingDataDescriptions, db.StoryMissionsBuildingDataDescription) &&
+         AllKept(c.QuestListData, db.QuestListsData) &&
+         AllKept(c.TowerMissionsBuildingDataDescriptions, db.TowerMissionsBuildingDataDescription) &&
+         AllKept(c.AsyncPvpArenaBuildingDataDescriptions, db.AsyncPvpArenaBuildingDataDescription) &&
+         AllKept(c.ContainersBuildingItemStageDescription, db.ContainersBuildingItemStageDescription) &&
+         AllKept(c.DailyMissionsBuildingStageDescription, db.DailyMissionsBuildingStageDescription) &&
+         AllKept(c.HeroTaskBuildingStageDescription, db.HeroTaskBuildingStageDescription) &&
+         AllKept(c.ShopBuildingStageDescription, db.ShopBuildingStageDescription) &&
+         AllKept(c.CurrencyStageDescriptions, db.CurrencyStageDescriptions) &&
+         AllKept(c.CraftBuildingOrders, db.CraftBuildingOrders) && AllKept(c.StarSettingsData, db.StarSettingsData) &&
+         AllKept(c.HeroSkinRarityDescriptions, db.HeroesSkinsRarities) &&
+         AllKept(c.RpgParamTableSet, db.RpgParamTableSetDescriptions) &&
+         AllKept(c.RpgParamValue, db.RpgParamValueDescriptions) && AllKept(c.RuneLevelDescriptions, db.RuneLevels) &&
+         AllKept(c.RuneSlotsSetDescriptions, db.RuneSlotsSets) && AllKept(c.RunePerkDescriptions, db.RunesPerks) &&
+         AllKept(c.CraftOrderTypeDescriptions, db.CraftOrderTypes) &&
+         AllKept(c.HeroTaskDifficultTypesDescriptions, db.HeroTaskDifficultTypes) &&
+         AllKept(c.GameEventDescriptionDatas, db.GameEventDatas) &&
+         AllKept(c.AggregatorMissionsBuildingDatas, db.AggregatorMissionsBuildingDatas) &&
+         AllKept(c.AggregatorMissionsMutatorsVisualDatas, db.AggregatorMissionsMutatorsVisuals);
+}
+
 bool Consistent(const ItemsDescriptions& db) {
   if (!db.Container()) return false;
+  if (!NoKeyRepeated(db)) return false;
   for (const auto& [id, item] : db.Items) {
     if (!item || item->Id != id) return false;
   }

@@ -15,6 +15,7 @@ namespace {
 
 using Abstractions::IMessages;
 using Protocols::Reliable::Delivery::DeliveryLimits;
+using Protocols::Reliable::Delivery::Deduplicator;
 using Protocols::Reliable::Delivery::DeliveryManager;
 using Protocols::Reliable::Delivery::IDeliveryAttemptScheduler;
 using Protocols::Reliable::Delivery::IDeliveryTask;
@@ -77,11 +78,13 @@ bool ProcessDatagrams(const uint8_t* data, size_t size) {
       message.Release();
       continue;
     }
-    // The look-ahead of a moved client changes nothing.
+    // The look-ahead of a moved client changes nothing, and what it accepts
+    // the deduplicator takes: once processed, that id is a repeat.
     const int32_t confirmations = manager.PendingConfirmations();
-    (void)sorted.IsAcceptable(message);
+    const bool acceptable = sorted.IsAcceptable(message);
     ok = ok && manager.PendingConfirmations() == confirmations;
     if (!sorted.ProcessIncoming(message)) broken = true;
+    ok = ok && (!acceptable || manager.Dedup().Check(id) == Deduplicator::Result::Duplicate);
     // What a peer can make this side hold stays within the limits (one
     // chunk of slack: the one that was refused is not kept).
     ok = ok && manager.Recipient().UnfinishedDeliveries() <= limits.MaxUnfinishedDeliveries;

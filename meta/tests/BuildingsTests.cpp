@@ -25,19 +25,6 @@ namespace {
 using namespace MetaTest;
 using Shared::SystemTimeSpan;
 
-// Bytes written by a writer the test fills by hand.
-template <class F>
-std::vector<uint8_t> HandWritten(F fill) {
-  Serializer::DataWriter writer(Factory());
-  fill(writer);
-  return writer.ToArray();
-}
-
-std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 std::unique_ptr<BuildingItemLevel> Grade(std::string asset, uint8_t slots, int32_t seconds) {
   auto level = std::make_unique<BuildingItemLevel>();
   level->BuildingAsset = std::move(asset);
@@ -75,20 +62,21 @@ TEST(BuildingDescriptions, OwnFieldsFirstThenTheBuildingAndItemBaseBlocks) {
   building->_grades.push_back(Grade("weapon_0", 1, 0));
   ItemBaseDescriptionAccess::SetTexts(*building, "name", "description");
 
-  const std::vector<uint8_t> bytes = WriteFields(*building);
-  const std::vector<uint8_t> expected = HandWritten([&](Serializer::DataWriter& w) {
-    w.Add(building->_grades);
-    std::string text = "buildings/weapon", button = "buildings/open";
-    int16_t position = 4, startGrade = 2;
-    bool idle = true;
-    w.Add(text);
-    w.Add(position);
-    w.Add(startGrade);
-    w.Add(button);
-    w.Add(idle);
-    building->ItemBaseDescription::Serialize(w);
-  });
-  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(Hex(WriteFields(*building)),
+            Fields({
+                // One grade (type 413): asset "weapon_0", one slot, no drop,
+                // 0 seconds, a price (type 406) of one item (type 409: 13 x 0),
+                // no requirements, no unlocks.
+                "02", "9D 01", "09 77 00 65 00 61 00 70 00 6F 00 6E 00 5F 00 30 00", "01", "FF FF", "00 00 00 00",
+                "96 01", "02", "99 01", "0D 00", "00 00 00 00", "01", "01",
+                // Text, position 4, start grade 2, button, idle animation.
+                "11 62 00 75 00 69 00 6C 00 64 00 69 00 6E 00 67 00 73 00 2F 00 77 00 65 00 61 00 70 00 6F 00 6E 00",
+                "04 00", "02 00", "0F 62 00 75 00 69 00 6C 00 64 00 69 00 6E 00 67 00 73 00 2F 00 6F 00 70 00 65 00 6E 00",
+                "01",
+                // The item block: id 17, tag "weapons", name, description, no icons or hints.
+                "11 00", "08 77 00 65 00 61 00 70 00 6F 00 6E 00 73 00", "05 6E 00 61 00 6D 00 65 00",
+                "0C 64 00 65 00 73 00 63 00 72 00 69 00 70 00 74 00 69 00 6F 00 6E 00", "01 01", "01", "00 00",
+            }));
 
   auto copy = ReadModel<ItemBaseDescription>(WriteModel(building));
   ASSERT_TRUE(copy);
@@ -119,15 +107,10 @@ TEST(BuildingDescriptions, GradeStepIsTheEntryOfItsGradeNumber) {
 
 TEST(BuildingDescriptions, GradeStepWritesAssetAndSlotsBeforeTheLevelBlock) {
   auto level = Grade("asset", 3, 10);
-  const std::vector<uint8_t> levelBlock = HandWritten([&](Serializer::DataWriter& w) { level->ItemLevel::Serialize(w); });
-  const std::vector<uint8_t> expected = Concat(HandWritten([](Serializer::DataWriter& w) {
-                                                 std::string asset = "asset";
-                                                 uint8_t slots = 3;
-                                                 w.Add(asset);
-                                                 w.Add(slots);
-                                               }),
-                                               levelBlock);
-  EXPECT_EQ(WriteFields(*level), expected);
+  // "asset", three slots, then the level block: no drop, 10 seconds, a
+  // price of 13 x 10, no requirements, no unlocks.
+  EXPECT_EQ(Hex(WriteFields(*level)), Fields({"06 61 00 73 00 73 00 65 00 74 00", "03", "FF FF", "0A 00 00 00", "96 01",
+                                              "02", "99 01", "0D 00", "0A 00 00 00", "01", "01"}));
 }
 
 TEST(BuildingDescriptions, HeroBuildingKeepsItsTypedGradesResetPriceAndTimeOut) {
@@ -216,18 +199,8 @@ TEST(MineDescriptions, StarSettingsDataWritesItsFieldsBeforeIdAndTag) {
   settings->Tag = "gold";
   settings->ResourcePackTickSeconds = 60;
   settings->ResourceLimit = 100;
-  const std::vector<uint8_t> expected = HandWritten([](Serializer::DataWriter& w) {
-    int32_t tick = 60, limit = 100;
-    RecordList<MineBuildingLevelDescription::StarSettings> stars;
-    int16_t id = 3;
-    std::string tag = "gold";
-    w.Add(tick);
-    w.Add(limit);
-    w.Add(stars);
-    w.Add(id);
-    w.Add(tag);
-  });
-  EXPECT_EQ(WriteFields(*settings), expected);
+  // Tick 60, limit 100, no stars, then id 3 and tag "gold".
+  EXPECT_EQ(Hex(WriteFields(*settings)), Fields({"3C 00 00 00", "64 00 00 00", "01", "03 00", "05 67 00 6F 00 6C 00 64 00"}));
 }
 
 TEST(ShopDescriptions, AbsentTopPanelCurrenciesAreTwoFalseFlags) {
@@ -235,21 +208,17 @@ TEST(ShopDescriptions, AbsentTopPanelCurrenciesAreTwoFalseFlags) {
   shop->StageIds = {1, 2};
   shop->_startStageId = 1;
   shop->ReRollDescription = std::make_unique<ReRollDescription>();
-  const std::vector<uint8_t> absent = WriteFields(*shop);
-  const std::vector<uint8_t> expected = Concat(HandWritten([&](Serializer::DataWriter& w) {
-                                                 std::vector<int16_t> ids = {1, 2};
-                                                 int16_t start = 1;
-                                                 bool no = false;
-                                                 w.Add(ids);
-                                                 w.Add(start);
-                                                 w.Add(shop->ReRollDescription);
-                                                 w.Add(no);
-                                                 w.Add(no);
-                                               }),
-                                               HandWritten([&](Serializer::DataWriter& w) {
-                                                 shop->DefaultBuildingItemDescription::Serialize(w);
-                                               }));
-  EXPECT_EQ(absent, expected);
+  EXPECT_EQ(Hex(WriteFields(*shop)),
+            Fields({
+                "03 01 00 02 00",  // stages {1, 2}
+                "01 00",           // start stage 1
+                "09 02", "01",     // reroll prices (type 521) without tries
+                "00", "00",        // no top panel currencies
+                "01",              // no grades
+                // The building block: no text, position 0, start grade 0, no
+                // button text, no idle animation; the item block of id -1.
+                "01", "00 00", "00 00", "01", "00", "FF FF", "01 01 01 01 01", "01", "00 00",
+            }));
   auto copy = RoundTrip(std::move(shop));
   ASSERT_TRUE(copy);
   EXPECT_FALSE(copy->TopPanelCurrencyLeft.has_value());
@@ -407,16 +376,10 @@ TEST(ContainerDescriptions, ContainersBuildingWritesStartStageBeforeStageIds) {
   auto building = std::make_unique<ContainersBuildingItemDescription>();
   building->_startStageId = 3;
   building->StageIds = {3, 4};
-  const std::vector<uint8_t> expected = Concat(HandWritten([](Serializer::DataWriter& w) {
-                                                 int16_t start = 3;
-                                                 std::vector<int16_t> ids = {3, 4};
-                                                 w.Add(start);
-                                                 w.Add(ids);
-                                               }),
-                                               HandWritten([&](Serializer::DataWriter& w) {
-                                                 building->DefaultBuildingItemDescription::Serialize(w);
-                                               }));
-  EXPECT_EQ(WriteFields(*building), expected);
+  // Start stage 3, stages {3, 4}, no grades, the plain building block and
+  // the item block of id -1.
+  EXPECT_EQ(Hex(WriteFields(*building)), Fields({"03 00", "03 03 00 04 00", "01", "01", "00 00", "00 00", "01", "00",
+                                                 "FF FF", "01 01 01 01 01", "01", "00 00"}));
   auto copy = RoundTrip(std::move(building));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->StartStageId(), 3);
@@ -450,9 +413,8 @@ TEST(ContainerDescriptions, PackDescriptionIsOnTheWireOnlyUnderItsFlag) {
   // Shown with an empty text: the empty text is written.
   auto shownEmpty = Pack(true, "");
   auto hidden = Pack(false, "");
-  std::string empty;
-  EXPECT_EQ(WriteFields(*shownEmpty).size(),
-            WriteFields(*hidden).size() + HandWritten([&](Serializer::DataWriter& w) { w.Add(empty); }).size());
+  // One byte more: the empty text's 01.
+  EXPECT_EQ(WriteFields(*shownEmpty).size(), WriteFields(*hidden).size() + 1);
   auto shownCopy = RoundTrip(std::move(shownEmpty));
   ASSERT_TRUE(shownCopy);
   EXPECT_EQ(shownCopy->Description(), std::optional<std::string>(""));

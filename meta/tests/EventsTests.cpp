@@ -21,13 +21,6 @@ namespace {
 
 using namespace MetaTest;
 
-template <class F>
-std::vector<uint8_t> HandWritten(F fill) {
-  Serializer::DataWriter writer(Factory());
-  fill(writer);
-  return writer.ToArray();
-}
-
 // The game events file: its container has no type id and is written inline.
 std::vector<uint8_t> GameEventsFile(std::unique_ptr<GameEventsDataContainer> container, bool deflated = false) {
   Factory();
@@ -81,12 +74,13 @@ TEST(GameEventDescriptions, EventTypeIsFixedByTheDataClass) {
 TEST(GameEventDescriptions, EventDescriptionWritesDataIdBeforeTheItemBlock) {
   auto e = Event<QuestGameEventDescription>(300, 12);
   ItemBaseDescriptionAccess::SetTexts(*e, "events/quest", "events/quest_description");
-  const std::vector<uint8_t> expected = HandWritten([&](Serializer::DataWriter& w) {
-    int16_t dataId = 12;
-    w.Add(dataId);
-    e->ItemBaseDescription::Serialize(w);
-  });
-  EXPECT_EQ(WriteFields(*e), expected);
+  // Data id 12, then the item block: id 300, no tag, name, description, no
+  // icons or hints.
+  EXPECT_EQ(Hex(WriteFields(*e)),
+            Fields({"0C 00", "2C 01", "01", "0D 65 00 76 00 65 00 6E 00 74 00 73 00 2F 00 71 00 75 00 65 00 73 00 74 00",
+                    "19 65 00 76 00 65 00 6E 00 74 00 73 00 2F 00 71 00 75 00 65 00 73 00 74 00 5F 00 64 00 65 00 73 00 63 "
+                    "00 72 00 69 00 70 00 74 00 69 00 6F 00 6E 00",
+                    "01 01", "01", "00 00"}));
   auto copy = ReadModel<ItemBaseDescription>(WriteModel(e));
   ASSERT_TRUE(copy);
   auto* typed = dynamic_cast<QuestGameEventDescription*>(copy.get());
@@ -503,19 +497,8 @@ TEST(QuestDescriptions, QuestListWritesItsResetHourEvenWhenNotDaily) {
   list->Id = 4;
   list->DailyQuest = false;
   list->DailyResetHour = 5;
-  const std::vector<uint8_t> expected = HandWritten([](Serializer::DataWriter& w) {
-    RecordList<QuestListItemDataDescription::Quest> quests;
-    bool daily = false;
-    int32_t hour = 5;
-    int16_t id = 4;
-    std::string tag;
-    w.Add(quests);
-    w.Add(daily);
-    w.Add(hour);
-    w.Add(id);
-    w.Add(tag);
-  });
-  EXPECT_EQ(WriteFields(*list), expected);
+  // No quests, not daily, reset hour 5, then id 4 and an empty tag.
+  EXPECT_EQ(Hex(WriteFields(*list)), Fields({"01", "00", "05 00 00 00", "04 00", "01"}));
   auto copy = RoundTrip(std::move(list));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->DailyResetHour, 5);

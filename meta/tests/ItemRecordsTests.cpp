@@ -20,40 +20,6 @@ namespace {
 
 using Shared::Battle::Common::ResourceTypeTable;
 
-// Expected bytes written field by field in the given order.
-class Expect {
- public:
-  Expect() : mWriter(Factory()) {}
-  template <class T>
-  Expect& Add(T v) {
-    mWriter.Add(v);
-    return *this;
-  }
-  Expect& Str(std::string s) {
-    mWriter.Add(s);
-    return *this;
-  }
-  template <class E>
-  Expect& EmptyModels() {
-    std::vector<std::unique_ptr<E>> none;
-    mWriter.Add(none);
-    return *this;
-  }
-  Expect& Ids(std::vector<int16_t> ids) {
-    mWriter.Add(ids);
-    return *this;
-  }
-  Expect& ItemBase(int16_t id) {
-    Add(id).Str("").Str("").Str("").Str("").Str("").EmptyModels<WhereToFindItem>().Add(false).Add(false);
-    return *this;
-  }
-  Expect& Base(int16_t id, std::string tag = "") { return Add(id).Str(std::move(tag)); }
-  std::vector<uint8_t> Bytes() { return mWriter.ToArray(); }
-
- private:
-  Serializer::DataWriter mWriter;
-};
-
 TEST(MetaRecordRegistration, EveryMetaTypeIdReadsBackAsItsRecord) {
   EXPECT_TRUE(RegisterMetaRecords());
   EXPECT_TRUE(RegisterMetaRecords());  // again: harmless
@@ -92,22 +58,21 @@ TEST(ItemRecordWire, HeroWritesSkinsBeforeTheTableIds) {
   hero.HeroesSkinsDescIds = {70, 71};
   hero.LevelsRpgParamTableDescId = 11;
   hero.GradesRpgParamTableDescId = 22;
-  const std::vector<uint8_t> expected = Expect()
-                                            .Add(int16_t(12))
-                                            .Add(int16_t(2))
-                                            .Ids({1, 3})
-                                            .EmptyModels<ItemLevel>()
-                                            .Add(true)
-                                            .EmptyModels<ItemLevel>()
-                                            .Add(int16_t(0))
-                                            .Add(int16_t(2))
-                                            .Add(1.5f)
-                                            .Ids({70, 71})
-                                            .Add(int16_t(11))
-                                            .Add(int16_t(22))
-                                            .ItemBase(1)
-                                            .Bytes();
-  EXPECT_EQ(WriteFields(hero), expected);
+  EXPECT_EQ(Hex(WriteFields(hero)), Fields({
+                                        "0C 00",           // hero description 12
+                                        "02 00",           // rarity 2
+                                        "03 01 00 03 00",  // classes {1, 3}
+                                        "01",              // no levels
+                                        "01",              // auto level-up
+                                        "01",              // no grades
+                                        "00 00",           // start grade 0
+                                        "02 00",           // default weapon 2
+                                        "00 00 C0 3F",     // order 1.5
+                                        "03 46 00 47 00",  // skins {70, 71}
+                                        "0B 00",           // level table 11
+                                        "16 00",           // grade table 22
+                                        ItemBaseBytes("01 00"),
+                                    }));
   // The stored start grade travels; the clamped one is read.
   auto back = RoundTrip(std::make_unique<HeroItemDescription>());
   EXPECT_EQ(back->StartGrade(), 1);
@@ -120,14 +85,18 @@ TEST(ItemRecordWire, BaseBlockPlacement) {
   rarity.StarsCount = 3;
   rarity.Name = "rare";
   rarity.Color = 0x11223344u;
-  EXPECT_EQ(WriteFields(rarity), Expect().Add(uint8_t(3)).Str("rare").Add(0x11223344u).Base(4, "r").Bytes());
+  // Stars, name "rare", colour, then the base block: id 4, tag "r".
+  EXPECT_EQ(Hex(WriteFields(rarity)),
+            Fields({"03", "05 72 00 61 00 72 00 65 00", "44 33 22 11", "04 00", "02 72 00"}));
 
   HeroClassDescription heroClass;
   heroClass.Id = 2;
   heroClass.Name = "Sniper";
   heroClass.Icon = "i";
   heroClass.Color = 7;
-  EXPECT_EQ(WriteFields(heroClass), Expect().Base(2).Str("Sniper").Str("").Str("i").Add(7u).Bytes());
+  // The base block first (id 2, empty tag), then name, description, icon, colour.
+  EXPECT_EQ(Hex(WriteFields(heroClass)),
+            Fields({"02 00", "01", "07 53 00 6E 00 69 00 70 00 65 00 72 00", "01", "02 69 00", "07 00 00 00"}));
   EXPECT_EQ(heroClass.ToString(), "[[[DescriptionBase: id=2, tag=]] HeroClassDescription: name=Sniper, icon=i]");
 
   EquipmentTypeDescription type;
@@ -135,19 +104,19 @@ TEST(ItemRecordWire, BaseBlockPlacement) {
   type.Name = "Hat";
   type.Icon = "hat";
   type.Order = 2.5f;
-  EXPECT_EQ(WriteFields(type), Expect().Base(3).Str("Hat").Str("hat").Add(2.5f).Bytes());
+  EXPECT_EQ(Hex(WriteFields(type)), Fields({"03 00", "01", "04 48 00 61 00 74 00", "04 68 00 61 00 74 00", "00 00 20 40"}));
   EXPECT_EQ(type.ToString(), "[[[DescriptionBase: id=3, tag=]] EquipmentTypeDescription Name=Hat Icon=hat Order=2.5]");
 
   TooltipDescription tooltip;
   tooltip.Id = 9;
   tooltip.header = "h";
-  EXPECT_EQ(WriteFields(tooltip), Expect().Base(9).Str("").Str("h").Str("").Str("").Bytes());
+  EXPECT_EQ(Hex(WriteFields(tooltip)), Fields({"09 00", "01", "01", "02 68 00", "01", "01"}));
 
   WindowDescription window;
   window.Id = 1;
   window.windowId = 300;
   window.title = "t";
-  EXPECT_EQ(WriteFields(window), Expect().Base(1).Add(int32_t(300)).Str("t").Bytes());
+  EXPECT_EQ(Hex(WriteFields(window)), Fields({"01 00", "01", "2C 01 00 00", "02 74 00"}));
 }
 
 TEST(ItemRecordWire, EquipmentWritesItsBaseFirstAndAnAbsentRuneSlotAsOneByte) {
@@ -159,21 +128,21 @@ TEST(ItemRecordWire, EquipmentWritesItsBaseFirstAndAnAbsentRuneSlotAsOneByte) {
   equipment.mStartGrade = 4;
   equipment.MainRpgParameterDescriptionId = 3;
   equipment.LevelsRpgParamTableDescId = 8;
-  Expect expected;
-  expected.ItemBase(30)
-      .Add(int16_t(1))
-      .Add(int16_t(3))
-      .Add(int16_t(2))
-      .EmptyModels<EquipmentItemLevel>()
-      .Add(false)
-      .EmptyModels<EquipmentItemLevel>()
-      .Add(int16_t(4))
-      .Add(0.0f)
-      .Add(int16_t(3))
-      .EmptyModels<EquipmentItemDescription::FakeRpgParameter>()
-      .Add(int16_t(8))
-      .Add(false);
-  EXPECT_EQ(WriteFields(equipment), expected.Bytes());
+  EXPECT_EQ(Hex(WriteFields(equipment)), Fields({
+                                             ItemBaseBytes("1E 00"),
+                                             "01 00",        // hero class 1
+                                             "03 00",        // equipment type 3
+                                             "02 00",        // rarity 2
+                                             "01",           // no levels
+                                             "00",           // no auto level-up
+                                             "01",           // no grades
+                                             "04 00",        // start grade 4
+                                             "00 00 00 00",  // order 0
+                                             "03 00",        // main parameter 3
+                                             "01",           // no fake parameters
+                                             "08 00",        // level table 8
+                                             "00",           // no rune slots
+                                         }));
   EXPECT_EQ(equipment.StartGrade(), 4);
 
   auto weapon = std::make_unique<WeaponItemDescription>();
@@ -198,17 +167,8 @@ TEST(ItemRecordWire, OrdersUnlikeTheDeclaration) {
   visual.TextLine3 = "c";
   visual.ShowTextLine4 = true;
   visual.TargetEvent = 44;
-  EXPECT_EQ(WriteFields(visual), Expect()
-                                     .Add(true)
-                                     .Str("a")
-                                     .Add(false)
-                                     .Str("")
-                                     .Add(false)
-                                     .Str("c")
-                                     .Add(true)
-                                     .Str("")
-                                     .Add(int16_t(44))
-                                     .Bytes());
+  // Each line's flag before its text, then the target event.
+  EXPECT_EQ(Hex(WriteFields(visual)), Fields({"01", "02 61 00", "00", "01", "00", "02 63 00", "01", "01", "2C 00"}));
 
   OfferItemDescription offer;
   offer.Id = 70;
@@ -216,16 +176,16 @@ TEST(ItemRecordWire, OrdersUnlikeTheDeclaration) {
   offer.ExpireTime = 3600;
   offer.Discount = 0.5f;
   offer.ActivationType = Offers::OfferItemActivationType::FromDropItems;
-  EXPECT_EQ(WriteFields(offer), Expect()
-                                    .Add(int32_t(5))
-                                    .Add(int32_t(3600))
-                                    .EmptyModels<Requirement>()
-                                    .Add(false)
-                                    .EmptyModels<Offers::InteractablePicture>()
-                                    .Add(0.5f)
-                                    .Add(uint8_t(1))
-                                    .ItemBase(70)
-                                    .Bytes());
+  EXPECT_EQ(Hex(WriteFields(offer)), Fields({
+                                         "05 00 00 00",  // delay 5
+                                         "10 0E 00 00",  // expires after 3600
+                                         "01",           // no requirements
+                                         "00",           // not enabled
+                                         "01",           // no pictures
+                                         "00 00 00 3F",  // discount 0.5
+                                         "01",           // activation FromDropItems
+                                         ItemBaseBytes("46 00"),
+                                     }));
   EXPECT_TRUE(offer.HasExpiration());
   EXPECT_EQ(offer.ExpireTimeSpan(), SecondsSpan(3600));
   offer.ExpireTime = 0;
@@ -237,30 +197,19 @@ TEST(ItemRecordWire, OrdersUnlikeTheDeclaration) {
   grade.SuccessFuseWeight = 3;
   grade.FailFuseWeight = 4;
   grade.FailFuseExperienceTake = 5;
-  std::unique_ptr<Price> none;
-  std::unique_ptr<DropItems> noDrop;
-  Serializer::DataWriter expected(Factory());
-  int16_t a = 1, b = 2;
-  int32_t c = 3, d = 4, e = 5, seconds = 0;
-  expected.Add(a);
-  expected.Add(b);
-  expected.Add(c);
-  expected.Add(d);
-  expected.Add(none);
-  expected.Add(none);
-  expected.Add(e);
-  std::string empty;
-  expected.Add(empty);
-  expected.Add(empty);
-  expected.Add(empty);
-  expected.Add(noDrop);
-  expected.Add(seconds);
-  expected.Add(none);
-  RecordList<Requirement> noRequirements;
-  RecordList<ItemLevelUnlock> noUnlocks;
-  expected.Add(noRequirements);
-  expected.Add(noUnlocks);
-  EXPECT_EQ(WriteFields(grade), expected.ToArray());
+  EXPECT_EQ(Hex(WriteFields(grade)), Fields({
+                                         "01 00",        // rarity table 1
+                                         "02 00",        // levels 2
+                                         "03 00 00 00",  // success weight 3
+                                         "04 00 00 00",  // fail weight 4
+                                         "FF FF",        // no extract price
+                                         "FF FF",        // no fuse price
+                                         "05 00 00 00",  // experience taken 5
+                                         "01 01 01",     // empty icon, small and micro icon
+                                         // The level block: no drop, 0 seconds,
+                                         // no price, requirements or unlocks.
+                                         "FF FF", "00 00 00 00", "FF FF", "01", "01",
+                                     }));
 }
 
 TEST(ItemRecordWire, StoreShelfCardsKeepTheirKindAndOrder) {
@@ -271,14 +220,11 @@ TEST(ItemRecordWire, StoreShelfCardsKeepTheirKindAndOrder) {
   card->Name = "pack";
   EXPECT_EQ(card->Type(), ShelfItemDescription::Types::StoreWithList);
   EXPECT_EQ(StoreShelfItemDescription().Type(), ShelfItemDescription::Types::Store);
-  const std::vector<uint8_t> bytes = WriteFields(*card);
-  Serializer::DataWriter head(Factory());
-  head.Add(card->GuaranteedItem);
-  head.Add(card->FakeItemIdsList);
-  head.Add(card->StoreItem);
-  const std::vector<uint8_t> prefix = head.ToArray();
-  ASSERT_GE(bytes.size(), prefix.size());
-  EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), bytes.begin()));
+  // The guaranteed item (type 409: item 51, count 3), the fake ids {4, 5},
+  // the store item 77, then the card block.
+  const std::string bytes = Hex(WriteFields(*card));
+  const std::string prefix = Fields({"99 01", "33 00", "03 00 00 00", "03 04 00 05 00", "4D 00"});
+  EXPECT_EQ(bytes.substr(0, prefix.size() + 1), prefix + " ");
 
   std::unique_ptr<ShelfItemDescription> asBase(card.release());
   auto back = RoundTrip(std::move(asBase));

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "meta/database/ItemsConstants.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/Prices.h"
 #include "meta/items/MailDescriptions.h"
 #include "meta/items/OfferDescriptions.h"
 #include "meta/items/StoreDescriptions.h"
+#include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
+#include "meta/missions/DailyMissionDescriptions.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/tests/MetaTestSupport.h"
 #include "testing/LogCapture.h"
 
@@ -226,10 +232,19 @@ TEST(ItemsDescriptionsLoad, ArenaReshuffleRewardsSortedStably) {
 
 struct FaultCase {
   const char* name;
-  void (*spoil)(ItemsDataContainer&);
+  std::function<void(ItemsDataContainer&)> spoil;
   const char* map;
   const char* key;
 };
+
+// Two records of one list under the id 77, which the sample uses nowhere.
+template <class T>
+std::function<void(ItemsDataContainer&)> Twice(RecordList<T> ItemsDataContainer::*list) {
+  return [list](ItemsDataContainer& c) {
+    (c.*list).push_back(Record<T>(77));
+    (c.*list).push_back(Record<T>(77));
+  };
+}
 
 TEST(ItemsDescriptionsFaults, DuplicateKeysFailTheLoadAndLeaveItEmpty) {
   const FaultCase cases[] = {
@@ -242,6 +257,64 @@ TEST(ItemsDescriptionsFaults, DuplicateKeysFailTheLoadAndLeaveItEmpty) {
        "RpgParameters", "2"},
       {"tooltip", [](ItemsDataContainer& c) { c.TooltipDescriptions.push_back(Record<TooltipDescription>(9)); },
        "Tooltips", "9"},
+      {"two hero shards of one hero", [](ItemsDataContainer& c) { c.Items.push_back(HeroShard(33, 1)); },
+       "ShardsByItemDescriptionId", "1"},
+      {"two weapon shards of one weapon", [](ItemsDataContainer& c) { c.Items.push_back(WeaponShard(34, 2)); },
+       "ShardsByItemDescriptionId", "2"},
+      {"a weapon shard naming a hero shard's owner first",
+       [](ItemsDataContainer& c) {
+         c.Items.insert(c.Items.begin(), WeaponShard(35, 50));
+         c.Items.push_back(HeroShard(36, 50));
+       },
+       "ShardsByItemDescriptionId", "50"},
+      {"hero rarities", Twice(&ItemsDataContainer::HeroRarities), "HeroRarities", "77"},
+      {"hero classes", Twice(&ItemsDataContainer::HeroClasses), "HeroClasses", "77"},
+      {"equipment rarities", Twice(&ItemsDataContainer::EquipmentRarities), "EquipmentRarities", "77"},
+      {"rpg parameters", Twice(&ItemsDataContainer::RpgParams), "RpgParameters", "77"},
+      {"daily mission types", Twice(&ItemsDataContainer::DailyMissionTypes), "DailyMissionTypes", "77"},
+      {"drop contexts", Twice(&ItemsDataContainer::DropItemContextDescriptions), "DropItemContexts", "77"},
+      {"hero task types", Twice(&ItemsDataContainer::HeroTaskTypeDescriptions), "HeroTaskTypes", "77"},
+      {"tooltips", Twice(&ItemsDataContainer::TooltipDescriptions), "Tooltips", "77"},
+      {"tutorial config", Twice(&ItemsDataContainer::TutorialConfigDescription), "TutorialConfig", "77"},
+      {"equipment types", Twice(&ItemsDataContainer::EquipmentTypeDescriptions), "EquipmentTypes", "77"},
+      {"craft order types", Twice(&ItemsDataContainer::CraftOrderTypeDescriptions), "CraftOrderTypes", "77"},
+      {"hero task difficulties", Twice(&ItemsDataContainer::HeroTaskDifficultTypesDescriptions),
+       "HeroTaskDifficultTypes", "77"},
+      {"story mission buildings", Twice(&ItemsDataContainer::StoryMissionsBuildingDataDescriptions),
+       "StoryMissionsBuildingDataDescription", "77"},
+      {"tower mission buildings", Twice(&ItemsDataContainer::TowerMissionsBuildingDataDescriptions),
+       "TowerMissionsBuildingDataDescription", "77"},
+      {"arena buildings", Twice(&ItemsDataContainer::AsyncPvpArenaBuildingDataDescriptions),
+       "AsyncPvpArenaBuildingDataDescription", "77"},
+      {"container building stages", Twice(&ItemsDataContainer::ContainersBuildingItemStageDescription),
+       "ContainersBuildingItemStageDescription", "77"},
+      {"daily mission building stages", Twice(&ItemsDataContainer::DailyMissionsBuildingStageDescription),
+       "DailyMissionsBuildingStageDescription", "77"},
+      {"hero task building stages", Twice(&ItemsDataContainer::HeroTaskBuildingStageDescription),
+       "HeroTaskBuildingStageDescription", "77"},
+      {"shop building stages", Twice(&ItemsDataContainer::ShopBuildingStageDescription),
+       "ShopBuildingStageDescription", "77"},
+      {"craft building orders", Twice(&ItemsDataContainer::CraftBuildingOrders), "CraftBuildingOrders", "77"},
+      {"star settings", Twice(&ItemsDataContainer::StarSettingsData), "StarSettingsData", "77"},
+      {"quest list data", Twice(&ItemsDataContainer::QuestListData), "QuestListsData", "77"},
+      {"hero skin rarities", Twice(&ItemsDataContainer::HeroSkinRarityDescriptions), "HeroesSkinsRarities", "77"},
+      {"rpg parameter values", Twice(&ItemsDataContainer::RpgParamValue), "RpgParamValueDescriptions", "77"},
+      {"rpg parameter table sets", Twice(&ItemsDataContainer::RpgParamTableSet), "RpgParamTableSetDescriptions",
+       "77"},
+      {"currency stages", Twice(&ItemsDataContainer::CurrencyStageDescriptions), "CurrencyStageDescriptions", "77"},
+      {"rune perks", Twice(&ItemsDataContainer::RunePerkDescriptions), "RunesPerks", "77"},
+      {"game event data",
+       [](ItemsDataContainer& c) {
+         c.GameEventDescriptionDatas.push_back(Record<QuestGameEventDescriptionData>(77));
+         c.GameEventDescriptionDatas.push_back(Record<QuestGameEventDescriptionData>(77));
+       },
+       "GameEventDatas", "77"},
+      {"rune levels", Twice(&ItemsDataContainer::RuneLevelDescriptions), "RuneLevels", "77"},
+      {"rune slot sets", Twice(&ItemsDataContainer::RuneSlotsSetDescriptions), "RuneSlotsSets", "77"},
+      {"aggregator mission buildings", Twice(&ItemsDataContainer::AggregatorMissionsBuildingDatas),
+       "AggregatorMissionsBuildingDatas", "77"},
+      {"aggregator mutator visuals", Twice(&ItemsDataContainer::AggregatorMissionsMutatorsVisualDatas),
+       "AggregatorMissionsMutatorsVisuals", "77"},
   };
   for (const FaultCase& fault : cases) {
     SCOPED_TRACE(fault.name);

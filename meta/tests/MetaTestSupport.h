@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -19,12 +20,14 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
+#include "serializer/tests/SerializerTestSupport.h"
 #include "serializer/tools/ZlibInflate.h"
 
 namespace MetaTest {
 
 using namespace Shared::CommonData;
 using namespace Shared::CommonData::Yal;
+using SerializerTest::Hex;
 
 inline Shared::Battle::Common::CommonResoucesFactory& Factory() {
   static Shared::Battle::Common::CommonResoucesFactory* factory = [] {
@@ -106,6 +109,25 @@ class TempFolder {
  private:
   std::filesystem::path mPath;
 };
+
+// Expected bytes written by hand: one hex fragment per field (or run of
+// fields), joined with single spaces as Hex prints them. Strings are their
+// length + 1 (00 null, 01 empty) and UTF-16 code units, lists their count + 1
+// and their elements, a null model FF FF, a model its 16-bit type id and
+// its fields, numbers little-endian.
+inline std::string Fields(std::initializer_list<std::string_view> fields) {
+  std::string out;
+  for (const std::string_view field : fields) {
+    if (field.empty()) continue;
+    if (!out.empty()) out += ' ';
+    out += field;
+  }
+  return out;
+}
+
+// The item block that follows an item's own fields: the id, the empty tag,
+// name, description, icon and small icon, no hints, both flags false.
+inline std::string ItemBaseBytes(std::string_view id) { return Fields({id, "01 01 01 01 01", "01", "00 00"}); }
 
 // Hands out scripted numbers and records what was asked.
 class ScriptedRandom final : public IRandom {

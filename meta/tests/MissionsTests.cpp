@@ -28,13 +28,6 @@ using namespace MetaTest;
 using Shared::SystemTimeSpan;
 using Arena = AsyncPvpArenaBuildingItemDescription;
 
-template <class F>
-std::vector<uint8_t> HandWritten(F fill) {
-  Serializer::DataWriter writer(Factory());
-  fill(writer);
-  return writer.ToArray();
-}
-
 std::unique_ptr<DropItems> Drop(int16_t id, int32_t count) {
   auto d = std::make_unique<DropItems>();
   d->Items.push_back(std::make_unique<DropItem>(id, count));
@@ -55,31 +48,14 @@ TEST(DailyMissionDescriptions, TypesRecordWritesIdAndTagFirst) {
   types.colorA = 0x01020304u;
   types.colorB = 0x05060708u;
   types.textColor = 0xFFFFFFFFu;
-  const std::vector<uint8_t> expected = HandWritten([](Serializer::DataWriter& w) {
-    int16_t id = 2;
-    std::string tag = "pvp", icon = "icon_pvp";
-    uint32_t a = 0x01020304u, b = 0x05060708u, t = 0xFFFFFFFFu;
-    w.Add(id);
-    w.Add(tag);
-    w.Add(icon);
-    w.Add(a);
-    w.Add(b);
-    w.Add(t);
-  });
-  EXPECT_EQ(WriteFields(types), expected);
+  const char* id = "02 00";
+  const char* tag = "04 70 00 76 00 70 00";
+  const char* icon = "09 69 00 63 00 6F 00 6E 00 5F 00 70 00 76 00 70 00";
+  const char* colours = "04 03 02 01 08 07 06 05 FF FF FF FF";
+  EXPECT_EQ(Hex(WriteFields(types)), Fields({id, tag, icon, colours}));
 
   // The same fields in the order of the other records misread.
-  const std::vector<uint8_t> otherOrder = HandWritten([](Serializer::DataWriter& w) {
-    std::string icon = "icon_pvp", tag = "pvp";
-    uint32_t a = 0x01020304u, b = 0x05060708u, t = 0xFFFFFFFFu;
-    int16_t id = 2;
-    w.Add(icon);
-    w.Add(a);
-    w.Add(b);
-    w.Add(t);
-    w.Add(id);
-    w.Add(tag);
-  });
+  const std::vector<uint8_t> otherOrder = SerializerTest::Bytes(Fields({icon, colours, id, tag}));
   DailyMissionTypes misread;
   Serializer::DataReader reader(Factory(), nullptr);
   reader.Reader.Reset(otherOrder, 0, -1);
@@ -168,19 +144,8 @@ TEST(StoryMissionDescriptions, CampaignRecordWritesIdAndTagBeforeItsLists) {
   StoryMissionsBuildingDataDescription data;
   data.Id = 14;
   data.Tag = "campaign";
-  const std::vector<uint8_t> expected = HandWritten([](Serializer::DataWriter& w) {
-    int16_t id = 14;
-    std::string tag = "campaign";
-    RecordList<StoryAct> acts;
-    RecordList<StoryMission> missions;
-    RecordList<HeroStorySlotDescription> slots;
-    w.Add(id);
-    w.Add(tag);
-    w.Add(acts);
-    w.Add(missions);
-    w.Add(slots);
-  });
-  EXPECT_EQ(WriteFields(data), expected);
+  // Id 14, tag "campaign", no acts, missions or slots.
+  EXPECT_EQ(Hex(WriteFields(data)), Fields({"0E 00", "09 63 00 61 00 6D 00 70 00 61 00 69 00 67 00 6E 00", "01 01 01"}));
 }
 
 TEST(StoryMissionDescriptions, PostProcessSharesTheCampaignOrKeepsTheGivenOne) {
@@ -271,22 +236,18 @@ TEST(TowerMissionDescriptions, AdditionalRewardIsWrittenBeforeThePrice) {
   mission.AdditionalRewardDropItems = Drop(106, 3);
   mission._price = Cost(106, 1);
   mission._mainImage = "floor.png";
-  const std::vector<uint8_t> expected = HandWritten([&](Serializer::DataWriter& w) {
-    std::string uid = "floor_1", image = "floor.png";
-    int32_t power = 100;
-    bool checkpoint = true;
-    std::unique_ptr<DropItems> none;
-    w.Add(uid);
-    w.Add(power);
-    w.Add(checkpoint);
-    w.Add(none);
-    w.Add(none);
-    w.Add(none);
-    w.Add(mission.AdditionalRewardDropItems);
-    w.Add(mission._price);
-    w.Add(image);
-  });
-  EXPECT_EQ(WriteFields(mission), expected);
+  EXPECT_EQ(Hex(WriteFields(mission)),
+            Fields({
+                "08 66 00 6C 00 6F 00 6F 00 72 00 5F 00 31 00",  // "floor_1"
+                "64 00 00 00",                                    // power 100
+                "01",                                             // a checkpoint
+                "FF FF", "FF FF", "FF FF",                        // no drop, one-time or daily reward
+                // The additional reward (type 408): one item (type 415, no
+                // parameters, 106 x 3), no loot tables, no context, no actions.
+                "98 01", "02", "9F 01", "01", "6A 00", "03 00 00 00", "01", "00", "01",
+                "96 01", "02", "99 01", "6A 00", "01 00 00 00",  // the price: 106 x 1
+                "0A 66 00 6C 00 6F 00 6F 00 72 00 2E 00 70 00 6E 00 67 00",  // "floor.png"
+            }));
 }
 
 TEST(TowerMissionDescriptions, PostProcessCopiesTheTowerAndRevivesFollowThePrices) {
@@ -449,13 +410,11 @@ TEST(AsyncPvpArenaDescriptions, RewardsAndBotHeroesUseTheirWireOrder) {
   reward.MinPlacesDiff = 5;
   reward.Items = Drop(261, 1);
   reward.AdditionalRewards = Drop(13, 10);
-  const std::vector<uint8_t> expectedReward = HandWritten([&](Serializer::DataWriter& w) {
-    int32_t diff = 5;
-    w.Add(reward.Items);
-    w.Add(diff);
-    w.Add(reward.AdditionalRewards);
-  });
-  EXPECT_EQ(WriteFields(reward), expectedReward);
+  // The items (a drop of 261 x 1), the place difference 5, the additional
+  // rewards (a drop of 13 x 10).
+  EXPECT_EQ(Hex(WriteFields(reward)), Fields({"98 01", "02", "9F 01", "01", "05 01", "01 00 00 00", "01", "00", "01",
+                                              "05 00 00 00",
+                                              "98 01", "02", "9F 01", "01", "0D 00", "0A 00 00 00", "01", "00", "01"}));
 
   Arena::BotDescription::HeroDescription hero;
   hero._heroDescId = 41;
@@ -463,18 +422,10 @@ TEST(AsyncPvpArenaDescriptions, RewardsAndBotHeroesUseTheirWireOrder) {
   hero._grade = 4;
   hero.SkinId = 590;
   hero.Equipments.push_back(std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription>());
-  const std::vector<uint8_t> expectedHero = HandWritten([&](Serializer::DataWriter& w) {
-    int16_t id = 41, level = 30, grade = 4;
-    bool present = true;
-    int16_t skin = 590;
-    w.Add(id);
-    w.Add(level);
-    w.Add(hero.Equipments);
-    w.Add(grade);
-    w.Add(present);
-    w.Add(skin);
-  });
-  EXPECT_EQ(WriteFields(hero), expectedHero);
+  // Hero 41, level 30, one piece of equipment (type 519: item 0, level 0,
+  // grade 0, no runes), grade 4, skin 590 present.
+  EXPECT_EQ(Hex(WriteFields(hero)),
+            Fields({"29 00", "1E 00", "02", "07 02", "00 00", "00 00", "00 00", "01", "04 00", "01", "4E 02"}));
 }
 
 TEST(AsyncPvpArenaDescriptions, BotEquipmentHasNoParameterIndexesWhateverItsRunesCarry) {

@@ -17,27 +17,18 @@ TEST(RequirementWire, OwnFieldsFirstBaseBlocksLast) {
   level.ItemDescId = 7;
   level.Level = 3;
   level.Operation = RequirementOperation::LessThanOrEqual;
-  Serializer::DataWriter expected(Factory());
-  int16_t id = 7, lvl = 3;
-  uint8_t op = 2;
-  expected.Add(id);
-  expected.Add(lvl);
-  expected.Add(op);
-  EXPECT_EQ(WriteFields(level), expected.ToArray());
+  // Item 7, level 3, operation LessThanOrEqual (2).
+  EXPECT_EQ(Hex(WriteFields(level)), Fields({"07 00", "03 00", "02"}));
 
   // Count, the counter's GUID, then the operation.
   auto accumulator = std::make_unique<HeroLevelUpCountAccumulatorRequirement>();
   accumulator->Count = 50.5;
   accumulator->Uid = Serializer::Guid(0x01020304u, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16});
   accumulator->Operation = RequirementOperation::GreaterThanOrEqual;
-  const std::vector<uint8_t> bytes = WriteFields(*accumulator);
-  Serializer::DataWriter count(Factory());
-  double target = 50.5;
-  count.Add(target);
-  const std::vector<uint8_t> head = count.ToArray();
-  ASSERT_GT(bytes.size(), head.size() + 1);
-  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
-  EXPECT_EQ(bytes.back(), 1);
+  // 50.5 as a double; the GUID as 16 bytes (first field 32-bit, next two
+  // 16-bit, little-endian; the last eight in order); GreaterThanOrEqual (1).
+  EXPECT_EQ(Hex(WriteFields(*accumulator)),
+            Fields({"00 00 00 00 00 40 49 40", "11 04 03 02 01 06 05 08 07 09 0A 0B 0C 0D 0E 0F 10", "01"}));
   std::unique_ptr<Requirement> asBase(accumulator.release());
   auto back = RoundTrip(std::move(asBase));
   auto* typed = dynamic_cast<HeroLevelUpCountAccumulatorRequirement*>(back.get());
@@ -137,6 +128,62 @@ TEST(DropRules, WeightedPick) {
   RandomGenerator none(unused);
   EXPECT_FALSE(none.Generate(weightless).has_value());
   EXPECT_TRUE(unused.Calls.empty());
+}
+
+// A random that walks 0, 1, 2, ... and wraps at each call's own bound, so
+// `total` calls of Next(total) draw every value of the range once.
+class WalkingRandom final : public IRandom {
+ public:
+  int32_t Next(int32_t maxValue) override {
+    Bounds.push_back(maxValue);
+    return maxValue > 0 ? mStep++ % maxValue : 0;
+  }
+  int32_t Next(int32_t minValue, int32_t) override {
+    ADD_FAILURE() << "no count range to draw";
+    return minValue;
+  }
+  std::vector<int32_t> Bounds;
+
+ private:
+  int32_t mStep = 0;
+};
+
+// Over every value of the range each entry is picked as often as it weighs,
+// the last one included; entries that weigh nothing never.
+TEST(DropRules, EveryWeightIsPickedInProportionOverTheWholeRange) {
+  const std::vector<std::vector<int16_t>> tables = {{1}, {3, 1}, {1, 0, 4}, {0, 2, 5, 1}, {7, 7}};
+  for (const std::vector<int16_t>& weights : tables) {
+    int32_t total = 0;
+    LootTable loot;
+    RecordList<RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant> variants;
+    for (size_t i = 0; i < weights.size(); ++i) {
+      total += weights[i];
+      loot.Items.push_back(std::make_unique<LootItem>(int16_t(100 + i), weights[i], 1, 1));
+      variants.push_back(
+          std::make_unique<RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant>(int16_t(200 + i), weights[i]));
+    }
+    SCOPED_TRACE("total " + std::to_string(total));
+    WalkingRandom lootRandom;
+    WalkingRandom variantRandom;
+    RandomGenerator generator(variantRandom);
+    std::vector<int32_t> lootPicks(weights.size(), 0);
+    std::vector<int32_t> variantPicks(weights.size(), 0);
+    for (int32_t draw = 0; draw < total; ++draw) {
+      const auto item = LootTableExtensions::GenerateItem(loot, lootRandom);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->Count, 1);
+      ++lootPicks[size_t(item->ItemDescId - 100)];
+      const auto picked = generator.Generate(variants);
+      ASSERT_TRUE(picked.has_value());
+      EXPECT_EQ(picked->GeneratedVariant->PerkId, 200 + picked->Index);
+      ++variantPicks[size_t(picked->Index)];
+    }
+    const std::vector<int32_t> expected(weights.begin(), weights.end());
+    EXPECT_EQ(lootPicks, expected);
+    EXPECT_EQ(variantPicks, expected);
+    EXPECT_EQ(lootRandom.Bounds, std::vector<int32_t>(size_t(total), total));
+    EXPECT_EQ(variantRandom.Bounds, std::vector<int32_t>(size_t(total), total));
+  }
 }
 
 }  // namespace

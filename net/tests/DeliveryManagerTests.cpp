@@ -5,6 +5,7 @@
 
 #include "net/tests/DeliveryTestSupport.h"
 #include "testing/LogCapture.h"
+#include "testing/Deadline.h"
 
 using namespace DeliveryTests;
 using ::testing::ElementsAre;
@@ -291,6 +292,7 @@ TEST_F(DeliveryManagerTests, FullDispatcherFailsTheDeliveryAndCollisionsAreLogge
 }
 
 TEST(DeduplicatorTests, WindowOfReceivedIds) {
+  const Testing::Deadline deadline("the deduplicator window");
   struct Step {
     uint32_t id;
     Deduplicator::Result result;
@@ -307,6 +309,12 @@ TEST(DeduplicatorTests, WindowOfReceivedIds) {
       {"first at the edge", {{1024, R::New}}, 1, 1024},
       {"first beyond the edge", {{1025, R::Overflow}}, 1, 1024},
       {"far jump", {{1, R::New}, {2000, R::Overflow}}, 1, 1024},
+      // The first id holds a slot until an older one is trimmed: the window
+      // then reaches 1023 ids further, not 1024.
+      {"a full window after the first", {{1, R::New}, {1025, R::Overflow}}, 1, 1024},
+      {"the last slot after the first", {{1, R::New}, {1024, R::New}}, 2, 1024},
+      {"the window slides", {{1, R::New}, {2, R::New}, {1026, R::Overflow}}, 2, 1025},
+      {"the slid window's last slot", {{1, R::New}, {2, R::New}, {1025, R::New}}, 3, 1025},
   };
   for (const Case& c : cases) {
     Deduplicator dedup;
@@ -322,6 +330,7 @@ TEST(DeduplicatorTests, WindowOfReceivedIds) {
 // A peer cannot make the receiver hold unbounded half-joined or out-of-order
 // data: past the limits the connection is refused with the reason.
 TEST(DeliveryLimitsTests, HeldDataIsBounded) {
+  const Testing::Deadline deadline("the held data bounds");
   DeliveryLimits limits;
   limits.MaxUnfinishedDeliveries = 3;
   limits.MaxUnfinishedBytes = 100;

@@ -18,6 +18,7 @@
 #include "testing/LogCapture.h"
 #include "testing/WtfCounter.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/Deadline.h"
 
 namespace {
 
@@ -191,6 +192,7 @@ TEST(ProtocolSerializerFailures, ReportShowsAtMostSixtyFourInputBytes) {
 }
 
 TEST(ProtocolSerializerFailures, InflationIsBoundedAndTheInflaterRecovers) {
+  const Testing::Deadline deadline("the inflation bound of a protocol message");
   EnsureModels();
   using Transport::Transports::Zip::ZipInfo;
   const size_t previous = ZipInfo::MaxInflatedSize();

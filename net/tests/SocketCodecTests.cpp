@@ -12,6 +12,7 @@
 #include "net/sockets/tcp/PacketCompositor.h"
 #include "net/sockets/udp/ChunkCodec.h"
 #include "net/tests/SocketTestSupport.h"
+#include "testing/Deadline.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ TEST(PacketCompositor, TwoFramesAndAPartialThirdInOneCall) {
 }
 
 TEST(PacketCompositor, LengthFieldLimits) {
+  const Testing::Deadline deadline("the length field limits");
   struct Case {
     uint32_t Length;
     bool Accepted;
@@ -210,6 +212,91 @@ TEST(PacketCompositor, EncodeGrowsTheArrayByTheDoublingSequence) {
   EXPECT_EQ(at, 4);
   at = 0;
   EXPECT_EQ(PacketCompositor::ReadUInt(bytes.data(), at), 0x01020304u);
+}
+
+// A payload of `count` zero Byte elements, one byte (0x21) each on the wire.
+IMemoryBufferHolder* ZeroBytesBuffer(int32_t count) {
+  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  for (int32_t i = 0; i < count; ++i) buffer->PushByte(0, false);
+  return buffer;
+}
+
+// The frame of such a payload: length 1 + count little-endian, the type, the payload.
+std::vector<uint8_t> ZeroBytesFrame(int32_t count) {
+  const uint32_t length = static_cast<uint32_t>(count) + 1;
+  std::vector<uint8_t> frame = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24), 0x03};
+  frame.insert(frame.end(), static_cast<size_t>(count), 0x21);
+  return frame;
+}
+
+// The zero Byte elements of a decoded packet (-1 for anything else), then releases it.
+int32_t TakeZeroBytes(Packet packet) {
+  IMemoryBuffer* buffer = packet.Buffer->ShowBufferUnsafe();
+  int32_t zeros = 0;
+  while (buffer->Count() > 0) {
+    uint8_t value = 1;
+    if (!buffer->PopFirst().AsByte(value) || value != 0) zeros = -1;
+    if (zeros >= 0) ++zeros;
+  }
+  packet.Release();
+  return zeros;
+}
+
+// Every frame that ends one byte short of, at, or one byte past an array's
+// end: the array grows exactly when the whole frame would not fit.
+TEST(PacketCompositor, FramesAroundTheArrayEndAreWrittenWhole) {
+  for (const int32_t arraySize : {5, 6, 14, 16, 30, 34, 62, 1024}) {
+    for (int32_t frameSize = arraySize - 1; frameSize <= arraySize + 1; ++frameSize) {
+      const int32_t count = frameSize - 5;
+      if (count < 0) continue;
+      SCOPED_TRACE("array " + std::to_string(arraySize) + ", frame " + std::to_string(frameSize));
+      std::vector<uint8_t> array(static_cast<size_t>(arraySize), 0xEE);
+      ASSERT_EQ(PacketCompositor::EncodePacketTo(Packet(PacketType::Regular, ZeroBytesBuffer(count)), array), frameSize);
+      const size_t grown = frameSize > arraySize ? static_cast<size_t>(2 * arraySize + 2) : static_cast<size_t>(arraySize);
+      ASSERT_EQ(array.size(), grown);
+      EXPECT_EQ(std::vector<uint8_t>(array.begin(), array.begin() + frameSize), ZeroBytesFrame(count));
+    }
+  }
+  // From an empty array: 0, 2, 6, 14 -- a 14-byte frame fits the third step.
+  for (const auto& [count, grown] : {std::pair{0, 6u}, std::pair{1, 6u}, std::pair{2, 14u}, std::pair{9, 14u},
+                                     std::pair{10, 30u}}) {
+    std::vector<uint8_t> array;
+    EXPECT_EQ(PacketCompositor::EncodePacketTo(Packet(PacketType::Regular, ZeroBytesBuffer(count)), array), count + 5);
+    EXPECT_EQ(array.size(), grown) << count;
+    EXPECT_EQ(std::vector<uint8_t>(array.begin(), array.begin() + count + 5), ZeroBytesFrame(count)) << count;
+  }
+}
+
+// Frames of every size up to and past the length limit, whole and split in
+// two at every byte, each followed by a small frame that must stay in step.
+TEST(PacketCompositor, FramesAroundTheLengthLimitSplitAtEveryByte) {
+  const Testing::Deadline deadline("frames around the length limit");
+  constexpr int32_t kLimit = 24;  // The largest length field: 23 payload bytes.
+  const std::vector<uint8_t> tail = ZeroBytesFrame(1);
+  for (int32_t count = 0; count <= kLimit; ++count) {
+    const std::vector<uint8_t> frame = ZeroBytesFrame(count);
+    std::vector<uint8_t> stream = frame;
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    const bool accepted = count + 1 <= kLimit;
+    for (int32_t split = 0; split < static_cast<int32_t>(frame.size()); ++split) {
+      SCOPED_TRACE("payload " + std::to_string(count) + ", split at " + std::to_string(split));
+      PacketCompositor compositor(kLimit);
+      std::vector<int32_t> decoded;
+      const auto take = [&](Packet p) { decoded.push_back(TakeZeroBytes(p)); };
+      const int32_t size = static_cast<int32_t>(stream.size());
+      try {
+        compositor.DecodePackets(stream, 0, split, take);
+        compositor.DecodePackets(stream, split, size - split, take);
+        EXPECT_TRUE(accepted);
+      } catch (const Shared::InvalidOperationException& e) {
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(std::string(e.what()), "Invalid message size = " + std::to_string(count + 1));
+        continue;
+      }
+      EXPECT_EQ(decoded, (std::vector<int32_t>{count, 1}));
+    }
+  }
 }
 
 // ---------------------------------------------------------------- chunks

@@ -6,6 +6,7 @@
 #include "core/bytes/PooledByteSegments.h"
 #include "net/tests/TransportTestSupport.h"
 #include "net/transport/layers/ZipLayer.h"
+#include "testing/Deadline.h"
 
 using namespace NetTesting;
 using namespace Transport::Transports::Zip;
@@ -152,6 +153,7 @@ TEST(ZipCompressorTests, RefusedAndCorruptedInput) {
 }
 
 TEST(ZipCompressorTests, InflationIsBoundedPerBuffer) {
+  const Testing::Deadline deadline("the inflation bound of one buffer");
   const size_t saved = ZipInfo::MaxInflatedSize();
   ZipInfo::SetMaxInflatedSize(4096);
   Pooled z(9);

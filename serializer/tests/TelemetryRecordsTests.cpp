@@ -19,6 +19,7 @@
 #include "serializer/tests/SerializerTestSupport.h"
 #include "serializer/tests/TelemetryTestSupport.h"
 #include "serializer/tools/ZlibInflate.h"
+#include "testing/Deadline.h"
 
 using namespace Telemetry;
 using namespace Telemetry::Telemetries;
@@ -425,6 +426,7 @@ TEST(TelemetryFactoryTests, CompressedFormAndBadInput) {
   EXPECT_THROW(ReadRaw(back, Bytes("00 05 61 00")), Shared::IndexOutOfRangeException);
 
   // Highly compressible input stops at the bound.
+  const Testing::Deadline deadline("the inflation bound of a telemetry record");
   const std::vector<uint8_t> bomb = Serializer::Tools::GzipDeflate(std::vector<uint8_t>(TelemetryFactory::MaxRecordSize + 1, 0), 9);
   EXPECT_LT(bomb.size(), 64u * 1024);
   EXPECT_THROW(TelemetryFactory::DeSerialize(back, bomb), Shared::InvalidDataException);

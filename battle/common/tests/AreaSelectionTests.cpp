@@ -220,6 +220,43 @@ TEST_F(Selection, TheLargestUnitSetsTheReachUntilItIsRemoved) {
   EXPECT_EQ(Manager.MaxUnitSize(), 4.0f);
 }
 
+// Units of several sizes, some of them left of a region's own radius but
+// touching it with their bodies: the sweep finds exactly what a check of
+// every unit finds, in x order then id.
+TEST_F(Selection, TheSweepFindsWhatACheckOfEveryUnitFinds) {
+  const float radii[] = {0.2f, 2.5f, 0.5f, 1.0f};
+  const float rows[] = {-1.0f, 0.0f, 1.5f};
+  int32_t id = 1;
+  for (int32_t column = 0; column <= 16; ++column) {
+    for (const float y : rows) {
+      Add(id, Vector(-6.0f + 0.75f * float(column), y), radii[size_t(id) % 4]);
+      ++id;
+    }
+  }
+  int32_t leftOfTheRadius = 0;
+  for (int32_t step = 0; step <= 20; ++step) {
+    for (const float r : {0.1f, 0.5f, 1.5f}) {
+      const Circle region(-5.0f + 0.5f * float(step), 0.25f, r);
+      std::vector<FakeUnit*> expected;
+      for (const auto& unit : Owned) {
+        const Circle body(unit->Position(), unit->Shape().CircumcircleRadius());
+        if (region.Intersect(body) && unit->Shape().Intersect(unit->Position(), region)) expected.push_back(unit.get());
+      }
+      std::sort(expected.begin(), expected.end(), [](const FakeUnit* a, const FakeUnit* b) {
+        if (a->Position().x != b->Position().x) return a->Position().x < b->Position().x;
+        return a->Id().mId < b->Id().mId;
+      });
+      std::vector<int32_t> ids;
+      for (const FakeUnit* unit : expected) {
+        ids.push_back(unit->Id().mId);
+        if (unit->Position().x < region.x - region.r) ++leftOfTheRadius;
+      }
+      EXPECT_EQ(InCircle(region), ids) << "region x " << region.x << ", r " << r;
+    }
+  }
+  EXPECT_GT(leftOfTheRadius, 20) << "the layout holds units that only the reach finds";
+}
+
 TEST_F(Selection, OnlyAMoveMakesTheNextQuerySort) {
   FakeUnit* unit = Add(1, Vector(0, 0));
   InCircle(Circle(0, 0, 1));

@@ -62,6 +62,38 @@ TEST(SubtractiveRandomTest, RangesDoublesAndBytes) {
   for (int32_t v : {338, 284, 262, 625}) EXPECT_EQ(scaled.Next(1000), v);
 }
 
+// Seed 0 draws the samples 1559595546, 1755192844, 1649316166, 1198642031,
+// 442452829. A range of up to 2147483647 scales one sample: s / MBIG * MBIG
+// is s again, and s / MBIG * (MBIG - 1) truncates to s - 1. A wider range
+// takes two samples: the first, negated when the second is even, maps
+// (r + 2147483646) / 4294967293 onto the range; for a range of 2^31 that is
+// (r + 2147483646) / 2 * (1 + 3 / 4294967293): 587888100 gives 293944050 and
+// 3796799812 gives 1898399907.
+TEST(SubtractiveRandomTest, RangesAroundTheOneSampleBoundary) {
+  constexpr int32_t MBIG = SubtractiveRandom::MBIG;
+  constexpr int32_t MIN = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    int32_t minValue;
+    int32_t maxValue;
+    std::vector<int32_t> values;
+    int32_t nextSample;  // What a plain Next() draws afterwards.
+  };
+  const Case cases[] = {
+      {"range MBIG - 1", 0, MBIG - 1, {1559595545, 1755192843, 1649316165}, 1198642031},
+      {"range MBIG", 0, MBIG, {1559595546, 1755192844, 1649316166}, 1198642031},
+      {"range MBIG from the minimum", MIN, -1, {MIN + 1559595546, MIN + 1755192844}, 1649316166},
+      {"range MBIG + 1", -1, MBIG, {293944049, 1898399906}, 442452829},
+      {"range MBIG + 2", -2, MBIG, {293944048, 1898399906}, 442452829},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SubtractiveRandom random(0);
+    for (const int32_t v : c.values) EXPECT_EQ(random.Next(c.minValue, c.maxValue), v);
+    EXPECT_EQ(random.Next(), c.nextSample);
+  }
+}
+
 TEST(SubtractiveRandomTest, DegenerateRangesStillDraw) {
   SubtractiveRandom a(9);
   SubtractiveRandom b(9);

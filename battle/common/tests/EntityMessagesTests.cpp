@@ -161,6 +161,60 @@ TEST_F(ClientWorld, FullStatesComeFirstAndABadBlockIsRefusedWhole) {
   }
 }
 
+// A bad block may name an entity more than once: each entity goes back to
+// the state it had before the block, not to what an earlier entry of the
+// block made of it.
+TEST_F(ClientWorld, ABadBlockPutsBackEveryEntityItTouched) {
+  struct Entry {
+    int32_t id;
+    float speed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    bool cutLast;  // Otherwise the block ends naming an entity that is not here.
+  };
+  const Case cases[] = {
+      {"first entity twice", {{1, 9.0f}, {1, 7.0f}}, false},
+      {"first entity around another", {{1, 9.0f}, {2, 4.0f}, {1, 7.0f}}, false},
+      {"second entity twice", {{2, 9.0f}, {1, 5.0f}, {2, 7.0f}}, false},
+      {"first entity again, cut short", {{1, 9.0f}, {2, 4.0f}, {1, 7.0f}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Updated.clear();
+    const std::vector<uint8_t> before1 = FullState(Unit(1));
+    const std::vector<uint8_t> before2 = FullState(Unit(2));
+    std::vector<uint8_t> bad = Bytes([&](Serializer::IBinarySerializer& w) {
+      for (const Entry& e : c.entries) {
+        EntityId id(e.id);
+        Serializer::Extensions::IdTypesExtensions::AddId(w, id);
+        const float speed = Unit(e.id).SpeedComponent()->Speed();
+        Unit(e.id).SpeedComponent()->SetSpeed(e.speed);
+        Unit(e.id).ChangeableComponents().SerializeFull(w);
+        Unit(e.id).SpeedComponent()->SetSpeed(speed);
+        Unit(e.id).ChangeableComponents().ClearChangedComponents();
+      }
+      if (!c.cutLast) {
+        EntityId stranger(99);
+        Serializer::Extensions::IdTypesExtensions::AddId(w, stranger);
+      }
+    });
+    if (c.cutLast) bad.resize(bad.size() - 3);
+    ASSERT_EQ(Hex(FullState(Unit(1))), Hex(before1));
+    EntitiesUpdateMessage* refused = EntitiesUpdateMessage::Construct();
+    refused->SetData(Shared::ByteArray::Allocate(bad, 0, int32_t(bad.size())));
+    Serializer::ModelRef<LogicMessage> read;
+    ASSERT_TRUE(ReadMessage(Write(refused), read));
+    EXPECT_FALSE(EntitiesUpdateApply::Apply(*dynamic_cast<EntitiesUpdateMessage*>(read.get()), *this));
+    EXPECT_EQ(Hex(FullState(Unit(1))), Hex(before1));
+    EXPECT_EQ(Hex(FullState(Unit(2))), Hex(before2));
+    EXPECT_EQ(Unit(1).SpeedComponent()->Speed(), 1.0f);
+    EXPECT_EQ(Unit(2).SpeedComponent()->Speed(), 1.0f);
+    EXPECT_TRUE(Updated.empty());
+  }
+}
+
 TEST_F(ClientWorld, UnitCreateMessageTravelsWithItsStaticFields) {
   std::vector<std::unique_ptr<UnitDescriptionData>> units;
   units.push_back(Description(7, UnitClassType::Hero));

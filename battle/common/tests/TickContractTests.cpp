@@ -70,6 +70,74 @@ TEST_F(Battle, IntervalsFollowEachOtherAndGameTimeStopsWhilePaused) {
   }
 }
 
+// Every step of a tick sees that tick's clock: its id, its interval and the
+// game time already advanced by it.
+std::string ClockOf(const SharedData& data) {
+  return std::to_string(data.TickId().mId) + " [" + std::to_string(data.TickTime().Start().MilliSeconds()) + ", " +
+         std::to_string(data.TickTime().End().MilliSeconds()) + "] game " +
+         std::to_string(data.GameTime().MilliSeconds());
+}
+
+class ClockTrusted final : public IBattleTrusted {
+ public:
+  ClockTrusted(StepLog& log, const SharedData& data) : mLog(log), mData(data) {}
+  void ProcessBattleScript() override { See(); }
+  void ProcessAbilities() override { See(); }
+  void CollectCommands() override { See(); }
+  void ProcessStrategies() override { See(); }
+  void ProcessCommands() override { See(); }
+  void RefreshEntities() override { See(); }
+  void DestroyEntities() override { See(); }
+  void PostProcessBattleScript() override { See(); }
+  void SendSyncWorld() override { See(); }
+  void ResetEvents() override { See(); }
+  void ProcessCheats() override { See(); }
+
+ private:
+  void See() { mLog.push_back(ClockOf(mData)); }
+  StepLog& mLog;
+  const SharedData& mData;
+};
+
+class ClockUntrusted final : public IBattleUntrusted {
+ public:
+  ClockUntrusted(StepLog& log, const SharedData& data) : mLog(log), mData(data) {}
+  void SyncFromServer() override { See(); }
+  void ProcessStrategies() override { See(); }
+  void SendCommands() override { See(); }
+  void DestroyEntities() override { See(); }
+  void NotifyEnvironment() override { See(); }
+
+ private:
+  void See() { mLog.push_back(ClockOf(mData)); }
+  StepLog& mLog;
+  const SharedData& mData;
+};
+
+TEST_F(Battle, EveryStepSeesItsTicksClock) {
+  ClockTrusted trusted(Log, Data);
+  ClockUntrusted client(Log, Data);
+  BattleMixed mixed(trusted, client);
+  Logic.SetLogic(&mixed);
+  struct Step {
+    int32_t length;
+    bool paused;
+    const char* clock;
+  };
+  const Step steps[] = {
+      {50, false, "0 [0, 50] game 50"},
+      {33, false, "1 [50, 83] game 83"},
+      {40, true, "2 [83, 123] game 83"},
+      {17, false, "3 [123, 140] game 100"},
+  };
+  for (const Step& s : steps) {
+    Log.clear();
+    Data.mGameTimePaused = s.paused;
+    Logic.Tick(DeltaTime(s.length));
+    EXPECT_EQ(Log, StepLog(kMixedOrder.size(), s.clock));
+  }
+}
+
 TEST_F(Battle, NothingHappensAfterTheBattleFinished) {
   RecordingTrusted trusted(Log);
   RecordingUntrusted client(Log);

@@ -289,7 +289,12 @@ bool AckRawTcpClient::Disconnect(StopReasonPtr reason) { return Stop(std::move(r
 
 void AckRawTcpClient::KeepAliveTick() {
   try {
-    if (TcpState() != State::Connecting) {
+    const State state = TcpState();
+    // Before the connection exists there is nothing to ping and after it
+    // ended there is nothing to keep: a refused connection stops with the
+    // refusal's own reason, not with a failed keep-alive.
+    if (state == State::Constructed || state == State::Disconnected) return;
+    if (state == State::Connected) {
       TcpSender* sender = mSocketSender.load(std::memory_order_acquire);
       SendResult result = SendResult::Error;
       if (sender != nullptr) {
