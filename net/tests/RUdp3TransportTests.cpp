@@ -301,7 +301,10 @@ class RUdp3Relay : public RUdp3Pair {
   }
 
   void Run(const Case& c) {
-    constexpr int32_t kMessages = 800;
+    // Several per round: small messages then share datagrams.
+    constexpr int32_t kRounds = 800;
+    constexpr int32_t kPerRound = 4;
+    constexpr int32_t kMessages = kRounds * kPerRound;
     StartServer(2, 3);
     Testing::UdpRelay relay(server->LocalPort(), c.path);
     Client& client = AddClient(2, 3, Bytes("client-key"), relay.LocalPort());
@@ -313,12 +316,13 @@ class RUdp3Relay : public RUdp3Pair {
     };
     ASSERT_TRUE(step([&] { return Connected(client) && ack.Handler(0) && ack.Handler(0)->mEndPoint; })) << c.name;
     auto serverSide = ack.Handler(0);
-    for (int32_t round = 0; round < kMessages; ++round) {
+    for (int32_t round = 0; round < kRounds; ++round) {
       if (c.cut && round == 200) relay.SetCut(true);
-      if (c.cut && round == 800) relay.SetCut(false);
       if (c.rebind && round == 600) relay.Rebind();
-      client.handler->mEndPoint->Send(BufferOf({round}));
-      serverSide->mEndPoint->Send(BufferOf({round}));
+      for (int32_t k = 0; k < kPerRound; ++k) {
+        client.handler->mEndPoint->Send(BufferOf({round * kPerRound + k}));
+        serverSide->mEndPoint->Send(BufferOf({round * kPerRound + k}));
+      }
       step([] { return true; });
       now += 5;  // a round of 5 ms, as Pump's own rounds
     }

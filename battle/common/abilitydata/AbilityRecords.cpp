@@ -66,9 +66,10 @@ bool AbilityMacroactionSData::Serialize(IBinarySerializer& dst) {
 
 // The record kinds of this family: class, data table, type ids.
 void RegisterAbilityStaticDataTypes(StaticDataTypes& table) {
-  table.Add<BasicRangeAbilitySData>(12, {1, 2});
-  table.Add<SkillShotAbilitySData>(13, {3});
-  table.Add<AbilityMacroactionSData>(15, {12});
+  using K = AbilityKind;
+  table.Add<BasicRangeAbilitySData>(12, {KindId(K::BasicRangeAttack), KindId(K::PassiveAbility)});
+  table.Add<SkillShotAbilitySData>(13, {KindId(K::SkillShotAbility)});
+  table.Add<AbilityMacroactionSData>(15, {KindId(K::AbilityMacroaction)});
 }
 
 }  // namespace Shared::Battle::Common

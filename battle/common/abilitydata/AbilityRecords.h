@@ -90,4 +90,14 @@ class AbilityMacroactionSData final : public ActionSetSData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
+// The type ids of the ability records, named by the object the engine
+// builds of each.
+enum class AbilityKind : int32_t {
+  BasicRangeAttack = 1,
+  PassiveAbility = 2,
+  SkillShotAbility = 3,
+  AbilityMacroaction = 12,
+};
+constexpr int32_t KindId(AbilityKind kind) { return int32_t(kind); }
+
 }  // namespace Shared::Battle::Common

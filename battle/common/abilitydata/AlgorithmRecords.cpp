@@ -186,17 +186,25 @@ bool ChangeHPTriggerSData::Serialize(IBinarySerializer& dst) {
 
 // The record kinds of this family: class, data table, type ids.
 void RegisterAlgorithmStaticDataTypes(StaticDataTypes& table) {
-  table.Add<CancelFatAlgorithmSData>(21, {4});
-  table.Add<CreateFatAlgorithmSData>(22, {5, 6, 7, 8});
-  table.Add<LogMessageSData>(24, {10});
-  table.Add<ActionSetSData>(16, {14, 18, 25, 26});
-  table.Add<LifetimeControlledResourceActionSData>(27, {19, 20, 23, 24});
-  table.Add<ResourceActionSData>(28, {21});
-  table.Add<FxActionSData>(26, {22});
-  table.Add<FatAlgorithmContextSData>(44, {43});
-  table.Add<LogicEventTriggerSData>(123, {150, 151, 152, 154, 155});
-  table.Add<ChangeHPTriggerSData>(122, {153});
-  table.Add<BaseEventTriggerSData>(121, {156, 158});
+  using K = AlgorithmKind;
+  table.Add<CancelFatAlgorithmSData>(21, {KindId(K::CancelFatAlgorithm)});
+  table.Add<CreateFatAlgorithmSData>(22, {KindId(K::CreateFDispatch), KindId(K::CreateStatus),
+                                          KindId(K::CreateTDispatch), KindId(K::CreateTrigger)});
+  table.Add<LogMessageSData>(24, {KindId(K::LogMessage)});
+  table.Add<ActionSetSData>(16, {KindId(K::SimpleActionSet), KindId(K::TriggerMacroaction),
+                                 KindId(K::DispatchResourceMacroaction), KindId(K::UnitResourceMacroaction)});
+  table.Add<LifetimeControlledResourceActionSData>(27, {KindId(K::ButtonsLockEffectAction),
+                                                        KindId(K::CameraEffectAction),
+                                                        KindId(K::MaterialResourceAction),
+                                                        KindId(K::StatusResourceAction)});
+  table.Add<ResourceActionSData>(28, {KindId(K::DispatchResourceAction)});
+  table.Add<FxActionSData>(26, {KindId(K::FxResourceAction)});
+  table.Add<FatAlgorithmContextSData>(44, {KindId(K::FatAlgorithmContext)});
+  table.Add<LogicEventTriggerSData>(123, {KindId(K::AbilitySlotActivateTrigger), KindId(K::ApplyStatusTrigger),
+                                          KindId(K::CastAbilityTrigger), KindId(K::KillingTrigger),
+                                          KindId(K::LethalDamageTrigger)});
+  table.Add<ChangeHPTriggerSData>(122, {KindId(K::ChangeHPTrigger)});
+  table.Add<BaseEventTriggerSData>(121, {KindId(K::LevelUpTrigger), KindId(K::ActiveHeroChangeTrigger)});
 }
 
 }  // namespace Shared::Battle::Common

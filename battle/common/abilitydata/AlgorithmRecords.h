@@ -247,4 +247,35 @@ class ChangeHPTriggerSData final : public LogicEventTriggerSData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
+// The type ids of the frame records, named by the object the engine builds
+// of each.
+enum class AlgorithmKind : int32_t {
+  CancelFatAlgorithm = 4,
+  CreateFDispatch = 5,
+  CreateStatus = 6,
+  CreateTDispatch = 7,
+  CreateTrigger = 8,
+  LogMessage = 10,
+  SimpleActionSet = 14,
+  TriggerMacroaction = 18,
+  ButtonsLockEffectAction = 19,
+  CameraEffectAction = 20,
+  DispatchResourceAction = 21,
+  FxResourceAction = 22,
+  MaterialResourceAction = 23,
+  StatusResourceAction = 24,
+  DispatchResourceMacroaction = 25,
+  UnitResourceMacroaction = 26,
+  FatAlgorithmContext = 43,
+  AbilitySlotActivateTrigger = 150,
+  ApplyStatusTrigger = 151,
+  CastAbilityTrigger = 152,
+  ChangeHPTrigger = 153,
+  KillingTrigger = 154,
+  LethalDamageTrigger = 155,
+  LevelUpTrigger = 156,
+  ActiveHeroChangeTrigger = 158,
+};
+constexpr int32_t KindId(AlgorithmKind kind) { return int32_t(kind); }
+
 }  // namespace Shared::Battle::Common

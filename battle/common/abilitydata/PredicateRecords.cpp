@@ -158,27 +158,34 @@ bool RectGeomCollisionsPredicateSData::Serialize(IBinarySerializer& dst) {
 
 // The record kinds of this family: class, data table, type ids.
 void RegisterPredicateStaticDataTypes(StaticDataTypes& table) {
-  table.Add<DoublePredicateSData>(86, {97, 117});
-  table.Add<DistanceSData>(85, {98});
-  table.Add<RuneIsEnabledSData>(103, {99});
-  table.Add<VariableIsSData>(107, {100});
-  table.Add<FormulaPredicateSData>(87, {101});
-  table.Add<CircleGeomPredicateSData>(89, {102, 103});
-  table.Add<CircleSectorGeomPredicateSData>(90, {104, 105});
-  table.Add<HollowRectGeomPredicateSData>(91, {106, 107});
-  table.Add<RectGeomCollisionsPredicateSData>(92, {108, 109});
-  table.Add<RectGeomPredicateSData>(93, {110, 111});
-  table.Add<TorusGeomPredicateSData>(94, {112, 113});
-  table.Add<TrueGeomPredicateSData>(96, {114});
-  table.Add<MutualOrientationSData>(99, {115});
-  table.Add<SinglePredicateSData>(105, {116});
-  table.Add<PredicateSData>(102, {118});
-  table.Add<Predicate1SData>(100, {119, 121, 122, 123, 124, 125, 126, 127});
-  table.Add<IsCharacterRoleSData>(98, {120});
-  table.Add<ShapeStateSData>(104, {128});
-  table.Add<HasStatusSData>(97, {129});
-  table.Add<Predicate2SData>(101, {130, 131, 132, 133});
-  table.Add<TorusSectorGeomPredicateSData>(127, {159, 160});
+  using K = PredicateKind;
+  table.Add<DoublePredicateSData>(86, {KindId(K::And), KindId(K::Or)});
+  table.Add<DistanceSData>(85, {KindId(K::Distance)});
+  table.Add<RuneIsEnabledSData>(103, {KindId(K::RuneIsEnabled)});
+  table.Add<VariableIsSData>(107, {KindId(K::VariableIs)});
+  table.Add<FormulaPredicateSData>(87, {KindId(K::FormulaPredicate)});
+  table.Add<CircleGeomPredicateSData>(89, {KindId(K::EvolutionCircleGeomPredicate), KindId(K::CircleGeomPredicate)});
+  table.Add<CircleSectorGeomPredicateSData>(90, {KindId(K::EvolutionCircleSectorGeomPredicate),
+                                                 KindId(K::CircleSectorGeomPredicate)});
+  table.Add<HollowRectGeomPredicateSData>(91, {KindId(K::EvolutionHollowRectGeomPredicate),
+                                               KindId(K::HollowRectGeomPredicate)});
+  table.Add<RectGeomCollisionsPredicateSData>(92, {KindId(K::EvolutionRectGeomCollisionsPredicate),
+                                                   KindId(K::RectGeomCollisionsPredicate)});
+  table.Add<RectGeomPredicateSData>(93, {KindId(K::EvolutionRectGeomPredicate), KindId(K::RectGeomPredicate)});
+  table.Add<TorusGeomPredicateSData>(94, {KindId(K::EvolutionTorusGeomPredicate), KindId(K::TorusGeomPredicate)});
+  table.Add<TrueGeomPredicateSData>(96, {KindId(K::TrueGeomPredicate)});
+  table.Add<MutualOrientationSData>(99, {KindId(K::MutualOrientation)});
+  table.Add<SinglePredicateSData>(105, {KindId(K::Not)});
+  table.Add<PredicateSData>(102, {KindId(K::True)});
+  table.Add<Predicate1SData>(100, {KindId(K::IsAlive), KindId(K::IsHero), KindId(K::IsMinion), KindId(K::IsNeutral),
+                                   KindId(K::IsSpawn), KindId(K::IsSummoned), KindId(K::IsTower),
+                                   KindId(K::IsUntargetable)});
+  table.Add<IsCharacterRoleSData>(98, {KindId(K::IsCharacterRole)});
+  table.Add<ShapeStateSData>(104, {KindId(K::ShapeState)});
+  table.Add<HasStatusSData>(97, {KindId(K::HasStatus)});
+  table.Add<Predicate2SData>(101, {KindId(K::IsAlly), KindId(K::IsEnemy), KindId(K::IsSpawnedBy), KindId(K::Self)});
+  table.Add<TorusSectorGeomPredicateSData>(127, {KindId(K::EvolutionTorusSectorGeomPredicate),
+                                                 KindId(K::TorusSectorGeomPredicate)});
 }
 
 }  // namespace Shared::Battle::Common

@@ -237,4 +237,49 @@ class RectGeomCollisionsPredicateSData final : public RectGeomPredicateSData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
+// The type ids of the predicate records, named by the predicate the engine
+// builds of each.
+enum class PredicateKind : int32_t {
+  And = 97,
+  Distance = 98,
+  RuneIsEnabled = 99,
+  VariableIs = 100,
+  FormulaPredicate = 101,
+  EvolutionCircleGeomPredicate = 102,
+  CircleGeomPredicate = 103,
+  EvolutionCircleSectorGeomPredicate = 104,
+  CircleSectorGeomPredicate = 105,
+  EvolutionHollowRectGeomPredicate = 106,
+  HollowRectGeomPredicate = 107,
+  EvolutionRectGeomCollisionsPredicate = 108,
+  RectGeomCollisionsPredicate = 109,
+  EvolutionRectGeomPredicate = 110,
+  RectGeomPredicate = 111,
+  EvolutionTorusGeomPredicate = 112,
+  TorusGeomPredicate = 113,
+  TrueGeomPredicate = 114,
+  MutualOrientation = 115,
+  Not = 116,
+  Or = 117,
+  True = 118,
+  IsAlive = 119,
+  IsCharacterRole = 120,
+  IsHero = 121,
+  IsMinion = 122,
+  IsNeutral = 123,
+  IsSpawn = 124,
+  IsSummoned = 125,
+  IsTower = 126,
+  IsUntargetable = 127,
+  ShapeState = 128,
+  HasStatus = 129,
+  IsAlly = 130,
+  IsEnemy = 131,
+  IsSpawnedBy = 132,
+  Self = 133,
+  EvolutionTorusSectorGeomPredicate = 159,
+  TorusSectorGeomPredicate = 160,
+};
+constexpr int32_t KindId(PredicateKind kind) { return int32_t(kind); }
+
 }  // namespace Shared::Battle::Common

@@ -221,13 +221,14 @@ bool DDataCopySData::Serialize(IBinarySerializer& dst) {
 
 // The record kinds of this family: class, data table, type ids.
 void RegisterValueStaticDataTypes(StaticDataTypes& table) {
-  table.Add<VariableModifierActionSData>(25, {11});
-  table.Add<DDataCopySData>(39, {38});
-  table.Add<DamageModifySData>(52, {49, 50});
-  table.Add<HealModifySData>(55, {54, 55});
-  table.Add<ModifyValueByUnitClassSData>(57, {60, 61});
-  table.Add<RpgParameterModifierSData>(62, {67});
-  table.Add<VariableModifierImpactSData>(84, {96});
+  using K = ValueRecordKind;
+  table.Add<VariableModifierActionSData>(25, {KindId(K::VariableModifierAction)});
+  table.Add<DDataCopySData>(39, {KindId(K::DDataCopy)});
+  table.Add<DamageModifySData>(52, {KindId(K::DamageAmplify), KindId(K::DamageReduce)});
+  table.Add<HealModifySData>(55, {KindId(K::HealAmplify), KindId(K::HealReduce)});
+  table.Add<ModifyValueByUnitClassSData>(57, {KindId(K::KillExperienceModify), KindId(K::KillGoldModify)});
+  table.Add<RpgParameterModifierSData>(62, {KindId(K::RpgParameterModifier)});
+  table.Add<VariableModifierImpactSData>(84, {KindId(K::VariableModifierImpact)});
 }
 
 }  // namespace Shared::Battle::Common

@@ -285,4 +285,20 @@ class DDataCopySData final : public StaticData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
+// The type ids of the value and modifier records, named by the object the
+// engine builds of each.
+enum class ValueRecordKind : int32_t {
+  VariableModifierAction = 11,
+  DDataCopy = 38,
+  DamageAmplify = 49,
+  DamageReduce = 50,
+  HealAmplify = 54,
+  HealReduce = 55,
+  KillExperienceModify = 60,
+  KillGoldModify = 61,
+  RpgParameterModifier = 67,
+  VariableModifierImpact = 96,
+};
+constexpr int32_t KindId(ValueRecordKind kind) { return int32_t(kind); }
+
 }  // namespace Shared::Battle::Common

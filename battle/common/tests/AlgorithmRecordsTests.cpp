@@ -150,8 +150,8 @@ const std::vector<RecordCase>& Cases() {
       Case<BaseEventTriggerSData>("EventTriggerNoConditions", [](BaseEventTriggerSData&) {},
                                   std::string(kEmptyHead) + " 00 00 00 00 00 00 " + kNoConditions),
       Case<BaseEventTriggerSData>("EventTrigger", [](BaseEventTriggerSData& r) { FillEventTrigger(r); },
-                                  std::string(kEmptyHead) +
-                                      " 61 01 00 0E 07 00 01 02 00 01 02 03 00 01 00 00 05 00 00 00 00 02 00 00 01 02 00"),
+                                  std::string(kEmptyHead) + " 61 01 00 0E 07 00 01 02 00 01 02 03 " +
+                                      "00 01 00 00 05 00 00 00 00 02 00 00 01 02 00"),
       // SlotTypeIds before SlotType.
       Case<LogicEventTriggerSData>("LogicTrigger", [](LogicEventTriggerSData& r) { FillLogicTrigger(r); },
                                    std::string(kEmptyHead) + " 00 00 00 00 00 00 " + kNoConditions + " " +
