@@ -58,7 +58,8 @@ void AckRawClientProtocol::BindToProtocol(Protocol& protocol) {
 }
 
 bool AckRawClientProtocol::TryStart() {
-  const std::string className = Shared::TypeNameOf(typeid(*GetProtocol()));
+  const Protocol* protocol = GetProtocol();
+  const std::string className = protocol != nullptr ? Shared::TypeNameOf(typeid(*protocol)) : std::string("<none>");
   Log()->i("Starting ClientProtocol[{0}]. Hash = '{1}'", className, ProtocolHash());
   if (!mTransport) return false;
   ILevelLogger* log = Log();

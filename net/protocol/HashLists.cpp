@@ -80,7 +80,8 @@ std::vector<std::string> HashLists::Drift(const HashListDescriptor& descriptor) 
       lines.push_back(name + ": listed " + hash + ", now " + value);
     }
   }
-  for (const auto& [name, value] : listed.Entries()) {
+  for (const auto& entry : listed.Entries()) {
+    const auto& name = entry.first;
     const bool known = std::any_of(now.begin(), now.end(), [&](const auto& e) { return e.first == name; });
     if (!known) lines.push_back(name + ": listed, but the protocol has no such model");
   }

@@ -270,6 +270,15 @@ TEST(ProtocolSubProtocols, TwoProtocolsShareOneMultiFactory) {
   ASSERT_TRUE(host.Start());
   EXPECT_FALSE(multi.Register(std::make_unique<TestSubFactory<ChatTestProtocolV2>>(nullptr, nullptr)));
 
+  // The answers come on the drivers' threads: declared before the drivers,
+  // so that those threads are gone before the answers are.
+  std::mutex answersLock;
+  std::string chatAnswer, otherAnswer;
+  const auto answers = [&] {
+    std::lock_guard<std::mutex> guard(answersLock);
+    return std::make_pair(chatAnswer, otherAnswer);
+  };
+  Signal answered;
   ChatSub chat(ClientTransport(host.ClientAddress()), &OtherTable());
   OtherSub other(ClientTransport(host.ClientAddress()), &OtherTable());
   Shared::PeriodicLogicThreadedDriver chatDriver(Shared::DeltaTime(1));
@@ -283,14 +292,6 @@ TEST(ProtocolSubProtocols, TwoProtocolsShareOneMultiFactory) {
   EXPECT_EQ(chatLog.AckData().front(), Bytes{'u'});
   EXPECT_TRUE(otherLog.AckData().front().empty());
 
-  // The answers come on the drivers' threads.
-  std::mutex answersLock;
-  std::string chatAnswer, otherAnswer;
-  const auto answers = [&] {
-    std::lock_guard<std::mutex> guard(answersLock);
-    return std::make_pair(chatAnswer, otherAnswer);
-  };
-  Signal answered;
   TestText q("q", 0);
   chat.Declarations()->Echo.Request(
       q,

@@ -43,7 +43,6 @@ UnitData::UnitData(EntityId id, const IUnitDataProviderStatic& data, const Battl
   mHealthData = UnitHealthComponent::Construct(this, mParamSet, &wrappersFactory);
   mSpeedData = UnitSpeedComponent::Construct(this);
   mVisualObjectSet = VisualObjectSetComponent::Construct(this, world);
-  mVisualObjectSetWrapper = wrappersFactory.TryWrap(mVisualObjectSet);
   mAggro = AggroComponent::Construct(this);
   mControl = UnitControlComponent::Construct(this);
   mAbilitySet = AbilitySetComponent::Construct(this, mRunesData, world);
@@ -158,7 +157,6 @@ void UnitData::ReleaseComponents() {
   ReleaseComponent(mControl);
   ReleaseComponent(mAggro);
   ReleaseComponent(mRunesData);
-  ReleaseWrapper(mVisualObjectSetWrapper, mVisualObjectSet);
   ReleaseComponent(mVisualObjectSet);
   ReleaseComponent(mSpeedData);
   ReleaseComponent(mHealthData);

@@ -16,6 +16,7 @@
 
 #include "battle/common/entities/EntityData.h"
 #include "battle/common/messages/EntityMessages.h"
+#include "battle/common/sync/SyncContext.h"
 #include "battle/common/units/AbilitySetComponents.h"
 #include "battle/common/units/IUnit.h"
 #include "battle/common/units/UnitAnimationStateComponent.h"
@@ -34,12 +35,7 @@ class IMovement;
 class IInitUnitParams;
 
 // A unit's node in the peer synchronisation tree.
-class ISyncContext {
- public:
-  virtual ~ISyncContext() = default;
-  // Takes the node out of the tree.
-  virtual void Remove() = 0;
-};
+using UnitSyncContext = LogicSynchronizer::SyncContext<LogicSynchronizer::IDEntityKey, LogicSynchronizer::ByteKey>;
 
 // How a unit's data reaches the peer synchronizer: each of these components
 // comes back as itself or as a recording wrapper (which the unit then keeps
@@ -47,7 +43,8 @@ class ISyncContext {
 class IWrappersFactory {
  public:
   virtual ~IWrappersFactory() = default;
-  virtual ISyncContext* GetContext() = 0;
+  // The unit's context, or null when the unit is not replicated.
+  virtual UnitSyncContext* GetContext() = 0;
   virtual IUnitShapeComponent* TryWrap(UnitShapeComponent* component) = 0;
   virtual IUnitPositionComponent* TryWrap(IUnitPositionComponent* component) = 0;
   virtual IVisualObjectSet* TryWrap(VisualObjectSetComponent* component) = 0;
@@ -59,7 +56,7 @@ class IWrappersFactory {
 class EmptyWrappersFactory final : public IWrappersFactory {
  public:
   static EmptyWrappersFactory& Instance();
-  ISyncContext* GetContext() override { return nullptr; }
+  UnitSyncContext* GetContext() override { return nullptr; }
   IUnitShapeComponent* TryWrap(UnitShapeComponent* component) override { return component; }
   IUnitPositionComponent* TryWrap(IUnitPositionComponent* component) override { return component; }
   IVisualObjectSet* TryWrap(VisualObjectSetComponent* component) override { return component; }
@@ -147,7 +144,7 @@ class UnitData : public EntityData, public virtual IUnitData {
   const std::shared_ptr<PlayerItems>& GetPlayerItems() const { return mPlayerItems; }
   UnitSelectedActiveSlotComponent* SelectedActiveSlot() const { return mSelectedActiveSlot; }
   IUnitInertialStateComponent* InertialState() const { return mInertialStateWrapper; }
-  ISyncContext* SyncContext() const { return mSyncContext; }
+  UnitSyncContext* SyncContext() const { return mSyncContext; }
 
   // Reads. Whether the unit lives: its health's start above 0 (IsAlive of
   // the model; IsAlive() of this object is its reference count's).
@@ -183,7 +180,7 @@ class UnitData : public EntityData, public virtual IUnitData {
   template <class TWrapper, class TComponent>
   static void ReleaseWrapper(TWrapper*& wrapper, TComponent* component);
 
-  ISyncContext* mSyncContext = nullptr;
+  UnitSyncContext* mSyncContext = nullptr;
   IUnitPositionComponent* mPosition = nullptr;
   IUnitPositionComponent* mPositionComponent = nullptr;
   UnitClassTypeComponent* mClassTypeData = nullptr;
@@ -195,7 +192,6 @@ class UnitData : public EntityData, public virtual IUnitData {
   UnitSpeedComponent* mSpeedData = nullptr;
   AbilitySetComponent* mAbilitySet = nullptr;
   VisualObjectSetComponent* mVisualObjectSet = nullptr;
-  IVisualObjectSet* mVisualObjectSetWrapper = nullptr;
   RuneSetComponent* mRunesData = nullptr;
   AggroComponent* mAggro = nullptr;
   UnitControlComponent* mControl = nullptr;

@@ -79,8 +79,10 @@ class TestServerSession final : public AckRawServerProtocol {
  public:
   using Setup = std::function<void(TProtocol& protocol, TestServerSession& session)>;
 
-  TestServerSession(Setup setup, Bytes answer, Signal* signal)
-      : mSetup(std::move(setup)), mAnswer(std::move(answer)), mSignal(signal) {
+  // The signal is shared: a transport's thread may end a session after the
+  // log that made it is gone.
+  TestServerSession(Setup setup, Bytes answer, std::shared_ptr<Signal> signal)
+      : mSetup(std::move(setup)), mAnswer(std::move(answer)), mSignal(std::move(signal)) {
     Stopped.Add([this] {
       mStopped.store(true);
       mSignal->Notify();
@@ -107,7 +109,7 @@ class TestServerSession final : public AckRawServerProtocol {
  private:
   Setup mSetup;
   Bytes mAnswer;
-  Signal* mSignal;
+  std::shared_ptr<Signal> mSignal;
   std::atomic<bool> mConnected{false};
   std::atomic<bool> mStopped{false};
 };
@@ -153,7 +155,13 @@ class SessionLog {
     return found && found->IsConnectedToClient() ? found : nullptr;
   }
 
-  Signal Changes;
+  std::shared_ptr<Signal> SharedChanges() const { return mChanges; }
+
+ private:
+  std::shared_ptr<Signal> mChanges = std::make_shared<Signal>();
+
+ public:
+  Signal& Changes = *mChanges;
 
  private:
   mutable std::mutex mLock;
@@ -176,7 +184,7 @@ class TestServerFactory final : public NewProtocol::AckRawServerProtocolFactory<
 
  protected:
   std::shared_ptr<AckRawServerProtocol> ConstructSSP(const Shared::ByteArraySegment& ackData, Shared::ILogger*) override {
-    auto session = std::make_shared<TestServerSession<TProtocol>>(mSetup, mAnswer, &Sessions.Changes);
+    auto session = std::make_shared<TestServerSession<TProtocol>>(mSetup, mAnswer, Sessions.SharedChanges());
     Sessions.Add(ackData, session);
     return session;
   }
@@ -192,7 +200,7 @@ class TestSubFactory final : public NewProtocol::AckRawServerProtocolSubFactory<
   using Setup = typename TestServerSession<TProtocol>::Setup;
   TestSubFactory(Setup setup, SessionLog<TProtocol>* log) : mSetup(std::move(setup)), mLog(log) {}
   std::shared_ptr<AckRawServerProtocol> ConstructSSP(const Shared::ByteArraySegment& ackData, Shared::ILogger*) override {
-    auto session = std::make_shared<TestServerSession<TProtocol>>(mSetup, Bytes{}, &mLog->Changes);
+    auto session = std::make_shared<TestServerSession<TProtocol>>(mSetup, Bytes{}, mLog->SharedChanges());
     mLog->Add(ackData, session);
     return session;
   }

@@ -1,0 +1,228 @@
+// The replication wrappers of a unit's shared parts between two peers of
+// one process: what they record, what a non-owner does, how replays land.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "battle/common/replication/SyncWrappersFactory.h"
+#include "battle/common/tests/EntitySupport.h"
+#include "serializer/factory/TypedModelConstructorWithPool.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/SyncPeerWorld.h"
+
+namespace EntityTest {
+namespace {
+
+using namespace Shared::LogicSynchronizer;
+using Shared::Battle::Common::MaterialObjectData;
+using Shared::Battle::Common::WrapperIVisualObjectSet;
+using Testing::ElementsText;
+using Testing::Battle::SyncPeerWorld;
+
+// Causes at index 0, material effects at index 1.
+std::unique_ptr<Serializer::ModelWrapperFactory> MakeFactory() {
+  auto factory = Testing::MakeSyncTestFactory();
+  factory->Append(std::make_unique<Serializer::TypedModelConstructorWithPool<MaterialObjectData>>());
+  return factory;
+}
+
+const PlayerRole kOwner(1, 0);
+const PlayerRole kOther(2, 0);
+
+struct TwoPeerUnits : ::testing::Test {
+  TwoPeerUnits() {
+    EnsureBattleModels();
+    std::vector<std::unique_ptr<UnitDescriptionData>> units;
+    units.push_back(Description(8, UnitClassType::Minion));
+    units.push_back(Description(9, UnitClassType::Tower));
+    Descs = MakeDescriptions(std::move(units));
+    A = std::make_unique<SyncPeerWorld>(kOwner, 0, 2, *FactoryA, Descs.get(), &Topology);
+    B = std::make_unique<SyncPeerWorld>(kOther, 1, 2, *FactoryB, Descs.get(), &Topology);
+    Deliver();
+  }
+  ~TwoPeerUnits() override {
+    A.reset();
+    B.reset();
+  }
+  // A's frame applied on B, and B's on A.
+  void Deliver() {
+    B->Sync.ApplySyncFrame(A->Sync.FlushSyncFrame());
+    A->Sync.ApplySyncFrame(B->Sync.FlushSyncFrame());
+  }
+  std::string FlushA() {
+    auto* frame = A->Sync.FlushSyncFrame();
+    std::string text = ElementsText(frame->ShowBufferUnsafe());
+    B->Sync.ApplySyncFrame(frame);
+    return text;
+  }
+  std::string FlushB() {
+    auto* frame = B->Sync.FlushSyncFrame();
+    std::string text = ElementsText(frame->ShowBufferUnsafe());
+    A->Sync.ApplySyncFrame(frame);
+    return text;
+  }
+  // The same unit on both peers, owned by A's role.
+  std::pair<UnitData*, UnitData*> Unit(int32_t id, UnitClassType type = UnitClassType::Minion) {
+    const int16_t description = type == UnitClassType::Tower ? 9 : 8;
+    UnitData* a = A->MakeUnit(EntityId(id), kOwner, type, description);
+    UnitData* b = B->MakeUnit(EntityId(id), kOwner, type, description);
+    Deliver();
+    return {a, b};
+  }
+
+  std::unique_ptr<Descriptions> Descs;
+  BattleTopology Topology;
+  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryA = MakeFactory();
+  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryB = MakeFactory();
+  std::unique_ptr<SyncPeerWorld> A;
+  std::unique_ptr<SyncPeerWorld> B;
+};
+
+TEST_F(TwoPeerUnits, StreamLayoutOfAUnitContext) {
+  struct Case {
+    UnitClassType Type;
+    std::vector<std::string> Streams;  // from id 2 on
+  };
+  const std::string pos = "WrapperIUnitPositionComponent", shape = "WrapperIUnitShapeComponent",
+                    anim = "WrapperIUnitAnimationStateComponent";
+  const Case cases[] = {
+      {UnitClassType::Minion, {pos, pos, shape, anim, anim, anim, anim, anim, anim, anim}},
+      {UnitClassType::Tower, {shape, anim, anim, anim, anim, anim, anim, anim}},
+  };
+  int32_t id = 1;
+  for (const Case& c : cases) {
+    auto [a, b] = Unit(id++, c.Type);
+    UnitSyncContext* context = a->SyncContext();
+    ASSERT_NE(context, nullptr);
+    std::vector<std::string> names;
+    for (int32_t s = 0; s < context->StreamCount(); ++s) names.push_back(context->GetStreamName(StreamId(uint16_t(s + 2))));
+    EXPECT_EQ(names, c.Streams);
+    EXPECT_EQ(context->Key(), IDEntityKey(EntityId(id - 1), kOwner));
+    // The inertial state is never wrapped.
+    EXPECT_EQ(a->InertialState(), static_cast<Shared::Battle::Common::IUnitInertialStateComponent*>(
+                                      dynamic_cast<UnitInertialStateComponent*>(a->InertialState())));
+    (void)b;
+  }
+}
+
+TEST_F(TwoPeerUnits, RecordedElementsOfEachSyncedMember) {
+  auto [a, b] = Unit(5);
+  const std::string ctx = "I32:" + std::to_string(a->SyncContext()->ID().SerializeTo());
+  struct Case {
+    const char* Name;
+    std::function<void(UnitData&)> Call;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"RotateToDirection", [](UnitData& u) { u.PositionComponent()->RotateToDirection(Geom2d::Rotation(0.5f)); },
+       "[U16:1] " + ctx + " U16:2 F:0.5"},
+      {"SetPosition",
+       [](UnitData& u) {
+         u.PositionComponent()->SetPosition(Geom2d::Vector(1.5f, -2.0f), Geom2d::Rotation(0.25f), 0.75f,
+                                            MoveCollisionType::Teleport);
+       },
+       "[U16:5] " + ctx + " U16:3 F:1.5 F:-2 F:0.25 F:0.75 B:2"},
+      {"SetShapeState", [](UnitData& u) { u.ShapeComponent()->SetShapeState(ShapeStateType::Crouch); },
+       "[U16:1] " + ctx + " U16:4 B:2"},
+      {"Idle", [](UnitData& u) { u.AnimationStateComponent()->Idle(); }, "[U16:0] " + ctx + " U16:5"},
+      {"SetMoveFlags", [](UnitData& u) { u.AnimationStateComponent()->SetMoveFlags(3, 1.25f); },
+       "[U16:2] " + ctx + " U16:6 B:3 F:1.25"},
+      {"SetStrongAnimation", [](UnitData& u) { u.AnimationStateComponent()->SetStrongAnimation(4, 2.0f, Shared::Time(300)); },
+       "[U16:3] " + ctx + " U16:7 B:4 F:2 I32:300"},
+      {"SetTmpIdleAnimation", [](UnitData& u) { u.AnimationStateComponent()->SetTmpIdleAnimation(std::string("Hi")); },
+       "[U16:3] " + ctx + " U16:8 I32:2 U16:72 U16:105"},
+      {"TrySetIdle", [](UnitData& u) { u.AnimationStateComponent()->TrySetIdle(); }, "[U16:0] " + ctx + " U16:9"},
+      {"TurnOffCustomAnimation", [](UnitData& u) { u.AnimationStateComponent()->TurnOffCustomAnimation(std::nullopt); },
+       "[U16:1] " + ctx + " U16:10 I32:-1"},
+      {"TurnOnCustomAnimation",
+       [](UnitData& u) { u.AnimationStateComponent()->TurnOnCustomAnimation(std::string("A"), true); },
+       "[U16:3] " + ctx + " U16:11 I32:1 U16:65 Bool:1"},
+      // Local members record nothing.
+      {"SetDeathAnimation", [](UnitData& u) { u.AnimationStateComponent()->SetDeathAnimation(6); }, "[]"},
+      {"Reset", [](UnitData& u) { u.PositionComponent()->Reset(); }, "[]"},
+  };
+  for (const Case& c : cases) {
+    c.Call(*a);
+    EXPECT_EQ(FlushA(), c.Expected) << c.Name;
+    // Replays are not recorded again on the receiving peer.
+    EXPECT_EQ(FlushB(), "[]") << c.Name;
+  }
+  EXPECT_EQ(b->Position(), Geom2d::Vector(1.5f, -2.0f));
+  EXPECT_EQ(b->ShapeComponent()->ShapeState(), ShapeStateType::Crouch);
+}
+
+TEST_F(TwoPeerUnits, ANonOwnerChangesItsUnitOnlyThroughReplays) {
+  auto [a, b] = Unit(5);
+  const auto before = Testing::Battle::FullState(*b);
+  b->PositionComponent()->SetPosition(Geom2d::Vector(9, 9), Geom2d::Rotation(1.0f), 0.0f,
+                                      MoveCollisionType::WithCollisions);
+  b->PositionComponent()->RotateToDirection(Geom2d::Rotation(2.0f));
+  b->ShapeComponent()->SetShapeState(ShapeStateType::Jump);
+  b->AnimationStateComponent()->SetMoveFlags(7, 1.0f);
+  b->AnimationStateComponent()->SetStrongAnimation(2, 1.0f, Shared::Time(10));
+  b->AnimationStateComponent()->TurnOnCustomAnimation(std::string("X"), false);
+  EXPECT_EQ(Testing::Battle::FullState(*b), before);
+  EXPECT_EQ(FlushB(), "[]");
+
+  a->PositionComponent()->SetPosition(Geom2d::Vector(3, 4), Geom2d::Rotation(1.0f), 0.0f,
+                                      MoveCollisionType::WithCollisions);
+  a->AnimationStateComponent()->SetMoveFlags(7, 1.0f);
+  FlushA();
+  EXPECT_EQ(b->Position(), Geom2d::Vector(3, 4));
+  EXPECT_EQ(b->AnimationStateComponent()->MoveFlags(), 7);
+  EXPECT_EQ(Testing::Battle::FullState(*a), Testing::Battle::FullState(*b));
+
+  // Ownership is asked per call: once B owns the role, its calls record.
+  B->SetOwner(kOwner);
+  b->ShapeComponent()->SetShapeState(ShapeStateType::Jump);
+  EXPECT_NE(FlushB(), "[]");
+  EXPECT_EQ(a->ShapeComponent()->ShapeState(), ShapeStateType::Jump);
+}
+
+TEST_F(TwoPeerUnits, VisualObjectSetIsRecordedOnEveryPeer) {
+  auto [a, b] = Unit(5);
+  Shared::Battle::SyncWrappersFactory factoryB(b->SyncContext(), [] { return true; });
+  Shared::Battle::SyncWrappersFactory factoryA(a->SyncContext(), [] { return true; });
+  auto* wrapperA = static_cast<WrapperIVisualObjectSet*>(factoryA.TryWrap(a->VisualObjectsComponent()));
+  auto* wrapperB = static_cast<WrapperIVisualObjectSet*>(factoryB.TryWrap(b->VisualObjectsComponent()));
+  EXPECT_EQ(a->SyncContext()->StreamCount(), 13);
+
+  auto* effect = Shared::Battle::Common::VisualObjectData::Construct<MaterialObjectData>(
+      VisualObjectId(4), EntityId(5), EntityId(6), ResourceID(7, 8));
+  // Recorded on the non-owner too (no predicate), the inner answer returned.
+  EXPECT_TRUE(wrapperB->Add(std::make_shared<Testing::TestSyncCause>(3), effect));
+  const std::string ctxB = "I32:" + std::to_string(b->SyncContext()->ID().SerializeTo());
+  // The cause (index 0, its number), then the effect (index 1, its fields).
+  const std::string text = FlushB();
+  EXPECT_NE(text.find("] " + ctxB + " U16:12 U16:0 I32:3 U16:1 "), std::string::npos) << text;
+  ASSERT_EQ(a->VisualObjectsComponent()->ActiveCount(), 1);
+  EXPECT_EQ(a->VisualObjectsComponent()->ActiveObjects()[0]->Id(), VisualObjectId(4));
+  EXPECT_EQ(FlushA(), "[]");
+
+  EXPECT_TRUE(wrapperA->Remove(VisualObjectId(4)));
+  const std::string ctxA = "I32:" + std::to_string(a->SyncContext()->ID().SerializeTo());
+  EXPECT_EQ(FlushA(), "[U16:1] " + ctxA + " U16:13 I32:4");
+  EXPECT_EQ(b->VisualObjectsComponent()->ActiveCount(), 0);
+
+  Testing::LogCapture log;
+  BufferDataReader reader(*FactoryA, nullptr);
+  EXPECT_FALSE(wrapperA->Receive(StreamId(15), reader));
+  EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
+  wrapperA->Release();
+  wrapperB->Release();
+}
+
+TEST_F(TwoPeerUnits, AUnitsEndRemovesItsContextOnEveryPeer) {
+  auto [a, b] = Unit(5);
+  const int32_t mapped = B->Sync.MappedContextCount();
+  const SyncContextId id = a->SyncContext()->ID();
+  A->DropUnit(a);
+  EXPECT_EQ(FlushA(), "[] I32:" + std::to_string(id.SerializeTo()) + " U16:1");
+  EXPECT_EQ(B->Sync.MappedContextCount(), mapped - 1);
+  (void)b;
+}
+
+}  // namespace
+}  // namespace EntityTest
