@@ -562,8 +562,10 @@ AbilitySlotChangeState AbilitySlot::ForceSetFullSlotState(Time lastCastLockTime,
                                                          int32_t availClipCastCount, float rechargeProgress,
                                                          int32_t level, bool hasUpgrade, Time clipReloadComplete,
                                                          bool isBackgroundReloading, bool notify) {
-  mLastCastLockTime = lastCastLockTime;
   AbilitySlotChangeState state = SetCastReadiness(castReadiness, false) | SetActiveItem(activeItemId.mId, false);
+  // After the readiness, which clears the lock time when it drops to zero:
+  // the slot takes the lock time it was sent either way.
+  mLastCastLockTime = lastCastLockTime;
   if (rechargeProgress != mRechargeProgressPoints) {
     mRechargeProgressPoints = rechargeProgress;
     state |= S::RechargePoints;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,157 @@ TEST_F(SetRig, BadFullStatesAreRefusedWithoutLeaks) {
   Reader again(twice, false);
   set->ReadWriteFull(*again);
   EXPECT_EQ(set->SlotsCount(), 1) << "the power slot missing from the state is removed";
+}
+
+// A full state put together by hand, entry by entry.
+struct StateBuilder {
+  AbilitySetStateData data;
+  StateBuilder& Slot(int16_t serial, int32_t abilityId, AbilitySlotType type, int8_t id) {
+    data.SlotsStaticData.push_back(SlotStaticData::ConstructSimple(serial, abilityId, type, AbilitySlotId(id), false,
+                                                                   4, 0, DeltaTime(), DeltaTime(), false, false,
+                                                                   false, 0, 0, false));
+    return *this;
+  }
+  StateBuilder& Empty(int16_t serial, AbilitySlotType type, int8_t id) {
+    ComponentEvents::AbilitySlotConstructEvent evt;
+    evt.Id = serial;
+    evt.SlotType = type;
+    evt.SlotTypeId = AbilitySlotId(id);
+    data.SlotsStaticData.push_back(SlotStaticData::Construct(evt));
+    return *this;
+  }
+  StateBuilder& State(AbilitySlotType type, int8_t id, int32_t readiness, int32_t lock, int32_t casts) {
+    data.StateData.emplace_back(type, AbilitySlotId(id), AbilitySlotId(0), Time(readiness), Time(lock), false, 0.0f, 0,
+                                casts, 0, Time(), false);
+    return *this;
+  }
+  StateBuilder& Synonim(AbilitySlotType type, int8_t id, int8_t by, int32_t till) {
+    data.StateData.emplace_back(type, AbilitySlotId(id), AbilitySlotId(by), Time(till));
+    return *this;
+  }
+  std::vector<uint8_t> Written() {
+    return Bytes([&](Serializer::IBinarySerializer& w) { data.Serialize(w); });
+  }
+};
+
+// A set that reads a full state becomes exactly what the state says, so
+// reading back the state it had before puts it back the way it was, as a
+// client does with an entity after a refused update; a state cut short
+// changes nothing at all.
+TEST_F(SetRig, AFullStateMakesTheSetWhatItSaysAndPutsItBack) {
+  using T = AbilitySlotType;
+  const auto base = [](StateBuilder& b) {
+    b.Slot(1, 3, T::Active, 0).Slot(2, 4, T::Active, 1).Slot(3, 5, T::SummonersPower, 1);
+    // Slot 1 has no readiness but a lock time: it keeps that lock time.
+    b.State(T::Active, 0, 900, 400, 2).State(T::Active, 1, 0, 300, 3).State(T::SummonersPower, 1, 0, 0, 4);
+    b.Synonim(T::Active, 2, 0, 5000);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(StateBuilder&)> build;
+    bool writtenBack;  // The set then writes exactly these bytes.
+  };
+  const Case cases[] = {
+      {"slots reordered",
+       [](StateBuilder& b) {
+         b.Slot(3, 5, T::SummonersPower, 1).Slot(2, 4, T::Active, 1).Slot(1, 3, T::Active, 0);
+         b.State(T::SummonersPower, 1, 0, 0, 4).State(T::Active, 1, 0, 300, 3).State(T::Active, 0, 900, 400, 2);
+         b.Synonim(T::Active, 2, 0, 5000);
+       },
+       true},
+      {"replacements changed and added",
+       [](StateBuilder& b) {
+         b.Slot(1, 3, T::Active, 0).Slot(2, 4, T::Active, 1).Slot(3, 5, T::SummonersPower, 1);
+         b.State(T::Active, 0, 100, 50, 1).State(T::Active, 1, 700, 300, 0).State(T::SummonersPower, 1, 0, 0, 4);
+         b.Synonim(T::SummonersPower, 0, 1, 100).Synonim(T::Active, 2, 1, 7000);
+       },
+       true},
+      {"replacements gone",
+       [](StateBuilder& b) {
+         b.Slot(1, 3, T::Active, 0).Slot(2, 4, T::Active, 1).Slot(3, 5, T::SummonersPower, 1);
+         b.State(T::Active, 0, 900, 400, 2).State(T::Active, 1, 0, 300, 3).State(T::SummonersPower, 1, 0, 0, 4);
+       },
+       true},
+      {"one slot gone, one new before the rest",
+       [](StateBuilder& b) {
+         b.Slot(9, 6, T::Active, 3).Slot(1, 3, T::Active, 0).Slot(3, 5, T::SummonersPower, 1);
+         b.State(T::Active, 3, 0, 0, 4).State(T::Active, 0, 900, 400, 2).State(T::SummonersPower, 1, 0, 0, 4);
+         b.Synonim(T::Active, 2, 0, 5000);
+       },
+       true},
+      {"a new serial id re-initialises in place",
+       [](StateBuilder& b) {
+         b.Slot(1, 3, T::Active, 0).Slot(7, 8, T::Active, 1).Slot(3, 5, T::SummonersPower, 1);
+         b.State(T::Active, 0, 900, 400, 2).State(T::Active, 1, 0, 0, 4).State(T::SummonersPower, 1, 0, 0, 4);
+         b.Synonim(T::Active, 2, 0, 5000);
+       },
+       true},
+      {"a serial id moved to another place",
+       [](StateBuilder& b) {
+         b.Slot(1, 3, T::Active, 4).Slot(2, 4, T::Active, 1).Slot(3, 5, T::SummonersPower, 1);
+         b.State(T::Active, 4, 0, 0, 4).State(T::Active, 1, 0, 300, 3).State(T::SummonersPower, 1, 0, 0, 4);
+         b.Synonim(T::Active, 2, 0, 5000);
+       },
+       true},
+      {"good entries, then an empty one, a wrong type, a passive one and a repeated place",
+       [](StateBuilder& b) {
+         b.Slot(1, 3, T::Active, 0).Slot(2, 4, T::Active, 1).Slot(3, 5, T::SummonersPower, 1);
+         b.Empty(4, T::Active, 2).Slot(5, 6, T::Special, 0).Slot(6, 6, AbilitySlotType(7), 0);
+         b.Slot(8, 6, T::Passive, 0).Slot(11, 9, T::Active, 0);
+         b.State(T::Active, 0, 900, 400, 2).State(T::Active, 1, 0, 300, 3).State(T::SummonersPower, 1, 0, 0, 4);
+         b.Synonim(T::Active, 2, 0, 5000);
+       },
+       false},
+      {"nothing", [](StateBuilder&) {}, true},
+  };
+  const auto read = [this](const std::vector<uint8_t>& bytes) {
+    Reader reader(bytes, false);
+    set->ReadWriteFull(*reader);
+  };
+  const auto ids = [this] {
+    std::vector<std::vector<AbilitySlotId>> all;
+    for (const T type : {T::Active, T::SummonersPower, T::Passive, T::WinLoose, T::Special}) {
+      all.push_back(*set->GetSlotTypeIds(type));
+    }
+    return all;
+  };
+  StateBuilder first;
+  base(first);
+  const std::vector<uint8_t> before = first.Written();
+  read(before);
+  ASSERT_EQ(Hex(FullStateOf(*set)), Hex(before));
+  const auto idsBefore = ids();
+  ASSERT_EQ(idsBefore[0], (std::vector<AbilitySlotId>{AbilitySlotId(0), AbilitySlotId(1)}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateBuilder b;
+    c.build(b);
+    const std::vector<uint8_t> bytes = b.Written();
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      std::vector<uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+      Reader reader(part, false);
+      EXPECT_ANY_THROW(set->ReadWriteFull(*reader)) << cut;
+    }
+    EXPECT_EQ(Hex(FullStateOf(*set)), Hex(before));
+    EXPECT_EQ(ids(), idsBefore);
+    read(bytes);
+    if (c.writtenBack) {
+      EXPECT_EQ(Hex(FullStateOf(*set)), Hex(bytes));
+    }
+    EXPECT_EQ(set->GetAbilitySlot(T::Passive, AbilitySlotId(0), false), nullptr);
+    EXPECT_EQ(set->GetAbilitySlot(T::Special, AbilitySlotId(0), false), nullptr);
+    read(before);
+    EXPECT_EQ(Hex(FullStateOf(*set)), Hex(before));
+    EXPECT_EQ(ids(), idsBefore);
+    EXPECT_EQ(set->SlotsCount(), 3);
+    EXPECT_EQ(set->GetAbilitySlot(T::Active, AbilitySlotId(1), false)->AbilityId(), 4);
+    Time till;
+    EXPECT_EQ(set->GetSynonimSlot(T::Active, AbilitySlotId(2), till), AbilitySlotId(0));
+    EXPECT_EQ(till, Time(5000));
+  }
+  EXPECT_TRUE(Logged("Slot 2 of type 1 without items refused"));
+  EXPECT_TRUE(Logged("Slot 0 of type 3 in a full state is not public, refused"));
+  EXPECT_TRUE(Logged("Duplicate slot id 0, slot type 1"));
 }
 
 TEST(AbilitySetState, MoreThan255EntriesFailTheWrite) {

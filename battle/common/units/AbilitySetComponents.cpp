@@ -95,6 +95,8 @@ void AbilitySetComponent::DeInit() {
   mSerializableSlots.clear();
   mSynonims.clear();
   mHasSynonims = false;
+  mFullStateSlots.clear();
+  mFullStateSynonims.clear();
   OnAbilitySetChanged.Clear();
   OnAbilitySlotActivated.Clear();
   mCastAnchors = nullptr;
@@ -744,10 +746,7 @@ std::vector<SlotState> AbilitySetComponent::SerializableStates() const {
 
 void AbilitySetComponent::ApplyStates(const std::vector<SlotState>& states) {
   for (const SlotState& state : states) {
-    if (state.IsSynonim) {
-      ReplaceSlotInternal(state.slotType, state.Id2, state.Id1, state.time);
-      continue;
-    }
+    if (state.IsSynonim) continue;
     if (!IsValidType(state.slotType)) {
       AssertWrongType(state.slotType);
       continue;
@@ -758,6 +757,146 @@ void AbilitySetComponent::ApplyStates(const std::vector<SlotState>& states) {
                                 state.RechargeProgressPoints(float(slot->RechargePoints())), state.SlotLevel,
                                 state.HasLevelUp, state.ClipReloadComplete, state.IsBackgroundReloading, true);
   }
+}
+
+bool AbilitySetComponent::AcceptsFullStateEntry(const SlotStaticData& entry) const {
+  if (!IsValidType(entry.SlotType)) {
+    AssertWrongType(entry.SlotType);
+    return false;
+  }
+  if (entry.SlotType != AbilitySlotType::Active && entry.SlotType != AbilitySlotType::SummonersPower) {
+    Log::e("Slot {0} of type {1} in a full state is not public, refused", int32_t(entry.SlotTypeId.mId),
+           int32_t(entry.SlotType));
+    return false;
+  }
+  if (entry.ItemsCount() == 0) {
+    Log::e("Slot {0} of type {1} without items refused", int32_t(entry.SlotTypeId.mId), int32_t(entry.SlotType));
+    return false;
+  }
+  for (const AbilitySlot* placed : mFullStateSlots) {
+    if (placed->SlotType() == entry.SlotType && placed->SlotTypeId() == entry.SlotTypeId) {
+      Log::e("Duplicate slot id {0}, slot type {1}", int32_t(entry.SlotTypeId.mId), int32_t(entry.SlotType));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AbilitySetComponent::TakeFullStateSlots(AbilitySetStateData& data) {
+  // The public slots become exactly the received ones, in their order: a
+  // slot kept by its serial id, one re-initialised at its place, or a new
+  // one. Applying a state written by a set therefore gives that set's
+  // state whatever was here before, which is what putting an entity back
+  // after a refused update relies on.
+  bool changed = false;
+  mFullStateSlots.clear();
+  for (SlotStaticData* entry : data.SlotsStaticData) {
+    if (!AcceptsFullStateEntry(*entry)) continue;
+    SlotMap& map = *mSlots[TypeIndex(entry->SlotType)];
+    AbilitySlot* slot = nullptr;
+    if (map.TryGetValue(entry->SlotTypeId, slot)) {
+      if (slot->SlotData() == nullptr || slot->SlotData()->Id != entry->Id) {
+        entry->AddRef();
+        slot->Init(entry, mActiveRunes);
+        changed = true;
+      }
+    } else {
+      entry->AddRef();
+      slot = AbilitySlot::Construct(entry, mActiveRunes);
+      map.Add(entry->SlotTypeId, slot);
+      changed = true;
+    }
+    mFullStateSlots.push_back(slot);
+  }
+  // Every other public slot goes, wherever it stood.
+  for (size_t i = 0; i < mSerializableSlots.size();) {
+    AbilitySlot* slot = mSerializableSlots[i];
+    if (std::find(mFullStateSlots.begin(), mFullStateSlots.end(), slot) != mFullStateSlots.end()) {
+      ++i;
+      continue;
+    }
+    int16_t serializedId = 0;
+    RemoveSlotInternal(slot->SlotType(), slot->SlotTypeId(), true, serializedId);
+    data.RemovedSlots.push_back(serializedId);
+    changed = true;
+  }
+  if (mSerializableSlots != mFullStateSlots) {
+    mSerializableSlots = mFullStateSlots;
+    changed = true;
+  }
+  // The maps of the public types enumerate in the received order too.
+  for (const AbilitySlotType type : {AbilitySlotType::Active, AbilitySlotType::SummonersPower}) {
+    SlotMap& map = *mSlots[TypeIndex(type)];
+    bool inOrder = true;
+    auto it = map.begin();
+    for (const AbilitySlot* slot : mFullStateSlots) {
+      if (slot->SlotType() != type) continue;
+      if (it == map.end() || it->second != slot) {
+        inOrder = false;
+        break;
+      }
+      ++it;
+    }
+    if (inOrder && it == map.end()) continue;
+    map.Clear();
+    for (AbilitySlot* slot : mFullStateSlots) {
+      if (slot->SlotType() == type) map.Add(slot->SlotTypeId(), slot);
+    }
+    changed = true;
+  }
+  mFullStateSlots.clear();
+  return changed;
+}
+
+bool AbilitySetComponent::TakeFullStateSynonims(const AbilitySetStateData& data) {
+  // The received replacements replace the set's, in their order; a later
+  // entry for the same replaced slot overrides an earlier one.
+  mFullStateSynonims.clear();
+  for (const SlotState& state : data.StateData) {
+    if (!state.IsSynonim) continue;
+    SlotSynonim* found = nullptr;
+    for (SlotSynonim& synonim : mFullStateSynonims) {
+      if (synonim.SlotType == state.slotType && synonim.SlotTypeId == state.Id1) {
+        found = &synonim;
+        break;
+      }
+    }
+    if (found != nullptr) {
+      found->ReplaceTo(state.Id2, state.time);
+    } else {
+      mFullStateSynonims.emplace_back(state.slotType, state.Id1, state.Id2, state.time);
+    }
+  }
+  const auto same = [](const SlotSynonim& a, const SlotSynonim& b) {
+    return a.SlotType == b.SlotType && a.SlotTypeId == b.SlotTypeId && a.SynonimSlotTypeId == b.SynonimSlotTypeId &&
+           a.ReplaceTillTime == b.ReplaceTillTime;
+  };
+  if (std::equal(mSynonims.begin(), mSynonims.end(), mFullStateSynonims.begin(), mFullStateSynonims.end(), same)) {
+    mFullStateSynonims.clear();
+    return false;
+  }
+  // Slots whose replacement appeared, changed or went away are told.
+  const auto notify = [this](const SlotSynonim& synonim) {
+    if (!IsValidType(synonim.SlotType)) return;
+    if (AbilitySlot* slot = GetAbilitySlot(synonim.SlotType, synonim.SlotTypeId, false)) slot->NotifySynonim();
+  };
+  const auto findIn = [](const std::vector<SlotSynonim>& list, const SlotSynonim& key) -> const SlotSynonim* {
+    for (const SlotSynonim& synonim : list) {
+      if (synonim.SlotType == key.SlotType && synonim.SlotTypeId == key.SlotTypeId) return &synonim;
+    }
+    return nullptr;
+  };
+  for (const SlotSynonim& synonim : mFullStateSynonims) {
+    const SlotSynonim* old = findIn(mSynonims, synonim);
+    if (old == nullptr || !same(*old, synonim)) notify(synonim);
+  }
+  for (const SlotSynonim& synonim : mSynonims) {
+    if (findIn(mFullStateSynonims, synonim) == nullptr) notify(synonim);
+  }
+  mSynonims.swap(mFullStateSynonims);
+  mFullStateSynonims.clear();
+  mHasSynonims = !mSynonims.empty();
+  return true;
 }
 
 void AbilitySetComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
@@ -774,20 +913,13 @@ void AbilitySetComponent::ReadWriteFull(Serializer::IBinarySerializer& serialize
     data.Serialize(serializer);
     return;
   }
+  // All of it is read before anything changes: a short or bad state raises
+  // and leaves the set as it was.
   data.Serialize(serializer);
-  for (const AbilitySlot* slot : mSerializableSlots) {
-    const int16_t id = slot->SlotData()->Id;
-    const bool received = std::any_of(data.SlotsStaticData.begin(), data.SlotsStaticData.end(),
-                                      [id](const SlotStaticData* entry) { return entry->Id == id; });
-    if (!received) data.RemovedSlots.push_back(id);
-  }
-  bool changed = false;
-  for (SlotStaticData* entry : data.SlotsStaticData) changed |= TryAddSlot(entry, false);
-  for (const int16_t id : data.RemovedSlots) changed |= RemoveSlot(id, true);
-  if (changed) {
-    FixSlotsIds();
-    SetSetChanged();
-  }
+  const bool slotsChanged = TakeFullStateSlots(data);
+  if (slotsChanged) FixSlotsIds();
+  const bool synonimsChanged = TakeFullStateSynonims(data);
+  if (slotsChanged || synonimsChanged) SetSetChanged();
   ApplyStates(data.StateData);
 }
 

@@ -219,6 +219,11 @@ class AbilitySetComponent final : public EventBasedChangeableComponent<IAbilityS
   bool TryAddSlot(SlotStaticData* slotData, bool fixSlotsIds);
   void SetSetChanged();
   void ApplyStates(const std::vector<SlotState>& states);
+  bool AcceptsFullStateEntry(const SlotStaticData& entry) const;
+  // True when the public slots or their order changed.
+  bool TakeFullStateSlots(AbilitySetStateData& data);
+  // True when the replacements changed.
+  bool TakeFullStateSynonims(const AbilitySetStateData& data);
   Time Now() const;
 
   const Battle::IWorld* mWorld = nullptr;
@@ -236,6 +241,9 @@ class AbilitySetComponent final : public EventBasedChangeableComponent<IAbilityS
   const IAbilityCastAnchorsSet* mCastAnchors = nullptr;
   SlotStaticData* mTempSlot = nullptr;
   int32_t mTempSlotItemIndex = 0;
+  // Scratch of a full-state read, kept for its capacity.
+  std::vector<AbilitySlot*> mFullStateSlots;
+  std::vector<SlotSynonim> mFullStateSynonims;
 };
 
 class IUnitSelectedActiveSlotComponent {
