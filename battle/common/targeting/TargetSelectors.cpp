@@ -481,9 +481,13 @@ void TargetSelectorConstructor::RegisterTargetSelector(int32_t typeId,
     mSelectorMap.emplace(typeId, std::move(selector));
     return;
   }
-  if (typeid(*it->second) == typeid(*selector)) return;
+  // Named objects, so that typeid reads their dynamic type without
+  // evaluating an expression.
+  const TargetSelectorLogic& present = *it->second;
+  const TargetSelectorLogic& offered = *selector;
+  if (typeid(present) == typeid(offered)) return;
   Log::e("Target selector kind {0} is taken: {1} is not registered, {2} stays", typeId,
-         Shared::TypeFullNameOf(typeid(*selector)), Shared::TypeFullNameOf(typeid(*it->second)));
+         Shared::TypeFullNameOf(typeid(offered)), Shared::TypeFullNameOf(typeid(present)));
 }
 
 void TargetSelectorConstructor::RegisterAdditionalTargetSelectors() {
