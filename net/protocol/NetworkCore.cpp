@@ -67,8 +67,12 @@ std::string ClientAcknowledge::ToString() const {
 
 CloseConnectionData::CloseConnectionData(CloseReason reasonCode, std::optional<std::string> reasonDesc)
     : mReasonCode(uint8_t(reasonCode)), mReasonDesc(std::move(reasonDesc)) {
-  mSerializedData.push_back(mReasonCode);
-  if (mReasonDesc) mSerializedData.insert(mSerializedData.end(), mReasonDesc->begin(), mReasonDesc->end());
+  // Sized once and filled in place: g++ -O3 takes an insert after the first
+  // byte's push for an overflow of that one byte and fails the build.
+  const size_t descSize = mReasonDesc ? mReasonDesc->size() : 0;
+  mSerializedData.resize(1 + descSize);
+  mSerializedData[0] = mReasonCode;
+  for (size_t i = 0; i < descSize; ++i) mSerializedData[1 + i] = uint8_t((*mReasonDesc)[i]);
 }
 
 CloseConnectionData CloseConnectionData::FromBytes(const std::optional<std::vector<uint8_t>>& bytes) {
