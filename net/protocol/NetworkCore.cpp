@@ -67,12 +67,12 @@ std::string ClientAcknowledge::ToString() const {
 
 CloseConnectionData::CloseConnectionData(CloseReason reasonCode, std::optional<std::string> reasonDesc)
     : mReasonCode(uint8_t(reasonCode)), mReasonDesc(std::move(reasonDesc)) {
-  // Sized once and filled in place: g++ -O3 takes an insert after the first
-  // byte's push for an overflow of that one byte and fails the build.
-  const size_t descSize = mReasonDesc ? mReasonDesc->size() : 0;
-  mSerializedData.resize(1 + descSize);
+  // Sized once and copied into: an insert behind the pushed code trips
+  // g++ 12's array-bounds check at -O3.
+  const size_t descBytes = mReasonDesc ? mReasonDesc->size() : 0;
+  mSerializedData.resize(1 + descBytes);
   mSerializedData[0] = mReasonCode;
-  for (size_t i = 0; i < descSize; ++i) mSerializedData[1 + i] = uint8_t((*mReasonDesc)[i]);
+  if (descBytes > 0) std::memcpy(mSerializedData.data() + 1, mReasonDesc->data(), descBytes);
 }
 
 CloseConnectionData CloseConnectionData::FromBytes(const std::optional<std::vector<uint8_t>>& bytes) {
