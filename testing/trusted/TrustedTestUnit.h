@@ -204,6 +204,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   Geom2d::Rotation InitDirection() const override { return Geom2d::Rotation::Identity; }
   bool IsRaycastHit() const override { return false; }
   Geom2d::Vector RaycastNormal() const override { return Geom2d::Vector::Zero; }
+  Shared::Battle::Common::IBaseUnitImpl& BaseUnit() override { return *this; }
 
   // ITrustedUnitPosition
   void TrustedSelfMove(Shared::DeltaTime duration, Geom2d::Vector position, Geom2d::Rotation rotation) override;

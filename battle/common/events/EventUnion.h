@@ -124,9 +124,6 @@ class EventUnion : public Shared::Collectable {
 
   // The payloads of two events of the same tag compare equal.
   bool SameAs(const EventUnion& other) const;
-  // A new event of the same tag and payload from the calling thread's pool,
-  // owned by the caller (one copy per receiver that takes events over).
-  virtual EventUnion* Clone() const = 0;
 
  protected:
   explicit EventUnion(EventUnionType type) : mType(type) {}
@@ -158,7 +155,6 @@ class EventUnionCase final : public EventUnion {
     return evt;
   }
   static EventUnionCase* Construct() { return Shared::ObjectPool<EventUnionCase>::Allocate(); }
-  EventUnion* Clone() const override { return Construct(Value); }
 
  protected:
   void SerializePayload(Serializer::IBinarySerializer& dst) override { Value.Serialize(dst); }

@@ -209,7 +209,7 @@ class UnitData : public EntityData, public virtual IUnitData {
 
 // The unit view both worlds derive their unit objects from; they supply
 // the world, the movement type and the idle period.
-class UnitWrapper : public EntityWrapper, public virtual IBaseUnitImpl, public virtual Battle::IUnit {
+class UnitWrapper : public EntityWrapper, public IBaseUnitImpl, public virtual Battle::IUnit {
  public:
   UnitData* Data() const override { return mUnitData; }
 

@@ -265,7 +265,6 @@ class ITrustedUnit : public virtual ITrustedEntity {
 
 // Release gives the unit up once its repository removed it.
 class IUnitImpl : public virtual Shared::IReleasable,
-                  public virtual Common::IBaseUnitImpl,
                   public virtual Common::IEntityImpl,
                   public virtual Battle::IUnit,
                   public virtual ITrustedUnit,
@@ -301,6 +300,8 @@ class IUnitImpl : public virtual Shared::IReleasable,
   virtual Geom2d::Rotation InitDirection() const = 0;
   virtual bool IsRaycastHit() const = 0;
   virtual Geom2d::Vector RaycastNormal() const = 0;
+  // The shared unit components (position, health, control and the others).
+  virtual Common::IBaseUnitImpl& BaseUnit() = 0;
 };
 
 // A dispatch's path, as the algorithm that launched it computes it.

@@ -3,7 +3,10 @@
 #include "battle/common/events/EventUnion.h"
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/common/entities/IWorld.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
 #include "serializer/binary/IBinarySerializer.h"
+#include "serializer/binary/IDataStructFactory.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 
 namespace Shared::Battle::Trusted {
@@ -12,6 +15,21 @@ using Common::ComponentId;
 using Common::EventUnion;
 using Common::LogicTick;
 using Serializer::Extensions::IdTypesExtensions;
+
+namespace {
+
+// A new event of the same tag and payload (the receiver owns it), made by
+// writing the event and reading it back.
+EventUnion* CopyOf(EventUnion& evt) {
+  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  evt.WriteTo(writer);
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+  reader.Reader.Reset(bytes, 0, int32_t(bytes.size()));
+  return EventUnion::ReadFrom(reader);
+}
+
+}  // namespace
 
 void TrustedSynchronizerComponent::RoleSendData::Init(EntityId ownerId,
                                                       Common::IChangeableComponentManagerEx* manager,
@@ -50,7 +68,7 @@ void TrustedSynchronizerComponent::RoleSendData::SerializeChanges(
       SerializeFull(curTickId, newEntityState, eventsQueue.FullWriter());
       return;
     }
-    for (const auto& [componentId, evt] : changeEvents) eventsQueue.Enqueue(mOwnerId, componentId, evt->Clone());
+    for (const auto& [componentId, evt] : changeEvents) eventsQueue.Enqueue(mOwnerId, componentId, CopyOf(*evt));
     mLastSendTick = curTickId;
   }
   mEntityState = newEntityState;
