@@ -26,6 +26,7 @@ class IMessageTransport;
 class ITrustedFactoryMap;
 class IUnitRepository;
 class IDispatchRepository;
+class ICastsActionQueue;
 
 class ITrigger;
 class IAlgorithmId;
@@ -70,6 +71,14 @@ class IServerWorld : public virtual Battle::IWorld {
   // Sent to the role, or to every client for the invalid role.
   virtual bool SendMessage(PlayerRole role, Common::LogicMessage* message) = 0;
   virtual IMessageTransport& MessageTransportSyncP2p() = 0;
+
+  // The world's own casts queue, and the one replicated casts go through
+  // (the recording wrapper in a peer world, the world otherwise).
+  virtual ICastsActionQueue& CastsActionQueue() = 0;
+  virtual ICastsActionQueue& CastsActionQueueWrapper() = 0;
+  // The unit's live abilities of the slot: finished when `done`, else cancelled.
+  virtual bool CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                 bool done) = 0;
 
   // The command queue itself, not the recording writer.
   virtual CommandWriter& CommandSet() = 0;

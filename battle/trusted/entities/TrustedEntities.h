@@ -19,6 +19,7 @@
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/entities/IEntityModel.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/sync/ICause.h"
@@ -320,6 +321,7 @@ class ITrajectory : public Serializer::IDataStruct {
 
 class IDispatchImpl : public virtual Shared::IReleasable,
                       public virtual Common::IEntityImpl,
+                      public virtual Battle::IDispatch,
                       public virtual ITrustedEntity {
  public:
   virtual ITrustedSynchronizerComponent* Synchronizer() = 0;
