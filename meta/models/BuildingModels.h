@@ -48,6 +48,9 @@ class BuildingItem : public Item, public CommonData::Yal::IWithGrade {
   bool IsGradeUpOrWorkInProgress() const { return IsOnUpgrade() || IsWorkInProgress(); }
   // The key of the local notice shown when the grade-up completes.
   const char* GradeUpCompleteKey() const;
+  // The step the server's grade names in the building's grade table;
+  // ItemUpdateException without a building description or past its end.
+  const CommonData::Yal::ItemLevel& CurrentGrade() const;
 
  protected:
   BuildingItem() = default;
