@@ -1,6 +1,6 @@
 #include "meta/models/OfferModels.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/TypeName.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "serializer/extensions/DictionaryExtensions.h"
