@@ -230,7 +230,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   std::string mTag;
 
  private:
-  const Shared::Battle::IWorldView* mView;
+  [[maybe_unused]] const Shared::Battle::IWorldView* mView;  // kept for the unit parts that come
   IServerWorld* mWorld;
   IUnitEventNotifier* mNotifier;
   ISpawnPoint* mSpawner;

@@ -41,7 +41,7 @@ TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::
   units.push_back(Testing::Battle::Description(7, UnitClassType::Hero));
   units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
   Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
-  Factory = FactoryMap::CreateFactoryMap([this](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
+  Factory = FactoryMap::CreateFactoryMap([](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
                                                IServerWorld& world, IUnitEventNotifier* notifier, ISpawnPoint* spawner,
                                                ISpawnOwner*, Shared::DeltaTime, uint8_t) -> IUnitImpl* {
     return new TrustedTestUnit(data, &world, &world, notifier, world.IsSharedData(), spawner);

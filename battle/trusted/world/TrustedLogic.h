@@ -330,7 +330,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   Common::BattleScriptType mBattleScriptType;
   Common::BattleMode mBattleMode;
   const CommonData::ItemsDescriptions* mItemsDescriptions;
-  const Common::PlayerDataSet* mHeroes;
+  [[maybe_unused]] const Common::PlayerDataSet* mHeroes;  // read by the player set-up that comes
   DeltaTime mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
   // Ordered by role; the last AI pause applied per role.
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
