@@ -1,0 +1,235 @@
+// Loading the logic records of "algorithms.bytes": LoadAllStaticData of
+// 5000 synthetic rune records (float, int and duration values with base
+// values by level and rune influences) through the calling thread's static
+// data factory, against cereal's binary archive reading the same shapes
+// into heap records. Both sides must read the same values (summed over every
+// record at two levels with two active runes) before timing. Reports heap
+// allocations per record and the time ratio (below 1 is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <streambuf>
+#include <vector>
+
+#include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "bench/BenchSupport.h"
+#include "testing/battle/AbilityDataRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Common;
+using Shared::DeltaTime;
+using Shared::Battle::Trusted::StaticDataFactory;
+using Testing::AbilityData::AlgorithmsFile;
+using Testing::AbilityData::FakeRunes;
+using Testing::AbilityData::Rune;
+
+constexpr int kRecords = 5000;
+
+// --- The peer's shapes ------------------------------------------------------------
+
+struct PeerRecord {
+  virtual ~PeerRecord() = default;
+  virtual double Sum(const std::set<uint8_t>& active, int32_t level) const = 0;
+};
+
+template <class T>
+T Clamped(const std::vector<T>& values, int32_t level) {
+  if (values.empty()) return T{};
+  const int32_t last = int32_t(values.size()) - 1;
+  return values[size_t(level < 0 ? 0 : (level > last ? last : level))];
+}
+
+// Base values, function, replace flag, influence ids and values.
+template <class T>
+struct PeerRune final : PeerRecord {
+  std::vector<T> BaseValues;
+  int32_t Function = 0;
+  bool Replace = false;
+  std::vector<uint8_t> Ids;
+  std::vector<T> Values;
+
+  template <class A>
+  void serialize(A& archive) {
+    archive(BaseValues, Function, Replace, Ids, Values);
+  }
+  // Sum of the active influences, over the base value when Replace is set.
+  double Sum(const std::set<uint8_t>& active, int32_t level) const override {
+    double sum = Replace ? double(Clamped(BaseValues, level)) : 0.0;
+    for (size_t i = 0; i < Ids.size() && i < Values.size(); ++i) {
+      if (active.contains(Ids[i])) sum += double(Values[i]);
+    }
+    return sum;
+  }
+};
+
+// Durations as their milliseconds.
+using PeerDuration = PeerRune<int32_t>;
+
+// --- The same records on both sides ----------------------------------------------
+
+struct Data {
+  std::vector<uint8_t> algorithms;
+  std::string cereal;
+};
+
+const Data& Records() {
+  static const Data data = [] {
+    Data out;
+    AlgorithmsFile file;
+    std::ostringstream stream;
+    {
+      cereal::BinaryOutputArchive archive(stream);
+      archive(int32_t(kRecords));
+      for (int i = 0; i < kRecords; ++i) {
+        const float f = float(i % 97) * 0.25f;
+        const int32_t kind = i % 3;
+        archive(kind);
+        if (kind == 0) {
+          file.Add(137, 3, *Rune<FloatRuneStaticData>({f, f + 1, f + 2}, {{1, 0.5f}, {2, 1.5f}}, RuneParameterFunction::Sum, true));
+          PeerRune<float> peer;
+          peer.BaseValues = {f, f + 1, f + 2};
+          peer.Ids = {1, 2};
+          peer.Values = {0.5f, 1.5f};
+          peer.Replace = true;
+          archive(peer);
+        } else if (kind == 1) {
+          file.Add(138, 6, *Rune<IntRuneStaticData>({i, i + 1}, {{3, 7}}, RuneParameterFunction::Sum, true));
+          PeerRune<int32_t> peer;
+          peer.BaseValues = {i, i + 1};
+          peer.Ids = {3};
+          peer.Values = {7};
+          peer.Replace = true;
+          archive(peer);
+        } else {
+          file.Add(136, 4, *Rune<DeltaTimeRuneStaticData>({DeltaTime::FromMiliseconds(i)}, {{1, DeltaTime::FromMiliseconds(5)}},
+                                                         RuneParameterFunction::Sum, true));
+          PeerDuration peer;
+          peer.BaseValues = {i};
+          peer.Ids = {1};
+          peer.Values = {5};
+          peer.Replace = true;
+          archive(peer);
+        }
+      }
+    }
+    out.algorithms = file.Bytes();
+    out.cereal = stream.str();
+    return out;
+  }();
+  return data;
+}
+
+// A read-only stream over bytes held elsewhere.
+struct MemoryBuffer : std::streambuf {
+  explicit MemoryBuffer(const std::string& bytes) {
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
+std::vector<std::unique_ptr<PeerRecord>> ReadPeer(const std::string& bytes) {
+  MemoryBuffer buffer(bytes);
+  std::istream stream(&buffer);
+  cereal::BinaryInputArchive archive(stream);
+  int32_t count = 0;
+  archive(count);
+  std::vector<std::unique_ptr<PeerRecord>> records;
+  records.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t kind = 0;
+    archive(kind);
+    if (kind == 0) {
+      auto record = std::make_unique<PeerRune<float>>();
+      archive(*record);
+      records.push_back(std::move(record));
+    } else {
+      auto record = std::make_unique<PeerRune<int32_t>>();
+      archive(*record);
+      records.push_back(std::move(record));
+    }
+  }
+  return records;
+}
+
+// The values both sides read, summed.
+double OursSum(StaticDataFactory& factory, const FakeRunes& runes) {
+  double sum = 0;
+  for (AlgorithmID id : *factory.AllAlgorithms()) {
+    for (int32_t level : {0, 5}) {
+      if (auto* f = factory.PeekSData<FloatRuneStaticData>(id)) sum += double(f->GetValue(&runes, level));
+      if (auto* n = factory.PeekSData<IntRuneStaticData>(id)) sum += double(n->GetValue(&runes, level));
+      if (auto* d = factory.PeekSData<DeltaTimeRuneStaticData>(id)) sum += double(d->GetValue(&runes, level).MilliSeconds());
+    }
+  }
+  return sum;
+}
+
+double PeerSum(const std::vector<std::unique_ptr<PeerRecord>>& records, const std::set<uint8_t>& active) {
+  double sum = 0;
+  for (const auto& record : records) {
+    for (int32_t level : {0, 5}) sum += record->Sum(active, level);
+  }
+  return sum;
+}
+
+bool SidesAgree() {
+  StaticDataFactory& factory = StaticDataFactory::Instance();
+  factory.LoadAllStaticData();
+  const FakeRunes runes{1, 3};
+  const double ours = OursSum(factory, runes);
+  const double peer = PeerSum(ReadPeer(Records().cereal), {1, 3});
+  return factory.CachedCount() == size_t(kRecords) && ours == peer;
+}
+
+void LoadOurs(benchmark::State& state) {
+  StaticDataFactory::SetDataProvider(std::make_shared<const BlobDataProvider>(Records().algorithms));
+  if (!BenchSupport::Check(state, SidesAgree(), "the two sides read other values")) return;
+  StaticDataFactory& factory = StaticDataFactory::Instance();
+  {
+    BenchSupport::AllocationCount count(state, kRecords);
+    for (auto _ : state) {
+      factory.ClearDataCache();
+      factory.LoadAllStaticData();
+      benchmark::DoNotOptimize(factory.CachedCount());
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+  StaticDataFactory::SetDataProvider(nullptr);
+  StaticDataFactory::Instance();
+}
+
+void LoadPeer(benchmark::State& state) {
+  StaticDataFactory::SetDataProvider(std::make_shared<const BlobDataProvider>(Records().algorithms));
+  if (!BenchSupport::Check(state, SidesAgree(), "the two sides read other values")) return;
+  StaticDataFactory::SetDataProvider(nullptr);
+  StaticDataFactory::Instance();
+  const std::string& bytes = Records().cereal;
+  std::vector<std::unique_ptr<PeerRecord>> records;
+  {
+    BenchSupport::AllocationCount count(state, kRecords);
+    for (auto _ : state) {
+      records.clear();
+      records = ReadPeer(bytes);
+      benchmark::DoNotOptimize(records.data());
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+}
+
+BENCHMARK(LoadOurs)->Name("LoadAllStaticData5000/factory")->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadPeer)->Name("LoadAllStaticData5000/cereal")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchSupport::RunWithRatios(argc, argv, "Static data loading", {{"/factory", "/cereal", 1.0}});
+}
