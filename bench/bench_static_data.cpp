@@ -1,10 +1,17 @@
-// Loading the logic records of "algorithms.bytes": LoadAllStaticData of
-// 5000 synthetic rune records (float, int and duration values with base
-// values by level and rune influences) through the calling thread's static
-// data factory, against cereal's binary archive reading the same shapes
-// into heap records. Both sides must read the same values (summed over every
-// record at two levels with two active runes) before timing. Reports heap
-// allocations per record and the time ratio (below 1 is faster).
+// The logic records of "algorithms.bytes" in one run:
+// - LoadAllStaticData of 5000 synthetic rune records (float, int and
+//   duration values with base values by level and rune influences) through
+//   the calling thread's static data factory, against cereal's binary archive
+//   reading the same shapes into heap records. Both sides must read the same
+//   values (summed over every record at two levels with two active runes)
+//   before timing.
+// - GetValue of float rune values with 0, 2 and 8 influences, against a
+//   hand-written fold over plain vectors asking the same active runes; both
+//   sums over every level and rune set must be equal before timing.
+// - A cached look-up (the thread's factory, then the record by id) against
+//   a look-up in a plain hash map of shared records.
+// Reports heap allocations per operation and the time ratios (below 1 is
+// faster).
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +19,10 @@
 #include <cereal/types/memory.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -228,8 +237,191 @@ void LoadPeer(benchmark::State& state) {
 BENCHMARK(LoadOurs)->Name("LoadAllStaticData5000/factory")->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadPeer)->Name("LoadAllStaticData5000/cereal")->Unit(benchmark::kMicrosecond);
 
+// --- GetValue against a fold over plain vectors -----------------------------------
+
+// The active runes of a unit as a bit set: the cheapest answer either side
+// can get, so that the two differ only in how they fold.
+class MaskRunes final : public Shared::Battle::IActiveRunes {
+ public:
+  explicit MaskRunes(uint64_t mask) : mMask(mask) {}
+  bool IsRuneEnabled(int32_t runeId) const override { return Has(runeId); }
+  bool Has(int32_t runeId) const { return runeId >= 0 && runeId < 64 && ((mMask >> runeId) & 1u) != 0; }
+
+ private:
+  uint64_t mMask;
+};
+
+// The fold's shape: base values by level, influence ids and values, Sum
+// over the base value.
+struct PlainRune {
+  std::vector<float> BaseValues;
+  std::vector<uint8_t> Ids;
+  std::vector<float> Values;
+};
+
+float Fold(const PlainRune& rune, const MaskRunes& runes, int32_t level) {
+  const float base = Clamped(rune.BaseValues, level);
+  float sum = 0.0f;
+  bool any = false;
+  for (size_t i = 0; i < rune.Ids.size(); ++i) {
+    if (runes.Has(rune.Ids[i])) {
+      sum += rune.Values[i];
+      any = true;
+    }
+  }
+  return any ? sum + base : base;
+}
+
+constexpr int kValues = 64;
+constexpr int kLevels = 4;
+
+struct ValueSet {
+  std::vector<std::unique_ptr<FloatRuneStaticData>> Ours;
+  std::vector<PlainRune> Plain;
+  // Three rune sets: none, every other rune, all.
+  std::array<MaskRunes, 3> Runes{MaskRunes(0), MaskRunes(0x5555555555555555ull), MaskRunes(~0ull)};
+};
+
+ValueSet MakeValues(int influences) {
+  ValueSet set;
+  for (int v = 0; v < kValues; ++v) {
+    PlainRune plain;
+    for (int level = 0; level < 3; ++level) plain.BaseValues.push_back(float(v) * 0.5f + float(level));
+    std::vector<std::pair<uint8_t, float>> pairs;
+    for (int i = 0; i < influences; ++i) {
+      const uint8_t id = uint8_t((v + i * 3) % 16);
+      const float value = float(i + 1) * 0.25f + float(v % 5);
+      pairs.emplace_back(id, value);
+      plain.Ids.push_back(id);
+      plain.Values.push_back(value);
+    }
+    set.Ours.push_back(Rune<FloatRuneStaticData>(plain.BaseValues, pairs, RuneParameterFunction::Sum, true));
+    set.Plain.push_back(std::move(plain));
+  }
+  return set;
+}
+
+double OursValues(const ValueSet& set) {
+  double sum = 0;
+  for (const MaskRunes& runes : set.Runes) {
+    for (const auto& value : set.Ours) {
+      for (int32_t level = 0; level < kLevels; ++level) sum += double(value->GetValue(&runes, level));
+    }
+  }
+  return sum;
+}
+
+double PlainValues(const ValueSet& set) {
+  double sum = 0;
+  for (const MaskRunes& runes : set.Runes) {
+    for (const PlainRune& value : set.Plain) {
+      for (int32_t level = 0; level < kLevels; ++level) sum += double(Fold(value, runes, level));
+    }
+  }
+  return sum;
+}
+
+constexpr int kReadsPerIteration = 3 * kValues * kLevels;
+
+void GetValueOurs(benchmark::State& state) {
+  const ValueSet set = MakeValues(int(state.range(0)));
+  if (!BenchSupport::Check(state, OursValues(set) == PlainValues(set), "GetValue and the fold disagree")) return;
+  {
+    BenchSupport::AllocationCount count(state, kReadsPerIteration);
+    for (auto _ : state) {
+      for (const MaskRunes& runes : set.Runes) {
+        for (const auto& value : set.Ours) {
+          for (int32_t level = 0; level < kLevels; ++level) benchmark::DoNotOptimize(value->GetValue(&runes, level));
+        }
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kReadsPerIteration);
+}
+
+void GetValueFold(benchmark::State& state) {
+  const ValueSet set = MakeValues(int(state.range(0)));
+  if (!BenchSupport::Check(state, OursValues(set) == PlainValues(set), "GetValue and the fold disagree")) return;
+  {
+    BenchSupport::AllocationCount count(state, kReadsPerIteration);
+    for (auto _ : state) {
+      for (const MaskRunes& runes : set.Runes) {
+        for (const PlainRune& value : set.Plain) {
+          for (int32_t level = 0; level < kLevels; ++level) benchmark::DoNotOptimize(Fold(value, runes, level));
+        }
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kReadsPerIteration);
+}
+
+BENCHMARK(GetValueOurs)->Name("GetValue/influences:0/runes")->Arg(0);
+BENCHMARK(GetValueFold)->Name("GetValue/influences:0/fold")->Arg(0);
+BENCHMARK(GetValueOurs)->Name("GetValue/influences:2/runes")->Arg(2);
+BENCHMARK(GetValueFold)->Name("GetValue/influences:2/fold")->Arg(2);
+BENCHMARK(GetValueOurs)->Name("GetValue/influences:8/runes")->Arg(8);
+BENCHMARK(GetValueFold)->Name("GetValue/influences:8/fold")->Arg(8);
+
+// --- A cached look-up ---------------------------------------------------------------
+
+// Every record id, shuffled the same way on both sides.
+std::vector<AlgorithmID> LookupOrder() {
+  StaticDataFactory& factory = StaticDataFactory::Instance();
+  std::vector<AlgorithmID> ids(factory.AllAlgorithms()->begin(), factory.AllAlgorithms()->end());
+  for (size_t i = 0; i < ids.size(); ++i) std::swap(ids[i], ids[(i * 7919u) % ids.size()]);
+  return ids;
+}
+
+void LookupOurs(benchmark::State& state) {
+  StaticDataFactory::SetDataProvider(std::make_shared<const BlobDataProvider>(Records().algorithms));
+  StaticDataFactory::Instance().LoadAllStaticData();
+  const std::vector<AlgorithmID> ids = LookupOrder();
+  size_t found = 0;
+  for (AlgorithmID id : ids) found += StaticDataFactory::Instance().GetSData<StaticData>(id) ? 1 : 0;
+  if (!BenchSupport::Check(state, found == ids.size(), "a listed record is missing")) return;
+  {
+    BenchSupport::AllocationCount count(state, double(ids.size()));
+    for (auto _ : state) {
+      for (AlgorithmID id : ids) {
+        std::shared_ptr<const StaticData> record = StaticDataFactory::Instance().GetSData<StaticData>(id);
+        benchmark::DoNotOptimize(record.get());
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
+  StaticDataFactory::SetDataProvider(nullptr);
+  StaticDataFactory::Instance();
+}
+
+void LookupMap(benchmark::State& state) {
+  StaticDataFactory::SetDataProvider(std::make_shared<const BlobDataProvider>(Records().algorithms));
+  StaticDataFactory::Instance().LoadAllStaticData();
+  const std::vector<AlgorithmID> ids = LookupOrder();
+  std::unordered_map<AlgorithmID, std::shared_ptr<const StaticData>> map;
+  for (AlgorithmID id : ids) map.emplace(id, StaticDataFactory::Instance().GetSData<StaticData>(id));
+  StaticDataFactory::SetDataProvider(nullptr);
+  StaticDataFactory::Instance();
+  size_t found = 0;
+  for (AlgorithmID id : ids) found += map.at(id) ? 1 : 0;
+  if (!BenchSupport::Check(state, found == ids.size(), "a listed record is missing")) return;
+  {
+    BenchSupport::AllocationCount count(state, double(ids.size()));
+    for (auto _ : state) {
+      for (AlgorithmID id : ids) {
+        std::shared_ptr<const StaticData> record = map.find(id)->second;
+        benchmark::DoNotOptimize(record.get());
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
+}
+
+BENCHMARK(LookupOurs)->Name("CachedLookup5000/factory");
+BENCHMARK(LookupMap)->Name("CachedLookup5000/map");
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchSupport::RunWithRatios(argc, argv, "Static data loading", {{"/factory", "/cereal", 1.0}});
+  return BenchSupport::RunWithRatios(argc, argv, "Static data loading, rune values and look-ups",
+                                     {{"/factory", "/cereal", 1.0}, {"/runes", "/fold", 1.2}, {"/factory", "/map", 0}});
 }
