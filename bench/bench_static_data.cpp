@@ -6,8 +6,9 @@
 //   values (summed over every record at two levels with two active runes)
 //   before timing.
 // - GetValue of float rune values with 0, 2 and 8 influences, against a
-//   hand-written fold over plain vectors asking the same active runes; both
-//   sums over every level and rune set must be equal before timing.
+//   hand-written fold over plain vectors; both ask the same unit's runes
+//   through the same interface, so they differ only in the fold. Both sums
+//   over every level and rune set must be equal before timing.
 // - A cached look-up (the thread's factory, then the record by id) against
 //   a look-up in a plain hash map of shared records.
 // Reports heap allocations per operation and the time ratios (below 1 is
@@ -239,8 +240,8 @@ BENCHMARK(LoadPeer)->Name("LoadAllStaticData5000/cereal")->Unit(benchmark::kMicr
 
 // --- GetValue against a fold over plain vectors -----------------------------------
 
-// The active runes of a unit as a bit set: the cheapest answer either side
-// can get, so that the two differ only in how they fold.
+// The active runes of a unit as a bit set: the cheapest answer the unit's
+// interface can give.
 class MaskRunes final : public Shared::Battle::IActiveRunes {
  public:
   explicit MaskRunes(uint64_t mask) : mMask(mask) {}
@@ -259,12 +260,12 @@ struct PlainRune {
   std::vector<float> Values;
 };
 
-float Fold(const PlainRune& rune, const MaskRunes& runes, int32_t level) {
+float Fold(const PlainRune& rune, const Shared::Battle::IActiveRunes& runes, int32_t level) {
   const float base = Clamped(rune.BaseValues, level);
   float sum = 0.0f;
   bool any = false;
   for (size_t i = 0; i < rune.Ids.size(); ++i) {
-    if (runes.Has(rune.Ids[i])) {
+    if (runes.IsRuneEnabled(rune.Ids[i])) {
       sum += rune.Values[i];
       any = true;
     }
@@ -323,8 +324,8 @@ double PlainValues(const ValueSet& set) {
 
 constexpr int kReadsPerIteration = 3 * kValues * kLevels;
 
-void GetValueOurs(benchmark::State& state) {
-  const ValueSet set = MakeValues(int(state.range(0)));
+void GetValueOurs(benchmark::State& state, int influences) {
+  const ValueSet set = MakeValues(influences);
   if (!BenchSupport::Check(state, OursValues(set) == PlainValues(set), "GetValue and the fold disagree")) return;
   {
     BenchSupport::AllocationCount count(state, kReadsPerIteration);
@@ -339,8 +340,8 @@ void GetValueOurs(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kReadsPerIteration);
 }
 
-void GetValueFold(benchmark::State& state) {
-  const ValueSet set = MakeValues(int(state.range(0)));
+void GetValueFold(benchmark::State& state, int influences) {
+  const ValueSet set = MakeValues(influences);
   if (!BenchSupport::Check(state, OursValues(set) == PlainValues(set), "GetValue and the fold disagree")) return;
   {
     BenchSupport::AllocationCount count(state, kReadsPerIteration);
@@ -355,12 +356,12 @@ void GetValueFold(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kReadsPerIteration);
 }
 
-BENCHMARK(GetValueOurs)->Name("GetValue/influences:0/runes")->Arg(0);
-BENCHMARK(GetValueFold)->Name("GetValue/influences:0/fold")->Arg(0);
-BENCHMARK(GetValueOurs)->Name("GetValue/influences:2/runes")->Arg(2);
-BENCHMARK(GetValueFold)->Name("GetValue/influences:2/fold")->Arg(2);
-BENCHMARK(GetValueOurs)->Name("GetValue/influences:8/runes")->Arg(8);
-BENCHMARK(GetValueFold)->Name("GetValue/influences:8/fold")->Arg(8);
+BENCHMARK_CAPTURE(GetValueOurs, 0, 0)->Name("GetValue/influences:0/runes");
+BENCHMARK_CAPTURE(GetValueFold, 0, 0)->Name("GetValue/influences:0/fold");
+BENCHMARK_CAPTURE(GetValueOurs, 2, 2)->Name("GetValue/influences:2/runes");
+BENCHMARK_CAPTURE(GetValueFold, 2, 2)->Name("GetValue/influences:2/fold");
+BENCHMARK_CAPTURE(GetValueOurs, 8, 8)->Name("GetValue/influences:8/runes");
+BENCHMARK_CAPTURE(GetValueFold, 8, 8)->Name("GetValue/influences:8/fold");
 
 // --- A cached look-up ---------------------------------------------------------------
 
