@@ -67,8 +67,12 @@ std::string ClientAcknowledge::ToString() const {
 
 CloseConnectionData::CloseConnectionData(CloseReason reasonCode, std::optional<std::string> reasonDesc)
     : mReasonCode(uint8_t(reasonCode)), mReasonDesc(std::move(reasonDesc)) {
-  mSerializedData.push_back(mReasonCode);
-  if (mReasonDesc) mSerializedData.insert(mSerializedData.end(), mReasonDesc->begin(), mReasonDesc->end());
+  // One block of the right size: growing the vector in two steps trips
+  // g++ 12's array-bounds check at -O3.
+  const size_t descBytes = mReasonDesc ? mReasonDesc->size() : 0;
+  mSerializedData.resize(1 + descBytes);
+  mSerializedData[0] = mReasonCode;
+  if (descBytes > 0) std::memcpy(mSerializedData.data() + 1, mReasonDesc->data(), descBytes);
 }
 
 CloseConnectionData CloseConnectionData::FromBytes(const std::optional<std::vector<uint8_t>>& bytes) {
