@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 // every allocation of the process is seen: operator new (libstdc++'s calls
 // malloc), and the C libraries the peers use. The counts live in padded
 // slots picked by the calling thread's stack address, so that threads
-// allocating at once do not fight over one cache line.
+// allocating at once do not fight over one cache line. Each slot also sums
+// the usable bytes of what was allocated minus what was freed there, so the
+// slots together give the bytes in use over every arena.
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -32,6 +35,7 @@ namespace {
 struct alignas(64) CounterSlot {
   std::atomic<uint64_t> allocations{0};
   std::atomic<uint64_t> frees{0};
+  std::atomic<int64_t> bytes{0};
 };
 constexpr size_t kSlots = 64;
 CounterSlot gSlots[kSlots];
@@ -43,40 +47,40 @@ CounterSlot& Slot() {
   const uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&marker)) >> 21;
   return gSlots[(at * 0x9E3779B97F4A7C15ull) >> 58];
 }
-void CountAllocation() { Slot().allocations.fetch_add(1, std::memory_order_relaxed); }
-void CountFree() { Slot().frees.fetch_add(1, std::memory_order_relaxed); }
+void* CountAllocation(void* p) {
+  CounterSlot& slot = Slot();
+  slot.allocations.fetch_add(1, std::memory_order_relaxed);
+  if (p != nullptr) slot.bytes.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+void CountFree(void* p) {
+  CounterSlot& slot = Slot();
+  slot.frees.fetch_add(1, std::memory_order_relaxed);
+  slot.bytes.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+}
 }  // namespace
 
 extern "C" {
-void* malloc(size_t n) noexcept {
-  CountAllocation();
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size) noexcept {
-  CountAllocation();
-  return __libc_calloc(n, size);
-}
+void* malloc(size_t n) noexcept { return CountAllocation(__libc_malloc(n)); }
+void* calloc(size_t n, size_t size) noexcept { return CountAllocation(__libc_calloc(n, size)); }
 void* realloc(void* p, size_t n) noexcept {
-  CountAllocation();
-  return __libc_realloc(p, n);
+  const int64_t before = p != nullptr ? int64_t(malloc_usable_size(p)) : 0;
+  void* q = __libc_realloc(p, n);
+  // A failed realloc keeps the old block; a realloc to 0 may free it.
+  if (q == nullptr && n != 0) return CountAllocation(nullptr);
+  Slot().bytes.fetch_sub(before, std::memory_order_relaxed);
+  return CountAllocation(q);
 }
 void free(void* p) noexcept {
   if (p == nullptr) return;
-  CountFree();
+  CountFree(p);
   __libc_free(p);
 }
-void* memalign(size_t alignment, size_t n) noexcept {
-  CountAllocation();
-  return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(size_t alignment, size_t n) noexcept {
-  CountAllocation();
-  return __libc_memalign(alignment, n);
-}
+void* memalign(size_t alignment, size_t n) noexcept { return CountAllocation(__libc_memalign(alignment, n)); }
+void* aligned_alloc(size_t alignment, size_t n) noexcept { return CountAllocation(__libc_memalign(alignment, n)); }
 int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
   if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
-  CountAllocation();
-  void* p = __libc_memalign(alignment, n);
+  void* p = CountAllocation(__libc_memalign(alignment, n));
   if (p == nullptr) return ENOMEM;
   *out = p;
   return 0;
@@ -90,6 +94,12 @@ uint64_t BenchSupport::Allocations() {
 }
 
 uint64_t BenchSupport::ThreadAllocations() { return Slot().allocations.load(std::memory_order_relaxed); }
+
+int64_t BenchSupport::HeapBytesInUse() {
+  int64_t sum = 0;
+  for (const CounterSlot& s : gSlots) sum += s.bytes.load(std::memory_order_relaxed);
+  return sum;
+}
 
 uint64_t BenchSupport::Frees() {
   uint64_t sum = 0;

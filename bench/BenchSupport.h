@@ -17,6 +17,9 @@ uint64_t Frees();
 // The allocations counted in the calling thread's slot: the thread's own,
 // unless another thread's stack falls into the same slot (rare).
 uint64_t ThreadAllocations();
+// The usable bytes of every block allocated and not yet freed since the
+// process began, over all threads and arenas.
+int64_t HeapBytesInUse();
 
 // Sets the "allocs/op" and "frees/op" counters of a benchmark over its
 // lifetime: construct it right before the timed loop, it reports when it goes

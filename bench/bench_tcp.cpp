@@ -5,18 +5,35 @@
 // each with one 64 B frame in flight, against 200 Asio clients on the same
 // Asio echo server (requests per second, p50 and p99, every echo's bytes
 // checked); heap per idle connection.
+//
+// Memory under stalled peers: the heap a server holds with 1,000 stalled
+// TCP connections (half of them sent half a frame header, half sent their
+// requests and never read the replies), ours against a minimal Asio echo
+// session, per connection, and how much of it is given back once they
+// closed; and the heap our reliable server ("reliable|…:udp|…") holds per
+// session with 2,000 sessions open (their clients in a child process, so
+// that only the server is counted), and after they closed. Heap figures are
+// the usable bytes of live blocks, over every thread.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <asio.hpp>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +43,11 @@
 #include "core/logic/PeriodicMultiLogicDriver.h"
 #include "log/Log.h"
 #include "net/sockets/tcp/TcpClient.h"
+#include "net/sockets/tcp/PacketCompositor.h"
 #include "net/sockets/tcp/TcpServer.h"
+#include "net/sockets/udp/UdpTransports.h"
+#include "net/transport/TransportFactory.h"
+#include "net/transport/reliable/ReliableTransports.h"
 #include "testing/net/EchoSession.h"
 
 namespace {
@@ -376,7 +397,7 @@ void Active200_Asio(benchmark::State& state) {
 
 // ---------------------------------------------------------------- memory
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+double HeapInUse() { return double(BenchSupport::HeapBytesInUse()); }
 double gIdleBytes[2] = {};
 constexpr int32_t kIdle = 200;
 
@@ -393,10 +414,10 @@ void IdleConnection_Ours(benchmark::State& state) {
     handlers.reserve(kIdle);
     clients.reserve(kIdle);
     for (int32_t i = 0; i < kIdle; ++i) handlers.push_back(std::make_unique<CountingClient>());
-    const size_t before = HeapInUse();
+    const double before = HeapInUse();
     for (int32_t i = 0; i < kIdle; ++i) clients.push_back(echo.Connect(*handlers[static_cast<size_t>(i)], &runner));
     for (auto& h : handlers) WaitUntil([&] { return h->mEndPoint.load() != nullptr; });
-    perConnection = (double(HeapInUse()) - double(before)) / kIdle;
+    perConnection = (HeapInUse() - before) / kIdle;
     clients.clear();
     driver.Stop();
   }
@@ -411,7 +432,7 @@ void IdleConnection_Asio(benchmark::State& state) {
     asio::io_context context;
     std::vector<std::unique_ptr<asio::ip::tcp::socket>> sockets;
     sockets.reserve(kIdle);
-    const size_t before = HeapInUse();
+    const double before = HeapInUse();
     for (int32_t i = 0; i < kIdle; ++i) {
       sockets.push_back(std::make_unique<asio::ip::tcp::socket>(context));
       sockets.back()->connect(echo.acceptor.local_endpoint());
@@ -420,10 +441,330 @@ void IdleConnection_Asio(benchmark::State& state) {
     std::vector<uint8_t> frame = {1, 0, 0, 0, 3};
     asio::write(*sockets.back(), asio::buffer(frame));
     asio::read(*sockets.back(), asio::buffer(frame));
-    perConnection = (double(HeapInUse()) - double(before)) / kIdle;
+    perConnection = (HeapInUse() - before) / kIdle;
   }
   state.counters["bytes/conn"] = perConnection;
   gIdleBytes[1] = perConnection;
+}
+
+// --- Stalled peers ---------------------------------------------------------------
+
+constexpr int32_t kStalled = 1000;
+constexpr int32_t kStalledFrames = 32;
+constexpr int32_t kStalledPayload = 4096;
+
+// A plain non-blocking socket of a peer that stalls; what it sends is made
+// before it connects, so that the server's heap is measured apart from it.
+struct StalledPeer {
+  explicit StalledPeer(uint16_t port) : mPort(port) {}
+  void Connect() {
+    const uint16_t port = mPort;
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+  ~StalledPeer() {
+    if (fd >= 0) ::close(fd);
+  }
+  StalledPeer(const StalledPeer&) = delete;
+  StalledPeer& operator=(const StalledPeer&) = delete;
+  // Sends what the socket takes of the rest; true once all of it went.
+  bool Push() {
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += size_t(n);
+    }
+    return true;
+  }
+  int fd = -1;
+  std::vector<uint8_t> bytes;
+  size_t sent = 0;
+
+ private:
+  uint16_t mPort;
+};
+
+// What every peer sends: even peers half a frame header, odd peers their
+// requests (after the handshake that `hello` holds, if any), never reading.
+void PlanPeers(std::vector<std::unique_ptr<StalledPeer>>& peers, uint16_t port, const std::vector<uint8_t>& hello,
+               const std::vector<uint8_t>& request) {
+  for (int32_t i = 0; i < kStalled; ++i) {
+    auto peer = std::make_unique<StalledPeer>(port);
+    if (i % 2 == 0) {
+      peer->bytes = {0x00, 0x00};
+    } else {
+      peer->bytes = hello;
+      for (int32_t k = 0; k < kStalledFrames; ++k) peer->bytes.insert(peer->bytes.end(), request.begin(), request.end());
+    }
+    peers.push_back(std::move(peer));
+  }
+}
+
+// Sends until every peer sent all it has or the sockets take nothing more
+// for a while, then waits until the heap stops moving: what the server holds
+// for peers that stalled.
+void PushAndSettle(std::vector<std::unique_ptr<StalledPeer>>& peers, const std::function<bool()>& allAccepted = [] {
+  return true;
+}) {
+  for (auto& p : peers) p->Connect();
+  auto last = Clock::now();
+  while (Clock::now() - last < std::chrono::milliseconds(300) || !allAccepted()) {
+    if (Clock::now() - last > std::chrono::seconds(20)) break;
+    bool all = true;
+    const size_t before = [&] {
+      size_t n = 0;
+      for (auto& p : peers) n += p->sent;
+      return n;
+    }();
+    for (auto& p : peers) all = p->Push() && all;
+    size_t after = 0;
+    for (auto& p : peers) after += p->sent;
+    if (after != before) last = Clock::now();
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  double heap = HeapInUse();
+  auto steady = Clock::now();
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while ((Clock::now() - steady < std::chrono::milliseconds(300) || !allAccepted()) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double now = HeapInUse();
+    if (std::abs(now - heap) > 4096) {
+      heap = now;
+      steady = Clock::now();
+    }
+  }
+}
+
+double gStalledBytes[2] = {};
+
+// Our frames: the handshake, then regular frames of one byte-array element.
+std::vector<uint8_t> OurFrame(PacketType type, const std::vector<uint8_t>& element) {
+  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  buffer->PushArrayCopy(element.data(), int32_t(element.size()), false);
+  std::vector<uint8_t> frame(64);
+  frame.resize(size_t(PacketCompositor::EncodePacketTo(Packet(type, buffer), frame)));
+  return frame;
+}
+
+void StalledConnections_Ours(benchmark::State& state) {
+  for (auto _ : state) {
+    OursEcho echo;
+    const std::string ack = std::string(TcpInfo::AckRequest) + "stalled";
+    const std::vector<uint8_t> hello = OurFrame(PacketType::AckRequest, std::vector<uint8_t>(ack.begin(), ack.end()));
+    const std::vector<uint8_t> request = OurFrame(PacketType::Regular, std::vector<uint8_t>(kStalledPayload, 0x5A));
+    // Warm what every connection shares (pools, the first accept).
+    {
+      std::vector<std::unique_ptr<StalledPeer>> warm;
+      PlanPeers(warm, uint16_t(echo.server.LocalEndPoint().Port()), hello, request);
+      warm.resize(16);
+      PushAndSettle(warm);
+      warm.clear();
+      WaitUntil([&] { return echo.server.ActiveConnections() == 0; });
+    }
+    const double start = HeapInUse();
+    std::vector<std::unique_ptr<StalledPeer>> peers;
+    PlanPeers(peers, uint16_t(echo.server.LocalEndPoint().Port()), hello, request);
+    const double planned = HeapInUse();
+    PushAndSettle(peers, [&] { return echo.server.ActiveConnections() >= kStalled; });
+    const double held = HeapInUse() - planned;
+    const int32_t connections = echo.server.ActiveConnections();
+    peers.clear();
+    const bool closed = WaitUntil([&] { return echo.server.ActiveConnections() == 0; }, std::chrono::seconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double after = HeapInUse();
+    if (!BenchSupport::Check(state, closed, "the server kept connections after their peers closed")) return;
+    // Connections the server dropped on its own (none expected) hold nothing.
+    state.counters["connections"] = connections;
+    state.counters["bytes/conn"] = held / kStalled;
+    state.counters["start_MB"] = start / 1e6;
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["after_MB"] = after / 1e6;
+    state.counters["heap_back_%"] = 100.0 * (after - start) / start;
+    gStalledBytes[0] = held / kStalled;
+  }
+}
+
+// The Asio echo frames: a 4-byte length and the body.
+void StalledConnections_Asio(benchmark::State& state) {
+  for (auto _ : state) {
+    AsioEcho echo;
+    std::vector<uint8_t> request(4 + kStalledPayload, 0x5A);
+    const uint32_t length = kStalledPayload;
+    std::memcpy(request.data(), &length, 4);
+    std::vector<std::unique_ptr<StalledPeer>> peers;
+    PlanPeers(peers, echo.acceptor.local_endpoint().port(), {}, request);
+    const double start = HeapInUse();
+    PushAndSettle(peers);
+    const double held = HeapInUse() - start;
+    state.counters["bytes/conn"] = held / kStalled;
+    gStalledBytes[1] = held / kStalled;
+  }
+}
+
+// --- Reliable sessions -------------------------------------------------------------
+
+using Transport::Transports::Reliable::AckRawReliableClientNew;
+using Transport::Transports::Reliable::AckRawReliableClientProducerNew;
+using Transport::Transports::Reliable::AckRawReliableServerNew;
+using Transport::Transports::Reliable::AckRawReliableServerProducerNew;
+
+constexpr int32_t kSessions = 2000;
+constexpr const char* kClientsRole = "BENCH_RELIABLE_CLIENTS";
+
+// A free UDP port of the loopback (bound and let go).
+uint16_t FreeUdpPort() {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+  socklen_t size = sizeof at;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+  ::close(fd);
+  return ntohs(at.sin_port);
+}
+
+std::string ReliableAddress(uint16_t port) { return "reliable|5:udp|127.0.0.1:" + std::to_string(port); }
+
+// The child's part: `count` reliable clients of the server at `port` on one
+// runner; writes "ready <connected>" once they are connected, stops them all
+// when its input ends or says anything, then writes "done".
+int RunReliableClients(const char* spec) {
+  int port = 0, count = 0;
+  if (std::sscanf(spec, "%d %d", &port, &count) != 2) return 2;
+  Shared::Log::PushContext(nullptr);
+  Shared::PeriodicMultiLogicDriver driver(std::make_unique<Shared::PeriodicLogicThreadedDriver>(Shared::DeltaTime(10)));
+  driver.Start(nullptr);
+  Shared::PeriodicLogicMultiRunner runner(driver);
+  Transport::TransportFactory factory;
+  factory.Register(std::make_unique<Transport::Transports::Udp::NoAckUnreliableRawUdpClientProducer>());
+  factory.Register(std::make_unique<AckRawReliableClientProducerNew>());
+  std::vector<std::unique_ptr<CountingClient>> handlers;
+  std::vector<std::unique_ptr<AckRawReliableClientNew>> clients;
+  for (int i = 0; i < count; ++i) {
+    handlers.push_back(std::make_unique<CountingClient>());
+    clients.push_back(factory.ConstructAs<AckRawReliableClientNew>(ReliableAddress(uint16_t(port)), &runner));
+    if (clients.back() && clients.back()->Init(handlers.back().get())) clients.back()->Start(nullptr, nullptr);
+  }
+  int connected = 0;
+  WaitUntil(
+      [&] {
+        connected = 0;
+        for (auto& h : handlers) connected += h->mEndPoint.load() != nullptr ? 1 : 0;
+        return connected == count;
+      },
+      std::chrono::seconds(30));
+  std::printf("ready %d\n", connected);
+  std::fflush(stdout);
+  char line[16];
+  (void)!std::fgets(line, sizeof line, stdin);
+  for (auto& c : clients) {
+    if (c) c->Stop(nullptr);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  clients.clear();
+  driver.Stop();
+  std::printf("done\n");
+  std::fflush(stdout);
+  return 0;
+}
+
+// This executable again as the clients' process, its input and output piped.
+struct ClientProcess {
+  ClientProcess(uint16_t port, int32_t count) {
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
+    const std::string role = std::string(kClientsRole) + "=" + std::to_string(port) + " " + std::to_string(count);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back(role);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(toChild[0], 0);
+      ::dup2(fromChild[1], 1);
+      ::close(toChild[1]);
+      ::close(fromChild[0]);
+      ::execve(self, argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    input = toChild[1];
+    output = ::fdopen(fromChild[0], "r");
+  }
+  ~ClientProcess() {
+    if (input >= 0) ::close(input);
+    if (output != nullptr) std::fclose(output);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+  }
+  std::string ReadLine() {
+    char line[64] = {};
+    if (output == nullptr || std::fgets(line, sizeof line, output) == nullptr) return {};
+    return line;
+  }
+  void Say() {
+    if (input >= 0) (void)!::write(input, "stop\n", 5);
+  }
+  pid_t pid = -1;
+  int input = -1;
+  FILE* output = nullptr;
+};
+
+double gSessionBytes = 0;
+
+void ReliableSessions_Ours(benchmark::State& state) {
+  for (auto _ : state) {
+    const uint16_t port = FreeUdpPort();
+    Transport::TransportFactory factory;
+    factory.Register(std::make_unique<Transport::Transports::Udp::NoAckUnreliableRawUdpServerProducer>());
+    factory.Register(std::make_unique<AckRawReliableServerProducerNew>());
+    EchoAcceptor acceptor;
+    auto server = factory.ConstructAs<AckRawReliableServerNew>(ReliableAddress(port), nullptr);
+    if (!BenchSupport::Check(state, server && server->Init(&acceptor) && server->Start(nullptr, nullptr),
+                             "the reliable server did not start")) {
+      return;
+    }
+    // Warm what every session shares with a few sessions first.
+    {
+      ClientProcess warm(port, 16);
+      warm.ReadLine();
+      warm.Say();
+      warm.ReadLine();
+      WaitUntil([&] { return server->CCU() == 0; }, std::chrono::seconds(20));
+    }
+    const double start = HeapInUse();
+    double held = 0;
+    int32_t open = 0;
+    {
+      ClientProcess clients(port, kSessions);
+      const std::string ready = clients.ReadLine();
+      WaitUntil([&] { return server->CCU() >= kSessions; }, std::chrono::seconds(10));
+      open = server->CCU();
+      held = HeapInUse() - start;
+      clients.Say();
+      clients.ReadLine();
+    }
+    const bool closed = WaitUntil([&] { return server->CCU() == 0; }, std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double after = HeapInUse();
+    server->Stop(nullptr);
+    if (!BenchSupport::Check(state, open == kSessions && closed, "the sessions did not all open and close")) return;
+    state.counters["bytes/session"] = held / kSessions;
+    state.counters["start_MB"] = start / 1e6;
+    state.counters["after_MB"] = after / 1e6;
+    state.counters["heap_back_%"] = 100.0 * (after - start) / start;
+    gSessionBytes = held / kSessions;
+  }
 }
 
 BENCHMARK(Echo_Ours)->Arg(64)->Arg(4096)->UseRealTime();
@@ -432,14 +773,26 @@ BENCHMARK(Active200_Ours)->UseRealTime()->MinTime(1.0);
 BENCHMARK(Active200_Asio)->UseRealTime()->MinTime(1.0);
 BENCHMARK(IdleConnection_Ours)->Iterations(1)->UseRealTime();
 BENCHMARK(IdleConnection_Asio)->Iterations(1)->UseRealTime();
+BENCHMARK(StalledConnections_Ours)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StalledConnections_Asio)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReliableSessions_Ours)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* spec = std::getenv(kClientsRole)) return RunReliableClients(spec);
   const int result = BenchSupport::RunWithRatios(argc, argv, "TCP echo", {{"Echo_Ours", "Echo_Asio"}, {"Active200_Ours", "Active200_Asio"}});
   if (gIdleBytes[0] > 0 && gIdleBytes[1] > 0) {
     std::printf("\nHeap per idle connection, both ends (ours / Asio): %.0f / %.0f bytes = %.2f\n", gIdleBytes[0],
                 gIdleBytes[1], gIdleBytes[0] / gIdleBytes[1]);
+  }
+  if (gStalledBytes[0] > 0 && gStalledBytes[1] > 0) {
+    std::printf("Server heap per stalled connection (ours / Asio): %.0f / %.0f bytes = %.2f (aim 2.00)\n",
+                gStalledBytes[0], gStalledBytes[1], gStalledBytes[0] / gStalledBytes[1]);
+  }
+  if (gSessionBytes > 0 && gStalledBytes[1] > 0) {
+    std::printf("Server heap per reliable session beside an Asio echo connection: %.0f / %.0f bytes = %.2f\n",
+                gSessionBytes, gStalledBytes[1], gSessionBytes / gStalledBytes[1]);
   }
   return result;
 }
