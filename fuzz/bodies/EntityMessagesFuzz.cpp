@@ -56,6 +56,10 @@ int64_t PooledInUse() {
   BATTLE_EVENT_UNION_TAGS(ENTITY_FUZZ_POOL)
 #undef ENTITY_FUZZ_POOL
   count += Shared::ObjectPool<EntitiesUpdateMessage>::Current().UsingCount();
+  count += Shared::ObjectPool<AbilitySlot>::Current().UsingCount();
+  count += Shared::ObjectPool<AbilitySlotItem>::Current().UsingCount();
+  count += Shared::ObjectPool<SlotStaticData>::Current().UsingCount();
+  count += Shared::ObjectPool<SlotItemStaticData>::Current().UsingCount();
   count += Shared::ObjectPool<UnitCreateMessage>::Current().UsingCount();
   return count;
 }
@@ -159,6 +163,19 @@ std::vector<std::vector<uint8_t>> EntityMessagesSeeds() {
     source.Construct(id, *record, trusted);
     record->Release();
     UnitData& unit = *source.FindDataObject(id);
+    if (i == 0) {
+      // The hero's full state carries two public slots, a passive one and a
+      // replacement.
+      AbilitySetComponent& set = *unit.AbilitiesComponent();
+      set.SetSlotAbility(3, AbilitySlotType::Active, AbilitySlotId(0), false, 5, 2, DeltaTime(400), DeltaTime(100),
+                         true, false, true, 10, 5, true);
+      set.SetSlotAbility(4, AbilitySlotType::SummonersPower, AbilitySlotId(1), true, 0, 0, DeltaTime(), DeltaTime(),
+                         false, false, false, 0, 0, false);
+      set.SetSlotAbility(5, AbilitySlotType::Passive, AbilitySlotId(0), false, 0, 0, DeltaTime(), DeltaTime(), false,
+                         false, false, 0, 0, false);
+      set.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(0), Time(10), DeltaTime(700));
+      set.ReplaceSlot(AbilitySlotType::Active, AbilitySlotId(0), AbilitySlotId(2), Time(5000));
+    }
     unit.ChangeableComponents().ClearChangedComponents();
     EntityCreateMessage* created = unit.SerializeStaticData();
     Serializer::Extensions::Pool::DataWriterWithPool state;
@@ -191,6 +208,16 @@ std::vector<std::vector<uint8_t>> EntityMessagesSeeds() {
   hero.AnimationStateComponent()->SetTmpIdleAnimation(std::string("Yawn"));
   hero.ResourcesData()->SetResourceValue(UnitResourcesType::Experience, 150, false);
   hero.SelectedActiveSlot()->SetSlotTypeId(AbilitySlotId(2));
+  // Every slot event: a new slot and its items, states, a removal and a
+  // replacement.
+  AbilitySetComponent& set = *hero.AbilitiesComponent();
+  set.SetSlotAbility(6, AbilitySlotType::Active, AbilitySlotId(3), false, 0, 3, DeltaTime(200), DeltaTime(), false,
+                     false, true, 0, 0, false);
+  set.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(3), trusted.TickStart(), DeltaTime(300));
+  set.SetSlotLevel(AbilitySlotType::Active, AbilitySlotId(3), 2);
+  set.Tick();
+  set.RemoveSlot(AbilitySlotType::SummonersPower, AbilitySlotId(1), false);
+  set.ReplaceSlot(AbilitySlotType::Active, AbilitySlotId(3), AbilitySlotId(0), Time(900));
   UnitInertialState inertial;
   inertial.InertialMovementState.JumpCount = 1;
   hero.InertialState()->CopyStateFrom(inertial);

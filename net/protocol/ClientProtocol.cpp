@@ -1,5 +1,7 @@
 #include "net/protocol/ClientProtocol.h"
 
+#include <string>
+
 #include "core/text/Utf16.h"
 #include "log/json/JsonObject.h"
 
@@ -63,11 +65,17 @@ bool AckRawClientProtocol::TryStart() {
   Log()->i("Starting ClientProtocol[{0}]. Hash = '{1}'", className, ProtocolHash());
   if (!mTransport) return false;
   ILevelLogger* log = Log();
+  // A named placeholder takes the first automatic index, the same argument
+  // as "{0}": the class name goes into the text, so that the reason fills
+  // its own placeholder.
+  std::string stoppedText = "Stopped ClientProtocol[{0}] underlying transport with reason '{@stopReason}'";
+  std::string shownName = className;
+  std::erase_if(shownName, [](char c) { return c == '{' || c == '}'; });
+  stoppedText.replace(stoppedText.find("{0}"), 3, shownName);
   return mTransport->Start(
-      [log, className](const StopReasonPtr& reason) {
-        const auto json = reason->Print();
-        log->i("Stopped ClientProtocol[{0}] underlying transport with reason '{@stopReason}'", className,
-               static_cast<JsonFactory::IExternalJson*>(json.get()));
+      [log, stoppedText = std::move(stoppedText)](const StopReasonPtr& reason) {
+        const auto json = reason ? reason->Print() : nullptr;
+        log->i(stoppedText, static_cast<JsonFactory::IExternalJson*>(json.get()));
       },
       TransportLogger());
 }

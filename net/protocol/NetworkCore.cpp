@@ -67,7 +67,7 @@ std::string ClientAcknowledge::ToString() const {
 
 CloseConnectionData::CloseConnectionData(CloseReason reasonCode, std::optional<std::string> reasonDesc)
     : mReasonCode(uint8_t(reasonCode)), mReasonDesc(std::move(reasonDesc)) {
-  // One block of the right size: growing the vector in two steps trips
+  // Sized once and copied into: an insert behind the pushed code trips
   // g++ 12's array-bounds check at -O3.
   const size_t descBytes = mReasonDesc ? mReasonDesc->size() : 0;
   mSerializedData.resize(1 + descBytes);
@@ -107,6 +107,11 @@ void TaskQueue::ProcessTasks() {
   {
     std::lock_guard<std::mutex> guard(mLock);
     if (!mToExecuteTasks.empty()) ::Shared::Log::e("_toExecuteTasks must be cleared");
+    // A task that processes its own queue would run its quantum again from
+    // the start, itself included, without end.
+    if (mRunning) return;
+    mRunning = true;
+    mDropTaken.store(false);
     const int32_t quantum = mTasksPerQuant.load();
     int32_t n = quantum < int32_t(mThreadTasks.size()) ? quantum : int32_t(mThreadTasks.size());
     for (; n > 0; --n) {
@@ -118,18 +123,24 @@ void TaskQueue::ProcessTasks() {
   }
   size_t ran = 0;
   for (; ran < mToExecuteTasks.size(); ++ran) {
-    if (IsStopped()) break;
+    if (IsStopped() || mDropTaken.load()) break;
     try {
       mToExecuteTasks[ran]();
     } catch (const std::exception& e) {
       ::Shared::Log::wtf("Task execution exception", e);
+    } catch (...) {
+      ::Shared::Log::e("Task execution exception");
     }
   }
   std::lock_guard<std::mutex> guard(mLock);
   // What a stop cut short goes back in front, in order: a stop keeps the
-  // tasks that did not run.
-  for (size_t i = mToExecuteTasks.size(); i > ran; --i) mThreadTasks.push_front(std::move(mToExecuteTasks[i - 1]));
+  // tasks that did not run. A Clear meanwhile dropped them.
+  if (!mDropTaken.load()) {
+    for (size_t i = mToExecuteTasks.size(); i > ran; --i) mThreadTasks.push_front(std::move(mToExecuteTasks[i - 1]));
+  }
   mToExecuteTasks.clear();
+  mRunning = false;
+  mDropTaken.store(false);
   mPendingCount.store(int32_t(mThreadTasks.size()));
   mTakenCount.store(0);
 }
@@ -137,7 +148,12 @@ void TaskQueue::ProcessTasks() {
 void TaskQueue::Clear() {
   std::lock_guard<std::mutex> guard(mLock);
   mThreadTasks.clear();
-  mToExecuteTasks.clear();
+  // The running quantum owns its list until it ends; it drops the rest.
+  if (mRunning) {
+    mDropTaken.store(true);
+  } else {
+    mToExecuteTasks.clear();
+  }
   mPendingCount.store(0);
   mTakenCount.store(0);
 }

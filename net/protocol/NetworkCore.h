@@ -188,10 +188,13 @@ class TaskQueue {
   void EnqueueTask(ThreadTask task);
   // Runs up to the quantum of the oldest tasks, in order, outside the lock.
   // A stop raised while the quantum runs ends it: the tasks it did not run
-  // go back to the front of the queue, in their order. One thread only.
+  // go back to the front of the queue, in their order. One thread only; a
+  // task that calls it again is refused with an error log.
   void ProcessTasks();
   // Pending and taken tasks; a snapshot that may be stale.
   int32_t TasksInQueue() const { return mPendingCount.load() + mTakenCount.load(); }
+  // Drops every pending task and the taken ones that have not run yet; from
+  // any thread, also from a running task.
   void Clear();
   void DumpState(std::string& builder) const;
   static void SwapQueues(std::vector<ThreadTask>& lhs, std::vector<ThreadTask>& rhs) { lhs.swap(rhs); }
@@ -204,6 +207,10 @@ class TaskQueue {
   std::atomic<bool> mShouldStop{false};
   std::atomic<int32_t> mPendingCount{0};
   std::atomic<int32_t> mTakenCount{0};
+  // A quantum is running (guarded by mLock): Clear leaves the taken list to
+  // it and raises mDropTaken instead of emptying a list in use.
+  bool mRunning = false;
+  std::atomic<bool> mDropTaken{false};
 };
 
 class MessageQueue {

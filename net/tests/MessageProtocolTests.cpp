@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,6 +52,42 @@ TEST(MessageProtocolWait, AnswerAndTimeOutRaceForOneWinner) {
   never.WaitFor([] { return false; }, std::chrono::milliseconds(80));
   EXPECT_EQ(late.load(), 0);
   answered->Clear();
+}
+
+TEST(MessageProtocolWait, AnAnswerThatFindsTheWaitExpiredBeforeItsTimeOutReportsTheTimeOut) {
+  // The timer has fired (the wait is expired) but its time-out has not
+  // reached the storage when the answer takes the wait: the request still
+  // gets exactly one outcome, the time-out.
+  WaitResponseStorage storage;
+  std::promise<void> fired;
+  std::future<void> firedSeen = fired.get_future();
+  std::promise<void> release;
+  std::future<void> released = release.get_future();
+  std::vector<bool> outcomes;  // true: a time-out
+  std::mutex lock;
+  std::atomic<bool> timeoutDone{false};
+  Signal settled;
+  auto wait = WaitResponse::Create(
+      2, 7, 1,
+      [&](const Response& r) {
+        std::lock_guard<std::mutex> guard(lock);
+        outcomes.push_back(r.IsTimeout());
+      },
+      [&](int64_t id) {
+        fired.set_value();
+        released.wait_for(std::chrono::seconds(10));
+        storage.ExecuteTimeoutAction(id);
+        timeoutDone = true;
+        settled.Notify();
+      });
+  ASSERT_TRUE(storage.TryAdd(2, wait));
+  ASSERT_EQ(firedSeen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  storage.ExecuteResponseAction(std::make_shared<Message>(2, Message::Type::Response, 7, nullptr));
+  release.set_value();
+  ASSERT_TRUE(settled.WaitFor([&] { return timeoutDone.load(); }));
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(outcomes, std::vector<bool>{true});
+  EXPECT_EQ(storage.Count(), 0);
 }
 
 class ConnectedUser final : public IConnectorUser {

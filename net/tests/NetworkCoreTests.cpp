@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -133,6 +137,70 @@ TEST(NetworkTaskQueue, AFailingTaskIsReportedAndTheNextRuns) {
   queue.Clear();
   queue.ProcessTasks();
   EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+TEST(NetworkTaskQueue, ClearOrAProcessCallFromARunningQuantumIsSafe) {
+  // A task that clears its own queue: the tasks not yet run and the pending
+  // ones are dropped; the running task is not destroyed under itself.
+  {
+    TaskQueue queue(3);
+    std::vector<int> ran;
+    queue.EnqueueTask([&] { ran.push_back(0); });
+    queue.EnqueueTask([&] {
+      ran.push_back(1);
+      queue.Clear();
+      ran.push_back(10);
+    });
+    for (int i = 2; i < 5; ++i) queue.EnqueueTask([&ran, i] { ran.push_back(i); });
+    queue.ProcessTasks();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 10}));
+    EXPECT_EQ(queue.TasksInQueue(), 0);
+    queue.EnqueueTask([&] { ran.push_back(5); });
+    queue.ProcessTasks();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 10, 5}));
+  }
+  // A task that processes its own queue is refused; its quantum goes on.
+  {
+    TaskQueue queue(10);
+    std::vector<int> ran;
+    Testing::LogCapture log;
+    queue.EnqueueTask([&] { ran.push_back(0); });
+    queue.EnqueueTask([&] {
+      ran.push_back(1);
+      queue.ProcessTasks();
+    });
+    queue.EnqueueTask([&] { ran.push_back(2); });
+    queue.ProcessTasks();
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    const auto texts = log.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "_toExecuteTasks must be cleared"), 1);
+  }
+}
+
+TEST(NetworkTaskQueue, ClearFromAnotherThreadWhileAQuantumRuns) {
+  TaskQueue queue(10);
+  std::vector<int> ran;
+  std::promise<void> started;
+  std::future<void> startedSeen = started.get_future();
+  std::promise<void> cleared;
+  std::future<void> clearedSeen = cleared.get_future();
+  queue.EnqueueTask([&] {
+    ran.push_back(0);
+    started.set_value();
+    // Bounded: the clearing thread answers at once.
+    ASSERT_EQ(clearedSeen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  });
+  for (int i = 1; i < 4; ++i) queue.EnqueueTask([&ran, i] { ran.push_back(i); });
+  std::thread other([&] {
+    startedSeen.wait_for(std::chrono::seconds(10));
+    queue.EnqueueTask([&ran] { ran.push_back(7); });
+    queue.Clear();
+    cleared.set_value();
+  });
+  queue.ProcessTasks();
+  other.join();
+  EXPECT_EQ(ran, std::vector<int>{0});
+  EXPECT_EQ(queue.TasksInQueue(), 0);
 }
 
 class RecordingProcessor final : public IRCallProcessor {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/buffer/MemoryBufferPools.h"
+#include "core/text/Base64.h"
 #include "net/models/ProtocolSerializer.h"
 #include "net/protocol/BattleYalProtocol.h"
 #include "testing/LogCapture.h"
@@ -210,6 +212,92 @@ INSTANTIATE_TEST_SUITE_P(Chains, ProtocolOverChain,
                                                    : param.index == 1 ? std::string("RUdp3")
                                                                       : std::string("ZipReconnectableTcp");
                          });
+
+// The forms in which bytes could show in a log line: as text, as hex, and
+// as Base64 at any alignment behind a prefix (the rudp3 session key is the
+// Base64 of the whole acknowledgement data).
+std::vector<std::string> ShownForms(const std::string& secret) {
+  std::vector<std::string> forms{secret};
+  std::string lower;
+  std::string upper;
+  for (unsigned char c : secret) {
+    static const char* kDigits = "0123456789abcdef";
+    static const char* kUpper = "0123456789ABCDEF";
+    lower += kDigits[c >> 4];
+    lower += kDigits[c & 15];
+    upper += kUpper[c >> 4];
+    upper += kUpper[c & 15];
+  }
+  forms.push_back(lower);
+  forms.push_back(upper);
+  for (size_t skip = 0; skip < 3; ++skip) {
+    const std::string tail = secret.substr(skip);
+    std::string encoded = Shared::Text::Base64::Encode(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+    // The last group depends on what follows the secret.
+    encoded.resize(encoded.size() - 4);
+    forms.push_back(encoded);
+  }
+  return forms;
+}
+
+class ProtocolSecrets : public ::testing::TestWithParam<std::string> {};
+
+std::string SecretsChainName(const ::testing::TestParamInfo<std::string>& param) {
+  static const char* const kNames[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "ZipMonitorLogTcp"};
+  return kNames[param.index];
+}
+
+TEST_P(ProtocolSecrets, NoLogLineShowsTheAcknowledgementData) {
+  const std::string key = "player-key-Qz9vT2mW4xK7";
+  const std::string answer = "server-answer-Wv8pL3nR6";
+  Testing::LogCapture log;
+  {
+    ProtocolTestServer host(GetParam());
+    auto& factory = host.Serve<ChatTestProtocol>(&ChatTable(), [](ChatTestProtocol& p, auto&) {
+      p.Echo.SetProcessor([](auto request) { request->Response(&request->Data()); });
+      p.Fetch.SetProcessor([](auto request) { request->Fail("none"); });
+    }, Bytes(answer.begin(), answer.end()));
+    ASSERT_TRUE(host.Start());
+    TestClient<ChatTestProtocol> end(ClientTransport(host.ClientAddress()), &ChatTable(), {},
+                                     Bytes(key.begin(), key.end()));
+    ASSERT_TRUE(end.Run());
+    ASSERT_TRUE(end.WaitConnected());
+    EXPECT_EQ(end.ServerAnswer(), Bytes(answer.begin(), answer.end()));
+    auto session = factory.Sessions.WaitConnected();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(factory.Sessions.AckData().front(), Bytes(key.begin(), key.end()));
+    std::atomic<bool> replied{false};
+    TestText question("q", 1);
+    end.Declarations()->Echo.Request(question,
+                                     [&](auto&) {
+                                       replied = true;
+                                       end.Changes.Notify();
+                                     },
+                                     [&](auto&) {
+                                       replied = true;
+                                       end.Changes.Notify();
+                                     });
+    ASSERT_TRUE(end.Changes.WaitFor([&] { return replied.load(); }));
+    end.GracefulStop(Shared::DeltaTime(200), "bye");
+    ASSERT_TRUE(session->Changes().WaitFor([&] { return session->HasStopped(); }));
+    ASSERT_TRUE(end.WaitStopped());
+  }
+  const std::vector<std::string> lines = log.Formatted();
+  // The capture saw the connection's own lines.
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Starting ClientProtocol") != std::string::npos; }));
+  for (const std::string& secret : {key, answer}) {
+    for (const std::string& form : ShownForms(secret)) {
+      for (const std::string& line : lines) EXPECT_EQ(line.find(form), std::string::npos) << form << " in: " << line;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, ProtocolSecrets,
+                         ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
+                                           "zip|reconnectable|30:tcp|127.0.0.1:{port}",
+                                           "zip|monitor|log|tcp|127.0.0.1:{port}"),
+                         SecretsChainName);
 
 // Two clients of different protocols behind one address.
 class ChatSub final : public NewProtocol::AckRawClientSubProtocol<ChatTestProtocol> {

@@ -577,8 +577,18 @@ TEST_F(Handshake, TheTransportStoppingStopsTheProtocol) {
   client.Tick();
   EXPECT_FALSE(client.Running());
   bool logged = false;
-  for (const std::string& t : log.Texts()) logged = logged || t.rfind("ClientProtocol.Stop: ", 0) == 0;
+  bool stoppedLogged = false;
+  for (const std::string& t : log.Texts()) {
+    logged = logged || t.rfind("ClientProtocol.Stop: ", 0) == 0;
+    // The transport's stop shows its reason, not the class name again.
+    if (t.rfind("Stopped ClientProtocol[ChatTestProtocol] underlying transport with reason '", 0) == 0) {
+      stoppedLogged = true;
+      EXPECT_NE(t.find("TimeOut"), std::string::npos) << t;
+      EXPECT_NE(t.find("fake"), std::string::npos) << t;
+    }
+  }
   EXPECT_TRUE(logged);
+  EXPECT_TRUE(stoppedLogged);
 }
 
 TEST_F(Handshake, GracefulStopSendsDisconnectAndStopsAtTheDeadline) {

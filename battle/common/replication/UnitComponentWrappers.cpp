@@ -278,4 +278,47 @@ bool WrapperIVisualObjectSet::Receive(StreamId streamId, BufferDataReader& reade
   return WrongStream();
 }
 
+// ---------------------------------------------------------------------------
+
+WrapperIAbilitySetComponentP2p::WrapperIAbilitySetComponentP2p(ISyncContextViewForWrapper<IDEntityKey>* context,
+                                                               IAbilitySetComponentP2p* core)
+    : Wrapper(context, {}), mCore(core) {
+  mReplaceSlot_sftt_Stream = Context->NewDataStream(this);
+  mResetSlotsReplacement_Stream = Context->NewDataStream(this);
+}
+
+bool WrapperIAbilitySetComponentP2p::ReplaceSlot(AbilitySlotType slotType, AbilitySlotId fromSlotTypeId,
+                                                 AbilitySlotId toSlotTypeId, Time tillTime) {
+  {
+    Session session = Context->Send(mReplaceSlot_sftt_Stream);
+    session.Writer().AddByte(static_cast<uint8_t>(slotType));
+    session.Writer().AddSByte(fromSlotTypeId.mId);
+    session.Writer().AddSByte(toSlotTypeId.mId);
+    SerializerHelpers::WriteTime(session.Writer(), tillTime);
+    session.Dispose();
+  }
+  return mCore->ReplaceSlot(slotType, fromSlotTypeId, toSlotTypeId, tillTime);
+}
+
+void WrapperIAbilitySetComponentP2p::ResetSlotsReplacement() {
+  Context->Send(mResetSlotsReplacement_Stream).Dispose();
+  mCore->ResetSlotsReplacement();
+}
+
+bool WrapperIAbilitySetComponentP2p::Receive(StreamId streamId, BufferDataReader& reader) {
+  if (streamId == mReplaceSlot_sftt_Stream) {
+    const auto slotType = static_cast<AbilitySlotType>(reader.ReadByte());
+    const AbilitySlotId fromSlotTypeId(reader.ReadSByte());
+    const AbilitySlotId toSlotTypeId(reader.ReadSByte());
+    const Time tillTime = SerializerHelpers::ReadTime(reader);
+    mCore->ReplaceSlot(slotType, fromSlotTypeId, toSlotTypeId, tillTime);
+    return true;
+  }
+  if (streamId == mResetSlotsReplacement_Stream) {
+    mCore->ResetSlotsReplacement();
+    return true;
+  }
+  return WrongStream();
+}
+
 }  // namespace Shared::Battle::Common

@@ -1,7 +1,8 @@
 #pragma once
 
 // Replication wrappers of the parts of a unit that several peers touch:
-// position, shape state, animation state and the visual object set. Each
+// position, shape state, animation state, the visual object set and the
+// slot replacements of the ability set. Each
 // records its synced members into the unit's context and then calls its
 // core; replays from other peers reach the core through Receive. A wrapper
 // does not own its core; the unit owns the wrapper and its Release ends the
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "battle/common/sync/Wrapper.h"
+#include "battle/common/units/AbilitySetComponents.h"
 #include "battle/common/units/UnitAnimationStateComponent.h"
 #include "battle/common/units/UnitMovementComponents.h"
 #include "battle/common/units/VisualObjects.h"
@@ -159,6 +161,27 @@ class WrapperIVisualObjectSet final : public LogicSynchronizer::Wrapper<IDEntity
   StreamId mAdd_cv_Stream;
   StreamId mRemove_v_Stream;
   StreamId mUpdate_u_Stream;
+};
+
+// Never read-only: a replacement is recorded on whichever peer makes it.
+class WrapperIAbilitySetComponentP2p final : public LogicSynchronizer::Wrapper<IDEntityKey>,
+                                             public IAbilitySetComponentP2p,
+                                             public virtual Shared::IReleasable,
+                                             public ILogicStream {
+ public:
+  WrapperIAbilitySetComponentP2p(ISyncContextViewForWrapper<IDEntityKey>* context, IAbilitySetComponentP2p* core);
+
+  bool ReplaceSlot(AbilitySlotType slotType, AbilitySlotId fromSlotTypeId, AbilitySlotId toSlotTypeId,
+                   Time tillTime) override;
+  void ResetSlotsReplacement() override;
+  void Release() override { delete this; }
+
+  bool Receive(StreamId streamId, BufferDataReader& reader) override;
+
+ private:
+  IAbilitySetComponentP2p* const mCore;
+  StreamId mReplaceSlot_sftt_Stream;
+  StreamId mResetSlotsReplacement_Stream;
 };
 
 }  // namespace Shared::Battle::Common

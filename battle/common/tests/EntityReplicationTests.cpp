@@ -18,6 +18,7 @@ class Replication : public ::testing::Test, public IEntityUpdateTarget {
     EnsureBattleModels();
     std::vector<std::unique_ptr<UnitDescriptionData>> units;
     units.push_back(Description(7, UnitClassType::Hero));
+    units.back()->Abilities = HeroAbilities();
     units.push_back(Description(8, UnitClassType::Minion));
     mDescriptions = MakeDescriptions(std::move(units));
     mConstants.mHeroProgress.mMaximumExperience = 1000;
@@ -65,8 +66,37 @@ class Replication : public ::testing::Test, public IEntityUpdateTarget {
     return writer.ToArray();
   }
 
-  // A trusted unit, announced to the client by its creation message.
-  TestUnit* Spawn(EntityId id, int16_t descriptionId, UnitClassValue classType, Vector at) {
+  // The hero's slots: a two-step combo, a clip with auto reload, charges
+  // that start empty, a passive, a summoner's power with a background
+  // reload, a slot of empty items and a duplicate.
+  static std::unique_ptr<AbilitySetData> HeroAbilities() {
+    auto set = std::make_unique<AbilitySetData>();
+    const auto slot = [&set](AbilitySlotType type, int32_t id, int32_t globalCooldown,
+                             std::vector<std::pair<int32_t, int32_t>> items, uint16_t limit, uint8_t round,
+                             int32_t reload, int32_t offset, bool autoReload, bool autoConsume, uint8_t points,
+                             uint8_t perSec, bool zeroCharges) {
+      std::vector<std::unique_ptr<AbilitySlotItemData>> slotItems;
+      for (auto [ability, timeout] : items) {
+        slotItems.push_back(std::make_unique<AbilitySlotItemData>(ability, "", DeltaTime(timeout), "icon"));
+      }
+      set->Slots.push_back(std::make_unique<AbilitySlotData>(
+          type, id, DeltaTime(globalCooldown), std::move(slotItems), "", "", limit, round, DeltaTime(reload),
+          DeltaTime(offset), autoReload, autoConsume, points, perSec, zeroCharges, false, -1));
+    };
+    slot(AbilitySlotType::Active, 0, 500, {{1, 400}, {2, 400}}, 0, 0, 0, 0, false, false, 0, 0, false);
+    slot(AbilitySlotType::Active, 1, 0, {{3, 0}}, 4, 2, 600, 0, true, true, 0, 0, false);
+    slot(AbilitySlotType::Active, 2, 0, {{4, 0}}, 2, 0, 0, 0, false, true, 10, 20, true);
+    slot(AbilitySlotType::Passive, 0, 0, {{5, 0}}, 0, 0, 0, 0, false, false, 0, 0, false);
+    slot(AbilitySlotType::SummonersPower, 0, 0, {{6, 0}}, 0, 3, 500, 300, false, true, 0, 0, false);
+    slot(AbilitySlotType::Active, 3, 0, {{-1, 0}}, 0, 0, 0, 0, false, false, 0, 0, false);
+    slot(AbilitySlotType::Active, 0, 0, {{9, 0}}, 0, 0, 0, 0, false, false, 0, 0, false);
+    return set;
+  }
+
+  // A trusted unit, announced to the client by its creation message;
+  // `beforeCreation` runs on the trusted unit before it is announced.
+  TestUnit* Spawn(EntityId id, int16_t descriptionId, UnitClassValue classType, Vector at,
+                  const std::function<void(UnitData&)>& beforeCreation = {}) {
     UnitDataStatic* data = UnitDataStatic::Construct(PlayerRole(1, 0), classType, descriptionId, 3);
     data->ExtraInit(std::vector<uint8_t>{0, 2}, std::nullopt, std::make_shared<PlayerItems>());
     mTrusted.Source.Construct(id, *data, mTrusted.World);
@@ -83,6 +113,7 @@ class Replication : public ::testing::Test, public IEntityUpdateTarget {
     d.HealthComponent()->ChangeHp(499, 0);
     d.HealthComponent()->SetChanged();
     d.UnitParametersComponent()->SetHidden(false);
+    if (beforeCreation) beforeCreation(d);
 
     // What happened before the client knew the unit travels in its full state.
     EntityCreateMessage* created = d.SerializeStaticData();
@@ -280,6 +311,158 @@ TEST_F(Replication, ListenersAreToldOncePerRunOfRecords) {
   h.SpeedComponent()->SetSpeed(4.0f);
   SendTick("A, A, B, A");
   EXPECT_EQ(mUpdated, (std::vector<EntityId>{EntityId(11), EntityId(12), EntityId(11)}));
+}
+
+namespace AbilitySetReplication {
+
+using S = AbilitySlotChangeState;
+
+AbilitySetComponent& Set(TestUnit* unit) { return *unit->Data()->AbilitiesComponent(); }
+
+std::vector<std::vector<uint8_t>> StateBytes(const AbilitySetComponent& set) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const SlotState& state : set.SerializableStates()) {
+    out.push_back(Bytes([&](Serializer::IBinarySerializer& w) { state.Serialize(w); }));
+  }
+  return out;
+}
+
+}  // namespace AbilitySetReplication
+
+// A hero's ability set replicates through its full state (at creation) and
+// through its slot events; after every step the slot states of both sides
+// are byte-equal (the units' full states hold them too). A minion sends and
+// writes nothing.
+TEST_F(Replication, AbilitySetOfAHeroFollowsEveryStep) {
+  using namespace AbilitySetReplication;
+  Testing::LogCapture log;
+  const IAbilitySet::SlotIds zeroAndOne{AbilitySlotId(0), AbilitySlotId(1)};
+  TestUnit* early = Spawn(EntityId(11), 7, UnitClassType::Hero, Vector(1, 2), [](UnitData& d) {
+    d.AbilitiesComponent()->SetCooldownReductionParams(2.0f, 0.25f);
+    d.AbilitiesComponent()->FillUnitData();
+  });
+  TestUnit* hero = Spawn(EntityId(13), 7, UnitClassType::Hero, Vector(3, 2));
+  TestUnit* minion = Spawn(EntityId(12), 8, UnitClassType::Minion, Vector(-4, 0));
+  TestUnit* clientEarly = mClient.Units.Find(EntityId(11));
+  TestUnit* clientHero = mClient.Units.Find(EntityId(13));
+  ASSERT_NE(clientEarly, nullptr);
+  ASSERT_NE(clientHero, nullptr);
+  EXPECT_EQ(Set(clientEarly).SlotsCount(), 4) << "the public slots came with the full state";
+  EXPECT_EQ(Set(early).SlotsCount(), 5);
+  EXPECT_EQ(Set(clientHero).SlotsCount(), 0);
+
+  AbilitySetComponent& h = Set(hero);
+  h.SetCooldownReductionParams(2.0f, 0.25f);
+  h.FillUnitData();
+  EXPECT_EQ(h.SlotsCount(), 5) << "the empty slot and the duplicate are left out";
+  // Six serial ids were taken: the empty slot took none.
+  EXPECT_EQ(h.GetNextUniqSlotId(), 7);
+  int32_t duplicates = 0;
+  for (const auto& line : log.Lines()) duplicates += line.Text == "Duplicate slot id 0, slot type 1";
+  EXPECT_EQ(duplicates, 2) << "once per hero";
+
+  const auto step = [&](const char* name, int32_t ticks = 1) {
+    for (int32_t i = 0; i < ticks; ++i) {
+      for (TestUnit* unit : {early, hero, minion}) Set(unit).Tick();
+      SendTick(name);
+      for (auto [trusted, client] : {std::pair{early, clientEarly}, std::pair{hero, clientHero}}) {
+        EXPECT_EQ(StateBytes(Set(trusted)), StateBytes(Set(client))) << name << " tick " << i;
+      }
+    }
+  };
+  step("fill");
+  EXPECT_EQ(Set(clientHero).SlotsCount(), 4) << "the public slots came as events";
+  EXPECT_FLOAT_EQ(h.GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(0), false)->CooldownModificator(), 0.75f);
+  EXPECT_EQ(h.GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(2), false)->AvailableCastCount(), 0)
+      << "charges start empty";
+
+  // The combo: step one, then its window is missed.
+  const Time now = mTrusted.World.TickStart();
+  h.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(0), now, DeltaTime(300));
+  step("combo step", 8);
+  EXPECT_EQ(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(0), false)->ActiveItemId(),
+            AbilitySlotId(1));
+  step("combo window missed", 14);
+  EXPECT_EQ(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(0), false)->ActiveItemId(),
+            AbilitySlotId(0));
+
+  // The clip: two casts empty it, the reload refills it.
+  for (int32_t i = 0; i < 2; ++i) {
+    h.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(1), mTrusted.World.TickStart(), DeltaTime(0));
+    step("clip cast");
+  }
+  EXPECT_TRUE(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(1), false)->IsClipReloading());
+  step("reload", 15);
+  EXPECT_EQ(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(1), false)->AvailableCastInClipCount(),
+            2);
+
+  // Charges gather, one is used.
+  step("charges", 20);
+  h.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(2), mTrusted.World.TickStart(), DeltaTime(100));
+  step("charge used", 3);
+
+  // The summoner's power: a cast, then the background reload.
+  h.StartSlotCast(AbilitySlotType::SummonersPower, AbilitySlotId(0), mTrusted.World.TickStart(), DeltaTime(100));
+  step("background reload", 30);
+
+  // Reductions, levels and upgrades.
+  h.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(0), mTrusted.World.TickStart(), DeltaTime(3000));
+  h.ReduceCooldown(AbilitySlotType::Active, zeroAndOne, 50.0f, true, true);
+  h.SetSlotLevel(AbilitySlotType::Active, AbilitySlotId(0), -1);
+  h.SetSlotLevel(AbilitySlotType::Active, AbilitySlotId(1), -1);
+  h.SetHasSlotUpgrade(AbilitySlotType::Active, AbilitySlotId(1), true);
+  step("reduced and levelled");
+  EXPECT_EQ(h.GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(0), false)->SlotLevel(), 0)
+      << "the first active slot is never locked";
+  EXPECT_TRUE(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(1), false)->IsLocked());
+  h.SetSlotLevel(AbilitySlotType::Active, AbilitySlotId(1), SlotState::MAX_LEVEL);
+  h.ReduceCooldownToZero(AbilitySlotType::Active, zeroAndOne, true, true);
+  step("to zero");
+
+  // A one-cast slot goes at its cast; a replacement points 5 at 1.
+  EXPECT_TRUE(h.SetSlotAbility(40, AbilitySlotType::Active, AbilitySlotId(5), false, 1, 0, DeltaTime(), DeltaTime(),
+                               false, true, true, 0, 0, false));
+  step("inserted");
+  ASSERT_NE(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(5), false), nullptr);
+  h.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(5), mTrusted.World.TickStart(), DeltaTime(100));
+  EXPECT_EQ(h.GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(5), false), nullptr);
+  const Time till = mTrusted.World.TickStart() + DeltaTime(200);
+  EXPECT_TRUE(h.ReplaceSlot(AbilitySlotType::Active, AbilitySlotId(1), AbilitySlotId(2), till));
+  step("removed and replaced");
+  EXPECT_EQ(Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(5), false), nullptr);
+  EXPECT_EQ(Set(clientHero).GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(2)),
+            Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(1), false));
+  step("replacement over", 7);
+  EXPECT_EQ(Set(clientHero).GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(2)),
+            Set(clientHero).GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(2), false));
+  Time clientTill;
+  EXPECT_EQ(Set(clientHero).GetSynonimSlot(AbilitySlotType::Active, AbilitySlotId(2), clientTill), AbilitySlotId(1));
+  EXPECT_EQ(clientTill, till);
+
+  // Death takes the remove-on-death slots.
+  EXPECT_TRUE(h.SetSlotAbility(41, AbilitySlotType::SummonersPower, AbilitySlotId(1), true, 0, 0, DeltaTime(),
+                               DeltaTime(), false, false, false, 0, 0, false));
+  EXPECT_TRUE(h.SetSlotAbility(42, AbilitySlotType::Passive, AbilitySlotId(0), true, 0, 0, DeltaTime(), DeltaTime(),
+                               false, false, false, 0, 0, false));
+  EXPECT_NE(h.GetAbilitySlot(AbilitySlotType::Passive, AbilitySlotId(1), false), nullptr) << "passive ids count up";
+  EXPECT_FALSE(h.SetSlotAbility(42, AbilitySlotType::Passive, AbilitySlotId(0), true, 0, 0, DeltaTime(), DeltaTime(),
+                                false, false, false, 0, 0, false))
+      << "a passive ability only once";
+  step("before death");
+  EXPECT_EQ(Set(clientHero).SlotsCount(), 5);
+  h.ClearSlotsOnDeath();
+  EXPECT_EQ(h.GetAbilitySlot(AbilitySlotType::Passive, AbilitySlotId(1), false), nullptr);
+  step("death");
+  EXPECT_EQ(Set(clientHero).SlotsCount(), 4);
+
+  // The minion's set neither sends nor writes.
+  AbilitySetComponent& m = Set(minion);
+  EXPECT_TRUE(m.SetSlotAbility(43, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0, DeltaTime(), DeltaTime(),
+                               false, false, false, 0, 0, false));
+  m.StartSlotCast(AbilitySlotType::Active, AbilitySlotId(0), mTrusted.World.TickStart(), DeltaTime(100));
+  EXPECT_TRUE(m.LockSerialization());
+  step("minion");
+  EXPECT_EQ(Set(mClient.Units.Find(EntityId(12))).SlotsCount(), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 using namespace Shared::LogicSynchronizer;
 using Shared::Battle::Common::MaterialObjectData;
+using Shared::Battle::Common::WrapperIAbilitySetComponentP2p;
 using Shared::Battle::Common::WrapperIVisualObjectSet;
 using Testing::ElementsText;
 using Testing::Battle::SyncPeerWorld;
@@ -209,6 +210,57 @@ TEST_F(TwoPeerUnits, VisualObjectSetIsRecordedOnEveryPeer) {
   Testing::LogCapture log;
   BufferDataReader reader(*FactoryA, nullptr);
   EXPECT_FALSE(wrapperA->Receive(StreamId(15), reader));
+  EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
+  wrapperA->Release();
+  wrapperB->Release();
+}
+
+// Slot replacements are recorded on whichever peer makes them, owner or
+// not, and land on the other peer's set; the inner answer is returned.
+TEST_F(TwoPeerUnits, AbilitySetReplacementsAreRecordedOnEveryPeer) {
+  auto [a, b] = Unit(5);
+  for (UnitData* unit : {a, b}) {
+    AbilitySetComponent& set = *unit->AbilitiesComponent();
+    for (const int8_t id : {int8_t(0), int8_t(2)}) {
+      ASSERT_TRUE(set.SetSlotAbility(3 + id, AbilitySlotType::Active, AbilitySlotId(id), false, 0, 0, DeltaTime(),
+                                     DeltaTime(), false, false, false, 0, 0, false));
+    }
+  }
+  Deliver();
+  auto* wrapperA = new WrapperIAbilitySetComponentP2p(a->SyncContext(), a->AbilitiesComponent());
+  auto* wrapperB = new WrapperIAbilitySetComponentP2p(b->SyncContext(), b->AbilitiesComponent());
+  EXPECT_EQ(a->SyncContext()->GetStreamName(StreamId(12)), "WrapperIAbilitySetComponentP2p");
+  EXPECT_EQ(a->SyncContext()->StreamCount(), 12);
+  const std::string ctxA = "I32:" + std::to_string(a->SyncContext()->ID().SerializeTo());
+  const std::string ctxB = "I32:" + std::to_string(b->SyncContext()->ID().SerializeTo());
+  Shared::Time till;
+
+  // The non-owner replaces active slot 2 by slot 0: type byte, the two ids
+  // as signed bytes, the end time in milliseconds.
+  EXPECT_TRUE(wrapperB->ReplaceSlot(AbilitySlotType::Active, AbilitySlotId(0), AbilitySlotId(2), Shared::Time(5000)));
+  EXPECT_EQ(FlushB(), "[U16:4] " + ctxB + " U16:12 B:1 B:0 B:2 I32:5000");
+  EXPECT_EQ(a->AbilitiesComponent()->GetSynonimSlot(AbilitySlotType::Active, AbilitySlotId(2), till), AbilitySlotId(0));
+  EXPECT_EQ(till, Shared::Time(5000));
+  EXPECT_EQ(FlushA(), "[]") << "a replay is not recorded again";
+
+  // A negative id travels as its byte.
+  EXPECT_TRUE(wrapperA->ReplaceSlot(AbilitySlotType::Passive, AbilitySlotId(-127), AbilitySlotId(-126),
+                                    Shared::Time(700)));
+  EXPECT_EQ(FlushA(), "[U16:4] " + ctxA + " U16:12 B:3 B:129 B:130 I32:700");
+  EXPECT_EQ(b->AbilitiesComponent()->GetSynonimSlot(AbilitySlotType::Passive, AbilitySlotId(-126), till),
+            AbilitySlotId(-127));
+
+  wrapperA->ResetSlotsReplacement();
+  EXPECT_EQ(FlushA(), "[U16:0] " + ctxA + " U16:13");
+  for (UnitData* unit : {a, b}) {
+    unit->AbilitiesComponent()->GetSynonimSlot(AbilitySlotType::Active, AbilitySlotId(2), till);
+    EXPECT_TRUE(till.IsZero()) << "the replacement ended on both peers";
+  }
+  EXPECT_EQ(a->AbilitiesComponent()->SerializableStates(), b->AbilitiesComponent()->SerializableStates());
+
+  Testing::LogCapture log;
+  BufferDataReader reader(*FactoryA, nullptr);
+  EXPECT_FALSE(wrapperA->Receive(StreamId(14), reader));
   EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
   wrapperA->Release();
   wrapperB->Release();

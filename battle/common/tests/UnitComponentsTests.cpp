@@ -356,8 +356,11 @@ TEST_F(Attributes, OnlyHeroesReplicateTheirAbilitySet) {
   EXPECT_FALSE(hero.AbilitiesComponent()->LockSerialization());
   EXPECT_TRUE(minion.AbilitiesComponent()->LockSerialization());
   EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { hero.AbilitiesComponent()->ReadWriteFull(w); })), "0000");
+  // Counts of one slot and one state without the entries: the read raises
+  // and the set stays empty.
   Reader withSlots(std::vector<uint8_t>{1, 1}, false);
-  EXPECT_THROW(hero.AbilitiesComponent()->ReadWriteFull(*withSlots), Shared::InvalidDataException);
+  EXPECT_THROW(hero.AbilitiesComponent()->ReadWriteFull(*withSlots), Shared::IndexOutOfRangeException);
+  EXPECT_EQ(hero.AbilitiesComponent()->SlotsCount(), 0);
   // The hero's state is the minion's and two bytes more, plus its counters.
   EXPECT_GT(FullState(hero).size(), FullState(minion).size() + 2);
 }

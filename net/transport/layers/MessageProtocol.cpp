@@ -88,7 +88,14 @@ void WaitResponseStorage::ExecuteResponseAction(std::shared_ptr<Message> message
   if (!wait) return;
   const bool answered = wait->CanComplete();
   wait->Clear();
-  if (answered && wait->ResponseAction) wait->ResponseAction(Response(std::move(message)));
+  if (!wait->ResponseAction) return;
+  // An expired wait whose time-out has not reached the storage yet: that
+  // time-out finds nothing left, so this is where the request learns it.
+  if (answered) {
+    wait->ResponseAction(Response(std::move(message)));
+  } else {
+    wait->ResponseAction(Response::Timeout(wait->Command));
+  }
 }
 
 void WaitResponseStorage::ExecuteTimeoutAction(int64_t requestId) {

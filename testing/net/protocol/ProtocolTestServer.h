@@ -52,10 +52,12 @@ class Signal {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(mLock);
     while (true) {
+      // The version is taken before `done` looks: a change made while it
+      // looks is then seen as one, not slept through until the deadline.
+      const uint64_t seen = mVersion;
       lock.unlock();
       if (done()) return true;
       lock.lock();
-      const uint64_t seen = mVersion;
       auto until = deadline;
       if (recheck.count() > 0) until = std::min(deadline, std::chrono::steady_clock::now() + recheck);
       mChanged.wait_until(lock, until, [&] { return mVersion != seen; });
@@ -281,8 +283,12 @@ class TestClient final : public NewProtocol::AckRawClientProtocol {
   }
 
   TProtocol* Declarations() const { return dynamic_cast<TProtocol*>(GetProtocol()); }
+  // The connected hook runs inside the state change, before IsConnected
+  // reads the new state: look again every millisecond too.
   bool WaitConnected() {
-    return Changes.WaitFor([this] { return IsConnected(); });
+    return Changes.WaitFor([this] { return IsConnected(); },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(kProtocolWait),
+                           std::chrono::milliseconds(1));
   }
   bool WaitStopped() {
     return Changes.WaitFor([this] { return mStopped.load(); });

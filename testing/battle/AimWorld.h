@@ -1,0 +1,149 @@
+#pragma once
+
+// A small aiming world for tests and benchmarks: units with what target
+// selectors read of them (id, role, class, body, facing, speed, arc), and a
+// world of one tick, [0, 33), with an object selector and the geometry over
+// those units.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "battle/common/dispatches/DispatchData.h"
+#include "battle/common/entities/IWorld.h"
+#include "battle/common/selection/AreaSelection.h"
+#include "battle/common/units/IUnit.h"
+
+namespace Testing::Aiming {
+
+using namespace Shared;
+using namespace Shared::Battle;
+using namespace Shared::Battle::Common;
+using Geom2d::Rotation;
+using Geom2d::Vector;
+
+// A unit with what aiming reads: id, role, class, body, facing, speed, arc.
+class AimUnit final : public IUnit {
+ public:
+  AimUnit(int32_t id, PlayerRole role, UnitClassType type, Vector position, float radius = 0.5f)
+      : mId(id), mRole(role), mClass(type), mPosition(position), mShape(Geom2d::CircleShape(radius)) {}
+
+  WorldType InWorld() const override { return WorldType::Trusted; }
+  EntityId Id() const override { return mId; }
+  Common::EntityType EntityType() const override { return Common::EntityType::Unit; }
+  Vector Position() const override { return mPosition; }
+  Rotation Direction() const override { return Facing; }
+  void GetPositionDirection(Vector& p, Rotation& r) const override {
+    p = mPosition;
+    r = Facing;
+  }
+  bool IsAlive() const override { return true; }
+  PlayerRole Role() const override { return mRole; }
+  UnitClassValue ClassType() const override { return mClass; }
+  int16_t DescriptionId() const override { return int16_t(100 + mId.mId); }
+  int16_t SkinId() const override { return 0; }
+  IUnitProgress* Progress() const override { return nullptr; }
+  uint8_t AnimationId() const override { return 0; }
+  std::string AnimationName() const override { return {}; }
+  float AnimationSpeed() const override { return 1.0f; }
+  int32_t MaxHealth() const override { return 1; }
+  int32_t Health() const override { return 1; }
+  int32_t Shield() const override { return 0; }
+  float Speed() const override { return MoveSpeed; }
+  float AttackSpeed() const override { return 1.0f; }
+  UnitMovementType MovementType() const override { return UnitMovementType::Free; }
+  Geom2d::Shape Shape() const override { return mShape; }
+  float VisibilityRadius() const override { return 0.0f; }
+  IAbilitySet* AbilitySet() const override { return nullptr; }
+  IUnitParams* UnitParams() const override { return nullptr; }
+  Shared::Battle::IActiveRunes* ActiveRunes() const override { return nullptr; }
+  IUnitResources* Resources() const override { return nullptr; }
+  TimeSpan CurrentIdlePeriod() const override { return TimeSpan(); }
+  bool CanBeTargetFor(PlayerRole) const override { return true; }
+  bool IsControlledBy(PlayerRole role) const override { return role == mRole; }
+  Vector GetCastOffset(AbilityCastAnchor anchor, Vector, ShapeStateType) const override {
+    return anchor == AbilityCastAnchor::UpperGrip ? CastOffset : Vector::Zero;
+  }
+  ShapeStateType ShapeState() const override { return ShapeStateType::Base; }
+  bool IsInArc(Vector direction) const override { return !FrontArcOnly || direction.x >= 0.0f; }
+
+  Rotation Facing = Rotation::Identity;
+  float MoveSpeed = 0.0f;
+  Vector CastOffset;
+  bool FrontArcOnly = false;
+
+ private:
+  EntityId mId;
+  PlayerRole mRole;
+  UnitClassValue mClass;
+  Vector mPosition;
+  Geom2d::Shape mShape;
+};
+
+class Units final : public IEntityEnumerator<IUnit> {
+ public:
+  std::span<IUnit* const> All() const override { return mAll; }
+  IUnit* Find(EntityId id) const override {
+    for (IUnit* u : mAll) {
+      if (u->Id() == id) return u;
+    }
+    return nullptr;
+  }
+  std::vector<IUnit*> mAll;
+};
+
+// A world of one tick, [0, 33), with an object selector and the geometry
+// over its units.
+class AimWorld final : public IWorld {
+ public:
+  AimWorld() : mSelector(mUnits), mGeometry(mUnits, mNoDispatches) {}
+  PlayerRole WorldRole() const override { return PlayerRole::InvalidRole; }
+  WorldType Type() const override { return WorldType::Trusted; }
+  const BattleTopology* Topology() const override { return &mTopology; }
+  ID<LogicTick> TickId() const override { return ID<LogicTick>(1); }
+  TimeSpan TickSpan() const override { return TimeSpan(Time(0), Time(33)); }
+  Time TickStart() const override { return Time(0); }
+  Time TickEnd() const override { return Time(33); }
+  Time ServerTime() const override { return Time(33); }
+  Time GameTime() const override { return Time(0); }
+  const Common::Descriptions* Descriptions() const override { return nullptr; }
+  const IMissionConstants* MissionConstants() const override { return nullptr; }
+  const IAbilitySlotUpgradeSettings* AbilitySlotUpgradeSettings() const override { return nullptr; }
+  const CommonData::ItemsDescriptions* ItemsDescriptions() const override { return nullptr; }
+  IDashboard* Dashboard() const override { return nullptr; }
+  IUnit* FindUnit(EntityId id) const override { return mUnits.Find(id); }
+  IDispatch* FindDispatch(EntityId) const override { return nullptr; }
+  Common::SpawnTimes* SpawnTimes() const override { return nullptr; }
+  Common::BattleScriptType BattleScriptType() const override { return Common::BattleScriptType::Basic_1x1; }
+  Common::BattleMode BattleMode() const override { return Common::BattleMode::AsyncPVE; }
+  IMovement* Movement() const override { return nullptr; }
+  IRandomShared* Random() const override { return nullptr; }
+  IStatisticsSummary* StatSummary() const override { return nullptr; }
+  IDSource<ICastAttempt>* CastIdSource() const override { return nullptr; }
+  IObjectSelector<IUnit>* BaseSelector() const override { return const_cast<ObjectSelector<IUnit>*>(&mSelector); }
+  IGeometryManager* GeometryManager() const override {
+    return const_cast<Common::GeometryManager<IUnit, IDispatch>*>(&mGeometry);
+  }
+  AimUnit* Add(int32_t id, PlayerRole role, UnitClassType type, Vector position, float radius = 0.5f) {
+    mOwned.push_back(std::make_unique<AimUnit>(id, role, type, position, radius));
+    mUnits.mAll.push_back(mOwned.back().get());
+    return mOwned.back().get();
+  }
+  void Forget(AimUnit* unit) { std::erase(mUnits.mAll, unit); }
+
+ private:
+  class NoDispatches final : public IEntityEnumerator<IDispatch> {
+   public:
+    std::span<IDispatch* const> All() const override { return {}; }
+    IDispatch* Find(EntityId) const override { return nullptr; }
+  };
+  BattleTopology mTopology;
+  std::vector<std::unique_ptr<AimUnit>> mOwned;
+  Units mUnits;
+  NoDispatches mNoDispatches;
+  ObjectSelector<IUnit> mSelector;
+  Common::GeometryManager<IUnit, IDispatch> mGeometry;
+};
+
+}  // namespace Testing::Aiming
