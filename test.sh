@@ -5,7 +5,7 @@
 #                      under ThreadSanitizer (build/tsan), then the fuzz targets
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
-#   ./test.sh --determinism  only the solver trajectory under clang (below)
+#   ./test.sh --determinism  only the recorded runs replayed under clang (below)
 # JOBS caps the parallel build and test jobs (default: every core). The
 # sanitizer options come with the CMakePresets.json test presets.
 set -euo pipefail
@@ -28,8 +28,10 @@ esac
 jobs=${JOBS:-$(nproc)}
 timings=()
 
-# The sanitizer builds take -O1 -g1 from their presets: line tables are
+# The sanitizer builds take -Og -g1 from their presets: line tables are
 # all the sanitizers' reports need, and a fuller -g slows the build by a third.
+# -Og compiles the sanitized tree in about two thirds of -O1's time (UBSan's
+# checks make -O1's extra passes dear) and runs the tests nearly as fast.
 run_tests() {
   local preset=$1 start=$SECONDS built
   echo "== $preset: build"
@@ -45,14 +47,20 @@ for stage in "${stages[@]}"; do
   case "$stage" in
     asan|tsan) run_tests "$stage" ;;
     determinism)
-      # The recorded solver trajectory must replay bit for bit under the
-      # other compiler too, optimised: only the layers the test needs.
+      # The recorded runs (each layer's Determinism*Tests.cpp) must replay bit
+      # for bit under the other compiler too, optimised: only they and the
+      # layers they need are built.
       start=$SECONDS
       echo "== determinism: clang build"
       CC=clang CXX=clang++ cmake -S . -B build/clang-determinism -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCLIENT_TESTS=ON >/dev/null
-      cmake --build build/clang-determinism -j "$jobs" --target battle_common_tests
-      build/clang-determinism/battle/common/battle_common_tests --gtest_filter='Determinism.*' --gtest_brief=1
+      cmake --build build/clang-determinism -j "$jobs" --target determinism_all
+      found=0
+      while IFS= read -r exe; do
+        found=1
+        "$exe" --gtest_brief=1
+      done < <(find build/clang-determinism -type f -name '*_determinism' -perm -u+x | sort)
+      (( found )) || { echo "determinism: no *_determinism executable was built" >&2; exit 1; }
       timings+=("determinism: clang build and replay $((SECONDS - start))s")
       ;;
     fuzz)

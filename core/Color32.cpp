@@ -1,6 +1,6 @@
 #include "core/Color32.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/text/Utf16.h"
 
 namespace Shared {

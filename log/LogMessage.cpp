@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/StackTrace.h"
 #include "log/json/JsonUtils.h"
 

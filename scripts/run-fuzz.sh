@@ -19,7 +19,7 @@ seconds=${FUZZ_SECONDS:-20}
 seed=${FUZZ_SEED:-1}
 dir=build/fuzz
 mkdir -p "$dir"
-# The "fuzz" preset: clang, -O1 -g1, no tests; its build preset makes fuzz_all.
+# The "fuzz" preset: clang, -Og -g1 (clang reads it as -O1), no tests; its build preset makes fuzz_all.
 cmake --preset fuzz >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log"; exit 1; }
 cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >"$dir/build.log" 2>&1 ||

@@ -1,6 +1,6 @@
 #include "core/diag/LogArg.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/TypeName.h"
 #include "core/text/Utf16.h"
 #include "core/diag/LogFront.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Exceptions.h"
+#include "core/NumberText.h"
 #include "core/diag/LogFront.h"
 #include "core/storage/ItemSlabs.h"
 #include "core/storage/StorageBinary.h"

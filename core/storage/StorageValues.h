@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/storage/StorageItem.h"
 
 namespace Shared::Storage {

@@ -1,4 +1,5 @@
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/storage/StorageBinary.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace Shared {
 

@@ -1,6 +1,7 @@
 #include "core/time/UnixTime.h"
 
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/PositionalFormat.h"
 
 namespace Shared {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/text/Utf16.h"
 #include "core/ut/UnitTest.h"
 #include "formula/compiler/Lexer.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "formula/core/Casts.h"
 #include "formula/core/ISerializer.h"
 

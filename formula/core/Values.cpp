@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Exceptions.h"
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/Diagnostics.h"
 #include "core/text/StringBuilderInstance.h"
 #include "core/text/Utf16.h"

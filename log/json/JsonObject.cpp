@@ -3,7 +3,7 @@
 #include <cstring>
 #include <exception>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "log/json/JsonPool.h"
 #include "log/json/JsonUtils.h"
 #include "log/json/PlaceholderWalker.h"
@@ -480,7 +480,7 @@ void JsonObjectAsExternalJson::WriteTo(TextWriter& output) {
 
 namespace {
 
-const char kHex[] = "0123456789abcdef";
+const char kHexDigits[] = "0123456789abcdef";
 
 inline bool FilterKeeps(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
 
@@ -510,7 +510,7 @@ void TextFilter::Write(char c) {
       mWriter->Write(std::string_view("\\r"));
       return;
     default: {
-      const char esc[6] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
+      const char esc[6] = {'\\', 'u', '0', '0', kHexDigits[u >> 4], kHexDigits[u & 15]};
       mWriter->Write(std::string_view(esc, 6));
       return;
     }

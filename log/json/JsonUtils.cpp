@@ -6,7 +6,7 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/text/Utf16.h"
 #include "log/json/PlaceholderWalker.h"
 

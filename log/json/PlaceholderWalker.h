@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace JsonFactory::Detail {
 

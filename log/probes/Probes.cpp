@@ -1,6 +1,6 @@
 #include "log/probes/Probes.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "platform/engine/EngineTime.h"
 #include "platform/memory/MemoryManager.h"
 

@@ -1,6 +1,6 @@
 #include "meta/items/EquipmentDescriptions.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace Shared::CommonData::Yal {
 

@@ -11,9 +11,9 @@ namespace Shared::CommonData::Yal {
 bool RegisterMissionRecords(Battle::Common::ResourceTypeRegistry& r) {
   using Chain = DailyMissionChainDescription;
   using Board = AggregatorMissionsLeaderBoardDescription;
-  using Arena = AsyncPvpArenaBuildingItemDescription;
-  using League = Arena::LeagueDescription;
-  using Hero = Arena::BotDescription::HeroDescription;
+  using ArenaItem = AsyncPvpArenaBuildingItemDescription;
+  using League = ArenaItem::LeagueDescription;
+  using Hero = ArenaItem::BotDescription::HeroDescription;
   using ArenaData = AsyncPvpArenaBuildingDataDescription;
   bool ok = true;
   ok &= r.Register<DailyMissionTypes>(430, "DailyMissionTypes");
@@ -49,14 +49,14 @@ bool RegisterMissionRecords(Battle::Common::ResourceTypeRegistry& r) {
   ok &= r.Register<Board::Range::VisualDescription>(686,
                                                     "AggregatorMissionsLeaderBoardDescription.Range.VisualDescription");
 
-  ok &= r.Register<Arena>(510, "AsyncPvpArenaBuildingItemDescription");
+  ok &= r.Register<ArenaItem>(510, "AsyncPvpArenaBuildingItemDescription");
   ok &= r.Register<AsyncPvpArenaStageDescription>(511, "AsyncPvpArenaStageDescription");
   ok &= r.Register<League>(512, "AsyncPvpArenaBuildingItemDescription.LeagueDescription");
   ok &= r.Register<League::BattleRewardDescription>(
       513, "AsyncPvpArenaBuildingItemDescription.LeagueDescription.BattleRewardDescription");
   ok &= r.Register<League::ReshuffleRewardDescription>(
       514, "AsyncPvpArenaBuildingItemDescription.LeagueDescription.ReshuffleRewardDescription");
-  ok &= r.Register<Arena::BotDescription>(517, "AsyncPvpArenaBuildingItemDescription.BotDescription");
+  ok &= r.Register<ArenaItem::BotDescription>(517, "AsyncPvpArenaBuildingItemDescription.BotDescription");
   ok &= r.Register<Hero>(518, "AsyncPvpArenaBuildingItemDescription.BotDescription.HeroDescription");
   ok &= r.Register<Hero::EquipDescription>(
       519, "AsyncPvpArenaBuildingItemDescription.BotDescription.HeroDescription.EquipDescription");

@@ -1,6 +1,6 @@
 #include "net/models/ValueWrappers.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/text/Utf16.h"
 #include "serializer/binary/IBinarySerializer.h"
 

@@ -41,10 +41,14 @@ std::vector<HashListDescriptor> HashLists::All() {
 }
 
 HashLists::Entries HashLists::Compute(const HashListDescriptor& descriptor) {
-  const ProtocolInfoPtr info = descriptor.Info(VoidHashDB::Instance());
   ModelsHashDB db;
-  for (const TypeHandle& type : info->FactoryModels) HashDbBuilder::Append(db, type);
-  for (const TypeHandle& type : info->NonFactoryModels) HashDbBuilder::Append(db, type);
+  if (descriptor.Models) {
+    for (auto& [name, hash] : descriptor.Models()) db.Add(name, hash);
+  } else {
+    const ProtocolInfoPtr info = descriptor.Info(VoidHashDB::Instance());
+    for (const TypeHandle& type : info->FactoryModels) HashDbBuilder::Append(db, type);
+    for (const TypeHandle& type : info->NonFactoryModels) HashDbBuilder::Append(db, type);
+  }
   Entries entries = db.Entries();
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return ModelNames::OrdinalLess(a.first, b.first); });
@@ -52,6 +56,7 @@ HashLists::Entries HashLists::Compute(const HashListDescriptor& descriptor) {
 }
 
 std::string HashLists::ProtocolHashOf(const HashListDescriptor& descriptor, const Entries& entries) {
+  if (!descriptor.Info) return std::string();
   ModelsHashDB db;
   for (const auto& [name, hash] : entries) db.Add(name, hash);
   return descriptor.Info(db)->Hash;

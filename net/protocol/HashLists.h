@@ -26,6 +26,10 @@ struct HashListDescriptor {
   // The table built from the checked-in list and the hash written with it.
   std::function<const ModelsHashDB&()> CheckedIn;
   std::string CheckedInProtocolHash;
+  // A table kept before its protocol class exists: the (name, hash) of its
+  // models as they are now, in any order, instead of Info; its protocol
+  // hash stays empty.
+  std::function<std::vector<std::pair<std::string, std::string>>()> Models;
 };
 
 class HashLists {
@@ -37,7 +41,7 @@ class HashLists {
   static HashListDescriptor Describe(std::string protocolName) {
     return HashListDescriptor{std::move(protocolName), TVersion::LIST_PATH,
                               [](const IModelsHashDB& table) { return Protocol::GetProtocolInfo<TProtocol>(table); },
-                              [] { return std::cref(TVersion::TypeHashes()); }, TVersion::PROTOCOL_HASH};
+                              [] { return std::cref(TVersion::TypeHashes()); }, TVersion::PROTOCOL_HASH, {}};
   }
 
   // Refused (false) for a protocol name registered already.

@@ -73,7 +73,11 @@ class RecordingReader final : public Serializer::IDataReader {
     v.clear();
     if (present) *present = true;
   }
-  void AddArray(std::vector<uint8_t>& v, bool* present) override { PutArray("byte[]", v, present); }
+  void AddArray(std::vector<uint8_t>& v, bool* present) override {
+    PutArray("byte[]", v, present);
+    // Sixteen bytes: a GUID is read from a byte array of exactly that many.
+    v.assign(16, uint8_t(0));
+  }
   void AddArray(std::vector<bool>& v, bool* present) override { PutArray("bool[]", v, present); }
   void AddArray(std::vector<int16_t>& v, bool* present) override { PutArray("short[]", v, present); }
   void AddArray(std::vector<uint16_t>& v, bool* present) override { PutArray("ushort[]", v, present); }
@@ -84,6 +88,8 @@ class RecordingReader final : public Serializer::IDataReader {
   void AddArray(std::vector<std::string>& v, bool* present) override { PutArray("string[]", v, present); }
   void AddArray(std::vector<std::optional<std::string>>& v, bool* present) override {
     PutArray("string?[]", v, present);
+    // A present element: dictionaries refuse a null key.
+    v.front() = std::string();
   }
   bool AddRawBlock(const RawBlock&) override {
     Text += "block\n";

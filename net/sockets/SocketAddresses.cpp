@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "platform/net/Sockets.h"
 
 namespace Transport::Endpoints {

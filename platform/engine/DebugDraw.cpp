@@ -6,7 +6,7 @@ namespace Platform::Engine {
 
 namespace {
 
-HeadlessDebugDraw& Headless() {
+HeadlessDebugDraw& HeadlessDraw() {
   static HeadlessDebugDraw* draw = new HeadlessDebugDraw();
   return *draw;
 }
@@ -37,7 +37,7 @@ void HeadlessDebugDraw::Clear() {
 
 IDebugDraw& DebugDraw() {
   IDebugDraw* installed = gDraw.load(std::memory_order_acquire);
-  return installed ? *installed : Headless();
+  return installed ? *installed : HeadlessDraw();
 }
 
 IDebugDraw* SetDebugDraw(IDebugDraw* draw) { return gDraw.exchange(draw, std::memory_order_acq_rel); }

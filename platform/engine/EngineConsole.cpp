@@ -15,7 +15,7 @@ namespace Platform::Engine {
 
 namespace {
 
-HeadlessEngineConsole& Headless() {
+HeadlessEngineConsole& HeadlessConsole() {
   static HeadlessEngineConsole* console = new HeadlessEngineConsole();
   return *console;
 }
@@ -122,7 +122,7 @@ void NotifyLogMessage(std::string_view condition, std::string_view stackTrace, L
 
 void LogException(std::string_view text) {
   IEngineConsole& console = EngineConsole();
-  if (&console == static_cast<IEngineConsole*>(&Headless())) {
+  if (&console == static_cast<IEngineConsole*>(&HeadlessConsole())) {
     Entry(stderr, "Exception: ", text, LogType::Exception);
     return;
   }
@@ -134,12 +134,12 @@ void LogException(std::string_view text) {
 
 IEngineConsole& EngineConsole() {
   IEngineConsole* c = gConsole.load(std::memory_order_acquire);
-  return c ? *c : Headless();
+  return c ? *c : HeadlessConsole();
 }
 
 IEngineConsole* SetEngineConsole(IEngineConsole* console) {
   IEngineConsole* previous = gConsole.exchange(console, std::memory_order_acq_rel);
-  return previous ? previous : &Headless();
+  return previous ? previous : &HeadlessConsole();
 }
 
 }  // namespace Platform::Engine

@@ -12,7 +12,7 @@ long long NowNs() {
       .count();
 }
 
-HeadlessEngineTime& Headless() {
+HeadlessEngineTime& HeadlessTime() {
   static HeadlessEngineTime* time = new HeadlessEngineTime();
   return *time;
 }
@@ -27,12 +27,12 @@ double HeadlessEngineTime::RealtimeSinceStartup() const { return double(NowNs() 
 
 IEngineTime& EngineTime() {
   IEngineTime* t = gTime.load(std::memory_order_acquire);
-  return t ? *t : Headless();
+  return t ? *t : HeadlessTime();
 }
 
 IEngineTime* SetEngineTime(IEngineTime* time) {
   IEngineTime* previous = gTime.exchange(time, std::memory_order_acq_rel);
-  return previous ? previous : &Headless();
+  return previous ? previous : &HeadlessTime();
 }
 
 }  // namespace Platform::Engine

@@ -5,6 +5,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "serializer/binary/DataReader.h"
 
 namespace Telemetry {

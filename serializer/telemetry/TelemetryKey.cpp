@@ -1,6 +1,6 @@
 #include "serializer/telemetry/TelemetryKey.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace Telemetry {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace Telemetry {
 

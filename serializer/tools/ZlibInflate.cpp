@@ -13,7 +13,7 @@ namespace {
 
 // zlib's window bits: 15 for a zlib stream, 15 + 16 for a gzip stream.
 constexpr int kZlibWindow = 15;
-constexpr int kGzipWindow = 15 + 16;
+constexpr int kGzipWindowBits = 15 + 16;
 
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, size_t maxOutput, int windowBits) {
   if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Compressed data is too long");
@@ -169,7 +169,7 @@ std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOut
 }
 
 std::vector<uint8_t> GzipInflate(const uint8_t* data, size_t size, size_t maxOutput) {
-  return Inflate(data, size, maxOutput, kGzipWindow);
+  return Inflate(data, size, maxOutput, kGzipWindowBits);
 }
 
 std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& data, int level) {
@@ -184,7 +184,7 @@ std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& data, int level) {
 std::vector<uint8_t> GzipDeflate(const uint8_t* data, size_t size, int level) {
   if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Data is too long to compress");
   z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, level, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Shared::InvalidDataException("Can't start the gzip deflater");
   // The gzip header and trailer on top of deflate's bound.
   std::vector<uint8_t> out(deflateBound(&stream, uLong(size)) + 18);

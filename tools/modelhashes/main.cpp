@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "meta/models/MetaYalProtocolVersion.h"
 #include "net/protocol/HashLists.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
   }
   NewProtocol::RegisterNetHashLists();
+  Network::Core::RegisterMetaHashLists();
   int status = 0;
   bool any = false;
   for (const NewProtocol::HashListDescriptor& list : NewProtocol::HashLists::All()) {

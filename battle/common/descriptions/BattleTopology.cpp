@@ -1,7 +1,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 
 #include "core/Exceptions.h"
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"

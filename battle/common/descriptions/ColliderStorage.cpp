@@ -10,6 +10,7 @@
 #include "battle/common/descriptions/ColliderDefs.h"
 #include "battle/common/geometry/SerializationUtils.h"
 #include "core/Exceptions.h"
+#include "core/NumberText.h"
 #include "core/storage/StorageValues.h"
 #include "log/Log.h"
 

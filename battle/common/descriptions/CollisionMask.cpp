@@ -1,6 +1,6 @@
 #include "battle/common/descriptions/CollisionMask.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace Shared::Battle::Common {
 

@@ -1,6 +1,7 @@
 #include "battle/common/descriptions/HeroProgress.h"
 
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
 #include "log/Log.h"

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "serializer/extensions/NullableTypesExtensions.h"
 
 namespace Shared::Battle::Common {

@@ -4,7 +4,7 @@
 
 #include "battle/common/descriptions/Descriptions.h"
 #include "core/Exceptions.h"
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/Diagnostics.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/NullableTypesExtensions.h"

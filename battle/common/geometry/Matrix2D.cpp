@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/Diagnostics.h"
 #include "core/text/Base64.h"
 

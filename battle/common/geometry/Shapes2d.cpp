@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/Diagnostics.h"
 
 namespace Geom2d {

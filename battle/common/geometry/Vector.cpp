@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "core/diag/Diagnostics.h"
 #include "serializer/binary/IBinarySerializer.h"
 

@@ -1,6 +1,7 @@
 #include "battle/common/geometry/Vector3.h"
 
 #include "core/Numeric.h"
+#include "core/NumberText.h"
 #include "serializer/binary/IBinarySerializer.h"
 
 namespace Geom3d {

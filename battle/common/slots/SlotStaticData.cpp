@@ -22,11 +22,11 @@ constexpr int32_t GLOBAL_COOLDOWN_BIT = 1 << 15;
 constexpr uint16_t REMOVE_ON_DEATH_BIT = 1 << 0;
 constexpr uint16_t REMOVE_ON_CAST_LIMIT_BIT = 1 << 1;
 constexpr uint16_t AUTO_CONSUME_BIT = 1 << 2;
-constexpr uint16_t CLIP_RELOAD_BIT = 1 << 3;
+constexpr uint16_t DATA_CLIP_RELOAD_BIT = 1 << 3;
 constexpr uint16_t AUTO_CLIP_RELOAD_BIT = 1 << 4;
 constexpr uint16_t BACKGROUND_OFFSET_BIT = 1 << 5;
 constexpr uint16_t UPGRADE_ID_BIT = 1 << 6;
-constexpr uint16_t RECHARGE_BIT = 1 << 7;
+constexpr uint16_t DATA_RECHARGE_BIT = 1 << 7;
 constexpr uint16_t MODIFY_CLIP_BIT = 1 << 8;
 
 }  // namespace
@@ -202,10 +202,10 @@ void SlotStaticData::Serialize(IBinarySerializer& serializer) const {
   uint16_t flags = uint16_t((RemoveOnDeath ? REMOVE_ON_DEATH_BIT : 0) |
                             (RemoveOnCastLimit ? REMOVE_ON_CAST_LIMIT_BIT : 0) |
                             (IsAutoConsumeCast ? AUTO_CONSUME_BIT : 0) |
-                            (ClipReloadCooldown.IsZero() ? 0 : CLIP_RELOAD_BIT) |
+                            (ClipReloadCooldown.IsZero() ? 0 : DATA_CLIP_RELOAD_BIT) |
                             (IsAutoClipReload ? AUTO_CLIP_RELOAD_BIT : 0) |
                             (StartBackgroundReloadOffset.IsZero() ? 0 : BACKGROUND_OFFSET_BIT) |
-                            (UpgradeSynonymId.IsValid() ? UPGRADE_ID_BIT : 0) | (recharge ? RECHARGE_BIT : 0) |
+                            (UpgradeSynonymId.IsValid() ? UPGRADE_ID_BIT : 0) | (recharge ? DATA_RECHARGE_BIT : 0) |
                             (ModifyClipCount ? MODIFY_CLIP_BIT : 0));
   serializer.Add(head);
   serializer.Add(castCountLimit);
@@ -241,7 +241,7 @@ void SlotStaticData::Deserialize(IBinarySerializer& serializer) {
   serializer.Add(flags);
   uint8_t points = 0;
   uint8_t perSec = 0;
-  if ((flags & RECHARGE_BIT) != 0) {
+  if ((flags & DATA_RECHARGE_BIT) != 0) {
     serializer.Add(points);
     serializer.Add(perSec);
   }
@@ -250,7 +250,7 @@ void SlotStaticData::Deserialize(IBinarySerializer& serializer) {
   DeltaTime clip;
   DeltaTime offset;
   DeltaTime global;
-  if ((flags & CLIP_RELOAD_BIT) != 0) TimeExtensions::AddDeltaTime(serializer, clip);
+  if ((flags & DATA_CLIP_RELOAD_BIT) != 0) TimeExtensions::AddDeltaTime(serializer, clip);
   if ((flags & BACKGROUND_OFFSET_BIT) != 0) TimeExtensions::AddDeltaTime(serializer, offset);
   if ((uint32_t(head) & uint32_t(GLOBAL_COOLDOWN_BIT)) != 0) TimeExtensions::AddDeltaTime(serializer, global);
   const uint32_t h = uint32_t(head);

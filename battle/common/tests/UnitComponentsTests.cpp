@@ -253,6 +253,18 @@ TEST_F(Animation, TheStateMachine) {
   EXPECT_TRUE(Take().empty()) << "the same strong animation";
   anim.SetMoveFlags(Battle::AnimationTolvaneHelper::RUN_FLAG, 1.0f);
   EXPECT_EQ(anim.CurrAnimState(), AnimState::StrongAnim);
+  // A strong animation is named by the thread's animation table, the one the
+  // resource factory fills; an id the table lacks has no name.
+  AnimationNameTable names;
+  names.Add(4, std::string("Stun"));
+  AnimationHelper::Instance().InitAnimations(names);
+  EXPECT_EQ(anim.AnimationName(), "Stun");
+  names.Set(4, std::nullopt);
+  names.Add(5, std::string("Other"));
+  AnimationHelper::Instance().InitAnimations(names);
+  EXPECT_EQ(anim.AnimationName(), "");
+  AnimationHelper::Instance().InitAnimations(std::nullopt);
+  EXPECT_EQ(anim.AnimationName(), "");
   EXPECT_EQ(anim.MoveFlags(), Battle::AnimationTolvaneHelper::RUN_FLAG);
   EXPECT_EQ(Take(), (std::vector<Type>{Type::UnitAnimationStateCore}));
   anim.TurnOnCustomAnimation(std::string("Dance"), true);

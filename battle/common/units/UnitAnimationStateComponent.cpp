@@ -1,7 +1,5 @@
 #include "battle/common/units/UnitAnimationStateComponent.h"
 
-#include <array>
-
 #include "battle/common/units/UnitData.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
@@ -19,35 +17,7 @@ std::optional<std::string> NameOf(const Shared::Union::StringStruct<Shared::Unio
   return name.ToString();
 }
 
-constexpr std::array<std::pair<uint8_t, const char*>, 6> kDefaultAnimations = {{
-    {AnimationTolvaneHelper::ID_IDLE, AnimationHelper::IDLE},
-    {AnimationTolvaneHelper::ID_RUN, AnimationHelper::RUN},
-    {AnimationTolvaneHelper::ID_DEATH, AnimationHelper::DEATH},
-    {AnimationTolvaneHelper::ID_STUN, AnimationHelper::STUN},
-    {AnimationTolvaneHelper::ID_DEATH2, AnimationHelper::DEATH2},
-    {AnimationTolvaneHelper::ID_REVIVE, AnimationHelper::REVIVE},
-}};
-
 }  // namespace
-
-AnimationHelper& AnimationHelper::Instance() {
-  thread_local AnimationHelper helper;
-  return helper;
-}
-
-bool AnimationHelper::GetAnimation(uint8_t id, std::string& name) const {
-  name.clear();
-  if (id == AnimationTolvaneHelper::ID_NONE || !mHasMap) return true;
-  const auto it = mAnimNames.find(id);
-  if (it == mAnimNames.end()) return false;
-  name = it->second;
-  return true;
-}
-
-const std::pair<uint8_t, const char*>* AnimationHelper::EnumDefaultAnimation(int32_t& count) {
-  count = int32_t(kDefaultAnimations.size());
-  return kDefaultAnimations.data();
-}
 
 UnitAnimationStateComponent* UnitAnimationStateComponent::Construct(UnitData* owner) {
   UnitAnimationStateComponent* component = Shared::ObjectPool<UnitAnimationStateComponent>::Allocate();
@@ -84,9 +54,9 @@ std::string UnitAnimationStateComponent::AnimationName() const {
     case AnimState::CustomAnim:
       return mCustomAnimationName.value_or(std::string());
     default: {
-      std::string name;
-      AnimationHelper::Instance().GetAnimation(mCore.AnimationId(), name);
-      return name;
+      // An id the name table lacks shows as no name.
+      const std::string* name = AnimationHelper::Instance().GetAnimation(mCore.AnimationId());
+      return name != nullptr ? *name : std::string();
     }
   }
 }

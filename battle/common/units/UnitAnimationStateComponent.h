@@ -10,9 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/entities/Components.h"
 #include "battle/common/events/ComponentEvents.h"
 #include "battle/common/units/IUnit.h"
@@ -76,37 +76,6 @@ class AnimationTolvaneHelper {
 namespace Shared::Battle::Common {
 
 class UnitData;
-
-// The names of animation ids, per thread; the resources data file fills
-// the map when it is loaded.
-class AnimationHelper {
- public:
-  static constexpr const char* IDLE = "Idle";
-  static constexpr const char* RUN = "Run";
-  static constexpr const char* DEATH = "Death";
-  static constexpr const char* STUN = "Stun";
-  static constexpr const char* DEATH2 = "Death2";
-  static constexpr const char* REVIVE = "Revive";
-  static constexpr const char* WIN = "Win";
-  static constexpr const char* DEFEAT = "Defeat";
-
-  static AnimationHelper& Instance();
-
-  void InitAnimations(std::unordered_map<uint8_t, std::string> animNames) {
-    mAnimNames = std::move(animNames);
-    mHasMap = true;
-  }
-  // The empty text for id 0 or without a map; nothing (false) for an id the
-  // map does not hold.
-  bool GetAnimation(uint8_t id, std::string& name) const;
-  int32_t GetAnimsCount() const { return mHasMap ? int32_t(mAnimNames.size()) : 0; }
-  // The six built-in pairs, (1, "Idle") to (6, "Revive").
-  static const std::pair<uint8_t, const char*>* EnumDefaultAnimation(int32_t& count);
-
- private:
-  std::unordered_map<uint8_t, std::string> mAnimNames;
-  bool mHasMap = false;
-};
 
 class IUnitAnimationStateComponent {
  public:

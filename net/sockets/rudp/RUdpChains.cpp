@@ -1,6 +1,6 @@
 #include "net/sockets/rudp/RUdpChains.h"
 
-#include "core/Numeric.h"
+#include "core/NumberText.h"
 
 namespace Transport::Transports::RUdp {
 

@@ -20,7 +20,7 @@ using Shared::Buffer::MemoryBuffer;
 using Shared::Buffer::MemoryBufferAsHolder;
 
 namespace {
-const std::string kSource(RUdp3Info::TransportName);
+const std::string kConnectionSource(RUdp3Info::TransportName);
 }  // namespace
 
 std::string_view ToString(ConnectionState state) {
@@ -373,13 +373,13 @@ void RemoteSession::OnDisconnected(DisconnectReason reason, const std::string& i
   StopReasonPtr stop;
   switch (reason) {
     case DisconnectReason::LocalIntention:
-      stop = MakeReason<StopReasons::UserIntention>(kSource, "Disconnect. " + info);
+      stop = MakeReason<StopReasons::UserIntention>(kConnectionSource, "Disconnect. " + info);
       break;
     case DisconnectReason::Fail:
-      stop = StopReasons::TextFail::Make(kSource, "{0}", "Disconnect. " + info);
+      stop = StopReasons::TextFail::Make(kConnectionSource, "{0}", "Disconnect. " + info);
       break;
     case DisconnectReason::RemoteIntention:
-      stop = std::make_shared<const StopReason>(kSource, "Remote Disconnect. " + info);
+      stop = std::make_shared<const StopReason>(kConnectionSource, "Remote Disconnect. " + info);
       break;
   }
   SetStopReason(stop);
@@ -388,7 +388,7 @@ void RemoteSession::OnDisconnected(DisconnectReason reason, const std::string& i
 
 void RemoteSession::Fail(const std::exception& exception) {
   mLogger->wtf(exception);
-  auto fail = MakeReason<StopReasons::ExceptionFail>(kSource, exception, "");
+  auto fail = MakeReason<StopReasons::ExceptionFail>(kConnectionSource, exception, "");
   {
     std::lock_guard<std::mutex> lock(mReasonLock);
     mFail = fail;

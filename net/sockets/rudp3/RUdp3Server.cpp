@@ -11,7 +11,7 @@
 namespace Transport::Transports::RUdp3 {
 
 namespace {
-const std::string kSource(RUdp3Info::TransportName);
+const std::string kServerSource(RUdp3Info::TransportName);
 
 // 64-bit FNV-1a: a digest for log texts, not a secret.
 uint64_t Digest(const std::string& text) {
@@ -51,8 +51,8 @@ class AckRUdp3Server::Listener final : public Platform::RUdp::INetEventListener 
 
 AckRUdp3Server::AckRUdp3Server(Platform::Net::IpAddress ipAddress, int32_t port, Shared::DeltaTime disconnectTimeout,
                                int32_t reconnectAttempts, MsClock clock, Shared::IPeriodicLogicRunner* logicRunner)
-    : AckRawServer(kSource),
-      mTrafficCollector(kSource, Shared::UtcNowDateTimeProvider::Instance()),
+    : AckRawServer(kServerSource),
+      mTrafficCollector(kServerSource, Shared::UtcNowDateTimeProvider::Instance()),
       mLocalIPv4(ipAddress),
       mLocalPort(port),
       mDisconnectTimeout(disconnectTimeout),
@@ -132,7 +132,7 @@ void AckRUdp3Server::LogicTick() {
 
 void AckRUdp3Server::LogicStopped() {
   mNetManager->Stop(true);
-  Fail(StopReasons::TextFail::Make(kSource, "Unexpected stop"));
+  Fail(StopReasons::TextFail::Make(kServerSource, "Unexpected stop"));
   mDriver.store(nullptr, std::memory_order_release);
 }
 
@@ -206,7 +206,7 @@ void AckRUdp3Server::HandleConnectionRequest(Platform::RUdp::ConnectionRequest& 
       }
       return;
     }
-    session->ForceStop(StopReasons::TextFail::Make(kSource, "New connection request received from peer"));
+    session->ForceStop(StopReasons::TextFail::Make(kServerSource, "New connection request received from peer"));
     RemoveSession(session);
     const std::string text = "Session failed, new connection request received from peer: " + peerText;
     Log()->e("{0}", text);

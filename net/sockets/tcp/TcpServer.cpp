@@ -16,18 +16,18 @@ using Platform::Net::SocketException;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 
 namespace {
-const std::string kTcp(TcpInfo::TransportName);
+const std::string kTcpServerName(TcpInfo::TransportName);
 constexpr int32_t SocketBufferBytes = 262144;
 constexpr int32_t Backlog = 100;
 constexpr int32_t ClientSetPeriodMs = 100;
 constexpr int32_t ClientSetStackKb = 128;
 
 const StopReasonPtr& TimeOutReasonSingleton() {
-  static const StopReasonPtr reason = MakeReason<StopReasons::TimeOut>(kTcp);
+  static const StopReasonPtr reason = MakeReason<StopReasons::TimeOut>(kTcpServerName);
   return reason;
 }
 const StopReasonPtr& UserIntentionReasonSingleton() {
-  static const StopReasonPtr reason = MakeReason<StopReasons::UserIntention>(kTcp, "");
+  static const StopReasonPtr reason = MakeReason<StopReasons::UserIntention>(kTcpServerName, "");
   return reason;
 }
 
@@ -112,7 +112,7 @@ std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<Async
       },
       [weak, callGate] {
         if (std::shared_ptr<ServerSideSocket> self = weak.lock()) {
-          callGate->Run([&] { self->Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcp)); });
+          callGate->Run([&] { self->Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcpServerName)); });
         }
       },
       TcpInfo::HandshakeMaxMessageSize);
@@ -189,7 +189,7 @@ void ServerSideSocket::Received(Packet packet) {
           isAckRequest = element.AsArray(ackData) && ackData.IsValid();
         }
         if (!isAckRequest) {
-          auto reason = StopReasons::TextFail::Make(kTcp, "Wrong first message type. Expected '{0}', received '{1}'",
+          auto reason = StopReasons::TextFail::Make(kTcpServerName, "Wrong first message type. Expected '{0}', received '{1}'",
                                                     PacketTypeName(PacketType::AckRequest), PacketTypeName(packet.Type));
           mLog->e("{0}", reason->Text());
           Disconnect(reason);
@@ -197,7 +197,7 @@ void ServerSideSocket::Received(Packet packet) {
         }
         std::shared_ptr<IAckRawServerHandler> handler = mAcknowledger(mEp, ackData);
         if (!handler) {
-          Disconnect(MakeReason<StopReasons::AckRejected>(kTcp));
+          Disconnect(MakeReason<StopReasons::AckRejected>(kTcpServerName));
           return;
         }
         {
@@ -220,7 +220,7 @@ void ServerSideSocket::Received(Packet packet) {
         }
       } catch (const std::exception& e) {
         mLog->wtf(e);
-        Disconnect(MakeReason<StopReasons::ExceptionFail>(kTcp, e, ""));
+        Disconnect(MakeReason<StopReasons::ExceptionFail>(kTcpServerName, e, ""));
       }
       return;
     case ServerSideSocketState::Acknowledged:
@@ -230,7 +230,7 @@ void ServerSideSocket::Received(Packet packet) {
           return;
         case PacketType::Disconnect:
           mLog->i("Graceful disconnect.");
-          Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcp));
+          Disconnect(MakeReason<StopReasons::UnknownRemoteIntention>(kTcpServerName));
           return;
         case PacketType::Regular:
           if (IAckRawServerHandler* handler = mHandler.load(std::memory_order_acquire)) {
@@ -242,7 +242,7 @@ void ServerSideSocket::Received(Packet packet) {
           }
           return;
         default: {
-          auto reason = StopReasons::TextFail::Make(kTcp, "Wrong message type. Received '{0}'.", PacketTypeName(packet.Type));
+          auto reason = StopReasons::TextFail::Make(kTcpServerName, "Wrong message type. Received '{0}'.", PacketTypeName(packet.Type));
           mLog->e("{0}", reason->Text());
           Disconnect(reason);
           return;
@@ -255,7 +255,7 @@ void ServerSideSocket::Received(Packet packet) {
 
 void ServerSideSocket::OnFailed(const std::exception& error) {
   LogSocketFailure(mLog, error);
-  Disconnect(SocketFailureReason(kTcp, error));
+  Disconnect(SocketFailureReason(kTcpServerName, error));
 }
 
 bool ServerSideSocket::Disconnect(StopReasonPtr reason) {
@@ -375,7 +375,7 @@ void AckRawTcpServer::ClientSet::OnLogicStopped() {
 
 AckRawTcpServer::AckRawTcpServer(Platform::Net::IpAddress ipAddress, int32_t port, int32_t connectionsLimit,
                                  Shared::DeltaTime disconnectTimeout)
-    : AckRawServer(kTcp),
+    : AckRawServer(kTcpServerName),
       mConnectionsLimit(std::max(1, connectionsLimit)),
       mDisconnectTimeout(disconnectTimeout),
       mMaxNumberAcceptedClients(mConnectionsLimit - 1, mConnectionsLimit),

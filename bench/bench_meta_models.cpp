@@ -1,0 +1,488 @@
+// Reading the meta protocol's item update push against cereal's binary
+// archive: one ItemsUpdate of 5000 entries over eight item kinds (heroes
+// with equipment lists, shards, weapons and equipment with rolled indexes
+// and rune slots, currencies, buildings, runes, ships) read through the meta
+// model factory, with and without each item's OnUpdate against a loaded item
+// database, beside cereal reading the same shapes as a class hierarchy
+// through polymorphic pointers. Both sides must read the same entries first.
+// Reports items/s and heap allocations per item, then the time ratio of ours
+// to cereal (below 1 is faster). Freeing what was read is left out of the
+// timing on both sides.
+
+#include <benchmark/benchmark.h>
+
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/optional.hpp>
+#include <cereal/types/polymorphic.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
+
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/EquipmentModels.h"
+#include "meta/models/MetaModelNames.h"
+#include "meta/models/MetaYalProtocolVersion.h"
+#include "meta/models/RuneModels.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
+
+namespace {
+
+using namespace Shared::CommonData::Yal;
+namespace Items = Shared::ArvMeta::Items;
+using Items::ItemID;
+
+constexpr int kItems = 5000;
+constexpr int kKinds = 8;
+
+// ---------------------------------------------------------------------------
+// Ours.
+
+Serializer::IDataStructFactory& MetaFactory() {
+  static const std::unique_ptr<Serializer::RegularModelFactory> factory = [] {
+    Meta::Common::RegisterMetaModelNames();
+    return Network::Core::MetaYalProtocolVersion::CreateModelFactory();
+  }();
+  return *factory;
+}
+
+std::unique_ptr<Items::Item> MakeItem(int i) {
+  const ItemID id(i + 1);
+  switch (i % kKinds) {
+    case 0:
+      return std::make_unique<Items::HeroItem>(id, 1, int16_t(i % 50), 3, 1, std::vector<ItemID>{ItemID(i), ItemID(i + 7)},
+                                               i % 3 == 0 ? std::optional<int32_t>(i) : std::nullopt, 6,
+                                               ItemID(i + 9));
+    case 1:
+      return std::make_unique<Items::HeroShardItem>(id, 2, i, 1);
+    case 2: {
+      auto weapon = std::make_unique<Items::WeaponItem>(id, 3, 4, 2, ItemID(i), std::nullopt, 2);
+      weapon->LevelRpgParamInfoIndexes = {1, 2, 3};
+      weapon->RuneSlotsIndexes = {0, 1};
+      weapon->InsertedRunes = {ItemID(i + 3), std::nullopt};
+      return weapon;
+    }
+    case 3:
+      return std::make_unique<Items::CurrencyItem>(id, 6, i * 10, 50);
+    case 4:
+      return std::make_unique<Items::CoreBuildingItem>(id, 12, 3, 1, 1000 + i, true);
+    case 5:
+      return std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(id, 38, 2, 0, i, std::vector<int32_t>{4, 5},
+                                                                        ItemID(i));
+    case 6:
+      return std::make_unique<Shared::Meta::Common::Ships::ShipClientItem>(id, 20);
+    default: {
+      auto equipment = std::make_unique<Items::DefaultEquipmentItemClient>(id, 25, 1, 1, ItemID(), i, 4);
+      equipment->LevelRpgParamInfoIndexes = {7};
+      equipment->RuneSlotsIndexes = {2};
+      equipment->InsertedRunes = {std::nullopt};
+      return equipment;
+    }
+  }
+}
+
+const std::vector<uint8_t>& OurBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    Items::ItemsUpdate update;
+    for (int i = 0; i < kItems; ++i) update.Items.push_back(Items::ItemUpdateContainer::Add(MakeItem(i)));
+    Serializer::DataWriter writer(MetaFactory());
+    update.Serialize(writer);
+    return writer.ToArray();
+  }();
+  return bytes;
+}
+
+template <class T>
+std::unique_ptr<T> Described(int16_t id) {
+  auto d = std::make_unique<T>();
+  d->Id = id;
+  return d;
+}
+
+// A database with the descriptions the items name.
+const ItemsDescriptions& Database() {
+  static const ItemsDescriptions* db = [] {
+    RegisterMetaRecords();
+    auto c = std::make_unique<ItemsDataContainer>();
+    auto hero = Described<HeroItemDescription>(1);
+    hero->DefaultWeaponItemDescriptionId = 3;
+    c->Items.push_back(std::move(hero));
+    auto shard = Described<HeroShardItemDescription>(2);
+    shard->HeroItemDescId = 1;
+    c->Items.push_back(std::move(shard));
+    c->Items.push_back(Described<WeaponItemDescription>(3));
+    auto currency = Described<CurrencyItemDescription>(6);
+    currency->StageIds = {50};
+    c->Items.push_back(std::move(currency));
+    c->Items.push_back(Described<CoreBuilding>(12));
+    c->Items.push_back(Described<ShipItemDescription>(20));
+    c->Items.push_back(Described<EquipmentItemDescription>(25));
+    c->Items.push_back(Described<RuneDescription>(38));
+    c->CurrencyStageDescriptions.push_back(Described<CurrencyStageDescription>(50));
+    Shared::Battle::Common::CommonResoucesFactory factory;
+    Serializer::BlobData<ItemsDataContainer> blob;
+    blob.Container = std::move(c);
+    Serializer::DataWriter writer(factory);
+    blob.Serialize(writer);
+    auto* loaded = new ItemsDescriptions();
+    loaded->Load(writer.ToArray());
+    return loaded;
+  }();
+  return *db;
+}
+
+std::unique_ptr<Items::ItemsUpdate> ReadOurs(const std::vector<uint8_t>& bytes) {
+  Serializer::DataReader reader(MetaFactory(), nullptr);
+  reader.Reader.Reset(bytes, 0, -1);
+  auto update = std::make_unique<Items::ItemsUpdate>();
+  if (!update->Serialize(reader)) return nullptr;
+  return update;
+}
+
+// ---------------------------------------------------------------------------
+// The same shapes for cereal: an item hierarchy read through polymorphic
+// pointers, one heap object per entry and per item, as ours.
+
+}  // namespace
+
+namespace BenchMetaModelsPlain {
+
+struct PItem {
+  virtual ~PItem() = default;
+  virtual uint8_t Kind() const = 0;
+  int32_t itemId = 0;
+  int16_t descId = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(itemId, descId);
+  }
+};
+struct PHero : PItem {
+  int16_t heroDescId = 0, level = 0, grade = 0;
+  std::vector<int32_t> equipments;
+  std::optional<int32_t> upgradeEndTime;
+  int32_t state = 0;
+  std::optional<int32_t> skin;
+  uint8_t Kind() const override { return 1; }
+  template <class A>
+  void serialize(A& a) {
+    a(heroDescId, level, grade, equipments, upgradeEndTime, state, skin, cereal::base_class<PItem>(this));
+  }
+};
+struct PShard : PItem {
+  int16_t heroItemDescId = 0;
+  int32_t count = 0;
+  uint8_t Kind() const override { return 2; }
+  template <class A>
+  void serialize(A& a) {
+    a(heroItemDescId, count, cereal::base_class<PItem>(this));
+  }
+};
+struct PEquipment : PItem {
+  int16_t level = 0, grade = 0;
+  int32_t equippedOn = 0;
+  std::optional<int32_t> upgradeEndTime;
+  int32_t state = 0;
+  std::vector<int32_t> levelIndexes, runeSlots;
+  std::vector<std::optional<int32_t>> runes;
+  uint8_t kind = 25;
+  uint8_t Kind() const override { return kind; }
+  template <class A>
+  void serialize(A& a) {
+    a(level, grade, equippedOn, upgradeEndTime, state, levelIndexes, runeSlots, runes, cereal::base_class<PItem>(this));
+  }
+};
+struct PWeapon : PEquipment {
+  PWeapon() { kind = 3; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PEquipment>(this));
+  }
+};
+struct PCurrency : PItem {
+  int32_t count = 0;
+  int16_t stageId = 0;
+  uint8_t Kind() const override { return 6; }
+  template <class A>
+  void serialize(A& a) {
+    a(count, stageId, cereal::base_class<PItem>(this));
+  }
+};
+struct PBuilding : PItem {
+  int16_t grade = 0;
+  std::optional<int32_t> upgradeEndTime;
+  bool canSpeedup = false;
+  int32_t state = 0;
+  uint8_t Kind() const override { return 12; }
+  template <class A>
+  void serialize(A& a) {
+    a(grade, upgradeEndTime, canSpeedup, state, cereal::base_class<PItem>(this));
+  }
+};
+struct PRune : PItem {
+  int16_t level = 0, grade = 0;
+  int32_t experience = 0;
+  std::vector<int32_t> indexes;
+  std::optional<int32_t> inserted;
+  uint8_t Kind() const override { return 38; }
+  template <class A>
+  void serialize(A& a) {
+    a(level, grade, experience, indexes, inserted, cereal::base_class<PItem>(this));
+  }
+};
+struct PShip : PItem {
+  uint8_t Kind() const override { return 20; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PItem>(this));
+  }
+};
+struct PEntry {
+  uint8_t type = 0;
+  int32_t itemId = 0;
+  std::unique_ptr<PItem> item;
+  template <class A>
+  void serialize(A& a) {
+    a(type, itemId, item);
+  }
+};
+struct PUpdate {
+  uint8_t partNum = 0, maxPartNum = 0;
+  std::vector<std::unique_ptr<PEntry>> items;
+  template <class A>
+  void serialize(A& a) {
+    a(partNum, maxPartNum, items);
+  }
+};
+
+}  // namespace BenchMetaModelsPlain
+
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PHero)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PHero)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PShard)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PShard)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PEquipment)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PEquipment)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PWeapon)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEquipment, BenchMetaModelsPlain::PWeapon)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PCurrency)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PCurrency)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PBuilding)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PBuilding)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PRune)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PRune)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PShip)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PShip)
+
+namespace {
+
+using namespace BenchMetaModelsPlain;
+
+std::unique_ptr<PItem> PlainOf(const Items::Item& item) {
+  std::unique_ptr<PItem> p;
+  if (const auto* h = dynamic_cast<const Items::HeroItem*>(&item)) {
+    auto x = std::make_unique<PHero>();
+    x->heroDescId = h->HeroDescId;
+    x->level = h->Level();
+    x->grade = h->Grade();
+    for (const ItemID& e : h->Equipments) x->equipments.push_back(e.mId);
+    x->upgradeEndTime = h->UpgradeEndTimeValue();
+    x->state = h->State;
+    if (h->EquippedSkinId) x->skin = h->EquippedSkinId->mId;
+    p = std::move(x);
+  } else if (const auto* s = dynamic_cast<const Items::HeroShardItem*>(&item)) {
+    auto x = std::make_unique<PShard>();
+    x->heroItemDescId = s->HeroItemDescId;
+    x->count = s->Count;
+    p = std::move(x);
+  } else if (const auto* e = dynamic_cast<const Items::BaseEquipmentItemClient*>(&item)) {
+    std::unique_ptr<PEquipment> x =
+        dynamic_cast<const Items::WeaponItem*>(&item) ? std::make_unique<PWeapon>() : std::make_unique<PEquipment>();
+    x->level = e->Level();
+    x->grade = e->Grade();
+    x->equippedOn = e->EquippedOnHeroItemId.mId;
+    x->upgradeEndTime = e->UpgradeEndTimeValue();
+    x->state = e->State;
+    x->levelIndexes = e->LevelRpgParamInfoIndexes;
+    x->runeSlots = e->RuneSlotsIndexes;
+    for (const auto& r : e->InsertedRunes) x->runes.push_back(r ? std::optional<int32_t>(r->mId) : std::nullopt);
+    p = std::move(x);
+  } else if (const auto* c = dynamic_cast<const Items::CurrencyItem*>(&item)) {
+    auto x = std::make_unique<PCurrency>();
+    x->count = c->Count();
+    x->stageId = c->StageId();
+    p = std::move(x);
+  } else if (const auto* b = dynamic_cast<const Items::BuildingItem*>(&item)) {
+    auto x = std::make_unique<PBuilding>();
+    x->grade = b->Grade();
+    x->upgradeEndTime = b->UpgradeEndTimeValue();
+    x->canSpeedup = b->CanSpeedup;
+    x->state = b->State;
+    p = std::move(x);
+  } else if (const auto* r = dynamic_cast<const Meta::Common::Yal::Rune::RuneClientItem*>(&item)) {
+    auto x = std::make_unique<PRune>();
+    x->level = r->Level;
+    x->grade = r->Grade;
+    x->experience = r->ExperienceCount;
+    x->indexes = r->RpgParamsIndexes;
+    if (r->InsertedToEquipId) x->inserted = r->InsertedToEquipId->mId;
+    p = std::move(x);
+  } else {
+    p = std::make_unique<PShip>();
+  }
+  p->itemId = item.ItemId.mId;
+  p->descId = item.DescId;
+  return p;
+}
+
+const std::string& CerealBytes() {
+  static const std::string bytes = [] {
+    PUpdate update;
+    for (int i = 0; i < kItems; ++i) {
+      auto entry = std::make_unique<PEntry>();
+      std::unique_ptr<Items::Item> item = MakeItem(i);
+      entry->itemId = item->ItemId.mId;
+      entry->item = PlainOf(*item);
+      update.items.push_back(std::move(entry));
+    }
+    std::ostringstream out;
+    {
+      cereal::BinaryOutputArchive archive(out);
+      archive(update);
+    }
+    return out.str();
+  }();
+  return bytes;
+}
+
+struct ViewBuf : std::streambuf {
+  explicit ViewBuf(const std::string& s) {
+    char* p = const_cast<char*>(s.data());
+    setg(p, p, p + s.size());
+  }
+};
+
+std::unique_ptr<PUpdate> ReadCereal() {
+  ViewBuf buf(CerealBytes());
+  std::istream in(&buf);
+  cereal::BinaryInputArchive archive(in);
+  auto update = std::make_unique<PUpdate>();
+  archive(*update);
+  return update;
+}
+
+// A digest of what both sides read: entry type and id, the item's kind, ids
+// and its own fields (through the plain form).
+uint64_t Mix(uint64_t h, int64_t v) { return (h ^ uint64_t(v)) * 1099511628211ull; }
+
+uint64_t DigestOf(const std::unique_ptr<PItem>& p) {
+  uint64_t h = Mix(Mix(Mix(14695981039346656037ull, p->Kind()), p->itemId), p->descId);
+  std::ostringstream out;
+  {
+    // The item with its dynamic type, as cereal writes it.
+    cereal::BinaryOutputArchive archive(out);
+    archive(p);
+  }
+  for (char c : out.str()) h = Mix(h, uint8_t(c));
+  return h;
+}
+
+bool ReadsAgree() {
+  static const bool same = [] {
+    std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(OurBytes());
+    std::unique_ptr<PUpdate> theirs = ReadCereal();
+    if (!ours || ours->Items.size() != size_t(kItems) || theirs->items.size() != size_t(kItems)) return false;
+    for (int i = 0; i < kItems; ++i) {
+      const auto& a = *ours->Items[size_t(i)];
+      const auto& b = *theirs->items[size_t(i)];
+      if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
+      if (a.Item->ItemDescType() != b.item->Kind()) return false;
+      // Our item in the plain form digests like cereal's: every field read equal.
+      const auto plain = PlainOf(*a.Item);
+      if (DigestOf(plain) != DigestOf(b.item)) return false;
+    }
+    // OnUpdate resolves every item.
+    for (auto& entry : ours->Items) {
+      entry->Item->OnUpdate(Database());
+      if (entry->Item->itemDescription == nullptr) return false;
+    }
+    return true;
+  }();
+  return same;
+}
+
+void Report(benchmark::State& state) {
+  state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(OurBytes().size()));
+}
+
+void OursRead(benchmark::State& state, bool onUpdate) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "entries read differ")) return;
+  const std::vector<uint8_t>& bytes = OurBytes();
+  const ItemsDescriptions& db = Database();
+  Serializer::DataReader reader(MetaFactory(), nullptr);
+  auto update = std::make_unique<Items::ItemsUpdate>();
+  {
+    BenchSupport::AllocationCount count(state, kItems);
+    for (auto _ : state) {
+      reader.Reader.Reset(bytes, 0, -1);
+      if (!update->Serialize(reader)) state.SkipWithError("read failed");
+      if (onUpdate) {
+        for (auto& entry : update->Items) entry->Item->OnUpdate(db);
+      }
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update->Items.clear();
+      state.ResumeTiming();
+    }
+  }
+  Report(state);
+}
+
+void OursReadOnly(benchmark::State& state) { OursRead(state, false); }
+void OursReadAndUpdate(benchmark::State& state) { OursRead(state, true); }
+
+void CerealRead(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ReadsAgree(), "entries read differ")) return;
+  const std::string& bytes = CerealBytes();
+  {
+    BenchSupport::AllocationCount count(state, kItems);
+    for (auto _ : state) {
+      ViewBuf buf(bytes);
+      std::istream in(&buf);
+      cereal::BinaryInputArchive archive(in);
+      auto update = std::make_unique<PUpdate>();
+      archive(*update);
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update.reset();
+      state.ResumeTiming();
+    }
+  }
+  Report(state);
+}
+
+BENCHMARK(OursReadOnly)->Name("Read/ItemsUpdate5000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursReadAndUpdate)->Name("ReadOnUpdate/ItemsUpdate5000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealRead)->Name("Read/ItemsUpdate5000/cereal")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealRead)->Name("ReadOnUpdate/ItemsUpdate5000/cereal")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchSupport::RunWithRatios(argc, argv, "Meta item update push against cereal",
+                                     {{"Read/ItemsUpdate5000/ours", "Read/ItemsUpdate5000/cereal", 1.0},
+                                      {"ReadOnUpdate/ItemsUpdate5000/ours", "ReadOnUpdate/ItemsUpdate5000/cereal", 1.0}});
+}

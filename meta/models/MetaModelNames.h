@@ -1,0 +1,19 @@
+#pragma once
+
+// The printed names of the meta layer's models: the client models of the
+// meta protocol, their abstract bases and result codes, and the item
+// database's records in the names the meta protocol's model table uses
+// ("Shared.CommonData.Yal.DropItems", "Shared.CommonData.AbilitySlotData").
+
+namespace Meta::Common {
+
+// Registers every name once (the network stack's first); idempotent and
+// safe from any thread. The meta records are registered too.
+void RegisterMetaModelNames();
+
+// Registers the meta rows of the battle model table (3256 to 3262, 3267,
+// 3268, 3270 and 3271: the item update and the first item kinds) with
+// their constructors; idempotent.
+void RegisterMetaBattleModels();
+
+}  // namespace Meta::Common

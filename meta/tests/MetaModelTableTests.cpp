@@ -1,0 +1,242 @@
+// The meta protocol's model table: the checked-in name list, the names the
+// models register, the checked-in hashes against the models as they are,
+// the factory's order, the record list against the data files' registry,
+// the battle model rows, and the command names, acknowledger and team sizes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/model/BattleModelIds.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/OfferModels.h"
+#include "meta/models/EquipmentModels.h"
+#include "meta/models/MetaCommands.h"
+#include "meta/models/MetaModelNames.h"
+#include "meta/models/MetaYalProtocolVersion.h"
+#include "meta/models/PlayerModels.h"
+#include "net/protocol/HashLists.h"
+#include "serializer/naming/ModelNames.h"
+#include "testing/LogCapture.h"
+
+namespace {
+
+using Network::Core::MetaYalProtocolVersion;
+using Serializer::ModelNames;
+using Serializer::TypeHandle;
+namespace Items = Shared::ArvMeta::Items;
+
+std::string NameOf(const TypeHandle& type) { return ModelNames::NameOf(type.Index()); }
+
+TEST(MetaModelTable, TheCheckedInNameListIsTheServersTable) {
+  const std::vector<std::string>& names = MetaYalProtocolVersion::TableNames();
+  EXPECT_EQ(names.size(), 442u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  for (const char* name : {"Shared.ArvMeta.Items.ItemsUpdate", "Meta.Common.Yal.Quests.CollectQuestRewardsRequest+Response",
+                           "Shared.ArvMeta.Response`1[TResult]", "Shared.CommonData.AbilitySlotData", "EnterPlayerEvent"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
+TEST(MetaModelTable, EveryModelOfTheTableIsNamedAsTheListPrintsIt) {
+  Meta::Common::RegisterMetaModelNames();
+  const std::vector<std::string>& names = MetaYalProtocolVersion::TableNames();
+  const std::set<std::string> listed(names.begin(), names.end());
+  std::set<std::string> present;
+  for (const TypeHandle& type : MetaYalProtocolVersion::FactoryTypes()) {
+    const std::string name = NameOf(type);
+    EXPECT_TRUE(listed.count(name)) << name;
+    present.insert(name);
+  }
+  // The models of this layer's Parts that the table lists, the records and
+  // the shared models included.
+  for (const char* name :
+       {"Shared.ArvMeta.Items.HeroItem", "Shared.ArvMeta.Items.ItemUpdateContainer", "Shared.ArvMeta.ItemsDropData",
+        "Meta.Common.Yal.DummyClientItem", "Meta.Common.Yal.RedDiamondClientItem", "Meta.Common.Yal.Rune.RuneClientItem",
+        "Shared.Meta.Common.Ships.ShipClientItem", "Shared.Meta.Common.Offers.OfferClientItem",
+        "Meta.Common.Yal.MailMessages.MailMessagesUpdates", "Shared.ArvMeta.Items.FreeHeroBuildingSlotRequest",
+        "Shared.ArvMeta.Response`1[TResult]", "Shared.CommonData.AbilitySlotData", "Shared.CommonData.AbilitySlotItemData",
+        "Shared.CommonData.Yal.DropItems", "Shared.CommonData.Yal.GeneratedDropItems", "Shared.CommonData.Yal.ItemWithCount",
+        "Shared.CommonData.Yal.Offers.DropOfferParams", "Shared.CommonData.Yal.ConditionalDropItems+Condition",
+        "Shared.Protocol.CloseConnection", "NewProtocol.DisconnectMessage", "EnterPlayerEvent"}) {
+    EXPECT_TRUE(present.count(name)) << name;
+  }
+  // Both closed forms of the generic answer, and nothing the list lacks
+  // (the gift requests and the store's notice stay out).
+  EXPECT_EQ(std::count_if(MetaYalProtocolVersion::FactoryTypes().begin(), MetaYalProtocolVersion::FactoryTypes().end(),
+                          [](const TypeHandle& t) { return NameOf(t) == "Shared.ArvMeta.Response`1[TResult]"; }),
+            2);
+  EXPECT_FALSE(ModelNames::Find(typeid(Items::GiveItemRequest)).has_value());
+  EXPECT_FALSE(ModelNames::Find(typeid(Shared::ArvMeta::Store::StoreItemAutoPurchaseNotification)).has_value());
+}
+
+TEST(MetaModelTable, TheRecordListAgreesWithTheDataFilesRegistry) {
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  std::set<std::pair<uint16_t, std::string>> listed;
+  for (const auto& [id, type] : MetaYalProtocolVersion::RecordTypes()) listed.emplace(id, type.FullName());
+  std::set<std::pair<uint16_t, std::string>> registered;
+  for (const auto& entry : Shared::Battle::Common::ResourceTypeRegistry::Instance().Snapshot()) {
+    if (entry.Id >= 400 || entry.Id == 51 || entry.Id == 52) {
+      registered.emplace(entry.Id, Serializer::FullNameOf(entry.Type));
+    }
+  }
+  std::string missing;
+  for (const auto& r : registered) {
+    if (!listed.count(r)) missing += " " + std::to_string(r.first) + " " + r.second;
+  }
+  std::string extra;
+  for (const auto& l : listed) {
+    if (!registered.count(l)) extra += " " + std::to_string(l.first) + " " + l.second;
+  }
+  EXPECT_TRUE(missing.empty()) << "registered, not listed:" << missing;
+  EXPECT_TRUE(extra.empty()) << "listed, not registered:" << extra;
+}
+
+TEST(MetaModelTable, CheckedInHashesMatchTheModelsAsTheyAre) {
+  Network::Core::RegisterMetaHashLists();
+  bool found = false;
+  for (const NewProtocol::HashListDescriptor& list : NewProtocol::HashLists::All()) {
+    if (list.Protocol != "MetaYalProtocol") continue;
+    found = true;
+    const std::vector<std::string> drift = NewProtocol::HashLists::Drift(list);
+    std::string text;
+    for (const std::string& line : drift) text += line + "\n";
+    EXPECT_TRUE(drift.empty()) << "run model_hashes --write MetaYalProtocol:\n" << text;
+  }
+  EXPECT_TRUE(found);
+  const std::set<std::string> listed(MetaYalProtocolVersion::TableNames().begin(),
+                                     MetaYalProtocolVersion::TableNames().end());
+  for (const auto& [name, hash] : MetaYalProtocolVersion::TypeHashes().Entries()) {
+    EXPECT_TRUE(listed.count(name)) << name;
+    EXPECT_EQ(hash.size(), 32u);
+  }
+}
+
+TEST(MetaModelTable, LookupsAndSharedHashes) {
+  Meta::Common::RegisterMetaModelNames();
+  const NewProtocol::ModelsHashDB& table = MetaYalProtocolVersion::TypeHashes();
+  std::string hash;
+  EXPECT_TRUE(table.TryGetHash(std::string_view("Shared.ArvMeta.Items.ItemsUpdate"), hash));
+  std::string generic;
+  EXPECT_TRUE(table.TryGetHash(typeid(Shared::ArvMeta::Response<Items::HeroEquipEquipmentRequest::ResultCode>), generic));
+  std::string other;
+  EXPECT_TRUE(table.TryGetHash(typeid(Shared::ArvMeta::Response<Items::FreeHeroBuildingSlotRequest::ResulCode>), other));
+  EXPECT_EQ(generic, other);
+  auto hashOf = [&](const char* name) {
+    std::string h;
+    EXPECT_TRUE(table.TryGetHash(std::string_view(name), h)) << name;
+    return h;
+  };
+  // Field-less models share one hash; so do the kinds that add nothing to the item block.
+  EXPECT_EQ(hashOf("EnterPlayerEvent"), hashOf("Shared.ArvMeta.EmptyRequest"));
+  EXPECT_EQ(hashOf("Shared.ArvMeta.ServerTimeRequest"), hashOf("Shared.ArvMeta.EmptyResponse"));
+  EXPECT_EQ(hashOf("Shared.Meta.Common.ReviveHeroRequest"), hashOf("Shared.ArvMeta.EmptyRequest"));
+  EXPECT_EQ(hashOf("Meta.Common.Yal.DummyClientItem"), hashOf("Shared.Meta.Common.Ships.ShipClientItem"));
+  EXPECT_NE(hashOf("Meta.Common.Yal.DummyClientItem"), hashOf("Shared.ArvMeta.Items.CurrencyItem"));
+  // The first hash of a name stays.
+  NewProtocol::ModelsHashDB db;
+  EXPECT_TRUE(db.Add("A.B", "1"));
+  EXPECT_FALSE(db.Add("A.B", "2"));
+  EXPECT_TRUE(db.TryGetHash(std::string_view("A.B"), hash));
+  EXPECT_EQ(hash, "1");
+}
+
+TEST(MetaModelTable, TheFactoryIndexesModelsInTheOrdinalOrderOfTheirNames) {
+  const std::vector<TypeHandle> sorted = MetaYalProtocolVersion::SortedFactoryTypes();
+  auto factory = MetaYalProtocolVersion::CreateModelFactory();
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    EXPECT_EQ(factory->GetIndexForModel(sorted[i].Index()), int16_t(i));
+    if (i > 0) {
+      EXPECT_FALSE(ModelNames::OrdinalLess(ModelNames::SortKeyOf(sorted[i].Index()),
+                                           ModelNames::SortKeyOf(sorted[i - 1].Index())));
+    }
+  }
+  EXPECT_LT(factory->GetIndexForModel(typeid(Items::ItemUpdateContainer)), factory->GetIndexForModel(typeid(Items::ItemsUpdate)));
+  // Every factory model can be made from its index.
+  for (size_t i = 0; i < sorted.size(); ++i) EXPECT_NE(factory->CreateDataStruct(int16_t(i)), nullptr) << NameOf(sorted[i]);
+}
+
+TEST(MetaModelTable, TheMetaRowsOfTheBattleModelTableGetTheirConstructors) {
+  Meta::Common::RegisterMetaBattleModels();
+  const std::pair<uint16_t, std::type_index> rows[] = {
+      {3256, typeid(Items::ItemsUpdate)},      {3257, typeid(Items::HeroItem)},
+      {3258, typeid(Items::HeroShardItem)},    {3259, typeid(Items::WeaponItem)},
+      {3260, typeid(Items::WeaponShardItem)},  {3261, typeid(Items::CoreBuildingItem)},
+      {3262, typeid(Items::CurrencyItem)},     {3267, typeid(Items::HeroBuildingItem)},
+      {3268, typeid(Items::WeaponBuildingItem)}, {3270, typeid(Items::AccountClientItem)},
+      {3271, typeid(Shared::ArvMeta::PlayerData::PlayerDataClient)},
+  };
+  const auto registered = Shared::Battle::Common::BattleModelIds::Registered();
+  for (const auto& [id, type] : rows) {
+    const auto it = std::find_if(registered.begin(), registered.end(), [&](const auto& r) { return r.Id == id; });
+    ASSERT_NE(it, registered.end()) << id;
+    EXPECT_EQ(it->Type, type);
+    EXPECT_NE(it->Make()->Construct(), nullptr);
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST(MetaCommands, SubCommandNames) {
+  using MetaGame::MetaCommand;
+  using MetaGame::MetaCommandHelper;
+  struct Case {
+    MetaCommand Command;
+    uint8_t Sub;
+    const char* Name;
+  };
+  const Case cases[] = {
+      {MetaCommand::Mail, 6, "MarkAsRead"},          {MetaCommand::PlayerContext, 30, "YalUpdateItem"},
+      {MetaCommand::Runes, 9, "9"},                  {MetaCommand::Runes, 3, "max"},
+      {MetaCommand::Player, 25, "25"},               {MetaCommand::Player, 26, "CollectAcquisitions"},
+      {MetaCommand::PlayerContext, 33, "33"},        {MetaCommand::PlayerContext, 35, "StoreItemAutoPurchase"},
+      {MetaCommand::Purchases, 1, "1"},              {MetaCommand::Purchases, 3, "PurchaseHero"},
+      {MetaCommand::EnterPlayer, 1, "Successfully"}, {MetaCommand::League, 3, "GetTop100"},
+      {MetaCommand::Yal, 0, "Other"},                {MetaCommand::Yal, 1, "1"},
+      {MetaCommand::Karma, 2, "Max"},                {MetaCommand::Battle, 23, "MatcheMakerKeepAlive"},
+      {MetaCommand::BattleItems, 5, "GetTopBuilds"}, {MetaCommand::AvatarFrames, 1, "SetActive"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MetaCommandHelper::GetSubCommandName(c.Command, c.Sub), c.Name) << int(c.Command) << "/" << int(c.Sub);
+  }
+  Testing::LogCapture log;
+  EXPECT_EQ(MetaCommandHelper::GetSubCommandName(MetaCommand::Undefined, 4), "4");
+  EXPECT_EQ(MetaCommandHelper::GetSubCommandName(MetaCommand::max, 1), "1");
+  EXPECT_EQ(MetaCommandHelper::GetSubCommandName(MetaCommand(200), 7), "7");
+  const std::vector<std::string> lines = log.Formatted();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR Unknown command type 0"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR Unknown command type 23"), lines.end());
+}
+
+TEST(MetaCommands, AcknowledgerAndTeamSizes) {
+  MetaGame::MetaAcknowledger ack("abcde");
+  const Transport::AckBytes data = ack.GetAckData();
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(*data, (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e'}));
+  std::vector<uint8_t> bytes = *data;
+  auto back = MetaGame::MetaAcknowledger::fromBytes(Shared::ByteArraySegment(bytes), 5);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->SecretKey(), "abcde");
+  EXPECT_EQ(MetaGame::MetaAcknowledger::fromBytes(Shared::ByteArraySegment(bytes), 6), nullptr);
+  EXPECT_EQ(MetaGame::MetaAcknowledger::fromBytes(Shared::ByteArraySegment(), 0), nullptr);
+  EXPECT_EQ(MetaGame::MetaAcknowledger::fromBytes(Shared::ByteArraySegment(&bytes, 3, 5), 5), nullptr);
+  // Non-ASCII keys travel as their UTF-8 bytes.
+  MetaGame::MetaAcknowledger wide("\xC3\xA9");
+  EXPECT_EQ(wide.GetAckData()->size(), 2u);
+  // No text form shows the key.
+  EXPECT_EQ(ack.ToString().find("abcde"), std::string::npos);
+
+  using Shared::Battle::Common::BattleScriptType;
+  EXPECT_EQ(MetaGame::Consts::GetMaxTeamSize(BattleScriptType::Basic_5x5), 5);
+  EXPECT_EQ(MetaGame::Consts::GetMaxGroupSize(BattleScriptType::Basic_5x5), 5);
+  EXPECT_EQ(MetaGame::Consts::GetMaxTeamSize(BattleScriptType::Basic_1x1), 3);
+  EXPECT_EQ(MetaGame::Consts::GetMaxTeamSize(BattleScriptType::Invalid), 3);
+  EXPECT_EQ(MetaGame::Consts::GetMaxGroupSize(BattleScriptType::Basic_3x3), 3);
+}
+
+}  // namespace

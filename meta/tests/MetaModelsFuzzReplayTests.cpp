@@ -1,0 +1,93 @@
+// The meta_models fuzz body over its seed corpus, cut and flipped seeds and
+// past crashes, and the seeds themselves: an item update push with one item
+// of each kind and a deletion, and a drop answer.
+
+#include <gtest/gtest.h>
+
+#include "fuzz/bodies/MetaModelsFuzz.h"
+#include "meta/models/MetaYalProtocolVersion.h"
+#include "meta/tests/MetaModelsTestSupport.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/FuzzCorpus.h"
+#include "testing/LogCapture.h"
+
+namespace MetaTest {
+namespace {
+
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
+using Testing::WriteFile;
+namespace Items = Shared::ArvMeta::Items;
+
+std::vector<uint8_t> BytesOf(Serializer::IDataStruct& model) {
+  static auto factory = Network::Core::MetaYalProtocolVersion::CreateModelFactory();
+  Serializer::DataWriter writer(*factory);
+  EXPECT_TRUE(model.Serialize(writer));
+  return writer.ToArray();
+}
+
+std::vector<uint8_t> EveryKindUpdate() {
+  Items::ItemsUpdate update(0, 0, {});
+  for (auto& item : OneOfEachKind()) update.Items.push_back(Items::ItemUpdateContainer::Add(std::move(item)));
+  update.Items.push_back(Items::ItemUpdateContainer::Delete(Items::ItemID(3)));
+  return BytesOf(update);
+}
+
+std::vector<uint8_t> DropAnswer() {
+  Shared::ArvMeta::ItemsDropData drop;
+  drop.Items.emplace_back(Items::ItemID(1000), 5);
+  drop.AdditionalDropItems = std::make_unique<GeneratedDropItems>();
+  return BytesOf(drop);
+}
+
+TEST(MetaModelsFuzz, SeedsPassTheBody) {
+  Testing::LogCapture quiet;
+  for (const auto& bytes : {EveryKindUpdate(), DropAnswer(), std::vector<uint8_t>{}}) {
+    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(bytes.data(), bytes.size()));
+  }
+}
+
+// Writes the seed corpus of the meta_models fuzz target.
+TEST(MetaModelsFuzz, DISABLED_WriteSeedCorpus) {
+  const auto dir = FuzzDir() / "corpus" / "meta_models";
+  WriteFile(dir / "every_kind_update.bytes", EveryKindUpdate());
+  WriteFile(dir / "drop_answer.bytes", DropAnswer());
+}
+
+TEST(MetaModelsFuzz, CorpusReplays) {
+  Testing::LogCapture quiet;
+  const auto files = FilesOf(FuzzDir() / "corpus" / "meta_models");
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(bytes.data(), bytes.size())) << file;
+  }
+}
+
+TEST(MetaModelsFuzz, CutAndFlippedSeedsStayClean) {
+  Testing::LogCapture quiet;
+  const std::vector<uint8_t> seed = EveryKindUpdate();
+  for (size_t cut = 0; cut < seed.size(); cut += 7) {
+    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(seed.data(), cut)) << cut;
+  }
+  for (size_t at = 0; at < seed.size(); at += 5) {
+    std::vector<uint8_t> flipped = seed;
+    flipped[at] ^= 0xA5;
+    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(flipped.data(), flipped.size())) << at;
+  }
+  // Counts far beyond what is left allocate nothing outsized.
+  std::vector<uint8_t> huge = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
+  EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(huge.data(), huge.size()));
+}
+
+TEST(MetaModelsFuzz, RegressionsReplay) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "meta_models")) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(bytes.data(), bytes.size())) << file;
+  }
+}
+
+}  // namespace
+}  // namespace MetaTest

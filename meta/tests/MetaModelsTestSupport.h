@@ -1,0 +1,134 @@
+#pragma once
+
+// Test support of the meta protocol's models: an item database with one
+// description of each item kind here, loaded from a data file written into
+// a temporary folder, and one item of each kind.
+
+#include <memory>
+#include <vector>
+
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/EquipmentModels.h"
+#include "meta/models/OfferModels.h"
+#include "meta/models/RuneModels.h"
+#include "meta/tests/MetaTestSupport.h"
+
+namespace MetaTest {
+
+template <class T>
+inline std::unique_ptr<T> Described(int16_t id) {
+  auto item = std::make_unique<T>();
+  item->Id = id;
+  return item;
+}
+
+// One description of each kind here, plus one of another class under an id
+// the tests give to items of the wrong kind.
+inline std::unique_ptr<ItemsDataContainer> KindsContainer() {
+  auto c = std::make_unique<ItemsDataContainer>();
+  auto hero = Described<HeroItemDescription>(1);
+  hero->DefaultWeaponItemDescriptionId = 3;
+  c->Items.push_back(std::move(hero));
+  auto heroShard = Described<HeroShardItemDescription>(2);
+  heroShard->HeroItemDescId = 1;
+  c->Items.push_back(std::move(heroShard));
+  c->Items.push_back(Described<WeaponItemDescription>(3));
+  auto weaponShard = Described<WeaponShardItemDescription>(4);
+  weaponShard->WeaponItemDescId = 3;
+  c->Items.push_back(std::move(weaponShard));
+  auto currency = Described<CurrencyItemDescription>(6);
+  currency->StageIds = {50, 51};
+  c->Items.push_back(std::move(currency));
+  c->Items.push_back(Described<HeroBuildingItemDescription>(8));
+  c->Items.push_back(Described<WeaponBuildingItemDescription>(9));
+  c->Items.push_back(Described<CoreBuilding>(12));
+  c->Items.push_back(Described<AccountItemDescription>(13));
+  c->Items.push_back(Described<OfferItemDescription>(19));
+  c->Items.push_back(Described<ShipItemDescription>(20));
+  c->Items.push_back(Described<EquipmentItemDescription>(25));
+  c->Items.push_back(Described<RedDiamondItemDescription>(32));
+  c->Items.push_back(Described<HeroSkinItemDescription>(37));
+  auto rune = Described<RuneDescription>(38);
+  rune->grades.push_back(std::make_unique<RuneGradeDescription>());
+  c->Items.push_back(std::move(rune));
+  c->Items.push_back(Described<DummyItemDescription>(41));
+  c->Items.push_back(Described<RunesBuildingItemDescription>(43));
+  for (int16_t stageId : {int16_t(50), int16_t(51)}) {
+    auto stage = std::make_unique<CurrencyStageDescription>();
+    stage->Id = stageId;
+    c->CurrencyStageDescriptions.push_back(std::move(stage));
+  }
+  return c;
+}
+
+struct LoadedKinds {
+  TempFolder Folder;
+  ItemsDescriptions Db;
+};
+
+inline const ItemsDescriptions& KindsDb() {
+  static LoadedKinds* loaded = [] {
+    auto* l = new LoadedKinds();
+    l->Folder.WriteDatabase("ItemsDb", BlobFile(KindsContainer()));
+    EXPECT_TRUE(l->Db.Load(l->Folder.Path())) << l->Db.LoadError();
+    return l;
+  }();
+  return loaded->Db;
+}
+
+// One item of each of the 17 kinds, item ids from `firstId` on, each under
+// the description id of its kind in KindsContainer.
+inline std::vector<std::unique_ptr<Shared::ArvMeta::Items::Item>> OneOfEachKind(int32_t firstId = 1) {
+  using namespace Shared::ArvMeta::Items;
+  using Shared::ArvMeta::HeroSlotClient;
+  std::vector<std::unique_ptr<Item>> items;
+  int32_t id = firstId;
+  auto next = [&] { return ItemID(id++); };
+  items.push_back(std::make_unique<HeroItem>(next(), 1, 1, 2, 3, std::vector<ItemID>{ItemID(5)}, 100, 6, ItemID(9)));
+  items.push_back(std::make_unique<HeroShardItem>(next(), 2, 3, 1));
+  auto weapon = std::make_unique<WeaponItem>(next(), 3, 1, 1, ItemID(1), std::nullopt, 4);
+  weapon->LevelRpgParamInfoIndexes = {0, 1};
+  weapon->InsertedRunes = {std::nullopt, ItemID(12)};
+  items.push_back(std::move(weapon));
+  items.push_back(std::make_unique<WeaponShardItem>(next(), 4, 7, 3));
+  items.push_back(std::make_unique<CurrencyItem>(next(), 6, 1000, 50));
+  auto slot = std::make_unique<HeroSlotClient>();
+  slot->HeroId = ItemID(1);
+  slot->SlotIndex = 2;
+  std::vector<std::unique_ptr<HeroSlotClient>> slots;
+  slots.push_back(std::move(slot));
+  slots.push_back(std::make_unique<HeroSlotClient>());
+  items.push_back(std::make_unique<HeroBuildingItem>(next(), 8, 2, 1, 500, true, std::move(slots), 77));
+  items.push_back(std::make_unique<WeaponBuildingItem>(next(), 9, 1, 0, std::nullopt, false, ItemID(3)));
+  items.push_back(std::make_unique<CoreBuildingItem>(next(), 12, 5, 2, std::nullopt, false));
+  auto account = std::make_unique<AccountClientItem>();
+  account->ItemId = next();
+  account->DescId = 13;
+  account->Name = "Player";
+  account->CompletedTutorialStages = {1, 2, 3};
+  items.push_back(std::move(account));
+  auto offer = std::make_unique<Shared::Meta::Common::Offers::OfferClientItem>();
+  offer->ItemId = next();
+  offer->DescId = 19;
+  offer->Tags = {"sale"};
+  offer->Template = std::make_unique<Shared::Meta::Common::Offers::VisualTemplateClient>();
+  offer->Localizations = std::make_unique<Shared::Meta::Common::LocalizationsClient>();
+  auto stage = std::make_unique<Shared::Meta::Common::Offers::OfferStageClient>();
+  stage->Content = std::make_unique<DropItems>();
+  stage->Price = std::make_unique<Shared::Meta::Common::Offers::OfferPrice>();
+  offer->Stages.push_back(std::move(stage));
+  items.push_back(std::move(offer));
+  items.push_back(std::make_unique<Shared::Meta::Common::Ships::ShipClientItem>(next(), 20));
+  items.push_back(std::make_unique<DefaultEquipmentItemClient>(next(), 25, 2, 1, ItemID(), 40, 8));
+  items.push_back(std::make_unique<Meta::Common::Yal::RedDiamondClientItem>(next(), 32,
+                                                                           Meta::Common::Yal::RedDiamondStatus::Active, 99));
+  items.push_back(std::make_unique<Meta::Common::Yal::HeroSkins::HeroSkinClientItem>(next(), 37, ItemID(1)));
+  items.push_back(std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(next(), 38, 1, 0, 5, std::vector<int32_t>{2}, ItemID(3)));
+  items.push_back(std::make_unique<Meta::Common::Yal::DummyClientItem>(next(), 41));
+  items.push_back(std::make_unique<Meta::Common::Yal::Rune::RunesBuildingClientItem>(next(), 43, 1, 0, std::nullopt, false));
+  return items;
+}
+
+}  // namespace MetaTest

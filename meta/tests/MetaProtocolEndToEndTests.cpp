@@ -1,0 +1,179 @@
+// Both ends of a protocol on the meta server's base protocol over "tcp" on
+// 127.0.0.1, on the meta model table: the handshake, an item update push
+// with one item of each kind, and requests answered with drop data.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "meta/models/MetaModelNames.h"
+#include "meta/models/MetaYalProtocolVersion.h"
+#include "meta/models/OfferModels.h"
+#include "meta/tests/MetaModelsTestSupport.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/net/protocol/ProtocolTestServer.h"
+
+namespace MetaTest {
+namespace {
+
+using namespace ProtocolTesting;
+using Network::Core::MetaYalProtocolVersion;
+namespace Items = Shared::ArvMeta::Items;
+using Shared::ArvMeta::ItemsDropData;
+using Shared::ArvMeta::Store::PurchaseItemInStoreRequest;
+
+class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
+ public:
+  Items::ItemsUpdateS2CMessageDecl ItemsUpdated;
+  Items::ItemWithCountRRDecl<PurchaseItemInStoreRequest, ItemsDropData> PurchaseItemInStore;
+  Items::ItemWithCountRRDecl<Items::StartHeroGradeUpRequest, Items::StartHeroGradeUpRequest::Response> StartHeroGradeUp;
+
+  void FillModelTypes(NewProtocol::ModelTypeSet& types) override {
+    types.AddAll(MetaYalProtocolVersion::FactoryTypes());
+    MetaProtocol::FillModelTypes(types);
+  }
+  void EnumerateMembers(NewProtocol::MemberVisitor& visitor) override {
+    MetaProtocol::EnumerateMembers(visitor);
+    PROTOCOL_MEMBER(visitor, ItemsUpdated);
+    PROTOCOL_MEMBER(visitor, PurchaseItemInStore);
+    PROTOCOL_MEMBER(visitor, StartHeroGradeUp);
+  }
+};
+
+std::vector<uint8_t> BytesOf(Serializer::IDataStruct& model) {
+  static auto factory = MetaYalProtocolVersion::CreateModelFactory();
+  Serializer::DataWriter writer(*factory);
+  EXPECT_TRUE(model.Serialize(writer));
+  return writer.ToArray();
+}
+
+std::unique_ptr<ItemsDropData> Drop(int32_t itemId, int32_t count) {
+  auto drop = std::make_unique<ItemsDropData>();
+  drop->Items.emplace_back(Items::ItemID(itemId), count);
+  drop->ReplacedItems.push_back(Shared::ArvMeta::ItemReplacement{
+      Shared::ArvMeta::ItemIdWithCount(Items::ItemID(1), 2), {Shared::ArvMeta::ItemIdWithCount(Items::ItemID(3), 4)}});
+  drop->AdditionalDropItems = std::make_unique<GeneratedDropItems>();
+  drop->AdditionalDropItems->DropItems.emplace();
+  drop->AdditionalDropItems->DropItems->push_back(std::make_unique<DropItem>());
+  return drop;
+}
+
+struct Received {
+  std::mutex Lock;
+  std::vector<std::unique_ptr<Items::ItemsUpdate>> Updates;
+};
+
+TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
+  Meta::Common::RegisterMetaModelNames();
+  const NewProtocol::ModelsHashDB* table = &MetaYalProtocolVersion::TypeHashes();
+  ProtocolTestServer host("tcp|127.0.0.1:{port}");
+  const std::unique_ptr<ItemsDropData> purchaseAnswer = Drop(1000, 5);
+  auto& factory = host.Serve<MetaTestProtocol>(table, [&](MetaTestProtocol& p, auto&) {
+    p.PurchaseItemInStore.SetProcessor([&](auto request) {
+      if (request->Data().StoreItemId != 7 || request->Data().Count != 2) {
+        request->Fail("unexpected request");
+        return;
+      }
+      request->Response(purchaseAnswer.get());
+    });
+    p.StartHeroGradeUp.SetProcessor([](auto request) {
+      Items::StartHeroGradeUpRequest::Response answer;
+      answer.Result = Items::StartHeroGradeUpRequest::ResultCode::OkCompleted;
+      answer.GivenItems = Drop(request->Data().HeroItemId.mId, 1);
+      request->Response(&answer);
+    });
+  });
+  ASSERT_TRUE(host.Start());
+
+  Received received;
+  TestClient<MetaTestProtocol> client(ClientTransport(host.ClientAddress()), table, [&](MetaTestProtocol& p) {
+    p.ItemsUpdated.SetProcessor([&](std::unique_ptr<Items::ItemsUpdate> update) {
+      {
+        std::lock_guard<std::mutex> guard(received.Lock);
+        received.Updates.push_back(std::move(update));
+      }
+      client.Changes.Notify();
+    });
+  });
+  ASSERT_TRUE(client.Run());
+  ASSERT_TRUE(client.WaitConnected());
+  auto session = factory.Sessions.WaitConnected(0);
+  ASSERT_NE(session, nullptr);
+
+  // One item of each kind here, and a deletion.
+  Items::ItemsUpdate update;
+  for (auto& item : OneOfEachKind(100)) update.Items.push_back(Items::ItemUpdateContainer::Add(std::move(item)));
+  update.Items.push_back(Items::ItemUpdateContainer::Delete(Items::ItemID(55)));
+  const std::vector<uint8_t> sent = BytesOf(update);
+  session->Declarations()->ItemsUpdated.Send(update);
+  ASSERT_TRUE(client.Changes.WaitFor([&] {
+    std::lock_guard<std::mutex> guard(received.Lock);
+    return !received.Updates.empty();
+  }));
+  std::unique_ptr<Items::ItemsUpdate> got;
+  {
+    std::lock_guard<std::mutex> guard(received.Lock);
+    got = std::move(received.Updates.front());
+  }
+  EXPECT_EQ(BytesOf(*got), sent);
+  ASSERT_EQ(got->Items.size(), 18u);
+  EXPECT_EQ(got->Items.back()->UpdateType(), Items::ItemUpdateType::Delete);
+  EXPECT_EQ(got->Items.back()->Item, nullptr);
+  for (size_t i = 0; i + 1 < got->Items.size(); ++i) {
+    Items::Item* item = got->Items[i]->Item.get();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(got->Items[i]->ItemId, item->ItemId);
+    item->OnUpdate(KindsDb());
+    const ItemBaseDescription* expected = nullptr;
+    ASSERT_TRUE(KindsDb().Items.TryGetValue(item->DescId, expected));
+    EXPECT_EQ(item->itemDescription, expected) << item->ToString();
+  }
+  EXPECT_NE(static_cast<Items::HeroItem*>(got->Items[0]->Item.get())->heroItemDescription, nullptr);
+  EXPECT_NE(static_cast<Shared::Meta::Common::Offers::OfferClientItem*>(got->Items[9]->Item.get())->offerItemDescription,
+            nullptr);
+
+  // Requests answered with drop data.
+  std::atomic<int> answered{0};
+  std::vector<uint8_t> purchaseBytes;
+  std::vector<uint8_t> gradeBytes;
+  Items::StartHeroGradeUpRequest::ResultCode gradeResult{};
+  PurchaseItemInStoreRequest purchase(7, 2);
+  client.Declarations()->PurchaseItemInStore.Request(
+      purchase,
+      [&](NewProtocol::IRequestSuccess<ItemsDropData>& ok) {
+        purchaseBytes = BytesOf(*ok.Response());
+        ++answered;
+        client.Changes.Notify();
+      },
+      [&](NewProtocol::IRequestFail& fail) {
+        ADD_FAILURE() << fail.Error();
+        ++answered;
+        client.Changes.Notify();
+      });
+  Items::StartHeroGradeUpRequest grade(Items::ItemID(100));
+  client.Declarations()->StartHeroGradeUp.Request(
+      grade,
+      [&](NewProtocol::IRequestSuccess<Items::StartHeroGradeUpRequest::Response>& ok) {
+        gradeResult = ok.Response()->Result;
+        gradeBytes = BytesOf(*ok.Response()->GivenItems);
+        ++answered;
+        client.Changes.Notify();
+      },
+      [&](NewProtocol::IRequestFail& fail) {
+        ADD_FAILURE() << fail.Error();
+        ++answered;
+        client.Changes.Notify();
+      });
+  ASSERT_TRUE(client.Changes.WaitFor([&] { return answered.load() == 2; }));
+  EXPECT_EQ(purchaseBytes, BytesOf(*purchaseAnswer));
+  EXPECT_EQ(gradeResult, Items::StartHeroGradeUpRequest::ResultCode::OkCompleted);
+  EXPECT_EQ(gradeBytes, BytesOf(*Drop(100, 1)));
+  client.StopAndJoin();
+  host.Stop();
+}
+
+}  // namespace
+}  // namespace MetaTest
