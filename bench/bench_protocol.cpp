@@ -118,7 +118,9 @@ struct Loop {
 void RoundTrip_Ours(benchmark::State& state) {
   const int64_t inFlight = state.range(0);
   TestBlob reply(std::vector<uint8_t>(kReplyBytes, 0xA5));
-  ProtocolTesting::ProtocolTestServer host("tcp|127.0.0.1:{port}");
+  // The server on an event loop of its own, as in another process (and as
+  // the ZeroMQ server has its own context and I/O thread).
+  ProtocolTesting::ProtocolTestServer host("tcp|127.0.0.1:{port}", true);
   host.Serve<ChatTestProtocol>(&Table(), [&reply](ChatTestProtocol& p, auto&) {
     p.Echo.SetProcessor([](auto request) { request->Response(&request->Data()); });
     p.Fetch.SetProcessor([&reply](auto request) { request->Response(&reply); });

@@ -5,8 +5,10 @@
 namespace Shared {
 
 SteadyTickSource& SteadyTickSource::Instance() {
-  static SteadyTickSource instance;
-  return instance;
+  // Never destroyed: a driver thread that finishes its last tick while the
+  // process exits still reads it.
+  static SteadyTickSource* const instance = new SteadyTickSource();
+  return *instance;
 }
 
 int64_t SteadyTickSource::ElapsedTicks() const {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MissionConstants.h"
@@ -237,6 +238,27 @@ std::vector<std::vector<uint8_t>> EntityMessagesSeeds() {
   write(pending, all);
   pending = nullptr;
   seeds.push_back(all.ToArray());
+  // The hero as created, then an update whose block holds a full state of
+  // the hero with a slot gone, a new one and another replacement, and then
+  // names an entity that is not there: the block is refused and the hero
+  // put back as it was.
+  set.RemoveSlot(AbilitySlotType::Active, AbilitySlotId(0), false);
+  set.SetSlotAbility(7, AbilitySlotType::Active, AbilitySlotId(4), false, 2, 0, DeltaTime(), DeltaTime(), false, false,
+                     true, 0, 0, false);
+  set.ReplaceSlot(AbilitySlotType::Active, AbilitySlotId(4), AbilitySlotId(1), Time(3000));
+  Serializer::Extensions::Pool::DataWriterWithPool refusedBlock;
+  Serializer::Extensions::IdTypesExtensions::AddId(refusedBlock, heroId);
+  hero.ChangeableComponents().SerializeFull(refusedBlock);
+  EntityId stranger(99);
+  Serializer::Extensions::IdTypesExtensions::AddId(refusedBlock, stranger);
+  EntitiesUpdateMessage* refused = EntitiesUpdateMessage::Construct();
+  refused->SetData(refusedBlock.GetByteData());
+  Serializer::DataWriter tail(factory);
+  write(refused, tail);
+  std::vector<uint8_t> refusedSeed = seeds[0];
+  const std::vector<uint8_t> update = tail.ToArray();
+  refusedSeed.insert(refusedSeed.end(), update.begin(), update.end());
+  seeds.push_back(std::move(refusedSeed));
   source.ClearAll();
   return seeds;
 }

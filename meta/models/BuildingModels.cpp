@@ -39,6 +39,13 @@ const char* BuildingItem::GradeUpCompleteKey() const {
                                                      : "push_local/building_grade_up_complete";
 }
 
+const CommonData::Yal::ItemLevel& BuildingItem::CurrentGrade() const {
+  if (buildingItemDescription == nullptr) Fail(DescId, "no building description");
+  const CommonData::Yal::ItemLevel* step = DescriptionAt(*this, buildingItemDescription->Grades(), mGrade, "grade");
+  if (step == nullptr) Fail(mGrade, "empty grade");
+  return *step;
+}
+
 uint8_t CoreBuildingItem::ItemDescType() const { return ItemType::CoreBuildingId; }
 
 void CoreBuildingItem::OnUpdate(const ItemsDescriptions& itemsDescriptions) {

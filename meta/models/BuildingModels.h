@@ -6,6 +6,7 @@
 // a seat of the hero building.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ class BuildingItem : public Item, public CommonData::Yal::IWithGrade {
   bool IsGradeUpOrWorkInProgress() const { return IsOnUpgrade() || IsWorkInProgress(); }
   // The key of the local notice shown when the grade-up completes.
   const char* GradeUpCompleteKey() const;
+  // The step the server's grade names in the building's grade table;
+  // ItemUpdateException without a building description or past its end.
+  const CommonData::Yal::ItemLevel& CurrentGrade() const;
 
  protected:
   BuildingItem() = default;
@@ -77,7 +81,8 @@ class CoreBuildingItem final : public BuildingItem {
 
 class WeaponBuildingItem final : public BuildingItem {
  public:
-  static constexpr ItemID WeaponIdNone = ItemID::Invalid;
+  // The invalid item id.
+  static constexpr ItemID WeaponIdNone = ItemID(std::numeric_limits<int32_t>::min());
 
   WeaponBuildingItem() = default;
   WeaponBuildingItem(ItemID itemId, int16_t descId, int16_t grade, int32_t state,
@@ -95,7 +100,8 @@ class WeaponBuildingItem final : public BuildingItem {
 
 class HeroBuildingItem final : public BuildingItem {
  public:
-  static constexpr ItemID HeroIdNone = ItemID::Invalid;
+  // The invalid item id.
+  static constexpr ItemID HeroIdNone = ItemID(std::numeric_limits<int32_t>::min());
 
   HeroBuildingItem() = default;
   HeroBuildingItem(ItemID itemId, int16_t descId, int16_t grade, int32_t state, std::optional<int32_t> upgradeEndTime,

@@ -52,6 +52,11 @@ class BaseEquipmentItemClient : public Item, public CommonData::Yal::IWithLevel,
   bool IsLevelingUp() const override { return Has(EquipmentItemStateRaw::LevelingUp); }
   bool IsWaitingGradeUpCollect() const override { return Has(EquipmentItemStateRaw::WaitingForCollectGradeUp); }
   bool IsWaitingLevelUpCollect() const override { return Has(EquipmentItemStateRaw::WaitingForCollectLevelUp); }
+  // The steps the server's level and grade name in the piece's tables;
+  // ItemUpdateException without an equipment description or past a
+  // table's end.
+  const CommonData::Yal::ItemLevel& CurrentLevel() const;
+  const CommonData::Yal::ItemLevel& CurrentGrade() const;
 
  protected:
   BaseEquipmentItemClient() = default;

@@ -16,6 +16,7 @@
 #include "meta/models/CommonModels.h"
 
 namespace Shared::CommonData::Yal {
+class ItemLevel;
 class HeroItemDescription;
 class HeroSkinItemDescription;
 class WeaponItemDescription;
@@ -75,6 +76,10 @@ class HeroItem final : public Item, public CommonData::Yal::IWithLevel, public C
     return IsGradingUp() || IsWaitingGradeUpCollect() || IsLevelingUp() || IsWaitingLevelUpCollect();
   }
   bool IsOnTask() const { return IsTaskExecuting() || IsWaitingForCollectTask(); }
+  // The steps the server's level and grade name in the hero's tables;
+  // ItemUpdateException without a hero description or past a table's end.
+  const CommonData::Yal::ItemLevel& CurrentLevel() const;
+  const CommonData::Yal::ItemLevel& CurrentGrade() const;
 
  private:
   bool Has(int32_t flag) const { return ItemStateExtensions::HasState(State, flag); }

@@ -35,8 +35,6 @@ constexpr const char* kMailSubCommand[] = {"Undefined", "MessageReceived", "Mess
 constexpr const char* kBattleItemsSubCommand[] = {"Undefined", "SetItem", "SaveBuild", "SelectBuild", "RenameBuild", "GetTopBuilds", "Max"};
 constexpr const char* kKarmaSubCommand[] = {"Undefined", "SendReport", "Max"};
 constexpr const char* kYalSubCommand[] = {"Other"};
-constexpr const char* kChatSubCommand[] = {"Undefined", "JoinGlobalChat", "SendPrivateMessage", "ReceivePrivateMessage", "GetLatestPrivateMessages", "SendPartyMessage", "ReceivePartyMessage", "SendBattleMessage", "ReceiveBattleMessage", "SetPrivateLastReadTime", "GetUnreadPrivateMessagesCounts", "GetAllRoomTypes", "Max"};
-constexpr const char* kBlackListSubCommand[] = {"Undefined", "GetBlackList", "AddUser", "RemoveUser", "Max"};
 
 template <size_t N>
 constexpr NameTable TableOf(const char* const (&names)[N]) {

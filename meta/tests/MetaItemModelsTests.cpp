@@ -448,7 +448,42 @@ TEST(MetaItemDescriptions, ServerDataThatDoesNotFitRaisesTheNamedFailureAndKeeps
     }
     EXPECT_EQ(c.Model->itemDescription, before);
   }
-  // An index the server sent past the description's list.
+  // Indexes the server sent past a description's list.
+  HeroItem hero(Id(7), 1, 1, 1, 0, {}, std::nullopt, 0, std::nullopt);
+  hero.OnUpdate(db);
+  EXPECT_EQ(&hero.CurrentLevel(), hero.heroItemDescription->Levels()[1]);
+  EXPECT_EQ(&hero.CurrentGrade(), hero.heroItemDescription->Grades()[0]);
+  struct IndexCase {
+    const char* Name;
+    std::function<void()> Read;
+    int64_t Value;
+  };
+  HeroItem highLevel(Id(7), 1, 1, 2, 0, {}, std::nullopt, 0, std::nullopt);
+  highLevel.OnUpdate(db);
+  HeroItem negativeGrade(Id(7), 1, 1, 0, -1, {}, std::nullopt, 0, std::nullopt);
+  negativeGrade.OnUpdate(db);
+  HeroItem unresolved(Id(7), 1, 1, 0, 0, {}, std::nullopt, 0, std::nullopt);
+  DefaultEquipmentItemClient piece(Id(7), 25, 0, 0, ItemID(), std::nullopt, 0);
+  piece.OnUpdate(db);
+  CoreBuildingItem core(Id(7), 12, 4, 0, std::nullopt, false);
+  core.OnUpdate(db);
+  const IndexCase indexCases[] = {
+      {"hero level 2 of 2", [&] { (void)highLevel.CurrentLevel(); }, 2},
+      {"hero grade -1", [&] { (void)negativeGrade.CurrentGrade(); }, -1},
+      {"hero not resolved", [&] { (void)unresolved.CurrentLevel(); }, 1},
+      {"equipment level 0 of none", [&] { (void)piece.CurrentLevel(); }, 0},
+      {"building grade 4 of none", [&] { (void)core.CurrentGrade(); }, 4},
+  };
+  for (const IndexCase& c : indexCases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Read();
+      ADD_FAILURE() << "no failure";
+    } catch (const ItemUpdateException& e) {
+      EXPECT_EQ(e.ItemId(), Id(7));
+      EXPECT_EQ(e.Value(), c.Value);
+    }
+  }
   RuneClientItem rune(Id(6), 38, 0, 3, 0, {}, std::nullopt);
   rune.OnUpdate(db);
   try {

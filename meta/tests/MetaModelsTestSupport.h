@@ -30,6 +30,10 @@ inline std::unique_ptr<ItemsDataContainer> KindsContainer() {
   auto c = std::make_unique<ItemsDataContainer>();
   auto hero = Described<HeroItemDescription>(1);
   hero->DefaultWeaponItemDescriptionId = 3;
+  // Levels 0 and 1, grade 0.
+  hero->mLevels.push_back(std::make_unique<ItemLevel>());
+  hero->mLevels.push_back(std::make_unique<ItemLevel>());
+  hero->mGrades.push_back(std::make_unique<ItemLevel>());
   c->Items.push_back(std::move(hero));
   auto heroShard = Described<HeroShardItemDescription>(2);
   heroShard->HeroItemDescId = 1;

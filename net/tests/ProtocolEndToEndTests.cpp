@@ -252,7 +252,8 @@ TEST_P(ProtocolSecrets, NoLogLineShowsTheAcknowledgementData) {
   const std::string answer = "server-answer-Wv8pL3nR6";
   Testing::LogCapture log;
   {
-    ProtocolTestServer host(GetParam());
+    // A "tcp" server on an event loop of its own.
+    ProtocolTestServer host(GetParam(), true);
     auto& factory = host.Serve<ChatTestProtocol>(&ChatTable(), [](ChatTestProtocol& p, auto&) {
       p.Echo.SetProcessor([](auto request) { request->Response(&request->Data()); });
       p.Fetch.SetProcessor([](auto request) { request->Fail("none"); });

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "core/collections/HashDictionary.h"
@@ -250,6 +254,58 @@ TEST(ProtocolSerializerModels, TopLevelModelsCarryTheirModelId) {
   // A model without an index writes nothing.
   Shared::Protocol::JoinBattleState unregistered;
   EXPECT_TRUE(ProtocolSerializer::toArray(&unregistered).empty());
+}
+
+TEST(ProtocolSerializerModels, EveryRegisteredRowWritesItsModelId) {
+  EnsureProtocolModels();
+  using namespace Shared::Protocol;
+  using Maker = std::function<std::unique_ptr<Serializer::IDataStruct>()>;
+  auto make = [](auto tag) -> Maker {
+    using T = typename decltype(tag)::type;
+    return [] { return std::make_unique<T>(); };
+  };
+  struct Row {
+    uint16_t Id;
+    Maker Make;
+  };
+  const std::vector<Row> rows = {
+      {1, make(std::type_identity<MessageWrapper>{})},
+      {2, make(std::type_identity<BattleDescription>{})},
+      {3, make(std::type_identity<TrustedLogicTickData>{})},
+      {10, make(std::type_identity<BattleLoadingProgress>{})},
+      {200, make(std::type_identity<ResourcesList>{})},
+      {201, make(std::type_identity<ResourcesList::UnitResource>{})},
+      {202, make(std::type_identity<ResourcesList::AbilityResource>{})},
+      {1000, make(std::type_identity<ObjectValueChar>{})},
+      {1001, make(std::type_identity<ObjectValueFloat>{})},
+      {1002, make(std::type_identity<ObjectValueDouble>{})},
+      {1003, make(std::type_identity<ObjectValueShort>{})},
+      {1004, make(std::type_identity<ObjectValueByte>{})},
+      {1005, make(std::type_identity<ObjectValueLong>{})},
+      {1006, make(std::type_identity<ObjectValueBoolean>{})},
+      {1007, make(std::type_identity<ObjectValueInt>{})},
+      {1008, make(std::type_identity<ObjectValueString>{})},
+      {1009, make(std::type_identity<ObjectValueShortArray>{})},
+      {1052, make(std::type_identity<CloseConnection>{})},
+      {2713, make(std::type_identity<Shared::Meta::HandlerResponse>{})},
+      {2737, make(std::type_identity<BattleOverallLoadingProgress>{})},
+      {2738, make(std::type_identity<BattleOverallLoadingProgress::BattleProgressPair>{})},
+      {3048, make(std::type_identity<CheatData>{})},
+      {4017, make(std::type_identity<SystemMessage>{})},
+      {6300, make(std::type_identity<Transport::Protocols::MessageProtocol::Message>{})},
+  };
+  for (const Row& row : rows) {
+    const std::unique_ptr<Serializer::IDataStruct> model = row.Make();
+    const Bytes bytes = ProtocolSerializer::toArray(model.get());
+    ASSERT_GE(bytes.size(), 2u) << row.Id;
+    EXPECT_EQ(uint16_t(bytes[0] | (bytes[1] << 8)), row.Id);
+    // And the id reads back as a model of the same type.
+    const std::unique_ptr<Serializer::IDataStruct> back = ProtocolSerializer::fromArray<Serializer::IDataStruct>(bytes);
+    ASSERT_NE(back, nullptr) << row.Id;
+    const Serializer::IDataStruct& read = *back;
+    const Serializer::IDataStruct& written = *model;
+    EXPECT_EQ(typeid(read), typeid(written)) << row.Id;
+  }
 }
 
 TEST(TickDataModels, TrustedTickStampsItsSerializationInstant) {

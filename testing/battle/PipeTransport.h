@@ -7,10 +7,12 @@
 // inert level that counts its per-tick resets, and the model byte helpers
 // the pipe writes and reads with.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -85,6 +87,8 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
     Shared::TimeSpan Span;
     Shared::Time GameTime;
     std::vector<std::vector<uint8_t>> Messages;
+    // Per message: "all", "team {id}" or the role's text.
+    std::vector<std::string> Receivers;
   };
 
   void* QueryImplementator(std::type_index type) override {
@@ -121,14 +125,17 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
   std::span<const PlayerRole> EnumerateClients() const override { return mClients; }
   void SendTickData(Shared::ID<Shared::Battle::Common::LogicTick> tickId, Shared::TimeSpan tickSpan,
                     Shared::Time gameTime) override {
-    Delivered.push_back(DeliveredTick{tickId, tickSpan, gameTime, std::move(mCurrent)});
+    Delivered.push_back(DeliveredTick{tickId, tickSpan, gameTime, std::move(mCurrent), std::move(mReceivers)});
     mCurrent.clear();
+    mReceivers.clear();
   }
-  void SendEvent(PlayerRole, Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
-  void BroadcastEvent(const Shared::Battle::Common::BattleTeam&, Shared::Battle::Common::LogicMessage* msg) override {
-    Take(msg);
+  void SendEvent(PlayerRole receiver, Shared::Battle::Common::LogicMessage* msg) override {
+    Take(msg, receiver.ToString());
   }
-  void BroadcastEvent(Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
+  void BroadcastEvent(const Shared::Battle::Common::BattleTeam& team, Shared::Battle::Common::LogicMessage* msg) override {
+    Take(msg, "team " + std::to_string(team.TeamId()));
+  }
+  void BroadcastEvent(Shared::Battle::Common::LogicMessage* msg) override { Take(msg, "all"); }
   ConnectEvent::Subscription SubscribeOnConnect(ConnectEvent::Handler handler) override {
     return mOnConnect.Add(std::move(handler));
   }
@@ -140,8 +147,9 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
   void Close() override { Closed = true; }
 
   // The client's side.
+  // A role that comes back is served once.
   void Connect(PlayerRole role) {
-    mClients.push_back(role);
+    if (std::find(mClients.begin(), mClients.end(), role) == mClients.end()) mClients.push_back(role);
     mOnConnect.Invoke(role);
   }
   void Disconnect(PlayerRole role) { mOnDisconnect.Invoke(role); }
@@ -156,16 +164,18 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
   bool Closed = false;
 
  private:
-  void Take(Shared::Battle::Common::LogicMessage* msg) {
+  void Take(Shared::Battle::Common::LogicMessage* msg, std::string receiver) {
     std::optional<std::vector<uint8_t>> bytes = TryWriteModel(msg);
     msg->Release();
     if (!bytes) throw std::logic_error("PipeTransport: a message did not write");
     mCurrent.push_back(std::move(*bytes));
+    mReceivers.push_back(std::move(receiver));
   }
 
   std::vector<Block> mBlocks;
   std::vector<PlayerRole> mClients;
   std::vector<std::vector<uint8_t>> mCurrent;
+  std::vector<std::string> mReceivers;
   ConnectEvent mOnConnect;
   ConnectEvent mOnDisconnect;
 };

@@ -25,7 +25,7 @@ using Shared::DeltaTime;
 using Shared::Time;
 using S = AbilitySlotChangeState;
 
-struct SlotSpec {
+struct SlotSetup {
   AbilitySlotType type = AbilitySlotType::Active;
   int8_t id = 0;
   int32_t globalCooldown = 0;
@@ -42,7 +42,7 @@ struct SlotSpec {
   bool removeOnCastLimit = false;
 };
 
-SlotStaticData* MakeData(const SlotSpec& s, int16_t serial = 1) {
+SlotStaticData* MakeData(const SlotSetup& s, int16_t serial = 1) {
   SlotStaticData* data = Shared::ObjectPool<SlotStaticData>::Allocate();
   data->Init(serial, s.type, AbilitySlotId(s.id), DeltaTime(s.globalCooldown), int32_t(s.items.size()), false,
              s.castCountLimit, s.castsInRound, DeltaTime(s.clipReload), DeltaTime(s.backgroundOffset), s.autoClipReload,
@@ -56,7 +56,7 @@ SlotStaticData* MakeData(const SlotSpec& s, int16_t serial = 1) {
 
 struct SlotHolder {
   AbilitySlot* slot;
-  explicit SlotHolder(const SlotSpec& s) : slot(AbilitySlot::Construct(MakeData(s), nullptr)) {}
+  explicit SlotHolder(const SlotSetup& s) : slot(AbilitySlot::Construct(MakeData(s), nullptr)) {}
   ~SlotHolder() { slot->Release(); }
   AbilitySlot* operator->() const { return slot; }
 };
@@ -107,10 +107,10 @@ void RunSteps(AbilitySlot& slot, const std::vector<Step>& steps) {
 TEST(AbilitySlotTimeline, ThreeItemComboAndItsMissedWindow) {
   for (float modificator : {1.0f, 0.5f}) {
     SCOPED_TRACE(modificator);
-    SlotSpec spec;
-    spec.globalCooldown = 1000;
-    spec.items = {{1, 300}, {2, 300}, {3, 300}};
-    SlotHolder slot(spec);
+    SlotSetup setup;
+    setup.globalCooldown = 1000;
+    setup.items = {{1, 300}, {2, 300}, {3, 300}};
+    SlotHolder slot(setup);
     slot->SetCooldownModificator(modificator);
     const int32_t cd = int32_t(200 * modificator);
     const int32_t gc = int32_t(1000 * modificator);
@@ -133,9 +133,9 @@ TEST(AbilitySlotTimeline, ThreeItemComboAndItsMissedWindow) {
 }
 
 TEST(AbilitySlotTimeline, OneItemSlotAddsTheGlobalCooldownEveryCast) {
-  SlotSpec spec;
-  spec.globalCooldown = 400;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.globalCooldown = 400;
+  SlotHolder slot(setup);
   RunSteps(*slot.slot, {
                       {0, Cast(100), 500, 0, false},
                       {499, TickAct(), 500, 0, false},
@@ -147,7 +147,7 @@ TEST(AbilitySlotTimeline, OneItemSlotAddsTheGlobalCooldownEveryCast) {
 }
 
 TEST(AbilitySlotTimeline, ActivatedOnlyOnTheTickCastingBecomesPossible) {
-  SlotHolder slot(SlotSpec{});
+  SlotHolder slot(SlotSetup{});
   bool activated = false;
   struct Row {
     int32_t t;
@@ -164,13 +164,13 @@ TEST(AbilitySlotTimeline, ActivatedOnlyOnTheTickCastingBecomesPossible) {
 }
 
 TEST(AbilitySlotTimeline, ForegroundClipReloadAfterAutoConsume) {
-  SlotSpec spec;
-  spec.castCountLimit = 5;
-  spec.castsInRound = 2;
-  spec.autoClipReload = true;
-  spec.autoConsume = true;
-  spec.clipReload = 1000;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 5;
+  setup.castsInRound = 2;
+  setup.autoClipReload = true;
+  setup.autoConsume = true;
+  setup.clipReload = 1000;
+  SlotHolder slot(setup);
   slot->SetCooldownModificator(0.5f);
   EXPECT_EQ(slot->AvailableCastCount(), 5);
   EXPECT_EQ(slot->AvailableCastInClipCount(), 2);
@@ -189,12 +189,12 @@ TEST(AbilitySlotTimeline, ForegroundClipReloadAfterAutoConsume) {
 }
 
 TEST(AbilitySlotTimeline, BackgroundReloadWaitsThenRunsAndACastDropsIt) {
-  SlotSpec spec;
-  spec.castsInRound = 3;  // endless: only the clip counts
-  spec.autoConsume = true;
-  spec.clipReload = 1000;
-  spec.backgroundOffset = 500;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castsInRound = 3;  // endless: only the clip counts
+  setup.autoConsume = true;
+  setup.clipReload = 1000;
+  setup.backgroundOffset = 500;
+  SlotHolder slot(setup);
   EXPECT_TRUE(slot->IsEndlessCasts());
   RunSteps(*slot.slot, {
                       {100, Cast(100), 200, 0, false, 0, 2, 0},
@@ -211,9 +211,9 @@ TEST(AbilitySlotTimeline, BackgroundReloadWaitsThenRunsAndACastDropsIt) {
 }
 
 TEST(AbilitySlotTimeline, EndlessCastsOnlyEmptyTheClip) {
-  SlotSpec spec;
-  spec.castsInRound = 3;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castsInRound = 3;
+  SlotHolder slot(setup);
   EXPECT_EQ(slot->ConsumeCastsCount(Time(1), 5, false), S::AvailableClipCastsCount);
   EXPECT_EQ(slot->AvailableCastInClipCount(), 0);
   EXPECT_EQ(slot->AvailableCastCount(), 0);
@@ -221,7 +221,7 @@ TEST(AbilitySlotTimeline, EndlessCastsOnlyEmptyTheClip) {
 }
 
 TEST(AbilitySlotTimeline, NoLimitsMeansNoCounts) {
-  SlotHolder slot(SlotSpec{});
+  SlotHolder slot(SlotSetup{});
   EXPECT_FALSE(slot->UseCastLimits());
   EXPECT_TRUE(slot->CanCastByCountLimit());
   EXPECT_EQ(slot->ConsumeCastsCount(Time(1), 1, true), S::NothingHappens);
@@ -231,10 +231,10 @@ TEST(AbilitySlotTimeline, NoLimitsMeansNoCounts) {
 }
 
 TEST(AbilitySlot, ConsumingMoreThanIsLeftLogsAndKeepsTheCounts) {
-  SlotSpec spec;
-  spec.castCountLimit = 5;
-  spec.castsInRound = 4;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 5;
+  setup.castsInRound = 4;
+  SlotHolder slot(setup);
   slot->SetAvailableCastCount(2, false);
   Testing::LogCapture log;
   EXPECT_EQ(slot->ConsumeCastsCount(Time(1), 3, true), S::NothingHappens);
@@ -259,16 +259,16 @@ TEST(AbilitySlot, BlockedCooldownCapsAllButPassiveSlots) {
                       {AbilitySlotType::Special, 2000, 1500},
                       {AbilitySlotType::Passive, 2000, 3000}};
   for (const Row& row : rows) {
-    SlotSpec spec;
-    spec.type = row.type;
-    SlotHolder slot(spec);
+    SlotSetup setup;
+    setup.type = row.type;
+    SlotHolder slot(setup);
     slot->StartCastCooldown(Time(1000), DeltaTime(row.cooldown), true);
     EXPECT_EQ(slot->CastReadiness(), Time(row.readiness)) << int32_t(row.type) << " " << row.cooldown;
   }
 }
 
 TEST(AbilitySlot, ListenerIsNotCalledTwiceForEqualFlags) {
-  SlotHolder slot(SlotSpec{});
+  SlotHolder slot(SlotSetup{});
   std::vector<S> seen;
   slot->SubscribeOnActiveAbilityChanged([&](AbilitySlotType, AbilitySlotId, S state) { seen.push_back(state); });
   slot->SetCastReadiness(Time(100), true);
@@ -284,11 +284,11 @@ TEST(AbilitySlot, ListenerIsNotCalledTwiceForEqualFlags) {
 }
 
 TEST(AbilitySlotRecharge, AChargeEverySecondOfLogicTimeBelowTheLimit) {
-  SlotSpec spec;
-  spec.castCountLimit = 3;
-  spec.rechargePoints = 10;
-  spec.rechargePerSec = 5;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 3;
+  setup.rechargePoints = 10;
+  setup.rechargePerSec = 5;
+  SlotHolder slot(setup);
   slot->SetCooldownModificator(0.5f);
   slot->SetAvailableCastCount(0, false, false, false);
   struct Row {
@@ -309,13 +309,13 @@ TEST(AbilitySlotRecharge, AChargeEverySecondOfLogicTimeBelowTheLimit) {
 }
 
 TEST(AbilitySlotRecharge, SeveralChargesInOneCheckReportTheUnionOfTheirPasses) {
-  SlotSpec spec;
-  spec.castCountLimit = 4;
-  spec.castsInRound = 1;
-  spec.modifyClip = true;
-  spec.rechargePoints = 10;
-  spec.rechargePerSec = 10;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 4;
+  setup.castsInRound = 1;
+  setup.modifyClip = true;
+  setup.rechargePoints = 10;
+  setup.rechargePerSec = 10;
+  SlotHolder slot(setup);
   slot->SetAvailableCastCount(0, false, false, false);
   ASSERT_EQ(slot->AvailableCastInClipCount(), 0);
   // The first charge fills the one-cast clip, the second only the total.
@@ -326,11 +326,11 @@ TEST(AbilitySlotRecharge, SeveralChargesInOneCheckReportTheUnionOfTheirPasses) {
 }
 
 TEST(AbilitySlotRecharge, ReductionsByPercentAndBySeconds) {
-  SlotSpec spec;
-  spec.castCountLimit = 3;
-  spec.rechargePoints = 10;
-  spec.rechargePerSec = 4;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 3;
+  setup.rechargePoints = 10;
+  setup.rechargePerSec = 4;
+  SlotHolder slot(setup);
   slot->SetAvailableCastCount(0, false, false, false);
   slot->SetChargeProgress(2.0f, false);
   // Half of the 28 points still missing: 16 points, one charge and 6 over.
@@ -362,7 +362,7 @@ TEST(AbilitySlot, ReducedCooldowns) {
               Time(row.expected))
         << row.readiness << " " << row.reducement;
   }
-  SlotHolder slot(SlotSpec{});
+  SlotHolder slot(SlotSetup{});
   EXPECT_EQ(slot->ReduceCooldown(Time(5), 50.0f, true), S::NothingHappens) << "no cooldown runs";
   slot->StartCastCooldown(Time(0), DeltaTime(1000), false);
   EXPECT_EQ(slot->ReduceTimers(Time(200), 50.0f, true, false), S::CastReadiness);
@@ -371,11 +371,11 @@ TEST(AbilitySlot, ReducedCooldowns) {
 }
 
 TEST(AbilitySlot, ReloadReductionCompletesAtTheNextTick) {
-  SlotSpec spec;
-  spec.castCountLimit = 4;
-  spec.castsInRound = 2;
-  spec.clipReload = 1000;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 4;
+  setup.castsInRound = 2;
+  setup.clipReload = 1000;
+  SlotHolder slot(setup);
   slot->ConsumeCastsCount(Time(0), 2, false);
   EXPECT_EQ(slot->StartReloadSlotClip(Time(0), false, false), S::ReloadClip);
   EXPECT_EQ(slot->StartReloadSlotClip(Time(10), false, false), S::NothingHappens) << "one runs already";
@@ -389,11 +389,11 @@ TEST(AbilitySlot, ReloadReductionCompletesAtTheNextTick) {
 }
 
 TEST(AbilitySlot, ForcedStateTakesLevelsCountsAndReload) {
-  SlotSpec spec;
-  spec.castCountLimit = 2;
-  spec.castsInRound = 2;
-  spec.rechargePoints = 10;
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.castCountLimit = 2;
+  setup.castsInRound = 2;
+  setup.rechargePoints = 10;
+  SlotHolder slot(setup);
   const S state = slot->ForceSetFullSlotState(Time(50), Time(900), AbilitySlotId(0), 5, 1, 3.0f, -1, true, Time(1200),
                                               true, false);
   EXPECT_EQ(state, S::CastReadiness | S::RechargePoints | S::SlotLevel | S::HasUpgrade | S::CastsCountLimit |
@@ -406,23 +406,23 @@ TEST(AbilitySlot, ForcedStateTakesLevelsCountsAndReload) {
 }
 
 TEST(AbilitySlot, APooledSlotStartsWithoutAnotherUnitsUpgradeFlag) {
-  SlotSpec spec;
-  AbilitySlot* first = AbilitySlot::Construct(MakeData(spec), nullptr);
+  SlotSetup setup;
+  AbilitySlot* first = AbilitySlot::Construct(MakeData(setup), nullptr);
   first->SetUpgradeFlag(true, false);
   // Re-initialising a live slot keeps its flag.
-  first->Init(MakeData(spec, 2), nullptr);
+  first->Init(MakeData(setup, 2), nullptr);
   EXPECT_TRUE(first->HasSlotUpgrade());
   first->Release();
-  AbilitySlot* second = AbilitySlot::Construct(MakeData(spec, 3), nullptr);
+  AbilitySlot* second = AbilitySlot::Construct(MakeData(setup, 3), nullptr);
   EXPECT_EQ(second, first) << "the pool hands the same object out again";
   EXPECT_FALSE(second->HasSlotUpgrade());
   second->Release();
 }
 
 TEST(AbilitySlot, EmptyItemCannotBeCast) {
-  SlotSpec spec;
-  spec.items = {{-1, 0}};
-  SlotHolder slot(spec);
+  SlotSetup setup;
+  setup.items = {{-1, 0}};
+  SlotHolder slot(setup);
   EXPECT_EQ(slot->AbilityId(), -1);
   EXPECT_FALSE(slot->CanCast(Time(0)));
   EXPECT_EQ(slot->GetItem(0)->Cooldown(), DeltaTime::Zero());
@@ -507,10 +507,10 @@ std::string Spaced(const std::string& hex) {
 }
 
 TEST(SlotStaticDataWire, GoldenBytesAndTheTripBack) {
-  SlotSpec plain;
+  SlotSetup plain;
   plain.items = {{7, 400}, {9, 0}};
   SlotStaticData* a = MakeData(plain, -2);
-  SlotSpec rich;
+  SlotSetup rich;
   rich.type = AbilitySlotType::SummonersPower;
   rich.id = 5;
   rich.globalCooldown = 1000;
@@ -574,9 +574,9 @@ TEST(SlotStaticDataWire, GoldenBytesAndTheTripBack) {
 }
 
 TEST(SlotStaticDataWire, ShortInputRaisesAndLeaksNothing) {
-  SlotSpec spec;
-  spec.items = {{7, 400}, {9, 0}, {11, 0}};
-  SlotStaticData* data = MakeData(spec);
+  SlotSetup setup;
+  setup.items = {{7, 400}, {9, 0}, {11, 0}};
+  SlotStaticData* data = MakeData(setup);
   auto bytes = Written([&](auto& w) { data->Serialize(w); });
   data->Release();
   for (size_t cut = 0; cut < bytes.size(); ++cut) {

@@ -18,8 +18,11 @@ using Testing::FuzzDir;
 TEST(EntityMessagesFuzz, SeedsReadAndApply) {
   Testing::LogCapture log;
   const auto seeds = EntityMessagesSeeds();
-  ASSERT_EQ(seeds.size(), 4u);
-  for (const auto& seed : seeds) EXPECT_TRUE(ReadAndApplyEntityMessages(seed.data(), seed.size()));
+  ASSERT_EQ(seeds.size(), 5u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(ReadAndApplyEntityMessages(seeds[i].data(), seeds[i].size())) << i;
+  // The last one's update is refused; the body checks that the hero was put
+  // back byte for byte.
+  EXPECT_FALSE(ReadAndApplyEntityMessages(seeds[4].data(), seeds[4].size()));
 }
 
 TEST(EntityMessagesFuzz, CutAndFlippedSeedsNeverCrash) {

@@ -259,7 +259,15 @@ TEST_F(Animation, TheStateMachine) {
   names.Add(4, std::string("Stun"));
   AnimationHelper::Instance().InitAnimations(names);
   EXPECT_EQ(anim.AnimationName(), "Stun");
+#if defined(__GNUC__) && !defined(__clang__)
+  // g++ -Og takes the moved-from empty text for an uninitialised one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   names.Set(4, std::nullopt);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   names.Add(5, std::string("Other"));
   AnimationHelper::Instance().InitAnimations(names);
   EXPECT_EQ(anim.AnimationName(), "");

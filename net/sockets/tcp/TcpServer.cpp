@@ -428,7 +428,8 @@ bool AckRawTcpServer::TryStart() {
                                            local.Port());
     }
     std::unique_ptr<AsyncTcpListener> listener =
-        AsyncTcpListener::Create(Platform::Net::IoService::Shared(), Platform::Net::AddressFamily::InterNetwork);
+        AsyncTcpListener::Create(mIoService != nullptr ? *mIoService : Platform::Net::IoService::Shared(),
+                                 Platform::Net::AddressFamily::InterNetwork);
     try {
       listener->Bind(local);
     } catch (const SocketException& e) {

@@ -180,6 +180,11 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
   // The bytes each connection may have queued for sending (see TcpSender);
   // a connection past it is closed. For connections accepted afterwards.
   void SetMaxQueuedSendBytes(int64_t bytes) { mMaxQueuedSendBytes.store(bytes, std::memory_order_relaxed); }
+  // The event loop the listener and its connections run on, for a start
+  // after this call; the process-wide one by default. Not owned: it
+  // outlives the server (a host that serves in the same process as its
+  // clients gives its server a loop of its own, as another process has).
+  void UseIoService(Platform::Net::IoService& service) { mIoService = &service; }
   int64_t MaxQueuedSendBytes() const { return mMaxQueuedSendBytes.load(std::memory_order_relaxed); }
   // The bound address (the chosen port after a start on port 0).
   Platform::Net::SocketAddress LocalEndPoint() const;
@@ -204,6 +209,7 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
   std::shared_ptr<Sockets::CallGate> mGate;
   std::atomic<bool> mServing{false};
   bool mBindAnyFallback = false;
+  Platform::Net::IoService* mIoService = nullptr;
   std::atomic<int64_t> mMaxQueuedSendBytes{TcpSender::DefaultMaxQueuedBytes};
 };
 

@@ -24,13 +24,15 @@ namespace {
 // server, whose port is known once it has started.
 class RecordingProducer final : public ITransportProducer {
  public:
-  RecordingProducer(std::unique_ptr<ITransportProducer> inner, std::function<int32_t()>* portOf)
-      : mInner(std::move(inner)), mPortOf(portOf) {}
+  RecordingProducer(std::unique_ptr<ITransportProducer> inner, std::function<int32_t()>* portOf,
+                    Platform::Net::IoService* io)
+      : mInner(std::move(inner)), mPortOf(portOf), mIo(io) {}
   std::string Name() const override { return mInner->Name(); }
   std::unique_ptr<ITransport> Produce(std::string_view params, ITransportFactory& factory,
                                       Shared::IPeriodicLogicRunner* runner) override {
     std::unique_ptr<ITransport> made = mInner->Produce(params, factory, runner);
     if (auto* tcp = dynamic_cast<Transport::Transports::Tcp::AckRawTcpServer*>(made.get())) {
+      if (mIo != nullptr) tcp->UseIoService(*mIo);
       *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
     } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
       *mPortOf = [rudp] { return rudp->LocalPort(); };
@@ -41,6 +43,7 @@ class RecordingProducer final : public ITransportProducer {
  private:
   std::unique_ptr<ITransportProducer> mInner;
   std::function<int32_t()>* mPortOf;
+  Platform::Net::IoService* mIo;
 };
 
 std::string WithPort(const std::string& addressTemplate, int32_t port) {
@@ -52,12 +55,14 @@ std::string WithPort(const std::string& addressTemplate, int32_t port) {
 
 }  // namespace
 
-ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate) : mTemplate(std::move(clientAddressTemplate)) {
+ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread)
+    : mTemplate(std::move(clientAddressTemplate)) {
+  if (ownIoThread) mIo = std::make_unique<Platform::Net::IoService>(1);
   Transport::TransportFactory factory;
   factory.Register(std::make_unique<RecordingProducer>(
-      std::make_unique<Transport::Transports::Tcp::AckRawTcpServerProducer>(), &mPortOf));
+      std::make_unique<Transport::Transports::Tcp::AckRawTcpServerProducer>(), &mPortOf, mIo.get()));
   factory.Register(std::make_unique<RecordingProducer>(
-      std::make_unique<Transport::Transports::RUdp3::AckRUdp3ServerProducer>(), &mPortOf));
+      std::make_unique<Transport::Transports::RUdp3::AckRUdp3ServerProducer>(), &mPortOf, nullptr));
   factory.Register(std::make_unique<Transport::Transports::Reconnectable::AckRawReconnectableServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());

@@ -25,6 +25,7 @@
 #include "net/protocol/ClientProtocol.h"
 #include "net/protocol/ServerProtocol.h"
 #include "net/transport/Abstractions.h"
+#include "platform/net/AsyncTcp.h"
 #include "platform/net/Sockets.h"
 
 namespace ProtocolTesting {
@@ -215,8 +216,10 @@ class TestSubFactory final : public NewProtocol::AckRawServerProtocolSubFactory<
 // The server end: its transport chain and one factory over it.
 class ProtocolTestServer {
  public:
-  // `clientAddressTemplate` holds "{port}" where the port goes.
-  explicit ProtocolTestServer(std::string clientAddressTemplate);
+  // `clientAddressTemplate` holds "{port}" where the port goes. With
+  // `ownIoThread` a "tcp" server runs on an event loop of its own, as a
+  // server in another process would, instead of the one its clients share.
+  explicit ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread = false);
   ~ProtocolTestServer();
   ProtocolTestServer(const ProtocolTestServer&) = delete;
   ProtocolTestServer& operator=(const ProtocolTestServer&) = delete;
@@ -246,6 +249,8 @@ class ProtocolTestServer {
   std::unique_ptr<Transport::Abstractions::IAckRawServer> TakeTransport();
 
   std::string mTemplate;
+  // Declared first: it outlives the transport that runs on it.
+  std::unique_ptr<Platform::Net::IoService> mIo;
   std::unique_ptr<Transport::Abstractions::IAckRawServer> mTransport;
   std::function<int32_t()> mPortOf;
   std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase> mFactory;

@@ -1,0 +1,99 @@
+#pragma once
+
+// The services of the trusted world as entities, algorithms, statuses,
+// spawners, scripts and the recording wrappers reach them. The trusted
+// world implements it; what it hands out is declared by the parts that
+// define it.
+
+#include <cstdint>
+
+#include "battle/common/entities/IWorld.h"
+#include "battle/common/sync/SyncContext.h"
+#include "battle/common/sync/SyncKeys.h"
+#include "battle/trusted/entities/TrustedEntities.h"
+#include "core/ids/ID.h"
+
+namespace Shared::LogicSynchronizer {
+class Synchronizer;
+}  // namespace Shared::LogicSynchronizer
+
+namespace Shared::Battle::Trusted {
+
+class ClientDB;
+class EventManager;
+class IEventManager;
+class IMessageTransport;
+class ITrustedFactoryMap;
+class IUnitRepository;
+class IDispatchRepository;
+class ICastsActionQueue;
+
+class ITrigger;
+class IAlgorithmId;
+class IUnitSpawner;
+using ICastAttempt = Common::ICastAttempt;
+
+class IServerWorld : public virtual Battle::IWorld {
+ public:
+  virtual IDSource<Battle::IEntity>& EntityIdSource() = 0;
+  virtual IDSource<ITrigger>& TriggerIdSource() = 0;
+  virtual IDSource<IAlgorithmId>& AlgorithmIdSource() = 0;
+  virtual IDSource<Common::IVisualObject>& VisualObjectIdSource() = 0;
+  virtual IDSource<IUnitSpawner>& UnitSpawnerSource() = 0;
+
+  virtual bool IsModificationAllowed(PlayerRole modifier, PlayerRole target) const = 0;
+  virtual bool IsObjectOwner(PlayerRole objectRole) const = 0;
+  virtual bool IsEnvironmentObject(PlayerRole casterRole) const = 0;
+  virtual PlayerRole GetWorldRole(PlayerRole role) const = 0;
+
+  using EntitiesContext = LogicSynchronizer::SyncContext<LogicSynchronizer::ByteKey, LogicSynchronizer::IDEntityKey>;
+
+  virtual ITrustedFactoryMap& Factory() const = 0;
+  // The root context's "Units" child in a peer world; null in a single one.
+  virtual EntitiesContext* ContextForEntities() const = 0;
+  // Null in a single world.
+  virtual LogicSynchronizer::Synchronizer* Synchronizer() const = 0;
+
+  virtual Trusted::ClientDB& ClientDB() = 0;
+  virtual Trusted::EventManager& EventManager() = 0;
+  // Where replicated events are raised: the recording wrapper in a peer
+  // world, the bus otherwise.
+  virtual IEventManager& EventManagerSyncP2p() = 0;
+
+  // The world owns the spawner from now on.
+  virtual void AddSpawner(ISpawnPoint* spawner) = 0;
+  virtual IUnitImpl* FindUnitImpl(EntityId id) const = 0;
+  virtual IDispatchImpl* FindDispatchImpl(EntityId id) const = 0;
+  virtual IUnitRepository& UnitRepository() = 0;
+
+  // Sent to the team; answers true.
+  virtual bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) = 0;
+  // Sent to the role, or to every client for the invalid role.
+  virtual bool SendMessage(PlayerRole role, Common::LogicMessage* message) = 0;
+  virtual IMessageTransport& MessageTransportSyncP2p() = 0;
+
+  // The world's own casts queue, and the one replicated casts go through
+  // (the recording wrapper in a peer world, the world otherwise).
+  virtual ICastsActionQueue& CastsActionQueue() = 0;
+  virtual ICastsActionQueue& CastsActionQueueWrapper() = 0;
+  // The unit's live abilities of the slot: finished when `done`, else cancelled.
+  virtual bool CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                 bool done) = 0;
+
+  // The command queue itself, not the recording writer.
+  virtual CommandWriter& CommandSet() = 0;
+  virtual bool IsFinished() const = 0;
+  virtual float TrajectoryTimeScale() const = 0;
+  virtual float LogicTimeScale() const = 0;
+  // The client world reads the shared entity data directly.
+  virtual bool IsSharedData() const = 0;
+};
+
+// What every peer sends to every client.
+class IMessageTransport {
+ public:
+  virtual ~IMessageTransport() = default;
+  virtual bool SendMessage(Common::LogicMessage* message) = 0;
+};
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,352 @@
+#pragma once
+
+// The contracts of the trusted entity domain as the trusted world calls
+// them: a trusted entity (ticked, finalised, marked for destroy), the unit
+// (IUnitImpl with ITrustedUnit) and the dispatch, the per-player change
+// tracking they carry, the trusted components the world reads, the spawn
+// point a unit comes from and the notifier a unit tells of its life. The
+// domain's unit classes implement them; tests build units of their own.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/data/EntityIds.h"
+#include "battle/common/data/UnitResourcesType.h"
+#include "battle/common/data/UniversalTarget.h"
+#include "battle/common/descriptions/AbilityData.h"
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/dispatches/DispatchData.h"
+#include "battle/common/entities/IEntityModel.h"
+#include "battle/common/geometry/Vector.h"
+#include "battle/common/sync/ICause.h"
+#include "battle/common/tick/BattleTick.h"
+#include "battle/common/units/IUnit.h"
+#include "core/ids/ID.h"
+#include "core/refcount/RefCounting.h"
+#include "core/time/Time.h"
+
+namespace Serializer {
+class IBinarySerializer;
+}
+
+namespace Shared::Battle::Common {
+class EntityCreateMessage;
+class EventUnion;
+class IBaseUnitImpl;
+class IDispatchData;
+class IUnitSelectedActiveSlotComponent;
+class IUnitData;
+class VisualObject;
+class SpawnPointData;
+}  // namespace Shared::Battle::Common
+
+namespace Shared::Battle::Trusted {
+
+using Common::EntityId;
+using Common::PlayerRole;
+using CausePtr = std::shared_ptr<const Common::ICause>;
+// Commands travel as pooled records; whoever takes one out of a queue
+// releases it once.
+using CommandWriter = Common::ICommandQueueWriter<Common::Commands::CommandData*>;
+
+// A fixed order of roles (team, then index) for maps the battle walks.
+struct RoleLess {
+  bool operator()(PlayerRole a, PlayerRole b) const {
+    return a.TeamId() != b.TeamId() ? a.TeamId() < b.TeamId() : a.PlayerIdInTeam() < b.PlayerIdInTeam();
+  }
+};
+
+class IServerWorld;
+class IUnitImpl;
+class ISpawnPoint;
+class LogicImpact;
+
+// The peer synchronisation facts of a unit.
+struct UnitP2pSyncInfo {
+  UnitP2pSyncInfo() = default;
+  UnitP2pSyncInfo(bool isSummonedUnit, CausePtr creationCause, CausePtr existenceCause,
+                  bool isExistenceWorldOwnerInitiated)
+      : IsSummonedUnit(isSummonedUnit),
+        CreationCause(std::move(creationCause)),
+        ExistenceCause(std::move(existenceCause)),
+        IsExistenceWorldOwnerInitiated(isExistenceWorldOwnerInitiated) {}
+
+  bool IsSummonedUnit = false;
+  CausePtr CreationCause;
+  CausePtr ExistenceCause;
+  bool IsExistenceWorldOwnerInitiated = false;
+};
+
+// One player's view of an entity: hidden from it, dead.
+class EntityState {
+ public:
+  enum class StateType : int32_t { IsHidden = 0, IsDead = 1 };
+
+  void SetState(StateType state, bool value) {
+    const uint32_t bit = 1u << uint32_t(state);
+    mBitSet = value ? (mBitSet | bit) : (mBitSet & ~bit);
+  }
+  int32_t PeekValue(StateType state, int32_t value) const {
+    return (mBitSet & (1u << uint32_t(state))) != 0 ? value : 0;
+  }
+  // Ticks an entity may go unsent: 0 for a visible living one, 100 else.
+  int32_t EvaluateSkipFrameTolerance() const {
+    int32_t tolerance = 0;
+    tolerance = std::max(tolerance, PeekValue(StateType::IsHidden, 100));
+    tolerance = std::max(tolerance, PeekValue(StateType::IsDead, 100));
+    return tolerance;
+  }
+  bool operator==(const EntityState&) const = default;
+  uint32_t mBitSet = 0;
+};
+
+// One player role's update of the tick, as entities write into it.
+class IComponentsEventsQueue {
+ public:
+  virtual ~IComponentsEventsQueue() = default;
+  virtual bool IsFullSerialize() const = 0;
+  virtual Serializer::IBinarySerializer& FullWriter() = 0;
+  // The queue takes the event over.
+  virtual void Enqueue(EntityId entityId, Common::ComponentId componentId, Common::EventUnion* eventData) = 0;
+};
+
+class ITrustedSynchronizerComponent {
+ public:
+  virtual ~ITrustedSynchronizerComponent() = default;
+  virtual void BroadcastUpdates(PlayerRole role, IComponentsEventsQueue& eventsQueue, bool forcedBroadcast) = 0;
+  virtual void ClearChangedComponents() = 0;
+};
+
+class ITrustedEntity {
+ public:
+  virtual ~ITrustedEntity() = default;
+  virtual Common::IChangeableComponentManagerEx* ChangeableComponents() const = 0;
+  virtual void Tick() = 0;
+  virtual void FinalizeChunk() = 0;
+  virtual void MarkForDestroy() = 0;
+};
+
+// What a unit tells its creator about its life.
+class IUnitEventNotifier {
+ public:
+  virtual ~IUnitEventNotifier() = default;
+  virtual void OnCreated(IUnitImpl* unit) = 0;
+  virtual void OnDie(IUnitImpl* unit, bool byTimer) = 0;
+  virtual void OnRevived(IUnitImpl* unit) = 0;
+};
+
+class IUnitProvider {
+ public:
+  virtual ~IUnitProvider() = default;
+  virtual EntityId UnitId() const = 0;
+  virtual IUnitImpl* Unit() = 0;
+};
+
+class ILogicImpactOwner {
+ public:
+  virtual ~ILogicImpactOwner() = default;
+  virtual void ImpactTerminated(LogicImpact* impact) = 0;
+};
+
+// The unit's controller slot: a base strategy, strategies forced by
+// impacts, paused or disabled by the world.
+class ITrustedStrategyComponent {
+ public:
+  virtual ~ITrustedStrategyComponent() = default;
+  virtual void OnNewTick(IServerWorld& world) = 0;
+  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) = 0;
+  virtual void SetBaseStrategy(Common::Strategy* strategy) = 0;
+  virtual void PushImpactStrategy(Common::Strategy* strategy, ID<LogicImpact> impactId) = 0;
+  virtual void SendCommand(Common::Commands::CommandData* cmd) = 0;
+  virtual bool Paused() const = 0;
+  virtual void SetPaused(bool paused) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+};
+
+class ITrustedAbilitySet {
+ public:
+  virtual ~ITrustedAbilitySet() = default;
+  virtual void AutostartPassiveByCooldown(CommandWriter& commandSet) = 0;
+  virtual bool TryUpgradeAbilitySlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual bool AutoUpgrade() = 0;
+  virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                   bool isBackground) = 0;
+  virtual void ToggleBlockCooldown() = 0;
+};
+
+class ITrustedUnitPosition {
+ public:
+  virtual ~ITrustedUnitPosition() = default;
+  virtual void TrustedSelfMove(DeltaTime duration, Geom2d::Vector position, Geom2d::Rotation rotation) = 0;
+  virtual bool IsSelfMoving() const = 0;
+};
+
+class ITrustedUnitDefense {
+ public:
+  virtual ~ITrustedUnitDefense() = default;
+  virtual float HealthRegeneration() const = 0;
+  virtual float Armor() const = 0;
+  virtual float MagicResistance() const = 0;
+  virtual float LifeSteal() const = 0;
+  virtual float SpellVamp() const = 0;
+  virtual float Tenacity() const = 0;
+};
+
+class ITrustedUnitAttack {
+ public:
+  virtual ~ITrustedUnitAttack() = default;
+  virtual float AbilityPower() const = 0;
+  virtual float AttackDamage() const = 0;
+  virtual float MagicPenetration() const = 0;
+  virtual float ArmorPenetration() const = 0;
+  virtual float CriticalStrikeChance() const = 0;
+  virtual float CriticalStrikeDamage() const = 0;
+};
+
+class ITrustedUnitAbility {
+ public:
+  virtual ~ITrustedUnitAbility() = default;
+  virtual bool IsLocked() const = 0;
+  virtual float CooldownReduction() const = 0;
+};
+
+class ITrustedResourcesComponent {
+ public:
+  virtual ~ITrustedResourcesComponent() = default;
+  virtual int32_t SetResourceValue(EntityId target, Common::UnitResourcesType resType, int32_t value, bool append,
+                                   bool sendNotify) = 0;
+};
+
+// The trusted components a unit hands out that the world itself never
+// calls; their parts define them.
+class ITrustedUnitParams;
+class IUnitLogicSet;
+class ITrustedUnitSpeed;
+class ITrustedSpawnerController;
+class ITrustedUnitTag;
+class ITrustedLifeTime;
+class ITrustedUnitProgress;
+class ITrustedUnitMetaEquipmentComponent;
+enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
+enum class UnitMoveType : uint8_t;
+
+class ITrustedUnit : public virtual ITrustedEntity {
+ public:
+  virtual IServerWorld* World() const = 0;
+  virtual Battle::IUnit* UnitUntrusted() = 0;
+  virtual ITrustedUnitParams* TrustedUnitParams() const = 0;
+  virtual IUnitLogicSet* LogicSet() const = 0;
+  virtual ITrustedUnitDefense* TrustedUnitDefense() const = 0;
+  virtual ITrustedUnitSpeed* TrustedUnitSpeed() const = 0;
+  virtual ITrustedUnitAttack* TrustedUnitAttack() const = 0;
+  virtual ITrustedUnitAbility* TrustedUnitAbility() const = 0;
+  virtual ITrustedSpawnerController* TrustedSpawnerController() const = 0;
+  virtual ITrustedUnitTag* TrustedUnitTag() const = 0;
+  virtual ITrustedAbilitySet* TrustedAbilitySet() const = 0;
+  virtual ITrustedStrategyComponent* TrustedStrategy() const = 0;
+  virtual ITrustedLifeTime* LifeTime() const = 0;
+  virtual ITrustedResourcesComponent* TrustedResources() const = 0;
+  virtual ITrustedUnitProgress* TrustedProgress() const = 0;
+  virtual ITrustedUnitPosition* TrustedPosition() const = 0;
+  virtual void ApplyPolymorhp(int16_t descriptionID, uint8_t deathAnim, bool lockUseAbilities, EntityId casterId) = 0;
+  virtual void ClearPolymorhp() = 0;
+  virtual void Terminate(uint8_t deathAnimId) = 0;
+  virtual std::string Name() const = 0;
+  virtual std::string SpawnerName() const = 0;
+  virtual std::string SpawnGroupName() const = 0;
+  virtual std::string Tag() const = 0;
+  virtual bool IsSelfMoving() const = 0;
+  virtual Trusted::CharacterRole CharacterRole() const = 0;
+};
+
+// Release gives the unit up once its repository removed it.
+class IUnitImpl : public virtual Shared::IReleasable,
+                  public virtual Common::IEntityImpl,
+                  public virtual Battle::IUnit,
+                  public virtual ITrustedUnit,
+                  public virtual IUnitProvider,
+                  public virtual ILogicImpactOwner {
+ public:
+  virtual const UnitP2pSyncInfo& P2PSyncInfo() const = 0;
+  virtual std::string SkinName() const = 0;
+  virtual bool IsActive() const = 0;
+  virtual ITrustedSynchronizerComponent* Synchronizer() = 0;
+  virtual ISpawnPoint* Spawner() const = 0;
+  virtual void OnConstructInit(const Common::IUnitDataProviderDynamic* unitData) = 0;
+  virtual bool AddEffect(CausePtr cause, Common::VisualObject* visualObject, bool needSync) = 0;
+  virtual bool Rotate(Geom2d::Rotation direction) = 0;
+  virtual bool MoveTime(DeltaTime duration) = 0;
+  virtual bool ForcedMove(DeltaTime duration, Geom2d::Vector delta, UnitMoveType moveType, bool dontRotate) = 0;
+  virtual void KillMe(bool respawn) = 0;
+  virtual void MarkInvulnerable(bool mark) = 0;
+  virtual int32_t SetResource(EntityId targetId, Common::UnitResourcesType resourceType, int32_t value, bool append,
+                              bool sendNotify) = 0;
+  virtual void UpdateAggroData(float radius, std::span<const EntityId> newVisibleUnits,
+                               std::span<const EntityId> newPossibleTargets, EntityId newCurrentTarget) = 0;
+  virtual Common::EntityCreateMessage* SerializeStaticData() = 0;
+  virtual Geom2d::Vector GeometryPosition() const = 0;
+  virtual float GeometrySize() const = 0;
+  virtual ITrustedUnitMetaEquipmentComponent* TrustedUnitMetaEquipment() const = 0;
+  virtual bool TryChangeActiveSlot() = 0;
+  virtual bool Move(DeltaTime duration, Geom2d::Vector delta, Geom2d::Rotation rotation, bool isTryJump,
+                    bool isTryCrouch) = 0;
+  virtual void SetCustomSpawnAnimation(const std::string& animationName) = 0;
+  virtual void TurnOnCustomAnimation(const std::string& animationName, bool isLoop) = 0;
+  virtual void TurnOffCustomAnimation(const std::string& animationName) = 0;
+  virtual Geom2d::Rotation InitDirection() const = 0;
+  virtual bool IsRaycastHit() const = 0;
+  virtual Geom2d::Vector RaycastNormal() const = 0;
+  // The shared unit components (position, health, control and the others).
+  virtual Common::IBaseUnitImpl& BaseUnit() = 0;
+};
+
+// A dispatch's path, as the algorithm that launched it computes it.
+class ITrajectory : public Serializer::IDataStruct {
+ public:
+  virtual Common::UniversalTarget From() const = 0;
+  virtual Common::UniversalTarget To() const = 0;
+  virtual Geom2d::Vector Position() const = 0;
+  virtual Geom2d::Vector Tangent() const = 0;
+  virtual Geom2d::Vector PositionTickEnd() const = 0;
+  virtual float CurProgressTickEnd() const = 0;
+  virtual bool IsComplete() const = 0;
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+};
+
+class IDispatchImpl : public virtual Shared::IReleasable,
+                      public virtual Common::IEntityImpl,
+                      public virtual Battle::IDispatch,
+                      public virtual ITrustedEntity {
+ public:
+  virtual ITrustedSynchronizerComponent* Synchronizer() = 0;
+  virtual Common::EntityCreateMessage* SerializeStaticData() = 0;
+};
+
+// Where units come from; the battle script's spawn points implement it.
+class ISpawnPoint {
+ public:
+  enum class Type : int32_t { Monster = 2, Creep = 3 };
+  virtual ~ISpawnPoint() = default;
+  virtual Type SpawnPointType() const = 0;
+  virtual ID<Common::SpawnPointData> IdData() const = 0;
+  virtual int32_t Id() const = 0;
+  virtual const std::string& Name() const = 0;
+  virtual bool IsDead() const = 0;
+  virtual bool Enable() const = 0;
+  virtual void SetEnable(bool enable) = 0;
+  virtual void Tick() = 0;
+  virtual void FinishBattle() = 0;
+  // Moves the dead unit's revival to the time; false when it is not one of
+  // the point's dead units.
+  virtual bool UpdateReviveTime(IUnitImpl* unit, Time time) = 0;
+  virtual void UpdateStartSpawnDelayTime(Time time, bool forceLevelUp) = 0;
+  virtual void Release() = 0;
+};
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,54 @@
+#pragma once
+
+// The trusted world's factory hub: creates the shared data and the trusted
+// implementation of units and dispatches, builds move commands for
+// strategies and applies commands by type code. The trusted unit is made by
+// a builder the entity domain registers (tests register their own unit).
+// Also the unit data constructor of the shared repositories.
+
+#include <cstdint>
+#include <functional>
+
+#include "battle/common/units/UnitData.h"
+#include "battle/trusted/entities/TrustedRepositories.h"
+
+namespace Shared::Battle::Trusted {
+
+class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataConstructor {
+ public:
+  using UnitImplBuilder =
+      std::function<IUnitImpl*(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData, IServerWorld& world,
+                               IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner, ISpawnOwner* spawnOwner,
+                               DeltaTime lifeTime, uint8_t timeoutDeathAnim)>;
+
+  static std::unique_ptr<FactoryMap> CreateFactoryMap(UnitImplBuilder unitBuilder) {
+    return std::make_unique<FactoryMap>(std::move(unitBuilder));
+  }
+  explicit FactoryMap(UnitImplBuilder unitBuilder) : mUnitBuilder(std::move(unitBuilder)) {}
+
+  // ITrustedFactoryMap
+  IUnitImpl* CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData, IServerWorld& world,
+                            IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner, ISpawnOwner* spawnOwner,
+                            DeltaTime lifeTime, uint8_t timeoutDeathAnim) override;
+  Common::UnitData* CreateUnit(Common::UnitSyncContext* unitContext, EntityId id,
+                               const Common::IUnitDataProviderStatic& unitData, IServerWorld& world) override;
+  IDispatchImpl* CreateDispatchImpl(Common::DispatchData* baseDispatchData, ITrajectory* trajectory,
+                                    IServerWorld& world) override;
+  Common::DispatchData* CreateDispatch(EntityId id, const Common::IDispatchDataProviderStatic& dispatchData,
+                                       const Battle::IWorld& world) override;
+  Common::Commands::MoveToCommandData* ConstructMoveToCommand(EntityId target, TimeSpan timeSpan,
+                                                               Geom2d::Vector delta) override;
+  void ApplyCmd(Common::Commands::CommandData* commandData, ITrustedWorldController& world) override;
+  Common::IEntityEventListener* GetEntityEventListener() override {
+    return &Common::VoidEntityEventListener::Instance();
+  }
+
+  // IUnitDataConstructor: nothing replicated.
+  Common::UnitData* Construct(EntityId id, const Common::IUnitDataProviderStatic& unitData,
+                              const Battle::IWorld& world) override;
+
+ private:
+  UnitImplBuilder mUnitBuilder;
+};
+
+}  // namespace Shared::Battle::Trusted

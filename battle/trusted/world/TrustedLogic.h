@@ -1,0 +1,399 @@
+#pragma once
+
+// The authoritative world of one battle: it owns the trusted-only state
+// (repositories of trusted units and dispatches, running algorithms,
+// spawners, triggers, the players' register, the event bus), shares the
+// battle-wide SharedData with the client world, hands out every id, decides
+// which peer may change which object, and is ticked by a host through the
+// eleven steps of IBattleTrusted. At the end of each tick it tells every
+// client role what changed (unless the client world reads the shared data
+// itself).
+//
+// This world is a single world: every ownership test answers yes and no
+// call is recorded. A world on a peer synchronizer is built by the replication
+// layer over the same rules (IsObjectOwner and IsModificationAllowed follow
+// the God-peer table once a peer role is given).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/messages/BattleMessages.h"
+#include "battle/common/messages/EntityMessages.h"
+#include "battle/common/sync/CauseHistory.h"
+#include "battle/common/tick/BattleTick.h"
+#include "battle/common/tick/TrustedSideTransport.h"
+#include "battle/trusted/entities/CastAction.h"
+#include "battle/trusted/entities/FatAlgorithms.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/WorldContracts.h"
+#include "core/time/DateTimeProviders.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/binary/IDataStructFactory.h"
+
+namespace Shared::Battle::Trusted {
+
+class TrustedLogic;
+
+// A cheat queued for the next cheats step; the cheats engine derives them.
+class AbstractCheat {
+ public:
+  virtual ~AbstractCheat() = default;
+  virtual void Apply(TrustedLogic& world) = 0;
+};
+
+// Applies every queued command through the factory map and releases it.
+class Implementator {
+ public:
+  void Process(ITrustedWorldController& world, Common::ICommandQueue<Common::Commands::CommandData*>& commands);
+};
+
+// The trusted-only state of a battle.
+class ServerOnlyData {
+ public:
+  ServerOnlyData(TrustedLogic& world, std::unique_ptr<BattleScript> battleScript, Common::SharedData& sharedData);
+  ServerOnlyData(const ServerOnlyData&) = delete;
+  ServerOnlyData& operator=(const ServerOnlyData&) = delete;
+  ~ServerOnlyData();
+
+  // Battle end: the event bus cleared completely, dispatches then units
+  // removed, spawners, cheats and running algorithms released.
+  void Cleanup();
+
+  std::unique_ptr<Trusted::ClientDB> mClients;
+  std::vector<ISpawnPoint*> mSpawners;
+  std::unique_ptr<UnitRepository> mUnits;
+  std::unique_ptr<DispatchRepository> mDispatches;
+  std::vector<Ability*> mAbilities;
+  std::vector<TDispatch*> mTDispatches;
+  std::vector<FDispatch*> mFDispatches;
+  std::vector<BaseStatus*> mStatuses;
+  TriggerSet mGlobalTriggers;
+  std::vector<RootStub*> mRootStubs;
+  std::vector<std::unique_ptr<AbstractCheat>> mCheatCodes;
+  std::unique_ptr<BattleScript> mBattleScript;
+  Implementator mImplementator;
+  Trusted::EventManager mEventManager;
+  IAIResourcesHandler* aiResources = nullptr;
+};
+
+// One role's update of the tick: full entity states in a writer, change
+// events in the message.
+class RoleFullSendData final : public IComponentsEventsQueue {
+ public:
+  RoleFullSendData();
+  RoleFullSendData(const RoleFullSendData&) = delete;
+  RoleFullSendData& operator=(const RoleFullSendData&) = delete;
+  ~RoleFullSendData() override { Destroy(); }
+
+  bool IsFullSerialize() const override { return mIsFullSerialize; }
+  void SetNeedFullSerialize() { mIsFullSerialize = true; }
+  Serializer::IBinarySerializer& FullWriter() override { return mProtocolWriter; }
+  void Enqueue(EntityId entityId, Common::ComponentId componentId, Common::EventUnion* eventData) override;
+  // The message of the tick, owned by the caller; a fresh one takes its place.
+  Common::EntitiesUpdateMessage* ExtractMessage();
+  void Destroy();
+
+ private:
+  Serializer::DataWriter mProtocolWriter;
+  Common::EntitiesUpdateMessage* mUpdateMessage;
+  bool mIsFullSerialize = false;
+};
+
+class TrustedLogic final : public Common::ITrustedLogic,
+                           public ITrustedWorldController,
+                           public IServerWorld,
+                           public IMessageTransport,
+                           public IUnitEventNotifier,
+                           public IDispatchBuilder,
+                           public ICastsActionQueue {
+ public:
+  static constexpr int32_t BATTLE_FINISH_DELAY_MS = 15000;
+
+  // `factory`, `battleData`, `sharedData`, `transport` and `clock` outlive
+  // the world; the tracker and the AI handler may be null.
+  TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const Common::BattleData& battleData,
+               Common::SharedData& sharedData, std::unique_ptr<BattleScript> battleScript,
+               Common::ITrustedSideTransport& transport, const Common::PlayerDataSet* playersData,
+               IBattleStatisticsTracker* statisticsTracker, IAIResourcesHandler* aiResourcesHandler,
+               const Shared::IDateTimeProvider& clock);
+  TrustedLogic(const TrustedLogic&) = delete;
+  TrustedLogic& operator=(const TrustedLogic&) = delete;
+  ~TrustedLogic() override;
+
+  // ITrustedLogic
+  const Battle::IWorldView* World() const override { return this; }
+  void Destroy() override;
+
+  // IBattleTrusted, in slot order
+  void ProcessBattleScript() override;
+  void ProcessAbilities() override;
+  void CollectCommands() override;
+  void ProcessStrategies() override;
+  void ProcessCommands() override;
+  void RefreshEntities() override;
+  void DestroyEntities() override;
+  void PostProcessBattleScript() override;
+  void SendSyncWorld() override;
+  void ResetEvents() override;
+  void ProcessCheats() override;
+
+  // IWorldView
+  PlayerRole WorldRole() const override { return mRole; }
+  Common::WorldType Type() const override { return Common::WorldType::Trusted; }
+  const Common::BattleTopology* Topology() const override;
+  ID<Common::LogicTick> TickId() const override { return mSharedData.TickId(); }
+  TimeSpan TickSpan() const override { return mSharedData.TickTime(); }
+  Time TickStart() const override { return mSharedData.TickTime().Start(); }
+  Time TickEnd() const override { return mSharedData.TickTime().End(); }
+  Time ServerTime() const override { return TickEnd(); }
+  Time GameTime() const override { return mSharedData.GameTime(); }
+  const Common::Descriptions* Descriptions() const override { return mDescriptions; }
+  const Common::IMissionConstants* MissionConstants() const override { return mMissionConstants; }
+  const Common::IAbilitySlotUpgradeSettings* AbilitySlotUpgradeSettings() const override {
+    return mAbilitySlotUpgradeSettings;
+  }
+  const CommonData::ItemsDescriptions* ItemsDescriptions() const override { return mItemsDescriptions; }
+  Common::IDashboard* Dashboard() const override { return &mSharedData.Dashboard(); }
+  Battle::IUnit* FindUnit(EntityId id) const override { return FindUnitImpl(id); }
+  Battle::IDispatch* FindDispatch(EntityId id) const override;
+  Common::SpawnTimes* SpawnTimes() const override { return &mSharedData.SpawnTimes(); }
+  Common::BattleScriptType BattleScriptType() const override { return mBattleScriptType; }
+  Common::BattleMode BattleMode() const override { return mBattleMode; }
+  Common::IMovement* Movement() const override { return mSharedData.Movement; }
+
+  // IWorld
+  Common::IRandomShared* Random() const override { return mSharedData.Random(); }
+  Common::IObjectSelector<Battle::IUnit>* BaseSelector() const override { return nullptr; }
+  Common::IStatisticsSummary* StatSummary() const override { return &mSharedData.StatSummary(); }
+  Common::IGeometryManager* GeometryManager() const override { return nullptr; }
+  IDSource<ICastAttempt>* CastIdSource() const override { return mCastIdSource.get(); }
+
+  // IServerWorld
+  IDSource<Battle::IEntity>& EntityIdSource() override { return *mEntityIdSource; }
+  IDSource<ITrigger>& TriggerIdSource() override { return *mTriggerIdSource; }
+  IDSource<IAlgorithmId>& AlgorithmIdSource() override { return *mAlgorithmIdSource; }
+  IDSource<Common::IVisualObject>& VisualObjectIdSource() override { return *mVisualObjectIdSource; }
+  IDSource<IUnitSpawner>& UnitSpawnerSource() override { return *mUnitSpawnerSource; }
+  bool IsModificationAllowed(PlayerRole modifier, PlayerRole target) const override;
+  bool IsObjectOwner(PlayerRole objectRole) const override;
+  bool IsEnvironmentObject(PlayerRole casterRole) const override;
+  PlayerRole GetWorldRole(PlayerRole role) const override;
+  ITrustedFactoryMap& Factory() const override { return mFactory; }
+  EntitiesContext* ContextForEntities() const override { return nullptr; }
+  LogicSynchronizer::Synchronizer* Synchronizer() const override { return nullptr; }
+  Trusted::ClientDB& ClientDB() override { return *mServerData->mClients; }
+  Trusted::EventManager& EventManager() override { return mServerData->mEventManager; }
+  IEventManager& EventManagerSyncP2p() override { return mServerData->mEventManager; }
+  IUnitImpl* FindUnitImpl(EntityId id) const override;
+  IDispatchImpl* FindDispatchImpl(EntityId id) const override;
+  Trusted::IUnitRepository& UnitRepository() override { return *mServerData->mUnits; }
+  IDispatchRepository& DispatchRepository() { return *mServerData->mDispatches; }
+  bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) override;
+  bool SendMessage(PlayerRole role, Common::LogicMessage* message) override;
+  IMessageTransport& MessageTransportSyncP2p() override { return *this; }
+  CommandWriter& CommandSet() override { return mCommandQueue; }
+  bool IsFinished() const override { return mSharedData.mBattleFinished; }
+  float TrajectoryTimeScale() const override { return mTrajectoryTimeScale; }
+  float LogicTimeScale() const override { return mSharedData.LogicTimeScale(); }
+  bool IsSharedData() const override { return mTransport.IsSharedTransport(); }
+
+  // World services of the running algorithms and spawners.
+  bool AddAbility(Ability* ability) { return TryAddFatAlgorithm(ability, mServerData->mAbilities, false); }
+  bool AddTDispatch(TDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mTDispatches, false); }
+  bool AddFDispatch(FDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
+  bool AddStatus(BaseStatus* status) { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
+  bool AddRootStub(RootStub* stub) { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
+  void AddTrigger(ITrigger* trigger);
+  const std::vector<ITrigger*>& EnumTriggers() const { return mServerData->mGlobalTriggers.Enumerate(); }
+  void AddSpawner(ISpawnPoint* spawner) override;
+  ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const;
+  ISpawnPoint* FindSpawnerById(int32_t spawnerId) const;
+  ISpawnPoint* FindSpawner(const std::string& name) const;
+  // The unit's live abilities of the slot: finished when `done`, else cancelled.
+  bool CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                         bool done) override;
+  ICastsActionQueue& CastsActionQueue() override { return *this; }
+  ICastsActionQueue& CastsActionQueueWrapper() override { return *this; }
+  // The cast's ability, built and listed; false when none was built.
+  bool ApplyCast(CastAction& castAction, bool isWorldOwnerInitiated, CausePtr cause) override;
+  bool TerminateAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId);
+  bool TerminateTargetStatuses(EntityId unitId);
+  bool RemoveFromTargets(EntityId unitId);
+  void EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                           const std::string& signal);
+  bool CompleteActiveAbilities(EntityId unitId);
+  bool CompleteActiveAbilities(EntityId unitId, bool isAttack);
+  IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
+                                      ITrajectory* trajectory, bool isMutableTrajectory);
+  IDispatchBuilder& GetDispatchBuilderWrapper() { return *this; }
+  Common::CauseHistory<int32_t>& SummonSpawnPointCauseHistory() { return mSummonSpawnPointCauseHistory; }
+  Common::CauseHistory<EntityId>& DispatchCreateCauseHistory() { return mDispatchCreateCauseHistory; }
+
+  // ITrustedWorldController
+  IServerWorld& ServerWorld() override { return *this; }
+  void AddCheatCode(std::unique_ptr<AbstractCheat> cheat);
+  bool PlayerActivateControl(PlayerRole role, int32_t slotID) override;
+  void PauseStrategies(bool isPause) override;
+  void PauseGameTime(bool isPause) override;
+  void PauseSpawners(bool isPause) override { mSharedData.mPauseSpawners = isPause; }
+  void ActivateHeroStrategyLocked(bool isLocked) override { mSharedData.mActivateHeroStrategyLocked = isLocked; }
+  void FinishBattle(std::optional<std::vector<Common::TeamResult>> teamResults,
+                    Common::BattleFinishState finishState) override;
+  bool CompleteAllQuests() override;
+  void SetTrajectoryTimeScale(float scale) override { mTrajectoryTimeScale = scale; }
+  void SetLogicTimeScale(float scale) override { mSharedData.SetLogicTimeScale(scale); }
+
+  // IMessageTransport
+  bool SendMessage(Common::LogicMessage* message) override;
+
+  // IUnitEventNotifier
+  void OnCreated(IUnitImpl*) override {}
+  void OnDie(IUnitImpl* unit, bool byTimer) override;
+  void OnRevived(IUnitImpl*) override {}
+
+  // IDispatchBuilder
+  IDispatchImpl* BuildDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId, PlayerRole casterRole,
+                                     Common::ResourceID effectId, ITrajectory* trajectory,
+                                     bool isMutableTrajectory) override;
+  void MarkDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) override;
+
+  // Per-player updates, joining and leaving.
+  RoleFullSendData& GetRoleSendData(PlayerRole role);
+  Shared::ByteArray* GetEntityFullData(ITrustedEntity& entityImpl);
+  void SendUnitCreateEvent(PlayerRole receiver, IUnitImpl& unit);
+  bool SendEntityCreateEvent(PlayerRole receiver, IDispatchImpl& dispatchData);
+  void SendEvent(PlayerRole receiver, Common::LogicMessage* data);
+  void SendSharedStates();
+  bool SendSpawnTimesEvent(PlayerRole receiver, Common::SpawnTimes& times);
+  bool SendControlledEntitySet(PlayerRole receiver, const ControllableHeroes& heroes);
+  bool SendBattleFinishedEvent(PlayerRole receiver, const std::optional<std::vector<Common::TeamResult>>& teamResults,
+                               Common::BattleFinishState finishState);
+  void OnControllableHeroesChanged(PlayerRole role);
+
+  ServerOnlyData& ServerData() { return *mServerData; }
+  Common::ICommandQueue<Common::Commands::CommandData*>& CommandQueue() { return mCommandQueue; }
+  DeltaTime BattleFinishDelayTime() const { return mBattleFinishDelayTime; }
+  bool IsFirstPlayerConnected() const { return mIsFirftPlayerConnected; }
+
+  // The generic list driver of running algorithms.
+  template <class T>
+  void TickFatAlgorithm(std::vector<T*>& list);
+  template <class T>
+  bool TryAddFatAlgorithm(T* alg, std::vector<T*>& container, bool needTick);
+  template <class T>
+  bool TerminateFat(std::vector<T*>& list, EntityId unitId, Common::AbilitySlotType slotType,
+                    Common::AbilitySlotId slotTypeId);
+  // `predicate` answers whether an ability is selected and sets needDone
+  // when it is to be finished rather than cancelled.
+  using AbilsSelector = std::function<bool(Ability&, bool& needDone)>;
+  bool CompleteAbilities(EntityId unitId, const AbilsSelector& predicate);
+  bool CompleteAbilitiesByDeath(EntityId unitId, bool passivesDone);
+
+ private:
+  void OnConnect(PlayerRole role);
+  void OnDisconnect(PlayerRole role);
+  void OnActiveHeroChanged(PlayerRole role, IUnitImpl* prev, IUnitImpl* next);
+  void OnAddUnitImpl(IUnitImpl* unit);
+  void OnRemovingUnitImpl(IUnitImpl* unit, bool notifyChangedComponents);
+  void OnAddDispatchImpl(IDispatchImpl* dispatch);
+  void OnRemovingDispatchImpl(IDispatchImpl* dispatch, bool notifyChanged);
+  void OnRemovingEntity(ITrustedEntity& entity, ITrustedSynchronizerComponent* synchronizer, bool notify);
+  void onSetAreaPassability(int32_t areaId, Common::CollisionMask mask);
+  void ProcessBattleEnd();
+  // Queued when every unit the command addresses has the client's role and
+  // the source role it names is the client's.
+  bool IsAdmitted(PlayerRole client, const Common::Commands::CommandData& command) const;
+  bool AddressesOtherRole(EntityId id, PlayerRole client) const;
+
+  PlayerRole mRole;
+  ITrustedFactoryMap& mFactory;
+  Common::SharedData& mSharedData;
+  std::unique_ptr<ServerOnlyData> mServerData;
+  IBattleStatisticsTracker* mStatisticsTracker;
+  Common::CommandQueue<Common::Commands::CommandData*> mCommandQueue;
+  CommandWriter* mCommandQueueWrapper;
+  Common::ITrustedSideTransport& mTransport;
+  const Common::Descriptions* mDescriptions;
+  const Common::IMissionConstants* mMissionConstants;
+  const Common::IAbilitySlotUpgradeSettings* mAbilitySlotUpgradeSettings;
+  Common::BattleScriptType mBattleScriptType;
+  Common::BattleMode mBattleMode;
+  const CommonData::ItemsDescriptions* mItemsDescriptions;
+  [[maybe_unused]] const Common::PlayerDataSet* mHeroes;  // read by the player set-up that comes
+  DeltaTime mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
+  // Ordered by role; the last AI pause applied per role.
+  std::map<PlayerRole, bool, RoleLess> mAiPaused;
+  bool mIsFirftPlayerConnected = false;
+  float mTrajectoryTimeScale = 1.0f;
+  std::map<PlayerRole, std::unique_ptr<RoleFullSendData>, RoleLess> mSendDatas;
+  Common::MissionType mMissionType;
+  Common::CauseHistory<int32_t> mSummonSpawnPointCauseHistory{DeltaTime::FromSeconds(10)};
+  Common::CauseHistory<EntityId> mDispatchCreateCauseHistory{DeltaTime::FromSeconds(10)};
+  std::unique_ptr<IDSource<ICastAttempt>> mCastIdSource;
+  std::unique_ptr<IDSource<Battle::IEntity>> mEntityIdSource;
+  std::unique_ptr<IDSource<ITrigger>> mTriggerIdSource;
+  std::unique_ptr<IDSource<IAlgorithmId>> mAlgorithmIdSource;
+  std::unique_ptr<IDSource<Common::IVisualObject>> mVisualObjectIdSource;
+  std::unique_ptr<IDSource<IUnitSpawner>> mUnitSpawnerSource;
+  const Shared::IDateTimeProvider& mClock;
+  std::vector<uint64_t> mSubscriptions;
+  Common::ITrustedSideTransport::ConnectEvent::Subscription mConnectSubscription = 0;
+  Common::ITrustedSideTransport::ConnectEvent::Subscription mDisconnectSubscription = 0;
+  bool mDestroyed = false;
+};
+
+template <class T>
+void TrustedLogic::TickFatAlgorithm(std::vector<T*>& list) {
+  for (size_t i = 0; i < list.size();) {
+    T* alg = list[i];
+    alg->Tick();
+    if (alg->IsDead()) {
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      alg->Release();
+    } else {
+      ++i;
+    }
+  }
+}
+
+template <class T>
+bool TrustedLogic::TryAddFatAlgorithm(T* alg, std::vector<T*>& container, bool needTick) {
+  if (alg == nullptr) return false;
+  if (alg->Start() && needTick) alg->Tick();
+  if (!alg->IsDead()) {
+    container.push_back(alg);
+    return true;
+  }
+  alg->Release();
+  return false;
+}
+
+template <class T>
+bool TrustedLogic::TerminateFat(std::vector<T*>& list, EntityId unitId, Common::AbilitySlotType slotType,
+                                Common::AbilitySlotId slotTypeId) {
+  bool any = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    T* root = list[i];
+    if (root->Caster() != unitId) continue;
+    if (slotType != Common::AbilitySlotType::Invalid &&
+        (root->SlotType() != slotType || root->SlotTypeId() != slotTypeId)) {
+      continue;
+    }
+    root->Terminate();
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the trusted world drives and is driven through besides its entities:
+// the battle script, the AI, the statistics tracker, triggers, the world
+// controller that commands and cheats act on, the dispatch builder. The
+// subsystems that own them implement them; tests bring their own.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/messages/BattleMessages.h"
+#include "battle/common/tick/BattleTick.h"
+#include "battle/trusted/entities/IServerWorld.h"
+
+namespace Shared::Battle::Trusted {
+
+class ServerOnlyData;
+
+// The mission's script: creates its spawn points at set-up (taking spawner
+// ids from the world), then ticks at the start and the end of every tick.
+class BattleScript {
+ public:
+  virtual ~BattleScript() = default;
+  virtual void Init(IServerWorld& world, const Common::IMapData* mapData, const Common::PlayerDataSet* playersData) = 0;
+  virtual void Tick() = 0;
+  virtual void PostTick() = 0;
+  virtual const Common::BattleTopology& Topology() const = 0;
+};
+
+class IBattleScriptCheatCode {
+ public:
+  virtual ~IBattleScriptCheatCode() = default;
+  virtual void ForceWin() = 0;
+};
+
+class IAIResourcesHandler {
+ public:
+  virtual ~IAIResourcesHandler() = default;
+  virtual void Init(IServerWorld& world, const Common::BattleData& battleData, Common::SharedData& sharedData,
+                    ServerOnlyData& serverData) = 0;
+  virtual void Tick(IServerWorld& world) = 0;
+};
+
+class IBattleStatisticsTracker {
+ public:
+  virtual ~IBattleStatisticsTracker() = default;
+  virtual void TrackBeginAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
+  virtual void TrackEndAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
+};
+
+class ITrigger {
+ public:
+  virtual ~ITrigger() = default;
+  virtual int32_t Id() const = 0;
+  virtual bool IsDead() const = 0;
+  // Whether it started.
+  virtual bool Start() = 0;
+  virtual void Tick() = 0;
+  virtual void Cancel() = 0;
+  virtual void Release() = 0;
+};
+
+// The battle-wide triggers in the order they were added; a dead trigger is
+// released in the tick it is found dead.
+class TriggerSet {
+ public:
+  TriggerSet() = default;
+  TriggerSet(const TriggerSet&) = delete;
+  TriggerSet& operator=(const TriggerSet&) = delete;
+  ~TriggerSet() { Release(); }
+
+  void Tick();
+  // Whether the set took the trigger (a trigger already in it is refused).
+  bool Add(ITrigger* trigger);
+  const std::vector<ITrigger*>& Enumerate() const { return mTriggers; }
+  // Releases every trigger.
+  void Release();
+
+ private:
+  std::vector<ITrigger*> mTriggers;
+};
+
+// Battle control, as commands and cheats reach the world.
+class ITrustedWorldController {
+ public:
+  virtual ~ITrustedWorldController() = default;
+  virtual IServerWorld& ServerWorld() = 0;
+  virtual bool PlayerActivateControl(PlayerRole role, int32_t slotID) = 0;
+  virtual void PauseStrategies(bool isPause) = 0;
+  virtual void PauseGameTime(bool isPause) = 0;
+  virtual void PauseSpawners(bool isPause) = 0;
+  virtual void ActivateHeroStrategyLocked(bool isLocked) = 0;
+  virtual void FinishBattle(std::optional<std::vector<Common::TeamResult>> teamResults,
+                            Common::BattleFinishState finishState) = 0;
+  virtual bool CompleteAllQuests() = 0;
+  virtual void SetTrajectoryTimeScale(float scale) = 0;
+  virtual void SetLogicTimeScale(float scale) = 0;
+  virtual Trusted::ClientDB& ClientDB() = 0;
+  virtual ITrustedFactoryMap& Factory() const = 0;
+};
+
+// Builds and removes dispatches; in a peer world a recording wrapper stands
+// in front of the world.
+class IDispatchBuilder {
+ public:
+  virtual ~IDispatchBuilder() = default;
+  virtual IDispatchImpl* BuildDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId,
+                                             PlayerRole casterRole, Common::ResourceID effectId, ITrajectory* trajectory,
+                                             bool isMutableTrajectory) = 0;
+  virtual void MarkDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) = 0;
+};
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,243 @@
+#pragma once
+
+// A trusted unit for tests of the trusted world until the entity domain
+// builds real ones: the shared unit data with the trusted contracts over
+// it. It moves by the deltas it is given (self moves only while its
+// parameters allow), dies by losing its health, tracks its changes per
+// player, and stands in for the strategy, ability set, position and
+// defense components with small recorders the tests read.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/common/units/UnitData.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/entities/TrustedSynchronizer.h"
+
+namespace Testing::Trusted {
+
+using Shared::Battle::Common::EntityId;
+using Shared::Battle::Common::PlayerRole;
+using namespace Shared::Battle::Trusted;
+
+class TrustedTestUnit;
+
+// Counts what the world asks of a strategy; a step may push commands.
+class TestStrategyComponent final : public ITrustedStrategyComponent {
+ public:
+  void OnNewTick(IServerWorld&) override { ++NewTicks; }
+  void ProcessStep(IServerWorld&, CommandWriter& commandSet) override {
+    ++Steps;
+    if (StepCommand) {
+      if (Shared::Battle::Common::Commands::CommandData* cmd = StepCommand()) commandSet.Push(cmd);
+    }
+  }
+  void SetBaseStrategy(Shared::Battle::Common::Strategy*) override {}
+  void PushImpactStrategy(Shared::Battle::Common::Strategy*, Shared::ID<LogicImpact>) override {}
+  void SendCommand(Shared::Battle::Common::Commands::CommandData* cmd) override {
+    if (cmd != nullptr) cmd->Release();
+  }
+  bool Paused() const override { return mPaused; }
+  void SetPaused(bool paused) override { mPaused = paused; }
+  bool Enabled() const override { return mEnabled; }
+  void SetEnabled(bool enabled) override { mEnabled = enabled; }
+
+  int32_t NewTicks = 0;
+  int32_t Steps = 0;
+  std::function<Shared::Battle::Common::Commands::CommandData*()> StepCommand;
+
+ private:
+  bool mPaused = false;
+  bool mEnabled = true;
+};
+
+class TestAbilitySet final : public ITrustedAbilitySet {
+ public:
+  void AutostartPassiveByCooldown(CommandWriter& commandSet) override {
+    ++Autostarts;
+    if (PassiveCommand) {
+      if (Shared::Battle::Common::Commands::CommandData* cmd = PassiveCommand()) commandSet.Push(cmd);
+    }
+  }
+  bool TryUpgradeAbilitySlot(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
+    Upgrades.push_back(id.SerializeTo());
+    return true;
+  }
+  bool AutoUpgrade() override {
+    ++AutoUpgrades;
+    return true;
+  }
+  bool StartReloadSlotClip(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id,
+                           bool isBackground) override {
+    Reloads.push_back(id.SerializeTo());
+    ReloadBackground = isBackground;
+    return true;
+  }
+  void ToggleBlockCooldown() override { ++CooldownToggles; }
+
+  int32_t Autostarts = 0;
+  std::vector<int32_t> Upgrades;
+  int32_t AutoUpgrades = 0;
+  std::vector<int32_t> Reloads;
+  bool ReloadBackground = true;
+  int32_t CooldownToggles = 0;
+  std::function<Shared::Battle::Common::Commands::CommandData*()> PassiveCommand;
+};
+
+// Fixed figures for the unit-info request.
+class TestCombatFigures final : public ITrustedUnitDefense, public ITrustedUnitAttack, public ITrustedUnitAbility {
+ public:
+  float HealthRegeneration() const override { return 1.0f; }
+  float Armor() const override { return 2.0f; }
+  float MagicResistance() const override { return 3.0f; }
+  float LifeSteal() const override { return 4.0f; }
+  float SpellVamp() const override { return 5.0f; }
+  float Tenacity() const override { return 6.0f; }
+  float AbilityPower() const override { return 7.0f; }
+  float AttackDamage() const override { return 8.0f; }
+  float MagicPenetration() const override { return 9.0f; }
+  float ArmorPenetration() const override { return 10.0f; }
+  float CriticalStrikeChance() const override { return 11.0f; }
+  float CriticalStrikeDamage() const override { return 12.0f; }
+  bool IsLocked() const override { return false; }
+  float CooldownReduction() const override { return 13.0f; }
+};
+
+class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
+                              public IUnitImpl,
+                              public ITrustedUnitPosition,
+                              public ITrustedResourcesComponent {
+ public:
+  // Takes one reference on the data; `view` gives the tick, `world` (may be
+  // null) is what World() answers.
+  TrustedTestUnit(Shared::Battle::Common::UnitData* data, const Shared::Battle::IWorldView* view, IServerWorld* world,
+                  IUnitEventNotifier* notifier, bool sharedData, ISpawnPoint* spawner = nullptr);
+  ~TrustedTestUnit() override;
+
+  // Shared unit
+  Shared::Battle::Common::WorldType InWorld() const override { return Shared::Battle::Common::WorldType::Trusted; }
+  Shared::Battle::UnitMovementType MovementType() const override { return Shared::Battle::UnitMovementType::Free; }
+  Shared::TimeSpan CurrentIdlePeriod() const override { return Shared::TimeSpan(); }
+  bool IsReadyToDestroy() const override {
+    return CoreComponent() == nullptr || CoreComponent()->IsReadyForDestroy();
+  }
+  void Destroy() override;
+  Shared::Battle::Common::UnitData* Data() const override { return UnitWrapper::Data(); }
+  bool IsAlive() const override { return UnitWrapper::IsAlive(); }
+  PlayerRole Role() const override { return UnitWrapper::Role(); }
+
+  // ITrustedEntity
+  Shared::Battle::Common::IChangeableComponentManagerEx* ChangeableComponents() const override;
+  void Tick() override { ++Ticks; }
+  void FinalizeChunk() override;
+  void MarkForDestroy() override;
+
+  // ITrustedUnit
+  IServerWorld* World() const override { return mWorld; }
+  Shared::Battle::IUnit* UnitUntrusted() override { return this; }
+  ITrustedUnitParams* TrustedUnitParams() const override { return nullptr; }
+  IUnitLogicSet* LogicSet() const override { return nullptr; }
+  ITrustedUnitDefense* TrustedUnitDefense() const override { return &mFigures; }
+  ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
+  ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
+  ITrustedUnitAbility* TrustedUnitAbility() const override { return &mFigures; }
+  ITrustedSpawnerController* TrustedSpawnerController() const override { return nullptr; }
+  ITrustedUnitTag* TrustedUnitTag() const override { return nullptr; }
+  ITrustedAbilitySet* TrustedAbilitySet() const override { return &AbilitySetStandIn; }
+  ITrustedStrategyComponent* TrustedStrategy() const override { return &Strategy; }
+  ITrustedLifeTime* LifeTime() const override { return nullptr; }
+  ITrustedResourcesComponent* TrustedResources() const override { return const_cast<TrustedTestUnit*>(this); }
+  ITrustedUnitProgress* TrustedProgress() const override { return nullptr; }
+  ITrustedUnitPosition* TrustedPosition() const override { return const_cast<TrustedTestUnit*>(this); }
+  void ApplyPolymorhp(int16_t, uint8_t, bool, EntityId) override {}
+  void ClearPolymorhp() override {}
+  void Terminate(uint8_t deathAnimId) override;
+  std::string Name() const override { return "test unit"; }
+  std::string SpawnerName() const override { return ""; }
+  std::string SpawnGroupName() const override { return ""; }
+  std::string Tag() const override { return mTag; }
+  bool IsSelfMoving() const override { return false; }
+  Shared::Battle::Trusted::CharacterRole CharacterRole() const override {
+    return Shared::Battle::Trusted::CharacterRole::Undefined;
+  }
+
+  // IUnitProvider, ILogicImpactOwner
+  EntityId UnitId() const override { return Id(); }
+  IUnitImpl* Unit() override { return this; }
+  void ImpactTerminated(LogicImpact*) override {}
+
+  // IUnitImpl
+  const UnitP2pSyncInfo& P2PSyncInfo() const override { return mP2PSyncInfo; }
+  std::string SkinName() const override { return ""; }
+  bool IsActive() const override { return IsAlive(); }
+  ITrustedSynchronizerComponent* Synchronizer() override { return mSynchronizer; }
+  ISpawnPoint* Spawner() const override { return mSpawner; }
+  void OnConstructInit(const Shared::Battle::Common::IUnitDataProviderDynamic* unitData) override;
+  bool AddEffect(CausePtr, Shared::Battle::Common::VisualObject*, bool) override { return false; }
+  bool Rotate(Geom2d::Rotation direction) override;
+  bool MoveTime(Shared::DeltaTime) override { return false; }
+  bool ForcedMove(Shared::DeltaTime, Geom2d::Vector, UnitMoveType, bool) override { return false; }
+  void KillMe(bool respawn) override;
+  void MarkInvulnerable(bool) override {}
+  int32_t SetResource(EntityId target, Shared::Battle::Common::UnitResourcesType type, int32_t value, bool append,
+                      bool sendNotify) override {
+    return SetResourceValue(target, type, value, append, sendNotify);
+  }
+  void UpdateAggroData(float radius, std::span<const EntityId> newVisibleUnits,
+                       std::span<const EntityId> newPossibleTargets, EntityId newCurrentTarget) override;
+  Shared::Battle::Common::EntityCreateMessage* SerializeStaticData() override { return Data()->SerializeStaticData(); }
+  Geom2d::Vector GeometryPosition() const override { return Position(); }
+  float GeometrySize() const override { return 0.5f; }
+  ITrustedUnitMetaEquipmentComponent* TrustedUnitMetaEquipment() const override { return nullptr; }
+  bool TryChangeActiveSlot() override {
+    ++SlotChanges;
+    return true;
+  }
+  bool Move(Shared::DeltaTime duration, Geom2d::Vector delta, Geom2d::Rotation rotation, bool isTryJump,
+            bool isTryCrouch) override;
+  void SetCustomSpawnAnimation(const std::string&) override {}
+  void TurnOnCustomAnimation(const std::string&, bool) override {}
+  void TurnOffCustomAnimation(const std::string&) override {}
+  Geom2d::Rotation InitDirection() const override { return Geom2d::Rotation::Identity; }
+  bool IsRaycastHit() const override { return false; }
+  Geom2d::Vector RaycastNormal() const override { return Geom2d::Vector::Zero; }
+  Shared::Battle::Common::IBaseUnitImpl& BaseUnit() override { return *this; }
+
+  // ITrustedUnitPosition
+  void TrustedSelfMove(Shared::DeltaTime duration, Geom2d::Vector position, Geom2d::Rotation rotation) override;
+
+  // ITrustedResourcesComponent
+  int32_t SetResourceValue(EntityId, Shared::Battle::Common::UnitResourcesType, int32_t value, bool append,
+                           bool) override {
+    mResource = append ? mResource + value : value;
+    return mResource;
+  }
+
+  mutable TestStrategyComponent Strategy;
+  mutable TestAbilitySet AbilitySetStandIn;
+  int32_t Ticks = 0;
+  int32_t Finalized = 0;
+  int32_t SlotChanges = 0;
+  int32_t Terminations = 0;
+  bool LastKillRespawn = false;
+  float AggroRadius = 0.0f;
+  std::vector<EntityId> AggroVisible;
+  std::vector<EntityId> AggroTargets;
+  EntityId AggroCurrent = EntityId::Invalid;
+  std::string mTag;
+
+ private:
+  [[maybe_unused]] const Shared::Battle::IWorldView* mView;  // kept for the unit parts that come
+  IServerWorld* mWorld;
+  IUnitEventNotifier* mNotifier;
+  ISpawnPoint* mSpawner;
+  UnitP2pSyncInfo mP2PSyncInfo;
+  TrustedUnitSynchronizerComponent* mSynchronizer = nullptr;
+  mutable TestCombatFigures mFigures;
+  int32_t mResource = 0;
+};
+
+}  // namespace Testing::Trusted

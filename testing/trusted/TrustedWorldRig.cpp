@@ -1,0 +1,94 @@
+#include "testing/trusted/TrustedWorldRig.h"
+
+namespace Testing::Trusted {
+
+using Shared::Battle::Common::UnitDataDynamic;
+using Shared::Battle::Common::UnitDataStatic;
+
+class TrustedWorldRig::Logic final : public Shared::Battle::Common::SharedLogic {
+ public:
+  explicit Logic(TrustedLogic& world) : mServerOrder(world), mWorld(world) {}
+  void OnTick(Shared::DeltaTime delta) override {
+    if (mMixed) {
+      // The trusted steps of the mixed order (the client's phases between
+      // them belong to a client world).
+      mWorld.ProcessBattleScript();
+      mWorld.ProcessAbilities();
+      mWorld.CollectCommands();
+      mWorld.ProcessStrategies();
+      mWorld.ProcessCommands();
+      mWorld.ProcessCheats();
+      mWorld.RefreshEntities();
+      mWorld.DestroyEntities();
+      mWorld.PostProcessBattleScript();
+      mWorld.SendSyncWorld();
+      mWorld.ResetEvents();
+    } else {
+      mServerOrder.Tick(delta);
+    }
+  }
+  bool mMixed = false;
+
+ private:
+  Shared::Battle::Common::BattleTrustedOnly mServerOrder;
+  TrustedLogic& mWorld;
+};
+
+TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::Type> spawners, PlayerRole host)
+    : mShared(sharedTransport) {
+  Testing::Battle::EnsureBattleModels();
+  std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
+  units.push_back(Testing::Battle::Description(7, UnitClassType::Hero));
+  units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
+  Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
+  Factory = FactoryMap::CreateFactoryMap([](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
+                                               IServerWorld& world, IUnitEventNotifier* notifier, ISpawnPoint* spawner,
+                                               ISpawnOwner*, Shared::DeltaTime, uint8_t) -> IUnitImpl* {
+    return new TrustedTestUnit(data, &world, &world, notifier, world.IsSharedData(), spawner);
+  });
+  Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, &Movement, *Factory);
+  Shared::Battle::Common::MissionInfo mission;
+  mission.Uid = "test";
+  Data = std::make_unique<Shared::Battle::Common::BattleData>(
+      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::Common,
+      Shared::Battle::Common::BattleMode::AsyncPVE, mission, &Map, Descriptions.get(),
+      std::vector<const Shared::Battle::Common::AiTemplateDescData*>{}, nullptr);
+  auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
+  Script = script.get();
+  World = std::make_unique<TrustedLogic>(host, *Factory, *Data, *Shared, std::move(script), Transport(), nullptr,
+                                         nullptr, nullptr, Clock);
+  mLogic = std::make_unique<Logic>(*World);
+  mLogic->Construct(Shared.get());
+}
+
+TrustedWorldRig::~TrustedWorldRig() {
+  World->Destroy();
+  World.reset();
+  Shared->Destroy();
+}
+
+TrustedTestUnit* TrustedWorldRig::Spawn(EntityId id, PlayerRole role, UnitClassType classType, Geom2d::Vector at,
+                                        ISpawnPoint* spawner) {
+  UnitDataStatic* record =
+      UnitDataStatic::Construct(role, classType, classType == UnitClassType::Hero ? 7 : 8, 0);
+  UnitDataDynamic* dynamic = UnitDataDynamic::Construct(
+      Descriptions->GetUnitDescription(classType == UnitClassType::Hero ? 7 : 8), nullptr, at,
+      Geom2d::Rotation::Identity, "spawner", "group", "tag", 0, false);
+  IUnitImpl* unit = World->UnitRepository().Construct(UnitP2pSyncInfo(), id, record, dynamic, spawner, nullptr,
+                                                      Shared::DeltaTime(0), 0);
+  auto* test = dynamic_cast<TrustedTestUnit*>(unit);
+  if (test != nullptr) {
+    test->Data()->HealthComponent()->SetMaxHealth(100);
+    test->Data()->HealthComponent()->ChangeHp(100, 0);
+    test->Data()->HealthComponent()->SetChanged();
+    test->Data()->UnitParametersComponent()->SetHidden(false);
+  }
+  return test;
+}
+
+void TrustedWorldRig::Tick(bool mixedOrder) {
+  mLogic->mMixed = mixedOrder;
+  mLogic->Tick(Shared::DeltaTime(TICK_MS));
+}
+
+}  // namespace Testing::Trusted

@@ -1,0 +1,196 @@
+#pragma once
+
+// A trusted world for tests until the battle script, spawning and the
+// entity domain exist: a topology of the environment, God, a team of two
+// players and a team of one; a script that makes a few spawn points at
+// set-up and runs what a test gives it each tick; units built by the test
+// unit builder; the in-process pipe (or a shared transport) and a fixed
+// clock. Ticks run in the local battle server's order or the mixed order's
+// trusted steps.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/tick/BattleTick.h"
+#include "battle/trusted/world/FactoryMap.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "core/time/DateTimeProviders.h"
+#include "testing/battle/PipeTransport.h"
+#include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedTestUnit.h"
+
+namespace Testing::Trusted {
+
+using Shared::Battle::Common::BattleTopology;
+using Shared::Battle::Common::ClientId;
+using Shared::Battle::Common::UnitClassType;
+
+class TestSpawnPoint final : public ISpawnPoint {
+ public:
+  TestSpawnPoint(Type type, int32_t id, std::string name) : mType(type), mId(id), mName(std::move(name)) {}
+  Type SpawnPointType() const override { return mType; }
+  Shared::ID<Shared::Battle::Common::SpawnPointData> IdData() const override {
+    return Shared::ID<Shared::Battle::Common::SpawnPointData>(mId);
+  }
+  int32_t Id() const override { return mId; }
+  const std::string& Name() const override { return mName; }
+  bool IsDead() const override { return Dead; }
+  bool Enable() const override { return mEnable; }
+  void SetEnable(bool enable) override { mEnable = enable; }
+  void Tick() override {
+    ++Ticks;
+    if (DieAfterTicks >= 0 && Ticks >= DieAfterTicks) Dead = true;
+  }
+  void FinishBattle() override { ++Finished; }
+  bool UpdateReviveTime(IUnitImpl* unit, Shared::Time time) override {
+    RevivedUnit = unit;
+    ReviveTime = time;
+    return true;
+  }
+  void UpdateStartSpawnDelayTime(Shared::Time, bool) override {}
+  void Release() override {
+    if (Released != nullptr) ++*Released;
+    delete this;
+  }
+
+  bool Dead = false;
+  int32_t DieAfterTicks = -1;
+  int32_t Ticks = 0;
+  int32_t Finished = 0;
+  IUnitImpl* RevivedUnit = nullptr;
+  Shared::Time ReviveTime;
+  int32_t* Released = nullptr;
+
+ private:
+  Type mType;
+  int32_t mId;
+  std::string mName;
+  bool mEnable = true;
+};
+
+class TestBattleScript final : public BattleScript {
+ public:
+  TestBattleScript(const BattleTopology& topology, std::vector<ISpawnPoint::Type> spawners)
+      : mTopology(topology), mSpawnerTypes(std::move(spawners)) {}
+  void Init(IServerWorld& world, const Shared::Battle::Common::IMapData*,
+            const Shared::Battle::Common::PlayerDataSet*) override {
+    for (const ISpawnPoint::Type type : mSpawnerTypes) {
+      const int32_t id = world.UnitSpawnerSource().GenNewId();
+      auto* spawner = new TestSpawnPoint(type, id, "sp" + std::to_string(id));
+      Spawners.push_back(spawner);
+      world.AddSpawner(spawner);
+    }
+  }
+  void Tick() override {
+    ++Ticks;
+    if (OnTick) OnTick();
+  }
+  void PostTick() override {
+    ++PostTicks;
+    if (OnPostTick) OnPostTick();
+  }
+  const BattleTopology& Topology() const override { return mTopology; }
+
+  std::vector<TestSpawnPoint*> Spawners;
+  std::function<void()> OnTick;
+  std::function<void()> OnPostTick;
+  int32_t Ticks = 0;
+  int32_t PostTicks = 0;
+
+ private:
+  const BattleTopology& mTopology;
+  std::vector<ISpawnPoint::Type> mSpawnerTypes;
+};
+
+// The transport of an in-process battle: the client world reads the shared
+// data, so nothing of the entities travels.
+class SharedTransport final : public Shared::Battle::Common::ITrustedSideTransport {
+ public:
+  void* QueryImplementator(std::type_index) override { return nullptr; }
+  void PrepareForTick(Shared::Battle::IWorld&) override {}
+  bool IsSharedTransport() const override { return true; }
+  Shared::List<Shared::Battle::Common::ClientInfo>* ExtractClientsCommands(Shared::TimeSpan) override {
+    auto* list = Shared::Lists<Shared::Battle::Common::ClientInfo>::Allocate();
+    for (auto& block : Pending) list->push_back(std::move(block));
+    Pending.clear();
+    return list;
+  }
+  std::span<const PlayerRole> EnumerateClients() const override { return mClients; }
+  void SendTickData(Shared::ID<Shared::Battle::Common::LogicTick>, Shared::TimeSpan, Shared::Time) override { ++Ticks; }
+  void SendEvent(PlayerRole, Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
+  void BroadcastEvent(const Shared::Battle::Common::BattleTeam&, Shared::Battle::Common::LogicMessage* msg) override {
+    Take(msg);
+  }
+  void BroadcastEvent(Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
+  ConnectEvent::Subscription SubscribeOnConnect(ConnectEvent::Handler h) override { return mOnConnect.Add(std::move(h)); }
+  bool UnsubscribeOnConnect(ConnectEvent::Subscription s) override { return mOnConnect.Remove(s); }
+  ConnectEvent::Subscription SubscribeOnDisconnect(ConnectEvent::Handler h) override {
+    return mOnDisconnect.Add(std::move(h));
+  }
+  bool UnsubscribeOnDisconnect(ConnectEvent::Subscription s) override { return mOnDisconnect.Remove(s); }
+  void Close() override {}
+  void Connect(PlayerRole role) {
+    mClients.push_back(role);
+    mOnConnect.Invoke(role);
+  }
+
+  std::vector<Shared::Battle::Common::ClientInfo> Pending;
+  std::vector<std::string> Sent;
+  int32_t Ticks = 0;
+
+ private:
+  void Take(Shared::Battle::Common::LogicMessage* msg) {
+    Sent.push_back(typeid(*msg).name());
+    msg->Release();
+  }
+  std::vector<PlayerRole> mClients;
+  ConnectEvent mOnConnect;
+  ConnectEvent mOnDisconnect;
+};
+
+class TrustedWorldRig {
+ public:
+  static constexpr int32_t TICK_MS = 50;
+
+  explicit TrustedWorldRig(bool sharedTransport = false,
+                           std::vector<ISpawnPoint::Type> spawners = {ISpawnPoint::Type::Monster},
+                           PlayerRole host = PlayerRole(0, 0));
+  ~TrustedWorldRig();
+
+  // A unit of the test unit builder, in the world's repository.
+  TrustedTestUnit* Spawn(EntityId id, PlayerRole role, UnitClassType classType, Geom2d::Vector at,
+                         ISpawnPoint* spawner = nullptr);
+  // One tick in the local battle server's order, or the trusted steps of
+  // the mixed order.
+  void Tick(bool mixedOrder = false);
+
+  Shared::Battle::Common::ITrustedSideTransport& Transport() {
+    return mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe) : Pipe;
+  }
+
+  std::unique_ptr<Shared::Battle::Common::Descriptions> Descriptions;
+  BattleTopology Topology{true, true, {{ClientId(1), ClientId(2)}, {ClientId(3)}}};
+  Testing::Battle::CountingMovement Movement;
+  Shared::Battle::Common::SubtractiveRandom Random{42};
+  std::unique_ptr<FactoryMap> Factory;
+  std::unique_ptr<Shared::Battle::Common::SharedData> Shared;
+  Shared::Battle::Common::MapData Map;
+  std::unique_ptr<Shared::Battle::Common::BattleData> Data;
+  Testing::Battle::PipeTransport Pipe;
+  SharedTransport SharedPipe;
+  Shared::ThreadSafeDateTime Clock{Shared::DateTime::FromBinary(638000000000000000LL)};
+  TestBattleScript* Script = nullptr;
+  std::unique_ptr<TrustedLogic> World;
+
+ private:
+  class Logic;
+  bool mShared;
+  std::unique_ptr<Logic> mLogic;
+};
+
+}  // namespace Testing::Trusted
