@@ -107,8 +107,9 @@ std::vector<std::string> ParameterNames(const WrappedMember& member) {
   return names;
 }
 
-// "Sent {0}.Name( {1} {2})" or "Sent {0}.Name {set;}", with its arguments.
-std::string LogLine(const WrappedMember& member, const char* verb, bool withValues, int tab) {
+// "Sent {0}.Name( {1} {2})" with the argument values, or
+// "Sent {0}.Name {set;}"; the context's name is argument 0.
+std::string LogLine(const WrappedMember& member, const char* verb, int tab) {
   std::string format = std::string(verb) + "{0}." + member.Name();
   std::string arguments = ", this->Context->Name()";
   if (member.Kind == MemberKind::Property) {
@@ -118,12 +119,9 @@ std::string LogLine(const WrappedMember& member, const char* verb, bool withValu
     int32_t n = 1;
     for (const ParamDesc& p : member.Method.Parameters) {
       format += " {" + std::to_string(n++) + "}";
-      if (withValues) arguments += ", " + p.Name;
+      arguments += ", " + p.Name;
     }
     format += ")";
-    if (!withValues) {
-      for (const ParamDesc& p : member.Method.Parameters) arguments += ", " + p.Name;
-    }
   }
   return T(tab) + "Shared::Log::i(\"" + format + "\"" + arguments + ");";
 }
@@ -263,7 +261,7 @@ std::string BaseSyncAttribute::Record(const WrappedMember& member, bool putLogs,
   std::string text = T(tab) + "{";
   text += T(tab + 1) + "Shared::LogicSynchronizer::Session session = this->Context->Send(" + member.StreamField() + ");";
   for (const ParamDesc& p : member.RecordedParameters()) text += Push(p.Type, p.Name, tab + 1);
-  if (putLogs) text += LogLine(member, "Sent ", true, tab + 1);
+  if (putLogs) text += LogLine(member, "Sent ", tab + 1);
   text += T(tab + 1) + "session.Dispose();";
   text += T(tab) + "}";
   return text;
@@ -289,7 +287,7 @@ std::string BaseSyncAttribute::AppendConstructor(const WrappedMember& member, bo
 std::string BaseSyncAttribute::FormatReplay(const WrappedMember& member, bool putLogs) const {
   std::string text;
   const std::vector<ParamDesc> params = member.RecordedParameters();
-  if (member.Kind == MemberKind::Property && putLogs) text += LogLine(member, "Received ", true, 4);
+  if (member.Kind == MemberKind::Property && putLogs) text += LogLine(member, "Received ", 4);
   std::vector<std::string> arguments;
   for (const ParamDesc& p : params) {
     text += Pop(p.Type, p.Name, 0, 4);
@@ -306,7 +304,7 @@ std::string BaseSyncAttribute::FormatReplay(const WrappedMember& member, bool pu
     }
   }
   if (member.Kind == MemberKind::Method) {
-    if (putLogs) text += LogLine(member, "Received ", true, 4);
+    if (putLogs) text += LogLine(member, "Received ", 4);
     text += T(4) + Invocation(member, arguments) + ";";
   } else {
     text += T(4) + "mCore->Set" + member.Property.Name + "(" + arguments.front() + ");";
