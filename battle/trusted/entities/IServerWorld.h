@@ -11,6 +11,7 @@
 #include "battle/common/selection/AreaSelection.h"
 #include "battle/common/sync/SyncContext.h"
 #include "battle/common/sync/SyncKeys.h"
+#include "battle/trusted/entities/ImpactRules.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "core/ids/ID.h"
 
@@ -96,6 +97,8 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual float LogicTimeScale() const = 0;
   // The client world reads the shared entity data directly.
   virtual bool IsSharedData() const = 0;
+  // The interaction grid of logic impacts: one fixed table for every battle.
+  virtual const IImpactInteractionTable& ImmutableRules() const { return ImmutableRulesTable::Instance(); }
 };
 
 // What every peer sends to every client.
