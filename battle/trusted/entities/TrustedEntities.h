@@ -228,16 +228,36 @@ class ITrustedResourcesComponent {
 
 // The trusted components a unit hands out that the world itself never
 // calls; their parts define them.
-class ITrustedUnitParams;
 class IUnitLogicSet;
 class ITrustedUnitSpeed;
-class ITrustedSpawnerController;
 class ITrustedUnitTag;
 class ITrustedLifeTime;
 class ITrustedUnitProgress;
 class ITrustedUnitMetaEquipmentComponent;
 enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
 enum class UnitMoveType : uint8_t;
+
+// The unit's parameter set as the algorithm engine reads it (the
+// restriction operations impacts call belong here too).
+class ITrustedUnitParams {
+ public:
+  virtual ~ITrustedUnitParams() = default;
+  // How many times the unit has been revived; 0 for a new unit.
+  virtual int32_t UnitGeneration() const = 0;
+};
+
+// Who spawned a summoned unit; the owner is found anew at every call, so a
+// gone owner answers null.
+class ITrustedSpawnerController {
+ public:
+  virtual ~ITrustedSpawnerController() = default;
+  virtual EntityId SpawnOwnerId() const = 0;
+  virtual IUnitImpl* SpawnOwner() const = 0;
+  // The first owner up the chain of summons.
+  virtual IUnitImpl* GetRootSpawnOwner() const = 0;
+  virtual bool SkinDependent() const = 0;
+  virtual bool RpgDependent() const = 0;
+};
 
 class ITrustedUnit : public virtual ITrustedEntity {
  public:
