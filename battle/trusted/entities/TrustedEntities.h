@@ -44,7 +44,6 @@ class IBaseUnitImpl;
 class IDispatchData;
 class IUnitSelectedActiveSlotComponent;
 class IUnitData;
-class VisualObject;
 class SpawnPointData;
 }  // namespace Shared::Battle::Common
 
@@ -66,6 +65,7 @@ struct RoleLess {
 
 class IServerWorld;
 class IUnitImpl;
+class VisualObject;
 class ISpawnPoint;
 class LogicImpact;
 
@@ -302,7 +302,9 @@ class IUnitImpl : public virtual Shared::IReleasable,
   virtual ITrustedSynchronizerComponent* Synchronizer() = 0;
   virtual ISpawnPoint* Spawner() const = 0;
   virtual void OnConstructInit(const Common::IUnitDataProviderDynamic* unitData) = 0;
-  virtual bool AddEffect(CausePtr cause, Common::VisualObject* visualObject, bool needSync) = 0;
+  // The unit's visual object set takes a reference of its own when it
+  // accepts the object; needSync: the addition is replicated to peers.
+  virtual bool AddEffect(CausePtr cause, VisualObject* visualObject, bool needSync) = 0;
   virtual bool Rotate(Geom2d::Rotation direction) = 0;
   virtual bool MoveTime(DeltaTime duration) = 0;
   virtual bool ForcedMove(DeltaTime duration, Geom2d::Vector delta, UnitMoveType moveType, bool dontRotate) = 0;
