@@ -139,7 +139,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   IServerWorld* World() const override { return mWorld; }
   Shared::Battle::IUnit* UnitUntrusted() override { return this; }
   ITrustedUnitParams* TrustedUnitParams() const override { return nullptr; }
-  IUnitLogicSet* LogicSet() const override { return nullptr; }
+  IUnitLogicSet* LogicSet() const override { return LogicSetStandIn; }
   ITrustedUnitDefense* TrustedUnitDefense() const override { return &mFigures; }
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
   ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
@@ -232,6 +232,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   EntityId AggroCurrent = EntityId::Invalid;
   std::string mTag;
   bool AcceptEffects = false;
+  // What LogicSet answers (not owned); null by default.
+  IUnitLogicSet* LogicSetStandIn = nullptr;
   struct HeldEffect {
     Shared::Battle::Trusted::VisualObject* Object;
     CausePtr Cause;

@@ -13,6 +13,8 @@
 
 #include "battle/common/units/UnitMovementComponents.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/units/LogicSet.h"
 #include "formula/compiler/Compiler.h"
 #include "formula/core/Expression.h"
 #include "formula/serialization/Serialization.h"
@@ -267,6 +269,78 @@ TEST(UnitFormulaVocabulary, ValuesAndTheirFailures) {
   evaluator->InitConstruct(units.other);
   EXPECT_TRUE(first->Equals(b.Get()));
   evaluator->Release();
+}
+
+// A status with a name, stacks and one variable.
+class NamedStatus final : public IStatusControl {
+ public:
+  NamedStatus(uint16_t nameId, uint8_t stacks) : mNameId(nameId), mStacks(stacks) {}
+  Shared::Battle::Common::EntityId AffectorId() const override { return EntityId(102); }
+  PlayerRole AffectorRole() const override { return PlayerRole(3, 0); }
+  bool IsLifeComplete() const override { return false; }
+  uint16_t NameId() const override { return mNameId; }
+  bool HasTags(uint32_t) const override { return false; }
+  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
+  int32_t SharedStatusId() const override { return -1; }
+  StatusId GetStatusId() const override { return Id; }
+  bool IsStackable() const override { return true; }
+  uint8_t CurStackCount() const override { return mStacks; }
+  bool IsUndispellable() const override { return false; }
+  bool IsAlwaysAlive() const override { return false; }
+  void Prolongate() override {}
+  bool TryInvokeCustomSlot(const std::string&) override { return false; }
+  void Cancel() override {}
+  void DecreaseStackCount(int32_t) override {}
+  void RestartStatusEffects() override {}
+  bool GetVariable(const std::string& name, float& value) const override {
+    if (name != "@hits") {
+      value = 0.0f;
+      return false;
+    }
+    value = 4.0f;
+    return true;
+  }
+  StatusId Id;
+
+ private:
+  uint16_t mNameId;
+  uint8_t mStacks;
+};
+
+TEST(UnitFormulaVocabulary, StatusesByName) {
+  Units units;
+  auto& names = Shared::Battle::Common::ResourcesHelper::Instance();
+  Shared::Battle::Common::NameTable table;
+  table.Add(1, std::string("Burn"));
+  table.Add(2, std::string("Freeze"));
+  names.InitNames(std::move(table));
+  LogicSet* set =
+      LogicSet::Construct(units.self, units.rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  units.self->LogicSetStandIn = set;
+  NamedStatus burn(1, 3);
+  burn.Id = set->AddStatus(&burn);
+  const auto text = [](const char* s) { return Values::String(std::string(s)); };
+  struct Row {
+    int32_t function;
+    Quill::Core::ValueList args;
+    int32_t value;
+  };
+  const Row rows[] = {
+      {0, {text("Burn")}, 3},
+      {0, {text("Freeze")}, 0},
+      {0, {text("Unknown")}, 0},
+      {1, {text("Burn"), text("@hits")}, 4},
+      {1, {text("Burn"), text("@none")}, 0},
+      {1, {text("Freeze"), text("@hits")}, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_TRUE(units.Call(units.self, row.function, row.args)->Equals(Values::Int(row.value).Get()))
+        << row.function << " " << row.args[0]->ToString();
+  }
+  set->RemoveStatus(burn.Id, burn.AffectorRole());
+  units.self->LogicSetStandIn = nullptr;
+  set->Release();
+  names.InitNames(std::nullopt);
 }
 
 // Names the formula does not know come from the evaluators.
