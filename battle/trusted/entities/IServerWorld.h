@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "battle/common/entities/IWorld.h"
+#include "battle/common/selection/AreaSelection.h"
 #include "battle/common/sync/SyncContext.h"
 #include "battle/common/sync/SyncKeys.h"
 #include "battle/trusted/entities/ImpactRules.h"
@@ -28,6 +29,13 @@ class ITrustedFactoryMap;
 class IUnitRepository;
 class IDispatchRepository;
 class ICastsActionQueue;
+
+// The world's units (as the object selector of the trusted units) and its
+// dispatches, each in repository order.
+class IServerObjectSelector : public Common::IObjectSelector<IUnitImpl> {
+ public:
+  virtual std::span<IDispatchImpl* const> Dispatches() const = 0;
+};
 
 class ITrigger;
 class IAlgorithmId;
@@ -66,6 +74,7 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual IUnitImpl* FindUnitImpl(EntityId id) const = 0;
   virtual IDispatchImpl* FindDispatchImpl(EntityId id) const = 0;
   virtual IUnitRepository& UnitRepository() = 0;
+  virtual IServerObjectSelector& Selector() = 0;
 
   // Sent to the team; answers true.
   virtual bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) = 0;
