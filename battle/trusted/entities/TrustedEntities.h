@@ -23,6 +23,7 @@
 #include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/entities/IEntityModel.h"
+#include "battle/common/events/ComponentEvents.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/sync/ICause.h"
 #include "battle/common/tick/BattleTick.h"
@@ -298,9 +299,33 @@ class ITrustedResourcesComponent {
                                    bool sendNotify) = 0;
 };
 
+// The restriction and state operations impacts call on a unit, each under
+// the impact's id; a restriction lifts when the last impact holding it ends.
+class ITrustedUnitParams {
+ public:
+  virtual ~ITrustedUnitParams() = default;
+  virtual void RestrictCasting(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) = 0;
+  virtual void RestrictAttacking(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) = 0;
+  virtual void RestrictSelfMoving(ID<LogicImpact> impactId, Time moveReadiness) = 0;
+  virtual void RestrictSelfRotating(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictForceMoving(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictAffects(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictTargeting(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictTakeDamage(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictControl(ID<LogicImpact> impactId) = 0;
+  virtual void Freeze(ID<LogicImpact> impactId) = 0;
+  virtual void Hide(ID<LogicImpact> impactId) = 0;
+  virtual void CatchLethalDamage(ID<LogicImpact> impactId) = 0;
+  virtual void SetAnimation(ID<LogicImpact> impactId, EntityId casterId, uint8_t animId, bool isAttack) = 0;
+  virtual void SetCasting(Common::AbilityCastType castType, Time tillTime) = 0;
+  virtual void Silence(ID<LogicImpact> impactId) = 0;
+  virtual void Disarm(ID<LogicImpact> impactId) = 0;
+  virtual void ToTheSky(ID<LogicImpact> impactId, Time tillTime, bool setVisual) = 0;
+  virtual int32_t UnitGeneration() const = 0;
+};
+
 // The trusted components a unit hands out that the world itself never
 // calls; their parts define them.
-class ITrustedUnitParams;
 class IUnitLogicSet;
 class ITrustedUnitSpeed;
 class ITrustedSpawnerController;
