@@ -19,7 +19,7 @@ CastAction::AbilityBuilder& Builder() {
 
 void CastAction::SetAbilityBuilder(AbilityBuilder builder) { Builder() = std::move(builder); }
 
-Ability* CastAction::Apply(IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause) {
+IListedAbility* CastAction::Apply(IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause) {
   const AbilityBuilder& builder = Builder();
   if (!builder) return nullptr;
   return builder(*this, world, isWorldOwnerInitiated, std::move(cause));
