@@ -50,6 +50,12 @@
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CraftModels.h"
+#include "meta/models/HeroTaskModels.h"
+#include "meta/models/MineModels.h"
+#include "meta/models/RewardedVideoModels.h"
+#include "meta/models/ShopModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/EquipmentModels.h"
 #include "meta/models/MailModels.h"
@@ -163,6 +169,49 @@ namespace Items = Shared::ArvMeta::Items;
   X(Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest,                                      \
     "Shared.ArvMeta.PlayerData.UpdatePlayerClientInfoRequest")                                       \
   X(Shared::ArvMeta::Store::PurchaseItemInStoreRequest, "Shared.ArvMeta.Store.PurchaseItemInStoreRequest")
+
+// The models of the buildings with state of their own, the events and the
+// missions.
+#define META_THEME_MODELS(X)                                                                         \
+  X(Shared::ArvMeta::Mine::CollectMinedResourcesRequest, "Shared.ArvMeta.Mine.CollectMinedResourcesRequest") \
+  X(Shared::ArvMeta::Mine::MineBuildingClient, "Shared.ArvMeta.Mine.MineBuildingClient")             \
+  X(Shared::ArvMeta::Mine::StartMiningRequest, "Shared.ArvMeta.Mine.StartMiningRequest")             \
+  X(Shared::ArvMeta::Mine::StopMiningRequest, "Shared.ArvMeta.Mine.StopMiningRequest")               \
+  X(Shared::Meta::Common::Shop::ForceRerollShopSlotsRequest, "Shared.Meta.Common.Shop.ForceRerollShopSlotsRequest") \
+  X(Shared::Meta::Common::Shop::PurchaseItemInShopRequest, "Shared.Meta.Common.Shop.PurchaseItemInShopRequest") \
+  X(Shared::Meta::Common::Shop::ShopBuildingClient, "Shared.Meta.Common.Shop.ShopBuildingClient")    \
+  X(Shared::Meta::Common::Shop::ShopBuildingSlotClient, "Shared.Meta.Common.Shop.ShopBuildingSlotClient") \
+  X(Shared::Meta::Common::CancelCraftOrderRequest, "Shared.Meta.Common.CancelCraftOrderRequest")     \
+  X(Shared::Meta::Common::CancelCraftOrderRequest::Response, "Shared.Meta.Common.CancelCraftOrderRequest+Response") \
+  X(Shared::Meta::Common::CompleteCraftOrderRequest, "Shared.Meta.Common.CompleteCraftOrderRequest") \
+  X(Shared::Meta::Common::CraftBuildingClientItem, "Shared.Meta.Common.CraftBuildingClientItem")     \
+  X(Shared::Meta::Common::ForceCompleteCraftOrderRequest, "Shared.Meta.Common.ForceCompleteCraftOrderRequest") \
+  X(Shared::Meta::Common::ForceCompleteCraftOrderRequest::Response,                                  \
+    "Shared.Meta.Common.ForceCompleteCraftOrderRequest+Response")                                    \
+  X(Shared::Meta::Common::StartCraftOrderRequest, "Shared.Meta.Common.StartCraftOrderRequest")       \
+  X(Shared::Meta::Common::FinishedWatchingRewardedVideoRequest, "Shared.Meta.Common.FinishedWatchingRewardedVideoRequest") \
+  X(Shared::Meta::Common::FinishedWatchingRewardedVideoRequest::Response,                            \
+    "Shared.Meta.Common.FinishedWatchingRewardedVideoRequest+Response")                              \
+  X(Items::CollectAndOpenRequest, "Shared.ArvMeta.Items.CollectAndOpenRequest")                      \
+  X(Items::CollectPackRequest, "Shared.ArvMeta.Items.CollectPackRequest")                            \
+  X(Items::ContainerItem, "Shared.ArvMeta.Items.ContainerItem")                                      \
+  X(Items::ContainerPackClient, "Shared.ArvMeta.Items.ContainerPackClient")                          \
+  X(Items::ContainersBuildingItem, "Shared.ArvMeta.Items.ContainersBuildingItem")                    \
+  X(Items::OpenContainersRequest, "Shared.ArvMeta.Items.OpenContainersRequest")                      \
+  X(Items::SteppedContainerClientItem, "Shared.ArvMeta.Items.SteppedContainerClientItem")            \
+  X(Items::SteppedContainerOpenRequest, "Shared.ArvMeta.Items.SteppedContainerOpenRequest")          \
+  X(Items::HeroTaskBuildingClient, "Shared.ArvMeta.Items.HeroTaskBuildingClient")                    \
+  X(Shared::ArvMeta::HeroTasks::CollectRewardFromHeroTaskRequest,                                    \
+    "Shared.ArvMeta.HeroTasks.CollectRewardFromHeroTaskRequest")                                     \
+  X(Shared::ArvMeta::HeroTasks::ForceCompleteHeroTaskRequest, "Shared.ArvMeta.HeroTasks.ForceCompleteHeroTaskRequest") \
+  X(Shared::ArvMeta::HeroTasks::ForceCompleteHeroTaskRequest::ForceCompleteHeroTaskResponse,         \
+    "Shared.ArvMeta.HeroTasks.ForceCompleteHeroTaskRequest+ForceCompleteHeroTaskResponse")           \
+  X(Shared::ArvMeta::HeroTasks::ForceReRollHeroTasksRequest, "Shared.ArvMeta.HeroTasks.ForceReRollHeroTasksRequest") \
+  X(Shared::ArvMeta::HeroTasks::PlayerHeroTaskClient, "Shared.ArvMeta.HeroTasks.PlayerHeroTaskClient") \
+  X(Shared::ArvMeta::HeroTasks::StartExecutingHeroTaskRequest, "Shared.ArvMeta.HeroTasks.StartExecutingHeroTaskRequest") \
+  X(Shared::ArvMeta::HeroTasks::StartExecutingHeroTaskRequest::TaskSlot,                             \
+    "Shared.ArvMeta.HeroTasks.StartExecutingHeroTaskRequest+TaskSlot")                               \
+  X(Shared::ArvMeta::RewardedVideo::RewardedVideoClientItem, "Shared.ArvMeta.RewardedVideo.RewardedVideoClientItem")
 
 // The network stack's models that the table lists.
 #define META_NET_MODELS(X)                                             \
@@ -309,6 +358,7 @@ const Tables& TheTables() {
   ModelNames::Register<Type>(Name);            \
   t->Client.push_back(TableModel{Name, TypeHandle::Of<Type>()});
     META_CLIENT_MODELS(META_NAME)
+    META_THEME_MODELS(META_NAME)
 #undef META_NAME
 #define META_NET(Type, Name) t->Client.push_back(TableModel{Name, TypeHandle::Of<Type>()});
     META_NET_MODELS(META_NET)

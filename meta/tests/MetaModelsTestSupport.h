@@ -7,6 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "meta/buildings/ContainerDescriptions.h"
+#include "meta/buildings/CraftDescriptions.h"
+#include "meta/buildings/HeroTaskDescriptions.h"
+#include "meta/buildings/MineDescriptions.h"
+#include "meta/buildings/RewardedVideoDescriptions.h"
+#include "meta/buildings/ShopDescriptions.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -22,6 +28,62 @@ inline std::unique_ptr<T> Described(int16_t id) {
   auto item = std::make_unique<T>();
   item->Id = id;
   return item;
+}
+
+template <class T>
+inline std::unique_ptr<T> Staged(int16_t id) {
+  auto stage = std::make_unique<T>();
+  stage->Id = id;
+  return stage;
+}
+
+// The buildings with state of their own, each under the id of its kind:
+// the mine (grade 0 ticks every 600 s up to 5000, grade 1 produces
+// nothing), the shop and the containers building (stages 60 and 61, shop
+// stage ids 60, 61 and 99 the table lacks), the craft building (stages 70
+// and 71), the hero-task building (stage 80 with the tasks "dig" and
+// "scout"), a container, a stepped container and the rewarded video item.
+inline void AddBuildingKinds(ItemsDataContainer& c) {
+  auto settings = std::make_unique<MineBuildingLevelDescription::StarSettingsData>();
+  settings->Id = 5;
+  settings->ResourcePackTickSeconds = 600;
+  settings->ResourceLimit = 5000;
+  c.StarSettingsData.push_back(std::move(settings));
+  auto mine = Described<MineBuildingItemDescription>(21);
+  mine->MineBuildingGrades.push_back(std::make_unique<MineBuildingLevelDescription>());
+  mine->MineBuildingGrades.back()->StarSettingsId = 5;
+  mine->MineBuildingGrades.push_back(std::make_unique<MineBuildingLevelDescription>());
+  c.Items.push_back(std::move(mine));
+
+  auto shop = Described<ShopBuildingItemDescription>(23);
+  shop->StageIds = {60, 61, 99};
+  c.Items.push_back(std::move(shop));
+  auto containers = Described<ContainersBuildingItemDescription>(16);
+  containers->StageIds = {60, 61};
+  c.Items.push_back(std::move(containers));
+  for (int16_t id : {int16_t(60), int16_t(61)}) {
+    c.ShopBuildingStageDescription.push_back(Staged<ShopBuildingStageDescription>(id));
+    c.ContainersBuildingItemStageDescription.push_back(Staged<ContainersBuildingItemStageDescription>(id));
+  }
+
+  auto craft = Described<CraftBuildingItemDescription>(26);
+  craft->_stages.push_back(Staged<CraftBuildingItemStageDescription>(70));
+  craft->_stages.push_back(Staged<CraftBuildingItemStageDescription>(71));
+  c.Items.push_back(std::move(craft));
+
+  auto tasks = Described<HeroTaskBuildingItemDescription>(10);
+  tasks->StageIds = {80};
+  c.Items.push_back(std::move(tasks));
+  auto taskStage = Staged<HeroTaskBuildingStageDescription>(80);
+  for (const char* tag : {"dig", "scout"}) {
+    taskStage->HeroTaskDescriptions.push_back(std::make_unique<HeroTaskDescription>());
+    taskStage->HeroTaskDescriptions.back()->Tag = tag;
+  }
+  c.HeroTaskBuildingStageDescription.push_back(std::move(taskStage));
+
+  c.Items.push_back(Described<StaticContainerItemDescription>(18));
+  c.Items.push_back(Described<SteppedContainerItemDescription>(28));
+  c.Items.push_back(Described<RewardedVideoItemDescription>(27));
 }
 
 // One description of each kind here, plus one of another class under an id
@@ -64,6 +126,7 @@ inline std::unique_ptr<ItemsDataContainer> KindsContainer() {
     stage->Id = stageId;
     c->CurrencyStageDescriptions.push_back(std::move(stage));
   }
+  AddBuildingKinds(*c);
   return c;
 }
 

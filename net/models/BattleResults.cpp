@@ -10,7 +10,9 @@ using Serializer::IBinarySerializer;
 
 using Serializer::Extensions::EnumTypesExtensions;
 
-std::string BattlePlayerResult::PlayerName() const { return _extraData ? _extraData->Name : std::string(); }
+std::string BattlePlayerResult::PlayerName() const {
+  return _extraData ? _extraData->Name.value_or(std::string()) : std::string();
+}
 int32_t BattlePlayerResult::FragsHero() const { return _extraData ? _extraData->Hero.Frags : 0; }
 int32_t BattlePlayerResult::FragsCreep() const { return _extraData ? _extraData->Creep.Frags : 0; }
 int32_t BattlePlayerResult::KilledByHero() const { return _extraData ? _extraData->Hero.Deaths : 0; }

@@ -166,6 +166,14 @@ class MoveToCommandData final : public CommandData {
   void FillDataForPrint(::JsonFactory::IJsonObject& dst) const override;
 
  private:
+  void Collect() override {
+    mDuration = DeltaTime();
+    mDelta = Geom2d::Vector();
+    mDirection = Geom2d::Rotation();
+    mIsTryJump = mIsTryCrouch = mIsAbsolutePos = false;
+    CommandData::Collect();
+  }
+
   DeltaTime mDuration;
   Geom2d::Vector mDelta;
   Geom2d::Rotation mDirection;
@@ -191,6 +199,17 @@ class TryCastAbilityCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mSlotType = AbilitySlotType::Invalid;
+    mSlotTypeId = AbilitySlotId::Invalid;
+    mAbilityTarget = UniversalTarget();
+    mCasterId = EntityId::Invalid;
+    mAbilityId = -1;
+    mCastId = ID<ICastAttempt>::Invalid;
+    mCanCastNonPublicSlot = false;
+    CommandData::Collect();
+  }
+
   AbilitySlotType mSlotType = AbilitySlotType::Invalid;
   AbilitySlotId mSlotTypeId = AbilitySlotId::Invalid;
   UniversalTarget mAbilityTarget;
@@ -215,6 +234,12 @@ class SlotCommandData : public CommandData {
     mCasterId = caster;
     mSlotType = slotType;
     mSlotTypeId = slotTypeId;
+  }
+  void Collect() override {
+    mSlotType = AbilitySlotType::Invalid;
+    mSlotTypeId = AbilitySlotId::Invalid;
+    mCasterId = EntityId::Invalid;
+    CommandData::Collect();
   }
 
   AbilitySlotType mSlotType = AbilitySlotType::Invalid;
@@ -257,6 +282,12 @@ class SetActiveHeroCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mSlotIdx = 0;
+    mSourcePlayerRole = PlayerRole::InvalidRole;
+    CommandData::Collect();
+  }
+
   int32_t mSlotIdx = 0;
   PlayerRole mSourcePlayerRole = PlayerRole::InvalidRole;
 };
@@ -274,6 +305,14 @@ class CheatCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mCommandLine.clear();
+    mSourcePlayerRole = PlayerRole::InvalidRole;
+    mCasterId = EntityId::Invalid;
+    mSequenceId = 0;
+    CommandData::Collect();
+  }
+
   std::string mCommandLine;
   PlayerRole mSourcePlayerRole = PlayerRole::InvalidRole;
   EntityId mCasterId = EntityId::Invalid;
@@ -294,6 +333,14 @@ class UpdateAggroDataCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mAttackRange = 0.0f;
+    mVisibleUnits.clear();
+    mPossibleTargets.clear();
+    mCurrentTarget = EntityId::Invalid;
+    CommandData::Collect();
+  }
+
   float mAttackRange = 0.0f;
   std::vector<EntityId> mVisibleUnits;
   std::vector<EntityId> mPossibleTargets;
@@ -322,6 +369,13 @@ class PlayerMessageCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mMessageType = PlayerMessageType::Ping;
+    mTypeGroup = 0;
+    mMessageId = 0;
+    mPosition = Geom2d::Vector();
+    CommandData::Collect();
+  }
   void Init(EntityId target, PlayerMessageType type, uint8_t group, int16_t id, Geom2d::Vector position);
 
   PlayerMessageType mMessageType = PlayerMessageType::Ping;
@@ -337,6 +391,10 @@ class ItemCommandData : public CommandData {
 
  protected:
   ItemCommandData() = default;
+  void Collect() override {
+    mDescId = 0;
+    CommandData::Collect();
+  }
   int16_t mDescId = 0;
 };
 
@@ -368,6 +426,12 @@ class TryGetTrustedUnitInfoCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
   std::vector<std::unique_ptr<AbilityContextParams>> AbilContextParams;
+
+ protected:
+  void Collect() override {
+    AbilContextParams.clear();
+    CommandData::Collect();
+  }
 };
 
 enum class AfkState : int32_t { Active = 0, Inactive = 1, Afk = 2 };
@@ -381,6 +445,11 @@ class SendAfkStateCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mAfkState = Common::Commands::AfkState::Active;
+    CommandData::Collect();
+  }
+
   Common::Commands::AfkState mAfkState = Common::Commands::AfkState::Active;
 };
 
@@ -407,6 +476,11 @@ class SendWpReachedCommandData final : public CommandData {
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
  private:
+  void Collect() override {
+    mWpIndex = 0;
+    CommandData::Collect();
+  }
+
   int32_t mWpIndex = 0;
 };
 

@@ -5,6 +5,7 @@
 // idle times and kills per unit description.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ class BattleTeamStats final : public BattleStats {};
 
 class BattlePlayerStats final : public BattleStats {
  public:
-  std::string Name;
+  // Null until a name is given; the wire keeps null apart from empty.
+  std::optional<std::string> Name;
   Common::AccountType AccountType = Common::AccountType::Base;
   // UNIX times at which the player went idle and came back.
   std::vector<int64_t> BeginAfkTimes;

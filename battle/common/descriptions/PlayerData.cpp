@@ -196,10 +196,10 @@ std::string PlayerHero::GetInfo(const Descriptions* descriptions) const {
 
 // ---------------------------------------------------------------------------
 
-PlayerData::PlayerData(int16_t playerLevel, std::string name, Common::AccountType accountType,
+PlayerData::PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
                        std::vector<std::unique_ptr<PlayerHero>> heroes, int32_t groupId, int32_t groupSize,
-                       std::string facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats, int32_t leaves,
-                       std::optional<int32_t> divisionIndex, std::string league)
+                       std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
+                       int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league)
     : mName(std::move(name)),
       mPlayerLevel(playerLevel),
       mGroupId(groupId),
@@ -221,10 +221,10 @@ PlayerData::PlayerData(int16_t playerLevel, std::string name, Common::AccountTyp
   }
 }
 
-PlayerData::PlayerData(int16_t playerLevel, std::string name, Common::AccountType accountType,
-                       std::unique_ptr<PlayerHero> hero, int32_t groupId, int32_t groupSize, std::string facebookId,
-                       int32_t sessionOrderId, int32_t wins, int32_t defeats, int32_t leaves,
-                       std::optional<int32_t> divisionIndex, std::string league)
+PlayerData::PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
+                       std::unique_ptr<PlayerHero> hero, int32_t groupId, int32_t groupSize,
+                       std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
+                       int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league)
     : PlayerData(playerLevel, std::move(name), accountType,
                  [&hero] {
                    std::vector<std::unique_ptr<PlayerHero>> list;
@@ -235,10 +235,10 @@ PlayerData::PlayerData(int16_t playerLevel, std::string name, Common::AccountTyp
                  std::move(league)) {}
 
 std::unique_ptr<PlayerData> PlayerData::CreatePlayerData(std::vector<std::unique_ptr<PlayerHero>> selectedHeroes,
-                                                         std::string playerName) {
+                                                         std::optional<std::string> playerName) {
   return std::make_unique<PlayerData>(int16_t(1), std::move(playerName), Common::AccountType::Base,
-                                      std::move(selectedHeroes), 0, 0, std::string(), 0, 0, 0, 0, std::nullopt,
-                                      std::string());
+                                      std::move(selectedHeroes), 0, 0, std::nullopt, 0, 0, 0, 0, std::nullopt,
+                                      std::nullopt);
 }
 
 void PlayerData::AddHero(std::unique_ptr<PlayerHero> hero) {
@@ -258,8 +258,8 @@ PlayerHero* PlayerData::GetPlayerHero(int16_t heroId) const {
 }
 
 std::string PlayerData::GetLeagueDivision() const {
-  if (mLeague.empty() || !mDivisionIndex) return std::string();
-  return mLeague + std::to_string(*mDivisionIndex);
+  if (!mLeague || mLeague->empty() || !mDivisionIndex) return std::string();
+  return *mLeague + std::to_string(*mDivisionIndex);
 }
 
 bool PlayerData::Serialize(Serializer::IBinarySerializer& dst) {
@@ -270,7 +270,7 @@ bool PlayerData::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mGroupId);
   dst.Add(mFacebookId);
   // Kept in the format; never filled, never passed on.
-  std::string facebookEmail;
+  std::optional<std::string> facebookEmail;
   dst.Add(facebookEmail);
   dst.Add(mSessionOrderId);
   dst.Add(mSyncPvpWins);
@@ -310,7 +310,7 @@ std::string PlayerData::GetInfo(const Descriptions* descriptions) const {
       if (mHeroes[i]) heroes += mHeroes[i]->GetInfo(descriptions);
     }
   }
-  return "[Name: " + mName + ", Lvl: " + std::to_string(mPlayerLevel) + ", Acc: " + Common::ToString(mAccountType) +
+  return "[Name: " + mName.value_or("") + ", Lvl: " + std::to_string(mPlayerLevel) + ", Acc: " + Common::ToString(mAccountType) +
          ", Heroes: " + heroes + "]";
 }
 

@@ -143,20 +143,23 @@ class PlayerData final : public Serializer::IDataStruct {
   static constexpr int32_t MIN_WIRE_SIZE = 36;
 
   PlayerData() = default;
-  // The Facebook e-mail of the record format is never filled here.
-  PlayerData(int16_t playerLevel, std::string name, Common::AccountType accountType,
+  // The texts may be null (no name, no Facebook id, no league), which the
+  // wire keeps apart from empty. The Facebook e-mail of the record format is
+  // never filled here.
+  PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
              std::vector<std::unique_ptr<PlayerHero>> heroes, int32_t groupId, int32_t groupSize,
-             std::string facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats, int32_t leaves,
-             std::optional<int32_t> divisionIndex, std::string league);
-  PlayerData(int16_t playerLevel, std::string name, Common::AccountType accountType, std::unique_ptr<PlayerHero> hero,
-             int32_t groupId, int32_t groupSize, std::string facebookId, int32_t sessionOrderId, int32_t wins,
-             int32_t defeats, int32_t leaves, std::optional<int32_t> divisionIndex, std::string league);
+             std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
+             int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league);
+  PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
+             std::unique_ptr<PlayerHero> hero, int32_t groupId, int32_t groupSize,
+             std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
+             int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league);
 
   // Level 1, account Base, no group, no Facebook id, no rating.
   static std::unique_ptr<PlayerData> CreatePlayerData(std::vector<std::unique_ptr<PlayerHero>> selectedHeroes,
-                                                      std::string playerName);
+                                                      std::optional<std::string> playerName);
 
-  const std::string& Name() const { return mName; }
+  const std::optional<std::string>& Name() const { return mName; }
   int16_t PlayerLevel() const { return mPlayerLevel; }
   int16_t SelectedHero() const { return mSelectedHero; }
   int16_t HeroSkinId() const { return mHeroSkinId; }
@@ -170,7 +173,7 @@ class PlayerData final : public Serializer::IDataStruct {
   int32_t SyncPvpLeaves() const { return mSyncPvpLeaves; }
   Common::AccountType AccountType() const { return mAccountType; }
   const std::optional<int32_t>& DivisionIndex() const { return mDivisionIndex; }
-  const std::string& League() const { return mLeague; }
+  const std::optional<std::string>& League() const { return mLeague; }
 
   // The first hero also becomes the selected one.
   void AddHero(std::unique_ptr<PlayerHero> hero);
@@ -178,8 +181,7 @@ class PlayerData final : public Serializer::IDataStruct {
   // The league name directly followed by the division; empty without either.
   std::string GetLeagueDivision() const;
 
-  // The Facebook e-mail travels as an empty text whatever a peer sent: a
-  // read drops it.
+  // The Facebook e-mail travels as null whatever a peer sent: a read drops it.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
   // "[Name: {0}, Lvl: {1}, Acc: {2}, Heroes: {3}]"
@@ -187,21 +189,21 @@ class PlayerData final : public Serializer::IDataStruct {
   std::string ToString() const { return GetInfo(nullptr); }
 
  private:
-  std::string mName;
+  std::optional<std::string> mName;
   int16_t mPlayerLevel = 0;
   int16_t mSelectedHero = -1;
   int16_t mHeroSkinId = -1;
   std::vector<std::unique_ptr<PlayerHero>> mHeroes;
   int32_t mGroupId = 0;
   int32_t mGroupSize = 0;
-  std::string mFacebookId;
+  std::optional<std::string> mFacebookId;
   int32_t mSessionOrderId = 0;
   int32_t mSyncPvpWins = 0;
   int32_t mSyncPvpDefeats = 0;
   int32_t mSyncPvpLeaves = 0;
   Common::AccountType mAccountType = Common::AccountType::Base;
   std::optional<int32_t> mDivisionIndex;
-  std::string mLeague;
+  std::optional<std::string> mLeague;
 };
 
 class PlayerDataSet final : public Serializer::IDataStruct {

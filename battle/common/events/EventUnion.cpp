@@ -18,10 +18,15 @@ EventUnion* EventUnion::ReadFrom(Serializer::IBinarySerializer& src) {
   src.Add(tag);
   EventUnion* evt = nullptr;
   switch (tag) {
+// A read fills a new payload: what a reused case held (text words past
+// the new length, which the wire does not carry) must not stay.
 #define BATTLE_EVENT_UNION_READ(t, name, payload) \
-  case t:                                         \
-    evt = C_##name::Construct();                  \
-    break;
+  case t: {                                       \
+    C_##name* c = C_##name::Construct();          \
+    c->Value = EventUnionDetail::payload{};       \
+    evt = c;                                      \
+    break;                                        \
+  }
     BATTLE_EVENT_UNION_TAGS(BATTLE_EVENT_UNION_READ)
 #undef BATTLE_EVENT_UNION_READ
     default:

@@ -141,6 +141,16 @@ class SyncTimeMessage final : public LogicMessage {
   DateTime ClientTickAckTime() const { return mClientTickAckTime; }
   bool Serialize(Serializer::IBinarySerializer& saver) override;
 
+ protected:
+  void Collect() override {
+    mProtocolVersion = 0;
+    mClientTick = ID<LogicTick>::Invalid;
+    mLogicTime = Time();
+    mRealTime = DateTime();
+    mClientTickAckTime = DateTime();
+    LogicMessage::Collect();
+  }
+
  private:
   uint8_t mProtocolVersion = 0;
   ID<LogicTick> mClientTick = ID<LogicTick>::Invalid;
@@ -155,6 +165,12 @@ class TimeScaleMessage final : public LogicMessage {
   static TimeScaleMessage* Construct(float scale);
   bool Serialize(Serializer::IBinarySerializer& saver) override;
   float Scale = 1.0f;
+
+ protected:
+  void Collect() override {
+    Scale = 1.0f;
+    LogicMessage::Collect();
+  }
 };
 
 class RefreshAIPolicyMessage final : public LogicMessage {
@@ -163,6 +179,12 @@ class RefreshAIPolicyMessage final : public LogicMessage {
   static RefreshAIPolicyMessage* Construct(bool pauseAllStrategies);
   bool PauseAllStrategies() const { return mPauseAllStrategies; }
   bool Serialize(Serializer::IBinarySerializer& saver) override;
+
+ protected:
+  void Collect() override {
+    mPauseAllStrategies = false;
+    LogicMessage::Collect();
+  }
 
  private:
   bool mPauseAllStrategies = false;
@@ -175,6 +197,13 @@ class SetAreaPassabilityMessage final : public LogicMessage {
   bool Serialize(Serializer::IBinarySerializer& saver) override;
   int32_t AreaID = 0;
   int32_t Mask = 0;
+
+ protected:
+  void Collect() override {
+    AreaID = 0;
+    Mask = 0;
+    LogicMessage::Collect();
+  }
 };
 
 class ChangeControllableUnitSetMessage final : public LogicMessage {
@@ -184,6 +213,13 @@ class ChangeControllableUnitSetMessage final : public LogicMessage {
   int32_t ControlledUnitId() const { return mControlledUnitId; }
   const std::optional<std::vector<EntityId>>& ControllableUnits() const { return mControllableUnits; }
   bool Serialize(Serializer::IBinarySerializer& saver) override;
+
+ protected:
+  void Collect() override {
+    mControlledUnitId = 0;
+    mControllableUnits.reset();
+    LogicMessage::Collect();
+  }
 
  private:
   int32_t mControlledUnitId = 0;
@@ -278,6 +314,14 @@ class DisconnectMessage final : public LogicMessage {
   BattleFinishState State() const { return mFinishState; }
   // The reason is never sent.
   bool Serialize(Serializer::IBinarySerializer& saver) override;
+
+ protected:
+  void Collect() override {
+    mTeamResults.reset();
+    mFinishState = BattleFinishState::Normal;
+    mReason.clear();
+    LogicMessage::Collect();
+  }
 
  private:
   std::optional<std::vector<TeamResult>> mTeamResults;

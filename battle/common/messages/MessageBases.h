@@ -58,6 +58,10 @@ class EntityIdMessage : public LogicMessage {
  protected:
   EntityIdMessage() = default;
   explicit EntityIdMessage(EntityId id) : mId(id) {}
+  void Collect() override {
+    mId = EntityId::Invalid;
+    LogicMessage::Collect();
+  }
 
   EntityId mId = EntityId::Invalid;
 };

@@ -279,6 +279,21 @@ TEST(EventUnion, PooledCasesAreReused) {
   second->Release();
 }
 
+// A case read into a reused object equals one read into a new object, also
+// when the earlier payload's text reached further than the new one does.
+TEST(EventUnion, AReadIntoAReusedCaseEqualsANewOne) {
+  UnitAnimationStateCustomAnimationEvent longName;
+  longName.CustomAnimationName = ShortName(std::string("TwentyThreeLettersLongX"));
+  EventUnion::ConstructUnitAnimationStateCustomAnimation(longName)->Release();
+  UnitAnimationStateCustomAnimationEvent shortName;
+  shortName.CustomAnimationName = ShortName(std::string("Jig"));
+  const std::vector<uint8_t> bytes = Written(EventUnion::ConstructUnitAnimationStateCustomAnimation(shortName));
+  EventUnion::ConstructUnitAnimationStateCustomAnimation(longName)->Release();
+  EventUnionHolder back(ReadBack(bytes));
+  ASSERT_NE(back.Get(), nullptr);
+  EXPECT_EQ(back->UnitAnimationStateCustomAnimation(), shortName);
+}
+
 TEST(EventUnion, TextForms) {
   EventUnionHolder evt(EventUnion::ConstructUnitPosition({Vector(1, 2), Rotation(0.0f), 0.5f, true, MoveCollisionType::Teleport}));
   EXPECT_EQ(evt->ToString().rfind("UnitPosition:'drop:True; pos:", 0), 0u) << evt->ToString();

@@ -165,6 +165,72 @@ TEST(PlayerBattleData, TheFacebookEmailIsNeverPassedOn) {
   EXPECT_EQ(text.find("fb"), std::string::npos);
 }
 
+// The fields of a player record without heroes, each field's bytes apart:
+// name, selected hero, skin, level, group, Facebook id, e-mail, session
+// order, wins, defeats, leaves, account, hero count, division, league.
+namespace {
+std::string PlayerRecord(const char* name, const char* level, const char* facebookId, const char* league) {
+  std::string out;
+  for (const char* field : {name, "FF FF", "FF FF", level, "00 00 00 00", facebookId, "00", "00 00 00 00",
+                            "00 00 00 00", "00 00 00 00", "00 00 00 00", "00", "00 00 00 00", "00", league}) {
+    if (!out.empty()) out += ' ';
+    out += field;
+  }
+  return out;
+}
+}  // namespace
+
+// Null texts travel as 00 and empty ones as 01 (length + 1), and each comes
+// back as it went: the name, the Facebook id and the league. The e-mail is
+// always null.
+TEST(PlayerBattleData, NullAndEmptyTextsStayApart) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"null", std::nullopt, "00"},
+      {"empty", std::string(), "01"},
+      {"a text", std::string("A"), "02 41 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = PlayerRecord(c.bytes, "01 00", c.bytes, c.bytes);
+    PlayerData player(int16_t(1), c.text, AccountType::Base, Heroes(), 0, 0, c.text, 0, 0, 0, 0, std::nullopt,
+                      c.text);
+    const auto bytes = Write(player, Plain());
+    EXPECT_EQ(Hex(bytes), expected);
+    PlayerData read(int16_t(5), "old", AccountType::Trial, Heroes(), 0, 0, "old", 0, 0, 0, 0, 3, "old");
+    Reader reader(bytes, Plain());
+    ASSERT_TRUE(read.Serialize(*reader));
+    EXPECT_EQ(read.Name(), c.text);
+    EXPECT_EQ(read.League(), c.text);
+    EXPECT_FALSE(read.DivisionIndex().has_value());
+    EXPECT_EQ(Hex(Write(read, Plain())), expected) << "the Facebook id too";
+  }
+  // A fresh record and one made for a name alone hold null texts.
+  PlayerData fresh;
+  EXPECT_EQ(Hex(Write(fresh, Plain())), PlayerRecord("00", "00 00", "00", "00"));
+  const auto created = PlayerData::CreatePlayerData({}, "A");
+  EXPECT_FALSE(created->League().has_value());
+  EXPECT_EQ(Hex(Write(*created, Plain())), PlayerRecord("02 41 00", "01 00", "00", "00"));
+
+  // The player's statistics name, after the two 12-byte tallies, then the account byte.
+  for (const auto& text : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    BattlePlayerStats stats;
+    stats.Name = text;
+    const auto written = Write(stats, Plain());
+    ASSERT_GT(written.size(), 25u);
+    EXPECT_EQ(Hex({written.begin() + 24, written.begin() + 26}), text ? "01 00" : "00 00");
+    BattlePlayerStats read;
+    read.Name = "old";
+    Reader reader(written, Plain());
+    ASSERT_TRUE(read.Serialize(*reader));
+    EXPECT_EQ(read.Name, text);
+  }
+}
+
 TEST(PlayerBattleData, AiConfigurationThroughTheRegisteredReader) {
   auto config = std::make_unique<TestAiConfiguration>();
   config->Template = 6632;

@@ -1,5 +1,6 @@
 #include "battle/trusted/algorithms/DynamicData.h"
 
+#include "battle/trusted/algorithms/Trajectories.h"
 #include "core/pools/ObjectPool.h"
 
 namespace Shared::Battle::Trusted {
@@ -20,9 +21,8 @@ void UniversalTargetProviderWrapper::SetTrajectory(ITrajectory* trajectory, bool
   mTarget = UniversalTarget();
   if (trajectory == nullptr) return;
   if (clone) {
-    // A trajectory that is dynamic data clones itself; any other is shared.
-    if (auto* dData = dynamic_cast<IDynamicData*>(trajectory)) {
-      mTrajectory = dynamic_cast<ITrajectory*>(dData->Clone());
+    if (auto* own = dynamic_cast<Trajectory*>(trajectory)) {
+      mTrajectory = own->Clone();
       return;
     }
   }

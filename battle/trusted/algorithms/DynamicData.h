@@ -14,6 +14,7 @@
 #include "battle/common/abilitydata/DynamicDataRegistration.h"
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/trusted/algorithms/Algorithm.h"
+#include "battle/trusted/algorithms/LifeTimeProvider.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "core/time/Time.h"
@@ -24,7 +25,6 @@ using Common::IDynamicData;
 using Common::UniversalTarget;
 
 class FatAlgorithmContext;
-class ILife;
 
 class IFatAlgorithmContextProvider {
  public:
@@ -49,11 +49,6 @@ class IUniversalTargetProvider : public virtual IDynamicData {
 class IDeltaTime : public virtual IDynamicData {
  public:
   virtual Shared::DeltaTime DeltaTime() = 0;
-};
-
-class ILifeProvider : public virtual IDynamicData {
- public:
-  virtual ILife* Life() = 0;
 };
 
 class ITrajectoryProvider : public virtual IDynamicData {

@@ -142,8 +142,8 @@ void FatAlgorithm::Construct(IFatAlgorithmContextProvider& contextProvider) {
   mLifeState = LifeState::NewBorn;
   mFatAlgorithmContext = contextProvider.DDataContext();
   if (mFatAlgorithmContext != nullptr) mFatAlgorithmContext->SetOwner(this);
-  mLifeTimeProvider = LifeTimeProvider::Create();
-  mLifeTimeProvider->InitConstruct(World());
+  mLifeTimeProvider = LifeTimeProvider::Construct();
+  if (IServerWorld* world = World()) mLifeTimeProvider->InitConstruct(*world);
   InitStartTime();
   if (IServerWorld* world = World()) mInstanceId = ID<IAlgorithmId>(world->AlgorithmIdSource().GenNewId());
   mSlotSignalUnit.Activate();

@@ -1,21 +1,28 @@
 #include "battle/trusted/algorithms/LifeTimeProvider.h"
 
+#include <cstdint>
+
+#include "core/pools/ObjectPool.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/extensions/TimeExtensions.h"
 
 namespace Shared::Battle::Trusted {
 
-void LifeTimeProvider::InitConstruct(const Battle::IWorldView* world) {
-  mWorld = world;
-  mStart = world != nullptr ? world->TickStart() : Time::Zero();
+using Serializer::Extensions::TimeExtensions;
+
+LifeTimeProvider* LifeTimeProvider::Construct() { return ObjectPool<LifeTimeProvider>::Allocate(); }
+
+void LifeTimeProvider::InitConstruct(const Battle::IWorldView& world) {
+  mWorld = &world;
+  mStart = world.TickStart();
   mStartOffset = DeltaTime::Zero();
   mLifeTime = DeltaTime::Infinity();
   UpdateEnd();
 }
 
-void LifeTimeProvider::InitConstruct(const Battle::IWorldView* world, Time start, DeltaTime startOffset,
+void LifeTimeProvider::InitConstruct(const Battle::IWorldView& world, Time start, DeltaTime startOffset,
                                      DeltaTime lifeTime) {
-  mWorld = world;
+  mWorld = &world;
   mStart = start;
   mStartOffset = startOffset;
   mLifeTime = lifeTime;
@@ -44,47 +51,66 @@ void LifeTimeProvider::SetStartOffset(DeltaTime startOffset) {
   UpdateEnd();
 }
 
+Time LifeTimeProvider::Now() const { return mWorld != nullptr ? mWorld->TickStart() : Time::Zero(); }
+
+DeltaTime LifeTimeProvider::AgeToTime(Time t) const {
+  if (t >= mEnd) return mLifeTime;
+  if (mStartOffset.IsInfinity()) return DeltaTime::Zero();
+  const Time begin = Time::CropInfinity(mStart, mStartOffset);
+  if (t < begin) return DeltaTime::Zero();
+  return t - begin;
+}
+
+DeltaTime LifeTimeProvider::AgeTickEnd() const {
+  return AgeToTime(mWorld != nullptr ? mWorld->TickEnd() : Time::Zero());
+}
+
+bool LifeTimeProvider::IsStarted() const {
+  return !mStartOffset.IsInfinity() && Now() >= Time::CropInfinity(mStart, mStartOffset);
+}
+
 DeltaTime LifeTimeProvider::TimeToEnd() const {
   if (IsComplete()) return DeltaTime::Zero();
   if (mEnd.IsInfinity()) return DeltaTime::Infinity();
   return mEnd - Now();
 }
 
+DeltaTime LifeTimeProvider::LifeTimeToEnd() const { return IsStarted() ? TimeToEnd() : mLifeTime; }
+
 DeltaTime LifeTimeProvider::TimeToStart() const {
   if (mStartOffset.IsInfinity()) return DeltaTime::Infinity();
-  const DeltaTime left = StartWithOffset() - Now();
+  const DeltaTime left = Time::CropInfinity(mStart, mStartOffset) - Now();
   return left < DeltaTime::Zero() ? DeltaTime::Zero() : left;
 }
 
-DeltaTime LifeTimeProvider::LifeTimeToEnd() const { return IsStarted() ? TimeToEnd() : mLifeTime; }
-
-bool LifeTimeProvider::IsStarted() const { return !mStartOffset.IsInfinity() && Now() >= StartWithOffset(); }
-
-DeltaTime LifeTimeProvider::AgeTickEnd() const {
-  return AgeToTime(mWorld != nullptr ? mWorld->TickEnd() : Time::Zero());
-}
-
-DeltaTime LifeTimeProvider::AgeToTime(Time t) const {
-  if (t >= mEnd) return mLifeTime;
-  if (mStartOffset.IsInfinity() || t < StartWithOffset()) return DeltaTime::Zero();
-  return t - StartWithOffset();
+LifeTimeProvider* LifeTimeProvider::Clone() {
+  AddRef();
+  return this;
 }
 
 bool LifeTimeProvider::Serialize(Serializer::IBinarySerializer& dst) {
-  using Serializer::Extensions::TimeExtensions;
-  if (dst.isReader()) {
-    mStartOffset = TimeExtensions::ReadDeltaTime(dst);
-    mLifeTime = TimeExtensions::ReadDeltaTime(dst);
-    return true;
+  DeltaTime startDelay;
+  if (!dst.isReader()) {
+    // A life that never begins stays so on the reader; a finite delay is
+    // computed in 64 bits so that a far start cannot wrap into a near one.
+    if (mStartOffset.IsInfinity()) {
+      startDelay = DeltaTime::Infinity();
+    } else {
+      int64_t delay = int64_t(mStart.MilliSeconds()) + mStartOffset.MilliSeconds() - Now().MilliSeconds();
+      if (delay > INT32_MAX - 1) delay = INT32_MAX - 1;
+      if (delay < INT32_MIN) delay = INT32_MIN;
+      startDelay = DeltaTime(static_cast<int32_t>(delay));
+    }
   }
-  TimeExtensions::WriteDeltaTime(dst, StartWithOffset() - Now());
-  TimeExtensions::WriteDeltaTime(dst, mLifeTime);
+  TimeExtensions::AddDeltaTime(dst, startDelay);
+  TimeExtensions::AddDeltaTime(dst, mLifeTime);
+  if (dst.isReader()) mStartOffset = startDelay;
   return true;
 }
 
-void LifeTimeProvider::InitPostDeserialize(const Battle::IWorldView* world, DeltaTime interpolationBuffer) {
-  mWorld = world;
-  mStart = (world != nullptr ? world->TickStart() : Time::Zero()) - interpolationBuffer;
+void LifeTimeProvider::InitPostDeserialize(const Battle::IWorldView& world, DeltaTime interpolationBuffer) {
+  mWorld = &world;
+  mStart = world.TickStart() - interpolationBuffer;
   UpdateEnd();
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
-// The life of an algorithm or a trajectory: a start, an optional delay
-// before the life begins, a length and the resulting end, all read against
-// the world's current tick. The end is kept by the setters, so that the
-// per-tick queries are comparisons. Peers exchange it relative to their own
-// clocks: the delay from the writer's tick start and the length.
+// The life of an algorithm or a trajectory on the world's clock: a start,
+// an optional delay before the life begins, a length and the end they give.
+// The queries read the world's current tick times; only the setters move the
+// stored end, so every per-tick question is a comparison or a subtraction.
+// Peers receive a provider relative to their own clock (the wire form keeps
+// the delay to the beginning, not the sender's times).
 
-#include <cstdint>
-
+#include "battle/common/abilitydata/DynamicDataRegistration.h"
 #include "battle/common/entities/IWorld.h"
-#include "battle/trusted/algorithms/DynamicData.h"
-#include "core/pools/ObjectPool.h"
+#include "core/pools/Collectable.h"
 #include "core/time/Time.h"
 #include "serializer/binary/IDataStruct.h"
 
@@ -30,14 +29,31 @@ class ILife {
   virtual bool IsComplete() const = 0;
 };
 
-class LifeTimeProvider final : public Algorithm, public ILife, public ILifeProvider, public Serializer::IDataStruct {
- public:
-  static LifeTimeProvider* Create() { return Shared::ObjectPool<LifeTimeProvider>::Allocate(); }
+class LifeTimeProvider;
 
-  // Starts at the world's tick start, never ends.
-  void InitConstruct(const Battle::IWorldView* world);
-  void InitConstruct(const Battle::IWorldView* world, Time start, DeltaTime startOffset, DeltaTime lifeTime);
-  // Start, offset and length of another life; the world stays.
+class ILifeProvider {
+ public:
+  virtual ~ILifeProvider() = default;
+  // Null when the holder has no life (yet).
+  virtual LifeTimeProvider* Life() = 0;
+};
+
+// Also dynamic data: a context may offer it (a dispatch's life).
+class LifeTimeProvider final : public Shared::MultyRefCollectable,
+                               public ILife,
+                               public ILifeProvider,
+                               public Common::IDynamicData,
+                               public Serializer::IDataStruct {
+ public:
+  LifeTimeProvider() = default;
+
+  // From the calling thread's pool, with one reference.
+  static LifeTimeProvider* Construct();
+
+  // Starts at the world's tick start, at once, for ever.
+  void InitConstruct(const Battle::IWorldView& world);
+  void InitConstruct(const Battle::IWorldView& world, Time start, DeltaTime startOffset, DeltaTime lifeTime);
+  // The world stays; start, offset and length are copied.
   void InitConstruct(const ILife& from);
 
   void SetLifeTime(DeltaTime lifeTime);
@@ -53,40 +69,41 @@ class LifeTimeProvider final : public Algorithm, public ILife, public ILifeProvi
   DeltaTime LifeTimeToEnd() const override;
   DeltaTime Age() const override { return AgeToTime(Now()); }
   bool IsComplete() const override { return Now() >= mEnd; }
+  LifeTimeProvider* Life() override { return this; }
 
   bool IsStarted() const;
-  Time StartWithOffset() const { return mStart + mStartOffset; }
+  // Saturates at Time.Infinity: a far delay never wraps into a near one.
+  Time StartWithOffset() const { return Time::CropInfinity(mStart, mStartOffset); }
   DeltaTime AgeTickEnd() const;
+  // The age at `t`: 0 before the life begins, the whole length from the end.
   DeltaTime AgeToTime(Time t) const;
-  float Progress(Time time) const { return AgeToTime(time) / mLifeTime; }
-  const Battle::IWorldView* World() const { return mWorld; }
+  // The age at `t` over the length; a zero length gives the division's limit.
+  float Progress(Time t) const { return AgeToTime(t) / mLifeTime; }
 
-  ILife* Life() override { return this; }
-  // Dynamic-data copies share one provider.
-  IDynamicData* Clone() override {
-    Algorithm::AddRef();
-    return this;
-  }
-  void AddRef() override { Algorithm::AddRef(); }
-  void Release() override { Algorithm::Release(); }
+  // The same provider with one more reference: copies of dynamic data share it.
+  LifeTimeProvider* Clone() override;
+  void AddRef() override { Shared::MultyRefCollectable::AddRef(); }
+  void Release() override { Shared::MultyRefCollectable::Release(); }
 
-  // The delay from the writer's tick start, then the length.
+  // The delay from the writer's tick start to the beginning of the life,
+  // then the length. A reader then needs InitPostDeserialize.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
-  // After reading: the life began the delay after one interpolation buffer
-  // before the reader's tick start.
-  void InitPostDeserialize(const Battle::IWorldView* world, DeltaTime interpolationBuffer);
+  // The life now starts one interpolation buffer before the reader's tick.
+  void InitPostDeserialize(const Battle::IWorldView& world, DeltaTime interpolationBuffer);
+
+  const Battle::IWorldView* World() const { return mWorld; }
 
  protected:
   void Collect() override;
 
  private:
-  Time Now() const { return mWorld != nullptr ? mWorld->TickStart() : Time::Zero(); }
+  Time Now() const;
   void UpdateEnd() { mEnd = Time::CropInfinity(Time::CropInfinity(mStart, mStartOffset), mLifeTime); }
 
-  DeltaTime mStartOffset = DeltaTime::Zero();
-  DeltaTime mLifeTime = DeltaTime::Zero();
-  Time mStart = Time::Zero();
-  Time mEnd = Time::Zero();
+  DeltaTime mStartOffset;
+  DeltaTime mLifeTime;
+  Time mStart;
+  Time mEnd;
   const Battle::IWorldView* mWorld = nullptr;
 };
 

@@ -33,6 +33,10 @@ namespace Serializer {
 class IBinarySerializer;
 }
 
+namespace Shared::Battle {
+class IWorldView;
+}
+
 namespace Shared::Battle::Common {
 class EntityCreateMessage;
 class EventUnion;
@@ -305,18 +309,24 @@ class IUnitImpl : public virtual Shared::IReleasable,
   virtual Common::IBaseUnitImpl& BaseUnit() = 0;
 };
 
-// A dispatch's path, as the algorithm that launched it computes it.
-class ITrajectory : public Serializer::IDataStruct {
+// A dispatch's path during the current tick, as the algorithm that launched
+// it computes it (the algorithm engine's trajectories implement it). Reads
+// may advance a trajectory that integrates its motion, once per tick.
+class ITrajectory : public virtual Shared::IMultiRef, public Serializer::IDataStruct {
  public:
-  virtual Common::UniversalTarget From() const = 0;
-  virtual Common::UniversalTarget To() const = 0;
-  virtual Geom2d::Vector Position() const = 0;
-  virtual Geom2d::Vector Tangent() const = 0;
-  virtual Geom2d::Vector PositionTickEnd() const = 0;
-  virtual float CurProgressTickEnd() const = 0;
-  virtual bool IsComplete() const = 0;
-  virtual void AddRef() = 0;
-  virtual void Release() = 0;
+  virtual Common::UniversalTarget From() = 0;
+  virtual Common::UniversalTarget To() = 0;
+  virtual Geom2d::Vector FromPosition() = 0;
+  virtual Geom2d::Vector ToPosition() = 0;
+  virtual bool IsComplete() = 0;
+  virtual Geom2d::Vector Tangent() = 0;
+  virtual Geom2d::Vector Position() = 0;
+  virtual float CurProgressTickEnd() = 0;
+  virtual Geom2d::Vector PositionTickEnd() = 0;
+  virtual bool IsDeterministic() const = 0;
+  // After a peer read it: the reader's world, its life placed relative to
+  // the reader's clock.
+  virtual void InitPostDeserialize(const Battle::IWorldView& world, DeltaTime interpolationBuffer) = 0;
 };
 
 class IDispatchImpl : public virtual Shared::IReleasable,
