@@ -99,6 +99,7 @@ ServerOnlyData::ServerOnlyData(TrustedLogic& world, std::unique_ptr<BattleScript
   mClients = std::make_unique<Trusted::ClientDB>(world, mBattleScript->Topology());
   mUnits = std::make_unique<UnitRepository>(world, &world, sharedData.UnitsSource());
   mDispatches = std::make_unique<DispatchRepository>(world, sharedData.DispatchesSource());
+  mSelector = std::make_unique<ServerObjectSelector>(*mUnits, *mDispatches);
 }
 
 ServerOnlyData::~ServerOnlyData() { Cleanup(); }

@@ -74,6 +74,7 @@ class ServerOnlyData {
   std::vector<ISpawnPoint*> mSpawners;
   std::unique_ptr<UnitRepository> mUnits;
   std::unique_ptr<DispatchRepository> mDispatches;
+  std::unique_ptr<ServerObjectSelector> mSelector;
   std::vector<IListedAbility*> mAbilities;
   std::vector<IListedTDispatch*> mTDispatches;
   std::vector<IListedFDispatch*> mFDispatches;
@@ -198,6 +199,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   IUnitImpl* FindUnitImpl(EntityId id) const override;
   IDispatchImpl* FindDispatchImpl(EntityId id) const override;
   Trusted::IUnitRepository& UnitRepository() override { return *mServerData->mUnits; }
+  IServerObjectSelector& Selector() override { return *mServerData->mSelector; }
   IDispatchRepository& DispatchRepository() { return *mServerData->mDispatches; }
   bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) override;
   bool SendMessage(PlayerRole role, Common::LogicMessage* message) override;
