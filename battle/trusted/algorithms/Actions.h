@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/AlgorithmRecords.h"
+#include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/abilitydata/SlotOperationRecords.h"
 #include "battle/trusted/algorithms/Algorithm.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
@@ -24,6 +26,7 @@
 namespace Shared::Battle::Trusted {
 
 class FatAlgorithm;
+class VariableModifier;
 namespace Predicates {
 class BasePredicate;
 }
@@ -258,6 +261,61 @@ class LogMessage final : public Action {
 
  private:
   std::shared_ptr<const Common::LogMessageSData> mStaticData;
+};
+
+// Kind 11: applies a variable modification.
+class VariableModifierAction final : public Action {
+ public:
+  void InitConstruct(std::shared_ptr<const Common::VariableModifierActionSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  bool Invoke() override;
+
+ protected:
+  void Collect() override;
+
+ private:
+  std::shared_ptr<const Common::VariableModifierActionSData> mStaticData;
+  VariableModifier* mVariableModifier = nullptr;
+};
+
+// Kind 12: runs its list on a schedule (start offset, period, run count),
+// spending casts of the ability's slot per run and capping runs per tick.
+class AbilityMacroaction final : public ActionSet<Action> {
+ public:
+  static constexpr int32_t mMaxRunCicles = 50;
+
+  void InitConstruct(std::shared_ptr<const Common::AbilityMacroactionSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  void ProcessActions() override;
+  // The start offset divided by the attack speed; the first due time again.
+  void SpeedupOffset(float attackSpeed);
+
+  DeltaTime Period() const { return mPeriod; }
+  DeltaTime StartOffset() const { return mStartOffset; }
+  Time GetNextCycleTime() const { return mPrevTickTime + mPeriod; }
+  int32_t GetRunsLeft() const { return mRunCount - mRuns; }
+  int32_t GetRunsPassed() const { return mRuns; }
+  bool TryStartNewCycle() const { return mRunCount < 0 || mRuns < mRunCount; }
+  bool IsForcedSinglePerTick() const { return mForceSingleRunPerTick; }
+
+ protected:
+  void Collect() override;
+
+ private:
+  void PrecalcStartTimer();
+  bool ConsumeSlotCast();
+  bool EvaluateRunPredicate();
+
+  std::shared_ptr<const Common::AbilityMacroactionSData> mRecord;
+  int32_t mRunCount = 0;
+  Predicates::BasePredicate* mPredicate = nullptr;
+  DeltaTime mPeriod;
+  DeltaTime mStartOffset;
+  Time mPrevTickTime;
+  const Battle::IWorldView* mWorldView = nullptr;
+  int32_t mRuns = 0;
+  bool mForceSingleRunPerTick = true;
+  int32_t mConsumeSlotCastCount = 0;
 };
 
 }  // namespace Actions

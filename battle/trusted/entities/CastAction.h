@@ -25,6 +25,9 @@ class CastAction final : public Serializer::IDataStruct {
   using AbilityBuilder =
       std::function<IListedAbility*(CastAction& castAction, IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause)>;
   static void SetAbilityBuilder(AbilityBuilder builder);
+  // What builds abilities while no other builder is set: the algorithm
+  // engine installs it at start-up.
+  static void SetDefaultAbilityBuilder(AbilityBuilder builder);
 
   CastAction() = default;
   CastAction(ID<Common::ICastAttempt> castId, EntityId casterId, int32_t abilityId, Common::UniversalTarget abilityTarget,
