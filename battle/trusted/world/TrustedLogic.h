@@ -236,7 +236,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   void EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                            const std::string& signal);
   bool CompleteActiveAbilities(EntityId unitId);
-  bool CompleteActiveAbilities(EntityId unitId, bool isAttack);
+  bool CompleteActiveAbilities(EntityId unitId, bool isAttack) override;
   IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
                                       ITrajectory* trajectory, bool isMutableTrajectory);
   IDispatchBuilder& GetDispatchBuilderWrapper() { return *this; }
