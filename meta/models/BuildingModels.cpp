@@ -24,14 +24,19 @@ bool BuildingItem::Serialize(Serializer::IBinarySerializer& dst) {
   return Item::Serialize(dst);
 }
 
-void BuildingItem::OnUpdate(const ItemsDescriptions& itemsDescriptions) {
+const CommonData::Yal::BuildingItemDescription& BuildingItem::FindBuilding(const ItemsDescriptions& itemsDescriptions) const {
   const CommonData::Yal::BuildingItemDescription* building = nullptr;
   if (!itemsDescriptions.Buildings.TryGetValue(DescId, building) || building == nullptr) {
     FindDescription(itemsDescriptions);
     Fail(DescId, "no building description");
   }
+  return *building;
+}
+
+void BuildingItem::OnUpdate(const ItemsDescriptions& itemsDescriptions) {
+  const CommonData::Yal::BuildingItemDescription& building = FindBuilding(itemsDescriptions);
   Item::OnUpdate(itemsDescriptions);
-  buildingItemDescription = building;
+  buildingItemDescription = &building;
 }
 
 const char* BuildingItem::GradeUpCompleteKey() const {

@@ -55,6 +55,15 @@ class BuildingItem : public Item, public CommonData::Yal::IWithGrade {
 
  protected:
   BuildingItem() = default;
+  // The building description under DescId as a T, looked up before anything
+  // changes; ItemUpdateException for none or another class.
+  template <class T>
+  const T& TypedBuilding(const ItemsDescriptions& itemsDescriptions, const char* what) const {
+    const T* typed = dynamic_cast<const T*>(&FindBuilding(itemsDescriptions));
+    if (typed == nullptr) Fail(DescId, std::string("not a ") + what + " description");
+    return *typed;
+  }
+  const CommonData::Yal::BuildingItemDescription& FindBuilding(const ItemsDescriptions& itemsDescriptions) const;
   BuildingItem(ItemID itemId, int16_t descId, int16_t grade, int32_t state, std::optional<int32_t> upgradeEndTime,
                bool canSpeedup)
       : Item(itemId, descId), CanSpeedup(canSpeedup), State(state), mGrade(grade), mUpgradeEndTime(upgradeEndTime) {}

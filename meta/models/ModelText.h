@@ -14,6 +14,11 @@ class ModelText {
  public:
   // The value, or -1 when absent.
   static std::string OrMinusOne(const std::optional<int32_t>& v) { return std::to_string(v ? *v : -1); }
+  // The value, or nothing when absent.
+  template <class T>
+  static std::string OrEmpty(const std::optional<T>& v) {
+    return v ? std::to_string(*v) : std::string();
+  }
   // The id's number, or nothing when absent.
   template <class T>
   static std::string IdOrEmpty(const std::optional<Shared::ID<T>>& v) {

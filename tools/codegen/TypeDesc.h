@@ -15,6 +15,13 @@ namespace Tools::CodeGen {
 // satisfies (checked after the record).
 enum class InterfaceKind : uint8_t { None, Virtual, Concept };
 
+// What the replication wrapper generator must know of a type it records and
+// reads back (C++ has no reflection to tell): an enumeration with its
+// underlying integer type, a value type that serializes itself, a model
+// class or interface of the serializer's factory, or an interface of the
+// declarations.
+enum class TypeCategory : uint8_t { Unknown, Enum, ValueStruct, Model, Interface };
+
 struct PropertyDesc;
 struct MethodDesc;
 
@@ -31,6 +38,11 @@ struct TypeDesc {
   int32_t PointerDepth = 0;
   bool IsByRef = false;
   bool IsConst = false;
+
+  TypeCategory Category = TypeCategory::Unknown;
+  std::string UnderlyingType;   // of an enumeration: "uint8_t"
+  bool IsSealed = false;        // a model class nothing derives from
+  bool IsModelInterface = false;  // a model that is an interface
 
   InterfaceKind Kind = InterfaceKind::None;
   // The header that declares the type, if any.
@@ -62,6 +74,15 @@ struct PropertyDesc {
   // As for methods: the declaring type and whether it is of the Virtual kind.
   std::string DeclaringTypeName;
   bool DeclaredVirtual = false;
+};
+
+// An event: a handler list that subscribers join and leave. In C++ an
+// interface declares it as Subscribe<Name>(Handler) and
+// Unsubscribe<Name>(Subscription) over its event type.
+struct EventDesc {
+  std::string Name;
+  TypeDesc Type;  // the event type, holding Handler and Subscription
+  std::string DeclaringTypeName;
 };
 
 struct MethodDesc {

@@ -93,7 +93,7 @@ std::vector<std::string_view> Words(std::string_view s) {
   return words;
 }
 
-PropertyDesc ParseProperty(std::string_view rest) {
+PropertyDesc ParsePropertyText(std::string_view rest) {
   std::vector<std::string_view> words = Words(rest);
   PropertyDesc property;
   bool get = false;
@@ -113,7 +113,7 @@ PropertyDesc ParseProperty(std::string_view rest) {
   return property;
 }
 
-MethodDesc ParseMethod(std::string_view rest) {
+MethodDesc ParseMethodText(std::string_view rest) {
   const size_t open = rest.find('(');
   const size_t close = rest.rfind(')');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
@@ -189,6 +189,13 @@ TypeDesc ParseTypeText(std::string_view text) {
     text = Trim(text.substr(0, text.size() - 1));
   }
   if (text.empty()) throw Malformed{"missing type"};
+  // A function type, as a template argument: kept as written.
+  if (text.back() == ')' && text.find('(') != std::string_view::npos) {
+    if (type.IsConst || type.IsByRef || type.PointerDepth > 0) throw Malformed{"bad function type '" + std::string(text) + "'"};
+    SplitTopLevel(text, ',');  // balanced brackets
+    type.Name = std::string(text);
+    return type;
+  }
   if (text == "void" && !type.IsByRef && type.PointerDepth == 0) return TypeDesc::Void();
   const std::vector<std::string_view> segments = SplitTopLevel(text, '.');
   // The first segment: namespaces and the outermost name.
@@ -232,6 +239,22 @@ TypeDesc ParseTypeText(std::string_view text) {
 TypeDesc ParseType(std::string_view text) {
   try {
     return ParseTypeText(text);
+  } catch (const Malformed& m) {
+    throw DeclarationError(m.Message);
+  }
+}
+
+PropertyDesc ParseProperty(std::string_view text) {
+  try {
+    return ParsePropertyText(text);
+  } catch (const Malformed& m) {
+    throw DeclarationError(m.Message);
+  }
+}
+
+MethodDesc ParseMethod(std::string_view text) {
+  try {
+    return ParseMethodText(text);
   } catch (const Malformed& m) {
     throw DeclarationError(m.Message);
   }
@@ -294,7 +317,7 @@ DeclarationFile DeclarationFile::Parse(std::string_view text, const std::string&
         file.Interfaces.push_back(std::move(type));
         iface = &file.Interfaces.back();
       } else if (keyword == "property") {
-        PropertyDesc property = ParseProperty(rest);
+        PropertyDesc property = ParsePropertyText(rest);
         if (iface != nullptr) {
           property.DeclaringTypeName = SynchronizerFactory::FullName(*iface);
           property.DeclaredVirtual = iface->Kind == InterfaceKind::Virtual;
@@ -305,7 +328,7 @@ DeclarationFile DeclarationFile::Parse(std::string_view text, const std::string&
           file.Properties.push_back(std::move(property));
         }
       } else if (keyword == "method") {
-        MethodDesc method = ParseMethod(rest);
+        MethodDesc method = ParseMethodText(rest);
         if (iface != nullptr) {
           method.DeclaringTypeName = SynchronizerFactory::FullName(*iface);
           method.DeclaredVirtual = iface->Kind == InterfaceKind::Virtual;

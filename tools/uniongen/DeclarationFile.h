@@ -42,8 +42,14 @@ class DeclarationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "const std::vector<Ns::A.B>&" and its kin.
+// "const std::vector<Ns::A.B>&" and its kin; a template argument may be a
+// function type ("std::function<void(int32_t)>").
 TypeDesc ParseType(std::string_view text);
+// The text after the keyword of a 'property' and of a 'method' item (the
+// declaring type is left empty): the other declaration readers of tools/
+// read their members with these.
+PropertyDesc ParseProperty(std::string_view text);
+MethodDesc ParseMethod(std::string_view text);
 
 class DeclarationFile {
  public:

@@ -3,8 +3,11 @@
 // The wrappers factory of a replicated unit: position, shape and animation
 // come back as recording wrappers in the unit's context (read-only while
 // the predicate says this peer does not own the unit), the visual object
-// set as a wrapper that is never read-only, the inertial state as itself.
-// Every call builds a new wrapper, whose streams are registered at once.
+// set and the ability set's slot replacements as wrappers that are never
+// read-only, the inertial state as itself. Every call builds a new wrapper,
+// whose streams are registered at once, so the order of the calls fixes
+// the stream ids: the unit data makes position, shape and animation, the
+// trusted unit then the visual object set and, later, the ability set.
 
 #include "battle/common/replication/UnitComponentWrappers.h"
 #include "battle/common/units/UnitData.h"
@@ -33,6 +36,11 @@ class SyncWrappersFactory : public Common::IWrappersFactory {
   }
   Common::IUnitInertialStateComponent* TryWrap(Common::UnitInertialStateComponent* component) override {
     return component;
+  }
+  // The trusted factory answers its interface's ability set wrapping with
+  // this; the predicate is not passed.
+  virtual Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* component) {
+    return new Common::WrapperIAbilitySetComponentP2p(mSyncContext, component);
   }
 
  protected:

@@ -16,6 +16,7 @@
 #include "battle/common/sync/SyncContext.h"
 #include "core/Exceptions.h"
 #include "core/time/Time.h"
+#include "serializer/binary/ModelRef.h"
 
 namespace Shared::LogicSynchronizer {
 
@@ -80,6 +81,36 @@ struct SerializerHelpers {
     std::optional<std::vector<T>> array;
     if (!reader.Add(array)) FailRead();
     return array;
+  }
+  // Models by pointer, by reference and shared; a model the writer cannot
+  // write fails the recording (writing reads the model only).
+  static void WriteModel(BufferDataWriter& writer, const Serializer::IDataStruct* model) {
+    if (!writer.WriteDataStruct(const_cast<Serializer::IDataStruct*>(model))) Fail();
+  }
+  template <class T>
+  static void WriteModel(BufferDataWriter& writer, const std::shared_ptr<T>& model) {
+    WriteModel(writer, static_cast<const Serializer::IDataStruct*>(model.get()));
+  }
+  // A model read back for a core that takes it by pointer or reference: a
+  // missing one fails the replay, as the core cannot take none.
+  template <class T>
+  static Serializer::ModelRef<T> ReadModel(BufferDataReader& reader) {
+    Serializer::ModelRef<T> model;
+    if (!reader.Add(model) || !model) FailRead();
+    return model;
+  }
+  // Null stays null.
+  template <class T>
+  static std::shared_ptr<T> ReadShared(BufferDataReader& reader) {
+    std::unique_ptr<T> model;
+    if (!reader.Add(model)) FailRead();
+    return std::shared_ptr<T>(std::move(model));
+  }
+  // The read model for a core that takes its reference over.
+  template <class T>
+  static T* HandOver(Serializer::ModelRef<T>& model) {
+    Shared::IReleasable* pooled = nullptr;
+    return model.Detach(pooled);
   }
   static void WriteString(BufferDataWriter& writer, const std::optional<std::string>& str) { writer.WriteString(str); }
   static std::optional<std::string> ReadString(BufferDataReader& reader) { return reader.ReadString(); }

@@ -8,6 +8,8 @@
 
 #include "battle/common/replication/SyncWrappersFactory.h"
 #include "battle/common/tests/EntitySupport.h"
+#include "battle/common/tests/WrapperChainSupport.h"
+#include "generated/wrappers/WrapperITroll.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncPeerWorld.h"
@@ -81,22 +83,40 @@ struct TwoPeerUnits : ::testing::Test {
   std::unique_ptr<SyncPeerWorld> B;
 };
 
+// The unit data makes position, shape and animation (no position wrapper
+// for a tower); the trusted unit then wraps its visual object set and its
+// ability set through the same factory, whose streams follow in that order.
 TEST_F(TwoPeerUnits, StreamLayoutOfAUnitContext) {
   struct Case {
     UnitClassType Type;
     std::vector<std::string> Streams;  // from id 2 on
+    uint16_t FirstAbilityStream;
   };
   const std::string pos = "WrapperIUnitPositionComponent", shape = "WrapperIUnitShapeComponent",
-                    anim = "WrapperIUnitAnimationStateComponent";
+                    anim = "WrapperIUnitAnimationStateComponent", visual = "WrapperIVisualObjectSet",
+                    slots = "WrapperIAbilitySetComponentP2p";
   const Case cases[] = {
-      {UnitClassType::Minion, {pos, pos, shape, anim, anim, anim, anim, anim, anim, anim}},
-      {UnitClassType::Tower, {shape, anim, anim, anim, anim, anim, anim, anim}},
+      {UnitClassType::Minion,
+       {pos, pos, shape, anim, anim, anim, anim, anim, anim, anim, visual, visual, visual, slots, slots},
+       15},
+      {UnitClassType::Tower, {shape, anim, anim, anim, anim, anim, anim, anim, visual, visual, visual, slots, slots}, 13},
   };
   int32_t id = 1;
   for (const Case& c : cases) {
     auto [a, b] = Unit(id++, c.Type);
     UnitSyncContext* context = a->SyncContext();
     ASSERT_NE(context, nullptr);
+    // Every peer builds the same; a factory whose predicate says every call
+    // is read-only: the visual object set and the ability set never take it.
+    std::vector<Shared::IReleasable*> made;
+    Shared::Battle::Common::IAbilitySetComponentP2p* abilitySet = nullptr;
+    for (UnitData* unit : {a, b}) {
+      Shared::Battle::SyncWrappersFactory factory(unit->SyncContext(), [] { return true; });
+      made.push_back(dynamic_cast<Shared::IReleasable*>(factory.TryWrap(unit->VisualObjectsComponent())));
+      auto* wrapped = factory.TryWrap(static_cast<Shared::Battle::Common::IAbilitySetComponentP2p*>(unit->AbilitiesComponent()));
+      made.push_back(dynamic_cast<Shared::IReleasable*>(wrapped));
+      if (unit == a) abilitySet = wrapped;
+    }
     std::vector<std::string> names;
     for (int32_t s = 0; s < context->StreamCount(); ++s) names.push_back(context->GetStreamName(StreamId(uint16_t(s + 2))));
     EXPECT_EQ(names, c.Streams);
@@ -104,6 +124,10 @@ TEST_F(TwoPeerUnits, StreamLayoutOfAUnitContext) {
     // The inertial state is never wrapped.
     EXPECT_EQ(a->InertialState(), static_cast<Shared::Battle::Common::IUnitInertialStateComponent*>(
                                       dynamic_cast<UnitInertialStateComponent*>(a->InertialState())));
+    abilitySet->ResetSlotsReplacement();
+    const std::string ctx = "I32:" + std::to_string(context->ID().SerializeTo());
+    EXPECT_EQ(FlushA(), "[U16:0] " + ctx + " U16:" + std::to_string(c.FirstAbilityStream + 1));
+    for (Shared::IReleasable* wrapper : made) wrapper->Release();
     (void)b;
   }
 }
@@ -274,6 +298,79 @@ TEST_F(TwoPeerUnits, AUnitsEndRemovesItsContextOnEveryPeer) {
   EXPECT_EQ(FlushA(), "[] I32:" + std::to_string(id.SerializeTo()) + " U16:1");
   EXPECT_EQ(B->Sync.MappedContextCount(), mapped - 1);
   (void)b;
+}
+
+// A generated chain: the troll's wrapper owns two streams after the five
+// of the creature's; a call recorded through a base member is replayed by
+// the troll's Receive handing it on to the base's.
+TEST_F(TwoPeerUnits, AGeneratedChainRecordsAndReplaysThroughItsBase) {
+  auto [a, b] = Unit(5);
+  ChainTest::Troll trollA, trollB;
+  bool bReadOnly = true;
+  auto* wrapperA = new ChainTest::WrapperITroll(a->SyncContext(), &trollA);
+  auto* wrapperB = new ChainTest::WrapperITroll(b->SyncContext(), &trollB, [&] { return bReadOnly; });
+  const std::string ctx = "I32:" + std::to_string(a->SyncContext()->ID().SerializeTo());
+  struct Case {
+    const char* Name;
+    std::function<void(ChainTest::ITroll&)> Call;
+    std::string Elements;
+    std::string Replayed;
+  };
+  const Case cases[] = {
+      {"Hit", [](ChainTest::ITroll& t) { t.Hit(5, ChainTest::Mood::Angry); }, "[U16:2] " + ctx + " U16:12 I32:5 B:7", "Hit 5 7"},
+      {"Kill", [](ChainTest::ITroll& t) { t.Kill(); }, "[U16:0] " + ctx + " U16:13", "Kill"},
+      {"Rename", [](ChainTest::ITroll& t) { t.Rename(std::string("Ugh")); },
+       "[U16:4] " + ctx + " U16:14 I32:3 U16:85 U16:103 U16:104", "Rename Ugh"},
+      {"Teleport", [](ChainTest::ITroll& t) { t.Teleport(Geom2d::Vector(3, -4), DeltaTime(250)); },
+       "[U16:3] " + ctx + " U16:15 F:3 F:-4 I32:250", "Teleport 3,-4 250"},
+      {"Wait", [](ChainTest::ITroll& t) { t.Wait(Shared::Time(900)); }, "[U16:1] " + ctx + " U16:16 I32:900", "Wait 900"},
+      {"Taunt", [](ChainTest::ITroll& t) { t.Taunt(); }, "[U16:0] " + ctx + " U16:17", "Taunt"},
+      {"TryRegrow", [](ChainTest::ITroll& t) { t.TryRegrow(7); }, "[U16:1] " + ctx + " U16:18 I32:7", "TryRegrow 7"},
+  };
+  for (const Case& c : cases) {
+    c.Call(*wrapperA);
+    EXPECT_EQ(trollA.Calls.back(), c.Replayed) << c.Name;
+    EXPECT_EQ(FlushA(), c.Elements) << c.Name;
+    ASSERT_FALSE(trollB.Calls.empty()) << c.Name;
+    EXPECT_EQ(trollB.Calls.back(), c.Replayed) << c.Name << ": replayed, not recorded again";
+    EXPECT_EQ(FlushB(), "[]") << c.Name;
+  }
+  // A call the core refuses is recorded and replayed all the same.
+  EXPECT_EQ(wrapperA->Health(), 102);
+  EXPECT_FALSE(wrapperA->TryRegrow(1));
+  EXPECT_EQ(FlushA(), "[U16:1] " + ctx + " U16:18 I32:1");
+  EXPECT_EQ(trollB.Calls.back(), "TryRegrow 1");
+
+  // Read-only: guarded calls neither record nor run; Taunt is not guarded.
+  const size_t before = trollB.Calls.size();
+  wrapperB->Hit(1, ChainTest::Mood::Calm);
+  EXPECT_FALSE(wrapperB->TryRegrow(1));
+  EXPECT_EQ(trollB.Calls.size(), before);
+  EXPECT_EQ(FlushB(), "[]");
+  wrapperB->Taunt();
+  const std::string ctxB = "I32:" + std::to_string(b->SyncContext()->ID().SerializeTo());
+  EXPECT_EQ(FlushB(), "[U16:0] " + ctxB + " U16:17");
+  EXPECT_EQ(trollA.Calls.back(), "Taunt");
+  bReadOnly = false;
+  wrapperB->Kill();
+  EXPECT_EQ(FlushB(), "[U16:0] " + ctxB + " U16:13");
+
+  // A member not to be used through wrappers fails and touches nothing.
+  try {
+    wrapperA->Forbidden();
+    ADD_FAILURE() << "no error";
+  } catch (const Shared::InvalidOperationException& e) {
+    EXPECT_STREQ(e.what(), "Operation is not supported by this wrapper");
+  }
+  EXPECT_NE(trollA.Calls.back(), "Forbidden");
+  EXPECT_EQ(FlushA(), "[]");
+
+  Testing::LogCapture log;
+  BufferDataReader reader(*FactoryA, nullptr);
+  EXPECT_FALSE(wrapperA->Receive(StreamId(19), reader));
+  EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
+  wrapperA->Release();
+  wrapperB->Release();
 }
 
 }  // namespace

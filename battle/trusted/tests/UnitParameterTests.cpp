@@ -1,0 +1,475 @@
+// Unit parameters with stacked modifiers, the RPG parameter holders and the
+// damage modifier data.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/trusted/units/DamageModifyData.h"
+#include "battle/trusted/units/RpgParamHolders.h"
+#include "battle/trusted/units/UnitParameter.h"
+#include "testing/LogCapture.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using Shared::Time;
+using Shared::Battle::Common::AbilityAffection;
+using Shared::Battle::Common::ChangeHPMode;
+using Shared::Battle::Common::ChangeHPType;
+using Shared::Battle::Common::DamageModifyParams;
+using Shared::Battle::Common::EntityId;
+using Shared::Battle::Common::TriggerCheckFlag;
+using Shared::Battle::Common::UnitClassType;
+using Shared::Battle::Common::UnitClassValue;
+
+ImpactId Id(int32_t v) { return ImpactId(v); }
+
+// Records every value the setter receives.
+template <class T>
+struct Recorder {
+  std::vector<T> Calls;
+  typename UnitParameter<T>::SetValueDelegate Setter() {
+    return [this](const T& v) { Calls.push_back(v); };
+  }
+};
+
+int32_t CountNotEmpty(const Testing::LogCapture& log) {
+  int32_t n = 0;
+  for (const std::string& t : log.Texts()) n += t == "Params container not empty" ? 1 : 0;
+  return n;
+}
+
+TEST(UnitParameterTests, PushOrderByMode) {
+  // Each row pushes 1, 2, 3 under ids 1, 2, 3, then removes id 2 and then
+  // id `removeThen`, reading the winner after each step.
+  struct Case {
+    ParamUseMode Mode;
+    std::vector<int32_t> AfterPushes;  // winner after each push
+    int32_t Count;                     // entries after the pushes
+    int32_t AfterRemove3;              // winner once id 3 is removed
+  };
+  const Case cases[] = {
+      {ParamUseMode::FirstUse, {1, 2, 3}, 3, 2},
+      {ParamUseMode::LastUse, {1, 1, 1}, 3, 1},
+      {ParamUseMode::SingleValue, {1, 2, 3}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    Recorder<int32_t> rec;
+    UnitParameter<int32_t> p(rec.Setter(), -1, c.Mode, false);
+    std::vector<int32_t> removed;
+    p.SubscribeOnRemoving([&](ImpactId id) { removed.push_back(id.SerializeTo()); });
+    std::vector<int32_t> winners;
+    for (int32_t i = 1; i <= 3; ++i) {
+      p.Push(Id(i), i);
+      winners.push_back(p.ActiveValue());
+    }
+    EXPECT_EQ(winners, c.AfterPushes) << int(c.Mode);
+    EXPECT_EQ(p.Count(), c.Count) << int(c.Mode);
+    p.Remove(Id(3));
+    EXPECT_EQ(p.ActiveValue(), c.AfterRemove3) << int(c.Mode);
+    if (c.Mode == ParamUseMode::SingleValue) {
+      // The replaced entries and the removed one are reported in order.
+      EXPECT_EQ(removed, (std::vector<int32_t>{1, 2, 3}));
+      EXPECT_EQ(p.ActiveImpactId, ImpactId::Invalid);
+    } else {
+      EXPECT_EQ(removed, (std::vector<int32_t>{3}));
+    }
+    p.Remove(Id(1));
+    p.Remove(Id(2));
+    p.Clear();
+  }
+}
+
+TEST(UnitParameterTests, SetterCallsFollowWinnerAndValue) {
+  Recorder<bool> rec;
+  UnitParameter<bool> flag(rec.Setter());
+  flag.Push(Id(1), true);  // false -> true
+  flag.Push(Id(2), true);  // same value, new winner: called again
+  flag.Suppress(Id(7), true);  // no entry: nothing
+  flag.Remove(Id(7));
+  flag.Suppress(Id(2), true);  // winner back to 1
+  flag.Suppress(Id(1), true);  // every entry suppressed: default
+  EXPECT_TRUE(flag.HasValues());
+  flag.Suppress(Id(1), false);
+  flag.UpdateValue(false);  // unchanged: nothing
+  flag.UpdateValue(true);   // forced: called
+  EXPECT_EQ(rec.Calls, (std::vector<bool>{true, true, true, false, true, true}));
+  flag.Remove(Id(1));
+  flag.Remove(Id(2));
+  EXPECT_EQ(rec.Calls.back(), false);
+  EXPECT_FALSE(flag.HasValues());
+}
+
+TEST(UnitParameterTests, NaNEqualsNaNAndEvaluatorGivesZeroWithoutEntries) {
+  Recorder<float> rec;
+  UnitParamEvaluator<float> sum(rec.Setter(), &RpgParamHelper::SumValue, 5.0f, ParamUseMode::FirstUse, true);
+  // The evaluator's value without entries is zero, not the default.
+  ASSERT_EQ(rec.Calls.size(), 1u);
+  EXPECT_EQ(rec.Calls[0], 0.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  sum.Push(Id(1), nan);
+  sum.Push(Id(2), 1.0f);  // NaN + 1 is NaN again: no call
+  ASSERT_EQ(rec.Calls.size(), 2u);
+  EXPECT_TRUE(std::isnan(rec.Calls[1]));
+  sum.Remove(Id(1));
+  ASSERT_EQ(rec.Calls.size(), 3u);
+  EXPECT_EQ(rec.Calls[2], 1.0f);
+  // The evaluator kind never names a winner.
+  EXPECT_EQ(sum.ActiveImpactId, ImpactId::Invalid);
+  sum.Remove(Id(2));
+
+  Recorder<Time> times;
+  UnitParamEvaluator<Time> latest(
+      times.Setter(), [](const Time& a, const Time& b) { return b < a ? a : b; }, ParamUseMode::FirstUse);
+  latest.Push(Id(1), Time::FromMiliseconds(3000));
+  latest.Push(Id(2), Time::FromMiliseconds(5000));
+  latest.Remove(Id(2));
+  latest.Remove(Id(1));
+  ASSERT_EQ(times.Calls.size(), 4u);
+  EXPECT_EQ(times.Calls[1].MilliSeconds(), 5000);
+  EXPECT_EQ(times.Calls[2].MilliSeconds(), 3000);
+  EXPECT_EQ(times.Calls[3].MilliSeconds(), 0);
+}
+
+TEST(UnitParameterTests, CustomModeSignalsDefaultAndSameIdTwice) {
+  Recorder<int32_t> rec;
+  UnitParameter<int32_t> p(rec.Setter(), 42, ParamUseMode::Custom, false);
+  int32_t removals = 0;
+  p.SubscribeOnRemoving([&](ImpactId) { ++removals; });
+  p.Push(Id(1), 5);
+  p.Push(Id(1), 6);
+  p.Suppress(Id(1), true);
+  p.Remove(Id(1));
+  EXPECT_EQ(rec.Calls, (std::vector<int32_t>{42, 42, 42, 42}));
+  EXPECT_EQ(removals, 2);
+  EXPECT_EQ(p.ActiveValue(), 0);  // Custom never stores a value
+}
+
+TEST(UnitParameterTests, RawWalkModifiesInPlaceAndClearLogsOnce) {
+  Testing::LogCapture log;
+  UnitParameter<float> list;  // no setter: a plain list
+  list.Push(Id(1), 1.0f);
+  list.Push(Id(2), 2.0f);
+  list.Push(Id(3), 3.0f);
+  list.Suppress(Id(2), true);
+  std::vector<int32_t> ids;
+  for (IImpactValue<float>& e : list.ActiveValuesRaw()) {
+    ids.push_back(e.Id().SerializeTo());
+    e.Modify(e.Value() * 10.0f);
+  }
+  EXPECT_EQ(ids, (std::vector<int32_t>{3, 1}));
+  std::vector<float> values;
+  for (float v : list.ActiveValues()) values.push_back(v);
+  EXPECT_EQ(values, (std::vector<float>{30.0f, 10.0f}));
+  EXPECT_EQ(list.ActiveValue(), 0.0f);  // without a setter nothing evaluates
+  list.Clear();
+  EXPECT_FALSE(list.HasValues());
+  list.Clear();
+  EXPECT_EQ(CountNotEmpty(log), 1);
+}
+
+TEST(UnitParameterTests, EntriesComeFromThePoolOnceWarm) {
+  UnitParameter<int32_t> p;
+  p.Push(Id(1), 1);
+  p.Push(Id(2), 2);
+  p.Remove(Id(1));
+  p.Remove(Id(2));
+  const int32_t free = Shared::ObjectPool<ImpactValue<int32_t>>::Current().FreeObjectsCount();
+  p.Push(Id(3), 3);
+  EXPECT_EQ(Shared::ObjectPool<ImpactValue<int32_t>>::Current().FreeObjectsCount(), free - 1);
+  p.Remove(Id(3));
+  EXPECT_EQ(Shared::ObjectPool<ImpactValue<int32_t>>::Current().FreeObjectsCount(), free);
+}
+
+// --- holders -------------------------------------------------------------------------------
+
+TEST(RpgParamHolderTests, Folds) {
+  struct Case {
+    std::vector<float> Values;
+    std::vector<bool> Suppressed;
+    float Additive, Multiplicator, MinMax;
+  };
+  const Case cases[] = {
+      {{}, {}, 0.0f, 1.0f, 0.0f},
+      {{0.2f, 0.1f, -0.5f}, {false, false, false}, 0.2f + 0.1f - 0.5f, (1.0f + 0.2f + 0.1f) * 0.5f, -0.5f + 0.2f},
+      {{-0.3f, -0.5f, 0.1f, 0.2f}, {false, false, false, false}, -0.3f - 0.5f + 0.1f + 0.2f,
+       (1.0f + 0.1f + 0.2f) * (0.7f * 0.5f), -0.5f + 0.2f},
+      {{0.4f}, {true}, 0.0f, 1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    UnitParameter<float> list;
+    for (size_t i = 0; i < c.Values.size(); ++i) {
+      list.Push(Id(int32_t(i) + 1), c.Values[i]);
+      if (c.Suppressed[i]) list.Suppress(Id(int32_t(i) + 1), true);
+    }
+    EXPECT_FLOAT_EQ(RpgParamHelper::CalculateAdditive(list), c.Additive);
+    EXPECT_FLOAT_EQ(RpgParamHelper::CalculateMultiplicator(list), c.Multiplicator);
+    EXPECT_FLOAT_EQ(RpgParamHelper::CalculateMinMaxSumm(list), c.MinMax);
+    for (size_t i = 0; i < c.Values.size(); ++i) list.Remove(Id(int32_t(i) + 1));
+  }
+}
+
+TEST(RpgParamHolderTests, SingleAdditiveAndMultiplicative) {
+  std::vector<float> out;
+  RpgParamHolderSingle additive([&](float v) { out.push_back(v); }, ParamUseMode::FirstUse, true);
+  additive.InitBaseValue(10.0f, false);
+  additive.SetValue(Id(1), 5.0f, false);
+  additive.SetValue(Id(2), 7.0f, false);
+  additive.Parameter().Suppress(Id(2), true);
+  additive.InitBaseValue(10.0f, false);  // same base: no call
+  additive.Parameter().Remove(Id(1));
+  additive.Parameter().Remove(Id(2));
+  EXPECT_EQ(out, (std::vector<float>{10.0f, 15.0f, 22.0f, 15.0f, 10.0f}));
+
+  out.clear();
+  RpgParamHolderSingle scaled([&](float v) { out.push_back(v); }, ParamUseMode::FirstUse, false);
+  scaled.InitBaseValue(200.0f, false);
+  scaled.SetValue(Id(1), 50.0f, true);  // +50 % kept as 0.5
+  EXPECT_EQ(out, (std::vector<float>{200.0f, 300.0f}));
+  scaled.Parameter().Remove(Id(1));
+  scaled.Clear();
+  EXPECT_EQ(scaled.Base(), 0.0f);
+  EXPECT_EQ(scaled.Value(), 0.0f);
+}
+
+TEST(RpgParamHolderTests, ComplexAndMinMaxCallOnlyOnChange) {
+  std::vector<float> out;
+  RpgParamHolderComplex complex([&](float v) { out.push_back(v); });
+  complex.InitBaseValue(100.0f, false);
+  EXPECT_EQ(out, (std::vector<float>{100.0f}));  // exactly the base
+  complex.SetValue(Id(1), 20.0f, true);
+  complex.SetValue(Id(2), 10.0f, true);
+  complex.SetValue(Id(3), -50.0f, true);
+  complex.SetValue(Id(4), 15.0f, false);
+  EXPECT_FLOAT_EQ(out.back(), 80.0f);
+  complex.Clear();  // logs, no callback
+  EXPECT_EQ(complex.Value(), 0.0f);
+
+  out.clear();
+  RpgParamHolderComplex blocked([&](float v) { out.push_back(v); });
+  blocked.SetValue(Id(1), -100.0f, true);  // factor 0: 0 stays 0, no call
+  blocked.InitBaseValue(50.0f, false);     // 50 x 0 = 0 again: no call
+  EXPECT_TRUE(out.empty());
+  blocked.SetValue(Id(2), -150.0f, true);  // still a zero factor
+  blocked.InitBaseValue(60.0f, false);
+  EXPECT_TRUE(out.empty());
+  UnitParameterList lists;
+  blocked.FillParameters(lists);
+  for (IUnitParameter* p : lists) p->Remove(Id(1));
+  // Unclamped: a reduction past 100 % gives a negative factor.
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_FLOAT_EQ(out[0], -30.0f);
+  for (IUnitParameter* p : lists) p->Remove(Id(2));
+
+  out.clear();
+  RpgParamHolderSingleMinMax speed([&](float v) { out.push_back(v); });
+  speed.InitBaseValue(10.0f, false);
+  speed.SetValue(Id(1), -30.0f, true);
+  speed.SetValue(Id(2), -50.0f, true);
+  EXPECT_FLOAT_EQ(out.back(), 5.0f);  // the strongest slow alone
+  speed.SetValue(Id(3), 20.0f, true);
+  EXPECT_FLOAT_EQ(out.back(), 7.0f);
+  for (int32_t i = 1; i <= 3; ++i) speed.Parameter().Remove(Id(i));
+  EXPECT_FLOAT_EQ(out.back(), 10.0f);
+}
+
+TEST(RpgParamHolderTests, PairKeepsFoldsForTheOwner) {
+  int32_t calls = 0;
+  RpgParamHolderPair pair([&] { ++calls; });
+  pair.SetValue(Id(1), 4.0f, false);
+  pair.SetValue(Id(2), 30.0f, true);
+  pair.SetValue(Id(3), 20.0f, true);
+  EXPECT_EQ(pair.Absolute(), 4.0f);
+  EXPECT_FLOAT_EQ(pair.Relative(), 0.5f);
+  EXPECT_EQ(calls, 3);
+  UnitParameterList list;
+  pair.FillParameters(list);
+  ASSERT_EQ(list.size(), 2u);
+  for (IUnitParameter* p : list) {
+    for (int32_t i = 1; i <= 3; ++i) p->Remove(Id(i));
+  }
+  EXPECT_EQ(pair.Relative(), 0.0f);
+}
+
+TEST(RpgParamHolderTests, HealAmplifierReducer) {
+  struct Push {
+    int32_t Id;
+    float Value;
+    bool Relative, Amplifier;
+  };
+  struct Case {
+    std::vector<Push> Pushes;
+    std::vector<int32_t> Suppress;
+    float Heal, Expected;
+  };
+  const Case cases[] = {
+      {{}, {}, 100.0f, 100.0f},
+      {{{1, 20.0f, true, true}, {2, 50.0f, true, false}, {3, 50.0f, true, false}}, {}, 100.0f, 30.0f},
+      {{{1, 50.0f, true, false}}, {1}, 100.0f, 100.0f},
+      {{{1, 150.0f, true, false}}, {}, 100.0f, 0.0f},
+      {{{1, 10.0f, false, true}, {2, 100.0f, true, true}, {3, 25.0f, false, false}}, {}, 40.0f, 75.0f},
+  };
+  for (const Case& c : cases) {
+    RpgParamHolderAmplifierReducer heal;
+    for (const Push& p : c.Pushes) heal.SetValue(Id(p.Id), p.Value, p.Relative, p.Amplifier);
+    UnitParameterList list;
+    heal.FillParameters(list);
+    for (int32_t id : c.Suppress) {
+      for (IUnitParameter* p : list) p->Suppress(Id(id), true);
+    }
+    EXPECT_FLOAT_EQ(heal.Calculate(c.Heal), c.Expected);
+    for (const Push& p : c.Pushes) {
+      for (IUnitParameter* l : list) l->Remove(Id(p.Id));
+    }
+  }
+}
+
+// --- damage modifiers ----------------------------------------------------------------------
+
+DamageModifyParams AnyHit() {
+  DamageModifyParams p;
+  p.DamageMode = ChangeHPMode(uint8_t(ChangeHPMode::Physical) | uint8_t(ChangeHPMode::Magical));
+  p.Affection = AbilityAffection(uint8_t(AbilityAffection::Attack) | uint8_t(AbilityAffection::Spell));
+  p.Chance = 1.0f;
+  return p;
+}
+
+TEST(DamageModifyDataTests, Conditions) {
+  const EntityId caster(7);
+  const EntityId other(9);
+  struct Case {
+    const char* Name;
+    void (*Edit)(DamageModifyParams&);
+    EntityId Actor;
+    bool IsAttack, IsCritical;
+    ChangeHPType Type;
+    ChangeHPMode Mode;
+    bool Expected;
+  };
+  const Case cases[] = {
+      {"any", [](DamageModifyParams&) {}, other, true, false, ChangeHPType::Direct, ChangeHPMode::Physical, true},
+      {"mode", [](DamageModifyParams&) {}, other, true, false, ChangeHPType::Direct, ChangeHPMode::Pure, false},
+      {"crit only", [](DamageModifyParams& p) { p.IsCritical = TriggerCheckFlag::True; }, other, true, false,
+       ChangeHPType::Direct, ChangeHPMode::Physical, false},
+      {"non-crit only", [](DamageModifyParams& p) { p.IsCritical = TriggerCheckFlag::False; }, other, true, true,
+       ChangeHPType::Direct, ChangeHPMode::Physical, false},
+      {"attacks only", [](DamageModifyParams& p) { p.Affection = AbilityAffection::Attack; }, other, false, false,
+       ChangeHPType::Direct, ChangeHPMode::Magical, false},
+      {"dot type", [](DamageModifyParams& p) { p.DamageType = ChangeHPType::Dot; }, other, true, false,
+       ChangeHPType::Direct, ChangeHPMode::Physical, false},
+      {"caster only, other", [](DamageModifyParams& p) { p.CasterOnly = true; }, other, true, false,
+       ChangeHPType::Direct, ChangeHPMode::Physical, false},
+      {"caster only, caster", [](DamageModifyParams& p) { p.CasterOnly = true; }, caster, true, false,
+       ChangeHPType::Direct, ChangeHPMode::Physical, true},
+      {"class mask miss", [](DamageModifyParams& p) { p.ClassMask = UnitClassValue(UnitClassType::Tower); }, other,
+       true, false, ChangeHPType::Direct, ChangeHPMode::Physical, false},
+  };
+  for (const Case& c : cases) {
+    DamageModifyParams params = AnyHit();
+    c.Edit(params);
+    DamageModifyData data;
+    data.InitConstruct(caster, 3.0f, &params);
+    float value = -1.0f;
+    EXPECT_EQ(data.GetDamageModifyValue(nullptr, c.Actor, c.IsAttack, c.IsCritical, c.Type, true, c.Mode,
+                                        UnitClassValue(UnitClassType::Hero), value),
+              c.Expected)
+        << c.Name;
+    EXPECT_EQ(value, c.Expected ? 3.0f : 0.0f) << c.Name;
+  }
+}
+
+TEST(DamageModifyDataTests, InvalidEntryLogsAndChanceDrawsInOrder) {
+  Testing::LogCapture log;
+  DamageModifyData invalid;
+  float v = 0.0f;
+  EXPECT_FALSE(invalid.GetDamageModifyValue(nullptr, EntityId(1), true, false, ChangeHPType::Direct, true,
+                                            ChangeHPMode::Physical, UnitClassValue::Unknown, v));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"DamageModifyData: Try use invalid object"}));
+
+  // Two entries of chance 0.5 draw one number each, in list order, from
+  // the seeded generator; a sure entry draws nothing.
+  DamageModifyParams half = AnyHit();
+  half.Chance = 0.5f;
+  DamageModifyParams sure = AnyHit();
+  DamageModifyData a, b, c;
+  a.InitConstruct(EntityId(1), 1.0f, &half);
+  b.InitConstruct(EntityId(1), 10.0f, &sure);
+  c.InitConstruct(EntityId(1), 100.0f, &half);
+  UnitParameter<DamageModifyData*> list;
+  list.Push(Id(1), &a);
+  list.Push(Id(2), &b);
+  list.Push(Id(3), &c);  // front: c, b, a
+  Shared::Battle::Common::SubtractiveRandom random(1234);
+  Shared::Battle::Common::SubtractiveRandom peer(1234);
+  const double d1 = peer.NextDouble();
+  const double d2 = peer.NextDouble();
+  const float expected = (d1 < 0.5 ? 100.0f : 0.0f) + 10.0f + (d2 < 0.5 ? 1.0f : 0.0f);
+  EXPECT_EQ(DamageModifyData::GetAbsoluteDamageModification(&random, EntityId(2), true, false, ChangeHPType::Direct,
+                                                             UnitClassValue::Unknown, true, ChangeHPMode::Physical,
+                                                             list),
+            expected);
+  EXPECT_EQ(random.NextDouble(), peer.NextDouble());
+  for (int32_t i = 1; i <= 3; ++i) list.Remove(Id(i));
+}
+
+TEST(DamageModifyDataTests, HolderFoldsFourListsInOrder) {
+  DamageModifyParams params = AnyHit();
+  DamageModifyParams towersOnly = AnyHit();
+  towersOnly.ClassMask = UnitClassValue(UnitClassType::Tower);
+  DamageModifyData absAmp, relAmp1, relAmp2, relRed1, relRed2, absRed, missing;
+  absAmp.InitConstruct(EntityId(1), 10.0f, &params);
+  relAmp1.InitConstruct(EntityId(1), 20.0f, &params);
+  relAmp2.InitConstruct(EntityId(1), 30.0f, &params);
+  relRed1.InitConstruct(EntityId(1), 20.0f, &params);
+  relRed2.InitConstruct(EntityId(1), 130.0f, &towersOnly);  // fails its class: factor stays 1
+  absRed.InitConstruct(EntityId(1), 5.0f, &params);
+  missing.InitConstruct(EntityId(1), 1000.0f, &towersOnly);
+  RpgParamHolderDamageModify holder(true);
+  holder.SetValue(Id(1), &absAmp, false, true);
+  holder.SetValue(Id(2), &relAmp1, true, true);
+  holder.SetValue(Id(3), &relAmp2, true, true);
+  holder.SetValue(Id(4), &relRed1, true, false);
+  holder.SetValue(Id(5), &relRed2, true, false);
+  holder.SetValue(Id(6), &absRed, false, false);
+  holder.SetValue(Id(7), &missing, false, true);
+  EXPECT_FLOAT_EQ(relAmp1.Value(), 0.2f);
+  EXPECT_FLOAT_EQ(relRed1.Value(), 0.8f);
+  EXPECT_FLOAT_EQ(relRed2.Value(), 0.0f);
+  const float got = holder.Calculate(nullptr, 100.0f, EntityId(2), UnitClassValue(UnitClassType::Hero), true, false,
+                                     ChangeHPType::Direct, ChangeHPMode::Physical);
+  EXPECT_FLOAT_EQ(got, (100.0f + 10.0f) * 1.5f * 0.8f - 5.0f);
+  UnitParameterList list;
+  holder.FillParameters(list);
+  EXPECT_EQ(list.size(), 4u);
+  for (IUnitParameter* p : list) {
+    for (int32_t i = 1; i <= 7; ++i) p->Remove(Id(i));
+  }
+  EXPECT_EQ(holder.Calculate(nullptr, 100.0f, EntityId(2), UnitClassValue::Unknown, true, false, ChangeHPType::Direct,
+                             ChangeHPMode::Physical),
+            100.0f);
+}
+
+TEST(DamageModifyDataTests, KillModifiersByClass) {
+  ModifyValueByUnitClassData any, heroes, towers;
+  any.InitConstruct(1.0f, UnitClassValue::Unknown);
+  heroes.InitConstruct(10.0f, UnitClassValue(UnitClassType::Hero));
+  towers.InitConstruct(100.0f, UnitClassValue(UnitClassType::Tower));
+  UnitParameter<ModifyValueByUnitClassData*> list;
+  EXPECT_EQ(ModifyValueByUnitClassData::GetValue(UnitClassValue(UnitClassType::Hero), list), 0.0f);
+  list.Push(Id(1), &any);
+  list.Push(Id(2), &heroes);
+  list.Push(Id(3), &towers);
+  EXPECT_EQ(ModifyValueByUnitClassData::GetValue(UnitClassValue(UnitClassType::Hero), list), 11.0f);
+  list.Suppress(Id(1), true);
+  EXPECT_EQ(ModifyValueByUnitClassData::GetValue(UnitClassValue(UnitClassType::Tower), list), 100.0f);
+  for (int32_t i = 1; i <= 3; ++i) list.Remove(Id(i));
+  any.Clear();
+  EXPECT_EQ(any.Value(), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#pragma once
+
+// The RPG values of a unit: a base from level and equipment joined with the
+// modifiers impacts push, computed with a fixed arithmetic in 32-bit floats
+// and handed to the owner component only when the result changes. Relative
+// modifiers arrive in percent and are kept as fractions; a relative
+// reduction is kept as the factor that remains, (100 - min(v, 100)) / 100.
+// The damage and heal holders compute per hit or heal over their lists.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "battle/trusted/units/DamageModifyData.h"
+#include "battle/trusted/units/UnitParameter.h"
+
+namespace Shared::Battle::Trusted {
+
+using UnitParameterList = std::vector<IUnitParameter*>;
+using FloatParameter = IUnitParameterT<float>;
+
+struct RpgParamHelper {
+  static float SumValue(const float& a, const float& b) { return a + b; }
+  static float MultValue(const float& a, const float& b) { return a * b; }
+  static float MaxValue(const float& a, const float& b) { return a > b ? a : b; }
+  // 0 without entries, else the sum of the unsuppressed values.
+  static float CalculateAdditive(const FloatParameter& list);
+  // 1 without entries, else (1 + the sum of the values >= 0) times the
+  // product of (1 + v) over the values below 0.
+  static float CalculateMultiplicator(const FloatParameter& list);
+  // 0 without entries, else the strongest decrease plus the strongest
+  // increase.
+  static float CalculateMinMaxSumm(const FloatParameter& list);
+  // A relative reduction in percent as the factor that remains.
+  static float ReductionFactor(float percent) { return (100.0f - (percent < 100.0f ? percent : 100.0f)) / 100.0f; }
+};
+
+class RpgParamHolder {
+ public:
+  virtual ~RpgParamHolder() = default;
+  virtual void InitBaseValue(float baseValue, bool isRelative);
+  virtual void UpdateParam() = 0;
+  virtual void Clear() { mBase = 0.0f; }
+  float Base() const { return mBase; }
+  void SetBase(float value);
+
+ protected:
+  float mBase = 0.0f;
+};
+
+class RpgParamHolderSingleContainer : public RpgParamHolder {
+ public:
+  void SetValue(ImpactId impactId, float value, bool isRelative) {
+    mValue->Push(impactId, isRelative ? value / 100.0f : value);
+  }
+  void UpdateValue(bool force) { mValue->UpdateValue(force); }
+  FloatParameter& Parameter() const { return *mValue; }
+  void FillParameters(UnitParameterList& list) const { list.push_back(mValue.get()); }
+
+ protected:
+  std::unique_ptr<FloatParameter> mValue;
+};
+
+// A folded list: the callback gets Base + folded (additive) or
+// Base * (folded + 1), on every base change and every change of the fold.
+class RpgParamHolderSingle : public RpgParamHolderSingleContainer {
+ public:
+  using Callback = std::function<void(float)>;
+  RpgParamHolderSingle(Callback callback, ParamUseMode mode, bool isAdditive,
+                       UnitParamEvaluator<float>::Evaluator function = &RpgParamHelper::SumValue);
+
+  void UpdateParam() override;
+  void Clear() override;
+  float Value() const { return mValueActive; }
+  void SetValueActive(float value);
+
+  bool IsAdditive;
+
+ private:
+  Callback mSetValueDelegate;
+  float mValueActive = 0.0f;
+};
+
+class RpgParamHolderSingleEvaluator : public RpgParamHolderSingleContainer {
+ public:
+  using Callback = std::function<void(float)>;
+  explicit RpgParamHolderSingleEvaluator(Callback callback);
+
+  void DataChanged(float value);
+  virtual float Calculate() const = 0;
+  void UpdateParam() override;
+  void Clear() override;
+  float Value() const { return mValueActive; }
+  void SetValueActive(float value);
+
+ private:
+  void Recalculate();
+  Callback mSetValueDelegate;
+  float mValueActive = 0.0f;
+};
+
+class RpgParamHolderSingleComplex final : public RpgParamHolderSingleEvaluator {
+ public:
+  using RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator;
+  float Calculate() const override { return RpgParamHelper::CalculateMultiplicator(*mValue) * mBase; }
+};
+
+// Only the strongest slow and the strongest haste count.
+class RpgParamHolderSingleMinMax final : public RpgParamHolderSingleEvaluator {
+ public:
+  using RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator;
+  float Calculate() const override { return mBase * (RpgParamHelper::CalculateMinMaxSumm(*mValue) + 1.0f); }
+};
+
+class RpgParamHolderPairContainer : public RpgParamHolder {
+ public:
+  void SetValue(ImpactId impactId, float value, bool isRelative) {
+    if (isRelative) {
+      mRelative->Push(impactId, value / 100.0f);
+    } else {
+      mAbsolute->Push(impactId, value);
+    }
+  }
+  void UpdateValue(bool force) {
+    mAbsolute->UpdateValue(force);
+    mRelative->UpdateValue(force);
+  }
+  void FillParameters(UnitParameterList& list) const {
+    list.push_back(mAbsolute.get());
+    list.push_back(mRelative.get());
+  }
+
+ protected:
+  std::unique_ptr<FloatParameter> mAbsolute;
+  std::unique_ptr<FloatParameter> mRelative;
+};
+
+class RpgParamHolderPair final : public RpgParamHolderPairContainer {
+ public:
+  using Function = UnitParamEvaluator<float>::Evaluator;
+  RpgParamHolderPair(std::function<void()> updateValues, Function absolute = &RpgParamHelper::SumValue,
+                     Function relative = nullptr);
+
+  void UpdateParam() override;
+  void Clear() override;
+  float Absolute() const { return mAbsoluteActive; }
+  float Relative() const { return mRelativeActive; }
+  void SetAbsolute(float value);
+  void SetRelative(float value);
+
+ private:
+  std::function<void()> mUpdateValuesDelegate;
+  float mAbsoluteActive = 0.0f;
+  float mRelativeActive = 0.0f;
+};
+
+class RpgParamHolderPairEvaluator : public RpgParamHolderPairContainer {
+ public:
+  using Callback = std::function<void(float)>;
+  explicit RpgParamHolderPairEvaluator(Callback callback);
+
+  virtual float Calculate() const = 0;
+  void UpdateParam() override;
+  void Clear() override;
+  float Value() const { return mValueActive; }
+  void SetValueActive(float value);
+
+ private:
+  void Recalculate();
+  Callback mSetValueDelegate;
+  float mValueActive = 0.0f;
+};
+
+// absolute sum + base scaled by the relative multiplicator; unclamped.
+class RpgParamHolderComplex final : public RpgParamHolderPairEvaluator {
+ public:
+  using RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator;
+  float Calculate() const override {
+    return RpgParamHelper::CalculateAdditive(*mAbsolute) + RpgParamHelper::CalculateMultiplicator(*mRelative) * mBase;
+  }
+};
+
+using DamageParameter = UnitParameter<DamageModifyData*>;
+
+// The four damage modifier lists of one direction (incoming for the
+// defense, outgoing for the attack).
+class RpgParamHolderDamageModify final {
+ public:
+  explicit RpgParamHolderDamageModify(bool isIncoming);
+
+  // A relative entry's data is rewritten in place to its fraction or factor.
+  void SetValue(ImpactId impactId, DamageModifyData* data, bool isRelative, bool isAmplifier);
+  // The hit's value through the four lists; not clamped.
+  float Calculate(Common::IRandomShared* random, float baseValue, Common::EntityId otherId,
+                  Common::UnitClassValue otherClass, bool isAttack, bool isCritical, Common::ChangeHPType changeType,
+                  Common::ChangeHPMode changeMode) const;
+  void FillParameters(UnitParameterList& list) const;
+  void Clear();
+  bool IsIncoming() const { return mIsIncoming; }
+
+ private:
+  DamageParameter mAbsoluteAmplifier;
+  DamageParameter mRelativeAmplifier;
+  DamageParameter mAbsoluteReduction;
+  DamageParameter mRelativeReduction;
+  bool mIsIncoming;
+};
+
+// The heal modifier lists: sum, sum, sum and product.
+class RpgParamHolderAmplifierReducer final {
+ public:
+  RpgParamHolderAmplifierReducer();
+
+  void SetValue(ImpactId impactId, float value, bool isRelative, bool isAmplifier);
+  // The heal through the four lists; not clamped.
+  float Calculate(float baseValue) const;
+  void FillParameters(UnitParameterList& list) const;
+  void Clear();
+
+ private:
+  UnitParamEvaluator<float> mAbsoluteAmplifier;
+  UnitParamEvaluator<float> mRelativeAmplifier;
+  UnitParamEvaluator<float> mAbsoluteReduction;
+  UnitParamEvaluator<float> mRelativeReduction;
+};
+
+}  // namespace Shared::Battle::Trusted

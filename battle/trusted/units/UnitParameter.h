@@ -1,0 +1,324 @@
+#pragma once
+
+// A unit value that several logic impacts set at once: every impact pushes
+// its value under its own id into one ordered list, the parameter derives
+// one active value from the list and hands it to its owner through a setter
+// whenever it changes. The logic set removes or suppresses an impact's
+// entries in every parameter of the unit when the impact ends or is
+// suppressed. Entries are pooled, so pushing and removing allocates nothing
+// once the pools and lists are warm.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/LocalEvent.h"
+#include "core/ids/ID.h"
+#include "core/pools/ObjectPool.h"
+
+namespace Shared::Battle::Trusted {
+
+class LogicImpact;
+using ImpactId = ID<LogicImpact>;
+
+enum class ParamUseMode : int32_t { FirstUse = 0, LastUse = 1, SingleValue = 2, Custom = 3 };
+
+namespace ParamDetail {
+// "Params container not empty", out of line so the header needs no log.
+void LogNotEmpty();
+
+// The value's own equality: NaN equals NaN, so a NaN that stays NaN does
+// not call the setter again on every update.
+template <class T>
+bool Equal(const T& a, const T& b) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+  } else {
+    return a == b;
+  }
+}
+}  // namespace ParamDetail
+
+// What the logic set sees of every parameter of a unit.
+class IUnitParameter {
+ public:
+  virtual ~IUnitParameter() = default;
+  virtual void Remove(ImpactId impactId) = 0;
+  virtual void Suppress(ImpactId impactId, bool suppressed) = 0;
+};
+
+// One entry as owners see it when they walk a list.
+template <class T>
+class IImpactValue {
+ public:
+  virtual ~IImpactValue() = default;
+  virtual ImpactId Id() const = 0;
+  virtual const T& Value() const = 0;
+  // Replaces the value in place; the caller updates the parameter after.
+  virtual void Modify(const T& value) = 0;
+};
+
+template <class T>
+class ImpactValue final : public Collectable, public IImpactValue<T> {
+ public:
+  ImpactValue() = default;
+  ImpactId Id() const override { return mId; }
+  const T& Value() const override { return mValue; }
+  void Modify(const T& value) override { mValue = value; }
+
+  ImpactId mId = ImpactId::Invalid;
+  T mValue{};
+  bool Suppressed = false;
+
+ protected:
+  void Collect() override {
+    mId = ImpactId::Invalid;
+    mValue = T{};
+    Suppressed = false;
+  }
+};
+
+// A lazy walk over the unsuppressed entries in list order. The entry count
+// is read when the walk is made; the list must not shrink while it runs.
+template <class T, bool Raw>
+class ImpactValuesRange {
+  using List = std::vector<ImpactValue<T>*>;
+
+ public:
+  class Iterator {
+   public:
+    Iterator(const List* list, size_t index, size_t end) : mList(list), mIndex(index), mEnd(end) { Skip(); }
+    decltype(auto) operator*() const {
+      ImpactValue<T>* entry = (*mList)[mIndex];
+      if constexpr (Raw) {
+        return static_cast<IImpactValue<T>&>(*entry);
+      } else {
+        return static_cast<const T&>(entry->mValue);
+      }
+    }
+    Iterator& operator++() {
+      ++mIndex;
+      Skip();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return mIndex != other.mIndex; }
+    bool operator==(const Iterator& other) const { return mIndex == other.mIndex; }
+
+   private:
+    void Skip() {
+      while (mIndex < mEnd && (*mList)[mIndex]->Suppressed) ++mIndex;
+    }
+    const List* mList;
+    size_t mIndex;
+    size_t mEnd;
+  };
+
+  explicit ImpactValuesRange(const List& list) : mList(&list), mCount(list.size()) {}
+  Iterator begin() const { return Iterator(mList, 0, mCount); }
+  Iterator end() const { return Iterator(mList, mCount, mCount); }
+
+ private:
+  const List* mList;
+  size_t mCount;
+};
+
+template <class T>
+class IUnitParameterCmttv : public virtual IUnitParameter {
+ public:
+  virtual void Push(ImpactId impactId, const T& value) = 0;
+  virtual bool HasValues() const = 0;
+  virtual const T& ActiveValue() const = 0;
+  virtual ImpactValuesRange<T, false> ActiveValues() const = 0;
+};
+
+template <class T>
+class IUnitParameterT : public virtual IUnitParameterCmttv<T> {
+ public:
+  using RemovingHandler = std::function<void(ImpactId)>;
+  virtual void UpdateValue(bool force) = 0;
+  virtual ImpactValuesRange<T, true> ActiveValuesRaw() const = 0;
+  virtual uint64_t SubscribeOnRemoving(RemovingHandler handler) = 0;
+  virtual void UnsubscribeOnRemoving(uint64_t subscription) = 0;
+  virtual void Clear() = 0;
+};
+
+// The plain kind: the first unsuppressed entry wins. (The typed interface
+// is IUnitParameterT, since C++ cannot overload a class name by arity.)
+template <class T>
+class UnitParameter : public IUnitParameterT<T> {
+ public:
+  using SetValueDelegate = std::function<void(const T&)>;
+
+  UnitParameter(SetValueDelegate setter, T defaultValue, ParamUseMode mode, bool needUpdate)
+      : mSetVal(std::move(setter)), mDefaultValue(std::move(defaultValue)), mMode(mode) {
+    if (needUpdate) UpdateValue(true);
+  }
+  explicit UnitParameter(SetValueDelegate setter = {}, ParamUseMode mode = ParamUseMode::FirstUse,
+                         bool needUpdate = false)
+      : UnitParameter(std::move(setter), T{}, mode, needUpdate) {}
+  UnitParameter(const UnitParameter&) = delete;
+  UnitParameter& operator=(const UnitParameter&) = delete;
+  ~UnitParameter() override { FreeAll(); }
+
+  void UpdateValue(bool force) override {
+    if (!mSetVal) return;
+    if (mMode == ParamUseMode::Custom) {
+      mSetVal(mDefaultValue);
+      return;
+    }
+    const ImpactId before = ActiveImpactId;
+    T value = Evaluate();
+    if (!force && before == ActiveImpactId && ParamDetail::Equal(value, mValue)) return;
+    mValue = std::move(value);
+    mSetVal(mValue);
+  }
+  ImpactValuesRange<T, true> ActiveValuesRaw() const override { return ImpactValuesRange<T, true>(mValues); }
+  uint64_t SubscribeOnRemoving(typename IUnitParameterT<T>::RemovingHandler handler) override {
+    return mOnRemoving.Add(std::move(handler));
+  }
+  void UnsubscribeOnRemoving(uint64_t subscription) override { mOnRemoving.Remove(subscription); }
+  void Clear() override {
+    mOnRemoving.Clear();
+    if (mValues.empty()) return;
+    ParamDetail::LogNotEmpty();
+    FreeAll();
+  }
+
+  void Push(ImpactId impactId, const T& value) override {
+    ImpactValue<T>* entry = ObjectPool<ImpactValue<T>>::Allocate();
+    entry->mId = impactId;
+    entry->mValue = value;
+    entry->Suppressed = false;
+    switch (mMode) {
+      case ParamUseMode::LastUse:
+        mValues.push_back(entry);
+        break;
+      case ParamUseMode::SingleValue:
+        if (!mValues.empty()) {
+          ImpactValue<T>* replaced = mValues[0];
+          mOnRemoving.Invoke(replaced->mId);
+          ObjectPool<ImpactValue<T>>::Free(replaced);
+          mValues[0] = entry;
+        } else {
+          mValues.push_back(entry);
+        }
+        break;
+      case ParamUseMode::FirstUse:
+      case ParamUseMode::Custom:
+      default:
+        mValues.insert(mValues.begin(), entry);
+        break;
+    }
+    UpdateValue(false);
+  }
+  bool HasValues() const override { return !mValues.empty(); }
+  const T& ActiveValue() const override { return mValue; }
+  ImpactValuesRange<T, false> ActiveValues() const override { return ImpactValuesRange<T, false>(mValues); }
+
+  void Remove(ImpactId impactId) override {
+    bool removed = false;
+    for (size_t i = 0; i < mValues.size();) {
+      if (mValues[i]->mId != impactId) {
+        ++i;
+        continue;
+      }
+      mOnRemoving.Invoke(impactId);
+      ImpactValue<T>* entry = mValues[i];
+      mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
+      ObjectPool<ImpactValue<T>>::Free(entry);
+      removed = true;
+    }
+    if (removed) UpdateValue(false);
+  }
+  void Suppress(ImpactId impactId, bool suppressed) override {
+    bool matched = false;
+    for (ImpactValue<T>* entry : mValues) {
+      if (entry->mId != impactId) continue;
+      entry->Suppressed = suppressed;
+      matched = true;
+    }
+    if (matched) UpdateValue(false);
+  }
+
+  ImpactId ActiveImpactId = ImpactId::Invalid;
+  ParamUseMode Mode() const { return mMode; }
+  int32_t Count() const { return static_cast<int32_t>(mValues.size()); }
+
+ protected:
+  virtual T Evaluate() {
+    for (ImpactValue<T>* entry : mValues) {
+      if (entry->Suppressed) continue;
+      ActiveImpactId = entry->mId;
+      return entry->mValue;
+    }
+    ActiveImpactId = ImpactId::Invalid;
+    return mDefaultValue;
+  }
+
+  const std::vector<ImpactValue<T>*>& Entries() const { return mValues; }
+
+ private:
+  void FreeAll() {
+    for (ImpactValue<T>*& entry : mValues) ObjectPool<ImpactValue<T>>::Free(entry);
+    mValues.clear();
+  }
+
+  T mValue{};
+  std::vector<ImpactValue<T>*> mValues;
+  SetValueDelegate mSetVal;
+  T mDefaultValue;
+  ParamUseMode mMode;
+  LocalEvent<ImpactId> mOnRemoving;
+};
+
+// The evaluator kind: the unsuppressed entries folded in list order.
+template <class T>
+class UnitParamEvaluator : public UnitParameter<T> {
+ public:
+  using SetValueDelegate = typename UnitParameter<T>::SetValueDelegate;
+  // A plain function: every fold is a static helper, and the call stays
+  // cheap on the per-hit paths.
+  using Evaluator = T (*)(const T&, const T&);
+
+  UnitParamEvaluator(SetValueDelegate setter, Evaluator evaluator, T defaultValue, ParamUseMode mode,
+                     bool needUpdate)
+      : UnitParameter<T>(std::move(setter), std::move(defaultValue), mode, false), mEvaluator(std::move(evaluator)) {
+    if (needUpdate) this->UpdateValue(true);
+  }
+  UnitParamEvaluator(SetValueDelegate setter, Evaluator evaluator, ParamUseMode mode = ParamUseMode::FirstUse,
+                     bool needUpdate = false)
+      : UnitParamEvaluator(std::move(setter), std::move(evaluator), T{}, mode, needUpdate) {}
+
+ protected:
+  T Evaluate() override {
+    if (mEvaluator == nullptr) return T{};
+    bool first = true;
+    T acc{};
+    for (ImpactValue<T>* entry : this->Entries()) {
+      if (entry->Suppressed) continue;
+      if (first) {
+        acc = entry->mValue;
+        first = false;
+      } else {
+        acc = mEvaluator(acc, entry->mValue);
+      }
+    }
+    return acc;
+  }
+
+ private:
+  Evaluator mEvaluator;
+};
+
+struct UnitParameterUtils {
+  template <class T>
+  static T SafeActiveValue(const IUnitParameterCmttv<T>* parameter) {
+    return parameter != nullptr ? parameter->ActiveValue() : T{};
+  }
+};
+
+}  // namespace Shared::Battle::Trusted
