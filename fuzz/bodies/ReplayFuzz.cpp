@@ -6,10 +6,12 @@
 #include "battle/common/model/BattleModelIds.h"
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/common/tick/TickRecords.h"
+#include "battle/trusted/world/ReplayTransports.h"
 #include "core/Exceptions.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/trusted/TrustedWorldRig.h"
 
 namespace Shared::Battle::Common::Fuzz {
 
@@ -24,17 +26,51 @@ void EnsureModels() {
   (void)done;
 }
 
+// The most trusted ticks of one log replayed into a world.
+constexpr size_t kMaxReplayTicks = 48;
+
+// Replays the log's trusted ticks into a small world seeded from its head,
+// with a hero its first player steers and a unit of the other team: every
+// record is consumed, whatever its commands, connects and snapshots hold.
+bool ReplayIntoWorld(ReplayLog& log) {
+  if (log.ticks.empty()) return true;
+  while (log.ticks.size() > kMaxReplayTicks) log.ticks.pop_back();
+  using Testing::Trusted::TrustedWorldRig;
+  using Trusted::ReplayReadTransportWrapper;
+  const PlayerRole player(2, 0);
+  Testing::Trusted::RigOptions options;
+  options.seed = log.rndSeed;
+  ReplayReadTransportWrapper* wrapper = nullptr;
+  options.layer = [&log, &wrapper, player](ITrustedSideTransport& pipe) {
+    auto layer = std::make_unique<ReplayReadTransportWrapper>(log, player, pipe);
+    wrapper = layer.get();
+    return layer;
+  };
+  TrustedWorldRig rig(std::move(options));
+  wrapper->Init(*rig.World);
+  auto* hero = rig.Spawn(EntityId(5), player, UnitClassType::Hero, Geom2d::Vector(0, 0));
+  if (hero != nullptr) {
+    rig.World->ClientDB().GetPlayerRoleControlledHeroSet(player)->Registrate(hero);
+    hero->Data()->ControlComponent()->SetControlledBy(WorldType::Untrusted);
+  }
+  rig.Spawn(EntityId(6), PlayerRole(3, 0), UnitClassType::Minion, Geom2d::Vector(3, 0));
+  const size_t ticks = log.ticks.size();
+  for (size_t i = 0; i < ticks && !rig.World->IsFinished(); ++i) rig.Tick();
+  return rig.World->IsFinished() || log.ticks.empty();
+}
+
 bool Content(const std::vector<uint8_t>& content, bool serverReplay) {
+  std::unique_ptr<ReplayLog> log;
   try {
-    ReplayLog log(content, serverReplay);
-    // A log that exists was read to the end: every record is whole.
-    for (const TickInfo& tick : log.ticks) {
-      if (tick.stateData.has_value() != log.fullState) return false;
-    }
-    return true;
+    log = std::make_unique<ReplayLog>(content, serverReplay);
   } catch (const Shared::InvalidDataException&) {
     return true;
   }
+  // A log that exists was read to the end: every record is whole.
+  for (const TickInfo& tick : log->ticks) {
+    if (tick.stateData.has_value() != log->fullState) return false;
+  }
+  return ReplayIntoWorld(*log);
 }
 
 std::vector<uint8_t> WriteBlock(UntrustedLogicTickData& block, bool& ok) {
@@ -85,11 +121,13 @@ bool Block(const std::vector<uint8_t>& bytes) {
 }
 
 bool Gzip(const uint8_t* data, size_t size) {
+  std::unique_ptr<ReplayLog> log;
   try {
-    LoadReplayLogHelper::LoadReplayLog(std::vector<uint8_t>(data, data + size), false);
+    log = LoadReplayLogHelper::LoadReplayLog(std::vector<uint8_t>(data, data + size), false);
   } catch (const Shared::InvalidDataException&) {
+    return true;
   }
-  return true;
+  return ReplayIntoWorld(*log);
 }
 
 }  // namespace

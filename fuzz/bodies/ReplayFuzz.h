@@ -7,7 +7,8 @@
 // one client, 2 a gzip replay file. Bad input must be refused with
 // Shared::InvalidDataException (or, for a model, a failed read) and never
 // crash, hang, leak or leave a half-read log; what is read must write back
-// to the bytes it came from.
+// to the bytes it came from. A log that reads is replayed into a small
+// trusted world (its first ticks), which must consume every record.
 
 #include <cstddef>
 #include <cstdint>

@@ -35,7 +35,11 @@ class TrustedWorldRig::Logic final : public Shared::Battle::Common::SharedLogic 
 };
 
 TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::Type> spawners, PlayerRole host)
-    : mShared(sharedTransport) {
+    : TrustedWorldRig(RigOptions{sharedTransport, std::move(spawners), host, 42, {}}) {}
+
+TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mShared(options.sharedTransport) {
+  const PlayerRole host = options.host;
+  std::vector<ISpawnPoint::Type> spawners = std::move(options.spawners);
   Testing::Battle::EnsureBattleModels();
   std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
   units.push_back(Testing::Battle::Description(7, UnitClassType::Hero));
@@ -53,6 +57,8 @@ TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::
       Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::Common,
       Shared::Battle::Common::BattleMode::AsyncPVE, mission, &Map, Descriptions.get(),
       std::vector<const Shared::Battle::Common::AiTemplateDescData*>{}, nullptr);
+  if (options.layer) Layer = options.layer(mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe)
+                                                     : Pipe);
   auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
   Script = script.get();
   World = std::make_unique<TrustedLogic>(host, *Factory, *Data, *Shared, std::move(script), Transport(), nullptr,

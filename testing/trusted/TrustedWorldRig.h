@@ -153,6 +153,19 @@ class SharedTransport final : public Shared::Battle::Common::ITrustedSideTranspo
   ConnectEvent mOnDisconnect;
 };
 
+struct RigOptions {
+  using Layer = std::function<std::unique_ptr<Shared::Battle::Common::ITrustedSideTransport>(
+      Shared::Battle::Common::ITrustedSideTransport& pipe)>;
+  bool sharedTransport = false;
+  std::vector<ISpawnPoint::Type> spawners = {ISpawnPoint::Type::Monster};
+  PlayerRole host = PlayerRole(0, 0);
+  // The seed of the battle's shared random generator.
+  int32_t seed = 42;
+  // A layer the world sees instead of the pipe (a replay transport), made
+  // over it before the world; the rig owns it.
+  Layer layer;
+};
+
 class TrustedWorldRig {
  public:
   static constexpr int32_t TICK_MS = 50;
@@ -160,6 +173,7 @@ class TrustedWorldRig {
   explicit TrustedWorldRig(bool sharedTransport = false,
                            std::vector<ISpawnPoint::Type> spawners = {ISpawnPoint::Type::Monster},
                            PlayerRole host = PlayerRole(0, 0));
+  explicit TrustedWorldRig(RigOptions options);
   ~TrustedWorldRig();
 
   // A unit of the test unit builder, in the world's repository.
@@ -169,7 +183,9 @@ class TrustedWorldRig {
   // the mixed order.
   void Tick(bool mixedOrder = false);
 
+  // What the world was given: the layer when there is one.
   Shared::Battle::Common::ITrustedSideTransport& Transport() {
+    if (Layer != nullptr) return *Layer;
     return mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe) : Pipe;
   }
 
@@ -183,6 +199,7 @@ class TrustedWorldRig {
   std::unique_ptr<Shared::Battle::Common::BattleData> Data;
   Testing::Battle::PipeTransport Pipe;
   SharedTransport SharedPipe;
+  std::unique_ptr<Shared::Battle::Common::ITrustedSideTransport> Layer;
   Shared::ThreadSafeDateTime Clock{Shared::DateTime::FromBinary(638000000000000000LL)};
   TestBattleScript* Script = nullptr;
   std::unique_ptr<TrustedLogic> World;

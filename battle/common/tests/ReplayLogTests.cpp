@@ -1,8 +1,9 @@
 // The replay log: client and PvE records with their framing, the head and
 // its client extension, the gzip writers into real files (a readable prefix
 // after every write; nothing on disk before a memory writer closes; the
-// concurrent buffer flushing and closing what it wraps), and a battle of a
-// few hundred ticks recorded through a replay transport and read back.
+// concurrent buffer flushing and closing what it wraps). A battle recorded
+// through the trusted side's replay transport is read back in the trusted
+// world's tests.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <random>
 #include <thread>
 
-#include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/common/tests/TickSupport.h"
 #include "serializer/tools/ZlibInflate.h"
@@ -352,108 +352,11 @@ TEST_F(Replay, AReplayThroughTheBufferIsCompleteOnDisk) {
   EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(path, false)->rndSeed, 42);
 }
 
-// --- A recorded battle ----------------------------------------------------------
-
-// The replay recording layer of the trusted side: connects as they happen,
-// and one trusted tick record each time the commands are collected.
-class ReplayWriterTransport final : public TrustedSideTransportWrapped {
- public:
-  ReplayWriterTransport(ITrustedSideTransport& transport, ILogWriter& writer, IRandomShared& random)
-      : TrustedSideTransportWrapped(transport), mWriter(writer), mRandom(random) {}
-  void FireConnect(PlayerRole role) override {
-    mConnects.emplace_back(role, false);
-    TrustedSideTransportWrapped::FireConnect(role);
-  }
-  void FireDisconnect(PlayerRole role) override {
-    mConnects.emplace_back(role, true);
-    TrustedSideTransportWrapped::FireDisconnect(role);
-  }
-  List<ClientInfo>* ExtractClientsCommands(TimeSpan tickSpan) override {
-    List<ClientInfo>* clients = TrustedSideTransportWrapped::ExtractClientsCommands(tickSpan);
-    mWriter.Write(TickInfo::Write(mWriter.FullState(), nullptr, nullptr, mRandom.Next(1000000), tickSpan, mConnects,
-                                  *clients));
-    mConnects.clear();
-    return clients;
-  }
-  void Close() override {
-    TrustedSideTransportWrapped::Close();
-    mWriter.Close();
-  }
-
- private:
-  ILogWriter& mWriter;
-  IRandomShared& mRandom;
-  std::vector<ConnectInfo> mConnects;
-};
-
-TEST_F(Replay, ABattleOfThreeHundredTicksReadsBackTickForTick) {
-  TempFolder folder;
-  FileStreamLogWriter file(folder.Dir(), "battle.replay.zip", "sha", false);
-  Head(file, BattleMode::AsyncPVE);
-  SubtractiveRandom random(42);
-  SubtractiveRandom expectedRandom(42);
-  PipeTransport pipe;
-  ReplayWriterTransport transport(pipe, file, random);
-
-  struct Expected {
-    Time start;
-    int32_t nextRnd;
-    std::vector<ConnectInfo> connects;
-    std::vector<std::string> blocks;
-  };
-  std::vector<Expected> expected;
-  constexpr int32_t kTicks = 300;
-  for (int32_t tick = 0; tick < kTicks; ++tick) {
-    Expected e{Time(50 * tick), expectedRandom.Next(1000000), {}, {}};
-    if (tick == 0 || tick == 150) {
-      pipe.Connect(PlayerRole(1, tick / 150));
-      e.connects.emplace_back(PlayerRole(1, tick / 150), false);
-    }
-    if (tick == 280) {
-      pipe.Disconnect(PlayerRole(1, 0));
-      e.connects.emplace_back(PlayerRole(1, 0), true);
-    }
-    if (tick % 3 != 2) {
-      std::vector<UntrustedLogicTickData::CommandRef> commands;
-      commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(MoveToCommandData::Construct(
-          EntityId(tick), DeltaTime(50), Geom2d::Vector(float(tick), 1.0f), Geom2d::Rotation(0.5f), tick % 2 == 0,
-          false, false)));
-      if (tick % 5 == 0) commands.emplace_back(nullptr);
-      UntrustedLogicTickData block;
-      block.Init(ID<LogicTick>(tick), DeltaTime(50), std::move(commands));
-      pipe.ClientSend(PlayerRole(1, 0), block, Time(50 * (tick + 1)));
-      e.blocks.push_back(EntityTest::Hex(WriteModel(&block)));
-    }
-    expected.push_back(std::move(e));
-    List<ClientInfo>* clients = transport.ExtractClientsCommands(TimeSpan(Time(50 * tick), DeltaTime(50)));
-    Lists<ClientInfo>::Free(clients);
-  }
-  transport.Close();
-
-  auto log = LoadReplayLogHelper::LoadReplayLog(file.Path(), false);
-  ASSERT_EQ(log->ticks.size(), size_t(kTicks));
-  for (int32_t tick = 0; tick < kTicks; ++tick) {
-    const TickInfo& read = log->ticks[size_t(tick)];
-    const Expected& e = expected[size_t(tick)];
-    EXPECT_EQ(read.time, e.start) << tick;
-    EXPECT_EQ(read.span.Length(), DeltaTime(50)) << tick;
-    EXPECT_EQ(read.nextRnd, e.nextRnd) << tick;
-    EXPECT_EQ(read.connects, e.connects) << tick;
-    std::vector<std::string> blocks;
-    for (const ClientInfo& client : read.clientInfos) {
-      EXPECT_EQ(client.Role, PlayerRole(1, 0));
-      for (const auto& block : client.ticksData) blocks.push_back(EntityTest::Hex(WriteModel(block.get())));
-    }
-    EXPECT_EQ(blocks, e.blocks) << tick;
-  }
-}
-
 }  // namespace
 }  // namespace TickTest
 
 // --- The fuzz target's corpus ---------------------------------------------------
 
-#include "fuzz/bodies/ReplayFuzz.h"
 
 namespace TickTest {
 namespace {
@@ -503,40 +406,6 @@ TEST_F(Replay, DISABLED_WriteSeedCorpus) {
   std::vector<ClientInfo> none;
   server.Write(TickInfo::Write(true, &state, &fixer, 1, TimeSpan(Time(50), DeltaTime(50)), connects, none));
   WriteSeed(dir / "server.bin", 4, server.Content);
-}
-
-TEST(ReplayFuzz, CorpusReplays) {
-  const auto files = FilesOf(FuzzDir() / "corpus" / "replay");
-  ASSERT_FALSE(files.empty());
-  Testing::LogCapture quiet;
-  for (const auto& file : files) {
-    const auto bytes = ReadFile(file);
-    EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(bytes.data(), bytes.size())) << file;
-  }
-}
-
-TEST(ReplayFuzz, CutAndFlippedSeedsStayClean) {
-  Testing::LogCapture quiet;
-  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "replay")) {
-    const auto seed = ReadFile(file);
-    for (size_t cut = 0; cut <= seed.size(); ++cut) {
-      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(seed.data(), cut)) << file << " " << cut;
-    }
-    for (size_t at = 1; at < seed.size(); ++at) {
-      std::vector<uint8_t> flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(flipped.data(), flipped.size())) << file << " " << at;
-    }
-    quiet.Clear();
-  }
-}
-
-TEST(ReplayFuzz, RegressionsReplay) {
-  Testing::LogCapture quiet;
-  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "replay")) {
-    const auto bytes = ReadFile(file);
-    EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(bytes.data(), bytes.size())) << file;
-  }
 }
 
 }  // namespace

@@ -204,19 +204,18 @@ TickInfo::TickInfo(bool fullState, IBinarySerializer& reader) {
   }
 }
 
-std::vector<uint8_t> TickInfo::Write(bool fullState, const std::vector<uint8_t>* stateData,
-                                     const std::vector<uint8_t>* fixerData, int32_t nextRnd, TimeSpan span,
-                                     std::vector<ConnectInfo>& connects, std::vector<ClientInfo>& clientInfos) {
-  Serializer::ModelFactory factory;
-  DataWriterWithPool record(factory);
+void TickInfo::WriteTo(IBinarySerializer& record, bool fullState, const uint8_t* stateData, int32_t stateSize,
+                       const uint8_t* fixerData, int32_t fixerSize, int32_t nextRnd, TimeSpan span,
+                       std::vector<ConnectInfo>& connects, std::vector<ClientInfo>& clientInfos) {
   uint8_t kind = ReplayRecordKind::TrustedTick;
   record.Add(kind);
   if (fullState) {
-    static const std::vector<uint8_t> kNone;
-    const std::vector<uint8_t>& state = stateData != nullptr ? *stateData : kNone;
-    const std::vector<uint8_t>& fixer = fixerData != nullptr ? *fixerData : kNone;
-    record.AddRawBlock(Serializer::RawBlock::Of(state));
-    record.AddRawBlock(Serializer::RawBlock::Of(fixer));
+    // An absent stream is an empty array (never a null source for the copy).
+    static const uint8_t kNone = 0;
+    record.AddRawBlock(stateData != nullptr ? Serializer::RawBlock::Copy(stateData, stateSize)
+                                            : Serializer::RawBlock::Copy(&kNone, 0));
+    record.AddRawBlock(fixerData != nullptr ? Serializer::RawBlock::Copy(fixerData, fixerSize)
+                                            : Serializer::RawBlock::Copy(&kNone, 0));
   }
   record.Add(nextRnd);
   Serializer::Extensions::TimeExtensions::AddTimeSpan(record, span);
@@ -226,6 +225,16 @@ std::vector<uint8_t> TickInfo::Write(bool fullState, const std::vector<uint8_t>*
   int32_t clientCount = int32_t(clientInfos.size());
   record.Add(clientCount);
   for (ClientInfo& info : clientInfos) info.Serialize(record);
+}
+
+std::vector<uint8_t> TickInfo::Write(bool fullState, const std::vector<uint8_t>* stateData,
+                                     const std::vector<uint8_t>* fixerData, int32_t nextRnd, TimeSpan span,
+                                     std::vector<ConnectInfo>& connects, std::vector<ClientInfo>& clientInfos) {
+  Serializer::ModelFactory factory;
+  DataWriterWithPool record(factory);
+  WriteTo(record, fullState, stateData != nullptr ? stateData->data() : nullptr,
+          stateData != nullptr ? int32_t(stateData->size()) : 0, fixerData != nullptr ? fixerData->data() : nullptr,
+          fixerData != nullptr ? int32_t(fixerData->size()) : 0, nextRnd, span, connects, clientInfos);
   const WrittenBytes bytes = Written(record);
   return std::vector<uint8_t>(bytes.buffer->begin(), bytes.buffer->begin() + bytes.size);
 }

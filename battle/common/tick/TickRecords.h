@@ -166,6 +166,11 @@ struct TickInfo {
   TickInfo() = default;
   // After the kind byte; the counts are checked against what is left.
   TickInfo(bool fullState, Serializer::IBinarySerializer& reader);
+  // The record, kind byte included, into `record`; the snapshot streams are
+  // written (as byte arrays) only in full-state mode, absent ones as empty.
+  static void WriteTo(Serializer::IBinarySerializer& record, bool fullState, const uint8_t* stateData,
+                      int32_t stateSize, const uint8_t* fixerData, int32_t fixerSize, int32_t nextRnd, TimeSpan span,
+                      std::vector<ConnectInfo>& connects, std::vector<ClientInfo>& clientInfos);
   // The record as the replay transport writes it, kind byte included.
   static std::vector<uint8_t> Write(bool fullState, const std::vector<uint8_t>* stateData,
                                     const std::vector<uint8_t>* fixerData, int32_t nextRnd, TimeSpan span,

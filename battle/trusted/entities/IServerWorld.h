@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "battle/common/entities/IWorld.h"
+#include "battle/common/selection/AreaSelection.h"
 #include "battle/common/sync/SyncContext.h"
 #include "battle/common/sync/SyncKeys.h"
+#include "battle/trusted/entities/ImpactRules.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "core/ids/ID.h"
 
@@ -27,6 +29,13 @@ class ITrustedFactoryMap;
 class IUnitRepository;
 class IDispatchRepository;
 class ICastsActionQueue;
+
+// The world's units (as the object selector of the trusted units) and its
+// dispatches, each in repository order.
+class IServerObjectSelector : public Common::IObjectSelector<IUnitImpl> {
+ public:
+  virtual std::span<IDispatchImpl* const> Dispatches() const = 0;
+};
 
 class ITrigger;
 class IAlgorithmId;
@@ -55,6 +64,8 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual LogicSynchronizer::Synchronizer* Synchronizer() const = 0;
 
   virtual Trusted::ClientDB& ClientDB() = 0;
+  // Whether a connected client of the role has that entity as its hero.
+  virtual bool IsControlByPlayer(PlayerRole role, EntityId id) const = 0;
   virtual Trusted::EventManager& EventManager() = 0;
   // Where replicated events are raised: the recording wrapper in a peer
   // world, the bus otherwise.
@@ -65,6 +76,7 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual IUnitImpl* FindUnitImpl(EntityId id) const = 0;
   virtual IDispatchImpl* FindDispatchImpl(EntityId id) const = 0;
   virtual IUnitRepository& UnitRepository() = 0;
+  virtual IServerObjectSelector& Selector() = 0;
 
   // Sent to the team; answers true.
   virtual bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) = 0;
@@ -87,6 +99,8 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual float LogicTimeScale() const = 0;
   // The client world reads the shared entity data directly.
   virtual bool IsSharedData() const = 0;
+  // The interaction grid of logic impacts: one fixed table for every battle.
+  virtual const IImpactInteractionTable& ImmutableRules() const { return ImmutableRulesTable::Instance(); }
 };
 
 // What every peer sends to every client.

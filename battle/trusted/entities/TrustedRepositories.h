@@ -13,7 +13,9 @@
 
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/entities/EntityRepository.h"
+#include "battle/common/selection/AreaSelection.h"
 #include "battle/common/units/UnitData.h"
+#include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/entities/TrustedSynchronizer.h"
 #include "core/LocalEvent.h"
@@ -168,6 +170,30 @@ class DispatchRepository final
   IServerWorld& mWorld;
   AddedEvent mOnAdded;
   BeforeRemoveEvent mOnBeforeRemove;
+};
+
+// The object selector over the trusted units that also lists every
+// dispatch of the trusted dispatch repository, both in repository order.
+class ServerObjectSelector final : public IServerObjectSelector {
+ public:
+  ServerObjectSelector(const Common::IEntityEnumerator<IUnitImpl>& units, const IDispatchRepository& dispatches)
+      : mUnits(units), mDispatches(dispatches) {}
+  std::span<IUnitImpl* const> Units() const override { return mUnits.Units(); }
+  Common::SelectionResult<IUnitImpl*>* SelectUnits(const std::function<bool(const IUnitImpl*)>& pred) const override {
+    return mUnits.SelectUnits(pred);
+  }
+  Common::SelectionResult<IUnitImpl*>* SelectUnits(Common::UnitClassValue mask, bool absolute) const override {
+    return mUnits.SelectUnits(mask, absolute);
+  }
+  TargetsSequence TargetsTemp(PlayerRole player,
+                              Common::ObjectSelectors::RoleClassSideObjectSelectorPredicate pred) const override {
+    return mUnits.TargetsTemp(player, pred);
+  }
+  std::span<IDispatchImpl* const> Dispatches() const override { return mDispatches.All(); }
+
+ private:
+  Common::ObjectSelector<IUnitImpl> mUnits;
+  const IDispatchRepository& mDispatches;
 };
 
 // The trusted dispatch over its data and trajectory; pooled.

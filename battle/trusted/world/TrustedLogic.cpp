@@ -99,6 +99,7 @@ ServerOnlyData::ServerOnlyData(TrustedLogic& world, std::unique_ptr<BattleScript
   mClients = std::make_unique<Trusted::ClientDB>(world, mBattleScript->Topology());
   mUnits = std::make_unique<UnitRepository>(world, &world, sharedData.UnitsSource());
   mDispatches = std::make_unique<DispatchRepository>(world, sharedData.DispatchesSource());
+  mSelector = std::make_unique<ServerObjectSelector>(*mUnits, *mDispatches);
 }
 
 ServerOnlyData::~ServerOnlyData() { Cleanup(); }
@@ -220,6 +221,10 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
 }
 
 TrustedLogic::~TrustedLogic() { Destroy(); }
+
+bool TrustedLogic::IsControlByPlayer(PlayerRole role, EntityId id) const {
+  return mServerData != nullptr && mServerData->mClients != nullptr && mServerData->mClients->IsControlByPlayer(role, id);
+}
 
 void TrustedLogic::Destroy() {
   if (mDestroyed) return;

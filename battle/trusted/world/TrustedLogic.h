@@ -74,6 +74,7 @@ class ServerOnlyData {
   std::vector<ISpawnPoint*> mSpawners;
   std::unique_ptr<UnitRepository> mUnits;
   std::unique_ptr<DispatchRepository> mDispatches;
+  std::unique_ptr<ServerObjectSelector> mSelector;
   std::vector<Ability*> mAbilities;
   std::vector<TDispatch*> mTDispatches;
   std::vector<FDispatch*> mFDispatches;
@@ -193,11 +194,13 @@ class TrustedLogic final : public Common::ITrustedLogic,
   EntitiesContext* ContextForEntities() const override { return nullptr; }
   LogicSynchronizer::Synchronizer* Synchronizer() const override { return nullptr; }
   Trusted::ClientDB& ClientDB() override { return *mServerData->mClients; }
+  bool IsControlByPlayer(PlayerRole role, EntityId id) const override;
   Trusted::EventManager& EventManager() override { return mServerData->mEventManager; }
   IEventManager& EventManagerSyncP2p() override { return mServerData->mEventManager; }
   IUnitImpl* FindUnitImpl(EntityId id) const override;
   IDispatchImpl* FindDispatchImpl(EntityId id) const override;
   Trusted::IUnitRepository& UnitRepository() override { return *mServerData->mUnits; }
+  IServerObjectSelector& Selector() override { return *mServerData->mSelector; }
   IDispatchRepository& DispatchRepository() { return *mServerData->mDispatches; }
   bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) override;
   bool SendMessage(PlayerRole role, Common::LogicMessage* message) override;

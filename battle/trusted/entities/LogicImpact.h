@@ -1,0 +1,79 @@
+#pragma once
+
+// The lasting mark an effect leaves on one unit. A pooled object that the
+// target's logic set admits under the interaction rules, activates (the
+// kind pushes its entries into the unit's parameters under its id) and
+// finally terminates, telling its owner and going back to its pool. The
+// kinds come with the statuses and impacts; they derive from this base.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/data/EntityIds.h"
+#include "battle/trusted/entities/ImpactRules.h"
+#include "core/ids/ID.h"
+#include "core/pools/Collectable.h"
+#include "serializer/binary/IDataStruct.h"
+
+namespace Shared::Battle::Trusted {
+
+class ILogicImpactOwner;
+class IServerWorld;
+class ITrustedUnit;
+
+class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
+ public:
+  enum class LogicImpactState : uint8_t { Constructed = 0, Activated = 1, Terminated = 2, Collected = 3 };
+
+  ID<LogicImpact> Id() const { return mId; }
+  Common::EntityId CasterId() const { return mCasterId; }
+  ImpactType Type() const { return mType; }
+  Common::EntityId TargetId() const { return mTargetId; }
+  ITrustedUnit* Target() const { return mTarget; }
+  ILogicImpactOwner* ImpactOwner() const { return mImpactOwner; }
+  LogicImpactState State() const { return mState; }
+  bool CanActivate() const { return mState == LogicImpactState::Constructed; }
+  bool IsActive() const { return mState == LogicImpactState::Activated; }
+  bool IsTerminated() const { return mState == LogicImpactState::Terminated || mState == LogicImpactState::Collected; }
+
+  // The types this impact rejects while it is on the unit (empty: none).
+  virtual std::span<const int32_t> RulesOverrides() const { return {}; }
+  virtual bool NeedCheckRejectRules() const { return false; }
+  // Re-links an impact received from a peer: false when it was built here
+  // (its target is set) or names no target.
+  virtual bool ConstructPostDeserialize(IServerWorld& world);
+  virtual void Apply() = 0;
+  // Undoes what the parameters do not undo by themselves.
+  virtual void Clear() {}
+  // Caster id, target id and type; the kinds append their fields.
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+
+  // Stores the id and applies; the state becomes Activated after Apply.
+  void Activate(ID<LogicImpact> id);
+  // Once: clears, tells the owner and goes back to the pool; a second call
+  // logs "Try terminate destroyed impact: state {0}, {1}".
+  void Terminate();
+  // ApplyAndRejectPrimary for a present type this impact dispels, else Apply.
+  InteractionRule CanApplyRule(ImpactType firstType) const;
+
+  std::string ToString() const;
+  static const char* StateName(LogicImpactState state);
+
+ protected:
+  LogicImpact() = default;
+  void ConstructInternal(ImpactType type, Common::EntityId casterId, ITrustedUnit* target, ILogicImpactOwner* owner);
+  void Collect() override;
+
+ private:
+  ID<LogicImpact> mId = ID<LogicImpact>::Invalid;
+  Common::EntityId mCasterId = Common::EntityId::Invalid;
+  ImpactType mType = ImpactType::MAX;
+  Common::EntityId mTargetId = Common::EntityId::Invalid;
+  ITrustedUnit* mTarget = nullptr;
+  LogicImpactState mState = LogicImpactState::Collected;
+  ILogicImpactOwner* mImpactOwner = nullptr;
+};
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,171 @@
+#pragma once
+
+// A unit's register of what acts on it, as impacts, statuses, predicates and
+// the unit's own components call it: logic impacts admitted under the
+// interaction rules, statuses with their queries and dispels, status
+// immunities, and every modifiable parameter of the unit (filled by the
+// parameter providers) that hears of removals and suppressions. Also the
+// two replicated halves of the set and the wrappers factory that wraps
+// them (and the other replicated unit interfaces) for peer battles.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/common/data/AlgorithmID.h"
+#include "battle/common/data/EntityIds.h"
+#include "battle/trusted/entities/ImpactRules.h"
+#include "battle/trusted/entities/LogicImpact.h"
+#include "core/ids/ID.h"
+
+namespace Shared::Battle::Trusted {
+
+class IUnitParameter;
+class IStatusControl;
+using StatusId = ID<IStatusControl>;
+using UnitParameterList = std::vector<IUnitParameter*>;
+
+// A status on a unit as the set sees it.
+class IStatusControl {
+ public:
+  virtual ~IStatusControl() = default;
+  virtual Common::EntityId AffectorId() const = 0;
+  virtual Common::PlayerRole AffectorRole() const = 0;
+  virtual bool IsLifeComplete() const = 0;
+  virtual uint16_t NameId() const = 0;
+  virtual bool HasTags(uint32_t tags) const = 0;
+  virtual Common::AlgorithmID AlgorithmId() const = 0;
+  virtual int32_t SharedStatusId() const = 0;
+  virtual StatusId GetStatusId() const = 0;
+  virtual bool IsStackable() const = 0;
+  virtual uint8_t CurStackCount() const = 0;
+  virtual bool IsUndispellable() const = 0;
+  virtual bool IsAlwaysAlive() const = 0;
+  virtual void Prolongate() = 0;
+  virtual bool TryInvokeCustomSlot(const std::string& signalName) = 0;
+  virtual void Cancel() = 0;
+  virtual void DecreaseStackCount(int32_t count) = 0;
+  virtual void RestartStatusEffects() = 0;
+  virtual bool GetVariable(const std::string& name, float& value) const = 0;
+};
+
+// A component that lists its modifiable parameters for the logic set.
+class ITrustedUnitParamsProvider {
+ public:
+  virtual ~ITrustedUnitParamsProvider() = default;
+  virtual void FillParameters(UnitParameterList& list) = 0;
+};
+
+// The replicated impact half: every peer adds and removes with the same ids.
+class ILogicImpactSet {
+ public:
+  virtual ~ILogicImpactSet() = default;
+  virtual bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) = 0;
+  virtual bool TryRemoveImpact(ID<LogicImpact> impactId) = 0;
+};
+
+// The replicated status half.
+class IStatusSet {
+ public:
+  virtual ~IStatusSet() = default;
+  virtual void AddStatus(StatusId id, IStatusControl* status) = 0;
+  virtual void RemoveStatus(StatusId id) = 0;
+  virtual void Destroy() = 0;
+};
+
+// A value peers change with the same argument (a shield's remaining amount).
+class IModifyAbleParam {
+ public:
+  virtual ~IModifyAbleParam() = default;
+  virtual void Modify(ID<LogicImpact> impactId, float value) = 0;
+};
+
+// The active impacts of one type and caster, walked lazily over the impact
+// count when the walk is made.
+class ImpactsByCasterRange {
+ public:
+  class Iterator {
+   public:
+    Iterator(const ImpactsByCasterRange* range, size_t index) : mRange(range), mIndex(index) { Skip(); }
+    LogicImpact* operator*() const { return (*mRange->mImpacts)[mIndex]; }
+    Iterator& operator++() {
+      ++mIndex;
+      Skip();
+      return *this;
+    }
+    bool operator!=(const Iterator& o) const { return mIndex != o.mIndex; }
+
+   private:
+    void Skip() {
+      while (mIndex < mRange->mCount) {
+        const LogicImpact* impact = (*mRange->mImpacts)[mIndex];
+        if (impact->IsActive() && impact->Type() == mRange->mType && impact->CasterId() == mRange->mCasterId) break;
+        ++mIndex;
+      }
+    }
+    const ImpactsByCasterRange* mRange;
+    size_t mIndex;
+  };
+
+  ImpactsByCasterRange(const std::vector<LogicImpact*>& impacts, ImpactType type, Common::EntityId casterId)
+      : mImpacts(&impacts), mCount(impacts.size()), mType(type), mCasterId(casterId) {}
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, mCount); }
+
+ private:
+  const std::vector<LogicImpact*>* mImpacts;
+  size_t mCount;
+  ImpactType mType;
+  Common::EntityId mCasterId;
+};
+
+class IUnitLogicSet {
+ public:
+  virtual ~IUnitLogicSet() = default;
+  virtual InteractionRule CanApplyImpact(LogicImpact* impact) = 0;
+  // The admitted impact's id, or the invalid id (the impact is then terminated).
+  virtual ID<LogicImpact> TryApplyImpact(LogicImpact* impact) = 0;
+  virtual bool RemoveImpact(ID<LogicImpact> impactId) = 0;
+  virtual StatusId AddStatus(IStatusControl* status) = 0;
+  virtual void RemoveStatus(StatusId id, Common::PlayerRole affector) = 0;
+  virtual bool HasStatus(const Common::StatusCheckParamsData& statusParams, Common::EntityId casterId) const = 0;
+  virtual IStatusControl* GetSharedStatus(int32_t sharedStatusId, Common::EntityId casterId) const = 0;
+  virtual IStatusControl* GetStatus(Common::AlgorithmID id, Common::EntityId casterId) const = 0;
+  virtual IStatusControl* GetStatus(uint16_t statusNameId) const = 0;
+  virtual IStatusControl* GetStatus(StatusId statusId) const = 0;
+  virtual bool CanApplyStatus(Common::PlayerRole casterRole, const Common::BaseStatusSData& statusData) = 0;
+  virtual void CancelStatus(const Common::StatusCheckParamsData& statusParams, Common::EntityId dispellFromCasterId,
+                            StatusId callerStatusId, const std::string& signalName) = 0;
+  virtual void CancelAllStatuses(bool excludeAlwaysAlive) = 0;
+  virtual void DecreaseStatusStacks(const Common::StatusCheckParamsData& statusParams,
+                                    Common::EntityId dispellFromCasterId, StatusId callerStatusId, int32_t count) = 0;
+  virtual ImpactsByCasterRange ImpactsByCaster(ImpactType type, Common::EntityId casterId) const = 0;
+  virtual void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) = 0;
+  virtual void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
+                                 int32_t blockCount) = 0;
+};
+
+// Wraps a unit's replicated interfaces for peer battles; outside them every
+// TryWrap returns its argument.
+class IWrappersFactoryTrusted {
+ public:
+  virtual ~IWrappersFactoryTrusted() = default;
+  virtual IModifyAbleParam* TryWrap(IModifyAbleParam* object) = 0;
+  virtual ILogicImpactSet* TryWrap(ILogicImpactSet* object) = 0;
+  virtual IStatusSet* TryWrap(IStatusSet* object) = 0;
+};
+
+class PassThroughWrappersFactoryTrusted final : public IWrappersFactoryTrusted {
+ public:
+  static PassThroughWrappersFactoryTrusted& Instance() {
+    static PassThroughWrappersFactoryTrusted factory;
+    return factory;
+  }
+  IModifyAbleParam* TryWrap(IModifyAbleParam* object) override { return object; }
+  ILogicImpactSet* TryWrap(ILogicImpactSet* object) override { return object; }
+  IStatusSet* TryWrap(IStatusSet* object) override { return object; }
+};
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,417 @@
+#include "battle/trusted/units/LogicSet.h"
+
+#include <algorithm>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/units/UnitParameter.h"
+#include "core/Exceptions.h"
+#include "core/Numeric.h"
+#include "core/pools/Lists.h"
+#include "log/Log.h"
+
+namespace Shared::Battle::Trusted {
+
+using namespace Common;
+
+LogicSet* LogicSet::Construct(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrusted& wrappersFactory) {
+  LogicSet* set = ObjectPool<LogicSet>::Allocate();
+  try {
+    set->Init(owner, world, wrappersFactory);
+  } catch (...) {
+    set->Release();
+    throw;
+  }
+  return set;
+}
+
+void LogicSet::Init(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrusted& wrappersFactory) {
+  SetOwner(owner);
+  mWorld = world;
+  const BattleTopology* topology = world != nullptr ? world->Topology() : nullptr;
+  const PlayerRole role = world != nullptr ? world->WorldRole() : PlayerRole::InvalidRole;
+  const int32_t index = topology != nullptr ? topology->GetRoleIndex(role) : -1;
+  if (index < 0) throw InvalidOperationException("Invalid trusted logic role " + role.ToString());
+  mIdForNextLogicImpact = index;
+  mIdForNextStatus = index;
+  mIdStep = std::max(1, topology->GetPlayersCount());
+  mRules.SetReference(&world->ImmutableRules());
+  mSelfWrapperImpact = wrappersFactory.TryWrap(static_cast<ILogicImpactSet*>(this));
+  mSelfWrapperStatus = wrappersFactory.TryWrap(static_cast<IStatusSet*>(this));
+}
+
+ID<LogicImpact> LogicSet::GenNewImpactId() {
+  const int32_t id = mIdForNextLogicImpact;
+  mIdForNextLogicImpact = Numeric::WrapAdd(mIdForNextLogicImpact, mIdStep);
+  return ID<LogicImpact>(id);
+}
+
+StatusId LogicSet::GenNewStatusId() {
+  const int32_t id = mIdForNextStatus;
+  mIdForNextStatus = Numeric::WrapAdd(mIdForNextStatus, mIdStep);
+  return StatusId(id);
+}
+
+PlayerRole LogicSet::OwnerRole() const { return mOwner != nullptr ? mOwner->Role() : PlayerRole::InvalidRole; }
+
+bool LogicSet::IsReplicatedType(ImpactType type) {
+  switch (type) {
+    case ImpactType::Jump:
+    case ImpactType::Knockback:
+    case ImpactType::Knockup:
+    case ImpactType::Stasis:
+    case ImpactType::Root:
+    case ImpactType::Stun:
+    case ImpactType::Silence:
+    case ImpactType::Disarm:
+    case ImpactType::Polymorph:
+    case ImpactType::CatchLethalDamage:
+    case ImpactType::DamageAmplify:
+    case ImpactType::DamageReduce:
+    case ImpactType::HealAmplify:
+    case ImpactType::HealReduce:
+    case ImpactType::RpgParameterModifier:
+    case ImpactType::Hide:
+    case ImpactType::Uncontrollable:
+    case ImpactType::Invisibility:
+    case ImpactType::Invulnerability:
+    case ImpactType::Untargetable:
+    case ImpactType::Unaffectable:
+    case ImpactType::Shield:
+    case ImpactType::CustomAnimState:
+    case ImpactType::AbilityCast:
+    case ImpactType::Death:
+    case ImpactType::InitRestrictions:
+    case ImpactType::SpawnProtection:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- impacts -------------------------------------------------------------------------------
+
+InteractionRule LogicSet::CanApplyImpact(LogicImpact* impact) {
+  if (impact == nullptr) return InteractionRule::Reject;
+  bool suppressed = false;
+  for (const LogicImpact* present : mImpacts) {
+    const InteractionRule rule = mRules.CanApplyRule(*impact, present->Type());
+    if (rule == InteractionRule::Reject || rule == InteractionRule::PolymorphSpecial) return rule;
+    if (rule == InteractionRule::ApplySuppressed) suppressed = true;
+  }
+  return suppressed ? InteractionRule::ApplySuppressed : InteractionRule::Apply;
+}
+
+ID<LogicImpact> LogicSet::TryApplyImpact(LogicImpact* impact) {
+  if (impact == nullptr) return ID<LogicImpact>::Invalid;
+  const ID<LogicImpact> id = GenNewImpactId();
+  ILogicImpactSet* target = this;
+  if (IsReplicatedType(impact->Type())) {
+    IUnitImpl* caster = mWorld != nullptr ? mWorld->FindUnitImpl(impact->CasterId()) : nullptr;
+    ITrustedUnit* impactTarget = impact->Target();
+    if (caster != nullptr && impactTarget != nullptr &&
+        !mWorld->IsModificationAllowed(caster->Role(), impactTarget->UnitUntrusted()->Role())) {
+      impact->Terminate();
+      return ID<LogicImpact>::Invalid;
+    }
+    if (mSelfWrapperImpact != nullptr) target = mSelfWrapperImpact;
+  }
+  return target->TryAddImpact(id, impact) ? id : ID<LogicImpact>::Invalid;
+}
+
+bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
+  if (impact == nullptr) return false;
+  if (mWorld != nullptr) impact->ConstructPostDeserialize(*mWorld);
+  if (impact->Target() == nullptr) {
+    Log::w("impact.Target is null! (probable ConstructPostDeserialize fail, unit destroyed)");
+    // Ended here, so that its pool and its owner get it back.
+    if (!impact->IsTerminated()) impact->Terminate();
+    return false;
+  }
+  ILogicImpactSet* wrapper = mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this;
+  std::vector<ID<LogicImpact>> suppressors;
+  std::vector<ID<LogicImpact>> toSuppress;
+  size_t count = mImpacts.size();
+  for (size_t i = 0; i < count && i < mImpacts.size();) {
+    LogicImpact* present = mImpacts[i];
+    switch (mRules.CanApplyRule(*impact, present->Type())) {
+      case InteractionRule::Reject:
+        impact->Terminate();
+        wrapper->TryRemoveImpact(impactId);
+        return false;
+      case InteractionRule::ApplyAndRejectPrimary:
+        if (wrapper->TryRemoveImpact(present->Id())) {
+          --count;
+          continue;
+        }
+        break;
+      case InteractionRule::ApplySuppressed:
+        suppressors.push_back(present->Id());
+        break;
+      case InteractionRule::ApplyAndSuppressPrimary:
+        toSuppress.push_back(present->Id());
+        break;
+      default:
+        break;
+    }
+    ++i;
+  }
+  if (!impact->CanActivate()) {
+    if (!impact->IsTerminated()) impact->Terminate();
+    return false;
+  }
+  impact->Activate(impactId);
+  mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
+  mImpacts.push_back(impact);
+  if (!suppressors.empty()) {
+    SuppressInParameters(impactId, true);
+    mSuppressors.Set(impactId, std::move(suppressors));
+    mRules.DisableChanges(impactId);
+  }
+  for (ID<LogicImpact> id : toSuppress) SuppressBy(id, impactId);
+  return true;
+}
+
+void LogicSet::SuppressInParameters(ID<LogicImpact> impactId, bool suppressed) {
+  for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Suppress(impactId, suppressed);
+}
+
+void LogicSet::SuppressBy(ID<LogicImpact> impactId, ID<LogicImpact> suppressor) {
+  SuppressInParameters(impactId, true);
+  mRules.DisableChanges(impactId);
+  mSuppressors[impactId].push_back(suppressor);
+}
+
+bool LogicSet::IsSuppressed(ID<LogicImpact> impactId) const {
+  const std::vector<ID<LogicImpact>>* list = mSuppressors.TryGet(impactId);
+  return list != nullptr && !list->empty();
+}
+
+int32_t LogicSet::IndexOf(ID<LogicImpact> impactId) const {
+  if (!impactId.IsValid()) return -1;
+  for (size_t i = 0; i < mImpacts.size(); ++i) {
+    if (mImpacts[i]->Id() == impactId) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool LogicSet::RemoveImpact(ID<LogicImpact> impactId) {
+  return (mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this)->TryRemoveImpact(impactId);
+}
+
+bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
+  const int32_t index = IndexOf(impactId);
+  if (index < 0) return false;
+  LogicImpact* impact = mImpacts[size_t(index)];
+  for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Remove(impactId);
+  mRules.RemoveChanges(impactId);
+  // Out of the list before it ends, so that what its end sets off no
+  // longer finds it.
+  mImpacts.erase(mImpacts.begin() + index);
+  impact->Terminate();
+  mSuppressors.Remove(impactId);
+  std::vector<ID<LogicImpact>> freed;
+  for (auto& [suppressed, list] : mSuppressors) {
+    const size_t before = list.size();
+    list.erase(std::remove(list.begin(), list.end(), impactId), list.end());
+    if (list.size() != before && list.empty()) freed.push_back(suppressed);
+  }
+  for (ID<LogicImpact> id : freed) {
+    mSuppressors.Remove(id);
+    SuppressInParameters(id, false);
+    mRules.EnableChanges(id);
+  }
+  return true;
+}
+
+void LogicSet::RemoveAllImpacts() {
+  std::vector<LogicImpact*> impacts;
+  impacts.swap(mImpacts);
+  mSuppressors.Clear();
+  for (LogicImpact* impact : impacts) {
+    for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Remove(impact->Id());
+    impact->Terminate();
+  }
+}
+
+// --- statuses ------------------------------------------------------------------------------
+
+StatusId LogicSet::AddStatus(IStatusControl* status) {
+  if (status == nullptr) return StatusId::Invalid;
+  if (mWorld != nullptr && !mWorld->IsModificationAllowed(status->AffectorRole(), OwnerRole())) {
+    return StatusId::Invalid;
+  }
+  const StatusId id = GenNewStatusId();
+  if (status->IsLifeComplete() || mSelfWrapperStatus == nullptr) {
+    AddStatus(id, status);
+  } else {
+    mSelfWrapperStatus->AddStatus(id, status);
+  }
+  return id;
+}
+
+void LogicSet::RemoveStatus(StatusId id, PlayerRole affector) {
+  if (mWorld != nullptr && !mWorld->IsModificationAllowed(affector, OwnerRole())) return;
+  (mSelfWrapperStatus != nullptr ? mSelfWrapperStatus : this)->RemoveStatus(id);
+}
+
+bool LogicSet::PassesFilter(const IStatusControl& status, const StatusCheckParamsData& params,
+                            EntityId casterId) const {
+  if (casterId.IsValid()) {
+    if (status.AffectorId() != casterId) return false;
+  } else if (params.State == StatusState::Negative) {
+    if (!BattleTopology::IsEnemy(status.AffectorRole(), OwnerRole())) return false;
+  } else if (params.State == StatusState::Positive) {
+    if (!BattleTopology::IsAlly(status.AffectorRole(), OwnerRole())) return false;
+  }
+  const bool anyStatus = !params.HasNames() && !params.HasTags();
+  return anyStatus || params.HasName(status.NameId()) || status.HasTags(params.Tags);
+}
+
+bool LogicSet::HasStatus(const StatusCheckParamsData& statusParams, EntityId casterId) const {
+  for (const auto& [id, status] : mStatuses) {
+    if (status != nullptr && PassesFilter(*status, statusParams, casterId)) return true;
+  }
+  return false;
+}
+
+IStatusControl* LogicSet::GetSharedStatus(int32_t sharedStatusId, EntityId casterId) const {
+  if (sharedStatusId < 0) return nullptr;
+  for (const auto& [id, status] : mStatuses) {
+    if (status == nullptr || status->SharedStatusId() != sharedStatusId) continue;
+    if (casterId.IsValid() && status->AffectorId() != casterId) continue;
+    return status;
+  }
+  return nullptr;
+}
+
+IStatusControl* LogicSet::GetStatus(AlgorithmID algorithmId, EntityId casterId) const {
+  for (const auto& [id, status] : mStatuses) {
+    if (status == nullptr || !(status->AlgorithmId() == algorithmId)) continue;
+    if (casterId.IsValid() && status->AffectorId() != casterId) continue;
+    return status;
+  }
+  return nullptr;
+}
+
+IStatusControl* LogicSet::GetStatus(uint16_t statusNameId) const {
+  if (statusNameId == 0) return nullptr;
+  for (const auto& [id, status] : mStatuses) {
+    if (status != nullptr && status->NameId() == statusNameId) return status;
+  }
+  return nullptr;
+}
+
+IStatusControl* LogicSet::GetStatus(StatusId statusId) const {
+  for (const auto& [id, status] : mStatuses) {
+    if (status != nullptr && status->GetStatusId() == statusId) return status;
+  }
+  return nullptr;
+}
+
+bool LogicSet::CanApplyStatus(PlayerRole casterRole, const BaseStatusSData& statusData) {
+  return mStatusImmunityHolder == nullptr || mStatusImmunityHolder->CanApplyStatus(casterRole, statusData);
+}
+
+bool LogicSet::CanBeDispelled(const IStatusControl& status, const StatusCheckParamsData& params,
+                              EntityId fromCasterId) const {
+  if (fromCasterId.IsValid()) {
+    if (status.AffectorId() != fromCasterId) return false;
+  } else if (params.State == StatusState::Negative) {
+    if (!BattleTopology::IsEnemy(status.AffectorRole(), OwnerRole())) return false;
+  } else if (params.State == StatusState::Positive) {
+    if (!BattleTopology::IsAlly(status.AffectorRole(), OwnerRole())) return false;
+  }
+  if (params.HasName(status.NameId())) return true;
+  if (status.IsUndispellable()) return false;
+  return status.HasTags(params.Tags) || (!params.HasNames() && !params.HasTags());
+}
+
+Shared::List<IStatusControl*>* LogicSet::CollectDispellable(const StatusCheckParamsData& params,
+                                                           EntityId fromCasterId, StatusId callerStatusId) {
+  Shared::List<IStatusControl*>* list = nullptr;
+  for (const auto& [id, status] : mStatuses) {
+    if (status == nullptr || status->GetStatusId() == callerStatusId) continue;
+    if (!CanBeDispelled(*status, params, fromCasterId)) continue;
+    if (list == nullptr) list = Shared::Lists<IStatusControl*>::Allocate();
+    list->push_back(status);
+  }
+  return list;
+}
+
+void LogicSet::CancelStatus(const StatusCheckParamsData& statusParams, EntityId dispellFromCasterId,
+                            StatusId callerStatusId, const std::string& signalName) {
+  Shared::List<IStatusControl*>* list = CollectDispellable(statusParams, dispellFromCasterId, callerStatusId);
+  if (list == nullptr) return;
+  if (!signalName.empty()) {
+    for (IStatusControl* status : *list) status->TryInvokeCustomSlot(signalName);
+  }
+  for (IStatusControl* status : *list) status->Cancel();
+  Shared::Lists<IStatusControl*>::Free(list);
+}
+
+void LogicSet::DecreaseStatusStacks(const StatusCheckParamsData& statusParams, EntityId dispellFromCasterId,
+                                    StatusId callerStatusId, int32_t count) {
+  if (count < 1) {
+    Log::e("Wrong decrease stack count: {0}", count);
+    return;
+  }
+  Shared::List<IStatusControl*>* list = CollectDispellable(statusParams, dispellFromCasterId, callerStatusId);
+  if (list == nullptr) return;
+  for (IStatusControl* status : *list) status->DecreaseStackCount(count);
+  Shared::Lists<IStatusControl*>::Free(list);
+}
+
+void LogicSet::CancelAllStatuses(bool excludeAlwaysAlive) {
+  if (mStatuses.Empty()) return;
+  // Cancelled statuses take themselves out of the dictionary.
+  Shared::List<IStatusControl*>* list = Shared::Lists<IStatusControl*>::Allocate();
+  for (const auto& [id, status] : mStatuses) {
+    if (status == nullptr || (excludeAlwaysAlive && status->IsAlwaysAlive())) continue;
+    list->push_back(status);
+  }
+  for (IStatusControl* status : *list) status->Cancel();
+  Shared::Lists<IStatusControl*>::Free(list);
+}
+
+void LogicSet::Revive() {
+  if (mStatuses.Empty()) return;
+  Shared::List<IStatusControl*>* list = Shared::Lists<IStatusControl*>::Allocate();
+  for (const auto& [id, status] : mStatuses) {
+    if (status != nullptr) list->push_back(status);
+  }
+  for (IStatusControl* status : *list) status->RestartStatusEffects();
+  Shared::Lists<IStatusControl*>::Free(list);
+}
+
+void LogicSet::SetStatusImmunity(ID<LogicImpact> id, const StatusCheckParamsData* immunityParams,
+                                 int32_t blockCount) {
+  if (mStatusImmunityHolder == nullptr) mStatusImmunityHolder = StatusImmunityHolder::Construct(this, mOwner, mWorld);
+  mStatusImmunityHolder->SetStatusImmunity(id, immunityParams, blockCount);
+}
+
+void LogicSet::DeInit() {
+  Common::BaseComponent<IUnitImpl>::DeInit();
+  mStatuses.Clear();
+  mImpacts.clear();
+  mSuppressors.Clear();
+  mUnitParameters.clear();
+  mRules.Clear();
+  mRules.SetReference(nullptr);
+  mWorld = nullptr;
+  mIdForNextLogicImpact = 0;
+  mIdForNextStatus = 0;
+  mIdStep = 1;
+  if (mStatusImmunityHolder != nullptr) {
+    mStatusImmunityHolder->Release();
+    mStatusImmunityHolder = nullptr;
+  }
+  if (mSelfWrapperStatus != nullptr && mSelfWrapperStatus != static_cast<IStatusSet*>(this)) {
+    mSelfWrapperStatus->Destroy();
+  }
+  mSelfWrapperStatus = nullptr;
+  mSelfWrapperImpact = nullptr;
+}
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,116 @@
+#pragma once
+
+// A unit's logic-impact set: impacts admitted under the unit's interaction
+// rules and kept in order of application, the suppressions between them,
+// the statuses on the unit, the status immunities, and every modifiable
+// parameter of the unit, told of each removal and suppression in list
+// order. Ids start at this peer's role index and step by the player count,
+// so ids made on different peers never collide.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/common/entities/Components.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/units/ProtectionHolders.h"
+#include "core/collections/HashDictionary.h"
+#include "core/pools/Lists.h"
+
+namespace Shared::Battle::Trusted {
+
+class IServerWorld;
+class IUnitImpl;
+
+class LogicSet final : public Common::BaseComponent<IUnitImpl>,
+                       public IUnitLogicSet,
+                       public ILogicImpactSet,
+                       public IStatusSet {
+ public:
+  LogicSet() = default;
+  // Throws InvalidOperationException "Invalid trusted logic role " when
+  // this peer's role is not in the topology.
+  static LogicSet* Construct(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrusted& wrappersFactory);
+  void Init(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrusted& wrappersFactory);
+
+  // IUnitLogicSet
+  InteractionRule CanApplyImpact(LogicImpact* impact) override;
+  ID<LogicImpact> TryApplyImpact(LogicImpact* impact) override;
+  bool RemoveImpact(ID<LogicImpact> impactId) override;
+  StatusId AddStatus(IStatusControl* status) override;
+  void RemoveStatus(StatusId id, Common::PlayerRole affector) override;
+  bool HasStatus(const Common::StatusCheckParamsData& statusParams, Common::EntityId casterId) const override;
+  IStatusControl* GetSharedStatus(int32_t sharedStatusId, Common::EntityId casterId) const override;
+  IStatusControl* GetStatus(Common::AlgorithmID id, Common::EntityId casterId) const override;
+  IStatusControl* GetStatus(uint16_t statusNameId) const override;
+  IStatusControl* GetStatus(StatusId statusId) const override;
+  bool CanApplyStatus(Common::PlayerRole casterRole, const Common::BaseStatusSData& statusData) override;
+  void CancelStatus(const Common::StatusCheckParamsData& statusParams, Common::EntityId dispellFromCasterId,
+                    StatusId callerStatusId, const std::string& signalName) override;
+  void CancelAllStatuses(bool excludeAlwaysAlive) override;
+  void DecreaseStatusStacks(const Common::StatusCheckParamsData& statusParams, Common::EntityId dispellFromCasterId,
+                            StatusId callerStatusId, int32_t count) override;
+  ImpactsByCasterRange ImpactsByCaster(ImpactType type, Common::EntityId casterId) const override {
+    return ImpactsByCasterRange(mImpacts, type, casterId);
+  }
+  void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) override { handler.FillParameters(mUnitParameters); }
+  void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
+                         int32_t blockCount) override;
+
+  // ILogicImpactSet
+  bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) override;
+  bool TryRemoveImpact(ID<LogicImpact> impactId) override;
+
+  // IStatusSet
+  void AddStatus(StatusId id, IStatusControl* status) override { mStatuses.Set(id, status); }
+  void RemoveStatus(StatusId id) override { mStatuses.Remove(id); }
+  void Destroy() override {}
+
+  // The two id sources.
+  ID<LogicImpact> GenNewImpactId();
+  StatusId GenNewStatusId();
+
+  // Restarts the effects of every status (the unit came back).
+  void Revive();
+  // The unit goes: every impact leaves every parameter and is terminated.
+  void RemoveAllImpacts();
+  static bool IsReplicatedType(ImpactType type);
+  bool IsSuppressed(ID<LogicImpact> impactId) const;
+  bool HasImpact(ID<LogicImpact> impactId) const { return IndexOf(impactId) >= 0; }
+  int32_t ImpactsCount() const { return static_cast<int32_t>(mImpacts.size()); }
+  int32_t StatusesCount() const { return mStatuses.Count(); }
+  const UnitParameterList& UnitParameters() const { return mUnitParameters; }
+  const UnitRulesTable& Rules() const { return mRules; }
+  StatusImmunityHolder* ImmunityHolder() const { return mStatusImmunityHolder; }
+
+  void DeInit() override;
+
+ private:
+  int32_t IndexOf(ID<LogicImpact> impactId) const;
+  void SuppressInParameters(ID<LogicImpact> impactId, bool suppressed);
+  void SuppressBy(ID<LogicImpact> impactId, ID<LogicImpact> suppressor);
+  bool PassesFilter(const IStatusControl& status, const Common::StatusCheckParamsData& params,
+                    Common::EntityId casterId) const;
+  bool CanBeDispelled(const IStatusControl& status, const Common::StatusCheckParamsData& params,
+                      Common::EntityId fromCasterId) const;
+  // The statuses passing the dispel filter, other than the caller; null
+  // when none does (the pooled list is taken only then).
+  Shared::List<IStatusControl*>* CollectDispellable(const Common::StatusCheckParamsData& params,
+                                                    Common::EntityId fromCasterId, StatusId callerStatusId);
+  Common::PlayerRole OwnerRole() const;
+
+  int32_t mIdForNextLogicImpact = 0;
+  int32_t mIdForNextStatus = 0;
+  int32_t mIdStep = 1;
+  UnitRulesTable mRules;
+  IServerWorld* mWorld = nullptr;
+  StatusImmunityHolder* mStatusImmunityHolder = nullptr;
+  ILogicImpactSet* mSelfWrapperImpact = nullptr;
+  IStatusSet* mSelfWrapperStatus = nullptr;
+  HashDictionary<StatusId, IStatusControl*> mStatuses;
+  std::vector<LogicImpact*> mImpacts;
+  HashDictionary<ID<LogicImpact>, std::vector<ID<LogicImpact>>> mSuppressors;
+  UnitParameterList mUnitParameters;
+};
+
+}  // namespace Shared::Battle::Trusted

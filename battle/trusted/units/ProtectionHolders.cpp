@@ -1,0 +1,182 @@
+#include "battle/trusted/units/ProtectionHolders.h"
+
+#include <cmath>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/TrustedEntities.h"
+#include "core/Numeric.h"
+#include "log/Log.h"
+
+namespace Shared::Battle::Trusted {
+
+using namespace Common;
+
+namespace {
+// Ceiling of a non-negative amount as an int; NaN and negatives give 0.
+int32_t CeilAmount(float amount) {
+  if (!(amount > 0.0f)) return 0;
+  return Numeric::TruncToInt32(std::ceil(double(amount)));
+}
+}  // namespace
+
+// --- shields -------------------------------------------------------------------------------
+
+RpgParamShieldHolder::RpgParamShieldHolder()
+    : mShieldModifier([this](float total) { UpdateShieldModifier(total); }, ParamUseMode::LastUse, true,
+                      &RpgParamHelper::SumValue) {}
+
+void RpgParamShieldHolder::Init(UnitHealthComponent* core, IUnitLogicSet* logicSet,
+                                IWrappersFactoryTrusted& wrappersFactory) {
+  mCore = core;
+  mLogicSet = logicSet;
+  mSelfWrapper = wrappersFactory.TryWrap(static_cast<IModifyAbleParam*>(this));
+}
+
+void RpgParamShieldHolder::UpdateShieldModifier(float total) {
+  if (mCore != nullptr) mCore->SetShield(CeilAmount(total));
+}
+
+int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
+  FloatParameter& list = mShieldModifier.Parameter();
+  if (!list.HasValues() || totalDamage <= 0) return 0;
+  float remaining = float(totalDamage);
+  float absorbed = 0.0f;
+  mUsedUp.clear();
+  for (IImpactValue<float>& entry : list.ActiveValuesRaw()) {
+    // A shield of no amount (or a broken NaN) holds nothing and is used up.
+    const float amount = entry.Value() > 0.0f ? entry.Value() : 0.0f;
+    if (amount - remaining > 0.0f) {
+      absorbed += remaining;
+      (mSelfWrapper != nullptr ? mSelfWrapper : this)->Modify(entry.Id(), amount - remaining);
+      remaining = 0.0f;
+      break;
+    }
+    absorbed += amount;
+    entry.Modify(0.0f);
+    mUsedUp.push_back(entry.Id());
+    remaining -= amount;
+  }
+  list.UpdateValue(true);
+  int32_t result = CeilAmount(absorbed);
+  // The ceiling never takes more than the hit brought.
+  if (result > totalDamage) result = totalDamage;
+  totalDamage -= result;
+  for (size_t i = 0; i < mUsedUp.size(); ++i) {
+    if (mLogicSet != nullptr) mLogicSet->RemoveImpact(mUsedUp[i]);
+  }
+  mUsedUp.clear();
+  return result;
+}
+
+void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
+  FloatParameter& list = mShieldModifier.Parameter();
+  if (!list.HasValues()) return;
+  bool changed = false;
+  for (IImpactValue<float>& entry : list.ActiveValuesRaw()) {
+    if (entry.Id() != impactId) continue;
+    entry.Modify(value);
+    changed = true;
+  }
+  if (changed) list.UpdateValue(true);
+}
+
+void RpgParamShieldHolder::Clear() {
+  mShieldModifier.Clear();
+  mLogicSet = nullptr;
+  mSelfWrapper = nullptr;
+  mCore = nullptr;
+}
+
+// --- status immunities ---------------------------------------------------------------------
+
+StatusImmunityHolder::StatusImmunityHolder() : mImmunityParams({}, nullptr, ParamUseMode::FirstUse, true) {}
+
+StatusImmunityHolder* StatusImmunityHolder::Construct(IUnitLogicSet* logicSet, IUnitImpl* owner,
+                                                      IServerWorld* world) {
+  StatusImmunityHolder* holder = ObjectPool<StatusImmunityHolder>::Allocate();
+  holder->Init(logicSet, owner, world);
+  return holder;
+}
+
+void StatusImmunityHolder::Init(IUnitLogicSet* logicSet, IUnitImpl* owner, IServerWorld* world) {
+  mLogicSet = logicSet;
+  mOwner = owner;
+  mWorld = world;
+  if (mLogicSet != nullptr) mLogicSet->AddUnitParamsFromProvider(*this);
+}
+
+void StatusImmunityHolder::SetStatusImmunity(ID<LogicImpact> impactId, const StatusCheckParamsData* immunityParams,
+                                             int32_t blockCount) {
+  mImmunityParams.Push(impactId, immunityParams);
+  if (blockCount <= 0) return;
+  if (!mHasBlockCounts) {
+    mHasBlockCounts = true;
+    mImmunityParams.SubscribeOnRemoving([this](ID<LogicImpact> id) { RemoveBlockCounts(id); });
+  }
+  if (!mImpactBlockCounts.TryAdd(impactId, blockCount)) {
+    Log::e("Status immunity {0} already has a block count; the first one is kept", impactId.SerializeTo());
+  }
+}
+
+bool StatusImmunityHolder::CanApplyStatus(PlayerRole casterRole, const BaseStatusSData& statusData) {
+  if (!mImmunityParams.HasValues() || statusData.IsIgnoreStatusImmunity()) return true;
+  ID<LogicImpact> blocker = ID<LogicImpact>::Invalid;
+  bool exhausted = false;
+  for (IImpactValue<const StatusCheckParamsData*>& entry : mImmunityParams.ActiveValuesRaw()) {
+    const StatusCheckParamsData* params = entry.Value();
+    if (params == nullptr || !IsImmune(casterRole, statusData, *params)) continue;
+    blocker = entry.Id();
+    exhausted = TryDecreaseBlockCounts(blocker);
+    break;
+  }
+  if (exhausted && mLogicSet != nullptr) mLogicSet->RemoveImpact(blocker);
+  return !blocker.IsValid();
+}
+
+bool StatusImmunityHolder::IsImmune(PlayerRole casterRole, const BaseStatusSData& statusData,
+                                    const StatusCheckParamsData& immunity) const {
+  const bool unfiltered = !immunity.HasNames() && !immunity.HasTags();
+  const PlayerRole ownerRole = mOwner != nullptr ? mOwner->Role() : PlayerRole::InvalidRole;
+  switch (immunity.State) {
+    case StatusState::All:
+      break;
+    case StatusState::Positive:
+      if (!BattleTopology::IsAlly(casterRole, ownerRole)) return false;
+      if (unfiltered) return true;
+      break;
+    case StatusState::Negative:
+      if (!BattleTopology::IsEnemy(casterRole, ownerRole)) return false;
+      break;
+    default:
+      return false;
+  }
+  if (unfiltered) return true;
+  return immunity.HasName(statusData.NameId) || (statusData.Flags & immunity.Tags) != 0;
+}
+
+bool StatusImmunityHolder::TryDecreaseBlockCounts(ID<LogicImpact> impactId) {
+  if (!mHasBlockCounts) return false;
+  int32_t* count = mImpactBlockCounts.TryGet(impactId);
+  if (count == nullptr) return false;
+  *count -= 1;
+  return *count < 1;
+}
+
+void StatusImmunityHolder::RemoveBlockCounts(ID<LogicImpact> impactId) { mImpactBlockCounts.Remove(impactId); }
+
+int32_t StatusImmunityHolder::BlockCount(ID<LogicImpact> impactId) const {
+  const int32_t* count = mImpactBlockCounts.TryGet(impactId);
+  return count != nullptr ? *count : 0;
+}
+
+void StatusImmunityHolder::Collect() {
+  mImmunityParams.Clear();
+  mImpactBlockCounts.Clear();
+  mHasBlockCounts = false;
+  mOwner = nullptr;
+  mWorld = nullptr;
+  mLogicSet = nullptr;
+}
+
+}  // namespace Shared::Battle::Trusted
