@@ -184,6 +184,21 @@ class ItemWithCountRRDecl : public NewProtocol::RRDecl<TRequest, TResponse> {
   }
 };
 
+// The 79 item and drop models an item message may carry, in their fixed
+// order (two of them listed twice).
+const std::vector<Serializer::TypeHandle>& ItemMessageModelTypes();
+
+// A server-to-client message of one item.
+class ItemS2CMessageDecl final : public NewProtocol::MessageDecl<MetaServer::Yal::Protocol::ItemMessage> {
+ public:
+  ItemS2CMessageDecl() = default;
+
+  void FillFactoryModels(NewProtocol::ModelTypeSet& types) override {
+    NewProtocol::MessageDecl<MetaServer::Yal::Protocol::ItemMessage>::FillFactoryModels(types);
+    types.AddAll(ItemMessageModelTypes());
+  }
+};
+
 // The eight drop models of the item database, in their fixed order.
 const std::vector<Serializer::TypeHandle>& DropModelTypes();
 

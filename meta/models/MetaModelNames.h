@@ -11,9 +11,9 @@ namespace Meta::Common {
 // safe from any thread. The meta records are registered too.
 void RegisterMetaModelNames();
 
-// Registers the meta rows of the battle model table (3256 to 3262, 3267,
-// 3268, 3270 and 3271: the item update and the first item kinds) with
-// their constructors; idempotent.
+// Registers the meta rows of the battle model table (3256 to 3265 and 3267
+// to 3271: the item update, item kinds and the story's records) with their
+// constructors; idempotent.
 void RegisterMetaBattleModels();
 
 }  // namespace Meta::Common

@@ -49,7 +49,16 @@
 #include "meta/missions/MissionRecords.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/missions/TowerMissionDescriptions.h"
+#include "meta/models/AggregatorModels.h"
+#include "meta/models/ArenaModels.h"
+#include "meta/models/BattlePassModels.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/DailyMissionModels.h"
+#include "meta/models/GameEventModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/QuestModels.h"
+#include "meta/models/StoryTowerModels.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CraftModels.h"
 #include "meta/models/HeroTaskModels.h"
@@ -213,6 +222,106 @@ namespace Items = Shared::ArvMeta::Items;
     "Shared.ArvMeta.HeroTasks.StartExecutingHeroTaskRequest+TaskSlot")                               \
   X(Shared::ArvMeta::RewardedVideo::RewardedVideoClientItem, "Shared.ArvMeta.RewardedVideo.RewardedVideoClientItem")
 
+#define META_EVENT_MISSION_MODELS(X) \
+  X(Shared::Meta::Common::QuestGameEventClientItem, "Shared.Meta.Common.QuestGameEventClientItem") \
+  X(Shared::Meta::Common::StoreGameEventClientItem, "Shared.Meta.Common.StoreGameEventClientItem") \
+  X(Shared::Meta::Common::PendingGameEvent, "Shared.Meta.Common.PendingGameEvent") \
+  X(Shared::Meta::Common::PendingGameEvents, "Shared.Meta.Common.PendingGameEvents") \
+  X(Shared::Meta::Common::CompletedGameEvent, "Shared.Meta.Common.CompletedGameEvent") \
+  X(Shared::Meta::Common::CompletedGameEvents, "Shared.Meta.Common.CompletedGameEvents") \
+  X(Shared::Meta::Common::CollectGameEventRequest, "Shared.Meta.Common.CollectGameEventRequest") \
+  X(Shared::Meta::Common::CoopGameEventClientItem, "Shared.Meta.Common.CoopGameEventClientItem") \
+  X(Shared::Meta::Common::FindCoopBattleRequest, "Shared.Meta.Common.FindCoopBattleRequest") \
+  X(Shared::Meta::Common::FindCoopBattleRequest::Response, "Shared.Meta.Common.FindCoopBattleRequest+Response") \
+  X(Shared::Meta::Common::StopCoopBattleSearchingRequest, "Shared.Meta.Common.StopCoopBattleSearchingRequest") \
+  X(Shared::Meta::Common::CoopBattleSearchFailedRequest, "Shared.Meta.Common.CoopBattleSearchFailedRequest") \
+  X(Shared::Meta::Common::CoopBattleSearchStoppedRequest, "Shared.Meta.Common.CoopBattleSearchStoppedRequest") \
+  X(Shared::Meta::Common::CompleteCoopBattleRequest, "Shared.Meta.Common.CompleteCoopBattleRequest") \
+  X(Shared::Meta::Common::CompleteCoopBattleRequest::Response, "Shared.Meta.Common.CompleteCoopBattleRequest+Response") \
+  X(Shared::Meta::Common::CollectCoopRewardsRequest, "Shared.Meta.Common.CollectCoopRewardsRequest") \
+  X(Shared::Meta::Common::CollectCoopRewardsRequest::Response, "Shared.Meta.Common.CollectCoopRewardsRequest+Response") \
+  X(Shared::Meta::Common::CoopBattleRewardsNotification, "Shared.Meta.Common.CoopBattleRewardsNotification") \
+  X(Shared::Meta::Common::CoopBattleRequest, "Shared.Meta.Common.CoopBattleRequest") \
+  X(Shared::Meta::Common::CoopBattleRequest::Response, "Shared.Meta.Common.CoopBattleRequest+Response") \
+  X(Shared::Meta::Common::HalloweenGameEventClientItem, "Shared.Meta.Common.HalloweenGameEventClientItem") \
+  X(Shared::Meta::Common::HalloweenGameEventClientMap, "Shared.Meta.Common.HalloweenGameEventClientMap") \
+  X(Shared::Meta::Common::HalloweenStartMissionRequest, "Shared.Meta.Common.HalloweenStartMissionRequest") \
+  X(Shared::Meta::Common::HalloweenCompleteMissionRequest, "Shared.Meta.Common.HalloweenCompleteMissionRequest") \
+  X(Shared::Meta::Common::HalloweenCompleteMissionRequest::Response, "Shared.Meta.Common.HalloweenCompleteMissionRequest+Response") \
+  X(Shared::Meta::Common::HalloweenGameEventReviveRequest, "Shared.Meta.Common.HalloweenGameEventReviveRequest") \
+  X(Shared::Meta::Common::HalloweenGameEventReviveRequest::Response, "Shared.Meta.Common.HalloweenGameEventReviveRequest+Response") \
+  X(Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem, "Shared.Meta.Common.BattlePass.BattlePassGameEventClientItem") \
+  X(Shared::Meta::Common::BattlePass::BattlePassGameEventCollectRewardRequest, "Shared.Meta.Common.BattlePass.BattlePassGameEventCollectRewardRequest") \
+  X(Shared::Meta::Common::BattlePass::BattlePassGameEventCollectRewardRequest::Response, "Shared.Meta.Common.BattlePass.BattlePassGameEventCollectRewardRequest+Response") \
+  X(Shared::Meta::Common::BattlePass::BattlePassCollectRewardRequest, "Shared.Meta.Common.BattlePass.BattlePassCollectRewardRequest") \
+  X(Shared::Meta::Common::BattlePass::BattlePassCollectRewardRequest::Response, "Shared.Meta.Common.BattlePass.BattlePassCollectRewardRequest+Response") \
+  X(Shared::Meta::Common::BattlePassClientComponent, "Shared.Meta.Common.BattlePassClientComponent") \
+  X(Meta::Common::Yal::Quests::QuestsListItemClient, "Meta.Common.Yal.Quests.QuestsListItemClient") \
+  X(Meta::Common::Yal::Quests::CollectQuestRewardsRequest, "Meta.Common.Yal.Quests.CollectQuestRewardsRequest") \
+  X(Meta::Common::Yal::Quests::CollectQuestRewardsRequest::Response, "Meta.Common.Yal.Quests.CollectQuestRewardsRequest+Response") \
+  X(Meta::Common::Yal::Quests::ForceCompleteQuestRequest, "Meta.Common.Yal.Quests.ForceCompleteQuestRequest") \
+  X(Meta::Common::Yal::Quests::ForceCompleteQuestRequest::Response, "Meta.Common.Yal.Quests.ForceCompleteQuestRequest+Response") \
+  X(Shared::Meta::Common::RewardBarClientReward, "Shared.Meta.Common.RewardBarClientReward") \
+  X(Shared::Meta::Common::RewardBarClientComponent, "Shared.Meta.Common.RewardBarClientComponent") \
+  X(Shared::Meta::Common::AggregatorMissionsQuestClient, "Shared.Meta.Common.AggregatorMissionsQuestClient") \
+  X(Shared::Meta::Common::RewardBarCollectRewardRequest, "Shared.Meta.Common.RewardBarCollectRewardRequest") \
+  X(Shared::Meta::Common::RewardBarCollectRewardRequest::Response, "Shared.Meta.Common.RewardBarCollectRewardRequest+Response") \
+  X(Shared::Meta::Common::Offers::FoundersPackSetNameRequest, "Shared.Meta.Common.Offers.FoundersPackSetNameRequest") \
+  X(Meta::Common::Yal::ExtraMobInfo, "Meta.Common.Yal.ExtraMobInfo") \
+  X(Meta::Common::Yal::StartMissionResponse, "Meta.Common.Yal.StartMissionResponse") \
+  X(Shared::ArvMeta::DailyMissions::DailyMissionClient, "Shared.ArvMeta.DailyMissions.DailyMissionClient") \
+  X(Shared::ArvMeta::DailyMissions::DailyMissionsChainClient, "Shared.ArvMeta.DailyMissions.DailyMissionsChainClient") \
+  X(Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient, "Shared.ArvMeta.DailyMissions.DailyMissionBuildingClient") \
+  X(Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest, "Shared.ArvMeta.DailyMissions.CompleteDailyMissionRequest") \
+  X(Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest::Response, "Shared.ArvMeta.DailyMissions.CompleteDailyMissionRequest+Response") \
+  X(Shared::Meta::Common::StartDailyMissionRequest, "Shared.Meta.Common.StartDailyMissionRequest") \
+  X(Shared::Meta::Common::StartDailyMissionRequest::Response, "Shared.Meta.Common.StartDailyMissionRequest+Response") \
+  X(Shared::ArvMeta::StoryMissions::StoryAct, "Shared.ArvMeta.StoryMissions.StoryAct") \
+  X(Shared::ArvMeta::StoryMissions::StoryMission, "Shared.ArvMeta.StoryMissions.StoryMission") \
+  X(Items::StoryMissionsBuildingItem, "Shared.ArvMeta.Items.StoryMissionsBuildingItem") \
+  X(Shared::Meta::Common::TowerMissionsBuildingClientItem, "Shared.Meta.Common.TowerMissionsBuildingClientItem") \
+  X(Shared::Meta::Common::PlayerShortModel, "Shared.Meta.Common.PlayerShortModel") \
+  X(Shared::Meta::Common::StartStoryMissionRequest, "Shared.Meta.Common.StartStoryMissionRequest") \
+  X(Shared::Meta::Common::CompleteStoryMissionRequest, "Shared.Meta.Common.CompleteStoryMissionRequest") \
+  X(Shared::Meta::Common::CompleteStoryMissionRequest::Response, "Shared.Meta.Common.CompleteStoryMissionRequest+Response") \
+  X(Shared::Meta::Common::CollectActRewardRequest, "Shared.Meta.Common.CollectActRewardRequest") \
+  X(Shared::Meta::Common::CollectActRewardRequest::Response, "Shared.Meta.Common.CollectActRewardRequest+Response") \
+  X(Shared::Meta::Common::StartTowerMissionRequest, "Shared.Meta.Common.StartTowerMissionRequest") \
+  X(Shared::Meta::Common::CompleteTowerMissionRequest, "Shared.Meta.Common.CompleteTowerMissionRequest") \
+  X(Shared::Meta::Common::CompleteTowerMissionRequest::Response, "Shared.Meta.Common.CompleteTowerMissionRequest+Response") \
+  X(Shared::Meta::Common::TakeTowerMissionDailyRewardRequest, "Shared.Meta.Common.TakeTowerMissionDailyRewardRequest") \
+  X(Shared::Meta::Common::TakeTowerMissionOneTimeRewardRequest, "Shared.Meta.Common.TakeTowerMissionOneTimeRewardRequest") \
+  X(Shared::Meta::Common::ReviveHeroesTowerMissionsRequest, "Shared.Meta.Common.ReviveHeroesTowerMissionsRequest") \
+  X(Shared::Meta::Common::ReviveHeroesTowerMissionsRequest::Response, "Shared.Meta.Common.ReviveHeroesTowerMissionsRequest+Response") \
+  X(Shared::Meta::Common::LeaderBoard::LeaderBoardPlayerInfo, "Shared.Meta.Common.LeaderBoard.LeaderBoardPlayerInfo") \
+  X(Shared::Meta::Common::LeaderBoard::GetTowerLeaderBoardInfoRequest, "Shared.Meta.Common.LeaderBoard.GetTowerLeaderBoardInfoRequest") \
+  X(Shared::Meta::Common::LeaderBoard::GetTowerLeaderBoardInfoRequest::Response, "Shared.Meta.Common.LeaderBoard.GetTowerLeaderBoardInfoRequest+Response") \
+  X(Shared::Meta::Common::AggregatorMissionsMapPointClient, "Shared.Meta.Common.AggregatorMissionsMapPointClient") \
+  X(Shared::Meta::Common::AggregatorMissionsBuildingClientItem, "Shared.Meta.Common.AggregatorMissionsBuildingClientItem") \
+  X(Shared::Meta::Common::AggregatorMissionsLeaderBoardClientEntry, "Shared.Meta.Common.AggregatorMissionsLeaderBoardClientEntry") \
+  X(Shared::Meta::Common::AggregatorMissionsLeaderBoardClientRange, "Shared.Meta.Common.AggregatorMissionsLeaderBoardClientRange") \
+  X(Shared::Meta::Common::AggregatorMissionsSeasonEndNotification, "Shared.Meta.Common.AggregatorMissionsSeasonEndNotification") \
+  X(Shared::Meta::Common::StartAggregatorMissionRequest, "Shared.Meta.Common.StartAggregatorMissionRequest") \
+  X(Shared::Meta::Common::CompleteAggregatorMissionRequest, "Shared.Meta.Common.CompleteAggregatorMissionRequest") \
+  X(Shared::Meta::Common::CompleteAggregatorMissionRequest::Response, "Shared.Meta.Common.CompleteAggregatorMissionRequest+Response") \
+  X(Shared::Meta::Common::AggregatorMissionsGetLeaderBoardRequest, "Shared.Meta.Common.AggregatorMissionsGetLeaderBoardRequest") \
+  X(Shared::Meta::Common::AggregatorMissionsGetLeaderBoardRequest::Response, "Shared.Meta.Common.AggregatorMissionsGetLeaderBoardRequest+Response") \
+  X(Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero, "Shared.ArvMeta.AsyncPvpArena.MetaPlayerHero") \
+  X(Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment, "Shared.ArvMeta.AsyncPvpArena.MetaPlayerHero+Equipment") \
+  X(Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment::Rune, "Shared.ArvMeta.AsyncPvpArena.MetaPlayerHero+Equipment+Rune") \
+  X(Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient, "Shared.ArvMeta.AsyncPvpArena.AsyncPvpArenaBuildingClient") \
+  X(Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest, "Shared.ArvMeta.AsyncPvpArena.StartAsyncPvpArenaBattleRequest") \
+  X(Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest::Response, "Shared.ArvMeta.AsyncPvpArena.StartAsyncPvpArenaBattleRequest+Response") \
+  X(Shared::ArvMeta::AsyncPvpArena::FinishAsyncPvpArenaBattleRequest, "Shared.ArvMeta.AsyncPvpArena.FinishAsyncPvpArenaBattleRequest") \
+  X(Shared::ArvMeta::AsyncPvpArena::FinishAsyncPvpArenaBattleRequest::Response, "Shared.ArvMeta.AsyncPvpArena.FinishAsyncPvpArenaBattleRequest+Response") \
+  X(Shared::ArvMeta::AsyncPvpArena::ForceGenerateEnemiesRequest, "Shared.ArvMeta.AsyncPvpArena.ForceGenerateEnemiesRequest") \
+  X(Shared::ArvMeta::AsyncPvpArena::ReceiveReshuffleRewardResponse, "Shared.ArvMeta.AsyncPvpArena.ReceiveReshuffleRewardResponse") \
+  X(Meta::Common::Yal::AsyncPvpArena::GetPlayerInfoRequest, "Meta.Common.Yal.AsyncPvpArena.GetPlayerInfoRequest") \
+  X(Meta::Common::Yal::AsyncPvpArena::GetPlayerInfoRequest::Response, "Meta.Common.Yal.AsyncPvpArena.GetPlayerInfoRequest+Response") \
+  X(Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse, "Meta.ArvMeta.AsyncPvpArena.GetLeaderBoardResponse") \
+  X(Shared::Meta::Common::Pvp::FindBattleRequest, "Shared.Meta.Common.Pvp.FindBattleRequest") \
+  X(Shared::Meta::Common::Pvp::BattleFoundRequest, "Shared.Meta.Common.Pvp.BattleFoundRequest")
+
 // The network stack's models that the table lists.
 #define META_NET_MODELS(X)                                             \
   X(NewProtocol::DisconnectMessage, "NewProtocol.DisconnectMessage")   \
@@ -324,6 +433,7 @@ void RegisterBaseNames() {
   ModelNames::Register<Items::ShardItem>("Shared.ArvMeta.Items.ShardItem");
   ModelNames::Register<Items::BuildingItem>("Shared.ArvMeta.Items.BuildingItem");
   ModelNames::Register<Items::BaseEquipmentItemClient>("Shared.ArvMeta.Items.BaseEquipmentItemClient");
+  ModelNames::Register<Shared::Meta::Common::GameEventClientItem>("Shared.Meta.Common.GameEventClientItem");
   ModelNames::Register<Yal::Requirement>("Shared.CommonData.Yal.Requirement");
   ModelNames::Register<Yal::PlayerRequirement>("Shared.CommonData.Yal.PlayerRequirement");
   ModelNames::Register<Yal::ItemRequirement>("Shared.CommonData.Yal.ItemRequirement");
@@ -359,6 +469,7 @@ const Tables& TheTables() {
   t->Client.push_back(TableModel{Name, TypeHandle::Of<Type>()});
     META_CLIENT_MODELS(META_NAME)
     META_THEME_MODELS(META_NAME)
+    META_EVENT_MISSION_MODELS(META_NAME)
 #undef META_NAME
 #define META_NET(Type, Name) t->Client.push_back(TableModel{Name, TypeHandle::Of<Type>()});
     META_NET_MODELS(META_NET)
@@ -382,9 +493,10 @@ const Tables& TheTables() {
       META_EXTRA(StorePurchaseCountAccumulatorRequirement, "Shared.CommonData.Yal.StorePurchaseCountAccumulatorRequirement")
       META_EXTRA(StoryMissionFailInARowAccumulatorRequirement,
                  "Shared.CommonData.Yal.StoryMissionFailInARowAccumulatorRequirement")
+      // No wire form (it raises when read or written), but a factory model
+      // all the same, so that the indexes after it agree with the server's.
+      META_EXTRA(RuneDropItem, "Shared.CommonData.Yal.RuneDropItem")
 #undef META_EXTRA
-      // RuneDropItem has no wire form (it raises when read or written): it
-      // stays out of the table.
     }
     return t;
   }();
@@ -494,6 +606,97 @@ void RegisterMetaHashLists() {
 
 }  // namespace Network::Core
 
+namespace Shared::ArvMeta::Items {
+
+const std::vector<Serializer::TypeHandle>& ItemMessageModelTypes() {
+  using Serializer::TypeHandle;
+  namespace Yal = Shared::CommonData::Yal;
+  static const std::vector<TypeHandle> types = {
+      TypeHandle::Of<Shared::ArvMeta::ItemsDropData>(),
+      TypeHandle::Of<Shared::CommonData::Yal::ItemWithCount>(),
+      TypeHandle::Of<Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient>(),
+      TypeHandle::Of<Items::AccountClientItem>(),
+      TypeHandle::Of<Items::ContainerItem>(),
+      TypeHandle::Of<Items::ContainerPackClient>(),
+      TypeHandle::Of<Items::ContainersBuildingItem>(),
+      TypeHandle::Of<Items::CoreBuildingItem>(),
+      TypeHandle::Of<Items::CurrencyItem>(),
+      TypeHandle::Of<Items::HeroBuildingItem>(),
+      TypeHandle::Of<Items::HeroItem>(),
+      TypeHandle::Of<Items::HeroShardItem>(),
+      TypeHandle::Of<Items::HeroTaskBuildingClient>(),
+      TypeHandle::Of<Items::StoryMissionsBuildingItem>(),
+      TypeHandle::Of<Items::WeaponBuildingItem>(),
+      TypeHandle::Of<Items::WeaponItem>(),
+      TypeHandle::Of<Items::DefaultEquipmentItemClient>(),
+      TypeHandle::Of<Items::WeaponShardItem>(),
+      TypeHandle::Of<Shared::Meta::Common::Ships::ShipClientItem>(),
+      TypeHandle::Of<Items::ContainerPackClient>(),
+      TypeHandle::Of<Shared::ArvMeta::HeroSlotClient>(),
+      TypeHandle::Of<Yal::GeneratedDropItems>(),
+      TypeHandle::Of<Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient>(),
+      TypeHandle::Of<Shared::ArvMeta::DailyMissions::DailyMissionsChainClient>(),
+      TypeHandle::Of<Shared::ArvMeta::DailyMissions::DailyMissionClient>(),
+      TypeHandle::Of<Yal::DropItems>(),
+      TypeHandle::Of<Yal::DropItem>(),
+      TypeHandle::Of<Yal::DropItemWithGradeParams>(),
+      TypeHandle::Of<Yal::DropItemWithLevelParams>(),
+      TypeHandle::Of<Yal::DropItemWithGradeRpgParams>(),
+      TypeHandle::Of<Yal::DropItemWithLevelRpgParams>(),
+      TypeHandle::Of<Yal::DropContainerParams>(),
+      TypeHandle::Of<Yal::Offers::DropOfferParams>(),
+      TypeHandle::Of<Yal::HeroLevelUpActionDropItem>(),
+      TypeHandle::Of<Yal::DropRuneItemParams>(),
+      TypeHandle::Of<Yal::LootTable>(),
+      TypeHandle::Of<Yal::LootItem>(),
+      TypeHandle::Of<Shared::Meta::Common::Offers::VisualTemplateClient>(),
+      TypeHandle::Of<Shared::Meta::Common::Offers::VisualStageTemplateClient>(),
+      TypeHandle::Of<Shared::Meta::Common::Offers::VisualItemTemplateClient>(),
+      TypeHandle::Of<Shared::Meta::Common::LocalizationsClient>(),
+      TypeHandle::Of<Shared::Meta::Common::LocalizationsClient::LanguageLocalization>(),
+      TypeHandle::Of<Shared::Meta::Common::Offers::OfferPrice>(),
+      TypeHandle::Of<Shared::Meta::Common::Offers::OfferClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::Offers::OfferStageClient>(),
+      TypeHandle::Of<Shared::ArvMeta::HeroTasks::PlayerHeroTaskClient>(),
+      TypeHandle::Of<Yal::HeroClassItemRequirement>(),
+      TypeHandle::Of<Yal::ItemDescItemRequirement>(),
+      TypeHandle::Of<Yal::ItemGradeItemRequirement>(),
+      TypeHandle::Of<Yal::ItemLevelItemRequirement>(),
+      TypeHandle::Of<Yal::ItemGradePlayerRequirement>(),
+      TypeHandle::Of<Yal::ItemLevelPlayerRequirement>(),
+      TypeHandle::Of<Yal::ItemStagePlayerRequirement>(),
+      TypeHandle::Of<Yal::ItemsCountPlayerRequirement>(),
+      TypeHandle::Of<Yal::OfferPlayerRequirement>(),
+      TypeHandle::Of<Yal::StoryMissionCompletedPlayerRequirement>(),
+      TypeHandle::Of<Yal::DailyMissionChainCompletedPlayerRequirement>(),
+      TypeHandle::Of<Yal::ShopSlotPurchaseCountPlayerRequirement>(),
+      TypeHandle::Of<Yal::CraftOrderCompleteCountPlayerRequirement>(),
+      TypeHandle::Of<Yal::MaxHeroLevelRequirement>(),
+      TypeHandle::Of<Yal::AlwaysFalsePlayerRequirement>(),
+      TypeHandle::Of<Shared::ArvMeta::StoryMissions::StoryAct>(),
+      TypeHandle::Of<Shared::ArvMeta::StoryMissions::StoryMission>(),
+      TypeHandle::Of<Shared::ArvMeta::Mine::MineBuildingClient>(),
+      TypeHandle::Of<Shared::Meta::Common::TowerMissionsBuildingClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::Shop::ShopBuildingClient>(),
+      TypeHandle::Of<Shared::Meta::Common::Shop::ShopBuildingSlotClient>(),
+      TypeHandle::Of<Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient>(),
+      TypeHandle::Of<Shared::Meta::Common::CraftBuildingClientItem>(),
+      TypeHandle::Of<Shared::ArvMeta::RewardedVideo::RewardedVideoClientItem>(),
+      TypeHandle::Of<Items::SteppedContainerClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::QuestGameEventClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::StoreGameEventClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::CoopGameEventClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::HalloweenGameEventClientItem>(),
+      TypeHandle::Of<Shared::Meta::Common::HalloweenGameEventClientMap>(),
+      TypeHandle::Of<Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem>(),
+      TypeHandle::Of<::Meta::Common::Yal::RedDiamondClientItem>(),
+      TypeHandle::Of<::Meta::Common::Yal::DummyClientItem>(),
+  };
+  return types;
+}
+
+}  // namespace Shared::ArvMeta::Items
+
 namespace Meta::Common {
 
 void RegisterMetaModelNames() { (void)Network::Core::TheTables(); }
@@ -510,8 +713,12 @@ void RegisterMetaBattleModels() {
     BattleModelIds::RegisterPlain<Items::WeaponShardItem>(3260);
     BattleModelIds::RegisterPlain<Items::CoreBuildingItem>(3261);
     BattleModelIds::RegisterPlain<Items::CurrencyItem>(3262);
+    BattleModelIds::RegisterPlain<Items::StoryMissionsBuildingItem>(3263);
+    BattleModelIds::RegisterPlain<Shared::ArvMeta::StoryMissions::StoryAct>(3264);
+    BattleModelIds::RegisterPlain<Shared::ArvMeta::StoryMissions::StoryMission>(3265);
     BattleModelIds::RegisterPlain<Items::HeroBuildingItem>(3267);
     BattleModelIds::RegisterPlain<Items::WeaponBuildingItem>(3268);
+    BattleModelIds::RegisterPlain<Items::ContainerItem>(3269);
     BattleModelIds::RegisterPlain<Items::AccountClientItem>(3270);
     BattleModelIds::RegisterPlain<Shared::ArvMeta::PlayerData::PlayerDataClient>(3271);
   });

@@ -20,8 +20,16 @@
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "meta/models/PlayerModels.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/StoryTowerModels.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/factory/ModelFactory.h"
 #include "net/protocol/HashLists.h"
 #include "serializer/naming/ModelNames.h"
+#include "serializer/tests/SerializerTestSupport.h"
 #include "testing/LogCapture.h"
 
 namespace {
@@ -66,6 +74,8 @@ TEST(MetaModelTable, EveryModelOfTheTableIsNamedAsTheListPrintsIt) {
         "Shared.Protocol.CloseConnection", "NewProtocol.DisconnectMessage", "EnterPlayerEvent"}) {
     EXPECT_TRUE(present.count(name)) << name;
   }
+  // The factory set is the whole list, nothing more.
+  EXPECT_EQ(present, listed);
   // Both closed forms of the generic answer, and nothing the list lacks
   // (the gift requests and the store's notice stay out).
   EXPECT_EQ(std::count_if(MetaYalProtocolVersion::FactoryTypes().begin(), MetaYalProtocolVersion::FactoryTypes().end(),
@@ -137,6 +147,21 @@ TEST(MetaModelTable, LookupsAndSharedHashes) {
   EXPECT_EQ(hashOf("Shared.ArvMeta.ServerTimeRequest"), hashOf("Shared.ArvMeta.EmptyResponse"));
   EXPECT_EQ(hashOf("Shared.Meta.Common.ReviveHeroRequest"), hashOf("Shared.ArvMeta.EmptyRequest"));
   EXPECT_EQ(hashOf("Meta.Common.Yal.DummyClientItem"), hashOf("Shared.Meta.Common.Ships.ShipClientItem"));
+  EXPECT_EQ(hashOf("Shared.ArvMeta.RewardedVideo.RewardedVideoClientItem"), hashOf("Meta.Common.Yal.DummyClientItem"));
+  // The twelve models without fields, and nothing else, share one hash.
+  const std::set<std::string> fieldless = {
+      "EnterPlayerEvent", "Shared.ArvMeta.EmptyRequest", "Shared.ArvMeta.EmptyResponse", "Shared.ArvMeta.ServerTimeRequest",
+      "Shared.Meta.Common.CoopBattleRequest", "Shared.Meta.Common.ReviveHeroRequest",
+      "Shared.Meta.Common.StopCoopBattleSearchingRequest", "Shared.Meta.Common.CoopBattleSearchFailedRequest",
+      "Shared.Meta.Common.CoopBattleSearchStoppedRequest", "Shared.Meta.Common.HalloweenGameEventReviveRequest",
+      "Shared.ArvMeta.HeroTasks.ForceReRollHeroTasksRequest", "Shared.Meta.Common.ReviveHeroesTowerMissionsRequest+Response"};
+  std::set<std::string> sharing;
+  for (const auto& [name, h] : table.Entries()) {
+    if (h == hashOf("EnterPlayerEvent")) sharing.insert(name);
+  }
+  EXPECT_EQ(sharing, fieldless);
+  // The model without wire form has a hash of its own.
+  EXPECT_NE(hashOf("Shared.CommonData.Yal.RuneDropItem"), hashOf("EnterPlayerEvent"));
   EXPECT_NE(hashOf("Meta.Common.Yal.DummyClientItem"), hashOf("Shared.ArvMeta.Items.CurrencyItem"));
   // The first hash of a name stays.
   NewProtocol::ModelsHashDB db;
@@ -169,6 +194,8 @@ TEST(MetaModelTable, TheMetaRowsOfTheBattleModelTableGetTheirConstructors) {
       {3260, typeid(Items::WeaponShardItem)},  {3261, typeid(Items::CoreBuildingItem)},
       {3262, typeid(Items::CurrencyItem)},     {3267, typeid(Items::HeroBuildingItem)},
       {3268, typeid(Items::WeaponBuildingItem)}, {3270, typeid(Items::AccountClientItem)},
+      {3263, typeid(Items::StoryMissionsBuildingItem)}, {3264, typeid(Shared::ArvMeta::StoryMissions::StoryAct)},
+      {3265, typeid(Shared::ArvMeta::StoryMissions::StoryMission)}, {3269, typeid(Items::ContainerItem)},
       {3271, typeid(Shared::ArvMeta::PlayerData::PlayerDataClient)},
   };
   const auto registered = Shared::Battle::Common::BattleModelIds::Registered();
@@ -178,6 +205,80 @@ TEST(MetaModelTable, TheMetaRowsOfTheBattleModelTableGetTheirConstructors) {
     EXPECT_EQ(it->Type, type);
     EXPECT_NE(it->Make()->Construct(), nullptr);
   }
+}
+
+TEST(MetaModelTable, TheItemMessageCarriesItsSeventyNineModels) {
+  Meta::Common::RegisterMetaModelNames();
+  const std::vector<TypeHandle>& listed = Items::ItemMessageModelTypes();
+  ASSERT_EQ(listed.size(), 79u);
+  EXPECT_EQ(NameOf(listed.front()), "Shared.ArvMeta.ItemsDropData");
+  EXPECT_EQ(NameOf(listed[1]), "Shared.CommonData.Yal.ItemWithCount");
+  EXPECT_EQ(NameOf(listed[61]), "Shared.ArvMeta.StoryMissions.StoryAct");
+  EXPECT_EQ(NameOf(listed[62]), "Shared.ArvMeta.StoryMissions.StoryMission");
+  EXPECT_EQ(NameOf(listed.back()), "Meta.Common.Yal.DummyClientItem");
+  Items::ItemS2CMessageDecl decl;
+  NewProtocol::ModelTypeSet types;
+  decl.FillFactoryModels(types);
+  // The repeats add nothing; every model is one of the table's.
+  std::set<std::string> names;
+  for (const TypeHandle& t : types.Types()) names.insert(NameOf(t));
+  EXPECT_EQ(names.size(), types.Types().size());
+  EXPECT_TRUE(names.count("Shared.ArvMeta.Items.ContainerPackClient"));
+  EXPECT_TRUE(names.count("Shared.CommonData.Yal.Offers.DropOfferParams"));
+  const std::set<std::string> table(MetaYalProtocolVersion::TableNames().begin(), MetaYalProtocolVersion::TableNames().end());
+  for (const TypeHandle& t : listed) EXPECT_TRUE(table.count(NameOf(t))) << NameOf(t);
+  std::set<std::type_index> distinct;
+  for (const TypeHandle& t : listed) distinct.insert(t.Index());
+  EXPECT_EQ(distinct.size(), 77u);
+}
+
+TEST(MetaModelTable, TheTwoStoryActsAndMissionsAreDistinctTypesWithDistinctNames) {
+  Meta::Common::RegisterMetaModelNames();
+  EXPECT_NE(std::type_index(typeid(Shared::ArvMeta::StoryMissions::StoryAct)),
+            std::type_index(typeid(Shared::CommonData::Yal::StoryAct)));
+  EXPECT_EQ(ModelNames::NameOf(typeid(Shared::ArvMeta::StoryMissions::StoryAct)), "Shared.ArvMeta.StoryMissions.StoryAct");
+  EXPECT_EQ(ModelNames::NameOf(typeid(Shared::CommonData::Yal::StoryAct)), "Shared.CommonData.Yal.StoryMissions.StoryAct");
+  EXPECT_EQ(ModelNames::NameOf(typeid(Shared::ArvMeta::StoryMissions::StoryMission)),
+            "Shared.ArvMeta.StoryMissions.StoryMission");
+  EXPECT_EQ(ModelNames::NameOf(typeid(Shared::CommonData::Yal::StoryMission)),
+            "Shared.CommonData.Yal.StoryMissions.StoryMission");
+}
+
+TEST(MetaModelTable, TheCoopModelsJoinTheGlobalFactoryUnderTheirFixedIds) {
+  static const bool registered = [] {
+    Shared::Meta::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+    return true;
+  }();
+  (void)registered;
+  Serializer::ModelFactory factory;
+  const std::pair<int16_t, std::type_index> rows[] = {
+      {370, typeid(Shared::Meta::Common::CoopBattleRequest)},
+      {371, typeid(Shared::Meta::Common::CoopBattleRequest::Response)},
+      {372, typeid(Shared::Meta::Common::CoopBattlePlayerParams)},
+      {373, typeid(Shared::Meta::Common::CoopBattlePlayerParams::Response)},
+      {374, typeid(Shared::Meta::Common::CoopBattleStartMission)},
+  };
+  for (const auto& [id, type] : rows) {
+    auto made = factory.CreateDataStruct(id);
+    ASSERT_NE(made, nullptr) << id;
+    EXPECT_EQ(std::type_index(typeid(*made)), type);
+    EXPECT_EQ(factory.GetIndexForModel(type), id);
+  }
+  // The mission start behind its id, read back through the global factory.
+  std::unique_ptr<Shared::Meta::Common::CoopBattleStartMission> start =
+      std::make_unique<Shared::Meta::Common::CoopBattleStartMission>(4, "m", true);
+  Serializer::DataWriter writer(factory);
+  writer.Add(start);
+  EXPECT_EQ(SerializerTest::Hex(writer.ToArray()), "76 01 04 00 00 00 02 6D 00 01");
+  Serializer::DataReader reader(factory, nullptr);
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  reader.Reader.Reset(bytes, 0, -1);
+  std::unique_ptr<Serializer::IDataStruct> back;
+  EXPECT_TRUE(reader.Add(back));
+  auto* mission = dynamic_cast<Shared::Meta::Common::CoopBattleStartMission*>(back.get());
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->MissionId, "m");
+  EXPECT_TRUE(mission->IsPvP);
 }
 
 // ---------------------------------------------------------------- commands

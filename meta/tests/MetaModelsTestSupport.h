@@ -14,6 +14,16 @@
 #include "meta/buildings/RewardedVideoDescriptions.h"
 #include "meta/buildings/ShopDescriptions.h"
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/events/GameEventDescriptions.h"
+#include "meta/events/HalloweenEventDescriptions.h"
+#include "meta/events/QuestDescriptions.h"
+#include "meta/missions/AggregatorMissionDescriptions.h"
+#include "meta/missions/AsyncPvpArenaDescriptions.h"
+#include "meta/missions/DailyMissionDescriptions.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/EquipmentModels.h"
@@ -86,6 +96,74 @@ inline void AddBuildingKinds(ItemsDataContainer& c) {
   c.Items.push_back(Described<RewardedVideoItemDescription>(27));
 }
 
+// The events and missions, each under the id of its kind: the five game
+// events, a quest list (data 7 with quests 1 and 2), the story building,
+// the daily missions building (stage 90 with chains 1 and 2), the tower
+// (grade 0 has 3 hero slots, grade 1 one; two missions), the arena (grade 0
+// has 2 slots; leagues 1, 2, 3) and the aggregator missions building (data
+// 6 with a battle pass).
+inline void AddEventAndMissionKinds(ItemsDataContainer& c) {
+  // Each event names its data record under 100 + its id.
+  auto event = [&c](auto description, auto data) {
+    description->DataId = int16_t(100 + description->Id);
+    data->Id = description->DataId;
+    c.Items.push_back(std::move(description));
+    c.GameEventDescriptionDatas.push_back(std::move(data));
+  };
+  event(Described<CoopGameEventDescription>(34), std::make_unique<CoopGameEventDescriptionData>());
+  event(Described<QuestGameEventDescription>(35), std::make_unique<QuestGameEventDescriptionData>());
+  event(Described<StoreGameEventDescription>(36), std::make_unique<StoreGameEventDescriptionData>());
+  event(Described<HalloweenGameEventDescription>(39), std::make_unique<HalloweenGameEventDescriptionData>());
+  event(Described<BattlePassGameEventDescription>(40), std::make_unique<BattlePassGameEventDescriptionData>());
+
+  auto quests = Described<QuestListItemDescription>(33);
+  quests->Data = 7;
+  c.Items.push_back(std::move(quests));
+  auto questData = Staged<QuestListItemDataDescription>(7);
+  for (int16_t id : {int16_t(1), int16_t(2)}) questData->Quests.push_back(Staged<QuestListItemDataDescription::Quest>(id));
+  c.QuestListData.push_back(std::move(questData));
+
+  c.Items.push_back(Described<StoryMissionsBuildingItemDescription>(11));
+
+  auto daily = Described<DailyMissionsBuildingItemDescription>(14);
+  daily->StageIds = {90};
+  c.Items.push_back(std::move(daily));
+  auto dailyStage = Staged<DailyMissionsBuildingStageDescription>(90);
+  for (int16_t id : {int16_t(1), int16_t(2)}) dailyStage->_chains.push_back(Staged<DailyMissionChainDescription>(id));
+  c.DailyMissionsBuildingStageDescription.push_back(std::move(dailyStage));
+
+  auto tower = Described<TowerMissionsBuildingItemDescription>(22);
+  tower->_towerMissionData = 3;
+  for (uint8_t slots : {uint8_t(3), uint8_t(1)}) {
+    tower->_grades.push_back(std::make_unique<BuildingItemLevel>());
+    tower->_grades.back()->HeroSlots = slots;
+  }
+  c.Items.push_back(std::move(tower));
+  auto towerData = Staged<TowerMissionsBuildingDataDescription>(3);
+  towerData->missions.push_back(std::make_unique<TowerMissionDescription>());
+  towerData->missions.push_back(std::make_unique<TowerMissionDescription>());
+  c.TowerMissionsBuildingDataDescriptions.push_back(std::move(towerData));
+
+  auto arena = Described<AsyncPvpArenaBuildingItemDescription>(24);
+  arena->_asyncPvpArenaData = 4;
+  arena->_grades.push_back(std::make_unique<BuildingItemLevel>());
+  arena->_grades.back()->HeroSlots = 2;
+  c.Items.push_back(std::move(arena));
+  auto arenaData = Staged<AsyncPvpArenaBuildingDataDescription>(4);
+  for (int32_t league : {1, 2, 3}) {
+    arenaData->Leagues.push_back(std::make_unique<AsyncPvpArenaBuildingItemDescription::LeagueDescription>());
+    arenaData->Leagues.back()->LeagueId = league;
+  }
+  c.AsyncPvpArenaBuildingDataDescriptions.push_back(std::move(arenaData));
+
+  auto aggregator = Described<AggregatorMissionsBuildingItemDescription>(42);
+  aggregator->DataId = 6;
+  c.Items.push_back(std::move(aggregator));
+  auto aggregatorData = Staged<AggregatorMissionsBuildingDataDescription>(6);
+  aggregatorData->BattlePass = std::make_unique<BattlePassComponentDescription>();
+  c.AggregatorMissionsBuildingDatas.push_back(std::move(aggregatorData));
+}
+
 // One description of each kind here, plus one of another class under an id
 // the tests give to items of the wrong kind.
 inline std::unique_ptr<ItemsDataContainer> KindsContainer() {
@@ -127,6 +205,7 @@ inline std::unique_ptr<ItemsDataContainer> KindsContainer() {
     c->CurrencyStageDescriptions.push_back(std::move(stage));
   }
   AddBuildingKinds(*c);
+  AddEventAndMissionKinds(*c);
   return c;
 }
 

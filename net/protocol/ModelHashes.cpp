@@ -174,7 +174,12 @@ std::string ModelHashRecorder::Listing(const TypeHandle& type) {
     throw Shared::InvalidOperationException("Model type " + type.FullName() + " cannot be made for its hash");
   }
   RecordingReader reader;
-  model->Serialize(reader);
+  try {
+    model->Serialize(reader);
+  } catch (const Shared::NotImplementedException&) {
+    // A model kept in memory only raises on the wire: that is its form.
+    reader.Text += "NotImplemented\n";
+  }
   return std::move(reader.Text);
 }
 

@@ -68,7 +68,8 @@ class VoidHashDB final : public IModelsHashDB {
 class ModelHashRecorder {
  public:
   // The serializer operations `type`'s Serialize calls on one reading pass,
-  // one per line. Raises Shared::InvalidOperationException for a type that
+  // one per line (a Serialize that raises Shared::NotImplementedException,
+  // a model without wire form, ends with the line "NotImplemented"). Raises Shared::InvalidOperationException for a type that
   // cannot be made or whose reference fields have no printed name.
   static std::string Listing(const Serializer::TypeHandle& type);
   // The MD5 of the listing's UTF-8 bytes, 32 lower-case hexadecimal digits.

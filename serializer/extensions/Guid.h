@@ -4,6 +4,7 @@
 // in its text form "00112233-4455-6677-8899-aabbccddeeff".
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,9 @@ class Guid {
   std::string ToString() const;
 
   bool operator==(const Guid&) const = default;
+  // The 32-bit field, the two 16-bit fields, then the eight bytes, each
+  // compared unsigned.
+  auto operator<=>(const Guid&) const = default;
   size_t Hash() const;
 
  private:

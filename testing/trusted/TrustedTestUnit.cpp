@@ -1,6 +1,7 @@
 #include "testing/trusted/TrustedTestUnit.h"
 
 #include "battle/common/units/UnitParamSetComponent.h"
+#include "battle/trusted/algorithms/VisualObject.h"
 
 namespace Testing::Trusted {
 
@@ -11,7 +12,22 @@ TrustedTestUnit::TrustedTestUnit(Shared::Battle::Common::UnitData* data, const S
   mSynchronizer = TrustedUnitSynchronizerComponent::Construct(this, data, view, sharedData);
 }
 
-TrustedTestUnit::~TrustedTestUnit() { Shared::Collectable::Free(mSynchronizer); }
+TrustedTestUnit::~TrustedTestUnit() {
+  ClearEffects();
+  Shared::Collectable::Free(mSynchronizer);
+}
+
+bool TrustedTestUnit::AddEffect(CausePtr cause, Shared::Battle::Trusted::VisualObject* visualObject, bool needSync) {
+  if (!AcceptEffects || visualObject == nullptr) return false;
+  visualObject->AddRef();
+  Effects.push_back({visualObject, std::move(cause), needSync});
+  return true;
+}
+
+void TrustedTestUnit::ClearEffects() {
+  for (HeldEffect& effect : Effects) effect.Object->Release();
+  Effects.clear();
+}
 
 void TrustedTestUnit::Destroy() {
   Shared::Collectable::Free(mSynchronizer);

@@ -139,7 +139,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   IServerWorld* World() const override { return mWorld; }
   Shared::Battle::IUnit* UnitUntrusted() override { return this; }
   ITrustedUnitParams* TrustedUnitParams() const override { return nullptr; }
-  IUnitLogicSet* LogicSet() const override { return nullptr; }
+  IUnitLogicSet* LogicSet() const override { return LogicSetStandIn; }
   ITrustedUnitDefense* TrustedUnitDefense() const override { return &mFigures; }
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
   ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
@@ -176,7 +176,10 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   ITrustedSynchronizerComponent* Synchronizer() override { return mSynchronizer; }
   ISpawnPoint* Spawner() const override { return mSpawner; }
   void OnConstructInit(const Shared::Battle::Common::IUnitDataProviderDynamic* unitData) override;
-  bool AddEffect(CausePtr, Shared::Battle::Common::VisualObject*, bool) override { return false; }
+  // Refused unless AcceptEffects; an accepted one is held (with a reference)
+  // until ClearEffects or the unit's end.
+  bool AddEffect(CausePtr cause, Shared::Battle::Trusted::VisualObject* visualObject, bool needSync) override;
+  void ClearEffects();
   bool Rotate(Geom2d::Rotation direction) override;
   bool MoveTime(Shared::DeltaTime) override { return false; }
   bool ForcedMove(Shared::DeltaTime, Geom2d::Vector, UnitMoveType, bool) override { return false; }
@@ -228,6 +231,15 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   std::vector<EntityId> AggroTargets;
   EntityId AggroCurrent = EntityId::Invalid;
   std::string mTag;
+  bool AcceptEffects = false;
+  // What LogicSet answers (not owned); null by default.
+  IUnitLogicSet* LogicSetStandIn = nullptr;
+  struct HeldEffect {
+    Shared::Battle::Trusted::VisualObject* Object;
+    CausePtr Cause;
+    bool NeedSync;
+  };
+  std::vector<HeldEffect> Effects;
 
  private:
   [[maybe_unused]] const Shared::Battle::IWorldView* mView;  // kept for the unit parts that come

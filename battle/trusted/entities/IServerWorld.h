@@ -64,6 +64,8 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual LogicSynchronizer::Synchronizer* Synchronizer() const = 0;
 
   virtual Trusted::ClientDB& ClientDB() = 0;
+  // Whether a connected client of the role has that entity as its hero.
+  virtual bool IsControlByPlayer(PlayerRole role, EntityId id) const = 0;
   virtual Trusted::EventManager& EventManager() = 0;
   // Where replicated events are raised: the recording wrapper in a peer
   // world, the bus otherwise.

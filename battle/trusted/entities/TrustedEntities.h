@@ -44,7 +44,6 @@ class IBaseUnitImpl;
 class IDispatchData;
 class IUnitSelectedActiveSlotComponent;
 class IUnitData;
-class VisualObject;
 class SpawnPointData;
 }  // namespace Shared::Battle::Common
 
@@ -66,6 +65,7 @@ struct RoleLess {
 
 class IServerWorld;
 class IUnitImpl;
+class VisualObject;
 class ISpawnPoint;
 class LogicImpact;
 
@@ -228,16 +228,36 @@ class ITrustedResourcesComponent {
 
 // The trusted components a unit hands out that the world itself never
 // calls; their parts define them.
-class ITrustedUnitParams;
 class IUnitLogicSet;
 class ITrustedUnitSpeed;
-class ITrustedSpawnerController;
 class ITrustedUnitTag;
 class ITrustedLifeTime;
 class ITrustedUnitProgress;
 class ITrustedUnitMetaEquipmentComponent;
 enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
 enum class UnitMoveType : uint8_t;
+
+// The unit's parameter set as the algorithm engine reads it (the
+// restriction operations impacts call belong here too).
+class ITrustedUnitParams {
+ public:
+  virtual ~ITrustedUnitParams() = default;
+  // How many times the unit has been revived; 0 for a new unit.
+  virtual int32_t UnitGeneration() const = 0;
+};
+
+// Who spawned a summoned unit; the owner is found anew at every call, so a
+// gone owner answers null.
+class ITrustedSpawnerController {
+ public:
+  virtual ~ITrustedSpawnerController() = default;
+  virtual EntityId SpawnOwnerId() const = 0;
+  virtual IUnitImpl* SpawnOwner() const = 0;
+  // The first owner up the chain of summons.
+  virtual IUnitImpl* GetRootSpawnOwner() const = 0;
+  virtual bool SkinDependent() const = 0;
+  virtual bool RpgDependent() const = 0;
+};
 
 class ITrustedUnit : public virtual ITrustedEntity {
  public:
@@ -282,7 +302,9 @@ class IUnitImpl : public virtual Shared::IReleasable,
   virtual ITrustedSynchronizerComponent* Synchronizer() = 0;
   virtual ISpawnPoint* Spawner() const = 0;
   virtual void OnConstructInit(const Common::IUnitDataProviderDynamic* unitData) = 0;
-  virtual bool AddEffect(CausePtr cause, Common::VisualObject* visualObject, bool needSync) = 0;
+  // The unit's visual object set takes a reference of its own when it
+  // accepts the object; needSync: the addition is replicated to peers.
+  virtual bool AddEffect(CausePtr cause, VisualObject* visualObject, bool needSync) = 0;
   virtual bool Rotate(Geom2d::Rotation direction) = 0;
   virtual bool MoveTime(DeltaTime duration) = 0;
   virtual bool ForcedMove(DeltaTime duration, Geom2d::Vector delta, UnitMoveType moveType, bool dontRotate) = 0;

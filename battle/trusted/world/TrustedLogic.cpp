@@ -222,6 +222,10 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
 
 TrustedLogic::~TrustedLogic() { Destroy(); }
 
+bool TrustedLogic::IsControlByPlayer(PlayerRole role, EntityId id) const {
+  return mServerData != nullptr && mServerData->mClients != nullptr && mServerData->mClients->IsControlByPlayer(role, id);
+}
+
 void TrustedLogic::Destroy() {
   if (mDestroyed) return;
   mDestroyed = true;

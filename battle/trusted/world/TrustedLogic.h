@@ -194,6 +194,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   EntitiesContext* ContextForEntities() const override { return nullptr; }
   LogicSynchronizer::Synchronizer* Synchronizer() const override { return nullptr; }
   Trusted::ClientDB& ClientDB() override { return *mServerData->mClients; }
+  bool IsControlByPlayer(PlayerRole role, EntityId id) const override;
   Trusted::EventManager& EventManager() override { return mServerData->mEventManager; }
   IEventManager& EventManagerSyncP2p() override { return mServerData->mEventManager; }
   IUnitImpl* FindUnitImpl(EntityId id) const override;

@@ -1,0 +1,717 @@
+// The event models (game events, co-op, Halloween, battle pass, quest
+// lists and the reward bar) and the mission models (daily, story, tower,
+// aggregator, arena, battle search): bytes worked out by hand from the wire
+// order, round trips of the rest, the references OnUpdate derives with its
+// sorts, the failures of server data that does not fit, and text forms.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "meta/models/AggregatorModels.h"
+#include "meta/models/ArenaModels.h"
+#include "meta/models/BattlePassModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/DailyMissionModels.h"
+#include "meta/models/GameEventModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/QuestModels.h"
+#include "meta/models/StoryTowerModels.h"
+#include "meta/tests/MetaModelsTestSupport.h"
+#include "meta/tests/MetaModelsWireSupport.h"
+#include "testing/LogCapture.h"
+
+namespace MetaTest {
+namespace {
+
+using namespace Shared::Meta::Common;
+using Meta::Common::Yal::Quests::QuestsListItemClient;
+using Shared::ArvMeta::HeroSlotClient;
+using Shared::ArvMeta::ItemsDropData;
+using Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
+using Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero;
+using Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient;
+using Shared::ArvMeta::DailyMissions::DailyMissionsChainClient;
+using Shared::ArvMeta::Items::BuildingItem;
+using Shared::ArvMeta::Items::Item;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateException;
+using Shared::ArvMeta::Items::StoryMissionsBuildingItem;
+using Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem;
+
+ItemID Id(int32_t v) { return ItemID(v); }
+
+constexpr const char* kBlock = "E8 03 00 00 08 00";
+// Grade 1, no upgrade, no speed-up, state 0, then the item block.
+constexpr const char* kBuilding = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
+
+template <class T>
+std::unique_ptr<T> Placed(std::unique_ptr<T> item) {
+  item->ItemId = Id(1000);
+  item->DescId = 8;
+  if constexpr (std::is_base_of_v<BuildingItem, T>) item->SetGrade(1);
+  return item;
+}
+
+Serializer::Guid GuidOf(uint32_t a, uint16_t b, uint16_t c, uint8_t first) {
+  return Serializer::Guid(a, b, c, {first, 0, 0, 0, 0, 0, 0, 0});
+}
+
+struct WireCase {
+  const char* Name;
+  std::function<std::unique_ptr<Serializer::IDataStruct>()> Make;
+  std::string Bytes;
+};
+
+std::vector<WireCase> WireCases() {
+  return {
+      {"quest event without end", [] { return std::make_unique<QuestGameEventClientItem>(Id(1000), 8, false, 5, std::nullopt); },
+       Fields({"00", "05 00 00 00", "00", kBlock})},
+      {"store event ending at 9", [] { return std::make_unique<StoreGameEventClientItem>(Id(1000), 8, true, 5, 9); },
+       Fields({"01", "05 00 00 00", "01 09 00 00 00", kBlock})},
+      {"pending event on requirements",
+       [] {
+         auto pending = std::make_unique<PendingGameEvent>();
+         pending->Type = PendingGameEventType::Requirements;
+         pending->DescId = 7;
+         pending->StartTime = 100;
+         return pending;
+       },
+       "01 07 00 64 00 00 00"},
+      {"collect game event", [] { return std::make_unique<CollectGameEventRequest>(Shared::ID<CompletedGameEvent>(9)); },
+       "09 00 00 00"},
+      {"co-op event: rewards, search, no price, one map, then the event block",
+       [] {
+         return std::make_unique<CoopGameEventClientItem>(
+             Id(1000), 8, true, 2, std::nullopt, std::vector<int16_t>{4}, true, nullptr,
+             std::vector<CoopGameEventClientItem::Map>{{3, CoopGameEventClientItem::Map::MapState::Scheduled, 50}});
+       },
+       Fields({"02 04 00", "01", "FF FF", "02 03 00 02 01 32 00 00 00", "01 02 00 00 00 00", kBlock})},
+      {"find co-op battle for event 5 and hero 8: the hero first",
+       [] { return std::make_unique<FindCoopBattleRequest>(Id(5), Id(8)); }, "08 00 00 00 05 00 00 00"},
+      {"completed co-op battle answer: the code before the drop",
+       [] {
+         auto answer = std::make_unique<CompleteCoopBattleRequest::Response>();
+         answer->ResultCode = CompleteCoopBattleResultCode::NotEnabled;
+         return answer;
+       },
+       "02 FF FF"},
+      {"co-op battle report without frags",
+       [] {
+         auto report = std::make_unique<CompleteCoopBattleRequest>();
+         report->Success = true;
+         report->DamagePercent = 80;
+         report->Duration = 60;
+         return report;
+       },
+       "01 50 00 00 00 3C 00 00 00 01 01"},
+      {"co-op battle server answer: node and addresses, then the result",
+       [] {
+         auto answer = std::make_unique<CoopBattleRequest::Response>();
+         answer->NodeName = "n";
+         answer->RemoteClientTransport = {"tcp"};
+         answer->Result = CoopBattleRequest::ResultCode::NoServers;
+         return answer;
+       },
+       "02 6E 00 02 04 74 00 63 00 70 00 01"},
+      {"co-op rewards collect", [] { return std::make_unique<CollectCoopRewardsRequest>(3, Id(5)); }, "03 00 05 00 00 00"},
+      {"Halloween event without pending restores: three false flags after the maps",
+       [] { return std::make_unique<HalloweenGameEventClientItem>(Id(1000), 8, true, 10, std::nullopt); },
+       Fields({"01", "00", "00", "00", "01 0A 00 00 00 00", kBlock})},
+      {"Halloween start: event, day and mission before the hero",
+       [] { return std::make_unique<HalloweenStartMissionRequest>(Id(1), Id(2), 3, 4); },
+       "01 00 00 00 03 00 00 00 04 00 00 00 02 00 00 00"},
+      {"Halloween completed mission answer: the code before the drop",
+       [] {
+         auto answer = std::make_unique<HalloweenCompleteMissionRequest::Response>();
+         answer->ResultCode = CompleteHalloweenMissionResultCode::EventNotFound;
+         return answer;
+       },
+       "02 FF FF"},
+      {"battle pass event: a null list apart from an empty one",
+       [] {
+         return std::make_unique<BattlePassGameEventClientItem>(Id(1000), 8, false, 0, std::nullopt, std::nullopt,
+                                                                std::vector<int32_t>{});
+       },
+       Fields({"00", "01", "00 00 00 00 00 00", kBlock})},
+      {"battle pass event collect answer: the code, then the drop",
+       [] {
+         auto answer = std::make_unique<BattlePass::BattlePassGameEventCollectRewardRequest::Response>();
+         answer->SetResultCode(BattlePass::BattlePassGameEventCollectRewardResultCode::EventNotFound);
+         return answer;
+       },
+       "01 FF FF"},
+      {"battle pass collect", [] { return std::make_unique<BattlePass::BattlePassCollectRewardRequest>(Id(4), true, 2); },
+       "04 00 00 00 01 02 00 00 00"},
+      {"quest list with one completed quest",
+       [] {
+         auto list = std::make_unique<QuestsListItemClient>(Id(1000), 8);
+         list->Quests.emplace_back();
+         list->Quests.back().Guid = "g";
+         list->Quests.back().DescId = 2;
+         list->Quests.back().State = Meta::Common::Yal::Quests::QuestState::Completed;
+         return list;
+       },
+       Fields({"02", "02 67 00", "01", "02 00", "01 00 00 00", "00", kBlock})},
+      {"quest reward answer QuestNotFound: four bytes of code, then the drop",
+       [] {
+         auto answer = std::make_unique<Meta::Common::Yal::Quests::CollectQuestRewardsRequest::Response>();
+         answer->Result = Meta::Common::Yal::Quests::CollectQuestRewardsRequest::Response::ResultCode::QuestNotFound;
+         return answer;
+       },
+       "01 00 00 00 FF FF"},
+      {"force-complete quest answer", [] {
+         auto answer = std::make_unique<Meta::Common::Yal::Quests::ForceCompleteQuestRequest::Response>();
+         answer->Result = Meta::Common::Yal::Quests::ForceCompleteQuestRequest::Response::ResultCode::QuestNotFound;
+         return answer;
+       },
+       "01 00 00 00"},
+      {"reward bar collect", [] { return std::make_unique<RewardBarCollectRewardRequest>(Id(2), 3); }, "02 00 00 00 03 00 00 00"},
+      {"founders pack name", [] { return std::make_unique<Shared::Meta::Common::Offers::FoundersPackSetNameRequest>("ab"); }, "03 61 00 62 00"},
+      {"start daily mission: the chain as 16 bytes",
+       [] {
+         return std::make_unique<StartDailyMissionRequest>(
+             Serializer::Guid(0x04030201, 0x0605, 0x0807, {9, 10, 11, 12, 13, 14, 15, 16}), Id(2), Id(3), 1800);
+       },
+       "11 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 02 00 00 00 03 00 00 00 08 07 00 00"},
+      {"start daily answer: a 32-bit code", [] {
+         auto answer = std::make_unique<StartDailyMissionRequest::Response>();
+         answer->Result = StartDailyMissionRequest::Response::ResultCode::ChainIsOld;
+         return answer;
+       },
+       "01 00 00 00 01"},
+      {"daily completed answer", [] {
+         auto answer = std::make_unique<Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest::Response>();
+         answer->ResultCode = Shared::ArvMeta::DailyMissions::CompleteDailyMissionResultCode::NotStarted;
+         return answer;
+       },
+       "01 FF FF"},
+      {"chain without a next mission",
+       [] {
+         auto chain = std::make_unique<DailyMissionsChainClient>();
+         chain->_chainDescId = 2;
+         chain->_missionsCount = 5;
+         chain->_collected = true;
+         return chain;
+       },
+       "11 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 FF FF 00 00 00 00 05 00 00 00 01"},
+      {"story building without acts", [] { return Placed(std::make_unique<StoryMissionsBuildingItem>()); },
+       Fields({"01", "01", kBuilding})},
+      {"player side story act", [] {
+         auto act = std::make_unique<Shared::ArvMeta::StoryMissions::StoryAct>();
+         act->ActUid = "a";
+         act->CollectedRewardsIds = {2};
+         return act;
+       },
+       "02 61 00 02 02"},
+      {"start story mission", [] {
+         auto start = std::make_unique<StartStoryMissionRequest>();
+         start->ActUid = "a";
+         start->MissionUid = "b";
+         start->HeroItemIds = {Id(5)};
+         start->StoryMissionsBuildingItemId = Id(7);
+         start->ExpireTime = 1800;
+         return start;
+       },
+       "02 61 00 02 62 00 02 05 00 00 00 07 00 00 00 08 07 00 00"},
+      {"completed story mission, no frags", [] {
+         auto report = std::make_unique<CompleteStoryMissionRequest>();
+         report->Stars = 3;
+         report->IsWin = true;
+         return report;
+       },
+       "03 01 01 01"},
+      {"tower at mission 1 of 4",
+       [] {
+         auto tower = Placed(std::make_unique<TowerMissionsBuildingClientItem>());
+         tower->MissionInProgress = true;
+         tower->MissionId = 1;
+         tower->MaxMissionId = 4;
+         tower->GenerateTime = 256;
+         tower->DailyRewardMissionId = 2;
+         tower->AvailableRewardMissionIds = {3};
+         tower->ReviveHeroesCount = 1;
+         return tower;
+       },
+       Fields({"01", "01 00", "04 00", "00 01 00 00", "02 00", "00", "00 00 00 00", "02 03 00", "01 00", kBuilding})},
+      {"one-time tower reward", [] {
+         auto take = std::make_unique<TakeTowerMissionOneTimeRewardRequest>();
+         take->BuildingItemId = Id(2);
+         take->MissionId = 3;
+         return take;
+       },
+       "02 00 00 00 03 00"},
+      {"aggregator board answer without a board still writes every field", [] {
+         auto answer = std::make_unique<AggregatorMissionsGetLeaderBoardRequest::Response>();
+         answer->ResultCode = AggregatorMissionsGetLeaderBoardResultCode::NoLeaderBoard;
+         answer->Place = 2;
+         return answer;
+       },
+       "01 01 02 00 00 00 00 00 00 00 00 00 00 00"},
+      {"start aggregator mission", [] {
+         auto start = std::make_unique<StartAggregatorMissionRequest>();
+         start->HeroItemId = Id(1);
+         start->BuildingItemId = Id(2);
+         start->MapPointIndex = 3;
+         return start;
+       },
+       "01 00 00 00 02 00 00 00 03 00 00 00 00 00 00 00"},
+      {"equipment of an enemy hero: the indexes before the description", [] {
+         auto equipment = std::make_unique<MetaPlayerHero::Equipment>();
+         equipment->LevelRpgParamInfoIndexes = {5};
+         equipment->DescId = 3;
+         equipment->Level = 1;
+         equipment->Grade = 2;
+         return equipment;
+       },
+       "02 05 00 00 00 03 00 01 00 02 00 01"},
+      {"arena without enemies or shuffle info",
+       [] {
+         auto arena = Placed(std::make_unique<AsyncPvpArenaBuildingClient>());
+         arena->_stageId = 1;
+         arena->LeagueId = 2;
+         return arena;
+       },
+       Fields({"01 00", "00", "01", "00", "02 00 00 00", "00", "00", "00", "FF FF", "FF FF", "00", "00", kBuilding})},
+      {"start arena battle", [] {
+         auto start = std::make_unique<Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest>();
+         start->AsyncArenaPvpBuildingId = Id(1);
+         start->EnemyPlayerId = 2;
+         start->ExpireTime = 1800;
+         return start;
+       },
+       "01 00 00 00 02 00 00 00 00 00 00 00 08 07 00 00"},
+      {"battle found", [] {
+         auto found = std::make_unique<Pvp::BattleFoundRequest>();
+         found->GameEventItemId = Id(3);
+         found->BattleId = "b";
+         found->BattleSecretKey = "k";
+         found->Address = "a";
+         return found;
+       },
+       "03 00 00 00 02 62 00 02 6B 00 02 61 00"},
+  };
+}
+
+TEST(MetaEventMissionWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) {
+  for (const WireCase& c : WireCases()) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<Serializer::IDataStruct> model = c.Make();
+    const std::vector<uint8_t> bytes = WireBytes(*model);
+    EXPECT_EQ(Hex(bytes), c.Bytes);
+    Serializer::DataReader reader(MetaWireFactory(), nullptr);
+    reader.Reader.Reset(bytes, 0, -1);
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(*model)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Serialize(reader));
+    EXPECT_TRUE(reader.IsEndOfBuffer());
+    EXPECT_EQ(Hex(WireBytes(*again)), c.Bytes);
+  }
+}
+
+std::unique_ptr<MetaPlayerHero> EnemyHero() {
+  auto hero = std::make_unique<MetaPlayerHero>();
+  hero->HeroDescId = 1;
+  hero->SkinId = 4;
+  hero->Equipments.push_back(std::make_unique<MetaPlayerHero::Equipment>());
+  hero->Equipments.back()->Runes.push_back(std::make_unique<MetaPlayerHero::Equipment::Rune>());
+  hero->Equipments.back()->Runes.back()->RpgParamIndexes = {1, 2};
+  return hero;
+}
+
+TEST(MetaEventMissionWire, FullModelsRoundTrip) {
+  std::vector<std::unique_ptr<Serializer::IDataStruct>> models;
+  auto frags = [] {
+    Shared::ArvMeta::HeroFragsMap map;
+    Shared::Battle::Common::FragsData data;
+    data.AddKill(9);
+    map.Add(3, std::move(data));
+    return map;
+  };
+  auto coop = std::make_unique<CompleteCoopBattleRequest>();
+  coop->HeroFrags = frags();
+  models.push_back(std::move(coop));
+  auto halloween = std::make_unique<HalloweenGameEventClientItem>(Id(1), 39, true, 1, 2);
+  halloween->Maps.push_back(std::make_unique<HalloweenGameEventClientMap>());
+  halloween->TicketsRestoreTime = 5;
+  models.push_back(std::move(halloween));
+  auto quests = std::make_unique<QuestsListItemClient>(Id(2), 33);
+  quests->Quests.emplace_back();
+  quests->Quests.back().Accumulators.emplace_back();
+  quests->Quests.back().Accumulators.back().Requirement = std::make_unique<CraftCountAccumulatorRequirement>();
+  quests->Quests.back().Accumulators.back().CurrentValue = 2.5;
+  quests->ResetDate = 7;
+  models.push_back(std::move(quests));
+  auto completed = std::make_unique<CompletedGameEvents>();
+  completed->GameEvents.push_back(std::make_unique<CompletedGameEvent>());
+  completed->GameEvents.back()->DropItems = std::make_unique<GeneratedDropItems>();
+  models.push_back(std::move(completed));
+  auto pending = std::make_unique<PendingGameEvents>();
+  pending->GameEvents.push_back(std::make_unique<PendingGameEvent>());
+  models.push_back(std::move(pending));
+  auto daily = std::make_unique<DailyMissionBuildingClient>();
+  daily->_missionsChains.emplace();
+  daily->_missionsChains->push_back(std::make_unique<DailyMissionsChainClient>());
+  daily->_missionsChains->back()->_nextMission = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionClient>();
+  daily->_missionsChains->back()->_nextMission->_dropItems = std::make_unique<DropItems>();
+  daily->ForceAddChainPrice = std::make_unique<Price>();
+  daily->NextReplaceDailyMissionsDate = 3;
+  models.push_back(std::move(daily));
+  auto mobs = std::make_unique<Meta::Common::Yal::StartMissionResponse>();
+  mobs->ExtraMobInfos.push_back(std::make_unique<Meta::Common::Yal::ExtraMobInfo>());
+  models.push_back(std::move(mobs));
+  auto story = std::make_unique<StoryMissionsBuildingItem>();
+  story->Acts.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryAct>());
+  story->Missions.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryMission>());
+  models.push_back(std::move(story));
+  auto board = std::make_unique<LeaderBoard::GetTowerLeaderBoardInfoRequest::Response>();
+  board->TopPlayers.push_back(std::make_unique<LeaderBoard::LeaderBoardPlayerInfo>());
+  board->TopPlayers.back()->Player = std::make_unique<PlayerShortModel>();
+  models.push_back(std::move(board));
+  auto aggregator = std::make_unique<AggregatorMissionsBuildingClientItem>();
+  aggregator->MapPoints.push_back(std::make_unique<AggregatorMissionsMapPointClient>());
+  aggregator->MapPoints.back()->MissionQuests.push_back(std::make_unique<AggregatorMissionsQuestClient>());
+  aggregator->RewardBar = std::make_unique<RewardBarClientComponent>();
+  aggregator->RewardBar->Rewards.push_back(std::make_unique<RewardBarClientReward>());
+  aggregator->BattlePass = std::make_unique<BattlePassClientComponent>();
+  aggregator->BattlePass->CollectedRewards = std::vector<int32_t>{1};
+  aggregator->MaxMissionPowers = {1.5f};
+  models.push_back(std::move(aggregator));
+  auto ranges = std::make_unique<AggregatorMissionsGetLeaderBoardRequest::Response>();
+  ranges->Ranges.push_back(std::make_unique<AggregatorMissionsLeaderBoardClientRange>());
+  ranges->Ranges.back()->Entries.push_back(std::make_unique<AggregatorMissionsLeaderBoardClientEntry>());
+  models.push_back(std::move(ranges));
+  auto arena = std::make_unique<AsyncPvpArenaBuildingClient>();
+  arena->Enemies.emplace();
+  arena->Enemies->emplace_back();
+  arena->Enemies->back().SelectedEnemyHeroes.push_back(EnemyHero());
+  arena->SelectedHeroes = {Id(1), Id(2)};
+  arena->ShuffleInfo = AsyncPvpArenaBuildingClient::ShuffleInfoModel{1, 2, 3, true};
+  arena->BuyTicketPrice = std::make_unique<Price>();
+  arena->ReRollPrice = std::make_unique<Price>();
+  models.push_back(std::move(arena));
+  auto leaderBoard = std::make_unique<Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse>();
+  leaderBoard->Places.emplace_back();
+  leaderBoard->Places.back().Heroes.push_back({2, 5});
+  leaderBoard->EnableLeagues = {1};
+  models.push_back(std::move(leaderBoard));
+  auto info = std::make_unique<Meta::Common::Yal::AsyncPvpArena::GetPlayerInfoRequest::Response>();
+  info->SelectedEnemyHeroes.push_back(EnemyHero());
+  models.push_back(std::move(info));
+  auto finish = std::make_unique<Shared::ArvMeta::AsyncPvpArena::FinishAsyncPvpArenaBattleRequest>();
+  finish->HeroFrags = frags();
+  models.push_back(std::move(finish));
+  auto aggregatorReport = std::make_unique<CompleteAggregatorMissionRequest>();
+  aggregatorReport->HeroFrags = frags();
+  models.push_back(std::move(aggregatorReport));
+  auto season = std::make_unique<AggregatorMissionsSeasonEndNotification>();
+  season->GeneratedDropItems = std::make_unique<GeneratedDropItems>();
+  models.push_back(std::move(season));
+  models.push_back(std::make_unique<Pvp::FindBattleRequest>());
+  for (auto& model : models) {
+    SCOPED_TRACE(Serializer::FullNameOf(typeid(*model)));
+    const std::vector<uint8_t> bytes = WireBytes(*model);
+    Serializer::DataReader reader(MetaWireFactory(), nullptr);
+    reader.Reader.Reset(bytes, 0, -1);
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(*model)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Serialize(reader));
+    EXPECT_TRUE(reader.IsEndOfBuffer());
+    EXPECT_EQ(WireBytes(*again), bytes);
+  }
+  // A chain's absent next mission reads back as none; a battle pass list
+  // read back null stays null.
+  auto chain = WireRead<DailyMissionsChainClient>(WireBytes(*std::make_unique<DailyMissionsChainClient>()));
+  EXPECT_EQ(chain->NextMission(), nullptr);
+  BattlePassGameEventClientItem pass(Id(1), 40, true, 0, std::nullopt, std::nullopt, std::vector<int32_t>{});
+  auto passBack = WireRead<BattlePassGameEventClientItem>(WireBytes(pass));
+  EXPECT_FALSE(passBack->CollectedRewards.has_value());
+  ASSERT_TRUE(passBack->CollectedBattlePassRewards.has_value());
+  EXPECT_TRUE(passBack->CollectedBattlePassRewards->empty());
+}
+
+// ---------------------------------------------------------------- OnUpdate
+
+TEST(MetaEventMissionDescriptions, EventKindsResolveTheirTypedDescriptions) {
+  const ItemsDescriptions& db = KindsDb();
+  QuestGameEventClientItem quest(Id(1), 35, true, 0, std::nullopt);
+  quest.OnUpdate(db);
+  EXPECT_NE(quest.questGameEventDescription, nullptr);
+  EXPECT_EQ(quest.gameEventDescription, quest.questGameEventDescription);
+  EXPECT_TRUE(quest.isEvent);
+  StoreGameEventClientItem store(Id(2), 36, true, 0, std::nullopt);
+  store.OnUpdate(db);
+  EXPECT_NE(store.storeGameEventDescription, nullptr);
+  CoopGameEventClientItem coop(Id(3), 34, true, 0, std::nullopt, {}, false, nullptr, {});
+  coop.OnUpdate(db);
+  EXPECT_NE(coop.coopGameEventDescription, nullptr);
+  EXPECT_TRUE(coop.isEvent);
+  HalloweenGameEventClientItem halloween(Id(4), 39, true, 0, std::nullopt);
+  halloween.OnUpdate(db);
+  EXPECT_NE(halloween.halloweenGameEventDescription, nullptr);
+  EXPECT_FALSE(halloween.isEvent);
+  BattlePassGameEventClientItem pass(Id(5), 40, true, 0, std::nullopt, std::nullopt, std::nullopt);
+  pass.OnUpdate(db);
+  EXPECT_NE(pass.battlePassGameEventDescription, nullptr);
+  EXPECT_FALSE(pass.isEvent);
+  // Another class leaves the typed description empty, no failure.
+  QuestGameEventClientItem misplaced(Id(6), 36, true, 0, std::nullopt);
+  misplaced.OnUpdate(db);
+  EXPECT_NE(misplaced.gameEventDescription, nullptr);
+  EXPECT_EQ(misplaced.questGameEventDescription, nullptr);
+  QuestGameEventClientItem notAnEvent(Id(7), 41, true, 0, std::nullopt);
+  notAnEvent.OnUpdate(db);
+  EXPECT_EQ(notAnEvent.gameEventDescription, nullptr);
+}
+
+TEST(MetaEventMissionDescriptions, QuestListsResolveEachQuestAndLogTheMissingOnes) {
+  const ItemsDescriptions& db = KindsDb();
+  QuestsListItemClient list(Id(9), 33);
+  for (int16_t id : {int16_t(2), int16_t(1)}) {
+    list.Quests.emplace_back();
+    list.Quests.back().DescId = id;
+  }
+  list.OnUpdate(db);
+  ASSERT_NE(list.questListItemDescription, nullptr);
+  ASSERT_NE(list.questListItemDataDescription, nullptr);
+  ASSERT_NE(list.Quests[0].description, nullptr);
+  EXPECT_EQ(list.Quests[0].description->Id, 2);
+  EXPECT_EQ(list.Quests[1].description->Id, 1);
+  EXPECT_EQ(list.Quests[1].questsListItem, &list);
+  const auto* kept = list.Quests[0].description;
+  list.Quests[0].DescId = 5;
+  Testing::LogCapture log;
+  list.OnUpdate(db);
+  EXPECT_EQ(list.Quests[0].description, kept);
+  EXPECT_EQ(list.Quests[1].description->Id, 1);
+  EXPECT_EQ(log.Formatted(),
+            std::vector<std::string>{"ERROR QuestsListItemClient.QuestClient.SetDescription() DescId=5 description not found"});
+  // A description of another class fails and keeps the references.
+  list.DescId = 41;
+  EXPECT_THROW(list.OnUpdate(db), ItemUpdateException);
+  EXPECT_NE(list.questListItemDataDescription, nullptr);
+  EXPECT_EQ(list.itemDescription, db.Items.TryGet(33) ? *db.Items.TryGet(33) : nullptr);
+}
+
+DailyMissionBuildingClient DailyWith(std::vector<std::pair<Serializer::Guid, bool>> chains) {
+  DailyMissionBuildingClient daily;
+  daily.ItemId = Id(4);
+  daily.DescId = 14;
+  daily._stageId = 90;
+  daily._missionsChains.emplace();
+  int16_t descId = 1;
+  for (const auto& [guid, collected] : chains) {
+    auto chain = std::make_unique<DailyMissionsChainClient>();
+    chain->_chainId = guid;
+    chain->_collected = collected;
+    chain->_chainDescId = descId++;
+    daily._missionsChains->push_back(std::move(chain));
+  }
+  return daily;
+}
+
+TEST(MetaEventMissionDescriptions, DailyChainsSortUncollectedFirstThenByGuid) {
+  const ItemsDescriptions& db = KindsDb();
+  // The uncollected chain first whatever its GUID.
+  DailyMissionBuildingClient two = DailyWith({{GuidOf(1, 0, 0, 0), true}, {GuidOf(9, 0, 0, 0), false}});
+  two.OnUpdate(db);
+  EXPECT_EQ(two.MissionsChains()->at(0)->ChainId(), GuidOf(9, 0, 0, 0));
+  // Then each field in turn, unsigned.
+  DailyMissionBuildingClient many = DailyWith({{GuidOf(0x80000000u, 0, 0, 0), false},
+                                               {GuidOf(1, 0, 0, 0xFF), false},
+                                               {GuidOf(1, 0, 0x8000, 0), false},
+                                               {GuidOf(1, 2, 0, 0), false},
+                                               {GuidOf(1, 0, 0, 1), false}});
+  many.OnUpdate(db);
+  const std::vector<Serializer::Guid> order = {GuidOf(1, 0, 0, 1), GuidOf(1, 0, 0, 0xFF), GuidOf(1, 0, 0x8000, 0),
+                                               GuidOf(1, 2, 0, 0), GuidOf(0x80000000u, 0, 0, 0)};
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(many.MissionsChains()->at(i)->ChainId(), order[i]) << i;
+  ASSERT_NE(many.currentStageDescription, nullptr);
+  EXPECT_NE(many.dailyMissionsBuildingItemDescription, nullptr);
+  // Chain descriptions by id within the stage: 1 and 2 found, 3 to 5 not.
+  int found = 0;
+  for (const auto& chain : *many.MissionsChains()) {
+    if (chain->dailyMissionChainDescription) {
+      ++found;
+      EXPECT_EQ(chain->dailyMissionChainDescription->Id, chain->ChainDescId());
+    }
+  }
+  EXPECT_EQ(found, 2);
+  // An absent list and a description of another class fail and change nothing.
+  DailyMissionBuildingClient absent = DailyWith({});
+  absent._missionsChains.reset();
+  EXPECT_THROW(absent.OnUpdate(db), ItemUpdateException);
+  EXPECT_EQ(absent.itemDescription, nullptr);
+  EXPECT_EQ(absent.currentStageDescription, nullptr);
+  two.DescId = 22;
+  EXPECT_THROW(two.OnUpdate(db), ItemUpdateException);
+  EXPECT_NE(two.dailyMissionsBuildingItemDescription, nullptr);
+}
+
+TEST(MetaEventMissionDescriptions, TowerSlotsAndCurrentMission) {
+  const ItemsDescriptions& db = KindsDb();
+  TowerMissionsBuildingClientItem tower;
+  tower.ItemId = Id(6);
+  tower.DescId = 22;
+  tower.OnUpdate(db);
+  ASSERT_NE(tower.towerBuildingItemDescription, nullptr);
+  ASSERT_EQ(tower.slots.size(), 3u);
+  for (uint8_t i = 0; i < 3; ++i) EXPECT_EQ(tower.slots[i]->SlotIndex, i);
+  EXPECT_EQ(tower.currentMission, tower.towerBuildingItemDescription->Missions()[0]);
+  tower.SetGrade(1);
+  tower.MissionId = 1;
+  tower.OnUpdate(db);
+  EXPECT_EQ(tower.slots.size(), 1u);
+  EXPECT_EQ(tower.currentMission, tower.towerBuildingItemDescription->Missions()[1]);
+  // A grade outside the list keeps the slots.
+  tower.SetGrade(5);
+  tower.OnUpdate(db);
+  EXPECT_EQ(tower.slots.size(), 1u);
+  // A mission outside the tower's list fails, keeping the current one.
+  const auto* current = tower.currentMission;
+  for (int16_t bad : {int16_t(2), int16_t(-1)}) {
+    tower.MissionId = bad;
+    try {
+      tower.OnUpdate(db);
+      ADD_FAILURE() << "no failure";
+    } catch (const ItemUpdateException& e) {
+      EXPECT_EQ(e.Kind(), 22);
+      EXPECT_EQ(e.ItemId(), Id(6));
+      EXPECT_EQ(e.Value(), bad);
+    }
+    EXPECT_EQ(tower.currentMission, current);
+  }
+  tower.MissionId = 0;
+  tower.DescId = 24;
+  EXPECT_THROW(tower.OnUpdate(db), ItemUpdateException);
+  EXPECT_EQ(tower.currentMission, current);
+}
+
+TEST(MetaEventMissionDescriptions, ArenaLeaguesSlotsAndEnemies) {
+  const ItemsDescriptions& db = KindsDb();
+  struct Case {
+    int32_t League;
+    int32_t Current, Next;
+  };
+  const Case cases[] = {{1, 1, 2}, {2, 2, 3}, {3, 3, 3}, {9, 3, 3}};
+  AsyncPvpArenaBuildingClient arena;
+  arena.ItemId = Id(8);
+  arena.DescId = 24;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.League);
+    arena.LeagueId = c.League;
+    arena.OnUpdate(db);
+    ASSERT_NE(arena.currentLeagueDescription, nullptr);
+    EXPECT_EQ(arena.currentLeagueDescription->LeagueId, c.Current);
+    EXPECT_EQ(arena.nextLeagueDescription->LeagueId, c.Next);
+  }
+  ASSERT_EQ(arena.slots.size(), 2u);
+  EXPECT_EQ(arena.slots[1]->SlotIndex, 1);
+  arena.Enemies.emplace();
+  for (const auto& [place, player] : std::vector<std::pair<int64_t, int64_t>>{{7, 1}, {3, 20}, {3, 10}}) {
+    arena.Enemies->emplace_back();
+    arena.Enemies->back().Place = place;
+    arena.Enemies->back().PlayerId = player;
+  }
+  arena.OnUpdate(db);
+  const std::vector<std::pair<int64_t, int64_t>> sorted = {{3, 10}, {3, 20}, {7, 1}};
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    EXPECT_EQ(arena.Enemies->at(i).Place, sorted[i].first);
+    EXPECT_EQ(arena.Enemies->at(i).PlayerId, sorted[i].second);
+  }
+  arena.DescId = 22;
+  EXPECT_THROW(arena.OnUpdate(db), ItemUpdateException);
+  EXPECT_NE(arena.asyncPvpItemDescription, nullptr);
+}
+
+TEST(MetaEventMissionDescriptions, StoryAndAggregatorBuildings) {
+  const ItemsDescriptions& db = KindsDb();
+  StoryMissionsBuildingItem story;
+  story.DescId = 11;
+  story.OnUpdate(db);
+  EXPECT_NE(story.storyMissionsBuildingItemDescription, nullptr);
+  story.DescId = 12;
+  story.OnUpdate(db);
+  EXPECT_EQ(story.storyMissionsBuildingItemDescription, nullptr);
+  AggregatorMissionsBuildingClientItem aggregator;
+  aggregator.DescId = 42;
+  aggregator.BattlePass = std::make_unique<BattlePassClientComponent>();
+  aggregator.OnUpdate(db);
+  ASSERT_NE(aggregator.aggregatorMissionsBuildingDescription, nullptr);
+  ASSERT_NE(aggregator.aggregatorMissionsBuildingDescription->Data, nullptr);
+  EXPECT_EQ(aggregator.BattlePass->description, aggregator.aggregatorMissionsBuildingDescription->Data->BattlePass.get());
+  EXPECT_NE(aggregator.BattlePass->description, nullptr);
+  aggregator.DescId = 11;
+  EXPECT_THROW(aggregator.OnUpdate(db), ItemUpdateException);
+  EXPECT_NE(aggregator.aggregatorMissionsBuildingDescription, nullptr);
+}
+
+// ---------------------------------------------------------------- helpers
+
+TEST(MetaEventMissionHelpers, CoopPlayerParamsValidity) {
+  auto valid = [] {
+    CoopBattlePlayerParams p;
+    p.HeroDescId = p.HeroID = p.HeroGrade = p.HeroLevel = p.WeaponID = p.WeaponGrade = p.WeaponLevel = 1;
+    return p;
+  };
+  EXPECT_TRUE(valid().IsValid());
+  int16_t CoopBattlePlayerParams::*fields[] = {&CoopBattlePlayerParams::HeroDescId, &CoopBattlePlayerParams::HeroID,
+                                               &CoopBattlePlayerParams::HeroGrade,  &CoopBattlePlayerParams::HeroLevel,
+                                               &CoopBattlePlayerParams::WeaponID,   &CoopBattlePlayerParams::WeaponGrade,
+                                               &CoopBattlePlayerParams::WeaponLevel};
+  for (auto field : fields) {
+    for (int16_t bad : {int16_t(0), int16_t(-2)}) {
+      CoopBattlePlayerParams p = valid();
+      p.*field = bad;
+      EXPECT_FALSE(p.IsValid());
+    }
+  }
+}
+
+TEST(MetaEventMissionText, TextFormsKeepTheBattleKeyOut) {
+  Pvp::BattleFoundRequest found;
+  found.GameEventItemId = Id(3);
+  found.BattleId = "b1";
+  found.BattleSecretKey = "s3cr3t";
+  found.Address = "tcp|10.0.0.1:7000";
+  const std::string text = found.ToString();
+  EXPECT_EQ(text.find("s3cr3t"), std::string::npos);
+  EXPECT_EQ(text, "GameEventItemId: 3, BattleId: b1, BattleSecretKey: ***, Address: tcp|10.0.0.1:7000");
+
+  DailyMissionBuildingClient daily;
+  daily.ItemId = Id(1);
+  daily.DescId = 2;
+  daily._stageId = 90;
+  daily.NextReplaceDailyMissionsDate = 8;
+  const std::string building = "Grade: 0, State: 0, UpgradeEndTime: -1, CanSpeedup: False";
+  EXPECT_EQ(daily.ToString(), "Type: 'DailyMissionBuildingClient', ID: 1, DescId: 2, " + building +
+                                  ", NextDailyMissionsListUpdateDate: -1, StageId: 90, NextReplaceDailyMissionsDate: 8");
+  StoryMissionsBuildingItem story;
+  story.ItemId = Id(1);
+  story.DescId = 2;
+  story.Missions.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryMission>());
+  EXPECT_EQ(story.ToString(), "Type: 'StoryMissionsBuildingItem', ID: 1, DescId: 2, " + building + ", Acts: 0, Missions: 1");
+  TowerMissionsBuildingClientItem tower;
+  tower.ItemId = Id(1);
+  tower.DescId = 2;
+  tower.MissionId = 3;
+  tower.AvailableRewardMissionIds = {1, 2};
+  EXPECT_EQ(tower.ToString(), "Type: 'TowerMissionsBuildingClientItem', ID: 1, DescId: 2, " + building +
+                                  ", MissionInProgress: False, MissionId: 3, MaxMissionId: 0, GenerateTime: 0, "
+                                  "DailyRewardMissionId: 0, DailyRewardAvailable: False, AvailableRewards: 2, "
+                                  "DailyRewardGenerateTime: 0, ReviveHeroesCount: 0");
+  AsyncPvpArenaBuildingClient arena;
+  arena.ItemId = Id(1);
+  arena.DescId = 2;
+  arena.NextEnemiesGenerateTime = 40;
+  arena.ShuffleInfo = AsyncPvpArenaBuildingClient::ShuffleInfoModel{2, 1, 17, false};
+  EXPECT_EQ(arena.ToString(), "Type: 'AsyncPvpArenaBuildingClient', ID: 1, DescId: 2, " + building +
+                                  " ShuffleInfo exists=True NextEnemiesGenerateTime=40 NextBattleAttemptGenerateTime= "
+                                  "BattleInProgress=False ReRollPrice=Free OldPlace=17");
+}
+
+}  // namespace
+}  // namespace MetaTest
