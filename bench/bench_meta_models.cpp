@@ -1,5 +1,8 @@
 // Reading the meta protocol's item update push against cereal's binary
-// archive: one ItemsUpdate of 5000 entries over eight item kinds (heroes
+// archive: one ItemsUpdate of 5000 entries over eight item kinds, and one
+// push of an arena building with 20 enemies of 3 heroes with equipment and
+// runes plus a quest list of 50 quests, read and resolved with the
+// enemies sorted on both sides (heroes
 // with equipment lists, shards, weapons and equipment with rolled indexes
 // and rune slots, currencies, buildings, runes, ships) read through the meta
 // model factory, with and without each item's OnUpdate against a loaded item
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cereal/archives/binary.hpp>
+#include <cereal/types/array.hpp>
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/memory.hpp>
 #include <cereal/types/optional.hpp>
@@ -19,6 +23,8 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/vector.hpp>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -28,11 +34,15 @@
 #include "bench/BenchSupport.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "meta/events/QuestDescriptions.h"
+#include "meta/missions/AsyncPvpArenaDescriptions.h"
+#include "meta/models/ArenaModels.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/EquipmentModels.h"
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
+#include "meta/models/QuestModels.h"
 #include "meta/models/RuneModels.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
@@ -131,6 +141,23 @@ const ItemsDescriptions& Database() {
     c->Items.push_back(Described<EquipmentItemDescription>(25));
     c->Items.push_back(Described<RuneDescription>(38));
     c->CurrencyStageDescriptions.push_back(Described<CurrencyStageDescription>(50));
+    // The arena (leagues 1 to 3 in its data) and the quest list (quests 1
+    // to 10 in its data).
+    auto arena = Described<AsyncPvpArenaBuildingItemDescription>(24);
+    arena->_asyncPvpArenaData = 4;
+    c->Items.push_back(std::move(arena));
+    auto arenaData = Described<AsyncPvpArenaBuildingDataDescription>(4);
+    for (int32_t league : {1, 2, 3}) {
+      arenaData->Leagues.push_back(std::make_unique<AsyncPvpArenaBuildingItemDescription::LeagueDescription>());
+      arenaData->Leagues.back()->LeagueId = league;
+    }
+    c->AsyncPvpArenaBuildingDataDescriptions.push_back(std::move(arenaData));
+    auto quests = Described<QuestListItemDescription>(33);
+    quests->Data = 7;
+    c->Items.push_back(std::move(quests));
+    auto questData = Described<QuestListItemDataDescription>(7);
+    for (int16_t id = 1; id <= 10; ++id) questData->Quests.push_back(Described<QuestListItemDataDescription::Quest>(id));
+    c->QuestListData.push_back(std::move(questData));
     Shared::Battle::Common::CommonResoucesFactory factory;
     Serializer::BlobData<ItemsDataContainer> blob;
     blob.Container = std::move(c);
@@ -154,6 +181,107 @@ std::unique_ptr<Items::ItemsUpdate> ReadOurs(const std::vector<uint8_t>& bytes) 
 // ---------------------------------------------------------------------------
 // The same shapes for cereal: an item hierarchy read through polymorphic
 // pointers, one heap object per entry and per item, as ours.
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// An arena building with 20 enemies of 3 heroes (each with two pieces of
+// equipment with two runes) and a quest list of 50 quests, in one push,
+// read and resolved (the enemies sorted) on both sides.
+
+namespace {
+
+constexpr int kEnemies = 20;
+constexpr int kQuests = 50;
+
+std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero> EnemyHero(int i) {
+  namespace Arena = Shared::ArvMeta::AsyncPvpArena;
+  auto hero = std::make_unique<Arena::MetaPlayerHero>();
+  hero->HeroDescId = int16_t(1 + i % 7);
+  hero->HeroLevel = int16_t(10 + i % 5);
+  hero->HeroGrade = int16_t(i % 4);
+  hero->SkinId = i % 2 ? std::optional<int16_t>(int16_t(i)) : std::nullopt;
+  for (int e = 0; e < 2; ++e) {
+    auto equipment = std::make_unique<Arena::MetaPlayerHero::Equipment>();
+    equipment->LevelRpgParamInfoIndexes = {e, i % 3, 4};
+    equipment->DescId = int16_t(25 + e);
+    equipment->Level = int16_t(i % 9);
+    equipment->Grade = int16_t(e);
+    for (int r = 0; r < 2; ++r) {
+      auto rune = std::make_unique<Arena::MetaPlayerHero::Equipment::Rune>();
+      rune->RuneDescId = int16_t(38 + r);
+      rune->Level = int16_t(r + 1);
+      rune->Grade = int16_t(i % 3);
+      rune->RpgParamIndexes = {r, 2};
+      equipment->Runes.push_back(std::move(rune));
+    }
+    hero->Equipments.push_back(std::move(equipment));
+  }
+  return hero;
+}
+
+std::unique_ptr<Items::Item> ArenaItem() {
+  namespace Arena = Shared::ArvMeta::AsyncPvpArena;
+  auto arena = std::make_unique<Arena::AsyncPvpArenaBuildingClient>();
+  arena->ItemId = ItemID(9001);
+  arena->DescId = 24;
+  arena->LeagueId = 2;
+  arena->Enemies.emplace();
+  for (int i = 0; i < kEnemies; ++i) {
+    Arena::AsyncPvpArenaBuildingClient::Enemy enemy;
+    // Places out of order, some shared, so that the sort has work and ties.
+    enemy.PlayerId = 1000 - i;
+    enemy.Place = (i * 7) % 11;
+    enemy.TotalPower = float(i) * 1.5f;
+    enemy.PointsForWin = i;
+    for (int h = 0; h < 3; ++h) enemy.SelectedEnemyHeroes.push_back(EnemyHero(i * 3 + h));
+    arena->Enemies->push_back(std::move(enemy));
+  }
+  arena->SelectedHeroes = {ItemID(1), ItemID(2), ItemID(3)};
+  arena->NextEnemiesGenerateTime = 500;
+  arena->ShuffleInfo = Arena::AsyncPvpArenaBuildingClient::ShuffleInfoModel{2, 1, 40, true};
+  arena->BuyTicketPrice = std::make_unique<Price>();
+  arena->BuyTicketPrice->Add(6, 10);
+  arena->ReRollPrice = std::make_unique<Price>();
+  arena->ReRollPrice->Add(6, 20);
+  return arena;
+}
+
+std::unique_ptr<Items::Item> QuestListItem() {
+  namespace Quests = Meta::Common::Yal::Quests;
+  auto list = std::make_unique<Quests::QuestsListItemClient>();
+  list->ItemId = ItemID(9002);
+  list->DescId = 33;
+  for (int i = 0; i < kQuests; ++i) {
+    Quests::QuestsListItemClient::QuestClient quest;
+    quest.Guid = "quest-" + std::to_string(i);
+    quest.DescId = int16_t(1 + i % 10);
+    quest.State = Quests::QuestState(i % 3);
+    for (int a = 0; a < 2; ++a) {
+      Quests::QuestsListItemClient::QuestClient::AccumulatorClient accumulator;
+      auto requirement = std::make_unique<CraftCountAccumulatorRequirement>();
+      requirement->Count = double(i + a);
+      accumulator.Requirement = std::move(requirement);
+      accumulator.CurrentValue = double(i) / 2;
+      quest.Accumulators.push_back(std::move(accumulator));
+    }
+    list->Quests.push_back(std::move(quest));
+  }
+  list->ResetDate = 86400;
+  return list;
+}
+
+const std::vector<uint8_t>& ArenaQuestBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    Items::ItemsUpdate update;
+    update.Items.push_back(Items::ItemUpdateContainer::Update(ArenaItem()));
+    update.Items.push_back(Items::ItemUpdateContainer::Update(QuestListItem()));
+    Serializer::DataWriter writer(MetaFactory());
+    update.Serialize(writer);
+    return writer.ToArray();
+  }();
+  return bytes;
+}
 
 }  // namespace
 
@@ -481,8 +609,368 @@ BENCHMARK(CerealRead)->Name("ReadOnUpdate/ItemsUpdate5000/cereal")->Unit(benchma
 
 }  // namespace
 
+namespace BenchMetaModelsPlain {
+
+struct PPriceEntry {
+  int16_t descId = 0;
+  int32_t count = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(descId, count);
+  }
+};
+struct PPrice {
+  std::vector<std::unique_ptr<PPriceEntry>> items;
+  template <class A>
+  void serialize(A& a) {
+    a(items);
+  }
+};
+struct PRuneOfHero {
+  int16_t descId = 0, level = 0, grade = 0;
+  std::vector<int32_t> indexes;
+  template <class A>
+  void serialize(A& a) {
+    a(descId, level, grade, indexes);
+  }
+};
+struct PEquipOfHero {
+  std::vector<int32_t> indexes;
+  int16_t descId = 0, level = 0, grade = 0;
+  std::vector<std::unique_ptr<PRuneOfHero>> runes;
+  template <class A>
+  void serialize(A& a) {
+    a(indexes, descId, level, grade, runes);
+  }
+};
+struct PEnemyHero {
+  int16_t descId = 0, level = 0, grade = 0;
+  std::vector<std::unique_ptr<PEquipOfHero>> equipments;
+  std::optional<int16_t> skin;
+  template <class A>
+  void serialize(A& a) {
+    a(descId, level, grade, equipments, skin);
+  }
+};
+struct PEnemy {
+  int64_t playerId = 0;
+  std::vector<std::unique_ptr<PEnemyHero>> heroes;
+  float power = 0;
+  int64_t place = 0;
+  int32_t points = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(playerId, heroes, power, place, points);
+  }
+};
+struct PShuffle {
+  int32_t newLeague = 0, oldLeague = 0;
+  int64_t oldPlace = 0;
+  bool played = false;
+  template <class A>
+  void serialize(A& a) {
+    a(newLeague, oldLeague, oldPlace, played);
+  }
+};
+struct PArena : PBuilding {
+  int16_t stage = 0;
+  std::optional<std::vector<PEnemy>> enemies;
+  std::vector<int32_t> selected;
+  bool reshuffling = false;
+  int32_t league = 0;
+  std::optional<int32_t> nextAttempt, nextEnemies;
+  std::optional<PShuffle> shuffle;
+  std::unique_ptr<PPrice> ticketPrice, rerollPrice;
+  bool inProgress = false, needUpdate = false;
+  uint8_t Kind() const override { return 24; }
+  template <class A>
+  void serialize(A& a) {
+    a(stage, enemies, selected, reshuffling, league, nextAttempt, nextEnemies, shuffle, ticketPrice, rerollPrice,
+      inProgress, needUpdate, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PRequirement {
+  virtual ~PRequirement() = default;
+  std::array<uint8_t, 16> uid{};
+  uint8_t operation = 0;
+  double count = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(count, uid, operation);
+  }
+};
+struct PCraftCount : PRequirement {
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PRequirement>(this));
+  }
+};
+struct PAccumulator {
+  std::unique_ptr<PRequirement> requirement;
+  double value = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(requirement, value);
+  }
+};
+struct PQuest {
+  std::string guid;
+  std::vector<PAccumulator> accumulators;
+  int16_t descId = 0;
+  int32_t state = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(guid, accumulators, descId, state);
+  }
+};
+struct PQuestList : PItem {
+  std::vector<PQuest> quests;
+  std::optional<int32_t> resetDate;
+  uint8_t Kind() const override { return 33; }
+  template <class A>
+  void serialize(A& a) {
+    a(quests, resetDate, cereal::base_class<PItem>(this));
+  }
+};
+
+}  // namespace BenchMetaModelsPlain
+
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PArena)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PArena)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PQuestList)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PQuestList)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PCraftCount)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PRequirement, BenchMetaModelsPlain::PCraftCount)
+
+namespace {
+
+using namespace BenchMetaModelsPlain;
+
+std::unique_ptr<PPrice> PlainPrice(const Price* price) {
+  if (!price) return nullptr;
+  auto out = std::make_unique<PPrice>();
+  for (const auto& entry : price->Items()) {
+    auto e = std::make_unique<PPriceEntry>();
+    e->descId = entry->ItemDescId;
+    e->count = entry->Count;
+    out->items.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::unique_ptr<PEnemyHero> PlainHero(const Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero& hero) {
+  auto out = std::make_unique<PEnemyHero>();
+  out->descId = hero.HeroDescId;
+  out->level = hero.HeroLevel;
+  out->grade = hero.HeroGrade;
+  out->skin = hero.SkinId;
+  for (const auto& equipment : hero.Equipments) {
+    auto e = std::make_unique<PEquipOfHero>();
+    e->indexes = equipment->LevelRpgParamInfoIndexes;
+    e->descId = equipment->DescId;
+    e->level = equipment->Level;
+    e->grade = equipment->Grade;
+    for (const auto& rune : equipment->Runes) {
+      auto r = std::make_unique<PRuneOfHero>();
+      r->descId = rune->RuneDescId;
+      r->level = rune->Level;
+      r->grade = rune->Grade;
+      r->indexes = rune->RpgParamIndexes;
+      e->runes.push_back(std::move(r));
+    }
+    out->equipments.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::unique_ptr<PItem> PlainArenaOrQuests(const Items::Item& item) {
+  std::unique_ptr<PItem> p;
+  if (const auto* a = dynamic_cast<const Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient*>(&item)) {
+    auto x = std::make_unique<PArena>();
+    x->grade = a->Grade();
+    x->upgradeEndTime = a->UpgradeEndTimeValue();
+    x->canSpeedup = a->CanSpeedup;
+    x->state = a->State;
+    x->stage = a->_stageId;
+    if (a->Enemies) {
+      x->enemies.emplace();
+      for (const auto& enemy : *a->Enemies) {
+        PEnemy e;
+        e.playerId = enemy.PlayerId;
+        for (const auto& hero : enemy.SelectedEnemyHeroes) e.heroes.push_back(PlainHero(*hero));
+        e.power = enemy.TotalPower;
+        e.place = enemy.Place;
+        e.points = enemy.PointsForWin;
+        x->enemies->push_back(std::move(e));
+      }
+    }
+    for (const ItemID& id : a->SelectedHeroes) x->selected.push_back(id.mId);
+    x->reshuffling = a->Reshuffling;
+    x->league = a->LeagueId;
+    x->nextAttempt = a->NextBattleAttemptGenerateTime;
+    x->nextEnemies = a->NextEnemiesGenerateTime;
+    if (a->ShuffleInfo) {
+      x->shuffle = PShuffle{a->ShuffleInfo->NewLeagueId, a->ShuffleInfo->OldLeagueId, a->ShuffleInfo->OldPlace,
+                            a->ShuffleInfo->BattlePlayed};
+    }
+    x->ticketPrice = PlainPrice(a->BuyTicketPrice.get());
+    x->rerollPrice = PlainPrice(a->ReRollPrice.get());
+    x->inProgress = a->BattleInProgress;
+    x->needUpdate = a->NeedUpdate;
+    p = std::move(x);
+  } else {
+    const auto& q = dynamic_cast<const Meta::Common::Yal::Quests::QuestsListItemClient&>(item);
+    auto x = std::make_unique<PQuestList>();
+    for (const auto& quest : q.Quests) {
+      PQuest out;
+      out.guid = quest.Guid;
+      for (const auto& accumulator : quest.Accumulators) {
+        PAccumulator acc;
+        auto requirement = std::make_unique<PCraftCount>();
+        const auto& source = dynamic_cast<const CraftCountAccumulatorRequirement&>(*accumulator.Requirement);
+        requirement->count = source.Count;
+        const std::vector<uint8_t> uid = source.Uid.ToByteArray();
+        std::copy(uid.begin(), uid.end(), requirement->uid.begin());
+        requirement->operation = uint8_t(source.Operation);
+        acc.requirement = std::move(requirement);
+        acc.value = accumulator.CurrentValue;
+        out.accumulators.push_back(std::move(acc));
+      }
+      out.descId = quest.DescId;
+      out.state = int32_t(quest.State);
+      x->quests.push_back(std::move(out));
+    }
+    x->resetDate = q.ResetDate;
+    p = std::move(x);
+  }
+  p->itemId = item.ItemId.mId;
+  p->descId = item.DescId;
+  return p;
+}
+
+const std::string& CerealArenaQuestBytes() {
+  static const std::string bytes = [] {
+    PUpdate update;
+    for (auto make : {&ArenaItem, &QuestListItem}) {
+      auto entry = std::make_unique<PEntry>();
+      std::unique_ptr<Items::Item> item = make();
+      entry->type = 1;
+      entry->itemId = item->ItemId.mId;
+      entry->item = PlainArenaOrQuests(*item);
+      update.items.push_back(std::move(entry));
+    }
+    std::ostringstream out;
+    {
+      cereal::BinaryOutputArchive archive(out);
+      archive(update);
+    }
+    return out.str();
+  }();
+  return bytes;
+}
+
+void SortPlain(PUpdate& update) {
+  for (auto& entry : update.items) {
+    if (auto* arena = dynamic_cast<PArena*>(entry->item.get()); arena && arena->enemies) {
+      std::sort(arena->enemies->begin(), arena->enemies->end(), [](const PEnemy& a, const PEnemy& b) {
+        return a.place != b.place ? a.place < b.place : a.playerId < b.playerId;
+      });
+    }
+  }
+}
+
+bool ArenaQuestReadsAgree() {
+  static const bool same = [] {
+    std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ArenaQuestBytes());
+    ViewBuf buf(CerealArenaQuestBytes());
+    std::istream in(&buf);
+    cereal::BinaryInputArchive archive(in);
+    PUpdate theirs;
+    archive(theirs);
+    if (!ours || ours->Items.size() != 2 || theirs.items.size() != 2) return false;
+    for (auto& entry : ours->Items) entry->Item->OnUpdate(Database());
+    SortPlain(theirs);
+    for (size_t i = 0; i < 2; ++i) {
+      const auto& a = *ours->Items[i];
+      const auto& b = *theirs.items[i];
+      if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
+      if (DigestOf(PlainArenaOrQuests(*a.Item)) != DigestOf(b.item)) return false;
+    }
+    const auto& arena = static_cast<const Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient&>(*ours->Items[0]->Item);
+    const auto& quests = static_cast<const Meta::Common::Yal::Quests::QuestsListItemClient&>(*ours->Items[1]->Item);
+    return arena.currentLeagueDescription != nullptr && quests.Quests.back().description != nullptr;
+  }();
+  return same;
+}
+
+void OursArenaQuests(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(), "arena and quests read differ")) return;
+  const std::vector<uint8_t>& bytes = ArenaQuestBytes();
+  const ItemsDescriptions& db = Database();
+  Serializer::DataReader reader(MetaFactory(), nullptr);
+  auto update = std::make_unique<Items::ItemsUpdate>();
+  {
+    BenchSupport::AllocationCount count(state, kEnemies + kQuests);
+    for (auto _ : state) {
+      reader.Reader.Reset(bytes, 0, -1);
+      if (!update->Serialize(reader)) state.SkipWithError("read failed");
+      for (auto& entry : update->Items) entry->Item->OnUpdate(db);
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update->Items.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * (kEnemies + kQuests));
+}
+
+void CerealArenaQuests(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(), "arena and quests read differ")) return;
+  const std::string& bytes = CerealArenaQuestBytes();
+  {
+    BenchSupport::AllocationCount count(state, kEnemies + kQuests);
+    for (auto _ : state) {
+      ViewBuf buf(bytes);
+      std::istream in(&buf);
+      cereal::BinaryInputArchive archive(in);
+      auto update = std::make_unique<PUpdate>();
+      archive(*update);
+      SortPlain(*update);
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * (kEnemies + kQuests));
+}
+
+// The sorts and look-ups of OnUpdate on items already read allocate
+// nothing (the arena's hero slots aside, which are new objects by rule).
+void OursOnUpdateOnly(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(), "arena and quests read differ")) return;
+  std::unique_ptr<Items::ItemsUpdate> update = ReadOurs(ArenaQuestBytes());
+  const ItemsDescriptions& db = Database();
+  auto& quests = *update->Items[1]->Item;
+  {
+    BenchSupport::AllocationCount count(state, kQuests);
+    for (auto _ : state) {
+      quests.OnUpdate(db);
+      update->Items[0]->Item->OnUpdate(db);
+      benchmark::DoNotOptimize(&quests);
+    }
+  }
+}
+
+BENCHMARK(OursArenaQuests)->Name("ReadOnUpdate/Arena20x3Quests50/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CerealArenaQuests)->Name("ReadOnUpdate/Arena20x3Quests50/cereal")->Unit(benchmark::kMicrosecond);
+BENCHMARK(OursOnUpdateOnly)->Name("OnUpdate/Arena20x3Quests50/ours")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Meta item update push against cereal",
                                      {{"Read/ItemsUpdate5000/ours", "Read/ItemsUpdate5000/cereal", 1.0},
-                                      {"ReadOnUpdate/ItemsUpdate5000/ours", "ReadOnUpdate/ItemsUpdate5000/cereal", 1.0}});
+                                      {"ReadOnUpdate/ItemsUpdate5000/ours", "ReadOnUpdate/ItemsUpdate5000/cereal", 1.0},
+                                      {"ReadOnUpdate/Arena20x3Quests50/ours", "ReadOnUpdate/Arena20x3Quests50/cereal", 1.0}});
 }

@@ -98,13 +98,7 @@ void AsyncPvpArenaBuildingClient::OnUpdate(const Items::ItemsDescriptions& items
   asyncPvpItemDescription = &arena;
   const auto grades = arena.BuildingGrades();
   if (Grade() >= 0 && size_t(Grade()) < grades.size() && grades[size_t(Grade())] != nullptr) {
-    const uint8_t count = grades[size_t(Grade())]->HeroSlots;
-    slots.clear();
-    slots.reserve(count);
-    for (uint8_t i = 0; i < count; ++i) {
-      slots.push_back(std::make_unique<HeroSlotClient>());
-      slots.back()->SlotIndex = i;
-    }
+    Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, grades[size_t(Grade())]->HeroSlots);
   }
   if (arena.Leagues != nullptr) {
     const auto& leagues = *arena.Leagues;

@@ -164,6 +164,16 @@ std::string HeroSlotClient::ToString() const {
          ", SlotIndex: " + std::to_string(SlotIndex) + " Requirements: [" + requirements + "]}";
 }
 
+void HeroSlotClient::MakeSlots(std::vector<std::unique_ptr<HeroSlotClient>>& slots, uint8_t count) {
+  slots.resize(count);
+  for (uint8_t i = 0; i < count; ++i) {
+    if (!slots[i]) slots[i] = std::make_unique<HeroSlotClient>();
+    slots[i]->HeroId.reset();
+    slots[i]->SlotIndex = i;
+    slots[i]->Requirements.clear();
+  }
+}
+
 bool HeroSlotClient::Serialize(Serializer::IBinarySerializer& dst) {
   Serializer::Extensions::IdTypesExtensions::AddIdNullable(dst, HeroId);
   dst.Add(SlotIndex);

@@ -171,6 +171,9 @@ class HeroSlotClient final : public Serializer::IDataStruct {
 
   // "{Type: '{0}', HeroId: {1}, SlotIndex: {2} Requirements: [{3}]}"
   std::string ToString() const;
+  // `count` empty slots with indexes from 0; the slots already there are
+  // emptied and kept, so that an update of the same grade allocates nothing.
+  static void MakeSlots(std::vector<std::unique_ptr<HeroSlotClient>>& slots, uint8_t count);
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 

@@ -88,13 +88,7 @@ void TowerMissionsBuildingClientItem::OnUpdate(const Shared::ArvMeta::Items::Ite
   towerBuildingItemDescription = &tower;
   const auto grades = tower.BuildingGrades();
   if (Grade() >= 0 && size_t(Grade()) < grades.size() && grades[size_t(Grade())] != nullptr) {
-    const uint8_t count = grades[size_t(Grade())]->HeroSlots;
-    slots.clear();
-    slots.reserve(count);
-    for (uint8_t i = 0; i < count; ++i) {
-      slots.push_back(std::make_unique<Shared::ArvMeta::HeroSlotClient>());
-      slots.back()->SlotIndex = i;
-    }
+    Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, grades[size_t(Grade())]->HeroSlots);
   }
   currentMission = mission;
 }

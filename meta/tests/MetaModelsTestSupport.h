@@ -24,7 +24,21 @@
 #include "meta/missions/DailyMissionDescriptions.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/missions/TowerMissionDescriptions.h"
+#include "meta/models/AggregatorModels.h"
+#include "meta/models/ArenaModels.h"
+#include "meta/models/BattlePassModels.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/CraftModels.h"
+#include "meta/models/DailyMissionModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/HeroTaskModels.h"
+#include "meta/models/MineModels.h"
+#include "meta/models/QuestModels.h"
+#include "meta/models/RewardedVideoModels.h"
+#include "meta/models/ShopModels.h"
+#include "meta/models/StoryTowerModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/EquipmentModels.h"
 #include "meta/models/OfferModels.h"
@@ -224,8 +238,103 @@ inline const ItemsDescriptions& KindsDb() {
   return loaded->Db;
 }
 
-// One item of each of the 17 kinds, item ids from `firstId` on, each under
-// the description id of its kind in KindsContainer.
+// One item of each of the 19 kinds of the buildings with state, the events
+// and the missions, under the description ids of KindsContainer.
+template <class Next>
+inline void AddThemeKinds(std::vector<std::unique_ptr<Shared::ArvMeta::Items::Item>>& items, Next& next) {
+  using namespace Shared::ArvMeta::Items;
+  namespace Common = Shared::Meta::Common;
+  auto placed = [&](auto item, int16_t descId) {
+    item->ItemId = next();
+    item->DescId = descId;
+    items.push_back(std::move(item));
+  };
+  auto tasks = std::make_unique<HeroTaskBuildingClient>();
+  tasks->SetStageId(80);
+  tasks->PlayerHeroTasksClient.push_back(std::make_unique<Shared::ArvMeta::HeroTasks::PlayerHeroTaskClient>());
+  tasks->PlayerHeroTasksClient.back()->Tag = "dig";
+  tasks->PlayerHeroTasksClient.back()->HeroTaskSlots.push_back(std::make_unique<Shared::ArvMeta::HeroSlotClient>());
+  tasks->PlayerHeroTasksClient.back()->DropItems = std::make_unique<GeneratedDropItems>();
+  tasks->ReRollPrice = std::make_unique<Price>();
+  placed(std::move(tasks), 10);
+  auto story = std::make_unique<StoryMissionsBuildingItem>();
+  story->Acts.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryAct>());
+  story->Acts.back()->ActUid = "act1";
+  story->Missions.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryMission>());
+  story->Missions.back()->Stars = 3;
+  placed(std::move(story), 11);
+  auto daily = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient>();
+  daily->_stageId = 90;
+  daily->_missionsChains.emplace();
+  for (int16_t chainId : {int16_t(2), int16_t(1)}) {
+    auto chain = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionsChainClient>();
+    chain->_chainDescId = chainId;
+    chain->_chainId = Serializer::Guid(uint32_t(chainId), 0, 0, {});
+    chain->_nextMission = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionClient>();
+    daily->_missionsChains->push_back(std::move(chain));
+  }
+  daily->ForceAddChainPrice = std::make_unique<Price>();
+  placed(std::move(daily), 14);
+  auto containers = std::make_unique<ContainersBuildingItem>();
+  containers->SetStageId(60);
+  containers->ContainerPackClients.emplace();
+  containers->ContainerPackClients->push_back(std::make_unique<ContainerPackClient>());
+  placed(std::move(containers), 16);
+  placed(std::make_unique<ContainerItem>(ItemID(0), 0, 4), 18);
+  placed(std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(0), 0, 0, 0, std::nullopt, false, 10,
+                                                                      std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>>{},
+                                                                      1000),
+         21);
+  placed(std::make_unique<Common::TowerMissionsBuildingClientItem>(), 22);
+  auto shop = std::make_unique<Common::Shop::ShopBuildingClient>();
+  shop->SetStageId(60);
+  shop->Slots.push_back(std::make_unique<Common::Shop::ShopBuildingSlotClient>());
+  shop->ReRollPrice = std::make_unique<Price>();
+  placed(std::move(shop), 23);
+  auto arena = std::make_unique<Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient>();
+  arena->LeagueId = 2;
+  arena->Enemies.emplace();
+  for (int64_t place : {5, 2}) {
+    arena->Enemies->emplace_back();
+    arena->Enemies->back().Place = place;
+    arena->Enemies->back().SelectedEnemyHeroes.push_back(std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>());
+  }
+  arena->BuyTicketPrice = std::make_unique<Price>();
+  arena->ReRollPrice = std::make_unique<Price>();
+  placed(std::move(arena), 24);
+  auto craft = std::make_unique<Common::CraftBuildingClientItem>();
+  craft->SetStageId(70);
+  craft->CraftedDrop = std::make_unique<GeneratedDropItems>();
+  placed(std::move(craft), 26);
+  placed(std::make_unique<Shared::ArvMeta::RewardedVideo::RewardedVideoClientItem>(), 27);
+  placed(std::make_unique<SteppedContainerClientItem>(ItemID(0), 0, 1, 30, false), 28);
+  auto quests = std::make_unique<Meta::Common::Yal::Quests::QuestsListItemClient>();
+  quests->Quests.emplace_back();
+  quests->Quests.back().Guid = "q1";
+  quests->Quests.back().DescId = 1;
+  placed(std::move(quests), 33);
+  placed(std::make_unique<Common::CoopGameEventClientItem>(ItemID(0), 0, true, 1, 2, std::vector<int16_t>{1}, false,
+                                                          std::make_unique<Price>(),
+                                                          std::vector<Common::CoopGameEventClientItem::Map>(1)),
+         34);
+  placed(std::make_unique<Common::QuestGameEventClientItem>(ItemID(0), 0, true, 1, std::nullopt), 35);
+  placed(std::make_unique<Common::StoreGameEventClientItem>(ItemID(0), 0, true, 1, 9), 36);
+  auto halloween = std::make_unique<Common::HalloweenGameEventClientItem>(ItemID(0), 0, true, 1, std::nullopt);
+  halloween->Maps.push_back(std::make_unique<Common::HalloweenGameEventClientMap>());
+  placed(std::move(halloween), 39);
+  placed(std::make_unique<Common::BattlePass::BattlePassGameEventClientItem>(ItemID(0), 0, true, 1, std::nullopt,
+                                                                            std::vector<int32_t>{0}, std::nullopt),
+         40);
+  auto aggregator = std::make_unique<Common::AggregatorMissionsBuildingClientItem>();
+  aggregator->MapPoints.push_back(std::make_unique<Common::AggregatorMissionsMapPointClient>());
+  aggregator->RewardBar = std::make_unique<Common::RewardBarClientComponent>();
+  aggregator->BattlePass = std::make_unique<Common::BattlePassClientComponent>();
+  placed(std::move(aggregator), 42);
+}
+
+// One item of each of the 36 kinds, item ids from `firstId` on, each under
+// the description id of its kind in KindsContainer: the 17 of the first
+// kinds first, the 19 others after them.
 inline std::vector<std::unique_ptr<Shared::ArvMeta::Items::Item>> OneOfEachKind(int32_t firstId = 1) {
   using namespace Shared::ArvMeta::Items;
   using Shared::ArvMeta::HeroSlotClient;
@@ -274,6 +383,7 @@ inline std::vector<std::unique_ptr<Shared::ArvMeta::Items::Item>> OneOfEachKind(
   items.push_back(std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(next(), 38, 1, 0, 5, std::vector<int32_t>{2}, ItemID(3)));
   items.push_back(std::make_unique<Meta::Common::Yal::DummyClientItem>(next(), 41));
   items.push_back(std::make_unique<Meta::Common::Yal::Rune::RunesBuildingClientItem>(next(), 43, 1, 0, std::nullopt, false));
+  AddThemeKinds(items, next);
   return items;
 }
 

@@ -1,12 +1,14 @@
 // Both ends of a protocol on the meta server's base protocol over "tcp" on
 // 127.0.0.1, on the meta model table: the handshake, an item update push
-// with one item of each kind, and requests answered with drop data.
+// with one item of each of the 36 kinds, and requests answered with drop
+// data, a quest code and a co-op battle server's addresses.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "meta/models/MetaModelNames.h"
@@ -24,12 +26,16 @@ using Network::Core::MetaYalProtocolVersion;
 namespace Items = Shared::ArvMeta::Items;
 using Shared::ArvMeta::ItemsDropData;
 using Shared::ArvMeta::Store::PurchaseItemInStoreRequest;
+namespace Quests = Meta::Common::Yal::Quests;
 
 class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
  public:
   Items::ItemsUpdateS2CMessageDecl ItemsUpdated;
   Items::ItemWithCountRRDecl<PurchaseItemInStoreRequest, ItemsDropData> PurchaseItemInStore;
   Items::ItemWithCountRRDecl<Items::StartHeroGradeUpRequest, Items::StartHeroGradeUpRequest::Response> StartHeroGradeUp;
+  Items::ItemWithCountRRDecl<Quests::CollectQuestRewardsRequest, Quests::CollectQuestRewardsRequest::Response>
+      CollectQuestRewards;
+  NewProtocol::RRDecl<Shared::Meta::Common::CoopBattleRequest, Shared::Meta::Common::CoopBattleRequest::Response> CoopBattle;
 
   void FillModelTypes(NewProtocol::ModelTypeSet& types) override {
     types.AddAll(MetaYalProtocolVersion::FactoryTypes());
@@ -40,6 +46,8 @@ class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
     PROTOCOL_MEMBER(visitor, ItemsUpdated);
     PROTOCOL_MEMBER(visitor, PurchaseItemInStore);
     PROTOCOL_MEMBER(visitor, StartHeroGradeUp);
+    PROTOCOL_MEMBER(visitor, CollectQuestRewards);
+    PROTOCOL_MEMBER(visitor, CoopBattle);
   }
 };
 
@@ -78,6 +86,19 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
         return;
       }
       request->Response(purchaseAnswer.get());
+    });
+    p.CollectQuestRewards.SetProcessor([](auto request) {
+      Quests::CollectQuestRewardsRequest::Response answer;
+      answer.Result = request->Data().QuestId == "q1" ? Quests::CollectQuestRewardsRequest::Response::ResultCode::QuestNotFound
+                                                      : Quests::CollectQuestRewardsRequest::Response::ResultCode::Ok;
+      answer.DropItems = Drop(request->Data().QuestListItemId.mId, 3);
+      request->Response(&answer);
+    });
+    p.CoopBattle.SetProcessor([](auto request) {
+      Shared::Meta::Common::CoopBattleRequest::Response answer;
+      answer.NodeName = "node-7";
+      answer.RemoteClientTransport = {"rudp|10.1.2.3:7100", "tcp|10.1.2.3:7101"};
+      request->Response(&answer);
     });
     p.StartHeroGradeUp.SetProcessor([](auto request) {
       Items::StartHeroGradeUpRequest::Response answer;
@@ -119,7 +140,7 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
     got = std::move(received.Updates.front());
   }
   EXPECT_EQ(BytesOf(*got), sent);
-  ASSERT_EQ(got->Items.size(), 18u);
+  ASSERT_EQ(got->Items.size(), 37u);
   EXPECT_EQ(got->Items.back()->UpdateType(), Items::ItemUpdateType::Delete);
   EXPECT_EQ(got->Items.back()->Item, nullptr);
   for (size_t i = 0; i + 1 < got->Items.size(); ++i) {
@@ -133,6 +154,39 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
   }
   EXPECT_NE(static_cast<Items::HeroItem*>(got->Items[0]->Item.get())->heroItemDescription, nullptr);
   EXPECT_NE(static_cast<Shared::Meta::Common::Offers::OfferClientItem*>(got->Items[9]->Item.get())->offerItemDescription,
+            nullptr);
+  // The kinds with derived state resolve it too.
+  auto itemOfKind = [&](uint8_t kind) -> Items::Item* {
+    for (auto& entry : got->Items) {
+      if (entry->Item && entry->Item->ItemDescType() == kind) return entry->Item.get();
+    }
+    return nullptr;
+  };
+  std::set<uint8_t> kinds;
+  for (size_t i = 0; i + 1 < got->Items.size(); ++i) kinds.insert(got->Items[i]->Item->ItemDescType());
+  EXPECT_EQ(kinds.size(), 36u);
+  auto* mine = dynamic_cast<Shared::ArvMeta::Mine::MineBuildingClient*>(itemOfKind(21));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->lastPackGenerateTime, 400);
+  auto* arena = dynamic_cast<Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient*>(itemOfKind(24));
+  ASSERT_NE(arena, nullptr);
+  ASSERT_NE(arena->nextLeagueDescription, nullptr);
+  EXPECT_EQ(arena->nextLeagueDescription->LeagueId, 3);
+  EXPECT_EQ(arena->Enemies->front().Place, 2);
+  auto* daily = dynamic_cast<Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient*>(itemOfKind(14));
+  ASSERT_NE(daily, nullptr);
+  EXPECT_EQ(daily->MissionsChains()->front()->ChainDescId(), 1);
+  EXPECT_NE(daily->MissionsChains()->front()->dailyMissionChainDescription, nullptr);
+  auto* quests = dynamic_cast<Quests::QuestsListItemClient*>(itemOfKind(33));
+  ASSERT_NE(quests, nullptr);
+  EXPECT_NE(quests->Quests.front().description, nullptr);
+  auto* tasks = dynamic_cast<Items::HeroTaskBuildingClient*>(itemOfKind(10));
+  ASSERT_NE(tasks, nullptr);
+  EXPECT_NE(tasks->PlayerHeroTasksClient.front()->heroTaskDescription, nullptr);
+  auto* tower = dynamic_cast<Shared::Meta::Common::TowerMissionsBuildingClientItem*>(itemOfKind(22));
+  ASSERT_NE(tower, nullptr);
+  EXPECT_EQ(tower->slots.size(), 3u);
+  EXPECT_NE(dynamic_cast<Shared::Meta::Common::AggregatorMissionsBuildingClientItem*>(itemOfKind(42))->BattlePass->description,
             nullptr);
 
   // Requests answered with drop data.
@@ -167,7 +221,43 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
         ++answered;
         client.Changes.Notify();
       });
-  ASSERT_TRUE(client.Changes.WaitFor([&] { return answered.load() == 2; }));
+  Quests::CollectQuestRewardsRequest::Response::ResultCode questResult{};
+  std::vector<uint8_t> questDrop;
+  Quests::CollectQuestRewardsRequest collect(Items::ItemID(133), "q1");
+  client.Declarations()->CollectQuestRewards.Request(
+      collect,
+      [&](NewProtocol::IRequestSuccess<Quests::CollectQuestRewardsRequest::Response>& ok) {
+        questResult = ok.Response()->Result;
+        questDrop = BytesOf(*ok.Response()->DropItems);
+        ++answered;
+        client.Changes.Notify();
+      },
+      [&](NewProtocol::IRequestFail& fail) {
+        ADD_FAILURE() << fail.Error();
+        ++answered;
+        client.Changes.Notify();
+      });
+  std::string node;
+  std::vector<std::string> addresses;
+  Shared::Meta::Common::CoopBattleRequest coop;
+  client.Declarations()->CoopBattle.Request(
+      coop,
+      [&](NewProtocol::IRequestSuccess<Shared::Meta::Common::CoopBattleRequest::Response>& ok) {
+        node = ok.Response()->NodeName;
+        addresses = ok.Response()->RemoteClientTransport;
+        ++answered;
+        client.Changes.Notify();
+      },
+      [&](NewProtocol::IRequestFail& fail) {
+        ADD_FAILURE() << fail.Error();
+        ++answered;
+        client.Changes.Notify();
+      });
+  ASSERT_TRUE(client.Changes.WaitFor([&] { return answered.load() == 4; }));
+  EXPECT_EQ(questResult, Quests::CollectQuestRewardsRequest::Response::ResultCode::QuestNotFound);
+  EXPECT_EQ(questDrop, BytesOf(*Drop(133, 3)));
+  EXPECT_EQ(node, "node-7");
+  EXPECT_EQ(addresses, (std::vector<std::string>{"rudp|10.1.2.3:7100", "tcp|10.1.2.3:7101"}));
   EXPECT_EQ(purchaseBytes, BytesOf(*purchaseAnswer));
   EXPECT_EQ(gradeResult, Items::StartHeroGradeUpRequest::ResultCode::OkCompleted);
   EXPECT_EQ(gradeBytes, BytesOf(*Drop(100, 1)));
