@@ -67,6 +67,15 @@ class CauseHistory : public ICauseHistory<T> {
     return true;
   }
 
+  // Replaces the value kept for a known cause; false for a null or an
+  // unknown one.
+  bool UpdateData(const CausePtr& cause, const T& data) {
+    if (!cause) return false;
+    const auto it = mLastCauses.find(cause.get());
+    if (it == mLastCauses.end()) return false;
+    it->second.Data = data;
+    return true;
+  }
   // Forgets the entries recorded strictly before time - window.
   void ClumpsOldCauses(Time time) {
     const Time limit = time - mMaxHistoryTime;

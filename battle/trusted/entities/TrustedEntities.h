@@ -13,14 +13,17 @@
 #include <span>
 #include <string>
 
+#include "battle/common/abilitydata/RecordEnums.h"
 #include "battle/common/commands/Commands.h"
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/data/UnitResourcesType.h"
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/entities/IEntityModel.h"
+#include "battle/common/events/ComponentEvents.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/sync/ICause.h"
 #include "battle/common/tick/BattleTick.h"
@@ -190,26 +193,96 @@ class ITrustedUnitPosition {
   virtual bool IsSelfMoving() const = 0;
 };
 
+class DamageModifyData;
+
+// A unit's health changes as peers replicate them; each carries the health
+// generation it was computed for.
+class IHealthModifier {
+ public:
+  virtual ~IHealthModifier() = default;
+  virtual void ChangeHp(const CausePtr& cause, int32_t hpDelta, int32_t generation) = 0;
+  virtual void ClumpHeal(int64_t hpClump, int32_t generation) = 0;
+  virtual void ClumpDmg(int64_t hpClump, int32_t generation) = 0;
+  virtual void Kill(int32_t generation) = 0;
+  virtual void Revive(int32_t startHealth, int32_t generation) = 0;
+};
+
+// The unit's level-dependent values as its components read them.
+class ITrustedUnitProgress {
+ public:
+  virtual ~ITrustedUnitProgress() = default;
+  virtual float GetRPGProgressParam(Common::RpgParameter parameter) const = 0;
+};
+
+// A component that recomputes its bases when level or buffs change.
+class IProgressClient {
+ public:
+  virtual ~IProgressClient() = default;
+  virtual void UpdateProgress(const ITrustedUnitProgress& progress) = 0;
+};
+
 class ITrustedUnitDefense {
  public:
   virtual ~ITrustedUnitDefense() = default;
+  // Minus the health lost and the shield absorbed.
+  virtual int32_t ApplyDamage(const CausePtr& cause, IUnitImpl* caster, bool isAttack, bool isCritical,
+                              Common::ChangeHPType changeType, Common::ChangeHPMode changeMode, float incomingDamage,
+                              bool& catchedLetalDamage, bool& absorbByShield, float& deltaDamage) = 0;
+  virtual int32_t Heal(const CausePtr& cause, float delta, bool canModify) = 0;
+  virtual int32_t HealByStealingHP(const CausePtr& cause, float incomingDamage, Common::ChangeHPMode changeMode,
+                                   Common::ChangeHPType changeType, bool isAttack) = 0;
+  virtual void SetMaxHealthModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void AddShield(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetHealthRegenerationModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetArmorModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetMagicResistanceModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetIncomingDamageAmplifier(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
+  virtual void SetIncomingDamageReduction(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
+  virtual void SetHealAmplifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetHealReduction(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetLifeStealModifier(ID<LogicImpact> impactId, float value, EntityId casterId) = 0;
+  virtual void SetSpellVampModifier(ID<LogicImpact> impactId, float value, EntityId casterId) = 0;
+  virtual void SetTenacityModifier(ID<LogicImpact> impactId, float value, EntityId casterId) = 0;
   virtual float HealthRegeneration() const = 0;
   virtual float Armor() const = 0;
   virtual float MagicResistance() const = 0;
   virtual float LifeSteal() const = 0;
   virtual float SpellVamp() const = 0;
+  virtual int32_t Health() const = 0;
+  virtual int32_t MaxHealth() const = 0;
+  virtual int32_t Shield() const = 0;
   virtual float Tenacity() const = 0;
+  virtual float MaxHealthBase() const = 0;
+  virtual float HealthCoeff() const = 0;
+  virtual int32_t TotalDamage() const = 0;
+  virtual int32_t TotalHeal() const = 0;
 };
 
 class ITrustedUnitAttack {
  public:
   virtual ~ITrustedUnitAttack() = default;
+  virtual float GetAbilityPowerBase() const = 0;
+  virtual void SetAbilityPowerModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual float GetAttackDamageBase() const = 0;
+  virtual void SetAttackDamageModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetMagicPenetrationModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetArmorPenetrationModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetCriticalStrikeChanceModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetCriticalStrikeDamageModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetOutgoingDamageAmplifier(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
+  virtual void SetOutgoingDamageReduction(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
   virtual float AbilityPower() const = 0;
   virtual float AttackDamage() const = 0;
   virtual float MagicPenetration() const = 0;
   virtual float ArmorPenetration() const = 0;
   virtual float CriticalStrikeChance() const = 0;
   virtual float CriticalStrikeDamage() const = 0;
+  virtual float AbilityPowerBase() const = 0;
+  virtual float AttackDamageBase() const = 0;
+  // The damage leaving the attacker; a random draw only for a hit that can
+  // be critical.
+  virtual float OutgoingDamage(IUnitImpl* target, float baseDamage, bool isAttack, Common::ChangeHPType changeType,
+                               Common::ChangeHPMode changeMode, bool allowCriticalHit, bool& isCritical) = 0;
 };
 
 class ITrustedUnitAbility {
@@ -226,25 +299,41 @@ class ITrustedResourcesComponent {
                                    bool sendNotify) = 0;
 };
 
+// The restriction and state operations impacts call on a unit, each under
+// the impact's id; a restriction lifts when the last impact holding it ends.
+class ITrustedUnitParams {
+ public:
+  virtual ~ITrustedUnitParams() = default;
+  virtual void RestrictCasting(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) = 0;
+  virtual void RestrictAttacking(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) = 0;
+  virtual void RestrictSelfMoving(ID<LogicImpact> impactId, Time moveReadiness) = 0;
+  virtual void RestrictSelfRotating(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictForceMoving(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictAffects(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictTargeting(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictTakeDamage(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictControl(ID<LogicImpact> impactId) = 0;
+  virtual void Freeze(ID<LogicImpact> impactId) = 0;
+  virtual void Hide(ID<LogicImpact> impactId) = 0;
+  virtual void CatchLethalDamage(ID<LogicImpact> impactId) = 0;
+  virtual void SetAnimation(ID<LogicImpact> impactId, EntityId casterId, uint8_t animId, bool isAttack) = 0;
+  virtual void SetCasting(Common::AbilityCastType castType, Time tillTime) = 0;
+  virtual void Silence(ID<LogicImpact> impactId) = 0;
+  virtual void Disarm(ID<LogicImpact> impactId) = 0;
+  virtual void ToTheSky(ID<LogicImpact> impactId, Time tillTime, bool setVisual) = 0;
+  // How many times the unit has been revived; 0 for a new unit.
+  virtual int32_t UnitGeneration() const = 0;
+};
+
 // The trusted components a unit hands out that the world itself never
 // calls; their parts define them.
 class IUnitLogicSet;
 class ITrustedUnitSpeed;
 class ITrustedUnitTag;
 class ITrustedLifeTime;
-class ITrustedUnitProgress;
 class ITrustedUnitMetaEquipmentComponent;
 enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
 enum class UnitMoveType : uint8_t;
-
-// The unit's parameter set as the algorithm engine reads it (the
-// restriction operations impacts call belong here too).
-class ITrustedUnitParams {
- public:
-  virtual ~ITrustedUnitParams() = default;
-  // How many times the unit has been revived; 0 for a new unit.
-  virtual int32_t UnitGeneration() const = 0;
-};
 
 // Who spawned a summoned unit; the owner is found anew at every call, so a
 // gone owner answers null.
