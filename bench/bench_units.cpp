@@ -212,6 +212,8 @@ struct TestProgress final : ITrustedUnitProgress {
     if (p == RpgParameter::Armor) return ARMOR;
     return 0.0f;
   }
+  float GetBaseValue(RpgParameter p) const override { return GetRPGProgressParam(p); }
+  float GetBuffValue(RpgParameter) const override { return 0.0f; }
 };
 
 struct HitWorld {

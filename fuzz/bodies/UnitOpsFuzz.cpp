@@ -39,6 +39,8 @@ class Script {
 
 struct Progress final : ITrustedUnitProgress {
   float GetRPGProgressParam(RpgParameter p) const override { return Values[size_t(p) % size_t(RpgParameter::MAX)]; }
+  float GetBaseValue(RpgParameter p) const override { return GetRPGProgressParam(p); }
+  float GetBuffValue(RpgParameter) const override { return 0.0f; }
   float Values[size_t(RpgParameter::MAX)] = {};
 };
 

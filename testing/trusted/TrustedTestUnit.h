@@ -192,7 +192,9 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   Shared::Battle::IUnit* UnitUntrusted() override { return this; }
   ITrustedUnitParams* TrustedUnitParams() const override { return nullptr; }
   IUnitLogicSet* LogicSet() const override { return LogicSetStandIn; }
-  ITrustedUnitDefense* TrustedUnitDefense() const override { return &mFigures; }
+  ITrustedUnitDefense* TrustedUnitDefense() const override {
+    return DefenseStandIn != nullptr ? DefenseStandIn : &mFigures;
+  }
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
   ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
   ITrustedUnitAbility* TrustedUnitAbility() const override { return &mFigures; }
@@ -286,6 +288,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   bool AcceptEffects = false;
   // What LogicSet answers (not owned); null by default.
   IUnitLogicSet* LogicSetStandIn = nullptr;
+  // A defense a test gives the unit in place of the fixed figures.
+  ITrustedUnitDefense* DefenseStandIn = nullptr;
   struct HeldEffect {
     Shared::Battle::Trusted::VisualObject* Object;
     CausePtr Cause;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -211,7 +212,35 @@ class IHealthModifier {
 class ITrustedUnitProgress {
  public:
   virtual ~ITrustedUnitProgress() = default;
+  // Base value plus buffs.
   virtual float GetRPGProgressParam(Common::RpgParameter parameter) const = 0;
+  // The level's value alone, and the buffs alone.
+  virtual float GetBaseValue(Common::RpgParameter parameter) const = 0;
+  virtual float GetBuffValue(Common::RpgParameter parameter) const = 0;
+};
+
+// One external force on a unit: its displacement in one step.
+class IForce {
+ public:
+  virtual ~IForce() = default;
+  virtual Geom2d::Vector Delta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) = 0;
+};
+
+// A unit's movement and attack speeds with their modifiers, and the forces
+// impacts push on it.
+class ITrustedUnitSpeed {
+ public:
+  virtual ~ITrustedUnitSpeed() = default;
+  virtual void SetSpeedModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetAttackSpeedModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetForce(ID<LogicImpact> impactId, IForce* force) = 0;
+  virtual Geom2d::Vector GetForceDelta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) = 0;
+  virtual bool HasActiveForces() const = 0;
+  virtual float Speed() const = 0;
+  virtual float BaseSpeed() const = 0;
+  virtual float AttackSpeed() const = 0;
+  virtual uint64_t AddAttackSpeedNotifier(std::function<void()> handler) = 0;
+  virtual void RemoveAttackSpeedNotifier(uint64_t subscription) = 0;
 };
 
 // A component that recomputes its bases when level or buffs change.
@@ -328,7 +357,6 @@ class ITrustedUnitParams {
 // The trusted components a unit hands out that the world itself never
 // calls; their parts define them.
 class IUnitLogicSet;
-class ITrustedUnitSpeed;
 class ITrustedUnitTag;
 class ITrustedLifeTime;
 class ITrustedUnitMetaEquipmentComponent;

@@ -34,6 +34,8 @@ const PlayerRole kB(3, 0);
 
 struct TestProgress final : ITrustedUnitProgress {
   float GetRPGProgressParam(RpgParameter p) const override { return Values[size_t(p)]; }
+  float GetBaseValue(RpgParameter p) const override { return Values[size_t(p)]; }
+  float GetBuffValue(RpgParameter) const override { return 0.0f; }
   float Values[size_t(RpgParameter::MAX)] = {};
 };
 
