@@ -347,6 +347,8 @@ class LogicInfo : public virtual ILogicInfo, public virtual ILogicInfoUpdate {
 class LogicGeometry : public LogicInfo, public virtual ILogicGeometry {
  public:
   using LogicInfo::LogicInfo;
+  using LogicInfo::Id;
+  using LogicInfo::InfoType;
   Geom2d::Vector Center() const override { return mCenter; }
   void SetCenter(Geom2d::Vector v) { mCenter = v; }
   Geom2d::Vector Direction() const override { return mDirection; }

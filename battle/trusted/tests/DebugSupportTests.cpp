@@ -77,6 +77,8 @@ TEST(LogicInfoCollector, RecordsAreAddedChangedAndRemovedAtThePushInOrder) {
   EXPECT_EQ(dynamic_cast<ILogicInfo*>(circle)->Id(), LogicInfoId(1)) << "the first id is 1, whatever the shape";
   EXPECT_EQ(dynamic_cast<ILogicInfo*>(rect)->Id(), LogicInfoId(2));
   EXPECT_EQ(dynamic_cast<ILogicInfo*>(rect)->OwnerId(), LogicInfoId(1));
+  EXPECT_EQ(dynamic_cast<TrustedRectLogic*>(rect)->Id(), LogicInfoId(2));
+  EXPECT_EQ(dynamic_cast<TrustedRectLogic*>(rect)->InfoType(), LogicInfoType::RectGeometry);
 
   circle->Update(Geom2d::Circle(1, 2, 3));  // before its first push: announced by the add, no update
   collector.FreeLogicInfo(LogicInfoId(3));    // still unpublished: no effect
@@ -166,6 +168,7 @@ TEST(LogicInfoCollector, TheStubHandsEveryCallerTheSameShapeThatIgnoresEverythin
   EXPECT_EQ(read->Circle().r, 0.0f);
   EXPECT_EQ(read->Id(), LogicInfoId::Invalid) << "a stub takes no id";
   EXPECT_EQ(read->InfoType(), LogicInfoType::CircleGeometry);
+  EXPECT_EQ(TrustedCircleStub::Instance().Id(), LogicInfoId::Invalid);
   stub.PushCollectedData();
 }
 

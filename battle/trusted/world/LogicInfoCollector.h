@@ -55,6 +55,8 @@ class TrustedLogicGeometry : public TrustedLogicInfoData,
                              public virtual ILogicGeometry {
  public:
   using TrustedLogicInfoData::TrustedLogicInfoData;
+  using TrustedLogicInfoData::Id;
+  using TrustedLogicInfoData::InfoType;
 
   Geom2d::Vector Center() const override { return mCenter; }
   Geom2d::Vector Direction() const override { return mDirection; }
@@ -83,6 +85,8 @@ class TrustedLogicGeometryStub : public TrustedLogicInfoData,
                                  public virtual ILogicGeometry {
  public:
   using TrustedLogicInfoData::TrustedLogicInfoData;
+  using TrustedLogicInfoData::Id;
+  using TrustedLogicInfoData::InfoType;
 
   Geom2d::Vector Center() const override { return mCenter; }
   Geom2d::Vector Direction() const override { return mDirection; }
