@@ -35,11 +35,9 @@ class TestStrategyComponent final : public ITrustedStrategyComponent {
       if (Shared::Battle::Common::Commands::CommandData* cmd = StepCommand()) commandSet.Push(cmd);
     }
   }
-  void SetBaseStrategy(Shared::Battle::Common::Strategy*) override {}
-  void PushImpactStrategy(Shared::Battle::Common::Strategy*, Shared::ID<LogicImpact>) override {}
-  void SendCommand(Shared::Battle::Common::Commands::CommandData* cmd) override {
-    if (cmd != nullptr) cmd->Release();
-  }
+  void SetBaseStrategy(Shared::Battle::Trusted::Strategy*) override {}
+  void PushImpactStrategy(Shared::Battle::Trusted::Strategy*, Shared::ID<LogicImpact>) override {}
+  void SendCommand(const std::string&) override {}
   bool Paused() const override { return mPaused; }
   void SetPaused(bool paused) override { mPaused = paused; }
   bool Enabled() const override { return mEnabled; }
@@ -226,7 +224,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
   ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
   ITrustedUnitAbility* TrustedUnitAbility() const override { return &mFigures; }
-  ITrustedSpawnerController* TrustedSpawnerController() const override { return nullptr; }
+  ITrustedSpawnerController* TrustedSpawnerController() const override { return SpawnerControllerStandIn; }
   ITrustedUnitTag* TrustedUnitTag() const override { return nullptr; }
   ITrustedAbilitySet* TrustedAbilitySet() const override { return &AbilitySetStandIn; }
   ITrustedStrategyComponent* TrustedStrategy() const override { return &Strategy; }
@@ -318,6 +316,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   IUnitLogicSet* LogicSetStandIn = nullptr;
   // A defense a test gives the unit in place of the fixed figures.
   ITrustedUnitDefense* DefenseStandIn = nullptr;
+  // A spawner link a test gives the unit (not owned); null by default.
+  ITrustedSpawnerController* SpawnerControllerStandIn = nullptr;
   struct HeldEffect {
     Shared::Battle::Trusted::VisualObject* Object;
     CausePtr Cause;

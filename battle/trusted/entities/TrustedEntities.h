@@ -15,6 +15,7 @@
 #include <string>
 
 #include "battle/common/abilitydata/RecordEnums.h"
+#include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/commands/Commands.h"
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/data/UnitResourcesType.h"
@@ -160,6 +161,30 @@ class ILogicImpactOwner {
   virtual void ImpactTerminated(LogicImpact* impact) = 0;
 };
 
+// The trusted controller of a unit: the common strategy plus the step in
+// which it writes the unit's commands.
+class Strategy : public Common::Strategy {
+ public:
+  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
+    (void)world;
+    (void)commandSet;
+  }
+  // A scripted text command for the strategy to interpret.
+  virtual void SendCommand(const std::string& cmd) { (void)cmd; }
+};
+
+// The strategy that does nothing: a paused unit stands still.
+class NOP final : public Strategy {};
+
+// The unit a new unit is spawned on behalf of (summons, decoys).
+class ISpawnOwner {
+ public:
+  virtual ~ISpawnOwner() = default;
+  virtual EntityId OwnerId() const = 0;
+  virtual bool SkinDependent() const = 0;
+  virtual bool RpgDependent() const = 0;
+};
+
 // The unit's controller slot: a base strategy, strategies forced by
 // impacts, paused or disabled by the world.
 class ITrustedStrategyComponent {
@@ -167,9 +192,9 @@ class ITrustedStrategyComponent {
   virtual ~ITrustedStrategyComponent() = default;
   virtual void OnNewTick(IServerWorld& world) = 0;
   virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) = 0;
-  virtual void SetBaseStrategy(Common::Strategy* strategy) = 0;
-  virtual void PushImpactStrategy(Common::Strategy* strategy, ID<LogicImpact> impactId) = 0;
-  virtual void SendCommand(Common::Commands::CommandData* cmd) = 0;
+  virtual void SetBaseStrategy(Strategy* strategy) = 0;
+  virtual void PushImpactStrategy(Strategy* strategy, ID<LogicImpact> impactId) = 0;
+  virtual void SendCommand(const std::string& cmd) = 0;
   virtual bool Paused() const = 0;
   virtual void SetPaused(bool paused) = 0;
   virtual bool Enabled() const = 0;
@@ -371,7 +396,9 @@ class ITrustedUnitTag;
 class ITrustedLifeTime;
 class ITrustedUnitMetaEquipmentComponent;
 enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
-enum class UnitMoveType : uint8_t;
+// How a forced move treats walls: dashes stop at them, teleports land all
+// or nothing, jumps and knockbacks pass through.
+using UnitMoveType = Common::UnitMoveType;
 
 // Who spawned a summoned unit; the owner is found anew at every call, so a
 // gone owner answers null.
