@@ -13,6 +13,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/common/abilitydata/RecordEnums.h"
 #include "battle/common/abilitydata/StatusRecords.h"
@@ -45,6 +47,7 @@ class IWorldView;
 namespace Shared::Battle::Common {
 class EntityCreateMessage;
 class EventUnion;
+class IAbilitySlotData;
 class IBaseUnitImpl;
 class IDispatchData;
 class IUnitSelectedActiveSlotComponent;
@@ -201,25 +204,62 @@ class ITrustedStrategyComponent {
   virtual void SetEnabled(bool enabled) = 0;
 };
 
+// The trusted side of a unit's ability slots, in the order peers replicate
+// its calls.
 class ITrustedAbilitySet {
  public:
+  using SlotIds = std::vector<Common::AbilitySlotId>;
   virtual ~ITrustedAbilitySet() = default;
   virtual void AutostartPassiveByCooldown(CommandWriter& commandSet) = 0;
-  virtual bool TryUpgradeAbilitySlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
-  virtual bool AutoUpgrade() = 0;
-  virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
-                                   bool isBackground) = 0;
-  virtual void ToggleBlockCooldown() = 0;
-  // What a running ability tells the slot it was cast from.
-  virtual void StartAbilityWork(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
   virtual void StartSlotCast(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, Time startTime,
                              DeltaTime coolDown) = 0;
+  // What a running ability tells the slot it was cast from.
+  virtual void StartAbilityWork(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
   virtual void CompleteAbility(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual void ReduceCooldown(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds, float reducement,
+                              bool isPercent, bool reduceReloadTimers) = 0;
+  virtual void ReduceCooldownToZero(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds, bool dropCombo,
+                                    bool reduceReloadTimers) = 0;
+  virtual void ResetAbilityToGlobalCooldown(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds) = 0;
+  virtual void ResetAbilityToCooldown(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds,
+                                      DeltaTime cooldown) = 0;
+  virtual bool ReplaceSlot(Common::AbilitySlotType slotType, Common::AbilitySlotId fromSlotTypeId,
+                           Common::AbilitySlotId toSlotTypeId, Time tillTime) = 0;
+  virtual void ResetSlotsReplacement() = 0;
+  virtual bool SetSlotAbility(const Common::IAbilitySlotData& slotData, Common::AbilitySlotId overridedSlotTypeId) = 0;
+  // A passive slot's id is chosen by the set and written back.
+  virtual bool SetSlotAbility(int32_t abilityId, Common::AbilitySlotType slotType,
+                              Common::AbilitySlotId& slotTypeId) = 0;
+  virtual bool SetSlotAbility(int32_t abilityId, Common::AbilitySlotType slotType, Common::AbilitySlotId& slotTypeId,
+                              bool removeOnDeath, uint16_t castCountLimit, uint8_t castsInRound,
+                              DeltaTime clipReloadCooldown, DeltaTime startBackgroundReloadOffset,
+                              bool isAutoClipReload, bool removeOnCastLimit, bool isAutoConsumeCast,
+                              uint8_t rechargePoints, uint8_t rechargePointsPerSec, bool modifyClipCount) = 0;
+  virtual bool RemoveSlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                          bool terminateWorking) = 0;
   // False when the slot cannot tell.
   virtual bool GetAvailableCastCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                                      int32_t& castsTotal, int32_t& castsInClip) = 0;
   // Spends up to `count` casts of the clip.
   virtual bool ConsumeCastsCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t count) = 0;
+  virtual bool SetAvailableCastCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t count,
+                                     bool isDelta, bool canIncreaseLimit) = 0;
+  virtual void ChangeSlotChargeProgress(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                        float delta) = 0;
+  virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                   bool isBackground) = 0;
+  virtual bool CancelReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                    bool backgroundOnly) = 0;
+  virtual void ToggleBlockCooldown() = 0;
+  virtual bool CanUpgradeSlots() const = 0;
+  virtual bool HasAvailableUpgrades() const = 0;
+  virtual bool IsSlotUpgradable(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) const = 0;
+  virtual bool TryUpgradeAbilitySlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual bool SetSlotLevel(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t level) = 0;
+  virtual bool AutoUpgrade() = 0;
+  virtual void AppendSlots(
+      const std::vector<std::pair<const Common::IAbilitySlotData*, Common::AbilitySlotId>>& additionalSlots,
+      bool overridePassiveId) = 0;
 };
 
 class ITrustedUnitPosition {
@@ -352,8 +392,12 @@ class ITrustedUnitAttack {
 class ITrustedUnitAbility {
  public:
   virtual ~ITrustedUnitAbility() = default;
-  virtual bool IsLocked() const = 0;
+  virtual void SetCooldownReductionModifier(ID<LogicImpact> impactId, float value) = 0;
   virtual float CooldownReduction() const = 0;
+  virtual uint64_t AddCooldownReductionNotifier(std::function<void()> handler) = 0;
+  virtual void RemoveCooldownReductionNotifier(uint64_t subscription) = 0;
+  virtual bool IsLocked() const = 0;
+  virtual void Lock(bool locked) = 0;
 };
 
 class ITrustedResourcesComponent {

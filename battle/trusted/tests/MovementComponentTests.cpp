@@ -337,3 +337,27 @@ TEST(MoveProxyTests, DefaultInertionParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MovementInputTests, NonFiniteMovesAreNoMoves) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  for (const Vector bad : {Vector(nan, 0), Vector(0, inf), Vector(-inf, nan)}) {
+    Mover m(10.0f);
+    const Vector before = m.At();
+    EXPECT_FALSE(m.move->Move(TICK, bad, Rotation::Identity, false, false));
+    EXPECT_TRUE(m.move->ForcedMove(TICK, bad, UnitMoveType::Knockback, false));
+    m.position->TrustedSelfMove(TICK, bad, Rotation::Identity);
+    EXPECT_EQ(m.At(), before);
+    EXPECT_EQ(m.position->CurIdleTime(), TICK);
+    // A push that is not finite is dropped; the self move still goes.
+    StepForce push(bad);
+    m.speed->SetForce(ID<LogicImpact>(1), &push);
+    ASSERT_TRUE(m.move->Move(TICK, Vector(0.1f, 0), Rotation::Identity, false, false));
+    EXPECT_FLOAT_EQ(m.At().x, before.x + 0.1f);
+    for (IUnitParameter* p : m.params) p->Remove(ID<LogicImpact>(1));
+  }
+}
+
+}  // namespace

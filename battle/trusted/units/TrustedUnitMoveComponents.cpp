@@ -1,5 +1,7 @@
 #include "battle/trusted/units/TrustedUnitMoveComponents.h"
 
+#include <cmath>
+
 #include "battle/common/descriptions/Team.h"
 #include "battle/common/movement/IMovement.h"
 #include "battle/common/movement/MovementUtils.h"
@@ -14,6 +16,10 @@ using Geom2d::Rotation;
 using Geom2d::Vector;
 
 namespace {
+
+// Moves from commands and impacts may carry any float; a NaN or infinite
+// one would leave the unit nowhere for good, so it counts as no move.
+bool Finite(Vector v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 const BattleTeam* TeamOf(const IServerWorld* world, const UnitData* unit) {
   if (world == nullptr || unit == nullptr || world->Topology() == nullptr) return nullptr;
@@ -71,6 +77,7 @@ void TrustedUnitPositionComponent::Write(Vector position, Rotation rotation, flo
 }
 
 void TrustedUnitPositionComponent::TrustedSelfMove(DeltaTime duration, Vector position, Rotation rotation) {
+  if (!Finite(position) || !std::isfinite(rotation.Angle())) return;
   if (!(position - Position()).NearZero() && mWorld != nullptr) mLastSelfMovingTime = mWorld->TickEnd();
   if (mTimeComponent != nullptr) mTimeComponent->ConsumeTime(duration);
   Write(position, rotation, 0.0f, MoveCollisionType::WithCollisions);
@@ -168,7 +175,7 @@ bool TrustedUnitMoveBase::Rotate(Rotation direction) {
 }
 
 bool TrustedUnitMoveBase::ForcedMove(DeltaTime duration, Vector delta, UnitMoveType moveType, bool dontRotate) {
-  if (delta.Magnitude2() <= MIN_SQR_MOVE || mTrustedUnitPosition == nullptr) return true;
+  if (!Finite(delta) || delta.Magnitude2() <= MIN_SQR_MOVE || mTrustedUnitPosition == nullptr) return true;
   const Rotation rotation = dontRotate ? mTrustedUnitPosition->Direction() : Rotation(delta);
   const Vector target = mTrustedUnitPosition->Position() + delta;
   switch (moveType) {
@@ -213,6 +220,8 @@ bool TrustedUnitMoveRezeComponent::Move(DeltaTime duration) {
 }
 
 bool TrustedUnitMoveRezeComponent::MoveInner(DeltaTime duration, Vector delta, Rotation direction) {
+  if (!Finite(delta)) delta = Vector::Zero;
+  if (!std::isfinite(direction.Angle())) direction = mTrustedUnitPosition->Direction();
   Vector force = Vector::Zero;
   const IUnitParamSetComponent* params = mTrustedUnitImpl->UnitParametersComponent();
   if (mTrustedSpeedData != nullptr && mTrustedSpeedData->HasActiveForces() && mWorld != nullptr &&
@@ -225,6 +234,7 @@ bool TrustedUnitMoveRezeComponent::MoveInner(DeltaTime duration, Vector delta, R
     if (delta.Magnitude2() > max * max) delta = delta.Normalized() * max;
   }
   const bool significant = delta.Magnitude2() > MIN_SQR_MOVE;
+  if (!Finite(force)) force = Vector::Zero;
   if (force.Magnitude2() <= MIN_SQR_MOVE && !significant) return false;
 
   if (IUnitAnimationStateComponent* animation = mTrustedUnitImpl->AnimationStateComponent()) {
@@ -319,6 +329,8 @@ void TrustedUnitMoveTolvaneComponent::MoveInner(DeltaTime duration, Vector delta
     mTrustedUnitPosition->MoveToDirection(duration, Vector::Zero, Vector::Zero, mTrustedUnitPosition->Direction());
     return;
   }
+  if (!Finite(delta)) delta = Vector::Zero;
+  if (!std::isfinite(rotation.Angle())) rotation = mTrustedUnitPosition->Direction();
   const Vector dir = mInertialLogic->CorrectDirection(rotation);
   mInertialStateTemp = mInertialStateComponent->GetUnitInertialState();
   bool isMoveForward = false;
