@@ -158,6 +158,8 @@ class IWrappersFactoryTrusted {
   virtual ILogicImpactSet* TryWrap(ILogicImpactSet* object) = 0;
   virtual IStatusSet* TryWrap(IStatusSet* object) = 0;
   virtual IHealthModifier* TryWrap(IHealthModifier* object) = 0;
+  virtual Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* object) = 0;
+  virtual Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* object) = 0;
   // The unit's sync context in a peer battle, else null.
   virtual Common::UnitSyncContext* GetContext() = 0;
 };
@@ -172,6 +174,8 @@ class PassThroughWrappersFactoryTrusted final : public IWrappersFactoryTrusted {
   ILogicImpactSet* TryWrap(ILogicImpactSet* object) override { return object; }
   IStatusSet* TryWrap(IStatusSet* object) override { return object; }
   IHealthModifier* TryWrap(IHealthModifier* object) override { return object; }
+  Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* object) override { return object; }
+  Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* object) override { return object; }
   Common::UnitSyncContext* GetContext() override { return nullptr; }
 };
 
