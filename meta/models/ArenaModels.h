@@ -71,6 +71,11 @@ class AsyncPvpArenaBuildingClient final : public Items::BuildingItem, public Com
   };
 
   struct ShuffleInfoModel {
+    // Constructors of its own, so that it is a complete value model while the
+    // building that holds it is still being defined.
+    ShuffleInfoModel() noexcept {}
+    ShuffleInfoModel(int32_t newLeagueId, int32_t oldLeagueId, int64_t oldPlace, bool battlePlayed) noexcept
+        : NewLeagueId(newLeagueId), OldLeagueId(oldLeagueId), OldPlace(oldPlace), BattlePlayed(battlePlayed) {}
     int32_t NewLeagueId = 0;
     int32_t OldLeagueId = 0;
     int64_t OldPlace = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "meta/database/Prices.h"
 #include "meta/models/CommonModels.h"
 
 namespace Shared::CommonData::Yal {

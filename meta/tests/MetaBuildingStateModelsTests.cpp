@@ -38,6 +38,7 @@ using Shared::Meta::Common::Shop::ShopBuildingSlotClient;
 
 ItemID Id(int32_t v) { return ItemID(v); }
 
+
 // Item id 1000 and description id 8 close every item below; a building
 // block of grade 1, no upgrade, no speed-up, state 0 comes before them.
 constexpr const char* kBlock = "E8 03 00 00 08 00";
@@ -185,12 +186,13 @@ TEST(MetaBuildingStateWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) {
   for (const WireCase& c : WireCases()) {
     SCOPED_TRACE(c.Name);
     std::unique_ptr<Serializer::IDataStruct> model = c.Make();
+    const Serializer::IDataStruct& object = *model;
     const std::vector<uint8_t> bytes = WireBytes(*model);
     EXPECT_EQ(Hex(bytes), c.Bytes);
     // A fresh model of the type reads the bytes and writes them again.
     Serializer::DataReader reader(MetaWireFactory(), nullptr);
     reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(*model)));
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->Serialize(reader));
     EXPECT_TRUE(reader.IsEndOfBuffer());
@@ -238,11 +240,12 @@ TEST(MetaBuildingStateWire, FullItemsRoundTrip) {
   models.push_back(FinishedWatchingRewardedVideoRequest::Response::CreateAsItems(std::make_unique<ItemsDropData>()));
   models.push_back(std::make_unique<HeroTasks::ForceCompleteHeroTaskRequest>(HeroTaskID(1), Id(2), ValuePrice()));
   for (auto& model : models) {
-    SCOPED_TRACE(Serializer::FullNameOf(typeid(*model)));
+    const Serializer::IDataStruct& object = *model;
+    SCOPED_TRACE(Serializer::FullNameOf(typeid(object)));
     const std::vector<uint8_t> bytes = WireBytes(*model);
     Serializer::DataReader reader(MetaWireFactory(), nullptr);
     reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(*model)));
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->Serialize(reader));
     EXPECT_TRUE(reader.IsEndOfBuffer());

@@ -44,6 +44,7 @@ using Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem;
 
 ItemID Id(int32_t v) { return ItemID(v); }
 
+
 constexpr const char* kBlock = "E8 03 00 00 08 00";
 // Grade 1, no upgrade, no speed-up, state 0, then the item block.
 constexpr const char* kBuilding = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
@@ -300,11 +301,12 @@ TEST(MetaEventMissionWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) {
   for (const WireCase& c : WireCases()) {
     SCOPED_TRACE(c.Name);
     std::unique_ptr<Serializer::IDataStruct> model = c.Make();
+    const Serializer::IDataStruct& object = *model;
     const std::vector<uint8_t> bytes = WireBytes(*model);
     EXPECT_EQ(Hex(bytes), c.Bytes);
     Serializer::DataReader reader(MetaWireFactory(), nullptr);
     reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(*model)));
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->Serialize(reader));
     EXPECT_TRUE(reader.IsEndOfBuffer());
@@ -412,11 +414,12 @@ TEST(MetaEventMissionWire, FullModelsRoundTrip) {
   models.push_back(std::move(season));
   models.push_back(std::make_unique<Pvp::FindBattleRequest>());
   for (auto& model : models) {
-    SCOPED_TRACE(Serializer::FullNameOf(typeid(*model)));
+    const Serializer::IDataStruct& object = *model;
+    SCOPED_TRACE(Serializer::FullNameOf(typeid(object)));
     const std::vector<uint8_t> bytes = WireBytes(*model);
     Serializer::DataReader reader(MetaWireFactory(), nullptr);
     reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(*model)));
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->Serialize(reader));
     EXPECT_TRUE(reader.IsEndOfBuffer());

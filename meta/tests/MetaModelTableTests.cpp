@@ -199,7 +199,9 @@ TEST(MetaModelTable, TheMetaRowsOfTheBattleModelTableGetTheirConstructors) {
       {3271, typeid(Shared::ArvMeta::PlayerData::PlayerDataClient)},
   };
   const auto registered = Shared::Battle::Common::BattleModelIds::Registered();
-  for (const auto& [id, type] : rows) {
+  for (const auto& row : rows) {
+    const uint16_t id = row.first;
+    const std::type_index type = row.second;
     const auto it = std::find_if(registered.begin(), registered.end(), [&](const auto& r) { return r.Id == id; });
     ASSERT_NE(it, registered.end()) << id;
     EXPECT_EQ(it->Type, type);
@@ -261,7 +263,8 @@ TEST(MetaModelTable, TheCoopModelsJoinTheGlobalFactoryUnderTheirFixedIds) {
   for (const auto& [id, type] : rows) {
     auto made = factory.CreateDataStruct(id);
     ASSERT_NE(made, nullptr) << id;
-    EXPECT_EQ(std::type_index(typeid(*made)), type);
+    const Serializer::IDataStruct& object = *made;
+    EXPECT_EQ(std::type_index(typeid(object)), type);
     EXPECT_EQ(factory.GetIndexForModel(type), id);
   }
   // The mission start behind its id, read back through the global factory.

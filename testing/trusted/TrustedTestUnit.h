@@ -77,6 +77,30 @@ class TestAbilitySet final : public ITrustedAbilitySet {
     return true;
   }
   void ToggleBlockCooldown() override { ++CooldownToggles; }
+  void StartAbilityWork(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
+    Calls.push_back("work " + std::to_string(id.SerializeTo()));
+  }
+  void StartSlotCast(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id, Shared::Time start,
+                     Shared::DeltaTime coolDown) override {
+    Calls.push_back("cast " + std::to_string(id.SerializeTo()) + " at " + std::to_string(start.MilliSeconds()) +
+                    " cooldown " + std::to_string(coolDown.MilliSeconds()));
+  }
+  void CompleteAbility(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
+    Calls.push_back("complete " + std::to_string(id.SerializeTo()));
+  }
+  bool GetAvailableCastCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                             int32_t& castsTotal, int32_t& castsInClip) override {
+    castsTotal = CastsTotal;
+    castsInClip = CastsInClip;
+    return CanTellCasts;
+  }
+  bool ConsumeCastsCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                         int32_t count) override {
+    const int32_t spent = count < CastsInClip ? count : CastsInClip;
+    CastsInClip -= spent;
+    CastsTotal -= spent;
+    return true;
+  }
 
   int32_t Autostarts = 0;
   std::vector<int32_t> Upgrades;
@@ -84,24 +108,80 @@ class TestAbilitySet final : public ITrustedAbilitySet {
   std::vector<int32_t> Reloads;
   bool ReloadBackground = true;
   int32_t CooldownToggles = 0;
+  std::vector<std::string> Calls;
+  bool CanTellCasts = true;
+  int32_t CastsTotal = 100;
+  int32_t CastsInClip = 100;
   std::function<Shared::Battle::Common::Commands::CommandData*()> PassiveCommand;
 };
 
-// Fixed figures for the unit-info request.
+// Fixed figures for the unit-info request; hits, heals and modifiers
+// change nothing.
 class TestCombatFigures final : public ITrustedUnitDefense, public ITrustedUnitAttack, public ITrustedUnitAbility {
  public:
+  using ChangeHPType = Shared::Battle::Common::ChangeHPType;
+  using ChangeHPMode = Shared::Battle::Common::ChangeHPMode;
+  using ImpactId = Shared::ID<LogicImpact>;
+
+  int32_t ApplyDamage(const CausePtr&, IUnitImpl*, bool, bool, ChangeHPType, ChangeHPMode, float, bool& catched,
+                      bool& absorbed, float& delta) override {
+    catched = false;
+    absorbed = false;
+    delta = 0.0f;
+    return 0;
+  }
+  int32_t Heal(const CausePtr&, float, bool) override { return 0; }
+  int32_t HealByStealingHP(const CausePtr&, float, ChangeHPMode, ChangeHPType, bool) override { return 0; }
+  void SetMaxHealthModifier(ImpactId, float, bool) override {}
+  void AddShield(ImpactId, float) override {}
+  void SetHealthRegenerationModifier(ImpactId, float, bool) override {}
+  void SetArmorModifier(ImpactId, float, bool) override {}
+  void SetMagicResistanceModifier(ImpactId, float, bool) override {}
+  void SetIncomingDamageAmplifier(ImpactId, DamageModifyData*, bool) override {}
+  void SetIncomingDamageReduction(ImpactId, DamageModifyData*, bool) override {}
+  void SetHealAmplifier(ImpactId, float, bool) override {}
+  void SetHealReduction(ImpactId, float, bool) override {}
+  void SetLifeStealModifier(ImpactId, float, EntityId) override {}
+  void SetSpellVampModifier(ImpactId, float, EntityId) override {}
+  void SetTenacityModifier(ImpactId, float, EntityId) override {}
   float HealthRegeneration() const override { return 1.0f; }
   float Armor() const override { return 2.0f; }
   float MagicResistance() const override { return 3.0f; }
   float LifeSteal() const override { return 4.0f; }
   float SpellVamp() const override { return 5.0f; }
+  int32_t Health() const override { return 0; }
+  int32_t MaxHealth() const override { return 0; }
+  int32_t Shield() const override { return 0; }
   float Tenacity() const override { return 6.0f; }
+  float MaxHealthBase() const override { return 0.0f; }
+  float HealthCoeff() const override { return 0.0f; }
+  int32_t TotalDamage() const override { return 0; }
+  int32_t TotalHeal() const override { return 0; }
+
+  float GetAbilityPowerBase() const override { return 0.0f; }
+  void SetAbilityPowerModifier(ImpactId, float, bool) override {}
+  float GetAttackDamageBase() const override { return 0.0f; }
+  void SetAttackDamageModifier(ImpactId, float, bool) override {}
+  void SetMagicPenetrationModifier(ImpactId, float, bool) override {}
+  void SetArmorPenetrationModifier(ImpactId, float, bool) override {}
+  void SetCriticalStrikeChanceModifier(ImpactId, float) override {}
+  void SetCriticalStrikeDamageModifier(ImpactId, float) override {}
+  void SetOutgoingDamageAmplifier(ImpactId, DamageModifyData*, bool) override {}
+  void SetOutgoingDamageReduction(ImpactId, DamageModifyData*, bool) override {}
   float AbilityPower() const override { return 7.0f; }
   float AttackDamage() const override { return 8.0f; }
   float MagicPenetration() const override { return 9.0f; }
   float ArmorPenetration() const override { return 10.0f; }
   float CriticalStrikeChance() const override { return 11.0f; }
   float CriticalStrikeDamage() const override { return 12.0f; }
+  float AbilityPowerBase() const override { return 0.0f; }
+  float AttackDamageBase() const override { return 0.0f; }
+  float OutgoingDamage(IUnitImpl*, float baseDamage, bool, ChangeHPType, ChangeHPMode, bool,
+                       bool& isCritical) override {
+    isCritical = false;
+    return baseDamage;
+  }
+
   bool IsLocked() const override { return false; }
   float CooldownReduction() const override { return 13.0f; }
 };
@@ -140,7 +220,9 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   Shared::Battle::IUnit* UnitUntrusted() override { return this; }
   ITrustedUnitParams* TrustedUnitParams() const override { return nullptr; }
   IUnitLogicSet* LogicSet() const override { return LogicSetStandIn; }
-  ITrustedUnitDefense* TrustedUnitDefense() const override { return &mFigures; }
+  ITrustedUnitDefense* TrustedUnitDefense() const override {
+    return DefenseStandIn != nullptr ? DefenseStandIn : &mFigures;
+  }
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
   ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
   ITrustedUnitAbility* TrustedUnitAbility() const override { return &mFigures; }
@@ -234,6 +316,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   bool AcceptEffects = false;
   // What LogicSet answers (not owned); null by default.
   IUnitLogicSet* LogicSetStandIn = nullptr;
+  // A defense a test gives the unit in place of the fixed figures.
+  ITrustedUnitDefense* DefenseStandIn = nullptr;
   struct HeldEffect {
     Shared::Battle::Trusted::VisualObject* Object;
     CausePtr Cause;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "battle/common/abilitydata/DynamicDataRecords.h"
+#include "battle/common/abilitydata/DynamicDataRegistration.h"
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/trusted/algorithms/LifeTimeProvider.h"
@@ -32,7 +33,11 @@ using Common::EaseCurve;
 using Common::UniversalTarget;
 using Geom2d::Vector;
 
-class Trajectory : public Shared::MultyRefCollectable, public ITrajectory, public ILifeProvider {
+// Also dynamic data: a context may offer a trajectory itself; its copy is Clone.
+class Trajectory : public Shared::MultyRefCollectable,
+                   public ITrajectory,
+                   public ILifeProvider,
+                   public Common::IDynamicData {
  public:
   static constexpr float START_PROGRESS = 0.0f;
   static constexpr float END_PROGRESS = 1.0f;
@@ -60,7 +65,9 @@ class Trajectory : public Shared::MultyRefCollectable, public ITrajectory, publi
   Vector FromPosition() override;
   Vector ToPosition() override;
   // A new pooled copy with one reference (the parametric kind shares itself).
-  virtual Trajectory* Clone() = 0;
+  Trajectory* Clone() override = 0;
+  void AddRef() override { Shared::MultyRefCollectable::AddRef(); }
+  void Release() override { Shared::MultyRefCollectable::Release(); }
   bool IsDeterministic() const override { return true; }
   // The targets, then the life as a nested model.
   bool Serialize(Serializer::IBinarySerializer& dst) override;

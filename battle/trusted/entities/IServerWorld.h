@@ -92,6 +92,15 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual bool CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                                  bool done) = 0;
 
+  // Cancels the unit's live interruptible abilities of active slots whose
+  // attack flag is isAttack; true when any ended. A world that runs no
+  // abilities has none to end.
+  virtual bool CompleteActiveAbilities(EntityId unitId, bool isAttack) {
+    (void)unitId;
+    (void)isAttack;
+    return false;
+  }
+
   // The command queue itself, not the recording writer.
   virtual CommandWriter& CommandSet() = 0;
   virtual bool IsFinished() const = 0;

@@ -9,18 +9,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "battle/common/abilitydata/RecordEnums.h"
 #include "battle/common/commands/Commands.h"
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/data/UnitResourcesType.h"
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/entities/IEntityModel.h"
+#include "battle/common/events/ComponentEvents.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/sync/ICause.h"
 #include "battle/common/tick/BattleTick.h"
@@ -181,6 +185,16 @@ class ITrustedAbilitySet {
   virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                                    bool isBackground) = 0;
   virtual void ToggleBlockCooldown() = 0;
+  // What a running ability tells the slot it was cast from.
+  virtual void StartAbilityWork(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual void StartSlotCast(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, Time startTime,
+                             DeltaTime coolDown) = 0;
+  virtual void CompleteAbility(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  // False when the slot cannot tell.
+  virtual bool GetAvailableCastCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                     int32_t& castsTotal, int32_t& castsInClip) = 0;
+  // Spends up to `count` casts of the clip.
+  virtual bool ConsumeCastsCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t count) = 0;
 };
 
 class ITrustedUnitPosition {
@@ -190,26 +204,124 @@ class ITrustedUnitPosition {
   virtual bool IsSelfMoving() const = 0;
 };
 
+class DamageModifyData;
+
+// A unit's health changes as peers replicate them; each carries the health
+// generation it was computed for.
+class IHealthModifier {
+ public:
+  virtual ~IHealthModifier() = default;
+  virtual void ChangeHp(const CausePtr& cause, int32_t hpDelta, int32_t generation) = 0;
+  virtual void ClumpHeal(int64_t hpClump, int32_t generation) = 0;
+  virtual void ClumpDmg(int64_t hpClump, int32_t generation) = 0;
+  virtual void Kill(int32_t generation) = 0;
+  virtual void Revive(int32_t startHealth, int32_t generation) = 0;
+};
+
+// The unit's level-dependent values as its components read them.
+class ITrustedUnitProgress {
+ public:
+  virtual ~ITrustedUnitProgress() = default;
+  // Base value plus buffs.
+  virtual float GetRPGProgressParam(Common::RpgParameter parameter) const = 0;
+  // The level's value alone, and the buffs alone.
+  virtual float GetBaseValue(Common::RpgParameter parameter) const = 0;
+  virtual float GetBuffValue(Common::RpgParameter parameter) const = 0;
+};
+
+// One external force on a unit: its displacement in one step.
+class IForce {
+ public:
+  virtual ~IForce() = default;
+  virtual Geom2d::Vector Delta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) = 0;
+};
+
+// A unit's movement and attack speeds with their modifiers, and the forces
+// impacts push on it.
+class ITrustedUnitSpeed {
+ public:
+  virtual ~ITrustedUnitSpeed() = default;
+  virtual void SetSpeedModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetAttackSpeedModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetForce(ID<LogicImpact> impactId, IForce* force) = 0;
+  virtual Geom2d::Vector GetForceDelta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) = 0;
+  virtual bool HasActiveForces() const = 0;
+  virtual float Speed() const = 0;
+  virtual float BaseSpeed() const = 0;
+  virtual float AttackSpeed() const = 0;
+  virtual uint64_t AddAttackSpeedNotifier(std::function<void()> handler) = 0;
+  virtual void RemoveAttackSpeedNotifier(uint64_t subscription) = 0;
+};
+
+// A component that recomputes its bases when level or buffs change.
+class IProgressClient {
+ public:
+  virtual ~IProgressClient() = default;
+  virtual void UpdateProgress(const ITrustedUnitProgress& progress) = 0;
+};
+
 class ITrustedUnitDefense {
  public:
   virtual ~ITrustedUnitDefense() = default;
+  // Minus the health lost and the shield absorbed.
+  virtual int32_t ApplyDamage(const CausePtr& cause, IUnitImpl* caster, bool isAttack, bool isCritical,
+                              Common::ChangeHPType changeType, Common::ChangeHPMode changeMode, float incomingDamage,
+                              bool& catchedLetalDamage, bool& absorbByShield, float& deltaDamage) = 0;
+  virtual int32_t Heal(const CausePtr& cause, float delta, bool canModify) = 0;
+  virtual int32_t HealByStealingHP(const CausePtr& cause, float incomingDamage, Common::ChangeHPMode changeMode,
+                                   Common::ChangeHPType changeType, bool isAttack) = 0;
+  virtual void SetMaxHealthModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void AddShield(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetHealthRegenerationModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetArmorModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetMagicResistanceModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetIncomingDamageAmplifier(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
+  virtual void SetIncomingDamageReduction(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
+  virtual void SetHealAmplifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetHealReduction(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetLifeStealModifier(ID<LogicImpact> impactId, float value, EntityId casterId) = 0;
+  virtual void SetSpellVampModifier(ID<LogicImpact> impactId, float value, EntityId casterId) = 0;
+  virtual void SetTenacityModifier(ID<LogicImpact> impactId, float value, EntityId casterId) = 0;
   virtual float HealthRegeneration() const = 0;
   virtual float Armor() const = 0;
   virtual float MagicResistance() const = 0;
   virtual float LifeSteal() const = 0;
   virtual float SpellVamp() const = 0;
+  virtual int32_t Health() const = 0;
+  virtual int32_t MaxHealth() const = 0;
+  virtual int32_t Shield() const = 0;
   virtual float Tenacity() const = 0;
+  virtual float MaxHealthBase() const = 0;
+  virtual float HealthCoeff() const = 0;
+  virtual int32_t TotalDamage() const = 0;
+  virtual int32_t TotalHeal() const = 0;
 };
 
 class ITrustedUnitAttack {
  public:
   virtual ~ITrustedUnitAttack() = default;
+  virtual float GetAbilityPowerBase() const = 0;
+  virtual void SetAbilityPowerModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual float GetAttackDamageBase() const = 0;
+  virtual void SetAttackDamageModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetMagicPenetrationModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetArmorPenetrationModifier(ID<LogicImpact> impactId, float value, bool isRelative) = 0;
+  virtual void SetCriticalStrikeChanceModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetCriticalStrikeDamageModifier(ID<LogicImpact> impactId, float value) = 0;
+  virtual void SetOutgoingDamageAmplifier(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
+  virtual void SetOutgoingDamageReduction(ID<LogicImpact> impactId, DamageModifyData* value, bool isRelative) = 0;
   virtual float AbilityPower() const = 0;
   virtual float AttackDamage() const = 0;
   virtual float MagicPenetration() const = 0;
   virtual float ArmorPenetration() const = 0;
   virtual float CriticalStrikeChance() const = 0;
   virtual float CriticalStrikeDamage() const = 0;
+  virtual float AbilityPowerBase() const = 0;
+  virtual float AttackDamageBase() const = 0;
+  // The damage leaving the attacker; a random draw only for a hit that can
+  // be critical.
+  virtual float OutgoingDamage(IUnitImpl* target, float baseDamage, bool isAttack, Common::ChangeHPType changeType,
+                               Common::ChangeHPMode changeMode, bool allowCriticalHit, bool& isCritical) = 0;
 };
 
 class ITrustedUnitAbility {
@@ -226,25 +338,40 @@ class ITrustedResourcesComponent {
                                    bool sendNotify) = 0;
 };
 
-// The trusted components a unit hands out that the world itself never
-// calls; their parts define them.
-class IUnitLogicSet;
-class ITrustedUnitSpeed;
-class ITrustedUnitTag;
-class ITrustedLifeTime;
-class ITrustedUnitProgress;
-class ITrustedUnitMetaEquipmentComponent;
-enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
-enum class UnitMoveType : uint8_t;
-
-// The unit's parameter set as the algorithm engine reads it (the
-// restriction operations impacts call belong here too).
+// The restriction and state operations impacts call on a unit, each under
+// the impact's id; a restriction lifts when the last impact holding it ends.
 class ITrustedUnitParams {
  public:
   virtual ~ITrustedUnitParams() = default;
+  virtual void RestrictCasting(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) = 0;
+  virtual void RestrictAttacking(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) = 0;
+  virtual void RestrictSelfMoving(ID<LogicImpact> impactId, Time moveReadiness) = 0;
+  virtual void RestrictSelfRotating(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictForceMoving(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictAffects(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictTargeting(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictTakeDamage(ID<LogicImpact> impactId) = 0;
+  virtual void RestrictControl(ID<LogicImpact> impactId) = 0;
+  virtual void Freeze(ID<LogicImpact> impactId) = 0;
+  virtual void Hide(ID<LogicImpact> impactId) = 0;
+  virtual void CatchLethalDamage(ID<LogicImpact> impactId) = 0;
+  virtual void SetAnimation(ID<LogicImpact> impactId, EntityId casterId, uint8_t animId, bool isAttack) = 0;
+  virtual void SetCasting(Common::AbilityCastType castType, Time tillTime) = 0;
+  virtual void Silence(ID<LogicImpact> impactId) = 0;
+  virtual void Disarm(ID<LogicImpact> impactId) = 0;
+  virtual void ToTheSky(ID<LogicImpact> impactId, Time tillTime, bool setVisual) = 0;
   // How many times the unit has been revived; 0 for a new unit.
   virtual int32_t UnitGeneration() const = 0;
 };
+
+// The trusted components a unit hands out that the world itself never
+// calls; their parts define them.
+class IUnitLogicSet;
+class ITrustedUnitTag;
+class ITrustedLifeTime;
+class ITrustedUnitMetaEquipmentComponent;
+enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
+enum class UnitMoveType : uint8_t;
 
 // Who spawned a summoned unit; the owner is found anew at every call, so a
 // gone owner answers null.

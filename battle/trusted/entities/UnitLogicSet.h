@@ -16,8 +16,10 @@
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/data/AlgorithmID.h"
 #include "battle/common/data/EntityIds.h"
+#include "battle/common/units/UnitData.h"
 #include "battle/trusted/entities/ImpactRules.h"
 #include "battle/trusted/entities/LogicImpact.h"
+#include "battle/trusted/entities/TrustedEntities.h"
 #include "core/ids/ID.h"
 
 namespace Shared::Battle::Trusted {
@@ -155,6 +157,9 @@ class IWrappersFactoryTrusted {
   virtual IModifyAbleParam* TryWrap(IModifyAbleParam* object) = 0;
   virtual ILogicImpactSet* TryWrap(ILogicImpactSet* object) = 0;
   virtual IStatusSet* TryWrap(IStatusSet* object) = 0;
+  virtual IHealthModifier* TryWrap(IHealthModifier* object) = 0;
+  // The unit's sync context in a peer battle, else null.
+  virtual Common::UnitSyncContext* GetContext() = 0;
 };
 
 class PassThroughWrappersFactoryTrusted final : public IWrappersFactoryTrusted {
@@ -166,6 +171,8 @@ class PassThroughWrappersFactoryTrusted final : public IWrappersFactoryTrusted {
   IModifyAbleParam* TryWrap(IModifyAbleParam* object) override { return object; }
   ILogicImpactSet* TryWrap(ILogicImpactSet* object) override { return object; }
   IStatusSet* TryWrap(IStatusSet* object) override { return object; }
+  IHealthModifier* TryWrap(IHealthModifier* object) override { return object; }
+  Common::UnitSyncContext* GetContext() override { return nullptr; }
 };
 
 }  // namespace Shared::Battle::Trusted

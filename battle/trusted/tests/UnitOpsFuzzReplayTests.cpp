@@ -1,0 +1,113 @@
+// The unit_ops fuzz target's seeds, corpus and past crashes through its
+// body.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/bodies/UnitOpsFuzz.h"
+#include "testing/FuzzCorpus.h"
+#include "testing/LogCapture.h"
+
+namespace {
+
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
+using Testing::WriteFile;
+namespace Fuzz = Shared::Battle::Trusted::Fuzz;
+
+// Script bytes: an op code, the unit, the other unit, then the op's own.
+struct ScriptWriter {
+  std::vector<uint8_t> Bytes;
+  ScriptWriter& Op(uint8_t code, uint8_t unit, uint8_t other) {
+    Bytes.insert(Bytes.end(), {code, unit, other});
+    return *this;
+  }
+  ScriptWriter& Byte(uint8_t b) {
+    Bytes.push_back(b);
+    return *this;
+  }
+  ScriptWriter& Float(float v) {
+    uint8_t b[4];
+    std::memcpy(b, &v, 4);
+    Bytes.insert(Bytes.end(), b, b + 4);
+    return *this;
+  }
+};
+
+std::vector<std::vector<uint8_t>> Seeds() {
+  std::vector<std::vector<uint8_t>> seeds;
+  // Modifiers, shields and hits of every mode.
+  ScriptWriter a;
+  a.Op(0, 0, 1).Byte(0x81).Float(50.0f).Byte(21);   // +50 % maximum health
+  a.Op(0, 0, 1).Byte(7).Float(30.0f).Byte(28);      // a shield
+  a.Op(0, 0, 1).Byte(0x88).Float(20.0f).Byte(17);   // incoming amplifier
+  a.Op(0, 1, 0).Byte(11).Float(1.0f).Byte(21);      // certain crits
+  a.Op(0, 1, 0).Byte(12).Float(0.5f).Byte(21);
+  for (uint8_t mode = 0; mode < 3; ++mode) a.Op(4, 0, 1).Byte(uint8_t(0x40 | mode)).Float(120.0f);
+  a.Op(1, 0, 0).Byte(0).Op(2, 0, 0).Byte(0).Op(3, 0, 0).Byte(1);
+  a.Op(5, 0, 0).Float(1e9f).Byte(1);
+  seeds.push_back(a.Bytes);
+  // Lethal damage caught, kills, revivals and levels; NaN and infinities.
+  ScriptWriter b;
+  b.Op(0, 2, 2).Byte(13).Float(0.0f).Byte(16);
+  b.Op(4, 2, 0).Byte(0).Float(1e30f);
+  b.Op(4, 2, 0).Byte(1).Float(std::numeric_limits<float>::quiet_NaN());
+  b.Op(6, 1, 1).Op(7, 1, 1).Float(0.5f);
+  b.Op(7, 1, 1).Float(std::numeric_limits<float>::infinity());
+  b.Op(8, 0, 0).Byte(0).Float(-5.0f).Op(8, 0, 0).Byte(1).Float(std::numeric_limits<float>::quiet_NaN());
+  b.Op(5, 0, 0).Float(-3.0f).Byte(0).Op(9, 0, 0);
+  seeds.push_back(b.Bytes);
+  // Crowd control under the interaction rules.
+  ScriptWriter c;
+  for (uint8_t type : {uint8_t(0), uint8_t(8), uint8_t(6), uint8_t(1), uint8_t(7), uint8_t(13), uint8_t(13)}) {
+    c.Op(0, 1, 2).Byte(15).Float(1.0f).Byte(type);
+  }
+  c.Op(3, 1, 1).Byte(0).Op(3, 1, 1).Byte(2);
+  seeds.push_back(c.Bytes);
+  return seeds;
+}
+
+TEST(UnitOpsFuzz, DISABLED_WriteSeedCorpus) {
+  const auto dir = FuzzDir() / "corpus" / "unit_ops";
+  const auto seeds = Seeds();
+  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(dir / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+}
+
+TEST(UnitOpsFuzz, SeedsPassTheBody) {
+  Testing::LogCapture quiet;
+  for (const std::vector<uint8_t>& seed : Seeds()) EXPECT_TRUE(Fuzz::RunUnitOps(seed.data(), seed.size()));
+  EXPECT_TRUE(Fuzz::RunUnitOps(nullptr, 0));
+}
+
+TEST(UnitOpsFuzz, CorpusCutAndFlippedStaysClean) {
+  Testing::LogCapture quiet;
+  const auto files = FilesOf(FuzzDir() / "corpus" / "unit_ops");
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    const auto seed = ReadFile(file);
+    const size_t step = std::max<size_t>(1, seed.size() / 16);
+    for (size_t cut = 0; cut <= seed.size(); cut += step) {
+      EXPECT_TRUE(Fuzz::RunUnitOps(seed.data(), cut)) << file << " cut " << cut;
+    }
+    for (size_t at = 0; at < seed.size(); at += step) {
+      auto flipped = seed;
+      flipped[at] ^= 0xA5;
+      EXPECT_TRUE(Fuzz::RunUnitOps(flipped.data(), flipped.size())) << file << " flip " << at;
+    }
+    quiet.Clear();
+  }
+}
+
+TEST(UnitOpsFuzz, RegressionsReplay) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "unit_ops")) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(Fuzz::RunUnitOps(bytes.data(), bytes.size())) << file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+// The body of the unit_ops fuzz target, shared with the test that replays
+// its corpus and past crashes. The bytes are a script of operations on three
+// units of a trusted world (modifiers pushed, suppressed and removed through
+// their logic sets; shields; hits and heals of any mode and size, NaN
+// included; kills, revives and level changes). What must never happen is a
+// crash, a leak, a double release, or a health outside 0 to the maximum (a
+// living unit at 1 or more).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Shared::Battle::Trusted::Fuzz {
+
+// True when every check held; the fuzz target aborts on false.
+bool RunUnitOps(const uint8_t* data, size_t size);
+
+}  // namespace Shared::Battle::Trusted::Fuzz
