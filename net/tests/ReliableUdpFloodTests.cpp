@@ -49,7 +49,7 @@ std::vector<uint8_t> Datagram(const std::vector<std::pair<uint32_t, std::vector<
   return std::vector<uint8_t>(begin, begin + shown.Count());
 }
 
-// From one socket, about `perSecond` datagrams a second until stopped: first
+// From one socket, `perSecond` datagrams a second until stopped: first
 // chunks, and every fiftieth a datagram of 200 empty chunks.
 class Flood {
  public:
@@ -70,12 +70,12 @@ class Flood {
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     mThread = std::thread([this, to, perSecond] {
-      constexpr int32_t kBurst = 100;
+      constexpr int32_t kBurst = 50;
       const auto slot = std::chrono::nanoseconds(int64_t(1000000000) * kBurst / perSecond);
       auto next = Clock::now();
       while (!mDone.load(std::memory_order_relaxed)) {
         for (int32_t i = 0; i < kBurst; ++i) {
-          const std::vector<uint8_t>& bytes = mKinds[i % 50 == 49 ? 1 : 0];
+          const std::vector<uint8_t>& bytes = mKinds[i == kBurst - 1 ? 1 : 0];
           if (::sendto(mFd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) {
             mSent.fetch_add(1, std::memory_order_relaxed);
           }
@@ -122,8 +122,15 @@ TEST(ReliableUdpFlood, AnEstablishedClientIsServedAndAStopDuringTheFloodIsSafe) 
   ASSERT_TRUE(client->Start(nullptr, &Shared::Log::StaticLogger()));
   ASSERT_TRUE(handler.WaitConnected());
 
-  Flood flood(port, 50000);
-  ASSERT_TRUE(WaitUntil([&] { return flood.Sent() >= 5000; }));
+  // A rate the server's socket takes in this build: past it the kernel
+  // drops datagrams of every sender alike, which no server can mend.
+#if defined(__SANITIZE_THREAD__)
+  constexpr int32_t kPerSecond = 4000;
+#else
+  constexpr int32_t kPerSecond = 20000;
+#endif
+  Flood flood(port, kPerSecond);
+  ASSERT_TRUE(WaitUntil([&] { return flood.Sent() >= kPerSecond / 4; }));
   constexpr int32_t kCount = 200;
   for (int32_t i = 0; i < kCount; ++i) ASSERT_EQ(handler.EndPoint()->Send(IntsBuffer({i, -i})), SendResult::Ok) << i;
   ASSERT_TRUE(handler.WaitFor([&] { return handler.Received().size() >= size_t(kCount); }, std::chrono::seconds(20)))
