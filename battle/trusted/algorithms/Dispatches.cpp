@@ -4,6 +4,7 @@
 #include "battle/common/movement/MovementUtils.h"
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/MultiTargetDispatches.h"
 #include "battle/trusted/algorithms/Predicates.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/Trajectories.h"
@@ -415,6 +416,7 @@ void RegisterDispatchKinds() {
   AlgoFactory::Register(148, "TDispatches.TargetChaseTDispatch",
                         NodeMaker<TDispatches::TargetChaseTDispatch, C::TargetChaseTDispatchSData>());
   AlgoFactory::Register(149, "VisualTDispatch", NodeMaker<VisualTDispatch, C::TDispatchSData>());
+  RegisterMultiTargetDispatchKinds();
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -7,6 +7,7 @@
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/DataSources.h"
 #include "battle/trusted/algorithms/Dispatches.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/Predicates.h"
 
@@ -51,6 +52,7 @@ void RegisterEngineKinds() {
   AlgoFactory::Register(140, "Vector3RuneParameter", NodeMaker<Vector3RuneParameter, C::Vector3RuneStaticData>());
   // Dispatches and their action sets.
   RegisterDispatchKinds();
+  Actions::RegisterResourceActionKinds();
   // Casts become abilities; causes cross between peers.
   Ability::RegisterCastBuilder();
   RegisterCauseModels();
