@@ -62,13 +62,13 @@ bool RegisterMissionRecords(Battle::Common::ResourceTypeRegistry& r) {
       519, "AsyncPvpArenaBuildingItemDescription.BotDescription.HeroDescription.EquipDescription");
   ok &= r.Register<League::BattleRewardDescription::RewardDescription>(
       534, "AsyncPvpArenaBuildingItemDescription.LeagueDescription.BattleRewardDescription.RewardDescription");
-  ok &= r.Register<Arena::TicketBuyDescription>(538, "AsyncPvpArenaBuildingItemDescription.TicketBuyDescription");
+  ok &= r.Register<ArenaItem::TicketBuyDescription>(538, "AsyncPvpArenaBuildingItemDescription.TicketBuyDescription");
   ok &= r.Register<ArenaData>(545, "AsyncPvpArenaBuildingDataDescription");
   ok &= r.Register<ArenaData::EloThreshold>(599, "AsyncPvpArenaBuildingDataDescription.EloThreshold");
   ok &= r.Register<ArenaData::WeakEnemySettings>(600, "AsyncPvpArenaBuildingDataDescription.WeakEnemySettings");
   ok &= r.Register<ArenaData::MiddleEnemySettings>(601, "AsyncPvpArenaBuildingDataDescription.MiddleEnemySettings");
   ok &= r.Register<ArenaData::StrongEnemySettings>(602, "AsyncPvpArenaBuildingDataDescription.StrongEnemySettings");
-  ok &= r.Register<Arena::BotDescription::Preset>(603, "AsyncPvpArenaBuildingItemDescription.BotDescription.Preset");
+  ok &= r.Register<ArenaItem::BotDescription::Preset>(603, "AsyncPvpArenaBuildingItemDescription.BotDescription.Preset");
   ok &= r.Register<Hero::EquipDescription::Rune>(
       644, "AsyncPvpArenaBuildingItemDescription.BotDescription.HeroDescription.EquipDescription.Rune");
   return ok;

@@ -77,6 +77,30 @@ class TestAbilitySet final : public ITrustedAbilitySet {
     return true;
   }
   void ToggleBlockCooldown() override { ++CooldownToggles; }
+  void StartAbilityWork(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
+    Calls.push_back("work " + std::to_string(id.SerializeTo()));
+  }
+  void StartSlotCast(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id, Shared::Time start,
+                     Shared::DeltaTime coolDown) override {
+    Calls.push_back("cast " + std::to_string(id.SerializeTo()) + " at " + std::to_string(start.MilliSeconds()) +
+                    " cooldown " + std::to_string(coolDown.MilliSeconds()));
+  }
+  void CompleteAbility(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
+    Calls.push_back("complete " + std::to_string(id.SerializeTo()));
+  }
+  bool GetAvailableCastCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                             int32_t& castsTotal, int32_t& castsInClip) override {
+    castsTotal = CastsTotal;
+    castsInClip = CastsInClip;
+    return CanTellCasts;
+  }
+  bool ConsumeCastsCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                         int32_t count) override {
+    const int32_t spent = count < CastsInClip ? count : CastsInClip;
+    CastsInClip -= spent;
+    CastsTotal -= spent;
+    return true;
+  }
 
   int32_t Autostarts = 0;
   std::vector<int32_t> Upgrades;
@@ -84,6 +108,10 @@ class TestAbilitySet final : public ITrustedAbilitySet {
   std::vector<int32_t> Reloads;
   bool ReloadBackground = true;
   int32_t CooldownToggles = 0;
+  std::vector<std::string> Calls;
+  bool CanTellCasts = true;
+  int32_t CastsTotal = 100;
+  int32_t CastsInClip = 100;
   std::function<Shared::Battle::Common::Commands::CommandData*()> PassiveCommand;
 };
 

@@ -48,6 +48,12 @@ class CauseHistory : public ICauseHistory<T> {
   // storing a new cause, and none for a null cause.
   std::optional<T> AddIfAbsenceCause(const CausePtr& cause, const T& data, Time time) override {
     if (!cause) return std::nullopt;
+    // A cause equal to nothing (the unknown cause) is never a duplicate; it
+    // only waits in the time line to expire.
+    if (!cause->Equals(*cause)) {
+      mCausesEntries.push_back(CauseEntry{cause, time});
+      return std::nullopt;
+    }
     const auto it = mLastCauses.find(cause.get());
     if (it != mLastCauses.end()) {
       Log::w("duplicate ICause: {0}", cause->ToString());
@@ -60,7 +66,7 @@ class CauseHistory : public ICauseHistory<T> {
 
   bool CheckAddedCause(const CausePtr& cause, T& data) const final {
     data = T{};
-    if (!cause) return false;
+    if (!cause || !cause->Equals(*cause)) return false;
     const auto it = mLastCauses.find(cause.get());
     if (it == mLastCauses.end()) return false;
     data = it->second.Data;
@@ -80,7 +86,8 @@ class CauseHistory : public ICauseHistory<T> {
   void ClumpsOldCauses(Time time) {
     const Time limit = time - mMaxHistoryTime;
     while (!mCausesEntries.empty() && mCausesEntries.front().Time < limit) {
-      mLastCauses.erase(mCausesEntries.front().Cause.get());
+      const ICause* expired = mCausesEntries.front().Cause.get();
+      if (expired->Equals(*expired)) mLastCauses.erase(expired);
       mCausesEntries.pop_front();
     }
   }
@@ -90,7 +97,8 @@ class CauseHistory : public ICauseHistory<T> {
     mCausesEntries.clear();
   }
 
-  size_t Count() const { return mLastCauses.size(); }
+  // Causes that wait to expire, unknown ones included.
+  size_t Count() const { return mCausesEntries.size(); }
 
  private:
   struct Stored {

@@ -36,8 +36,10 @@ std::string PrintAsJson(const ICause& cause);
 struct CauseHash {
   size_t operator()(const ICause* cause) const noexcept { return static_cast<uint32_t>(cause->GetHashCode()); }
 };
+// Equality as the causes define it: a cause that equals nothing is not
+// even equal to itself, so maps keep such causes out.
 struct CauseEqual {
-  bool operator()(const ICause* a, const ICause* b) const { return a == b || a->Equals(*b); }
+  bool operator()(const ICause* a, const ICause* b) const { return a->Equals(*b); }
 };
 
 }  // namespace Shared::Battle::Common

@@ -133,5 +133,32 @@ TEST(CauseHistory, ValueEqualCausesWithinTheWindow) {
   EXPECT_EQ(PrintAsJson(Cause(5)), "{\"cause\": 5}");
 }
 
+
+// A cause that names nothing: equal to no cause, itself included.
+class NoCause final : public ICause {
+ public:
+  bool Serialize(Serializer::IBinarySerializer&) override { return true; }
+  void WriteTo(JsonFactory::IJsonObject&) const override {}
+  bool Equals(const ICause&) const override { return false; }
+  int32_t GetHashCode() const override { return 0; }
+  std::string ToString() const override { return "none"; }
+};
+
+TEST(CauseHistory, ACauseEqualToNothingIsNeverADuplicateButExpires) {
+  Testing::LogCapture log;
+  CauseHistory<int32_t> history(DeltaTime(1000));
+  const CausePtr none = std::make_shared<NoCause>();
+  int32_t data = 0;
+  EXPECT_TRUE(history.TryAddCause(none, 1, Time(0)));
+  EXPECT_TRUE(history.TryAddCause(none, 2, Time(500))) << "the same object again";
+  EXPECT_FALSE(history.CheckAddedCause(none, data));
+  EXPECT_EQ(history.Count(), 2u);
+  EXPECT_TRUE(log.Texts().empty());
+  history.ClumpsOldCauses(Time(1200));
+  EXPECT_EQ(history.Count(), 1u);
+  history.ClumpsOldCauses(Time(1600));
+  EXPECT_EQ(history.Count(), 0u);
+}
+
 }  // namespace
 }  // namespace EntityTest

@@ -7,6 +7,7 @@
 // Peers receive a provider relative to their own clock (the wire form keeps
 // the delay to the beginning, not the sender's times).
 
+#include "battle/common/abilitydata/DynamicDataRegistration.h"
 #include "battle/common/entities/IWorld.h"
 #include "core/pools/Collectable.h"
 #include "core/time/Time.h"
@@ -37,9 +38,11 @@ class ILifeProvider {
   virtual LifeTimeProvider* Life() = 0;
 };
 
+// Also dynamic data: a context may offer it (a dispatch's life).
 class LifeTimeProvider final : public Shared::MultyRefCollectable,
                                public ILife,
                                public ILifeProvider,
+                               public Common::IDynamicData,
                                public Serializer::IDataStruct {
  public:
   LifeTimeProvider() = default;
@@ -78,7 +81,9 @@ class LifeTimeProvider final : public Shared::MultyRefCollectable,
   float Progress(Time t) const { return AgeToTime(t) / mLifeTime; }
 
   // The same provider with one more reference: copies of dynamic data share it.
-  LifeTimeProvider* Clone();
+  LifeTimeProvider* Clone() override;
+  void AddRef() override { Shared::MultyRefCollectable::AddRef(); }
+  void Release() override { Shared::MultyRefCollectable::Release(); }
 
   // The delay from the writer's tick start to the beginning of the life,
   // then the length. A reader then needs InitPostDeserialize.

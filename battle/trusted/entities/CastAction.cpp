@@ -15,12 +15,18 @@ CastAction::AbilityBuilder& Builder() {
   return builder;
 }
 
+CastAction::AbilityBuilder& DefaultBuilder() {
+  static CastAction::AbilityBuilder builder;
+  return builder;
+}
+
 }  // namespace
 
 void CastAction::SetAbilityBuilder(AbilityBuilder builder) { Builder() = std::move(builder); }
+void CastAction::SetDefaultAbilityBuilder(AbilityBuilder builder) { DefaultBuilder() = std::move(builder); }
 
-Ability* CastAction::Apply(IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause) {
-  const AbilityBuilder& builder = Builder();
+IListedAbility* CastAction::Apply(IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause) {
+  const AbilityBuilder& builder = Builder() ? Builder() : DefaultBuilder();
   if (!builder) return nullptr;
   return builder(*this, world, isWorldOwnerInitiated, std::move(cause));
 }

@@ -23,8 +23,11 @@ class CastAction final : public Serializer::IDataStruct {
   // Builds the ability of a cast (the algorithm engine registers it); null
   // when the ability id has no algorithm.
   using AbilityBuilder =
-      std::function<Ability*(CastAction& castAction, IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause)>;
+      std::function<IListedAbility*(CastAction& castAction, IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause)>;
   static void SetAbilityBuilder(AbilityBuilder builder);
+  // What builds abilities while no other builder is set: the algorithm
+  // engine installs it at start-up.
+  static void SetDefaultAbilityBuilder(AbilityBuilder builder);
 
   CastAction() = default;
   CastAction(ID<Common::ICastAttempt> castId, EntityId casterId, int32_t abilityId, Common::UniversalTarget abilityTarget,
@@ -39,7 +42,7 @@ class CastAction final : public Serializer::IDataStruct {
 
   void Init(IUnitImpl* caster) { mCaster = caster; }
   // The ability, or null.
-  Ability* Apply(IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause);
+  IListedAbility* Apply(IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause);
 
   int32_t AbilityId() const { return mAbilityId; }
   int32_t SlotLevel() const { return mSlotLevel; }

@@ -185,6 +185,16 @@ class ITrustedAbilitySet {
   virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                                    bool isBackground) = 0;
   virtual void ToggleBlockCooldown() = 0;
+  // What a running ability tells the slot it was cast from.
+  virtual void StartAbilityWork(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual void StartSlotCast(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, Time startTime,
+                             DeltaTime coolDown) = 0;
+  virtual void CompleteAbility(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  // False when the slot cannot tell.
+  virtual bool GetAvailableCastCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                     int32_t& castsTotal, int32_t& castsInClip) = 0;
+  // Spends up to `count` casts of the clip.
+  virtual bool ConsumeCastsCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t count) = 0;
 };
 
 class ITrustedUnitPosition {

@@ -29,6 +29,7 @@ namespace Shared::Battle::Trusted {
 
 class ISpawnOwner;
 class ITrustedWorldController;
+class AlgoFactory;
 
 // Builds the battle's entities and applies commands by type code.
 class ITrustedFactoryMap {
@@ -50,6 +51,8 @@ class ITrustedFactoryMap {
   virtual void ApplyCmd(Common::Commands::CommandData* commandData, ITrustedWorldController& world) = 0;
   // The entity event listener of the shared repositories.
   virtual Common::IEntityEventListener* GetEntityEventListener() = 0;
+  // The builder of the world's algorithm nodes.
+  virtual AlgoFactory& GetAlgoFactory() = 0;
 };
 
 class IUnitRepository {

@@ -200,7 +200,7 @@ TEST_F(Commands, CodesWithoutAHandlerAreReleasedWithoutEffect) {
 }
 
 // An ability built by the cast builder: it lives until it is ended.
-class CastAbility final : public Ability {
+class CastAbility final : public IListedAbility {
  public:
   CastAbility(EntityId caster, Shared::Battle::Common::AbilitySlotType slot) : mCaster(caster), mSlot(slot) {}
   bool Start() override { return true; }
@@ -211,10 +211,10 @@ class CastAbility final : public Ability {
   void Done() override {}
   void Cancel() override {}
   void Terminate() override {}
-  bool TryInvokeCustomSlot(const std::string&) override { return false; }
+  void TryInvokeCustomSlot(const std::string&) override {}
   std::string Name() const override { return "cast"; }
   void Release() override { delete this; }
-  EntityId Caster() const override { return mCaster; }
+  EntityId CasterId() const override { return mCaster; }
   Shared::Battle::Common::AbilitySlotType SlotType() const override { return mSlot; }
   Shared::Battle::Common::AbilitySlotId SlotTypeId() const override { return Shared::Battle::Common::AbilitySlotId(0); }
   bool IsPassive() const override { return mSlot == Shared::Battle::Common::AbilitySlotType::Passive; }
@@ -232,7 +232,7 @@ TEST_F(Commands, CastsPassTheSlotsChecksInOrderAndBecomeAbilities) {
   using Shared::Battle::Common::AbilitySlotType;
   using Shared::Battle::Common::UniversalTarget;
   std::vector<int32_t> built;
-  CastAction::SetAbilityBuilder([&](CastAction& cast, IServerWorld&, bool, CausePtr) -> Ability* {
+  CastAction::SetAbilityBuilder([&](CastAction& cast, IServerWorld&, bool, CausePtr) -> IListedAbility* {
     built.push_back(cast.AbilityId());
     return new CastAbility(cast.CasterId, cast.SlotType());
   });

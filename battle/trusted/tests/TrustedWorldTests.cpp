@@ -58,7 +58,7 @@ std::vector<Serializer::ModelRef<T>> Read(const Testing::Battle::PipeTransport::
 }
 
 // A running algorithm that counts what the world does with it.
-class TestAlgorithm : public Ability {
+class TestAlgorithm : public IListedAbility {
  public:
   TestAlgorithm(EntityId caster, std::vector<std::string>* log, std::string name, int32_t lifeTicks)
       : mCaster(caster), mLog(log), mName(std::move(name)), mLife(lifeTicks) {}
@@ -78,16 +78,13 @@ class TestAlgorithm : public Ability {
   void Done() override { mLog->push_back(mName + ".done"); }
   void Cancel() override { mLog->push_back(mName + ".cancel"); }
   void Terminate() override { mLog->push_back(mName + ".terminate"); }
-  bool TryInvokeCustomSlot(const std::string& signal) override {
-    mLog->push_back(mName + "." + signal);
-    return true;
-  }
+  void TryInvokeCustomSlot(const std::string& signal) override { mLog->push_back(mName + "." + signal); }
   std::string Name() const override { return mName; }
   void Release() override {
     mLog->push_back(mName + ".release");
     delete this;
   }
-  EntityId Caster() const override { return mCaster; }
+  EntityId CasterId() const override { return mCaster; }
   Shared::Battle::Common::AbilitySlotType SlotType() const override { return Slot; }
   Shared::Battle::Common::AbilitySlotId SlotTypeId() const override { return SlotId; }
   bool IsPassive() const override { return Passive; }
@@ -196,7 +193,7 @@ TEST(TrustedWorld, RunningAlgorithmsArePrunedInPlaceAndNewOnesTickInTheSamePass)
   rig.World->ResetEvents();
 
   // A free dispatch that survives its start is ticked once before it is listed.
-  class Free final : public FDispatch {
+  class Free final : public IListedFDispatch {
    public:
     explicit Free(std::vector<std::string>* l) : mLog(l) {}
     bool Start() override { return true; }
@@ -207,7 +204,7 @@ TEST(TrustedWorld, RunningAlgorithmsArePrunedInPlaceAndNewOnesTickInTheSamePass)
     void Done() override {}
     void Cancel() override {}
     void Terminate() override {}
-    bool TryInvokeCustomSlot(const std::string&) override { return false; }
+    void TryInvokeCustomSlot(const std::string&) override {}
     std::string Name() const override { return "f"; }
     void Release() override { delete this; }
 

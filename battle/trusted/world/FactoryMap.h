@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "battle/common/units/UnitData.h"
+#include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
 
 namespace Shared::Battle::Trusted {
@@ -24,7 +26,8 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   static std::unique_ptr<FactoryMap> CreateFactoryMap(UnitImplBuilder unitBuilder) {
     return std::make_unique<FactoryMap>(std::move(unitBuilder));
   }
-  explicit FactoryMap(UnitImplBuilder unitBuilder) : mUnitBuilder(std::move(unitBuilder)) {}
+  explicit FactoryMap(UnitImplBuilder unitBuilder)
+      : mUnitBuilder(std::move(unitBuilder)), mAlgoFactory(std::make_unique<AlgoFactory>(StaticDataFactory::Instance())) {}
 
   // ITrustedFactoryMap
   IUnitImpl* CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData, IServerWorld& world,
@@ -42,6 +45,7 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   Common::IEntityEventListener* GetEntityEventListener() override {
     return &Common::VoidEntityEventListener::Instance();
   }
+  AlgoFactory& GetAlgoFactory() override { return *mAlgoFactory; }
 
   // IUnitDataConstructor: nothing replicated.
   Common::UnitData* Construct(EntityId id, const Common::IUnitDataProviderStatic& unitData,
@@ -49,6 +53,7 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
 
  private:
   UnitImplBuilder mUnitBuilder;
+  std::unique_ptr<AlgoFactory> mAlgoFactory;
 };
 
 }  // namespace Shared::Battle::Trusted

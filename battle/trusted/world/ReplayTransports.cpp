@@ -189,7 +189,6 @@ void ReplayReader::Close() {
 ReplayReadTransportWrapper::ReplayReadTransportWrapper(Common::ReplayLog& replay, PlayerRole clientRole,
                                                        Common::ITrustedSideTransport& trustedSideTransport)
     : TrustedSideTransportWrapped(trustedSideTransport),
-      mReplay(replay),
       mReplayReader(replay),
       mObserveRole(clientRole) {}
 

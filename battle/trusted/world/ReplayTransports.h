@@ -122,7 +122,6 @@ class ReplayReadTransportWrapper final : public Common::TrustedSideTransportWrap
   PlayerRole ObserveRole() const { return mObserveRole; }
 
  private:
-  Common::ReplayLog& mReplay;
   ReplayReader mReplayReader;
   PlayerRole mObserveRole;
   ReplayReader::RoleEvent::Subscription mConnectBinding = 0;

@@ -333,10 +333,10 @@ void TrustedLogic::SendEvent(PlayerRole receiver, LogicMessage* data) {
 
 bool TrustedLogic::CompleteAbilities(EntityId unitId, const AbilsSelector& predicate) {
   bool any = false;
-  std::vector<Ability*>& abilities = mServerData->mAbilities;
+  std::vector<IListedAbility*>& abilities = mServerData->mAbilities;
   for (size_t i = 0; i < abilities.size(); ++i) {
-    Ability* ability = abilities[i];
-    if (!ability->IsAlive() || ability->Caster() != unitId) continue;
+    IListedAbility* ability = abilities[i];
+    if (!ability->IsAlive() || ability->CasterId() != unitId) continue;
     bool needDone = false;
     if (predicate && !predicate(*ability, needDone)) continue;
     if (predicate && needDone) {
@@ -351,14 +351,14 @@ bool TrustedLogic::CompleteAbilities(EntityId unitId, const AbilsSelector& predi
 
 bool TrustedLogic::CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType,
                                      Common::AbilitySlotId slotTypeId, bool done) {
-  return CompleteAbilities(unitId, [&](Ability& ability, bool& needDone) {
+  return CompleteAbilities(unitId, [&](IListedAbility& ability, bool& needDone) {
     needDone = done;
     return ability.SlotType() == slotType && ability.SlotTypeId() == slotTypeId;
   });
 }
 
 bool TrustedLogic::CompleteAbilitiesByDeath(EntityId unitId, bool passivesDone) {
-  return CompleteAbilities(unitId, [&](Ability& ability, bool& needDone) {
+  return CompleteAbilities(unitId, [&](IListedAbility& ability, bool& needDone) {
     if (ability.IsPassive()) {
       if (ability.IsAlwaysAlive()) return false;
       needDone = passivesDone;
@@ -377,7 +377,7 @@ bool TrustedLogic::TerminateAbilities(EntityId unitId, Common::AbilitySlotType s
 bool TrustedLogic::TerminateTargetStatuses(EntityId unitId) {
   bool any = false;
   for (size_t i = 0; i < mServerData->mStatuses.size(); ++i) {
-    BaseStatus* status = mServerData->mStatuses[i];
+    IListedStatus* status = mServerData->mStatuses[i];
     if (status->Target() != unitId) continue;
     status->Terminate();
     any = true;
@@ -396,8 +396,8 @@ bool TrustedLogic::RemoveFromTargets(EntityId unitId) {
 void TrustedLogic::EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType,
                                        Common::AbilitySlotId slotTypeId, const std::string& signal) {
   for (size_t i = 0; i < mServerData->mAbilities.size(); ++i) {
-    Ability* ability = mServerData->mAbilities[i];
-    if (ability->CanInvokeSlots() && ability->Caster() == unitId && ability->SlotType() == slotType &&
+    IListedAbility* ability = mServerData->mAbilities[i];
+    if (ability->CanInvokeSlots() && ability->CasterId() == unitId && ability->SlotType() == slotType &&
         ability->SlotTypeId() == slotTypeId) {
       ability->TryInvokeCustomSlot(signal);
     }
@@ -405,20 +405,20 @@ void TrustedLogic::EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType 
 }
 
 bool TrustedLogic::CompleteActiveAbilities(EntityId unitId) {
-  return CompleteAbilities(unitId, [](Ability& ability, bool&) {
+  return CompleteAbilities(unitId, [](IListedAbility& ability, bool&) {
     return ability.SlotType() == Common::AbilitySlotType::Active && !ability.IsNotInterrupt();
   });
 }
 
 bool TrustedLogic::CompleteActiveAbilities(EntityId unitId, bool isAttack) {
-  return CompleteAbilities(unitId, [isAttack](Ability& ability, bool&) {
+  return CompleteAbilities(unitId, [isAttack](IListedAbility& ability, bool&) {
     return ability.SlotType() == Common::AbilitySlotType::Active && !ability.IsNotInterrupt() &&
            ability.IsAttack() == isAttack;
   });
 }
 
 bool TrustedLogic::ApplyCast(CastAction& castAction, bool isWorldOwnerInitiated, CausePtr cause) {
-  Ability* ability = castAction.Apply(*this, isWorldOwnerInitiated, std::move(cause));
+  IListedAbility* ability = castAction.Apply(*this, isWorldOwnerInitiated, std::move(cause));
   return ability != nullptr && AddAbility(ability);
 }
 

@@ -75,12 +75,12 @@ class ServerOnlyData {
   std::unique_ptr<UnitRepository> mUnits;
   std::unique_ptr<DispatchRepository> mDispatches;
   std::unique_ptr<ServerObjectSelector> mSelector;
-  std::vector<Ability*> mAbilities;
-  std::vector<TDispatch*> mTDispatches;
-  std::vector<FDispatch*> mFDispatches;
-  std::vector<BaseStatus*> mStatuses;
+  std::vector<IListedAbility*> mAbilities;
+  std::vector<IListedTDispatch*> mTDispatches;
+  std::vector<IListedFDispatch*> mFDispatches;
+  std::vector<IListedStatus*> mStatuses;
   TriggerSet mGlobalTriggers;
-  std::vector<RootStub*> mRootStubs;
+  std::vector<IListedRootStub*> mRootStubs;
   std::vector<std::unique_ptr<AbstractCheat>> mCheatCodes;
   std::unique_ptr<BattleScript> mBattleScript;
   Implementator mImplementator;
@@ -212,11 +212,11 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool IsSharedData() const override { return mTransport.IsSharedTransport(); }
 
   // World services of the running algorithms and spawners.
-  bool AddAbility(Ability* ability) { return TryAddFatAlgorithm(ability, mServerData->mAbilities, false); }
-  bool AddTDispatch(TDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mTDispatches, false); }
-  bool AddFDispatch(FDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
-  bool AddStatus(BaseStatus* status) { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
-  bool AddRootStub(RootStub* stub) { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
+  bool AddAbility(IListedAbility* ability) { return TryAddFatAlgorithm(ability, mServerData->mAbilities, false); }
+  bool AddTDispatch(IListedTDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mTDispatches, false); }
+  bool AddFDispatch(IListedFDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
+  bool AddStatus(IListedStatus* status) { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
+  bool AddRootStub(IListedRootStub* stub) { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
   void AddTrigger(ITrigger* trigger);
   const std::vector<ITrigger*>& EnumTriggers() const { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;
@@ -236,7 +236,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   void EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                            const std::string& signal);
   bool CompleteActiveAbilities(EntityId unitId);
-  bool CompleteActiveAbilities(EntityId unitId, bool isAttack);
+  bool CompleteActiveAbilities(EntityId unitId, bool isAttack) override;
   IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
                                       ITrajectory* trajectory, bool isMutableTrajectory);
   IDispatchBuilder& GetDispatchBuilderWrapper() { return *this; }
@@ -299,7 +299,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
                     Common::AbilitySlotId slotTypeId);
   // `predicate` answers whether an ability is selected and sets needDone
   // when it is to be finished rather than cancelled.
-  using AbilsSelector = std::function<bool(Ability&, bool& needDone)>;
+  using AbilsSelector = std::function<bool(IListedAbility&, bool& needDone)>;
   bool CompleteAbilities(EntityId unitId, const AbilsSelector& predicate);
   bool CompleteAbilitiesByDeath(EntityId unitId, bool passivesDone);
 
@@ -388,7 +388,7 @@ bool TrustedLogic::TerminateFat(std::vector<T*>& list, EntityId unitId, Common::
   bool any = false;
   for (size_t i = 0; i < list.size(); ++i) {
     T* root = list[i];
-    if (root->Caster() != unitId) continue;
+    if (root->CasterId() != unitId) continue;
     if (slotType != Common::AbilitySlotType::Invalid &&
         (root->SlotType() != slotType || root->SlotTypeId() != slotTypeId)) {
       continue;

@@ -1,0 +1,523 @@
+#include "battle/trusted/algorithms/FormulaBindings.h"
+
+#include <cmath>
+#include <sstream>
+#include <limits>
+
+#include "battle/common/abilitydata/ResourceFactory.h"
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/trusted/algorithms/FatAlgorithm.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "core/Numeric.h"
+#include "core/TypeName.h"
+#include "core/diag/Diagnostics.h"
+#include "core/pools/ObjectPool.h"
+#include "formula/cache/ExpressionPool.h"
+#include "formula/core/Values.h"
+#include "log/Log.h"
+
+namespace Shared::Battle::Trusted {
+
+namespace {
+
+using Common::FormulaValue;
+using Quill::Core::PlainValue;
+
+template <class TItem>
+std::string InfoOf(const std::vector<TItem>& items) {
+  if (items.empty()) return "<none>";
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ", ";
+    std::ostringstream value;
+    value << items[i].Value;
+    text += items[i].Name + ": " + value.str();
+  }
+  return text;
+}
+
+template <class TItem>
+const TItem* ByName(const std::vector<TItem>& items, std::string_view name) {
+  for (const TItem& item : items) {
+    if (item.Name == name) return &item;
+  }
+  return nullptr;
+}
+
+bool InRange(int32_t id, size_t count) {
+  const bool ok = id >= 0 && static_cast<size_t>(id) < count;
+  DBG::Diagnostics::Assert(ok, "Value id {0} is out of range (count {1})", id, count);
+  return ok;
+}
+
+constexpr float kTrueThreshold = 0.00001f;
+
+}  // namespace
+
+// --- VariableSet -----------------------------------------------------------------------------
+
+void VariableSet::InitConstruct(const std::optional<std::vector<std::unique_ptr<Common::VariableSData>>>& variables) {
+  mVariables.clear();
+  if (!variables) return;
+  for (const auto& record : *variables) {
+    if (record) mVariables.push_back(Variable{record->Value, record->Name.value_or(std::string())});
+  }
+}
+
+bool VariableSet::GetValue(ID<Common::IVariablesSet> id, int32_t& outValue) const {
+  outValue = 0;
+  if (!InRange(id.mId, mVariables.size())) return false;
+  outValue = mVariables[size_t(id.mId)].Value;
+  return true;
+}
+
+bool VariableSet::GetValue(std::string_view name, int32_t& outValue) const {
+  outValue = 0;
+  const Variable* item = ByName(mVariables, name);
+  if (item == nullptr) return false;
+  outValue = item->Value;
+  return true;
+}
+
+void VariableSet::SetValue(ID<Common::IVariablesSet> id, int32_t var) {
+  if (InRange(id.mId, mVariables.size())) mVariables[size_t(id.mId)].Value = var;
+}
+
+bool VariableSet::FillFunctionsContext(FunctionsContextElements& ctxElements, bool replace) {
+  bool ok = true;
+  for (size_t i = 0; i < mVariables.size(); ++i) {
+    const std::string& name = mVariables[i].Name;
+    if (ctxElements.ContainsKey(name)) {
+      if (!replace) {
+        Log::e("Duplicate encountered variable \"{0}\" in abilityId func context", name);
+        ok = false;
+      }
+      continue;
+    }
+    ctxElements.Add(name, Common::VarEvaluator::Construct(this, ID<Common::IVariablesSet>(int32_t(i))));
+  }
+  return ok;
+}
+
+std::string VariableSet::Info() const { return InfoOf(mVariables); }
+
+// --- ConstantsSet ----------------------------------------------------------------------------
+
+void ConstantsSet::InitConstruct(const std::optional<std::vector<std::unique_ptr<Common::ConstantSData>>>& constants,
+                                 const Battle::IActiveRunes* activeRunes, int32_t slotLevel) {
+  mConstants.clear();
+  if (!constants) return;
+  for (const auto& record : *constants) {
+    if (!record) continue;
+    mConstants.push_back(
+        Constant{Common::ValueOf(record->Value, activeRunes, slotLevel), record->Name.value_or(std::string())});
+  }
+}
+
+bool ConstantsSet::GetValue(int32_t id, float& val) const {
+  val = std::numeric_limits<float>::quiet_NaN();
+  if (!InRange(id, mConstants.size())) return false;
+  val = mConstants[size_t(id)].Value;
+  return true;
+}
+
+bool ConstantsSet::GetValue(std::string_view name, float& val) const {
+  val = std::numeric_limits<float>::quiet_NaN();
+  const Constant* item = ByName(mConstants, name);
+  if (item == nullptr) return false;
+  val = item->Value;
+  return true;
+}
+
+bool ConstantsSet::FillFunctionsContext(FunctionsContextElements& ctxElements) {
+  bool ok = true;
+  for (size_t i = 0; i < mConstants.size(); ++i) {
+    const std::string& name = mConstants[i].Name;
+    if (ctxElements.ContainsKey(name)) {
+      Log::e("Duplicate encountered constant \"{0}\" in abilityId func context", name);
+      ok = false;
+      continue;
+    }
+    ctxElements.Add(name, Common::ConstEvaluator::Construct(this, int32_t(i)));
+  }
+  return ok;
+}
+
+std::string ConstantsSet::Info() const { return InfoOf(mConstants); }
+
+// --- FunctionParamsSet -----------------------------------------------------------------------
+
+void FunctionParamsSet::InitConstruct(
+    const std::optional<std::vector<std::unique_ptr<Common::FunctionParamSData>>>& params) {
+  mParams.clear();
+  if (!params) return;
+  for (const auto& record : *params) {
+    if (record) mParams.push_back(FunctionParam{0.0f, record->Name.value_or(std::string())});
+  }
+}
+
+bool FunctionParamsSet::GetValue(int32_t id, float& val) const {
+  val = std::numeric_limits<float>::quiet_NaN();
+  if (!InRange(id, mParams.size())) return false;
+  val = mParams[size_t(id)].Value;
+  return true;
+}
+
+bool FunctionParamsSet::GetValue(std::string_view name, float& val) const {
+  val = std::numeric_limits<float>::quiet_NaN();
+  const FunctionParam* item = ByName(mParams, name);
+  if (item == nullptr) return false;
+  val = item->Value;
+  return true;
+}
+
+void FunctionParamsSet::SetValue(int32_t id, float val) {
+  if (InRange(id, mParams.size())) mParams[size_t(id)].Value = val;
+}
+
+bool FunctionParamsSet::FillFunctionsContext(FunctionsContextElements& ctxElements) {
+  bool ok = true;
+  for (size_t i = 0; i < mParams.size(); ++i) {
+    const std::string& name = mParams[i].Name;
+    if (ctxElements.ContainsKey(name)) {
+      Log::e("Duplicate encountered function parameter \"{0}\" in abilityId func context", name);
+      ok = false;
+      continue;
+    }
+    ctxElements.Add(name, Common::FunctionParamEvaluator::Construct(this, int32_t(i)));
+  }
+  return ok;
+}
+
+void FunctionParamsSet::ClearValues() {
+  for (FunctionParam& param : mParams) param.Value = 0.0f;
+}
+
+std::string FunctionParamsSet::Info() const { return InfoOf(mParams); }
+
+void FunctionParamsSet::Clone(FunctionParamsSet& to) const {
+  to.mParams = mParams;
+  to.ClearValues();
+}
+
+// --- FunctionSet -----------------------------------------------------------------------------
+
+void FunctionSet::InitConstruct(
+    std::shared_ptr<const void> owner,
+    const std::optional<std::vector<std::unique_ptr<Common::CompiledFunctionData>>>* functions) {
+  Clear();
+  if (functions == nullptr || !*functions) return;
+  mOwner = std::move(owner);
+  for (const auto& record : **functions) mFunctions.push_back(record.get());
+}
+
+void FunctionSet::Clear() {
+  mFunctions.clear();
+  mOwner.reset();
+}
+
+Quill::Core::IExpression* FunctionSet::Compiled(const Common::CompiledFunctionData& record) {
+  Shared::ByteArray* bytes = record.GetBytes();
+  if (bytes == nullptr) return nullptr;
+  return SharedCode::Shared::ExpressionPool::GetExpression(record.Hash(), bytes);
+}
+
+Quill::Core::IExpression* FunctionSet::GetExpression(std::string_view name) const {
+  for (const Common::CompiledFunctionData* record : mFunctions) {
+    if (record != nullptr && record->Name() && *record->Name() == name) return Compiled(*record);
+  }
+  return nullptr;
+}
+
+Quill::Core::IExpression* FunctionSet::GetExpression(Common::CompiledFunctionId id) const {
+  if (id.mId < 0 || static_cast<size_t>(id.mId) >= mFunctions.size()) return nullptr;
+  const Common::CompiledFunctionData* record = mFunctions[size_t(id.mId)];
+  return record != nullptr ? Compiled(*record) : nullptr;
+}
+
+void FunctionSet::Clone(FunctionSet& to) const {
+  to.mOwner = mOwner;
+  to.mFunctions = mFunctions;
+}
+
+// --- ExpressionCalculator --------------------------------------------------------------------
+
+ExpressionCalculator* ExpressionCalculator::Create(FatAlgorithmContext& context, Common::CompiledFunctionId functionId) {
+  ExpressionCalculator* calculator = Shared::ObjectPool<ExpressionCalculator>::Allocate();
+  calculator->InitConstruct(context, functionId);
+  return calculator;
+}
+
+void ExpressionCalculator::InitConstruct(FatAlgorithmContext& context, Common::CompiledFunctionId functionId) {
+  if (!functionId.IsValid()) {
+    Log::e("Invalid functionId in ability {0}", context.AbilityId());
+    return;
+  }
+  mTargetWrapper = context.FunctionContextTarget();
+  mFunctionContext = context.FunctionContext();
+  ITrustedFunctionSet* functions = context.Functions();
+  if (functions == nullptr) {
+    Log::e("Cant get IFunctionSet in ability {0}", context.AbilityId());
+    return;
+  }
+  mExpression = functions->GetExpression(functionId);
+  if (mExpression == nullptr) Log::e("Cant get IExpression {0} ability {1}", functionId.ToString(), context.AbilityId());
+}
+
+bool ExpressionCalculator::GetTarget(FatAlgorithmContext& context, int32_t unitProviderId, IUnitImpl*& target) {
+  target = nullptr;
+  if (unitProviderId < 0) return true;
+  IUnitProvider* provider = context.GetDData<IUnitProvider>(unitProviderId);
+  if (provider == nullptr) return false;
+  target = provider->Unit();
+  if (target == nullptr && context.GetOwner() != nullptr) {
+    context.GetOwner()->ContextInfo("Wrong usage target provider " + std::to_string(unitProviderId), true, false);
+  }
+  return target != nullptr;
+}
+
+FormulaValue ExpressionCalculator::Run(IUnitImpl* target) {
+  if (mTargetWrapper != nullptr) mTargetWrapper->SetUnit(target);
+  FormulaValue value = mExpression->Evaluate(mFunctionContext);
+  if (mTargetWrapper != nullptr) mTargetWrapper->SetUnit(nullptr);
+  return value;
+}
+
+template <class T>
+bool ExpressionCalculator::EvaluateAs(IUnitImpl* target, T& result) {
+  result = T{};
+  if (mExpression == nullptr) {
+    Log::e("Calculate expression error: expression is null");
+    return false;
+  }
+  const FormulaValue value = Run(target);
+  if (!value) {
+    Log::e("Calculate expression error: return value is null");
+    return false;
+  }
+  if (value->Type() == Quill::Core::Types::NaT) {
+    Log::e("Calculate expression error: return value type is Core.Types.NaT");
+    return false;
+  }
+  if (Convert(value, result)) return true;
+  Log::e("Calculate expression error: can't convert value [{0}, {1}]", value->ToString(), value->Type()->ToString());
+  return false;
+}
+
+bool ExpressionCalculator::Evaluate(IUnitImpl* target, int32_t& result) { return EvaluateAs(target, result); }
+bool ExpressionCalculator::Evaluate(IUnitImpl* target, float& result) { return EvaluateAs(target, result); }
+bool ExpressionCalculator::Evaluate(IUnitImpl* target, bool& result) { return EvaluateAs(target, result); }
+
+bool ExpressionCalculator::Convert(const FormulaValue& value, int32_t& result) {
+  if (!value) {
+    Log::e("Converting value is null");
+    return false;
+  }
+  const PlainValue plain = value->Value();
+  switch (plain.kind) {
+    case PlainValue::Kind::Bool: result = plain.b ? 1 : 0; return true;
+    case PlainValue::Kind::Int: result = plain.i; return true;
+    // Half up, truncated toward zero: -2.5 gives -2, every peer alike.
+    case PlainValue::Kind::Real: result = Shared::Numeric::TruncToInt32(plain.d + 0.5); return true;
+    default: return false;
+  }
+}
+
+bool ExpressionCalculator::Convert(const FormulaValue& value, float& result) {
+  if (!value) {
+    Log::e("Converting value is null");
+    return false;
+  }
+  const PlainValue plain = value->Value();
+  switch (plain.kind) {
+    case PlainValue::Kind::Bool: result = plain.b ? 1.0f : 0.0f; return true;
+    case PlainValue::Kind::Int: result = static_cast<float>(plain.i); return true;
+    case PlainValue::Kind::Real: result = static_cast<float>(plain.d); return true;
+    default: return false;
+  }
+}
+
+bool ExpressionCalculator::Convert(const FormulaValue& value, bool& result) {
+  if (!value) {
+    Log::e("Converting value is null");
+    return false;
+  }
+  const PlainValue plain = value->Value();
+  switch (plain.kind) {
+    case PlainValue::Kind::Bool: result = plain.b; return true;
+    case PlainValue::Kind::Int: result = std::fabs(static_cast<float>(plain.i)) > kTrueThreshold; return true;
+    case PlainValue::Kind::Real: result = std::fabs(static_cast<float>(plain.d)) > kTrueThreshold; return true;
+    default: return false;
+  }
+}
+
+void ExpressionCalculator::Collect() {
+  mTargetWrapper = nullptr;
+  mExpression = nullptr;
+  mFunctionContext = nullptr;
+}
+
+// --- VariableModifier ------------------------------------------------------------------------
+
+VariableModifier* VariableModifier::Create(const Common::VariableModifierSData* staticData,
+                                           IFatAlgorithmContextProvider& contextProvider) {
+  VariableModifier* modifier = Shared::ObjectPool<VariableModifier>::Allocate();
+  modifier->InitConstruct(staticData, contextProvider);
+  return modifier;
+}
+
+void VariableModifier::Free(VariableModifier*& modifier) {
+  if (modifier != nullptr) modifier->Release();
+  modifier = nullptr;
+}
+
+void VariableModifier::InitConstruct(const Common::VariableModifierSData* staticData,
+                                     IFatAlgorithmContextProvider& contextProvider) {
+  mContext = contextProvider.DDataContext();
+  mStaticData = staticData;
+  if (mContext != nullptr && staticData != nullptr && staticData->FunctionId.IsValid()) {
+    mExpression = ExpressionCalculator::Create(*mContext, staticData->FunctionId);
+  }
+}
+
+void VariableModifier::Execute() {
+  if (mContext == nullptr || mStaticData == nullptr) return;
+  ITrustedVariablesSet* variables = mContext->Variables();
+  if (variables == nullptr) return;
+  int32_t old = 0;
+  variables->GetValue(mStaticData->VariableId, old);
+  variables->SetValue(mStaticData->VariableId, Process(old));
+}
+
+int32_t VariableModifier::Process(int32_t old) {
+  int32_t operand = 0;
+  if (mStaticData->ValueProviderId >= 0) {
+    // Integer providers come with the unit vocabulary; none answers yet.
+    operand = 0;
+  } else if (mExpression != nullptr) {
+    IUnitImpl* target = nullptr;
+    if (!ExpressionCalculator::GetTarget(*mContext, mStaticData->UnitProviderId, target)) return 0;
+    if (!mExpression->Evaluate(target, operand) && mContext->GetOwner() != nullptr) {
+      mContext->GetOwner()->ContextInfo("Fail evaluate expression in " + Shared::DemangledName(typeid(*this)), true);
+      operand = 0;
+    }
+  } else if (mStaticData->SourceVariableId.IsValid()) {
+    ITrustedVariablesSet* variables = mContext->Variables();
+    if (variables != nullptr) variables->GetValue(mStaticData->SourceVariableId, operand);
+  } else {
+    operand = mStaticData->Value;
+  }
+  return Common::VariableModifierSData::Apply(mStaticData->Operation, old, operand);
+}
+
+void VariableModifier::Collect() {
+  if (mExpression != nullptr) {
+    ExpressionCalculator* calculator = mExpression;
+    mExpression = nullptr;
+    calculator->Release();
+  }
+  mContext = nullptr;
+  mStaticData = nullptr;
+}
+
+// --- Formula functions -----------------------------------------------------------------------
+
+Common::IEvaluator* RandomEvaluator::Construct(Common::IRandomShared* random) {
+  RandomEvaluator* evaluator = Shared::ObjectPool<RandomEvaluator>::Allocate();
+  evaluator->mRandom = random;
+  return evaluator;
+}
+
+FormulaValue RandomEvaluator::Evaluate(Quill::Core::ValueSpan args) const {
+  if (args.empty() || !args[0] || mRandom == nullptr) return Quill::Core::Values::NaVRef();
+  const PlainValue plain = args[0]->Value();
+  double max = 0.0;
+  switch (plain.kind) {
+    case PlainValue::Kind::Int: max = plain.i; break;
+    case PlainValue::Kind::Real: max = plain.d; break;
+    case PlainValue::Kind::Bool: max = plain.b ? 1.0 : 0.0; break;
+    default: return Quill::Core::Values::NaVRef();
+  }
+  const int32_t bound = Shared::Numeric::TruncToInt32(max);
+  // Every call draws, so formulas run in one order on every peer.
+  if (bound == 0) {
+    (void)mRandom->Next();
+    return Quill::Core::Values::Int(0);
+  }
+  return Quill::Core::Values::Int(mRandom->Next(bound));
+}
+
+Common::IEvaluator* SlotLevelEvaluator::Construct(int32_t level) {
+  SlotLevelEvaluator* evaluator = Shared::ObjectPool<SlotLevelEvaluator>::Allocate();
+  evaluator->mCurrentLevel = level;
+  return evaluator;
+}
+
+FormulaValue SlotLevelEvaluator::Evaluate(Quill::Core::ValueSpan args) const {
+  if (!args.empty()) return Quill::Core::Values::NaVRef();
+  return Quill::Core::Values::Int(mCurrentLevel);
+}
+
+// --- AbilityFunctionContext ------------------------------------------------------------------
+
+void AbilityFunctionContext::InitConstruct(FatAlgorithmContext& fatCtx) {
+  FatAlgorithmContext* root = fatCtx.Root();
+  FatAlgorithm* owner = root != nullptr ? root->GetOwner() : nullptr;
+  IUnitProvider* caster = fatCtx.Caster();
+  InitConstruct(owner != nullptr ? owner->NameId() : 0, fatCtx.World(), caster != nullptr ? caster->Unit() : nullptr,
+                dynamic_cast<VariableSet*>(fatCtx.Variables()), dynamic_cast<ConstantsSet*>(fatCtx.Constants()),
+                dynamic_cast<FunctionParamsSet*>(fatCtx.FunctionParams()), fatCtx.Runes(), fatCtx.SlotType(),
+                fatCtx.SlotTypeId(), fatCtx.SlotLevel(), fatCtx.FunctionContextTarget());
+}
+
+void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld* world, IUnitImpl* caster,
+                                           VariableSet* varSet, ConstantsSet* constSet, FunctionParamsSet* paramsSet,
+                                           const Common::IActiveRunes* runesSet, Common::AbilitySlotType slotType,
+                                           Common::AbilitySlotId slotTypeId, int32_t slotLevel,
+                                           IUnitProviderWrapper* targetWrapper) {
+  (void)caster;
+  (void)slotType;
+  (void)slotTypeId;
+  (void)targetWrapper;
+  Clear();
+  const std::string* name = Common::ResourcesHelper::Instance().GetName(abilityNameId);
+  const std::string abilityName = name != nullptr ? *name : std::string();
+  if (varSet != nullptr && !varSet->FillFunctionsContext(mCtxElements, false)) {
+    Log::e("Error by filling variables to func context in ability \"{0}\"", abilityName);
+  }
+  if (constSet != nullptr && !constSet->FillFunctionsContext(mCtxElements)) {
+    Log::e("Error by filling constants to func context in ability \"{0}\"", abilityName);
+  }
+  if (paramsSet != nullptr && !paramsSet->FillFunctionsContext(mCtxElements)) {
+    Log::e("Error by filling function params to func context in ability \"{0}\"", abilityName);
+  }
+  if (runesSet != nullptr && !runesSet->FillFunctionsContext(mCtxElements)) {
+    Log::e("Error by filling runeset to func context in ability \"{0}\"", abilityName);
+  }
+  if (world != nullptr && !mCtxElements.ContainsKey(RandomEvaluator::Name)) {
+    mCtxElements.Add(RandomEvaluator::Name, RandomEvaluator::Construct(world->Random()));
+  }
+  if (!mCtxElements.ContainsKey(SlotLevelEvaluator::Name)) {
+    mCtxElements.Add(SlotLevelEvaluator::Name, SlotLevelEvaluator::Construct(slotLevel));
+  }
+}
+
+const Quill::Core::EntryPointFunction* AbilityFunctionContext::EntryPoint(std::string_view id) {
+  mLookup.assign(id);
+  Common::IEvaluator* const* evaluator = mCtxElements.TryGet(mLookup);
+  if (evaluator == nullptr || *evaluator == nullptr) {
+    Log::e("Unknown entity in context {0}", id);
+    return nullptr;
+  }
+  return &(*evaluator)->Evaluator();
+}
+
+void AbilityFunctionContext::Clear() {
+  for (auto& entry : mCtxElements) {
+    if (entry.second != nullptr) entry.second->Release();
+    entry.second = nullptr;
+  }
+  mCtxElements.Clear();
+}
+
+}  // namespace Shared::Battle::Trusted

@@ -1,0 +1,177 @@
+// Casts that become abilities: a hero of the trusted world casts an
+// ability built from "algorithms.bytes"; its macro-action runs on schedule,
+// a variable modifier counts the runs, the slot hears of the cast and of
+// its end, and every node goes back to its pool.
+
+#include <gtest/gtest.h>
+
+#include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/trusted/algorithms/Ability.h"
+#include "battle/trusted/tests/TrustedSupport.h"
+#include "testing/LogCapture.h"
+#include "testing/trusted/AlgorithmRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using Shared::DeltaTime;
+using Shared::Battle::Common::AbilityMacroactionSData;
+using Shared::Battle::Common::AbilitySlotId;
+using Shared::Battle::Common::AbilitySlotType;
+using Shared::Battle::Common::BasicRangeAbilitySData;
+using Shared::Battle::Common::DeltaTimeRuneStaticData;
+using Shared::Battle::Common::FatAlgorithmContextSData;
+using Shared::Battle::Common::IntRuneStaticData;
+using Shared::Battle::Common::LogMessageLevel;
+using Shared::Battle::Common::LogMessageSData;
+using Shared::Battle::Common::UniversalTarget;
+using Shared::Battle::Common::VariableModifierActionSData;
+using Shared::Battle::Common::VariableModifierSData;
+using Shared::Battle::Common::VariableSData;
+using Shared::Battle::Common::VariableModifyOperation;
+using Testing::AbilityData::Rune;
+using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::TrustedWorldRig;
+
+int32_t CountLogged(const Testing::LogCapture& log, std::string_view text) {
+  int32_t count = 0;
+  for (const std::string& line : log.Texts()) count += line.find(text) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+struct Schedule {
+  const char* name;
+  int32_t runCount;
+  int32_t periodMs;
+  // Runs per tick from the first due tick on.
+  std::vector<int32_t> runsPerTick;
+  bool capped;
+};
+
+class Abilities : public ::testing::Test {
+ protected:
+  void TearDown() override { AlgorithmData::Uninstall(); }
+
+  // An ability with one macro-action that logs "hit" and adds 1 to "hits".
+  void Write(const Schedule& schedule, int32_t lifeMs) {
+    LogMessageSData hit;
+    hit.MessageString = "hit";
+    hit.Level = LogMessageLevel::Warning;
+    const auto hitId = Data.Add(10, hit);
+    VariableModifierActionSData count;
+    count.ModifyData = std::make_unique<VariableModifierSData>();
+    count.ModifyData->VariableId = Shared::Battle::Common::VariableId(0);
+    count.ModifyData->Operation = VariableModifyOperation::Add;
+    count.ModifyData->Value = 1;
+    count.ModifyData->ValueProviderId = -1;
+    count.ModifyData->FunctionId = Shared::Battle::Common::CompiledFunctionId::Invalid;
+    count.ModifyData->SourceVariableId = Shared::Battle::Common::VariableId::Invalid;
+    const auto countId = Data.Add(11, count);
+    AbilityMacroactionSData macro;
+    macro.Actions.emplace(std::vector<Shared::Battle::Common::AlgorithmID>{hitId, countId});
+    macro.RunCount = Rune<IntRuneStaticData>({schedule.runCount});
+    macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(schedule.periodMs)});
+    macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    const auto macroId = Data.Add(12, macro);
+    BasicRangeAbilitySData ability;
+    ability.ActionList.emplace(std::vector<Shared::Battle::Common::AlgorithmID>{macroId});
+    ability.Variables.emplace();
+    auto hits = std::make_unique<VariableSData>();
+    hits->Name = "hits";
+    ability.Variables->push_back(std::move(hits));
+    ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(lifeMs)});
+    ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000), DeltaTime(800)});
+    const auto abilityId = Data.Add(1, ability);
+    FatAlgorithmContextSData context;
+    const auto contextId = Data.Add(43, context);
+    Data.File().AddAbility(kAbility, 0, "strike", abilityId, contextId);
+    Data.Install();
+    StaticDataFactory::Instance();
+  }
+
+  bool Cast(EntityId caster, UniversalTarget target, int32_t level = 0) {
+    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), caster, kAbility, target,
+                    AbilitySlotType::Active, AbilitySlotId(0), level);
+    return Rig.World->ApplyCast(cast, true, nullptr);
+  }
+
+  static constexpr int32_t kAbility = 31;
+  TrustedWorldRig Rig;
+  AlgorithmData Data;
+};
+
+TEST_F(Abilities, MacroActionsRunOnTheirSchedule) {
+  const Schedule schedules[] = {
+      {"no runs", 0, 0, {0, 0}, false},
+      {"three at once", 3, 0, {3, 0}, false},
+      {"a hundred at once are capped", 100, 0, {51, 1, 1}, true},
+      {"without end, one per tick", -1, 0, {1, 1, 1}, false},
+      {"every fourth tick", -1, 200, {1, 0, 0, 0, 1}, false},
+  };
+  int32_t nextId = 5;
+  for (const Schedule& schedule : schedules) {
+    AlgorithmData::Uninstall();
+    Data = AlgorithmData();
+    Write(schedule, 100000);
+    Rig.Tick();
+    auto* hero = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(2, 0),
+                           Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+    Testing::LogCapture log;
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)))) << schedule.name;
+    ASSERT_EQ(Rig.World->ServerData().mAbilities.size(), 1u) << schedule.name;
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities[0]);
+    ASSERT_NE(ability, nullptr);
+    EXPECT_EQ(ability->CoolDown(), DeltaTime(1000)) << "level 0";
+    int32_t total = 0;
+    for (size_t tick = 0; tick < schedule.runsPerTick.size(); ++tick) {
+      const int32_t before = CountLogged(log, " hit");
+      Rig.Tick();
+      const int32_t runs = CountLogged(log, " hit") - before;
+      total += runs;
+      EXPECT_EQ(runs, schedule.runsPerTick[tick]) << schedule.name << ", tick " << tick;
+    }
+    int32_t hits = -1;
+    EXPECT_TRUE(ability->GetVariable("hits", hits));
+    EXPECT_EQ(hits, total) << schedule.name;
+    EXPECT_EQ(CountLogged(log, "To many simultanious actions - 51, Max count per tick - 50! Forced single per tick."),
+              schedule.capped ? 1 : 0)
+        << schedule.name;
+    ability->Cancel();
+    Rig.Tick();
+    EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty()) << schedule.name;
+    hero->KillMe(false);
+    Rig.Tick();
+  }
+}
+
+TEST_F(Abilities, ACastTellsItsSlotAndEndsWithItsLifetime) {
+  Write({"once", 1, 0, {1}, false}, 120);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), 1));
+  const auto& calls = hero->AbilitySetStandIn.Calls;
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "work 0");
+  EXPECT_EQ(calls[1], "cast 0 at " + std::to_string(Rig.World->TickEnd().MilliSeconds()) + " cooldown 800");
+  int32_t ticks = 0;
+  while (!Rig.World->ServerData().mAbilities.empty() && ticks < 20) {
+    Rig.Tick();
+    ++ticks;
+  }
+  EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty());
+  EXPECT_GE(ticks, 3) << "120 ms in 50 ms ticks from the end of the cast's tick";
+  EXPECT_LE(ticks, 4);
+  EXPECT_EQ(calls.back(), "complete 0");
+
+  // An ability id without an algorithm becomes no ability.
+  CastAction unknown(Shared::ID<Shared::Battle::Common::ICastAttempt>(2), hero->Id(), 99,
+                     UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(0), 0);
+  EXPECT_FALSE(Rig.World->ApplyCast(unknown, true, nullptr));
+  // A target unit that is gone: the start fails and the ability is dropped.
+  EXPECT_FALSE(Cast(hero->Id(), UniversalTarget::CreateEntity(EntityId(77))));
+  EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty());
+}
+
+}  // namespace
