@@ -13,6 +13,9 @@
 
 #include "battle/common/commands/Commands.h"
 #include "battle/common/sync/Synchronizer.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/WorldServiceWrappers.h"
@@ -32,6 +35,7 @@ using Shared::Battle::Common::Commands::UpdateAggroDataCommandData;
 using Testing::Trusted::TrustedTestUnit;
 using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
+using Shared::Battle::Trusted::P2PSyncModels;
 
 // The rig's roles: environment (0,0), God (1,0), players (2,0), (2,1), (3,0).
 const PlayerRole kEnv(0, 0);
@@ -183,6 +187,95 @@ TEST(CastsActionQueueWrapper, ReplaysACastForItsCasterOrSaysItCannot) {
   b.Sync.ApplySyncFrame(a.Sync.FlushSyncFrame(), kP1);
   EXPECT_EQ(b.Casting.Applied.size(), 1u);
   EXPECT_FALSE(Logged(quiet, "Remote caster not found!"));
+}
+
+// Dispatches between two worlds, each with its own "Dispatches" context
+// and the model table of the peers (causes and trajectories in their rows).
+struct DispatchPeer {
+  explicit DispatchPeer(int32_t roleIndex)
+      : Ids(roleIndex, 2),
+        Factory(MakeTable()),
+        Sync(Ids, *Factory, Testing::SyncTestPool(), false),
+        Context(Sync.GetRootContext()->NewSubContext<IDEntityKey>(ByteKey(1), "Dispatches")),
+        Builder(*Rig.World, Context, nullptr) {}
+  static std::unique_ptr<Serializer::ModelWrapperFactory> MakeTable() {
+    RegisterCauseModels();
+    TrajectoryWire::RegisterSyncModels();
+    return P2PSyncModels::ConstructModelFactory();
+  }
+  // A point trajectory at (x, 0); the caller owns the reference.
+  PointTrajectory* Point(float x) {
+    PointTrajectory* t = PointTrajectory::Construct();
+    const auto at = Shared::Battle::Common::UniversalTarget::CreatePosition(Geom2d::Vector(x, 0));
+    t->InitConstruct(*Rig.World, at, at, Shared::DeltaTime(5000), Geom2d::Vector::Zero);
+    return t;
+  }
+  IDispatchImpl* Build(const CausePtr& cause, int32_t id, float x) {
+    PointTrajectory* t = Point(x);
+    IDispatchImpl* d = Builder.BuildDispatchObject(cause, EntityId(id), EntityId(5), kP1,
+                                                   Shared::Battle::Common::ResourceID(), t, false);
+    t->Release();
+    return d;
+  }
+  IDispatchImpl* Find(int32_t id) { return Rig.World->FindDispatchImpl(EntityId(id)); }
+
+  TrustedWorldRig Rig;
+  Shared::IDSourceImpl<ISyncContextCtl<>> Ids;
+  std::unique_ptr<Serializer::ModelWrapperFactory> Factory;
+  Synchronizer<ByteKey> Sync;
+  SyncContext<ByteKey, IDEntityKey>* Context;
+  WrapperIDispatchBuilder Builder;
+};
+
+void Exchange(DispatchPeer& from, DispatchPeer& to) { to.Sync.ApplySyncFrame(from.Sync.FlushSyncFrame(), kP1); }
+
+TEST(DispatchBuilderWrapper, OneDispatchPerCauseAndTheDestroyOfThisPeersOwn) {
+  DispatchPeer a(0), b(1);
+  Exchange(a, b);
+  Exchange(b, a);
+  const CausePtr cast12 = std::make_shared<AbilityCastCause>(Shared::ID<Shared::Battle::Common::ICastAttempt>(12));
+  // Built here and replayed there under the recording peer's id.
+  ASSERT_NE(a.Build(cast12, 7, 3.0f), nullptr);
+  a.Rig.World->DispatchCreateCauseHistory().TryAddCause(cast12, EntityId(7), a.Rig.World->TickEnd());
+  Exchange(a, b);
+  ASSERT_NE(b.Find(7), nullptr);
+  EXPECT_EQ(b.Find(7)->Position().x, 3.0f);
+  // The same cause again within the window: no second dispatch.
+  a.Build(cast12, 9, 4.0f);
+  Exchange(a, b);
+  EXPECT_EQ(b.Find(9), nullptr);
+
+  // Both peers build for one cause under their own ids; each keeps its own.
+  const CausePtr cast13 = std::make_shared<AbilityCastCause>(Shared::ID<Shared::Battle::Common::ICastAttempt>(13));
+  b.Rig.World->DispatchCreateCauseHistory().TryAddCause(cast13, EntityId(8), b.Rig.World->TickEnd());
+  b.Build(cast13, 8, 1.0f);
+  a.Rig.World->DispatchCreateCauseHistory().TryAddCause(cast13, EntityId(11), a.Rig.World->TickEnd());
+  a.Build(cast13, 11, 1.0f);
+  Exchange(a, b);
+  Exchange(b, a);
+  EXPECT_EQ(b.Find(11), nullptr);
+  EXPECT_EQ(a.Find(8), nullptr);
+  // A destroy of the cause's dispatch names this peer's own.
+  a.Builder.MarkDispatchForDestroy(cast13, EntityId(11));
+  EXPECT_TRUE(a.Find(11)->IsReadyToDestroy());
+  Exchange(a, b);
+  EXPECT_TRUE(b.Find(8)->IsReadyToDestroy());
+
+  // Without a cause every replayed build creates, and a destroy uses the id.
+  a.Build(nullptr, 13, 2.0f);
+  a.Build(nullptr, 15, 2.0f);
+  Exchange(a, b);
+  ASSERT_NE(b.Find(13), nullptr);
+  ASSERT_NE(b.Find(15), nullptr);
+  a.Builder.MarkDispatchForDestroy(nullptr, EntityId(15));
+  Exchange(a, b);
+  EXPECT_TRUE(b.Find(15)->IsReadyToDestroy());
+  EXPECT_FALSE(b.Find(13)->IsReadyToDestroy());
+
+  Testing::LogCapture log;
+  BufferDataReader reader(*a.Factory, nullptr);
+  EXPECT_FALSE(a.Builder.Receive(StreamId(4), reader));
+  EXPECT_TRUE(Logged(log, "Wrong streamId!"));
 }
 
 }  // namespace

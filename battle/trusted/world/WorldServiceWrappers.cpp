@@ -4,7 +4,10 @@
 
 #include "battle/common/commands/Commands.h"
 #include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/common/sync/P2PSynchronizer.h"
 #include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/TrustedLogic.h"
 #include "log/Log.h"
 #include "serializer/binary/ModelRef.h"
 
@@ -155,6 +158,90 @@ bool WrapperICastsActionQueue::Receive(StreamId streamId, BufferDataReader& read
   CausePtr cause = AbilityCastCause::Construct(castAction.CastId, world);
   mCore->ApplyCast(castAction, isWorldOwnerInitiated, std::move(cause));
   return true;
+}
+
+// --- Dispatch builder -------------------------------------------------------
+
+WrapperIDispatchBuilder::WrapperIDispatchBuilder(
+    TrustedLogic& world, LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::ByteKey>* context,
+    const IP2PSynchronizer* p2p)
+    : Wrapper(context, {}), mWorld(world), mP2P(p2p) {
+  mBuild_dceti_Stream = Context->NewDataStream(this);
+  mMark_for_destroy_Stream = Context->NewDataStream(this);
+}
+
+IDispatchImpl* WrapperIDispatchBuilder::BuildDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId,
+                                                            PlayerRole casterRole, Common::ResourceID effectId,
+                                                            ITrajectory* trajectory, bool isMutableTrajectory) {
+  {
+    Session session = Context->Send(mBuild_dceti_Stream);
+    struct Closer {
+      Session& s;
+      ~Closer() { s.Dispose(); }
+    } closer{session};
+    SerializerHelpers::Write(session.Writer(), casterRole);
+    SerializerHelpers::WriteModel(session.Writer(), cause);
+    session.Writer().AddInt32(dispatchId.SerializeTo());
+    session.Writer().AddInt32(casterId.SerializeTo());
+    SerializerHelpers::Write(session.Writer(), effectId);
+    ITrajectory* field = trajectory;
+    if (!TrajectoryWire::AddTrajectory(session.Writer(), field)) SerializerHelpers::Fail();
+    session.Writer().AddBoolean(isMutableTrajectory);
+  }
+  return mWorld.CreateDispatchObject(dispatchId, casterId, effectId, trajectory, isMutableTrajectory);
+}
+
+void WrapperIDispatchBuilder::MarkDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) {
+  {
+    Session session = Context->Send(mMark_for_destroy_Stream);
+    struct Closer {
+      Session& s;
+      ~Closer() { s.Dispose(); }
+    } closer{session};
+    SerializerHelpers::WriteModel(session.Writer(), cause);
+    session.Writer().AddInt32(dispatchId.SerializeTo());
+  }
+  mWorld.MarkDispatchForDestroy(cause, dispatchId);
+}
+
+bool WrapperIDispatchBuilder::Receive(StreamId streamId, BufferDataReader& reader) {
+  if (streamId == mBuild_dceti_Stream) {
+    const PlayerRole casterRole = SerializerHelpers::Read<PlayerRole>(reader);
+    const CausePtr cause = SerializerHelpers::ReadShared<Common::ICause>(reader);
+    const EntityId dispatchId = EntityId::DeserializeFrom(reader.ReadInt32());
+    const EntityId casterId = EntityId::DeserializeFrom(reader.ReadInt32());
+    const Common::ResourceID effectId = SerializerHelpers::Read<Common::ResourceID>(reader);
+    // The reader's reference, given up when this replay ends (a dispatch
+    // built from it holds its own).
+    struct Held {
+      ITrajectory* t = nullptr;
+      ~Held() {
+        if (t != nullptr) t->Release();
+      }
+    } held;
+    if (!TrajectoryWire::AddTrajectory(reader, held.t)) SerializerHelpers::FailRead();
+    ITrajectory* trajectory = held.t;
+    const bool isMutableTrajectory = reader.ReadBoolean();
+    if (!mWorld.DispatchCreateCauseHistory().TryAddCause(cause, dispatchId, mWorld.TickEnd())) return true;
+    if (trajectory != nullptr) {
+      const PlayerRole worldRole = mWorld.GetWorldRole(casterRole);
+      const DeltaTime lag = mP2P != nullptr ? mP2P->GetInterpolationBuffer(worldRole) : DeltaTime::Zero();
+      trajectory->InitPostDeserialize(mWorld, lag);
+    }
+    mWorld.CreateDispatchObject(dispatchId, casterId, effectId, trajectory, isMutableTrajectory);
+    return true;
+  }
+  if (streamId == mMark_for_destroy_Stream) {
+    const CausePtr cause = SerializerHelpers::ReadShared<Common::ICause>(reader);
+    EntityId dispatchId = EntityId::DeserializeFrom(reader.ReadInt32());
+    // This peer's own dispatch of the same cause, whatever id it got here.
+    EntityId ownId = EntityId::Invalid;
+    if (mWorld.DispatchCreateCauseHistory().CheckAddedCause(cause, ownId)) dispatchId = ownId;
+    mWorld.MarkDispatchForDestroy(cause, dispatchId);
+    return true;
+  }
+  Log::e("Wrong streamId!");
+  return false;
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -21,6 +21,8 @@
 namespace Shared::Battle::Trusted {
 
 class ClientDB;
+class IP2PSynchronizer;
+class TrustedLogic;
 
 // The ownership rules of a peer world asked for any peer's role: what the
 // world of role `me` answers to IsObjectOwner. A peer of the God team owns
@@ -81,6 +83,34 @@ class WrapperICastsActionQueue final : public LogicSynchronizer::Wrapper<LogicSy
   ITrustedWorldController& mWorld;
   const SenderRoleProvider mSender;
   LogicSynchronizer::StreamId mPush_c_Stream;
+};
+
+// The world's dispatch builder on the "Dispatches" context. A dispatch that
+// more than one peer may build is matched by its cause: a replay for a
+// cause this peer already built a dispatch for builds none, and a replayed
+// destroy names this peer's dispatch of that cause.
+class WrapperIDispatchBuilder final : public LogicSynchronizer::Wrapper<LogicSynchronizer::ByteKey>,
+                                      public IDispatchBuilder,
+                                      public LogicSynchronizer::ILogicStream {
+ public:
+  // `p2p` gives the lag at which this peer replays each role; none: no lag.
+  WrapperIDispatchBuilder(TrustedLogic& world, LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::ByteKey>* context,
+                          const IP2PSynchronizer* p2p);
+
+  // Records caster role and cause first (they serve the other peers), then
+  // the build's own arguments; builds here with the caller's trajectory
+  // reference left to the caller.
+  IDispatchImpl* BuildDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId, PlayerRole casterRole,
+                                     Common::ResourceID effectId, ITrajectory* trajectory,
+                                     bool isMutableTrajectory) override;
+  void MarkDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) override;
+  bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override;
+
+ private:
+  TrustedLogic& mWorld;
+  const IP2PSynchronizer* const mP2P;
+  LogicSynchronizer::StreamId mBuild_dceti_Stream;
+  LogicSynchronizer::StreamId mMark_for_destroy_Stream;
 };
 
 }  // namespace Shared::Battle::Trusted
