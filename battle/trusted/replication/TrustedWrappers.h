@@ -8,6 +8,7 @@
 // TrustedWrappers.wrappers.
 
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "battle/common/replication/SyncWrappersFactory.h"
@@ -43,11 +44,11 @@ class ITrustedStrategyComponentWrapper final : public ITrustedStrategyComponent 
   void ProcessStep(IServerWorld& world, CommandWriter& commandSet) override {
     if (!mIsReadOnly()) mCore->ProcessStep(world, commandSet);
   }
-  void SetBaseStrategy(Common::Strategy* strategy) override { mCore->SetBaseStrategy(strategy); }
-  void PushImpactStrategy(Common::Strategy* strategy, ID<LogicImpact> impactId) override {
+  void SetBaseStrategy(Strategy* strategy) override { mCore->SetBaseStrategy(strategy); }
+  void PushImpactStrategy(Strategy* strategy, ID<LogicImpact> impactId) override {
     mCore->PushImpactStrategy(strategy, impactId);
   }
-  void SendCommand(Common::Commands::CommandData* cmd) override { mCore->SendCommand(cmd); }
+  void SendCommand(const std::string& cmd) override { mCore->SendCommand(cmd); }
   bool Paused() const override { return mCore->Paused(); }
   void SetPaused(bool paused) override { mCore->SetPaused(paused); }
   bool Enabled() const override { return mCore->Enabled(); }
