@@ -131,6 +131,9 @@ class ITrustedSynchronizerComponent {
   virtual ~ITrustedSynchronizerComponent() = default;
   virtual void BroadcastUpdates(PlayerRole role, IComponentsEventsQueue& eventsQueue, bool forcedBroadcast) = 0;
   virtual void ClearChangedComponents() = 0;
+  // The role was sent the entity's full state outside the tick's update (a
+  // creation message on its connect).
+  virtual void OnFullStateSent(PlayerRole role) = 0;
 };
 
 class ITrustedEntity {

@@ -20,6 +20,7 @@
 #include "battle/trusted/entities/ImpactRules.h"
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/events/BattleEvents.h"
 #include "core/ids/ID.h"
 
 namespace Shared::Battle::Trusted {
@@ -33,11 +34,14 @@ using UnitParameterList = std::vector<IUnitParameter*>;
 class IStatusControl {
  public:
   virtual ~IStatusControl() = default;
+  // The status's shared description (no reference is added).
+  virtual IStatusInfo* Info() const = 0;
   virtual Common::EntityId AffectorId() const = 0;
   virtual Common::PlayerRole AffectorRole() const = 0;
   virtual bool IsLifeComplete() const = 0;
   virtual uint16_t NameId() const = 0;
   virtual bool HasTags(uint32_t tags) const = 0;
+  virtual bool HasTag(StatusFlags tag) const = 0;
   virtual Common::AlgorithmID AlgorithmId() const = 0;
   virtual int32_t SharedStatusId() const = 0;
   virtual StatusId GetStatusId() const = 0;
