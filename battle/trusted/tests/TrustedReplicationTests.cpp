@@ -90,6 +90,8 @@ class TestShield final : public IModifyAbleParam {
 class TestStatus final : public IStatusControl {
  public:
   explicit TestStatus(Calls& calls) : mCalls(calls) {}
+  IStatusInfo* Info() const override { return nullptr; }
+  bool HasTag(StatusFlags tag) const override { return tag == StatusFlags::NoAggro; }
   Shared::Battle::Common::EntityId AffectorId() const override { return Shared::Battle::Common::EntityId(3); }
   PlayerRole AffectorRole() const override { return kOwner; }
   bool IsLifeComplete() const override { return false; }
