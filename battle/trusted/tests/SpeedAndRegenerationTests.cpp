@@ -123,4 +123,35 @@ TEST(HealthRegenerationTests, OncePerServerSecond) {
   set->Release();
 }
 
+TEST(HealthRegenerationTests, TheWorldRegeneratesInItsBattleScriptStep) {
+  TrustedWorldRig rig;
+  auto* unit = rig.Spawn(EntityId(5), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(1, 1));
+  LogicSet* set = LogicSet::Construct(unit, rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  auto* defense = TrustedUnitDefenseComponent::Construct(unit, unit->Data()->HealthComponent(), set,
+                                                        unit->Data()->UnitParams(), rig.World.get(),
+                                                        PassThroughWrappersFactoryTrusted::Instance());
+  TestProgress progress;
+  progress.Base[size_t(RpgParameter::MaxHealth)] = 500.0f;
+  progress.Base[size_t(RpgParameter::HealthRegeneration)] = 2.0f;
+  defense->UpdateProgress(progress);
+  defense->SetMaxHealth();
+  defense->ChangeHp(-100);
+  unit->DefenseStandIn = defense;
+  std::vector<int32_t> passTicks;
+  for (int32_t tick = 0; tick < 50; ++tick) {
+    const int32_t before = defense->Health();
+    rig.Tick();
+    if (defense->Health() != before) {
+      EXPECT_EQ(defense->Health() - before, 10) << tick;
+      passTicks.push_back(tick);
+    }
+  }
+  ASSERT_EQ(passTicks.size(), 2u) << "a pass per server second of 50 ticks";
+  EXPECT_EQ(passTicks[1] - passTicks[0], 21);
+  unit->DefenseStandIn = nullptr;
+  set->RemoveAllImpacts();
+  defense->Release();
+  set->Release();
+}
+
 }  // namespace

@@ -35,6 +35,7 @@
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/units/TrustedUnitSpeedComponent.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "battle/trusted/world/WorldContracts.h"
@@ -89,6 +90,7 @@ class ServerOnlyData {
   std::unique_ptr<BattleScript> mBattleScript;
   Implementator mImplementator;
   Trusted::EventManager mEventManager;
+  HealthRegenerationSystem mHealthRegenerationSystem;
   // The debug channel: its one consumer sends each role's messages as one
   // debug message when that role is flushed.
   std::unique_ptr<Common::GUIDebugSendMessageConsumer> SendMessageConsumer;
