@@ -123,7 +123,7 @@ TEST(HealthRegenerationTests, OncePerServerSecond) {
   set->Release();
 }
 
-TEST(HealthRegenerationTests, TheWorldRegeneratesInItsBattleScriptStep) {
+TEST(HealthRegenerationTests, TheWorldHealsInItsScriptStep) {
   TrustedWorldRig rig;
   auto* unit = rig.Spawn(EntityId(5), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(1, 1));
   LogicSet* set = LogicSet::Construct(unit, rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
@@ -135,19 +135,17 @@ TEST(HealthRegenerationTests, TheWorldRegeneratesInItsBattleScriptStep) {
   progress.Base[size_t(RpgParameter::HealthRegeneration)] = 2.0f;
   defense->UpdateProgress(progress);
   defense->SetMaxHealth();
-  defense->ChangeHp(-100);
+  defense->ChangeHp(-30);
   unit->DefenseStandIn = defense;
-  std::vector<int32_t> passTicks;
-  for (int32_t tick = 0; tick < 50; ++tick) {
+  std::vector<int32_t> gains;
+  for (int32_t tick = 0; tick < 70; ++tick) {
     const int32_t before = defense->Health();
     rig.Tick();
-    if (defense->Health() != before) {
-      EXPECT_EQ(defense->Health() - before, 10) << tick;
-      passTicks.push_back(tick);
-    }
+    if (defense->Health() != before) gains.push_back(defense->Health() - before);
   }
-  ASSERT_EQ(passTicks.size(), 2u) << "a pass per server second of 50 ticks";
-  EXPECT_EQ(passTicks[1] - passTicks[0], 21);
+  // 2 % of 500 a second, until full.
+  EXPECT_EQ(gains, (std::vector<int32_t>{10, 10, 10}));
+  EXPECT_EQ(defense->Health(), 500);
   unit->DefenseStandIn = nullptr;
   set->RemoveAllImpacts();
   defense->Release();

@@ -535,7 +535,7 @@ void TrustedLogic::ProcessBattleScript() {
     if (!IsEnvironmentObject(unit->Role()) && !IsObjectOwner(unit->Role())) continue;
     if (ITrustedAbilitySet* abilitySet = unit->TrustedAbilitySet()) abilitySet->AutostartPassiveByCooldown(mCommandQueue);
   }
-  mServerData->mHealthRegenerationSystem.Tick(*this);
+  mHealthRegeneration.Tick(*this);
   ProcessBattleEnd();
 }
 

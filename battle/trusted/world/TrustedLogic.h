@@ -91,7 +91,6 @@ class ServerOnlyData {
   std::unique_ptr<BattleScript> mBattleScript;
   Implementator mImplementator;
   Trusted::EventManager mEventManager;
-  HealthRegenerationSystem mHealthRegenerationSystem;
   // The debug channel: its one consumer sends each role's messages as one
   // debug message when that role is flushed.
   std::unique_ptr<Common::GUIDebugSendMessageConsumer> SendMessageConsumer;
@@ -372,6 +371,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   const CommonData::ItemsDescriptions* mItemsDescriptions;
   [[maybe_unused]] const Common::PlayerDataSet* mHeroes;  // read by the player set-up that comes
   DeltaTime mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
+  // Heals damaged units once per second of server time.
+  HealthRegenerationSystem mHealthRegeneration;
   // Ordered by role; the last AI pause applied per role.
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
   // The units the strategies step walks, kept so that a tick allocates none.
