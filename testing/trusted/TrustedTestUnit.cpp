@@ -13,6 +13,7 @@ TrustedTestUnit::TrustedTestUnit(Shared::Battle::Common::UnitData* data, const S
 }
 
 TrustedTestUnit::~TrustedTestUnit() {
+  delete mStrategyGate;
   ClearEffects();
   Shared::Collectable::Free(mSynchronizer);
 }

@@ -16,6 +16,7 @@
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/entities/TrustedSynchronizer.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
 
 namespace Testing::Trusted {
 
@@ -275,7 +276,15 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   ITrustedSpawnerController* TrustedSpawnerController() const override { return SpawnerControllerStandIn; }
   ITrustedUnitTag* TrustedUnitTag() const override { return nullptr; }
   ITrustedAbilitySet* TrustedAbilitySet() const override { return &AbilitySetStandIn; }
-  ITrustedStrategyComponent* TrustedStrategy() const override { return &Strategy; }
+  ITrustedStrategyComponent* TrustedStrategy() const override {
+    return mStrategyGate != nullptr ? mStrategyGate : &Strategy;
+  }
+  // The strategy as the wrappers factory hands it out (a gate in a peer
+  // world); the unit ends the gate with itself.
+  void WrapStrategy(IWrappersFactoryTrusted& wrappers) {
+    ITrustedStrategyComponent* wrapped = wrappers.TryWrap(static_cast<ITrustedStrategyComponent*>(&Strategy));
+    if (wrapped != &Strategy) mStrategyGate = wrapped;
+  }
   ITrustedLifeTime* LifeTime() const override { return nullptr; }
   ITrustedResourcesComponent* TrustedResources() const override { return const_cast<TrustedTestUnit*>(this); }
   ITrustedUnitProgress* TrustedProgress() const override { return nullptr; }
@@ -348,6 +357,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   }
 
   mutable TestStrategyComponent Strategy;
+  ITrustedStrategyComponent* mStrategyGate = nullptr;
   mutable TestAbilitySet AbilitySetStandIn;
   int32_t Ticks = 0;
   int32_t Finalized = 0;

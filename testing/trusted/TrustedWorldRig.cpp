@@ -47,8 +47,11 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mSh
   Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
   Factory = FactoryMap::CreateFactoryMap([](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
                                                IServerWorld& world, IUnitEventNotifier* notifier, ISpawnPoint* spawner,
-                                               ISpawnOwner*, Shared::DeltaTime, uint8_t) -> IUnitImpl* {
-    return new TrustedTestUnit(data, &world, &world, notifier, world.IsSharedData(), spawner);
+                                               ISpawnOwner*, Shared::DeltaTime, uint8_t,
+                                               IWrappersFactoryTrusted& wrappers) -> IUnitImpl* {
+    auto* unit = new TrustedTestUnit(data, &world, &world, notifier, world.IsSharedData(), spawner);
+    unit->WrapStrategy(wrappers);
+    return unit;
   });
   Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, &Movement, *Factory);
   Shared::Battle::Common::MissionInfo mission;
@@ -62,7 +65,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mSh
   auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
   Script = script.get();
   World = std::make_unique<TrustedLogic>(host, *Factory, *Data, *Shared, std::move(script), Transport(), nullptr,
-                                         nullptr, nullptr, Clock, options.lipProxy);
+                                         nullptr, nullptr, Clock, options.lipProxy, options.p2p);
   mLogic = std::make_unique<Logic>(*World);
   mLogic->Construct(Shared.get());
 }
@@ -83,6 +86,8 @@ TrustedTestUnit* TrustedWorldRig::Spawn(EntityId id, PlayerRole role, UnitClassT
   IUnitImpl* unit = World->UnitRepository().Construct(UnitP2pSyncInfo(), id, record, dynamic, spawner, nullptr,
                                                       Shared::DeltaTime(0), 0);
   auto* test = dynamic_cast<TrustedTestUnit*>(unit);
+  // A peer world's unit: the test unit stands behind its wrapper.
+  if (test == nullptr && unit != nullptr) test = dynamic_cast<TrustedTestUnit*>(unit->Unit());
   if (test != nullptr) {
     test->Data()->HealthComponent()->SetMaxHealth(100);
     test->Data()->HealthComponent()->ChangeHp(100, 0);

@@ -164,6 +164,9 @@ struct RigOptions {
   // A layer the world sees instead of the pipe (a replay transport), made
   // over it before the world; the rig owns it.
   Layer layer;
+  // Makes the world a peer world of this peer synchronizer (which outlives
+  // the rig).
+  IP2PSynchronizer* p2p = nullptr;
   // The debug-shape presenter's proxy, when the world is to have one.
   Shared::Battle::ILogicInfoPresenterProxy* lipProxy = nullptr;
 };

@@ -99,5 +99,8 @@ class ClearProtoModelsHelper {
 
 // The rows battle/common builds; idempotent.
 void RegisterCommonBattleModels();
+// The players' and bots' commands in their rows of the peer synchronizer's
+// model table (7 to 19), so that peers replay them; idempotent.
+void RegisterCommonSyncModels();
 
 }  // namespace Shared::Battle::Common

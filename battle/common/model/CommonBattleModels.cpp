@@ -12,12 +12,42 @@
 #include "battle/common/statistics/StatisticsSummary.h"
 #include "battle/common/tick/TickRecords.h"
 #include "battle/common/model/BattleModelIds.h"
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "serializer/factory/TypedModelConstructorWithPool.h"
 #include "battle/common/units/UnitData.h"
 
 namespace Shared::Battle::Common {
 
 // The rows of the models battle/common builds: its messages (pooled) and
 // the description records that travel as models.
+namespace {
+
+template <class T>
+void SyncRow(int32_t index) {
+  if (Trusted::P2PSyncModels::IsRegistered(index)) return;
+  Trusted::P2PSyncModels::Register(index, Trusted::P2PSyncModels::Names[index],
+                                   std::make_unique<Serializer::TypedModelConstructorWithPool<T>>());
+}
+
+}  // namespace
+
+void RegisterCommonSyncModels() {
+  using namespace Commands;
+  SyncRow<MoveToCommandData>(7);
+  SyncRow<SetActiveHeroCommandData>(8);
+  SyncRow<TryCastAbilityCommandData>(9);
+  SyncRow<TryCancelAbilityCommandData>(10);
+  SyncRow<CheatCommandData>(11);
+  SyncRow<UpdateAggroDataCommandData>(12);
+  SyncRow<PlayerMessageCommandData>(13);
+  SyncRow<TryGetTrustedUnitInfoCommandData>(14);
+  SyncRow<SendAfkStateCommandData>(15);
+  SyncRow<TryUpgradeAbilityCommandData>(16);
+  SyncRow<TryChangeWeaponCommandData>(17);
+  SyncRow<SendWpReachedCommandData>(18);
+  SyncRow<RespawnCommandData>(19);
+}
+
 void RegisterCommonBattleModels() {
   using namespace Commands;
   BattleModelIds::RegisterPlain<UntrustedLogicTickData>(4);

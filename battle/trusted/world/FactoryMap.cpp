@@ -14,6 +14,7 @@
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
@@ -337,13 +338,27 @@ IUnitImpl* FactoryMap::CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common
                                       IServerWorld& world, IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner,
                                       ISpawnOwner* spawnOwner, DeltaTime lifeTime, uint8_t timeoutDeathAnim) {
   if (!mUnitBuilder) return nullptr;
-  return mUnitBuilder(p2PSyncInfo, baseUnitData, world, eventNotifier, spawner, spawnOwner, lifeTime,
-                      timeoutDeathAnim);
+  Common::UnitSyncContext* context = baseUnitData != nullptr ? baseUnitData->SyncContext() : nullptr;
+  if (context == nullptr) {
+    return mUnitBuilder(p2PSyncInfo, baseUnitData, world, eventNotifier, spawner, spawnOwner, lifeTime,
+                        timeoutDeathAnim, VoidWrappersFactory::Instance());
+  }
+  // A peer world's unit: its trusted parts recorded in its context (read-only
+  // on the peers that do not own its role), the unit behind the wrapper that
+  // records its destruction mark after all its parts' streams.
+  const PlayerRole role = baseUnitData->Role();
+  SyncWrappersFactoryTrusted wrappers(context, [&world, role] { return !world.IsObjectOwner(role); });
+  IUnitImpl* unit = mUnitBuilder(p2PSyncInfo, baseUnitData, world, eventNotifier, spawner, spawnOwner, lifeTime,
+                                 timeoutDeathAnim, wrappers);
+  return unit != nullptr ? new WrapperIUnitImpl(context, unit) : nullptr;
 }
 
-Common::UnitData* FactoryMap::CreateUnit(Common::UnitSyncContext*, EntityId id,
+Common::UnitData* FactoryMap::CreateUnit(Common::UnitSyncContext* context, EntityId id,
                                          const Common::IUnitDataProviderStatic& unitData, IServerWorld& world) {
-  return new Common::UnitData(id, unitData, world, Common::EmptyWrappersFactory::Instance());
+  if (context == nullptr) return new Common::UnitData(id, unitData, world, Common::EmptyWrappersFactory::Instance());
+  const PlayerRole role = unitData.Role();
+  SyncWrappersFactory wrappers(context, [&world, role] { return !world.IsObjectOwner(role); });
+  return new Common::UnitData(id, unitData, world, wrappers);
 }
 
 IDispatchImpl* FactoryMap::CreateDispatchImpl(Common::DispatchData* baseDispatchData, ITrajectory* trajectory,

@@ -13,6 +13,7 @@
 #include "battle/common/units/UnitData.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -21,7 +22,7 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   using UnitImplBuilder =
       std::function<IUnitImpl*(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData, IServerWorld& world,
                                IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner, ISpawnOwner* spawnOwner,
-                               DeltaTime lifeTime, uint8_t timeoutDeathAnim)>;
+                               DeltaTime lifeTime, uint8_t timeoutDeathAnim, IWrappersFactoryTrusted& wrappersFactory)>;
 
   static std::unique_ptr<FactoryMap> CreateFactoryMap(UnitImplBuilder unitBuilder) {
     return std::make_unique<FactoryMap>(std::move(unitBuilder));

@@ -161,7 +161,8 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
                            Common::SharedData& sharedData, std::unique_ptr<BattleScript> battleScript,
                            Common::ITrustedSideTransport& transport, const Common::PlayerDataSet* playersData,
                            IBattleStatisticsTracker* statisticsTracker, IAIResourcesHandler* aiResourcesHandler,
-                           const Shared::IDateTimeProvider& clock, ILogicInfoPresenterProxy* lipProxy)
+                           const Shared::IDateTimeProvider& clock, ILogicInfoPresenterProxy* lipProxy,
+                           IP2PSynchronizer* p2pSynchronizer)
     : mRole(role),
       mFactory(factory),
       mSharedData(sharedData),
@@ -178,7 +179,7 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
       mHeroes(playersData),
       mMissionType(battleData.MissionType),
       mClock(clock) {
-  Log::i("Starting TrustedLogic. P2PMode:{0}, Role:{1} ", "off", role.ToString());
+  Log::i("Starting TrustedLogic. P2PMode:{0}, Role:{1} ", p2pSynchronizer != nullptr ? "on" : "off", role.ToString());
   // The status descriptions that cross to peers.
   RegisterStatusInfoModels();
   mSharedData.SetWorld(this);
@@ -221,6 +222,9 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
     mLogicInfoCollector = &LogicInfoCollectorStub::Instance();
   }
 
+  // Before the script sets its spawn points up under "SpawnPoints".
+  if (p2pSynchronizer != nullptr) mPeer = std::make_unique<PeerWorldSync>(*this, *p2pSynchronizer, r, p);
+
   mConnectSubscription = mTransport.SubscribeOnConnect([this](PlayerRole r2) { OnConnect(r2); });
   mDisconnectSubscription = mTransport.SubscribeOnDisconnect([this](PlayerRole r2) { OnDisconnect(r2); });
   mServerData->mClients->Connect(topology.Environment().FirstRole(), Time::Zero());
@@ -254,20 +258,42 @@ void TrustedLogic::Destroy() {
   }
   mServerData->Cleanup();
   for (auto& [role, data] : mSendDatas) data->Destroy();
+  if (mPeer) {
+    // The shared units and dispatches hold contexts of the peer's tree, which
+    // goes with the world: they go first.
+    mSharedData.UnitsSource().ClearAll();
+    mSharedData.DispatchesSource().ClearAll();
+  }
   mSharedData.UnitsSource().UnsubscribeOnAdded(mSubscriptions[0]);
   mSharedData.UnitsSource().UnsubscribeOnBeforeRemove(mSubscriptions[1]);
   mSharedData.DispatchesSource().UnsubscribeOnAdded(mSubscriptions[2]);
   mSharedData.DispatchesSource().UnsubscribeOnBeforeRemove(mSubscriptions[3]);
   mSharedData.SetWorld(nullptr);
+  mPeer.reset();
 }
 
 const BattleTopology* TrustedLogic::Topology() const { return &mServerData->mBattleScript->Topology(); }
 
 // --- Ownership ----------------------------------------------------------------
 
-bool TrustedLogic::IsModificationAllowed(PlayerRole, PlayerRole) const { return true; }
+bool TrustedLogic::IsModificationAllowed(PlayerRole modifier, PlayerRole target) const {
+  if (!mPeer) return true;
+  const BattleTopology& topology = *Topology();
+  const Trusted::ClientDB& clients = *mServerData->mClients;
+  const auto envOrGod = [&](PlayerRole role) {
+    return topology.Environment().HasRole(role) || topology.God().HasRole(role);
+  };
+  if (topology.God().HasRole(mRole)) {
+    if (envOrGod(modifier)) return topology.Environment().HasRole(target) || !clients.IsConnected(target);
+    return !clients.IsConnected(modifier);
+  }
+  return envOrGod(modifier) ? target == mRole : modifier == mRole;
+}
 
-bool TrustedLogic::IsObjectOwner(PlayerRole) const { return true; }
+bool TrustedLogic::IsObjectOwner(PlayerRole objectRole) const {
+  if (!mPeer) return true;
+  return PeerOwnership::IsObjectOwner(*Topology(), *mServerData->mClients, mRole, objectRole);
+}
 
 bool TrustedLogic::IsEnvironmentObject(PlayerRole casterRole) const {
   const BattleTopology& topology = *Topology();
@@ -552,6 +578,7 @@ void TrustedLogic::ProcessBattleEnd() {
 }
 
 void TrustedLogic::ProcessAbilities() {
+  if (mPeer) mPeer->ApplyReceived(TickSpan().Length());
   TickFatAlgorithm(mServerData->mAbilities);
   TickFatAlgorithm(mServerData->mTDispatches);
   TickFatAlgorithm(mServerData->mFDispatches);
@@ -690,6 +717,7 @@ void TrustedLogic::DestroyEntities() {
 void TrustedLogic::PostProcessBattleScript() { mServerData->mBattleScript->PostTick(); }
 
 void TrustedLogic::SendSyncWorld() {
+  if (mPeer) mPeer->SendFrame();
   auto units = mServerData->mUnits->All();
   auto dispatches = mServerData->mDispatches->All();
   if (mTransport.IsSharedTransport()) {

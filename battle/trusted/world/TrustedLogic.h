@@ -9,10 +9,11 @@
 // client role what changed (unless the client world reads the shared data
 // itself).
 //
-// This world is a single world: every ownership test answers yes and no
-// call is recorded. A world on a peer synchronizer is built by the replication
-// layer over the same rules (IsObjectOwner and IsModificationAllowed follow
-// the God-peer table once a peer role is given).
+// A single world answers yes to every ownership test and records nothing.
+// A world built with a peer synchronizer is a peer world: it owns what its
+// role's peer owns (PeerOwnership), records the calls that change shared
+// state through the wrappers of PeerWorldSync, applies the other peers'
+// frames in its abilities step and sends its own in the send step.
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
 #include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/PeerWorldSync.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "battle/trusted/world/WorldContracts.h"
 #include "core/time/DateTimeProviders.h"
@@ -139,7 +141,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
                Common::SharedData& sharedData, std::unique_ptr<BattleScript> battleScript,
                Common::ITrustedSideTransport& transport, const Common::PlayerDataSet* playersData,
                IBattleStatisticsTracker* statisticsTracker, IAIResourcesHandler* aiResourcesHandler,
-               const Shared::IDateTimeProvider& clock, ILogicInfoPresenterProxy* lipProxy = nullptr);
+               const Shared::IDateTimeProvider& clock, ILogicInfoPresenterProxy* lipProxy = nullptr,
+               IP2PSynchronizer* p2pSynchronizer = nullptr);
   TrustedLogic(const TrustedLogic&) = delete;
   TrustedLogic& operator=(const TrustedLogic&) = delete;
   ~TrustedLogic() override;
@@ -209,12 +212,18 @@ class TrustedLogic final : public Common::ITrustedLogic,
   IBattleStatisticsTracker* StatisticsTracker() const { return mStatisticsTracker; }
   PlayerRole GetWorldRole(PlayerRole role) const override;
   ITrustedFactoryMap& Factory() const override { return mFactory; }
-  EntitiesContext* ContextForEntities() const override { return nullptr; }
-  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* Synchronizer() const override { return nullptr; }
+  EntitiesContext* ContextForEntities() const override { return mPeer ? mPeer->Units() : nullptr; }
+  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* Synchronizer() const override {
+    return mPeer ? &mPeer->Sync() : nullptr;
+  }
+  // The peer world's replication; null in a single world.
+  PeerWorldSync* Peer() const { return mPeer.get(); }
   Trusted::ClientDB& ClientDB() override { return *mServerData->mClients; }
   bool IsControlByPlayer(PlayerRole role, EntityId id) const override;
   Trusted::EventManager& EventManager() override { return mServerData->mEventManager; }
-  IEventManager& EventManagerSyncP2p() override { return mServerData->mEventManager; }
+  IEventManager& EventManagerSyncP2p() override {
+    return mPeer ? mPeer->Events() : static_cast<IEventManager&>(mServerData->mEventManager);
+  }
   IUnitImpl* FindUnitImpl(EntityId id) const override;
   IDispatchImpl* FindDispatchImpl(EntityId id) const override;
   Trusted::IUnitRepository& UnitRepository() override { return *mServerData->mUnits; }
@@ -222,11 +231,17 @@ class TrustedLogic final : public Common::ITrustedLogic,
   IDispatchRepository& DispatchRepository() { return *mServerData->mDispatches; }
   bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) override;
   bool SendMessage(PlayerRole role, Common::LogicMessage* message) override;
-  IMessageTransport& MessageTransportSyncP2p() override { return *this; }
+  IMessageTransport& MessageTransportSyncP2p() override {
+    return mPeer ? mPeer->Messages() : static_cast<IMessageTransport&>(*this);
+  }
   ITrustedLogicInfoCollector& LogicInfoCollector() override { return *mLogicInfoCollector; }
   Common::Sender& XDebug() override { return mServerData->mXDebug; }
   ITrustedLogicInformer& LogicInformer() { return *mLogicInformer; }
-  CommandWriter& CommandSet() override { return mCommandQueue; }
+  // The command writer of players and bots: in a peer world moves and casts
+  // go to the queue, the rest is recorded first.
+  CommandWriter& CommandSet() override { return mPeer ? mPeer->CommandSet() : static_cast<CommandWriter&>(mCommandQueue); }
+  // The queue itself.
+  CommandWriter& CommandQueueWriter() { return mCommandQueue; }
   bool IsFinished() const override { return mSharedData.mBattleFinished; }
   float TrajectoryTimeScale() const override { return mTrajectoryTimeScale; }
   float LogicTimeScale() const override { return mSharedData.LogicTimeScale(); }
@@ -248,7 +263,9 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                          bool done) override;
   ICastsActionQueue& CastsActionQueue() override { return *this; }
-  ICastsActionQueue& CastsActionQueueWrapper() override { return *this; }
+  ICastsActionQueue& CastsActionQueueWrapper() override {
+    return mPeer ? mPeer->Casts() : static_cast<ICastsActionQueue&>(*this);
+  }
   // The cast's ability, built and listed; false when none was built.
   bool ApplyCast(CastAction& castAction, bool isWorldOwnerInitiated, CausePtr cause) override;
   bool TerminateAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId);
@@ -260,7 +277,9 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool CompleteActiveAbilities(EntityId unitId, bool isAttack) override;
   IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
                                       ITrajectory* trajectory, bool isMutableTrajectory) override;
-  IDispatchBuilder& GetDispatchBuilderWrapper() { return *this; }
+  IDispatchBuilder& GetDispatchBuilderWrapper() {
+    return mPeer ? mPeer->Dispatches() : static_cast<IDispatchBuilder&>(*this);
+  }
   Common::CauseHistory<int32_t>& SummonSpawnPointCauseHistory() { return mSummonSpawnPointCauseHistory; }
   Common::CauseHistory<EntityId>& DispatchCreateCauseHistory() override { return mDispatchCreateCauseHistory; }
   // Dispatch resources: through the dispatch builder wrapper.
@@ -398,6 +417,9 @@ class TrustedLogic final : public Common::ITrustedLogic,
   Common::ITrustedSideTransport::ConnectEvent::Subscription mConnectSubscription = 0;
   Common::ITrustedSideTransport::ConnectEvent::Subscription mDisconnectSubscription = 0;
   bool mDestroyed = false;
+  // Declared last: ended first, after Destroy has removed the entities
+  // whose contexts it holds.
+  std::unique_ptr<PeerWorldSync> mPeer;
 };
 
 template <class T>

@@ -1,0 +1,54 @@
+#include "battle/trusted/world/PeerWorldSync.h"
+
+#include <exception>
+#include <optional>
+
+#include "battle/trusted/world/TrustedLogic.h"
+#include "log/Log.h"
+
+namespace Shared::Battle::Trusted {
+
+using LogicSynchronizer::ByteKey;
+using LogicSynchronizer::IDEntityKey;
+using LogicSynchronizer::IDKey;
+
+PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t roleIndex, int32_t players)
+    : mWorld(world), mP2P(p2p), mFactory(p2p.ConstructModelFactory()), mContextIds(roleIndex, players) {
+  mSync = std::make_unique<LogicSynchronizer::Synchronizer<ByteKey>>(mContextIds, *mFactory, p2p.BufferPool(), false);
+  auto* root = mSync->GetRootContext();
+  const auto sender = [this]() -> std::optional<PlayerRole> { return mSync->ApplyingRole(); };
+  // The root's streams, in the order every peer registers them.
+  mCommands = std::make_unique<WrapperICommandQueueWriter>(world, root, &world.CommandQueueWriter(), sender);
+  mCasts = std::make_unique<WrapperICastsActionQueue>(world, root, &world.CastsActionQueue(), sender);
+  mEvents = std::make_unique<WrapperIEventManager>(root, &world.EventManager());
+  mMessages = std::make_unique<WrapperIMessageTransport>(root, static_cast<IMessageTransport*>(&world));
+  mCommandFilter = std::make_unique<CommandQueueWriterFiltered>(*mCommands, world.CommandQueueWriter());
+  root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
+  root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");
+  mUnits = root->NewSubContext<IDEntityKey>(ByteKey(0), "Units");
+  mDispatches = root->NewSubContext<IDEntityKey>(ByteKey(1), "Dispatches");
+  mDispatchBuilder = std::make_unique<WrapperIDispatchBuilder>(world, mDispatches, &p2p);
+}
+
+PeerWorldSync::~PeerWorldSync() {
+  // The contexts go before the wrappers registered on them.
+  mSync->Free();
+}
+
+void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
+  mP2P.PrepareMessagesForApply(tickLength);
+  PlayerRole sender;
+  while (Buffer::IMemoryBufferHolder* frame = mP2P.ExtractNextMessage(&sender)) {
+    try {
+      mSync->ApplySyncFrame(frame, sender);
+    } catch (const std::exception& e) {
+      // The frame is released by the apply; the rest of the tick goes on.
+      Log::e("Sync frame of {0} not applied: {1}", sender.ToString(), e.what());
+    }
+  }
+  if (std::optional<std::string> statistics = mSync->FlushStatistics()) Log::i("{0}", *statistics);
+}
+
+void PeerWorldSync::SendFrame() { mP2P.Send(mSync->FlushSyncFrame()); }
+
+}  // namespace Shared::Battle::Trusted

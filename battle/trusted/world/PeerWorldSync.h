@@ -1,0 +1,72 @@
+#pragma once
+
+// What a peer world adds to the trusted world: its synchronizer (context
+// ids r + kP), the recording wrappers of the world's services on the root
+// (command queue writer 2, casts queue 3, event manager 4, message
+// transport 5), the root's four collections (SpawnPoints, SummonSpawnPoints,
+// Units, Dispatches, in that order) and the dispatch builder on the last.
+// The abilities step applies the frames the peer synchronizer released,
+// each judged by the role that sent it; the send step hands the tick's frame
+// to the peer synchronizer.
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/common/sync/Synchronizer.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/replication/TrustedWrappers.h"
+#include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/WorldServiceWrappers.h"
+#include "core/ids/ID.h"
+
+namespace Shared::Battle::Trusted {
+
+class TrustedLogic;
+class IUnitSpawner;
+
+class PeerWorldSync {
+ public:
+  using UnitsContext = LogicSynchronizer::SyncContext<LogicSynchronizer::ByteKey, LogicSynchronizer::IDEntityKey>;
+
+  // `roleIndex` of `players`; `p2p` outlives the world.
+  PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t roleIndex, int32_t players);
+  PeerWorldSync(const PeerWorldSync&) = delete;
+  PeerWorldSync& operator=(const PeerWorldSync&) = delete;
+  ~PeerWorldSync();
+
+  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>& Sync() { return *mSync; }
+  IP2PSynchronizer& P2P() { return mP2P; }
+  // Moves and casts straight to the queue, the rest recorded first.
+  CommandWriter& CommandSet() { return *mCommandFilter; }
+  ICastsActionQueue& Casts() { return *mCasts; }
+  IEventManager& Events() { return *mEvents; }
+  IMessageTransport& Messages() { return *mMessages; }
+  IDispatchBuilder& Dispatches() { return *mDispatchBuilder; }
+  UnitsContext* Units() const { return mUnits; }
+  UnitsContext* DispatchesContext() const { return mDispatches; }
+
+  // Abilities step: the frames released for a tick of `tickLength`, applied
+  // in order. A frame that fails is logged and dropped; the tick goes on.
+  void ApplyReceived(DeltaTime tickLength);
+  // Send step.
+  void SendFrame();
+
+ private:
+  TrustedLogic& mWorld;
+  IP2PSynchronizer& mP2P;
+  std::unique_ptr<Serializer::IDataStructFactory> mFactory;
+  IDSourceImpl<LogicSynchronizer::ISyncContextCtl<>> mContextIds;
+  std::unique_ptr<LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>> mSync;
+  std::unique_ptr<WrapperICommandQueueWriter> mCommands;
+  std::unique_ptr<WrapperICastsActionQueue> mCasts;
+  std::unique_ptr<WrapperIEventManager> mEvents;
+  std::unique_ptr<WrapperIMessageTransport> mMessages;
+  std::unique_ptr<CommandQueueWriterFiltered> mCommandFilter;
+  UnitsContext* mUnits = nullptr;
+  UnitsContext* mDispatches = nullptr;
+  std::unique_ptr<WrapperIDispatchBuilder> mDispatchBuilder;
+};
+
+}  // namespace Shared::Battle::Trusted
