@@ -54,7 +54,7 @@ class PeerWorldSync {
   void SendFrame();
 
  private:
-  TrustedLogic& mWorld;
+  [[maybe_unused]] TrustedLogic& mWorld;
   IP2PSynchronizer& mP2P;
   std::unique_ptr<Serializer::IDataStructFactory> mFactory;
   IDSourceImpl<LogicSynchronizer::ISyncContextCtl<>> mContextIds;
