@@ -16,6 +16,77 @@
 
 namespace Shared::Buffer::Detail {
 
+// Large storages that rings gave back, kept per thread for the next ring
+// that grows: a sync frame or a message of thousands of elements is built
+// and dropped again and again, and would otherwise allocate (and have the
+// system fault in) its storage afresh every time. A few are kept, none of
+// more than MaxCapacity elements; a ring's first storage is never taken
+// from here, so a cleared buffer starts small again.
+class SpareStorages {
+ public:
+  static constexpr int32_t MaxKept = 4;
+  static constexpr uint32_t MaxCapacity = 1u << 16;
+
+  // The smallest kept storage of at least `atLeast` elements, or null.
+  static std::unique_ptr<BufferElement[]> Take(uint32_t atLeast, uint32_t& capacity) {
+    Slots& slots = sSlots;
+    if (slots.Closed) return nullptr;
+    int32_t best = -1;
+    for (int32_t i = 0; i < MaxKept; ++i) {
+      if (slots.Data[i] != nullptr && slots.Capacity[i] >= atLeast &&
+          (best < 0 || slots.Capacity[i] < slots.Capacity[best])) {
+        best = i;
+      }
+    }
+    if (best < 0) return nullptr;
+    capacity = slots.Capacity[best];
+    std::unique_ptr<BufferElement[]> data(slots.Data[best]);
+    slots.Data[best] = nullptr;
+    slots.Capacity[best] = 0;
+    return data;
+  }
+  // Keeps `data` in place of the smallest kept one when it is larger; frees
+  // it otherwise.
+  static void Give(std::unique_ptr<BufferElement[]> data, uint32_t capacity) {
+    Slots& slots = sSlots;
+    if (slots.Closed || capacity > MaxCapacity) return;
+    (void)&sCloser;  // frees what is kept when the thread ends
+    int32_t smallest = 0;
+    for (int32_t i = 0; i < MaxKept; ++i) {
+      if (slots.Data[i] == nullptr) {
+        smallest = i;
+        break;
+      }
+      if (slots.Capacity[i] < slots.Capacity[smallest]) smallest = i;
+    }
+    if (slots.Data[smallest] != nullptr && slots.Capacity[smallest] >= capacity) return;
+    delete[] slots.Data[smallest];
+    slots.Data[smallest] = data.release();
+    slots.Capacity[smallest] = capacity;
+  }
+
+ private:
+  // Plain data, so that it stays usable while the thread's other objects
+  // are destroyed: rings that end after the closer find it closed.
+  struct Slots {
+    BufferElement* Data[MaxKept];
+    uint32_t Capacity[MaxKept];
+    bool Closed;
+  };
+  struct Closer {
+    ~Closer() {
+      Slots& slots = sSlots;
+      for (int32_t i = 0; i < MaxKept; ++i) {
+        delete[] slots.Data[i];
+        slots.Data[i] = nullptr;
+      }
+      slots.Closed = true;
+    }
+  };
+  static inline thread_local Slots sSlots{};
+  static inline thread_local Closer sCloser;
+};
+
 class ElementRing {
  public:
   static constexpr int32_t MaxCapacity = 1 << 30;
@@ -45,6 +116,7 @@ class ElementRing {
   // Empties the ring and gives its storage back; the next element makes
   // room for `capacity` again.
   void ReleaseStorage(int32_t capacity) {
+    if (mData != nullptr) SpareStorages::Give(std::move(mData), mCapacity);
     mData.reset();
     mCapacity = 0;
     mMask = static_cast<uint32_t>(capacity) - 1u;
@@ -139,14 +211,18 @@ class ElementRing {
       DBG::Diagnostics::Assert(false, "CycleQueue cannot grow beyond {0} elements", static_cast<int32_t>(capacity));
       return false;
     }
-    auto data = std::make_unique<BufferElement[]>(static_cast<size_t>(capacity) * 2);
+    uint32_t grown = capacity * 2;
+    auto data = SpareStorages::Take(grown, grown);
+    if (data == nullptr) data = std::make_unique<BufferElement[]>(static_cast<size_t>(grown));
     const uint32_t count = mTail - mHead;
     for (uint32_t i = 0; i < count; ++i) data[i] = mData[(mHead + i) & mMask];
+    // The old storage may serve another ring.
+    if (capacity > 1024u) SpareStorages::Give(std::move(mData), capacity);
     mData = std::move(data);
     mHead = 0;
     mTail = count;
-    mCapacity = capacity * 2;
-    mMask = capacity * 2 - 1u;
+    mCapacity = grown;
+    mMask = grown - 1u;
     return true;
   }
   // Reported like an access outside a CycleQueue.

@@ -73,6 +73,45 @@ bool DecodesBothWays(Bytes bytes) {
   return plainOk;
 }
 
+// A large storage a buffer gives back serves the next buffer that grows
+// as far, on the same thread: a frame of thousands of elements built again
+// and again allocates nothing once warm. Storages over the kept size are
+// freed, and a buffer's first storage is always a small new one.
+TEST(MemoryBufferDecodeLimitsTest, LargeStoragesServeTheNextBufferThatGrows) {
+  const auto fill = [](MemoryBuffer& buffer, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) buffer.PushInt32(i, false);
+  };
+  struct Case {
+    int32_t Elements;
+    bool Reused;
+  };
+  const Case cases[] = {{5000, true}, {60000, true}, {100000, false}};
+  for (const Case& c : cases) {
+    {
+      MemoryBuffer first;
+      fill(first, c.Elements);
+      first.Clear();
+    }
+    MemoryBuffer second;
+    uint64_t grown = 0;
+    {
+      second.PushInt32(0, false);  // the small first storage
+      AllocationProbe::Scope probe;
+      fill(second, c.Elements - 1);
+      grown = probe.Total();
+    }
+    EXPECT_EQ(second.Count(), c.Elements);
+    EXPECT_EQ(second.At(c.Elements - 1).IntValue(), uint64_t(c.Elements - 2)) << c.Elements;
+    if (c.Reused) {
+      // Only the doublings below the kept storage's size allocate.
+      EXPECT_LE(grown, uint64_t(MemoryBuffer::KeptCapacity) * 2 * sizeof(Shared::Buffer::BufferElement)) << c.Elements;
+    } else {
+      EXPECT_GE(grown, uint64_t(c.Elements) * sizeof(Shared::Buffer::BufferElement)) << c.Elements;
+    }
+    second.Clear();
+  }
+}
+
 }  // namespace
 
 // Each limit counts over the whole top-level decode, nested buffers

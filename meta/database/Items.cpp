@@ -50,8 +50,8 @@ namespace {
 
 // Reaches the protected fields through members named in a derived scope.
 struct Fields : ItemBaseDescription {
-  static std::string& Name(ItemBaseDescription& d) { return d.*(&Fields::_name); }
-  static std::string& Description(ItemBaseDescription& d) { return d.*(&Fields::_description); }
+  static std::optional<std::string>& Name(ItemBaseDescription& d) { return d.*(&Fields::_name); }
+  static std::optional<std::string>& Description(ItemBaseDescription& d) { return d.*(&Fields::_description); }
   static std::vector<std::unique_ptr<WhereToFindItem>>& Hints(ItemBaseDescription& d) {
     return d.*(&Fields::_whereToFind);
   }
@@ -61,7 +61,8 @@ struct Fields : ItemBaseDescription {
 
 }  // namespace
 
-void ItemBaseDescriptionAccess::SetTexts(ItemBaseDescription& item, std::string name, std::string description) {
+void ItemBaseDescriptionAccess::SetTexts(ItemBaseDescription& item, std::optional<std::string> name,
+                                          std::optional<std::string> description) {
   Fields::Name(item) = std::move(name);
   Fields::Description(item) = std::move(description);
 }

@@ -4,6 +4,7 @@
 // where-to-find hints and the dummy item.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ class DummyItemDescription final : public ItemBaseDescription {
 // Test and tool access to the protected texts of an item description.
 class ItemBaseDescriptionAccess {
  public:
-  static void SetTexts(ItemBaseDescription& item, std::string name, std::string description);
+  static void SetTexts(ItemBaseDescription& item, std::optional<std::string> name, std::optional<std::string> description);
   static void AddWhereToFind(ItemBaseDescription& item, std::unique_ptr<WhereToFindItem> hint);
   static void SetHidden(ItemBaseDescription& item, bool hideInDrop, bool hideInRewardPreview);
 };

@@ -27,7 +27,7 @@ std::optional<std::vector<uint8_t>> HeroItemDescription::GetRunesData(int32_t ta
 }
 
 std::string HeroItemDescription::ToString() const {
-  return ItemBaseDescription::ToString() + ", HeroDescId: " + std::to_string(HeroDescId) + ", Name: " + _name +
+  return ItemBaseDescription::ToString() + ", HeroDescId: " + std::to_string(HeroDescId) + ", Name: " + _name.value_or("") +
          ", HeroRarityDescId: " + std::to_string(HeroRarityDescId) +
          ", HeroClassDescIds: " + JoinIds(HeroClassDescIds) + ", Grades: " + std::to_string(mGrades.size()) +
          ", AutoLevelUp: " + BoolText(mAutoLevelUp) + ", Levels: " + std::to_string(mLevels.size()) +

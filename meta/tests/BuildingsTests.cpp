@@ -73,9 +73,10 @@ TEST(BuildingDescriptions, OwnFieldsFirstThenTheBuildingAndItemBaseBlocks) {
                 "11 62 00 75 00 69 00 6C 00 64 00 69 00 6E 00 67 00 73 00 2F 00 77 00 65 00 61 00 70 00 6F 00 6E 00",
                 "04 00", "02 00", "0F 62 00 75 00 69 00 6C 00 64 00 69 00 6E 00 67 00 73 00 2F 00 6F 00 70 00 65 00 6E 00",
                 "01",
-                // The item block: id 17, tag "weapons", name, description, no icons or hints.
+                // The item block: id 17, tag "weapons", name, description, no (null)
+                // icons, no hints.
                 "11 00", "08 77 00 65 00 61 00 70 00 6F 00 6E 00 73 00", "05 6E 00 61 00 6D 00 65 00",
-                "0C 64 00 65 00 73 00 63 00 72 00 69 00 70 00 74 00 69 00 6F 00 6E 00", "01 01", "01", "00 00",
+                "0C 64 00 65 00 73 00 63 00 72 00 69 00 70 00 74 00 69 00 6F 00 6E 00", "00 00", "01", "00 00",
             }));
 
   auto copy = ReadModel<ItemBaseDescription>(WriteModel(building));
@@ -216,8 +217,9 @@ TEST(ShopDescriptions, AbsentTopPanelCurrenciesAreTwoFalseFlags) {
                 "00", "00",        // no top panel currencies
                 "01",              // no grades
                 // The building block: no text, position 0, start grade 0, no
-                // button text, no idle animation; the item block of id -1.
-                "01", "00 00", "00 00", "01", "00", "FF FF", "01 01 01 01 01", "01", "00 00",
+                // button text, no idle animation; the item block of id -1
+                // with null tag and texts.
+                "01", "00 00", "00 00", "01", "00", "FF FF", "00 00 00 00 00", "01", "00 00",
             }));
   auto copy = RoundTrip(std::move(shop));
   ASSERT_TRUE(copy);
@@ -379,7 +381,7 @@ TEST(ContainerDescriptions, ContainersBuildingWritesStartStageBeforeStageIds) {
   // Start stage 3, stages {3, 4}, no grades, the plain building block and
   // the item block of id -1.
   EXPECT_EQ(Hex(WriteFields(*building)), Fields({"03 00", "03 03 00 04 00", "01", "01", "00 00", "00 00", "01", "00",
-                                                 "FF FF", "01 01 01 01 01", "01", "00 00"}));
+                                                 "FF FF", "00 00 00 00 00", "01", "00 00"}));
   auto copy = RoundTrip(std::move(building));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->StartStageId(), 3);

@@ -74,13 +74,13 @@ TEST(GameEventDescriptions, EventTypeIsFixedByTheDataClass) {
 TEST(GameEventDescriptions, EventDescriptionWritesDataIdBeforeTheItemBlock) {
   auto e = Event<QuestGameEventDescription>(300, 12);
   ItemBaseDescriptionAccess::SetTexts(*e, "events/quest", "events/quest_description");
-  // Data id 12, then the item block: id 300, no tag, name, description, no
-  // icons or hints.
+  // Data id 12, then the item block: id 300, no (null) tag, name,
+  // description, no (null) icons, no hints.
   EXPECT_EQ(Hex(WriteFields(*e)),
-            Fields({"0C 00", "2C 01", "01", "0D 65 00 76 00 65 00 6E 00 74 00 73 00 2F 00 71 00 75 00 65 00 73 00 74 00",
+            Fields({"0C 00", "2C 01", "00", "0D 65 00 76 00 65 00 6E 00 74 00 73 00 2F 00 71 00 75 00 65 00 73 00 74 00",
                     "19 65 00 76 00 65 00 6E 00 74 00 73 00 2F 00 71 00 75 00 65 00 73 00 74 00 5F 00 64 00 65 00 73 00 63 "
                     "00 72 00 69 00 70 00 74 00 69 00 6F 00 6E 00",
-                    "01 01", "01", "00 00"}));
+                    "00 00", "01", "00 00"}));
   auto copy = ReadModel<ItemBaseDescription>(WriteModel(e));
   ASSERT_TRUE(copy);
   auto* typed = dynamic_cast<QuestGameEventDescription*>(copy.get());
@@ -497,8 +497,8 @@ TEST(QuestDescriptions, QuestListWritesItsResetHourEvenWhenNotDaily) {
   list->Id = 4;
   list->DailyQuest = false;
   list->DailyResetHour = 5;
-  // No quests, not daily, reset hour 5, then id 4 and an empty tag.
-  EXPECT_EQ(Hex(WriteFields(*list)), Fields({"01", "00", "05 00 00 00", "04 00", "01"}));
+  // No quests, not daily, reset hour 5, then id 4 and a null tag.
+  EXPECT_EQ(Hex(WriteFields(*list)), Fields({"01", "00", "05 00 00 00", "04 00", "00"}));
   auto copy = RoundTrip(std::move(list));
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->DailyResetHour, 5);

@@ -94,9 +94,9 @@ TEST(ItemRecordWire, BaseBlockPlacement) {
   heroClass.Name = "Sniper";
   heroClass.Icon = "i";
   heroClass.Color = 7;
-  // The base block first (id 2, empty tag), then name, description, icon, colour.
+  // The base block first (id 2, null tag), then name, description, icon, colour.
   EXPECT_EQ(Hex(WriteFields(heroClass)),
-            Fields({"02 00", "01", "07 53 00 6E 00 69 00 70 00 65 00 72 00", "01", "02 69 00", "07 00 00 00"}));
+            Fields({"02 00", "00", "07 53 00 6E 00 69 00 70 00 65 00 72 00", "01", "02 69 00", "07 00 00 00"}));
   EXPECT_EQ(heroClass.ToString(), "[[[DescriptionBase: id=2, tag=]] HeroClassDescription: name=Sniper, icon=i]");
 
   EquipmentTypeDescription type;
@@ -104,19 +104,19 @@ TEST(ItemRecordWire, BaseBlockPlacement) {
   type.Name = "Hat";
   type.Icon = "hat";
   type.Order = 2.5f;
-  EXPECT_EQ(Hex(WriteFields(type)), Fields({"03 00", "01", "04 48 00 61 00 74 00", "04 68 00 61 00 74 00", "00 00 20 40"}));
+  EXPECT_EQ(Hex(WriteFields(type)), Fields({"03 00", "00", "04 48 00 61 00 74 00", "04 68 00 61 00 74 00", "00 00 20 40"}));
   EXPECT_EQ(type.ToString(), "[[[DescriptionBase: id=3, tag=]] EquipmentTypeDescription Name=Hat Icon=hat Order=2.5]");
 
   TooltipDescription tooltip;
   tooltip.Id = 9;
   tooltip.header = "h";
-  EXPECT_EQ(Hex(WriteFields(tooltip)), Fields({"09 00", "01", "01", "02 68 00", "01", "01"}));
+  EXPECT_EQ(Hex(WriteFields(tooltip)), Fields({"09 00", "00", "01", "02 68 00", "01", "01"}));
 
   WindowDescription window;
   window.Id = 1;
   window.windowId = 300;
   window.title = "t";
-  EXPECT_EQ(Hex(WriteFields(window)), Fields({"01 00", "01", "2C 01 00 00", "02 74 00"}));
+  EXPECT_EQ(Hex(WriteFields(window)), Fields({"01 00", "00", "2C 01 00 00", "02 74 00"}));
 }
 
 TEST(ItemRecordWire, EquipmentWritesItsBaseFirstAndAnAbsentRuneSlotAsOneByte) {
@@ -158,6 +158,48 @@ TEST(ItemRecordWire, EquipmentWritesItsBaseFirstAndAnAbsentRuneSlotAsOneByte) {
   EXPECT_EQ(back->WeaponAsset, "asset");
   EXPECT_EQ(back->WeaponPreviewAsset, "preview");
   EXPECT_EQ(back->ItemDescType2(), ItemType::Weapon);
+}
+
+// The tag and the item texts (name, description, icon, small icon) default
+// to null (00) and keep null, empty (01) and a text apart both ways.
+TEST(ItemRecordWire, TagAndItemTextsKeepTheirNull) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+    const char* bytes;
+  };
+  const Case cases[] = {{"null", std::nullopt, "00"}, {"empty", std::string(), "01"}, {"a text", std::string("A"), "02 41 00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DummyItemDescription item;
+    item.Id = 5;
+    item.Tag = c.text;
+    ItemBaseDescriptionAccess::SetTexts(item, c.text, c.text);
+    item.SetIcon(c.text);
+    item.SetSmallIcon(c.text);
+    // No text lines, then the item block: id 5, tag, the four texts, no
+    // hints, both flags false.
+    const std::string expected =
+        Fields({"01", "05 00", c.bytes, c.bytes, c.bytes, c.bytes, c.bytes, "01", "00 00"});
+    const auto bytes = WriteFields(item);
+    EXPECT_EQ(Hex(bytes), expected);
+    DummyItemDescription read;
+    read.Tag = "old";
+    ItemBaseDescriptionAccess::SetTexts(read, "old", "old");
+    read.SetIcon("old");
+    read.SetSmallIcon("old");
+    Serializer::DataReader reader(Factory(), nullptr);
+    reader.Reader.Reset(bytes, 0, -1);
+    ASSERT_TRUE(read.Serialize(reader));
+    EXPECT_EQ(read.GetTag(), c.text);
+    EXPECT_EQ(read.Name(), c.text);
+    EXPECT_EQ(read.Description(), c.text);
+    EXPECT_EQ(read.Icon(), c.text);
+    EXPECT_EQ(read.SmallIcon(), c.text);
+  }
+  EXPECT_EQ(Hex(WriteFields(*std::make_unique<DummyItemDescription>())),
+            Fields({"01", "FF FF", "00 00 00 00 00", "01", "00 00"}))
+      << "a fresh record's texts are null";
 }
 
 TEST(ItemRecordWire, OrdersUnlikeTheDeclaration) {

@@ -180,9 +180,14 @@ TEST(ItemsDbFuzz, CorpusReplays) {
   }
 }
 
+// The hand-made seeds (".bytes"), cut and flipped; the grown inputs beside
+// them are mutations already and replay whole above.
 TEST(ItemsDbFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
+  size_t seeds = 0;
   for (const auto& file : FilesOf(FuzzDir() / "corpus" / "items_db")) {
+    if (file.extension() != ".bytes") continue;
+    ++seeds;
     const auto seed = ReadFile(file);
     const size_t step = std::max<size_t>(1, seed.size() / 48);
     for (size_t cut = 0; cut <= seed.size(); cut += step) {
@@ -195,6 +200,7 @@ TEST(ItemsDbFuzz, CutAndFlippedSeedsStayClean) {
     }
     quiet.Clear();
   }
+  EXPECT_EQ(seeds, 4u) << "the hand-made seeds";
 }
 
 TEST(ItemsDbFuzz, RegressionsReplay) {

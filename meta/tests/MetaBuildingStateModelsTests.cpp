@@ -44,12 +44,6 @@ ItemID Id(int32_t v) { return ItemID(v); }
 constexpr const char* kBlock = "E8 03 00 00 08 00";
 constexpr const char* kBuilding = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
 
-struct WireCase {
-  const char* Name;
-  std::function<std::unique_ptr<Serializer::IDataStruct>()> Make;
-  std::string Bytes;
-};
-
 std::vector<WireCase> WireCases() {
   return {
       {"start mining: the hero before the mine",
@@ -182,23 +176,7 @@ std::vector<WireCase> WireCases() {
   };
 }
 
-TEST(MetaBuildingStateWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) {
-  for (const WireCase& c : WireCases()) {
-    SCOPED_TRACE(c.Name);
-    std::unique_ptr<Serializer::IDataStruct> model = c.Make();
-    const Serializer::IDataStruct& object = *model;
-    const std::vector<uint8_t> bytes = WireBytes(*model);
-    EXPECT_EQ(Hex(bytes), c.Bytes);
-    // A fresh model of the type reads the bytes and writes them again.
-    Serializer::DataReader reader(MetaWireFactory(), nullptr);
-    reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->Serialize(reader));
-    EXPECT_TRUE(reader.IsEndOfBuffer());
-    EXPECT_EQ(Hex(WireBytes(*again)), c.Bytes);
-  }
-}
+TEST(MetaBuildingStateWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) { ExpectWireCases(WireCases()); }
 
 TEST(MetaBuildingStateWire, FullItemsRoundTrip) {
   std::vector<std::unique_ptr<Serializer::IDataStruct>> models;

@@ -61,12 +61,6 @@ Serializer::Guid GuidOf(uint32_t a, uint16_t b, uint16_t c, uint8_t first) {
   return Serializer::Guid(a, b, c, {first, 0, 0, 0, 0, 0, 0, 0});
 }
 
-struct WireCase {
-  const char* Name;
-  std::function<std::unique_ptr<Serializer::IDataStruct>()> Make;
-  std::string Bytes;
-};
-
 std::vector<WireCase> WireCases() {
   return {
       {"quest event without end", [] { return std::make_unique<QuestGameEventClientItem>(Id(1000), 8, false, 5, std::nullopt); },
@@ -297,22 +291,7 @@ std::vector<WireCase> WireCases() {
   };
 }
 
-TEST(MetaEventMissionWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) {
-  for (const WireCase& c : WireCases()) {
-    SCOPED_TRACE(c.Name);
-    std::unique_ptr<Serializer::IDataStruct> model = c.Make();
-    const Serializer::IDataStruct& object = *model;
-    const std::vector<uint8_t> bytes = WireBytes(*model);
-    EXPECT_EQ(Hex(bytes), c.Bytes);
-    Serializer::DataReader reader(MetaWireFactory(), nullptr);
-    reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->Serialize(reader));
-    EXPECT_TRUE(reader.IsEndOfBuffer());
-    EXPECT_EQ(Hex(WireBytes(*again)), c.Bytes);
-  }
-}
+TEST(MetaEventMissionWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) { ExpectWireCases(WireCases()); }
 
 std::unique_ptr<MetaPlayerHero> EnemyHero() {
   auto hero = std::make_unique<MetaPlayerHero>();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -49,6 +50,32 @@ inline std::string IndexOf(std::type_index type) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X %02X", unsigned(index) & 0xFF, (unsigned(index) >> 8) & 0xFF);
   return text;
+}
+
+// A model made fresh, and the bytes written by hand that it must give.
+struct WireCase {
+  const char* Name;
+  std::function<std::unique_ptr<Serializer::IDataStruct>()> Make;
+  std::string Bytes;
+};
+
+// Each case writes its bytes, and a fresh model of its type, made by the
+// factory, reads them whole and writes them again.
+inline void ExpectWireCases(const std::vector<WireCase>& cases) {
+  for (const WireCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<Serializer::IDataStruct> model = c.Make();
+    const Serializer::IDataStruct& object = *model;
+    const std::vector<uint8_t> bytes = WireBytes(*model);
+    EXPECT_EQ(Hex(bytes), c.Bytes);
+    Serializer::DataReader reader(MetaWireFactory(), nullptr);
+    reader.Reader.Reset(bytes, 0, -1);
+    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Serialize(reader));
+    EXPECT_TRUE(reader.IsEndOfBuffer());
+    EXPECT_EQ(Hex(WireBytes(*again)), c.Bytes);
+  }
 }
 
 }  // namespace MetaTest

@@ -125,9 +125,9 @@ inline std::string Fields(std::initializer_list<std::string_view> fields) {
   return out;
 }
 
-// The item block that follows an item's own fields: the id, the empty tag,
+// The item block that follows an item's own fields: the id, the null tag,
 // name, description, icon and small icon, no hints, both flags false.
-inline std::string ItemBaseBytes(std::string_view id) { return Fields({id, "01 01 01 01 01", "01", "00 00"}); }
+inline std::string ItemBaseBytes(std::string_view id) { return Fields({id, "00 00 00 00 00", "01", "00 00"}); }
 
 // Hands out scripted numbers and records what was asked.
 class ScriptedRandom final : public IRandom {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <asio.hpp>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -106,7 +107,30 @@ IoService& IoService::Shared() {
   // One thread: a completion never waits for another thread to pick it up,
   // which halves a loopback round trip against several threads sharing the
   // event loop, and a client's few connections need no more.
-  static IoService* const instance = new IoService(1);
+  static IoService* const instance = [] {
+    // The error categories completions compare against are function statics:
+    // made before the exit hook is registered, they are torn down after it.
+    (void)asio::system_category();
+    (void)asio::error::get_misc_category();
+    (void)asio::error::get_netdb_category();
+    (void)asio::error::get_addrinfo_category();
+    auto* service = new IoService(1);
+    // The service is never destroyed, but its thread must not run a
+    // completion while the process tears its statics down.
+    std::atexit([] {
+      Impl& impl = *Shared().mImpl;
+      impl.Work.reset();
+      impl.Context.stop();
+      for (std::thread& thread : impl.Threads) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+          thread.detach();
+        } else if (thread.joinable()) {
+          thread.join();
+        }
+      }
+    });
+    return service;
+  }();
   return *instance;
 }
 

@@ -95,7 +95,21 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
     if (type == typeid(PipeTransport)) return this;
     return nullptr;
   }
-  void PrepareForTick(Shared::Battle::IWorld&) override { ++Prepared; }
+  // Connects and disconnects held for the tick reach the world here, in
+  // the order the clients made them.
+  void PrepareForTick(Shared::Battle::IWorld&) override {
+    ++Prepared;
+    std::vector<std::pair<PlayerRole, bool>> held;
+    held.swap(mHeld);
+    for (const auto& [role, disconnect] : held) {
+      if (disconnect) {
+        mOnDisconnect.Invoke(role);
+      } else {
+        Serve(role);
+        mOnConnect.Invoke(role);
+      }
+    }
+  }
   bool IsSharedTransport() const override { return false; }
   Shared::List<Shared::Battle::Common::ClientInfo>* ExtractClientsCommands(Shared::TimeSpan tickSpan) override {
     using Shared::Battle::Common::ClientInfo;
@@ -147,12 +161,27 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
   void Close() override { Closed = true; }
 
   // The client's side.
-  // A role that comes back is served once.
+  // A role that comes back is served once. With HoldConnects they wait for
+  // the next tick's preparation, as a network transport raises them.
   void Connect(PlayerRole role) {
-    if (std::find(mClients.begin(), mClients.end(), role) == mClients.end()) mClients.push_back(role);
+    if (HoldConnects) {
+      mHeld.emplace_back(role, false);
+      return;
+    }
+    Serve(role);
     mOnConnect.Invoke(role);
   }
-  void Disconnect(PlayerRole role) { mOnDisconnect.Invoke(role); }
+  void Disconnect(PlayerRole role) {
+    if (HoldConnects) {
+      mHeld.emplace_back(role, true);
+      return;
+    }
+    mOnDisconnect.Invoke(role);
+  }
+  // Served from now on without a connect (a replay's observer).
+  void Serve(PlayerRole role) {
+    if (std::find(mClients.begin(), mClients.end(), role) == mClients.end()) mClients.push_back(role);
+  }
   void ClientSend(PlayerRole role, Shared::Battle::UntrustedLogicTickData& block, Shared::Time stamp) {
     std::optional<std::vector<uint8_t>> bytes = TryWriteModel(&block);
     if (!bytes) throw std::logic_error("PipeTransport: a command block did not write");
@@ -161,6 +190,7 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
 
   std::vector<DeliveredTick> Delivered;
   int32_t Prepared = 0;
+  bool HoldConnects = false;
   bool Closed = false;
 
  private:
@@ -174,6 +204,7 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
 
   std::vector<Block> mBlocks;
   std::vector<PlayerRole> mClients;
+  std::vector<std::pair<PlayerRole, bool>> mHeld;
   std::vector<std::vector<uint8_t>> mCurrent;
   std::vector<std::string> mReceivers;
   ConnectEvent mOnConnect;

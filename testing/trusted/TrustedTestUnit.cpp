@@ -69,7 +69,8 @@ bool TrustedTestUnit::Rotate(Geom2d::Rotation direction) {
 }
 
 bool TrustedTestUnit::Move(Shared::DeltaTime, Geom2d::Vector delta, Geom2d::Rotation rotation, bool, bool) {
-  if (delta == Geom2d::Vector::Zero) return false;
+  // A dead unit goes nowhere.
+  if (delta == Geom2d::Vector::Zero || !IsAlive()) return false;
   Data()->PositionComponent()->SetPosition(Position() + delta, rotation, 0.0f,
                                            Shared::Battle::Common::MoveCollisionType::WithCollisions);
   return true;

@@ -134,6 +134,69 @@ class JoystickResData final : public ResourceData {
   float Sensitivity = 0.0f;
 };
 
+// --- What the views read of the visual records ----------------------------------
+
+class IButtonsLockResData {
+ public:
+  virtual ~IButtonsLockResData() = default;
+  virtual uint16_t GetTemplateId() const = 0;
+  virtual bool GetLockMove() const = 0;
+  virtual bool GetLockAttack() const = 0;
+  virtual bool GetLockSpells() const = 0;
+};
+
+class ICameraResData {
+ public:
+  virtual ~ICameraResData() = default;
+  virtual uint16_t GetTemplateId() const = 0;
+  virtual CameraEffectType GetEffectType() const = 0;
+  // The shake priority.
+  virtual int32_t GetData() const = 0;
+};
+
+class IDispatchResData {
+ public:
+  virtual ~IDispatchResData() = default;
+  virtual uint16_t GetTemplateId() const = 0;
+  virtual AnchorType GetToAnchor() const = 0;
+  virtual Geom3d::Vector3 GetToLocalPosition() const = 0;
+  virtual AnchorType GetFromAnchor() const = 0;
+  virtual Geom3d::Vector3 GetFromLocalPosition() const = 0;
+  virtual Geom3d::Vector3 GetLocalScale() const = 0;
+  virtual bool GetIgnoreRotation() const = 0;
+  virtual bool GetFlipOrientation() const = 0;
+};
+
+class IFxObjectResData {
+ public:
+  virtual ~IFxObjectResData() = default;
+  virtual uint16_t GetTemplateId() const = 0;
+  virtual AnchorType GetAnchor() const = 0;
+  virtual bool GetFollowAnchor() const = 0;
+  virtual bool GetFollowAnchorScale() const = 0;
+  virtual bool GetIgnoreRotation() const = 0;
+  virtual Geom3d::Vector3 GetLocalPosition() const = 0;
+  virtual Geom3d::Vector3 GetLocalScale() const = 0;
+};
+
+class IMaterialResData {
+ public:
+  virtual ~IMaterialResData() = default;
+  virtual uint16_t GetTemplateId() const = 0;
+};
+
+class IStatusResData {
+ public:
+  virtual ~IStatusResData() = default;
+  virtual uint16_t GetIconId() const = 0;
+  virtual const std::optional<std::string>& GetDescriptionTag() const = 0;
+  virtual const std::optional<std::string>& GetNameTag() const = 0;
+  virtual StatusQuality GetQuality() const = 0;
+  virtual ColoringStyle GetColoring() const = 0;
+  virtual Common::StatusType GetStatusType() const = 0;
+  virtual Shared::Color32 GetCustomColor() const = 0;
+};
+
 // --- Records built by resource type ----------------------------------------------
 
 // Type 1.
@@ -164,28 +227,37 @@ class AbilityResData final : public ResourceData {
 };
 
 // Type 2.
-class ButtonsLockResData final : public ResourceData {
+class ButtonsLockResData final : public ResourceData, public IButtonsLockResData {
  public:
   uint16_t TemplateId = 0;
   bool LockAttack = false;
   bool LockSpells = false;
   bool LockMove = false;
 
+  uint16_t GetTemplateId() const override { return TemplateId; }
+  bool GetLockMove() const override { return LockMove; }
+  bool GetLockAttack() const override { return LockAttack; }
+  bool GetLockSpells() const override { return LockSpells; }
+
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
 // Type 3.
-class CameraResData final : public ResourceData {
+class CameraResData final : public ResourceData, public ICameraResData {
  public:
   uint16_t TemplateId = 0;
   CameraEffectType EffectType = CameraEffectType::Shake;
   int32_t Data = 0;
 
+  uint16_t GetTemplateId() const override { return TemplateId; }
+  CameraEffectType GetEffectType() const override { return EffectType; }
+  int32_t GetData() const override { return Data; }
+
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
 // Type 4. TemplateId names an asset of the ResourceNames table.
-class DispatchResData final : public ResourceData {
+class DispatchResData final : public ResourceData, public IDispatchResData {
  public:
   uint16_t TemplateId = 0;
   AnchorType ToAnchor = AnchorType::UI;
@@ -196,11 +268,20 @@ class DispatchResData final : public ResourceData {
   bool IgnoreRotation = false;
   bool FlipOrientation = false;
 
+  uint16_t GetTemplateId() const override { return TemplateId; }
+  AnchorType GetToAnchor() const override { return ToAnchor; }
+  Geom3d::Vector3 GetToLocalPosition() const override { return ToLocalPosition; }
+  AnchorType GetFromAnchor() const override { return FromAnchor; }
+  Geom3d::Vector3 GetFromLocalPosition() const override { return FromLocalPosition; }
+  Geom3d::Vector3 GetLocalScale() const override { return LocalScale; }
+  bool GetIgnoreRotation() const override { return IgnoreRotation; }
+  bool GetFlipOrientation() const override { return FlipOrientation; }
+
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
 // Type 5; FollowAnchorScale is stored last.
-class FxObjectResData final : public ResourceData {
+class FxObjectResData final : public ResourceData, public IFxObjectResData {
  public:
   uint16_t TemplateId = 0;
   AnchorType Anchor = AnchorType::UI;
@@ -210,19 +291,29 @@ class FxObjectResData final : public ResourceData {
   Geom3d::Vector3 LocalPosition;
   Geom3d::Vector3 LocalScale;
 
+  uint16_t GetTemplateId() const override { return TemplateId; }
+  AnchorType GetAnchor() const override { return Anchor; }
+  bool GetFollowAnchor() const override { return FollowAnchor; }
+  bool GetFollowAnchorScale() const override { return FollowAnchorScale; }
+  bool GetIgnoreRotation() const override { return IgnoreRotation; }
+  Geom3d::Vector3 GetLocalPosition() const override { return LocalPosition; }
+  Geom3d::Vector3 GetLocalScale() const override { return LocalScale; }
+
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
 // Type 6.
-class MaterialResData final : public ResourceData {
+class MaterialResData final : public ResourceData, public IMaterialResData {
  public:
   uint16_t TemplateId = 0;
+
+  uint16_t GetTemplateId() const override { return TemplateId; }
 
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };
 
 // Type 7; the three enumerations are one byte each, the colour RGBA.
-class StatusResData final : public ResourceData {
+class StatusResData final : public ResourceData, public IStatusResData {
  public:
   uint16_t IconId = 0;
   std::optional<std::string> NameTag;
@@ -231,6 +322,14 @@ class StatusResData final : public ResourceData {
   ColoringStyle Coloring = ColoringStyle::Solid;
   Common::StatusType StatusType = Common::StatusType::Normal;
   Shared::Color32 CustomColor;
+
+  uint16_t GetIconId() const override { return IconId; }
+  const std::optional<std::string>& GetDescriptionTag() const override { return DescriptionTag; }
+  const std::optional<std::string>& GetNameTag() const override { return NameTag; }
+  StatusQuality GetQuality() const override { return Quality; }
+  ColoringStyle GetColoring() const override { return Coloring; }
+  Common::StatusType GetStatusType() const override { return StatusType; }
+  Shared::Color32 GetCustomColor() const override { return CustomColor; }
 
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };

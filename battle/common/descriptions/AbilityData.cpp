@@ -23,7 +23,8 @@ bool AbilitySlotItemData::Serialize(Serializer::IBinarySerializer& dst) {
 
 AbilitySlotData::AbilitySlotData(AbilitySlotType slotType, int32_t slotTypeId, DeltaTime globalCooldown,
                                  std::vector<std::unique_ptr<AbilitySlotItemData>> slotItems,
-                                 std::string overviewHeader, std::string overview, uint16_t castCountLimit,
+                                 std::optional<std::string> overviewHeader, std::optional<std::string> overview,
+                                 uint16_t castCountLimit,
                                  uint8_t castsInRound, DeltaTime clipReloadCooldown,
                                  DeltaTime startBackgroundReloadOffset, bool isAutoClipReload, bool isAutoConsumeCast,
                                  uint8_t rechargePoints, uint8_t rechargePointsPerSec, bool zeroChargesAtStart,

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,8 @@ class IAbilitySlotData {
   virtual int32_t NotEmptySlotItemsCount() const = 0;
   virtual int32_t SlotItemsCount() const = 0;
   virtual const std::vector<std::unique_ptr<AbilitySlotItemData>>& GetSlotItems() const = 0;
-  virtual const std::string& GetOverviewHeader() const = 0;
-  virtual const std::string& GetOverview() const = 0;
+  virtual const std::optional<std::string>& GetOverviewHeader() const = 0;
+  virtual const std::optional<std::string>& GetOverview() const = 0;
   virtual uint16_t GetCastCountLimit() const = 0;
   virtual uint8_t GetCastsInRound() const = 0;
   virtual DeltaTime GetClipReloadCooldown() const = 0;
@@ -88,8 +89,8 @@ class AbilitySlotData final : public IAbilitySlotData, public Serializer::IDataS
  public:
   AbilitySlotData() = default;
   AbilitySlotData(AbilitySlotType slotType, int32_t slotTypeId, DeltaTime globalCooldown,
-                  std::vector<std::unique_ptr<AbilitySlotItemData>> slotItems, std::string overviewHeader,
-                  std::string overview, uint16_t castCountLimit, uint8_t castsInRound, DeltaTime clipReloadCooldown,
+                  std::vector<std::unique_ptr<AbilitySlotItemData>> slotItems,
+                  std::optional<std::string> overviewHeader, std::optional<std::string> overview, uint16_t castCountLimit, uint8_t castsInRound, DeltaTime clipReloadCooldown,
                   DeltaTime startBackgroundReloadOffset, bool isAutoClipReload, bool isAutoConsumeCast,
                   uint8_t rechargePoints, uint8_t rechargePointsPerSec, bool zeroChargesAtStart, bool modifyClipCount,
                   int32_t upgradeSynonymId);
@@ -99,8 +100,9 @@ class AbilitySlotData final : public IAbilitySlotData, public Serializer::IDataS
   int32_t SlotTypeId = -1;
   DeltaTime GlobalCooldown;
   std::vector<std::unique_ptr<AbilitySlotItemData>> SlotItems;
-  std::string OverviewHeader;
-  std::string Overview;
+  // Null until given; the wire keeps null apart from empty.
+  std::optional<std::string> OverviewHeader;
+  std::optional<std::string> Overview;
   uint16_t CastCountLimit = 0;
   uint8_t CastsInRound = 0;
   DeltaTime ClipReloadCooldown;
@@ -120,8 +122,8 @@ class AbilitySlotData final : public IAbilitySlotData, public Serializer::IDataS
   int32_t NotEmptySlotItemsCount() const override;
   int32_t SlotItemsCount() const override { return int32_t(SlotItems.size()); }
   const std::vector<std::unique_ptr<AbilitySlotItemData>>& GetSlotItems() const override { return SlotItems; }
-  const std::string& GetOverviewHeader() const override { return OverviewHeader; }
-  const std::string& GetOverview() const override { return Overview; }
+  const std::optional<std::string>& GetOverviewHeader() const override { return OverviewHeader; }
+  const std::optional<std::string>& GetOverview() const override { return Overview; }
   uint16_t GetCastCountLimit() const override { return CastCountLimit; }
   uint8_t GetCastsInRound() const override { return CastsInRound; }
   DeltaTime GetClipReloadCooldown() const override { return ClipReloadCooldown; }

@@ -3,7 +3,7 @@
 namespace Shared::CommonData {
 
 std::string DescriptionBase::ToString() const {
-  return "[DescriptionBase: id=" + std::to_string(Id) + ", tag=" + Tag + "]";
+  return "[DescriptionBase: id=" + std::to_string(Id) + ", tag=" + Tag.value_or("") + "]";
 }
 
 bool DescriptionBase::Serialize(Serializer::IBinarySerializer& dst) {
@@ -19,8 +19,9 @@ std::string ItemBaseDescription::ToString() const {
   for (const auto& hint : _whereToFind) {
     if (hint) hints += hint->ToString();
   }
-  return "[[" + DescriptionBase::ToString() + "] ItemBaseDescription: name='" + _name + "' description='" +
-         _description + "' icon=" + _icon + " smallIcon=" + _smallIcon + " whereToFind=" + hints + "]";
+  return "[[" + DescriptionBase::ToString() + "] ItemBaseDescription: name='" + _name.value_or("") + "' description='" +
+         _description.value_or("") + "' icon=" + _icon.value_or("") + " smallIcon=" + _smallIcon.value_or("") +
+         " whereToFind=" + hints + "]";
 }
 
 bool ItemBaseDescription::Serialize(Serializer::IBinarySerializer& dst) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,18 @@ class IDescriptionBase {
  public:
   virtual ~IDescriptionBase() = default;
   virtual int16_t GetId() const = 0;
-  virtual const std::string& GetTag() const = 0;
+  virtual const std::optional<std::string>& GetTag() const = 0;
 };
 
 class DescriptionBase : public IDescriptionBase, public Serializer::IDataStruct {
  public:
   int16_t Id = -1;
-  std::string Tag;
+  // Null until given; the data files keep null apart from empty, as do the
+  // item texts below.
+  std::optional<std::string> Tag;
 
   int16_t GetId() const override { return Id; }
-  const std::string& GetTag() const override { return Tag; }
+  const std::optional<std::string>& GetTag() const override { return Tag; }
   // "[DescriptionBase: id={0}, tag={1}]"
   virtual std::string ToString() const;
   // The id, then the tag; derived records add theirs after.
@@ -45,12 +48,12 @@ class IItemBase {
 
 class ItemBaseDescription : public DescriptionBase, public IItemBase {
  public:
-  const std::string& Name() const { return _name; }
-  const std::string& Description() const { return _description; }
-  const std::string& Icon() const { return _icon; }
-  void SetIcon(std::string v) { _icon = std::move(v); }
-  const std::string& SmallIcon() const { return _smallIcon; }
-  void SetSmallIcon(std::string v) { _smallIcon = std::move(v); }
+  const std::optional<std::string>& Name() const { return _name; }
+  const std::optional<std::string>& Description() const { return _description; }
+  const std::optional<std::string>& Icon() const { return _icon; }
+  void SetIcon(std::optional<std::string> v) { _icon = std::move(v); }
+  const std::optional<std::string>& SmallIcon() const { return _smallIcon; }
+  void SetSmallIcon(std::optional<std::string> v) { _smallIcon = std::move(v); }
   const std::vector<std::unique_ptr<WhereToFindItem>>& WhereToFind() const { return _whereToFind; }
   bool HideInDrop() const { return _hideInDrop; }
   bool HideInRewardPreview() const { return _hideInRewardPreview; }
@@ -68,10 +71,10 @@ class ItemBaseDescription : public DescriptionBase, public IItemBase {
  protected:
   ItemBaseDescription() = default;
 
-  std::string _name;
-  std::string _description;
-  std::string _icon;
-  std::string _smallIcon;
+  std::optional<std::string> _name;
+  std::optional<std::string> _description;
+  std::optional<std::string> _icon;
+  std::optional<std::string> _smallIcon;
   std::vector<std::unique_ptr<WhereToFindItem>> _whereToFind;
   bool _hideInDrop = false;
   bool _hideInRewardPreview = false;

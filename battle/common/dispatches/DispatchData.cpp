@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/entities/IWorld.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
@@ -337,15 +338,6 @@ void DispatchRepositorySource::Construct(EntityId id, const IDispatchDataProvide
 
 // --- DispatchWrapper ----------------------------------------------------------
 
-namespace {
-DispatchWrapper::EffectDataBuilder& Builder() {
-  static DispatchWrapper::EffectDataBuilder builder;
-  return builder;
-}
-}  // namespace
-
-void DispatchWrapper::SetEffectDataBuilder(EffectDataBuilder builder) { Builder() = std::move(builder); }
-
 void DispatchWrapper::SetData(DispatchData* data) {
   EntityWrapper::SetData(data);
   mDispatchData = data;
@@ -353,13 +345,15 @@ void DispatchWrapper::SetData(DispatchData* data) {
 
 void DispatchWrapper::Clear() {
   mDispatchData = nullptr;
-  mEffectData = nullptr;
+  mEffectData.reset();
   EntityWrapper::Clear();
 }
 
-Battle::IDispatchResData* DispatchWrapper::EffectData() {
-  if (mEffectData == nullptr && mDispatchData != nullptr && Builder()) mEffectData = Builder()(mDispatchData->EffectId());
-  return mEffectData;
+const IDispatchResData* DispatchWrapper::EffectData() {
+  if (mEffectData == nullptr && mDispatchData != nullptr) {
+    mEffectData = ResourceFactory::Instance().Build<DispatchResData>(mDispatchData->EffectId());
+  }
+  return mEffectData.get();
 }
 
 PlayerRole DispatchWrapper::Role() const {

@@ -8,7 +8,7 @@
 // dispatch objects derive from.
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "battle/common/data/ResourceID.h"
@@ -19,15 +19,19 @@
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/common/units/UnitMovementComponents.h"
 
-namespace Shared::Battle {
-
+namespace Shared::Battle::Common {
+class DispatchResData;
 class IDispatchResData;
+}  // namespace Shared::Battle::Common
+
+namespace Shared::Battle {
 
 // A dispatch as every part of the battle sees it.
 class IDispatch : public virtual IEntity {
  public:
   virtual Common::EntityId CasterId() const = 0;
-  virtual IDispatchResData* EffectData() = 0;
+  // Its presentation record; none when the resource data has none.
+  virtual const Common::IDispatchResData* EffectData() = 0;
   virtual Common::UniversalTarget From() const = 0;
   virtual Common::UniversalTarget To() const = 0;
   virtual float Progress() const = 0;
@@ -308,11 +312,6 @@ class DispatchRepositorySource final : public EntityRepositorySource<IDispatchDa
 // The dispatch object of either world over its data.
 class DispatchWrapper : public EntityWrapper, public virtual Battle::IDispatch {
  public:
-  // Builds the presentation record of an effect id; filled by the layer
-  // that owns the resource factory.
-  using EffectDataBuilder = std::function<Battle::IDispatchResData*(ResourceID)>;
-  static void SetEffectDataBuilder(EffectDataBuilder builder);
-
   void SetData(DispatchData* data);
   DispatchData* Data() const override { return mDispatchData; }
   void Clear() override;
@@ -331,7 +330,9 @@ class DispatchWrapper : public EntityWrapper, public virtual Battle::IDispatch {
   UniversalTarget From() const override { return mDispatchData ? mDispatchData->From() : UniversalTarget::None; }
   UniversalTarget To() const override { return mDispatchData ? mDispatchData->To() : UniversalTarget::None; }
   float Progress() const override { return mDispatchData ? mDispatchData->ProgressComponent().Progress() : 0.0f; }
-  Battle::IDispatchResData* EffectData() override;
+  // Built on first use by this thread's resource factory and held (with
+  // the data generation it came from) until Clear.
+  const IDispatchResData* EffectData() override;
   DispatchPositionComponent* PositionComponent() const {
     return mDispatchData ? &mDispatchData->PositionComponent() : nullptr;
   }
@@ -346,7 +347,7 @@ class DispatchWrapper : public EntityWrapper, public virtual Battle::IDispatch {
 
  private:
   DispatchData* mDispatchData = nullptr;
-  Battle::IDispatchResData* mEffectData = nullptr;
+  std::shared_ptr<const DispatchResData> mEffectData;
 };
 
 }  // namespace Shared::Battle::Common

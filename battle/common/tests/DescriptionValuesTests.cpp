@@ -310,6 +310,36 @@ TEST(AbilityRecords, WidthsDefaultsAndCounts) {
   EXPECT_EQ(Hex(Write(level)), "03 00 00 00 02 41 00 01 00 02 00");
 }
 
+// The slot's overview texts: null (00) by default and as read, empty (01)
+// and a text each as they went.
+TEST(AbilityRecords, OverviewTextsKeepTheirNull) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;
+    const char* bytes;
+  };
+  const Case cases[] = {{"null", std::nullopt, "00"}, {"empty", std::string(), "01"}, {"a text", std::string("A"), "02 41 00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AbilitySlotData slot;
+    slot.OverviewHeader = c.text;
+    slot.Overview = c.text;
+    // Slot type, id, cooldown, no items, the two texts, cast limit and
+    // count, two delays, six flags and counts, the upgrade synonym.
+    const std::string expected = std::string("00 FF 00 00 00 00 01 ") + c.bytes + " " + c.bytes +
+                                 " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF FF FF";
+    const auto bytes = Write(slot);
+    EXPECT_EQ(Hex(bytes), expected);
+    AbilitySlotData read;
+    read.OverviewHeader = "old";
+    read.Overview = "old";
+    Reader reader(bytes);
+    ASSERT_TRUE(read.Serialize(*reader));
+    EXPECT_EQ(read.GetOverviewHeader(), c.text);
+    EXPECT_EQ(read.GetOverview(), c.text);
+  }
+}
+
 TEST(AbilityRecords, CastAnchorsByState) {
   AbilityCastAnchorsSet set;
   EXPECT_EQ(set.GetOffset(AbilityCastAnchor::UpperGrip, ShapeStateType::Base), Geom2d::Vector(0, 0));

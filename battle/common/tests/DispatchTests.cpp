@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/dispatches/DispatchData.h"
 #include "battle/common/tests/TickSupport.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/AbilityDataRig.h"
 
 namespace TickTest {
 namespace {
@@ -230,6 +232,81 @@ TEST_F(Dispatches, TheSourceRefusesASecondDataForAnId) {
   EXPECT_FLOAT_EQ(source.FindDataObject(EntityId(1))->ProgressComponent().Progress(), 0.75f);
   source.ClearAll();
   EXPECT_EQ(source.Count(), 0);
+}
+
+// The dispatch view reads its presentation record through this thread's
+// resource factory on first use and keeps it until Clear, also across a
+// reload of the data.
+class ViewDispatch final : public DispatchWrapper {
+ public:
+  ViewDispatch() = default;
+  WorldType InWorld() const override { return WorldType::Untrusted; }
+  bool IsReadyToDestroy() const override { return true; }
+  float ProgressSpeed() const override { return 0.0f; }
+};
+
+TEST_F(Dispatches, TheViewReadsItsEffectDataFromTheResourceFactory) {
+  Testing::AbilityData::ResourcesFile file;
+  DispatchResData record;
+  record.TemplateId = 4;
+  record.ToAnchor = AnchorType::Head;
+  record.FromAnchor = AnchorType::Cast1;
+  record.FromLocalPosition = Geom3d::Vector3(1, 2, 3);
+  record.LocalScale = Geom3d::Vector3(2, 2, 2);
+  record.FlipOrientation = true;
+  const ResourceID effect = file.Add(4, record);
+  MaterialResData material;
+  const ResourceID notADispatch = file.Add(6, material);
+  ResourceFactory::SetBlobData(file.Bytes());
+
+  auto dataFor = [&](ResourceID effectId) {
+    DispatchDataStatic* staticData = DispatchDataStatic::Construct(effectId, EntityId(5), UniversalTarget::None,
+                                                                   UniversalTarget::None, false);
+    DispatchData* data = DispatchData::Construct(EntityId(100 + int32_t(Made.size())), *staticData, Trusted);
+    staticData->Release();
+    Made.push_back(data);
+    return data;
+  };
+  {
+    ViewDispatch view;
+    EXPECT_EQ(view.EffectData(), nullptr) << "no data yet";
+    view.SetData(dataFor(effect));
+    const Battle::IDispatch& dispatch = view;
+    const IDispatchResData* effectData = view.EffectData();
+    ASSERT_NE(effectData, nullptr);
+    EXPECT_EQ(effectData->GetTemplateId(), 4);
+    EXPECT_EQ(effectData->GetToAnchor(), AnchorType::Head);
+    EXPECT_EQ(effectData->GetFromAnchor(), AnchorType::Cast1);
+    EXPECT_EQ(effectData->GetFromLocalPosition(), Geom3d::Vector3(1, 2, 3));
+    EXPECT_EQ(effectData->GetToLocalPosition(), Geom3d::Vector3());
+    EXPECT_EQ(effectData->GetLocalScale(), Geom3d::Vector3(2, 2, 2));
+    EXPECT_FALSE(effectData->GetIgnoreRotation());
+    EXPECT_TRUE(effectData->GetFlipOrientation());
+    EXPECT_EQ(view.EffectData(), effectData) << "built once";
+    (void)dispatch;
+
+    // Another data file: the view keeps the record it holds, readable.
+    Testing::AbilityData::ResourcesFile other;
+    DispatchResData otherRecord;
+    otherRecord.TemplateId = 40;
+    other.Add(4, otherRecord);
+    ResourceFactory::SetBlobData(other.Bytes());
+    ResourceFactory::Instance();
+    EXPECT_EQ(view.EffectData(), effectData);
+    EXPECT_EQ(effectData->GetTemplateId(), 4);
+
+    // Cleared and set up again: the record of the new data.
+    view.Clear();
+    view.SetData(dataFor(effect));
+    ASSERT_NE(view.EffectData(), nullptr);
+    EXPECT_EQ(view.EffectData()->GetTemplateId(), 40);
+    view.Clear();
+    view.SetData(dataFor(notADispatch));
+    EXPECT_EQ(view.EffectData(), nullptr) << "a record of another type";
+    view.Clear();
+  }
+  ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+  ResourceFactory::Instance();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/units/VisualObjects.h"
 #include "battle/common/tests/AbilityDataSupport.h"
 #include "testing/LogCapture.h"
 
@@ -510,6 +511,107 @@ TEST(BattleResourcesLoader, LoadsTheHeroDescriptionsUnderTheirPath) {
   loaded = BattleResourcesLoader::LoadUnitDescriptions(provider);
   ASSERT_NE(loaded, nullptr);
   EXPECT_FALSE(loaded->ContainsDescriptions(BattleResourcesLoader::HERO_DESCRIPTIONS_PATH));
+}
+
+// --- Visual objects read their presentation records ---------------------------------
+
+// The records of the five visual kinds; each object builds the one of its
+// resource id on first use, as its kind's interface, and drops it when it
+// goes back to its pool.
+TEST_F(ResourceFactoryTest, VisualObjectsReadTheirTypedEffectData) {
+  ResourcesFile file;
+  StatusResData status;
+  status.IconId = 3;
+  status.NameTag = "Stunned";
+  status.Quality = StatusQuality::Hostile;
+  status.StatusType = StatusType::RecallProgress;
+  const ResourceID statusId = file.Add(7, status);
+  StatusResData otherStatus;
+  otherStatus.IconId = 4;
+  const ResourceID otherStatusId = file.Add(7, otherStatus);
+  FxObjectResData fx;
+  fx.TemplateId = 5;
+  fx.Anchor = AnchorType::Head;
+  fx.FollowAnchorScale = true;
+  fx.LocalScale = Vector3(1, 2, 3);
+  const ResourceID fxId = file.Add(5, fx);
+  MaterialResData material;
+  material.TemplateId = 6;
+  const ResourceID materialId = file.Add(6, material);
+  CameraResData camera;
+  camera.Data = 9;
+  const ResourceID cameraId = file.Add(3, camera);
+  ButtonsLockResData locks;
+  locks.LockMove = true;
+  const ResourceID locksId = file.Add(2, locks);
+  Load(file.Bytes());
+
+  const EntityId owner(1);
+  const EntityId caster(2);
+  StatusObjectData* statusObject = VisualObjectData::Construct<StatusObjectData>(VisualObjectId(1), owner, caster, statusId);
+  const IStatusObject& statusView = *statusObject;
+  ASSERT_NE(statusView.EffectData(), nullptr);
+  EXPECT_EQ(statusView.EffectData()->GetIconId(), 3);
+  EXPECT_EQ(statusView.EffectData()->GetNameTag(), "Stunned");
+  EXPECT_EQ(statusView.EffectData()->GetDescriptionTag(), std::nullopt);
+  EXPECT_EQ(statusView.EffectData()->GetQuality(), StatusQuality::Hostile);
+  EXPECT_EQ(statusView.EffectData()->GetStatusType(), StatusType::RecallProgress);
+  EXPECT_EQ(statusView.EffectData(), statusView.EffectData()) << "built once";
+
+  FxObjectData* fxObject = VisualObjectData::Construct<FxObjectData>(VisualObjectId(2), owner, caster, fxId);
+  const IFxObject& fxView = *fxObject;
+  ASSERT_NE(fxView.EffectData(), nullptr);
+  EXPECT_EQ(fxView.EffectData()->GetTemplateId(), 5);
+  EXPECT_EQ(fxView.EffectData()->GetAnchor(), AnchorType::Head);
+  EXPECT_TRUE(fxView.EffectData()->GetFollowAnchorScale());
+  EXPECT_FALSE(fxView.EffectData()->GetFollowAnchor());
+  EXPECT_EQ(fxView.EffectData()->GetLocalScale(), Vector3(1, 2, 3));
+
+  MaterialObjectData* materialObject =
+      VisualObjectData::Construct<MaterialObjectData>(VisualObjectId(3), owner, caster, materialId);
+  ASSERT_NE(materialObject->EffectData(), nullptr);
+  EXPECT_EQ(materialObject->EffectData()->GetTemplateId(), 6);
+  CameraObjectData* cameraObject = VisualObjectData::Construct<CameraObjectData>(VisualObjectId(4), owner, caster, cameraId);
+  ASSERT_NE(cameraObject->EffectData(), nullptr);
+  EXPECT_EQ(cameraObject->EffectData()->GetData(), 9);
+  EXPECT_EQ(cameraObject->EffectData()->GetEffectType(), CameraEffectType::Shake);
+  ButtonsLockObjectData* locksObject =
+      VisualObjectData::Construct<ButtonsLockObjectData>(VisualObjectId(5), owner, caster, locksId);
+  ASSERT_NE(locksObject->EffectData(), nullptr);
+  EXPECT_TRUE(locksObject->EffectData()->GetLockMove());
+  EXPECT_FALSE(locksObject->EffectData()->GetLockAttack());
+
+  // A resource id of another kind, or none, gives no record.
+  MaterialObjectData* wrongKind = VisualObjectData::Construct<MaterialObjectData>(VisualObjectId(6), owner, caster, cameraId);
+  EXPECT_EQ(wrongKind->EffectData(), nullptr);
+  CameraObjectData* noResource =
+      VisualObjectData::Construct<CameraObjectData>(VisualObjectId(7), owner, caster, ResourceID::Invalid);
+  EXPECT_EQ(noResource->EffectData(), nullptr);
+
+  // Back in its pool and handed out again for another status: the new one's record.
+  StatusObjectData* const first = statusObject;
+  statusObject->Release();
+  statusObject = VisualObjectData::Construct<StatusObjectData>(VisualObjectId(8), owner, caster, otherStatusId);
+  ASSERT_EQ(statusObject, first) << "the pool hands the object out again";
+  ASSERT_NE(statusObject->EffectData(), nullptr);
+  EXPECT_EQ(statusObject->EffectData()->GetIconId(), 4);
+
+  // A record held across a reload of the data stays readable (the old data
+  // generation lives while an object holds its record).
+  const IFxObjectResData* held = fxView.EffectData();
+  ResourcesFile other;
+  FxObjectResData otherFx;
+  otherFx.TemplateId = 50;
+  other.Add(5, otherFx);
+  Load(other.Bytes());
+  ResourceFactory::Instance();
+  EXPECT_EQ(fxView.EffectData(), held);
+  EXPECT_EQ(held->GetTemplateId(), 5);
+
+  for (VisualObjectData* object : std::initializer_list<VisualObjectData*>{
+           statusObject, fxObject, materialObject, cameraObject, locksObject, wrongKind, noResource}) {
+    object->Release();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/common/abilitydata/FormulaEvaluators.h"
 #include "battle/common/tests/EntitySupport.h"
 #include "testing/LogCapture.h"
 
@@ -368,6 +369,96 @@ TEST_F(Attributes, ClassTypeRunesAndControl) {
   hero.SelectedActiveSlot()->SetSlotTypeId(AbilitySlotId(0));
   hero.SelectedActiveSlot()->SetSlotTypeId(AbilitySlotId(0));
   EXPECT_EQ(Take().size(), 2u) << "every call sends";
+}
+
+// A unit's runes in a formula context: one evaluator per rune item under its
+// tag, on when the item is enabled and the unit has it active; a tag met
+// again (in the runes or already in the context) is logged and left out.
+TEST_F(Attributes, RunesFillAFormulaContext) {
+  std::vector<std::unique_ptr<UnitDescriptionData>> units;
+  auto hero = Description(9, UnitClassType::Hero);
+  std::vector<std::unique_ptr<UnitRuneItem>> runes;
+  for (const auto& [tag, enabled] : std::vector<std::pair<std::string, bool>>{
+           {"fire", true}, {"ice", false}, {"fire", true}, {"wind", true}, {"stone", true}}) {
+    runes.push_back(std::make_unique<UnitRuneItem>(tag, enabled));
+    runes.back()->SetId(uint8_t(runes.size() - 1));
+  }
+  hero->UnitRunes = std::make_unique<UnitRunesData>(std::move(runes));
+  units.push_back(std::move(hero));
+  units.push_back(Description(8, UnitClassType::Minion));
+  Descs = MakeDescriptions(std::move(units));
+  Trusted.World.mDescriptions = Descs.get();
+
+  auto runesOf = [&](std::optional<std::vector<uint8_t>> active) -> RuneSetComponent& {
+    const EntityId id(int32_t(Trusted.Source.Count()) + 1);
+    UnitDataStatic* data = UnitDataStatic::Construct(PlayerRole(1, 0), UnitClassType::Hero, 9, 0);
+    data->ExtraInit(std::move(active), std::nullopt, nullptr);
+    Trusted.Source.Construct(id, *data, Trusted.World);
+    data->Release();
+    return *Trusted.Units.Construct(id)->Data()->RunesComponent();
+  };
+  struct Filled {
+    bool Result = false;
+    std::vector<std::pair<std::string, bool>> Entries;
+  };
+  auto fill = [](const RuneSetComponent& component, std::vector<std::string> present) {
+    FunctionsContextElements ctx;
+    for (const std::string& name : present) ctx.Add(name, RuneEvaluator::Construct(false));
+    Filled out;
+    out.Result = component.FillFunctionsContext(ctx);
+    for (auto& [name, evaluator] : ctx) {
+      if (std::find(present.begin(), present.end(), name) == present.end()) {
+        out.Entries.emplace_back(name, static_cast<RuneEvaluator*>(evaluator)->Enabled());
+      }
+      evaluator->Release();
+    }
+    return out;
+  };
+
+  struct Case {
+    const char* name;
+    std::optional<std::vector<uint8_t>> active;
+    std::vector<std::string> present;
+    bool result;
+    std::vector<std::pair<std::string, bool>> entries;
+    std::vector<std::string> duplicates;
+  };
+  const Case cases[] = {
+      {"runes 0, 1, 2 and 3 active", std::vector<uint8_t>{0, 1, 2, 3}, {}, false,
+       {{"fire", true}, {"ice", false}, {"wind", true}, {"stone", false}}, {"fire"}},
+      {"only the last rune active", std::vector<uint8_t>{4}, {}, false,
+       {{"fire", false}, {"ice", false}, {"wind", false}, {"stone", true}}, {"fire"}},
+      {"no active runes", std::nullopt, {}, false,
+       {{"fire", false}, {"ice", false}, {"wind", false}, {"stone", false}}, {"fire"}},
+      {"a tag the context holds already", std::vector<uint8_t>{3}, {"wind"}, false,
+       {{"fire", false}, {"ice", false}, {"stone", false}}, {"fire", "wind"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log.Clear();
+    const Filled filled = fill(runesOf(c.active), c.present);
+    EXPECT_EQ(filled.Result, c.result);
+    EXPECT_EQ(filled.Entries, c.entries);
+    std::vector<std::string> logged;
+    for (const std::string& text : Log.Texts()) {
+      if (text.find("Duplicate encountered rune") != std::string::npos) logged.push_back(text);
+    }
+    ASSERT_EQ(logged.size(), c.duplicates.size());
+    for (size_t i = 0; i < logged.size(); ++i) {
+      EXPECT_NE(logged[i].find("Duplicate encountered rune \"" + c.duplicates[i] + "\" in abilityId func context"),
+                std::string::npos)
+          << logged[i];
+    }
+  }
+
+  // Without rune data (a description without runes, or none found) nothing
+  // is added and the answer is true.
+  const Filled none = fill(*Make(Trusted, UnitClassType::Minion, 8).RunesComponent(), {});
+  EXPECT_TRUE(none.Result);
+  EXPECT_TRUE(none.Entries.empty());
+  const Filled unknown = fill(*Make(Trusted, UnitClassType::Minion, 77).RunesComponent(), {});
+  EXPECT_TRUE(unknown.Result);
+  EXPECT_TRUE(unknown.Entries.empty());
 }
 
 TEST_F(Attributes, OnlyHeroesReplicateTheirAbilitySet) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/common/abilitydata/FormulaEvaluators.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "battle/common/entities/IWorld.h"
@@ -218,6 +219,23 @@ bool RuneSetComponent::IsRuneEnabled(int32_t runeId) const {
   const IBaseUnitRuneItem* rune = GetRuneDesc(runeId);
   if (rune == nullptr || !rune->Enabled() || !mActiveRunesData) return false;
   return std::find(mActiveRunesData->begin(), mActiveRunesData->end(), uint8_t(runeId)) != mActiveRunesData->end();
+}
+
+bool RuneSetComponent::FillFunctionsContext(FunctionsContextElements& ctxElements) const {
+  if (mUnitRunesDesc == nullptr) return true;
+  bool ok = true;
+  const std::vector<const IBaseUnitRuneItem*>& runes = mUnitRunesDesc->Runes();
+  for (size_t i = 0; i < runes.size(); ++i) {
+    if (runes[i] == nullptr) continue;
+    const std::string& tag = runes[i]->Tag();
+    if (ctxElements.ContainsKey(tag)) {
+      Log::e("Duplicate encountered rune \"{0}\" in abilityId func context", tag);
+      ok = false;
+      continue;
+    }
+    ctxElements.Add(tag, RuneEvaluator::Construct(IsRuneEnabled(int32_t(i))));
+  }
+  return ok;
 }
 
 void RuneSetComponent::DeInit() {

@@ -78,7 +78,7 @@ class IRuneSetComponent {
   virtual const std::optional<std::vector<uint8_t>>& ActiveRunesData() const = 0;
 };
 
-class RuneSetComponent final : public BaseComponent<IUnitData>, public IRuneSetComponent, public Battle::IActiveRunes {
+class RuneSetComponent final : public BaseComponent<IUnitData>, public IRuneSetComponent, public IActiveRunes {
  public:
   RuneSetComponent() = default;
   static RuneSetComponent* Construct(IUnitData* owner, const IUnitDataProviderStatic& unitData, const Battle::IWorld& world);
@@ -89,6 +89,10 @@ class RuneSetComponent final : public BaseComponent<IUnitData>, public IRuneSetC
   // null outside the runes.
   const IBaseUnitRuneItem* GetRuneDesc(int32_t runeId) const;
   bool IsRuneEnabled(int32_t runeId) const override;
+  // One rune evaluator per rune item under its tag, enabled as
+  // IsRuneEnabled says; a tag already present is logged, left out and makes
+  // the result false. Without rune data it adds nothing and answers true.
+  bool FillFunctionsContext(FunctionsContextElements& ctxElements) const override;
   void DeInit() override;
 
  private:

@@ -1,5 +1,6 @@
 #include "battle/common/units/VisualObjects.h"
 
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/entities/IWorld.h"
 #include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "core/Exceptions.h"
@@ -34,6 +35,17 @@ void VisualObjectData::Setup(const BaseVisualObjectEvent& base) {
   mCasterId = base.CasterId;
   mOwnerId = base.OwnerId;
   mResourceId = base.ResourceId;
+  mEffectData.reset();
+  mEffectDataBuilt = false;
+}
+
+template <class T>
+const T* VisualObjectData::TypedEffectData() const {
+  if (!mEffectDataBuilt) {
+    mEffectDataBuilt = true;
+    mEffectData = ResourceFactory::Instance().Build<T>(mResourceId);
+  }
+  return static_cast<const T*>(mEffectData.get());
 }
 
 bool VisualObjectData::Differ(const IVisualObjectUpdate&) const { return false; }
@@ -53,8 +65,16 @@ void VisualObjectData::Collect() {
   mOwnerId = EntityId::Invalid;
   mResourceId = ResourceID::Invalid;
   mIsChanged = false;
+  mEffectData.reset();
+  mEffectDataBuilt = false;
   VisualObjectDataBase::Collect();
 }
+
+const IFxObjectResData* FxObjectData::EffectData() const { return TypedEffectData<FxObjectResData>(); }
+const IMaterialResData* MaterialObjectData::EffectData() const { return TypedEffectData<MaterialResData>(); }
+const ICameraResData* CameraObjectData::EffectData() const { return TypedEffectData<CameraResData>(); }
+const IButtonsLockResData* ButtonsLockObjectData::EffectData() const { return TypedEffectData<ButtonsLockResData>(); }
+const IStatusResData* StatusObjectData::EffectData() const { return TypedEffectData<StatusResData>(); }
 
 EventUnion* FxObjectData::ToComponentEvent(const BaseVisualObjectEvent& base) const {
   ComponentEvents::FxObjectEvent evt;

@@ -11,6 +11,7 @@
 // that clearing.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "battle/common/data/ResourceID.h"
@@ -23,6 +24,13 @@
 #include "serializer/binary/IDataStruct.h"
 
 namespace Shared::Battle::Common {
+
+class IButtonsLockResData;
+class ICameraResData;
+class IFxObjectResData;
+class IMaterialResData;
+class IStatusResData;
+class ResourceData;
 
 enum class VisualType : uint8_t { Fx = 0, Material = 1, Status = 2, Camera = 3, ButtonsLock = 4, Unknown = 255 };
 
@@ -52,11 +60,13 @@ class IStatusObjectUpdate : public virtual IVisualObjectUpdate {
 
 class IStatusObject : public virtual IVisualObject, public virtual IStatusObjectUpdate {
  public:
+  virtual const IStatusResData* EffectData() const = 0;
   virtual uint8_t MaxCount() const = 0;
 };
 
 class IFxObject : public virtual IVisualObject {
  public:
+  virtual const IFxObjectResData* EffectData() const = 0;
   virtual Geom2d::Rotation DirectionToCaster() const = 0;
 };
 
@@ -88,6 +98,8 @@ class VisualObjectData : public VisualObjectDataBase, public virtual IVisualObje
     mOwnerId = ownerId;
     mCasterId = casterId;
     mResourceId = resourceId;
+    mEffectData.reset();
+    mEffectDataBuilt = false;
   }
 
   EntityId CasterId() const override { return mCasterId; }
@@ -116,16 +128,26 @@ class VisualObjectData : public VisualObjectDataBase, public virtual IVisualObje
  protected:
   VisualObjectData() = default;
   void Collect() override;
+  // The record of the resource id as T, built on first use by this
+  // thread's resource factory and held (with its data generation) until the
+  // record goes back to its pool; none when the data has no such record.
+  template <class T>
+  const T* TypedEffectData() const;
 
   EntityId mCasterId = EntityId::Invalid;
   EntityId mOwnerId = EntityId::Invalid;
   ResourceID mResourceId;
   bool mIsChanged = false;
+
+ private:
+  mutable std::shared_ptr<const ResourceData> mEffectData;
+  mutable bool mEffectDataBuilt = false;
 };
 
 class FxObjectData final : public VisualObjectData, public IFxObject {
  public:
   VisualType ObjectType() const override { return VisualType::Fx; }
+  const IFxObjectResData* EffectData() const override;
   void LateConstruct(Geom2d::Rotation directionToCaster) { mDirectionToCaster = directionToCaster; }
   Geom2d::Rotation DirectionToCaster() const override { return mDirectionToCaster; }
   EventUnion* ToComponentEvent(const ComponentEvents::BaseVisualObjectEvent& base) const override;
@@ -142,24 +164,28 @@ class FxObjectData final : public VisualObjectData, public IFxObject {
 class MaterialObjectData final : public VisualObjectData {
  public:
   VisualType ObjectType() const override { return VisualType::Material; }
+  const IMaterialResData* EffectData() const;
   EventUnion* ToComponentEvent(const ComponentEvents::BaseVisualObjectEvent& base) const override;
 };
 
 class CameraObjectData final : public VisualObjectData {
  public:
   VisualType ObjectType() const override { return VisualType::Camera; }
+  const ICameraResData* EffectData() const;
   EventUnion* ToComponentEvent(const ComponentEvents::BaseVisualObjectEvent& base) const override;
 };
 
 class ButtonsLockObjectData final : public VisualObjectData {
  public:
   VisualType ObjectType() const override { return VisualType::ButtonsLock; }
+  const IButtonsLockResData* EffectData() const;
   EventUnion* ToComponentEvent(const ComponentEvents::BaseVisualObjectEvent& base) const override;
 };
 
 class StatusObjectData final : public VisualObjectData, public IStatusObject {
  public:
   VisualType ObjectType() const override { return VisualType::Status; }
+  const IStatusResData* EffectData() const override;
   void LateConstruct(Time timeToLive, uint8_t count, uint8_t maxCount) {
     mTimeToLive = timeToLive;
     mCount = count;

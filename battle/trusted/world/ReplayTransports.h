@@ -119,6 +119,7 @@ class ReplayReadTransportWrapper final : public Common::TrustedSideTransportWrap
   void* QueryImplementator(std::type_index type) override;
 
   ReplayReader& Reader() { return mReplayReader; }
+  Common::ReplayLog& Replay() const { return mReplayReader.Replay(); }
   PlayerRole ObserveRole() const { return mObserveRole; }
 
  private:

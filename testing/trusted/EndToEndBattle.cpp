@@ -1,0 +1,265 @@
+#include "testing/trusted/EndToEndBattle.h"
+
+#include <utility>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/messages/BattleMessages.h"
+#include "battle/common/messages/EntityMessages.h"
+#include "battle/common/replay/ReplayLog.h"
+
+namespace Testing::Trusted {
+
+using Shared::DeltaTime;
+using Shared::Time;
+using Shared::TimeSpan;
+using Shared::Battle::UntrustedLogicTickData;
+using namespace Shared::Battle::Common::Commands;
+namespace Common = Shared::Battle::Common;
+
+const PlayerRole EndToEndBattle::kFirst(2, 0);
+const PlayerRole EndToEndBattle::kSecond(3, 0);
+
+namespace {
+
+constexpr int32_t kTickMs = TrustedWorldRig::TICK_MS;
+
+UntrustedLogicTickData::CommandRef Pooled(CommandData* command) {
+  return UntrustedLogicTickData::CommandRef::FromPool(command);
+}
+
+}  // namespace
+
+EndToEndBattle::EndToEndBattle(Options options) : mOptions(options) {
+  RigOptions rig;
+  rig.seed = options.seed;
+  if (options.record != nullptr) {
+    rig.layer = [this](Common::ITrustedSideTransport& pipe) {
+      auto layer = std::make_unique<Shared::Battle::Trusted::ReplayWriterTransport>(*mOptions.record, pipe);
+      mWriter = layer.get();
+      return layer;
+    };
+  } else if (options.replay != nullptr) {
+    rig.layer = [this](Common::ITrustedSideTransport& pipe) {
+      auto layer = std::make_unique<Shared::Battle::Trusted::ReplayReadTransportWrapper>(*mOptions.replay, kFirst, pipe);
+      mReader = layer.get();
+      return layer;
+    };
+  }
+  mRig = std::make_unique<TrustedWorldRig>(std::move(rig));
+  if (mWriter != nullptr) mWriter->Init(*mRig->World);
+  if (mReader != nullptr) mReader->Init(*mRig->World);
+  mRig->Pipe.HoldConnects = true;
+  mRig->Script->OnTick = [this] {
+    if (mHeroes.empty()) Spawn();
+    IServerWorld& world = *mRig->World;
+    // A creep goes in the script's step, so that its last changes go out
+    // with its removal in this tick's destroy step.
+    if (mTick == CREEP_GONE_TICK && !mCreeps.empty()) {
+      if (IUnitImpl* creep = world.FindUnitImpl(mCreeps[0])) creep->MarkForDestroy();
+    }
+    // The hero the second player's leave killed comes back with the player.
+    if (mTick == RETURN_TICK && mHeroes.size() > 1) {
+      if (auto* hero = dynamic_cast<TrustedTestUnit*>(world.FindUnitImpl(mHeroes[1]))) {
+        hero->Data()->HealthComponent()->Revive(100, 0);
+        hero->Data()->HealthComponent()->SetChanged();
+      }
+    }
+  };
+  // After the chunk was finalized, as the units' own steps move them.
+  mRig->Script->OnPostTick = [this] { WalkCreeps(); };
+  mPlayers.push_back(Player{kFirst, false, nullptr});
+  mPlayers.push_back(Player{kSecond, false, nullptr});
+}
+
+EndToEndBattle::~EndToEndBattle() = default;
+
+void EndToEndBattle::WriteHead(Common::ILogWriter& writer, int32_t seed) {
+  Testing::Battle::EnsureBattleModels();
+  Common::BattleTopology topology(true, true, {{Common::ClientId(1), Common::ClientId(2)}, {Common::ClientId(3)}});
+  Common::PlayerDataSet players;
+  Common::ReplayWriterHelper::WriteHead(writer, 1700000000, seed, -1, "test", Common::BattleMode::AsyncPVE,
+                                        Common::BattleScriptType::Basic_1x1, Common::MatchMakerBasketType::Common,
+                                        topology, players);
+}
+
+void EndToEndBattle::Spawn() {
+  IServerWorld& world = *mRig->World;
+  for (const Player& player : mPlayers) {
+    const EntityId id(world.EntityIdSource().GenNewId());
+    TrustedTestUnit* hero = mRig->Spawn(id, player.Role, UnitClassType::Hero,
+                                        Geom2d::Vector(player.Role == kFirst ? -10.0f : 10.0f, 0.0f));
+    world.ClientDB().GetPlayerRoleControlledHeroSet(player.Role)->Registrate(hero);
+    hero->Data()->ControlComponent()->SetControlledBy(Common::WorldType::Untrusted);
+    mHeroes.push_back(id);
+  }
+  const PlayerRole environment = world.Topology()->Environment().FirstRole();
+  for (int32_t i = 0; i < CREEPS; ++i) {
+    const EntityId id(world.EntityIdSource().GenNewId());
+    mRig->Spawn(id, environment, UnitClassType::Minion, Geom2d::Vector(float(i - CREEPS / 2), 5.0f));
+    mCreeps.push_back(id);
+  }
+}
+
+void EndToEndBattle::WalkCreeps() {
+  IServerWorld& world = *mRig->World;
+  Common::IRandomShared& random = *world.Random();
+  for (size_t i = 0; i < mCreeps.size(); ++i) {
+    auto* creep = dynamic_cast<TrustedTestUnit*>(world.FindUnitImpl(mCreeps[i]));
+    if (creep == nullptr || !creep->IsAlive() || creep->IsReadyToDestroy()) continue;
+    const float dx = float(random.Next(-2, 3)) * 0.25f;
+    const float dy = float(random.Next(-2, 3)) * 0.125f;
+    creep->Move(DeltaTime(kTickMs), Geom2d::Vector(dx, dy), Geom2d::Rotation(dx), false, false);
+  }
+}
+
+void EndToEndBattle::SendBlock(Player& player) {
+  const size_t index = player.Role == kFirst ? 0 : 1;
+  if (mHeroes.size() <= index) return;
+  const EntityId hero = mHeroes[index];
+  const int32_t t = mTick;
+  const int32_t p = int32_t(index) + 1;
+  const Time now(kTickMs * t);
+  const TimeSpan span(now, DeltaTime(kTickMs));
+  std::vector<UntrustedLogicTickData::CommandRef> commands;
+  const Geom2d::Vector delta(float((t + p) % 5 - 2) * 0.25f, float((t * 3 + p) % 7 - 3) * 0.125f);
+  commands.push_back(Pooled(MoveToCommandData::Construct(hero, DeltaTime(kTickMs), delta,
+                                                         Geom2d::Rotation(float(t % 8) * 0.5f), false, false, false)));
+  if (t % 10 == 3 && mCreeps.size() >= 3) {
+    commands.push_back(Pooled(UpdateAggroDataCommandData::Construct(
+        hero, now, 2.5f, {mCreeps[0], mCreeps[1], mCreeps[2]}, {mCreeps[1]}, mCreeps[1])));
+  }
+  if (t % 25 == 5) {
+    commands.push_back(
+        Pooled(PlayerMessageCommandData::Construct(hero, span, Common::PingNotification::Attack, {float(p), 2.0f})));
+  }
+  if (t % 40 == 7) {
+    commands.push_back(
+        Pooled(PlayerMessageCommandData::Construct(hero, span, Common::ChatMessageGroup::Emoji, int16_t(t % 5))));
+  }
+  if (t % 60 == 11) {
+    commands.push_back(Pooled(SendAfkStateCommandData::Construct(hero, now, t % 120 == 11 ? AfkState::Inactive
+                                                                                            : AfkState::Active)));
+  }
+  if (t % 50 == 13) commands.push_back(Pooled(SetActiveHeroCommandData::Construct(hero, now, 0, player.Role)));
+  UntrustedLogicTickData block;
+  block.Init(Shared::ID<Common::LogicTick>(t), DeltaTime(kTickMs), std::move(commands));
+  block.SetCreationTime(Shared::DateTime::FromBinary(637000000000000000LL + int64_t(t) * 500000));
+  mRig->Pipe.ClientSend(player.Role, block, now);
+}
+
+void EndToEndBattle::NewClient(Player& player) {
+  player.Client = std::make_unique<Testing::Battle::ClientSide>();
+  player.Client->World.mDescriptions = mRig->Descriptions.get();
+  player.Client->World.mTopology = &mRig->Topology;
+  player.Client->World.mRole = player.Role;
+  player.Client->RecordUpdated = false;
+}
+
+void EndToEndBattle::Tick() {
+  for (Player& player : mPlayers) {
+    const bool second = player.Role == kSecond;
+    if (mTick == 0 || (second && mTick == RETURN_TICK)) {
+      mRig->Pipe.Connect(player.Role);
+      player.Connected = true;
+      NewClient(player);
+    }
+    if (second && mTick == LEAVE_TICK) {
+      mRig->Pipe.Disconnect(player.Role);
+      player.Connected = false;
+      player.Client.reset();
+    }
+    if (player.Connected) SendBlock(player);
+  }
+  mRig->Tick();
+  const auto& delivered = mRig->Pipe.Delivered.back();
+  for (Player& player : mPlayers) {
+    if (!player.Connected) continue;
+    Deliver(player, delivered);
+    Compare(player);
+    player.Client->FinishTick();
+  }
+  ++mTick;
+}
+
+void EndToEndBattle::Deliver(Player& player, const Testing::Battle::PipeTransport::DeliveredTick& tick) {
+  const std::string own = player.Role.ToString();
+  const std::string team = "team " + std::to_string(player.Role.TeamId());
+  for (size_t i = 0; i < tick.Messages.size(); ++i) {
+    const std::string& to = tick.Receivers[i];
+    if (to != "all" && to != own && to != team) continue;
+    auto message = Testing::Battle::TryReadModel<Common::LogicMessage>(tick.Messages[i]);
+    if (message == nullptr) {
+      Mismatches.push_back("tick " + std::to_string(mTick) + ": a message that does not read");
+      continue;
+    }
+    if (auto* create = dynamic_cast<Common::UnitCreateMessage*>(message.get())) {
+      if (player.Client->Create(*create)) {
+        ++Created;
+      } else {
+        ++Refused;
+        Mismatches.push_back("tick " + std::to_string(mTick) + " role " + own + ": a creation refused");
+      }
+    } else if (auto* update = dynamic_cast<Common::EntitiesUpdateMessage*>(message.get())) {
+      if (player.Client->Apply(*update)) {
+        ++Applied;
+      } else {
+        ++Refused;
+        Mismatches.push_back("tick " + std::to_string(mTick) + " role " + own + ": an update refused");
+      }
+    }
+  }
+}
+
+void EndToEndBattle::Compare(Player& player) {
+  const std::string where = "tick " + std::to_string(mTick) + " role " + player.Role.ToString() + " unit ";
+  Testing::Battle::ClientSide& client = *player.Client;
+  for (Testing::Battle::TestUnit* unit : client.Units.All()) {
+    IUnitImpl* trusted = mRig->World->FindUnitImpl(unit->Id());
+    if (trusted == nullptr) {
+      if (!unit->Data()->CoreComponent().IsReadyForDestroy()) {
+        Mismatches.push_back(where + std::to_string(unit->Id().mId) + ": gone from the world, kept by the client");
+      }
+      continue;
+    }
+    auto* data = dynamic_cast<Common::UnitData*>(trusted->Data());
+    if (data == nullptr) continue;
+    ++Compared;
+    if (Testing::Battle::FullState(*data) != Testing::Battle::FullState(*unit->Data())) {
+      std::string detail;
+      static const char* digits = "0123456789ABCDEF";
+      const auto a = Testing::Battle::FullState(*data);
+      const auto b = Testing::Battle::FullState(*unit->Data());
+      for (const auto* bytes : {&a, &b}) {
+        detail += " ";
+        for (const uint8_t x : *bytes) {
+          detail += digits[x >> 4];
+          detail += digits[x & 15];
+        }
+      }
+      Mismatches.push_back(where + std::to_string(unit->Id().mId) + ": states differ" + detail);
+    }
+  }
+  for (IUnitImpl* trusted : mRig->World->UnitRepository().All()) {
+    if (client.Units.Find(trusted->Id()) == nullptr) {
+      Mismatches.push_back(where + std::to_string(trusted->Id().mId) + ": never reached the client");
+    }
+  }
+}
+
+std::vector<std::string> EndToEndBattle::TickMessages(size_t tick) const {
+  std::vector<std::string> out;
+  const auto& delivered = mRig->Pipe.Delivered.at(tick);
+  static const char* digits = "0123456789ABCDEF";
+  for (size_t i = 0; i < delivered.Messages.size(); ++i) {
+    std::string line = delivered.Receivers[i] + ":";
+    for (const uint8_t b : delivered.Messages[i]) {
+      line += digits[b >> 4];
+      line += digits[b & 15];
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+}  // namespace Testing::Trusted
