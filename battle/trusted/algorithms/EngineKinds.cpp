@@ -25,6 +25,12 @@ void RegisterEngineKinds() {
                         NodeMaker<Actions::AbilityMacroaction, C::AbilityMacroactionSData>());
   AlgoFactory::Register(4, "Actions.CancelFatAlgorithm",
                         NodeMaker<Actions::CancelFatAlgorithm, C::CancelFatAlgorithmSData>());
+  AlgoFactory::Register(5, "Actions.CreateFDispatch",
+                        NodeMaker<Actions::CreateFDispatch, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
+  AlgoFactory::Register(6, "Actions.CreateStatus",
+                        NodeMaker<Actions::CreateStatus, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
+  AlgoFactory::Register(7, "Actions.CreateTDispatch",
+                        NodeMaker<Actions::CreateTDispatch, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
   AlgoFactory::Register(9, "Actions.InvokeSlot", NodeMaker<Actions::InvokeSlot, C::InvokeSlotSData>());
   AlgoFactory::Register(10, "Actions.LogMessage", NodeMaker<Actions::LogMessage, C::LogMessageSData>());
   AlgoFactory::Register(14, "Actions.SimpleActionSet", NodeMaker<Actions::SimpleActionSet, C::ActionSetSData>());

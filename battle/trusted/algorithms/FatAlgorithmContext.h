@@ -89,6 +89,10 @@ class FatAlgorithmContext : public Algorithm,
   static FatAlgorithmContext* CreateRootContext(CausePtr cause, bool isWorldOwnerInitiated,
                                                 AlgorithmID abilityContexId, IServerWorld& world);
 
+  // A root stub copied from the source context, in the world's list: the
+  // provider to build under; null when the world took no stub.
+  static IFatAlgorithmContextProvider* MakeRootStub(FatAlgorithmContext& sourceContext);
+
   // Construction by the factory: `dynamicData`'s context is the parent.
   void InitConstruct(SData staticData, IFatAlgorithmContextProvider& dynamicData);
   // Construction as a copy of another context (root stubs).
