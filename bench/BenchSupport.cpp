@@ -301,3 +301,9 @@ int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title,
   benchmark::Shutdown();
   return reporter.Failed() ? 1 : 0;
 }
+
+double BenchSupport::Fastest(const std::vector<double>& v) {
+  double best = v.empty() ? 0.0 : v.front();
+  for (double x : v) best = x < best ? x : best;
+  return best;
+}

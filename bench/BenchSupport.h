@@ -66,6 +66,10 @@ struct RatioPair {
 // When BENCH_SUMMARY names a file, the table's rows are appended to it (tab
 // separated) for bench.sh's closing table. Returns non-zero when a benchmark
 // failed (a mismatch of the two sides).
+// Shared machines are noisy: cases that run several times report this
+// statistic ("min"), and ratios compare the fastest runs.
+double Fastest(const std::vector<double>& v);
+
 int RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs);
 
 }  // namespace BenchSupport

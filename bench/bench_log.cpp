@@ -101,15 +101,9 @@ void BM_Spdlog_PassingDropped(benchmark::State& state) {
   }
 }
 
-// Shared machines are noisy: each case runs several times and the ratios
-// below compare the fastest runs.
-double Fastest(const std::vector<double>& v) {
-  double best = v.empty() ? 0.0 : v.front();
-  for (double x : v) best = x < best ? x : best;
-  return best;
-}
+using BenchSupport::Fastest;
 
-#define LOG_BENCH(fn) BENCHMARK(fn)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest)
+#define LOG_BENCH(fn) BENCHMARK(fn)->Repetitions(7)->ComputeStatistics("min", Fastest)
 
 LOG_BENCH(BM_Log_Filtered);
 LOG_BENCH(BM_Spdlog_Filtered);

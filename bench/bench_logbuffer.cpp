@@ -221,16 +221,12 @@ void BM_Spdlog_LogCall(benchmark::State& state) {
   if (state.thread_index() == 0) state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
 }
 
-double Fastest(const std::vector<double>& v) {
-  double best = v.empty() ? 0.0 : v.front();
-  for (double x : v) best = x < best ? x : best;
-  return best;
-}
+using BenchSupport::Fastest;
 
 #define LOGBUFFER_BENCH(fn, setup, teardown)                                                              \
-  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics( \
+  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Repetitions(5)->ComputeStatistics( \
       "min", Fastest)->UseRealTime();                                                                            \
-  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Threads(4)->Repetitions(5)->ReportAggregatesOnly(true)        \
+  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Threads(4)->Repetitions(5)        \
       ->ComputeStatistics("min", Fastest)->UseRealTime()
 
 LOGBUFFER_BENCH(BM_LogBuffer_FormatQueue, MakePipeline, DropPipeline);

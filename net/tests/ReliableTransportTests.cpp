@@ -529,6 +529,42 @@ TEST(ReliableTransportTests, AFloodOfFirstChunksLeavesEstablishedSessionsServed)
   rest.Release();
 }
 
+// A datagram waiting for the tick costs the queue more than its payload: a
+// flood of empty chunks that arrives faster than the tick takes it fills
+// its sender's share of the bound, and what comes past it is dropped. Once
+// the tick has taken the queue, the established client is served as before.
+TEST(ReliableTransportTests, AFloodOfEmptyChunksIsBoundedByTheirCount) {
+  ReliableWorld world(Clean());
+  ASSERT_TRUE(world.PrepareServer());
+  constexpr int64_t kBound = 64 * 1024;
+  // What one address may hold of it.
+  constexpr int64_t kShare = kBound / 16;
+  world.server->SetMaxQueuedIncomingBytes(kBound);
+  ASSERT_TRUE(world.StartPrepared());
+  auto& client = world.AddClient();
+  ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
+  auto server = world.ack.Handler(0);
+  ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
+
+  constexpr int32_t kFlood = 5000;
+  for (const char* sender : {"flood", "other"}) {
+    const EndPointPtr from = StringEndPoint::Make(sender);
+    for (int32_t i = 0; i < kFlood; ++i) world.net.Inject("srv", from, 0, DeliveryTests::Codec::Raw(7, {}));
+    EXPECT_LE(world.server->QueuedIncomingBytes(), kBound) << sender;
+  }
+  // One address takes no more than its share.
+  EXPECT_LE(world.server->QueuedIncomingBytes(), 2 * kShare);
+  EXPECT_GT(world.server->QueuedIncomingBytes(), kShare / 2);
+  EXPECT_GE(world.server->DroppedIncoming(), kFlood);
+
+  for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(client.handler.mEndPoint->Send(Numbered(i, 0)), SendResult::Ok);
+  ASSERT_TRUE(world.StepUntil([&] { return server->Received().size() == 20u; }, 300)) << server->Received().size();
+  EXPECT_EQ(Firsts(server->Received()), Range(20));
+  EXPECT_EQ(world.server->QueuedIncomingBytes(), 0);
+  EXPECT_EQ(client.stops.Count(), 0u);
+  EXPECT_EQ(world.server->CCU(), 1);
+}
+
 // A request longer than one datagram waits half-open for its other chunks
 // and then opens its session.
 TEST(ReliableTransportTests, ARequestOfSeveralDatagramsOpensASession) {

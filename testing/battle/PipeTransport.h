@@ -58,10 +58,19 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
   using CollisionMask = Shared::Battle::Common::CollisionMask;
   void ClearDiagnostics() override { ++Clears; }
   Geom2d::Vector LocalAvoidance(CollisionMask, Geom2d::Vector p, float, Geom2d::Vector) override { return p; }
-  bool RaycastNoSlide(CollisionMask, Geom2d::Vector, Geom2d::Vector, Geom2d::Vector&, Geom2d::Vector&) override {
-    return false;
+  // Open space unless a test gives a wall: a vertical one at WallX, its
+  // normal facing the start side.
+  bool RaycastNoSlide(CollisionMask, Geom2d::Vector start, Geom2d::Vector target, Geom2d::Vector& hit,
+                      Geom2d::Vector& normal) override {
+    hit = target;
+    normal = Geom2d::Vector(0.0f, 0.0f);
+    if (!HasWall || (start.x - WallX) * (target.x - WallX) > 0.0f || start.x == target.x) return false;
+    const float t = (WallX - start.x) / (target.x - start.x);
+    hit = Geom2d::Vector(WallX, start.y + (target.y - start.y) * t);
+    normal = Geom2d::Vector(start.x < WallX ? -1.0f : 1.0f, 0.0f);
+    return true;
   }
-  bool IsPointPassable(CollisionMask, Geom2d::Vector) override { return true; }
+  bool IsPointPassable(CollisionMask, Geom2d::Vector p) override { return !HasWall || p.x < WallX; }
   Geom2d::Vector ClosestPassablePoint(CollisionMask, Geom2d::Vector p, float) override { return p; }
   int32_t GetAreaID(Geom2d::Vector) override { return 0; }
   std::span<const int32_t> ModifiedAreas() override { return Areas; }
@@ -70,6 +79,9 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
   void SetAreaCollisionMaskCallback(AreaMaskCallback) override {}
   int32_t Clears = 0;
   std::vector<int32_t> Areas;
+  // Points at or past the wall are inside it.
+  bool HasWall = false;
+  float WallX = 0.0f;
 };
 
 // A block or message that does not cross the pipe raises std::logic_error:

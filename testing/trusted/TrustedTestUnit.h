@@ -35,11 +35,9 @@ class TestStrategyComponent final : public ITrustedStrategyComponent {
       if (Shared::Battle::Common::Commands::CommandData* cmd = StepCommand()) commandSet.Push(cmd);
     }
   }
-  void SetBaseStrategy(Shared::Battle::Common::Strategy*) override {}
-  void PushImpactStrategy(Shared::Battle::Common::Strategy*, Shared::ID<LogicImpact>) override {}
-  void SendCommand(Shared::Battle::Common::Commands::CommandData* cmd) override {
-    if (cmd != nullptr) cmd->Release();
-  }
+  void SetBaseStrategy(Shared::Battle::Trusted::Strategy*) override {}
+  void PushImpactStrategy(Shared::Battle::Trusted::Strategy*, Shared::ID<LogicImpact>) override {}
+  void SendCommand(const std::string&) override {}
   bool Paused() const override { return mPaused; }
   void SetPaused(bool paused) override { mPaused = paused; }
   bool Enabled() const override { return mEnabled; }
@@ -77,6 +75,50 @@ class TestAbilitySet final : public ITrustedAbilitySet {
     return true;
   }
   void ToggleBlockCooldown() override { ++CooldownToggles; }
+  void ReduceCooldown(Shared::Battle::Common::AbilitySlotType, const SlotIds&, float, bool, bool) override {}
+  void ReduceCooldownToZero(Shared::Battle::Common::AbilitySlotType, const SlotIds&, bool, bool) override {}
+  void ResetAbilityToGlobalCooldown(Shared::Battle::Common::AbilitySlotType, const SlotIds&) override {}
+  void ResetAbilityToCooldown(Shared::Battle::Common::AbilitySlotType, const SlotIds&, Shared::DeltaTime) override {}
+  bool ReplaceSlot(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                   Shared::Battle::Common::AbilitySlotId, Shared::Time) override {
+    return false;
+  }
+  void ResetSlotsReplacement() override {}
+  bool SetSlotAbility(const Shared::Battle::Common::IAbilitySlotData&, Shared::Battle::Common::AbilitySlotId) override {
+    return false;
+  }
+  bool SetSlotAbility(int32_t, Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId&) override {
+    return false;
+  }
+  bool SetSlotAbility(int32_t, Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId&, bool,
+                      uint16_t, uint8_t, Shared::DeltaTime, Shared::DeltaTime, bool, bool, bool, uint8_t, uint8_t,
+                      bool) override {
+    return false;
+  }
+  bool RemoveSlot(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId, bool) override {
+    return false;
+  }
+  bool SetAvailableCastCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId, int32_t,
+                             bool, bool) override {
+    return false;
+  }
+  void ChangeSlotChargeProgress(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                                float) override {}
+  bool CancelReloadSlotClip(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+                            bool) override {
+    return false;
+  }
+  bool CanUpgradeSlots() const override { return true; }
+  bool HasAvailableUpgrades() const override { return true; }
+  bool IsSlotUpgradable(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId) const override {
+    return true;
+  }
+  bool SetSlotLevel(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId, int32_t) override {
+    return false;
+  }
+  void AppendSlots(const std::vector<std::pair<const Shared::Battle::Common::IAbilitySlotData*,
+                                               Shared::Battle::Common::AbilitySlotId>>&,
+                   bool) override {}
   void StartAbilityWork(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
     Calls.push_back("work " + std::to_string(id.SerializeTo()));
   }
@@ -182,8 +224,12 @@ class TestCombatFigures final : public ITrustedUnitDefense, public ITrustedUnitA
     return baseDamage;
   }
 
-  bool IsLocked() const override { return false; }
+  void SetCooldownReductionModifier(ImpactId, float) override {}
   float CooldownReduction() const override { return 13.0f; }
+  uint64_t AddCooldownReductionNotifier(std::function<void()>) override { return 0; }
+  void RemoveCooldownReductionNotifier(uint64_t) override {}
+  bool IsLocked() const override { return false; }
+  void Lock(bool) override {}
 };
 
 class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
@@ -226,7 +272,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return nullptr; }
   ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
   ITrustedUnitAbility* TrustedUnitAbility() const override { return &mFigures; }
-  ITrustedSpawnerController* TrustedSpawnerController() const override { return nullptr; }
+  ITrustedSpawnerController* TrustedSpawnerController() const override { return SpawnerControllerStandIn; }
   ITrustedUnitTag* TrustedUnitTag() const override { return nullptr; }
   ITrustedAbilitySet* TrustedAbilitySet() const override { return &AbilitySetStandIn; }
   ITrustedStrategyComponent* TrustedStrategy() const override { return &Strategy; }
@@ -318,6 +364,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   IUnitLogicSet* LogicSetStandIn = nullptr;
   // A defense a test gives the unit in place of the fixed figures.
   ITrustedUnitDefense* DefenseStandIn = nullptr;
+  // A spawner link a test gives the unit (not owned); null by default.
+  ITrustedSpawnerController* SpawnerControllerStandIn = nullptr;
   struct HeldEffect {
     Shared::Battle::Trusted::VisualObject* Object;
     CausePtr Cause;

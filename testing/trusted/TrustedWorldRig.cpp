@@ -62,7 +62,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mSh
   auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
   Script = script.get();
   World = std::make_unique<TrustedLogic>(host, *Factory, *Data, *Shared, std::move(script), Transport(), nullptr,
-                                         nullptr, nullptr, Clock);
+                                         nullptr, nullptr, Clock, options.lipProxy);
   mLogic = std::make_unique<Logic>(*World);
   mLogic->Construct(Shared.get());
 }

@@ -164,6 +164,8 @@ struct RigOptions {
   // A layer the world sees instead of the pipe (a replay transport), made
   // over it before the world; the rig owns it.
   Layer layer;
+  // The debug-shape presenter's proxy, when the world is to have one.
+  Shared::Battle::ILogicInfoPresenterProxy* lipProxy = nullptr;
 };
 
 class TrustedWorldRig {

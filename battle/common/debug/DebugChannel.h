@@ -250,6 +250,61 @@ class ILogicInfo {
   virtual const std::string& Name() const = 0;
 };
 
+// The read side of the shapes: a presenter tells the shape by InfoType and
+// reads an added record through its I<Shape>LogicGeometry, an update through
+// its I<Shape>LogicGeometryUpdate.
+class ILogicGeometryUpdate : public virtual ILogicInfoUpdate {
+ public:
+  virtual Geom2d::Vector Center() const = 0;
+  virtual Geom2d::Vector Direction() const = 0;
+};
+
+class IRectLogicGeometryUpdate : public virtual ILogicGeometryUpdate {
+ public:
+  virtual const Geom2d::Quad& Quad() const = 0;
+};
+
+class IHollowRectLogicGeometryUpdate : public virtual ILogicGeometryUpdate {
+ public:
+  virtual const Geom2d::Quad& OuterQuad() const = 0;
+  virtual const Geom2d::Quad& InnerQuad() const = 0;
+};
+
+class ICircleLogicGeometryUpdate : public virtual ILogicGeometryUpdate {
+ public:
+  virtual const Geom2d::Circle& Circle() const = 0;
+};
+
+class ITorusLogicGeometryUpdate : public virtual ILogicGeometryUpdate {
+ public:
+  virtual const Geom2d::Circle& OuterCircle() const = 0;
+  virtual float InnerRadius() const = 0;
+};
+
+class ICircleSectorLogicGeometryUpdate : public virtual ILogicGeometryUpdate {
+ public:
+  virtual const Geom2d::CircleSector& Sector() const = 0;
+};
+
+class ITorusSectorLogicGeometryUpdate : public virtual ILogicGeometryUpdate {
+ public:
+  virtual const Geom2d::CircleSector& OuterSector() const = 0;
+  virtual float InnerRadius() const = 0;
+};
+
+class ILogicGeometry : public virtual ILogicInfo, public virtual ILogicGeometryUpdate {
+ public:
+  // Both bases name them; the record's answers are the same.
+  using ILogicInfo::Id;
+  using ILogicInfo::InfoType;
+};
+class IRectLogicGeometry : public virtual ILogicGeometry, public virtual IRectLogicGeometryUpdate {};
+class IHollowRectLogicGeometry : public virtual ILogicGeometry, public virtual IHollowRectLogicGeometryUpdate {};
+class ICircleLogicGeometry : public virtual ILogicGeometry, public virtual ICircleLogicGeometryUpdate {};
+class ITorusLogicGeometry : public virtual ILogicGeometry, public virtual ITorusLogicGeometryUpdate {};
+class ICircleSectorLogicGeometry : public virtual ILogicGeometry, public virtual ICircleSectorLogicGeometryUpdate {};
+class ITorusSectorLogicGeometry : public virtual ILogicGeometry, public virtual ITorusSectorLogicGeometryUpdate {};
+
 class ILogicInfoPresenter {
  public:
   virtual ~ILogicInfoPresenter() = default;
@@ -267,7 +322,7 @@ class ILogicInfoPresenterProxy {
 
 // The shapes of the areas the logic works with. One class serves as the
 // record and its update.
-class LogicInfo : public ILogicInfo, public ILogicInfoUpdate {
+class LogicInfo : public virtual ILogicInfo, public virtual ILogicInfoUpdate {
  public:
   LogicInfo(LogicInfoType infoType, IDSource<ILogicInfo>& idSource, LogicInfoId ownerId)
       : mId(LogicInfoId(idSource.GenNewId())), mOwnerId(ownerId), mInfoType(infoType) {}
@@ -289,15 +344,23 @@ class LogicInfo : public ILogicInfo, public ILogicInfoUpdate {
   std::string mName;
 };
 
-class LogicGeometry : public LogicInfo {
+class LogicGeometry : public LogicInfo, public virtual ILogicGeometry {
  public:
   using LogicInfo::LogicInfo;
-  Geom2d::Vector Center;
-  Geom2d::Vector Direction;
+  using LogicInfo::Id;
+  using LogicInfo::InfoType;
+  Geom2d::Vector Center() const override { return mCenter; }
+  void SetCenter(Geom2d::Vector v) { mCenter = v; }
+  Geom2d::Vector Direction() const override { return mDirection; }
+  void SetDirection(Geom2d::Vector v) { mDirection = v; }
+
+ private:
+  Geom2d::Vector mCenter;
+  Geom2d::Vector mDirection;
 };
 
 #define SHARED_LOGIC_SHAPE(ClassName, TypeValue, ...)                                                     \
-  class ClassName final : public LogicGeometry {                                                          \
+  class ClassName final : public LogicGeometry, public virtual I##ClassName {                             \
    public:                                                                                                \
     ClassName(IDSource<ILogicInfo>& idSource, LogicInfoId ownerId)                                        \
         : LogicGeometry(LogicInfoType::TypeValue, idSource, ownerId) {}                                  \
@@ -305,14 +368,35 @@ class LogicGeometry : public LogicInfo {
     __VA_ARGS__                                                                                           \
   }
 
-SHARED_LOGIC_SHAPE(RectLogicGeometry, RectGeometry, Geom2d::Quad Quad;);
-SHARED_LOGIC_SHAPE(HollowRectLogicGeometry, HollowRectGeometry, Geom2d::Quad OuterQuad; Geom2d::Quad InnerQuad;);
-SHARED_LOGIC_SHAPE(CircleLogicGeometry, CircleGeometry, Geom2d::Circle Circle;);
-SHARED_LOGIC_SHAPE(TorusLogicGeometry, TorusGeometry, Geom2d::Circle OuterCircle; float InnerRadius = 0.0f;);
-SHARED_LOGIC_SHAPE(CircleSectorLogicGeometry, CircleSectorGeometry, Geom2d::CircleSector Sector;);
-SHARED_LOGIC_SHAPE(TorusSectorLogicGeometry, TorusSectorGeometry, Geom2d::CircleSector OuterSector;
-                   float InnerRadius = 0.0f;);
+#define SHARED_LOGIC_FIELD(Type, Name, Init)                          \
+ public:                                                              \
+  const Type& Name() const override { return m##Name; }               \
+  void Set##Name(const Type& v) { m##Name = v; }                      \
+                                                                      \
+ private:                                                             \
+  Type m##Name Init;
 
+#define SHARED_LOGIC_RADIUS                                    \
+ public:                                                       \
+  float InnerRadius() const override { return mInnerRadius; } \
+  void SetInnerRadius(float v) { mInnerRadius = v; }          \
+                                                               \
+ private:                                                      \
+  float mInnerRadius = 0.0f;
+
+SHARED_LOGIC_SHAPE(RectLogicGeometry, RectGeometry, SHARED_LOGIC_FIELD(Geom2d::Quad, Quad, {}));
+SHARED_LOGIC_SHAPE(HollowRectLogicGeometry, HollowRectGeometry, SHARED_LOGIC_FIELD(Geom2d::Quad, OuterQuad, {})
+                       SHARED_LOGIC_FIELD(Geom2d::Quad, InnerQuad, {}));
+SHARED_LOGIC_SHAPE(CircleLogicGeometry, CircleGeometry, SHARED_LOGIC_FIELD(Geom2d::Circle, Circle, {}));
+SHARED_LOGIC_SHAPE(TorusLogicGeometry, TorusGeometry, SHARED_LOGIC_FIELD(Geom2d::Circle, OuterCircle, {})
+                       SHARED_LOGIC_RADIUS);
+SHARED_LOGIC_SHAPE(CircleSectorLogicGeometry, CircleSectorGeometry,
+                   SHARED_LOGIC_FIELD(Geom2d::CircleSector, Sector, {}));
+SHARED_LOGIC_SHAPE(TorusSectorLogicGeometry, TorusSectorGeometry,
+                   SHARED_LOGIC_FIELD(Geom2d::CircleSector, OuterSector, {}) SHARED_LOGIC_RADIUS);
+
+#undef SHARED_LOGIC_RADIUS
+#undef SHARED_LOGIC_FIELD
 #undef SHARED_LOGIC_SHAPE
 
 // Proxy and presenter at once, disabled, drawing nothing.

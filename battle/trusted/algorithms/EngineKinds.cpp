@@ -6,6 +6,8 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/DataSources.h"
+#include "battle/trusted/algorithms/Dispatches.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/Predicates.h"
 
@@ -78,6 +80,9 @@ void RegisterEngineKinds() {
   AlgoFactory::Register(138, "IntRuneParameter", NodeMaker<IntRuneParameter, C::IntRuneStaticData>());
   AlgoFactory::Register(139, "StringRuneParameter", NodeMaker<StringRuneParameter, C::StringRuneStaticData>());
   AlgoFactory::Register(140, "Vector3RuneParameter", NodeMaker<Vector3RuneParameter, C::Vector3RuneStaticData>());
+  // Dispatches and their action sets.
+  RegisterDispatchKinds();
+  Actions::RegisterResourceActionKinds();
   // Casts become abilities; causes cross between peers.
   Ability::RegisterCastBuilder();
   RegisterCauseModels();

@@ -278,7 +278,13 @@ void PointTrajectory::Collect() {
 
 namespace TrajectoryWire {
 
-bool AddTrajectory(Serializer::IBinarySerializer& dst, ITrajectory*& field) {
+namespace {
+
+// A nested pooled model of kind T (held through the field's type F): the
+// writer sends it with a reference of its own; the reader replaces the
+// field and refuses a model of another kind.
+template <class T, class F>
+bool AddPooledModel(Serializer::IBinarySerializer& dst, F*& field, const char* wrongKind) {
   if (!dst.isReader()) {
     Serializer::ModelRef<Serializer::IDataStruct> ref;
     if (field != nullptr) {
@@ -291,35 +297,23 @@ bool AddTrajectory(Serializer::IBinarySerializer& dst, ITrajectory*& field) {
   Serializer::ModelRef<Serializer::IDataStruct> ref;
   const bool ok = dst.Add(ref);
   if (!ref) return ok;
-  if (!ref.IsPooled() || dynamic_cast<Trajectory*>(ref.get()) == nullptr) {
-    Log::e("Nested model is not a trajectory");
+  if (!ref.IsPooled() || dynamic_cast<T*>(ref.get()) == nullptr) {
+    Log::e(wrongKind);
     return false;
   }
   Shared::IReleasable* pooled = nullptr;
-  field = dynamic_cast<Trajectory*>(ref.Detach(pooled));
+  field = dynamic_cast<T*>(ref.Detach(pooled));
   return ok;
 }
 
+}  // namespace
+
+bool AddTrajectory(Serializer::IBinarySerializer& dst, ITrajectory*& field) {
+  return AddPooledModel<Trajectory>(dst, field, "Nested model is not a trajectory");
+}
+
 bool AddLife(Serializer::IBinarySerializer& dst, LifeTimeProvider*& field) {
-  if (!dst.isReader()) {
-    Serializer::ModelRef<Serializer::IDataStruct> ref;
-    if (field != nullptr) {
-      field->AddRef();
-      ref = Serializer::ModelRef<Serializer::IDataStruct>::FromPool(static_cast<Serializer::IDataStruct*>(field));
-    }
-    return dst.Add(ref);
-  }
-  Collectable::Free(field);
-  Serializer::ModelRef<Serializer::IDataStruct> ref;
-  const bool ok = dst.Add(ref);
-  if (!ref) return ok;
-  if (!ref.IsPooled() || dynamic_cast<LifeTimeProvider*>(ref.get()) == nullptr) {
-    Log::e("Nested model is not a life time provider");
-    return false;
-  }
-  Shared::IReleasable* pooled = nullptr;
-  field = dynamic_cast<LifeTimeProvider*>(ref.Detach(pooled));
-  return ok;
+  return AddPooledModel<LifeTimeProvider>(dst, field, "Nested model is not a life time provider");
 }
 
 }  // namespace TrajectoryWire

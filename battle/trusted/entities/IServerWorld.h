@@ -13,6 +13,7 @@
 #include "battle/common/sync/SyncKeys.h"
 #include "battle/trusted/entities/ImpactRules.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/entities/TrustedLogicInfo.h"
 #include "core/ids/ID.h"
 
 namespace Shared::LogicSynchronizer {
@@ -95,6 +96,11 @@ class IServerWorld : public virtual Battle::IWorld {
   // Sent to the role, or to every client for the invalid role.
   virtual bool SendMessage(PlayerRole role, Common::LogicMessage* message) = 0;
   virtual IMessageTransport& MessageTransportSyncP2p() = 0;
+  // The debug shapes of area tests: a collector with a presenter, the
+  // shared stubs without one.
+  virtual ITrustedLogicInfoCollector& LogicInfoCollector() = 0;
+  // The debug view channel of the battle's debug triggers.
+  virtual Common::Sender& XDebug() = 0;
 
   // The world's own casts queue, and the one replicated casts go through
   // (the recording wrapper in a peer world, the world otherwise).

@@ -13,8 +13,11 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/common/abilitydata/RecordEnums.h"
+#include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/commands/Commands.h"
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/data/UnitResourcesType.h"
@@ -44,6 +47,7 @@ class IWorldView;
 namespace Shared::Battle::Common {
 class EntityCreateMessage;
 class EventUnion;
+class IAbilitySlotData;
 class IBaseUnitImpl;
 class IDispatchData;
 class IUnitSelectedActiveSlotComponent;
@@ -127,6 +131,9 @@ class ITrustedSynchronizerComponent {
   virtual ~ITrustedSynchronizerComponent() = default;
   virtual void BroadcastUpdates(PlayerRole role, IComponentsEventsQueue& eventsQueue, bool forcedBroadcast) = 0;
   virtual void ClearChangedComponents() = 0;
+  // The role was sent the entity's full state outside the tick's update (a
+  // creation message on its connect).
+  virtual void OnFullStateSent(PlayerRole role) = 0;
 };
 
 class ITrustedEntity {
@@ -160,6 +167,30 @@ class ILogicImpactOwner {
   virtual void ImpactTerminated(LogicImpact* impact) = 0;
 };
 
+// The trusted controller of a unit: the common strategy plus the step in
+// which it writes the unit's commands.
+class Strategy : public Common::Strategy {
+ public:
+  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
+    (void)world;
+    (void)commandSet;
+  }
+  // A scripted text command for the strategy to interpret.
+  virtual void SendCommand(const std::string& cmd) { (void)cmd; }
+};
+
+// The strategy that does nothing: a paused unit stands still.
+class NOP final : public Strategy {};
+
+// The unit a new unit is spawned on behalf of (summons, decoys).
+class ISpawnOwner {
+ public:
+  virtual ~ISpawnOwner() = default;
+  virtual EntityId OwnerId() const = 0;
+  virtual bool SkinDependent() const = 0;
+  virtual bool RpgDependent() const = 0;
+};
+
 // The unit's controller slot: a base strategy, strategies forced by
 // impacts, paused or disabled by the world.
 class ITrustedStrategyComponent {
@@ -167,34 +198,71 @@ class ITrustedStrategyComponent {
   virtual ~ITrustedStrategyComponent() = default;
   virtual void OnNewTick(IServerWorld& world) = 0;
   virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) = 0;
-  virtual void SetBaseStrategy(Common::Strategy* strategy) = 0;
-  virtual void PushImpactStrategy(Common::Strategy* strategy, ID<LogicImpact> impactId) = 0;
-  virtual void SendCommand(Common::Commands::CommandData* cmd) = 0;
+  virtual void SetBaseStrategy(Strategy* strategy) = 0;
+  virtual void PushImpactStrategy(Strategy* strategy, ID<LogicImpact> impactId) = 0;
+  virtual void SendCommand(const std::string& cmd) = 0;
   virtual bool Paused() const = 0;
   virtual void SetPaused(bool paused) = 0;
   virtual bool Enabled() const = 0;
   virtual void SetEnabled(bool enabled) = 0;
 };
 
+// The trusted side of a unit's ability slots, in the order peers replicate
+// its calls.
 class ITrustedAbilitySet {
  public:
+  using SlotIds = std::vector<Common::AbilitySlotId>;
   virtual ~ITrustedAbilitySet() = default;
   virtual void AutostartPassiveByCooldown(CommandWriter& commandSet) = 0;
-  virtual bool TryUpgradeAbilitySlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
-  virtual bool AutoUpgrade() = 0;
-  virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
-                                   bool isBackground) = 0;
-  virtual void ToggleBlockCooldown() = 0;
-  // What a running ability tells the slot it was cast from.
-  virtual void StartAbilityWork(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
   virtual void StartSlotCast(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, Time startTime,
                              DeltaTime coolDown) = 0;
+  // What a running ability tells the slot it was cast from.
+  virtual void StartAbilityWork(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
   virtual void CompleteAbility(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual void ReduceCooldown(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds, float reducement,
+                              bool isPercent, bool reduceReloadTimers) = 0;
+  virtual void ReduceCooldownToZero(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds, bool dropCombo,
+                                    bool reduceReloadTimers) = 0;
+  virtual void ResetAbilityToGlobalCooldown(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds) = 0;
+  virtual void ResetAbilityToCooldown(Common::AbilitySlotType slotType, const SlotIds& slotTypeIds,
+                                      DeltaTime cooldown) = 0;
+  virtual bool ReplaceSlot(Common::AbilitySlotType slotType, Common::AbilitySlotId fromSlotTypeId,
+                           Common::AbilitySlotId toSlotTypeId, Time tillTime) = 0;
+  virtual void ResetSlotsReplacement() = 0;
+  virtual bool SetSlotAbility(const Common::IAbilitySlotData& slotData, Common::AbilitySlotId overridedSlotTypeId) = 0;
+  // A passive slot's id is chosen by the set and written back.
+  virtual bool SetSlotAbility(int32_t abilityId, Common::AbilitySlotType slotType,
+                              Common::AbilitySlotId& slotTypeId) = 0;
+  virtual bool SetSlotAbility(int32_t abilityId, Common::AbilitySlotType slotType, Common::AbilitySlotId& slotTypeId,
+                              bool removeOnDeath, uint16_t castCountLimit, uint8_t castsInRound,
+                              DeltaTime clipReloadCooldown, DeltaTime startBackgroundReloadOffset,
+                              bool isAutoClipReload, bool removeOnCastLimit, bool isAutoConsumeCast,
+                              uint8_t rechargePoints, uint8_t rechargePointsPerSec, bool modifyClipCount) = 0;
+  virtual bool RemoveSlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                          bool terminateWorking) = 0;
   // False when the slot cannot tell.
   virtual bool GetAvailableCastCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                                      int32_t& castsTotal, int32_t& castsInClip) = 0;
   // Spends up to `count` casts of the clip.
   virtual bool ConsumeCastsCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t count) = 0;
+  virtual bool SetAvailableCastCount(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t count,
+                                     bool isDelta, bool canIncreaseLimit) = 0;
+  virtual void ChangeSlotChargeProgress(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                        float delta) = 0;
+  virtual bool StartReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                   bool isBackground) = 0;
+  virtual bool CancelReloadSlotClip(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                    bool backgroundOnly) = 0;
+  virtual void ToggleBlockCooldown() = 0;
+  virtual bool CanUpgradeSlots() const = 0;
+  virtual bool HasAvailableUpgrades() const = 0;
+  virtual bool IsSlotUpgradable(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) const = 0;
+  virtual bool TryUpgradeAbilitySlot(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+  virtual bool SetSlotLevel(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t level) = 0;
+  virtual bool AutoUpgrade() = 0;
+  virtual void AppendSlots(
+      const std::vector<std::pair<const Common::IAbilitySlotData*, Common::AbilitySlotId>>& additionalSlots,
+      bool overridePassiveId) = 0;
 };
 
 // Whether a slot of the unit can take an upgrade now (the ability set of a
@@ -335,8 +403,12 @@ class ITrustedUnitAttack {
 class ITrustedUnitAbility {
  public:
   virtual ~ITrustedUnitAbility() = default;
-  virtual bool IsLocked() const = 0;
+  virtual void SetCooldownReductionModifier(ID<LogicImpact> impactId, float value) = 0;
   virtual float CooldownReduction() const = 0;
+  virtual uint64_t AddCooldownReductionNotifier(std::function<void()> handler) = 0;
+  virtual void RemoveCooldownReductionNotifier(uint64_t subscription) = 0;
+  virtual bool IsLocked() const = 0;
+  virtual void Lock(bool locked) = 0;
 };
 
 class ITrustedResourcesComponent {
@@ -379,7 +451,9 @@ class ITrustedUnitTag;
 class ITrustedLifeTime;
 class ITrustedUnitMetaEquipmentComponent;
 enum class CharacterRole : int32_t { Undefined = 0, Assault = 1, Assassin = 2, Heavy = 3, Sniper = 4 };
-enum class UnitMoveType : uint8_t;
+// How a forced move treats walls: dashes stop at them, teleports land all
+// or nothing, jumps and knockbacks pass through.
+using UnitMoveType = Common::UnitMoveType;
 
 // Who spawned a summoned unit; the owner is found anew at every call, so a
 // gone owner answers null.

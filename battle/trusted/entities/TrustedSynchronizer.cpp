@@ -38,6 +38,7 @@ void TrustedSynchronizerComponent::RoleSendData::Init(EntityId ownerId,
   mChangeableComponentManager = manager;
   mLastSendTick = ID<LogicTick>(NEVER_SENT);
   mEntityState = EntityState();
+  mDestroyedSent = false;
 }
 
 void TrustedSynchronizerComponent::RoleSendData::Collect() {
@@ -45,6 +46,7 @@ void TrustedSynchronizerComponent::RoleSendData::Collect() {
   mChangeableComponentManager = nullptr;
   mLastSendTick = ID<LogicTick>::Invalid;
   mEntityState = EntityState();
+  mDestroyedSent = false;
 }
 
 void TrustedSynchronizerComponent::RoleSendData::SerializeFull(ID<LogicTick> curTickId, EntityState newEntityState,
@@ -105,13 +107,24 @@ void TrustedSynchronizerComponent::BroadcastUpdates(PlayerRole role, IComponents
                                                     bool forcedBroadcast) {
   const ID<LogicTick> cur = mWorld->TickId();
   RoleSendData& send = GetRoleSendData(role);
+  if (send.mDestroyedSent) return;
   const EntityState state = ClientRelatedEntityState(role);
   if (eventsQueue.IsFullSerialize()) {
     send.SerializeFull(cur, state, eventsQueue.FullWriter());
-    return;
+  } else {
+    const bool force = forcedBroadcast || GetOwner()->RoleComponent().Role() == role;
+    send.SerializeChanges(eventsQueue, cur, state, force, mChangeEvents);
   }
-  const bool force = forcedBroadcast || GetOwner()->RoleComponent().Role() == role;
-  send.SerializeChanges(eventsQueue, cur, state, force, mChangeEvents);
+  // Whatever the role got brings it up to the current state.
+  if (send.mLastSendTick == cur && IsOwnerDestroyed()) send.mDestroyedSent = true;
+}
+
+void TrustedSynchronizerComponent::OnFullStateSent(PlayerRole role) {
+  if (IsOwnerDestroyed()) GetRoleSendData(role).mDestroyedSent = true;
+}
+
+bool TrustedSynchronizerComponent::IsOwnerDestroyed() const {
+  return GetOwner() != nullptr && GetOwner()->CoreComponent().IsReadyForDestroy();
 }
 
 void TrustedSynchronizerComponent::ReleaseEvents() {

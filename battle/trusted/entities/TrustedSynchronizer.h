@@ -42,6 +42,10 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
     Common::IChangeableComponentManagerEx* mChangeableComponentManager = nullptr;
     ID<Common::LogicTick> mLastSendTick = ID<Common::LogicTick>::Invalid;
     EntityState mEntityState;
+    // The role was sent the entity with its destroyed flag; its world drops
+    // the entity on that flag, so nothing more of it is sent (a full state
+    // naming an entity the receiver no longer has is refused whole).
+    bool mDestroyedSent = false;
 
    protected:
     void Collect() override;
@@ -52,6 +56,7 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
 
   void BroadcastUpdates(PlayerRole role, IComponentsEventsQueue& eventsQueue, bool forcedBroadcast) override;
   void ClearChangedComponents() override;
+  void OnFullStateSent(PlayerRole role) override;
 
   virtual EntityState ClientRelatedEntityState(PlayerRole role) const;
   RoleSendData& GetRoleSendData(PlayerRole role);
@@ -67,6 +72,7 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
 
  private:
   void ReleaseEvents();
+  bool IsOwnerDestroyed() const;
 
   // Ordered by role so that walking it never depends on addresses.
   std::map<PlayerRole, RoleSendData*, RoleLess> mSendDatas;

@@ -20,6 +20,7 @@
 #include "battle/trusted/entities/ImpactRules.h"
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/events/BattleEvents.h"
 #include "core/ids/ID.h"
 
 namespace Shared::Battle::Trusted {
@@ -33,11 +34,14 @@ using UnitParameterList = std::vector<IUnitParameter*>;
 class IStatusControl {
  public:
   virtual ~IStatusControl() = default;
+  // The status's shared description (no reference is added).
+  virtual IStatusInfo* Info() const = 0;
   virtual Common::EntityId AffectorId() const = 0;
   virtual Common::PlayerRole AffectorRole() const = 0;
   virtual bool IsLifeComplete() const = 0;
   virtual uint16_t NameId() const = 0;
   virtual bool HasTags(uint32_t tags) const = 0;
+  virtual bool HasTag(StatusFlags tag) const = 0;
   virtual Common::AlgorithmID AlgorithmId() const = 0;
   virtual int32_t SharedStatusId() const = 0;
   virtual StatusId GetStatusId() const = 0;
@@ -158,6 +162,8 @@ class IWrappersFactoryTrusted {
   virtual ILogicImpactSet* TryWrap(ILogicImpactSet* object) = 0;
   virtual IStatusSet* TryWrap(IStatusSet* object) = 0;
   virtual IHealthModifier* TryWrap(IHealthModifier* object) = 0;
+  virtual Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* object) = 0;
+  virtual Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* object) = 0;
   // The unit's sync context in a peer battle, else null.
   virtual Common::UnitSyncContext* GetContext() = 0;
 };
@@ -172,6 +178,8 @@ class PassThroughWrappersFactoryTrusted final : public IWrappersFactoryTrusted {
   ILogicImpactSet* TryWrap(ILogicImpactSet* object) override { return object; }
   IStatusSet* TryWrap(IStatusSet* object) override { return object; }
   IHealthModifier* TryWrap(IHealthModifier* object) override { return object; }
+  Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* object) override { return object; }
+  Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* object) override { return object; }
   Common::UnitSyncContext* GetContext() override { return nullptr; }
 };
 

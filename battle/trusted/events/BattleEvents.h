@@ -11,14 +11,18 @@
 #include <memory>
 #include <string>
 
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/data/AlgorithmID.h"
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/sync/ICause.h"
+#include "core/ids/ID.h"
 #include "core/pools/Collectable.h"
 #include "core/pools/ObjectPool.h"
 #include "core/refcount/RefCounting.h"
+#include "core/time/Time.h"
 #include "serializer/binary/IDataStruct.h"
 
 namespace Shared::Battle::Trusted {
@@ -26,14 +30,38 @@ namespace Shared::Battle::Trusted {
 class IEventManager;
 class EventManager;
 
-// The status flag bits an event asks about.
-enum class StatusFlags : int32_t { NoAggro = 9, AlwaysAlive = 10, Undispellable = 11 };
+using StatusFlags = Common::StatusFlags;
+class Algorithm;
+
+// How a status stacks: the maximum (0: it does not stack), the current
+// count and the four stacking rules.
+class IStatusStackableState {
+ public:
+  virtual ~IStatusStackableState() = default;
+  virtual uint8_t MaxStackCount() const = 0;
+  virtual uint8_t CurStackCount() const = 0;
+  virtual bool IsStackable() const = 0;
+  virtual bool IsStackRefreshLifeTime() const = 0;
+  virtual bool IsStackRemoveBy1() const = 0;
+  virtual bool IsStackUniqueStatus() const = 0;
+  virtual bool IsStackAlwaysChanged() const = 0;
+  virtual bool IsStackFull() const = 0;
+  virtual bool IsStackEmpty() const = 0;
+};
 
 // A status's description as events carry it: counted by references, and a
 // model of the serializer so that it can cross to peers. The statuses of
 // the impacts engine implement it.
 class IStatusInfo : public virtual Shared::IMultiRef, public Serializer::IDataStruct {
  public:
+  virtual ID<Algorithm> StatusId() const = 0;
+  virtual Common::AlgorithmID AlgorithmId() const = 0;
+  virtual int32_t SharedStatusId() const = 0;
+  virtual uint16_t NameId() const = 0;
+  virtual DeltaTime LifeTime() const = 0;
+  virtual IStatusStackableState* StackableState() const = 0;
+  // At least one bit of the mask is set in the flag word.
+  virtual bool HasTags(uint32_t flags) const = 0;
   virtual bool HasTag(StatusFlags flag) const = 0;
 };
 

@@ -210,6 +210,49 @@ TEST_F(ChangeTracking, AForcedBroadcastSendsAHiddenUnitAndAFullQueueTakesFullSta
   }
 }
 
+TEST_F(ChangeTracking, ARoleThatGotTheDestroyedFlagHearsNothingMoreOfTheEntity) {
+  // The flag reaches the owner in a delta, the ally in a full state, the
+  // enemy (hidden from it) not at all until the removal forces it out.
+  TestQueue owner;
+  TestQueue ally(true);
+  TestQueue enemy;
+  TestQueue reconnected(true);
+  mSync->BroadcastUpdates(mOwnerRole, owner, false);
+  mSync->BroadcastUpdates(mEnemy, enemy, false);
+  owner.Take();
+  enemy.Take();
+  mUnit->Data()->UnitParametersComponent()->SetHidden(true);
+  mSync->BroadcastUpdates(mEnemy, enemy, false);
+  enemy.Take();
+  NextTick();
+
+  mUnit->Data()->CoreComponent().MarkAsDestroyed();
+  mSync->BroadcastUpdates(mOwnerRole, owner, false);
+  mSync->BroadcastUpdates(mAlly, ally, false);
+  mSync->BroadcastUpdates(mEnemy, enemy, false);
+  EXPECT_GT(owner.Take().second, 0) << "the flag as a delta";
+  EXPECT_EQ(ally.Take().first, FullRecord()) << "the flag in a full state";
+  EXPECT_EQ(enemy.Take().second, 0) << "hidden: nothing yet";
+  NextTick();
+
+  // The removal, a tick later: forced, and the ally's queue is in full mode.
+  Damage(1);
+  mSync->BroadcastUpdates(mOwnerRole, owner, true);
+  mSync->BroadcastUpdates(mAlly, ally, true);
+  mSync->BroadcastUpdates(mEnemy, enemy, true);
+  const auto ownerSent = owner.Take();
+  const auto allySent = ally.Take();
+  EXPECT_TRUE(ownerSent.first.empty());
+  EXPECT_EQ(ownerSent.second, 0) << "the owner dropped the entity already";
+  EXPECT_TRUE(allySent.first.empty()) << "a full state of a dropped entity would be refused whole";
+  EXPECT_EQ(enemy.Take().first, FullRecord()) << "the enemy never had the flag: it gets it now, in full";
+
+  // A role that got the destroyed entity in a creation message counts as told.
+  mSync->OnFullStateSent(PlayerRole(1, 0));
+  mSync->BroadcastUpdates(PlayerRole(1, 0), reconnected, true);
+  EXPECT_TRUE(reconnected.Take().first.empty());
+}
+
 TEST(EntityStateTolerance, IsZeroForAVisibleLivingEntityAndAHundredOtherwise) {
   struct Case {
     bool hidden, dead;

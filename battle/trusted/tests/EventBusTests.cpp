@@ -28,6 +28,13 @@ std::vector<int32_t> Waypoints(EventManager& bus) {
 // A status description counted by references, a model of the test factory.
 class TestStatusInfo final : public Shared::MultyRefCollectable, public IStatusInfo {
  public:
+  Shared::ID<Algorithm> StatusId() const override { return Shared::ID<Algorithm>::Invalid; }
+  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
+  int32_t SharedStatusId() const override { return 0; }
+  uint16_t NameId() const override { return 0; }
+  Shared::DeltaTime LifeTime() const override { return Shared::DeltaTime::Zero(); }
+  IStatusStackableState* StackableState() const override { return nullptr; }
+  bool HasTags(uint32_t flags) const override { return (flags & (1u << uint32_t(Tag))) != 0; }
   bool HasTag(StatusFlags flag) const override { return flag == Tag; }
   bool Serialize(Serializer::IBinarySerializer& s) override {
     int32_t tag = int32_t(Tag);

@@ -304,11 +304,15 @@ class TestStatus final : public IStatusControl {
     mSet = set;
     mId = set->AddStatus(this);
   }
+  Shared::Battle::Trusted::IStatusInfo* Info() const override { return nullptr; }
   EntityId AffectorId() const override { return mAffector; }
   PlayerRole AffectorRole() const override { return mRole; }
   bool IsLifeComplete() const override { return false; }
   uint16_t NameId() const override { return mNameId; }
   bool HasTags(uint32_t tags) const override { return (mTags & tags) != 0; }
+  bool HasTag(Shared::Battle::Common::StatusFlags tag) const override {
+    return (mTags & (1u << uint32_t(tag))) != 0;
+  }
   Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
   int32_t SharedStatusId() const override { return 7; }
   StatusId GetStatusId() const override { return mId; }

@@ -391,6 +391,55 @@ TEST(TrustedWorld, AUnitRemovedInTheDestroyStepSendsItsLastChangesThatTick) {
   EXPECT_GT(last[0]->EventsCount(), 0) << "the move and the removal";
 }
 
+TEST(TrustedWorld, AReconnectedClientInFullModeNeverGetsAStateOfAUnitItDroppedForItsDestroyedFlag) {
+  TrustedWorldRig rig;
+  TrustedTestUnit* doomed = rig.Spawn(EntityId(5), kB, UnitClassType::Minion, Geom2d::Vector(0, 0));
+  rig.Spawn(EntityId(9), kB, UnitClassType::Minion, Geom2d::Vector(3, 0));
+  rig.Pipe.Connect(kA);
+  rig.Tick();
+  rig.Pipe.Disconnect(kA);
+  rig.Tick();
+  rig.Pipe.Connect(kA);  // from now on every update for kA is in full
+  Testing::Battle::ClientSide client;
+  client.World.mDescriptions = rig.Descriptions.get();
+  client.World.mTopology = &rig.Topology;
+  client.World.mRole = kA;
+  int32_t refused = 0;
+  const auto deliver = [&] {
+    for (size_t i = 0; i < rig.Pipe.Delivered.back().Messages.size(); ++i) {
+      const std::string& to = rig.Pipe.Delivered.back().Receivers[i];
+      if (to != kA.ToString() && to != "all") continue;
+      auto message = TryReadModel<LogicMessage>(rig.Pipe.Delivered.back().Messages[i]);
+      if (auto* create = dynamic_cast<Shared::Battle::Common::UnitCreateMessage*>(message.get())) {
+        if (!client.Create(*create)) ++refused;
+      } else if (auto* update = dynamic_cast<EntitiesUpdateMessage*>(message.get())) {
+        if (!client.Apply(*update)) ++refused;
+      }
+    }
+    client.FinishTick();
+  };
+  rig.Tick();
+  deliver();
+  ASSERT_NE(client.Units.Find(EntityId(5)), nullptr);
+  // Marked after the destroy step: the flag goes out this tick, the removal
+  // comes in the next.
+  rig.Script->OnPostTick = [&] {
+    doomed->MarkForDestroy();
+    rig.Script->OnPostTick = nullptr;
+  };
+  rig.Tick();
+  deliver();
+  EXPECT_EQ(client.Units.Find(EntityId(5)), nullptr) << "the client drops it on the flag";
+  EXPECT_NE(rig.World->FindUnitImpl(EntityId(5)), nullptr);
+  rig.Tick();
+  deliver();
+  EXPECT_EQ(rig.World->FindUnitImpl(EntityId(5)), nullptr);
+  rig.Tick();
+  deliver();
+  EXPECT_EQ(refused, 0);
+  EXPECT_NE(client.Units.Find(EntityId(9)), nullptr);
+}
+
 TEST(TrustedWorld, ClientBlocksGetAClockReplyEachAndOnlyAdmittedCommandsAreApplied) {
   TrustedWorldRig rig;
   TrustedTestUnit* mine = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(0, 0));

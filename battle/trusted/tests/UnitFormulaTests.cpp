@@ -275,11 +275,13 @@ TEST(UnitFormulaVocabulary, ValuesAndTheirFailures) {
 class NamedStatus final : public IStatusControl {
  public:
   NamedStatus(uint16_t nameId, uint8_t stacks) : mNameId(nameId), mStacks(stacks) {}
+  Shared::Battle::Trusted::IStatusInfo* Info() const override { return nullptr; }
   Shared::Battle::Common::EntityId AffectorId() const override { return EntityId(102); }
   PlayerRole AffectorRole() const override { return PlayerRole(3, 0); }
   bool IsLifeComplete() const override { return false; }
   uint16_t NameId() const override { return mNameId; }
   bool HasTags(uint32_t) const override { return false; }
+  bool HasTag(Shared::Battle::Common::StatusFlags) const override { return false; }
   Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
   int32_t SharedStatusId() const override { return -1; }
   StatusId GetStatusId() const override { return Id; }

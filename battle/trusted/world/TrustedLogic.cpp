@@ -1,5 +1,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 
+#include "battle/trusted/entities/StatusInfo.h"
+
 #include <algorithm>
 
 #include "battle/common/descriptions/MissionConstants.h"
@@ -100,6 +102,9 @@ ServerOnlyData::ServerOnlyData(TrustedLogic& world, std::unique_ptr<BattleScript
   mUnits = std::make_unique<UnitRepository>(world, &world, sharedData.UnitsSource());
   mDispatches = std::make_unique<DispatchRepository>(world, sharedData.DispatchesSource());
   mSelector = std::make_unique<ServerObjectSelector>(*mUnits, *mDispatches);
+  SendMessageConsumer = std::make_unique<Common::GUIDebugSendMessageConsumer>(
+      [&world](PlayerRole role, Common::LogicMessage* message) { world.SendMessage(role, message); });
+  mXDebug.AddConsumer(SendMessageConsumer.get());
 }
 
 ServerOnlyData::~ServerOnlyData() { Cleanup(); }
@@ -153,7 +158,7 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
                            Common::SharedData& sharedData, std::unique_ptr<BattleScript> battleScript,
                            Common::ITrustedSideTransport& transport, const Common::PlayerDataSet* playersData,
                            IBattleStatisticsTracker* statisticsTracker, IAIResourcesHandler* aiResourcesHandler,
-                           const Shared::IDateTimeProvider& clock)
+                           const Shared::IDateTimeProvider& clock, ILogicInfoPresenterProxy* lipProxy)
     : mRole(role),
       mFactory(factory),
       mSharedData(sharedData),
@@ -171,6 +176,8 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
       mMissionType(battleData.MissionType),
       mClock(clock) {
   Log::i("Starting TrustedLogic. P2PMode:{0}, Role:{1} ", "off", role.ToString());
+  // The status descriptions that cross to peers.
+  RegisterStatusInfoModels();
   mSharedData.SetWorld(this);
 
   mSubscriptions.push_back(mSharedData.UnitsSource().SubscribeOnAdded([this](Common::IUnitData* unitData) {
@@ -203,6 +210,15 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
   mVisualObjectIdSource = std::make_unique<StrideIdSource<Common::IVisualObject>>(r, p);
   auto* scriptSpawners = new StrideIdSource<IUnitSpawner>(0, 1);
   mUnitSpawnerSource.reset(scriptSpawners);
+
+  if (lipProxy != nullptr && lipProxy->IsEnabled()) {
+    mOwnLogicInfoCollector = std::make_unique<TrustedLogicInfoCollector>(*lipProxy);
+    mLogicInformer = mOwnLogicInfoCollector.get();
+    mLogicInfoCollector = mOwnLogicInfoCollector.get();
+  } else {
+    mLogicInformer = &LogicInfoCollectorStub::Instance();
+    mLogicInfoCollector = &LogicInfoCollectorStub::Instance();
+  }
 
   mConnectSubscription = mTransport.SubscribeOnConnect([this](PlayerRole r2) { OnConnect(r2); });
   mDisconnectSubscription = mTransport.SubscribeOnDisconnect([this](PlayerRole r2) { OnDisconnect(r2); });
@@ -687,6 +703,7 @@ void TrustedLogic::SendSyncWorld() {
     for (IUnitImpl* unit : units) unit->Synchronizer()->ClearChangedComponents();
     for (IDispatchImpl* dispatch : dispatches) dispatch->Synchronizer()->ClearChangedComponents();
   }
+  mLogicInformer->PushCollectedData();
   mTransport.SendTickData(TickId(), TickSpan(), GameTime());
 }
 
@@ -713,15 +730,23 @@ Shared::ByteArray* TrustedLogic::GetEntityFullData(ITrustedEntity& entityImpl) {
 void TrustedLogic::SendUnitCreateEvent(PlayerRole receiver, IUnitImpl& unit) {
   Common::EntityCreateMessage* message = unit.SerializeStaticData();
   if (message == nullptr) return;
-  if (Shared::ByteArray* data = GetEntityFullData(unit)) message->SetData(data);
+  Shared::ByteArray* data = GetEntityFullData(unit);
+  if (data != nullptr) message->SetData(data);
   SendEvent(receiver, message);
+  if (data != nullptr && receiver != PlayerRole::InvalidRole && unit.Synchronizer() != nullptr) {
+    unit.Synchronizer()->OnFullStateSent(receiver);
+  }
 }
 
 bool TrustedLogic::SendEntityCreateEvent(PlayerRole receiver, IDispatchImpl& dispatchData) {
   Common::EntityCreateMessage* message = dispatchData.SerializeStaticData();
   if (message == nullptr) return true;
-  if (Shared::ByteArray* data = GetEntityFullData(dispatchData)) message->SetData(data);
+  Shared::ByteArray* data = GetEntityFullData(dispatchData);
+  if (data != nullptr) message->SetData(data);
   SendEvent(receiver, message);
+  if (data != nullptr && receiver != PlayerRole::InvalidRole && dispatchData.Synchronizer() != nullptr) {
+    dispatchData.Synchronizer()->OnFullStateSent(receiver);
+  }
   return true;
 }
 

@@ -36,6 +36,7 @@
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/LogicInfoCollector.h"
 #include "battle/trusted/world/WorldContracts.h"
 #include "core/time/DateTimeProviders.h"
 #include "serializer/binary/DataWriter.h"
@@ -85,6 +86,10 @@ class ServerOnlyData {
   std::unique_ptr<BattleScript> mBattleScript;
   Implementator mImplementator;
   Trusted::EventManager mEventManager;
+  // The debug channel: its one consumer sends each role's messages as one
+  // debug message when that role is flushed.
+  std::unique_ptr<Common::GUIDebugSendMessageConsumer> SendMessageConsumer;
+  Common::Sender mXDebug;
   IAIResourcesHandler* aiResources = nullptr;
 };
 
@@ -121,13 +126,14 @@ class TrustedLogic final : public Common::ITrustedLogic,
  public:
   static constexpr int32_t BATTLE_FINISH_DELAY_MS = 15000;
 
-  // `factory`, `battleData`, `sharedData`, `transport` and `clock` outlive
-  // the world; the tracker and the AI handler may be null.
+  // `factory`, `battleData`, `sharedData`, `transport`, `clock` and the
+  // presenter proxy outlive the world; the tracker, the AI handler and the
+  // proxy may be null.
   TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const Common::BattleData& battleData,
                Common::SharedData& sharedData, std::unique_ptr<BattleScript> battleScript,
                Common::ITrustedSideTransport& transport, const Common::PlayerDataSet* playersData,
                IBattleStatisticsTracker* statisticsTracker, IAIResourcesHandler* aiResourcesHandler,
-               const Shared::IDateTimeProvider& clock);
+               const Shared::IDateTimeProvider& clock, ILogicInfoPresenterProxy* lipProxy = nullptr);
   TrustedLogic(const TrustedLogic&) = delete;
   TrustedLogic& operator=(const TrustedLogic&) = delete;
   ~TrustedLogic() override;
@@ -205,6 +211,9 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool SendMessage(const Common::BattleTeam& team, Common::LogicMessage* message) override;
   bool SendMessage(PlayerRole role, Common::LogicMessage* message) override;
   IMessageTransport& MessageTransportSyncP2p() override { return *this; }
+  ITrustedLogicInfoCollector& LogicInfoCollector() override { return *mLogicInfoCollector; }
+  Common::Sender& XDebug() override { return mServerData->mXDebug; }
+  ITrustedLogicInformer& LogicInformer() { return *mLogicInformer; }
   CommandWriter& CommandSet() override { return mCommandQueue; }
   bool IsFinished() const override { return mSharedData.mBattleFinished; }
   float TrajectoryTimeScale() const override { return mTrajectoryTimeScale; }
@@ -337,6 +346,10 @@ class TrustedLogic final : public Common::ITrustedLogic,
   DeltaTime mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
   // Ordered by role; the last AI pause applied per role.
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
+  // A collector of its own on an enabled presenter, else the shared stub.
+  std::unique_ptr<TrustedLogicInfoCollector> mOwnLogicInfoCollector;
+  ITrustedLogicInformer* mLogicInformer = nullptr;
+  ITrustedLogicInfoCollector* mLogicInfoCollector = nullptr;
   bool mIsFirftPlayerConnected = false;
   float mTrajectoryTimeScale = 1.0f;
   std::map<PlayerRole, std::unique_ptr<RoleFullSendData>, RoleLess> mSendDatas;

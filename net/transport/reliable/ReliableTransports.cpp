@@ -164,6 +164,9 @@ int32_t FirstClientId() {
   std::lock_guard<std::mutex> guard(lock);
   return 500000000 + static_cast<int32_t>(random() % 1000000000u);
 }
+int64_t QueuedCost(const Message& message) {
+  return AckRawReliableServerNew::QueuedMessageCost + (message.Data != nullptr ? message.Data->Count() : 0);
+}
 }  // namespace
 
 AckRawReliableServerNew::AckRawReliableServerNew(std::unique_ptr<INoAckUnreliableRawServer> baseTransport,
@@ -245,15 +248,30 @@ void AckRawReliableServerNew::OnStarted(INoAckUnreliableRawClientEndpoint* endpo
 void AckRawReliableServerNew::OnStopped() { mEndpoint.store(nullptr, std::memory_order_release); }
 
 void AckRawReliableServerNew::OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) {
-  const int64_t bytes = message.Data != nullptr ? message.Data->Count() : 0;
-  if (mQueuedIncomingBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > MaxQueuedIncomingBytes) {
-    mQueuedIncomingBytes.fetch_sub(bytes, std::memory_order_relaxed);
-    mDroppedIncoming.fetch_add(1, std::memory_order_relaxed);
-    Message dropped = message;
-    dropped.Release();
+  const int64_t bytes = QueuedCost(message);
+  // Mixed: addresses that differ only in their low bits land apart.
+  const auto bucket = static_cast<int32_t>((uint64_t(Abstractions::EndPointHash()(sender)) * 0x9E3779B97F4A7C15ull) >> 58);
+  static_assert(QueuedIncomingBuckets == 64, "the shift above takes six bits");
+  std::atomic<int64_t>& share = mQueuedBucketBytes[static_cast<size_t>(bucket)];
+  const int64_t shareBound = mMaxQueuedIncomingBytes / QueuedIncomingBuckets * QueuedIncomingBucketShare;
+  if (share.fetch_add(bytes, std::memory_order_relaxed) + bytes > shareBound) {
+    share.fetch_sub(bytes, std::memory_order_relaxed);
+    Drop(message);
     return;
   }
-  mIncomingMessages.Put(MessageInfo{sender, message, clientId});
+  if (mQueuedIncomingBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > mMaxQueuedIncomingBytes) {
+    mQueuedIncomingBytes.fetch_sub(bytes, std::memory_order_relaxed);
+    share.fetch_sub(bytes, std::memory_order_relaxed);
+    Drop(message);
+    return;
+  }
+  mIncomingMessages.Put(MessageInfo{sender, message, clientId, bucket});
+}
+
+void AckRawReliableServerNew::Drop(const Message& message) {
+  mDroppedIncoming.fetch_add(1, std::memory_order_relaxed);
+  Message dropped = message;
+  dropped.Release();
 }
 
 bool AckRawReliableServerNew::LogicStarted(Shared::ILogicDriverCtl* driver) {
@@ -454,7 +472,9 @@ void AckRawReliableServerNew::LogicTick() {
   ExpireHalfOpen(mTimeProvider.Time().Ticks());
   MessageInfo info;
   for (int32_t routed = 0; routed < MaxRoutedPerTick && mIncomingMessages.TryPop(info); ++routed) {
-    mQueuedIncomingBytes.fetch_sub(info.Msg.Data != nullptr ? info.Msg.Data->Count() : 0, std::memory_order_relaxed);
+    const int64_t cost = QueuedCost(info.Msg);
+    mQueuedIncomingBytes.fetch_sub(cost, std::memory_order_relaxed);
+    mQueuedBucketBytes[static_cast<size_t>(info.Bucket)].fetch_sub(cost, std::memory_order_relaxed);
     Route(info, endpoint);
   }
   for (size_t i = 0; i < mSessionList.size();) {

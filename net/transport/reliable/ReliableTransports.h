@@ -6,6 +6,7 @@
 // across changes of address. Address: "reliable|" + the disconnect time-out
 // in seconds + ":" + the inner address.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -103,9 +104,18 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   static constexpr int32_t ClientsLimit = 20000;
   // Ended sessions whose client id is remembered.
   static constexpr size_t EndedClientIdsKept = 20000;
-  // Bytes of datagrams waiting for the tick thread; what arrives past them
-  // is dropped as a congested link would drop it.
+  // Bytes of datagrams waiting for the tick thread by default; what arrives
+  // past them is dropped as a congested link would drop it.
   static constexpr int64_t MaxQueuedIncomingBytes = int64_t(16) << 20;
+  // What one waiting datagram costs besides its payload (its queue entry,
+  // its array, its share of the address): a flood of empty chunks fills
+  // the bound too.
+  static constexpr int64_t QueuedMessageCost = 128;
+  // Senders share the bound by the hash of their address: the datagrams of
+  // one bucket hold at most its share, so that a flood from one address
+  // fills its own share and the others' datagrams still get through.
+  static constexpr int32_t QueuedIncomingBuckets = 64;
+  static constexpr int32_t QueuedIncomingBucketShare = 4;  // in 1/QueuedIncomingBuckets of the bound
   // Datagrams routed per tick at most, so that sessions tick during a flood.
   static constexpr int32_t MaxRoutedPerTick = 10000;
 
@@ -124,6 +134,7 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
     EndPointPtr Ep;
     Message Msg;
     int32_t ClientId = 0;
+    int32_t Bucket = 0;
     void Release() { Msg.Release(); }
   };
 
@@ -148,6 +159,9 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   void SetDeliveryLimits(const Protocols::Reliable::DeliveryLimits& limits) { mLimits = limits; }
   // Before the start.
   void SetHalfOpenLimits(const HalfOpenLimits& limits) { mHalfOpenLimits = limits; }
+  void SetMaxQueuedIncomingBytes(int64_t bytes) { mMaxQueuedIncomingBytes = bytes; }
+  // What the datagrams waiting for the tick count against that bound now.
+  int64_t QueuedIncomingBytes() const { return mQueuedIncomingBytes.load(std::memory_order_relaxed); }
   // Admissions waiting now and the datagrams dropped at the queue so far
   // (for checks; the first on the tick thread or after it stopped).
   size_t HalfOpenCount() const { return mHalfOpen.size(); }
@@ -185,6 +199,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
     int64_t mExpiresTicks = 0;
   };
 
+  // Counts a datagram the queue has no room for and lets it go.
+  void Drop(const Message& message);
   void Route(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint);
   void Admit(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint);
   void ContinueHalfOpen(MessageInfo& info, HalfOpen& halfOpen);
@@ -224,7 +240,9 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   std::deque<int32_t> mEndedOrder;
   // Set first thing in a stop: no admission is made from then on.
   std::atomic<bool> mStopping{false};
+  int64_t mMaxQueuedIncomingBytes = MaxQueuedIncomingBytes;
   std::atomic<int64_t> mQueuedIncomingBytes{0};
+  std::array<std::atomic<int64_t>, QueuedIncomingBuckets> mQueuedBucketBytes{};
   std::atomic<int64_t> mDroppedIncoming{0};
   HalfOpenLimits mHalfOpenLimits;
   std::unordered_map<EndPointPtr, HalfOpen, Abstractions::EndPointHash, Abstractions::EndPointEqual> mHalfOpen;
