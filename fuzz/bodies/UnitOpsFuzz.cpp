@@ -1,12 +1,18 @@
 #include "fuzz/bodies/UnitOpsFuzz.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "battle/trusted/units/LogicSet.h"
+#include "battle/trusted/units/TrustedAbilitySetComponent.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
+#include "battle/trusted/units/TrustedUnitMoveComponents.h"
 #include "battle/trusted/units/TrustedUnitParamSetComponent.h"
+#include "battle/trusted/units/TrustedUnitProgressComponents.h"
+#include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "core/Numeric.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace Shared::Battle::Trusted::Fuzz {
@@ -80,6 +86,13 @@ struct Unit {
   TrustedUnitDefenseComponent* Defense = nullptr;
   TrustedUnitAttackComponent* Attack = nullptr;
   TrustedUnitParamSetComponent* Params = nullptr;
+  TrustedEntityTimeComponent* Time = nullptr;
+  TrustedUnitPositionComponent* Position = nullptr;
+  TrustedUnitSpeedComponent* Speed = nullptr;
+  TrustedUnitMoveProxyComponent* Move = nullptr;
+  TrustedResourcesComponent* Resources = nullptr;
+  TrustedUnitAbilityComponent* Ability = nullptr;
+  TrustedAbilitySetComponent* AbilitySet = nullptr;
   DamageModifyParams ModifyParams;
   // Damage modifier data of the impacts, owned here for the run.
   std::vector<std::unique_ptr<DamageModifyData>> Modifiers;
@@ -121,6 +134,12 @@ void FuzzImpact::Apply() {
   }
 }
 
+// A move of any input leaves the unit somewhere.
+bool PositionFinite(const Unit& u) {
+  const Geom2d::Vector p = u.Data->Data()->Position();
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
 bool HealthInBounds(const Unit& u) {
   const UnitHealthComponent* h = u.Data->Data()->HealthComponent();
   const int32_t health = h->Health();
@@ -157,6 +176,23 @@ bool RunUnitOps(const uint8_t* data, size_t size) {
     u.Defense->UpdateProgress(progress);
     u.Attack->UpdateProgress(progress);
     u.Defense->SetMaxHealth();
+    UnitData* unitData = u.Data->Data();
+    u.Time = TrustedEntityTimeComponent::Construct(unitData, rig.World.get());
+    u.Position = TrustedUnitPositionComponent::Construct(unitData, u.Time, unitData->PositionComponent(),
+                                                         unitData->ModelComponent(), unitData->CollisionBody(),
+                                                         rig.World.get());
+    u.Speed = TrustedUnitSpeedComponent::Construct(unitData->SpeedComponent());
+    u.Speed->UpdateProgress(progress);
+    u.Move = TrustedUnitMoveProxyComponent::Construct(rig.World.get(), u.Speed, unitData, u.Position,
+                                                      unitData->InertialState());
+    u.Resources = TrustedResourcesComponent::Construct(unitData->ResourcesData(), rig.World.get());
+    u.Ability = TrustedUnitAbilityComponent::Construct(u.Data);
+    u.AbilitySet = TrustedAbilitySetComponent::Construct(u.Data, unitData->AbilitiesComponent(), u.Speed, u.Ability,
+                                                         rig.World.get(),
+                                                         PassThroughWrappersFactoryTrusted::Instance());
+    u.Set->AddUnitParamsFromProvider(*u.Speed);
+    u.Set->AddUnitParamsFromProvider(*u.Ability);
+    u.Set->AddUnitParamsFromProvider(*u.Resources);
   }
 
   bool ok = true;
@@ -165,7 +201,7 @@ bool RunUnitOps(const uint8_t* data, size_t size) {
     const uint8_t code = script.Byte();
     Unit& u = units[size_t(script.Byte() % kUnits)];
     Unit& other = units[size_t(script.Byte() % kUnits)];
-    switch (code % 10) {
+    switch (code % 16) {
       case 0: {  // a modifier through the logic set
         const uint8_t kind = script.Byte();
         const float value = script.Float();
@@ -220,15 +256,71 @@ bool RunUnitOps(const uint8_t* data, size_t size) {
         u.Attack->UpdateProgress(progress);
         break;
       }
-      default:
+      case 9:
         u.Defense->SetMaxHealth();
         break;
+      case 10: {  // a commanded move of any delta and length
+        const float x = script.Float();
+        const float y = script.Float();
+        const Shared::DeltaTime duration = Shared::DeltaTime::FromMiliseconds(script.Byte());
+        u.Move->Move(duration, Geom2d::Vector(x, y), Geom2d::Rotation(script.Float()), false, false);
+        break;
+      }
+      case 11: {  // a forced move of any kind
+        const uint8_t kind = script.Byte();
+        const float x = script.Float();
+        const float y = script.Float();
+        u.Move->ForcedMove(Shared::DeltaTime::FromMiliseconds(script.Byte()), Geom2d::Vector(x, y),
+                           UnitMoveType(kind % 6), (kind & 0x80) != 0);
+        break;
+      }
+      case 12: {  // an absolute move by a client
+        const float x = script.Float();
+        const float y = script.Float();
+        u.Position->TrustedSelfMove(Shared::DeltaTime::FromMiliseconds(script.Byte()), Geom2d::Vector(x, y),
+                                    Geom2d::Rotation::Identity);
+        break;
+      }
+      case 13:  // the next tick: the idle moves spend what is left
+        rig.Tick();
+        for (Unit& each : units) {
+          each.Time->FinalizeChunk();
+          each.Move->Move(Shared::DeltaTime::FromMiliseconds(Testing::Trusted::TrustedWorldRig::TICK_MS));
+          each.AbilitySet->Tick();
+        }
+        break;
+      case 14: {  // resources
+        const uint8_t flags = script.Byte();
+        const float value = script.Float();
+        u.Resources->SetResourceValue(other.Data->Id(), UnitResourcesType(flags % 3),
+                                      Shared::Numeric::TruncToInt32(value), (flags & 0x10) != 0, (flags & 0x20) != 0);
+        break;
+      }
+      default: {  // the ability set: running counts and upgrades
+        const uint8_t flags = script.Byte();
+        const AbilitySlotType type = AbilitySlotType(flags % 7);
+        const AbilitySlotId id = AbilitySlotId(int8_t(script.Byte() % 8));
+        switch ((flags >> 3) % 4) {
+          case 0: u.AbilitySet->StartAbilityWork(type, id); break;
+          case 1: u.AbilitySet->CompleteAbility(type, id); break;
+          case 2: u.AbilitySet->TryUpgradeAbilitySlot(type, id); break;
+          default: u.AbilitySet->AutoUpgrade(); break;
+        }
+        break;
+      }
     }
-    for (const Unit& each : units) ok = ok && HealthInBounds(each);
+    for (const Unit& each : units) ok = ok && HealthInBounds(each) && PositionFinite(each);
   }
 
   for (Unit& u : units) {
     u.Set->RemoveAllImpacts();
+    u.AbilitySet->Release();
+    u.Ability->Release();
+    u.Resources->Release();
+    u.Move->Release();
+    u.Speed->Release();
+    u.Position->Release();
+    u.Time->Release();
     u.Attack->Release();
     u.Defense->Release();
     u.Params->Release();

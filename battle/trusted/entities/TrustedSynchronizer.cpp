@@ -19,14 +19,19 @@ using Serializer::Extensions::IdTypesExtensions;
 namespace {
 
 // A new event of the same tag and payload (the receiver owns it), made by
-// writing the event and reading it back.
+// writing the event and reading it back through one writer and reader per
+// thread, which keep their buffers: a warm tick copies without the heap.
 EventUnion* CopyOf(EventUnion& evt) {
-  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  thread_local Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  thread_local Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+  writer.Reset();
   evt.WriteTo(writer);
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
-  reader.Reader.Reset(bytes, 0, int32_t(bytes.size()));
-  return EventUnion::ReadFrom(reader);
+  int32_t size = 0;
+  const std::vector<uint8_t>& bytes = writer.Writer.ShowByteDataUnsafe(size);
+  reader.Reader.Reset(bytes, 0, size);
+  EventUnion* copy = EventUnion::ReadFrom(reader);
+  reader.Reader.Reset(nullptr, 0, 0, 0);
+  return copy;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/trusted/units/TrustedUnitSmallComponents.h"
+#include "battle/trusted/units/UnitImplInfoStr.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -241,6 +242,20 @@ TEST(StrategyComponentTests, OverridesPauseDisableAndControl) {
   strategy->Release();
   data->AbilitiesComponent()->OnAbilitySetChanged.Invoke();  // unsubscribed
   EXPECT_EQ(base.AbilitySets, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnitInfoStrTests, NullAndUnitText) {
+  EXPECT_EQ(UnitImplInfoStrHelper::UnitImplInfoStr(nullptr), "NULL");
+  TrustedWorldRig rig;
+  auto* hero = rig.Spawn(EntityId(5), PlayerRole(2, 0), UnitClassType::Hero, Vector(1, 1));
+  auto* creep = rig.Spawn(EntityId(12), PlayerRole(3, 0), UnitClassType::Minion, Vector(1, 1));
+  hero->mTag = "boss";
+  EXPECT_EQ(UnitImplInfoStrHelper::UnitImplInfoStr(hero), "[Id = 5, DescId = 7, Tag = boss]");
+  EXPECT_EQ(UnitImplInfoStrHelper::UnitImplInfoStr(creep), "[Id = 12, DescId = 8, Tag = ]");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
@@ -149,6 +150,47 @@ TEST(TrustedWorld, ASingleWorldOwnsEverythingAndTheEnvironmentSpeaksThroughGod) 
   EXPECT_EQ(rig.World->ContextForEntities(), nullptr);
   EXPECT_TRUE(rig.World->ClientDB().IsConnected(kEnv)) << "the environment is connected at construction";
   EXPECT_EQ(rig.World->ClientDB().ConnectedClientCount(), 1);
+}
+
+TEST(TrustedWorld, ItsServicesAndFactoryHubAnswerWhatTheyOwn) {
+  TrustedWorldRig rig;
+  ASSERT_NE(rig.World->GeometryManager(), nullptr);
+  auto* geometry =
+      dynamic_cast<Shared::Battle::Common::GeometryManager<IUnitImpl, IDispatchImpl>*>(rig.World->GeometryManager());
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(&rig.World->GeometrySelectorCore(), &geometry->GeomSelector());
+  EXPECT_FALSE(rig.World->IsAbilityWithCauseFullyQualified(-1));
+  EXPECT_EQ(rig.World->StatisticsTracker(), nullptr);
+  EXPECT_EQ(&rig.Factory->GetStaticDataFactory(), &StaticDataFactory::Instance());
+  EXPECT_NE(rig.Factory->CreateMovement(rig.Map), nullptr);
+  MoveToCommandData* move = rig.Factory->ConstructMoveToCommand(EntityId(5), rig.World->TickSpan(), Geom2d::Vector(1, 2));
+  EXPECT_EQ(int32_t(move->Type()), 1);
+  EXPECT_FALSE(move->IsAbsolutePos());
+  EXPECT_FALSE(move->IsTryJump());
+  EXPECT_FALSE(move->IsTryCrouch());
+  EXPECT_EQ(move->Direction(), Geom2d::Rotation::Identity);
+  EXPECT_EQ(move->Delta(), Geom2d::Vector(1, 2));
+  move->Release();
+}
+
+// A script handler the world cannot run, and shared data it cannot find.
+class NotAScript final : public IBattleScript {};
+class NoSharedData final : public Shared::Battle::Common::ISharedDataHandler {
+ public:
+  void* QueryImplementator(std::type_index) override { return nullptr; }
+};
+
+TEST(TrustedWorld, TheConstructionHelperBuildsNothingForAForeignScriptOrMissingSharedData) {
+  TrustedWorldRig rig;
+  NoSharedData none;
+  EXPECT_EQ(ConstructBattleScriptHeper::ConstructTrustedLogic(kA, *rig.Factory, *rig.Data,
+                                                              std::make_unique<NotAScript>(), *rig.Shared, rig.Pipe,
+                                                              false, nullptr, nullptr, nullptr, nullptr, rig.Clock),
+            nullptr);
+  EXPECT_EQ(ConstructBattleScriptHeper::ConstructTrustedLogic(
+                kA, *rig.Factory, *rig.Data, std::make_unique<TestBattleScript>(rig.Topology, std::vector<ISpawnPoint::Type>{}),
+                none, rig.Pipe, false, nullptr, nullptr, nullptr, nullptr, rig.Clock),
+            nullptr);
 }
 
 TEST(TrustedWorld, PausedMonsterAndCreepSpawnersAreLeftUntouchedOthersTickAndDeadOnesGo) {

@@ -68,6 +68,22 @@ std::vector<std::vector<uint8_t>> Seeds() {
   }
   c.Op(3, 1, 1).Byte(0).Op(3, 1, 1).Byte(2);
   seeds.push_back(c.Bytes);
+  // Moves of any size and kind (NaN and infinities too), ticks, resources
+  // and the ability set's counts and upgrades.
+  ScriptWriter d;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  d.Op(10, 0, 0).Float(3.0f).Float(0.0f).Byte(50).Float(0.0f);
+  d.Op(10, 1, 0).Float(nan).Float(1.0f).Byte(20).Float(nan);
+  for (uint8_t kind = 0; kind < 6; ++kind) d.Op(11, 2, 0).Byte(kind).Float(1.0f).Float(-inf).Byte(10);
+  d.Op(11, 2, 0).Byte(0x84).Float(1e30f).Float(1e30f).Byte(10);
+  d.Op(12, 0, 0).Float(inf).Float(2.0f).Byte(255).Op(12, 1, 0).Float(5.0f).Float(5.0f).Byte(5);
+  d.Op(13, 0, 0).Op(13, 0, 0);
+  d.Op(14, 0, 1).Byte(0x32).Float(50.0f).Op(14, 0, 1).Byte(0x11).Float(nan).Op(14, 1, 0).Byte(2).Float(-1e20f);
+  for (uint8_t flags : {uint8_t(1), uint8_t(9), uint8_t(17), uint8_t(25), uint8_t(0), uint8_t(6)}) {
+    d.Op(15, 0, 0).Byte(flags).Byte(2);
+  }
+  seeds.push_back(d.Bytes);
   return seeds;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/common/messages/BattleMessages.h"
+#include "battle/common/movement/PhysicsQueryMovement.h"
 #include "battle/common/slots/AbilitySlot.h"
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/common/units/AbilitySetComponents.h"
@@ -322,6 +323,15 @@ void Dispatch(CommandData* command, ITrustedWorldController& world, F handler) {
 }
 
 }  // namespace
+
+FactoryMap::FactoryMap(UnitImplBuilder unitBuilder)
+    : mUnitBuilder(std::move(unitBuilder)), mAlgoFactory(std::make_unique<AlgoFactory>(StaticDataFactory::Instance())) {
+  Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
+}
+
+std::unique_ptr<Common::IMovement> FactoryMap::CreateMovement(const Common::IMapData& mapData) const {
+  return Common::MovementUtilsYAL::CreateMovement(mapData);
+}
 
 IUnitImpl* FactoryMap::CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData,
                                       IServerWorld& world, IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner,

@@ -26,8 +26,9 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   static std::unique_ptr<FactoryMap> CreateFactoryMap(UnitImplBuilder unitBuilder) {
     return std::make_unique<FactoryMap>(std::move(unitBuilder));
   }
-  explicit FactoryMap(UnitImplBuilder unitBuilder)
-      : mUnitBuilder(std::move(unitBuilder)), mAlgoFactory(std::make_unique<AlgoFactory>(StaticDataFactory::Instance())) {}
+  // Also registers the additional target selector kind with this thread's
+  // target selector constructor, before any ability is built.
+  explicit FactoryMap(UnitImplBuilder unitBuilder);
 
   // ITrustedFactoryMap
   IUnitImpl* CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData, IServerWorld& world,
@@ -46,6 +47,10 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
     return &Common::VoidEntityEventListener::Instance();
   }
   AlgoFactory& GetAlgoFactory() override { return *mAlgoFactory; }
+  // The calling thread's static data factory.
+  Trusted::StaticDataFactory& GetStaticDataFactory() const { return Trusted::StaticDataFactory::Instance(); }
+  // The level-collision movement solver of the map.
+  std::unique_ptr<Common::IMovement> CreateMovement(const Common::IMapData& mapData) const;
 
   // IUnitDataConstructor: nothing replicated.
   Common::UnitData* Construct(EntityId id, const Common::IUnitDataProviderStatic& unitData,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/descriptions/MissionConstants.h"
 #include "battle/common/descriptions/UnitClass.h"
 #include "battle/common/movement/IMovement.h"
@@ -102,6 +103,7 @@ ServerOnlyData::ServerOnlyData(TrustedLogic& world, std::unique_ptr<BattleScript
   mUnits = std::make_unique<UnitRepository>(world, &world, sharedData.UnitsSource());
   mDispatches = std::make_unique<DispatchRepository>(world, sharedData.DispatchesSource());
   mSelector = std::make_unique<ServerObjectSelector>(*mUnits, *mDispatches);
+  mGeometryManager = std::make_unique<Common::GeometryManager<IUnitImpl, IDispatchImpl>>(*mUnits, *mDispatches);
   SendMessageConsumer = std::make_unique<Common::GUIDebugSendMessageConsumer>(
       [&world](PlayerRole role, Common::LogicMessage* message) { world.SendMessage(role, message); });
   mXDebug.AddConsumer(SendMessageConsumer.get());
@@ -141,8 +143,9 @@ void RoleFullSendData::Enqueue(EntityId entityId, Common::ComponentId componentI
 
 EntitiesUpdateMessage* RoleFullSendData::ExtractMessage() {
   if (mProtocolWriter.ByteSize() > 0) {
-    const std::vector<uint8_t> bytes = mProtocolWriter.ToArray();
-    mUpdateMessage->SetData(Shared::ByteArray::Allocate(bytes, 0, int32_t(bytes.size())));
+    int32_t size = 0;
+    const std::vector<uint8_t>& bytes = mProtocolWriter.Writer.ShowByteDataUnsafe(size);
+    mUpdateMessage->SetData(Shared::ByteArray::Allocate(bytes, 0, size));
     mProtocolWriter.Reset();
   }
   EntitiesUpdateMessage* message = mUpdateMessage;
@@ -180,16 +183,14 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
   RegisterStatusInfoModels();
   mSharedData.SetWorld(this);
 
-  mSubscriptions.push_back(mSharedData.UnitsSource().SubscribeOnAdded([this](Common::IUnitData* unitData) {
-    mSharedData.Dashboard().SetMaxParam("Unit", 1);
-    unitData->SetComponentEventListener(mFactory.GetEntityEventListener());
-  }));
+  mSubscriptions.push_back(
+      mSharedData.UnitsSource().SubscribeOnAdded([this](Common::IUnitData* unitData) { OnAddUnit(unitData); }));
   mSubscriptions.push_back(mSharedData.UnitsSource().SubscribeOnBeforeRemove(
-      [this](Common::IUnitData*) { mSharedData.Dashboard().SetMaxParam("Unit", -1); }));
+      [this](Common::IUnitData* unitData) { OnBeforeRemoveUnit(unitData); }));
   mSubscriptions.push_back(mSharedData.DispatchesSource().SubscribeOnAdded(
-      [this](Common::IDispatchData* dispatchData) {
-        dispatchData->SetComponentEventListener(mFactory.GetEntityEventListener());
-      }));
+      [this](Common::IDispatchData* dispatchData) { OnAddDispatch(dispatchData); }));
+  mSubscriptions.push_back(mSharedData.DispatchesSource().SubscribeOnBeforeRemove(
+      [this](Common::IDispatchData* dispatchData) { OnBeforeRemoveDispatch(dispatchData); }));
 
   mServerData = std::make_unique<ServerOnlyData>(*this, std::move(battleScript), sharedData);
   mServerData->mClients->SubscribeOnActiveHeroChanged(
@@ -256,6 +257,7 @@ void TrustedLogic::Destroy() {
   mSharedData.UnitsSource().UnsubscribeOnAdded(mSubscriptions[0]);
   mSharedData.UnitsSource().UnsubscribeOnBeforeRemove(mSubscriptions[1]);
   mSharedData.DispatchesSource().UnsubscribeOnAdded(mSubscriptions[2]);
+  mSharedData.DispatchesSource().UnsubscribeOnBeforeRemove(mSubscriptions[3]);
   mSharedData.SetWorld(nullptr);
 }
 
@@ -270,6 +272,10 @@ bool TrustedLogic::IsObjectOwner(PlayerRole) const { return true; }
 bool TrustedLogic::IsEnvironmentObject(PlayerRole casterRole) const {
   const BattleTopology& topology = *Topology();
   return topology.Environment().HasRole(casterRole) || topology.God().HasRole(casterRole);
+}
+
+bool TrustedLogic::IsAbilityWithCauseFullyQualified(int32_t abilityId) const {
+  return Common::ResourcesHelper::Instance().IsAbilityWithCauseFullyQualified(abilityId);
 }
 
 PlayerRole TrustedLogic::GetWorldRole(PlayerRole role) const {
@@ -642,7 +648,8 @@ void TrustedLogic::ProcessStrategies() {
     }
   }
   if (mServerData->aiResources != nullptr) mServerData->aiResources->Tick(*this);
-  std::vector<IUnitImpl*> units(mServerData->mUnits->All().begin(), mServerData->mUnits->All().end());
+  std::vector<IUnitImpl*>& units = mStrategyUnits;
+  units.assign(mServerData->mUnits->All().begin(), mServerData->mUnits->All().end());
   for (IUnitImpl* unit : units) {
     if (!unit->ClassType().IsAlive()) continue;
     if (ITrustedStrategyComponent* strategy = unit->TrustedStrategy()) strategy->OnNewTick(*this);
@@ -773,6 +780,19 @@ bool TrustedLogic::SendSpawnTimesEvent(PlayerRole receiver, Common::SpawnTimes& 
 void TrustedLogic::onSetAreaPassability(int32_t areaId, Common::CollisionMask mask) {
   SendMessage(Common::SetAreaPassabilityMessage::Construct(areaId, mask));
 }
+
+void TrustedLogic::OnAddUnit(Common::IUnitData* unitData) {
+  mSharedData.Dashboard().SetMaxParam("Unit", 1);
+  unitData->SetComponentEventListener(mFactory.GetEntityEventListener());
+}
+
+void TrustedLogic::OnBeforeRemoveUnit(Common::IUnitData*) { mSharedData.Dashboard().SetMaxParam("Unit", -1); }
+
+void TrustedLogic::OnAddDispatch(Common::IDispatchData* dispatchData) {
+  dispatchData->SetComponentEventListener(mFactory.GetEntityEventListener());
+}
+
+void TrustedLogic::OnBeforeRemoveDispatch(Common::IDispatchData*) {}
 
 void TrustedLogic::OnAddUnitImpl(IUnitImpl* unit) { SendUnitCreateEvent(PlayerRole::InvalidRole, *unit); }
 

@@ -76,6 +76,9 @@ class ServerOnlyData {
   std::unique_ptr<UnitRepository> mUnits;
   std::unique_ptr<DispatchRepository> mDispatches;
   std::unique_ptr<ServerObjectSelector> mSelector;
+  // Area queries over the trusted units (which register in its selector)
+  // and dispatches.
+  std::unique_ptr<Common::GeometryManager<IUnitImpl, IDispatchImpl>> mGeometryManager;
   std::vector<IListedAbility*> mAbilities;
   std::vector<IListedTDispatch*> mTDispatches;
   std::vector<IListedFDispatch*> mFDispatches;
@@ -183,7 +186,10 @@ class TrustedLogic final : public Common::ITrustedLogic,
   Common::IRandomShared* Random() const override { return mSharedData.Random(); }
   Common::IObjectSelector<Battle::IUnit>* BaseSelector() const override { return nullptr; }
   Common::IStatisticsSummary* StatSummary() const override { return &mSharedData.StatSummary(); }
-  Common::IGeometryManager* GeometryManager() const override { return nullptr; }
+  Common::IGeometryManager* GeometryManager() const override { return mServerData->mGeometryManager.get(); }
+  Common::CircleObjectSortedSet<IUnitImpl*>& GeometrySelectorCore() {
+    return mServerData->mGeometryManager->GeomSelector();
+  }
   IDSource<ICastAttempt>* CastIdSource() const override { return mCastIdSource.get(); }
 
   // IServerWorld
@@ -195,6 +201,9 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool IsModificationAllowed(PlayerRole modifier, PlayerRole target) const override;
   bool IsObjectOwner(PlayerRole objectRole) const override;
   bool IsEnvironmentObject(PlayerRole casterRole) const override;
+  // The pick-up abilities, whose effects only the peer that started them makes.
+  bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const;
+  IBattleStatisticsTracker* StatisticsTracker() const { return mStatisticsTracker; }
   PlayerRole GetWorldRole(PlayerRole role) const override;
   ITrustedFactoryMap& Factory() const override { return mFactory; }
   EntitiesContext* ContextForEntities() const override { return nullptr; }
@@ -313,6 +322,11 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool CompleteAbilitiesByDeath(EntityId unitId, bool passivesDone);
 
  private:
+  // The shared repositories' hooks.
+  void OnAddUnit(Common::IUnitData* unitData);
+  void OnBeforeRemoveUnit(Common::IUnitData* unitData);
+  void OnAddDispatch(Common::IDispatchData* dispatchData);
+  void OnBeforeRemoveDispatch(Common::IDispatchData* dispatchData);
   void OnConnect(PlayerRole role);
   void OnDisconnect(PlayerRole role);
   void OnActiveHeroChanged(PlayerRole role, IUnitImpl* prev, IUnitImpl* next);
@@ -346,6 +360,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   DeltaTime mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
   // Ordered by role; the last AI pause applied per role.
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
+  // The units the strategies step walks, kept so that a tick allocates none.
+  std::vector<IUnitImpl*> mStrategyUnits;
   // A collector of its own on an enabled presenter, else the shared stub.
   std::unique_ptr<TrustedLogicInfoCollector> mOwnLogicInfoCollector;
   ITrustedLogicInformer* mLogicInformer = nullptr;

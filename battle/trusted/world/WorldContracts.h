@@ -19,11 +19,16 @@ namespace Shared::Battle::Trusted {
 
 class ServerOnlyData;
 
+// What a battle host holds as the battle's script before the world takes it.
+class IBattleScript {
+ public:
+  virtual ~IBattleScript() = default;
+};
+
 // The mission's script: creates its spawn points at set-up (taking spawner
 // ids from the world), then ticks at the start and the end of every tick.
-class BattleScript {
+class BattleScript : public IBattleScript {
  public:
-  virtual ~BattleScript() = default;
   virtual void Init(IServerWorld& world, const Common::IMapData* mapData, const Common::PlayerDataSet* playersData) = 0;
   virtual void Tick() = 0;
   virtual void PostTick() = 0;
