@@ -199,7 +199,8 @@ void BaseSyncStrategyAttribute::FormatMember(const WrappedMember& member, bool c
   switch (member.Kind) {
     case MemberKind::Property: {
       const PropertyDesc& p = member.Property;
-      const std::string type = SynchronizerFactory::FullName(p.Type);
+      // As the interface declares it (constness and references kept).
+      const std::string type = SynchronizerFactory::DeclarationType(p.Type);
       if (p.CanRead) {
         dst += T(b) + type + " " + p.Name + "() const override {";
         dst += FormatGetter(member, Log(), b + 1);

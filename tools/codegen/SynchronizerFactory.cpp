@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <functional>
 
 namespace Tools::CodeGen {
 
@@ -57,6 +58,13 @@ std::vector<std::string> SignatureParts(const WrappedMember& member) {
 }
 
 }  // namespace
+
+bool TypeKeyPair::operator==(const TypeKeyPair& other) const {
+  return SynchronizerFactory::FullName(WrapperType) == SynchronizerFactory::FullName(other.WrapperType) &&
+         SynchronizerFactory::FullName(KeyType) == SynchronizerFactory::FullName(other.KeyType);
+}
+
+size_t TypeKeyPair::Hash() const { return std::hash<std::string>()(SynchronizerFactory::FullName(WrapperType)); }
 
 // ---------------------------------------------------------------------------
 
@@ -336,6 +344,7 @@ WrapperText SynchronizerFactory::BuildWrapper(const WrappedInterface& interfaceT
   result.Interface = iface;
   result.ClassName = "Wrapper" + NonGenericName(interfaceType.Type);
   result.IsRoot = isRootType;
+  result.KeyType = keyType;
   const std::string ground = "Shared::LogicSynchronizer::Wrapper<" + key + ">";
   std::string baseClass = ground;
   if (baseType != nullptr) {
@@ -373,6 +382,12 @@ WrapperText SynchronizerFactory::BuildWrapper(const WrappedInterface& interfaceT
     t += T(0) + T(2) +
          "bool Receive(Shared::LogicSynchronizer::StreamId streamId, Shared::LogicSynchronizer::BufferDataReader& "
          "reader) override {";
+    bool readsArguments = baseOwnsStreams;
+    for (const auto& [member, marking] : members) {
+      readsArguments = readsArguments || (marking->OpensStream() && !member->RecordedParameters().empty());
+    }
+    // Streams without arguments read nothing.
+    if (!readsArguments) t += T(3) + "static_cast<void>(reader);";
     for (const auto& [member, marking] : members) {
       if (!marking->OpensStream()) continue;
       t += T(3) + "if (streamId == " + member->StreamField() + ") {";
@@ -403,7 +418,9 @@ WrapperText SynchronizerFactory::BuildWrapper(const WrappedInterface& interfaceT
     }
     if (!declared) {
       // The holder releases the wrapper; the core has an owner of its own.
-      t += T(0) + T(2) + "void Release() override {" + T(3) + "delete this;" + T(2) + "}";
+      t += T(0) + T(2) + "void Release() override {";
+      if (interfaceType.ReleasesCore) t += T(3) + "mCore->Release();";
+      t += T(3) + "delete this;" + T(2) + "}";
     }
   }
   // 8: closed.
@@ -446,6 +463,24 @@ std::string SynchronizerFactory::BuildChecks(const WrappedInterface& interfaceTy
          ": the declaration table misses members of its interface\");");
   }
   return text.empty() ? text : text + NL;
+}
+
+std::string SynchronizerFactory::BuildExtension(const WrappedInterface& interfaceType, const std::string& nameSpace,
+                                                const TypeDesc& keyType) const {
+  const std::string className = "Wrapper" + NonGenericName(interfaceType.Type);
+  std::string t;
+  if (!nameSpace.empty()) t += T(0) + "namespace " + nameSpace + " {";
+  t += T(1) + "class " + className + "Extension {";
+  t += T(1) + "public:";
+  t += T(2) + "template <class TObject>";
+  t += T(2) + "static bool CanModify(const TObject* obj, const Shared::LogicSynchronizer::ICauserChecker<" +
+       FullName(keyType) + ">& causer) {";
+  t += T(3) + "const auto* wrapper = dynamic_cast<const " + className + "*>(obj);";
+  t += T(3) + "return wrapper == nullptr || causer.CanModify(wrapper->Key());";
+  t += T(2) + "}";
+  t += T(1) + "};";
+  if (!nameSpace.empty()) t += T(0) + "}  // namespace " + nameSpace;
+  return t + NL;
 }
 
 std::vector<WrapperText> SynchronizerFactory::Build(const std::string& nameSpace,

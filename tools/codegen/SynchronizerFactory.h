@@ -35,6 +35,9 @@ struct WrappedInterface {
   // Its wrapper is also a pooled object that its holder releases (Release
   // ends the wrapper alone).
   bool Releasable = false;
+  // Its Release gives the core up too: the core is released, then the
+  // wrapper ends (a wrapper that stands for its core in the world).
+  bool ReleasesCore = false;
 };
 
 // What the generator reads: the interfaces and the other types that their
@@ -50,9 +53,14 @@ class WrapperDeclarations {
   bool Implements(const std::string& derived, const std::string& base) const;
 };
 
+// A root interface and the key type its wrappers are bound to. Equal when
+// both name the same types; the hash is the wrapper type's alone.
 struct TypeKeyPair {
   TypeDesc WrapperType;
   TypeDesc KeyType;
+
+  bool operator==(const TypeKeyPair& other) const;
+  size_t Hash() const;
 };
 
 enum class MethodDeclType : uint8_t { Implicit = 0, Explicit = 1, Virtual = 2 };
@@ -63,6 +71,7 @@ struct WrapperText {
   std::string ClassName;  // WrapperIFoo
   std::string BaseClass;  // the class of the base wrapper; empty for the ground type
   bool IsRoot = false;
+  TypeDesc KeyType;  // of the entry that wrote it
   std::string Text;
 };
 
@@ -114,6 +123,11 @@ class SynchronizerFactory {
   // another width, a recorded model that is not one.
   std::string BuildChecks(const WrappedInterface& interfaceType, const WrappedInterface* baseType,
                           const std::string& nameSpace, bool isRootType) const;
+  // The static class Wrapper<I>Extension of a root class, holding
+  // CanModify(obj, causer): true when `obj` is not of the root's wrapper
+  // class, else the causer checker's verdict on the wrapper's key.
+  std::string BuildExtension(const WrappedInterface& interfaceType, const std::string& nameSpace,
+                             const TypeDesc& keyType) const;
   std::vector<const WrappedInterface*> ReferencedTypes(const WrappedInterface& finalType) const;
   std::vector<const WrappedInterface*> WrapperStack(const WrappedInterface& finalType) const;
   std::vector<const WrappedMember*> GetInterfaceMembers(const WrappedInterface& interfaceType) const;
@@ -132,3 +146,8 @@ class SynchronizerFactory {
 };
 
 }  // namespace Tools::CodeGen
+
+template <>
+struct std::hash<Tools::CodeGen::TypeKeyPair> {
+  size_t operator()(const Tools::CodeGen::TypeKeyPair& pair) const { return pair.Hash(); }
+};

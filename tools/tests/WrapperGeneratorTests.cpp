@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "tools/uniongen/DeclarationFile.h"
@@ -12,6 +14,16 @@
 
 using namespace Tools::CodeGen;
 using Tools::WrapperGen::WrapperTable;
+
+// Compiled types for the typed root pairs.
+namespace WrapperGenTypes {
+struct ICounter {
+  virtual ~ICounter() = default;
+};
+template <class T>
+struct Key {};
+struct Item {};
+}  // namespace WrapperGenTypes
 
 namespace {
 
@@ -433,6 +445,9 @@ TEST(WrapperTableReader, MalformedLines) {
       {"type A enum\n", "t.wrappers:1: expected 'type <Type> enum <integer type>'"},
       {"interface IA\ninterface IA\n", "t.wrappers:2: interface IA declared twice"},
       {"frobnicate\n", "t.wrappers:1: unknown item 'frobnicate'"},
+      {"interface IA\n  releasable all\n", "t.wrappers:2: expected 'releasable [core]'"},
+      // Comments, blank lines and CR-LF breaks count as lines.
+      {"# c\r\ninterface IA\r\n\r\n  [Fast] method void Go()\r\n", "t.wrappers:4: unknown member marking [Fast]"},
       {"[Wrapper(CanBeReadOnly=true] interface IA\n", "t.wrappers:1: bad marking settings in 'Wrapper(CanBeReadOnly=true'"},
   };
   for (const Case& c : cases) {
@@ -444,6 +459,70 @@ TEST(WrapperTableReader, MalformedLines) {
     }
     EXPECT_EQ(message, c.Error) << c.Text;
   }
+}
+
+// The typed pair names the same types as the table's line, and the
+// generator writes the same wrapper from it.
+TEST(WrapperGenerator, TypedRootPairsNameTheCompiledTypes) {
+  using Pair = Tools::WrapperGen::TypeKeyPairT<WrapperGenTypes::ICounter, WrapperGenTypes::Key<WrapperGenTypes::Item>>;
+  const Pair typed;
+  EXPECT_EQ(SynchronizerFactory::FullName(typed.WrapperType), "WrapperGenTypes::ICounter");
+  EXPECT_EQ(SynchronizerFactory::FullName(typed.KeyType), "WrapperGenTypes::Key<WrapperGenTypes::Item>");
+  const std::string table = R"(root WrapperGenTypes::ICounter WrapperGenTypes::Key<WrapperGenTypes::Item>
+[Wrapper] interface WrapperGenTypes::ICounter
+  [Sync] method void Add(int32_t amount)
+)";
+  const Generated run = Generate(table);
+  ASSERT_EQ(run.Table.Roots.size(), 1u);
+  EXPECT_TRUE(run.Table.Roots[0] == typed);
+  EXPECT_EQ(std::hash<TypeKeyPair>()(typed), std::hash<std::string>()("WrapperGenTypes::ICounter"));
+  // Another key: not equal, the same hash.
+  TypeKeyPair other = typed;
+  other.KeyType = Tools::WrapperGen::DescribeCompiledType(typeid(WrapperGenTypes::Item));
+  EXPECT_FALSE(other == typed);
+  EXPECT_EQ(std::hash<TypeKeyPair>()(other), std::hash<TypeKeyPair>()(typed));
+  SynchronizerFactory factory(run.Table.Declarations, [](const std::string&) {});
+  const std::vector<WrapperText> fromTyped = factory.Build("", {typed});
+  ASSERT_EQ(fromTyped.size(), 1u);
+  EXPECT_EQ(fromTyped[0].Text, run.Texts[0].Text);
+}
+
+// A wrapper that stands for its core in the world gives the core up with
+// itself; a plain releasable wrapper ends alone.
+TEST(WrapperGenerator, ReleasableWrappersEndAloneOrWithTheirCore) {
+  const Generated run = Generate(R"(root IA K
+root IB K
+[Wrapper] interface IA
+  releasable core
+[Wrapper] interface IB
+  releasable
+)");
+  ExpectInOrder(Lf(Text(run, "WrapperIA").Text),
+                {"void Release() override {\n            mCore->Release();\n            delete this;\n        }"});
+  ExpectInOrder(Lf(Text(run, "WrapperIB").Text), {"void Release() override {\n            delete this;\n        }"});
+}
+
+TEST(WrapperGenerator, WritesTheExtensionOfARootClass) {
+  const Generated run = Generate(R"(namespace Game
+root Game::ICounter Game::Key
+[Wrapper] interface Game::ICounter
+  [Sync] method void Add(int32_t amount)
+)");
+  SynchronizerFactory factory(run.Table.Declarations, [](const std::string&) {});
+  ASSERT_EQ(run.Texts.size(), 1u);
+  EXPECT_EQ(SynchronizerFactory::FullName(run.Texts[0].KeyType), "Game::Key");
+  EXPECT_EQ(factory.BuildExtension(run.Table.Declarations.Interfaces[0], "Game", run.Texts[0].KeyType), Crlf(R"(
+namespace Game {
+    class WrapperICounterExtension {
+    public:
+        template <class TObject>
+        static bool CanModify(const TObject* obj, const Shared::LogicSynchronizer::ICauserChecker<Game::Key>& causer) {
+            const auto* wrapper = dynamic_cast<const WrapperICounter*>(obj);
+            return wrapper == nullptr || causer.CanModify(wrapper->Key());
+        }
+    };
+}  // namespace Game
+)"));
 }
 
 }  // namespace

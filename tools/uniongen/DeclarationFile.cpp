@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "tools/codegen/DeclarationLines.h"
 #include "tools/codegen/SynchronizerFactory.h"
 
 namespace Shared::Union {
@@ -13,15 +14,9 @@ using Tools::CodeGen::SynchronizerFactory;
 
 namespace {
 
-struct Malformed {
-  std::string Message;
-};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using Malformed = Tools::CodeGen::MalformedLine;
+using Tools::CodeGen::Trim;
+using Tools::CodeGen::Words;
 
 bool IsIdentifier(std::string_view s) {
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s.front()))) return false;
@@ -79,18 +74,6 @@ std::pair<std::string_view, std::string> SplitLastWord(std::string_view text, co
   const std::string_view word = text.substr(i);
   if (!IsIdentifier(word) || i == 0) throw Malformed{std::string("expected a type and a ") + what + " in '" + std::string(text) + "'"};
   return {Trim(text.substr(0, i)), std::string(word)};
-}
-
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    const size_t start = i;
-    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (i > start) words.push_back(s.substr(start, i - start));
-  }
-  return words;
 }
 
 PropertyDesc ParsePropertyText(std::string_view rest) {
@@ -264,95 +247,80 @@ DeclarationFile DeclarationFile::Parse(std::string_view text, const std::string&
   DeclarationFile file;
   TypeDesc* iface = nullptr;
   MethodLines* lastMethod = nullptr;
-  int32_t lineNumber = 0;
-  size_t pos = 0;
-  try {
-    while (pos <= text.size()) {
-      size_t end = text.find('\n', pos);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view raw = text.substr(pos, end - pos);
-      pos = end + 1;
-      ++lineNumber;
-      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      const bool indented = !raw.empty() && std::isspace(static_cast<unsigned char>(raw.front()));
-      const std::string_view line = Trim(raw);
-      if (line.empty() || line.front() == '#') continue;
-      const size_t space = line.find_first_of(" \t");
-      const std::string_view keyword = line.substr(0, space);
-      const std::string_view rest = space == std::string_view::npos ? std::string_view() : Trim(line.substr(space));
-      if (file.Name.empty() && keyword != "union") throw Malformed{"the file must begin with 'union <Name>'"};
-      if (!indented) iface = nullptr;
+  using Tools::CodeGen::DeclarationLine;
+  Tools::CodeGen::ReadDeclarationLines<DeclarationError>(text, fileName, [&](const DeclarationLine& item) {
+    const bool indented = item.Indented;
+    const auto [keyword, rest] = Tools::CodeGen::SplitKeyword(item.Text);
+    if (file.Name.empty() && keyword != "union") throw Malformed{"the file must begin with 'union <Name>'"};
+    if (!indented) iface = nullptr;
 
-      if (keyword == "union") {
-        if (!file.Name.empty()) throw Malformed{"one union per file"};
-        if (!IsIdentifier(rest)) throw Malformed{"expected 'union <Name>'"};
-        file.Name = std::string(rest);
-      } else if (keyword == "namespace") {
-        if (rest.empty()) throw Malformed{"expected 'namespace <Ns::Path>'"};
-        file.Namespace = std::string(rest);
-      } else if (keyword == "merge") {
-        if (!rest.empty()) throw Malformed{"'merge' takes nothing"};
-        file.Merge = true;
-      } else if (keyword == "using") {
-        if (rest.empty()) throw Malformed{"expected 'using <header>'"};
-        file.Usings.emplace_back(rest);
-      } else if (keyword == "member") {
-        auto [type, field] = SplitLastWord(rest, "field name");
-        file.Members.emplace_back(std::string(type), field);
-      } else if (keyword == "interface") {
-        std::vector<std::string_view> words = Words(rest);
-        std::string header;
-        if (words.size() >= 2 && words[words.size() - 2] == "header") {
-          header = std::string(words.back());
-          words.resize(words.size() - 2);
-        }
-        if (words.size() < 2 || (words.back() != "virtual" && words.back() != "concept")) {
-          throw Malformed{"expected 'interface <Type> virtual|concept [header <path>]'"};
-        }
-        const std::string_view kind = words.back();
-        const size_t at = size_t(words[words.size() - 2].data() - rest.data()) + words[words.size() - 2].size();
-        TypeDesc type = ParseTypeText(rest.substr(0, at));
-        type.Kind = kind == "virtual" ? InterfaceKind::Virtual : InterfaceKind::Concept;
-        type.Header = header;
-        file.Interfaces.push_back(std::move(type));
-        iface = &file.Interfaces.back();
-      } else if (keyword == "property") {
-        PropertyDesc property = ParsePropertyText(rest);
-        if (iface != nullptr) {
-          property.DeclaringTypeName = SynchronizerFactory::FullName(*iface);
-          property.DeclaredVirtual = iface->Kind == InterfaceKind::Virtual;
-          AddAccessors(*iface, property);
-          iface->Properties.push_back(std::move(property));
-        } else {
-          property.DeclaringTypeName = file.Name;
-          file.Properties.push_back(std::move(property));
-        }
-      } else if (keyword == "method") {
-        MethodDesc method = ParseMethodText(rest);
-        if (iface != nullptr) {
-          method.DeclaringTypeName = SynchronizerFactory::FullName(*iface);
-          method.DeclaredVirtual = iface->Kind == InterfaceKind::Virtual;
-          iface->Methods.push_back(method);
-        } else {
-          method.DeclaringTypeName = "object";
-          method.DeclaredByRoot = true;
-          file.Methods.push_back(method);
-        }
-        file.Lines.push_back(MethodLines{std::move(method), {}, {}});
-        lastMethod = &file.Lines.back();
-      } else if (keyword == "before" || keyword == "after") {
-        if (lastMethod == nullptr) throw Malformed{"'" + std::string(keyword) + "' needs a method above it"};
-        (keyword == "before" ? lastMethod->Before : lastMethod->After).emplace_back(rest);
-      } else {
-        throw Malformed{"unknown item '" + std::string(keyword) + "'"};
+    if (keyword == "union") {
+      if (!file.Name.empty()) throw Malformed{"one union per file"};
+      if (!IsIdentifier(rest)) throw Malformed{"expected 'union <Name>'"};
+      file.Name = std::string(rest);
+    } else if (keyword == "namespace") {
+      if (rest.empty()) throw Malformed{"expected 'namespace <Ns::Path>'"};
+      file.Namespace = std::string(rest);
+    } else if (keyword == "merge") {
+      if (!rest.empty()) throw Malformed{"'merge' takes nothing"};
+      file.Merge = true;
+    } else if (keyword == "using") {
+      if (rest.empty()) throw Malformed{"expected 'using <header>'"};
+      file.Usings.emplace_back(rest);
+    } else if (keyword == "member") {
+      auto [type, field] = SplitLastWord(rest, "field name");
+      file.Members.emplace_back(std::string(type), field);
+    } else if (keyword == "interface") {
+      std::vector<std::string_view> words = Words(rest);
+      std::string header;
+      if (words.size() >= 2 && words[words.size() - 2] == "header") {
+        header = std::string(words.back());
+        words.resize(words.size() - 2);
       }
-      // Lists grow: keep the pointers on the elements they name.
-      if (iface != nullptr) iface = &file.Interfaces.back();
-      if (lastMethod != nullptr) lastMethod = &file.Lines.back();
+      if (words.size() < 2 || (words.back() != "virtual" && words.back() != "concept")) {
+        throw Malformed{"expected 'interface <Type> virtual|concept [header <path>]'"};
+      }
+      const std::string_view kind = words.back();
+      const size_t at = size_t(words[words.size() - 2].data() - rest.data()) + words[words.size() - 2].size();
+      TypeDesc type = ParseTypeText(rest.substr(0, at));
+      type.Kind = kind == "virtual" ? InterfaceKind::Virtual : InterfaceKind::Concept;
+      type.Header = header;
+      file.Interfaces.push_back(std::move(type));
+      iface = &file.Interfaces.back();
+    } else if (keyword == "property") {
+      PropertyDesc property = ParsePropertyText(rest);
+      if (iface != nullptr) {
+        property.DeclaringTypeName = SynchronizerFactory::FullName(*iface);
+        property.DeclaredVirtual = iface->Kind == InterfaceKind::Virtual;
+        AddAccessors(*iface, property);
+        iface->Properties.push_back(std::move(property));
+      } else {
+        property.DeclaringTypeName = file.Name;
+        file.Properties.push_back(std::move(property));
+      }
+    } else if (keyword == "method") {
+      MethodDesc method = ParseMethodText(rest);
+      if (iface != nullptr) {
+        method.DeclaringTypeName = SynchronizerFactory::FullName(*iface);
+        method.DeclaredVirtual = iface->Kind == InterfaceKind::Virtual;
+        iface->Methods.push_back(method);
+      } else {
+        method.DeclaringTypeName = "object";
+        method.DeclaredByRoot = true;
+        file.Methods.push_back(method);
+      }
+      file.Lines.push_back(MethodLines{std::move(method), {}, {}});
+      lastMethod = &file.Lines.back();
+    } else if (keyword == "before" || keyword == "after") {
+      if (lastMethod == nullptr) throw Malformed{"'" + std::string(keyword) + "' needs a method above it"};
+      (keyword == "before" ? lastMethod->Before : lastMethod->After).emplace_back(rest);
+    } else {
+      throw Malformed{"unknown item '" + std::string(keyword) + "'"};
     }
-  } catch (const Malformed& m) {
-    throw DeclarationError(fileName + ":" + std::to_string(lineNumber) + ": " + m.Message);
-  }
+    // Lists grow: keep the pointers on the elements they name.
+    if (iface != nullptr) iface = &file.Interfaces.back();
+    if (lastMethod != nullptr) lastMethod = &file.Lines.back();
+  });
   if (file.Name.empty()) throw DeclarationError(fileName + ": no 'union <Name>' line");
   return file;
 }

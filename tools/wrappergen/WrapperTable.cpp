@@ -1,9 +1,13 @@
 #include "tools/wrappergen/WrapperTable.h"
 
+#include <cxxabi.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "tools/codegen/DeclarationLines.h"
 #include "tools/uniongen/DeclarationFile.h"
 
 namespace Tools::WrapperGen {
@@ -18,15 +22,9 @@ using Shared::Union::DeclarationError;
 
 namespace {
 
-struct Malformed {
-  std::string Message;
-};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+using Malformed = CodeGen::MalformedLine;
+using CodeGen::Trim;
+using CodeGen::Words;
 
 TypeDesc Type(std::string_view text) {
   try {
@@ -115,18 +113,6 @@ std::shared_ptr<BaseSyncStrategyAttribute> MemberMarking(const Marking& marking)
   return result;
 }
 
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    const size_t start = i;
-    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    if (i > start) words.push_back(s.substr(start, i - start));
-  }
-  return words;
-}
-
 // Splits "<Type> <last word>" at the last blank outside angle brackets.
 std::pair<std::string_view, std::string_view> SplitLast(std::string_view text) {
   int depth = 0;
@@ -159,128 +145,122 @@ void Resolve(TypeDesc& type, const CodeGen::WrapperDeclarations& declarations) {
 
 }  // namespace
 
+CodeGen::TypeDesc DescribeCompiledType(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  const std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+  std::free(demangled);
+  return Shared::Union::ParseType(name);
+}
+
 WrapperTable WrapperTable::Parse(std::string_view text, const std::string& fileName) {
   WrapperTable table;
   WrappedInterface* iface = nullptr;
   std::vector<std::pair<std::string, std::string>> roots;  // resolved after reading
-  int32_t lineNumber = 0;
-  size_t pos = 0;
-  try {
-    while (pos <= text.size()) {
-      size_t end = text.find('\n', pos);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view raw = text.substr(pos, end - pos);
-      pos = end + 1;
-      ++lineNumber;
-      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      const bool indented = !raw.empty() && std::isspace(static_cast<unsigned char>(raw.front()));
-      std::string_view line = Trim(raw);
-      if (line.empty() || line.front() == '#') continue;
-      const std::vector<Marking> markings = TakeMarkings(line);
-      const size_t space = line.find_first_of(" \t");
-      const std::string_view keyword = line.substr(0, space);
-      const std::string_view rest = space == std::string_view::npos ? std::string_view() : Trim(line.substr(space));
-      if (!indented) iface = nullptr;
-      if (indented && iface == nullptr) throw Malformed{"an indented item needs an interface above it"};
-      if (!markings.empty() && keyword != "interface" && keyword != "method" && keyword != "property" &&
-          keyword != "event") {
-        throw Malformed{"'" + std::string(keyword) + "' takes no marking"};
-      }
-
-      if (keyword == "namespace" && !indented) {
-        table.Namespace = std::string(rest);
-      } else if (keyword == "using" && !indented) {
-        if (rest.empty()) throw Malformed{"expected 'using <header>'"};
-        table.Usings.emplace_back(rest);
-      } else if (keyword == "root" && !indented) {
-        auto [type, key] = SplitLast(rest);
-        roots.emplace_back(std::string(type), std::string(key));
-      } else if (keyword == "type" && !indented) {
-        const std::vector<std::string_view> words = Words(rest);
-        size_t at = 0;
-        for (size_t i = 0; i < words.size(); ++i) {
-          if (words[i] == "enum" || words[i] == "struct" || words[i] == "model" || words[i] == "class") {
-            at = i;
-            break;
-          }
-        }
-        if (at == 0) throw Malformed{"expected 'type <Type> enum <integer>|struct|model [sealed|interface]|class'"};
-        const size_t typeEnd = size_t(words[at].data() - rest.data());
-        TypeDesc type = Type(rest.substr(0, typeEnd));
-        const std::string_view kind = words[at];
-        const size_t extra = words.size() - at - 1;
-        if (kind == "enum") {
-          if (extra != 1) throw Malformed{"expected 'type <Type> enum <integer type>'"};
-          type.Category = TypeCategory::Enum;
-          type.UnderlyingType = std::string(words[at + 1]);
-        } else if (kind == "struct" || kind == "class") {
-          if (extra != 0) throw Malformed{"'" + std::string(kind) + "' takes nothing more"};
-          type.Category = kind == "struct" ? TypeCategory::ValueStruct : TypeCategory::Unknown;
-        } else {
-          type.Category = TypeCategory::Model;
-          if (extra > 1 || (extra == 1 && words[at + 1] != "sealed" && words[at + 1] != "interface")) {
-            throw Malformed{"expected 'type <Type> model [sealed|interface]'"};
-          }
-          type.IsSealed = extra == 1 && words[at + 1] == "sealed";
-          type.IsModelInterface = extra == 1 && words[at + 1] == "interface";
-        }
-        if (table.Declarations.FindType(SynchronizerFactory::FullName(type)) != nullptr) {
-          throw Malformed{"type " + SynchronizerFactory::FullName(type) + " declared twice"};
-        }
-        table.Declarations.Types.push_back(std::move(type));
-      } else if (keyword == "interface" && !indented) {
-        WrappedInterface declared;
-        declared.Type = Type(rest);
-        declared.Type.Kind = CodeGen::InterfaceKind::Virtual;
-        for (const Marking& marking : markings) {
-          if (marking.Name != "Wrapper") throw Malformed{"an interface takes only [Wrapper], not [" + marking.Name + "]"};
-          if (declared.Marking != nullptr) continue;
-          declared.Marking = std::make_shared<WrapperAttribute>();
-          WrapperAttribute& w = *declared.Marking;
-          Apply(marking, {{"CanBeReadOnly", [&](bool v) { w.CanBeReadOnly = v; }}, {"Log", [&](bool v) { w.Log = v; }}});
-        }
-        if (table.Declarations.FindInterface(SynchronizerFactory::FullName(declared.Type)) != nullptr) {
-          throw Malformed{"interface " + SynchronizerFactory::FullName(declared.Type) + " declared twice"};
-        }
-        table.Declarations.Interfaces.push_back(std::move(declared));
-        iface = &table.Declarations.Interfaces.back();
-      } else if (keyword == "base" && indented) {
-        iface->Bases.push_back(SynchronizerFactory::FullName(Type(rest)));
-      } else if (keyword == "releasable" && indented) {
-        if (!rest.empty()) throw Malformed{"'releasable' takes nothing"};
-        iface->Releasable = true;
-      } else if ((keyword == "method" || keyword == "property" || keyword == "event") && indented) {
-        WrappedMember member;
-        const std::string declaring = SynchronizerFactory::FullName(iface->Type);
-        try {
-          if (keyword == "method") {
-            member.Kind = MemberKind::Method;
-            member.Method = Shared::Union::ParseMethod(rest);
-            member.Method.DeclaringTypeName = declaring;
-          } else if (keyword == "property") {
-            member.Kind = MemberKind::Property;
-            member.Property = Shared::Union::ParseProperty(rest);
-            member.Property.DeclaringTypeName = declaring;
-          } else {
-            auto [type, name] = SplitLast(rest);
-            member.Kind = MemberKind::Event;
-            member.Event.Type = Type(type);
-            member.Event.Name = std::string(name);
-            member.Event.DeclaringTypeName = declaring;
-          }
-        } catch (const DeclarationError& e) {
-          throw Malformed{e.what()};
-        }
-        for (const Marking& marking : markings) member.Markings.push_back(MemberMarking(marking));
-        iface->Members.push_back(std::move(member));
-      } else {
-        throw Malformed{"unknown item '" + std::string(keyword) + "'"};
-      }
-      if (iface != nullptr) iface = &table.Declarations.Interfaces.back();
+  CodeGen::ReadDeclarationLines<DeclarationError>(text, fileName, [&](const CodeGen::DeclarationLine& item) {
+    const bool indented = item.Indented;
+    std::string_view line = item.Text;
+    const std::vector<Marking> markings = TakeMarkings(line);
+    const auto [keyword, rest] = CodeGen::SplitKeyword(line);
+    if (!indented) iface = nullptr;
+    if (indented && iface == nullptr) throw Malformed{"an indented item needs an interface above it"};
+    if (!markings.empty() && keyword != "interface" && keyword != "method" && keyword != "property" &&
+        keyword != "event") {
+      throw Malformed{"'" + std::string(keyword) + "' takes no marking"};
     }
-  } catch (const Malformed& m) {
-    throw DeclarationError(fileName + ":" + std::to_string(lineNumber) + ": " + m.Message);
-  }
+
+    if (keyword == "namespace" && !indented) {
+      table.Namespace = std::string(rest);
+    } else if (keyword == "using" && !indented) {
+      if (rest.empty()) throw Malformed{"expected 'using <header>'"};
+      table.Usings.emplace_back(rest);
+    } else if (keyword == "root" && !indented) {
+      auto [type, key] = SplitLast(rest);
+      roots.emplace_back(std::string(type), std::string(key));
+    } else if (keyword == "type" && !indented) {
+      const std::vector<std::string_view> words = Words(rest);
+      size_t at = 0;
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "enum" || words[i] == "struct" || words[i] == "model" || words[i] == "class") {
+          at = i;
+          break;
+        }
+      }
+      if (at == 0) throw Malformed{"expected 'type <Type> enum <integer>|struct|model [sealed|interface]|class'"};
+      const size_t typeEnd = size_t(words[at].data() - rest.data());
+      TypeDesc type = Type(rest.substr(0, typeEnd));
+      const std::string_view kind = words[at];
+      const size_t extra = words.size() - at - 1;
+      if (kind == "enum") {
+        if (extra != 1) throw Malformed{"expected 'type <Type> enum <integer type>'"};
+        type.Category = TypeCategory::Enum;
+        type.UnderlyingType = std::string(words[at + 1]);
+      } else if (kind == "struct" || kind == "class") {
+        if (extra != 0) throw Malformed{"'" + std::string(kind) + "' takes nothing more"};
+        type.Category = kind == "struct" ? TypeCategory::ValueStruct : TypeCategory::Unknown;
+      } else {
+        type.Category = TypeCategory::Model;
+        if (extra > 1 || (extra == 1 && words[at + 1] != "sealed" && words[at + 1] != "interface")) {
+          throw Malformed{"expected 'type <Type> model [sealed|interface]'"};
+        }
+        type.IsSealed = extra == 1 && words[at + 1] == "sealed";
+        type.IsModelInterface = extra == 1 && words[at + 1] == "interface";
+      }
+      if (table.Declarations.FindType(SynchronizerFactory::FullName(type)) != nullptr) {
+        throw Malformed{"type " + SynchronizerFactory::FullName(type) + " declared twice"};
+      }
+      table.Declarations.Types.push_back(std::move(type));
+    } else if (keyword == "interface" && !indented) {
+      WrappedInterface declared;
+      declared.Type = Type(rest);
+      declared.Type.Kind = CodeGen::InterfaceKind::Virtual;
+      for (const Marking& marking : markings) {
+        if (marking.Name != "Wrapper") throw Malformed{"an interface takes only [Wrapper], not [" + marking.Name + "]"};
+        if (declared.Marking != nullptr) continue;
+        declared.Marking = std::make_shared<WrapperAttribute>();
+        WrapperAttribute& w = *declared.Marking;
+        Apply(marking, {{"CanBeReadOnly", [&](bool v) { w.CanBeReadOnly = v; }}, {"Log", [&](bool v) { w.Log = v; }}});
+      }
+      if (table.Declarations.FindInterface(SynchronizerFactory::FullName(declared.Type)) != nullptr) {
+        throw Malformed{"interface " + SynchronizerFactory::FullName(declared.Type) + " declared twice"};
+      }
+      table.Declarations.Interfaces.push_back(std::move(declared));
+      iface = &table.Declarations.Interfaces.back();
+    } else if (keyword == "base" && indented) {
+      iface->Bases.push_back(SynchronizerFactory::FullName(Type(rest)));
+    } else if (keyword == "releasable" && indented) {
+      if (!rest.empty() && rest != "core") throw Malformed{"expected 'releasable [core]'"};
+      iface->Releasable = true;
+      iface->ReleasesCore = rest == "core";
+    } else if ((keyword == "method" || keyword == "property" || keyword == "event") && indented) {
+      WrappedMember member;
+      const std::string declaring = SynchronizerFactory::FullName(iface->Type);
+      try {
+        if (keyword == "method") {
+          member.Kind = MemberKind::Method;
+          member.Method = Shared::Union::ParseMethod(rest);
+          member.Method.DeclaringTypeName = declaring;
+        } else if (keyword == "property") {
+          member.Kind = MemberKind::Property;
+          member.Property = Shared::Union::ParseProperty(rest);
+          member.Property.DeclaringTypeName = declaring;
+        } else {
+          auto [type, name] = SplitLast(rest);
+          member.Kind = MemberKind::Event;
+          member.Event.Type = Type(type);
+          member.Event.Name = std::string(name);
+          member.Event.DeclaringTypeName = declaring;
+        }
+      } catch (const DeclarationError& e) {
+        throw Malformed{e.what()};
+      }
+      for (const Marking& marking : markings) member.Markings.push_back(MemberMarking(marking));
+      iface->Members.push_back(std::move(member));
+    } else {
+      throw Malformed{"unknown item '" + std::string(keyword) + "'"};
+    }
+    if (iface != nullptr) iface = &table.Declarations.Interfaces.back();
+  });
   // Types are known once the whole table is read.
   for (WrappedInterface& i : table.Declarations.Interfaces) {
     for (WrappedMember& m : i.Members) {

@@ -18,6 +18,7 @@
 //   [Wrapper(CanBeReadOnly=true, Log=false)] interface <Type>
 //     base <InterfaceType>                 one line per direct base
 //     releasable                           the wrapper is released by its holder
+//     releasable core                      ... and releases its core with it
 //     [Sync] method <Type> <Name>(<params>) [const]
 //     [Sync(AllowReadonly=false)] property <Type> <Name> [get] [set]
 //     [NoUsage] ...  [NoSync] ...  [BaseSync] ...  [ConditionalSync] ...
@@ -31,6 +32,7 @@
 
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "tools/codegen/SynchronizerFactory.h"
@@ -46,6 +48,16 @@ struct WrapperTable {
   // Malformed tables raise Shared::Union::DeclarationError
   // ("<file>:<line>: <message>").
   static WrapperTable Parse(std::string_view text, const std::string& fileName);
+};
+
+// A compiled type as the tables write it ("Ns::IFoo<Ns::Bar>"), from its
+// demangled name; a nested type keeps "::" before its own name.
+CodeGen::TypeDesc DescribeCompiledType(const std::type_info& type);
+
+// The typed form of a root pair: both fields from the two types.
+template <class TIWrapper, class TKey>
+struct TypeKeyPairT : CodeGen::TypeKeyPair {
+  TypeKeyPairT() : CodeGen::TypeKeyPair{DescribeCompiledType(typeid(TIWrapper)), DescribeCompiledType(typeid(TKey))} {}
 };
 
 }  // namespace Tools::WrapperGen

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
       if (!wrapper.BaseClass.empty()) source += "#include \"" + prefix + "/" + wrapper.BaseClass + ".h\"\n";
       source += wrapper.Text;
       source += factory.BuildChecks(*iface, base, table.Namespace, wrapper.IsRoot);
+      if (wrapper.IsRoot) source += factory.BuildExtension(*iface, table.Namespace, wrapper.KeyType);
       const std::filesystem::path output = std::filesystem::path(argv[2]) / (wrapper.ClassName + ".h");
       std::string existing;
       if (ReadAll(output, existing) && existing == source) continue;

@@ -14,7 +14,7 @@
 
 namespace Shared::Battle {
 
-class SyncWrappersFactory : public Common::IWrappersFactory {
+class SyncWrappersFactory : public virtual Common::IWrappersFactory {
  public:
   using ReadOnlyPredicate = LogicSynchronizer::Wrapper<LogicSynchronizer::IDEntityKey>::ReadOnlyPredicate;
 

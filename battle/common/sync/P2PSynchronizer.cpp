@@ -295,9 +295,10 @@ void P2PSynchronizer::PrepareMessagesForApply(DeltaTime) {
   }
 }
 
-Buffer::IMemoryBufferHolder* P2PSynchronizer::ExtractNextMessage() {
+Buffer::IMemoryBufferHolder* P2PSynchronizer::ExtractNextMessage(PlayerRole* sender) {
   SyncMessage message;
   if (!mMessagesForApply.TryPop(message)) return nullptr;
+  if (sender != nullptr) *sender = message.Role;
   DeltaTime* sum = mMessagesForApplySumLen.TryGet(message.Role);
   if (sum != nullptr) *sum -= message.Length;
   return message.Buffer;

@@ -128,8 +128,10 @@ class IP2PSynchronizer {
   // Takes the flushed frame over.
   virtual void Send(Buffer::IMemoryBufferHolder* buffer) = 0;
   virtual void PrepareMessagesForApply(DeltaTime dt) = 0;
-  // The next released frame (the caller owns it), or null.
-  virtual Buffer::IMemoryBufferHolder* ExtractNextMessage() = 0;
+  // The next released frame (the caller owns it), or null; `sender`, when
+  // given, gets the role of the peer that sent it (the replays of its calls
+  // are judged by that role's ownership).
+  virtual Buffer::IMemoryBufferHolder* ExtractNextMessage(PlayerRole* sender = nullptr) = 0;
   virtual Buffer::IMemoryBufferPool* BufferPool() const = 0;
 };
 
@@ -199,7 +201,7 @@ class P2PSynchronizer : public IP2PSynchronizer {
 
   std::unique_ptr<Serializer::IDataStructFactory> ConstructModelFactory() override;
   void Send(Buffer::IMemoryBufferHolder* buffer) override;
-  Buffer::IMemoryBufferHolder* ExtractNextMessage() override;
+  Buffer::IMemoryBufferHolder* ExtractNextMessage(PlayerRole* sender = nullptr) override;
   Buffer::IMemoryBufferPool* BufferPool() const override { return mBufferPool; }
   DeltaTime GetInterpolationBuffer(PlayerRole role) const override;
   void PrepareMessagesForApply(DeltaTime dt) override;

@@ -88,14 +88,19 @@ class Synchronizer final : public ISyncStreamWriter {
   // also when it raises. A frame whose structure is broken is refused whole
   // ("Wrong sync frame"); a call that cannot be replayed stops the frame
   // with "Synchronization error!", the records before it staying applied.
-  void ApplySyncFrame(Buffer::IMemoryBufferHolder* frame) {
+  // `sender`: the role of the peer that recorded the frame, which the
+  // replays read as ApplyingRole.
+  void ApplySyncFrame(Buffer::IMemoryBufferHolder* frame,
+                      std::optional<Battle::Common::PlayerRole> sender = std::nullopt) {
     if (frame == nullptr) return;
     Buffer::IMemoryBufferHolder* sizes = nullptr;
+    mApplyingRole = sender;
     struct Cleanup {
       Synchronizer* self;
       Buffer::IMemoryBufferHolder* frame;
       Buffer::IMemoryBufferHolder*& sizes;
       ~Cleanup() {
+        self->mApplyingRole.reset();
         self->mStreamsReader.Reader.SetBuffer(nullptr);
         self->mSizesReader.Reader.SetBuffer(nullptr);
         if (sizes != nullptr) sizes->Release();
@@ -115,6 +120,10 @@ class Synchronizer final : public ISyncStreamWriter {
     ApplyRecords();
     DBG_ASSERT(mSizesReader.Reader.Count() == 0);
   }
+
+  // While a frame is applied: the role of the peer that sent it, when the
+  // caller named one; none otherwise.
+  const std::optional<Battle::Common::PlayerRole>& ApplyingRole() const { return mApplyingRole; }
 
   // The statistics text, or none when they are off.
   std::optional<std::string> FlushStatistics() {
@@ -212,6 +221,7 @@ class Synchronizer final : public ISyncStreamWriter {
   BufferDataReader mSizesReader;
   BufferDataWriter mStreamsWriter;
   BufferDataWriter mSizesWriter;
+  std::optional<Battle::Common::PlayerRole> mApplyingRole;
 };
 
 }  // namespace Shared::LogicSynchronizer

@@ -44,6 +44,15 @@ class Wrapper {
   ReadOnlyPredicate mIsReadOnly;
 };
 
+// Decides whether the one who causes a change may change an object bound
+// to a context key (the generated Wrapper<I>Extension::CanModify asks it).
+template <class TKey>
+class ICauserChecker {
+ public:
+  virtual ~ICauserChecker() = default;
+  virtual bool CanModify(const TKey& key) const = 0;
+};
+
 // The member failure of a wrapper.
 [[noreturn]] inline void ThrowNotSupportedByWrapper() {
   throw InvalidOperationException("Operation is not supported by this wrapper");

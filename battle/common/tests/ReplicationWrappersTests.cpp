@@ -373,5 +373,31 @@ TEST_F(TwoPeerUnits, AGeneratedChainRecordsAndReplaysThroughItsBase) {
   wrapperB->Release();
 }
 
+// The chain root's extension: anything but its wrapper may be modified;
+// for a wrapper the checker decides on the wrapper's key.
+TEST_F(TwoPeerUnits, TheRootExtensionAsksTheCheckerAboutItsWrappersOnly) {
+  auto [a, b] = Unit(6);
+  (void)b;
+  struct Checker : ICauserChecker<IDEntityKey> {
+    bool CanModify(const IDEntityKey& key) const override {
+      Asked.push_back(key.Key().SerializeTo());
+      return Answer;
+    }
+    mutable std::vector<int32_t> Asked;
+    bool Answer = false;
+  } checker;
+  ChainTest::Troll troll;
+  auto* wrapper = new ChainTest::WrapperITroll(a->SyncContext(), &troll);
+  const ChainTest::ITroll* asInterface = wrapper;
+  const ChainTest::ITroll* bare = &troll;
+  EXPECT_TRUE(ChainTest::WrapperITrollExtension::CanModify(bare, checker));
+  EXPECT_TRUE(checker.Asked.empty());
+  EXPECT_FALSE(ChainTest::WrapperITrollExtension::CanModify(asInterface, checker));
+  checker.Answer = true;
+  EXPECT_TRUE(ChainTest::WrapperITrollExtension::CanModify(asInterface, checker));
+  EXPECT_EQ(checker.Asked, (std::vector<int32_t>{6, 6}));
+  wrapper->Release();
+}
+
 }  // namespace
 }  // namespace EntityTest

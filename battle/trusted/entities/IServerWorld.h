@@ -17,7 +17,9 @@
 #include "core/ids/ID.h"
 
 namespace Shared::LogicSynchronizer {
+template <class TRootKey>
 class Synchronizer;
+class ByteKey;
 }  // namespace Shared::LogicSynchronizer
 
 namespace Shared::Battle::Trusted {
@@ -66,7 +68,7 @@ class IServerWorld : public virtual Battle::IWorld {
   // The root context's "Units" child in a peer world; null in a single one.
   virtual EntitiesContext* ContextForEntities() const = 0;
   // Null in a single world.
-  virtual LogicSynchronizer::Synchronizer* Synchronizer() const = 0;
+  virtual LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* Synchronizer() const = 0;
 
   virtual Trusted::ClientDB& ClientDB() = 0;
   // Whether a connected client of the role has that entity as its hero.

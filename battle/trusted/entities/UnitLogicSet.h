@@ -153,34 +153,68 @@ class IUnitLogicSet {
                                  int32_t blockCount) = 0;
 };
 
-// Wraps a unit's replicated interfaces for peer battles; outside them every
-// TryWrap returns its argument.
-class IWrappersFactoryTrusted {
+template <class T>
+class IUnitParameterCmttv;
+using StatusesSyncContext = LogicSynchronizer::SyncContext<LogicSynchronizer::ByteKey, LogicSynchronizer::IDKey<IStatusControl>>;
+
+// What a trusted unit's parts are built with: in a peer battle each
+// TryWrap gives a recording wrapper (a new one per call, its streams
+// registered at once, so the order of the calls fixes the stream ids of the
+// unit's context); outside peer battles every TryWrap returns its argument.
+class IWrappersFactoryTrusted : public virtual Common::IWrappersFactory {
  public:
-  virtual ~IWrappersFactoryTrusted() = default;
-  virtual IModifyAbleParam* TryWrap(IModifyAbleParam* object) = 0;
-  virtual ILogicImpactSet* TryWrap(ILogicImpactSet* object) = 0;
-  virtual IStatusSet* TryWrap(IStatusSet* object) = 0;
-  virtual IHealthModifier* TryWrap(IHealthModifier* object) = 0;
-  virtual Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* object) = 0;
-  virtual Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* object) = 0;
-  // The unit's sync context in a peer battle, else null.
-  virtual Common::UnitSyncContext* GetContext() = 0;
+  using Common::IWrappersFactory::TryWrap;
+  // The unit's "Statuses" sub-context; none outside peer battles.
+  virtual StatusesSyncContext* GetStatusesContext() = 0;
+  virtual IUnitParameterCmttv<float>* TryWrap(IUnitParameterCmttv<float>* unitParameter) = 0;
+  virtual ILogicImpactSet* TryWrap(ILogicImpactSet* impactSet) = 0;
+  virtual IStatusSet* TryWrap(IStatusSet* statusSet) = 0;
+  virtual ITrustedStrategyComponent* TryWrap(ITrustedStrategyComponent* strategyComponent) = 0;
+  virtual IModifyAbleParam* TryWrap(IModifyAbleParam* param) = 0;
+  virtual IHealthModifier* TryWrap(IHealthModifier* healthModifier) = 0;
+  virtual Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* component) = 0;
 };
 
-class PassThroughWrappersFactoryTrusted final : public IWrappersFactoryTrusted {
+// The one factory that wraps nothing.
+class VoidWrappersFactory final : public IWrappersFactoryTrusted {
  public:
-  static PassThroughWrappersFactoryTrusted& Instance() {
-    static PassThroughWrappersFactoryTrusted factory;
+  static VoidWrappersFactory& Instance() {
+    static VoidWrappersFactory factory;
     return factory;
   }
-  IModifyAbleParam* TryWrap(IModifyAbleParam* object) override { return object; }
-  ILogicImpactSet* TryWrap(ILogicImpactSet* object) override { return object; }
-  IStatusSet* TryWrap(IStatusSet* object) override { return object; }
-  IHealthModifier* TryWrap(IHealthModifier* object) override { return object; }
-  Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* object) override { return object; }
-  Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* object) override { return object; }
+  bool IsReadOnly() const { return true; }
+  bool IsWorldOwnerInitiated() const { return true; }
+
   Common::UnitSyncContext* GetContext() override { return nullptr; }
+  Common::IUnitShapeComponent* TryWrap(Common::UnitShapeComponent* component) override {
+    return component;
+  }
+  Common::IUnitPositionComponent* TryWrap(Common::IUnitPositionComponent* component) override { return component; }
+  Common::IVisualObjectSet* TryWrap(Common::VisualObjectSetComponent* component) override {
+    return component;
+  }
+  Common::IUnitAnimationStateComponent* TryWrap(Common::UnitAnimationStateComponent* component) override {
+    return component;
+  }
+  Common::IUnitInertialStateComponent* TryWrap(Common::UnitInertialStateComponent* component) override {
+    return component;
+  }
+  StatusesSyncContext* GetStatusesContext() override { return nullptr; }
+  IUnitParameterCmttv<float>* TryWrap(IUnitParameterCmttv<float>* unitParameter) override { return unitParameter; }
+  ILogicImpactSet* TryWrap(ILogicImpactSet* impactSet) override { return impactSet; }
+  IStatusSet* TryWrap(IStatusSet* statusSet) override { return statusSet; }
+  ITrustedStrategyComponent* TryWrap(ITrustedStrategyComponent* strategyComponent) override {
+    return strategyComponent;
+  }
+  IModifyAbleParam* TryWrap(IModifyAbleParam* param) override { return param; }
+  IHealthModifier* TryWrap(IHealthModifier* healthModifier) override { return healthModifier; }
+  Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* component) override { return component; }
+
+ private:
+  VoidWrappersFactory() = default;
 };
+
+// The name the entity domain's first tests knew it by.
+using PassThroughWrappersFactoryTrusted = VoidWrappersFactory;
 
 }  // namespace Shared::Battle::Trusted

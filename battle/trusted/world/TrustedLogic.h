@@ -207,7 +207,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   PlayerRole GetWorldRole(PlayerRole role) const override;
   ITrustedFactoryMap& Factory() const override { return mFactory; }
   EntitiesContext* ContextForEntities() const override { return nullptr; }
-  LogicSynchronizer::Synchronizer* Synchronizer() const override { return nullptr; }
+  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* Synchronizer() const override { return nullptr; }
   Trusted::ClientDB& ClientDB() override { return *mServerData->mClients; }
   bool IsControlByPlayer(PlayerRole role, EntityId id) const override;
   Trusted::EventManager& EventManager() override { return mServerData->mEventManager; }
