@@ -16,6 +16,7 @@
 #include "net/transport/EndPoints.h"
 #include "net/transport/TransportFactory.h"
 #include "testing/LogCapture.h"
+#include "testing/net/ManualRunner.h"
 
 namespace {
 
@@ -205,6 +206,33 @@ TEST(UdpSenders, AsyncSenderRefusesWithoutDestinationAndWhenItsQueueIsFull) {
   EXPECT_EQ(sender.Send(MakeMessage(1, "q"), nowhere), SendResult::BufferOverflow);
   EXPECT_EQ(sender.Send(Batch({{1, "q"}}), nowhere), SendResult::BufferOverflow);
   EXPECT_EQ(sender.Queued(), UdpAsyncSender::QueueCapacity);
+}
+
+// A burst that filled the queue: once it has gone out, the sender keeps a
+// small store of tasks for reuse and frees the rest.
+TEST(UdpSenders, AsyncSenderKeepsOnlyASmallStoreOfSentTasks) {
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  UdpSocket sink;
+  sink.Bind(SocketAddress(Loopback(), 0));
+  const SocketAddress to(Loopback(), sink.LocalPort());
+  auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
+  constexpr int32_t kBurst = 2000;
+  for (int32_t i = 0; i < kBurst; ++i) {
+    ASSERT_EQ(sender->Send(MakeMessage(static_cast<uint32_t>(i), "p"), to), SendResult::Ok) << i;
+  }
+  EXPECT_EQ(sender->IdleTasks(), 0);
+  Testing::Net::ManualRunner runner;
+  ASSERT_TRUE(sender->Start(nullptr, &runner));
+  ASSERT_TRUE(WaitUntil([&] {
+    runner.Tick();
+    return sender->Queued() == 0;
+  }));
+  EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::KeptIdleTasks);
+  // Reuse takes from the store first.
+  ASSERT_EQ(sender->Send(MakeMessage(1, "again"), to), SendResult::Ok);
+  EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::KeptIdleTasks - 1);
+  runner.StopAll();
 }
 
 TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {

@@ -6,6 +6,7 @@
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/MultiTargetDispatches.h"
 #include "battle/trusted/algorithms/Predicates.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/Trajectories.h"
 
@@ -105,8 +106,20 @@ bool TDispatch::CanStart() {
   return false;
 }
 
+void TDispatch::Setup() {
+  FatAlgorithm::Setup();
+  IServerWorld* world = World();
+  if (mTrajectory == nullptr || world == nullptr || mStaticData == nullptr || !mStaticData->ResourceActions.IsValid()) {
+    return;
+  }
+  mDispatchResources = AlgoFactoryOf(*world).Build<Actions::DispatchResourceMacroaction>(mStaticData->ResourceActions, *this);
+  if (mDispatchResources != nullptr) mDispatchResources->LateConstruct(mTrajectory, mIsMutableTrajectory);
+}
+
 void TDispatch::Update() {
-  if (IsAlive()) CheckDone();
+  if (!IsAlive()) return;
+  if (mDispatchResources != nullptr) mDispatchResources->InvokeActions();
+  CheckDone();
 }
 
 void TDispatch::CheckDone() {
@@ -136,6 +149,8 @@ void TDispatch::CheckMoveCollision() {
 }
 
 void TDispatch::OnFailCancelDone(bool done) {
+  // The dispatch objects go with the dispatch.
+  if (mDispatchResources != nullptr) mDispatchResources->Clear();
   mCollisionMask = Common::CollisionMask::None;
   FatAlgorithm::OnFailCancelDone(done);
 }
@@ -143,6 +158,7 @@ void TDispatch::OnFailCancelDone(bool done) {
 void TDispatch::Collect() {
   FatAlgorithm::Collect();
   mStaticData.reset();
+  ReleaseHeld(mDispatchResources);
   ReleaseHeld(mTrajectory);
   mOwnTrajectory = nullptr;
   ReleaseHeld(mCurrentPosition);

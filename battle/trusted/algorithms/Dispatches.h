@@ -34,6 +34,8 @@ class BasePredicate;
 
 namespace Actions {
 
+class DispatchResourceMacroaction;
+
 // Kind 16: run per hit target (or per lost target of an area).
 class TDispatchMacroaction : public ActionSet<Action> {
  public:
@@ -103,11 +105,13 @@ class TDispatch : public FatAlgorithm, public virtual IListedTDispatch {
   ITrajectory* GetTrajectory() const { return mTrajectory; }
   bool IsMutableTrajectory() const { return mIsMutableTrajectory; }
   Common::CollisionMask CollisionMask() const { return mCollisionMask; }
+  Actions::DispatchResourceMacroaction* DispatchResources() const { return mDispatchResources; }
 
 
  protected:
   void Collect() override;
   bool CanStart() override;
+  void Setup() override;
   void Update() override;
   void OnFailCancelDone(bool done) override;
 
@@ -119,6 +123,7 @@ class TDispatch : public FatAlgorithm, public virtual IListedTDispatch {
  private:
   std::shared_ptr<const Common::TDispatchSData> mStaticData;
   UniversalTargetProviderWrapper* mCurrentPosition = nullptr;
+  Actions::DispatchResourceMacroaction* mDispatchResources = nullptr;
   ITrajectory* mTrajectory = nullptr;
   // The same trajectory as the engine's own kind (failure, life), or null.
   Trajectory* mOwnTrajectory = nullptr;

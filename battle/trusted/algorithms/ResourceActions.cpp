@@ -5,7 +5,9 @@
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "core/pools/ObjectPool.h"
+#include "log/Log.h"
 
 namespace Shared::Battle::Trusted::Actions {
 
@@ -190,6 +192,113 @@ void FxResourceAction::Collect() {
 
 template FxObject* UnitResourceAction::Create<FxObject>(const std::function<void(FxObject*)>&);
 
+// --- Dispatch resources ---------------------------------------------------------------------
+
+void DispatchResourceAction::InitConstruct(std::shared_ptr<const Common::ResourceActionSData> staticData,
+                                           IFatAlgorithmContextProvider& contextProvider,
+                                           IDispatchResourceActionController* controller) {
+  mRecord = std::move(staticData);
+  mDispatchController = controller;
+  ResourceAction::InitConstruct(mRecord.get(), contextProvider, controller);
+  mContext = contextProvider.DDataContext();
+}
+
+bool DispatchResourceAction::CreateResource() {
+  // Made at most once, whatever the path below.
+  mWasCreated = true;
+  IServerWorld* world = World();
+  ITrajectory* trajectory = mDispatchController != nullptr ? mDispatchController->Trajectory() : nullptr;
+  if (world == nullptr || mContext == nullptr) return true;
+  // Drawn on every path, so that every peer's ids stay in step.
+  const EntityId newId(world->EntityIdSource().GenNewId());
+  auto* objects = dynamic_cast<IDispatchResourceWorld*>(world);
+  if (objects == nullptr || trajectory == nullptr) {
+    Log::e("Dispatch resource without {0}", objects == nullptr ? "dispatch objects" : "trajectory");
+    return true;
+  }
+  IUnitImpl* caster = Caster();
+  const EntityId casterId = caster != nullptr ? caster->Id() : EntityId::Invalid;
+  const PlayerRole casterRole = caster != nullptr ? caster->Role() : PlayerRole();
+  const bool isMutable = mDispatchController->IsMutableTrajectory();
+  const auto direct = [&] {
+    mDispatchId = newId;
+    objects->CreateDispatchObject(newId, casterId, EffectId(), trajectory, isMutable);
+  };
+  if (!trajectory->IsDeterministic()) {
+    direct();
+    return true;
+  }
+  CausePtr cause;
+  if (Common::ResourcesHelper::Instance().IsAbilityWithCauseFullyQualified(AbilityId())) {
+    if (!mContext->IsWorldOwnerInitiated()) return true;
+    if (!objects->DispatchCreateCauseHistory().TryAddCause(mContext->Cause(), newId, world->TickEnd())) return true;
+    cause = mContext->Cause();
+  } else {
+    if (world->IsEnvironmentObject(casterRole)) {
+      direct();
+      return true;
+    }
+    if (!world->IsObjectOwner(casterRole)) return true;
+  }
+  mDispatchId = newId;
+  mDispatchCause = mContext->Cause();
+  mIsDispatchSync = true;
+  objects->BuildSyncedDispatchObject(cause, mDispatchId, casterId, casterRole, EffectId(), trajectory, isMutable);
+  return true;
+}
+
+void DispatchResourceAction::Clear() {
+  if (!mDispatchId.IsValid()) return;
+  auto* objects = World() != nullptr ? dynamic_cast<IDispatchResourceWorld*>(World()) : nullptr;
+  if (objects != nullptr) {
+    if (mIsDispatchSync) {
+      objects->MarkSyncedDispatchForDestroy(mDispatchCause, mDispatchId);
+    } else {
+      objects->MarkDispatchForDestroy(mDispatchCause, mDispatchId);
+    }
+  }
+  mDispatchId = EntityId::Invalid;
+}
+
+void DispatchResourceAction::Collect() {
+  ResourceAction::Collect();
+  mRecord.reset();
+  mDispatchController = nullptr;
+  mContext = nullptr;
+  mDispatchCause = nullptr;
+  mDispatchId = EntityId::Invalid;
+  mIsDispatchSync = false;
+  mWasCreated = false;
+}
+
+DispatchResourceAction* DispatchResourceMacroaction::CreateAction(AlgorithmID actionId) {
+  if (mWorld == nullptr || ContextProvider() == nullptr) return nullptr;
+  return AlgoFactoryOf(*mWorld).Build<DispatchResourceAction>(actionId, *ContextProvider(),
+                                                              static_cast<IDispatchResourceActionController*>(this));
+}
+
+void DispatchResourceMacroaction::LateConstruct(ITrajectory* trajectory, bool isMutableTrajectory) {
+  if (trajectory != nullptr) trajectory->AddRef();
+  if (mTrajectory != nullptr) mTrajectory->Release();
+  mTrajectory = trajectory;
+  mIsMutableTrajectory = isMutableTrajectory;
+}
+
+void DispatchResourceMacroaction::Clear() {
+  const int32_t count = ActionsCount();
+  for (int32_t i = 0; i < count && i < ActionsCount(); ++i) ActionAt(i)->Clear();
+}
+
+void DispatchResourceMacroaction::Collect() {
+  ResourceMacroaction::Collect();
+  if (mTrajectory != nullptr) {
+    ITrajectory* held = mTrajectory;
+    mTrajectory = nullptr;
+    held->Release();
+  }
+  mIsMutableTrajectory = false;
+}
+
 // --- UnitResourceMacroaction -----------------------------------------------------------------
 
 UnitResourceAction* UnitResourceMacroaction::CreateAction(AlgorithmID actionId) {
@@ -280,6 +389,14 @@ Algorithm* MakeUnitResource(StaticDataFactory& factory, AlgorithmID id, const Al
   return node;
 }
 
+template <class TNode, class TRecord>
+Algorithm* MakeDispatchResource(StaticDataFactory& factory, AlgorithmID id, const AlgoBuildData& data) {
+  TNode* node = Shared::ObjectPool<TNode>::Allocate();
+  std::shared_ptr<const TRecord> record = factory.GetSData<TRecord>(id);
+  node->InitConstruct(std::move(record), *data.ContextProvider, data.DispatchResources);
+  return node;
+}
+
 template <class TNode, class TRecord, class TInit = TNode>
 const AlgoKindMaker* UnitResourceMaker() {
   static const AlgoKindMaker maker{&MakeUnitResource<TNode, TRecord, TInit>, &AlgoRows::PrecacheNode<TNode>,
@@ -304,6 +421,12 @@ void RegisterResourceActionKinds() {
   AlgoFactory::Register(24, "Actions.StatusResourceAction",
                         UnitResourceMaker<StatusResourceAction, C::LifetimeControlledResourceActionSData,
                                           UnitResourceAction>());
+  static const AlgoKindMaker dispatchResource{&MakeDispatchResource<DispatchResourceAction, C::ResourceActionSData>,
+                                              &AlgoRows::PrecacheNode<DispatchResourceAction>,
+                                              &AlgoRows::FreeCountOf<DispatchResourceAction>};
+  AlgoFactory::Register(21, "Actions.DispatchResourceAction", &dispatchResource);
+  AlgoFactory::Register(25, "Actions.DispatchResourceMacroaction",
+                        AlgoRows::NodeMaker<DispatchResourceMacroaction, C::ActionSetSData>());
   AlgoFactory::Register(26, "Actions.UnitResourceMacroaction",
                         AlgoRows::NodeMaker<UnitResourceMacroaction, C::ActionSetSData>());
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "battle/common/abilitydata/AlgorithmRecords.h"
+#include "battle/common/sync/CauseHistory.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/VisualObject.h"
 
@@ -166,6 +167,54 @@ class FxResourceAction final : public UnitResourceAction {
   int32_t mLastCreationCount = 0;
 };
 
+class IDispatchResourceActionController : public virtual IResourceActionController {
+ public:
+  virtual ITrajectory* Trajectory() = 0;
+  virtual bool IsMutableTrajectory() const = 0;
+};
+
+// The world's dispatch objects as dispatch resources make and remove them;
+// the trusted world implements it. The synced calls go through the world's
+// dispatch builder wrapper (recorded for the peers of a relay battle); the
+// others act on this world only.
+class IDispatchResourceWorld {
+ public:
+  virtual ~IDispatchResourceWorld() = default;
+  virtual IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
+                                              ITrajectory* trajectory, bool isMutableTrajectory) = 0;
+  virtual IDispatchImpl* BuildSyncedDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId,
+                                                   PlayerRole casterRole, Common::ResourceID effectId,
+                                                   ITrajectory* trajectory, bool isMutableTrajectory) = 0;
+  virtual void MarkSyncedDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) = 0;
+  virtual void MarkDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) = 0;
+  // The causes under which dispatches were made, by dispatch id.
+  virtual Common::CauseHistory<EntityId>& DispatchCreateCauseHistory() = 0;
+};
+
+// Kind 21: the dispatch object that shows a target dispatch, made once.
+class DispatchResourceAction final : public ResourceAction {
+ public:
+  void InitConstruct(std::shared_ptr<const Common::ResourceActionSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider, IDispatchResourceActionController* controller);
+  // Removes the dispatch object it made; it is not made again.
+  void Clear();
+  EntityId DispatchId() const { return mDispatchId; }
+
+ protected:
+  bool NeedCreate() override { return !mWasCreated; }
+  bool CreateResource() override;
+  void Collect() override;
+
+ private:
+  std::shared_ptr<const Common::ResourceActionSData> mRecord;
+  IDispatchResourceActionController* mDispatchController = nullptr;
+  EntityId mDispatchId = EntityId::Invalid;
+  CausePtr mDispatchCause;
+  bool mIsDispatchSync = false;
+  bool mWasCreated = false;
+  FatAlgorithmContext* mContext = nullptr;
+};
+
 // The controller of a set of resource actions: offsets count from its start.
 template <class TAction>
 class ResourceMacroaction : public ActionSet<TAction>, public virtual IResourceActionController {
@@ -233,7 +282,28 @@ class UnitResourceMacroaction final : public ResourceMacroaction<UnitResourceAct
   bool mNeedUpdateExistance = false;
 };
 
-// The factory rows of the unit resource kinds.
+// Kind 25: the dispatch objects of a target dispatch along its trajectory.
+class DispatchResourceMacroaction final : public ResourceMacroaction<DispatchResourceAction>,
+                                          public IDispatchResourceActionController {
+ public:
+  DispatchResourceAction* CreateAction(AlgorithmID actionId) override;
+  // Keeps the trajectory with a reference of its own.
+  void LateConstruct(ITrajectory* trajectory, bool isMutableTrajectory);
+  void Clear();
+
+  ITrajectory* Trajectory() override { return mTrajectory; }
+  bool IsMutableTrajectory() const override { return mIsMutableTrajectory; }
+  bool CanCreate(DeltaTime createOffset) override { return ResourceMacroaction::CanCreate(createOffset); }
+
+ protected:
+  void Collect() override;
+
+ private:
+  ITrajectory* mTrajectory = nullptr;
+  bool mIsMutableTrajectory = false;
+};
+
+// The factory rows of the resource kinds.
 void RegisterResourceActionKinds();
 
 }  // namespace Shared::Battle::Trusted::Actions

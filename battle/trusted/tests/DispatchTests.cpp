@@ -9,6 +9,7 @@
 
 #include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/trusted/algorithms/Dispatches.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
@@ -353,6 +354,42 @@ TEST_F(Dispatches, ADispatchWithoutTrajectoryReportsAndFailsInsteadOfMoving) {
   dispatch->Tick();
   EXPECT_TRUE(dispatch->IsDead());
   EXPECT_EQ(dispatch->GetTrajectory(), nullptr);
+  dispatch->Release();
+}
+
+// --- Dispatch objects --------------------------------------------------------------------------
+
+TEST_F(Dispatches, ADispatchShowsItselfThroughOneDispatchObjectThatGoesWithIt) {
+  Shared::Battle::Common::ResourceActionSData show;
+  show.IsEnabled = Testing::AbilityData::Rune<Shared::Battle::Common::BoolRuneStaticData>({true});
+  show.Offset = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+  show.Resources.emplace();
+  show.Resources->push_back(
+      std::make_unique<Shared::Battle::Common::SkinnedResource>(std::nullopt, Shared::Battle::Common::ResourceID(3, 9)));
+  Shared::Battle::Common::ActionSetSData resources;
+  resources.Actions.emplace(std::vector<AlgorithmID>{Data.Add(21, show)});
+  TDispatchSData record;
+  record.TrajectoryProviderId = 0;
+  record.ResourceActions = Data.Add(25, resources);
+  const AlgorithmID id = Data.Add(149, record);
+  Install();
+  auto* dispatch = Build<VisualTDispatch>(id, Context(Line(Vector(0, 0), Vector(5, 0), 200), UniversalTarget()));
+  ASSERT_NE(dispatch, nullptr);
+  ASSERT_TRUE(dispatch->Start());
+  ASSERT_NE(dispatch->DispatchResources(), nullptr);
+  RunTo(*dispatch, 50);
+  ASSERT_EQ(dispatch->DispatchResources()->ActionsCount(), 1);
+  const EntityId shown = dispatch->DispatchResources()->ActionAt(0)->DispatchId();
+  ASSERT_TRUE(shown.IsValid());
+  IDispatchImpl* object = Rig.World->FindDispatchImpl(shown);
+  ASSERT_NE(object, nullptr);
+  EXPECT_FLOAT_EQ(object->Position().x, 1.25f) << "where the trajectory is when it is made";
+  RunTo(*dispatch, 100);
+  EXPECT_EQ(Rig.World->DispatchRepository().Count(), 1) << "made once";
+  RunTo(*dispatch, 200);
+  EXPECT_TRUE(dispatch->IsDead());
+  Rig.Tick();
+  EXPECT_EQ(Rig.World->FindDispatchImpl(shown), nullptr) << "removed when the dispatch ended";
   dispatch->Release();
 }
 

@@ -34,6 +34,7 @@
 #include "battle/trusted/entities/FatAlgorithms.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
@@ -125,6 +126,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
                            public IMessageTransport,
                            public IUnitEventNotifier,
                            public IDispatchBuilder,
+                           public Actions::IDispatchResourceWorld,
                            public ICastsActionQueue {
  public:
   static constexpr int32_t BATTLE_FINISH_DELAY_MS = 15000;
@@ -256,10 +258,20 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool CompleteActiveAbilities(EntityId unitId);
   bool CompleteActiveAbilities(EntityId unitId, bool isAttack) override;
   IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
-                                      ITrajectory* trajectory, bool isMutableTrajectory);
+                                      ITrajectory* trajectory, bool isMutableTrajectory) override;
   IDispatchBuilder& GetDispatchBuilderWrapper() { return *this; }
   Common::CauseHistory<int32_t>& SummonSpawnPointCauseHistory() { return mSummonSpawnPointCauseHistory; }
-  Common::CauseHistory<EntityId>& DispatchCreateCauseHistory() { return mDispatchCreateCauseHistory; }
+  Common::CauseHistory<EntityId>& DispatchCreateCauseHistory() override { return mDispatchCreateCauseHistory; }
+  // Dispatch resources: through the dispatch builder wrapper.
+  IDispatchImpl* BuildSyncedDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId,
+                                           PlayerRole casterRole, Common::ResourceID effectId, ITrajectory* trajectory,
+                                           bool isMutableTrajectory) override {
+    return GetDispatchBuilderWrapper().BuildDispatchObject(cause, dispatchId, casterId, casterRole, effectId,
+                                                           trajectory, isMutableTrajectory);
+  }
+  void MarkSyncedDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) override {
+    GetDispatchBuilderWrapper().MarkDispatchForDestroy(cause, dispatchId);
+  }
 
   // ITrustedWorldController
   IServerWorld& ServerWorld() override { return *this; }

@@ -77,7 +77,7 @@ UdpAsyncSender::UdpAsyncSender(std::shared_ptr<UdpSocket> socket, int32_t maxMes
       mOnSocketFailed(std::move(onSocketFailed)),
       mTrafficCollector(trafficCollector),
       mQueueToSend(QueueCapacity),
-      mTaskPool(QueueCapacity) {}
+      mTaskPool(KeptIdleTasks) {}
 
 // Its run (a LogicRun of the transport) is over by now.
 UdpAsyncSender::~UdpAsyncSender() {
@@ -88,7 +88,11 @@ UdpAsyncSender::~UdpAsyncSender() {
 
 UdpAsyncSender::SendTask* UdpAsyncSender::GetTask(const SocketAddress& address) {
   SendTask* task = nullptr;
-  if (!mTaskPool.TryPop(task)) task = new SendTask(mMaxMessageSize + 2);
+  if (mTaskPool.TryPop(task)) {
+    mIdleTasks.fetch_sub(1, std::memory_order_acq_rel);
+  } else {
+    task = new SendTask(mMaxMessageSize + 2);
+  }
   task->Address = address;
   return task;
 }
@@ -96,8 +100,10 @@ UdpAsyncSender::SendTask* UdpAsyncSender::GetTask(const SocketAddress& address) 
 void UdpAsyncSender::FreeTask(SendTask* task) {
   task->Address.reset();
   task->Encoder().Clear();
-  if (!mTaskPool.Put(task)) {
-    Log()->w("Udp.FreeTasks.Pool overflow");
+  // Past the store the task goes back to the heap.
+  if (mTaskPool.Put(task)) {
+    mIdleTasks.fetch_add(1, std::memory_order_acq_rel);
+  } else {
     delete task;
   }
 }

@@ -60,6 +60,9 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
  public:
   static constexpr int32_t QueueCapacity = 10000;
   static constexpr int32_t PeriodMs = 5;
+  // Sent tasks kept for reuse: a burst that filled the queue leaves a small
+  // store behind and gives the rest of its memory back.
+  static constexpr int32_t KeptIdleTasks = 256;
 
   class SendTask {
    public:
@@ -81,6 +84,8 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   SendResult Send(IMessages* messages, const std::optional<SocketAddress>& remoteEP);
 
   int32_t Queued() const { return mQueued.load(std::memory_order_acquire); }
+  // Tasks kept for reuse now.
+  int32_t IdleTasks() const { return mIdleTasks.load(std::memory_order_acquire); }
 
  protected:
   void OnLogicTick() override;
@@ -98,6 +103,7 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   Shared::LimitedConcurrentQueue<SendTask*> mQueueToSend;
   Shared::LimitedConcurrentQueue<SendTask*> mTaskPool;
   std::atomic<int32_t> mQueued{0};
+  std::atomic<int32_t> mIdleTasks{0};
 };
 
 class UdpReceiver final : public Shared::IPeriodicLogic {
