@@ -264,6 +264,9 @@ struct HitWorld {
       float delta = 0.0f;
       total += Defense->ApplyDamage(nullptr, Caster, true, false, ChangeHPType::Direct, ChangeHPMode::Physical, HIT,
                                     catched, absorbed, delta);
+      // Each hit stands for a tick of its own: the world's send step lets go
+      // of the unit's change events every tick, so they never pile up.
+      Target->Synchronizer()->ClearChangedComponents();
     }
     return total;
   }

@@ -38,6 +38,9 @@ function(client_unity_sources name out)
   set(alone)
   if(arg_WRAP)
     set(kept)
+    # The batches copy each test file's includes and depend on its shape:
+    # editing a test file configures again, so a new include is hoisted too.
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${all})
     foreach(src ${all})
       file(STRINGS ${src} opened REGEX "^namespace [A-Za-z]")
       file(STRINGS ${src} cases REGEX "^(TEST|TYPED_TEST|INSTANTIATE_TEST)")

@@ -123,4 +123,33 @@ TEST(HealthRegenerationTests, OncePerServerSecond) {
   set->Release();
 }
 
+TEST(HealthRegenerationTests, TheWorldHealsInItsScriptStep) {
+  TrustedWorldRig rig;
+  auto* unit = rig.Spawn(EntityId(5), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(1, 1));
+  LogicSet* set = LogicSet::Construct(unit, rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  auto* defense = TrustedUnitDefenseComponent::Construct(unit, unit->Data()->HealthComponent(), set,
+                                                        unit->Data()->UnitParams(), rig.World.get(),
+                                                        PassThroughWrappersFactoryTrusted::Instance());
+  TestProgress progress;
+  progress.Base[size_t(RpgParameter::MaxHealth)] = 500.0f;
+  progress.Base[size_t(RpgParameter::HealthRegeneration)] = 2.0f;
+  defense->UpdateProgress(progress);
+  defense->SetMaxHealth();
+  defense->ChangeHp(-30);
+  unit->DefenseStandIn = defense;
+  std::vector<int32_t> gains;
+  for (int32_t tick = 0; tick < 70; ++tick) {
+    const int32_t before = defense->Health();
+    rig.Tick();
+    if (defense->Health() != before) gains.push_back(defense->Health() - before);
+  }
+  // 2 % of 500 a second, until full.
+  EXPECT_EQ(gains, (std::vector<int32_t>{10, 10, 10}));
+  EXPECT_EQ(defense->Health(), 500);
+  unit->DefenseStandIn = nullptr;
+  set->RemoveAllImpacts();
+  defense->Release();
+  set->Release();
+}
+
 }  // namespace

@@ -535,6 +535,7 @@ void TrustedLogic::ProcessBattleScript() {
     if (!IsEnvironmentObject(unit->Role()) && !IsObjectOwner(unit->Role())) continue;
     if (ITrustedAbilitySet* abilitySet = unit->TrustedAbilitySet()) abilitySet->AutostartPassiveByCooldown(mCommandQueue);
   }
+  mHealthRegeneration.Tick(*this);
   ProcessBattleEnd();
 }
 

@@ -36,6 +36,7 @@
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/units/TrustedUnitSpeedComponent.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "battle/trusted/world/WorldContracts.h"
@@ -370,6 +371,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   const CommonData::ItemsDescriptions* mItemsDescriptions;
   [[maybe_unused]] const Common::PlayerDataSet* mHeroes;  // read by the player set-up that comes
   DeltaTime mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
+  // Heals damaged units once per second of server time.
+  HealthRegenerationSystem mHealthRegeneration;
   // Ordered by role; the last AI pause applied per role.
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
   // The units the strategies step walks, kept so that a tick allocates none.
