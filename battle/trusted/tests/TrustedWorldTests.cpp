@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/world/BattleInterconnector.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "core/buffer/MemoryBufferPools.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
@@ -191,6 +193,20 @@ TEST(TrustedWorld, TheConstructionHelperBuildsNothingForAForeignScriptOrMissingS
                 kA, *rig.Factory, *rig.Data, std::make_unique<TestBattleScript>(rig.Topology, std::vector<ISpawnPoint::Type>{}),
                 none, rig.Pipe, false, nullptr, nullptr, nullptr, nullptr, rig.Clock),
             nullptr);
+}
+
+TEST(BattleInterconnector, KeepsItsSubscribersRaisesNothingAndLetsASentMessageGo) {
+  BattleInterconnector link;
+  int32_t incoming = 0;
+  const auto subscription = link.IncomingMessage().Add([&](Shared::Buffer::IMemoryBufferHolder*) { ++incoming; });
+  Shared::Buffer::IMemoryBufferHolder* message =
+      Shared::Buffer::MemoryBufferPoolExt::Allocate(Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance());
+  message->Acquire();
+  link.Send(message);  // one of the two references is the link's to drop
+  EXPECT_EQ(incoming, 0);
+  message->Release();  // the last: a second release by the link would be reported
+  link.Send(nullptr);
+  EXPECT_TRUE(link.IncomingMessage().Remove(subscription));
 }
 
 TEST(TrustedWorld, PausedMonsterAndCreepSpawnersAreLeftUntouchedOthersTickAndDeadOnesGo) {
