@@ -8,6 +8,7 @@
 #include "battle/trusted/algorithms/DataSources.h"
 #include "battle/trusted/algorithms/Dispatches.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
+#include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/Predicates.h"
 
@@ -83,6 +84,7 @@ void RegisterEngineKinds() {
   // Dispatches and their action sets.
   RegisterDispatchKinds();
   Actions::RegisterResourceActionKinds();
+  RegisterTriggerKinds();
   // Casts become abilities; causes cross between peers.
   Ability::RegisterCastBuilder();
   RegisterCauseModels();

@@ -58,6 +58,19 @@ class IListedTDispatch : public virtual IListedAlgorithm {
 // A dispatch that travels freely.
 class IListedFDispatch : public virtual IListedAlgorithm {};
 
+// A battle-wide rule in the world's trigger set, under its id.
+class ITrigger {
+ public:
+  virtual ~ITrigger() = default;
+  virtual int32_t Id() const = 0;
+  virtual bool IsDead() const = 0;
+  // Whether it started.
+  virtual bool Start() = 0;
+  virtual void Tick() = 0;
+  virtual void Cancel() = 0;
+  virtual void Release() = 0;
+};
+
 class IListedStatus : public virtual IListedAlgorithm {
  public:
   virtual EntityId Target() const = 0;

@@ -13,6 +13,7 @@
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/tick/BattleTick.h"
+#include "battle/trusted/entities/FatAlgorithms.h"
 #include "battle/trusted/entities/IServerWorld.h"
 
 namespace Shared::Battle::Trusted {
@@ -54,18 +55,6 @@ class IBattleStatisticsTracker {
   virtual ~IBattleStatisticsTracker() = default;
   virtual void TrackBeginAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
   virtual void TrackEndAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
-};
-
-class ITrigger {
- public:
-  virtual ~ITrigger() = default;
-  virtual int32_t Id() const = 0;
-  virtual bool IsDead() const = 0;
-  // Whether it started.
-  virtual bool Start() = 0;
-  virtual void Tick() = 0;
-  virtual void Cancel() = 0;
-  virtual void Release() = 0;
 };
 
 // The battle-wide triggers in the order they were added; a dead trigger is

@@ -1,0 +1,209 @@
+// Triggers in a trusted world: kill events raised by the test pass or fail
+// the criteria, repeated causes within 10 s are dropped, a trigger without
+// a predicate never acts, and a trigger ends with its owner.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/common/abilitydata/PredicateRecords.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/Triggers.h"
+#include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/tests/TrustedSupport.h"
+#include "testing/LogCapture.h"
+#include "testing/trusted/AlgorithmRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using Shared::Battle::Common::ActionSetSData;
+using Shared::Battle::Common::FatAlgorithmContextSData;
+using Shared::Battle::Common::LogicEventTriggerSData;
+using Shared::Battle::Common::LogMessageLevel;
+using Shared::Battle::Common::LogMessageSData;
+using Shared::Battle::Common::PredicateSData;
+using Shared::Battle::Common::TriggerCheckAntagonism;
+using Shared::Battle::Common::TriggerCheckFlag;
+using Shared::Battle::Common::UnitClassType;
+using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::TestFat;
+using Testing::Trusted::TrustedWorldRig;
+using Vector = Geom2d::Vector;
+
+int32_t Count(const Testing::LogCapture& log, std::string_view text) {
+  int32_t n = 0;
+  for (const std::string& line : log.Texts()) n += line.find(text) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+class Triggers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestFat::Register();
+    TestFat::OnUpdate() = {};
+    FatAlgorithmContextSData context;
+    mContextId = Data.Add(43, context);
+    Shared::Battle::Common::FatAlgorithmSData owner;
+    mOwnerId = Data.Add(TestFat::TypeId, owner);
+    LogMessageSData message;
+    message.MessageString = "trigger fired";
+    message.Level = LogMessageLevel::Warning;
+    ActionSetSData actions;
+    actions.Actions.emplace(std::vector<AlgorithmID>{Data.Add(10, message)});
+    mActions = Data.Add(14, actions);
+    PredicateSData truth;
+    mTrue = Data.Add(118, truth);
+    Rig.Spawn(EntityId(1), PlayerRole(2, 0), UnitClassType::Hero, Vector(0, 0));
+    Rig.Spawn(EntityId(2), PlayerRole(3, 0), UnitClassType::Minion, Vector(1, 0));
+    Rig.Tick();
+  }
+  void TearDown() override {
+    if (Owner != nullptr) Owner->Release();
+    AlgorithmData::Uninstall();
+    AlgoFactory::ResetTestRows();
+  }
+  AlgoFactory& Factory() { return Rig.World->Factory().GetAlgoFactory(); }
+  // A live owner and its killing trigger, handed to the world.
+  KillingTrigger* Build(std::function<void(LogicEventTriggerSData&)> setup) {
+    LogicEventTriggerSData record;
+    record.Actions = mActions;
+    record.Predicate = mTrue;
+    if (setup) setup(record);
+    const AlgorithmID id = Data.Add(154, record);
+    Data.Install();
+    StaticDataFactory::Instance();
+    FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, mContextId, *Rig.World);
+    Owner = Factory().BuildFat<TestFat>(*root, mOwnerId, *root);
+    EXPECT_TRUE(Owner->Start());
+    Owner->Tick();
+    EXPECT_TRUE(Owner->IsAlive());
+    FatAlgorithmContext* own = Factory().Build<FatAlgorithmContext>(mContextId, *Owner);
+    auto* trigger = Factory().BuildFat<KillingTrigger>(*root, id, *own);
+    EXPECT_NE(trigger, nullptr);
+    if (trigger != nullptr) {
+      trigger->AddRef();
+      Rig.World->AddTrigger(trigger);
+    }
+    return trigger;
+  }
+  // Cancels the trigger, lets the world drop it, then gives up the test's
+  // references, the owner's last.
+  void End(KillingTrigger* trigger) {
+    trigger->Cancel();
+    Rig.Tick();
+    EXPECT_TRUE(trigger->IsDead());
+    trigger->Release();
+    Owner->Release();
+    Owner = nullptr;
+  }
+  void Kill(EntityId target, EntityId affector, Shared::Battle::Common::CausePtr cause = nullptr, bool fake = false) {
+    auto* evt = fake ? Events::KillingEvent::ConstructFake(target, affector, std::move(cause))
+                     : Events::KillingEvent::Construct(target, affector, Shared::Battle::Common::AbilitySlotType::Invalid,
+                                                       Shared::Battle::Common::AbilitySlotId::Invalid, -1, nullptr,
+                                                       true, std::move(cause));
+    Rig.World->EventManager().Rise(evt);
+  }
+
+  TrustedWorldRig Rig;
+  AlgorithmData Data;
+  AlgorithmID mContextId, mOwnerId, mActions, mTrue;
+  TestFat* Owner = nullptr;
+};
+
+TEST_F(Triggers, AKillFiresByTheCriteriaInOrder) {
+  struct Row {
+    const char* name;
+    std::function<void(LogicEventTriggerSData&)> setup;
+    EntityId target;
+    bool fake;
+    int32_t fired;
+  };
+  const Row rows[] = {
+      {"any kill", {}, EntityId(2), false, 1},
+      {"no predicate: never acts", [](LogicEventTriggerSData& r) { r.Predicate = AlgorithmID::Invalid; }, EntityId(2),
+       false, 0},
+      {"a target gone from the world", {}, EntityId(99), false, 0},
+      {"enemies", [](LogicEventTriggerSData& r) { r.AffectorToTargetAntagonism = TriggerCheckAntagonism::Enemy; },
+       EntityId(2), false, 1},
+      {"neutral never passes",
+       [](LogicEventTriggerSData& r) { r.AffectorToTargetAntagonism = TriggerCheckAntagonism::Neutral; }, EntityId(2),
+       false, 0},
+      {"a minion target", [](LogicEventTriggerSData& r) { r.TargetClassType = UnitClassType::Minion; }, EntityId(2),
+       false, 1},
+      {"a hero target", [](LogicEventTriggerSData& r) { r.TargetClassType = UnitClassType::Hero; }, EntityId(2), false,
+       0},
+      {"a fake kill", {}, EntityId(2), true, 0},
+      {"a fake kill where units are compared",
+       [](LogicEventTriggerSData& r) { r.AffectorIsTarget = TriggerCheckFlag::False; }, EntityId(2), true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KillingTrigger* trigger = Build(row.setup);
+    ASSERT_NE(trigger, nullptr);
+    Testing::LogCapture log;
+    Kill(row.target, EntityId(1), nullptr, row.fake);
+    Rig.Tick();
+    EXPECT_EQ(Count(log, "trigger fired"), row.fired);
+    if (row.fired > 0) {
+      EXPECT_EQ(trigger->EventTarget()->UnitId(), row.target) << "the event's units are published";
+      EXPECT_EQ(trigger->EventAffector()->UnitId(), EntityId(1));
+    }
+    End(trigger);
+  }
+}
+
+TEST_F(Triggers, ARepeatedCauseIsDroppedForTenSeconds) {
+  KillingTrigger* trigger = Build({});
+  ASSERT_NE(trigger, nullptr);
+  // Made directly: a single world makes no causes of its own.
+  const Shared::Battle::Common::CausePtr cause =
+      std::make_shared<AbilityCastCause>(Shared::ID<Shared::Battle::Common::ICastAttempt>(7));
+  Testing::LogCapture log;
+  Kill(EntityId(2), EntityId(1), cause);
+  Rig.Tick();
+  Kill(EntityId(2), EntityId(1), cause);
+  Rig.Tick();
+  EXPECT_EQ(Count(log, "trigger fired"), 1);
+  EXPECT_EQ(Count(log, "duplicate ICause"), 1);
+  // Kills without a cause are never duplicates.
+  Kill(EntityId(2), EntityId(1));
+  Kill(EntityId(2), EntityId(1));
+  Rig.Tick();
+  EXPECT_EQ(Count(log, "trigger fired"), 3);
+  for (int32_t i = 0; i < 200; ++i) Rig.Tick();
+  Kill(EntityId(2), EntityId(1), cause);
+  Rig.Tick();
+  EXPECT_EQ(Count(log, "trigger fired"), 4) << "the window has passed";
+  End(trigger);
+}
+
+TEST_F(Triggers, AnUnknownAbilityNameIsReportedOnceAndFailsEveryEvent) {
+  KillingTrigger* trigger = Build([](LogicEventTriggerSData& r) { r.AbilityNames = std::vector<uint16_t>{77}; });
+  ASSERT_NE(trigger, nullptr);
+  Testing::LogCapture log;
+  for (int32_t i = 0; i < 2; ++i) {
+    auto* evt = Events::KillingEvent::Construct(EntityId(2), EntityId(1), Shared::Battle::Common::AbilitySlotType::Active,
+                                                Shared::Battle::Common::AbilitySlotId::Invalid, 3, nullptr, true, nullptr);
+    Rig.World->EventManager().Rise(evt);
+    Rig.Tick();
+  }
+  EXPECT_EQ(Count(log, "trigger fired"), 0);
+  EXPECT_EQ(Count(log, "not found"), 1);
+  End(trigger);
+}
+
+TEST_F(Triggers, ATriggerEndsWithItsOwner) {
+  KillingTrigger* trigger = Build({});
+  ASSERT_NE(trigger, nullptr);
+  Owner->Done();
+  Testing::LogCapture log;
+  Kill(EntityId(2), EntityId(1));
+  Rig.Tick();
+  EXPECT_EQ(Count(log, "trigger fired"), 0) << "cancelled without looking at events";
+  EXPECT_TRUE(trigger->IsDead());
+  trigger->Release();
+}
+
+}  // namespace
