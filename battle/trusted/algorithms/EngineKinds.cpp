@@ -40,6 +40,13 @@ void RegisterEngineKinds() {
   AlgoFactory::Register(15, "Actions.SlotActionSet", NodeMaker<Actions::SlotActionSet, C::SlotActionSetSData>());
   // Data sources.
   AlgoFactory::Register(38, "DDataCopy", NodeMaker<DDataCopy, C::DDataCopySData>());
+  AlgoFactory::Register(37, "UniversalTargetConstructorDDataSource",
+                        NodeMaker<UniversalTargetConstructorDDataSource, C::UniversalTargetConstructorDDataSourceSData>());
+  AlgoFactory::Register(39, "SpawnOwnerDDataSource", NodeMaker<SpawnOwnerDDataSource, C::SpawnOwnerDDataSourceSData>());
+  AlgoFactory::Register(40, "TimeByFormulaDDataSource",
+                        NodeMaker<TimeByFormulaDDataSource, C::TimeByFormulaDDataSourceSData>());
+  AlgoFactory::Register(41, "TimeFromSourceDDataSource",
+                        NodeMaker<TimeFromSourceDDataSource, C::TimeFromSourceDDataSourceSData>());
   AlgoFactory::Register(42, "UniversalTargetDDataSource",
                         NodeMaker<UniversalTargetDDataSource, C::UniversalTargetDDataSourceSData>());
   // Contexts.
