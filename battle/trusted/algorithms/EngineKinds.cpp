@@ -34,6 +34,9 @@ void RegisterEngineKinds() {
                         NodeMaker<Actions::CreateStatus, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
   AlgoFactory::Register(7, "Actions.CreateTDispatch",
                         NodeMaker<Actions::CreateTDispatch, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
+  AlgoFactory::Register(8, "Actions.CreateTrigger",
+                        NodeMaker<Actions::CreateTrigger, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
+  AlgoFactory::Register(18, "Actions.TriggerMacroaction", NodeMaker<Actions::TriggerMacroaction, C::ActionSetSData>());
   AlgoFactory::Register(9, "Actions.InvokeSlot", NodeMaker<Actions::InvokeSlot, C::InvokeSlotSData>());
   AlgoFactory::Register(10, "Actions.LogMessage", NodeMaker<Actions::LogMessage, C::LogMessageSData>());
   AlgoFactory::Register(14, "Actions.SimpleActionSet", NodeMaker<Actions::SimpleActionSet, C::ActionSetSData>());

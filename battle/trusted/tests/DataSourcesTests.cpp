@@ -9,6 +9,7 @@
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/DataSources.h"
+#include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
@@ -109,32 +110,60 @@ TEST_F(DataSources, TimesFromAFormulaAndFromAParentsLife) {
   EXPECT_EQ(child.GetDData<IDeltaTime>(4)->DeltaTime(), inf) << "an endless life plus more stays endless";
 }
 
-TEST_F(DataSources, ASpawnOwnerOfAPlacedUnitIsNone) {
+// The owner named by a summon's spawner controller.
+class SpawnedBy final : public ITrustedSpawnerController {
+ public:
+  explicit SpawnedBy(EntityId owner) : mOwner(owner) {}
+  EntityId SpawnOwnerId() const override { return mOwner; }
+  IUnitImpl* SpawnOwner() const override { return nullptr; }
+  IUnitImpl* GetRootSpawnOwner() const override { return nullptr; }
+  bool SkinDependent() const override { return false; }
+  bool RpgDependent() const override { return false; }
+
+ private:
+  EntityId mOwner;
+};
+
+TEST_F(DataSources, TheSpawnOwnerIsFoundByIdAndReadsAsNoneOnceGone) {
   SpawnOwnerDDataSourceSData owner;
   owner.UnitProviderDDataId = 0;
   const AlgorithmID ownerId = Data.Add(39, owner);
-  Rig.Tick();
-  auto* hero = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
-  Testing::LogCapture log;
-  FatAlgorithmContextSData root;
-  const AlgorithmID rootId = Data.Add(43, root);
   FatAlgorithmContextSData current;
   current.ContextDDataProvidersCurrentContext.emplace(std::vector<AlgorithmID>{ownerId});
-  (void)rootId;
-  // In the current context: the unit provider first, then the source.
   const AlgorithmID currentId = Data.Add(43, current);
   Data.Install();
   StaticDataFactory::Instance();
-  FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, currentId, *Rig.World);
-  UnitProviderWrapper* wrapper = UnitProviderWrapper::Create(hero);
-  context->AppendDData(static_cast<IUnitProviderDData*>(wrapper));
-  wrapper->Release();
-  context->LoadExtDDataProvidersFromSDataLokingToCurrentContext();
-  Contexts.push_back(context);
-  auto* found = context->GetDData<IUnitProvider>(1);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->Unit(), nullptr);
-  EXPECT_FALSE(found->UnitId().IsValid());
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
+  auto* summon = Rig.Spawn(EntityId(6), PlayerRole(0, 0), UnitClassType::Summoned, Geom2d::Vector(1, 0));
+  SpawnedBy byHero(hero->Id());
+  summon->SpawnerControllerStandIn = &byHero;
+  struct Row {
+    const char* name;
+    IUnitImpl* unit;
+    EntityId expected;
+  };
+  const Row rows[] = {{"a summon of the hero", summon, hero->Id()}, {"a placed unit", hero, EntityId::Invalid}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // In the current context: the unit provider first, then the source.
+    FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, currentId, *Rig.World);
+    Contexts.push_back(context);
+    UnitProviderWrapper* wrapper = UnitProviderWrapper::Create(row.unit);
+    context->AppendDData(static_cast<IUnitProviderDData*>(wrapper));
+    wrapper->Release();
+    context->LoadExtDDataProvidersFromSDataLokingToCurrentContext();
+    auto* found = context->GetDData<IUnitProvider>(1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->UnitId(), row.expected);
+    EXPECT_EQ(found->Unit() != nullptr, row.expected.IsValid());
+  }
+  auto* fromSummon = Contexts.front()->GetDData<IUnitProvider>(1);
+  ASSERT_NE(fromSummon, nullptr);
+  hero->MarkForDestroy();
+  Rig.Tick();
+  EXPECT_EQ(fromSummon->Unit(), nullptr) << "a gone owner is looked up anew and not found";
+  summon->SpawnerControllerStandIn = nullptr;
 }
 
 TEST_F(DataSources, AConstructedTargetTurnsMovesAndHoldsItsUnit) {
@@ -182,6 +211,48 @@ TEST_F(DataSources, AConstructedTargetTurnsMovesAndHoldsItsUnit) {
   EXPECT_NEAR(b.RawPosition().x, 3.0f, 1e-5f);
   first->Release();
   second->Release();
+}
+
+TEST_F(DataSources, AConstructedTargetDropsToPassableGroundOnly) {
+  UniversalTargetConstructorDDataSourceSData dropped;
+  dropped.UniversalTargetProviderId = 0;
+  dropped.Angle = Number(0.0f);
+  dropped.Offset = Number(0.0f);
+  dropped.ProjectToGround = true;
+  dropped.ProjectDistance = Number(5.0f);
+  const AlgorithmID droppedId = Data.Add(37, dropped);
+  FatAlgorithmContextSData rootRecord;
+  const AlgorithmID rootId = Data.Add(43, rootRecord);
+  Data.Install();
+  StaticDataFactory::Instance();
+  Rig.Tick();
+  struct Row {
+    const char* name;
+    float wallX;
+    Geom2d::Vector expected;
+  };
+  // No ray down meets the level's vertical wall; the lowest point is
+  // inside it when the wall starts left of it.
+  const Row rows[] = {{"the lowest point is passable", 10.0f, Geom2d::Vector(2, -2)},
+                      {"the lowest point lies in the wall", 1.0f, Geom2d::Vector(2, 3)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Rig.Movement.HasWall = true;
+    Rig.Movement.WallX = row.wallX;
+    UniversalTargetProviderWrapper* place = UniversalTargetProviderWrapper::Create();
+    place->SetTarget(UniversalTarget::CreatePosition(Geom2d::Vector(2, 3)));
+    FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, rootId, *Rig.World);
+    Contexts.push_back(root);
+    root->AppendDData(static_cast<IUniversalTargetProvider*>(place));
+    place->Release();
+    auto* source = AlgoFactoryOf(*Rig.World).Build<DDataSource>(droppedId, *root);
+    ASSERT_NE(source, nullptr);
+    const UniversalTarget target = dynamic_cast<IUniversalTargetProvider*>(source)->Target();
+    EXPECT_EQ(target.Type(), UniversalTargetType::PositionDirection);
+    EXPECT_EQ(target.RawPosition(), row.expected);
+    source->Release();
+  }
+  Rig.Movement.HasWall = false;
 }
 
 }  // namespace
