@@ -8,6 +8,7 @@
 #include "battle/trusted/algorithms/DataSources.h"
 #include "battle/trusted/algorithms/Dispatches.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/Predicates.h"
@@ -95,6 +96,7 @@ void RegisterEngineKinds() {
   RegisterDispatchKinds();
   Actions::RegisterResourceActionKinds();
   RegisterTriggerKinds();
+  RegisterTrajectorySourceKinds();
   // Casts become abilities; causes cross between peers.
   Ability::RegisterCastBuilder();
   RegisterCauseModels();
