@@ -641,6 +641,8 @@ TEST(MetaBuildingStateHelpers, RewardedVideoKeys) {
   const Case cases[] = {
       {"craft_speedup", true, 7}, {"Craft_Speedup", true, 7}, {"CRAFT_SPEEDUP", true, 7}, {"craft-speedup", false, -1},
       {"chest_step", true, 0},    {"ads_quest", true, 8},     {"", false, -1},          {"ads_quest ", false, -1},
+      // Letters fold as ASCII whatever the process locale says of 'I'.
+      {"BUILDING_GRADEUP_SPEEDUP", true, 2}, {"Hero_Task_SpeedUp", true, 3},
   };
   for (const Case& c : cases) {
     int32_t id = 55;
