@@ -5,12 +5,21 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
+
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/missions/DailyMissionDescriptions.h"
+#include "meta/missions/TowerMissionDescriptions.h"
+#include "meta/models/ArenaModels.h"
+#include "meta/models/DailyMissionModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/QuestModels.h"
+#include "meta/models/StoryTowerModels.h"
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/meta/MetaKinds.h"
 
 namespace Meta::Common::Fuzz {
 
@@ -67,12 +76,88 @@ bool RoundTrips(const Serializer::TypeHandle& type, const uint8_t* data, size_t 
   return true;
 }
 
+template <class Slots>
+bool SlotsCountUp(const Slots& slots) {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i] || size_t(slots[i]->SlotIndex) != i) return false;
+  }
+  return true;
+}
+
+// What a kind's OnUpdate derives, checked against the item's own fields:
+// sorted lists, references that match the ids they were found by, slots
+// numbered from 0.
+bool ResolvedConsistently(const Shared::ArvMeta::Items::Item& item) {
+  if (item.itemDescription == nullptr || item.itemDescription->Id != item.DescId) {
+    return Fail("a resolved item names another description");
+  }
+  using Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient;
+  if (const auto* daily = dynamic_cast<const DailyMissionBuildingClient*>(&item)) {
+    const auto& chains = *daily->MissionsChains();
+    if (!std::is_sorted(chains.begin(), chains.end(), DailyMissionBuildingClient::MissionsChainsComparer::Instance)) {
+      return Fail("daily chains out of order");
+    }
+    for (const auto& chain : chains) {
+      if (chain && chain->dailyMissionChainDescription && chain->dailyMissionChainDescription->Id != chain->ChainDescId()) {
+        return Fail("a daily chain names another description");
+      }
+    }
+  }
+  using Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
+  if (const auto* arena = dynamic_cast<const AsyncPvpArenaBuildingClient*>(&item)) {
+    if (arena->Enemies &&
+        !std::is_sorted(arena->Enemies->begin(), arena->Enemies->end(), AsyncPvpArenaBuildingClient::EnemiesComparer::Instance)) {
+      return Fail("arena enemies out of order");
+    }
+    if (arena->currentLeagueDescription &&
+        (arena->currentLeagueDescription->LeagueId != arena->LeagueId || arena->nextLeagueDescription == nullptr)) {
+      return Fail("the arena names another league");
+    }
+    if (!SlotsCountUp(arena->slots)) return Fail("arena slots misnumbered");
+  }
+  if (const auto* tower = dynamic_cast<const Shared::Meta::Common::TowerMissionsBuildingClientItem*>(&item)) {
+    const auto missions = tower->towerBuildingItemDescription->Missions();
+    if (tower->MissionId < 0 || size_t(tower->MissionId) >= missions.size() ||
+        tower->currentMission != missions[size_t(tower->MissionId)]) {
+      return Fail("the tower's current mission is not its MissionId");
+    }
+    if (!SlotsCountUp(tower->slots)) return Fail("tower slots misnumbered");
+  }
+  if (const auto* list = dynamic_cast<const Meta::Common::Yal::Quests::QuestsListItemClient*>(&item)) {
+    for (const auto& quest : list->Quests) {
+      if (quest.questsListItem != list || (quest.description && quest.description->Id != quest.DescId)) {
+        return Fail("a quest names another description");
+      }
+    }
+  }
+  return true;
+}
+
+// Against the kinds' database an item resolves or raises the named failure
+// having changed nothing; one that resolved resolves again the same way.
+bool ResolvesOrRefuses(Shared::ArvMeta::Items::Item& item) {
+  const Shared::CommonData::Yal::ItemsDescriptions& kinds = MetaTesting::KindsDatabase();
+  if (!kinds.LoadError().empty()) return Fail("the kinds' database does not load");
+  for (int pass = 0; pass < 2; ++pass) {
+    try {
+      item.OnUpdate(kinds);
+    } catch (const Shared::ArvMeta::Items::ItemUpdateException&) {
+      if (pass == 1) return Fail("an item resolved once is refused the second time");
+      if (item.itemDescription != nullptr) return Fail("a refused item took a description");
+      return true;
+    }
+    if (!ResolvedConsistently(item)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RunMetaModels(const uint8_t* data, size_t size) {
   static const Shared::CommonData::Yal::ItemsDescriptions emptyDatabase;
-  // The push, and its items against a database that knows none of them:
-  // each raises the layer's named failure or resolves, nothing else.
+  // The push, and its items against a database that knows none of them
+  // (each raises the layer's named failure) and against one that knows one
+  // description of every kind (each resolves consistently or is refused).
   Shared::ArvMeta::Items::ItemsUpdate update;
   if (ReadInto(update, data, size)) {
     for (auto& entry : update.Items) {
@@ -82,6 +167,7 @@ bool RunMetaModels(const uint8_t* data, size_t size) {
         return Fail("an item resolved against an empty database");
       } catch (const Shared::ArvMeta::Items::ItemUpdateException&) {
       }
+      if (!ResolvesOrRefuses(*entry->Item)) return false;
       (void)entry->Item->ToString();
     }
   }
