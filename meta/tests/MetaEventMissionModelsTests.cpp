@@ -293,6 +293,157 @@ std::vector<WireCase> WireCases() {
 
 TEST(MetaEventMissionWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) { ExpectWireCases(WireCases()); }
 
+// Item 5 twice, nothing replaced, nothing extra.
+std::unique_ptr<ItemsDropData> DropOfItem5Twice() {
+  return std::make_unique<ItemsDropData>(std::vector<Shared::ArvMeta::ItemIdWithCount>{{Id(5), 2}},
+                                         std::vector<Shared::ArvMeta::ItemReplacement>{});
+}
+
+std::string DropOfItem5TwiceBytes() {
+  return Fields({IndexOf(typeid(ItemsDropData)), "02 05 00 00 00 02 00 00 00", "01", "FF FF"});
+}
+
+// Hero 3 killed unit 9 once: the hero ids, then their kills (each a
+// dictionary of its own: the killed ids, then the counts).
+Shared::ArvMeta::HeroFragsMap OneKill() {
+  Shared::ArvMeta::HeroFragsMap map;
+  Shared::Battle::Common::FragsData data;
+  data.AddKill(9);
+  map.Add(3, std::move(data));
+  return map;
+}
+constexpr const char* kOneKill = "02 03 00 02 02 09 00 02 01 00 00 00";
+
+// The rest of the co-op and Halloween models, nested models included.
+std::vector<WireCase> CoopAndHalloweenWireCases() {
+  return {
+      {"co-op event: no rewards, a revive for 10 of 51, a current map without date, ended at 9",
+       [] {
+         auto price = std::make_unique<Price>();
+         price->Add(51, 10);
+         return std::make_unique<CoopGameEventClientItem>(Id(1000), 8, false, 2, 9, std::vector<int16_t>{}, false,
+                                                          std::move(price),
+                                                          std::vector<CoopGameEventClientItem::Map>{{7, {}, std::nullopt}});
+       },
+       Fields({"01", "00", IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)), "33 00 0A 00 00 00",
+               "02 07 00 00 00", "00 02 00 00 00 01 09 00 00 00", kBlock})},
+      {"co-op search answer: event not found", [] {
+         auto answer = std::make_unique<FindCoopBattleRequest::Response>();
+         answer->ResultCode = FindCoopBattleRequest::Response::Result::CoopEventNotFound;
+         return answer;
+       }, "01"},
+      {"stop co-op search: no fields", [] { return std::make_unique<StopCoopBattleSearchingRequest>(); }, ""},
+      {"co-op search failed: no fields", [] { return std::make_unique<CoopBattleSearchFailedRequest>(); }, ""},
+      {"co-op search stopped: no fields", [] { return std::make_unique<CoopBattleSearchStoppedRequest>(); }, ""},
+      {"co-op battle server request: no fields", [] { return std::make_unique<CoopBattleRequest>(); }, ""},
+      {"co-op battle lost by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<CompleteCoopBattleRequest>();
+         report->DamagePercent = 5;
+         report->Duration = 7;
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"00", "05 00 00 00", "07 00 00 00", kOneKill})},
+      {"completed co-op battle answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<CompleteCoopBattleRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"00", DropOfItem5TwiceBytes()})},
+      {"co-op rewards answer: the code before the drop",
+       [] {
+         auto answer = std::make_unique<CollectCoopRewardsRequest::Response>();
+         answer->ResultCode = CollectCoopRewardsRequest::Response::Result::CoopEventNotFound;
+         answer->GivenItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"01", DropOfItem5TwiceBytes()})},
+      {"co-op battle rewards pushed",
+       [] {
+         auto push = std::make_unique<CoopBattleRewardsNotification>();
+         push->DropItems = DropOfItem5Twice();
+         return push;
+       },
+       DropOfItem5TwiceBytes()},
+      {"co-op battle server answer Ok without addresses",
+       [] {
+         auto answer = std::make_unique<CoopBattleRequest::Response>();
+         answer->NodeName = "";
+         return answer;
+       },
+       "01 01 00"},
+      {"Halloween event: two maps, the next map at 10 and revives at 20, no ticket restore",
+       [] {
+         auto item = std::make_unique<HalloweenGameEventClientItem>(Id(1000), 8, true, 2, std::nullopt);
+         item->Maps.push_back(std::make_unique<HalloweenGameEventClientMap>());
+         item->Maps.back()->Available = true;
+         item->Maps.back()->CompletedCount = 2;
+         item->Maps.push_back(std::make_unique<HalloweenGameEventClientMap>());
+         item->NextMapAvailableTime = 10;
+         item->RevivesRestoreTime = 20;
+         return item;
+       },
+       Fields({"03", IndexOf(typeid(HalloweenGameEventClientMap)), "01 02 00 00 00",
+               IndexOf(typeid(HalloweenGameEventClientMap)), "00 00 00 00 00", "01 0A 00 00 00", "00", "01 14 00 00 00",
+               "01 02 00 00 00 00", kBlock})},
+      {"Halloween mission won by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<HalloweenCompleteMissionRequest>();
+         report->Success = true;
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"01", kOneKill})},
+      {"Halloween mission answer not started, no drop",
+       [] {
+         auto answer = std::make_unique<HalloweenCompleteMissionRequest::Response>();
+         answer->ResultCode = CompleteHalloweenMissionResultCode::NotStarted;
+         return answer;
+       },
+       "01 FF FF"},
+      {"Halloween revive: no fields", [] { return std::make_unique<HalloweenGameEventReviveRequest>(); }, ""},
+      {"Halloween revive answer: mission not started",
+       [] {
+         auto answer = std::make_unique<HalloweenGameEventReviveRequest::Response>();
+         answer->ResultCode = HalloweenGameEventReviveResultCode::MissionNotStarted;
+         return answer;
+       },
+       "01"},
+  };
+}
+
+TEST(MetaEventMissionWire, CoopAndHalloweenModelsWriteTheirFieldsInWireOrderAndReadBack) {
+  ExpectWireCases(CoopAndHalloweenWireCases());
+}
+
+// The co-op battle's own models travel in the global model factory, not in
+// the meta protocol's: their bytes alone.
+TEST(MetaEventMissionWire, CoopBattleModelsOfTheGlobalFactory) {
+  CoopBattlePlayerParams params;
+  params.HeroDescId = 1;
+  params.HeroID = 2;
+  params.HeroGrade = 3;
+  params.HeroLevel = 4;
+  params.WeaponID = 5;
+  params.WeaponGrade = 6;
+  params.WeaponLevel = 7;
+  EXPECT_EQ(Hex(WireBytes(params)), "01 00 02 00 03 00 04 00 05 00 06 00 07 00");
+  auto paramsBack = WireRead<CoopBattlePlayerParams>(WireBytes(params));
+  EXPECT_EQ(paramsBack->WeaponLevel, 7);
+  EXPECT_EQ(paramsBack->HeroDescId, 1);
+  CoopBattlePlayerParams::Response accepted;
+  accepted.Result = true;
+  EXPECT_EQ(Hex(WireBytes(accepted)), "01");
+  CoopBattleStartMission start(2, "m", true);
+  EXPECT_EQ(Hex(WireBytes(start)), "02 00 00 00 02 6D 00 01");
+  auto startBack = WireRead<CoopBattleStartMission>(WireBytes(start));
+  EXPECT_EQ(startBack->MaxPlayers, 2);
+  EXPECT_EQ(startBack->MissionId, "m");
+  EXPECT_TRUE(startBack->IsPvP);
+}
+
 std::unique_ptr<MetaPlayerHero> EnemyHero() {
   auto hero = std::make_unique<MetaPlayerHero>();
   hero->HeroDescId = 1;
