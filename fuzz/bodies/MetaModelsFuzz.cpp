@@ -7,13 +7,29 @@
 
 #include <algorithm>
 
+#include "meta/buildings/CraftDescriptions.h"
+#include "meta/buildings/ContainerDescriptions.h"
+#include "meta/buildings/HeroTaskDescriptions.h"
+#include "meta/buildings/MineDescriptions.h"
+#include "meta/buildings/RewardedVideoDescriptions.h"
+#include "meta/buildings/ShopDescriptions.h"
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/events/HalloweenEventDescriptions.h"
 #include "meta/missions/DailyMissionDescriptions.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/ArenaModels.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/CraftModels.h"
 #include "meta/models/DailyMissionModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/HeroTaskModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/MineModels.h"
 #include "meta/models/QuestModels.h"
+#include "meta/models/RewardedVideoModels.h"
+#include "meta/models/ShopModels.h"
 #include "meta/models/StoryTowerModels.h"
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
@@ -84,6 +100,83 @@ bool SlotsCountUp(const Slots& slots) {
   return true;
 }
 
+// The buildings with state of their own and the kinds of the same themes:
+// typed references are the item's own description, a current stage is the
+// one its StageId names, the mine's figures those of its grade step, a
+// task's description the one of its tag.
+template <class Stage>
+bool StageNamedBy(const Stage* stage, int16_t stageId) {
+  return stage == nullptr || stage->Id == stageId;
+}
+
+bool BuildingStateResolvedConsistently(const Shared::ArvMeta::Items::Item& item) {
+  namespace Common = Shared::Meta::Common;
+  using Shared::ArvMeta::Items::ContainersBuildingItem;
+  using Shared::ArvMeta::Items::HeroTaskBuildingClient;
+  using Shared::ArvMeta::Items::SteppedContainerClientItem;
+  const Shared::CommonData::ItemBaseDescription* own = item.itemDescription;
+  if (const auto* mine = dynamic_cast<const Shared::ArvMeta::Mine::MineBuildingClient*>(&item)) {
+    if (mine->mineBuildingItemDescription == nullptr || own != mine->mineBuildingItemDescription) {
+      return Fail("the mine names another description");
+    }
+    const auto& grades = mine->mineBuildingItemDescription->MineBuildingGrades;
+    if (mine->Grade() < 0 || size_t(mine->Grade()) >= grades.size() || !grades[size_t(mine->Grade())]) {
+      return Fail("a mine resolved past its grade table");
+    }
+    const auto& step = *grades[size_t(mine->Grade())];
+    if (mine->currentResourceLimit != step.ResourceLimit || mine->currentResourcePackTickSeconds != step.ResourcePackTickSeconds) {
+      return Fail("the mine's cap or tick is not its grade's");
+    }
+    if (mine->lastPackGenerateTime.has_value() != (mine->NextPackGenerateTime && step.ResourcePackTickSeconds != 0)) {
+      return Fail("the mine's last pack time without a next pack and a tick");
+    }
+  }
+  if (const auto* shop = dynamic_cast<const Common::Shop::ShopBuildingClient*>(&item)) {
+    if (shop->ShopBuildingItemDescription == nullptr || own != shop->ShopBuildingItemDescription ||
+        !StageNamedBy(shop->CurrentStageDescription, shop->StageId())) {
+      return Fail("the shop names another description or stage");
+    }
+  }
+  if (const auto* craft = dynamic_cast<const Common::CraftBuildingClientItem*>(&item)) {
+    if (craft->craftBuildingItemDescription == nullptr || own != craft->craftBuildingItemDescription ||
+        !StageNamedBy(craft->currentStage, craft->StageId())) {
+      return Fail("the craft building names another description or stage");
+    }
+  }
+  if (const auto* containers = dynamic_cast<const ContainersBuildingItem*>(&item)) {
+    if (containers->containersBuildingItemDescription == nullptr || own != containers->containersBuildingItemDescription ||
+        !StageNamedBy(containers->currentStage, containers->StageId())) {
+      return Fail("the containers building names another description or stage");
+    }
+  }
+  if (const auto* tasks = dynamic_cast<const HeroTaskBuildingClient*>(&item)) {
+    if (tasks->heroTaskBuildingItemDescription == nullptr || own != tasks->heroTaskBuildingItemDescription ||
+        !StageNamedBy(tasks->currentStageDescription, tasks->StageId())) {
+      return Fail("the hero-task building names another description or stage");
+    }
+    for (const auto& task : tasks->PlayerHeroTasksClient) {
+      if (task && task->heroTaskDescription && task->heroTaskDescription->Tag != task->Tag) {
+        return Fail("a hero task names the description of another tag");
+      }
+    }
+  }
+  // The plain kinds take their typed description only when it is theirs.
+  auto typedOrNone = [own](const auto* typed) { return typed == nullptr || own == typed; };
+  if (const auto* stepped = dynamic_cast<const SteppedContainerClientItem*>(&item)) {
+    if (!typedOrNone(stepped->steppedContainerItemDescription)) return Fail("a stepped container names another description");
+  }
+  if (const auto* video = dynamic_cast<const Shared::ArvMeta::RewardedVideo::RewardedVideoClientItem*>(&item)) {
+    if (!typedOrNone(video->rewardedVideoItemDescription)) return Fail("the rewarded video item names another description");
+  }
+  if (const auto* coop = dynamic_cast<const Common::CoopGameEventClientItem*>(&item)) {
+    if (!typedOrNone(coop->coopGameEventDescription)) return Fail("the co-op event names another description");
+  }
+  if (const auto* halloween = dynamic_cast<const Common::HalloweenGameEventClientItem*>(&item)) {
+    if (!typedOrNone(halloween->halloweenGameEventDescription)) return Fail("the Halloween event names another description");
+  }
+  return true;
+}
+
 // What a kind's OnUpdate derives, checked against the item's own fields:
 // sorted lists, references that match the ids they were found by, slots
 // numbered from 0.
@@ -130,7 +223,7 @@ bool ResolvedConsistently(const Shared::ArvMeta::Items::Item& item) {
       }
     }
   }
-  return true;
+  return BuildingStateResolvedConsistently(item);
 }
 
 // Against the kinds' database an item resolves or raises the named failure
