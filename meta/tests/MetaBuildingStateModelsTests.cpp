@@ -436,6 +436,8 @@ TEST(MetaBuildingStateDescriptions, TheMineTakesCapTickAndLastPackFromItsGrade) 
       {"next 1000, tick 600", 0, 1000, 5000, 600, 400},
       {"not producing", 0, std::nullopt, 5000, 600, std::nullopt},
       {"tick 0 gives no last pack", 1, 1000, 0, 0, std::nullopt},
+      // The server's 32-bit seconds wrap; no overflow on the way.
+      {"next pack near the 32-bit floor", 0, INT32_MIN + 100, 5000, 600, 2147483148},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
