@@ -69,7 +69,6 @@ void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticDa
   mCasterId = dynamicData != nullptr ? dynamicData->CasterId() : EntityId::Invalid;
   IUnitImpl* caster = world != nullptr && mCasterId.IsValid() ? world->FindUnitImpl(mCasterId) : nullptr;
   mCaster = UnitProviderWrapper::Create(caster);
-  mRunes = nullptr;
   mFlags = record != nullptr ? record->Flags : 0;
   if (dynamicData != nullptr) {
     mAbilityId = dynamicData->AbilityId();
@@ -96,7 +95,7 @@ void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticDa
   mPrimalTarget = UniversalTargetProviderWrapper::Create();
   mFunctionContextTargetWrapper = UnitProviderWrapper::Create();
   if (record != nullptr) {
-    mConstantsSet.InitConstruct(record->Constants, mRunes, mSlotLevel);
+    mConstantsSet.InitConstruct(record->Constants, Runes(), mSlotLevel);
     mVariableSet.InitConstruct(record->Variables);
     mFunctionParamsSet.InitConstruct(record->FunctionParams);
     mFunctionSet.InitConstruct(mStaticData, &record->Functions);
@@ -120,6 +119,11 @@ void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticDa
   }
   mPrimalTarget->SetTarget(given);
   FailConstruct("Invalid primal target type");
+}
+
+const Battle::IActiveRunes* Ability::Runes() const {
+  IUnitImpl* caster = CasterUnit();
+  return caster != nullptr ? caster->ActiveRunes() : nullptr;
 }
 
 DeltaTime Ability::EvaluateCoolDown() {
@@ -251,7 +255,6 @@ void Ability::Collect() {
   mAbilityId = -1;
   mSlotLevel = 0;
   mCasterId = EntityId::Invalid;
-  mRunes = nullptr;
   mIsChanneling = mCanMove = mCanRotate = mRotateToTarget = false;
   mFlags = 0;
   mSlotType = Common::AbilitySlotType::Invalid;

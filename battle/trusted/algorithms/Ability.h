@@ -85,7 +85,7 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   ITrustedFunctionParamsSet* FunctionParams() override { return &mFunctionParamsSet; }
   ITrustedFunctionSet* Functions() override { return &mFunctionSet; }
   IAbilityFunctionContext* FunctionContext() override { return &mFunctionContext; }
-  const Common::IActiveRunes* Runes() const override { return mRunes; }
+  const Battle::IActiveRunes* Runes() const override;
   Common::AbilitySlotType SlotType() const override { return mSlotType; }
   Common::AbilitySlotId SlotTypeId() const override { return mSlotTypeId; }
   void Terminate() override { FatAlgorithm::Terminate(); }
@@ -127,7 +127,6 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   FunctionParamsSet mFunctionParamsSet;
   FunctionSet mFunctionSet;
   AbilityFunctionContext mFunctionContext;
-  const Common::IActiveRunes* mRunes = nullptr;
   bool mIsChanneling = false;
   bool mCanMove = false;
   bool mCanRotate = false;

@@ -47,6 +47,10 @@ class IServerObjectSelector : public Common::IObjectSelector<IUnitImpl> {
 };
 
 class ITrigger;
+class IListedTDispatch;
+class IListedFDispatch;
+class IListedStatus;
+class IListedRootStub;
 class IAlgorithmId;
 class IUnitSpawner;
 using ICastAttempt = Common::ICastAttempt;
@@ -79,6 +83,14 @@ class IServerWorld : public virtual Battle::IWorld {
   // Where replicated events are raised: the recording wrapper in a peer
   // world, the bus otherwise.
   virtual IEventManager& EventManagerSyncP2p() = 0;
+
+  // The running algorithms the engine hands over: the world starts each and
+  // keeps one reference while it lives; false (and released) when it died
+  // at once.
+  virtual bool AddTDispatch(IListedTDispatch* dispatch) = 0;
+  virtual bool AddFDispatch(IListedFDispatch* dispatch) = 0;
+  virtual bool AddStatus(IListedStatus* status) = 0;
+  virtual bool AddRootStub(IListedRootStub* stub) = 0;
 
   // The world owns the spawner from now on.
   virtual void AddSpawner(ISpawnPoint* spawner) = 0;

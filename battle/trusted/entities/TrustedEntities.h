@@ -265,6 +265,14 @@ class ITrustedAbilitySet {
       bool overridePassiveId) = 0;
 };
 
+// Whether a slot of the unit can take an upgrade now (the ability set of a
+// unit with slot upgrades answers it; others have no upgrades).
+class ITrustedSlotUpgrades {
+ public:
+  virtual ~ITrustedSlotUpgrades() = default;
+  virtual bool IsSlotUpgradable(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
+};
+
 class ITrustedUnitPosition {
  public:
   virtual ~ITrustedUnitPosition() = default;

@@ -3,6 +3,7 @@
 #include "battle/trusted/world/StrategyAiResources.h"
 
 #include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/impacts/ImpactKinds.h"
 
 #include <algorithm>
 
@@ -184,6 +185,7 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
   Log::i("Starting TrustedLogic. P2PMode:{0}, Role:{1} ", p2pSynchronizer != nullptr ? "on" : "off", role.ToString());
   // The status descriptions that cross to peers.
   RegisterStatusInfoModels();
+  RegisterImpactModels();
   mSharedData.SetWorld(this);
 
   mSubscriptions.push_back(

@@ -249,10 +249,10 @@ class TrustedLogic final : public Common::ITrustedLogic,
 
   // World services of the running algorithms and spawners.
   bool AddAbility(IListedAbility* ability) { return TryAddFatAlgorithm(ability, mServerData->mAbilities, false); }
-  bool AddTDispatch(IListedTDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mTDispatches, false); }
-  bool AddFDispatch(IListedFDispatch* dispatch) { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
-  bool AddStatus(IListedStatus* status) { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
-  bool AddRootStub(IListedRootStub* stub) { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
+  bool AddTDispatch(IListedTDispatch* dispatch) override { return TryAddFatAlgorithm(dispatch, mServerData->mTDispatches, false); }
+  bool AddFDispatch(IListedFDispatch* dispatch) override { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
+  bool AddStatus(IListedStatus* status) override { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
+  bool AddRootStub(IListedRootStub* stub) override { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
   void AddTrigger(ITrigger* trigger);
   const std::vector<ITrigger*>& EnumTriggers() const { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;

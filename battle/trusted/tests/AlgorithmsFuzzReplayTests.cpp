@@ -1,0 +1,211 @@
+// The algorithms and causes fuzz targets' corpora and past crashes through
+// their bodies, and data of every engine kind written here, whole, cut and
+// flipped: every ability cast, every node back in its pool; causes and
+// lifetimes read whole write back the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/PredicateRecords.h"
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "fuzz/bodies/AlgorithmsFuzz.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/FuzzCorpus.h"
+#include "testing/LogCapture.h"
+#include "testing/trusted/AlgorithmRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using namespace Shared::Battle::Common;
+using Shared::DeltaTime;
+using Shared::Battle::Trusted::Fuzz::RunAlgorithms;
+using Shared::Battle::Trusted::Fuzz::RunCauses;
+using Testing::AbilityData::Rune;
+using Testing::FilesOf;
+using Testing::FuzzDir;
+using Testing::ReadFile;
+
+// Two abilities: a scheduled macro-action with a guarded variable modifier
+// and a status creator, a log line and a canceller; a skill shot with an
+// And of an ally test and a distance.
+std::vector<uint8_t> EveryKind() {
+  Testing::Trusted::AlgorithmData data;
+  FatAlgorithmContextSData context;
+  const AlgorithmID contextId = data.Add(43, context);
+  Predicate2SData ally;
+  ally.DataSource = 1;
+  ally.DataSource2 = 1;
+  const AlgorithmID allyId = data.Add(130, ally);
+  DistanceSData distance;
+  distance.DataSource = 0;
+  distance.DataSource2 = 2;
+  distance.Operation = CompareOperation::Less;
+  distance.Value = 100.0f;
+  const AlgorithmID distanceId = data.Add(98, distance);
+  DoublePredicateSData both;
+  both.Predicate1 = allyId;
+  both.Predicate2 = distanceId;
+  const AlgorithmID bothId = data.Add(97, both);
+  VariableModifierActionSData count;
+  count.Predicate = bothId;
+  count.ModifyData = std::make_unique<VariableModifierSData>();
+  count.ModifyData->VariableId = VariableId(0);
+  count.ModifyData->Operation = VariableModifyOperation::Add;
+  count.ModifyData->Value = 1;
+  count.ModifyData->ValueProviderId = -1;
+  count.ModifyData->FunctionId = CompiledFunctionId::Invalid;
+  count.ModifyData->SourceVariableId = VariableId::Invalid;
+  const AlgorithmID countId = data.Add(11, count);
+  BaseStatusSData status;
+  status.TargetDData = 1;
+  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});
+  status.MaxStackCount = Rune<ByteRuneStaticData>({2});
+  const AlgorithmID statusId = data.Add(141, status);
+  CreateFatAlgorithmSData create;
+  create.FatAlgorithm = statusId;
+  create.FatAlgorithmContext = contextId;
+  const AlgorithmID createId = data.Add(6, create);
+  LogMessageSData line;
+  line.MessageString = "tick";
+  const AlgorithmID lineId = data.Add(10, line);
+  AbilityMacroactionSData macro;
+  macro.Actions.emplace(std::vector<AlgorithmID>{countId, createId, lineId});
+  macro.RunCount = Rune<IntRuneStaticData>({3});
+  macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
+  macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+  const AlgorithmID macroId = data.Add(12, macro);
+  BasicRangeAbilitySData basic;
+  basic.ActionList.emplace(std::vector<AlgorithmID>{macroId});
+  basic.Variables.emplace();
+  basic.Variables->push_back(std::make_unique<VariableSData>());
+  basic.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(400)});
+  basic.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
+  basic.CoolDownFuncId = CompiledFunctionId::Invalid;
+  basic.CanStartPredicate = bothId;
+  data.File().AddAbility(1, 1, "basic", data.Add(1, basic), contextId);
+  SkillShotAbilitySData shot;
+  shot.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(200)});
+  shot.Range = Rune<FloatRuneStaticData>({5.0f});
+  shot.CoolDownFuncId = CompiledFunctionId::Invalid;
+  data.File().AddAbility(2, 2, "shot", data.Add(3, shot), contextId);
+  return data.File().Bytes();
+}
+
+TEST(AlgorithmsFuzz, SeedsAndDataOfEveryKindCastCleanly) {
+  Testing::LogCapture quiet;
+  const auto files = FilesOf(FuzzDir() / "corpus" / "algorithms");
+  ASSERT_GE(files.size(), 2u);
+  for (const auto& file : files) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(RunAlgorithms(bytes.data(), bytes.size())) << file;
+  }
+  const std::vector<uint8_t> every = EveryKind();
+  EXPECT_TRUE(RunAlgorithms(every.data(), every.size()));
+  // Cut and flipped at a coarse stride: each run builds a world.
+  const size_t stride = every.size() / 12 + 1;
+  for (size_t at = 0; at < every.size(); at += stride) {
+    EXPECT_TRUE(RunAlgorithms(every.data(), at)) << "cut at " << at;
+    std::vector<uint8_t> flipped = every;
+    flipped[at] ^= 0x5A;
+    EXPECT_TRUE(RunAlgorithms(flipped.data(), flipped.size())) << "flipped at " << at;
+    quiet.Clear();
+  }
+}
+
+std::vector<std::vector<uint8_t>> CauseSeeds() {
+  RegisterCauseModels();
+  TrajectoryWire::RegisterSyncModels();
+  auto factory = P2PSyncModels::ConstructModelFactory();
+  std::vector<std::vector<uint8_t>> seeds;
+  const CausePtr causes[] = {
+      std::make_shared<CauseStack>(std::make_shared<EntityIDCause>(EntityId(3)), std::make_shared<EventCause>(2, nullptr)),
+      std::make_shared<ImpactInvokeCause>(std::make_shared<FatIDCause>(FatAlgorithmId(6)), 7, 8),
+      std::make_shared<FatAlgorithmCause>(nullptr, FatAlgorithmId(9)),
+  };
+  for (const CausePtr& cause : causes) {
+    Serializer::DataWriter writer(*factory);
+    std::unique_ptr<ICause> lent(const_cast<ICause*>(cause.get()));
+    writer.Add(lent);
+    (void)lent.release();
+    std::vector<uint8_t> seed{0};
+    const auto bytes = writer.ToArray();
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+  }
+  for (DeltaTime length : {DeltaTime(1500), DeltaTime::Infinity()}) {
+    LifeTimeProvider* life = LifeTimeProvider::Construct();
+    life->SetLifeTime(length);
+    Serializer::DataWriter writer(*factory);
+    TrajectoryWire::AddLife(writer, life);
+    life->Release();
+    std::vector<uint8_t> seed{1};
+    const auto bytes = writer.ToArray();
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+  }
+  return seeds;
+}
+
+bool WritesBackItself(const std::vector<uint8_t>& seed) {
+  auto factory = P2PSyncModels::ConstructModelFactory();
+  Serializer::DataReader reader(*factory, nullptr);
+  reader.Reader.Reset(seed.data(), int32_t(seed.size()), 1, int32_t(seed.size()));
+  Serializer::DataWriter writer(*factory);
+  if (seed[0] & 1) {
+    LifeTimeProvider* life = nullptr;
+    const bool ok = TrajectoryWire::AddLife(reader, life) && TrajectoryWire::AddLife(writer, life);
+    if (life != nullptr) life->Release();
+    if (!ok) return false;
+  } else {
+    std::unique_ptr<ICause> cause;
+    if (!reader.Add(cause) || !writer.Add(cause)) return false;
+  }
+  return writer.ToArray() == std::vector<uint8_t>(seed.begin() + 1, seed.end());
+}
+
+TEST(CausesFuzz, CausesAndLifetimesWriteBackWhatTheyRead) {
+  Testing::LogCapture quiet;
+  std::vector<std::vector<uint8_t>> inputs = CauseSeeds();
+  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "causes")) inputs.push_back(ReadFile(file));
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "causes")) inputs.push_back(ReadFile(file));
+  for (const auto& seed : inputs) {
+    EXPECT_TRUE(RunCauses(seed.data(), seed.size()));
+    // A seed as the writer made it comes back byte for byte.
+    EXPECT_TRUE(WritesBackItself(seed));
+    for (size_t cut = 0; cut < seed.size(); ++cut) EXPECT_TRUE(RunCauses(seed.data(), cut)) << cut;
+    for (size_t at = 1; at < seed.size(); ++at) {
+      std::vector<uint8_t> flipped = seed;
+      flipped[at] ^= 0xA5;
+      EXPECT_TRUE(RunCauses(flipped.data(), flipped.size())) << at;
+    }
+    quiet.Clear();
+  }
+}
+
+TEST(AlgorithmsFuzz, RegressionsReplay) {
+  Testing::LogCapture quiet;
+  for (const auto& file : FilesOf(FuzzDir() / "regressions" / "algorithms")) {
+    const auto bytes = ReadFile(file);
+    EXPECT_TRUE(RunAlgorithms(bytes.data(), bytes.size())) << file;
+  }
+}
+
+// Writes the seeds above into the corpora (run by hand when they change).
+TEST(AlgorithmsFuzz, DISABLED_WriteSeeds) {
+  Testing::WriteFile(FuzzDir() / "corpus" / "algorithms" / "every_kind.bytes", EveryKind());
+  const auto seeds = CauseSeeds();
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    Testing::WriteFile(FuzzDir() / "corpus" / "causes" / ("seed_" + std::to_string(i) + ".bin"), seeds[i]);
+  }
+}
+
+}  // namespace
