@@ -85,6 +85,9 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual bool AddFDispatch(IListedFDispatch* dispatch) = 0;
   virtual bool AddStatus(IListedStatus* status) = 0;
   virtual bool AddRootStub(IListedRootStub* stub) = 0;
+  // Starts the trigger and keeps it in the battle-wide trigger set; false
+  // (and released) when it did not start or the set refused it.
+  virtual bool AddTrigger(ITrigger* trigger) = 0;
 
   // The world owns the spawner from now on.
   virtual void AddSpawner(ISpawnPoint* spawner) = 0;

@@ -346,12 +346,13 @@ ISpawnPoint* TrustedLogic::FindSpawner(const std::string& name) const {
   return nullptr;
 }
 
-void TrustedLogic::AddTrigger(ITrigger* trigger) {
-  if (trigger == nullptr) return;
+bool TrustedLogic::AddTrigger(ITrigger* trigger) {
+  if (trigger == nullptr) return false;
   const bool started = trigger->Start();
-  if (started && mServerData->mGlobalTriggers.Add(trigger)) return;
+  if (started && mServerData->mGlobalTriggers.Add(trigger)) return true;
   if (started) trigger->Cancel();
   trigger->Release();
+  return false;
 }
 
 // --- Messages -----------------------------------------------------------------

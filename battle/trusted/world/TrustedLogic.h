@@ -253,7 +253,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool AddFDispatch(IListedFDispatch* dispatch) override { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
   bool AddStatus(IListedStatus* status) override { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
   bool AddRootStub(IListedRootStub* stub) override { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
-  void AddTrigger(ITrigger* trigger);
+  bool AddTrigger(ITrigger* trigger) override;
   const std::vector<ITrigger*>& EnumTriggers() const { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;
   ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const;
