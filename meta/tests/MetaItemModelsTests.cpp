@@ -160,8 +160,9 @@ TEST(MetaItemWire, EachKindWritesItsOwnFieldsThenTheItemBlockAndReadsBack) {
     // A fresh object of the kind, read from the bytes, writes them again.
     Serializer::DataReader reader(MetaFactory(), nullptr);
     reader.Reader.Reset(bytes, 0, -1);
+    const Item& original = *item;
     auto again = std::unique_ptr<Item>(static_cast<Item*>(
-        MetaFactory().CreateDataStruct(MetaFactory().GetIndexForModel(typeid(*item))).release()));
+        MetaFactory().CreateDataStruct(MetaFactory().GetIndexForModel(typeid(original))).release()));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->Serialize(reader));
     EXPECT_TRUE(reader.IsEndOfBuffer());

@@ -14,7 +14,7 @@ IEvaluator* RuneEvaluator::Construct(bool enabled) {
   return evaluator;
 }
 
-FormulaValue RuneEvaluator::Evaluate() const { return Values::Int(mEnabled ? 1 : 0); }
+FormulaValue RuneEvaluator::Evaluate() const { return ReuseInt(mEnabled ? 1 : 0); }
 
 IEvaluator* ConstEvaluator::Construct(const IConstantsSet* constSet, int32_t constId) {
   ConstEvaluator* evaluator = Shared::ObjectPool<ConstEvaluator>::Allocate();
@@ -24,7 +24,7 @@ IEvaluator* ConstEvaluator::Construct(const IConstantsSet* constSet, int32_t con
 
 FormulaValue ConstEvaluator::Evaluate() const {
   float value = 0;
-  if (mConstSet != nullptr && mConstSet->GetValue(mConstId, value)) return Values::Real(double(value));
+  if (mConstSet != nullptr && mConstSet->GetValue(mConstId, value)) return ReuseReal(double(value));
   Log::e("Cant get constant value {0}", mConstId);
   return FormulaValue();
 }
@@ -39,7 +39,7 @@ FormulaValue VarEvaluator::Evaluate() const {
   // The set writes 0 for an id it does not hold; whatever it answers is read.
   int32_t value = 0;
   if (mVarSet != nullptr) mVarSet->GetValue(mVarId, value);
-  return Values::Int(value);
+  return ReuseInt(value);
 }
 
 IEvaluator* FunctionParamEvaluator::Construct(const IFunctionParamsSet* paramsSet, int32_t paramId) {
@@ -50,7 +50,7 @@ IEvaluator* FunctionParamEvaluator::Construct(const IFunctionParamsSet* paramsSe
 
 FormulaValue FunctionParamEvaluator::Evaluate() const {
   float value = 0;
-  if (mParamsSet != nullptr && mParamsSet->GetValue(mParamId, value)) return Values::Real(double(value));
+  if (mParamsSet != nullptr && mParamsSet->GetValue(mParamId, value)) return ReuseReal(double(value));
   Log::e("Cant get function param value {0}", mParamId);
   return FormulaValue();
 }

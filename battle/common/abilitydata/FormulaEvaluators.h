@@ -81,8 +81,30 @@ class PooledEvaluator : public Shared::Collectable, public IEvaluator {
   PooledEvaluator()
       : mEvaluator([this](Quill::Core::ValueSpan) { return static_cast<TSelf*>(this)->Evaluate(); }) {}
 
+  // The evaluator's own value object, refreshed while nobody else holds it
+  // (a new one only when a reader kept the last): reading a name allocates
+  // nothing once warm.
+  FormulaValue ReuseReal(double value) const {
+    if (!mReal || mReal->RefCount() != 1) {
+      mReal = Quill::Core::Values::Real(value);
+    } else {
+      static_cast<Quill::Core::RealValue*>(mReal.Get())->Refresh(value);
+    }
+    return mReal;
+  }
+  FormulaValue ReuseInt(int32_t value) const {
+    if (!mInt || mInt->RefCount() != 1) {
+      mInt = Quill::Core::Values::Int(value);
+    } else {
+      static_cast<Quill::Core::IntValue*>(mInt.Get())->Refresh(value);
+    }
+    return mInt;
+  }
+
  private:
   EvaluatorFunction mEvaluator;
+  mutable FormulaValue mReal;
+  mutable FormulaValue mInt;
 };
 
 // The formula integer 1 for an active rune, else 0 (never a boolean).

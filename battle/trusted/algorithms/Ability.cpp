@@ -1,5 +1,6 @@
 #include "battle/trusted/algorithms/Ability.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/trusted/algorithms/AlgoFactory.h"
@@ -7,6 +8,9 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/events/BattleEvents.h"
+#include "battle/trusted/events/EventManager.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 
@@ -59,6 +63,43 @@ void Ability::RegisterCastBuilder() {
       });
 }
 
+namespace {
+Ability::CastStateImpacts& CastImpacts() {
+  static Ability::CastStateImpacts impacts;
+  return impacts;
+}
+}  // namespace
+
+void Ability::SetCastStateImpacts(CastStateImpacts impacts) { CastImpacts() = std::move(impacts); }
+
+ID<LogicImpact> Ability::ApplyToCaster(LogicImpact* impact) {
+  if (impact == nullptr) return ID<LogicImpact>::Invalid;
+  IUnitImpl* caster = CasterUnit();
+  IUnitLogicSet* set = caster != nullptr ? caster->LogicSet() : nullptr;
+  if (set == nullptr) {
+    // Nobody admits it: it ends here, unapplied.
+    impact->Terminate();
+    return ID<LogicImpact>::Invalid;
+  }
+  return set->TryApplyImpact(impact);
+}
+
+void Ability::LeaveCastState() {
+  IUnitImpl* caster = CasterUnit();
+  IUnitLogicSet* set = caster != nullptr ? caster->LogicSet() : nullptr;
+  for (ID<LogicImpact>* id : {&mCastImpactId, &mCastAnimImpactId}) {
+    const ID<LogicImpact> held = *id;
+    *id = ID<LogicImpact>::Invalid;
+    if (held.IsValid() && set != nullptr) set->RemoveImpact(held);
+  }
+}
+
+void Ability::ImpactTerminated(LogicImpact* impact) {
+  if (impact == nullptr) return;
+  if (impact->Id() == mCastImpactId) mCastImpactId = ID<LogicImpact>::Invalid;
+  if (impact->Id() == mCastAnimImpactId) mCastAnimImpactId = ID<LogicImpact>::Invalid;
+}
+
 void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticData,
                             IFatAlgorithmContextProvider& contextProvider, IAbilityDData* dynamicData) {
   mStaticData = std::move(staticData);
@@ -69,7 +110,6 @@ void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticDa
   mCasterId = dynamicData != nullptr ? dynamicData->CasterId() : EntityId::Invalid;
   IUnitImpl* caster = world != nullptr && mCasterId.IsValid() ? world->FindUnitImpl(mCasterId) : nullptr;
   mCaster = UnitProviderWrapper::Create(caster);
-  mRunes = nullptr;
   mFlags = record != nullptr ? record->Flags : 0;
   if (dynamicData != nullptr) {
     mAbilityId = dynamicData->AbilityId();
@@ -96,7 +136,7 @@ void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticDa
   mPrimalTarget = UniversalTargetProviderWrapper::Create();
   mFunctionContextTargetWrapper = UnitProviderWrapper::Create();
   if (record != nullptr) {
-    mConstantsSet.InitConstruct(record->Constants, mRunes, mSlotLevel);
+    mConstantsSet.InitConstruct(record->Constants, Runes(), mSlotLevel);
     mVariableSet.InitConstruct(record->Variables);
     mFunctionParamsSet.InitConstruct(record->FunctionParams);
     mFunctionSet.InitConstruct(mStaticData, &record->Functions);
@@ -120,6 +160,11 @@ void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticDa
   }
   mPrimalTarget->SetTarget(given);
   FailConstruct("Invalid primal target type");
+}
+
+const Battle::IActiveRunes* Ability::Runes() const {
+  IUnitImpl* caster = CasterUnit();
+  return caster != nullptr ? caster->ActiveRunes() : nullptr;
 }
 
 DeltaTime Ability::EvaluateCoolDown() {
@@ -162,6 +207,9 @@ void Ability::LateConstruct(IFatAlgorithmContextProvider& parentContextProvider)
       mActions->push_back(action);
     }
   }
+  if (record->Triggers.IsValid()) {
+    mTriggers = factory.Build<Actions::TriggerMacroaction>(record->Triggers, ContextProvider());
+  }
 }
 
 void Ability::InitStartTime() {
@@ -189,6 +237,12 @@ void Ability::Setup() {
   const UniversalTarget target = mPrimalTarget->Target();
   DBG::Diagnostics::Assert(target.IsValid(), "Incorrect ability target type {0}", Common::ToString(target.Type()));
   UpdateCastAnchor();
+  if (CanSetCastState() && mCastAnimation != 0 && CastImpacts().MakeCastAnimation) {
+    if (IUnitImpl* caster = CasterUnit()) {
+      mCastAnimImpactId =
+          ApplyToCaster(CastImpacts().MakeCastAnimation(mCasterId, caster, mCastAnimation, IsAttack(), this));
+    }
+  }
   FatAlgorithm::Setup();
 }
 
@@ -198,11 +252,25 @@ bool Ability::Start() {
     set->StartAbilityWork(mSlotType, mSlotTypeId);
     set->StartSlotCast(mSlotType, mSlotTypeId, StartTime(), mCoolDown);
   }
+  if (CanSetCastState() && CastImpacts().MakeAbilityCast) {
+    if (IUnitImpl* caster = CasterUnit()) {
+      const LifeTimeProvider* life = GetLifeTimeProvider();
+      const DeltaTime duration = life != nullptr ? std::min(mCastDuration, life->LifeTime()) : mCastDuration;
+      mCastImpactId = ApplyToCaster(CastImpacts().MakeAbilityCast(mCasterId, caster, StartTime(), duration,
+                                                                  mIsChanneling, mCanMove, mCanRotate, this));
+    }
+  }
   return true;
 }
 
 void Ability::Update() {
-  mFirstUpdate = false;
+  if (mFirstUpdate) {
+    mFirstUpdate = false;
+    if (IServerWorld* world = World()) {
+      world->EventManager().Rise(Events::CastAbilityEvent::Construct(mCasterId, mSlotType, mSlotTypeId, mAbilityId));
+    }
+    if (mTriggers != nullptr) mTriggers->InvokeActions();
+  }
   UpdateCastAnchor();
   if (mActions != nullptr) {
     const size_t count = mActions->size();
@@ -210,11 +278,13 @@ void Ability::Update() {
       if (Actions::AbilityMacroaction* action = (*mActions)[i]) action->InvokeActions();
     }
   }
+  if (CanSetCastState() && Age() >= mCastDuration) LeaveCastState();
   if (!IsPassive() && IsAlive() && IsLifeComplete()) Done();
 }
 
 void Ability::OnFailCancelDone(bool done) {
   (void)done;
+  LeaveCastState();
   if (ITrustedAbilitySet* set = CasterAbilitySet()) set->CompleteAbility(mSlotType, mSlotTypeId);
 }
 
@@ -228,6 +298,11 @@ void Ability::Collect() {
     Shared::Lists<Actions::AbilityMacroaction*>::Free(mActions);
   }
   mActions = nullptr;
+  if (mTriggers != nullptr) {
+    Actions::TriggerMacroaction* triggers = mTriggers;
+    mTriggers = nullptr;
+    triggers->Release();
+  }
   if (mCanStartPredicate != nullptr) {
     Predicates::BasePredicate* predicate = mCanStartPredicate;
     mCanStartPredicate = nullptr;
@@ -251,7 +326,6 @@ void Ability::Collect() {
   mAbilityId = -1;
   mSlotLevel = 0;
   mCasterId = EntityId::Invalid;
-  mRunes = nullptr;
   mIsChanneling = mCanMove = mCanRotate = mRotateToTarget = false;
   mFlags = 0;
   mSlotType = Common::AbilitySlotType::Invalid;
@@ -261,6 +335,8 @@ void Ability::Collect() {
   mCastDuration = DeltaTime::Zero();
   mAbilityRange = 0.0f;
   mFirstUpdate = true;
+  mCastImpactId = ID<LogicImpact>::Invalid;
+  mCastAnimImpactId = ID<LogicImpact>::Invalid;
 }
 
 // --- Kinds -----------------------------------------------------------------------------------

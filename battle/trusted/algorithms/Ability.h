@@ -8,6 +8,7 @@
 // and ends, and ends itself when its lifetime has run out.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
@@ -15,6 +16,7 @@
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"
 #include "battle/trusted/entities/CastAction.h"
+#include "battle/trusted/entities/LogicImpact.h"
 #include "core/pools/Lists.h"
 
 namespace Shared::Battle::Trusted {
@@ -85,13 +87,28 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   ITrustedFunctionParamsSet* FunctionParams() override { return &mFunctionParamsSet; }
   ITrustedFunctionSet* Functions() override { return &mFunctionSet; }
   IAbilityFunctionContext* FunctionContext() override { return &mFunctionContext; }
-  const Common::IActiveRunes* Runes() const override { return mRunes; }
+  const Battle::IActiveRunes* Runes() const override;
   Common::AbilitySlotType SlotType() const override { return mSlotType; }
   Common::AbilitySlotId SlotTypeId() const override { return mSlotTypeId; }
   void Terminate() override { FatAlgorithm::Terminate(); }
 
-  // ILogicImpactOwner: the impacts this ability keeps no ids of.
-  void ImpactTerminated(LogicImpact* impact) override { (void)impact; }
+  // The logic impacts of the casting state and of the cast animation, made
+  // by the layer that holds the impact kinds (installed at start-up); an
+  // ability without them puts its caster into no casting state.
+  struct CastStateImpacts {
+    std::function<LogicImpact*(EntityId casterId, ITrustedUnit* target, Time time, DeltaTime lifeTime,
+                               bool channeling, bool canMove, bool canRotate, ILogicImpactOwner* owner)>
+        MakeAbilityCast;
+    std::function<LogicImpact*(EntityId casterId, ITrustedUnit* target, uint8_t animation, bool attack,
+                               ILogicImpactOwner* owner)>
+        MakeCastAnimation;
+  };
+  static void SetCastStateImpacts(CastStateImpacts impacts);
+
+  // ILogicImpactOwner: an impact that ends by itself is not removed again.
+  void ImpactTerminated(LogicImpact* impact) override;
+  ID<LogicImpact> CastImpactId() const { return mCastImpactId; }
+  ID<LogicImpact> CastAnimImpactId() const { return mCastAnimImpactId; }
 
   // Explicit resolution of what two bases name alike.
   bool IsAlive() const override { return FatAlgorithm::IsAlive(); }
@@ -127,7 +144,6 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   FunctionParamsSet mFunctionParamsSet;
   FunctionSet mFunctionSet;
   AbilityFunctionContext mFunctionContext;
-  const Common::IActiveRunes* mRunes = nullptr;
   bool mIsChanneling = false;
   bool mCanMove = false;
   bool mCanRotate = false;
@@ -143,6 +159,13 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   bool mFirstUpdate = true;
   bool mCounted = false;
   Predicates::BasePredicate* mCanStartPredicate = nullptr;
+  // Applies the impact through the caster's logic set; its id, or invalid.
+  ID<LogicImpact> ApplyToCaster(LogicImpact* impact);
+  void LeaveCastState();
+  ID<LogicImpact> mCastAnimImpactId = ID<LogicImpact>::Invalid;
+  ID<LogicImpact> mCastImpactId = ID<LogicImpact>::Invalid;
+  // Creates the ability's triggers on its first update.
+  Actions::TriggerMacroaction* mTriggers = nullptr;
   std::shared_ptr<const Common::AbilitySData> mStaticData;
 };
 

@@ -5,6 +5,8 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/Predicates.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include <algorithm>
 
 #include "core/diag/Diagnostics.h"
@@ -278,3 +280,192 @@ void AbilityMacroaction::Collect() {
 
 }  // namespace Actions
 }  // namespace Shared::Battle::Trusted
+
+namespace Shared::Battle::Trusted::Actions {
+
+namespace {
+thread_local int32_t tCreationDepth = 0;
+
+// Counts one creation in progress on this thread.
+class CreationScope {
+ public:
+  CreationScope() { ++tCreationDepth; }
+  ~CreationScope() { --tCreationDepth; }
+  CreationScope(const CreationScope&) = delete;
+  CreationScope& operator=(const CreationScope&) = delete;
+};
+
+std::string NameOf(const FatAlgorithm* owner) { return owner != nullptr ? owner->Name() : std::string("null"); }
+
+std::string RootOwnerName(FatAlgorithmContext* context) {
+  FatAlgorithmContext* root = context != nullptr ? context->GetRootContext() : nullptr;
+  return NameOf(root != nullptr ? root->GetOwner() : nullptr);
+}
+}  // namespace
+
+// --- CreateFatAlgorithm ------------------------------------------------------------------------
+
+void CreateFatAlgorithm::InitConstruct(std::shared_ptr<const Common::CreateFatAlgorithmSData> staticData,
+                                       IFatAlgorithmContextProvider& contextProvider) {
+  mStaticData = std::move(staticData);
+  Action::InitConstruct(mStaticData.get(), contextProvider);
+}
+
+bool CreateFatAlgorithm::CanCreate() {
+  IFatAlgorithmContextProvider* own = ParentContextProvider();
+  FatAlgorithmContext* context = own != nullptr ? own->DDataContext() : nullptr;
+  FatAlgorithm* owner = context != nullptr ? context->GetOwner() : nullptr;
+  if (owner != nullptr && owner->IsDieingOrDead()) {
+    owner->ContextInfo("Try to create fat algorythm before DEAD!", true, false);
+    return false;
+  }
+  return EvaluatePredicate();
+}
+
+bool CreateFatAlgorithm::CreateContext(IFatAlgorithmContextProvider& parentProvider) {
+  if (World() == nullptr || !mStaticData) return false;
+  mContext = AlgoFactoryOf(*World()).Build<FatAlgorithmContext>(mStaticData->FatAlgorithmContext, parentProvider);
+  return mContext != nullptr;
+}
+
+bool CreateFatAlgorithm::Invoke() {
+  IFatAlgorithmContextProvider* parent = ParentContextProvider();
+  return parent != nullptr && CanCreate() && CreateContext(*parent);
+}
+
+FatAlgorithm* CreateFatAlgorithm::BuildInContext(AlgorithmID id) {
+  FatAlgorithmContext* parent = mContext->Parent();
+  FatAlgorithm* node = parent != nullptr ? AlgoFactoryOf(*World()).BuildFat<FatAlgorithm>(*parent, id, *this) : nullptr;
+  // A node took the context over; without one it goes back here.
+  if (node == nullptr) mContext->Release();
+  ClearContext();
+  return node;
+}
+
+void CreateFatAlgorithm::Discard(FatAlgorithm* node) {
+  // Ended and finished before it goes, so that its parent stops waiting.
+  node->Cancel();
+  node->Tick();
+  node->Release();
+}
+
+template <class TListed>
+bool CreateFatAlgorithm::CreateAndAdd(bool (IServerWorld::*add)(TListed*)) {
+  if (tCreationDepth >= MAX_NESTED_CREATIONS) {
+    Log::e("Creation of {0} nests more than {1} deep: the data creates its own kind", mStaticData->FatAlgorithm.ToString(),
+           MAX_NESTED_CREATIONS);
+    return false;
+  }
+  CreationScope scope;
+  if (!CreateFatAlgorithm::Invoke()) return false;
+  FatAlgorithm* node = BuildInContext(mStaticData->FatAlgorithm);
+  auto* listed = dynamic_cast<TListed*>(node);
+  if (listed == nullptr) {
+    if (node != nullptr) Discard(node);
+    return false;
+  }
+  (World()->*add)(listed);
+  return true;
+}
+
+void CreateFatAlgorithm::Collect() {
+  Action::Collect();
+  mStaticData.reset();
+  mContext = nullptr;
+}
+
+bool CreateTDispatch::Invoke() { return CreateAndAdd(&IServerWorld::AddTDispatch); }
+
+bool CreateFDispatch::Invoke() { return CreateAndAdd(&IServerWorld::AddFDispatch); }
+
+bool CreateTrigger::Invoke() { return CreateAndAdd(&IServerWorld::AddTrigger); }
+
+// --- CreateStatus ------------------------------------------------------------------------------
+
+bool CreateStatus::Invoke() {
+  if (tCreationDepth >= MAX_NESTED_CREATIONS) {
+    Log::e("Creation of {0} nests more than {1} deep: the data creates its own kind",
+           mStaticData ? mStaticData->FatAlgorithm.ToString() : std::string("Invalid"), MAX_NESTED_CREATIONS);
+    return false;
+  }
+  CreationScope scope;
+  if (!CanCreate()) return false;
+  TryCreateStatus();
+  ClearContext();
+  return true;
+}
+
+void CreateStatus::TryCreateStatus() {
+  IFatAlgorithmContextProvider* own = ParentContextProvider();
+  FatAlgorithmContext* source = own != nullptr ? own->DDataContext() : nullptr;
+  IServerWorld* world = World();
+  if (source == nullptr || world == nullptr || !mStaticData) return;
+  const AlgorithmID id = mStaticData->FatAlgorithm;
+  if (!mStatusSData) mStatusSData = AlgoFactoryOf(*world).DataFactory().GetSData<Common::BaseStatusSData>(id);
+  if (!mStatusSData) {
+    Log::e("Creating status {0} failed: no status record", id.ToString());
+    return;
+  }
+  IUnitProvider* targetProvider = source->GetDData<IUnitProvider>(mStatusSData->TargetDData);
+  IUnitImpl* target = targetProvider != nullptr ? targetProvider->Unit() : nullptr;
+  if (target == nullptr) {
+    const std::string* name = Common::ResourcesHelper::Instance().GetName(mStatusSData->NameId);
+    Log::e("{0} Target is null. Creating status \"{1}\" failed. Owner \"{2}\", Ability \"{3}\"",
+           world->TickId().ToString(), name != nullptr ? *name : std::string(), NameOf(source->GetOwner()),
+           RootOwnerName(source));
+    return;
+  }
+  IUnitLogicSet* logicSet = target->LogicSet();
+  IUnitProviderDData* caster = source->Caster();
+  IUnitImpl* casterUnit = caster != nullptr ? caster->Unit() : nullptr;
+  const PlayerRole casterRole = casterUnit != nullptr ? casterUnit->Role() : PlayerRole();
+  if (logicSet != nullptr && !logicSet->CanApplyStatus(casterRole, *mStatusSData)) return;
+  const uint8_t maxStack = RuneParameterTrusted::Evaluate(mStatusSData->MaxStackCount, *own, 0);
+  IFatAlgorithmContextProvider* parentProvider = own;
+  if (maxStack != 0) {
+    const EntityId key = mStatusSData->IsStackUniqueStatus() || casterUnit == nullptr ? EntityId::Invalid
+                                                                                       : casterUnit->Id();
+    if (logicSet != nullptr && mStatusSData->SharedStatusId >= 0) {
+      if (IStatusControl* shared = logicSet->GetSharedStatus(mStatusSData->SharedStatusId, key)) {
+        if (shared->IsStackable()) {
+          shared->Prolongate();
+          return;
+        }
+        const std::string* name = Common::ResourcesHelper::Instance().GetName(shared->NameId());
+        DBG::Diagnostics::Assert(false, "Try use nonstackable shared status {0}, {1}. Ability \"{2}\", status \"{3}\"",
+                                 mStatusSData->SharedStatusId, id.ToString(), RootOwnerName(source),
+                                 name != nullptr ? *name : std::string());
+      }
+    }
+    if (logicSet != nullptr) {
+      if (IStatusControl* existing = logicSet->GetStatus(id, key)) {
+        existing->Prolongate();
+        return;
+      }
+    }
+    if (IFatAlgorithmContextProvider* stub = FatAlgorithmContext::MakeRootStub(*source)) parentProvider = stub;
+  }
+  if (!CreateContext(*parentProvider)) return;
+  FatAlgorithm* node = BuildInContext(id);
+  auto* status = dynamic_cast<IListedStatus*>(node);
+  if (status == nullptr) {
+    if (node != nullptr) Discard(node);
+    return;
+  }
+  if (maxStack != 0) {
+    auto* control = dynamic_cast<IStatusControl*>(node);
+    const PlayerRole affector = control != nullptr ? control->AffectorRole() : casterRole;
+    if (!world->IsModificationAllowed(affector, target->Role())) {
+      Discard(node);
+      return;
+    }
+  }
+  world->AddStatus(status);
+}
+
+void CreateStatus::Collect() {
+  CreateFatAlgorithm::Collect();
+  mStatusSData.reset();
+}
+
+}  // namespace Shared::Battle::Trusted::Actions

@@ -16,6 +16,7 @@
 #include "battle/common/abilitydata/AlgorithmRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/abilitydata/SlotOperationRecords.h"
+#include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/trusted/algorithms/Algorithm.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/DynamicData.h"
@@ -276,6 +277,97 @@ class VariableModifierAction final : public Action {
  private:
   std::shared_ptr<const Common::VariableModifierActionSData> mStaticData;
   VariableModifier* mVariableModifier = nullptr;
+};
+
+// The base of the creators: makes the new node's context under the
+// provider it was built with, and is the provider the new node is built
+// with (its context is the new one, held only during the call).
+class CreateFatAlgorithm : public Action, public IFatAlgorithmContextProvider {
+ public:
+  // Creations nested inside one another on this thread beyond this (a
+  // start that creates its own kind) stop with an error line.
+  static constexpr int32_t MAX_NESTED_CREATIONS = 32;
+
+  void InitConstruct(std::shared_ptr<const Common::CreateFatAlgorithmSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  bool Invoke() override;
+
+  FatAlgorithmContext* DDataContext() override { return mContext; }
+  IFatAlgorithmContextProvider& ContextProvider() { return *this; }
+  void ClearContext() { mContext = nullptr; }
+
+ protected:
+  // The owner is not dying and the predicate holds.
+  bool CanCreate();
+  // The new node's context under the provider.
+  bool CreateContext(IFatAlgorithmContextProvider& parentProvider);
+  // The node of `id` built with this action as its provider; the context
+  // is the node's from here on (released when no node was built).
+  FatAlgorithm* BuildInContext(AlgorithmID id);
+  // A built node that is not to run: ended, finished and released.
+  static void Discard(FatAlgorithm* node);
+  // The new node: built under the new context's parent, handed to `add`;
+  // the context then belongs to the node.
+  template <class TListed>
+  bool CreateAndAdd(bool (IServerWorld::*add)(TListed*));
+  void Collect() override;
+
+  std::shared_ptr<const Common::CreateFatAlgorithmSData> mStaticData;
+  FatAlgorithmContext* mContext = nullptr;
+};
+
+// Kind 7: a target dispatch handed to the world.
+class CreateTDispatch final : public CreateFatAlgorithm {
+ public:
+  bool Invoke() override;
+};
+
+// Kind 5: a free dispatch handed to the world.
+class CreateFDispatch final : public CreateFatAlgorithm {
+ public:
+  bool Invoke() override;
+};
+
+// Kind 8: a trigger handed to the world's trigger set.
+class CreateTrigger final : public CreateFatAlgorithm {
+ public:
+  bool Invoke() override;
+};
+
+// Kind 18: an action set whose members are trigger creators only (an
+// ability's triggers on its first update, a status's when it activates
+// them).
+class TriggerMacroaction final : public ActionSet<CreateTrigger> {
+ public:
+  void InitConstruct(std::shared_ptr<const ActionSetSData> staticData, IFatAlgorithmContextProvider& contextProvider) {
+    mRecord = std::move(staticData);
+    ActionSet<CreateTrigger>::InitConstruct(mRecord.get(), contextProvider);
+  }
+
+ protected:
+  void Collect() override {
+    ActionSet<CreateTrigger>::Collect();
+    mRecord.reset();
+  }
+
+ private:
+  std::shared_ptr<const ActionSetSData> mRecord;
+};
+
+// Kind 6: creates a status on its target, or prolongs the one there; a
+// stackable status is built under a root stub, so that it outlives the
+// cast.
+class CreateStatus final : public CreateFatAlgorithm {
+ public:
+  bool Invoke() override;
+
+ protected:
+  void Collect() override;
+
+ private:
+  void TryCreateStatus();
+
+  std::shared_ptr<const Common::BaseStatusSData> mStatusSData;
 };
 
 // Kind 12: runs its list on a schedule (start offset, period, run count),

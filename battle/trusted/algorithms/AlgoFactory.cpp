@@ -218,6 +218,14 @@ bool AlgoFactory::Register(int32_t typeId, const char* className, const AlgoKind
 
 bool AlgoFactory::IsRegistered(int32_t typeId) { return MakerOf(typeId) != nullptr; }
 
+void AlgoFactory::RegisterOwnRows(void (*registrar)()) {
+  if (registrar == nullptr) return;
+  const bool was = tRegisteringEngine;
+  tRegisteringEngine = true;
+  registrar();
+  tRegisteringEngine = was;
+}
+
 void AlgoFactory::ResetTestRows() {
   for (int32_t typeId = 1; typeId <= MAX_ALGORITHM_TYPE_ID; ++typeId) {
     if (!Makers().Own[static_cast<size_t>(typeId)].load(std::memory_order_acquire)) {

@@ -73,6 +73,9 @@ class AlgoFactory {
   // class other than the row's.
   static bool Register(int32_t typeId, const char* className, const AlgoKindMaker* maker);
   static bool IsRegistered(int32_t typeId);
+  // Runs a higher layer's registration of its rows as the engine's own, so
+  // that ResetTestRows keeps them.
+  static void RegisterOwnRows(void (*registrar)());
   // Empties the rows that tests registered (the engine's own stay).
   static void ResetTestRows();
 

@@ -51,6 +51,12 @@ class IDeltaTime : public virtual IDynamicData {
   virtual Shared::DeltaTime DeltaTime() = 0;
 };
 
+// An integer a variable modifier may take as its operand.
+class IIntValueDData : public virtual IDynamicData {
+ public:
+  virtual int32_t Value() = 0;
+};
+
 class ITrajectoryProvider : public virtual IDynamicData {
  public:
   virtual ITrajectory* Trajectory() = 0;

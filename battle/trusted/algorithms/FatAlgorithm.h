@@ -169,6 +169,7 @@ class FatAlgorithm : public Algorithm,
   virtual void Update() = 0;
   virtual void OnFailCancelDone(bool done) { (void)done; }
 
+  void SetNameId(uint16_t nameId) { mNameId = nameId; }
   bool TryMakeSetup();
   bool TryMakeAlive();
   void ProcessAlive();

@@ -25,7 +25,7 @@
 #include "battle/trusted/algorithms/DynamicData.h"
 #include "battle/trusted/entities/IServerWorld.h"
 
-namespace Shared::Battle::Common {
+namespace Shared::Battle {
 class IActiveRunes;
 }
 
@@ -58,7 +58,8 @@ class IRoot {
   virtual ITrustedFunctionParamsSet* FunctionParams() = 0;
   virtual ITrustedFunctionSet* Functions() = 0;
   virtual IAbilityFunctionContext* FunctionContext() = 0;
-  virtual const Common::IActiveRunes* Runes() const = 0;
+  // The caster's runes (read through the caster, so never a gone unit's).
+  virtual const Battle::IActiveRunes* Runes() const = 0;
   virtual Common::AbilitySlotType SlotType() const = 0;
   virtual Common::AbilitySlotId SlotTypeId() const = 0;
   virtual void Terminate() = 0;
@@ -87,6 +88,10 @@ class FatAlgorithmContext : public Algorithm,
   // no context.
   static FatAlgorithmContext* CreateRootContext(CausePtr cause, bool isWorldOwnerInitiated,
                                                 AlgorithmID abilityContexId, IServerWorld& world);
+
+  // A root stub copied from the source context, in the world's list: the
+  // provider to build under; null when the world took no stub.
+  static IFatAlgorithmContextProvider* MakeRootStub(FatAlgorithmContext& sourceContext);
 
   // Construction by the factory: `dynamicData`'s context is the parent.
   void InitConstruct(SData staticData, IFatAlgorithmContextProvider& dynamicData);
@@ -174,7 +179,7 @@ class FatAlgorithmContext : public Algorithm,
   IAbilityFunctionContext* FunctionContext() override {
     return mCachedIRoot != nullptr ? mCachedIRoot->FunctionContext() : nullptr;
   }
-  const Common::IActiveRunes* Runes() const override {
+  const Battle::IActiveRunes* Runes() const override {
     return mCachedIRoot != nullptr ? mCachedIRoot->Runes() : nullptr;
   }
   Common::AbilitySlotType SlotType() const override {

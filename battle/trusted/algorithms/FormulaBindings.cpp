@@ -8,6 +8,8 @@
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/UnitFormulas.h"
+#include "battle/trusted/algorithms/ValueEvaluators.h"
 #include "core/Numeric.h"
 #include "core/TypeName.h"
 #include "core/diag/Diagnostics.h"
@@ -392,8 +394,8 @@ void VariableModifier::Execute() {
 int32_t VariableModifier::Process(int32_t old) {
   int32_t operand = 0;
   if (mStaticData->ValueProviderId >= 0) {
-    // Integer providers come with the unit vocabulary; none answers yet.
-    operand = 0;
+    IIntValueDData* provider = mContext->GetDData<IIntValueDData>(mStaticData->ValueProviderId);
+    operand = provider != nullptr ? provider->Value() : 0;
   } else if (mExpression != nullptr) {
     IUnitImpl* target = nullptr;
     if (!ExpressionCalculator::GetTarget(*mContext, mStaticData->UnitProviderId, target)) return 0;
@@ -418,6 +420,134 @@ void VariableModifier::Collect() {
   }
   mContext = nullptr;
   mStaticData = nullptr;
+}
+
+// --- FunctionParamCalculator ----------------------------------------------------------------
+
+FunctionParamCalculator* FunctionParamCalculator::Create(const Common::FunctionParamCalculatorSData* staticData,
+                                                         IFatAlgorithmContextProvider& contextProvider) {
+  FunctionParamCalculator* calculator = Shared::ObjectPool<FunctionParamCalculator>::Allocate();
+  calculator->InitConstruct(staticData, contextProvider);
+  return calculator;
+}
+
+void FunctionParamCalculator::InitConstruct(const Common::FunctionParamCalculatorSData* staticData,
+                                            IFatAlgorithmContextProvider& contextProvider) {
+  mContext = contextProvider.DDataContext();
+  if (staticData == nullptr) return;
+  mFunctionParamId = staticData->ParamId;
+  mUnitProviderId = staticData->UnitProviderId;
+  mIsConst = staticData->IsConst;
+  mIsDefault = staticData->IsDefault;
+  if (mIsDefault) return;
+  if (mContext != nullptr && staticData->FunctionId.IsValid()) {
+    mExpression = ExpressionCalculator::Create(*mContext, staticData->FunctionId);
+  }
+}
+
+float FunctionParamCalculator::Calculate() {
+  // Without a formula there is no value to compute: 0.
+  if (mContext == nullptr || mExpression == nullptr) return 0.0f;
+  IUnitImpl* target = nullptr;
+  if (!ExpressionCalculator::GetTarget(*mContext, mUnitProviderId, target)) return 0.0f;
+  float value = 0.0f;
+  if (!mExpression->Evaluate(target, value)) {
+    if (mContext->GetOwner() != nullptr) {
+      mContext->GetOwner()->ContextInfo("Fail evaluate expression in " + Shared::TypeFullNameOf(typeid(*this)), true);
+    }
+    return 0.0f;
+  }
+  return value;
+}
+
+void FunctionParamCalculator::CalculateAndPushToContext(bool forceCalc) {
+  if (!mIsDefault && (forceCalc || !mIsCalculated || !mIsConst)) {
+    mValue = Calculate();
+    mIsCalculated = true;
+  }
+  ITrustedFunctionParamsSet* params = mContext != nullptr ? mContext->FunctionParams() : nullptr;
+  if (params != nullptr) params->SetValue(mFunctionParamId, mValue);
+}
+
+void FunctionParamCalculator::Collect() {
+  if (mExpression != nullptr) {
+    ExpressionCalculator* calculator = mExpression;
+    mExpression = nullptr;
+    calculator->Release();
+  }
+  mContext = nullptr;
+  mValue = 0.0f;
+  mIsCalculated = false;
+  mIsConst = false;
+  mFunctionParamId = -1;
+  mUnitProviderId = -1;
+}
+
+// --- FunctionParamsContextHolder -------------------------------------------------------------
+
+FunctionParamsContextHolder* FunctionParamsContextHolder::Create(
+    const Common::FunctionParamsContextHolderSData* staticData, IFatAlgorithmContextProvider& contextProvider) {
+  FunctionParamsContextHolder* holder = Shared::ObjectPool<FunctionParamsContextHolder>::Allocate();
+  holder->InitConstruct(staticData, contextProvider);
+  return holder;
+}
+
+void FunctionParamsContextHolder::InitConstruct(const Common::FunctionParamsContextHolderSData* staticData,
+                                                IFatAlgorithmContextProvider& contextProvider) {
+  mContext = contextProvider.DDataContext();
+  if (staticData == nullptr || !staticData->ParamsData) return;
+  for (const auto& record : *staticData->ParamsData) {
+    mParams.push_back(FunctionParamCalculator::Create(record.get(), contextProvider));
+  }
+}
+
+void FunctionParamsContextHolder::SetValue(int32_t paramId, float val) {
+  ITrustedFunctionParamsSet* params = mContext != nullptr ? mContext->FunctionParams() : nullptr;
+  if (params != nullptr) params->SetValue(paramId, val);
+}
+
+void FunctionParamsContextHolder::CalculateAndPushToContext(bool forceCalc, std::span<const float> values) {
+  for (size_t i = 0; i < values.size() && i < mParams.size(); ++i) {
+    if (mParams[i]->IsDefault()) mParams[i]->SetValue(values[i]);
+  }
+  for (FunctionParamCalculator* calculator : mParams) calculator->CalculateAndPushToContext(forceCalc);
+}
+
+void FunctionParamsContextHolder::ClearParams() {
+  ITrustedFunctionParamsSet* params = mContext != nullptr ? mContext->FunctionParams() : nullptr;
+  if (params != nullptr) params->ClearValues();
+}
+
+void FunctionParamsContextHolder::Collect() {
+  for (FunctionParamCalculator* calculator : mParams) calculator->Release();
+  mParams.clear();
+  mContext = nullptr;
+}
+
+// --- ValueEvolution --------------------------------------------------------------------------
+
+void ValueEvolution::InitConstruct(const Common::ValueEvolutionSData* data,
+                                   IFatAlgorithmContextProvider& contextProvider) {
+  if (data == nullptr) return;
+  mEvolutionMode = data->EvolutionMode;
+  mValue = FloatValueEvaluator::Evaluate(data->Value.get(), contextProvider);
+  if (!mEvolutionMode) return;
+  mPositiveEvolution = RuneParameterTrusted::Evaluate(data->PositiveEvolution, contextProvider, 0);
+  mVelocity = RuneParameterTrusted::Evaluate(data->Velocity, contextProvider, 0);
+  mAcceleration = RuneParameterTrusted::Evaluate(data->Acceleration, contextProvider, 0);
+}
+
+float ValueEvolution::CalcValue(DeltaTime deltaTime) const {
+  return Common::ValueEvolutionSData::At(mValue, true, mPositiveEvolution, mVelocity, mAcceleration,
+                                         static_cast<float>(deltaTime.Seconds()));
+}
+
+void ValueEvolution::Collect() {
+  mEvolutionMode = false;
+  mPositiveEvolution = false;
+  mValue = 0.0f;
+  mVelocity = 0.0f;
+  mAcceleration = 0.0f;
 }
 
 // --- Formula functions -----------------------------------------------------------------------
@@ -458,27 +588,49 @@ FormulaValue SlotLevelEvaluator::Evaluate(Quill::Core::ValueSpan args) const {
   return Quill::Core::Values::Int(mCurrentLevel);
 }
 
+Common::IEvaluator* SlotAmmoEvaluator::Construct(IUnitProvider* unitProv, Common::AbilitySlotType slotType,
+                                                 Common::AbilitySlotId slotTypeId) {
+  SlotAmmoEvaluator* evaluator = Shared::ObjectPool<SlotAmmoEvaluator>::Allocate();
+  evaluator->InitConstruct(unitProv, slotType, slotTypeId);
+  return evaluator;
+}
+
+FormulaValue SlotAmmoEvaluator::Evaluate(Quill::Core::ValueSpan args) const {
+  if (args.empty() || !args[0] || mUnitProvider == nullptr) return Quill::Core::Values::NaVRef();
+  IUnitImpl* unit = mUnitProvider->Unit();
+  if (unit == nullptr) return Quill::Core::Values::NaVRef();
+  const PlainValue plain = args[0]->Value();
+  if (plain.kind != PlainValue::Kind::Bool) return Quill::Core::Values::NaVRef();
+  ITrustedAbilitySet* set = unit->TrustedAbilitySet();
+  int32_t castsTotal = 0;
+  int32_t castsInClip = 0;
+  if (set == nullptr || !set->GetAvailableCastCount(mSlotType, mSlotTypeId, castsTotal, castsInClip)) {
+    return Quill::Core::Values::Int(0);
+  }
+  return Quill::Core::Values::Int(plain.b ? castsTotal : castsInClip);
+}
+
 // --- AbilityFunctionContext ------------------------------------------------------------------
+
+AbilityFunctionContext::AbilityFunctionContext() {
+  static const int32_t unitTypeId = UnitType::EnsureRegistered();
+  (void)unitTypeId;
+}
 
 void AbilityFunctionContext::InitConstruct(FatAlgorithmContext& fatCtx) {
   FatAlgorithmContext* root = fatCtx.Root();
   FatAlgorithm* owner = root != nullptr ? root->GetOwner() : nullptr;
-  IUnitProvider* caster = fatCtx.Caster();
-  InitConstruct(owner != nullptr ? owner->NameId() : 0, fatCtx.World(), caster != nullptr ? caster->Unit() : nullptr,
+  InitConstruct(owner != nullptr ? owner->NameId() : 0, fatCtx.World(), fatCtx.Caster(),
                 dynamic_cast<VariableSet*>(fatCtx.Variables()), dynamic_cast<ConstantsSet*>(fatCtx.Constants()),
                 dynamic_cast<FunctionParamsSet*>(fatCtx.FunctionParams()), fatCtx.Runes(), fatCtx.SlotType(),
                 fatCtx.SlotTypeId(), fatCtx.SlotLevel(), fatCtx.FunctionContextTarget());
 }
 
-void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld* world, IUnitImpl* caster,
+void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld* world, IUnitProvider* caster,
                                            VariableSet* varSet, ConstantsSet* constSet, FunctionParamsSet* paramsSet,
-                                           const Common::IActiveRunes* runesSet, Common::AbilitySlotType slotType,
+                                           const Battle::IActiveRunes* runesSet, Common::AbilitySlotType slotType,
                                            Common::AbilitySlotId slotTypeId, int32_t slotLevel,
                                            IUnitProviderWrapper* targetWrapper) {
-  (void)caster;
-  (void)slotType;
-  (void)slotTypeId;
-  (void)targetWrapper;
   Clear();
   const std::string* name = Common::ResourcesHelper::Instance().GetName(abilityNameId);
   const std::string abilityName = name != nullptr ? *name : std::string();
@@ -491,15 +643,26 @@ void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld*
   if (paramsSet != nullptr && !paramsSet->FillFunctionsContext(mCtxElements)) {
     Log::e("Error by filling function params to func context in ability \"{0}\"", abilityName);
   }
-  if (runesSet != nullptr && !runesSet->FillFunctionsContext(mCtxElements)) {
+  // Runes that cannot name themselves to formulas add nothing.
+  const auto* namedRunes = dynamic_cast<const Common::IActiveRunes*>(runesSet);
+  if (namedRunes != nullptr && !namedRunes->FillFunctionsContext(mCtxElements)) {
     Log::e("Error by filling runeset to func context in ability \"{0}\"", abilityName);
   }
-  if (world != nullptr && !mCtxElements.ContainsKey(RandomEvaluator::Name)) {
-    mCtxElements.Add(RandomEvaluator::Name, RandomEvaluator::Construct(world->Random()));
+  AddElement("caster", UnitEvaluator::Construct(caster));
+  AddElement("target", UnitEvaluator::Construct(dynamic_cast<IUnitProvider*>(targetWrapper)));
+  if (world != nullptr) AddElement(RandomEvaluator::Name, RandomEvaluator::Construct(world->Random()));
+  AddElement(SlotAmmoEvaluator::Name, SlotAmmoEvaluator::Construct(caster, slotType, slotTypeId));
+  AddElement(SlotLevelEvaluator::Name, SlotLevelEvaluator::Construct(slotLevel));
+}
+
+void AbilityFunctionContext::AddElement(const char* name, Common::IEvaluator* evaluator) {
+  // A variable, constant or rune of that name came first and stays.
+  if (mCtxElements.ContainsKey(name)) {
+    Log::e("Duplicate encountered element \"{0}\" in abilityId func context", name);
+    evaluator->Release();
+    return;
   }
-  if (!mCtxElements.ContainsKey(SlotLevelEvaluator::Name)) {
-    mCtxElements.Add(SlotLevelEvaluator::Name, SlotLevelEvaluator::Construct(slotLevel));
-  }
+  mCtxElements.Add(name, evaluator);
 }
 
 const Quill::Core::EntryPointFunction* AbilityFunctionContext::EntryPoint(std::string_view id) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,6 +208,105 @@ class VariableModifier final : public Shared::Collectable {
   ExpressionCalculator* mExpression = nullptr;
 };
 
+// Computes one function parameter of the root from a formula for the unit
+// of a provider and pushes it into the root's parameter set; a const one
+// computes once until forced, a default one takes its value from its
+// caller.
+class FunctionParamCalculator final : public Shared::Collectable {
+ public:
+  static FunctionParamCalculator* Create(const Common::FunctionParamCalculatorSData* staticData,
+                                         IFatAlgorithmContextProvider& contextProvider);
+  void InitConstruct(const Common::FunctionParamCalculatorSData* staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  bool IsDefault() const { return mIsDefault; }
+  bool IsConst() const { return mIsConst; }
+  bool IsCalculated() const { return mIsCalculated; }
+  float Value() const { return mValue; }
+  void SetValue(float value) { mValue = value; }
+  void CalculateAndPushToContext(bool forceCalc);
+
+ protected:
+  void Collect() override;
+
+ private:
+  // 0 when no target resolves, without a formula or on failure.
+  float Calculate();
+
+  FatAlgorithmContext* mContext = nullptr;
+  ExpressionCalculator* mExpression = nullptr;
+  int32_t mFunctionParamId = -1;
+  int32_t mUnitProviderId = -1;
+  bool mIsCalculated = false;
+  bool mIsConst = false;
+  bool mIsDefault = false;
+  float mValue = 0.0f;
+};
+
+// The parameter calculators of one context, run in record order.
+class FunctionParamsContextHolder final : public Shared::Collectable {
+ public:
+  // `staticData` may be null: no calculators.
+  static FunctionParamsContextHolder* Create(const Common::FunctionParamsContextHolderSData* staticData,
+                                             IFatAlgorithmContextProvider& contextProvider);
+  void InitConstruct(const Common::FunctionParamsContextHolderSData* staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  FatAlgorithmContext* Context() const { return mContext; }
+  int32_t Count() const { return static_cast<int32_t>(mParams.size()); }
+  FunctionParamCalculator* At(int32_t index) const { return mParams[static_cast<size_t>(index)]; }
+  void SetValue(int32_t paramId, float val);
+  // values[i] goes to calculator i when that one is default; then every
+  // calculator computes (as its mode says) and pushes.
+  void CalculateAndPushToContext(bool forceCalc, std::span<const float> values);
+  void ClearParams();
+
+ protected:
+  void Collect() override;
+
+ private:
+  std::vector<FunctionParamCalculator*> mParams;
+  FatAlgorithmContext* mContext = nullptr;
+};
+
+// A size that may grow with time: value + velocity t + acceleration t^2/2,
+// floored at 0 with positive evolution.
+class ValueEvolution {
+ public:
+  void InitConstruct(const Common::ValueEvolutionSData* data, IFatAlgorithmContextProvider& contextProvider);
+  // Users call it only with EvolutionMode, with the age of their owner.
+  float CalcValue(DeltaTime deltaTime) const;
+  void Collect();
+
+  bool EvolutionMode() const { return mEvolutionMode; }
+  bool PositiveEvolution() const { return mPositiveEvolution; }
+  float Value() const { return mValue; }
+  float Velocity() const { return mVelocity; }
+  float Acceleration() const { return mAcceleration; }
+
+ private:
+  bool mEvolutionMode = false;
+  bool mPositiveEvolution = false;
+  float mValue = 0.0f;
+  float mVelocity = 0.0f;
+  float mAcceleration = 0.0f;
+};
+
+// The clamps of the unit components; where the limits cross, the lower
+// one wins.
+struct TrimValueHelper {
+  template <class T>
+  static void TrimValueByLimits(T& value, T lowLimit, T upLimit) {
+    value = std::max(lowLimit, std::min(value, upLimit));
+  }
+  template <class T>
+  static void TrimValueByLowerLimit(T& value, T limit) {
+    value = std::max(limit, value);
+  }
+  template <class T>
+  static void TrimValueByUpperLimit(T& value, T limit) {
+    value = std::min(limit, value);
+  }
+};
+
 // A formula function object of an ability: pooled, its function bound to
 // itself once.
 template <class TSelf>
@@ -250,18 +351,48 @@ class SlotLevelEvaluator final : public FormulaFunction<SlotLevelEvaluator> {
   int32_t mCurrentLevel = -1;
 };
 
+// "slotAmmo": the casts left of the ability's slot, in all (true) or in
+// the current clip (false).
+class SlotAmmoEvaluator final : public FormulaFunction<SlotAmmoEvaluator> {
+ public:
+  static constexpr const char* Name = "slotAmmo";
+  static Common::IEvaluator* Construct(IUnitProvider* unitProv, Common::AbilitySlotType slotType,
+                                       Common::AbilitySlotId slotTypeId);
+  void InitConstruct(IUnitProvider* unitProv, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) {
+    mUnitProvider = unitProv;
+    mSlotType = slotType;
+    mSlotTypeId = slotTypeId;
+  }
+  Common::FormulaValue Evaluate(Quill::Core::ValueSpan args) const;
+
+ protected:
+  void Collect() override {
+    mUnitProvider = nullptr;
+    mSlotType = Common::AbilitySlotType::Invalid;
+    mSlotTypeId = Common::AbilitySlotId::Invalid;
+  }
+
+ private:
+  IUnitProvider* mUnitProvider = nullptr;
+  Common::AbilitySlotType mSlotType = Common::AbilitySlotType::Invalid;
+  Common::AbilitySlotId mSlotTypeId = Common::AbilitySlotId::Invalid;
+};
+
 // The names the formulas of one ability (or root stub) see.
 class AbilityFunctionContext final : public IAbilityFunctionContext {
  public:
-  AbilityFunctionContext() = default;
+  // The first one registers the unit type with the formula language.
+  AbilityFunctionContext();
   AbilityFunctionContext(const AbilityFunctionContext&) = delete;
   AbilityFunctionContext& operator=(const AbilityFunctionContext&) = delete;
   ~AbilityFunctionContext() override { Clear(); }
 
   // From the root properties of the context.
   void InitConstruct(FatAlgorithmContext& fatCtx);
-  void InitConstruct(uint16_t abilityNameId, IServerWorld* world, IUnitImpl* caster, VariableSet* varSet,
-                     ConstantsSet* constSet, FunctionParamsSet* paramsSet, const Common::IActiveRunes* runesSet,
+  // The caster comes as a provider, read at each use, so that a context
+  // that outlives its caster reads no unit.
+  void InitConstruct(uint16_t abilityNameId, IServerWorld* world, IUnitProvider* caster, VariableSet* varSet,
+                     ConstantsSet* constSet, FunctionParamsSet* paramsSet, const Battle::IActiveRunes* runesSet,
                      Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId, int32_t slotLevel,
                      IUnitProviderWrapper* targetWrapper);
   // "Unknown entity in context {0}" and null for a name it lacks.
@@ -270,6 +401,8 @@ class AbilityFunctionContext final : public IAbilityFunctionContext {
   int32_t Count() const { return mCtxElements.Count(); }
 
  private:
+  void AddElement(const char* name, Common::IEvaluator* evaluator);
+
   FunctionsContextElements mCtxElements;
   std::string mLookup;
 };

@@ -110,6 +110,16 @@ int32_t StaticDataFactory::GetAbilityId(uint16_t nameId) const {
 std::string StaticDataFactory::GetAbilityName(int32_t id) const {
   return mDataConstructor ? mDataConstructor->GetAbilityName(id) : std::string();
 }
+std::vector<int32_t> StaticDataFactory::AbilityIds() const {
+  std::vector<int32_t> ids;
+  if (!mDataConstructor) return ids;
+  const auto& abilities = mDataConstructor->Data().Abilities;
+  if (abilities) {
+    for (const auto& ability : *abilities) ids.push_back(ability.Id);
+  }
+  return ids;
+}
+
 bool StaticDataFactory::GetAbilityFlags(int32_t id, uint32_t& flags) const {
   if (mDataConstructor) return mDataConstructor->GetAbilityFlags(id, flags);
   flags = 0;

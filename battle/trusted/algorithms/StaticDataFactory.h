@@ -69,6 +69,8 @@ class StaticDataFactory final : public Shared::ThreadSingleton<StaticDataFactory
   std::string GetAbilityName(int32_t id) const;
   bool GetAbilityFlags(int32_t id, uint32_t& flags) const;
 
+  // The ids of the data's ability table, in file order.
+  std::vector<int32_t> AbilityIds() const;
   // Every record id the data lists; none without data.
   const std::optional<std::vector<AlgorithmID>>& AllAlgorithms() const;
 

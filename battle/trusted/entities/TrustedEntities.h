@@ -171,16 +171,16 @@ class ILogicImpactOwner {
 // which it writes the unit's commands.
 class Strategy : public Common::Strategy {
  public:
-  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
-    (void)world;
-    (void)commandSet;
-  }
+  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) = 0;
   // A scripted text command for the strategy to interpret.
   virtual void SendCommand(const std::string& cmd) { (void)cmd; }
 };
 
 // The strategy that does nothing: a paused unit stands still.
-class NOP final : public Strategy {};
+class NOP final : public Strategy {
+ public:
+  void ProcessStep(IServerWorld&, CommandWriter&) override {}
+};
 
 // The unit a new unit is spawned on behalf of (summons, decoys).
 class ISpawnOwner {
@@ -263,6 +263,14 @@ class ITrustedAbilitySet {
   virtual void AppendSlots(
       const std::vector<std::pair<const Common::IAbilitySlotData*, Common::AbilitySlotId>>& additionalSlots,
       bool overridePassiveId) = 0;
+};
+
+// Whether a slot of the unit can take an upgrade now (the ability set of a
+// unit with slot upgrades answers it; others have no upgrades).
+class ITrustedSlotUpgrades {
+ public:
+  virtual ~ITrustedSlotUpgrades() = default;
+  virtual bool IsSlotUpgradable(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) = 0;
 };
 
 class ITrustedUnitPosition {

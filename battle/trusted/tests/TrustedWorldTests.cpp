@@ -37,7 +37,11 @@ std::vector<std::string> Names(const Testing::Battle::PipeTransport::DeliveredTi
   std::vector<std::string> out;
   for (size_t i = 0; i < tick.Messages.size(); ++i) {
     auto message = TryReadModel<LogicMessage>(tick.Messages[i]);
-    std::string name = message == nullptr ? "?" : std::string(typeid(*message).name());
+    std::string name = "?";
+    if (message != nullptr) {
+      const LogicMessage& read = *message;
+      name = typeid(read).name();
+    }
     // Keep the class name only.
     const size_t at = name.find_last_of("0123456789");
     if (at != std::string::npos) name = name.substr(at + 1);

@@ -8,6 +8,7 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/movement/PhysicsQueryMovement.h"
 #include "battle/common/slots/AbilitySlot.h"
+#include "battle/trusted/impacts/ImpactKinds.h"
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/common/units/AbilitySetComponents.h"
 #include "battle/trusted/entities/CastAction.h"
@@ -328,6 +329,8 @@ void Dispatch(CommandData* command, ITrustedWorldController& world, F handler) {
 FactoryMap::FactoryMap(UnitImplBuilder unitBuilder)
     : mUnitBuilder(std::move(unitBuilder)), mAlgoFactory(std::make_unique<AlgoFactory>(StaticDataFactory::Instance())) {
   Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
+  // Holders and impacts are rows of the factory this map builds with.
+  RegisterImpactKinds();
 }
 
 std::unique_ptr<Common::IMovement> FactoryMap::CreateMovement(const Common::IMapData& mapData) const {

@@ -1,0 +1,231 @@
+#include "battle/trusted/impacts/ImpactHolder.h"
+
+#include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/Predicates.h"
+#include "battle/trusted/algorithms/RuneParameters.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/impacts/Impact.h"
+
+namespace Shared::Battle::Trusted {
+
+namespace {
+
+IServerWorld* WorldOf(IFatAlgorithmContextProvider& provider) {
+  FatAlgorithmContext* context = provider.DDataContext();
+  return context != nullptr ? context->World() : nullptr;
+}
+
+template <class T>
+T* BuildImpact(AlgorithmID id, IFatAlgorithmContextProvider& provider, IStatusInfo* status,
+               IUnitProviderDData* affector, IUnitProviderDData* target) {
+  IServerWorld* world = WorldOf(provider);
+  if (world == nullptr) return nullptr;
+  T* impact = world->Factory().GetAlgoFactory().Build<T>(id, provider, status, affector, target);
+  if (impact != nullptr) impact->SetAlgorithmId(id);
+  return impact;
+}
+
+template <class T>
+void Free(T*& node) {
+  if (node == nullptr) return;
+  T* held = node;
+  node = nullptr;
+  held->Release();
+}
+
+}  // namespace
+
+// --- base ------------------------------------------------------------------------------------
+
+void ImpactHolder::InitConstruct(const Common::ImpactHolderSData* staticData,
+                                 IFatAlgorithmContextProvider& fatAlgorithmContextProvider) {
+  mStaticData = staticData;
+  mWorld = WorldOf(fatAlgorithmContextProvider);
+  if (mWorld != nullptr && staticData != nullptr) {
+    mPredicate =
+        mWorld->Factory().GetAlgoFactory().Build<Predicates::BasePredicate>(staticData->Predicate,
+                                                                            fatAlgorithmContextProvider);
+  }
+  StartInit();
+}
+
+void ImpactHolder::StartInit() {
+  mTicksCount = 0;
+  mFinished = false;
+}
+
+bool ImpactHolder::CanStartCycle() const {
+  if (mStaticData != nullptr && mStaticData->OneTime && mTicksCount >= 1) return false;
+  return !mFinished;
+}
+
+Time ImpactHolder::Now() const { return mWorld != nullptr ? mWorld->TickStart() : Time::Zero(); }
+
+bool ImpactHolder::PredicateHolds() const { return mPredicate != nullptr && mPredicate->Evaluate(); }
+
+void ImpactHolder::Finish() { mFinished = true; }
+
+void ImpactHolder::Collect() {
+  Algorithm::Collect();
+  Free(mPredicate);
+  mTicksCount = 0;
+  mFinished = false;
+  mStaticData = nullptr;
+  mWorld = nullptr;
+}
+
+// --- instantaneous -------------------------------------------------------------------------
+
+void InstantaneousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmContextProvider& fatAlgorithmContextProvider,
+                                              IStatusInfo* status, IUnitProviderDData* affectorProvider,
+                                              IUnitProviderDData* targetProvider) {
+  mRecord = std::move(staticData);
+  mContext = fatAlgorithmContextProvider.DDataContext();
+  if (mRecord != nullptr) {
+    mImpact = BuildImpact<InstantaneousImpact>(mRecord->Impact, fatAlgorithmContextProvider, status, affectorProvider,
+                                               targetProvider);
+    mPeriod = RuneParameterTrusted::Evaluate(mRecord->Period, fatAlgorithmContextProvider, 0);
+  }
+  ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
+}
+
+void InstantaneousImpactHolder::StartInit() {
+  ImpactHolder::StartInit();
+  const DeltaTime offset = mStaticData != nullptr ? mStaticData->Offset : DeltaTime::Zero();
+  // The first application falls due at tick start + offset.
+  mPrevTickTime = (Now() + offset) - mPeriod;
+}
+
+bool InstantaneousImpactHolder::NeedTerminateStatus() const { return mImpact != nullptr && mImpact->NeedTerminateStatus(); }
+
+LogicImpact* InstantaneousImpactHolder::GetImpact() {
+  return mImpact != nullptr ? mImpact->CurrentLogicImpact() : nullptr;
+}
+
+void InstantaneousImpactHolder::Restart() {
+  if (mImpact != nullptr) mImpact->SetIsRestarting(true);
+  Finish();
+  StartInit();
+  if (mImpact != nullptr) mImpact->SetIsRestarting(false);
+}
+
+void InstantaneousImpactHolder::Update(bool canStartNewCicle, int32_t impactIndex) {
+  (void)canStartNewCicle;
+  const Time now = Now();
+  if (now < mPrevTickTime + mPeriod || !TryStartNewCycle()) return;
+  mPrevTickTime += mPeriod;
+  if (PredicateHolds() && mImpact != nullptr) {
+    CausePtr remembered = mContext != nullptr ? mContext->Cause() : nullptr;
+    if (mContext != nullptr && mWorld != nullptr) {
+      mContext->SetCause(ImpactInvokeCause::Construct(remembered, impactIndex, mTicksCount, *mWorld));
+    }
+    mImpact->Apply(mPrevTickTime);
+    // What the application put on the unit ends with it.
+    mImpact->ClearLogic();
+    if (mContext != nullptr) mContext->SetCause(std::move(remembered));
+  }
+  ++mTicksCount;
+}
+
+void InstantaneousImpactHolder::ActualizeStack() {
+  if (!NeedRestartOnChangeStack()) return;
+  mPrevTickTime = Now() - mPeriod;
+  mTicksCount = 0;
+}
+
+void InstantaneousImpactHolder::Collect() {
+  ImpactHolder::Collect();
+  Free(mImpact);
+  mRecord.reset();
+  mContext = nullptr;
+  mPeriod = DeltaTime::Zero();
+  mPrevTickTime = Time::Zero();
+}
+
+// --- continuous ------------------------------------------------------------------------------
+
+void ContinuousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmContextProvider& fatAlgorithmContextProvider,
+                                           IStatusInfo* status, IUnitProviderDData* affectorProvider,
+                                           IUnitProviderDData* targetProvider) {
+  mRecord = std::move(staticData);
+  mStatus = status;
+  if (mRecord != nullptr) {
+    mImpactActiveTime = RuneParameterTrusted::Evaluate(mRecord->ImpactActiveTime, fatAlgorithmContextProvider, 0);
+    mImpact = BuildImpact<ContinuousImpact>(mRecord->Impact, fatAlgorithmContextProvider, status, affectorProvider,
+                                            targetProvider);
+    const DeltaTime period = RuneParameterTrusted::Evaluate(mRecord->ImpactPeriod, fatAlgorithmContextProvider, 0);
+    if (!mRecord->OneTime) mImpactIdleTime = period - mImpactActiveTime;
+  }
+  ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
+}
+
+void ContinuousImpactHolder::StartInit() {
+  ImpactHolder::StartInit();
+  const DeltaTime offset = mStaticData != nullptr ? mStaticData->Offset : DeltaTime::Zero();
+  mNextTickTime = Now() + offset;
+}
+
+bool ContinuousImpactHolder::NeedTerminateStatus() const { return mImpact != nullptr && mImpact->NeedTerminateStatus(); }
+
+LogicImpact* ContinuousImpactHolder::GetImpact() {
+  return mImpact != nullptr ? mImpact->CurrentLogicImpact() : nullptr;
+}
+
+void ContinuousImpactHolder::Restart() {
+  if (mImpact != nullptr) mImpact->SetIsRestarting(true);
+  Finish();
+  StartInit();
+  if (mImpact != nullptr) mImpact->SetIsRestarting(false);
+}
+
+void ContinuousImpactHolder::Update(bool canStartNewCicle, int32_t impactIndex) {
+  (void)impactIndex;
+  if (mImpact == nullptr) return;
+  const Time now = Now();
+  if (mImpact->InProgress() && !mImpact->Update()) Finish();
+  if (mImpact->InProgress() && now >= mNextTickTime) {
+    mNextTickTime = Time::CropInfinity(mNextTickTime, mImpactIdleTime);
+    mImpact->Stop(now);
+  }
+  if (mImpact->InProgress()) return;
+  if (now < mNextTickTime) return;
+  if (!canStartNewCicle && !mImpact->AlwaysStartNewCicle()) return;
+  if (!TryStartNewCycle()) return;
+  mNextTickTime = Time::CropInfinity(mNextTickTime, mImpactActiveTime);
+  if (PredicateHolds()) {
+    const DeltaTime lifeTime = mImpactActiveTime.IsInfinity() && mStatus != nullptr ? mStatus->LifeTime()
+                                                                                     : mImpactActiveTime;
+    mImpact->Start(now, lifeTime);
+  }
+  ++mTicksCount;
+}
+
+void ContinuousImpactHolder::Finish() {
+  if (mImpact != nullptr && mImpact->InProgress()) mImpact->Stop(Now());
+  ImpactHolder::Finish();
+}
+
+void ContinuousImpactHolder::ActualizeStack() {
+  if (mImpact == nullptr) return;
+  if (NeedRestartOnChangeStack()) {
+    if (mImpact->InProgress()) mImpact->Stop(Now());
+    mNextTickTime = Now();
+    mTicksCount = 0;
+  }
+  if (mImpact->InProgress()) mImpact->ActualizeStack();
+}
+
+void ContinuousImpactHolder::Collect() {
+  ImpactHolder::Collect();
+  Free(mImpact);
+  mRecord.reset();
+  mStatus = nullptr;
+  mImpactActiveTime = DeltaTime::Zero();
+  mImpactIdleTime = DeltaTime::Zero();
+  mNextTickTime = Time::Zero();
+}
+
+}  // namespace Shared::Battle::Trusted

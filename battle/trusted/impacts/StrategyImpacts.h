@@ -1,0 +1,73 @@
+#pragma once
+
+// The logic impact that forces a strategy on a unit while it lasts (charm,
+// panic, fear, taunt, a scenario's custom strategy), with an optional speed
+// modifier under the same id. The strategy is shared with whoever made it:
+// it lives while the impact or its maker still refers to it.
+
+#include <memory>
+
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/trusted/entities/LogicImpact.h"
+#include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/impacts/Impact.h"
+
+namespace Shared::Battle::Trusted {
+
+class BehaviourImpact final : public LogicImpact {
+ public:
+  BehaviourImpact() = default;
+  // From the battle thread's pool; the owner may be null.
+  static BehaviourImpact* Construct(ImpactType impactType, Common::EntityId casterId, ITrustedUnit* target,
+                                    std::shared_ptr<Strategy> strategy, float speedModifier,
+                                    ILogicImpactOwner* owner);
+  void ConstructInternal(ImpactType impactType, Common::EntityId casterId, ITrustedUnit* target,
+                         std::shared_ptr<Strategy> strategy, float speedModifier, ILogicImpactOwner* owner);
+
+  // Pushes the strategy on the target's stack (and the speed modifier when
+  // not 0) under this impact's id.
+  void Apply() override;
+
+  Strategy* ForcedStrategy() const { return mStrategy.get(); }
+  float SpeedModifier() const { return mSpeedModifier; }
+
+ protected:
+  void Collect() override;
+
+ private:
+  std::shared_ptr<Strategy> mStrategy;
+  float mSpeedModifier = 0.0f;
+};
+
+class BehaviourStrategy;
+class ExpressionCalculator;
+
+// The impact node that forces a strategy on its target while it runs; the
+// charm, fear, taunt and panic nodes derive from it and hand it a fresh
+// strategy at each start. A strategy that gives up ends the whole status.
+class Behaviour : public ContinuousImpact {
+ public:
+  void InitConstruct(const Common::BehaviourStrategySData* staticData,
+                     IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                     IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider);
+  bool Stop(Time time) override;
+  // True while the strategy runs; otherwise the status is cancelled.
+  bool Update() override;
+
+  // The unit that imposes the behaviour, or null.
+  IUnitImpl* Controller() const;
+  BehaviourStrategy* CurrentStrategy() const { return mStrategy.get(); }
+
+ protected:
+  Behaviour() = default;
+  // From a derived node's Start, after the base accepted it.
+  void CreateAndApplyLogicImpact(ImpactType impactType, std::shared_ptr<BehaviourStrategy> strategy);
+  void Collect() override;
+
+ private:
+  ExpressionCalculator* mExpression = nullptr;
+  IUnitProvider* mController = nullptr;
+  std::shared_ptr<BehaviourStrategy> mStrategy;
+};
+
+}  // namespace Shared::Battle::Trusted
