@@ -11,6 +11,7 @@
 #include "log/Log.h"
 #include "log/consumers/ConsoleConsumers.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "meta/models/CoopModels.h"
 #include "net/models/NetModels.h"
 #include "net/transport/layers/MessageProtocol.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
   Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
   Transport::Protocols::MessageProtocol::BinaryModels::Registrate();
+  // The co-op battle models of the meta layer come last, under their fixed ids.
+  Shared::Meta::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
   try {
     const int32_t failed = UT::UnitTest::RunUT(UT::UTModule::All());
     if (failed > 0) exitCode = 1;
