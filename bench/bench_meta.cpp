@@ -21,13 +21,13 @@
 #include <cereal/types/vector.hpp>
 
 #include <memory>
-#include <sstream>
-#include <streambuf>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/CerealRig.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/database/Prices.h"
@@ -338,12 +338,7 @@ const std::string& CerealBytes() {
       item->icon = "icons/item_" + std::to_string(i);
       items.push_back(std::move(item));
     }
-    std::ostringstream out;
-    {
-      cereal::BinaryOutputArchive archive(out);
-      archive(items);
-    }
-    return out.str();
+    return BenchSupport::CerealBytesOf(items);
   }();
   return bytes;
 }
@@ -356,6 +351,8 @@ struct Digest {
   void Add(const std::string& text) {
     for (char c : text) Add(int64_t(c));
   }
+  // A null text counts as the peer's empty one.
+  void Add(const std::optional<std::string>& text) { Add(text.value_or(std::string())); }
 };
 
 void DigestDrop(Digest& d, const DropItems* drop) {
@@ -421,14 +418,6 @@ uint64_t DigestOf(const PItems& items) {
   return d.h;
 }
 
-// A read-only stream buffer over bytes held elsewhere.
-struct ViewBuf : std::streambuf {
-  explicit ViewBuf(const std::string& s) {
-    char* p = const_cast<char*>(s.data());
-    setg(p, p, p + s.size());
-  }
-};
-
 void Report(benchmark::State& state, size_t bytes, uint64_t allocations) {
   const int64_t records = CountRecords();
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
@@ -445,11 +434,8 @@ bool ReadsAgree() {
         Shared::ByteArray::View(const_cast<std::vector<uint8_t>&>(bytes), int32_t(bytes.size())), true);
     auto container = constructor.TakeData();
     constructor.Dispose();
-    ViewBuf buf(CerealBytes());
-    std::istream in(&buf);
-    cereal::BinaryInputArchive archive(in);
     PItems items;
-    archive(items);
+    BenchSupport::CerealRead(CerealBytes(), items);
     return container != nullptr && container->Items.size() == items.size() && DigestOf(*container) == DigestOf(items);
   }();
   return same;
@@ -477,11 +463,8 @@ void CerealParse(benchmark::State& state) {
   const std::string& bytes = CerealBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    ViewBuf buf(bytes);
-    std::istream in(&buf);
-    cereal::BinaryInputArchive archive(in);
     PItems items;
-    archive(items);
+    BenchSupport::CerealRead(bytes, items);
     benchmark::DoNotOptimize(items.data());
     state.PauseTiming();
     PItems().swap(items);
@@ -510,11 +493,8 @@ void CerealLoad(benchmark::State& state) {
   const std::string& bytes = CerealBytes();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    ViewBuf buf(bytes);
-    std::istream in(&buf);
-    cereal::BinaryInputArchive archive(in);
     PItems items;
-    archive(items);
+    BenchSupport::CerealRead(bytes, items);
     std::unordered_map<int16_t, const PItem*> byId(items.size());
     std::unordered_map<int16_t, const PHero*> heroes;
     std::unordered_map<int16_t, const PEquipment*> equipment;

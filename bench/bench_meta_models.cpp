@@ -27,12 +27,11 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/CerealRig.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/events/QuestDescriptions.h"
@@ -495,29 +494,14 @@ const std::string& CerealBytes() {
       entry->item = PlainOf(*item);
       update.items.push_back(std::move(entry));
     }
-    std::ostringstream out;
-    {
-      cereal::BinaryOutputArchive archive(out);
-      archive(update);
-    }
-    return out.str();
+    return BenchSupport::CerealBytesOf(update);
   }();
   return bytes;
 }
 
-struct ViewBuf : std::streambuf {
-  explicit ViewBuf(const std::string& s) {
-    char* p = const_cast<char*>(s.data());
-    setg(p, p, p + s.size());
-  }
-};
-
 std::unique_ptr<PUpdate> ReadCereal() {
-  ViewBuf buf(CerealBytes());
-  std::istream in(&buf);
-  cereal::BinaryInputArchive archive(in);
   auto update = std::make_unique<PUpdate>();
-  archive(*update);
+  BenchSupport::CerealRead(CerealBytes(), *update);
   return update;
 }
 
@@ -527,13 +511,8 @@ uint64_t Mix(uint64_t h, int64_t v) { return (h ^ uint64_t(v)) * 1099511628211ul
 
 uint64_t DigestOf(const std::unique_ptr<PItem>& p) {
   uint64_t h = Mix(Mix(Mix(14695981039346656037ull, p->Kind()), p->itemId), p->descId);
-  std::ostringstream out;
-  {
-    // The item with its dynamic type, as cereal writes it.
-    cereal::BinaryOutputArchive archive(out);
-    archive(p);
-  }
-  for (char c : out.str()) h = Mix(h, uint8_t(c));
+  // The item with its dynamic type, as cereal writes it.
+  for (char c : BenchSupport::CerealBytesOf(p)) h = Mix(h, uint8_t(c));
   return h;
 }
 
@@ -598,11 +577,8 @@ void CerealRead(benchmark::State& state) {
   {
     BenchSupport::AllocationCount count(state, kItems);
     for (auto _ : state) {
-      ViewBuf buf(bytes);
-      std::istream in(&buf);
-      cereal::BinaryInputArchive archive(in);
       auto update = std::make_unique<PUpdate>();
-      archive(*update);
+      BenchSupport::CerealRead(bytes, *update);
       benchmark::DoNotOptimize(update.get());
       state.PauseTiming();
       update.reset();
@@ -869,12 +845,7 @@ const std::string& CerealArenaQuestBytes() {
       entry->item = PlainArenaOrQuests(*item);
       update.items.push_back(std::move(entry));
     }
-    std::ostringstream out;
-    {
-      cereal::BinaryOutputArchive archive(out);
-      archive(update);
-    }
-    return out.str();
+    return BenchSupport::CerealBytesOf(update);
   }();
   return bytes;
 }
@@ -892,11 +863,8 @@ void SortPlain(PUpdate& update) {
 bool ArenaQuestReadsAgree() {
   static const bool same = [] {
     std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ArenaQuestBytes());
-    ViewBuf buf(CerealArenaQuestBytes());
-    std::istream in(&buf);
-    cereal::BinaryInputArchive archive(in);
     PUpdate theirs;
-    archive(theirs);
+    BenchSupport::CerealRead(CerealArenaQuestBytes(), theirs);
     if (!ours || ours->Items.size() != 2 || theirs.items.size() != 2) return false;
     for (auto& entry : ours->Items) entry->Item->OnUpdate(Database());
     SortPlain(theirs);
@@ -940,11 +908,8 @@ void CerealArenaQuests(benchmark::State& state) {
   {
     BenchSupport::AllocationCount count(state, kEnemies + kQuests);
     for (auto _ : state) {
-      ViewBuf buf(bytes);
-      std::istream in(&buf);
-      cereal::BinaryInputArchive archive(in);
       auto update = std::make_unique<PUpdate>();
-      archive(*update);
+      BenchSupport::CerealRead(bytes, *update);
       SortPlain(*update);
       benchmark::DoNotOptimize(update.get());
       state.PauseTiming();
@@ -1388,12 +1353,7 @@ const std::string& CerealThemeBytes() {
       entry->item = PlainTheme(*item);
       update.items.push_back(std::move(entry));
     }
-    std::ostringstream out;
-    {
-      cereal::BinaryOutputArchive archive(out);
-      archive(update);
-    }
-    return out.str();
+    return BenchSupport::CerealBytesOf(update);
   }();
   return bytes;
 }
@@ -1402,11 +1362,8 @@ bool ThemeReadsAgree() {
   static const bool same = [] {
     const size_t n = size_t(ThemeItemCount());
     std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ThemeBytes());
-    ViewBuf buf(CerealThemeBytes());
-    std::istream in(&buf);
-    cereal::BinaryInputArchive archive(in);
     PUpdate theirs;
-    archive(theirs);
+    BenchSupport::CerealRead(CerealThemeBytes(), theirs);
     if (n != size_t(kThemeCopies) * kThemeKinds.size() || !ours || ours->Items.size() != n || theirs.items.size() != n) {
       return false;
     }
@@ -1455,11 +1412,8 @@ void CerealTheme(benchmark::State& state) {
   {
     BenchSupport::AllocationCount count(state, ThemeItemCount());
     for (auto _ : state) {
-      ViewBuf buf(bytes);
-      std::istream in(&buf);
-      cereal::BinaryInputArchive archive(in);
       auto update = std::make_unique<PUpdate>();
-      archive(*update);
+      BenchSupport::CerealRead(bytes, *update);
       benchmark::DoNotOptimize(update.get());
       state.PauseTiming();
       update.reset();

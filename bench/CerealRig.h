@@ -1,0 +1,43 @@
+#pragma once
+
+// The cereal side of the benchmark pairs: bytes written by its binary
+// archive, and reading them back in place.
+
+#include <cereal/archives/binary.hpp>
+
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace BenchSupport {
+
+// Lets an input archive read a string without copying it.
+struct ViewBuf : std::streambuf {
+  explicit ViewBuf(const std::string& s) {
+    char* p = const_cast<char*>(s.data());
+    setg(p, p, p + s.size());
+  }
+};
+
+// What cereal's binary archive writes for `value`.
+template <class T>
+std::string CerealBytesOf(const T& value) {
+  std::ostringstream out;
+  {
+    cereal::BinaryOutputArchive archive(out);
+    archive(value);
+  }
+  return out.str();
+}
+
+// Reads `value` from bytes cereal's binary archive wrote.
+template <class T>
+void CerealRead(const std::string& bytes, T& value) {
+  ViewBuf buf(bytes);
+  std::istream in(&buf);
+  cereal::BinaryInputArchive archive(in);
+  archive(value);
+}
+
+}  // namespace BenchSupport
