@@ -9,11 +9,16 @@
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/DataSources.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"
+#include "battle/trusted/algorithms/GeomPredicates.h"
+#include "battle/trusted/algorithms/MultiTargetDispatches.h"
 #include "battle/trusted/algorithms/Predicates.h"
 #include "battle/trusted/algorithms/RootStub.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/ValueEvaluators.h"
 #include "core/pools/ObjectPool.h"
@@ -46,7 +51,11 @@ std::vector<int32_t> NodesInUse() {
                Actions::CreateStatus, Actions::CreateTDispatch, Actions::CreateFDispatch, Actions::LogMessage,
                Actions::VariableModifierAction, Actions::CancelFatAlgorithm, Actions::InvokeSlot, Predicates::And,
                Predicates::Or, Predicates::Not, Predicates::FormulaPredicate, Predicates::IsAlly, Predicates::Distance,
-               LifeTimeProvider>();
+               LifeTimeProvider, Actions::CreateTrigger, Actions::TriggerMacroaction, Actions::SimpleActionSet,
+               KillingTrigger, TDispatches::InstantaneousMultiTargetTDispatch,
+               Predicates::GeomPredicates::EvolutionCircleGeomPredicate, DDataCopy, PointTrajectoryDDataSource,
+               TwoPointsTrajectoryDDataSource, TranslatedTrajectoryDDataSource, TimeByFormulaDDataSource,
+               UniversalTargetConstructorDDataSource, SpawnOwnerDDataSource, PointTrajectory, LineTrajectory>();
 }
 
 bool CastEverything() {

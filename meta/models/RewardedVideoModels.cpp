@@ -1,7 +1,5 @@
 #include "meta/models/RewardedVideoModels.h"
 
-#include <cctype>
-
 #include "core/Exceptions.h"
 #include "meta/buildings/RewardedVideoDescriptions.h"
 #include "meta/database/ItemsDescriptions.h"
@@ -10,13 +8,15 @@
 namespace Shared::ArvMeta::RewardedVideo {
 
 namespace {
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 // Ordinal comparison ignoring the case of ASCII letters, as the keys are.
+// The fold is ours rather than the C library's, so that no process locale
+// (a Turkish one folds 'I' to a dotless i) changes which key matches.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]);
-    const unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x != y && std::tolower(x) != std::tolower(y)) return false;
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return true;
 }

@@ -176,7 +176,184 @@ std::vector<WireCase> WireCases() {
   };
 }
 
+// Item 5 twice, nothing replaced, nothing extra.
+std::unique_ptr<ItemsDropData> DropOfItem5Twice() {
+  return std::make_unique<ItemsDropData>(std::vector<ItemIdWithCount>{ItemIdWithCount(Id(5), 2)},
+                                         std::vector<ItemReplacement>{});
+}
+
+std::string DropOfItem5TwiceBytes() {
+  return Fields({IndexOf(typeid(ItemsDropData)), "02 05 00 00 00 02 00 00 00", "01", "FF FF"});
+}
+
+// The rest of the models of these buildings, nested models included.
+std::vector<WireCase> NestedWireCases() {
+  return {
+      {"collect mined resources", [] { return std::make_unique<Mine::CollectMinedResourcesRequest>(Id(7)); }, "07 00 00 00"},
+      {"mine with hero 4 in slot 1, not producing",
+       [] {
+         std::vector<std::unique_ptr<HeroSlotClient>> slots;
+         slots.push_back(std::make_unique<HeroSlotClient>());
+         slots.back()->HeroId = Id(4);
+         slots.back()->SlotIndex = 1;
+         return std::make_unique<MineBuildingClient>(Id(1000), 8, 1, 0, std::nullopt, false, 5, std::move(slots),
+                                                     std::nullopt);
+       },
+       Fields({"05 00 00 00", "02", IndexOf(typeid(HeroSlotClient)), "01 04 00 00 00", "01", "01", "00", kBuilding})},
+      {"shop slot 3 with candidate 4, an empty drop, 2 left",
+       [] {
+         auto slot = std::make_unique<ShopBuildingSlotClient>();
+         slot->SlotDescId = 3;
+         slot->SlotItemId = 4;
+         slot->DropItems = std::make_unique<GeneratedDropItems>();
+         slot->RemainingCount = 2;
+         return slot;
+       },
+       Fields({"03 00", "04 00", IndexOf(typeid(GeneratedDropItems)), "00 00", "02 00 00 00"})},
+      {"shop at stage 61, reroll at 77 after 3, one sold-out slot, reroll for 100 of 6",
+       [] {
+         auto shop = std::make_unique<ShopBuildingClient>();
+         shop->ItemId = Id(1000);
+         shop->DescId = 8;
+         shop->SetGrade(1);
+         shop->SetStageId(61);
+         shop->NextRerollTime = 77;
+         shop->RerollCount = 3;
+         shop->Slots.push_back(std::make_unique<ShopBuildingSlotClient>());
+         shop->ReRollPrice = std::make_unique<Price>();
+         shop->ReRollPrice->Add(6, 100);
+         return shop;
+       },
+       Fields({"3D 00", "01 4D 00 00 00", "03 00 00 00", "02", IndexOf(typeid(ShopBuildingSlotClient)),
+               "00 00 00 00 FF FF 00 00 00 00", IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)),
+               "06 00 64 00 00 00", kBuilding})},
+      {"force shop reroll for 5 of 51",
+       [] {
+         auto price = std::make_unique<Price>();
+         price->Add(51, 5);
+         return std::make_unique<Shared::Meta::Common::Shop::ForceRerollShopSlotsRequest>(Id(2), std::move(price));
+       },
+       Fields({"02 00 00 00", IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)), "33 00 05 00 00 00"})},
+      {"force shop reroll without a price",
+       [] { return std::make_unique<Shared::Meta::Common::Shop::ForceRerollShopSlotsRequest>(Id(2), nullptr); },
+       "02 00 00 00 FF FF"},
+      {"completed craft order waiting with an empty drop, replaceable",
+       [] {
+         auto item = std::make_unique<CraftBuildingClientItem>();
+         item->ItemId = Id(1000);
+         item->DescId = 8;
+         item->SetGrade(1);
+         item->SetStageId(71);
+         item->CraftCompleted = true;
+         item->CraftedDrop = std::make_unique<GeneratedDropItems>();
+         item->CanReplaceCraftedDrop = true;
+         return item;
+       },
+       Fields({"47 00", "01", "00", "00", "00", IndexOf(typeid(GeneratedDropItems)), "00 00", "01", "00", kBuilding})},
+      {"complete craft order", [] { return std::make_unique<Shared::Meta::Common::CompleteCraftOrderRequest>(Id(3)); },
+       "03 00 00 00"},
+      {"cancel craft order", [] { return std::make_unique<Shared::Meta::Common::CancelCraftOrderRequest>(Id(3)); },
+       "03 00 00 00"},
+      {"force-complete craft order for 30 of 51: the single item, no list",
+       [] {
+         return std::make_unique<Shared::Meta::Common::ForceCompleteCraftOrderRequest>(Id(2), ValuePrice(ValueItemWithCount(51, 30)));
+       },
+       "02 00 00 00 33 00 1E 00 00 00 00"},
+      {"force-complete craft answer Ok without items",
+       [] { return std::make_unique<Shared::Meta::Common::ForceCompleteCraftOrderRequest::Response>(); }, "01 00"},
+      {"pack 2 generating until 99",
+       [] {
+         auto pack = std::make_unique<ContainerPackClient>();
+         pack->State = ContainerPackClient::PackState::Generating;
+         pack->PackId = 2;
+         pack->NextCollectTime = 99;
+         return pack;
+       },
+       "01 02 00 01 63 00 00 00"},
+      {"containers building at stage 60 with one idle pack",
+       [] {
+         auto item = std::make_unique<ContainersBuildingItem>();
+         item->ItemId = Id(1000);
+         item->DescId = 8;
+         item->SetGrade(1);
+         item->SetStageId(60);
+         item->ContainerPackClients.emplace();
+         item->ContainerPackClients->push_back(std::make_unique<ContainerPackClient>());
+         return item;
+       },
+       Fields({"3C 00", "02", IndexOf(typeid(ContainerPackClient)), "00 00 00 00", kBuilding})},
+      {"containers building with an empty pack list",
+       [] {
+         auto item = std::make_unique<ContainersBuildingItem>();
+         item->ItemId = Id(1000);
+         item->DescId = 8;
+         item->SetGrade(1);
+         item->SetStageId(60);
+         item->ContainerPackClients.emplace();
+         return item;
+       },
+       Fields({"3C 00", "01", kBuilding})},
+      {"open 2 of stack 1 and 4 of stack 3",
+       [] {
+         return std::make_unique<OpenContainersRequest>(std::vector<OpenContainer>{OpenContainer(Id(1), 2), OpenContainer(Id(3), 4)});
+       },
+       "03 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00"},
+      {"open a stepped container", [] { return std::make_unique<SteppedContainerOpenRequest>(Id(5)); }, "05 00 00 00"},
+      {"stepped container ready to open, no cooldown",
+       [] { return std::make_unique<SteppedContainerClientItem>(Id(1000), 8, 0, std::nullopt, true); },
+       Fields({"00 00 00 00", "00", "01", kBlock})},
+      {"hero-task building: one fresh task, refresh at 12, stage 80, no reroll price",
+       [] {
+         auto item = std::make_unique<HeroTaskBuildingClient>();
+         item->ItemId = Id(1000);
+         item->DescId = 8;
+         item->SetGrade(1);
+         item->SetStageId(80);
+         item->NextTaskListUpdateDate = 12;
+         item->PlayerHeroTasksClient.push_back(std::make_unique<PlayerHeroTaskClient>());
+         item->PlayerHeroTasksClient.back()->TaskId = HeroTaskID(1);
+         return item;
+       },
+       Fields({"02", IndexOf(typeid(PlayerHeroTaskClient)), "01 00 00 00", "01", "01", "01", "00 00 00 00 00 00 00 00",
+               "00 00 00 00", "01", "FF FF", "00", "00", "01 0C 00 00 00", "50 00", "FF FF", kBuilding})},
+      {"task with hero 6 in slot 0 and an empty drop, completed",
+       [] {
+         auto task = std::make_unique<PlayerHeroTaskClient>();
+         task->TaskId = HeroTaskID(3);
+         task->Name = "n";
+         task->BannerImageUrl = "b";
+         task->HeroTaskSlots.push_back(std::make_unique<HeroSlotClient>());
+         task->HeroTaskSlots.back()->HeroId = Id(6);
+         task->DropItems = std::make_unique<GeneratedDropItems>();
+         task->PlayerHeroTaskState = PlayerHeroTaskState::Completed;
+         return task;
+       },
+       Fields({"03 00 00 00", "01", "02 6E 00", "02 62 00", "00 00 00 00 00 00 00 00", "00 00 00 00", "02",
+               IndexOf(typeid(HeroSlotClient)), "01 06 00 00 00", "00", "01", IndexOf(typeid(GeneratedDropItems)), "00 00",
+               "02", "00"})},
+      {"force-complete hero task for the free price",
+       [] { return std::make_unique<HeroTasks::ForceCompleteHeroTaskRequest>(HeroTaskID(1), Id(2), ValuePrice()); },
+       "01 00 00 00 02 00 00 00 00 00 00 00 00 00 00"},
+      {"force-complete hero task answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<HeroTasks::ForceCompleteHeroTaskRequest::ForceCompleteHeroTaskResponse>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({DropOfItem5TwiceBytes(), "00"})},
+      {"reroll hero tasks: no fields", [] { return std::make_unique<HeroTasks::ForceReRollHeroTasksRequest>(); }, ""},
+      {"video watched to speed up task 4 of building 10",
+       [] { return std::make_unique<FinishedWatchingRewardedVideoRequest>(3, Id(10), HeroTaskID(4), ""); },
+       "03 00 00 00 0A 00 00 00 04 00 00 00 01"},
+      {"video answer with item 5 twice",
+       [] { return FinishedWatchingRewardedVideoRequest::Response::CreateAsItems(DropOfItem5Twice()); },
+       Fields({"01", DropOfItem5TwiceBytes()})},
+  };
+}
+
 TEST(MetaBuildingStateWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) { ExpectWireCases(WireCases()); }
+
+TEST(MetaBuildingStateWire, NestedModelsWriteTheirFieldsInWireOrderAndReadBack) { ExpectWireCases(NestedWireCases()); }
 
 TEST(MetaBuildingStateWire, FullItemsRoundTrip) {
   std::vector<std::unique_ptr<Serializer::IDataStruct>> models;
@@ -259,6 +436,8 @@ TEST(MetaBuildingStateDescriptions, TheMineTakesCapTickAndLastPackFromItsGrade) 
       {"next 1000, tick 600", 0, 1000, 5000, 600, 400},
       {"not producing", 0, std::nullopt, 5000, 600, std::nullopt},
       {"tick 0 gives no last pack", 1, 1000, 0, 0, std::nullopt},
+      // The server's 32-bit seconds wrap; no overflow on the way.
+      {"next pack near the 32-bit floor", 0, INT32_MIN + 100, 5000, 600, 2147483148},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -464,6 +643,8 @@ TEST(MetaBuildingStateHelpers, RewardedVideoKeys) {
   const Case cases[] = {
       {"craft_speedup", true, 7}, {"Craft_Speedup", true, 7}, {"CRAFT_SPEEDUP", true, 7}, {"craft-speedup", false, -1},
       {"chest_step", true, 0},    {"ads_quest", true, 8},     {"", false, -1},          {"ads_quest ", false, -1},
+      // Letters fold as ASCII whatever the process locale says of 'I'.
+      {"BUILDING_GRADEUP_SPEEDUP", true, 2}, {"Hero_Task_SpeedUp", true, 3},
   };
   for (const Case& c : cases) {
     int32_t id = 55;

@@ -293,6 +293,157 @@ std::vector<WireCase> WireCases() {
 
 TEST(MetaEventMissionWire, ModelsWriteTheirFieldsInWireOrderAndReadBack) { ExpectWireCases(WireCases()); }
 
+// Item 5 twice, nothing replaced, nothing extra.
+std::unique_ptr<ItemsDropData> DropOfItem5Twice() {
+  return std::make_unique<ItemsDropData>(std::vector<Shared::ArvMeta::ItemIdWithCount>{{Id(5), 2}},
+                                         std::vector<Shared::ArvMeta::ItemReplacement>{});
+}
+
+std::string DropOfItem5TwiceBytes() {
+  return Fields({IndexOf(typeid(ItemsDropData)), "02 05 00 00 00 02 00 00 00", "01", "FF FF"});
+}
+
+// Hero 3 killed unit 9 once: the hero ids, then their kills (each a
+// dictionary of its own: the killed ids, then the counts).
+Shared::ArvMeta::HeroFragsMap OneKill() {
+  Shared::ArvMeta::HeroFragsMap map;
+  Shared::Battle::Common::FragsData data;
+  data.AddKill(9);
+  map.Add(3, std::move(data));
+  return map;
+}
+constexpr const char* kOneKill = "02 03 00 02 02 09 00 02 01 00 00 00";
+
+// The rest of the co-op and Halloween models, nested models included.
+std::vector<WireCase> CoopAndHalloweenWireCases() {
+  return {
+      {"co-op event: no rewards, a revive for 10 of 51, a current map without date, ended at 9",
+       [] {
+         auto price = std::make_unique<Price>();
+         price->Add(51, 10);
+         return std::make_unique<CoopGameEventClientItem>(Id(1000), 8, false, 2, 9, std::vector<int16_t>{}, false,
+                                                          std::move(price),
+                                                          std::vector<CoopGameEventClientItem::Map>{{7, {}, std::nullopt}});
+       },
+       Fields({"01", "00", IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)), "33 00 0A 00 00 00",
+               "02 07 00 00 00", "00 02 00 00 00 01 09 00 00 00", kBlock})},
+      {"co-op search answer: event not found", [] {
+         auto answer = std::make_unique<FindCoopBattleRequest::Response>();
+         answer->ResultCode = FindCoopBattleRequest::Response::Result::CoopEventNotFound;
+         return answer;
+       }, "01"},
+      {"stop co-op search: no fields", [] { return std::make_unique<StopCoopBattleSearchingRequest>(); }, ""},
+      {"co-op search failed: no fields", [] { return std::make_unique<CoopBattleSearchFailedRequest>(); }, ""},
+      {"co-op search stopped: no fields", [] { return std::make_unique<CoopBattleSearchStoppedRequest>(); }, ""},
+      {"co-op battle server request: no fields", [] { return std::make_unique<CoopBattleRequest>(); }, ""},
+      {"co-op battle lost by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<CompleteCoopBattleRequest>();
+         report->DamagePercent = 5;
+         report->Duration = 7;
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"00", "05 00 00 00", "07 00 00 00", kOneKill})},
+      {"completed co-op battle answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<CompleteCoopBattleRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"00", DropOfItem5TwiceBytes()})},
+      {"co-op rewards answer: the code before the drop",
+       [] {
+         auto answer = std::make_unique<CollectCoopRewardsRequest::Response>();
+         answer->ResultCode = CollectCoopRewardsRequest::Response::Result::CoopEventNotFound;
+         answer->GivenItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"01", DropOfItem5TwiceBytes()})},
+      {"co-op battle rewards pushed",
+       [] {
+         auto push = std::make_unique<CoopBattleRewardsNotification>();
+         push->DropItems = DropOfItem5Twice();
+         return push;
+       },
+       DropOfItem5TwiceBytes()},
+      {"co-op battle server answer Ok without addresses",
+       [] {
+         auto answer = std::make_unique<CoopBattleRequest::Response>();
+         answer->NodeName = "";
+         return answer;
+       },
+       "01 01 00"},
+      {"Halloween event: two maps, the next map at 10 and revives at 20, no ticket restore",
+       [] {
+         auto item = std::make_unique<HalloweenGameEventClientItem>(Id(1000), 8, true, 2, std::nullopt);
+         item->Maps.push_back(std::make_unique<HalloweenGameEventClientMap>());
+         item->Maps.back()->Available = true;
+         item->Maps.back()->CompletedCount = 2;
+         item->Maps.push_back(std::make_unique<HalloweenGameEventClientMap>());
+         item->NextMapAvailableTime = 10;
+         item->RevivesRestoreTime = 20;
+         return item;
+       },
+       Fields({"03", IndexOf(typeid(HalloweenGameEventClientMap)), "01 02 00 00 00",
+               IndexOf(typeid(HalloweenGameEventClientMap)), "00 00 00 00 00", "01 0A 00 00 00", "00", "01 14 00 00 00",
+               "01 02 00 00 00 00", kBlock})},
+      {"Halloween mission won by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<HalloweenCompleteMissionRequest>();
+         report->Success = true;
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"01", kOneKill})},
+      {"Halloween mission answer not started, no drop",
+       [] {
+         auto answer = std::make_unique<HalloweenCompleteMissionRequest::Response>();
+         answer->ResultCode = CompleteHalloweenMissionResultCode::NotStarted;
+         return answer;
+       },
+       "01 FF FF"},
+      {"Halloween revive: no fields", [] { return std::make_unique<HalloweenGameEventReviveRequest>(); }, ""},
+      {"Halloween revive answer: mission not started",
+       [] {
+         auto answer = std::make_unique<HalloweenGameEventReviveRequest::Response>();
+         answer->ResultCode = HalloweenGameEventReviveResultCode::MissionNotStarted;
+         return answer;
+       },
+       "01"},
+  };
+}
+
+TEST(MetaEventMissionWire, CoopAndHalloweenModelsWriteTheirFieldsInWireOrderAndReadBack) {
+  ExpectWireCases(CoopAndHalloweenWireCases());
+}
+
+// The co-op battle's own models travel in the global model factory, not in
+// the meta protocol's: their bytes alone.
+TEST(MetaEventMissionWire, CoopBattleModelsOfTheGlobalFactory) {
+  CoopBattlePlayerParams params;
+  params.HeroDescId = 1;
+  params.HeroID = 2;
+  params.HeroGrade = 3;
+  params.HeroLevel = 4;
+  params.WeaponID = 5;
+  params.WeaponGrade = 6;
+  params.WeaponLevel = 7;
+  EXPECT_EQ(Hex(WireBytes(params)), "01 00 02 00 03 00 04 00 05 00 06 00 07 00");
+  auto paramsBack = WireRead<CoopBattlePlayerParams>(WireBytes(params));
+  EXPECT_EQ(paramsBack->WeaponLevel, 7);
+  EXPECT_EQ(paramsBack->HeroDescId, 1);
+  CoopBattlePlayerParams::Response accepted;
+  accepted.Result = true;
+  EXPECT_EQ(Hex(WireBytes(accepted)), "01");
+  CoopBattleStartMission start(2, "m", true);
+  EXPECT_EQ(Hex(WireBytes(start)), "02 00 00 00 02 6D 00 01");
+  auto startBack = WireRead<CoopBattleStartMission>(WireBytes(start));
+  EXPECT_EQ(startBack->MaxPlayers, 2);
+  EXPECT_EQ(startBack->MissionId, "m");
+  EXPECT_TRUE(startBack->IsPvP);
+}
+
 std::unique_ptr<MetaPlayerHero> EnemyHero() {
   auto hero = std::make_unique<MetaPlayerHero>();
   hero->HeroDescId = 1;
@@ -413,6 +564,513 @@ TEST(MetaEventMissionWire, FullModelsRoundTrip) {
   EXPECT_FALSE(passBack->CollectedRewards.has_value());
   ASSERT_TRUE(passBack->CollectedBattlePassRewards.has_value());
   EXPECT_TRUE(passBack->CollectedBattlePassRewards->empty());
+}
+
+// A price of 10 of item 51, as a nested model.
+std::unique_ptr<Price> TenOf51() {
+  auto price = std::make_unique<Price>();
+  price->Add(51, 10);
+  return price;
+}
+
+std::string TenOf51Bytes() { return Fields({IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)), "33 00 0A 00 00 00"}); }
+
+// Player 7 "p", second with 30 points and a pass of level 4.
+std::unique_ptr<AggregatorMissionsLeaderBoardClientEntry> BoardEntry() {
+  auto entry = std::make_unique<AggregatorMissionsLeaderBoardClientEntry>();
+  entry->PlayerId = 7;
+  entry->PlayerName = "p";
+  entry->Place = 2;
+  entry->Points = 30;
+  entry->HasBattlePass = true;
+  entry->BattlePassLevel = 4;
+  return entry;
+}
+constexpr const char* kBoardEntry = "07 00 00 00 00 00 00 00 02 70 00 02 00 00 00 1E 00 00 00 01 04 00 00 00";
+
+// The rest of the quest, game event, battle pass, daily, story, tower,
+// aggregator and arena models, nested models included.
+std::vector<WireCase> QuestEventAndMissionWireCases() {
+  namespace Quests = Meta::Common::Yal::Quests;
+  namespace Arena = Shared::ArvMeta::AsyncPvpArena;
+  return {
+      {"quest list: one active quest with a craft counter at 2.5 of 3, reset at 7",
+       [] {
+         auto list = std::make_unique<QuestsListItemClient>(Id(1000), 8);
+         list->Quests.emplace_back();
+         list->Quests.back().Guid = "q";
+         list->Quests.back().DescId = 2;
+         auto counter = std::make_unique<CraftCountAccumulatorRequirement>();
+         counter->Count = 3;
+         counter->Uid = Serializer::Guid(1, 0, 0, {});
+         counter->Operation = RequirementOperation::GreaterThanOrEqual;
+         list->Quests.back().Accumulators.emplace_back();
+         list->Quests.back().Accumulators.back().Requirement = std::move(counter);
+         list->Quests.back().Accumulators.back().CurrentValue = 2.5;
+         list->ResetDate = 7;
+         return list;
+       },
+       Fields({"02", "02 71 00", "02", IndexOf(typeid(CraftCountAccumulatorRequirement)), "00 00 00 00 00 00 08 40",
+               "11 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01", "00 00 00 00 00 00 04 40", "02 00",
+               "00 00 00 00", "01 07 00 00 00", kBlock})},
+      {"collect quest rewards: the list item, then the quest guid",
+       [] { return std::make_unique<Quests::CollectQuestRewardsRequest>(Id(4), "g1"); }, "04 00 00 00 03 67 00 31 00"},
+      {"force-complete quest", [] { return std::make_unique<Quests::ForceCompleteQuestRequest>(Id(4), "g"); },
+       "04 00 00 00 02 67 00"},
+      {"quest reward answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<Quests::CollectQuestRewardsRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"00 00 00 00", DropOfItem5TwiceBytes()})},
+      {"reward bar: a collected point, then an available one",
+       [] {
+         auto bar = std::make_unique<RewardBarClientComponent>();
+         bar->Rewards.push_back(std::make_unique<RewardBarClientReward>());
+         bar->Rewards.back()->IsCollected = true;
+         bar->Rewards.push_back(std::make_unique<RewardBarClientReward>());
+         bar->Rewards.back()->IsAvailable = true;
+         return bar;
+       },
+       Fields({"03", IndexOf(typeid(RewardBarClientReward)), "01 00", IndexOf(typeid(RewardBarClientReward)), "00 01"})},
+      {"map point quest 3 completed",
+       [] {
+         auto quest = std::make_unique<AggregatorMissionsQuestClient>();
+         quest->Index = 3;
+         quest->Completed = true;
+         return quest;
+       },
+       "03 00 00 00 01"},
+      {"reward bar collect answer",
+       [] {
+         auto answer = std::make_unique<RewardBarCollectRewardRequest::Response>();
+         answer->GivenItems = DropOfItem5Twice();
+         return answer;
+       },
+       DropOfItem5TwiceBytes()},
+      {"pending events: one of description 7 starting at 100",
+       [] {
+         auto pending = std::make_unique<PendingGameEvents>();
+         pending->GameEvents.push_back(std::make_unique<PendingGameEvent>());
+         pending->GameEvents.back()->DescId = 7;
+         pending->GameEvents.back()->StartTime = 100;
+         return pending;
+       },
+       Fields({"02", IndexOf(typeid(PendingGameEvent)), "00 07 00 64 00 00 00"})},
+      {"completed events: event 9 of description 7 with a drop of two null lists",
+       [] {
+         auto completed = std::make_unique<CompletedGameEvents>();
+         completed->GameEvents.push_back(std::make_unique<CompletedGameEvent>());
+         completed->GameEvents.back()->Id = Shared::ID<CompletedGameEvent>(9);
+         completed->GameEvents.back()->DescId = 7;
+         completed->GameEvents.back()->DropItems = std::make_unique<GeneratedDropItems>();
+         return completed;
+       },
+       Fields({"02", IndexOf(typeid(CompletedGameEvent)), "09 00 00 00", "07 00", IndexOf(typeid(GeneratedDropItems)), "00",
+               "00"})},
+      {"battle pass event with milestone 0 of the free track and 2 of the pass track, ending at 9",
+       [] {
+         return std::make_unique<BattlePassGameEventClientItem>(Id(1000), 8, true, 5, 9, std::vector<int32_t>{0},
+                                                                std::vector<int32_t>{2});
+       },
+       Fields({"02 00 00 00 00", "02 02 00 00 00", "01", "05 00 00 00", "01 09 00 00 00", kBlock})},
+      {"battle pass event collect: event 4, free track, milestone 2",
+       [] { return std::make_unique<BattlePass::BattlePassGameEventCollectRewardRequest>(Id(4), false, 2); },
+       "04 00 00 00 00 02 00 00 00"},
+      {"battle pass event collect answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<BattlePass::BattlePassGameEventCollectRewardRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"00", DropOfItem5TwiceBytes()})},
+      {"battle pass collect answer",
+       [] {
+         auto answer = std::make_unique<BattlePass::BattlePassCollectRewardRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       DropOfItem5TwiceBytes()},
+      {"battle pass component: milestones 1 and 4 of the free track, a null pass track",
+       [] {
+         auto pass = std::make_unique<BattlePassClientComponent>();
+         pass->CollectedRewards = std::vector<int32_t>{1, 4};
+         return pass;
+       },
+       "03 01 00 00 00 04 00 00 00 00"},
+      {"daily building: listed until 50, one chain with its next mission, stage 90, no replace date, 10 of 51 to add a chain",
+       [] {
+         auto daily = Placed(std::make_unique<DailyMissionBuildingClient>());
+         daily->_nextDailyMissionsListUpdateDate = 50;
+         daily->_missionsChains.emplace();
+         auto chain = std::make_unique<DailyMissionsChainClient>();
+         chain->_chainId = Serializer::Guid(0x04030201, 0x0605, 0x0807, {9, 10, 11, 12, 13, 14, 15, 16});
+         chain->_chainDescId = 2;
+         chain->_nextMission = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionClient>();
+         chain->_nextMission->_recommendedPower = 300;
+         chain->_nextMission->_missionDescId = 5;
+         chain->_nextMission->_missionId = 6;
+         chain->_completedMissionsCount = 1;
+         chain->_missionsCount = 5;
+         daily->_missionsChains->push_back(std::move(chain));
+         daily->_stageId = 90;
+         daily->ForceAddChainPrice = TenOf51();
+         return daily;
+       },
+       Fields({"01 32 00 00 00", "02", IndexOf(typeid(DailyMissionsChainClient)),
+               "11 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10", "02 00",
+               IndexOf(typeid(Shared::ArvMeta::DailyMissions::DailyMissionClient)), "2C 01 00 00", "05 00", "06 00", "FF FF",
+               "01 00 00 00", "05 00 00 00", "00", "5A 00", "00", TenOf51Bytes(), kBuilding})},
+      {"extra mobs: unit 3 in skin 4 on template 5",
+       [] {
+         auto mobs = std::make_unique<Meta::Common::Yal::StartMissionResponse>();
+         mobs->ExtraMobInfos.push_back(std::make_unique<Meta::Common::Yal::ExtraMobInfo>());
+         mobs->ExtraMobInfos.back()->DescId = 3;
+         mobs->ExtraMobInfos.back()->SkinDescId = 4;
+         mobs->ExtraMobInfos.back()->TemplateStrategyId = 5;
+         return mobs;
+       },
+       Fields({"02", IndexOf(typeid(Meta::Common::Yal::ExtraMobInfo)), "03 00 04 00 05 00 00 00"})},
+      {"start daily answer Ok with one extra mob",
+       [] {
+         auto answer = std::make_unique<StartDailyMissionRequest::Response>();
+         answer->ExtraMobInfos.push_back(std::make_unique<Meta::Common::Yal::ExtraMobInfo>());
+         answer->ExtraMobInfos.back()->DescId = 3;
+         answer->ExtraMobInfos.back()->SkinDescId = 4;
+         answer->ExtraMobInfos.back()->TemplateStrategyId = 5;
+         return answer;
+       },
+       Fields({"00 00 00 00", "02", IndexOf(typeid(Meta::Common::Yal::ExtraMobInfo)), "03 00 04 00 05 00 00 00"})},
+      {"daily mission won by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest>();
+         report->Success = true;
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"01", kOneKill})},
+      {"daily completed answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"00", DropOfItem5TwiceBytes()})},
+      {"story building: act a with rewards 1 and 2, mission m of act a with 3 stars",
+       [] {
+         auto story = Placed(std::make_unique<StoryMissionsBuildingItem>());
+         story->Acts.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryAct>());
+         story->Acts.back()->ActUid = "a";
+         story->Acts.back()->CollectedRewardsIds = {1, 2};
+         story->Missions.push_back(std::make_unique<Shared::ArvMeta::StoryMissions::StoryMission>());
+         story->Missions.back()->ActUid = "a";
+         story->Missions.back()->MissionUid = "m";
+         story->Missions.back()->Stars = 3;
+         return story;
+       },
+       Fields({"02", IndexOf(typeid(Shared::ArvMeta::StoryMissions::StoryAct)), "02 61 00", "03 01 02", "02",
+               IndexOf(typeid(Shared::ArvMeta::StoryMissions::StoryMission)), "02 61 00", "02 6D 00", "03", kBuilding})},
+      {"completed story answer not started, reward item 5 twice",
+       [] {
+         auto answer = std::make_unique<CompleteStoryMissionRequest::Response>();
+         answer->ResultCode = CompleteStoryMissionResultCode::NotStarted;
+         answer->Reward = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"01", DropOfItem5TwiceBytes()})},
+      {"collect act reward: building 7, act a, reward 2",
+       [] {
+         auto collect = std::make_unique<CollectActRewardRequest>();
+         collect->StoryMissionsBuildingItemId = Id(7);
+         collect->ActId = "a";
+         collect->RewardId = 2;
+         return collect;
+       },
+       "07 00 00 00 02 61 00 02"},
+      {"act reward answer",
+       [] {
+         auto answer = std::make_unique<CollectActRewardRequest::Response>();
+         answer->DropItems = DropOfItem5Twice();
+         return answer;
+       },
+       DropOfItem5TwiceBytes()},
+      {"start tower mission: building 7, heroes 5 and 6, expiring in 1800",
+       [] {
+         auto start = std::make_unique<StartTowerMissionRequest>();
+         start->BuildingItemId = Id(7);
+         start->HeroItemIds = {Id(5), Id(6)};
+         start->ExpireTime = 1800;
+         return start;
+       },
+       "07 00 00 00 03 05 00 00 00 06 00 00 00 08 07 00 00"},
+      {"tower mission lost by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<CompleteTowerMissionRequest>();
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"00", kOneKill})},
+      {"completed tower answer Ok with item 5 twice",
+       [] {
+         auto answer = std::make_unique<CompleteTowerMissionRequest::Response>();
+         answer->Reward = DropOfItem5Twice();
+         return answer;
+       },
+       Fields({"00", DropOfItem5TwiceBytes()})},
+      {"daily tower reward of building 7",
+       [] {
+         auto take = std::make_unique<TakeTowerMissionDailyRewardRequest>();
+         take->BuildingItemId = Id(7);
+         return take;
+       },
+       "07 00 00 00"},
+      {"revive in tower 7 for 10 of 51",
+       [] {
+         auto revive = std::make_unique<ReviveHeroesTowerMissionsRequest>();
+         revive->BuildingItemId = Id(7);
+         revive->Price = TenOf51();
+         return revive;
+       },
+       Fields({"07 00 00 00", TenOf51Bytes()})},
+      {"revive answer: no fields", [] { return std::make_unique<ReviveHeroesTowerMissionsRequest::Response>(); }, ""},
+      {"tower board query: top 10, 2 around",
+       [] {
+         auto query = std::make_unique<LeaderBoard::GetTowerLeaderBoardInfoRequest>();
+         query->TopPlayersCount = 10;
+         query->PlayersAroundCount = 2;
+         return query;
+       },
+       "0A 00 00 00 02 00 00 00"},
+      {"tower board: player 7 \"p\" of level 12 first, none around",
+       [] {
+         auto board = std::make_unique<LeaderBoard::GetTowerLeaderBoardInfoRequest::Response>();
+         board->TopPlayers.push_back(std::make_unique<LeaderBoard::LeaderBoardPlayerInfo>());
+         board->TopPlayers.back()->Player = std::make_unique<PlayerShortModel>();
+         board->TopPlayers.back()->Player->PlayerId = 7;
+         board->TopPlayers.back()->Player->PlayerName = "p";
+         board->TopPlayers.back()->Player->PlayerLevel = 12;
+         board->TopPlayers.back()->Place = 1;
+         return board;
+       },
+       Fields({"02", IndexOf(typeid(LeaderBoard::LeaderBoardPlayerInfo)), IndexOf(typeid(PlayerShortModel)),
+               "07 00 00 00 00 00 00 00", "02 70 00", "0C 00", "01 00 00 00 00 00 00 00", "01"})},
+      {"aggregator building: one map point, an empty bar, a pass, times, one power cap, season 3 and the sums",
+       [] {
+         auto building = Placed(std::make_unique<AggregatorMissionsBuildingClientItem>());
+         building->MapPoints.push_back(std::make_unique<AggregatorMissionsMapPointClient>());
+         building->MapPoints.back()->Index = 1;
+         building->MapPoints.back()->MissionIndex = 2;
+         building->MapPoints.back()->MissionQuests.push_back(std::make_unique<AggregatorMissionsQuestClient>());
+         building->MapPoints.back()->MissionQuests.back()->Index = 3;
+         building->MapPoints.back()->MissionQuests.back()->Completed = true;
+         building->MapPoints.back()->RequiredPower = 1.5f;
+         building->MapPoints.back()->Points = 40;
+         building->RewardBar = std::make_unique<RewardBarClientComponent>();
+         building->BattlePass = std::make_unique<BattlePassClientComponent>();
+         building->BattlePass->CollectedRewards = std::vector<int32_t>{0};
+         building->NextGenerateTime = 100;
+         building->NextBattlePassResetTime = 200;
+         building->MaxMissionPowers = {2.0f};
+         building->SeasonNumber = 3;
+         building->HasDailyLeaderBoard = true;
+         building->GenerationPointsSum = 5;
+         building->SeasonPointsSum = 6;
+         return building;
+       },
+       Fields({"02", IndexOf(typeid(AggregatorMissionsMapPointClient)), "01 00 00 00", "02 00 00 00", "02",
+               IndexOf(typeid(AggregatorMissionsQuestClient)), "03 00 00 00 01", "00 00 C0 3F", "28 00 00 00",
+               IndexOf(typeid(RewardBarClientComponent)), "01", IndexOf(typeid(BattlePassClientComponent)), "02 00 00 00 00",
+               "00", "64 00 00 00", "C8 00 00 00", "02 00 00 00 40", "03 00 00 00", "01", "00", "05 00 00 00",
+               "06 00 00 00", kBuilding})},
+      {"aggregator board entry", [] { return BoardEntry(); }, kBoardEntry},
+      {"aggregator season board query of building 7",
+       [] {
+         auto query = std::make_unique<AggregatorMissionsGetLeaderBoardRequest>();
+         query->BuildingId = Id(7);
+         query->LeaderBoardType = AggregatorMissionsGetLeaderBoardType::Season;
+         return query;
+       },
+       "07 00 00 00 01"},
+      {"aggregator board answer Ok: one range of one entry, place 2, generation 5, reset at 100",
+       [] {
+         auto answer = std::make_unique<AggregatorMissionsGetLeaderBoardRequest::Response>();
+         answer->Ranges.push_back(std::make_unique<AggregatorMissionsLeaderBoardClientRange>());
+         answer->Ranges.back()->Entries.push_back(BoardEntry());
+         answer->Place = 2;
+         answer->GenNumber = 5;
+         answer->ResetTime = 100;
+         return answer;
+       },
+       Fields({"00", "02", IndexOf(typeid(AggregatorMissionsLeaderBoardClientRange)), "02",
+               IndexOf(typeid(AggregatorMissionsLeaderBoardClientEntry)), kBoardEntry, "02 00 00 00", "05 00 00 00",
+               "64 00 00 00"})},
+      {"aggregator mission won with 2 stars at half health by hero 3 after one kill",
+       [] {
+         auto report = std::make_unique<CompleteAggregatorMissionRequest>();
+         report->Stars = 2;
+         report->RemainingHp = 0.5f;
+         report->TotalDamage = 100;
+         report->TotalHeal = 20;
+         report->Duration = 60;
+         report->IsWin = true;
+         report->HeroFrags = OneKill();
+         return report;
+       },
+       Fields({"02", "00 00 00 3F", "64 00 00 00", "14 00 00 00", "3C 00 00 00", "01", kOneKill})},
+      {"aggregator mission answer rerolled: the code, the drop, then stars and points",
+       [] {
+         auto answer = std::make_unique<CompleteAggregatorMissionRequest::Response>();
+         answer->ResultCode = CompleteAggregatorMissionResultCode::Rerolled;
+         answer->DropItems = DropOfItem5Twice();
+         answer->Stars = 2;
+         answer->Points = 40;
+         return answer;
+       },
+       Fields({"02", DropOfItem5TwiceBytes(), "02 00 00 00", "28 00 00 00"})},
+      {"season 3 ended without a reward",
+       [] {
+         auto season = std::make_unique<AggregatorMissionsSeasonEndNotification>();
+         season->SeasonNumber = 3;
+         return season;
+       },
+       "03 00 00 00 FF FF"},
+      {"enemy hero 1 of level 10, grade 2 in skin 4, with one piece of equipment holding one rune",
+       [] {
+         auto hero = std::make_unique<MetaPlayerHero>();
+         hero->HeroDescId = 1;
+         hero->HeroLevel = 10;
+         hero->HeroGrade = 2;
+         hero->SkinId = 4;
+         hero->Equipments.push_back(std::make_unique<MetaPlayerHero::Equipment>());
+         auto& equipment = *hero->Equipments.back();
+         equipment.LevelRpgParamInfoIndexes = {5};
+         equipment.DescId = 3;
+         equipment.Level = 1;
+         equipment.Grade = 2;
+         equipment.Runes.push_back(std::make_unique<MetaPlayerHero::Equipment::Rune>());
+         equipment.Runes.back()->RuneDescId = 38;
+         equipment.Runes.back()->Level = 1;
+         equipment.Runes.back()->RpgParamIndexes = {1, 2};
+         return hero;
+       },
+       Fields({"01 00", "0A 00", "02 00", "02", IndexOf(typeid(MetaPlayerHero::Equipment)), "02 05 00 00 00", "03 00",
+               "01 00", "02 00", "02", IndexOf(typeid(MetaPlayerHero::Equipment::Rune)), "26 00", "01 00", "00 00",
+               "03 01 00 00 00 02 00 00 00", "01 04 00"})},
+      {"arena: stage 1, one enemy, hero 5 selected, reshuffling in league 2, an attempt at 10, shuffle info, a ticket price",
+       [] {
+         auto arena = Placed(std::make_unique<AsyncPvpArenaBuildingClient>());
+         arena->_stageId = 1;
+         arena->Enemies.emplace();
+         arena->Enemies->emplace_back();
+         arena->Enemies->back().PlayerId = 9;
+         arena->Enemies->back().TotalPower = 1.5f;
+         arena->Enemies->back().Place = 3;
+         arena->Enemies->back().PointsForWin = 12;
+         arena->SelectedHeroes = {Id(5)};
+         arena->Reshuffling = true;
+         arena->LeagueId = 2;
+         arena->NextBattleAttemptGenerateTime = 10;
+         arena->ShuffleInfo = AsyncPvpArenaBuildingClient::ShuffleInfoModel{2, 1, 17, true};
+         arena->BuyTicketPrice = TenOf51();
+         arena->BattleInProgress = true;
+         return arena;
+       },
+       Fields({"01 00", "02", "09 00 00 00 00 00 00 00", "01", "00 00 C0 3F", "03 00 00 00 00 00 00 00", "0C 00 00 00",
+               "02 05 00 00 00", "01", "02 00 00 00", "01 0A 00 00 00", "00",
+               "01 02 00 00 00 01 00 00 00 11 00 00 00 00 00 00 00 01", TenOf51Bytes(), "FF FF", "01", "00", kBuilding})},
+      {"league board: league 2, reshuffled at 100, player 7 \"p\" first with one hero, leagues 1 and 2",
+       [] {
+         auto board = std::make_unique<Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse>();
+         board->LeagueId = 2;
+         board->ReShuffleDate = 100;
+         board->Places.emplace_back();
+         board->Places.back().PlayerId = 7;
+         board->Places.back().Place = 1;
+         board->Places.back().RatingPoints = 30;
+         board->Places.back().Heroes.push_back({2, 5});
+         board->Places.back().Power = 900;
+         board->Places.back().PlayerName = "p";
+         board->Places.back().Played = true;
+         board->EnableLeagues = {1, 2};
+         return board;
+       },
+       Fields({"02 00 00 00", "64 00 00 00", "02", "07 00 00 00 00 00 00 00", "01 00 00 00 00 00 00 00", "1E 00 00 00", "02",
+               "02 00", "01 05 00", "84 03 00 00", "02 70 00", "01", "00", "03 01 00 00 00 02 00 00 00"})},
+      {"player info query",
+       [] {
+         auto query = std::make_unique<Meta::Common::Yal::AsyncPvpArena::GetPlayerInfoRequest>();
+         query->PlayerId = 7;
+         return query;
+       },
+       "07 00 00 00 00 00 00 00"},
+      {"player info without heroes",
+       [] {
+         auto info = std::make_unique<Meta::Common::Yal::AsyncPvpArena::GetPlayerInfoRequest::Response>();
+         info->PlayerName = "p";
+         info->TotalPower = 900;
+         info->Place = 3;
+         info->RatingPoints = 30;
+         info->BattlePlayed = true;
+         return info;
+       },
+       "02 70 00 01 84 03 00 00 03 00 00 00 00 00 00 00 1E 00 00 00 01"},
+      {"arena battle start answer Success",
+       [] {
+         auto answer = std::make_unique<Arena::StartAsyncPvpArenaBattleRequest::Response>();
+         answer->Status = Arena::BattleStatus::Success;
+         return answer;
+       },
+       "02"},
+      {"arena battle won in building 7 by hero 3 after one kill",
+       [] {
+         auto finish = std::make_unique<Arena::FinishAsyncPvpArenaBattleRequest>();
+         finish->AsyncPvpArenaBuilding = Id(7);
+         finish->Win = true;
+         finish->HeroFrags = OneKill();
+         return finish;
+       },
+       Fields({"07 00 00 00", "01", kOneKill})},
+      {"arena battle answer: 35 points, item 5 twice, actual results",
+       [] {
+         auto answer = std::make_unique<Arena::FinishAsyncPvpArenaBattleRequest::Response>();
+         answer->NewRatingRatingPoints = 35;
+         answer->Reward = DropOfItem5Twice();
+         answer->ActualResults = true;
+         return answer;
+       },
+       Fields({"23 00", DropOfItem5TwiceBytes(), "01"})},
+      {"force new enemies in building 7 for 10 of 51",
+       [] {
+         auto force = std::make_unique<Arena::ForceGenerateEnemiesRequest>();
+         force->AsyncPvpArenaBuildingId = Id(7);
+         force->Price = TenOf51();
+         return force;
+       },
+       Fields({"07 00 00 00", TenOf51Bytes()})},
+      {"reshuffle reward",
+       [] {
+         auto answer = std::make_unique<Arena::ReceiveReshuffleRewardResponse>();
+         answer->GivenItems = DropOfItem5Twice();
+         return answer;
+       },
+       DropOfItem5TwiceBytes()},
+      {"battle search: hero 3 on mission m with 2 bots, started, not co-op, power 500",
+       [] {
+         auto find = std::make_unique<Pvp::FindBattleRequest>();
+         find->HeroItemDescId = 3;
+         find->MissionId = "m";
+         find->BotsCount = 2;
+         find->StartBattle = true;
+         find->Power = 500;
+         return find;
+       },
+       "03 00 02 6D 00 02 00 00 00 01 00 F4 01 00 00"},
+  };
+}
+
+TEST(MetaEventMissionWire, QuestEventAndMissionModelsWriteTheirFieldsInWireOrderAndReadBack) {
+  ExpectWireCases(QuestEventAndMissionWireCases());
 }
 
 // ---------------------------------------------------------------- OnUpdate

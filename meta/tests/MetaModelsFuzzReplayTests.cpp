@@ -48,6 +48,22 @@ TEST(MetaModelsFuzz, SeedsPassTheBody) {
   }
 }
 
+// The body resolves the seed's items against the rig's database: each kind
+// finds its own description there, and the sorted lists come out in order.
+TEST(MetaModelsFuzz, TheRigsDatabaseResolvesOneItemOfEachKind) {
+  const ItemsDescriptions& kinds = MetaTesting::KindsDatabase();
+  ASSERT_EQ(kinds.LoadError(), "");
+  auto items = OneOfEachKind();
+  ASSERT_EQ(items.size(), 36u);
+  for (auto& item : items) {
+    const Items::Item& object = *item;
+    SCOPED_TRACE(Serializer::FullNameOf(typeid(object)));
+    EXPECT_NO_THROW(item->OnUpdate(kinds));
+    ASSERT_NE(item->itemDescription, nullptr);
+    EXPECT_EQ(item->itemDescription->Id, item->DescId);
+  }
+}
+
 // Writes the seed corpus of the meta_models fuzz target.
 TEST(MetaModelsFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "meta_models";

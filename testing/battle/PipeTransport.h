@@ -57,7 +57,16 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
  public:
   using CollisionMask = Shared::Battle::Common::CollisionMask;
   void ClearDiagnostics() override { ++Clears; }
-  Geom2d::Vector LocalAvoidance(CollisionMask, Geom2d::Vector p, float, Geom2d::Vector) override { return p; }
+  // Stays put unless a test lets the avoidance reach the point asked for.
+  Geom2d::Vector LocalAvoidance(CollisionMask mask, Geom2d::Vector p, float lookDistance,
+                                Geom2d::Vector toGo) override {
+    LastAvoidanceMask = mask;
+    LastLookDistance = lookDistance;
+    return AvoidanceReachesTarget ? toGo : p;
+  }
+  bool AvoidanceReachesTarget = false;
+  CollisionMask LastAvoidanceMask{};
+  float LastLookDistance = -1.0f;
   // Open space unless a test gives a wall: a vertical one at WallX, its
   // normal facing the start side.
   bool RaycastNoSlide(CollisionMask, Geom2d::Vector start, Geom2d::Vector target, Geom2d::Vector& hit,

@@ -247,7 +247,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   // Shared unit
   Shared::Battle::Common::WorldType InWorld() const override { return Shared::Battle::Common::WorldType::Trusted; }
   Shared::Battle::UnitMovementType MovementType() const override { return Shared::Battle::UnitMovementType::Free; }
-  Shared::TimeSpan CurrentIdlePeriod() const override { return Shared::TimeSpan(); }
+  Shared::TimeSpan CurrentIdlePeriod() const override { return IdlePeriod; }
   bool IsReadyToDestroy() const override {
     return CoreComponent() == nullptr || CoreComponent()->IsReadyForDestroy();
   }
@@ -279,6 +279,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   ITrustedUnitTag* TrustedUnitTag() const override { return nullptr; }
   ITrustedAbilitySet* TrustedAbilitySet() const override { return &AbilitySetStandIn; }
   ITrustedStrategyComponent* TrustedStrategy() const override {
+    if (StrategyStandIn != nullptr) return StrategyStandIn;
     return mStrategyGate != nullptr ? mStrategyGate : &Strategy;
   }
   // The strategy as the wrappers factory hands it out (a gate in a peer
@@ -324,7 +325,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   bool MoveTime(Shared::DeltaTime) override { return false; }
   bool ForcedMove(Shared::DeltaTime, Geom2d::Vector, UnitMoveType, bool) override { return false; }
   void KillMe(bool respawn) override;
-  void MarkInvulnerable(bool) override {}
+  void MarkInvulnerable(bool mark) override { InvulnerableMarks.push_back(mark); }
   int32_t SetResource(EntityId target, Shared::Battle::Common::UnitResourcesType type, int32_t value, bool append,
                       bool sendNotify) override {
     return SetResourceValue(target, type, value, append, sendNotify);
@@ -379,11 +380,16 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   IUnitLogicSet* LogicSetStandIn = nullptr;
   // A defense a test gives the unit in place of the fixed figures.
   ITrustedUnitDefense* DefenseStandIn = nullptr;
-  // An attack in place of the fixed figures, restriction parameters and a
-  // speed component a test gives the unit (not owned); none by default.
+  // An attack in place of the fixed figures and restriction parameters a
+  // test gives the unit (not owned); none by default.
   ITrustedUnitAttack* AttackStandIn = nullptr;
   ITrustedUnitParams* ParamsStandIn = nullptr;
+  // The idle period strategies read; zero from zero by default.
+  Shared::TimeSpan IdlePeriod;
+  // A strategy slot or speed a test gives the unit (not owned); null by default.
+  ITrustedStrategyComponent* StrategyStandIn = nullptr;
   ITrustedUnitSpeed* SpeedStandIn = nullptr;
+  std::vector<bool> InvulnerableMarks;
   // A spawner link a test gives the unit (not owned); null by default.
   ITrustedSpawnerController* SpawnerControllerStandIn = nullptr;
   struct HeldEffect {

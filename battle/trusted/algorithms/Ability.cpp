@@ -7,6 +7,8 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/events/BattleEvents.h"
+#include "battle/trusted/events/EventManager.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 
@@ -166,6 +168,9 @@ void Ability::LateConstruct(IFatAlgorithmContextProvider& parentContextProvider)
       mActions->push_back(action);
     }
   }
+  if (record->Triggers.IsValid()) {
+    mTriggers = factory.Build<Actions::TriggerMacroaction>(record->Triggers, ContextProvider());
+  }
 }
 
 void Ability::InitStartTime() {
@@ -206,7 +211,13 @@ bool Ability::Start() {
 }
 
 void Ability::Update() {
-  mFirstUpdate = false;
+  if (mFirstUpdate) {
+    mFirstUpdate = false;
+    if (IServerWorld* world = World()) {
+      world->EventManager().Rise(Events::CastAbilityEvent::Construct(mCasterId, mSlotType, mSlotTypeId, mAbilityId));
+    }
+    if (mTriggers != nullptr) mTriggers->InvokeActions();
+  }
   UpdateCastAnchor();
   if (mActions != nullptr) {
     const size_t count = mActions->size();
@@ -232,6 +243,11 @@ void Ability::Collect() {
     Shared::Lists<Actions::AbilityMacroaction*>::Free(mActions);
   }
   mActions = nullptr;
+  if (mTriggers != nullptr) {
+    Actions::TriggerMacroaction* triggers = mTriggers;
+    mTriggers = nullptr;
+    triggers->Release();
+  }
   if (mCanStartPredicate != nullptr) {
     Predicates::BasePredicate* predicate = mCanStartPredicate;
     mCanStartPredicate = nullptr;

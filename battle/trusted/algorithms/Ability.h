@@ -142,6 +142,8 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   bool mFirstUpdate = true;
   bool mCounted = false;
   Predicates::BasePredicate* mCanStartPredicate = nullptr;
+  // Creates the ability's triggers on its first update.
+  Actions::TriggerMacroaction* mTriggers = nullptr;
   std::shared_ptr<const Common::AbilitySData> mStaticData;
 };
 

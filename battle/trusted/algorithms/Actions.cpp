@@ -378,6 +378,8 @@ bool CreateTDispatch::Invoke() { return CreateAndAdd(&IServerWorld::AddTDispatch
 
 bool CreateFDispatch::Invoke() { return CreateAndAdd(&IServerWorld::AddFDispatch); }
 
+bool CreateTrigger::Invoke() { return CreateAndAdd(&IServerWorld::AddTrigger); }
+
 // --- CreateStatus ------------------------------------------------------------------------------
 
 bool CreateStatus::Invoke() {

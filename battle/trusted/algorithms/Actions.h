@@ -328,6 +328,32 @@ class CreateFDispatch final : public CreateFatAlgorithm {
   bool Invoke() override;
 };
 
+// Kind 8: a trigger handed to the world's trigger set.
+class CreateTrigger final : public CreateFatAlgorithm {
+ public:
+  bool Invoke() override;
+};
+
+// Kind 18: an action set whose members are trigger creators only (an
+// ability's triggers on its first update, a status's when it activates
+// them).
+class TriggerMacroaction final : public ActionSet<CreateTrigger> {
+ public:
+  void InitConstruct(std::shared_ptr<const ActionSetSData> staticData, IFatAlgorithmContextProvider& contextProvider) {
+    mRecord = std::move(staticData);
+    ActionSet<CreateTrigger>::InitConstruct(mRecord.get(), contextProvider);
+  }
+
+ protected:
+  void Collect() override {
+    ActionSet<CreateTrigger>::Collect();
+    mRecord.reset();
+  }
+
+ private:
+  std::shared_ptr<const ActionSetSData> mRecord;
+};
+
 // Kind 6: creates a status on its target, or prolongs the one there; a
 // stackable status is built under a root stub, so that it outlives the
 // cast.

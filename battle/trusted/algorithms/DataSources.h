@@ -64,4 +64,69 @@ class UniversalTargetDDataSource final : public DDataSource, public IUniversalTa
   UniversalTarget mTarget;
 };
 
+// Kind 37: a target built from another one: turned along a trajectory's
+// tangent by an angle, moved by an offset, dropped onto the ground below,
+// holding the source's unit when asked.
+class UniversalTargetConstructorDDataSource final : public DDataSource, public IUniversalTargetProvider {
+ public:
+  void InitConstruct(std::shared_ptr<const Common::UniversalTargetConstructorDDataSourceSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  UniversalTarget Target() override { return mTarget; }
+
+ protected:
+  void Collect() override { mTarget = UniversalTarget(); }
+
+ private:
+  UniversalTarget mTarget;
+};
+
+// Kind 39: the unit that spawned the provider's unit, found anew at every
+// read so that a gone owner reads as none.
+class SpawnOwnerDDataSource final : public DDataSource, public IUnitProviderDData {
+ public:
+  void InitConstruct(std::shared_ptr<const Common::SpawnOwnerDDataSourceSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  EntityId UnitId() const override { return mOwnerId; }
+  IUnitImpl* Unit() override;
+  IDynamicData* Clone() override { return DDataSource::Clone(); }
+  void AddRef() override { DDataSource::AddRef(); }
+  void Release() override { DDataSource::Release(); }
+
+ protected:
+  void Collect() override;
+
+ private:
+  EntityId mOwnerId = EntityId::Invalid;
+  IServerWorld* mWorld = nullptr;
+};
+
+// Kind 40: a duration from a value evaluator, once.
+class TimeByFormulaDDataSource final : public DDataSource, public IDeltaTime {
+ public:
+  void InitConstruct(std::shared_ptr<const Common::TimeByFormulaDDataSourceSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  Shared::DeltaTime DeltaTime() override { return mDeltaTime; }
+
+ protected:
+  void Collect() override { mDeltaTime = Shared::DeltaTime::Zero(); }
+
+ private:
+  Shared::DeltaTime mDeltaTime;
+};
+
+// Kind 41: one time of a parent provider's life plus an extra time,
+// saturating at the infinite duration.
+class TimeFromSourceDDataSource final : public DDataSource, public IDeltaTime {
+ public:
+  void InitConstruct(std::shared_ptr<const Common::TimeFromSourceDDataSourceSData> staticData,
+                     IFatAlgorithmContextProvider& contextProvider);
+  Shared::DeltaTime DeltaTime() override { return mDeltaTime; }
+
+ protected:
+  void Collect() override { mDeltaTime = Shared::DeltaTime::Zero(); }
+
+ private:
+  Shared::DeltaTime mDeltaTime;
+};
+
 }  // namespace Shared::Battle::Trusted

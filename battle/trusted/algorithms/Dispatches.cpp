@@ -1,5 +1,7 @@
 #include "battle/trusted/algorithms/Dispatches.h"
 
+#include "battle/trusted/algorithms/FormulaBindings.h"
+
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/movement/MovementUtils.h"
 #include "battle/common/units/UnitParamSetComponent.h"
@@ -192,6 +194,9 @@ void LogicTDispatch::InitConstruct(std::shared_ptr<const Common::LogicTDispatchS
   TDispatch::InitConstruct(std::move(staticData), contextProvider);
   mCurrentTargetWrapper = UnitProviderWrapper::Create();
   mCurrentTargeUTWrapper = UniversalTargetProviderWrapper::Create();
+  if (record != nullptr && record->FunctionParamsData != nullptr) {
+    mFunctionParamsHolder = FunctionParamsContextHolder::Create(record->FunctionParamsData.get(), *this);
+  }
   SetCurrentTarget(nullptr);
   mActions = BuildActions<Actions::TDispatchMacroaction>(record != nullptr ? record->ActionList
                                                                           : std::optional<std::vector<AlgorithmID>>());
@@ -204,7 +209,10 @@ void LogicTDispatch::InitConstruct(std::shared_ptr<const Common::LogicTDispatchS
   SetDashboardValue("TDispatch", true);
 }
 
-void LogicTDispatch::LateConstruct(IFatAlgorithmContextProvider& provider) { TDispatch::LateConstruct(provider); }
+void LogicTDispatch::LateConstruct(IFatAlgorithmContextProvider& provider) {
+  TDispatch::LateConstruct(provider);
+  if (mFunctionParamsHolder != nullptr) mFunctionParamsHolder->CalculateAndPushToContext(true, {});
+}
 
 void LogicTDispatch::SetCurrentTarget(IUnitImpl* unit) {
   if (mCurrentTargetWrapper != nullptr) mCurrentTargetWrapper->SetUnit(unit);
@@ -218,6 +226,7 @@ void LogicTDispatch::SetCurrentTarget(IUnitImpl* unit) {
 
 void LogicTDispatch::Update() {
   if (!IsAlive()) return;
+  if (mFunctionParamsHolder != nullptr) mFunctionParamsHolder->CalculateAndPushToContext(false, {});
   mHitScratch.clear();
   NewTargets(mHitScratch);
   for (size_t i = 0; i < mHitScratch.size(); ++i) {
@@ -233,6 +242,8 @@ void LogicTDispatch::Update() {
 
 void LogicTDispatch::Collect() {
   SetDashboardValue("TDispatch", false);
+  // Released while the record it was made from is still held.
+  Shared::Collectable::Free(mFunctionParamsHolder);
   TDispatch::Collect();
   ReleaseActions(mActions);
   ReleaseHeld(mCurrentTargetWrapper);

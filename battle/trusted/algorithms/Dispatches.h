@@ -28,6 +28,7 @@
 namespace Shared::Battle::Trusted {
 
 class Trajectory;
+class FunctionParamsContextHolder;
 namespace Predicates {
 class BasePredicate;
 }
@@ -207,6 +208,8 @@ class LogicTDispatch : public TDispatch {
   UnitProviderWrapper* mCurrentTargetWrapper = nullptr;
   UniversalTargetProviderWrapper* mCurrentTargeUTWrapper = nullptr;
   ActionList* mActions = nullptr;
+  // Pushes the record's function parameters into the context; may be null.
+  FunctionParamsContextHolder* mFunctionParamsHolder = nullptr;
   std::vector<IUnitImpl*> mHitScratch;
 };
 

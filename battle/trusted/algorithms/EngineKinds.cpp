@@ -8,6 +8,7 @@
 #include "battle/trusted/algorithms/DataSources.h"
 #include "battle/trusted/algorithms/Dispatches.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/Predicates.h"
@@ -34,12 +35,22 @@ void RegisterEngineKinds() {
                         NodeMaker<Actions::CreateStatus, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
   AlgoFactory::Register(7, "Actions.CreateTDispatch",
                         NodeMaker<Actions::CreateTDispatch, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
+  AlgoFactory::Register(8, "Actions.CreateTrigger",
+                        NodeMaker<Actions::CreateTrigger, C::CreateFatAlgorithmSData, Actions::CreateFatAlgorithm>());
+  AlgoFactory::Register(18, "Actions.TriggerMacroaction", NodeMaker<Actions::TriggerMacroaction, C::ActionSetSData>());
   AlgoFactory::Register(9, "Actions.InvokeSlot", NodeMaker<Actions::InvokeSlot, C::InvokeSlotSData>());
   AlgoFactory::Register(10, "Actions.LogMessage", NodeMaker<Actions::LogMessage, C::LogMessageSData>());
   AlgoFactory::Register(14, "Actions.SimpleActionSet", NodeMaker<Actions::SimpleActionSet, C::ActionSetSData>());
   AlgoFactory::Register(15, "Actions.SlotActionSet", NodeMaker<Actions::SlotActionSet, C::SlotActionSetSData>());
   // Data sources.
   AlgoFactory::Register(38, "DDataCopy", NodeMaker<DDataCopy, C::DDataCopySData>());
+  AlgoFactory::Register(37, "UniversalTargetConstructorDDataSource",
+                        NodeMaker<UniversalTargetConstructorDDataSource, C::UniversalTargetConstructorDDataSourceSData>());
+  AlgoFactory::Register(39, "SpawnOwnerDDataSource", NodeMaker<SpawnOwnerDDataSource, C::SpawnOwnerDDataSourceSData>());
+  AlgoFactory::Register(40, "TimeByFormulaDDataSource",
+                        NodeMaker<TimeByFormulaDDataSource, C::TimeByFormulaDDataSourceSData>());
+  AlgoFactory::Register(41, "TimeFromSourceDDataSource",
+                        NodeMaker<TimeFromSourceDDataSource, C::TimeFromSourceDDataSourceSData>());
   AlgoFactory::Register(42, "UniversalTargetDDataSource",
                         NodeMaker<UniversalTargetDDataSource, C::UniversalTargetDDataSourceSData>());
   // Contexts.
@@ -85,6 +96,7 @@ void RegisterEngineKinds() {
   RegisterDispatchKinds();
   Actions::RegisterResourceActionKinds();
   RegisterTriggerKinds();
+  RegisterTrajectorySourceKinds();
   // Casts become abilities; causes cross between peers.
   Ability::RegisterCastBuilder();
   RegisterCauseModels();

@@ -1,11 +1,15 @@
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "battle/common/geometry/GeomSerializerExtensions.h"
 #include "battle/common/movement/IMovement.h"
 #include "battle/common/movement/MovementUtils.h"
 #include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/FormulaBindings.h"
+#include "battle/trusted/algorithms/ValueEvaluators.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "core/pools/ObjectPool.h"
 #include "serializer/binary/IBinarySerializer.h"
@@ -475,6 +479,129 @@ void ParabolicTrajectory::Collect() {
 }
 
 // ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// ParametricTrajectory
+
+ParametricTrajectory* ParametricTrajectory::Construct() { return ObjectPool<ParametricTrajectory>::Allocate(); }
+
+void ParametricTrajectory::InitConstruct(FatAlgorithmContext& context, const UniversalTarget& from,
+                                         const UniversalTarget& to, ITrajectory* rootTraj, DeltaTime lifeTime,
+                                         DeltaTime startOffset, bool selfOrientation, bool holdRootRotation,
+                                         bool isPolarCoordSystem, const Common::FloatValueEvaluatorSData* firstParam,
+                                         const Common::FloatValueEvaluatorSData* secondParam,
+                                         const Common::FloatValueEvaluatorSData* rotParam,
+                                         const Common::FunctionParamsContextHolderSData* functionParamsData) {
+  IServerWorld* world = context.World();
+  if (world == nullptr) return;
+  InitConstructBase(*world, from, to, lifeTime, startOffset);
+  Collectable::Free(mRootTrajectory);
+  Collectable::Set(mRootTrajectory, rootTraj);
+  mSelfOrientation = selfOrientation;
+  mHoldRootRotation = holdRootRotation;
+  mIsPolarCoordSystem = isPolarCoordSystem;
+  ReleaseFormulas();
+  mFirst_Evaluator = FloatValueEvaluator::Create(firstParam, context);
+  mSecond_Evaluator = FloatValueEvaluator::Create(secondParam, context);
+  mRot_Evaluator = FloatValueEvaluator::Create(rotParam, context);
+  mFunctionParamsHolder = FunctionParamsContextHolder::Create(functionParamsData, context);
+  const float zero[] = {0.0f};
+  mFunctionParamsHolder->CalculateAndPushToContext(true, zero);
+  mAlive = std::make_shared<bool>(true);
+  std::weak_ptr<bool> alive = mAlive;
+  context.SubscribeBeforeCollect([this, alive] {
+    if (!alive.expired()) DestroyOwnerContext();
+  });
+}
+
+void ParametricTrajectory::InitConstruct(ParametricTrajectory& other) {
+  (void)other;
+  throw std::logic_error("ParametricTrajectory copy is not implemented: a curve is shared through Clone");
+}
+
+Trajectory* ParametricTrajectory::Clone() {
+  AddRef();
+  return this;
+}
+
+bool ParametricTrajectory::Serialize(Serializer::IBinarySerializer& dst) {
+  (void)dst;
+  return false;
+}
+
+Vector ParametricTrajectory::FromPosition() {
+  return mRootTrajectory != nullptr ? mRootTrajectory->Position() : Trajectory::FromPosition();
+}
+
+Vector ParametricTrajectory::ToPosition() {
+  return mRootTrajectory != nullptr ? mRootTrajectory->Position() : Trajectory::ToPosition();
+}
+
+void ParametricTrajectory::CalcTangent() {
+  const Vector rootTangent = mRootTrajectory != nullptr ? mRootTrajectory->Tangent() : Vector::Zero;
+  mTangent = mSelfOrientation || rootTangent.NearZero() ? Vector::Abscissa : rootTangent.Normalized();
+}
+
+void ParametricTrajectory::CalcPosition(DeltaTime age, DeltaTime dt, DeltaTime dtEndTick) {
+  (void)dt;
+  if (mFirst_Evaluator == nullptr) return;
+  const float t = Seconds(age);
+  const float te = Seconds(dtEndTick);
+  float rot = 0.0f;
+  CalcPositionRotation(mPosition, rot, t, false);
+  mIsComplete = false;
+  CalcPositionRotation(mPositionTickEnd, rot, t + te, true);
+  const Vector d = mPositionTickEnd - mPosition;
+  if (te > 0.0f && !d.NearZero()) mVelocity = (d / te).Normalized();
+  if (!mHoldRootRotation) mTangent = mVelocity.NearZero() ? Vector::Abscissa : mVelocity;
+  if (rot != 0.0f) mTangent = mTangent.RotateRadians(rot);
+  mEndPos = mPosition;
+}
+
+void ParametricTrajectory::CalcPositionRotation(Vector& pos, float& rotation, float time, bool tickEnd) {
+  const float times[] = {time};
+  mFunctionParamsHolder->CalculateAndPushToContext(false, times);
+  float a = mFirst_Evaluator->Evaluate();
+  float b = mSecond_Evaluator->Evaluate();
+  if (mIsPolarCoordSystem) {
+    const double radius = a;
+    const double angle = b;
+    a = static_cast<float>(radius * std::cos(angle));
+    b = static_cast<float>(radius * std::sin(angle));
+  }
+  if (!tickEnd) rotation = mRot_Evaluator->Evaluate();
+  Vector offset(a, b);
+  if (!mSelfOrientation) offset = Vector(a * mTangent.x - b * mTangent.y, b * mTangent.x + a * mTangent.y);
+  const Vector root = mRootTrajectory == nullptr ? Trajectory::FromPosition()
+                      : tickEnd                  ? mRootTrajectory->PositionTickEnd()
+                                                 : mRootTrajectory->Position();
+  pos = root + offset;
+}
+
+void ParametricTrajectory::DestroyOwnerContext() {
+  mIsComplete = true;
+  mPositionTickEnd = mPosition;
+  // The formulas read the context that goes now.
+  ReleaseFormulas();
+}
+
+void ParametricTrajectory::ReleaseFormulas() {
+  Collectable::Free(mFirst_Evaluator);
+  Collectable::Free(mSecond_Evaluator);
+  Collectable::Free(mRot_Evaluator);
+  Collectable::Free(mFunctionParamsHolder);
+}
+
+void ParametricTrajectory::Collect() {
+  MutableTrajectory::Collect();
+  mAlive.reset();
+  ReleaseFormulas();
+  Collectable::Free(mRootTrajectory);
+  mSelfOrientation = false;
+  mHoldRootRotation = false;
+  mIsPolarCoordSystem = false;
+  mVelocity = Vector::Zero;
+}
 
 namespace TrajectoryWire {
 

@@ -2,11 +2,13 @@
 
 // Trajectories that integrate their motion once per logic tick and keep it
 // between ticks: a chase of a (possibly moving) target with a speed and an
-// acceleration, and a ballistic arc that may hit the level. The first read
+// acceleration, a ballistic arc that may hit the level, and a curve drawn
+// by formulas around another trajectory. The first read
 // of a tick (a position, the tangent, the completion) advances the motion by
 // the time since the last update; later reads of the same tick only read.
 
 #include <cstdint>
+#include <memory>
 
 #include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/descriptions/CollisionMask.h"
@@ -174,6 +176,67 @@ class ParabolicTrajectory final : public MutableTrajectory {
   float mAcceleration = 0.0f;
   float mSpeedLimit = 0.0f;
   float mSpeedLimit2 = 0.0f;
+};
+
+class FatAlgorithmContext;
+class FloatValueEvaluator;
+class FunctionParamsContextHolder;
+
+// A curve drawn by formulas of its own time around a root trajectory: two
+// coordinates (x and y, or radius and angle) turned with the root's
+// direction unless self-oriented, and a turn of the tangent. It is never
+// sent to peers and is shared rather than copied; it ends when the context
+// that owns its formulas is collected.
+class ParametricTrajectory final : public MutableTrajectory {
+ public:
+  ParametricTrajectory() = default;
+  static ParametricTrajectory* Construct();
+
+  // Takes a reference of its own to the root.
+  void InitConstruct(FatAlgorithmContext& context, const UniversalTarget& from, const UniversalTarget& to,
+                     ITrajectory* rootTraj, DeltaTime lifeTime, DeltaTime startOffset, bool selfOrientation,
+                     bool holdRootRotation, bool isPolarCoordSystem, const Common::FloatValueEvaluatorSData* firstParam,
+                     const Common::FloatValueEvaluatorSData* secondParam,
+                     const Common::FloatValueEvaluatorSData* rotParam,
+                     const Common::FunctionParamsContextHolderSData* functionParamsData);
+  // A curve is shared through Clone, never copied: raises std::logic_error.
+  void InitConstruct(ParametricTrajectory& other);
+  using Trajectory::InitConstruct;
+
+  // Itself with one more reference.
+  Trajectory* Clone() override;
+  bool IsDeterministic() const override { return false; }
+  // Never sent: writes nothing and answers false.
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+  Vector FromPosition() override;
+  Vector ToPosition() override;
+
+  ITrajectory* RootTrajectory() const { return mRootTrajectory; }
+  Vector VelocityVector() const { return mVelocity; }
+
+ protected:
+  void Collect() override;
+  void CalcTangent() override;
+  void CalcPosition(DeltaTime age, DeltaTime dt, DeltaTime dtEndTick) override;
+
+ private:
+  void CalcPositionRotation(Vector& pos, float& rotation, float time, bool tickEnd);
+  // The owning context goes: the curve ends, its formulas go with it.
+  void DestroyOwnerContext();
+  void ReleaseFormulas();
+
+  ITrajectory* mRootTrajectory = nullptr;
+  bool mSelfOrientation = false;
+  bool mHoldRootRotation = false;
+  bool mIsPolarCoordSystem = false;
+  FloatValueEvaluator* mFirst_Evaluator = nullptr;
+  FloatValueEvaluator* mSecond_Evaluator = nullptr;
+  FloatValueEvaluator* mRot_Evaluator = nullptr;
+  FunctionParamsContextHolder* mFunctionParamsHolder = nullptr;
+  Vector mVelocity;
+  // Lives while this construction does: the context's collection reaches
+  // the curve only through it.
+  std::shared_ptr<bool> mAlive;
 };
 
 namespace TrajectoryWire {

@@ -6,6 +6,7 @@
 // define it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "battle/common/entities/IWorld.h"
@@ -23,6 +24,10 @@ class Synchronizer;
 class ByteKey;
 }  // namespace Shared::LogicSynchronizer
 
+namespace Shared::Battle::Common {
+class AiConfiguration;
+}
+
 namespace Shared::Battle::Trusted {
 
 class ClientDB;
@@ -33,6 +38,7 @@ class ITrustedFactoryMap;
 class IUnitRepository;
 class IDispatchRepository;
 class ICastsActionQueue;
+class IAIResourcesHandler;
 
 // The world's units (as the object selector of the trusted units) and its
 // dispatches, each in repository order.
@@ -86,6 +92,9 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual bool AddFDispatch(IListedFDispatch* dispatch) = 0;
   virtual bool AddStatus(IListedStatus* status) = 0;
   virtual bool AddRootStub(IListedRootStub* stub) = 0;
+  // Starts the trigger and keeps it in the battle-wide trigger set; false
+  // (and released) when it did not start or the set refused it.
+  virtual bool AddTrigger(ITrigger* trigger) = 0;
 
   // The world owns the spawner from now on.
   virtual void AddSpawner(ISpawnPoint* spawner) = 0;
@@ -149,6 +158,15 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual float LogicTimeScale() const = 0;
   // The client world reads the shared entity data directly.
   virtual bool IsSharedData() const = 0;
+  // The battle's AI object.
+  virtual IAIResourcesHandler* AiTrustedResources() const = 0;
+  // The unit's new base strategy, built by the AI object; nothing for no unit.
+  // The owner is not used.
+  virtual void SetStrategy(Common::StrategyType strategyType, int32_t strategyTemplateId,
+                           const Common::AiConfiguration* aiConfig, IUnitImpl* owner, IUnitImpl* unit) = 0;
+  // The world keeps the strategy as the unit's base strategy while the unit lives.
+  virtual void SetStrategy(IUnitImpl* unit, std::unique_ptr<Strategy> strategy) = 0;
+
   // The interaction grid of logic impacts: one fixed table for every battle.
   virtual const IImpactInteractionTable& ImmutableRules() const { return ImmutableRulesTable::Instance(); }
 };

@@ -171,16 +171,16 @@ class ILogicImpactOwner {
 // which it writes the unit's commands.
 class Strategy : public Common::Strategy {
  public:
-  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
-    (void)world;
-    (void)commandSet;
-  }
+  virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) = 0;
   // A scripted text command for the strategy to interpret.
   virtual void SendCommand(const std::string& cmd) { (void)cmd; }
 };
 
 // The strategy that does nothing: a paused unit stands still.
-class NOP final : public Strategy {};
+class NOP final : public Strategy {
+ public:
+  void ProcessStep(IServerWorld&, CommandWriter&) override {}
+};
 
 // The unit a new unit is spawned on behalf of (summons, decoys).
 class ISpawnOwner {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/AlgorithmRecords.h"
+#include "battle/common/abilitydata/DispatchRecords.h"
+#include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
@@ -34,7 +37,126 @@ using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
 
-// Two abilities: a scheduled macro-action with a guarded variable modifier
+std::unique_ptr<FloatValueEvaluatorSData> Number(float value) {
+  auto record = std::make_unique<FloatValueEvaluatorSData>();
+  record->FunctionId = CompiledFunctionId::Invalid;
+  record->Value = Rune<FloatRuneStaticData>({value});
+  return record;
+}
+
+std::unique_ptr<DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
+  auto record = std::make_unique<DeltaTimeValueEvaluatorSData>();
+  record->FunctionId = CompiledFunctionId::Invalid;
+  record->Value = Rune<DeltaTimeRuneStaticData>({DeltaTime(ms)});
+  return record;
+}
+
+// An ability whose context builds trajectories and targets from its own
+// providers (target 0, caster 1, cast anchor 2), that sends an area over a
+// circle anchored on its point and creates a killing trigger.
+void AddAreaAbility(Testing::Trusted::AlgorithmData& data, AlgorithmID plainContext, AlgorithmID lineId) {
+  PointTrajectoryDDataSourceSData point;
+  point.ProviderId = 0;
+  point.FixedPosition = true;
+  point.LifeTime = Duration(300);
+  TwoPointsTrajectoryDDataSourceSData line;
+  line.StartProviderId = 2;
+  line.EndProviderId = 0;
+  line.Velocity = Number(6.0f);
+  line.StartOffset = Duration(0);
+  line.TrimEnd = 0.5f;
+  TranslatedTrajectoryDDataSourceSData side;
+  side.ProviderId = 2;
+  side.TrajectoryProviderId = 4;
+  side.Angle = Number(90.0f);
+  side.Length = Number(2.0f);
+  side.Velocity = Number(4.0f);
+  side.StartOffset = Duration(0);
+  TimeByFormulaDDataSourceSData time;
+  time.DeltaTime = Duration(250);
+  UniversalTargetConstructorDDataSourceSData ahead;
+  ahead.UniversalTargetProviderId = 0;
+  ahead.TrajectoryProviderId = 4;
+  ahead.Angle = Number(0.0f);
+  ahead.Offset = Number(1.0f);
+  ahead.ProjectToGround = true;
+  ahead.ProjectDistance = Number(3.0f);
+  ahead.TryHoldUnit = true;
+  SpawnOwnerDDataSourceSData owner;
+  owner.UnitProviderDDataId = 1;
+  FatAlgorithmContextSData root;
+  root.ContextDDataProvidersCurrentContext.emplace(std::vector<AlgorithmID>{
+      data.Add(32, point), data.Add(36, line), data.Add(34, side), data.Add(40, time), data.Add(37, ahead),
+      data.Add(39, owner)});
+  const AlgorithmID rootId = data.Add(43, root);
+  // The dispatch's context sees the point at its index 0.
+  DDataCopySData copy;
+  copy.DataStreamId = 3;
+  FatAlgorithmContextSData areaContext;
+  areaContext.ContextDDataProvidersParentContext.emplace(std::vector<AlgorithmID>{data.Add(38, copy)});
+  const AlgorithmID areaContextId = data.Add(43, areaContext);
+  CircleGeomPredicateSData circle;
+  circle.TrajectoryProviderId = 0;
+  circle.Dx = Rune<FloatRuneStaticData>({1.0f});
+  circle.Dy = Rune<FloatRuneStaticData>({0.0f});
+  circle.FlipMirror = true;
+  circle.Radius = std::make_unique<ValueEvolutionSData>(true);
+  circle.Radius->Value = Number(2.0f);
+  circle.Radius->PositiveEvolution = Rune<BoolRuneStaticData>({true});
+  circle.Radius->Velocity = Rune<FloatRuneStaticData>({1.0f});
+  circle.Radius->Acceleration = Rune<FloatRuneStaticData>({0.0f});
+  PredicateSData truth;
+  const AlgorithmID trueId = data.Add(118, truth);
+  TDispatchMacroactionSData hits;
+  hits.Actions.emplace(std::vector<AlgorithmID>{lineId});
+  InstantaneousMultiTargetTDispatchSData area;
+  area.TrajectoryProviderId = 0;
+  area.ActionList = std::vector<AlgorithmID>{data.Add(16, hits)};
+  area.PriorityPredicates = std::vector<AlgorithmID>{trueId};
+  area.GeomPredicate = data.Add(102, circle);
+  area.MaxUnitsCount = Rune<IntRuneStaticData>({3});
+  // The dispatch pushes a default parameter of the ability each tick.
+  area.FunctionParamsData = std::make_unique<FunctionParamsContextHolderSData>();
+  area.FunctionParamsData->ParamsData.emplace();
+  auto param = std::make_unique<FunctionParamCalculatorSData>();
+  param->ParamId = 0;
+  param->UnitProviderId = -1;
+  param->FunctionId = CompiledFunctionId::Invalid;
+  param->IsDefault = true;
+  area.FunctionParamsData->ParamsData->push_back(std::move(param));
+  CreateFatAlgorithmSData send;
+  send.Predicate = trueId;
+  send.FatAlgorithm = data.Add(146, area);
+  send.FatAlgorithmContext = areaContextId;
+  AbilityMacroactionSData macro;
+  macro.Actions.emplace(std::vector<AlgorithmID>{data.Add(7, send)});
+  macro.RunCount = Rune<IntRuneStaticData>({1});
+  macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+  macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+  ActionSetSData fired;
+  fired.Actions.emplace(std::vector<AlgorithmID>{lineId});
+  LogicEventTriggerSData kill;
+  kill.Actions = data.Add(14, fired);
+  kill.Predicate = trueId;
+  CreateFatAlgorithmSData watch;
+  watch.Predicate = trueId;
+  watch.FatAlgorithm = data.Add(154, kill);
+  watch.FatAlgorithmContext = plainContext;
+  ActionSetSData triggers;
+  triggers.Actions.emplace(std::vector<AlgorithmID>{data.Add(8, watch)});
+  BasicRangeAbilitySData ability;
+  ability.ActionList.emplace(std::vector<AlgorithmID>{data.Add(12, macro)});
+  ability.FunctionParams.emplace();
+  ability.FunctionParams->push_back(std::make_unique<FunctionParamSData>());
+  ability.FunctionParams->back()->Name = "t";
+  ability.Triggers = data.Add(18, triggers);
+  ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(400)});
+  ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
+  ability.CoolDownFuncId = CompiledFunctionId::Invalid;
+  data.File().AddAbility(3, 3, "area", data.Add(1, ability), rootId);
+}
+
+// Three abilities: a scheduled macro-action with a guarded variable modifier
 // and a status creator, a log line and a canceller; a skill shot with an
 // And of an ally test and a distance.
 std::vector<uint8_t> EveryKind() {
@@ -97,6 +219,7 @@ std::vector<uint8_t> EveryKind() {
   shot.Range = Rune<FloatRuneStaticData>({5.0f});
   shot.CoolDownFuncId = CompiledFunctionId::Invalid;
   data.File().AddAbility(2, 2, "shot", data.Add(3, shot), contextId);
+  AddAreaAbility(data, contextId, lineId);
   return data.File().Bytes();
 }
 

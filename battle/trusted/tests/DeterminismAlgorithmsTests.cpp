@@ -3,7 +3,8 @@
 // world's generator, a start predicate, two scheduled macro-actions, a
 // variable modifier and a log line, twice from the same data, seed and
 // casts; every tick's state (live abilities, the ability's variables, the
-// float bits of a formula value, the log lines and what the slot heard) is
+// float bits of a formula value and of its trajectories' positions, the log
+// lines and what the slot heard) is
 // one line, and the digest of the lines is kept in
 // tests/data/algorithms_battle.txt. This file also runs in the determinism
 // stage, under the other compiler, optimised. Write the digest anew after
@@ -23,7 +24,9 @@
 #include "battle/common/abilitydata/CompiledFunctionData.h"
 #include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
 #include "battle/trusted/algorithms/ValueEvaluators.h"
 #include "formula/compiler/Compiler.h"
@@ -55,8 +58,68 @@ std::unique_ptr<CompiledFunctionData> Formula(const char* text) {
                                                 Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get()));
 }
 
+std::unique_ptr<FloatValueEvaluatorSData> Number(float value) {
+  auto record = std::make_unique<FloatValueEvaluatorSData>();
+  record->FunctionId = CompiledFunctionId::Invalid;
+  record->Value = Rune<FloatRuneStaticData>({value});
+  return record;
+}
+
+std::unique_ptr<DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
+  auto record = std::make_unique<DeltaTimeValueEvaluatorSData>();
+  record->FunctionId = CompiledFunctionId::Invalid;
+  record->Value = Rune<DeltaTimeRuneStaticData>({DeltaTime(ms)});
+  return record;
+}
+
+// The ability's trajectories, after its target (0), caster (1) and cast
+// anchor (2): a line, a chase, an arc, and a line off the first one.
+constexpr int32_t kFirstTrajectory = 3;
+constexpr int32_t kTrajectories = 4;
+
+std::vector<AlgorithmID> Trajectories(Testing::Trusted::AlgorithmData& data) {
+  TwoPointsTrajectoryDDataSourceSData line;
+  line.StartProviderId = 2;
+  line.EndProviderId = 0;
+  line.FixedStartPosition = true;
+  line.FixedEndPosition = true;
+  line.TrimEnd = 0.5f;
+  line.EaseCurveType = EaseCurve::End;
+  line.Velocity = Number(4.0f);
+  line.StartOffset = Duration(0);
+  MoveToTargetTrajectoryDDataSourceSData chase;
+  chase.StartProviderId = 2;
+  chase.EndProviderId = 0;
+  chase.StartOffset = Duration(50);
+  chase.Velocity = Number(3.0f);
+  chase.Acceleration = Number(1.5f);
+  chase.MaxDistance = Number(2.5f);
+  ParabolicTrajectoryDDataSourceSData arc;
+  arc.StartProviderId = 2;
+  arc.EndProviderId = 0;
+  arc.LifeTime = Duration(1200);
+  arc.StartOffset = Duration(0);
+  arc.Angle = Number(50.0f);
+  arc.Power = Number(7.0f);
+  arc.Acceleration = Number(-9.8f);
+  arc.SpeedLimit = Rune<FloatRuneStaticData>({40.0f});
+  arc.AdjustPower = true;
+  arc.Mode = CollisionMode::NoCollisions;
+  arc.FixedStartPosition = true;
+  arc.FixedEndPosition = true;
+  TranslatedTrajectoryDDataSourceSData side;
+  side.ProviderId = 2;
+  side.TrajectoryProviderId = kFirstTrajectory;
+  side.Angle = Number(30.0f);
+  side.Length = Number(2.0f);
+  side.Velocity = Number(2.5f);
+  side.StartOffset = Duration(0);
+  return {data.Add(36, line), data.Add(29, chase), data.Add(30, arc), data.Add(34, side)};
+}
+
 void WriteData(Testing::Trusted::AlgorithmData& data) {
   FatAlgorithmContextSData context;
+  context.ContextDDataProvidersCurrentContext.emplace(Trajectories(data));
   const AlgorithmID contextId = data.Add(43, context);
   VariableIsSData below;
   below.VariableId = VariableId(0);
@@ -144,7 +207,21 @@ std::vector<std::string> RunBattle(int32_t seed) {
         const float f = FloatValueEvaluator::Evaluate(&value, ability->ContextProvider());
         char bits[16];
         std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(f));
-        text += " [" + std::to_string(ability->AbilityId()) + " hits " + std::to_string(hits) + " f " + bits + "]";
+        text += " [" + std::to_string(ability->AbilityId()) + " hits " + std::to_string(hits) + " f " + bits;
+        for (int32_t i = kFirstTrajectory; i < kFirstTrajectory + kTrajectories; ++i) {
+          auto* provider = ability->Context()->GetDData<ITrajectoryProvider>(i);
+          ITrajectory* trajectory = provider != nullptr ? provider->Trajectory() : nullptr;
+          if (trajectory == nullptr) {
+            text += " -";
+            continue;
+          }
+          const Geom2d::Vector at = trajectory->Position();
+          std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(at.x));
+          text += std::string(" ") + bits;
+          std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(at.y));
+          text += std::string(",") + bits + (trajectory->IsComplete() ? "c" : "");
+        }
+        text += "]";
       }
       for (const std::string& logged : log.Texts()) text += " |" + logged;
       log.Clear();

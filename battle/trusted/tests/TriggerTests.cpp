@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/common/abilitydata/PredicateRecords.h"
+#include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/events/EventManager.h"
@@ -19,6 +20,7 @@ namespace {
 
 using namespace Shared::Battle::Trusted;
 using Shared::Battle::Common::ActionSetSData;
+using Shared::Battle::Common::CreateFatAlgorithmSData;
 using Shared::Battle::Common::FatAlgorithmContextSData;
 using Shared::Battle::Common::LogicEventTriggerSData;
 using Shared::Battle::Common::LogMessageLevel;
@@ -204,6 +206,51 @@ TEST_F(Triggers, ATriggerEndsWithItsOwner) {
   EXPECT_EQ(Count(log, "trigger fired"), 0) << "cancelled without looking at events";
   EXPECT_TRUE(trigger->IsDead());
   trigger->Release();
+}
+
+TEST_F(Triggers, TheTriggerMacroactionHandsItsTriggersToTheWorldWhileItsOwnerLives) {
+  LogicEventTriggerSData record;
+  record.Actions = mActions;
+  record.Predicate = mTrue;
+  const AlgorithmID triggerId = Data.Add(154, record);
+  CreateFatAlgorithmSData create;
+  create.Predicate = mTrue;
+  create.FatAlgorithm = triggerId;
+  create.FatAlgorithmContext = mContextId;
+  const AlgorithmID createId = Data.Add(8, create);
+  LogMessageSData stray;
+  stray.MessageString = "not a creator";
+  ActionSetSData set;
+  // A member of another kind is refused; the creators around it still run.
+  set.Actions.emplace(std::vector<AlgorithmID>{createId, Data.Add(10, stray), createId});
+  const AlgorithmID setId = Data.Add(18, set);
+  Data.Install();
+  StaticDataFactory::Instance();
+  FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, mContextId, *Rig.World);
+  Owner = Factory().BuildFat<TestFat>(*root, mOwnerId, *root);
+  ASSERT_TRUE(Owner->Start());
+  Owner->Tick();
+  auto* triggers = Factory().Build<Actions::TriggerMacroaction>(setId, *Owner);
+  ASSERT_NE(triggers, nullptr);
+  Testing::LogCapture log;
+  const size_t before = Rig.World->EnumTriggers().size();
+  triggers->InvokeActions();
+  EXPECT_EQ(triggers->ActionsCount(), 2);
+  EXPECT_EQ(Count(log, "Can't create action of type"), 1);
+  EXPECT_EQ(Rig.World->EnumTriggers().size(), before + 2) << "both started and kept by the world";
+  Kill(EntityId(2), EntityId(1));
+  Rig.Tick();
+  EXPECT_EQ(Count(log, "trigger fired"), 2);
+  // The owner ends: its triggers cancel themselves, the world drops them.
+  Owner->Done();
+  Rig.Tick();
+  EXPECT_EQ(Rig.World->EnumTriggers().size(), before);
+  Owner->Tick();
+  ASSERT_TRUE(Owner->IsDieingOrDead());
+  triggers->InvokeActions();
+  EXPECT_EQ(Count(log, "Try to create fat algorythm before DEAD!"), 2);
+  EXPECT_EQ(Rig.World->EnumTriggers().size(), before);
+  triggers->Release();
 }
 
 }  // namespace

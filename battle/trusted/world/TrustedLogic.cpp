@@ -1,5 +1,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 
+#include "battle/trusted/world/StrategyAiResources.h"
+
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
 
@@ -233,8 +235,12 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
 
   mServerData->mBattleScript->Init(*this, battleData.MapData, playersData);
   mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
+  if (aiResourcesHandler == nullptr) {
+    mOwnAiResources = std::make_unique<StrategyAiResources>();
+    aiResourcesHandler = mOwnAiResources.get();
+  }
   mServerData->aiResources = aiResourcesHandler;
-  if (aiResourcesHandler != nullptr) aiResourcesHandler->Init(*this, battleData, sharedData, *mServerData);
+  aiResourcesHandler->Init(*this, battleData, sharedData, *mServerData);
   if (!mTransport.IsSharedTransport() && mSharedData.Movement != nullptr) {
     mSharedData.Movement->SetAreaCollisionMaskCallback(
         [this](int32_t areaId, Common::CollisionMask mask) { onSetAreaPassability(areaId, mask); });
@@ -346,12 +352,13 @@ ISpawnPoint* TrustedLogic::FindSpawner(const std::string& name) const {
   return nullptr;
 }
 
-void TrustedLogic::AddTrigger(ITrigger* trigger) {
-  if (trigger == nullptr) return;
+bool TrustedLogic::AddTrigger(ITrigger* trigger) {
+  if (trigger == nullptr) return false;
   const bool started = trigger->Start();
-  if (started && mServerData->mGlobalTriggers.Add(trigger)) return;
+  if (started && mServerData->mGlobalTriggers.Add(trigger)) return true;
   if (started) trigger->Cancel();
   trigger->Release();
+  return false;
 }
 
 // --- Messages -----------------------------------------------------------------
@@ -846,6 +853,11 @@ void TrustedLogic::OnRemovingEntity(ITrustedEntity& entity, ITrustedSynchronizer
 }
 
 void TrustedLogic::OnRemovingUnitImpl(IUnitImpl* unit, bool notifyChangedComponents) {
+  auto owned = mBaseStrategies.find(unit->Id().SerializeTo());
+  if (owned != mBaseStrategies.end()) {
+    if (ITrustedStrategyComponent* strategy = unit->TrustedStrategy()) strategy->SetBaseStrategy(nullptr);
+    mBaseStrategies.erase(owned);
+  }
   OnRemovingEntity(*unit, unit->Synchronizer(), notifyChangedComponents);
 }
 
@@ -943,6 +955,30 @@ bool TrustedLogic::SendBattleFinishedEvent(PlayerRole receiver,
   Log::i("SendBattleFinishedEvent role - {0}, finishState - {1}", receiver.ToString(), FinishStateName(finishState));
   SendEvent(receiver, Common::DisconnectMessage::Construct(teamResults, finishState));
   return true;
+}
+
+}  // namespace Shared::Battle::Trusted
+
+namespace Shared::Battle::Trusted {
+
+void TrustedLogic::SetStrategy(Common::StrategyType strategyType, int32_t strategyTemplateId,
+                               const Common::AiConfiguration* aiConfig, IUnitImpl*, IUnitImpl* unit) {
+  if (unit == nullptr) return;
+  SetStrategy(unit, mServerData->aiResources->BuildStrategy(strategyType, unit, *this, aiConfig, strategyTemplateId));
+}
+
+void TrustedLogic::SetStrategy(IUnitImpl* unit, std::unique_ptr<Strategy> strategy) {
+  if (unit == nullptr) return;
+  ITrustedStrategyComponent* component = unit->TrustedStrategy();
+  if (component == nullptr) return;
+  // The unit lets go of the old strategy before it ends.
+  component->SetBaseStrategy(strategy.get());
+  const int32_t key = unit->Id().SerializeTo();
+  if (strategy != nullptr) {
+    mBaseStrategies[key] = std::move(strategy);
+  } else {
+    mBaseStrategies.erase(key);
+  }
 }
 
 }  // namespace Shared::Battle::Trusted

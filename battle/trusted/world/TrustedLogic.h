@@ -253,7 +253,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool AddFDispatch(IListedFDispatch* dispatch) override { return TryAddFatAlgorithm(dispatch, mServerData->mFDispatches, true); }
   bool AddStatus(IListedStatus* status) override { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
   bool AddRootStub(IListedRootStub* stub) override { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
-  void AddTrigger(ITrigger* trigger);
+  bool AddTrigger(ITrigger* trigger) override;
   const std::vector<ITrigger*>& EnumTriggers() const { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;
   ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const;
@@ -292,6 +292,11 @@ class TrustedLogic final : public Common::ITrustedLogic,
   void MarkSyncedDispatchForDestroy(const CausePtr& cause, EntityId dispatchId) override {
     GetDispatchBuilderWrapper().MarkDispatchForDestroy(cause, dispatchId);
   }
+
+  IAIResourcesHandler* AiTrustedResources() const override { return mServerData->aiResources; }
+  void SetStrategy(Common::StrategyType strategyType, int32_t strategyTemplateId,
+                   const Common::AiConfiguration* aiConfig, IUnitImpl* owner, IUnitImpl* unit) override;
+  void SetStrategy(IUnitImpl* unit, std::unique_ptr<Strategy> strategy) override;
 
   // ITrustedWorldController
   IServerWorld& ServerWorld() override { return *this; }
@@ -394,6 +399,10 @@ class TrustedLogic final : public Common::ITrustedLogic,
   HealthRegenerationSystem mHealthRegeneration;
   // Ordered by role; the last AI pause applied per role.
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
+  // The AI object when the battle host brought none.
+  std::unique_ptr<IAIResourcesHandler> mOwnAiResources;
+  // The base strategies the world gave units, by unit id, until the unit goes.
+  std::map<int32_t, std::unique_ptr<Strategy>> mBaseStrategies;
   // The units the strategies step walks, kept so that a tick allocates none.
   std::vector<IUnitImpl*> mStrategyUnits;
   // A collector of its own on an enabled presenter, else the shared stub.

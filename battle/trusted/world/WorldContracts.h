@@ -6,6 +6,7 @@
 // subsystems that own them implement them; tests bring their own.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,10 @@ class IBattleScriptCheatCode {
 class IAIResourcesHandler {
  public:
   virtual ~IAIResourcesHandler() = default;
+  // A new strategy for the unit, or none.
+  virtual std::unique_ptr<Strategy> BuildStrategy(Common::StrategyType strategyType, IUnitImpl* unit,
+                                                  IServerWorld& world, const Common::AiConfiguration* aiConfig,
+                                                  int32_t templateId) = 0;
   virtual void Init(IServerWorld& world, const Common::BattleData& battleData, Common::SharedData& sharedData,
                     ServerOnlyData& serverData) = 0;
   virtual void Tick(IServerWorld& world) = 0;
