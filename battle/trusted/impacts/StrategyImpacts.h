@@ -7,8 +7,10 @@
 
 #include <memory>
 
+#include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/impacts/Impact.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -35,6 +37,37 @@ class BehaviourImpact final : public LogicImpact {
  private:
   std::shared_ptr<Strategy> mStrategy;
   float mSpeedModifier = 0.0f;
+};
+
+class BehaviourStrategy;
+class ExpressionCalculator;
+
+// The impact node that forces a strategy on its target while it runs; the
+// charm, fear, taunt and panic nodes derive from it and hand it a fresh
+// strategy at each start. A strategy that gives up ends the whole status.
+class Behaviour : public ContinuousImpact {
+ public:
+  void InitConstruct(const Common::BehaviourStrategySData* staticData,
+                     IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                     IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider);
+  bool Stop(Time time) override;
+  // True while the strategy runs; otherwise the status is cancelled.
+  bool Update() override;
+
+  // The unit that imposes the behaviour, or null.
+  IUnitImpl* Controller() const;
+  BehaviourStrategy* CurrentStrategy() const { return mStrategy.get(); }
+
+ protected:
+  Behaviour() = default;
+  // From a derived node's Start, after the base accepted it.
+  void CreateAndApplyLogicImpact(ImpactType impactType, std::shared_ptr<BehaviourStrategy> strategy);
+  void Collect() override;
+
+ private:
+  ExpressionCalculator* mExpression = nullptr;
+  IUnitProvider* mController = nullptr;
+  std::shared_ptr<BehaviourStrategy> mStrategy;
 };
 
 }  // namespace Shared::Battle::Trusted
