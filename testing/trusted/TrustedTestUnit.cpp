@@ -52,8 +52,9 @@ void TrustedTestUnit::OnConstructInit(const Shared::Battle::Common::IUnitDataPro
   Data()->OnConstructInit(unitData);
 }
 
-void TrustedTestUnit::Terminate(uint8_t) {
+void TrustedTestUnit::Terminate(uint8_t deathAnimId) {
   ++Terminations;
+  LastDeathAnim = deathAnimId;
   KillMe(true);
 }
 

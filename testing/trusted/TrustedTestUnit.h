@@ -265,13 +265,15 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   // ITrustedUnit
   IServerWorld* World() const override { return mWorld; }
   Shared::Battle::IUnit* UnitUntrusted() override { return this; }
-  ITrustedUnitParams* TrustedUnitParams() const override { return nullptr; }
+  ITrustedUnitParams* TrustedUnitParams() const override { return ParamsStandIn; }
   IUnitLogicSet* LogicSet() const override { return LogicSetStandIn; }
   ITrustedUnitDefense* TrustedUnitDefense() const override {
     return DefenseStandIn != nullptr ? DefenseStandIn : &mFigures;
   }
   ITrustedUnitSpeed* TrustedUnitSpeed() const override { return SpeedStandIn; }
-  ITrustedUnitAttack* TrustedUnitAttack() const override { return &mFigures; }
+  ITrustedUnitAttack* TrustedUnitAttack() const override {
+    return AttackStandIn != nullptr ? AttackStandIn : &mFigures;
+  }
   ITrustedUnitAbility* TrustedUnitAbility() const override { return &mFigures; }
   ITrustedSpawnerController* TrustedSpawnerController() const override { return SpawnerControllerStandIn; }
   ITrustedUnitTag* TrustedUnitTag() const override { return nullptr; }
@@ -290,8 +292,9 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   ITrustedResourcesComponent* TrustedResources() const override { return const_cast<TrustedTestUnit*>(this); }
   ITrustedUnitProgress* TrustedProgress() const override { return nullptr; }
   ITrustedUnitPosition* TrustedPosition() const override { return const_cast<TrustedTestUnit*>(this); }
-  void ApplyPolymorhp(int16_t, uint8_t, bool, EntityId) override {}
-  void ClearPolymorhp() override {}
+  // The shape is recorded: the description id worn, 0 for its own.
+  void ApplyPolymorhp(int16_t descriptionID, uint8_t, bool, EntityId) override { Shape = descriptionID; }
+  void ClearPolymorhp() override { Shape = 0; }
   void Terminate(uint8_t deathAnimId) override;
   std::string Name() const override { return "test unit"; }
   std::string SpawnerName() const override { return ""; }
@@ -364,6 +367,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   int32_t Finalized = 0;
   int32_t SlotChanges = 0;
   int32_t Terminations = 0;
+  uint8_t LastDeathAnim = 0;
+  int16_t Shape = 0;
   bool LastKillRespawn = false;
   float AggroRadius = 0.0f;
   std::vector<EntityId> AggroVisible;
@@ -375,6 +380,10 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   IUnitLogicSet* LogicSetStandIn = nullptr;
   // A defense a test gives the unit in place of the fixed figures.
   ITrustedUnitDefense* DefenseStandIn = nullptr;
+  // An attack in place of the fixed figures and restriction parameters a
+  // test gives the unit (not owned); none by default.
+  ITrustedUnitAttack* AttackStandIn = nullptr;
+  ITrustedUnitParams* ParamsStandIn = nullptr;
   // The idle period strategies read; zero from zero by default.
   Shared::TimeSpan IdlePeriod;
   // A strategy slot or speed a test gives the unit (not owned); null by default.

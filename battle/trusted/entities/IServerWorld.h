@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/common/selection/AreaSelection.h"
@@ -127,6 +128,26 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual bool CompleteActiveAbilities(EntityId unitId, bool isAttack) {
     (void)unitId;
     (void)isAttack;
+    return false;
+  }
+
+  // Cancels every live interruptible active ability of the unit; true when
+  // any ended.
+  virtual bool CompleteActiveAbilities(EntityId unitId) {
+    (void)unitId;
+    return false;
+  }
+  // Sends the named signal to the unit's live abilities of the slot.
+  virtual void EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                                   const std::string& signal) {
+    (void)unitId;
+    (void)slotType;
+    (void)slotTypeId;
+    (void)signal;
+  }
+  // Whether the ability's effects are made only by the peer that started it.
+  virtual bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const {
+    (void)abilityId;
     return false;
   }
 

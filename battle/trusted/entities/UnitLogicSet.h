@@ -148,6 +148,11 @@ class IUnitLogicSet {
   virtual void DecreaseStatusStacks(const Common::StatusCheckParamsData& statusParams,
                                     Common::EntityId dispellFromCasterId, StatusId callerStatusId, int32_t count) = 0;
   virtual ImpactsByCasterRange ImpactsByCaster(ImpactType type, Common::EntityId casterId) const = 0;
+  // The newest active logic impact of the type on the unit, or none.
+  virtual LogicImpact* LastImpactOfType(ImpactType type) const {
+    (void)type;
+    return nullptr;
+  }
   virtual void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) = 0;
   virtual void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
                                  int32_t blockCount) = 0;

@@ -93,8 +93,8 @@ enum class TEventType : int32_t {
   WpReached = 55,
 };
 
-enum class ChangeHPType : uint8_t { None = 0 };
-enum class ChangeHPMode : uint8_t { None = 0 };
+using ChangeHPType = Common::ChangeHPType;
+using ChangeHPMode = Common::ChangeHPMode;
 
 class IEvent {
  public:

@@ -120,13 +120,23 @@ ID<LogicImpact> LogicSet::TryApplyImpact(LogicImpact* impact) {
   return target->TryAddImpact(id, impact) ? id : ID<LogicImpact>::Invalid;
 }
 
+void LogicSet::Refuse(LogicImpact* impact) {
+  // Ended here, so that its pool and its owner get it back; one read from a
+  // peer that never came to life here (no target id) only goes back to its
+  // pool.
+  if (impact->State() == LogicImpact::LogicImpactState::Collected) {
+    impact->Release();
+  } else if (!impact->IsTerminated()) {
+    impact->Terminate();
+  }
+}
+
 bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   if (impact == nullptr) return false;
   if (mWorld != nullptr) impact->ConstructPostDeserialize(*mWorld);
   if (impact->Target() == nullptr) {
     Log::w("impact.Target is null! (probable ConstructPostDeserialize fail, unit destroyed)");
-    // Ended here, so that its pool and its owner get it back.
-    if (!impact->IsTerminated()) impact->Terminate();
+    Refuse(impact);
     return false;
   }
   ILogicImpactSet* wrapper = mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this;
@@ -158,7 +168,7 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     ++i;
   }
   if (!impact->CanActivate()) {
-    if (!impact->IsTerminated()) impact->Terminate();
+    Refuse(impact);
     return false;
   }
   impact->Activate(impactId);
@@ -194,6 +204,14 @@ int32_t LogicSet::IndexOf(ID<LogicImpact> impactId) const {
     if (mImpacts[i]->Id() == impactId) return static_cast<int32_t>(i);
   }
   return -1;
+}
+
+LogicImpact* LogicSet::LastImpactOfType(ImpactType type) const {
+  for (size_t i = mImpacts.size(); i > 0; --i) {
+    LogicImpact* impact = mImpacts[i - 1];
+    if (impact->IsActive() && impact->Type() == type) return impact;
+  }
+  return nullptr;
 }
 
 bool LogicSet::RemoveImpact(ID<LogicImpact> impactId) {

@@ -53,6 +53,7 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   ImpactsByCasterRange ImpactsByCaster(ImpactType type, Common::EntityId casterId) const override {
     return ImpactsByCasterRange(mImpacts, type, casterId);
   }
+  LogicImpact* LastImpactOfType(ImpactType type) const override;
   void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) override { handler.FillParameters(mUnitParameters); }
   void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
                          int32_t blockCount) override;
@@ -87,6 +88,7 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
 
  private:
   int32_t IndexOf(ID<LogicImpact> impactId) const;
+  void Refuse(LogicImpact* impact);
   void SuppressInParameters(ID<LogicImpact> impactId, bool suppressed);
   void SuppressBy(ID<LogicImpact> impactId, ID<LogicImpact> suppressor);
   bool PassesFilter(const IStatusControl& status, const Common::StatusCheckParamsData& params,

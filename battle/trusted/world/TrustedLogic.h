@@ -208,7 +208,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool IsObjectOwner(PlayerRole objectRole) const override;
   bool IsEnvironmentObject(PlayerRole casterRole) const override;
   // The pick-up abilities, whose effects only the peer that started them makes.
-  bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const;
+  bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const override;
   IBattleStatisticsTracker* StatisticsTracker() const { return mStatisticsTracker; }
   PlayerRole GetWorldRole(PlayerRole role) const override;
   ITrustedFactoryMap& Factory() const override { return mFactory; }
@@ -272,8 +272,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool TerminateTargetStatuses(EntityId unitId);
   bool RemoveFromTargets(EntityId unitId);
   void EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
-                           const std::string& signal);
-  bool CompleteActiveAbilities(EntityId unitId);
+                           const std::string& signal) override;
+  bool CompleteActiveAbilities(EntityId unitId) override;
   bool CompleteActiveAbilities(EntityId unitId, bool isAttack) override;
   IDispatchImpl* CreateDispatchObject(EntityId dispatchId, EntityId casterId, Common::ResourceID effectId,
                                       ITrajectory* trajectory, bool isMutableTrajectory) override;

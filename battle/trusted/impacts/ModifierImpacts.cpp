@@ -1,0 +1,403 @@
+#include "battle/trusted/impacts/ModifierImpacts.h"
+
+#include <cmath>
+#include <string>
+
+#include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/units/TrustedUnitProgressComponents.h"
+#include "core/pools/ObjectPool.h"
+#include "log/Log.h"
+#include "serializer/binary/IBinarySerializer.h"
+
+namespace Shared::Battle::Trusted {
+
+using Common::InfluenceType;
+using Common::RpgParameter;
+
+namespace {
+
+template <class T>
+T* Take() {
+  return Shared::ObjectPool<T>::Allocate();
+}
+
+}  // namespace
+
+// --- damage modifiers ------------------------------------------------------------------------
+
+void DamageModifyImpact::ConstructInternal(ImpactType impactType, EntityId casterId, ITrustedUnit* target,
+                                           ILogicImpactOwner* owner, Common::AlgorithmID algorithmId,
+                                           InfluenceType influence, const Common::DamageModifyParams* modifierParams,
+                                           float value, bool isRelative) {
+  LogicImpact::ConstructInternal(impactType, casterId, target, owner);
+  mInfluence = influence;
+  mRelative = isRelative;
+  mModValue = std::fabs(value);
+  mAlgorithmId = algorithmId;
+  // The record of the id keeps the parameters alive as long as this impact.
+  if (algorithmId.IsValid()) mRecord = StaticDataFactory::Instance().GetSData<Common::DamageModifySData>(algorithmId);
+  if (modifierParams == nullptr && mRecord != nullptr) modifierParams = mRecord->ModifyParams.get();
+  mValue.InitConstruct(casterId, mModValue, modifierParams);
+}
+
+bool DamageModifyImpact::ConstructPostDeserialize(IServerWorld& world) {
+  if (!LogicImpact::ConstructPostDeserialize(world)) return false;
+  mRecord = mAlgorithmId.IsValid() ? StaticDataFactory::Instance().GetSData<Common::DamageModifySData>(mAlgorithmId)
+                                   : nullptr;
+  mValue.InitConstruct(CasterId(), mModValue, mRecord != nullptr ? mRecord->ModifyParams.get() : nullptr);
+  return true;
+}
+
+bool DamageModifyImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  bool ok = LogicImpact::Serialize(dst);
+  int32_t influence = int32_t(mInfluence);
+  dst.Add(influence);
+  mInfluence = influence == int32_t(InfluenceType::Outgoing) ? InfluenceType::Outgoing : InfluenceType::Incoming;
+  dst.Add(mRelative);
+  dst.Add(mModValue);
+  ok = mAlgorithmId.Serialize(dst) && ok;
+  return ok;
+}
+
+void DamageModifyImpact::Collect() {
+  LogicImpact::Collect();
+  mInfluence = InfluenceType::Incoming;
+  mRelative = false;
+  mModValue = 0.0f;
+  mAlgorithmId = Common::AlgorithmID::Invalid;
+  mValue.Clear();
+  mRecord.reset();
+}
+
+DamageAmplifyImpact* DamageAmplifyImpact::Construct(EntityId casterId, ITrustedUnit* target,
+                                                    Common::AlgorithmID algorithmId, InfluenceType influence,
+                                                    const Common::DamageModifyParams* modifierParams, float value,
+                                                    bool isRelative, ILogicImpactOwner* owner) {
+  DamageAmplifyImpact* impact = Take<DamageAmplifyImpact>();
+  impact->ConstructInternal(ImpactType::DamageAmplify, casterId, target, owner, algorithmId, influence,
+                            modifierParams, value, isRelative);
+  return impact;
+}
+
+void DamageAmplifyImpact::Apply() {
+  ITrustedUnit* target = Target();
+  if (target == nullptr) return;
+  if (Influence() == InfluenceType::Outgoing) {
+    if (ITrustedUnitAttack* attack = target->TrustedUnitAttack()) attack->SetOutgoingDamageAmplifier(Id(), Value(), Relative());
+  } else if (ITrustedUnitDefense* defense = target->TrustedUnitDefense()) {
+    defense->SetIncomingDamageAmplifier(Id(), Value(), Relative());
+  }
+}
+
+DamageReduceImpact* DamageReduceImpact::Construct(EntityId casterId, ITrustedUnit* target,
+                                                  Common::AlgorithmID algorithmId, InfluenceType influence,
+                                                  const Common::DamageModifyParams* modifierParams, float value,
+                                                  bool isRelative, ILogicImpactOwner* owner) {
+  DamageReduceImpact* impact = Take<DamageReduceImpact>();
+  impact->ConstructInternal(ImpactType::DamageReduce, casterId, target, owner, algorithmId, influence,
+                            modifierParams, value, isRelative);
+  return impact;
+}
+
+void DamageReduceImpact::Apply() {
+  ITrustedUnit* target = Target();
+  if (target == nullptr) return;
+  if (Influence() == InfluenceType::Outgoing) {
+    if (ITrustedUnitAttack* attack = target->TrustedUnitAttack()) attack->SetOutgoingDamageReduction(Id(), Value(), Relative());
+  } else if (ITrustedUnitDefense* defense = target->TrustedUnitDefense()) {
+    defense->SetIncomingDamageReduction(Id(), Value(), Relative());
+  }
+}
+
+// --- heal modifiers ------------------------------------------------------------------------
+
+void HealModifyImpact::ConstructHeal(ImpactType type, EntityId casterId, ITrustedUnit* target, float value,
+                                     bool isRelative, ILogicImpactOwner* owner) {
+  LogicImpact::ConstructInternal(type, casterId, target, owner);
+  mRelative = isRelative;
+  mValue = std::fabs(value);
+}
+
+bool HealModifyImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  dst.Add(mRelative);
+  dst.Add(mValue);
+  return ok;
+}
+
+void HealModifyImpact::Collect() {
+  LogicImpact::Collect();
+  mRelative = false;
+  mValue = 0.0f;
+}
+
+HealAmplifyImpact* HealAmplifyImpact::Construct(EntityId casterId, ITrustedUnit* target, float value,
+                                                bool isRelative, ILogicImpactOwner* owner) {
+  HealAmplifyImpact* impact = Take<HealAmplifyImpact>();
+  impact->ConstructHeal(ImpactType::HealAmplify, casterId, target, value, isRelative, owner);
+  return impact;
+}
+
+void HealAmplifyImpact::Apply() {
+  ITrustedUnit* target = Target();
+  ITrustedUnitDefense* defense = target != nullptr ? target->TrustedUnitDefense() : nullptr;
+  if (defense != nullptr) defense->SetHealAmplifier(Id(), Value(), Relative());
+}
+
+HealReduceImpact* HealReduceImpact::Construct(EntityId casterId, ITrustedUnit* target, float value, bool isRelative,
+                                              ILogicImpactOwner* owner) {
+  HealReduceImpact* impact = Take<HealReduceImpact>();
+  impact->ConstructHeal(ImpactType::HealReduce, casterId, target, value, isRelative, owner);
+  return impact;
+}
+
+void HealReduceImpact::Apply() {
+  ITrustedUnit* target = Target();
+  ITrustedUnitDefense* defense = target != nullptr ? target->TrustedUnitDefense() : nullptr;
+  if (defense != nullptr) defense->SetHealReduction(Id(), Value(), Relative());
+}
+
+// --- shield, lethal-damage catching --------------------------------------------------------
+
+ShieldImpact* ShieldImpact::Construct(EntityId casterId, ITrustedUnit* target, float value, ILogicImpactOwner* owner) {
+  ShieldImpact* impact = Take<ShieldImpact>();
+  impact->LogicImpact::ConstructInternal(ImpactType::Shield, casterId, target, owner);
+  impact->mValue = value;
+  return impact;
+}
+
+void ShieldImpact::Apply() {
+  ITrustedUnit* target = Target();
+  ITrustedUnitDefense* defense = target != nullptr ? target->TrustedUnitDefense() : nullptr;
+  if (defense != nullptr) defense->AddShield(Id(), mValue);
+}
+
+bool ShieldImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  dst.Add(mValue);
+  return ok;
+}
+
+void ShieldImpact::Collect() {
+  LogicImpact::Collect();
+  mValue = 0.0f;
+}
+
+CatchLethalDamageImpact* CatchLethalDamageImpact::Construct(EntityId casterId, ITrustedUnit* target,
+                                                            ILogicImpactOwner* owner) {
+  CatchLethalDamageImpact* impact = Take<CatchLethalDamageImpact>();
+  impact->LogicImpact::ConstructInternal(ImpactType::CatchLethalDamage, casterId, target, owner);
+  return impact;
+}
+
+void CatchLethalDamageImpact::Apply() {
+  ITrustedUnit* target = Target();
+  ITrustedUnitParams* params = target != nullptr ? target->TrustedUnitParams() : nullptr;
+  if (params != nullptr) params->CatchLethalDamage(Id());
+}
+
+// --- immunities ------------------------------------------------------------------------------
+
+ImmunityImpact* ImmunityImpact::Construct(EntityId casterId, ITrustedUnit* target, std::span<const int32_t> overrides,
+                                          bool dispell, ILogicImpactOwner* owner) {
+  ImmunityImpact* impact = Take<ImmunityImpact>();
+  impact->LogicImpact::ConstructInternal(ImpactType::ImpactImmunity, casterId, target, owner);
+  impact->mRulesOverrides.assign(overrides.begin(), overrides.end());
+  impact->mDispellImmunity = dispell;
+  return impact;
+}
+
+void ImmunityImpact::Collect() {
+  LogicImpact::Collect();
+  mRulesOverrides.clear();
+  mDispellImmunity = false;
+}
+
+StatusImmunityImpact* StatusImmunityImpact::Construct(IStatusInfo* status, EntityId casterId, ITrustedUnit* target,
+                                                      const Common::StatusCheckParamsData* immunityParams,
+                                                      bool dispell, int32_t blockLimit, ILogicImpactOwner* owner) {
+  StatusImmunityImpact* impact = Take<StatusImmunityImpact>();
+  impact->LogicImpact::ConstructInternal(ImpactType::StatusImmunity, casterId, target, owner);
+  impact->mImmunityParams = immunityParams;
+  impact->mDispell = dispell;
+  impact->mBlockLimit = blockLimit;
+  impact->mStatus = status;
+  if (status != nullptr) status->AddRef();
+  return impact;
+}
+
+void StatusImmunityImpact::Apply() {
+  ITrustedUnit* target = Target();
+  IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
+  if (set == nullptr) return;
+  set->SetStatusImmunity(Id(), mImmunityParams, mBlockLimit);
+  if (!mDispell || mImmunityParams == nullptr) return;
+  // The holding status is spared: found by its info among the unit's.
+  StatusId holder = StatusId::Invalid;
+  if (mStatus != nullptr) {
+    IStatusControl* control = set->GetStatus(mStatus->AlgorithmId(), CasterId());
+    if (control != nullptr && control->Info() == mStatus) holder = control->GetStatusId();
+  }
+  set->CancelStatus(*mImmunityParams, EntityId::Invalid, holder, std::string());
+}
+
+void StatusImmunityImpact::Collect() {
+  LogicImpact::Collect();
+  mImmunityParams = nullptr;
+  mDispell = false;
+  mBlockLimit = 0;
+  if (mStatus != nullptr) {
+    IStatusInfo* status = mStatus;
+    mStatus = nullptr;
+    status->Release();
+  }
+}
+
+// --- kill reward modifiers -------------------------------------------------------------------
+
+void ModifyValueByUnitClassImpact::ConstructInternal(ImpactType type, EntityId casterId, ITrustedUnit* target,
+                                                     Common::UnitClassValue modifyClassMask, float value,
+                                                     ILogicImpactOwner* owner) {
+  LogicImpact::ConstructInternal(type, casterId, target, owner);
+  mValue.InitConstruct(value, modifyClassMask);
+}
+
+template <class TResource>
+void ModifyValueByUnitClassImpact::ApplyTo(const char* missingText) {
+  ITrustedUnit* target = Target();
+  if (target == nullptr) return;
+  auto* resources = dynamic_cast<TrustedResourcesComponent*>(target->TrustedResources());
+  TResource* resource = resources != nullptr ? resources->GetTrustedResource<TResource>() : nullptr;
+  if (resource == nullptr) {
+    Log::e(missingText, target->UnitUntrusted()->Id().SerializeTo(), target->Tag());
+    return;
+  }
+  resource->SetKillModifier(Id(), &mValue);
+}
+
+void ModifyValueByUnitClassImpact::Collect() {
+  LogicImpact::Collect();
+  mValue.Clear();
+}
+
+KillExperienceModifyImpact* KillExperienceModifyImpact::Construct(EntityId casterId, ITrustedUnit* target,
+                                                                  Common::UnitClassValue modifyClassMask, float value,
+                                                                  ILogicImpactOwner* owner) {
+  KillExperienceModifyImpact* impact = Take<KillExperienceModifyImpact>();
+  impact->ConstructInternal(ImpactType::KillExpModifier, casterId, target, modifyClassMask, value, owner);
+  return impact;
+}
+
+void KillExperienceModifyImpact::Apply() {
+  ApplyTo<TrustedExperienceResource>("Experience resource not exists at unit [{0}, {1}]");
+}
+
+KillGoldModifyImpact* KillGoldModifyImpact::Construct(EntityId casterId, ITrustedUnit* target,
+                                                      Common::UnitClassValue modifyClassMask, float value,
+                                                      ILogicImpactOwner* owner) {
+  KillGoldModifyImpact* impact = Take<KillGoldModifyImpact>();
+  impact->ConstructInternal(ImpactType::KillGoldModifier, casterId, target, modifyClassMask, value, owner);
+  return impact;
+}
+
+void KillGoldModifyImpact::Apply() { ApplyTo<TrustedGoldResource>("Gold resource not exists at unit [{0}, {1}]"); }
+
+// --- RPG parameters ----------------------------------------------------------------------------
+
+void RpgParameterModifier::Apply(ITrustedUnit* target, ID<LogicImpact> id, EntityId casterId,
+                                 RpgParameter rpgParameter, float value, bool isPercent) {
+  if (target == nullptr) return;
+  ITrustedUnitDefense* defense = target->TrustedUnitDefense();
+  ITrustedUnitAttack* attack = target->TrustedUnitAttack();
+  ITrustedUnitSpeed* speed = target->TrustedUnitSpeed();
+  ITrustedUnitAbility* ability = target->TrustedUnitAbility();
+  switch (rpgParameter) {
+    case RpgParameter::MaxHealth:
+      if (defense != nullptr) defense->SetMaxHealthModifier(id, value, isPercent);
+      return;
+    case RpgParameter::Armor:
+      if (defense != nullptr) defense->SetArmorModifier(id, value, isPercent);
+      return;
+    case RpgParameter::MagicResistance:
+      if (defense != nullptr) defense->SetMagicResistanceModifier(id, value, isPercent);
+      return;
+    case RpgParameter::HealthRegeneration:
+      if (defense != nullptr) defense->SetHealthRegenerationModifier(id, value, isPercent);
+      return;
+    case RpgParameter::AttackDamage:
+      if (attack != nullptr) attack->SetAttackDamageModifier(id, value, isPercent);
+      return;
+    case RpgParameter::ArmorPenetration:
+      if (attack != nullptr) attack->SetArmorPenetrationModifier(id, value, isPercent);
+      return;
+    case RpgParameter::CriticalStrikeChance:
+      if (attack != nullptr) attack->SetCriticalStrikeChanceModifier(id, value);
+      return;
+    case RpgParameter::CriticalStrikeDamage:
+      if (attack != nullptr) attack->SetCriticalStrikeDamageModifier(id, value);
+      return;
+    case RpgParameter::AttackSpeed:
+      if (speed != nullptr) speed->SetAttackSpeedModifier(id, value);
+      return;
+    case RpgParameter::LifeSteal:
+      if (defense != nullptr) defense->SetLifeStealModifier(id, value, casterId);
+      return;
+    case RpgParameter::AbilityPower:
+      if (attack != nullptr) attack->SetAbilityPowerModifier(id, value, isPercent);
+      return;
+    case RpgParameter::MagicPenetration:
+      if (attack != nullptr) attack->SetMagicPenetrationModifier(id, value, isPercent);
+      return;
+    case RpgParameter::CooldownReduction:
+      if (ability != nullptr) ability->SetCooldownReductionModifier(id, value);
+      return;
+    case RpgParameter::SpellVamp:
+      if (defense != nullptr) defense->SetSpellVampModifier(id, value, casterId);
+      return;
+    case RpgParameter::Speed:
+      if (speed != nullptr) speed->SetSpeedModifier(id, value);
+      return;
+    case RpgParameter::Tenacity:
+      if (defense != nullptr) defense->SetTenacityModifier(id, value, casterId);
+      return;
+    default:
+      Log::e("RPG parameter {0} is not supported", int32_t(rpgParameter));
+      return;
+  }
+}
+
+RpgParameterModifierImpact* RpgParameterModifierImpact::Construct(EntityId casterId, ITrustedUnit* target,
+                                                                  Common::RpgParameter rpgParameter, float value,
+                                                                  bool isPercent, ILogicImpactOwner* owner) {
+  RpgParameterModifierImpact* impact = Take<RpgParameterModifierImpact>();
+  impact->LogicImpact::ConstructInternal(ImpactType::RpgParameterModifier, casterId, target, owner);
+  impact->mValue = value;
+  impact->mRpgParameter = rpgParameter;
+  impact->mIsPercent = isPercent;
+  return impact;
+}
+
+void RpgParameterModifierImpact::Apply() {
+  RpgParameterModifier::Apply(Target(), Id(), CasterId(), mRpgParameter, mValue, mIsPercent);
+}
+
+bool RpgParameterModifierImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  dst.Add(mValue);
+  dst.Add(mIsPercent);
+  int32_t parameter = int32_t(mRpgParameter);
+  dst.Add(parameter);
+  mRpgParameter = Common::RpgParameter(parameter);
+  return ok;
+}
+
+void RpgParameterModifierImpact::Collect() {
+  LogicImpact::Collect();
+  mValue = 0.0f;
+  mRpgParameter = Common::RpgParameter::MAX;
+  mIsPercent = false;
+}
+
+}  // namespace Shared::Battle::Trusted

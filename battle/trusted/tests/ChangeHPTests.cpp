@@ -1,0 +1,273 @@
+// The health change impact of a cast ability on units with real combat
+// components: the damage road and its events, heals, a formula of 0, a
+// dead target, stack scaling, self damage, the missing formula and the
+// affector that is gone.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/CompiledFunctionData.h"
+#include "battle/trusted/algorithms/Ability.h"
+#include "battle/trusted/algorithms/UnitFormulas.h"
+#include "battle/trusted/entities/CastAction.h"
+#include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/impacts/ChangeHP.h"
+#include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/units/LogicSet.h"
+#include "battle/trusted/units/TrustedUnitCombatComponents.h"
+#include "formula/compiler/Compiler.h"
+#include "formula/serialization/Serialization.h"
+#include "testing/LogCapture.h"
+#include "testing/trusted/AlgorithmRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using Shared::DeltaTime;
+using Shared::ID;
+using Shared::Battle::Common::AbilitySlotId;
+using Shared::Battle::Common::AbilitySlotType;
+using Shared::Battle::Common::BasicRangeAbilitySData;
+using Shared::Battle::Common::ChangeHPMode;
+using Shared::Battle::Common::ChangeHPSData;
+using Shared::Battle::Common::ChangeHPType;
+using Shared::Battle::Common::CompiledFunctionData;
+using Shared::Battle::Common::CompiledFunctionId;
+using Shared::Battle::Common::DeltaTimeRuneStaticData;
+using Shared::Battle::Common::EntityId;
+using Shared::Battle::Common::FatAlgorithmContextSData;
+using Shared::Battle::Common::PlayerRole;
+using Shared::Battle::Common::RpgParameter;
+using Shared::Battle::Common::UnitClassType;
+using Shared::Battle::Common::UniversalTarget;
+using Testing::AbilityData::Rune;
+using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::TrustedTestUnit;
+using Testing::Trusted::TrustedWorldRig;
+using TrustedTest::Logged;
+
+std::unique_ptr<CompiledFunctionData> Compile(const char* name, const char* text) {
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  compiler->RegisterType(UnitType::Instance);
+  for (const char* constant : {"caster", "target"}) compiler->RegisterConstant(constant);
+  std::unique_ptr<Quill::Core::IExpression> built = compiler->Build(text);
+  EXPECT_NE(built, nullptr) << text;
+  if (!built) return std::make_unique<CompiledFunctionData>();
+  return std::make_unique<CompiledFunctionData>(std::string(name),
+                                                Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get()));
+}
+
+// The formulas of the test ability, by function id.
+const char* const kFormulas[] = {"-100", "30", "0", "-10", "-2000", "target.Armor"};
+enum Fn : int32_t { kHit = 0, kHeal, kZero, kSmall, kHuge, kBadType };
+
+struct Progress final : ITrustedUnitProgress {
+  float Armor = 0.0f;
+  float GetRPGProgressParam(RpgParameter p) const override {
+    return p == RpgParameter::MaxHealth ? 1000.0f : (p == RpgParameter::Armor ? Armor : 0.0f);
+  }
+  float GetBaseValue(RpgParameter p) const override { return GetRPGProgressParam(p); }
+  float GetBuffValue(RpgParameter) const override { return 0.0f; }
+};
+
+struct Fighter {
+  TrustedTestUnit* Unit = nullptr;
+  LogicSet* Set = nullptr;
+  TrustedUnitDefenseComponent* Defense = nullptr;
+  Progress Figures;
+};
+
+class HealthChange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UnitType::EnsureRegistered();
+    BasicRangeAbilitySData ability;
+    ability.Functions.emplace();
+    for (int32_t i = 0; i < int32_t(std::size(kFormulas)); ++i) {
+      ability.Functions->push_back(Compile(("f" + std::to_string(i)).c_str(), kFormulas[i]));
+    }
+    ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(100000)});
+    ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
+    ability.CoolDownFuncId = CompiledFunctionId::Invalid;
+    const auto abilityId = Data.Add(1, ability);
+    FatAlgorithmContextSData context;
+    const auto contextId = Data.Add(43, context);
+    Data.File().AddAbility(kAbility, 0, "hp", abilityId, contextId);
+    for (int32_t i = 0; i < int32_t(std::size(kFormulas)); ++i) mChangeIds.push_back(Change(i));
+    mNoFormula = Change(-1);
+    Data.Install();
+    StaticDataFactory::Instance();
+    Rig.Tick();
+    Add(Hero, EntityId(5), PlayerRole(2, 0), UnitClassType::Hero);
+    Add(Creep, EntityId(6), PlayerRole(3, 0), UnitClassType::Minion);
+    mStatus = StatusInfo::Construct(ID<Algorithm>(1), mChangeIds[0], -1, DeltaTime(5000), 1, 0,
+                                    StatusStackableState::Construct(5, 3, false, false, false, false));
+    mStatus->GetStackableState()->Release();
+  }
+  void TearDown() override {
+    for (ChangeHP* impact : mImpacts) impact->Release();
+    for (UnitProviderWrapper* p : mProviders) p->Release();
+    mStatus->Release();
+    for (auto* ability : Rig.World->ServerData().mAbilities) dynamic_cast<Ability*>(ability)->Cancel();
+    Rig.Tick();
+    Rig.Tick();
+    for (Fighter* f : {&Hero, &Creep}) {
+      f->Unit->DefenseStandIn = nullptr;
+      f->Unit->LogicSetStandIn = nullptr;
+      f->Set->RemoveAllImpacts();
+      f->Defense->Release();
+      f->Set->Release();
+    }
+    AlgorithmData::Uninstall();
+  }
+
+  Shared::Battle::Common::AlgorithmID Change(int32_t function, float stackCoeff = 0.0f) {
+    ChangeHPSData record;
+    record.FormulaId = function >= 0 ? CompiledFunctionId(function) : CompiledFunctionId::Invalid;
+    record.ChangeMode = ChangeHPMode::Physical;
+    record.ChangeType = ChangeHPType::Direct;
+    record.ModifyValueByStatusStack = stackCoeff;
+    return Data.Add(87, record);
+  }
+  void Add(Fighter& f, EntityId id, PlayerRole role, UnitClassType type) {
+    f.Unit = Rig.Spawn(id, role, type, Geom2d::Vector(0, 0));
+    f.Set = LogicSet::Construct(f.Unit, Rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+    f.Defense = TrustedUnitDefenseComponent::Construct(f.Unit, f.Unit->Data()->HealthComponent(), f.Set,
+                                                       f.Unit->Data()->UnitParams(), Rig.World.get(),
+                                                       PassThroughWrappersFactoryTrusted::Instance());
+    f.Set->AddUnitParamsFromProvider(*f.Defense);
+    f.Defense->UpdateProgress(f.Figures);
+    f.Defense->SetMaxHealth();
+    f.Unit->DefenseStandIn = f.Defense;
+    f.Unit->LogicSetStandIn = f.Set;
+  }
+  Ability& Cast() {
+    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), Hero.Unit->Id(), kAbility,
+                    UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(2), 0);
+    EXPECT_TRUE(Rig.World->ApplyCast(cast, true, nullptr));
+    return *dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  }
+  ChangeHP* Build(Shared::Battle::Common::AlgorithmID id, IUnitImpl* affector, IUnitImpl* target) {
+    if (mAbility == nullptr) mAbility = &Cast();
+    UnitProviderWrapper* a = UnitProviderWrapper::Create(affector);
+    UnitProviderWrapper* t = UnitProviderWrapper::Create(target);
+    mProviders.push_back(a);
+    mProviders.push_back(t);
+    auto* impact = Rig.World->Factory().GetAlgoFactory().Build<ChangeHP>(id, *mAbility, mStatus, a, t);
+    if (impact != nullptr) mImpacts.push_back(impact);
+    return impact;
+  }
+  int32_t ChangeEvents() { return Rig.World->EventManager().Events<Events::ChangeHPEvent>().Count(); }
+  Events::ChangeHPEvent* LastChange() {
+    Events::ChangeHPEvent* last = nullptr;
+    for (Events::ChangeHPEvent* e : Rig.World->EventManager().Events<Events::ChangeHPEvent>()) last = e;
+    return last;
+  }
+
+  static constexpr int32_t kAbility = 41;
+  TrustedWorldRig Rig;
+  AlgorithmData Data;
+  Fighter Hero, Creep;
+  std::vector<Shared::Battle::Common::AlgorithmID> mChangeIds;
+  Shared::Battle::Common::AlgorithmID mNoFormula;
+  Ability* mAbility = nullptr;
+  StatusInfo* mStatus = nullptr;
+  std::vector<ChangeHP*> mImpacts;
+  std::vector<UnitProviderWrapper*> mProviders;
+};
+
+TEST_F(HealthChange, APhysicalHitThroughArmourRaisesOneEvent) {
+  Creep.Figures.Armor = 0.25f;
+  Creep.Defense->UpdateProgress(Creep.Figures);
+  ChangeHP* hit = Build(mChangeIds[kHit], Hero.Unit, Creep.Unit);
+  ASSERT_NE(hit, nullptr);
+  const int32_t before = Creep.Defense->Health();
+  const int32_t events = ChangeEvents();
+  EXPECT_TRUE(hit->Apply(Rig.World->TickStart()));
+  EXPECT_EQ(Creep.Defense->Health(), before - 75);
+  ASSERT_EQ(ChangeEvents(), events + 1);
+  Events::ChangeHPEvent* e = LastChange();
+  EXPECT_EQ(e->ChangeHP(), -75);
+  EXPECT_TRUE(e->IsDamage());
+  EXPECT_EQ(e->TargetId(), Creep.Unit->Id());
+  EXPECT_EQ(e->AffectorId(), Hero.Unit->Id());
+}
+
+TEST_F(HealthChange, HealsZeroesAndDeadTargets) {
+  ChangeHP* hit = Build(mChangeIds[kHit], Hero.Unit, Creep.Unit);
+  ChangeHP* heal = Build(mChangeIds[kHeal], Hero.Unit, Creep.Unit);
+  ChangeHP* zero = Build(mChangeIds[kZero], Hero.Unit, Creep.Unit);
+  const int32_t full = Creep.Defense->Health();
+  int32_t events = ChangeEvents();
+  EXPECT_TRUE(heal->Apply(Rig.World->TickStart()));
+  EXPECT_EQ(ChangeEvents(), events + 1) << "a heal of nothing at full health still raises its event";
+  EXPECT_EQ(LastChange()->ChangeHP(), 0);
+  EXPECT_FALSE(LastChange()->IsDamage());
+  EXPECT_TRUE(hit->Apply(Rig.World->TickStart()));
+  EXPECT_TRUE(heal->Apply(Rig.World->TickStart()));
+  EXPECT_EQ(LastChange()->ChangeHP(), 30);
+  EXPECT_EQ(Creep.Defense->Health(), full - 70);
+  events = ChangeEvents();
+  EXPECT_FALSE(zero->Apply(Rig.World->TickStart())) << "a change of 0 is refused";
+  EXPECT_EQ(ChangeEvents(), events);
+  Creep.Unit->KillMe(true);
+  EXPECT_TRUE(heal->Apply(Rig.World->TickStart())) << "a dead target: nothing to do";
+  EXPECT_EQ(ChangeEvents(), events);
+}
+
+TEST_F(HealthChange, AKillingBlowRaisesTheKillingEvent) {
+  ChangeHP* huge = Build(mChangeIds[kHuge], Hero.Unit, Creep.Unit);
+  const int32_t kills = Rig.World->EventManager().Events<Events::KillingEvent>().Count();
+  EXPECT_TRUE(huge->Apply(Rig.World->TickStart()));
+  EXPECT_FALSE(Creep.Unit->IsAlive());
+  EXPECT_EQ(Rig.World->EventManager().Events<Events::KillingEvent>().Count(), kills + 1);
+}
+
+TEST_F(HealthChange, StacksScaleTheAmount) {
+  const auto scaled = Change(kSmall, 0.5f);
+  const auto flat = Change(kSmall, 0.000001f);
+  Data.Install();
+  StaticDataFactory::Instance();
+  ChangeHP* a = Build(scaled, Hero.Unit, Creep.Unit);
+  ChangeHP* b = Build(flat, Hero.Unit, Creep.Unit);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const int32_t before = Creep.Defense->Health();
+  a->Apply(Rig.World->TickStart());
+  EXPECT_EQ(Creep.Defense->Health(), before - 20) << "-10 at 3 stacks and 0.5 per stack";
+  b->Apply(Rig.World->TickStart());
+  EXPECT_EQ(Creep.Defense->Health(), before - 30);
+}
+
+TEST_F(HealthChange, FailuresAndSelfDamage) {
+  Testing::LogCapture log;
+  ChangeHP* none = Build(mNoFormula, Hero.Unit, Creep.Unit);
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(none->Apply(Rig.World->TickStart()));
+  EXPECT_TRUE(Logged(log, "Change HP Expression is NULL"));
+  ChangeHP* self = Build(mChangeIds[kSmall], Hero.Unit, Hero.Unit);
+  const int32_t before = Hero.Defense->Health();
+  EXPECT_TRUE(self->Apply(Rig.World->TickStart()));
+  EXPECT_TRUE(Logged(log, "Damage from itself -10 HP. TargetId = 5"));
+  EXPECT_EQ(Hero.Defense->Health(), before - 10) << "the damage still goes ahead";
+}
+
+TEST_F(HealthChange, AGoneAffectorNeitherScalesNorStealsButKeepsItsId) {
+  TrustedTestUnit* gone = Rig.Spawn(EntityId(8), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
+  ChangeHP* hit = Build(mChangeIds[kHit], gone, Creep.Unit);
+  gone->MarkForDestroy();
+  for (int i = 0; i < 3 && Rig.World->FindUnitImpl(EntityId(8)) != nullptr; ++i) Rig.Tick();
+  ASSERT_EQ(Rig.World->FindUnitImpl(EntityId(8)), nullptr);
+  ASSERT_EQ(hit->Affector(), nullptr);
+  const int32_t before = Creep.Defense->Health();
+  EXPECT_TRUE(hit->Apply(Rig.World->TickStart()));
+  EXPECT_EQ(Creep.Defense->Health(), before - 100);
+  EXPECT_EQ(LastChange()->AffectorId(), EntityId(8)) << "the change keeps the affector's id";
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Replicated logic impacts from bytes as peers send them: read, written
+// back, re-linked and admitted on a unit.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/bodies/LogicImpactsFuzz.h"
+#include "log/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Bad input is logged at error level; keep it off the console.
+  Shared::Log::PushContext(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!Shared::Battle::Trusted::Fuzz::RunLogicImpacts(data, size)) std::abort();
+  return 0;
+}
