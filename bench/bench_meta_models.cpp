@@ -1,10 +1,11 @@
 // Reading the meta protocol's item update push against cereal's binary
-// archive: one ItemsUpdate of 5000 entries over eight item kinds, and one
-// push of an arena building with 20 enemies of 3 heroes with equipment and
-// runes plus a quest list of 50 quests, read and resolved with the
-// enemies sorted on both sides (heroes
-// with equipment lists, shards, weapons and equipment with rolled indexes
-// and rune slots, currencies, buildings, runes, ships) read through the meta
+// archive, three pushes: one ItemsUpdate of 5000 entries over eight item
+// kinds (heroes with equipment lists, shards, weapons and equipment with
+// rolled indexes and rune slots, currencies, buildings, runes, ships); one
+// arena building with 20 enemies of 3 heroes with equipment and runes plus
+// a quest list of 50 quests, read and resolved with the enemies sorted on
+// both sides; and 5000 items of the kinds of the buildings with state, the
+// rewarded video, co-op and Halloween events. Ours read through the meta
 // model factory, with and without each item's OnUpdate against a loaded item
 // database, beside cereal reading the same shapes as a class hierarchy
 // through polymorphic pointers. Both sides must read the same entries first.
@@ -37,6 +38,14 @@
 #include "meta/events/QuestDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/models/ArenaModels.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/CraftModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/HeroTaskModels.h"
+#include "meta/models/MineModels.h"
+#include "meta/models/RewardedVideoModels.h"
+#include "meta/models/ShopModels.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/EquipmentModels.h"
@@ -47,6 +56,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
+#include "testing/meta/MetaKinds.h"
 
 namespace {
 
@@ -968,9 +978,510 @@ BENCHMARK(OursOnUpdateOnly)->Name("OnUpdate/Arena20x3Quests50/ours")->Unit(bench
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The kinds of the buildings with state of their own, the rewarded video,
+// the co-op and the Halloween events (mine, shop, craft, containers
+// building, container stack, stepped container, hero-task building, video,
+// co-op and Halloween events), one of each of the rig's items 500 times
+// over in one push, read and resolved against the rig's database; cereal
+// reads the same shapes.
+
+namespace BenchMetaModelsPlain {
+
+struct PSlot {
+  std::optional<int32_t> heroId;
+  uint8_t slotIndex = 0;
+  // The rig's slots ask nothing: the count stands for the list.
+  std::vector<int32_t> requirements;
+  template <class A>
+  void serialize(A& a) {
+    a(heroId, slotIndex, requirements);
+  }
+};
+// A generated drop; the rig's drops are empty, the counts stand for the lists.
+struct PDrop {
+  std::optional<std::vector<int32_t>> drops, actions;
+  template <class A>
+  void serialize(A& a) {
+    a(drops, actions);
+  }
+};
+struct PMine : PBuilding {
+  uint8_t Kind() const override { return 21; }
+  int32_t generated = 0;
+  std::vector<std::unique_ptr<PSlot>> slots;
+  std::optional<int32_t> nextPack;
+  template <class A>
+  void serialize(A& a) {
+    a(generated, slots, nextPack, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PShopSlot {
+  int16_t slotDescId = 0, slotItemId = 0;
+  std::unique_ptr<PDrop> drop;
+  int32_t remaining = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(slotDescId, slotItemId, drop, remaining);
+  }
+};
+struct PShop : PBuilding {
+  uint8_t Kind() const override { return 23; }
+  int16_t stage = 0;
+  std::optional<int32_t> nextReroll;
+  int32_t rerolls = 0;
+  std::vector<std::unique_ptr<PShopSlot>> slots;
+  std::unique_ptr<PPrice> price;
+  template <class A>
+  void serialize(A& a) {
+    a(stage, nextReroll, rerolls, slots, price, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PCraft : PBuilding {
+  uint8_t Kind() const override { return 26; }
+  int16_t stage = 0;
+  bool completed = false;
+  std::optional<int32_t> completeTime, hero;
+  std::optional<int16_t> order;
+  std::unique_ptr<PDrop> drop;
+  bool canReplace = false, canSpeedup = false;
+  template <class A>
+  void serialize(A& a) {
+    a(stage, completed, completeTime, hero, order, drop, canReplace, canSpeedup, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PPack {
+  uint8_t state = 0;
+  int16_t packId = 0;
+  std::optional<int32_t> nextCollect;
+  template <class A>
+  void serialize(A& a) {
+    a(state, packId, nextCollect);
+  }
+};
+struct PContainers : PBuilding {
+  uint8_t Kind() const override { return 16; }
+  int16_t stage = 0;
+  std::optional<std::vector<std::unique_ptr<PPack>>> packs;
+  template <class A>
+  void serialize(A& a) {
+    a(stage, packs, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PTask {
+  int32_t taskId = 0;
+  std::string tag, name, banner;
+  int64_t duration = 0;
+  float power = 0;
+  std::vector<std::unique_ptr<PSlot>> slots;
+  std::unique_ptr<PDrop> drop;
+  uint8_t state = 0;
+  std::optional<int32_t> end;
+  template <class A>
+  void serialize(A& a) {
+    a(taskId, tag, name, banner, duration, power, slots, drop, state, end);
+  }
+};
+struct PHeroTasks : PBuilding {
+  uint8_t Kind() const override { return 10; }
+  std::vector<std::unique_ptr<PTask>> tasks;
+  std::optional<int32_t> nextList;
+  int16_t stage = 0;
+  std::unique_ptr<PPrice> price;
+  template <class A>
+  void serialize(A& a) {
+    a(tasks, nextList, stage, price, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PContainer : PItem {
+  int32_t count = 0;
+  uint8_t Kind() const override { return 18; }
+  template <class A>
+  void serialize(A& a) {
+    a(count, cereal::base_class<PItem>(this));
+  }
+};
+struct PStepped : PItem {
+  int32_t step = 0;
+  std::optional<int32_t> next;
+  bool ready = false;
+  uint8_t Kind() const override { return 28; }
+  template <class A>
+  void serialize(A& a) {
+    a(step, next, ready, cereal::base_class<PItem>(this));
+  }
+};
+struct PVideo : PItem {
+  uint8_t Kind() const override { return 27; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PItem>(this));
+  }
+};
+struct PEvent : PItem {
+  bool active = false;
+  int32_t start = 0;
+  std::optional<int32_t> end;
+  template <class A>
+  void serialize(A& a) {
+    a(active, start, end, cereal::base_class<PItem>(this));
+  }
+};
+struct PCoopMap {
+  int16_t mapId = 0;
+  uint8_t state = 0;
+  std::optional<int32_t> activate;
+  template <class A>
+  void serialize(A& a) {
+    a(mapId, state, activate);
+  }
+};
+struct PCoop : PEvent {
+  std::vector<int16_t> rewards;
+  bool searching = false;
+  std::unique_ptr<PPrice> revive;
+  std::vector<PCoopMap> maps;
+  uint8_t Kind() const override { return 34; }
+  template <class A>
+  void serialize(A& a) {
+    a(rewards, searching, revive, maps, cereal::base_class<PEvent>(this));
+  }
+};
+struct PHalloweenMap {
+  bool available = false;
+  int32_t completed = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(available, completed);
+  }
+};
+struct PHalloween : PEvent {
+  std::vector<std::unique_ptr<PHalloweenMap>> maps;
+  std::optional<int32_t> nextMap, tickets, revives;
+  uint8_t Kind() const override { return 39; }
+  template <class A>
+  void serialize(A& a) {
+    a(maps, nextMap, tickets, revives, cereal::base_class<PEvent>(this));
+  }
+};
+
+}  // namespace BenchMetaModelsPlain
+
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PMine)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PMine)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PShop)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PShop)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PCraft)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PCraft)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PContainers)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PContainers)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PHeroTasks)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PHeroTasks)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PContainer)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PContainer)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PStepped)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PStepped)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PVideo)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PVideo)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PEvent)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PEvent)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PCoop)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEvent, BenchMetaModelsPlain::PCoop)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PHalloween)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEvent, BenchMetaModelsPlain::PHalloween)
+
+namespace {
+
+constexpr int kThemeCopies = 500;
+// The kinds of these themes, by item kind id.
+constexpr std::array<uint8_t, 10> kThemeKinds = {21, 23, 26, 16, 18, 28, 10, 27, 34, 39};
+
+bool IsThemeKind(uint8_t kind) { return std::find(kThemeKinds.begin(), kThemeKinds.end(), kind) != kThemeKinds.end(); }
+
+// The theme kinds of the rig's items, kThemeCopies times, with ids of their own.
+std::vector<std::unique_ptr<Items::Item>> ThemeItems() {
+  std::vector<std::unique_ptr<Items::Item>> items;
+  for (int copy = 0; copy < kThemeCopies; ++copy) {
+    for (auto& item : MetaTesting::OneOfEachKind(1 + copy * 100)) {
+      if (IsThemeKind(item->ItemDescType())) items.push_back(std::move(item));
+    }
+  }
+  return items;
+}
+
+constexpr int ThemeItemCount() { return kThemeCopies * int(kThemeKinds.size()); }
+
+const std::vector<uint8_t>& ThemeBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    Items::ItemsUpdate update;
+    for (auto& item : ThemeItems()) update.Items.push_back(Items::ItemUpdateContainer::Add(std::move(item)));
+    Serializer::DataWriter writer(MetaFactory());
+    update.Serialize(writer);
+    return writer.ToArray();
+  }();
+  return bytes;
+}
+
+std::unique_ptr<PSlot> PlainSlot(const Shared::ArvMeta::HeroSlotClient& slot) {
+  auto out = std::make_unique<PSlot>();
+  if (slot.HeroId) out->heroId = slot.HeroId->mId;
+  out->slotIndex = slot.SlotIndex;
+  out->requirements.resize(slot.Requirements.size());
+  return out;
+}
+
+template <class Slots>
+std::vector<std::unique_ptr<PSlot>> PlainSlots(const Slots& slots) {
+  std::vector<std::unique_ptr<PSlot>> out;
+  for (const auto& slot : slots) out.push_back(slot ? PlainSlot(*slot) : nullptr);
+  return out;
+}
+
+std::unique_ptr<PDrop> PlainDrop(const GeneratedDropItems* drop) {
+  if (!drop) return nullptr;
+  auto out = std::make_unique<PDrop>();
+  if (drop->DropItems) out->drops.emplace(drop->DropItems->size());
+  if (drop->ActionDropItems) out->actions.emplace(drop->ActionDropItems->size());
+  return out;
+}
+
+template <class P>
+std::unique_ptr<P> PlainBuilding(const Items::BuildingItem& b) {
+  auto x = std::make_unique<P>();
+  x->grade = b.Grade();
+  x->upgradeEndTime = b.UpgradeEndTimeValue();
+  x->canSpeedup = b.CanSpeedup;
+  x->state = b.State;
+  return x;
+}
+
+template <class P>
+std::unique_ptr<P> PlainEvent(const Shared::Meta::Common::GameEventClientItem& e) {
+  auto x = std::make_unique<P>();
+  x->active = e.Active;
+  x->start = e.StartTime;
+  x->end = e.EndTime;
+  return x;
+}
+
+std::unique_ptr<PItem> PlainTheme(const Items::Item& item) {
+  namespace Common = Shared::Meta::Common;
+  std::unique_ptr<PItem> p;
+  if (const auto* m = dynamic_cast<const Shared::ArvMeta::Mine::MineBuildingClient*>(&item)) {
+    auto x = PlainBuilding<PMine>(*m);
+    x->generated = m->GeneratedResourceCount;
+    x->slots = PlainSlots(m->Slots);
+    x->nextPack = m->NextPackGenerateTime;
+    p = std::move(x);
+  } else if (const auto* s = dynamic_cast<const Common::Shop::ShopBuildingClient*>(&item)) {
+    auto x = PlainBuilding<PShop>(*s);
+    x->stage = s->StageId();
+    x->nextReroll = s->NextRerollTime;
+    x->rerolls = s->RerollCount;
+    for (const auto& slot : s->Slots) {
+      if (!slot) {
+        x->slots.push_back(nullptr);
+        continue;
+      }
+      auto out = std::make_unique<PShopSlot>();
+      out->slotDescId = slot->SlotDescId;
+      out->slotItemId = slot->SlotItemId;
+      out->drop = PlainDrop(slot->DropItems.get());
+      out->remaining = slot->RemainingCount;
+      x->slots.push_back(std::move(out));
+    }
+    x->price = PlainPrice(s->ReRollPrice.get());
+    p = std::move(x);
+  } else if (const auto* c = dynamic_cast<const Common::CraftBuildingClientItem*>(&item)) {
+    auto x = PlainBuilding<PCraft>(*c);
+    x->stage = c->StageId();
+    x->completed = c->CraftCompleted;
+    x->completeTime = c->CraftCompleteTime;
+    if (c->CraftingHeroItemId) x->hero = c->CraftingHeroItemId->mId;
+    x->order = c->CraftingOrderDescId;
+    x->drop = PlainDrop(c->CraftedDrop.get());
+    x->canReplace = c->CanReplaceCraftedDrop;
+    x->canSpeedup = c->CanSpeedupCraftingOrder;
+    p = std::move(x);
+  } else if (const auto* cb = dynamic_cast<const Items::ContainersBuildingItem*>(&item)) {
+    auto x = PlainBuilding<PContainers>(*cb);
+    x->stage = cb->StageId();
+    if (cb->ContainerPackClients) {
+      x->packs.emplace();
+      for (const auto& pack : *cb->ContainerPackClients) {
+        if (!pack) {
+          x->packs->push_back(nullptr);
+          continue;
+        }
+        auto out = std::make_unique<PPack>();
+        out->state = uint8_t(pack->State);
+        out->packId = pack->PackId;
+        out->nextCollect = pack->NextCollectTime;
+        x->packs->push_back(std::move(out));
+      }
+    }
+    p = std::move(x);
+  } else if (const auto* t = dynamic_cast<const Items::HeroTaskBuildingClient*>(&item)) {
+    auto x = PlainBuilding<PHeroTasks>(*t);
+    for (const auto& task : t->PlayerHeroTasksClient) {
+      if (!task) {
+        x->tasks.push_back(nullptr);
+        continue;
+      }
+      auto out = std::make_unique<PTask>();
+      out->taskId = task->TaskId.mId;
+      out->tag = task->Tag;
+      out->name = task->Name;
+      out->banner = task->BannerImageUrl;
+      out->duration = task->Duration;
+      out->power = task->PowerRequirement;
+      out->slots = PlainSlots(task->HeroTaskSlots);
+      out->drop = PlainDrop(task->DropItems.get());
+      out->state = uint8_t(task->PlayerHeroTaskState);
+      if (const auto end = task->ExecutingEndDate()) out->end = int32_t(*end);
+      x->tasks.push_back(std::move(out));
+    }
+    x->nextList = t->NextTaskListUpdateDate;
+    x->stage = t->StageId();
+    x->price = PlainPrice(t->ReRollPrice.get());
+    p = std::move(x);
+  } else if (const auto* ci = dynamic_cast<const Items::ContainerItem*>(&item)) {
+    auto x = std::make_unique<PContainer>();
+    x->count = ci->Count();
+    p = std::move(x);
+  } else if (const auto* st = dynamic_cast<const Items::SteppedContainerClientItem*>(&item)) {
+    auto x = std::make_unique<PStepped>();
+    x->step = st->Step;
+    x->next = st->NextUpdateTime;
+    x->ready = st->ReadyToOpen;
+    p = std::move(x);
+  } else if (const auto* co = dynamic_cast<const Common::CoopGameEventClientItem*>(&item)) {
+    auto x = PlainEvent<PCoop>(*co);
+    x->rewards = co->CollectedRewards;
+    x->searching = co->InBattleSearch;
+    x->revive = PlainPrice(co->RevivePrice.get());
+    for (const auto& map : co->Maps) x->maps.push_back(PCoopMap{map.MapId, uint8_t(map.State), map.ActivateDate});
+    p = std::move(x);
+  } else if (const auto* h = dynamic_cast<const Common::HalloweenGameEventClientItem*>(&item)) {
+    auto x = PlainEvent<PHalloween>(*h);
+    for (const auto& map : h->Maps) {
+      x->maps.push_back(map ? std::make_unique<PHalloweenMap>(PHalloweenMap{map->Available, map->CompletedCount}) : nullptr);
+    }
+    x->nextMap = h->NextMapAvailableTime;
+    x->tickets = h->TicketsRestoreTime;
+    x->revives = h->RevivesRestoreTime;
+    p = std::move(x);
+  } else {
+    p = std::make_unique<PVideo>();
+  }
+  p->itemId = item.ItemId.mId;
+  p->descId = item.DescId;
+  return p;
+}
+
+const std::string& CerealThemeBytes() {
+  static const std::string bytes = [] {
+    PUpdate update;
+    for (auto& item : ThemeItems()) {
+      auto entry = std::make_unique<PEntry>();
+      entry->itemId = item->ItemId.mId;
+      entry->item = PlainTheme(*item);
+      update.items.push_back(std::move(entry));
+    }
+    std::ostringstream out;
+    {
+      cereal::BinaryOutputArchive archive(out);
+      archive(update);
+    }
+    return out.str();
+  }();
+  return bytes;
+}
+
+bool ThemeReadsAgree() {
+  static const bool same = [] {
+    const size_t n = size_t(ThemeItemCount());
+    std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ThemeBytes());
+    ViewBuf buf(CerealThemeBytes());
+    std::istream in(&buf);
+    cereal::BinaryInputArchive archive(in);
+    PUpdate theirs;
+    archive(theirs);
+    if (n != size_t(kThemeCopies) * kThemeKinds.size() || !ours || ours->Items.size() != n || theirs.items.size() != n) {
+      return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const auto& a = *ours->Items[i];
+      const auto& b = *theirs.items[i];
+      if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
+      if (a.Item->ItemDescType() != b.item->Kind() || DigestOf(PlainTheme(*a.Item)) != DigestOf(b.item)) return false;
+      a.Item->OnUpdate(MetaTesting::KindsDatabase());
+      if (a.Item->itemDescription == nullptr) return false;
+    }
+    return true;
+  }();
+  return same;
+}
+
+void OursTheme(benchmark::State& state, bool onUpdate) {
+  if (!BenchSupport::Check(state, ThemeReadsAgree(), "theme kinds read differ")) return;
+  const std::vector<uint8_t>& bytes = ThemeBytes();
+  const ItemsDescriptions& db = MetaTesting::KindsDatabase();
+  Serializer::DataReader reader(MetaFactory(), nullptr);
+  auto update = std::make_unique<Items::ItemsUpdate>();
+  {
+    BenchSupport::AllocationCount count(state, ThemeItemCount());
+    for (auto _ : state) {
+      reader.Reader.Reset(bytes, 0, -1);
+      if (!update->Serialize(reader)) state.SkipWithError("read failed");
+      if (onUpdate) {
+        for (auto& entry : update->Items) entry->Item->OnUpdate(db);
+      }
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update->Items.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * ThemeItemCount());
+}
+
+void OursThemeRead(benchmark::State& state) { OursTheme(state, false); }
+void OursThemeReadAndUpdate(benchmark::State& state) { OursTheme(state, true); }
+
+void CerealTheme(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ThemeReadsAgree(), "theme kinds read differ")) return;
+  const std::string& bytes = CerealThemeBytes();
+  {
+    BenchSupport::AllocationCount count(state, ThemeItemCount());
+    for (auto _ : state) {
+      ViewBuf buf(bytes);
+      std::istream in(&buf);
+      cereal::BinaryInputArchive archive(in);
+      auto update = std::make_unique<PUpdate>();
+      archive(*update);
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * ThemeItemCount());
+}
+
+BENCHMARK(OursThemeRead)->Name("Read/BuildingStateAndEventKinds5000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursThemeReadAndUpdate)->Name("ReadOnUpdate/BuildingStateAndEventKinds5000/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealTheme)->Name("Read/BuildingStateAndEventKinds5000/cereal")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealTheme)->Name("ReadOnUpdate/BuildingStateAndEventKinds5000/cereal")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Meta item update push against cereal",
                                      {{"Read/ItemsUpdate5000/ours", "Read/ItemsUpdate5000/cereal", 1.0},
                                       {"ReadOnUpdate/ItemsUpdate5000/ours", "ReadOnUpdate/ItemsUpdate5000/cereal", 1.0},
-                                      {"ReadOnUpdate/Arena20x3Quests50/ours", "ReadOnUpdate/Arena20x3Quests50/cereal", 1.0}});
+                                      {"ReadOnUpdate/Arena20x3Quests50/ours", "ReadOnUpdate/Arena20x3Quests50/cereal", 1.0},
+                                      {"Read/BuildingStateAndEventKinds5000/ours", "Read/BuildingStateAndEventKinds5000/cereal", 1.0},
+                                      {"ReadOnUpdate/BuildingStateAndEventKinds5000/ours",
+                                       "ReadOnUpdate/BuildingStateAndEventKinds5000/cereal", 1.0}});
 }

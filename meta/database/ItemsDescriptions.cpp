@@ -54,10 +54,7 @@ const T* As(const ItemBaseDescription* item) {
 
 }  // namespace
 
-void ItemsDescriptions::SortItems() {
-  const RecordList<ItemBaseDescription>& items = Container()->Items;
-  const int32_t capacity = int32_t(items.size());
-  Items = IdMap<ItemBaseDescription>(capacity);
+void ItemsDescriptions::ClearItemMaps() {
   Heroes = {};
   Weapons = {};
   Equipments = {};
@@ -75,6 +72,13 @@ void ItemsDescriptions::SortItems() {
   Dummies = {};
   Runes = {};
   RewardedVideoItemDescription = nullptr;
+}
+
+void ItemsDescriptions::SortItems() {
+  const RecordList<ItemBaseDescription>& items = Container()->Items;
+  const int32_t capacity = int32_t(items.size());
+  Items = IdMap<ItemBaseDescription>(capacity);
+  ClearItemMaps();
 
   for (size_t i = 0; i < items.size(); ++i) {
     const ItemBaseDescription* item = items[i].get();
@@ -212,23 +216,7 @@ void ItemsDescriptions::PostProcess() {
 
 void ItemsDescriptions::Clear() {
   Items = {};
-  Heroes = {};
-  Weapons = {};
-  Equipments = {};
-  Buildings = {};
-  Currencies = {};
-  Compounds = {};
-  ShardsByItemDescriptionId = {};
-  Containers = {};
-  SteppedContainers = {};
-  Offers = {};
-  Ships = {};
-  QuestLists = {};
-  GameEvents = {};
-  HeroesSkins = {};
-  Dummies = {};
-  Runes = {};
-  RewardedVideoItemDescription = nullptr;
+  ClearItemMaps();
   Windows = {};
   HeroRarities = {};
   HeroClasses = {};

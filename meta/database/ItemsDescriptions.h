@@ -169,6 +169,8 @@ class ItemsDescriptions final : public TolvaneDataContainerDescriptions<ItemsDat
   void Clear() override;
 
  private:
+  // The maps SortItems fills from the item list, emptied.
+  void ClearItemMaps();
   void SortItems();
   void FillOtherMaps();
   void PostProcess();

@@ -46,9 +46,7 @@ const char* BuildingItem::GradeUpCompleteKey() const {
 
 const CommonData::Yal::ItemLevel& BuildingItem::CurrentGrade() const {
   if (buildingItemDescription == nullptr) Fail(DescId, "no building description");
-  const CommonData::Yal::ItemLevel* step = DescriptionAt(*this, buildingItemDescription->Grades(), mGrade, "grade");
-  if (step == nullptr) Fail(mGrade, "empty grade");
-  return *step;
+  return FilledDescriptionAt(*this, buildingItemDescription->Grades(), mGrade, "grade");
 }
 
 uint8_t CoreBuildingItem::ItemDescType() const { return ItemType::CoreBuildingId; }

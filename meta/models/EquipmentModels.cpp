@@ -39,24 +39,14 @@ void BaseEquipmentItemClient::OnUpdate(const ItemsDescriptions& itemsDescription
   equipmentItemDescription = equipment;
 }
 
-namespace {
-const CommonData::Yal::ItemLevel& EquipmentStepAt(const Item& item,
-                                                CommonData::Yal::PtrListView<CommonData::Yal::ItemLevel> table,
-                                                int16_t index, const char* what) {
-  const CommonData::Yal::ItemLevel* step = DescriptionAt(item, table, index, what);
-  if (step == nullptr) throw ItemUpdateException(item.ItemDescType(), item.ItemId, index, std::string("empty ") + what);
-  return *step;
-}
-}  // namespace
-
 const CommonData::Yal::ItemLevel& BaseEquipmentItemClient::CurrentLevel() const {
   if (equipmentItemDescription == nullptr) Fail(DescId, "no equipment description");
-  return EquipmentStepAt(*this, equipmentItemDescription->Levels(), mLevel, "level");
+  return FilledDescriptionAt(*this, equipmentItemDescription->Levels(), mLevel, "level");
 }
 
 const CommonData::Yal::ItemLevel& BaseEquipmentItemClient::CurrentGrade() const {
   if (equipmentItemDescription == nullptr) Fail(DescId, "no equipment description");
-  return EquipmentStepAt(*this, equipmentItemDescription->Grades(), mGrade, "grade");
+  return FilledDescriptionAt(*this, equipmentItemDescription->Grades(), mGrade, "grade");
 }
 
 uint8_t WeaponItem::ItemDescType() const { return ItemType::WeaponId; }

@@ -48,23 +48,14 @@ void HeroItem::OnUpdate(const ItemsDescriptions& itemsDescriptions) {
   defaultWeaponItemDescription = weapon;
 }
 
-namespace {
-const CommonData::Yal::ItemLevel& StepAt(const Item& item, CommonData::Yal::PtrListView<CommonData::Yal::ItemLevel> table,
-                                       int16_t index, const char* what) {
-  const CommonData::Yal::ItemLevel* step = DescriptionAt(item, table, index, what);
-  if (step == nullptr) throw ItemUpdateException(item.ItemDescType(), item.ItemId, index, std::string("empty ") + what);
-  return *step;
-}
-}  // namespace
-
 const CommonData::Yal::ItemLevel& HeroItem::CurrentLevel() const {
   if (heroItemDescription == nullptr) Fail(DescId, "no hero description");
-  return StepAt(*this, heroItemDescription->Levels(), mLevel, "level");
+  return FilledDescriptionAt(*this, heroItemDescription->Levels(), mLevel, "level");
 }
 
 const CommonData::Yal::ItemLevel& HeroItem::CurrentGrade() const {
   if (heroItemDescription == nullptr) Fail(DescId, "no hero description");
-  return StepAt(*this, heroItemDescription->Grades(), mGrade, "grade");
+  return FilledDescriptionAt(*this, heroItemDescription->Grades(), mGrade, "grade");
 }
 
 std::string ShardItem::ToString() const { return Item::ToString() + ", Count: " + std::to_string(Count); }

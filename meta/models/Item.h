@@ -145,6 +145,14 @@ auto DescriptionAt(const Item& item, const List& list, int64_t index, const char
   return list[size_t(index)];
 }
 
+// The same in a list of pointers, where a hole is "empty {what}".
+template <class List>
+auto FilledDescriptionAt(const Item& item, const List& list, int64_t index, const char* what) -> decltype(*list[0]) {
+  const auto* entry = DescriptionAt(item, list, index, what);
+  if (entry == nullptr) throw ItemUpdateException(item.ItemDescType(), item.ItemId, index, std::string("empty ") + what);
+  return *entry;
+}
+
 }  // namespace Shared::ArvMeta::Items
 
 namespace Meta::Common::Yal {

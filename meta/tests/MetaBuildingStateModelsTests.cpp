@@ -38,11 +38,21 @@ using Shared::Meta::Common::Shop::ShopBuildingSlotClient;
 
 ItemID Id(int32_t v) { return ItemID(v); }
 
-
 // Item id 1000 and description id 8 close every item below; a building
 // block of grade 1, no upgrade, no speed-up, state 0 comes before them.
 constexpr const char* kBlock = "E8 03 00 00 08 00";
 constexpr const char* kBuilding = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
+
+// A building of that block at the given stage.
+template <class T>
+std::unique_ptr<T> StagedBuilding(int16_t stageId) {
+  auto item = std::make_unique<T>();
+  item->ItemId = Id(1000);
+  item->DescId = 8;
+  item->SetGrade(1);
+  item->SetStageId(stageId);
+  return item;
+}
 
 std::vector<WireCase> WireCases() {
   return {
@@ -60,22 +70,14 @@ std::vector<WireCase> WireCases() {
        "03 00 00 00 04 00 05 00"},
       {"idle craft building: three absent values, no drop",
        [] {
-         auto item = std::make_unique<CraftBuildingClientItem>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(70);
+         auto item = StagedBuilding<CraftBuildingClientItem>(70);
          item->CanSpeedupCraftingOrder = true;
          return item;
        },
        Fields({"46 00", "00", "00", "00", "00", "FF FF", "00", "01", kBuilding})},
       {"craft building crafting order 4 with hero 9 until 300",
        [] {
-         auto item = std::make_unique<CraftBuildingClientItem>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(71);
+         auto item = StagedBuilding<CraftBuildingClientItem>(71);
          item->CraftCompleteTime = 300;
          item->CraftingHeroItemId = Id(9);
          item->CraftingOrderDescId = 4;
@@ -112,14 +114,7 @@ std::vector<WireCase> WireCases() {
        },
        "02 03 00 00"},
       {"containers building without a pack list",
-       [] {
-         auto item = std::make_unique<ContainersBuildingItem>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(60);
-         return item;
-       },
+       [] { return StagedBuilding<ContainersBuildingItem>(60); },
        Fields({"3C 00", "00", kBuilding})},
       {"collect and open without collection: the flag, then the list",
        [] {
@@ -212,11 +207,7 @@ std::vector<WireCase> NestedWireCases() {
        Fields({"03 00", "04 00", IndexOf(typeid(GeneratedDropItems)), "00 00", "02 00 00 00"})},
       {"shop at stage 61, reroll at 77 after 3, one sold-out slot, reroll for 100 of 6",
        [] {
-         auto shop = std::make_unique<ShopBuildingClient>();
-         shop->ItemId = Id(1000);
-         shop->DescId = 8;
-         shop->SetGrade(1);
-         shop->SetStageId(61);
+         auto shop = StagedBuilding<ShopBuildingClient>(61);
          shop->NextRerollTime = 77;
          shop->RerollCount = 3;
          shop->Slots.push_back(std::make_unique<ShopBuildingSlotClient>());
@@ -239,11 +230,7 @@ std::vector<WireCase> NestedWireCases() {
        "02 00 00 00 FF FF"},
       {"completed craft order waiting with an empty drop, replaceable",
        [] {
-         auto item = std::make_unique<CraftBuildingClientItem>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(71);
+         auto item = StagedBuilding<CraftBuildingClientItem>(71);
          item->CraftCompleted = true;
          item->CraftedDrop = std::make_unique<GeneratedDropItems>();
          item->CanReplaceCraftedDrop = true;
@@ -272,11 +259,7 @@ std::vector<WireCase> NestedWireCases() {
        "01 02 00 01 63 00 00 00"},
       {"containers building at stage 60 with one idle pack",
        [] {
-         auto item = std::make_unique<ContainersBuildingItem>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(60);
+         auto item = StagedBuilding<ContainersBuildingItem>(60);
          item->ContainerPackClients.emplace();
          item->ContainerPackClients->push_back(std::make_unique<ContainerPackClient>());
          return item;
@@ -284,11 +267,7 @@ std::vector<WireCase> NestedWireCases() {
        Fields({"3C 00", "02", IndexOf(typeid(ContainerPackClient)), "00 00 00 00", kBuilding})},
       {"containers building with an empty pack list",
        [] {
-         auto item = std::make_unique<ContainersBuildingItem>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(60);
+         auto item = StagedBuilding<ContainersBuildingItem>(60);
          item->ContainerPackClients.emplace();
          return item;
        },
@@ -304,11 +283,7 @@ std::vector<WireCase> NestedWireCases() {
        Fields({"00 00 00 00", "00", "01", kBlock})},
       {"hero-task building: one fresh task, refresh at 12, stage 80, no reroll price",
        [] {
-         auto item = std::make_unique<HeroTaskBuildingClient>();
-         item->ItemId = Id(1000);
-         item->DescId = 8;
-         item->SetGrade(1);
-         item->SetStageId(80);
+         auto item = StagedBuilding<HeroTaskBuildingClient>(80);
          item->NextTaskListUpdateDate = 12;
          item->PlayerHeroTasksClient.push_back(std::make_unique<PlayerHeroTaskClient>());
          item->PlayerHeroTasksClient.back()->TaskId = HeroTaskID(1);
@@ -394,18 +369,7 @@ TEST(MetaBuildingStateWire, FullItemsRoundTrip) {
   models.push_back(std::make_unique<Shared::Meta::Common::ForceCompleteCraftOrderRequest>(Id(2), ValuePrice()));
   models.push_back(FinishedWatchingRewardedVideoRequest::Response::CreateAsItems(std::make_unique<ItemsDropData>()));
   models.push_back(std::make_unique<HeroTasks::ForceCompleteHeroTaskRequest>(HeroTaskID(1), Id(2), ValuePrice()));
-  for (auto& model : models) {
-    const Serializer::IDataStruct& object = *model;
-    SCOPED_TRACE(Serializer::FullNameOf(typeid(object)));
-    const std::vector<uint8_t> bytes = WireBytes(*model);
-    Serializer::DataReader reader(MetaWireFactory(), nullptr);
-    reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->Serialize(reader));
-    EXPECT_TRUE(reader.IsEndOfBuffer());
-    EXPECT_EQ(WireBytes(*again), bytes);
-  }
+  ExpectModelsReadBack(models);
   auto mine = WireRead<MineBuildingClient>(WireBytes(*models[0]));
   ASSERT_EQ(mine->Slots.size(), 1u);
   EXPECT_EQ(mine->Slots[0]->HeroId, Id(4));

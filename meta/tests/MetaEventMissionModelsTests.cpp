@@ -543,18 +543,7 @@ TEST(MetaEventMissionWire, FullModelsRoundTrip) {
   season->GeneratedDropItems = std::make_unique<GeneratedDropItems>();
   models.push_back(std::move(season));
   models.push_back(std::make_unique<Pvp::FindBattleRequest>());
-  for (auto& model : models) {
-    const Serializer::IDataStruct& object = *model;
-    SCOPED_TRACE(Serializer::FullNameOf(typeid(object)));
-    const std::vector<uint8_t> bytes = WireBytes(*model);
-    Serializer::DataReader reader(MetaWireFactory(), nullptr);
-    reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->Serialize(reader));
-    EXPECT_TRUE(reader.IsEndOfBuffer());
-    EXPECT_EQ(WireBytes(*again), bytes);
-  }
+  ExpectModelsReadBack(models);
   // A chain's absent next mission reads back as none; a battle pass list
   // read back null stays null.
   auto chain = WireRead<DailyMissionsChainClient>(WireBytes(*std::make_unique<DailyMissionsChainClient>()));

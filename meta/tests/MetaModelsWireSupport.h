@@ -17,6 +17,7 @@
 #include "meta/tests/MetaTestSupport.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "serializer/binary/StaticTypeInfo.h"
 
 namespace MetaTest {
 
@@ -59,22 +60,36 @@ struct WireCase {
   std::string Bytes;
 };
 
+// A fresh model of the type of `object`, made by the factory, reads the
+// bytes whole and writes them again.
+inline void ExpectReadsBack(const Serializer::IDataStruct& object, const std::vector<uint8_t>& bytes) {
+  Serializer::DataReader reader(MetaWireFactory(), nullptr);
+  reader.Reader.Reset(bytes, 0, -1);
+  auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->Serialize(reader));
+  EXPECT_TRUE(reader.IsEndOfBuffer());
+  EXPECT_EQ(Hex(WireBytes(*again)), Hex(bytes));
+}
+
 // Each case writes its bytes, and a fresh model of its type, made by the
 // factory, reads them whole and writes them again.
 inline void ExpectWireCases(const std::vector<WireCase>& cases) {
   for (const WireCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::unique_ptr<Serializer::IDataStruct> model = c.Make();
-    const Serializer::IDataStruct& object = *model;
     const std::vector<uint8_t> bytes = WireBytes(*model);
     EXPECT_EQ(Hex(bytes), c.Bytes);
-    Serializer::DataReader reader(MetaWireFactory(), nullptr);
-    reader.Reader.Reset(bytes, 0, -1);
-    auto again = MetaWireFactory().CreateDataStruct(MetaWireFactory().GetIndexForModel(typeid(object)));
-    ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->Serialize(reader));
-    EXPECT_TRUE(reader.IsEndOfBuffer());
-    EXPECT_EQ(Hex(WireBytes(*again)), c.Bytes);
+    ExpectReadsBack(*model, bytes);
+  }
+}
+
+// Each model's own bytes read back the same way.
+inline void ExpectModelsReadBack(const std::vector<std::unique_ptr<Serializer::IDataStruct>>& models) {
+  for (const auto& model : models) {
+    const Serializer::IDataStruct& object = *model;
+    SCOPED_TRACE(Serializer::FullNameOf(typeid(object)));
+    ExpectReadsBack(*model, WireBytes(*model));
   }
 }
 

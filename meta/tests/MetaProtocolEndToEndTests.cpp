@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -67,6 +68,23 @@ std::unique_ptr<ItemsDropData> Drop(int32_t itemId, int32_t count) {
   drop->AdditionalDropItems->DropItems.emplace();
   drop->AdditionalDropItems->DropItems->push_back(std::make_unique<DropItem>());
   return drop;
+}
+
+// Sends a request; the answer goes to onAnswer, a failure fails the test,
+// and either way done() runs.
+template <class TRequest, class TResponse, class OnAnswer>
+void Ask(NewProtocol::IRequester<TRequest, TResponse>& decl, TRequest& request, std::function<void()> done,
+         OnAnswer onAnswer) {
+  decl.Request(
+      request,
+      [done, onAnswer](NewProtocol::IRequestSuccess<TResponse>& ok) {
+        onAnswer(*ok.Response());
+        done();
+      },
+      [done](NewProtocol::IRequestFail& fail) {
+        ADD_FAILURE() << fail.Error();
+        done();
+      });
 }
 
 struct Received {
@@ -191,68 +209,36 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
 
   // Requests answered with drop data.
   std::atomic<int> answered{0};
+  auto done = [&] {
+    ++answered;
+    client.Changes.Notify();
+  };
   std::vector<uint8_t> purchaseBytes;
   std::vector<uint8_t> gradeBytes;
   Items::StartHeroGradeUpRequest::ResultCode gradeResult{};
   PurchaseItemInStoreRequest purchase(7, 2);
-  client.Declarations()->PurchaseItemInStore.Request(
-      purchase,
-      [&](NewProtocol::IRequestSuccess<ItemsDropData>& ok) {
-        purchaseBytes = BytesOf(*ok.Response());
-        ++answered;
-        client.Changes.Notify();
-      },
-      [&](NewProtocol::IRequestFail& fail) {
-        ADD_FAILURE() << fail.Error();
-        ++answered;
-        client.Changes.Notify();
-      });
+  Ask(client.Declarations()->PurchaseItemInStore, purchase, done,
+      [&](ItemsDropData& answer) { purchaseBytes = BytesOf(answer); });
   Items::StartHeroGradeUpRequest grade(Items::ItemID(100));
-  client.Declarations()->StartHeroGradeUp.Request(
-      grade,
-      [&](NewProtocol::IRequestSuccess<Items::StartHeroGradeUpRequest::Response>& ok) {
-        gradeResult = ok.Response()->Result;
-        gradeBytes = BytesOf(*ok.Response()->GivenItems);
-        ++answered;
-        client.Changes.Notify();
-      },
-      [&](NewProtocol::IRequestFail& fail) {
-        ADD_FAILURE() << fail.Error();
-        ++answered;
-        client.Changes.Notify();
-      });
+  Ask(client.Declarations()->StartHeroGradeUp, grade, done, [&](Items::StartHeroGradeUpRequest::Response& answer) {
+    gradeResult = answer.Result;
+    gradeBytes = BytesOf(*answer.GivenItems);
+  });
   Quests::CollectQuestRewardsRequest::Response::ResultCode questResult{};
   std::vector<uint8_t> questDrop;
   Quests::CollectQuestRewardsRequest collect(Items::ItemID(133), "q1");
-  client.Declarations()->CollectQuestRewards.Request(
-      collect,
-      [&](NewProtocol::IRequestSuccess<Quests::CollectQuestRewardsRequest::Response>& ok) {
-        questResult = ok.Response()->Result;
-        questDrop = BytesOf(*ok.Response()->DropItems);
-        ++answered;
-        client.Changes.Notify();
-      },
-      [&](NewProtocol::IRequestFail& fail) {
-        ADD_FAILURE() << fail.Error();
-        ++answered;
-        client.Changes.Notify();
+  Ask(client.Declarations()->CollectQuestRewards, collect, done,
+      [&](Quests::CollectQuestRewardsRequest::Response& answer) {
+        questResult = answer.Result;
+        questDrop = BytesOf(*answer.DropItems);
       });
   std::string node;
   std::vector<std::string> addresses;
   Shared::Meta::Common::CoopBattleRequest coop;
-  client.Declarations()->CoopBattle.Request(
-      coop,
-      [&](NewProtocol::IRequestSuccess<Shared::Meta::Common::CoopBattleRequest::Response>& ok) {
-        node = ok.Response()->NodeName;
-        addresses = ok.Response()->RemoteClientTransport;
-        ++answered;
-        client.Changes.Notify();
-      },
-      [&](NewProtocol::IRequestFail& fail) {
-        ADD_FAILURE() << fail.Error();
-        ++answered;
-        client.Changes.Notify();
-      });
+  Ask(client.Declarations()->CoopBattle, coop, done, [&](Shared::Meta::Common::CoopBattleRequest::Response& answer) {
+    node = answer.NodeName;
+    addresses = answer.RemoteClientTransport;
+  });
   ASSERT_TRUE(client.Changes.WaitFor([&] { return answered.load() == 4; }));
   EXPECT_EQ(questResult, Quests::CollectQuestRewardsRequest::Response::ResultCode::QuestNotFound);
   EXPECT_EQ(questDrop, BytesOf(*Drop(133, 3)));
