@@ -1,5 +1,6 @@
 #include "battle/trusted/algorithms/Ability.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/trusted/algorithms/AlgoFactory.h"
@@ -7,6 +8,7 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
 #include "core/diag/Diagnostics.h"
@@ -59,6 +61,43 @@ void Ability::RegisterCastBuilder() {
       [](CastAction& cast, IServerWorld& world, bool isWorldOwnerInitiated, CausePtr cause) -> IListedAbility* {
         return Apply(cast, world, isWorldOwnerInitiated, std::move(cause));
       });
+}
+
+namespace {
+Ability::CastStateImpacts& CastImpacts() {
+  static Ability::CastStateImpacts impacts;
+  return impacts;
+}
+}  // namespace
+
+void Ability::SetCastStateImpacts(CastStateImpacts impacts) { CastImpacts() = std::move(impacts); }
+
+ID<LogicImpact> Ability::ApplyToCaster(LogicImpact* impact) {
+  if (impact == nullptr) return ID<LogicImpact>::Invalid;
+  IUnitImpl* caster = CasterUnit();
+  IUnitLogicSet* set = caster != nullptr ? caster->LogicSet() : nullptr;
+  if (set == nullptr) {
+    // Nobody admits it: it ends here, unapplied.
+    impact->Terminate();
+    return ID<LogicImpact>::Invalid;
+  }
+  return set->TryApplyImpact(impact);
+}
+
+void Ability::LeaveCastState() {
+  IUnitImpl* caster = CasterUnit();
+  IUnitLogicSet* set = caster != nullptr ? caster->LogicSet() : nullptr;
+  for (ID<LogicImpact>* id : {&mCastImpactId, &mCastAnimImpactId}) {
+    const ID<LogicImpact> held = *id;
+    *id = ID<LogicImpact>::Invalid;
+    if (held.IsValid() && set != nullptr) set->RemoveImpact(held);
+  }
+}
+
+void Ability::ImpactTerminated(LogicImpact* impact) {
+  if (impact == nullptr) return;
+  if (impact->Id() == mCastImpactId) mCastImpactId = ID<LogicImpact>::Invalid;
+  if (impact->Id() == mCastAnimImpactId) mCastAnimImpactId = ID<LogicImpact>::Invalid;
 }
 
 void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticData,
@@ -198,6 +237,12 @@ void Ability::Setup() {
   const UniversalTarget target = mPrimalTarget->Target();
   DBG::Diagnostics::Assert(target.IsValid(), "Incorrect ability target type {0}", Common::ToString(target.Type()));
   UpdateCastAnchor();
+  if (CanSetCastState() && mCastAnimation != 0 && CastImpacts().MakeCastAnimation) {
+    if (IUnitImpl* caster = CasterUnit()) {
+      mCastAnimImpactId =
+          ApplyToCaster(CastImpacts().MakeCastAnimation(mCasterId, caster, mCastAnimation, IsAttack(), this));
+    }
+  }
   FatAlgorithm::Setup();
 }
 
@@ -206,6 +251,14 @@ bool Ability::Start() {
   if (ITrustedAbilitySet* set = CasterAbilitySet()) {
     set->StartAbilityWork(mSlotType, mSlotTypeId);
     set->StartSlotCast(mSlotType, mSlotTypeId, StartTime(), mCoolDown);
+  }
+  if (CanSetCastState() && CastImpacts().MakeAbilityCast) {
+    if (IUnitImpl* caster = CasterUnit()) {
+      const LifeTimeProvider* life = GetLifeTimeProvider();
+      const DeltaTime duration = life != nullptr ? std::min(mCastDuration, life->LifeTime()) : mCastDuration;
+      mCastImpactId = ApplyToCaster(CastImpacts().MakeAbilityCast(mCasterId, caster, StartTime(), duration,
+                                                                  mIsChanneling, mCanMove, mCanRotate, this));
+    }
   }
   return true;
 }
@@ -225,11 +278,13 @@ void Ability::Update() {
       if (Actions::AbilityMacroaction* action = (*mActions)[i]) action->InvokeActions();
     }
   }
+  if (CanSetCastState() && Age() >= mCastDuration) LeaveCastState();
   if (!IsPassive() && IsAlive() && IsLifeComplete()) Done();
 }
 
 void Ability::OnFailCancelDone(bool done) {
   (void)done;
+  LeaveCastState();
   if (ITrustedAbilitySet* set = CasterAbilitySet()) set->CompleteAbility(mSlotType, mSlotTypeId);
 }
 
@@ -280,6 +335,8 @@ void Ability::Collect() {
   mCastDuration = DeltaTime::Zero();
   mAbilityRange = 0.0f;
   mFirstUpdate = true;
+  mCastImpactId = ID<LogicImpact>::Invalid;
+  mCastAnimImpactId = ID<LogicImpact>::Invalid;
 }
 
 // --- Kinds -----------------------------------------------------------------------------------

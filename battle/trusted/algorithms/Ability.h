@@ -8,6 +8,7 @@
 // and ends, and ends itself when its lifetime has run out.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
@@ -15,6 +16,7 @@
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"
 #include "battle/trusted/entities/CastAction.h"
+#include "battle/trusted/entities/LogicImpact.h"
 #include "core/pools/Lists.h"
 
 namespace Shared::Battle::Trusted {
@@ -90,8 +92,23 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   Common::AbilitySlotId SlotTypeId() const override { return mSlotTypeId; }
   void Terminate() override { FatAlgorithm::Terminate(); }
 
-  // ILogicImpactOwner: the impacts this ability keeps no ids of.
-  void ImpactTerminated(LogicImpact* impact) override { (void)impact; }
+  // The logic impacts of the casting state and of the cast animation, made
+  // by the layer that holds the impact kinds (installed at start-up); an
+  // ability without them puts its caster into no casting state.
+  struct CastStateImpacts {
+    std::function<LogicImpact*(EntityId casterId, ITrustedUnit* target, Time time, DeltaTime lifeTime,
+                               bool channeling, bool canMove, bool canRotate, ILogicImpactOwner* owner)>
+        MakeAbilityCast;
+    std::function<LogicImpact*(EntityId casterId, ITrustedUnit* target, uint8_t animation, bool attack,
+                               ILogicImpactOwner* owner)>
+        MakeCastAnimation;
+  };
+  static void SetCastStateImpacts(CastStateImpacts impacts);
+
+  // ILogicImpactOwner: an impact that ends by itself is not removed again.
+  void ImpactTerminated(LogicImpact* impact) override;
+  ID<LogicImpact> CastImpactId() const { return mCastImpactId; }
+  ID<LogicImpact> CastAnimImpactId() const { return mCastAnimImpactId; }
 
   // Explicit resolution of what two bases name alike.
   bool IsAlive() const override { return FatAlgorithm::IsAlive(); }
@@ -142,6 +159,11 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   bool mFirstUpdate = true;
   bool mCounted = false;
   Predicates::BasePredicate* mCanStartPredicate = nullptr;
+  // Applies the impact through the caster's logic set; its id, or invalid.
+  ID<LogicImpact> ApplyToCaster(LogicImpact* impact);
+  void LeaveCastState();
+  ID<LogicImpact> mCastAnimImpactId = ID<LogicImpact>::Invalid;
+  ID<LogicImpact> mCastImpactId = ID<LogicImpact>::Invalid;
   // Creates the ability's triggers on its first update.
   Actions::TriggerMacroaction* mTriggers = nullptr;
   std::shared_ptr<const Common::AbilitySData> mStaticData;

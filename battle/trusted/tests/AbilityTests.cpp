@@ -8,6 +8,9 @@
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
+#include "battle/trusted/entities/LogicImpact.h"
+#include "battle/trusted/units/LogicSet.h"
+#include "core/pools/ObjectPool.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
@@ -54,7 +57,7 @@ class Abilities : public ::testing::Test {
   void TearDown() override { AlgorithmData::Uninstall(); }
 
   // An ability with one macro-action that logs "hit" and adds 1 to "hits".
-  void Write(const Schedule& schedule, int32_t lifeMs) {
+  void Write(const Schedule& schedule, int32_t lifeMs, int32_t castMs = 0, uint8_t castAnimation = 0) {
     LogMessageSData hit;
     hit.MessageString = "hit";
     hit.Level = LogMessageLevel::Warning;
@@ -81,6 +84,8 @@ class Abilities : public ::testing::Test {
     hits->Name = "hits";
     ability.Variables->push_back(std::move(hits));
     ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(lifeMs)});
+    if (castMs > 0) ability.CastDuration = Rune<DeltaTimeRuneStaticData>({DeltaTime(castMs)});
+    ability.CastAnimation = castAnimation;
     ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000), DeltaTime(800)});
     const auto abilityId = Data.Add(1, ability);
     FatAlgorithmContextSData context;
@@ -172,6 +177,89 @@ TEST_F(Abilities, ACastTellsItsSlotAndEndsWithItsLifetime) {
   // A target unit that is gone: the start fails and the ability is dropped.
   EXPECT_FALSE(Cast(hero->Id(), UniversalTarget::CreateEntity(EntityId(77))));
   EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty());
+}
+
+// A logic impact that writes its application and its clearing.
+class CastMark final : public LogicImpact {
+ public:
+  static std::vector<std::string>& Journal() {
+    static std::vector<std::string> journal;
+    return journal;
+  }
+  static CastMark* Make(ImpactType type, EntityId caster, ITrustedUnit* target, ILogicImpactOwner* owner,
+                        std::string tag) {
+    CastMark* mark = Shared::ObjectPool<CastMark>::Allocate();
+    mark->ConstructInternal(type, caster, target, owner);
+    mark->mTag = std::move(tag);
+    return mark;
+  }
+  void Apply() override { Journal().push_back(mTag + " on"); }
+  void Clear() override { Journal().push_back(mTag + " off"); }
+
+ protected:
+  void Collect() override {
+    LogicImpact::Collect();
+    mTag.clear();
+  }
+
+ private:
+  std::string mTag;
+};
+
+TEST_F(Abilities, TheCasterIsInTheCastingStateForTheCastDurationOrUntilTheAbilityEnds) {
+  Ability::CastStateImpacts impacts;
+  impacts.MakeAbilityCast = [](EntityId caster, ITrustedUnit* target, Shared::Time, DeltaTime lifeTime, bool channeling,
+                               bool, bool, ILogicImpactOwner* owner) -> LogicImpact* {
+    return CastMark::Make(ImpactType::AbilityCast, caster, target, owner,
+                          "cast " + std::to_string(lifeTime.MilliSeconds()) + (channeling ? " channel" : ""));
+  };
+  impacts.MakeCastAnimation = [](EntityId caster, ITrustedUnit* target, uint8_t animation, bool attack,
+                                 ILogicImpactOwner* owner) -> LogicImpact* {
+    return CastMark::Make(ImpactType::CustomAnimState, caster, target, owner,
+                          "anim " + std::to_string(animation) + (attack ? " attack" : ""));
+  };
+  Ability::SetCastStateImpacts(impacts);
+  Write({"once", 1, 0, {1}, false}, 400, 120, 3);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  LogicSet* set = LogicSet::Construct(hero, Rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  hero->LogicSetStandIn = set;
+  const std::vector<std::string> started{"anim 3 on", "cast 120 on"};
+  for (bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "the ability ends first" : "left at the cast duration");
+    CastMark::Journal().clear();
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+    EXPECT_EQ(CastMark::Journal(), started) << "the animation in the set-up, the casting state at the start";
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+    ASSERT_NE(ability, nullptr);
+    EXPECT_TRUE(ability->CastImpactId().IsValid());
+    EXPECT_TRUE(ability->CastAnimImpactId().IsValid());
+    Rig.Tick();
+    if (cancelled) ability->Cancel();
+    int32_t ticks = 1;
+    while (CastMark::Journal().size() == started.size() && ticks < 40) {
+      Rig.Tick();
+      ++ticks;
+    }
+    if (!cancelled) {
+      // Ages 0, 50, 100 and then 150 ms at the starts of the ticks after
+      // the cast's: 120 ms of casting end in the fourth.
+      EXPECT_EQ(ticks, 4);
+    } else {
+      EXPECT_LE(ticks, 2) << "left as the ability ends";
+    }
+    EXPECT_EQ(CastMark::Journal().size(), started.size() + 2) << "both impacts go together";
+    while (!Rig.World->ServerData().mAbilities.empty() && ticks < 40) {
+      Rig.Tick();
+      ++ticks;
+    }
+    EXPECT_EQ(CastMark::Journal().size(), started.size() + 2) << "nothing is removed twice";
+  }
+  hero->LogicSetStandIn = nullptr;
+  set->RemoveAllImpacts();
+  set->Release();
+  Ability::SetCastStateImpacts({});
 }
 
 }  // namespace
