@@ -73,17 +73,22 @@ ByteVector Pow2ByteArrayConcurrentPool::Acquire(int32_t n) {
   if (OutsideClasses(n, array)) return array;
   const int32_t length = Classify(n);
   const int32_t slot = Pow2Detail::SlotOfLength(static_cast<size_t>(length));
-  Store* store = StoreFor(slot);
-  if (store->TryPop(array)) {
-    if (length >= LargeClassLength) mIdleLarge[static_cast<size_t>(slot)].fetch_sub(1, std::memory_order_relaxed);
-    return array;
-  }
+  if (StoreFor(slot)->TryPop(array)) return array;
   return ByteVector(static_cast<size_t>(length));
 }
 
-int32_t Pow2ByteArrayConcurrentPool::KeptLargeArrays(int32_t classLength) {
-  return static_cast<int32_t>(std::max<int64_t>(MinKeptLargeArrays, KeptBytesPerLargeClass / classLength));
+namespace {
+
+constexpr std::array<int32_t, Pow2Detail::ClassCount> KeptTable() {
+  std::array<int32_t, Pow2Detail::ClassCount> table{};
+  for (int32_t slot = 0; slot < Pow2Detail::ClassCount; ++slot) {
+    table[static_cast<size_t>(slot)] = Pow2ByteArrayConcurrentPool::KeptArrays(int32_t(1) << slot);
+  }
+  return table;
 }
+constexpr std::array<int32_t, Pow2Detail::ClassCount> kKept = KeptTable();
+
+}  // namespace
 
 void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
   if (array.empty()) return;
@@ -93,21 +98,15 @@ void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
     LogFront::e("Error!!!");
     return;
   }
-  const auto length = static_cast<int32_t>(array.size());
-  if (length >= LargeClassLength) {
-    std::atomic<int32_t>& idle = mIdleLarge[static_cast<size_t>(slot)];
-    if (idle.fetch_add(1, std::memory_order_relaxed) >= KeptLargeArrays(length)) {
-      idle.fetch_sub(1, std::memory_order_relaxed);
-      return;  // the store is full enough: the array is freed here
-    }
-  }
+  if (store->Count() >= kKept[static_cast<size_t>(slot)]) return;  // full enough: freed here
   store->Put(std::move(array));
 }
 
-int32_t Pow2ByteArrayConcurrentPool::IdleLargeCount(int32_t classLength) const {
+int32_t Pow2ByteArrayConcurrentPool::IdleCount(int32_t classLength) const {
   const int32_t slot = Pow2Detail::SlotOfLength(static_cast<size_t>(classLength < 0 ? 0 : classLength));
-  if (slot < 0 || classLength < LargeClassLength) return 0;
-  return mIdleLarge[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
+  if (slot < 0) return 0;
+  const Store* store = mTable[static_cast<size_t>(slot)].load(std::memory_order_acquire);
+  return store == nullptr ? 0 : store->Count();
 }
 
 bool Pow2ByteArrayConcurrentPool::HasClass(int32_t classLength) const {

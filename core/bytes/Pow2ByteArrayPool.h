@@ -89,17 +89,30 @@ class Pow2ByteArrayConcurrentPool final : public virtual IConcurrentPool<ByteVec
 
   // Whether the class of that length has its sub-pool yet (for checks).
   bool HasClass(int32_t classLength) const;
-  // Idle arrays of a large class (0 for the others, which are not counted).
-  int32_t IdleLargeCount(int32_t classLength) const;
+  // Idle arrays of a class.
+  int32_t IdleCount(int32_t classLength) const;
 
-  // Classes of this length and above keep at most KeptBytesPerLargeClass of
-  // idle arrays (at least MinKeptLargeArrays of them); what comes back past
-  // that goes to the heap. A burst of large frames, or many connections
-  // that each held one, leaves a small store behind rather than all of it.
+  // Every class keeps a bounded store of idle arrays; what comes back past
+  // it goes to the heap, so that a burst of frames, or many connections
+  // that each held a few arrays, leaves a small store behind rather than
+  // all of it. Classes of LargeClassLength and above keep at most
+  // KeptBytesPerLargeClass (at least MinKeptLargeArrays arrays), the others
+  // KeptBytesPerSmallClass (at least MinKeptSmallArrays). Under concurrent
+  // returns a store may pass its bound by one array per racing thread.
   static constexpr int32_t LargeClassLength = 65536;
   static constexpr int64_t KeptBytesPerLargeClass = int64_t(8) << 20;
   static constexpr int32_t MinKeptLargeArrays = 2;
-  static int32_t KeptLargeArrays(int32_t classLength);
+  static constexpr int64_t KeptBytesPerSmallClass = int64_t(64) << 10;
+  static constexpr int32_t MinKeptSmallArrays = 16;
+  static constexpr int32_t KeptArrays(int32_t classLength) {
+    if (classLength <= 0) return 0;
+    if (classLength >= LargeClassLength) {
+      const int64_t n = KeptBytesPerLargeClass / classLength;
+      return static_cast<int32_t>(n > MinKeptLargeArrays ? n : MinKeptLargeArrays);
+    }
+    const int64_t n = KeptBytesPerSmallClass / classLength;
+    return static_cast<int32_t>(n > MinKeptSmallArrays ? n : MinKeptSmallArrays);
+  }
 
  private:
   using Store = QueueBasedConcurrentUnorderedCollection<ByteVector>;
@@ -107,8 +120,6 @@ class Pow2ByteArrayConcurrentPool final : public virtual IConcurrentPool<ByteVec
 
   const int32_t mCapacity;
   std::array<std::atomic<Store*>, Pow2Detail::ClassCount> mTable{};
-  // Idle arrays of each large class.
-  std::array<std::atomic<int32_t>, Pow2Detail::ClassCount> mIdleLarge{};
 };
 
 // Segments of exactly the requested size over arrays of a base pool. A

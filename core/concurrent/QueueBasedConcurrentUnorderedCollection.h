@@ -90,6 +90,9 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
     return false;
   }
 
+  // Values held, as last counted: exact when no other thread puts or pops.
+  int32_t Count() const { return mCount.load(std::memory_order_relaxed); }
+
   // Segments made so far (for checks of the segment reuse).
   int32_t SegmentCount() const {
     std::lock_guard<std::recursive_mutex> lock(mLocker);

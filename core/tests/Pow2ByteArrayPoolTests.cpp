@@ -164,40 +164,47 @@ TEST(Pow2ByteArrayPoolTests, ConcurrentUseNeverHandsOneArrayToTwoThreads) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-// Large classes keep a small store: what comes back past it is freed, so a
-// burst of large arrays does not stay held. Small classes keep everything.
-TEST(Pow2ByteArrayPoolTests, LargeClassesKeepOnlyASmallStore) {
+// Every class keeps a bounded store: what comes back past it is freed, so a
+// burst of arrays (or many connections that each held some) does not stay
+// held. What is kept is served again before anything new is made.
+TEST(Pow2ByteArrayPoolTests, EveryClassKeepsOnlyABoundedStore) {
   struct Case {
     int32_t length;
     int32_t kept;
   };
-  for (const Case& c : {Case{1 << 20, 8}, Case{1 << 16, 128}, Case{1 << 26, 2}}) {
-    EXPECT_EQ(Pow2ByteArrayConcurrentPool::KeptLargeArrays(c.length), c.kept) << c.length;
+  for (const Case& c : {Case{1 << 20, 8}, Case{1 << 16, 128}, Case{1 << 26, 2}, Case{1 << 15, 16},
+                        Case{4096, 16}, Case{1024, 64}, Case{64, 1024}, Case{1, 65536}, Case{0, 0}}) {
+    EXPECT_EQ(Pow2ByteArrayConcurrentPool::KeptArrays(c.length), c.kept) << c.length;
   }
   Pow2ByteArrayConcurrentPool pool(1000);
   std::vector<ByteVector> out;
   for (int i = 0; i < 100; ++i) out.push_back(pool.Acquire(1 << 20));
   for (ByteVector& a : out) pool.Release(std::move(a));
-  EXPECT_EQ(pool.IdleLargeCount(1 << 20), 8);
+  EXPECT_EQ(pool.IdleCount(1 << 20), 8);
   out.clear();
   for (int i = 0; i < 8; ++i) out.push_back(pool.Acquire(1 << 20));
-  EXPECT_EQ(pool.IdleLargeCount(1 << 20), 0);
+  EXPECT_EQ(pool.IdleCount(1 << 20), 0);
   for (ByteVector& a : out) pool.Release(std::move(a));
-  EXPECT_EQ(pool.IdleLargeCount(1 << 20), 8);
+  EXPECT_EQ(pool.IdleCount(1 << 20), 8);
 
+  // 2,000 arrays of 1 KiB come back; 64 stay, and those are what the next
+  // requests get.
   std::vector<ByteVector> small;
+  for (int i = 0; i < 2000; ++i) small.push_back(pool.Acquire(1024));
   std::vector<const uint8_t*> storage;
-  for (int i = 0; i < 2000; ++i) {
-    small.push_back(pool.Acquire(1024));
-    storage.push_back(small.back().data());
+  for (ByteVector& a : small) {
+    storage.push_back(a.data());
+    pool.Release(std::move(a));
   }
-  for (ByteVector& a : small) pool.Release(std::move(a));
-  EXPECT_EQ(pool.IdleLargeCount(1024), 0);  // not counted
+  EXPECT_EQ(pool.IdleCount(1024), 64);
+  storage.resize(64);
   std::sort(storage.begin(), storage.end());
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 64; ++i) {
     ByteVector again = pool.Acquire(1024);
     EXPECT_TRUE(std::binary_search(storage.begin(), storage.end(), again.data())) << i;
     small[static_cast<size_t>(i)] = std::move(again);
   }
+  EXPECT_EQ(pool.IdleCount(1024), 0);
   for (ByteVector& a : small) pool.Release(std::move(a));
+  EXPECT_EQ(pool.IdleCount(1024), 64);
 }
