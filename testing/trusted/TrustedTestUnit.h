@@ -325,7 +325,12 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   void ClearEffects();
   bool Rotate(Geom2d::Rotation direction) override;
   bool MoveTime(Shared::DeltaTime) override { return false; }
-  bool ForcedMove(Shared::DeltaTime, Geom2d::Vector, UnitMoveType, bool) override { return false; }
+  // A forced move goes to OnForcedMove; without one it moves nothing and
+  // reports a collision.
+  bool ForcedMove(Shared::DeltaTime duration, Geom2d::Vector delta, UnitMoveType moveType, bool dontRotate) override {
+    return OnForcedMove ? OnForcedMove(duration, delta, moveType, dontRotate) : false;
+  }
+  std::function<bool(Shared::DeltaTime, Geom2d::Vector, UnitMoveType, bool)> OnForcedMove;
   void KillMe(bool respawn) override;
   void MarkInvulnerable(bool mark) override { InvulnerableMarks.push_back(mark); }
   int32_t SetResource(EntityId target, Shared::Battle::Common::UnitResourcesType type, int32_t value, bool append,

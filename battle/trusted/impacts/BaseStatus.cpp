@@ -13,6 +13,7 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/ImpactHolder.h"
+#include "battle/trusted/impacts/MoveStatus.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "core/diag/Diagnostics.h"
 
@@ -371,6 +372,7 @@ namespace {
 void RegisterStatusRows() {
   using namespace AlgoRows;
   AlgoFactory::Register(141, "BaseStatus", NodeMaker<BaseStatus, Common::BaseStatusSData>());
+  AlgoFactory::Register(142, "MoveStatus", NodeMaker<MoveStatus, Common::MoveStatusSData>());
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include "battle/trusted/entities/CastAction.h"
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/impacts/BaseStatus.h"
+#include "battle/trusted/impacts/MoveStatus.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/impacts/Impact.h"
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
@@ -638,5 +641,175 @@ void CastTwice(CastStatuses& f, uint8_t maxStack, size_t statuses, uint8_t stack
 TEST_F(CastStatuses, TheSameCastersSecondCastProlongsAStackingStatus) { CastTwice(*this, 3, 1, 2); }
 
 TEST_F(CastStatuses, ANonStackingStatusIsBuiltAgain) { CastTwice(*this, 0, 2, 0); }
+
+// Move statuses over a 500 ms line from (1, 1) to (5, 1), offered by the
+// root context (provider 3) and copied into the status's own context first.
+class MoveStatuses : public Statuses {
+ protected:
+  AlgorithmID AddMove(UnitMoveType type, int32_t ttlMs, bool firstImpact, int32_t offsetMs = 0,
+                      int32_t trajectoryProvider = 0) {
+    if (!mMoveContextId.IsValid()) {
+      FatAlgorithmContextSData context;
+      context.ContextDDataProvidersParentContext.emplace();
+      DDataCopySData copy;
+      copy.DataStreamId = 3;
+      context.ContextDDataProvidersParentContext->push_back(Data.Add(38, copy));
+      mMoveContextId = Data.Add(43, context);
+    }
+    MoveStatusSData status;
+    status.TargetDData = 0;
+    status.AffectorDData = 1;
+    status.NameId = 4;
+    status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(ttlMs)});
+    status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+    status.SetMoveType(type);
+    status.TrajectoryProviderId = trajectoryProvider;
+    status.Offset = DeltaTime(offsetMs);
+    status.FirstImpact = firstImpact;
+    status.Animaton = 6;
+    PredicateSData yes;
+    InstantaneousImpactHolderSData holder;
+    holder.Predicate = Data.Add(118, yes);
+    holder.Impact = Data.Add(kStatusProbeInstantRow, mImpactRecord);
+    holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(50)});
+    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{Data.Add(77, holder)});
+    return Data.Add(142, status);
+  }
+  void BeginMoves() {
+    Begin();
+    LineTrajectory* line = LineTrajectory::Construct();
+    line->InitConstruct(*Rig.World, UniversalTarget::CreatePosition(Geom2d::Vector(1, 1)),
+                        UniversalTarget::CreatePosition(Geom2d::Vector(5, 1)), DeltaTime(500), DeltaTime::Zero(),
+                        EaseCurve::Linear);
+    TrajectoryProviderWrapper* provider = TrajectoryProviderWrapper::Create(line);
+    mRoot->AppendDData(provider);
+    provider->Release();
+    Target->OnForcedMove = [this](DeltaTime, Geom2d::Vector delta, UnitMoveType type, bool) {
+      Moves.push_back({Now(), delta, type});
+      return !Collide;
+    };
+  }
+  MoveStatus* StartMove(AlgorithmID id) {
+    FatAlgorithmContext* context = Factory().Build<FatAlgorithmContext>(mMoveContextId, *mRoot);
+    auto* status = Factory().BuildFat<MoveStatus>(*mRoot, id, *context);
+    if (status == nullptr) {
+      context->Release();
+      return nullptr;
+    }
+    status->SetStatusId(id);
+    status->AddRef();
+    mHeld.push_back(status);
+    Rig.World->AddStatus(status);
+    return status;
+  }
+  void TearDown() override {
+    Target->OnForcedMove = {};
+    Statuses::TearDown();
+  }
+  struct Move {
+    int32_t at;
+    Geom2d::Vector delta;
+    UnitMoveType type;
+  };
+  std::vector<Move> Moves;
+  bool Collide = false;
+  AlgorithmID mMoveContextId;
+};
+
+TEST_F(MoveStatuses, ADashLivesByItsTrajectoryAndMovesToTheTickEndEachUpdate) {
+  const AlgorithmID id = AddMove(UnitMoveType::DashPushPull, 5000, false);
+  BeginMoves();
+  const int32_t start = Now();
+  MoveStatus* status = StartMove(id);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->LifeTime(), DeltaTime(500));
+  // The data's holder first, the move last.
+  ASSERT_EQ(status->HoldersCount(), 2);
+  EXPECT_EQ(status->Holder(1), static_cast<IImpactHolder*>(status));
+  Rig.Tick();
+  ASSERT_EQ(Moves.size(), 1u);
+  EXPECT_EQ(Moves[0].type, UnitMoveType::DashPushPull);
+  // At the end of the first update's tick (100 ms of 500) the line is at x = 1.8.
+  EXPECT_NEAR(Moves[0].delta.x, 0.8f, 1e-4f);
+  EXPECT_NEAR(Moves[0].delta.y, 0.0f, 1e-4f);
+  LogicImpact* moving = Set->LastImpactOfType(ImpactType::DashPushPull);
+  ASSERT_NE(moving, nullptr);
+  EXPECT_EQ(moving->CasterId(), Enemy->Id());
+  EXPECT_EQ(RunOut(status), start + 500);
+  EXPECT_EQ(Set->LastImpactOfType(ImpactType::DashPushPull), nullptr);
+  EXPECT_EQ(int32_t(Moves.size()), status->TicksCount());
+}
+
+TEST_F(MoveStatuses, FirstImpactPutsTheMoveBeforeTheDatasHolders) {
+  const AlgorithmID id = AddMove(UnitMoveType::Jump, 5000, true);
+  BeginMoves();
+  MoveStatus* status = StartMove(id);
+  ASSERT_NE(status, nullptr);
+  ASSERT_EQ(status->HoldersCount(), 2);
+  EXPECT_EQ(status->Holder(0), static_cast<IImpactHolder*>(status));
+  Rig.Tick();
+  EXPECT_NE(Set->LastImpactOfType(ImpactType::Jump), nullptr);
+  status->Cancel();
+  Rig.Tick();
+  EXPECT_TRUE(status->IsDead());
+  EXPECT_EQ(Set->LastImpactOfType(ImpactType::Jump), nullptr);
+}
+
+TEST_F(MoveStatuses, ATeleportMovesOnceAfterItsOffsetAndLastsItsOwnLifetime) {
+  const AlgorithmID id = AddMove(UnitMoveType::TeleportBlink, 1000, false, 300);
+  BeginMoves();
+  const int32_t start = Now();
+  MoveStatus* status = StartMove(id);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->LifeTime(), DeltaTime(1000));
+  while (Now() < start + 250) Rig.Tick();
+  EXPECT_TRUE(Moves.empty());
+  EXPECT_EQ(RunOut(status), start + 1000);
+  ASSERT_EQ(Moves.size(), 1u);
+  EXPECT_EQ(Moves[0].at, start + 300);
+  EXPECT_EQ(Moves[0].type, UnitMoveType::TeleportBlink);
+  EXPECT_NEAR(Moves[0].delta.x, 4.0f, 1e-4f);  // to the line's end, (5, 1)
+}
+
+TEST_F(MoveStatuses, CollisionsFailSafeMovesOnly) {
+  struct Case {
+    const char* name;
+    UnitMoveType type;
+    bool failsAtOnce;
+  };
+  const Case cases[] = {{"a dash into a wall", UnitMoveType::DashPushPull, true},
+                        {"a knockback keeps going", UnitMoveType::Knockback, false}};
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) ids.push_back(AddMove(c.type, 5000, false));
+  BeginMoves();
+  Collide = true;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Moves.clear();
+    MoveStatus* status = StartMove(ids[i]);
+    ASSERT_NE(status, nullptr);
+    Rig.Tick();
+    Rig.Tick();
+    EXPECT_EQ(status->IsDead(), cases[i].failsAtOnce);
+    EXPECT_EQ(Moves.size(), cases[i].failsAtOnce ? 1u : 2u);
+    status->Cancel();
+    Rig.Tick();
+    EXPECT_TRUE(status->IsDead());
+    EXPECT_EQ(Set->LastImpactOfType(ImpactType::Knockback), nullptr);
+    EXPECT_EQ(Set->LastImpactOfType(ImpactType::DashPushPull), nullptr);
+  }
+}
+
+TEST_F(MoveStatuses, WithoutATrajectoryTheStatusIsCancelled) {
+  const AlgorithmID id = AddMove(UnitMoveType::DashPushPull, 5000, false, 0, 7);
+  BeginMoves();
+  Testing::LogCapture log;
+  MoveStatus* status = StartMove(id);
+  ASSERT_NE(status, nullptr);
+  Rig.Tick();
+  EXPECT_TRUE(status->IsDead());
+  EXPECT_TRUE(Logged(log, "Move trajectory is null"));
+  EXPECT_TRUE(Moves.empty());
+}
 
 }  // namespace
