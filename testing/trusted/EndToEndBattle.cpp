@@ -1,5 +1,6 @@
 #include "testing/trusted/EndToEndBattle.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/common/commands/Commands.h"
@@ -7,6 +8,7 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/messages/EntityMessages.h"
 #include "battle/common/replay/ReplayLog.h"
+#include "battle/trusted/impacts/ModifierImpacts.h"
 
 namespace Testing::Trusted {
 
@@ -33,6 +35,7 @@ UntrustedLogicTickData::CommandRef Pooled(CommandData* command) {
 EndToEndBattle::EndToEndBattle(Options options) : mOptions(options) {
   RigOptions rig;
   rig.seed = options.seed;
+  rig.realUnits = options.realUnits;
   if (options.record != nullptr) {
     rig.layer = [this](Common::ITrustedSideTransport& pipe) {
       auto layer = std::make_unique<Shared::Battle::Trusted::ReplayWriterTransport>(*mOptions.record, pipe);
@@ -47,6 +50,15 @@ EndToEndBattle::EndToEndBattle(Options options) : mOptions(options) {
     };
   }
   mRig = std::make_unique<TrustedWorldRig>(std::move(rig));
+  if (options.realUnits) {
+    // Levels 2 and 3 at 50 and 120 experience.
+    auto& progress = mRig->Map.mMissionConstants.mHeroProgress;
+    progress.mMaximumExperience = 1000;
+    progress.mMaxLevel = 3;
+    progress.LevelTransitions = {Common::HeroProgress::LevelTransition{1, 0, 0.0f, 1.0f},
+                                 Common::HeroProgress::LevelTransition{2, 50, 0.1f, 2.0f},
+                                 Common::HeroProgress::LevelTransition{3, 120, 0.2f, 3.0f}};
+  }
   if (mWriter != nullptr) mWriter->Init(*mRig->World);
   if (mReader != nullptr) mReader->Init(*mRig->World);
   mRig->Pipe.HoldConnects = true;
@@ -58,6 +70,10 @@ EndToEndBattle::EndToEndBattle(Options options) : mOptions(options) {
     if (mTick == CREEP_GONE_TICK && !mCreeps.empty()) {
       if (IUnitImpl* creep = world.FindUnitImpl(mCreeps[0])) creep->MarkForDestroy();
     }
+    if (mOptions.realUnits) {
+      ActOnRealUnits();
+      return;
+    }
     // The hero the second player's leave killed comes back with the player.
     if (mTick == RETURN_TICK && mHeroes.size() > 1) {
       if (auto* hero = dynamic_cast<TrustedTestUnit*>(world.FindUnitImpl(mHeroes[1]))) {
@@ -66,8 +82,11 @@ EndToEndBattle::EndToEndBattle(Options options) : mOptions(options) {
       }
     }
   };
-  // After the chunk was finalized, as the units' own steps move them.
-  mRig->Script->OnPostTick = [this] { WalkCreeps(); };
+  // After the chunk was finalized, as the units' own steps move them (real
+  // units walk by commands in the script's step).
+  mRig->Script->OnPostTick = [this] {
+    if (!mOptions.realUnits) WalkCreeps();
+  };
   mPlayers.push_back(Player{kFirst, false, nullptr});
   mPlayers.push_back(Player{kSecond, false, nullptr});
 }
@@ -85,6 +104,27 @@ void EndToEndBattle::WriteHead(Common::ILogWriter& writer, int32_t seed) {
 
 void EndToEndBattle::Spawn() {
   IServerWorld& world = *mRig->World;
+  if (mOptions.realUnits) {
+    ISpawnPoint* spawner = mRig->Script->Spawners.empty() ? nullptr : mRig->Script->Spawners[0];
+    for (const Player& player : mPlayers) {
+      const EntityId id(world.EntityIdSource().GenNewId());
+      IUnitImpl* hero =
+          mRig->SpawnUnit(id, player.Role, 7, Geom2d::Vector(player.Role == kFirst ? -10.0f : 10.0f, 0.0f), spawner);
+      world.ClientDB().GetPlayerRoleControlledHeroSet(player.Role)->Registrate(hero);
+      if (auto* data = dynamic_cast<Common::UnitData*>(hero->Data())) {
+        data->ControlComponent()->SetControlledBy(Common::WorldType::Untrusted);
+      }
+      mHeroes.push_back(id);
+    }
+    const PlayerRole environment = world.Topology()->Environment().FirstRole();
+    for (int32_t i = 0; i < CREEPS; ++i) {
+      const EntityId id(world.EntityIdSource().GenNewId());
+      // Every other creep waits before it becomes active.
+      mRig->SpawnUnit(id, environment, i % 2 == 0 ? 8 : 9, Geom2d::Vector(float(i - CREEPS / 2), 5.0f), spawner);
+      mCreeps.push_back(id);
+    }
+    return;
+  }
   for (const Player& player : mPlayers) {
     const EntityId id(world.EntityIdSource().GenNewId());
     TrustedTestUnit* hero = mRig->Spawn(id, player.Role, UnitClassType::Hero,
@@ -111,6 +151,78 @@ void EndToEndBattle::WalkCreeps() {
     const float dy = float(random.Next(-2, 3)) * 0.125f;
     creep->Move(DeltaTime(kTickMs), Geom2d::Vector(dx, dy), Geom2d::Rotation(dx), false, false);
   }
+}
+
+void EndToEndBattle::ActOnRealUnits() {
+  IServerWorld& world = *mRig->World;
+  // Corpses the spawn point took since the last step.
+  if (!mRig->Script->Spawners.empty()) {
+    const std::vector<EntityId>& corpses = mRig->Script->Spawners[0]->Corpses;
+    for (; mCorpsesSeen < corpses.size(); ++mCorpsesSeen) {
+      mCorpses.emplace_back(corpses[mCorpsesSeen], mTick);
+      ++Deaths;
+    }
+  }
+  for (size_t i = 0; i < mCorpses.size();) {
+    IUnitImpl* unit = world.FindUnitImpl(mCorpses[i].first);
+    if (unit == nullptr) {
+      mCorpses.erase(mCorpses.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    if (mTick - mCorpses[i].second < REVIVE_TICKS) {
+      ++i;
+      continue;
+    }
+    mRig->Respawn(*unit, unit->Position());
+    if (unit->IsAlive()) ++Revivals;
+    mCorpses.erase(mCorpses.begin() + std::ptrdiff_t(i));
+  }
+  IUnitImpl* hero = mHeroes.empty() ? nullptr : world.FindUnitImpl(mHeroes[0]);
+  // Creeps walk by the shared random generator, through the command queue.
+  Common::IRandomShared& random = *world.Random();
+  for (const EntityId id : mCreeps) {
+    IUnitImpl* creep = world.FindUnitImpl(id);
+    if (creep == nullptr || !creep->IsAlive() || creep->IsReadyToDestroy()) continue;
+    const float dx = float(random.Next(-2, 3)) * 0.25f;
+    const float dy = float(random.Next(-2, 3)) * 0.125f;
+    world.CommandSet().Push(MoveToCommandData::Construct(id, DeltaTime(kTickMs), Geom2d::Vector(dx, dy),
+                                                         Geom2d::Rotation(dx), false, false, false));
+  }
+  // Every third tick the first hero hits the next creep; now and then a
+  // creep gets a shield.
+  if (hero != nullptr && hero->IsActive() && !mCreeps.empty() && mTick % 3 == 1) {
+    IUnitImpl* creep = world.FindUnitImpl(mCreeps[size_t(mTick / 3) % mCreeps.size()]);
+    if (creep != nullptr && creep->IsActive()) {
+      bool lethal = false;
+      bool absorbed = false;
+      float delta = 0.0f;
+      const int32_t before = creep->Health();
+      creep->TrustedUnitDefense()->ApplyDamage(nullptr, hero, true, false, Common::ChangeHPType::Direct,
+                                               mTick % 2 == 0 ? Common::ChangeHPMode::Physical
+                                                              : Common::ChangeHPMode::Magical,
+                                               35.0f, lethal, absorbed, delta);
+      if (creep->Health() < before || !creep->IsAlive()) ++Hits;
+      if (absorbed) ++Absorbed;
+    }
+  }
+  if (!mCreeps.empty() && mTick % 40 == 8) {
+    IUnitImpl* creep = world.FindUnitImpl(mCreeps[size_t(mTick / 40) % mCreeps.size()]);
+    if (creep != nullptr && creep->IsActive()) {
+      creep->LogicSet()->TryApplyImpact(ShieldImpact::Construct(creep->Id(), creep, 20.0f, nullptr));
+    }
+  }
+  // The second hero's armor rises by a fifth for a while.
+  IUnitImpl* second = mHeroes.size() > 1 ? world.FindUnitImpl(mHeroes[1]) : nullptr;
+  if (second != nullptr && mTick == 30) {
+    mArmorImpact = second->LogicSet()->TryApplyImpact(RpgParameterModifierImpact::Construct(
+        second->Id(), second, Common::RpgParameter::Armor, 20.0f, true, nullptr));
+  }
+  if (second != nullptr && mTick == 90 && mArmorImpact.IsValid()) second->LogicSet()->RemoveImpact(mArmorImpact);
+  // The first hero's experience: levels 2 and 3 along the battle.
+  if (hero != nullptr && mTick % 50 == 20) {
+    hero->SetResource(hero->Id(), Common::UnitResourcesType::Experience, 40, true, false);
+  }
+  if (hero != nullptr && hero->Progress() != nullptr) HeroLevel = std::max(HeroLevel, hero->Progress()->Level());
 }
 
 void EndToEndBattle::SendBlock(Player& player) {
@@ -153,6 +265,8 @@ void EndToEndBattle::NewClient(Player& player) {
   player.Client->World.mDescriptions = mRig->Descriptions.get();
   player.Client->World.mTopology = &mRig->Topology;
   player.Client->World.mRole = player.Role;
+  // A client derives a hero's level from its experience by the same table.
+  if (mOptions.realUnits) player.Client->World.mMissionConstants = mRig->World->MissionConstants();
   player.Client->RecordUpdated = false;
 }
 
@@ -230,6 +344,9 @@ void EndToEndBattle::Compare(Player& player) {
       static const char* digits = "0123456789ABCDEF";
       const auto a = Testing::Battle::FullState(*data);
       const auto b = Testing::Battle::FullState(*unit->Data());
+      size_t first = 0;
+      while (first < a.size() && first < b.size() && a[first] == b[first]) ++first;
+      detail += " from byte " + std::to_string(first) + ":";
       for (const auto* bytes : {&a, &b}) {
         detail += " ";
         for (const uint8_t x : *bytes) {

@@ -14,10 +14,16 @@
 // The world may record through a replay writer or replay a parsed log
 // through the read wrapper (then the live blocks are still sent and
 // dropped).
+//
+// With real units the world builds its own trusted units: creeps walk by
+// move commands, take hits from the first hero, shields and armor
+// modifiers; the dead go to their spawn point as corpses and come back
+// after REVIVE_TICKS; the first hero gains experience and levels up.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/replay/ReplayLog.h"
@@ -35,6 +41,7 @@ class EndToEndBattle {
   static constexpr int32_t LEAVE_TICK = 120;
   static constexpr int32_t RETURN_TICK = 160;
   static constexpr int32_t CREEP_GONE_TICK = 200;
+  static constexpr int32_t REVIVE_TICKS = 20;
   static const PlayerRole kFirst;
   static const PlayerRole kSecond;
 
@@ -44,6 +51,8 @@ class EndToEndBattle {
     Shared::Battle::Common::ILogWriter* record = nullptr;
     // Replays this log (null: live input).
     Shared::Battle::Common::ReplayLog* replay = nullptr;
+    // The world's own trusted units instead of test units.
+    bool realUnits = false;
   };
 
   explicit EndToEndBattle(Options options);
@@ -72,6 +81,13 @@ class EndToEndBattle {
   int64_t Created = 0;
   int64_t Applied = 0;
   int64_t Refused = 0;
+  // With real units: deaths, revivals, hits that took health, the first
+  // hero's highest level, shields absorbed some damage.
+  int32_t Deaths = 0;
+  int32_t Revivals = 0;
+  int32_t Hits = 0;
+  int32_t HeroLevel = 0;
+  int32_t Absorbed = 0;
 
  private:
   struct Player {
@@ -82,6 +98,8 @@ class EndToEndBattle {
 
   void Spawn();
   void WalkCreeps();
+  // The real units' share of the script's step.
+  void ActOnRealUnits();
   void SendBlock(Player& player);
   void Deliver(Player& player, const Testing::Battle::PipeTransport::DeliveredTick& tick);
   void Compare(Player& player);
@@ -94,6 +112,10 @@ class EndToEndBattle {
   std::vector<Player> mPlayers;
   std::vector<EntityId> mHeroes;
   std::vector<EntityId> mCreeps;
+  // Corpses by the tick they died in, in the order they came.
+  std::vector<std::pair<EntityId, int32_t>> mCorpses;
+  size_t mCorpsesSeen = 0;
+  Shared::ID<Shared::Battle::Trusted::LogicImpact> mArmorImpact;
   int32_t mTick = 0;
 };
 

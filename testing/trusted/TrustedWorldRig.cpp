@@ -1,7 +1,5 @@
 #include "testing/trusted/TrustedWorldRig.h"
 
-#include "battle/trusted/world/UnitImpl.h"
-
 namespace Testing::Trusted {
 
 using Shared::Battle::Common::UnitDataDynamic;
@@ -52,7 +50,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mSh
   units[2]->ReviveTimeout = Shared::DeltaTime(REVIVE_MS);
   Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
   if (options.realUnits) {
-    Factory = FactoryMap::CreateFactoryMap(BuildUnitImpl);
+    Factory = FactoryMap::CreateFactoryMap();
   } else {
     Factory = FactoryMap::CreateFactoryMap([](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
                                                  IServerWorld& world, IUnitEventNotifier* notifier,

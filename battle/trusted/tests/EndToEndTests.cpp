@@ -5,7 +5,8 @@
 // state after every tick; the battle recorded with full state into a gzip
 // file reads back tick for tick and replays into a fresh world seeded from
 // its head without a random, time or verify error and with the same
-// messages.
+// messages. The battle runs over test units and over the world's own
+// trusted units, which also fight, die, come back and level up.
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ std::string Joined(const std::vector<std::string>& lines, size_t most = 10) {
   return out;
 }
 
-TEST(EndToEnd, ClientsKeepUpAndTheRecordedBattleReplaysTheSame) {
+void E2ERecordAndReplay(bool realUnits) {
   TempFolder folder;
   constexpr int32_t kSeed = 1234;
   std::vector<std::vector<std::string>> recordedMessages;
@@ -56,8 +57,18 @@ TEST(EndToEnd, ClientsKeepUpAndTheRecordedBattleReplaysTheSame) {
     EndToEndBattle::Options options;
     options.seed = kSeed;
     options.record = &file;
+    options.realUnits = realUnits;
     EndToEndBattle battle(options);
     battle.Run();
+    if (realUnits) {
+      // Creeps were hit to death, shields took some of it, corpses came
+      // back after their wait, the first hero reached level 3.
+      EXPECT_GT(battle.Hits, 20);
+      EXPECT_GT(battle.Absorbed, 0);
+      EXPECT_GE(battle.Deaths, 3);
+      EXPECT_GE(battle.Revivals, 2);
+      EXPECT_EQ(battle.HeroLevel, 3);
+    }
     EXPECT_TRUE(battle.Mismatches.empty()) << battle.Mismatches.size() << " differences, first:\n"
                                            << Joined(battle.Mismatches);
     // Both clients held all twelve units most of the battle.
@@ -93,6 +104,7 @@ TEST(EndToEnd, ClientsKeepUpAndTheRecordedBattleReplaysTheSame) {
   EndToEndBattle::Options options;
   options.seed = log->rndSeed;
   options.replay = log.get();
+  options.realUnits = realUnits;
   EndToEndBattle replayed(options);
   replayed.Run();
   EXPECT_TRUE(log->ticks.empty()) << "every record consumed";
@@ -104,5 +116,10 @@ TEST(EndToEnd, ClientsKeepUpAndTheRecordedBattleReplaysTheSame) {
     ASSERT_EQ(replayed.TickMessages(tick), recordedMessages[tick]) << "tick " << tick;
   }
 }
+
+TEST(EndToEnd, ClientsKeepUpAndTheRecordedBattleReplaysTheSame) { E2ERecordAndReplay(false); }
+
+// The same battle over the world's own trusted units.
+TEST(EndToEnd, RealUnitsKeepTheClientsEqualAndReplayTheSame) { E2ERecordAndReplay(true); }
 
 }  // namespace

@@ -327,8 +327,11 @@ void Dispatch(CommandData* command, ITrustedWorldController& world, F handler) {
 
 }  // namespace
 
+std::unique_ptr<FactoryMap> FactoryMap::CreateFactoryMap() { return std::make_unique<FactoryMap>(BuildUnitImpl); }
+
 FactoryMap::FactoryMap(UnitImplBuilder unitBuilder)
     : mUnitBuilder(std::move(unitBuilder)), mAlgoFactory(std::make_unique<AlgoFactory>(StaticDataFactory::Instance())) {
+  if (!mUnitBuilder) mUnitBuilder = BuildUnitImpl;
   Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
   // Holders and impacts are rows of the factory this map builds with.
   RegisterImpactKinds();
@@ -341,7 +344,6 @@ std::unique_ptr<Common::IMovement> FactoryMap::CreateMovement(const Common::IMap
 IUnitImpl* FactoryMap::CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common::UnitData* baseUnitData,
                                       IServerWorld& world, IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner,
                                       ISpawnOwner* spawnOwner, DeltaTime lifeTime, uint8_t timeoutDeathAnim) {
-  if (!mUnitBuilder) return nullptr;
   Common::UnitSyncContext* context = baseUnitData != nullptr ? baseUnitData->SyncContext() : nullptr;
   if (context == nullptr) {
     return mUnitBuilder(p2PSyncInfo, baseUnitData, world, eventNotifier, spawner, spawnOwner, lifeTime,

@@ -3,8 +3,9 @@
 // The trusted world's factory hub: creates the shared data and the trusted
 // implementation of units and dispatches, builds move commands for
 // strategies and applies commands by type code. The trusted unit is made by
-// a builder the entity domain registers (tests register their own unit).
-// Also the unit data constructor of the shared repositories.
+// a unit builder: the world's own trusted unit unless another is given
+// (tests give their own unit). Also the unit data constructor of the shared
+// repositories.
 
 #include <cstdint>
 #include <functional>
@@ -24,11 +25,14 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
                                IUnitEventNotifier* eventNotifier, ISpawnPoint* spawner, ISpawnOwner* spawnOwner,
                                DeltaTime lifeTime, uint8_t timeoutDeathAnim, IWrappersFactoryTrusted& wrappersFactory)>;
 
+  // The map over the world's own trusted unit.
+  static std::unique_ptr<FactoryMap> CreateFactoryMap();
   static std::unique_ptr<FactoryMap> CreateFactoryMap(UnitImplBuilder unitBuilder) {
     return std::make_unique<FactoryMap>(std::move(unitBuilder));
   }
   // Also registers the additional target selector kind with this thread's
-  // target selector constructor, before any ability is built.
+  // target selector constructor, before any ability is built. An empty
+  // builder stands for the world's own trusted unit.
   explicit FactoryMap(UnitImplBuilder unitBuilder);
 
   // ITrustedFactoryMap

@@ -261,10 +261,12 @@ void UnitImpl::OnDie(bool donePassiveAbilities, uint8_t deathAnimId) {
   mLogicSet->CancelAllStatuses(true);
   mTrustedAbilitySetData->ClearSlotsOnDeath();
   mTrustedFxObjectSet->DestroyAllControlledFx();
-  mDeathImpactId = ApplySelfImpact(DeathImpact::Construct(this, deathAnimId, false, this));
+  // The death animation is stored without an event of its own: set it first,
+  // so that the death impact's animation event carries it to the clients.
   if (Common::IUnitAnimationStateComponent* anim = mUnitData->AnimationStateComponent()) {
     anim->SetDeathAnimation(deathAnimId);
   }
+  mDeathImpactId = ApplySelfImpact(DeathImpact::Construct(this, deathAnimId, false, this));
   mUnitData->ClassTypeComponent()->UnitDied();
   if (mRespawnable) {
     // A corpse without a spawn point stays where it fell.
