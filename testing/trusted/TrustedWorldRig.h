@@ -169,6 +169,11 @@ struct RigOptions {
   IP2PSynchronizer* p2p = nullptr;
   // The debug-shape presenter's proxy, when the world is to have one.
   Shared::Battle::ILogicInfoPresenterProxy* lipProxy = nullptr;
+  // The host's statistics tracker (outlives the rig); none by default.
+  IBattleStatisticsTracker* tracker = nullptr;
+  // The player teams' clients (the environment and God come first).
+  std::vector<std::vector<ClientId>> teams = {{ClientId(1), ClientId(2)}, {ClientId(3)}};
+  Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
 };
 
 class TrustedWorldRig {
@@ -195,7 +200,8 @@ class TrustedWorldRig {
   }
 
   std::unique_ptr<Shared::Battle::Common::Descriptions> Descriptions;
-  BattleTopology Topology{true, true, {{ClientId(1), ClientId(2)}, {ClientId(3)}}};
+  std::unique_ptr<BattleTopology> OwnTopology;
+  BattleTopology& Topology;
   Testing::Battle::CountingMovement Movement;
   Shared::Battle::Common::SubtractiveRandom Random{42};
   std::unique_ptr<FactoryMap> Factory;
