@@ -171,13 +171,13 @@ struct RigOptions {
   IP2PSynchronizer* p2p = nullptr;
   // The debug-shape presenter's proxy, when the world is to have one.
   Shared::Battle::ILogicInfoPresenterProxy* lipProxy = nullptr;
+  // Units are the entity domain's real units instead of test units.
+  bool realUnits = false;
   // The host's statistics tracker (outlives the rig); none by default.
   IBattleStatisticsTracker* tracker = nullptr;
   // The player teams' clients (the environment and God come first).
   std::vector<std::vector<ClientId>> teams = {{ClientId(1), ClientId(2)}, {ClientId(3)}};
   Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
-  // Units are the entity domain's real units instead of test units.
-  bool realUnits = false;
 };
 
 class TrustedWorldRig {
