@@ -37,7 +37,11 @@ class TrustedWorldRig::Logic final : public Shared::Battle::Common::SharedLogic 
 TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::Type> spawners, PlayerRole host)
     : TrustedWorldRig(RigOptions{sharedTransport, std::move(spawners), host, 42, {}, nullptr, nullptr, false}) {}
 
-TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mShared(options.sharedTransport) {
+TrustedWorldRig::TrustedWorldRig(RigOptions options)
+    : OwnTopology(std::make_unique<BattleTopology>(true, true, options.teams)),
+      Topology(*OwnTopology),
+      Random(options.seed),
+      mShared(options.sharedTransport) {
   const PlayerRole host = options.host;
   std::vector<ISpawnPoint::Type> spawners = std::move(options.spawners);
   Testing::Battle::EnsureBattleModels();
@@ -66,14 +70,14 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mSh
   mission.Uid = "test";
   Data = std::make_unique<Shared::Battle::Common::BattleData>(
       Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::Common,
-      Shared::Battle::Common::BattleMode::AsyncPVE, mission, &Map, Descriptions.get(),
+      options.battleMode, mission, &Map, Descriptions.get(),
       std::vector<const Shared::Battle::Common::AiTemplateDescData*>{}, nullptr);
   if (options.layer) Layer = options.layer(mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe)
                                                      : Pipe);
   auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
   Script = script.get();
   World = std::make_unique<TrustedLogic>(host, *Factory, *Data, *Shared, std::move(script), Transport(), nullptr,
-                                         nullptr, nullptr, Clock, options.lipProxy, options.p2p);
+                                         options.tracker, nullptr, Clock, options.lipProxy, options.p2p);
   mLogic = std::make_unique<Logic>(*World);
   mLogic->Construct(Shared.get());
 }

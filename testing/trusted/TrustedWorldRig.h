@@ -173,6 +173,11 @@ struct RigOptions {
   Shared::Battle::ILogicInfoPresenterProxy* lipProxy = nullptr;
   // Units are the entity domain's real units instead of test units.
   bool realUnits = false;
+  // The host's statistics tracker (outlives the rig); none by default.
+  IBattleStatisticsTracker* tracker = nullptr;
+  // The player teams' clients (the environment and God come first).
+  std::vector<std::vector<ClientId>> teams = {{ClientId(1), ClientId(2)}, {ClientId(3)}};
+  Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
 };
 
 class TrustedWorldRig {
@@ -212,7 +217,8 @@ class TrustedWorldRig {
   }
 
   std::unique_ptr<Shared::Battle::Common::Descriptions> Descriptions;
-  BattleTopology Topology{true, true, {{ClientId(1), ClientId(2)}, {ClientId(3)}}};
+  std::unique_ptr<BattleTopology> OwnTopology;
+  BattleTopology& Topology;
   Testing::Battle::CountingMovement Movement;
   Shared::Battle::Common::SubtractiveRandom Random{42};
   std::unique_ptr<FactoryMap> Factory;

@@ -45,7 +45,7 @@ class TriggerAlgorithm : public FatAlgorithm, public ITrigger {
   void Release() override { FatAlgorithm::Release(); }
 
   // "{0}. Trigger: {1}, Id: {2}" through the context report, timestamped.
-  void TriggerInfo(const std::string& info, bool error) const;
+  void TriggerInfo(const std::string& info, bool error) const override;
   bool ChekhPredicate();
   virtual const Common::TriggerSData* TriggerSData() const = 0;
 

@@ -70,6 +70,9 @@ class ITrigger {
   virtual void Tick() = 0;
   virtual void Cancel() = 0;
   virtual void Release() = 0;
+  // "{info}. Trigger: {class}, Id: {id}" at error level when `error`, else
+  // at warning level.
+  virtual void TriggerInfo(const std::string& info, bool error) const = 0;
 };
 
 class IListedStatus : public virtual IListedAlgorithm {

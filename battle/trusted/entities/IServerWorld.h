@@ -48,6 +48,10 @@ class IServerObjectSelector : public Common::IObjectSelector<IUnitImpl> {
 };
 
 class ITrigger;
+class IBattleStatisticsTracker;
+namespace Statistics {
+class IBattleEventList;
+}
 class IListedTDispatch;
 class IListedFDispatch;
 class IListedStatus;
@@ -95,6 +99,10 @@ class IServerWorld : public virtual Battle::IWorld {
   // Starts the trigger and keeps it in the battle-wide trigger set; false
   // (and released) when it did not start or the set refused it.
   virtual bool AddTrigger(ITrigger* trigger) = 0;
+  // The battle's one entry point of statistics: its start and every kill.
+  virtual Statistics::IBattleEventList& BattleEvents() = 0;
+  // The battle host's tracker; null where no result is wanted.
+  virtual IBattleStatisticsTracker* StatisticsTracker() const = 0;
 
   // The world owns the spawner from now on.
   virtual void AddSpawner(ISpawnPoint* spawner) = 0;

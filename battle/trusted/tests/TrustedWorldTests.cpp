@@ -351,6 +351,7 @@ TEST(TrustedWorld, EventsRaisedBeforeTheFreezeAreReadThatTickLaterOnesTheNext) {
     }
     void Cancel() override {}
     void Release() override { delete this; }
+    void TriggerInfo(const std::string&, bool) const override {}
   };
   auto* reader = new Reader();
   reader->rig = &rig;

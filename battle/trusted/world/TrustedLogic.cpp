@@ -70,39 +70,13 @@ void Implementator::Process(ITrustedWorldController& world, Common::ICommandQueu
   commands.Clear();
 }
 
-// --- Triggers -----------------------------------------------------------------
-
-void TriggerSet::Tick() {
-  for (size_t i = 0; i < mTriggers.size();) {
-    ITrigger* trigger = mTriggers[i];
-    trigger->Tick();
-    if (trigger->IsDead()) {
-      mTriggers.erase(mTriggers.begin() + std::ptrdiff_t(i));
-      trigger->Release();
-    } else {
-      ++i;
-    }
-  }
-}
-
-bool TriggerSet::Add(ITrigger* trigger) {
-  if (trigger == nullptr || std::find(mTriggers.begin(), mTriggers.end(), trigger) != mTriggers.end()) return false;
-  mTriggers.push_back(trigger);
-  return true;
-}
-
-void TriggerSet::Release() {
-  std::vector<ITrigger*> left;
-  left.swap(mTriggers);
-  for (ITrigger* trigger : left) trigger->Release();
-}
-
 // --- Server data --------------------------------------------------------------
 
 ServerOnlyData::ServerOnlyData(TrustedLogic& world, std::unique_ptr<BattleScript> battleScript,
                                Common::SharedData& sharedData)
     : mBattleScript(std::move(battleScript)) {
   mClients = std::make_unique<Trusted::ClientDB>(world, mBattleScript->Topology());
+  mBattleEvents = Statistics::ConstructBattleEventList(world);
   mUnits = std::make_unique<UnitRepository>(world, &world, sharedData.UnitsSource());
   mDispatches = std::make_unique<DispatchRepository>(world, sharedData.DispatchesSource());
   mSelector = std::make_unique<ServerObjectSelector>(*mUnits, *mDispatches);

@@ -38,6 +38,7 @@
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "battle/trusted/world/BattleEventList.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/PeerWorldSync.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
@@ -88,6 +89,7 @@ class ServerOnlyData {
   std::vector<IListedFDispatch*> mFDispatches;
   std::vector<IListedStatus*> mStatuses;
   TriggerSet mGlobalTriggers;
+  std::unique_ptr<Statistics::IBattleEventList> mBattleEvents;
   std::vector<IListedRootStub*> mRootStubs;
   std::vector<std::unique_ptr<AbstractCheat>> mCheatCodes;
   std::unique_ptr<BattleScript> mBattleScript;
@@ -209,7 +211,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool IsEnvironmentObject(PlayerRole casterRole) const override;
   // The pick-up abilities, whose effects only the peer that started them makes.
   bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const override;
-  IBattleStatisticsTracker* StatisticsTracker() const { return mStatisticsTracker; }
+  IBattleStatisticsTracker* StatisticsTracker() const override { return mStatisticsTracker; }
+  Statistics::IBattleEventList& BattleEvents() override { return *mServerData->mBattleEvents; }
   PlayerRole GetWorldRole(PlayerRole role) const override;
   ITrustedFactoryMap& Factory() const override { return mFactory; }
   EntitiesContext* ContextForEntities() const override { return mPeer ? mPeer->Units() : nullptr; }
@@ -254,7 +257,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool AddStatus(IListedStatus* status) override { return TryAddFatAlgorithm(status, mServerData->mStatuses, false); }
   bool AddRootStub(IListedRootStub* stub) override { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
   bool AddTrigger(ITrigger* trigger) override;
-  const std::vector<ITrigger*>& EnumTriggers() const { return mServerData->mGlobalTriggers.Enumerate(); }
+  // The global set's triggers; the set refuses changes while this is walked.
+  TriggerSet::Enumeration EnumTriggers() { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;
   ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const;
   ISpawnPoint* FindSpawnerById(int32_t spawnerId) const;

@@ -16,6 +16,7 @@
 #include "battle/common/tick/BattleTick.h"
 #include "battle/trusted/entities/FatAlgorithms.h"
 #include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/world/TriggerSet.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -55,31 +56,15 @@ class IAIResourcesHandler {
   virtual void Tick(IServerWorld& world) = 0;
 };
 
+// What the battle host keeps of a battle besides the world's summary: kills
+// per hero and team, idle intervals, the wall-clock start.
 class IBattleStatisticsTracker {
  public:
   virtual ~IBattleStatisticsTracker() = default;
+  virtual void StartBattle() = 0;
+  virtual void AddKillEvent(const Battle::IUnit* killer, const Battle::IUnit* target) = 0;
   virtual void TrackBeginAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
   virtual void TrackEndAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
-};
-
-// The battle-wide triggers in the order they were added; a dead trigger is
-// released in the tick it is found dead.
-class TriggerSet {
- public:
-  TriggerSet() = default;
-  TriggerSet(const TriggerSet&) = delete;
-  TriggerSet& operator=(const TriggerSet&) = delete;
-  ~TriggerSet() { Release(); }
-
-  void Tick();
-  // Whether the set took the trigger (a trigger already in it is refused).
-  bool Add(ITrigger* trigger);
-  const std::vector<ITrigger*>& Enumerate() const { return mTriggers; }
-  // Releases every trigger.
-  void Release();
-
- private:
-  std::vector<ITrigger*> mTriggers;
 };
 
 // Battle control, as commands and cheats reach the world.

@@ -1,0 +1,90 @@
+#pragma once
+
+// The world's sets of battle-wide triggers: keyed by trigger id, walked in
+// the order they were added. A set refuses changes while it is being ticked,
+// released or enumerated, so a trigger (or a cheat) that adds or removes
+// triggers from inside a walk leaves the set as it was.
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/trusted/entities/FatAlgorithms.h"
+#include "core/collections/HashDictionary.h"
+
+namespace Shared::Battle::Trusted {
+
+class TriggerSet {
+ public:
+  // The triggers in set order. The set counts as enumerated from the first
+  // element taken until the enumeration ends (its end reached or the range
+  // dropped), whichever comes first.
+  class Enumeration {
+   public:
+    class Iterator {
+     public:
+      Iterator(Enumeration* owner, size_t index) : mOwner(owner), mIndex(index) {}
+      ITrigger* operator*() const;
+      Iterator& operator++();
+      bool operator!=(const Iterator& other) const { return mIndex != other.mIndex; }
+      bool operator==(const Iterator& other) const { return mIndex == other.mIndex; }
+
+     private:
+      Enumeration* mOwner;
+      size_t mIndex;
+    };
+
+    explicit Enumeration(TriggerSet& set);
+    Enumeration(const Enumeration&) = delete;
+    Enumeration& operator=(const Enumeration&) = delete;
+    Enumeration(Enumeration&& other) noexcept;
+    Enumeration& operator=(Enumeration&&) = delete;
+    ~Enumeration() { End(); }
+
+    Iterator begin();
+    Iterator end() { return Iterator(this, mTriggers.size()); }
+    size_t size() const { return mTriggers.size(); }
+    // The first trigger of class T, or none; the enumeration ends with it.
+    template <class T>
+    T* FirstOf() {
+      for (ITrigger* trigger : *this) {
+        if (auto* found = dynamic_cast<T*>(trigger)) {
+          End();
+          return found;
+        }
+      }
+      return nullptr;
+    }
+    void End();
+
+   private:
+    friend class Iterator;
+    TriggerSet* mSet;
+    std::vector<ITrigger*> mTriggers;
+    bool mStarted = false;
+  };
+
+  TriggerSet() = default;
+  TriggerSet(const TriggerSet&) = delete;
+  TriggerSet& operator=(const TriggerSet&) = delete;
+  virtual ~TriggerSet() { Release(); }
+
+  // False for null, during a walk (with an error naming the trigger) and for
+  // an id already present.
+  bool Add(ITrigger* trigger);
+  // False for the invalid id, during a walk (with an error) and for an absent id.
+  bool Remove(int32_t id);
+  // Ticks every trigger in set order; the dead ones are released at once and
+  // removed after the walk.
+  void Tick();
+  void Release();
+  Enumeration Enumerate() { return Enumeration(*this); }
+  int32_t Count() const { return mTriggers.Count(); }
+  bool IsEnumerating() const { return mEnumeration; }
+
+ protected:
+  bool mEnumeration = false;
+  Shared::HashDictionary<int32_t, ITrigger*> mTriggers;
+  std::vector<int32_t> mListOfTriggersToRemove;
+};
+
+}  // namespace Shared::Battle::Trusted
