@@ -180,8 +180,9 @@ const Rows kKinds = {{
 
 struct Registered {
   std::array<std::atomic<const AlgoKindMaker*>, AlgoFactory::MAX_ALGORITHM_TYPE_ID + 1> Makers{};
-  // Rows the engine itself filled; tests may not empty them.
-  std::array<std::atomic<bool>, AlgoFactory::MAX_ALGORITHM_TYPE_ID + 1> Own{};
+  // What the engine itself filled each row with; a test that borrows one
+  // of these rows gets the engine's maker back at the reset.
+  std::array<std::atomic<const AlgoKindMaker*>, AlgoFactory::MAX_ALGORITHM_TYPE_ID + 1> Own{};
 };
 
 Registered& Makers() {
@@ -212,7 +213,7 @@ bool AlgoFactory::Register(int32_t typeId, const char* className, const AlgoKind
     return false;
   }
   Makers().Makers[static_cast<size_t>(typeId)].store(maker, std::memory_order_release);
-  if (tRegisteringEngine) Makers().Own[static_cast<size_t>(typeId)].store(true, std::memory_order_release);
+  if (tRegisteringEngine) Makers().Own[static_cast<size_t>(typeId)].store(maker, std::memory_order_release);
   return true;
 }
 
@@ -228,9 +229,8 @@ void AlgoFactory::RegisterOwnRows(void (*registrar)()) {
 
 void AlgoFactory::ResetTestRows() {
   for (int32_t typeId = 1; typeId <= MAX_ALGORITHM_TYPE_ID; ++typeId) {
-    if (!Makers().Own[static_cast<size_t>(typeId)].load(std::memory_order_acquire)) {
-      Makers().Makers[static_cast<size_t>(typeId)].store(nullptr, std::memory_order_release);
-    }
+    const AlgoKindMaker* own = Makers().Own[static_cast<size_t>(typeId)].load(std::memory_order_acquire);
+    Makers().Makers[static_cast<size_t>(typeId)].store(own, std::memory_order_release);
   }
 }
 
