@@ -46,14 +46,8 @@ TEST(ElementDecoderFuzzTests, SeedsDecodeAndAreInTheCorpus) {
 
 TEST(ElementDecoderFuzzTests, CutAndFlippedSeedsStayConsistent) {
   for (const auto& seed : SeedInputs()) {
-    for (size_t cut = 0; cut <= seed.size(); ++cut) EXPECT_TRUE(DecodeElements(seed.data(), cut)) << cut;
-    for (size_t i = 0; i < seed.size(); ++i) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x10), uint8_t(0x80), uint8_t(0xFF)}) {
-        auto bytes = seed;
-        bytes[i] ^= flip;
-        EXPECT_TRUE(DecodeElements(bytes.data(), bytes.size())) << i;
-      }
-    }
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().Xor({0x01, 0x10, 0x80, 0xFF}),
+                           [](const uint8_t* data, size_t size) { return DecodeElements(data, size); });
   }
 }
 

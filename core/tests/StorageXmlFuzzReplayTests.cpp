@@ -27,18 +27,9 @@ TEST(StorageXmlFuzzTests, CorpusReplays) {
 
 TEST(StorageXmlFuzzTests, CutAndFlippedSeedsStayConsistent) {
   Testing::LogCapture quiet;
-  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "storage_xml")) {
-    const auto seed = ReadFile(file);
-    for (size_t cut = 0; cut <= seed.size(); ++cut) EXPECT_TRUE(LoadStorageXml(seed.data(), cut)) << file << " " << cut;
-    for (size_t i = 0; i < seed.size(); ++i) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x20), uint8_t(0x80)}) {
-        auto bytes = seed;
-        bytes[i] ^= flip;
-        EXPECT_TRUE(LoadStorageXml(bytes.data(), bytes.size())) << file << " " << i;
-      }
-    }
-    quiet.Clear();
-  }
+  Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / "storage_xml", Testing::CutAndFlip().Xor({0x01, 0x20, 0x80}),
+                               [](const uint8_t* data, size_t size) { return LoadStorageXml(data, size); },
+                               [&] { quiet.Clear(); });
 }
 
 // Every input that once failed the fuzz target.

@@ -74,14 +74,7 @@ TEST(FormulaFuzzReplay, DamagedStoredFormsNeverCrash) {
     auto expression = FormulaTest::Build(c.Formula);
     const std::vector<uint8_t> stored = FormulaTest::Store(*expression);
     const int64_t before = Quill::Core::Heap::LiveCount();
-    for (size_t cut = 0; cut <= stored.size(); cut += 3) Quill::Fuzz::LoadAndEvaluate(stored.data(), cut);
-    for (size_t i = 0; i < stored.size(); ++i) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-        std::vector<uint8_t> bytes = stored;
-        bytes[i] ^= flip;
-        Quill::Fuzz::LoadAndEvaluate(bytes.data(), bytes.size());
-      }
-    }
+    Testing::CutAndFlipped(stored, Testing::CutAndFlip().Cut(3).Xor({0x01, 0x80, 0xFF}), Quill::Fuzz::LoadAndEvaluate);
     EXPECT_EQ(Quill::Core::Heap::LiveCount(), before) << c.Formula;
   }
   EXPECT_TRUE(FormulaTest::NoLeaksNow());

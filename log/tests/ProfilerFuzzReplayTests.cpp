@@ -26,17 +26,13 @@ TEST(ProfilerFuzzTests, SeedsReadAndRoundTrip) {
 // Every seed cut short and with bytes flipped: read or refused, never more.
 TEST(ProfilerFuzzTests, CorruptedSeedsNeverCrash) {
   for (const auto& seed : RemoteProfiler::Fuzz::SeedInputs()) {
-    for (size_t cut = 0; cut < seed.size(); ++cut) {
-      EXPECT_TRUE(RemoteProfiler::Fuzz::ReadBody(seed.data(), cut));
-      EXPECT_FALSE(RemoteProfiler::Fuzz::LastRead()) << "a cut body reads: " << cut;
-    }
-    for (size_t i = 0; i < seed.size(); ++i) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-        auto bytes = seed;
-        bytes[i] ^= flip;
-        EXPECT_TRUE(RemoteProfiler::Fuzz::ReadBody(bytes.data(), bytes.size()));
-      }
-    }
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().Cut(1, false).Xor({0x01, 0x80, 0xFF}),
+                           [&seed](const uint8_t* data, size_t size) {
+                             EXPECT_TRUE(RemoteProfiler::Fuzz::ReadBody(data, size));
+                             if (size < seed.size()) {
+                               EXPECT_FALSE(RemoteProfiler::Fuzz::LastRead()) << "a cut body reads";
+                             }
+                           });
   }
 }
 

@@ -188,16 +188,9 @@ TEST(ItemsDbFuzz, CutAndFlippedSeedsStayClean) {
   for (const auto& file : FilesOf(FuzzDir() / "corpus" / "items_db")) {
     if (file.extension() != ".bytes") continue;
     ++seeds;
-    const auto seed = ReadFile(file);
-    const size_t step = std::max<size_t>(1, seed.size() / 48);
-    for (size_t cut = 0; cut <= seed.size(); cut += step) {
-      EXPECT_TRUE(Fuzz::RunItemsDb(seed.data(), cut)) << file << " cut " << cut;
-    }
-    for (size_t at = 0; at < seed.size(); at += step) {
-      auto flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(Fuzz::RunItemsDb(flipped.data(), flipped.size())) << file << " flip " << at;
-    }
+    SCOPED_TRACE(file.string());
+    Testing::CutAndFlipped(ReadFile(file), Testing::CutAndFlip().InParts(48),
+                           [](const uint8_t* data, size_t size) { return Fuzz::RunItemsDb(data, size); });
     quiet.Clear();
   }
   EXPECT_EQ(seeds, 4u) << "the hand-made seeds";

@@ -83,15 +83,8 @@ TEST(MetaModelsFuzz, CorpusReplays) {
 
 TEST(MetaModelsFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
-  const std::vector<uint8_t> seed = EveryKindUpdate();
-  for (size_t cut = 0; cut < seed.size(); cut += 7) {
-    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(seed.data(), cut)) << cut;
-  }
-  for (size_t at = 0; at < seed.size(); at += 5) {
-    std::vector<uint8_t> flipped = seed;
-    flipped[at] ^= 0xA5;
-    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(flipped.data(), flipped.size())) << at;
-  }
+  Testing::CutAndFlipped(EveryKindUpdate(), Testing::CutAndFlip().Cut(7, false).Flip(0, 5),
+                         [](const uint8_t* data, size_t size) { return Meta::Common::Fuzz::RunMetaModels(data, size); });
   // Counts far beyond what is left allocate nothing outsized.
   std::vector<uint8_t> huge = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
   EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(huge.data(), huge.size()));

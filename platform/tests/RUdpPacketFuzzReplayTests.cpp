@@ -24,14 +24,8 @@ TEST(RUdpPacketFuzzTests, SeedsDecodeWhole) {
 // Every seed cut short and with bytes flipped: the manager never crashes.
 TEST(RUdpPacketFuzzTests, CorruptedSeedsNeverCrash) {
   for (const auto& seed : Platform::RUdp::Fuzz::SeedInputs()) {
-    for (size_t cut = 0; cut <= seed.size(); cut += 3) Platform::RUdp::Fuzz::FeedDatagrams(seed.data(), cut);
-    for (size_t i = 0; i < seed.size() && i < 200; ++i) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-        auto bytes = seed;
-        bytes[i] ^= flip;
-        Platform::RUdp::Fuzz::FeedDatagrams(bytes.data(), bytes.size());
-      }
-    }
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().Cut(3).Flip(0, 1, 200).Xor({0x01, 0x80, 0xFF}),
+                           [](const uint8_t* data, size_t size) { Platform::RUdp::Fuzz::FeedDatagrams(data, size); });
   }
 }
 

@@ -24,14 +24,9 @@ TEST(TelemetryFuzzTests, SeedsReadAsTheirRecords) {
 // body reads or refuses, and what it reads writes back the same.
 TEST(TelemetryFuzzTests, CorruptedSeedsNeverCrash) {
   for (const auto& seed : Telemetry::Fuzz::SeedInputs()) {
-    for (size_t cut = 0; cut <= seed.size(); ++cut) Telemetry::Fuzz::DeSerializeInput(seed.data(), cut);
-    for (size_t i = 1; i < seed.size(); ++i) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-        auto bytes = seed;
-        bytes[i] ^= flip;
-        Telemetry::Fuzz::DeSerializeInput(bytes.data(), bytes.size());
-      }
-    }
+    // Refusing is fine here; the body checks what it reads.
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().Flip(1).Xor({0x01, 0x80, 0xFF}),
+                           [](const uint8_t* data, size_t size) { Telemetry::Fuzz::DeSerializeInput(data, size); });
   }
 }
 

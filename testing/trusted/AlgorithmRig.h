@@ -1,10 +1,11 @@
 #pragma once
 
 // Test support of the algorithm engine: an "algorithms.bytes" written from
-// records built in code and installed as the thread's data, a trusted
-// world to build in, and a fat algorithm kind of the tests' own (under the
-// row of statuses, which the engine does not fill) whose updates a test
-// scripts. No test framework here.
+// records built in code and installed as the thread's data, value records
+// holding one rune value, a trusted world to build contexts and nodes in,
+// and a fat algorithm kind of the tests' own (under the row of statuses,
+// which the engine does not fill) whose updates a test scripts. No test
+// framework here.
 
 #include <cstdint>
 #include <functional>
@@ -13,9 +14,13 @@
 #include <vector>
 
 #include "battle/common/abilitydata/StaticDataTypes.h"
+#include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/DynamicData.h"
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "testing/battle/AbilityDataRig.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
@@ -50,6 +55,92 @@ class AlgorithmData {
 
  private:
   Testing::AbilityData::AlgorithmsFile mFile;
+};
+
+// Value evaluators of one rune value: no formula, no unit.
+inline std::unique_ptr<Shared::Battle::Common::FloatValueEvaluatorSData> Number(float value) {
+  auto record = std::make_unique<Shared::Battle::Common::FloatValueEvaluatorSData>();
+  record->FunctionId = Shared::Battle::Common::CompiledFunctionId::Invalid;
+  record->Value = Testing::AbilityData::Rune<Shared::Battle::Common::FloatRuneStaticData>({value});
+  return record;
+}
+inline std::unique_ptr<Shared::Battle::Common::DeltaTimeValueEvaluatorSData> Duration(Shared::DeltaTime value) {
+  auto record = std::make_unique<Shared::Battle::Common::DeltaTimeValueEvaluatorSData>();
+  record->FunctionId = Shared::Battle::Common::CompiledFunctionId::Invalid;
+  record->Value = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({value});
+  return record;
+}
+inline std::unique_ptr<Shared::Battle::Common::DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
+  return Duration(Shared::DeltaTime(ms));
+}
+
+// A trusted world and algorithm data to build contexts and nodes in. What
+// it builds is released, and the data uninstalled, when it goes (before the
+// world).
+class AlgorithmWorld {
+ public:
+  AlgorithmWorld() = default;
+  AlgorithmWorld(const AlgorithmWorld&) = delete;
+  AlgorithmWorld& operator=(const AlgorithmWorld&) = delete;
+  ~AlgorithmWorld() {
+    ReleaseAll();
+    AlgorithmData::Uninstall();
+  }
+
+  // Installs the data as it stands; the thread's records start anew.
+  void Install() {
+    Data.Install();
+    StaticDataFactory::Instance();
+  }
+  // A root context of record `rootId` offering `providers` in order; it
+  // takes them over.
+  FatAlgorithmContext& Root(AlgorithmID rootId, const std::vector<Shared::Battle::Trusted::IDynamicData*>& providers = {}) {
+    FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, rootId, *Rig.World);
+    mContexts.push_back(context);
+    for (Shared::Battle::Trusted::IDynamicData* provider : providers) {
+      context->AppendDData(provider);
+      provider->Release();
+    }
+    return *context;
+  }
+  // Providers for Root: a target, a trajectory (its reference goes with it)
+  // and a unit.
+  static Shared::Battle::Trusted::IDynamicData* TargetProvider(const Shared::Battle::Common::UniversalTarget& target) {
+    auto* wrapper = Shared::Battle::Trusted::UniversalTargetProviderWrapper::Create();
+    wrapper->SetTarget(target);
+    return static_cast<Shared::Battle::Trusted::IUniversalTargetProvider*>(wrapper);
+  }
+  static Shared::Battle::Trusted::IDynamicData* TrajectoryProvider(Shared::Battle::Trusted::TrajectoryObject* trajectory) {
+    return static_cast<Shared::Battle::Trusted::ITrajectoryProvider*>(
+        Shared::Battle::Trusted::TrajectoryProviderWrapper::Create(trajectory));
+  }
+  static Shared::Battle::Trusted::IDynamicData* UnitProvider(Shared::Battle::Trusted::IUnitImpl* unit) {
+    return static_cast<Shared::Battle::Trusted::IUnitProviderDData*>(
+        Shared::Battle::Trusted::UnitProviderWrapper::Create(unit));
+  }
+  // The node of record `id` built in `context`, released with the world;
+  // null when the factory builds nothing.
+  template <class T>
+  T* Build(AlgorithmID id, IFatAlgorithmContextProvider& context) {
+    T* node = Shared::Battle::Trusted::AlgoFactoryOf(*Rig.World).Build<T>(id, context);
+    if (node != nullptr) mNodes.push_back(node);
+    return node;
+  }
+
+  // Releases the nodes, then the contexts, built so far.
+  void ReleaseAll() {
+    for (Shared::Battle::Trusted::Algorithm* node : mNodes) node->Release();
+    mNodes.clear();
+    for (FatAlgorithmContext* context : mContexts) context->Release();
+    mContexts.clear();
+  }
+
+  TrustedWorldRig Rig;
+  AlgorithmData Data;
+
+ private:
+  std::vector<FatAlgorithmContext*> mContexts;
+  std::vector<Shared::Battle::Trusted::Algorithm*> mNodes;
 };
 
 // A fat algorithm whose updates and endings a test scripts; built under

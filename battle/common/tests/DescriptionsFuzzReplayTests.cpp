@@ -195,19 +195,8 @@ TEST(DescriptionsFuzz, CorporaReplay) {
 TEST(DescriptionsFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
   for (const Target& target : kTargets) {
-    for (const auto& file : FilesOf(FuzzDir() / "corpus" / target.name)) {
-      const auto seed = ReadFile(file);
-      const size_t step = std::max<size_t>(1, seed.size() / 64);
-      for (size_t cut = 0; cut <= seed.size(); cut += step) {
-        EXPECT_TRUE(target.body(seed.data(), cut)) << file << " cut " << cut;
-      }
-      for (size_t at = 0; at < seed.size(); at += step) {
-        auto flipped = seed;
-        flipped[at] ^= 0xA5;
-        EXPECT_TRUE(target.body(flipped.data(), flipped.size())) << file << " flip " << at;
-      }
-      quiet.Clear();
-    }
+    const auto body = [&target](const uint8_t* data, size_t size) { return target.body(data, size); };
+    Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / target.name, Testing::CutAndFlip().InParts(64), body, [&] { quiet.Clear(); });
   }
 }
 

@@ -29,14 +29,8 @@ TEST(SyncFramesFuzz, SeedsApply) {
 TEST(SyncFramesFuzz, CutAndFlippedSeedsNeverCrash) {
   Testing::LogCapture log;
   for (const auto& seed : SyncFramesSeeds()) {
-    for (size_t cut = 0; cut < seed.size(); cut += 5) ApplySyncFrames(seed.data(), cut);
-    for (size_t i = 0; i < seed.size(); i += 2) {
-      for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
-        auto bytes = seed;
-        bytes[i] ^= flip;
-        ApplySyncFrames(bytes.data(), bytes.size());
-      }
-    }
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().Cut(5, false).Flip(0, 2).Xor({0x01, 0x80, 0xFF}),
+                           [](const uint8_t* data, size_t size) { ApplySyncFrames(data, size); });
   }
 }
 

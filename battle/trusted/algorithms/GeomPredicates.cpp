@@ -207,12 +207,6 @@ void CircleSectorGeomPredicate::Collect() {
   mLogic = nullptr;
 }
 
-void TorusSectorGeomPredicate::InitConstruct(std::shared_ptr<const Common::TorusSectorGeomPredicateSData> staticData,
-                                             IFatAlgorithmContextProvider& contextProvider) {
-  CircleSectorGeomPredicate::InitConstruct(staticData, contextProvider);
-  if (staticData != nullptr) mRadiusMin.InitConstruct(staticData->RadiusMin.get(), contextProvider);
-}
-
 void TorusSectorGeomPredicate::EnumerateUnits(bool excludeCorpse, std::vector<IUnitImpl*>& units) {
   IServerWorld* world = World();
   if (world == nullptr || !HasAnchor()) return;
@@ -231,18 +225,6 @@ ITrustedLogicGeometry* TorusSectorGeomPredicate::BindLogic(ITrustedLogicInfoColl
   return mLogic;
 }
 
-void TorusSectorGeomPredicate::Collect() {
-  CircleSectorGeomPredicate::Collect();
-  mRadiusMin.Collect();
-  mLogic = nullptr;
-}
-
-void TorusGeomPredicate::InitConstruct(std::shared_ptr<const Common::TorusGeomPredicateSData> staticData,
-                                       IFatAlgorithmContextProvider& contextProvider) {
-  CircleGeomPredicate::InitConstruct(staticData, contextProvider);
-  if (staticData != nullptr) mRadiusMin.InitConstruct(staticData->RadiusMin.get(), contextProvider);
-}
-
 void TorusGeomPredicate::EnumerateUnits(bool excludeCorpse, std::vector<IUnitImpl*>& units) {
   IServerWorld* world = World();
   if (world == nullptr || !HasAnchor()) return;
@@ -258,12 +240,6 @@ void TorusGeomPredicate::EnumerateUnits(bool excludeCorpse, std::vector<IUnitImp
 ITrustedLogicGeometry* TorusGeomPredicate::BindLogic(ITrustedLogicInfoCollector* collector, LogicInfoId ownerId) {
   mLogic = collector != nullptr ? collector->GetTorusGeometry(ownerId) : nullptr;
   return mLogic;
-}
-
-void TorusGeomPredicate::Collect() {
-  CircleGeomPredicate::Collect();
-  mRadiusMin.Collect();
-  mLogic = nullptr;
 }
 
 // --- Rectangles ------------------------------------------------------------------------------

@@ -134,38 +134,48 @@ class CircleSectorGeomPredicate : public CircleGeomPredicate {
   ITrustedCircleSectorLogicGeometry* mLogic = nullptr;
 };
 
-// Kinds 159, 160: a sector without its inner circle.
-class TorusSectorGeomPredicate : public CircleSectorGeomPredicate {
+// The ring kinds: Outer (a circle or a sector) without its inner circle,
+// whose radius evolves as the outer one does; Logic is the kind's display
+// record.
+template <class Outer, class SData, class Logic>
+class RingGeomPredicate : public Outer {
  public:
-  void InitConstruct(std::shared_ptr<const Common::TorusSectorGeomPredicateSData> staticData,
-                     IFatAlgorithmContextProvider& contextProvider);
+  void InitConstruct(std::shared_ptr<const SData> staticData, IFatAlgorithmContextProvider& contextProvider) {
+    Outer::InitConstruct(staticData, contextProvider);
+    if (staticData != nullptr) mRadiusMin.InitConstruct(staticData->RadiusMin.get(), contextProvider);
+  }
+  float GetRadiusMin() const { return this->SizeOf(mRadiusMin); }
+
+ protected:
+  void Collect() override {
+    Outer::Collect();
+    mRadiusMin.Collect();
+    mLogic = nullptr;
+  }
+
+  ValueEvolution mRadiusMin;
+  Logic* mLogic = nullptr;
+};
+
+// Kinds 159, 160: a sector without its inner circle.
+class TorusSectorGeomPredicate
+    : public RingGeomPredicate<CircleSectorGeomPredicate, Common::TorusSectorGeomPredicateSData,
+                               ITrustedTorusSectorLogicGeometry> {
+ public:
   void EnumerateUnits(bool excludeCorpse, std::vector<IUnitImpl*>& units) override;
-  float GetRadiusMin() const { return SizeOf(mRadiusMin); }
 
  protected:
   ITrustedLogicGeometry* BindLogic(ITrustedLogicInfoCollector* collector, LogicInfoId ownerId) override;
-  void Collect() override;
-
- private:
-  ValueEvolution mRadiusMin;
-  ITrustedTorusSectorLogicGeometry* mLogic = nullptr;
 };
 
 // Kinds 112, 113: a ring.
-class TorusGeomPredicate : public CircleGeomPredicate {
+class TorusGeomPredicate
+    : public RingGeomPredicate<CircleGeomPredicate, Common::TorusGeomPredicateSData, ITrustedTorusLogicGeometry> {
  public:
-  void InitConstruct(std::shared_ptr<const Common::TorusGeomPredicateSData> staticData,
-                     IFatAlgorithmContextProvider& contextProvider);
   void EnumerateUnits(bool excludeCorpse, std::vector<IUnitImpl*>& units) override;
-  float GetRadiusMin() const { return SizeOf(mRadiusMin); }
 
  protected:
   ITrustedLogicGeometry* BindLogic(ITrustedLogicInfoCollector* collector, LogicInfoId ownerId) override;
-  void Collect() override;
-
- private:
-  ValueEvolution mRadiusMin;
-  ITrustedTorusLogicGeometry* mLogic = nullptr;
 };
 
 // Kinds 110, 111: the width runs along the axis.

@@ -153,6 +153,61 @@ void TrajectoryDDataSource::Collect() {
   DDataSource::Collect();
 }
 
+// --- Shared set-up of the sources ----------------------------------------------------------
+
+namespace {
+
+// Both ends of a two-position source: targets, positions and, for the
+// complex kinds, the trajectories the ends ride on.
+struct TwoEnds {
+  UniversalTarget Start;
+  UniversalTarget End;
+  Vector Ps;
+  Vector Pe;
+  ITrajectory* StartTrajectory = nullptr;
+  ITrajectory* EndTrajectory = nullptr;
+};
+
+TwoEnds GetEnds(FatAlgorithmContext& context, const Common::TwoPositionsSData& data, bool onTrajectories) {
+  TwoEnds ends;
+  if (onTrajectories) {
+    ends.Start = TrajectoryDDataHelper::GetTargetParams(context, data, true, ends.Ps, ends.StartTrajectory);
+    ends.End = TrajectoryDDataHelper::GetTargetParams(context, data, false, ends.Pe, ends.EndTrajectory);
+  } else {
+    ends.Start = TrajectoryDDataHelper::GetTargetParams(context, data, true, ends.Ps);
+    ends.End = TrajectoryDDataHelper::GetTargetParams(context, data, false, ends.Pe);
+  }
+  return ends;
+}
+
+// Pins the ends as the record says; a pinned end rides no trajectory. With a
+// trim, a fixed end between fixed ends is trimmed first (its position moves).
+void FixEnds(const Common::TwoPositionsSData& data, TwoEnds& ends, float trimEnd = 0.0f, bool relativeTrim = false) {
+  if (data.FixedStartPosition) {
+    TrajectoryDDataHelper::FixTarget(ends.Start, ends.Ps, data.ForgetUnitStart);
+    ends.StartTrajectory = nullptr;
+  }
+  if (data.FixedEndPosition) {
+    if (data.FixedStartPosition && trimEnd != 0.0f) {
+      ends.Pe = TrajectoryDDataHelper::TrimEnd(trimEnd, relativeTrim, ends.Ps, ends.Pe);
+    }
+    TrajectoryDDataHelper::FixTarget(ends.End, ends.Pe, data.ForgetUnitEnd);
+    ends.EndTrajectory = nullptr;
+  }
+}
+
+// The life of the source a record names instead of its own: time to end and
+// to start, both left as they are when that source has none.
+void LifeOfProvider(FatAlgorithmContext& context, int32_t providerId, DeltaTime& lifeTime, DeltaTime& startOffset) {
+  ILifeProvider* provider = context.GetDData<ILifeProvider>(providerId);
+  if (LifeTimeProvider* life = provider != nullptr ? provider->Life() : nullptr) {
+    lifeTime = life->LifeTimeToEnd();
+    startOffset = life->TimeToStart();
+  }
+}
+
+}  // namespace
+
 // --- Point -----------------------------------------------------------------------------------
 
 void PointTrajectoryDDataSource::InitConstruct(std::shared_ptr<const Common::PointTrajectoryDDataSourceSData> staticData,
@@ -210,12 +265,8 @@ void MoveToTargetTrajectoryDDataSource::InitConstruct(
   IServerWorld* world = context != nullptr ? context->World() : nullptr;
   if (!staticData || world == nullptr) return;
   const Common::MoveToTargetTrajectoryDDataSourceSData& data = *staticData;
-  Vector ps;
-  Vector pe;
-  UniversalTarget start = TrajectoryDDataHelper::GetTargetParams(*context, data, true, ps);
-  UniversalTarget end = TrajectoryDDataHelper::GetTargetParams(*context, data, false, pe);
-  if (data.FixedStartPosition) TrajectoryDDataHelper::FixTarget(start, ps, data.ForgetUnitStart);
-  if (data.FixedEndPosition) TrajectoryDDataHelper::FixTarget(end, pe, data.ForgetUnitEnd);
+  TwoEnds ends = GetEnds(*context, data, false);
+  FixEnds(data, ends);
   DeltaTime lifeTime;
   float maxDistance = 0.0f;
   DeltaTime startOffset;
@@ -223,7 +274,7 @@ void MoveToTargetTrajectoryDDataSource::InitConstruct(
   const float velocity = FloatValueEvaluator::Evaluate(data.Velocity.get(), contextProvider);
   const float acceleration = FloatValueEvaluator::Evaluate(data.Acceleration.get(), contextProvider);
   MoveToTargetTrajectory* trajectory = MoveToTargetTrajectory::Construct();
-  trajectory->InitConstruct(*world, start, end, NonNegative(lifeTime), startOffset, maxDistance, velocity,
+  trajectory->InitConstruct(*world, ends.Start, ends.End, NonNegative(lifeTime), startOffset, maxDistance, velocity,
                             acceleration, data.DontCompleteWhenArrivedToTarget);
   SetTrajectory(trajectory);
 }
@@ -235,56 +286,28 @@ void MoveToTargetComplexTrajectoryDDataSource::InitConstruct(
   IServerWorld* world = context != nullptr ? context->World() : nullptr;
   if (!staticData || world == nullptr) return;
   const Common::MoveToTargetTrajectoryDDataSourceSData& data = *staticData;
-  Vector ps;
-  Vector pe;
-  ITrajectory* startTrajectory = nullptr;
-  ITrajectory* endTrajectory = nullptr;
-  UniversalTarget start = TrajectoryDDataHelper::GetTargetParams(*context, data, true, ps, startTrajectory);
-  UniversalTarget end = TrajectoryDDataHelper::GetTargetParams(*context, data, false, pe, endTrajectory);
-  if (data.FixedStartPosition) {
-    TrajectoryDDataHelper::FixTarget(start, ps, data.ForgetUnitStart);
-    startTrajectory = nullptr;
-  }
-  if (data.FixedEndPosition) {
-    TrajectoryDDataHelper::FixTarget(end, pe, data.ForgetUnitEnd);
-    endTrajectory = nullptr;
-  }
+  TwoEnds ends = GetEnds(*context, data, true);
+  FixEnds(data, ends);
   DeltaTime lifeTime = DeltaTime::Infinity();
   float maxDistance = 3.4028235e38f;
   DeltaTime startOffset;
   if (data.LifetimeProviderId < 0) {
     ChaseLimits(data, contextProvider, lifeTime, maxDistance, startOffset);
   } else {
-    ILifeProvider* provider = context->GetDData<ILifeProvider>(data.LifetimeProviderId);
-    if (LifeTimeProvider* life = provider != nullptr ? provider->Life() : nullptr) {
-      lifeTime = life->LifeTimeToEnd();
-      startOffset = life->TimeToStart();
-    }
+    LifeOfProvider(*context, data.LifetimeProviderId, lifeTime, startOffset);
   }
   const float velocity = FloatValueEvaluator::Evaluate(data.Velocity.get(), contextProvider);
   const float acceleration = FloatValueEvaluator::Evaluate(data.Acceleration.get(), contextProvider);
   MoveToTargetTrajectory* trajectory = MoveToTargetTrajectory::Construct();
-  trajectory->InitConstruct(*world, start, startTrajectory, end, endTrajectory, NonNegative(lifeTime), startOffset,
-                            maxDistance, velocity, acceleration, data.DontCompleteWhenArrivedToTarget);
+  trajectory->InitConstruct(*world, ends.Start, ends.StartTrajectory, ends.End, ends.EndTrajectory,
+                            NonNegative(lifeTime), startOffset, maxDistance, velocity, acceleration,
+                            data.DontCompleteWhenArrivedToTarget);
   SetTrajectory(trajectory);
 }
 
 // --- Two points ------------------------------------------------------------------------------
 
 namespace {
-
-// Pins the ends as the record says; a fixed end between fixed ends may be
-// trimmed first. The end position may move.
-void FixEnds(const Common::TwoPointsTrajectoryDDataSourceSData& data, UniversalTarget& start, Vector ps,
-             UniversalTarget& end, Vector& pe) {
-  if (data.FixedStartPosition) TrajectoryDDataHelper::FixTarget(start, ps, data.ForgetUnitStart);
-  if (data.FixedEndPosition) {
-    if (data.FixedStartPosition && data.TrimEnd != 0.0f) {
-      pe = TrajectoryDDataHelper::TrimEnd(data.TrimEnd, data.IsRelativeTrimEnd, ps, pe);
-    }
-    TrajectoryDDataHelper::FixTarget(end, pe, data.ForgetUnitEnd);
-  }
-}
 
 DeltaTime LineLife(const Common::TwoPointsTrajectoryDDataSourceSData& data, IFatAlgorithmContextProvider& provider,
                    Vector ps, Vector pe) {
@@ -301,15 +324,12 @@ void TwoPointsTrajectoryDDataSource::InitConstruct(
   IServerWorld* world = context != nullptr ? context->World() : nullptr;
   if (!staticData || world == nullptr) return;
   const Common::TwoPointsTrajectoryDDataSourceSData& data = *staticData;
-  Vector ps;
-  Vector pe;
-  UniversalTarget start = TrajectoryDDataHelper::GetTargetParams(*context, data, true, ps);
-  UniversalTarget end = TrajectoryDDataHelper::GetTargetParams(*context, data, false, pe);
-  FixEnds(data, start, ps, end, pe);
-  const DeltaTime lifeTime = LineLife(data, contextProvider, ps, pe);
+  TwoEnds ends = GetEnds(*context, data, false);
+  FixEnds(data, ends, data.TrimEnd, data.IsRelativeTrimEnd);
+  const DeltaTime lifeTime = LineLife(data, contextProvider, ends.Ps, ends.Pe);
   const DeltaTime startOffset = DeltaTimeValueEvaluator::Evaluate(data.StartOffset.get(), contextProvider);
   LineTrajectory* trajectory = LineTrajectory::Construct();
-  trajectory->InitConstruct(*world, start, end, NonNegative(lifeTime), startOffset, data.EaseCurveType);
+  trajectory->InitConstruct(*world, ends.Start, ends.End, NonNegative(lifeTime), startOffset, data.EaseCurveType);
   SetTrajectory(trajectory);
 }
 
@@ -320,30 +340,19 @@ void TwoPointsComplexTrajectoryDDataSource::InitConstruct(
   IServerWorld* world = context != nullptr ? context->World() : nullptr;
   if (!staticData || world == nullptr) return;
   const Common::TwoPointsTrajectoryDDataSourceSData& data = *staticData;
-  Vector ps;
-  Vector pe;
-  ITrajectory* startTrajectory = nullptr;
-  ITrajectory* endTrajectory = nullptr;
-  UniversalTarget start = TrajectoryDDataHelper::GetTargetParams(*context, data, true, ps, startTrajectory);
-  UniversalTarget end = TrajectoryDDataHelper::GetTargetParams(*context, data, false, pe, endTrajectory);
-  FixEnds(data, start, ps, end, pe);
-  if (data.FixedStartPosition) startTrajectory = nullptr;
-  if (data.FixedEndPosition) endTrajectory = nullptr;
+  TwoEnds ends = GetEnds(*context, data, true);
+  FixEnds(data, ends, data.TrimEnd, data.IsRelativeTrimEnd);
   DeltaTime lifeTime = DeltaTime::Zero();
   DeltaTime startOffset = DeltaTime::Zero();
   if (data.LifetimeProviderId < 0) {
-    lifeTime = LineLife(data, contextProvider, ps, pe);
+    lifeTime = LineLife(data, contextProvider, ends.Ps, ends.Pe);
     startOffset = DeltaTimeValueEvaluator::Evaluate(data.StartOffset.get(), contextProvider);
   } else {
-    ILifeProvider* provider = context->GetDData<ILifeProvider>(data.LifetimeProviderId);
-    if (LifeTimeProvider* life = provider != nullptr ? provider->Life() : nullptr) {
-      lifeTime = life->LifeTimeToEnd();
-      startOffset = life->TimeToStart();
-    }
+    LifeOfProvider(*context, data.LifetimeProviderId, lifeTime, startOffset);
   }
   LineTrajectory* trajectory = LineTrajectory::Construct();
-  trajectory->InitConstruct(*world, start, startTrajectory, end, endTrajectory, NonNegative(lifeTime), startOffset,
-                            data.EaseCurveType);
+  trajectory->InitConstruct(*world, ends.Start, ends.StartTrajectory, ends.End, ends.EndTrajectory,
+                            NonNegative(lifeTime), startOffset, data.EaseCurveType);
   SetTrajectory(trajectory);
 }
 
@@ -410,11 +419,7 @@ void ParametricTrajectoryDDataSource::InitConstruct(
     lifeTime = DeltaTimeValueEvaluator::Evaluate(data.LifeTime.get(), contextProvider);
     startOffset = DeltaTimeValueEvaluator::Evaluate(data.StartOffset.get(), contextProvider);
   } else {
-    ILifeProvider* provider = context->GetDData<ILifeProvider>(data.LifetimeProviderId);
-    if (LifeTimeProvider* life = provider != nullptr ? provider->Life() : nullptr) {
-      lifeTime = life->LifeTimeToEnd();
-      startOffset = life->TimeToStart();
-    }
+    LifeOfProvider(*context, data.LifetimeProviderId, lifeTime, startOffset);
   }
   ParametricTrajectory* trajectory = ParametricTrajectory::Construct();
   trajectory->InitConstruct(*context, from, to, root, NonNegative(lifeTime), startOffset, data.SelfOrientation,

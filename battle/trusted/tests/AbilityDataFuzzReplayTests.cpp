@@ -74,18 +74,12 @@ TEST(AbilityDataFuzz, CorpusCutAndFlippedStaysClean) {
   Testing::LogCapture quiet;
   const auto files = FilesOf(FuzzDir() / "corpus" / "ability_data");
   ASSERT_FALSE(files.empty());
+  const auto body = [](const uint8_t* data, size_t size) { return Fuzz::RunAbilityData(data, size); };
   for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
     const auto seed = ReadFile(file);
-    EXPECT_TRUE(Fuzz::RunAbilityData(seed.data(), seed.size())) << file;
-    const size_t step = std::max<size_t>(1, seed.size() / 48);
-    for (size_t cut = 0; cut <= seed.size(); cut += step) {
-      EXPECT_TRUE(Fuzz::RunAbilityData(seed.data(), cut)) << file << " cut " << cut;
-    }
-    for (size_t at = 0; at < seed.size(); at += step) {
-      auto flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(Fuzz::RunAbilityData(flipped.data(), flipped.size())) << file << " flip " << at;
-    }
+    EXPECT_TRUE(body(seed.data(), seed.size()));
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().InParts(48), body);
     quiet.Clear();
   }
 }

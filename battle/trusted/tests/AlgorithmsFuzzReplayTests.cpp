@@ -33,23 +33,11 @@ using Shared::DeltaTime;
 using Shared::Battle::Trusted::Fuzz::RunAlgorithms;
 using Shared::Battle::Trusted::Fuzz::RunCauses;
 using Testing::AbilityData::Rune;
+using Testing::Trusted::Duration;
+using Testing::Trusted::Number;
 using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
-
-std::unique_ptr<FloatValueEvaluatorSData> Number(float value) {
-  auto record = std::make_unique<FloatValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<FloatRuneStaticData>({value});
-  return record;
-}
-
-std::unique_ptr<DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
-  auto record = std::make_unique<DeltaTimeValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<DeltaTimeRuneStaticData>({DeltaTime(ms)});
-  return record;
-}
 
 // An ability whose context builds trajectories and targets from its own
 // providers (target 0, caster 1, cast anchor 2), that sends an area over a
@@ -235,13 +223,12 @@ TEST(AlgorithmsFuzz, SeedsAndDataOfEveryKindCastCleanly) {
   EXPECT_TRUE(RunAlgorithms(every.data(), every.size()));
   // Cut and flipped at a coarse stride: each run builds a world.
   const size_t stride = every.size() / 12 + 1;
-  for (size_t at = 0; at < every.size(); at += stride) {
-    EXPECT_TRUE(RunAlgorithms(every.data(), at)) << "cut at " << at;
-    std::vector<uint8_t> flipped = every;
-    flipped[at] ^= 0x5A;
-    EXPECT_TRUE(RunAlgorithms(flipped.data(), flipped.size())) << "flipped at " << at;
-    quiet.Clear();
-  }
+  Testing::CutAndFlipped(every, Testing::CutAndFlip().Cut(stride, false).Flip(0, stride).Xor({0x5A}),
+                         [&](const uint8_t* data, size_t size) {
+                           const bool clean = RunAlgorithms(data, size);
+                           quiet.Clear();
+                           return clean;
+                         });
 }
 
 std::vector<std::vector<uint8_t>> CauseSeeds() {
@@ -304,12 +291,8 @@ TEST(CausesFuzz, CausesAndLifetimesWriteBackWhatTheyRead) {
     EXPECT_TRUE(RunCauses(seed.data(), seed.size()));
     // A seed as the writer made it comes back byte for byte.
     EXPECT_TRUE(WritesBackItself(seed));
-    for (size_t cut = 0; cut < seed.size(); ++cut) EXPECT_TRUE(RunCauses(seed.data(), cut)) << cut;
-    for (size_t at = 1; at < seed.size(); ++at) {
-      std::vector<uint8_t> flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(RunCauses(flipped.data(), flipped.size())) << at;
-    }
+    Testing::CutAndFlipped(seed, Testing::CutAndFlip().Cut(1, false).Flip(1),
+                           [](const uint8_t* data, size_t size) { return RunCauses(data, size); });
     quiet.Clear();
   }
 }

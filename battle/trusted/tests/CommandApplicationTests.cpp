@@ -199,6 +199,18 @@ TEST_F(Commands, CodesWithoutAHandlerAreReleasedWithoutEffect) {
   EXPECT_TRUE(rig.SharedPipe.Sent.empty());
 }
 
+TEST_F(Commands, CommandsStillQueuedWhenTheWorldEndsGoBackToTheirPool) {
+  CommandData* move = MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Geom2d::Vector(1, 0),
+                                                   Geom2d::Rotation(), false, false, false);
+  CommandData* buy = TryBuyBattleItemCommandData::Construct(EntityId(5), Shared::Time(0), 3);
+  rig.World->CommandSet().Push(move);
+  rig.World->CommandSet().Push(buy);
+  rig.World->Destroy();
+  EXPECT_TRUE(move->IsCollected());
+  EXPECT_TRUE(buy->IsCollected());
+  EXPECT_EQ(rig.World->CommandQueue().Count(), 0);
+}
+
 // An ability built by the cast builder: it lives until it is ended.
 class CastAbility final : public IListedAbility {
  public:

@@ -19,30 +19,14 @@ namespace {
 using namespace Shared::Battle::Trusted;
 using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
 using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::AlgorithmWorld;
+using Testing::Trusted::Duration;
+using Testing::Trusted::Number;
 using Testing::Trusted::TrustedWorldRig;
-
-std::unique_ptr<DeltaTimeValueEvaluatorSData> Duration(DeltaTime value) {
-  auto record = std::make_unique<DeltaTimeValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<DeltaTimeRuneStaticData>({value});
-  return record;
-}
-
-std::unique_ptr<FloatValueEvaluatorSData> Number(float value) {
-  auto record = std::make_unique<FloatValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<FloatRuneStaticData>({value});
-  return record;
-}
 
 class DataSources : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (FatAlgorithmContext* context : Contexts) context->Release();
-    AlgorithmData::Uninstall();
-  }
   // A root context with `providers`, then a child whose parent-context
   // sources are `sources`; the child.
   FatAlgorithmContext& Child(std::vector<IDynamicData*> providers, std::vector<AlgorithmID> sources) {
@@ -51,23 +35,15 @@ class DataSources : public ::testing::Test {
     FatAlgorithmContextSData child;
     child.ContextDDataProvidersParentContext.emplace(std::move(sources));
     const AlgorithmID childId = Data.Add(43, child);
-    Data.Install();
-    StaticDataFactory::Instance();
+    World.Install();
     Rig.Tick();
-    FatAlgorithmContext* parent = FatAlgorithmContext::CreateRootContext(nullptr, false, rootId, *Rig.World);
-    for (IDynamicData* provider : providers) {
-      parent->AppendDData(provider);
-      provider->Release();
-    }
-    Contexts.push_back(parent);
-    FatAlgorithmContext* made = AlgoFactoryOf(*Rig.World).Build<FatAlgorithmContext>(childId, *parent);
-    Contexts.push_back(made);
-    return *made;
+    FatAlgorithmContext& parent = World.Root(rootId, providers);
+    return *World.Build<FatAlgorithmContext>(childId, parent);
   }
 
-  TrustedWorldRig Rig;
-  AlgorithmData Data;
-  std::vector<FatAlgorithmContext*> Contexts;
+  AlgorithmWorld World;
+  TrustedWorldRig& Rig = World.Rig;
+  AlgorithmData& Data = World.Data;
 };
 
 TEST_F(DataSources, TimesFromAFormulaAndFromAParentsLife) {
@@ -131,8 +107,7 @@ TEST_F(DataSources, TheSpawnOwnerIsFoundByIdAndReadsAsNoneOnceGone) {
   FatAlgorithmContextSData current;
   current.ContextDDataProvidersCurrentContext.emplace(std::vector<AlgorithmID>{ownerId});
   const AlgorithmID currentId = Data.Add(43, current);
-  Data.Install();
-  StaticDataFactory::Instance();
+  World.Install();
   Rig.Tick();
   auto* hero = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
   auto* summon = Rig.Spawn(EntityId(6), PlayerRole(0, 0), UnitClassType::Summoned, Geom2d::Vector(1, 0));
@@ -144,21 +119,19 @@ TEST_F(DataSources, TheSpawnOwnerIsFoundByIdAndReadsAsNoneOnceGone) {
     EntityId expected;
   };
   const Row rows[] = {{"a summon of the hero", summon, hero->Id()}, {"a placed unit", hero, EntityId::Invalid}};
+  std::vector<FatAlgorithmContext*> contexts;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     // In the current context: the unit provider first, then the source.
-    FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, currentId, *Rig.World);
-    Contexts.push_back(context);
-    UnitProviderWrapper* wrapper = UnitProviderWrapper::Create(row.unit);
-    context->AppendDData(static_cast<IUnitProviderDData*>(wrapper));
-    wrapper->Release();
-    context->LoadExtDDataProvidersFromSDataLokingToCurrentContext();
-    auto* found = context->GetDData<IUnitProvider>(1);
+    FatAlgorithmContext& context = World.Root(currentId, {AlgorithmWorld::UnitProvider(row.unit)});
+    contexts.push_back(&context);
+    context.LoadExtDDataProvidersFromSDataLokingToCurrentContext();
+    auto* found = context.GetDData<IUnitProvider>(1);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->UnitId(), row.expected);
     EXPECT_EQ(found->Unit() != nullptr, row.expected.IsValid());
   }
-  auto* fromSummon = Contexts.front()->GetDData<IUnitProvider>(1);
+  auto* fromSummon = contexts.front()->GetDData<IUnitProvider>(1);
   ASSERT_NE(fromSummon, nullptr);
   hero->MarkForDestroy();
   Rig.Tick();
@@ -182,23 +155,15 @@ TEST_F(DataSources, AConstructedTargetTurnsMovesAndHoldsItsUnit) {
   const AlgorithmID heldId = Data.Add(37, held);
   Rig.Tick();
   auto* hero = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(1, 1));
-  UniversalTargetProviderWrapper* place = UniversalTargetProviderWrapper::Create();
-  place->SetTarget(UniversalTarget::CreatePosition(Geom2d::Vector(2, 3)));
-  UniversalTargetProviderWrapper* unit = UniversalTargetProviderWrapper::Create();
-  unit->SetTarget(UniversalTarget::CreateEntity(hero->Id()));
   FatAlgorithmContextSData rootRecord;
   const AlgorithmID rootId = Data.Add(43, rootRecord);
-  Data.Install();
-  StaticDataFactory::Instance();
-  FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, rootId, *Rig.World);
-  Contexts.push_back(root);
-  for (UniversalTargetProviderWrapper* wrapper : {place, unit}) {
-    root->AppendDData(static_cast<IUniversalTargetProvider*>(wrapper));
-    wrapper->Release();
-  }
-  IFatAlgorithmContextProvider& provider = *root;
-  auto* first = AlgoFactoryOf(*Rig.World).Build<DDataSource>(turnedId, provider);
-  auto* second = AlgoFactoryOf(*Rig.World).Build<DDataSource>(heldId, provider);
+  World.Install();
+  FatAlgorithmContext& root =
+      World.Root(rootId, {AlgorithmWorld::TargetProvider(UniversalTarget::CreatePosition(Geom2d::Vector(2, 3))),
+                          AlgorithmWorld::TargetProvider(UniversalTarget::CreateEntity(hero->Id()))});
+  IFatAlgorithmContextProvider& provider = root;
+  auto* first = World.Build<DDataSource>(turnedId, provider);
+  auto* second = World.Build<DDataSource>(heldId, provider);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   const UniversalTarget a = dynamic_cast<IUniversalTargetProvider*>(first)->Target();
@@ -209,8 +174,6 @@ TEST_F(DataSources, AConstructedTargetTurnsMovesAndHoldsItsUnit) {
   EXPECT_EQ(b.Type(), UniversalTargetType::EntityPositionDirection);
   EXPECT_EQ(b.TargetAsEntity(), hero->Id());
   EXPECT_NEAR(b.RawPosition().x, 3.0f, 1e-5f);
-  first->Release();
-  second->Release();
 }
 
 TEST_F(DataSources, AConstructedTargetDropsToPassableGroundOnly) {
@@ -223,8 +186,7 @@ TEST_F(DataSources, AConstructedTargetDropsToPassableGroundOnly) {
   const AlgorithmID droppedId = Data.Add(37, dropped);
   FatAlgorithmContextSData rootRecord;
   const AlgorithmID rootId = Data.Add(43, rootRecord);
-  Data.Install();
-  StaticDataFactory::Instance();
+  World.Install();
   Rig.Tick();
   struct Row {
     const char* name;
@@ -239,18 +201,13 @@ TEST_F(DataSources, AConstructedTargetDropsToPassableGroundOnly) {
     SCOPED_TRACE(row.name);
     Rig.Movement.HasWall = true;
     Rig.Movement.WallX = row.wallX;
-    UniversalTargetProviderWrapper* place = UniversalTargetProviderWrapper::Create();
-    place->SetTarget(UniversalTarget::CreatePosition(Geom2d::Vector(2, 3)));
-    FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, rootId, *Rig.World);
-    Contexts.push_back(root);
-    root->AppendDData(static_cast<IUniversalTargetProvider*>(place));
-    place->Release();
-    auto* source = AlgoFactoryOf(*Rig.World).Build<DDataSource>(droppedId, *root);
+    FatAlgorithmContext& root =
+        World.Root(rootId, {AlgorithmWorld::TargetProvider(UniversalTarget::CreatePosition(Geom2d::Vector(2, 3)))});
+    auto* source = World.Build<DDataSource>(droppedId, root);
     ASSERT_NE(source, nullptr);
     const UniversalTarget target = dynamic_cast<IUniversalTargetProvider*>(source)->Target();
     EXPECT_EQ(target.Type(), UniversalTargetType::PositionDirection);
     EXPECT_EQ(target.RawPosition(), row.expected);
-    source->Release();
   }
   Rig.Movement.HasWall = false;
 }

@@ -40,6 +40,8 @@ using namespace Shared::Battle::Trusted;
 using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
 using Testing::AbilityData::Rune;
+using Testing::Trusted::Duration;
+using Testing::Trusted::Number;
 
 constexpr int32_t kAbility = 71;
 constexpr int32_t kTicks = 60;
@@ -56,20 +58,6 @@ std::unique_ptr<CompiledFunctionData> Formula(const char* text) {
   auto built = compiler->Build(text);
   return std::make_unique<CompiledFunctionData>(std::string(text),
                                                 Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get()));
-}
-
-std::unique_ptr<FloatValueEvaluatorSData> Number(float value) {
-  auto record = std::make_unique<FloatValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<FloatRuneStaticData>({value});
-  return record;
-}
-
-std::unique_ptr<DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
-  auto record = std::make_unique<DeltaTimeValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<DeltaTimeRuneStaticData>({DeltaTime(ms)});
-  return record;
 }
 
 // The ability's trajectories, after its target (0), caster (1) and cast

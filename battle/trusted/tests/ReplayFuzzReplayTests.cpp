@@ -35,18 +35,8 @@ TEST(ReplayFuzz, CorpusReplays) {
 
 TEST(ReplayFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
-  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "replay")) {
-    const auto seed = ReadFile(file);
-    for (size_t cut = 0; cut <= seed.size(); ++cut) {
-      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(seed.data(), cut)) << file << " " << cut;
-    }
-    for (size_t at = 1; at < seed.size(); ++at) {
-      std::vector<uint8_t> flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(Shared::Battle::Common::Fuzz::RunReplay(flipped.data(), flipped.size())) << file << " " << at;
-    }
-    quiet.Clear();
-  }
+  const auto body = [](const uint8_t* data, size_t size) { return Shared::Battle::Common::Fuzz::RunReplay(data, size); };
+  Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / "replay", Testing::CutAndFlip().Flip(1), body, [&] { quiet.Clear(); });
 }
 
 TEST(ReplayFuzz, RegressionsReplay) {

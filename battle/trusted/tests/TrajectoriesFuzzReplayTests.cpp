@@ -41,18 +41,8 @@ TEST(TrajectoriesFuzz, SeedsAreWholeTrajectories) {
 
 TEST(TrajectoriesFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
-  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "trajectories")) {
-    const auto seed = ReadFile(file);
-    for (size_t cut = 0; cut < seed.size(); cut += 3) {
-      EXPECT_TRUE(RunTrajectories(seed.data(), cut)) << file << " " << cut;
-    }
-    for (size_t at = 0; at < seed.size(); at += 2) {
-      std::vector<uint8_t> flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(RunTrajectories(flipped.data(), flipped.size())) << file << " " << at;
-    }
-    quiet.Clear();
-  }
+  const auto body = [](const uint8_t* data, size_t size) { return RunTrajectories(data, size); };
+  Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / "trajectories", Testing::CutAndFlip().Cut(3, false).Flip(0, 2), body, [&] { quiet.Clear(); });
 }
 
 TEST(TrajectoriesFuzz, RegressionsReplay) {

@@ -22,26 +22,14 @@ namespace {
 using namespace Shared::Battle::Trusted;
 using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
 using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::AlgorithmWorld;
+using Testing::Trusted::Duration;
+using Testing::Trusted::Number;
 using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
 constexpr float kEps = 1e-4f;
-
-std::unique_ptr<FloatValueEvaluatorSData> Number(float value) {
-  auto record = std::make_unique<FloatValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<FloatRuneStaticData>({value});
-  return record;
-}
-
-std::unique_ptr<DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
-  auto record = std::make_unique<DeltaTimeValueEvaluatorSData>();
-  record->FunctionId = CompiledFunctionId::Invalid;
-  record->Value = Rune<DeltaTimeRuneStaticData>({DeltaTime(ms)});
-  return record;
-}
 
 void NearVector(Vector actual, Vector expected) {
   EXPECT_NEAR(actual.x, expected.x, kEps);
@@ -56,36 +44,19 @@ class TrajectorySources : public ::testing::Test {
     Rig.Tick();
     Hero = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Vector(1, 2));
   }
-  void TearDown() override {
-    for (DDataSource* source : Sources) source->Release();
-    for (FatAlgorithmContext* context : Contexts) context->Release();
-    AlgorithmData::Uninstall();
-  }
   // A root context offering `targets` at indices 0, 1, ... and then
   // `trajectories`.
   FatAlgorithmContext& Context(std::vector<UniversalTarget> targets, std::vector<Trajectory*> trajectories = {}) {
-    Data.Install();
-    StaticDataFactory::Instance();
-    FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, mRootId, *Rig.World);
-    Contexts.push_back(context);
-    for (const UniversalTarget& target : targets) {
-      UniversalTargetProviderWrapper* wrapper = UniversalTargetProviderWrapper::Create();
-      wrapper->SetTarget(target);
-      context->AppendDData(static_cast<IUniversalTargetProvider*>(wrapper));
-      wrapper->Release();
-    }
-    for (Trajectory* trajectory : trajectories) {
-      TrajectoryProviderWrapper* wrapper = TrajectoryProviderWrapper::Create(trajectory);
-      context->AppendDData(static_cast<ITrajectoryProvider*>(wrapper));
-      wrapper->Release();
-    }
-    return *context;
+    World.Install();
+    std::vector<IDynamicData*> providers;
+    for (const UniversalTarget& target : targets) providers.push_back(AlgorithmWorld::TargetProvider(target));
+    for (Trajectory* trajectory : trajectories) providers.push_back(AlgorithmWorld::TrajectoryProvider(trajectory));
+    return World.Root(mRootId, providers);
   }
   template <class T>
   T* Source(AlgorithmID id, FatAlgorithmContext& context) {
-    DDataSource* source = AlgoFactoryOf(*Rig.World).Build<DDataSource>(id, context);
+    DDataSource* source = World.Build<DDataSource>(id, context);
     EXPECT_NE(source, nullptr);
-    if (source != nullptr) Sources.push_back(source);
     auto* kind = dynamic_cast<T*>(source);
     EXPECT_NE(kind, nullptr);
     return kind;
@@ -97,12 +68,11 @@ class TrajectorySources : public ::testing::Test {
     return line;
   }
 
-  TrustedWorldRig Rig;
-  AlgorithmData Data;
+  AlgorithmWorld World;
+  TrustedWorldRig& Rig = World.Rig;
+  AlgorithmData& Data = World.Data;
   AlgorithmID mRootId;
   Testing::Trusted::TrustedTestUnit* Hero = nullptr;
-  std::vector<DDataSource*> Sources;
-  std::vector<FatAlgorithmContext*> Contexts;
 };
 
 TEST_F(TrajectorySources, APointIsPinnedOrFollowsItsTarget) {
@@ -407,10 +377,7 @@ TEST_F(TrajectorySources, ACurveAroundItsRootIsSharedAndEndsWithItsContext) {
   }
   // Keep the curves past their context: its collection ends them.
   for (ITrajectory* curve : curves) curve->AddRef();
-  for (DDataSource* source : Sources) source->Release();
-  Sources.clear();
-  Contexts.back()->Release();
-  Contexts.pop_back();
+  World.ReleaseAll();
   Rig.Tick();
   for (ITrajectory* curve : curves) {
     EXPECT_TRUE(curve->IsComplete());

@@ -190,12 +190,13 @@ TEST(TrustedWorld, TheConstructionHelperBuildsNothingForAForeignScriptOrMissingS
   TrustedWorldRig rig;
   NoSharedData none;
   EXPECT_EQ(ConstructBattleScriptHeper::ConstructTrustedLogic(kA, *rig.Factory, *rig.Data,
-                                                              std::make_unique<NotAScript>(), *rig.Shared, rig.Pipe,
+                                                              std::make_unique<NotAScript>(), *rig.Shared, nullptr,
+                                                              rig.Pipe,
                                                               false, nullptr, nullptr, nullptr, nullptr, rig.Clock),
             nullptr);
   EXPECT_EQ(ConstructBattleScriptHeper::ConstructTrustedLogic(
                 kA, *rig.Factory, *rig.Data, std::make_unique<TestBattleScript>(rig.Topology, std::vector<ISpawnPoint::Type>{}),
-                none, rig.Pipe, false, nullptr, nullptr, nullptr, nullptr, rig.Clock),
+                none, nullptr, rig.Pipe, false, nullptr, nullptr, nullptr, nullptr, rig.Clock),
             nullptr);
 }
 

@@ -101,21 +101,8 @@ TEST(UnitOpsFuzz, SeedsPassTheBody) {
 
 TEST(UnitOpsFuzz, CorpusCutAndFlippedStaysClean) {
   Testing::LogCapture quiet;
-  const auto files = FilesOf(FuzzDir() / "corpus" / "unit_ops");
-  ASSERT_FALSE(files.empty());
-  for (const auto& file : files) {
-    const auto seed = ReadFile(file);
-    const size_t step = std::max<size_t>(1, seed.size() / 16);
-    for (size_t cut = 0; cut <= seed.size(); cut += step) {
-      EXPECT_TRUE(Fuzz::RunUnitOps(seed.data(), cut)) << file << " cut " << cut;
-    }
-    for (size_t at = 0; at < seed.size(); at += step) {
-      auto flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(Fuzz::RunUnitOps(flipped.data(), flipped.size())) << file << " flip " << at;
-    }
-    quiet.Clear();
-  }
+  const auto body = [](const uint8_t* data, size_t size) { return Fuzz::RunUnitOps(data, size); };
+  EXPECT_GT(Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / "unit_ops", Testing::CutAndFlip().InParts(16), body, [&] { quiet.Clear(); }), 0u);
 }
 
 TEST(UnitOpsFuzz, RegressionsReplay) {

@@ -95,18 +95,8 @@ TEST(WorldBlocksFuzz, CorpusReplays) {
 
 TEST(WorldBlocksFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
-  for (const auto& file : FilesOf(FuzzDir() / "corpus" / "world_blocks")) {
-    const auto seed = ReadFile(file);
-    for (size_t cut = 0; cut <= seed.size(); cut += 3) {
-      EXPECT_TRUE(Fuzz::RunWorldBlocks(seed.data(), cut)) << file << " " << cut;
-    }
-    for (size_t at = 0; at < seed.size(); at += 2) {
-      std::vector<uint8_t> flipped = seed;
-      flipped[at] ^= 0xA5;
-      EXPECT_TRUE(Fuzz::RunWorldBlocks(flipped.data(), flipped.size())) << file << " " << at;
-    }
-    quiet.Clear();
-  }
+  const auto body = [](const uint8_t* data, size_t size) { return Fuzz::RunWorldBlocks(data, size); };
+  Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / "world_blocks", Testing::CutAndFlip().Cut(3).Flip(0, 2), body, [&] { quiet.Clear(); });
 }
 
 TEST(WorldBlocksFuzz, RegressionsReplay) {

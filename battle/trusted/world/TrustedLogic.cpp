@@ -264,6 +264,11 @@ void TrustedLogic::Destroy() {
   if (!mTransport.IsSharedTransport() && mSharedData.Movement != nullptr) {
     mSharedData.Movement->SetAreaCollisionMaskCallback({});
   }
+  // Commands pushed after the last tick's processing are still owned here.
+  for (int32_t i = 0; i < mCommandQueue.Count(); ++i) {
+    if (Common::Commands::CommandData* command = mCommandQueue[i]) command->Release();
+  }
+  mCommandQueue.Clear();
   mServerData->Cleanup();
   for (auto& [role, data] : mSendDatas) data->Destroy();
   if (mPeer) {
