@@ -126,7 +126,8 @@ class FakeTrajectoryProvider final : public ITrajectoryProvider {
   int32_t References = 0;
 };
 
-// The caster (id 5, role 2) casts ability 41 from active slot 2; the
+// The caster (id 5, role 2) casts ability 41 (variable 0 starting at 4)
+// from active slot 2; the
 // target (id 6, role 3) has a logic set and records its restrictions.
 // Records go in before Begin; nodes are built after it and released, with
 // the rest, at the end.
@@ -145,6 +146,11 @@ class NodeRig {
     for (size_t i = 0; i < formulas.size(); ++i) {
       ability.Functions->push_back(Compile("f" + std::to_string(i), formulas[i]));
     }
+    // Variable 0 of the context starts at 4.
+    ability.Variables.emplace();
+    ability.Variables->push_back(std::make_unique<Shared::Battle::Common::VariableSData>());
+    ability.Variables->back()->Value = 4;
+    ability.Variables->back()->Name = "v";
     ability.LifeTime = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(100000)});
     ability.CoolDown = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(1000)});
     ability.CoolDownFuncId = CompiledFunctionId::Invalid;
@@ -227,7 +233,11 @@ class NodeRig {
     Providers.push_back(a);
     Providers.push_back(t);
     T* node = Rig.World->Factory().GetAlgoFactory().Build<T>(id, *Cast, Status, a, t);
-    if (node != nullptr) Nodes.push_back(node);
+    if (node != nullptr) {
+      // As its holder does.
+      node->SetAlgorithmId(id);
+      Nodes.push_back(node);
+    }
     return node;
   }
   template <class T>
