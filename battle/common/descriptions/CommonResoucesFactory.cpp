@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "log/Log.h"
@@ -463,6 +464,9 @@ void RegisterOwnRecords(ResourceTypeRegistry& r) {
   r.Register<AbilityCastAnchorsSet>(53, "AbilityCastAnchorsSet");
   r.Register<CastAnchorData>(54, "CastAnchorData");
   r.Register<StateCastAnchorsData>(55, "StateCastAnchorsData");
+  r.Register<AiTemplateDescData>(60, "AiTemplateDescData");
+  r.Register<AiTriggerAbilityData>(61, "AiTriggerAbilityData");
+  r.Register<AiTemplateDescContainer>(62, "AiTemplateDescContainer");
   r.Register<AbilityLevelData>(72, "AbilityLevelData");
   r.Register<MissionsDataContainer>(80, "MissionsDataContainer");
   r.Register<ChapterInfo>(81, "ChapterInfo");

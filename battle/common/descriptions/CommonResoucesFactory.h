@@ -2,8 +2,8 @@
 
 // The 16-bit type ids of the records in the game-data files. The table of
 // every id and its record name is part of the file format and lives here
-// whole; the records themselves belong to several layers (descriptions here,
-// the AI templates and the meta item database above), so each layer
+// whole; the records themselves belong to several layers (descriptions and
+// the AI templates here, the meta item database above), so each layer
 // registers the records it defines in one process-wide list at start-up, and
 // every thread that reads data files builds its own CommonResoucesFactory
 // from that list. A registration must match its row by name.

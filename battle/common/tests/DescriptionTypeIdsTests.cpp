@@ -3,6 +3,7 @@
 #include <set>
 #include <thread>
 
+#include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/tests/DescriptionsSupport.h"
 #include "serializer/extensions/DataReaderWithPool.h"
@@ -14,8 +15,8 @@ using Testing::LogCapture;
 
 namespace {
 
-// A record of a higher layer, standing in for the AI layer's templates.
-class FakeAiTemplate final : public Serializer::IDataStruct {
+// A record of a higher layer, standing in for one of the meta layer's.
+class FakeHigherRecord final : public Serializer::IDataStruct {
  public:
   int32_t Value = 0;
   bool Serialize(Serializer::IBinarySerializer& dst) override {
@@ -61,24 +62,24 @@ TEST(DescriptionTypeIds, TheTableIsWholeAndOrdered) {
   for (uint16_t unlisted : std::initializer_list<uint16_t>{0, 3, 8, 63, 301, 404, 689, 690}) EXPECT_EQ(FindResourceTypeRow(unlisted), nullptr);
 }
 
-TEST(DescriptionTypeIds, ThisLayerRegistersItsThirtyOneRecords) {
+TEST(DescriptionTypeIds, ThisLayerRegistersItsThirtyFourRecords) {
   RegisterDescriptionResourceTypes();
   std::vector<uint16_t> ids;
   for (const auto& entry : ResourceTypeRegistry::Instance().Snapshot()) {
-    if (entry.Id < 400 && (entry.Id < 60 || entry.Id > 62)) ids.push_back(entry.Id);
+    if (entry.Id < 400) ids.push_back(entry.Id);
   }
-  EXPECT_EQ(ids, (std::vector<uint16_t>{1, 2, 7, 10, 11, 20, 21, 30, 31, 40, 41, 42, 43, 44, 50, 51,
-                                        52, 53, 54, 55, 72, 80, 81, 82, 83, 193, 200, 201, 210, 230, 300}));
+  EXPECT_EQ(ids, (std::vector<uint16_t>{1,  2,  7,  10, 11, 20, 21, 30, 31, 40, 41, 42,  43,  44,  50,  51,  52,
+                                        53, 54, 55, 60, 61, 62, 72, 80, 81, 82, 83, 193, 200, 201, 210, 230, 300}));
 }
 
 TEST(DescriptionTypeIds, RegistrationsThatDisagreeWithTheTableAreRefused) {
   LogCapture log;
   auto& registry = ResourceTypeRegistry::Instance();
-  EXPECT_FALSE(registry.Register<FakeAiTemplate>(60, "AiTemplateData"));
-  EXPECT_FALSE(registry.Register<FakeAiTemplate>(3, "Unlisted"));
-  EXPECT_FALSE(registry.Register<FakeAiTemplate>(40000, "TooLarge"));
+  EXPECT_FALSE(registry.Register<FakeHigherRecord>(60, "AiTemplateData"));
+  EXPECT_FALSE(registry.Register<FakeHigherRecord>(3, "Unlisted"));
+  EXPECT_FALSE(registry.Register<FakeHigherRecord>(40000, "TooLarge"));
   // The row's name but another record type than the one registered.
-  EXPECT_FALSE(registry.Register<FakeAiTemplate>(2, "UnitDescriptionData"));
+  EXPECT_FALSE(registry.Register<FakeHigherRecord>(2, "UnitDescriptionData"));
   // The same record again is fine.
   EXPECT_TRUE(registry.Register<UnitDescriptionData>(2, "UnitDescriptionData"));
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{
@@ -88,14 +89,15 @@ TEST(DescriptionTypeIds, RegistrationsThatDisagreeWithTheTableAreRefused) {
                              "Resource model id 2 duplicates UnitDescriptionData -> UnitDescriptionData",
                          }));
   ResourceTypeRegistry::Entry entry{0, nullptr, typeid(void)};
-  EXPECT_FALSE(registry.Find(60, entry));
+  ASSERT_TRUE(registry.Find(60, entry));
+  EXPECT_EQ(entry.Type, std::type_index(typeid(AiTemplateDescData)));
 }
 
 TEST(DescriptionTypeIds, UnknownIdsFailTheReadWithTheirLog) {
   LogCapture log;
-  // Ids of no row, and rows whose layers (AI 60 to 62, meta 400 to 688)
-  // have not registered.
-  for (int16_t id : std::initializer_list<int16_t>{0, 3, 60, 62, 400, 688, 690}) {
+  // Ids of no row, and rows whose layer (meta 400 to 688) has not
+  // registered.
+  for (int16_t id : std::initializer_list<int16_t>{0, 3, 63, 400, 688, 690}) {
     log.Clear();
     Serializer::DataWriter writer(Factory());
     writer.Add(id);
@@ -191,18 +193,19 @@ TEST(DescriptionTypeIds, AHigherLayerRegistersThroughTheList) {
   // This thread's reader and the test factory exist before the registration.
   (void)Factory();
   (void)Serializer::Extensions::Pool::DataReaderSingleton<CommonResoucesFactory>::Instance();
-  ASSERT_TRUE(ResourceTypeRegistry::Instance().Register<FakeAiTemplate>(60, "AiTemplateDescData"));
+  ASSERT_TRUE(ResourceTypeRegistry::Instance().Register<FakeHigherRecord>(688, "DropRuneItemParams"));
   Serializer::DataWriter writer(Factory());
-  std::unique_ptr<FakeAiTemplate> written = std::make_unique<FakeAiTemplate>();
+  std::unique_ptr<FakeHigherRecord> written = std::make_unique<FakeHigherRecord>();
   written->Value = 77;
   writer.Add(written);
   const auto bytes = writer.ToArray();
-  EXPECT_EQ(bytes[0], 60);
+  EXPECT_EQ(bytes[0], 0xB0);
+  EXPECT_EQ(bytes[1], 0x02);
 
   const auto readOn = [&bytes] {
     auto& reader = Serializer::Extensions::Pool::DataReaderSingleton<CommonResoucesFactory>::Instance();
     reader.Reset(Shared::ByteArray::Allocate(bytes, 0, int32_t(bytes.size())), 0);
-    std::unique_ptr<FakeAiTemplate> read;
+    std::unique_ptr<FakeHigherRecord> read;
     const bool ok = reader.Add(read);
     reader.Reset(nullptr);
     return ok && read && read->Value == 77;
@@ -212,7 +215,7 @@ TEST(DescriptionTypeIds, AHigherLayerRegistersThroughTheList) {
   bool onNewThread = false;
   std::thread([&] { onNewThread = readOn(); }).join();
   EXPECT_TRUE(onNewThread);
-  ResourceTypeRegistry::Instance().Unregister(60);
+  ResourceTypeRegistry::Instance().Unregister(688);
   EXPECT_FALSE(readOn());
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Can not find type for model index 60, target type - FakeAiTemplate"});
+  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Can not find type for model index 688, target type - FakeHigherRecord"});
 }
