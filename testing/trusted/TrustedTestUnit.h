@@ -342,7 +342,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   Shared::Battle::Common::EntityCreateMessage* SerializeStaticData() override { return Data()->SerializeStaticData(); }
   Geom2d::Vector GeometryPosition() const override { return Position(); }
   float GeometrySize() const override { return 0.5f; }
-  ITrustedUnitMetaEquipmentComponent* TrustedUnitMetaEquipment() const override { return nullptr; }
+  ITrustedUnitMetaEquipmentComponent* TrustedUnitMetaEquipment() const override { return MetaEquipmentStandIn; }
   bool TryChangeActiveSlot() override {
     ++SlotChanges;
     return true;
@@ -398,6 +398,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   // A strategy slot or speed a test gives the unit (not owned); null by default.
   ITrustedStrategyComponent* StrategyStandIn = nullptr;
   ITrustedUnitSpeed* SpeedStandIn = nullptr;
+  // Equipment a test gives the unit (not owned); none by default.
+  ITrustedUnitMetaEquipmentComponent* MetaEquipmentStandIn = nullptr;
   std::vector<bool> InvulnerableMarks;
   // A spawner link a test gives the unit (not owned); null by default.
   ITrustedSpawnerController* SpawnerControllerStandIn = nullptr;

@@ -25,6 +25,13 @@ void Impact::InitConstruct(IFatAlgorithmContextProvider& fatAlgorithmContextProv
   mNeedTerminateStatus = false;
 }
 
+void Impact::InitConstruct(std::shared_ptr<const Common::ImpactSData> staticData,
+                           IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                           IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider) {
+  (void)staticData;
+  InitConstruct(fatAlgorithmContextProvider, status, affectorProvider, targetProvider);
+}
+
 void Impact::TryApplyLogicImpact(LogicImpact* logicImpact) {
   if (logicImpact == nullptr) {
     Log::e("Try set null logic impact");

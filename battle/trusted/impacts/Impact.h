@@ -8,8 +8,10 @@
 // right after.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "battle/common/abilitydata/AlgorithmRecords.h"
 #include "battle/common/data/AlgorithmID.h"
 #include "battle/trusted/algorithms/Algorithm.h"
 #include "battle/trusted/algorithms/DynamicData.h"
@@ -24,6 +26,10 @@ class FatAlgorithmContext;
 
 class Impact : public Algorithm, public ILogicImpactOwner {
  public:
+  // The construction of the kinds whose record has no fields.
+  void InitConstruct(std::shared_ptr<const Common::ImpactSData> staticData,
+                     IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                     IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider);
   Common::AlgorithmID AlgorithmId() const { return mAlgorithmId; }
   void SetAlgorithmId(Common::AlgorithmID id) { mAlgorithmId = id; }
 

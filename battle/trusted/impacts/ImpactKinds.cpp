@@ -7,15 +7,61 @@
 #include "battle/common/sync/P2PSynchronizer.h"
 #include "battle/trusted/impacts/BaseStatus.h"
 #include "battle/trusted/impacts/ChangeHP.h"
+#include "battle/trusted/impacts/CrowdControlImpacts.h"
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/ValueImpacts.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
 
 namespace Shared::Battle::Trusted {
 
 namespace {
+
+// Crowd control, protection states and forced behaviours.
+void RegisterCrowdControlRows() {
+  using namespace AlgoRows;
+  namespace C = Common;
+  AlgoFactory::Register(44, "Charm", ImpactMaker<Charm, C::ControllerSlaveStrategySData>());
+  AlgoFactory::Register(45, "Fear", ImpactMaker<Fear, C::ControllerSlaveStrategySData>());
+  AlgoFactory::Register(46, "Panic", ImpactMaker<Panic, C::PanicStrategySData>());
+  AlgoFactory::Register(47, "Taunt", ImpactMaker<Taunt, C::ControllerSlaveStrategySData>());
+  AlgoFactory::Register(48, "CatchLethalDamage", ImpactMaker<CatchLethalDamage, C::ImpactSData>());
+  AlgoFactory::Register(51, "Disarm", ImpactMaker<Disarm, C::ImpactSData>());
+  AlgoFactory::Register(56, "Hide", ImpactMaker<Hide, C::ImpactSData>());
+  AlgoFactory::Register(57, "Immunity", ImpactMaker<Immunity, C::ImmunitySData>());
+  AlgoFactory::Register(58, "Invisibility", ImpactMaker<Invisibility, C::ImpactSData>());
+  AlgoFactory::Register(59, "Invulnerability", ImpactMaker<Invulnerability, C::ImpactSData>());
+  AlgoFactory::Register(62, "Knockup", ImpactMaker<Knockup, C::ImpactSData>());
+  AlgoFactory::Register(63, "PlayAnimation", ImpactMaker<PlayAnimation, C::PlayAnimationSData>());
+  AlgoFactory::Register(64, "Polymorph", ImpactMaker<Polymorph, C::PolymorphSData>());
+  AlgoFactory::Register(65, "Root", ImpactMaker<Root, C::ImpactSData>());
+  AlgoFactory::Register(68, "Shield", ImpactMaker<Shield, C::ShieldSData>());
+  AlgoFactory::Register(69, "Silence", ImpactMaker<Silence, C::ImpactSData>());
+  AlgoFactory::Register(70, "Stasis", ImpactMaker<Stasis, C::ImpactSData>());
+  AlgoFactory::Register(71, "StatusImmunity", ImpactMaker<StatusImmunity, C::StatusImmunitySData>());
+  AlgoFactory::Register(72, "Stun", ImpactMaker<Stun, C::ImpactSData>());
+  AlgoFactory::Register(73, "Unaffectable", ImpactMaker<Unaffectable, C::ImpactSData>());
+  AlgoFactory::Register(74, "Uncontrollable", ImpactMaker<Uncontrollable, C::ImpactSData>());
+  AlgoFactory::Register(75, "Untargetable", ImpactMaker<Untargetable, C::ImpactSData>());
+}
+
+// Modifiers and value changes.
+void RegisterValueRows() {
+  using namespace AlgoRows;
+  namespace C = Common;
+  AlgoFactory::Register(49, "DamageAmplify", ImpactMaker<DamageAmplify, C::DamageModifySData>());
+  AlgoFactory::Register(50, "DamageReduce", ImpactMaker<DamageReduce, C::DamageModifySData>());
+  AlgoFactory::Register(54, "HealAmplify", ImpactMaker<HealAmplify, C::HealModifySData>());
+  AlgoFactory::Register(55, "HealReduce", ImpactMaker<HealReduce, C::HealModifySData>());
+  AlgoFactory::Register(60, "KillExperienceModify", ImpactMaker<KillExperienceModify, C::ModifyValueByUnitClassSData>());
+  AlgoFactory::Register(61, "KillGoldModify", ImpactMaker<KillGoldModify, C::ModifyValueByUnitClassSData>());
+  AlgoFactory::Register(67, "RpgParameterModifier", ImpactMaker<RpgParameterModifier, C::RpgParameterModifierSData>());
+  AlgoFactory::Register(86, "AddItem", ImpactMaker<AddItem, C::AddItemSData>());
+  AlgoFactory::Register(88, "ChangeResource", ImpactMaker<ChangeResource, C::SetResourceValueSData>());
+  AlgoFactory::Register(96, "VariableModifierImpact", ImpactMaker<VariableModifierImpact, C::VariableModifierImpactSData>());
+}
 
 void RegisterRows() {
   using namespace AlgoRows;
@@ -24,6 +70,8 @@ void RegisterRows() {
   AlgoFactory::Register(77, "InstantaneousImpactHolder",
                         ImpactMaker<InstantaneousImpactHolder, C::InstantaneousImpactHolderSData>());
   AlgoFactory::Register(87, "ChangeHP", ImpactMaker<ChangeHP, C::ChangeHPSData>());
+  RegisterCrowdControlRows();
+  RegisterValueRows();
 }
 
 // A logic impact from its pool.

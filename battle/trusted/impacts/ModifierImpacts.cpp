@@ -6,6 +6,7 @@
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/impacts/ValueImpacts.h"
 #include "battle/trusted/units/TrustedUnitProgressComponents.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
@@ -306,67 +307,6 @@ void KillGoldModifyImpact::Apply() { ApplyTo<TrustedGoldResource>("Gold resource
 
 // --- RPG parameters ----------------------------------------------------------------------------
 
-void RpgParameterModifier::Apply(ITrustedUnit* target, ID<LogicImpact> id, EntityId casterId,
-                                 RpgParameter rpgParameter, float value, bool isPercent) {
-  if (target == nullptr) return;
-  ITrustedUnitDefense* defense = target->TrustedUnitDefense();
-  ITrustedUnitAttack* attack = target->TrustedUnitAttack();
-  ITrustedUnitSpeed* speed = target->TrustedUnitSpeed();
-  ITrustedUnitAbility* ability = target->TrustedUnitAbility();
-  switch (rpgParameter) {
-    case RpgParameter::MaxHealth:
-      if (defense != nullptr) defense->SetMaxHealthModifier(id, value, isPercent);
-      return;
-    case RpgParameter::Armor:
-      if (defense != nullptr) defense->SetArmorModifier(id, value, isPercent);
-      return;
-    case RpgParameter::MagicResistance:
-      if (defense != nullptr) defense->SetMagicResistanceModifier(id, value, isPercent);
-      return;
-    case RpgParameter::HealthRegeneration:
-      if (defense != nullptr) defense->SetHealthRegenerationModifier(id, value, isPercent);
-      return;
-    case RpgParameter::AttackDamage:
-      if (attack != nullptr) attack->SetAttackDamageModifier(id, value, isPercent);
-      return;
-    case RpgParameter::ArmorPenetration:
-      if (attack != nullptr) attack->SetArmorPenetrationModifier(id, value, isPercent);
-      return;
-    case RpgParameter::CriticalStrikeChance:
-      if (attack != nullptr) attack->SetCriticalStrikeChanceModifier(id, value);
-      return;
-    case RpgParameter::CriticalStrikeDamage:
-      if (attack != nullptr) attack->SetCriticalStrikeDamageModifier(id, value);
-      return;
-    case RpgParameter::AttackSpeed:
-      if (speed != nullptr) speed->SetAttackSpeedModifier(id, value);
-      return;
-    case RpgParameter::LifeSteal:
-      if (defense != nullptr) defense->SetLifeStealModifier(id, value, casterId);
-      return;
-    case RpgParameter::AbilityPower:
-      if (attack != nullptr) attack->SetAbilityPowerModifier(id, value, isPercent);
-      return;
-    case RpgParameter::MagicPenetration:
-      if (attack != nullptr) attack->SetMagicPenetrationModifier(id, value, isPercent);
-      return;
-    case RpgParameter::CooldownReduction:
-      if (ability != nullptr) ability->SetCooldownReductionModifier(id, value);
-      return;
-    case RpgParameter::SpellVamp:
-      if (defense != nullptr) defense->SetSpellVampModifier(id, value, casterId);
-      return;
-    case RpgParameter::Speed:
-      if (speed != nullptr) speed->SetSpeedModifier(id, value);
-      return;
-    case RpgParameter::Tenacity:
-      if (defense != nullptr) defense->SetTenacityModifier(id, value, casterId);
-      return;
-    default:
-      Log::e("RPG parameter {0} is not supported", int32_t(rpgParameter));
-      return;
-  }
-}
 
 RpgParameterModifierImpact* RpgParameterModifierImpact::Construct(EntityId casterId, ITrustedUnit* target,
                                                                   Common::RpgParameter rpgParameter, float value,

@@ -183,12 +183,6 @@ class KillGoldModifyImpact final : public ModifyValueByUnitClassImpact {
   void Apply() override;
 };
 
-// Routes a parameter modifier to the component that owns the parameter.
-class RpgParameterModifier {
- public:
-  static void Apply(ITrustedUnit* target, ID<LogicImpact> id, EntityId casterId, Common::RpgParameter rpgParameter,
-                    float value, bool isPercent);
-};
 
 class RpgParameterModifierImpact final : public LogicImpact {
  public:

@@ -15,6 +15,7 @@
 #include "battle/common/sync/P2PSynchronizer.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/tests/ImpactNodeRig.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
@@ -45,39 +46,8 @@ using Testing::Trusted::TrustedTestUnit;
 using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
 
-std::string Ms(Time t) { return std::to_string(t.FromZero().MilliSeconds()); }
-std::string Id(EntityId id) { return std::to_string(id.SerializeTo()); }
 
-// Every restriction call, as text, in order.
-struct RecordingParams final : ITrustedUnitParams {
-  std::vector<std::string> Calls;
-  void RestrictCasting(ID<LogicImpact>, EntityId c, Time t) override { Calls.push_back("cast " + Id(c) + " " + Ms(t)); }
-  void RestrictAttacking(ID<LogicImpact>, EntityId c, Time t) override {
-    Calls.push_back("attack " + Id(c) + " " + Ms(t));
-  }
-  void RestrictSelfMoving(ID<LogicImpact>, Time t) override { Calls.push_back("selfmove " + Ms(t)); }
-  void RestrictSelfRotating(ID<LogicImpact>) override { Calls.push_back("selfrotate"); }
-  void RestrictForceMoving(ID<LogicImpact>) override { Calls.push_back("forcemove"); }
-  void RestrictAffects(ID<LogicImpact>) override { Calls.push_back("affects"); }
-  void RestrictTargeting(ID<LogicImpact>) override { Calls.push_back("targeting"); }
-  void RestrictTakeDamage(ID<LogicImpact>) override { Calls.push_back("takedamage"); }
-  void RestrictControl(ID<LogicImpact>) override { Calls.push_back("control"); }
-  void Freeze(ID<LogicImpact>) override { Calls.push_back("freeze"); }
-  void Hide(ID<LogicImpact>) override { Calls.push_back("hide"); }
-  void CatchLethalDamage(ID<LogicImpact>) override { Calls.push_back("catch"); }
-  void SetAnimation(ID<LogicImpact>, EntityId c, uint8_t anim, bool attack) override {
-    Calls.push_back("anim " + Id(c) + " " + std::to_string(anim) + " " + std::to_string(int(attack)));
-  }
-  void SetCasting(Shared::Battle::Common::AbilityCastType type, Time t) override {
-    Calls.push_back("casting " + std::to_string(int(type)) + " " + Ms(t));
-  }
-  void Silence(ID<LogicImpact>) override { Calls.push_back("silence"); }
-  void Disarm(ID<LogicImpact>) override { Calls.push_back("disarm"); }
-  void ToTheSky(ID<LogicImpact>, Time t, bool visual) override {
-    Calls.push_back("sky " + Ms(t) + " " + std::to_string(int(visual)));
-  }
-  int32_t UnitGeneration() const override { return 0; }
-};
+using ImpactNodeTest::RecordingParams;
 
 struct KindsFixture {
   TrustedWorldRig Rig;
