@@ -1,11 +1,12 @@
 // Reading the meta protocol's item update push against cereal's binary
-// archive, three pushes: one ItemsUpdate of 5000 entries over eight item
+// archive, four pushes: one ItemsUpdate of 5000 entries over eight item
 // kinds (heroes with equipment lists, shards, weapons and equipment with
 // rolled indexes and rune slots, currencies, buildings, runes, ships); one
-// arena building with 20 enemies of 3 heroes with equipment and runes plus
-// a quest list of 50 quests, read and resolved with the enemies sorted on
-// both sides; and 5000 items of the kinds of the buildings with state, the
-// rewarded video, co-op and Halloween events. Ours read through the meta
+// arena building with 20 enemies of 3 heroes with equipment and runes and
+// a quest list of 50 quests, together and each alone, read and resolved
+// with the enemies sorted on both sides; 5000 items of the kinds of the
+// buildings with state, the rewarded video, co-op and Halloween events; and
+// 5004 items of all 36 kinds. Ours read through the meta
 // model factory, with and without each item's OnUpdate against a loaded item
 // database, beside cereal reading the same shapes as a class hierarchy
 // through polymorphic pointers. Both sides must read the same entries first.
@@ -36,7 +37,14 @@
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/events/QuestDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
+#include "meta/models/AggregatorModels.h"
 #include "meta/models/ArenaModels.h"
+#include "meta/models/BattlePassModels.h"
+#include "meta/models/DailyMissionModels.h"
+#include "meta/models/GameEventModels.h"
+#include "meta/models/HeroModels.h"
+#include "meta/models/OfferModels.h"
+#include "meta/models/StoryTowerModels.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CoopModels.h"
 #include "meta/models/CraftModels.h"
@@ -280,15 +288,35 @@ std::unique_ptr<Items::Item> QuestListItem() {
   return list;
 }
 
-const std::vector<uint8_t>& ArenaQuestBytes() {
-  static const std::vector<uint8_t> bytes = [] {
+// What a case pushes: both items, the arena alone or the quest list alone.
+enum class Pushed { Both = 0, Arena = 1, Quests = 2 };
+
+std::vector<std::unique_ptr<Items::Item> (*)()> MakersOf(Pushed pushed) {
+  switch (pushed) {
+    case Pushed::Arena:
+      return {&ArenaItem};
+    case Pushed::Quests:
+      return {&QuestListItem};
+    default:
+      return {&ArenaItem, &QuestListItem};
+  }
+}
+
+// Enemies and quests in a case: its items per iteration.
+int PushedCount(Pushed pushed) {
+  return pushed == Pushed::Arena ? kEnemies : pushed == Pushed::Quests ? kQuests : kEnemies + kQuests;
+}
+
+const std::vector<uint8_t>& ArenaQuestBytes(Pushed pushed = Pushed::Both) {
+  static std::array<std::vector<uint8_t>, 3> cache;
+  std::vector<uint8_t>& bytes = cache[size_t(pushed)];
+  if (bytes.empty()) {
     Items::ItemsUpdate update;
-    update.Items.push_back(Items::ItemUpdateContainer::Update(ArenaItem()));
-    update.Items.push_back(Items::ItemUpdateContainer::Update(QuestListItem()));
+    for (auto make : MakersOf(pushed)) update.Items.push_back(Items::ItemUpdateContainer::Update(make()));
     Serializer::DataWriter writer(MetaFactory());
     update.Serialize(writer);
-    return writer.ToArray();
-  }();
+    bytes = writer.ToArray();
+  }
   return bytes;
 }
 
@@ -834,10 +862,12 @@ std::unique_ptr<PItem> PlainArenaOrQuests(const Items::Item& item) {
   return p;
 }
 
-const std::string& CerealArenaQuestBytes() {
-  static const std::string bytes = [] {
+const std::string& CerealArenaQuestBytes(Pushed pushed = Pushed::Both) {
+  static std::array<std::string, 3> cache;
+  std::string& bytes = cache[size_t(pushed)];
+  if (bytes.empty()) {
     PUpdate update;
-    for (auto make : {&ArenaItem, &QuestListItem}) {
+    for (auto make : MakersOf(pushed)) {
       auto entry = std::make_unique<PEntry>();
       std::unique_ptr<Items::Item> item = make();
       entry->type = 1;
@@ -845,8 +875,8 @@ const std::string& CerealArenaQuestBytes() {
       entry->item = PlainArenaOrQuests(*item);
       update.items.push_back(std::move(entry));
     }
-    return BenchSupport::CerealBytesOf(update);
-  }();
+    bytes = BenchSupport::CerealBytesOf(update);
+  }
   return bytes;
 }
 
@@ -860,35 +890,43 @@ void SortPlain(PUpdate& update) {
   }
 }
 
-bool ArenaQuestReadsAgree() {
-  static const bool same = [] {
-    std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ArenaQuestBytes());
-    PUpdate theirs;
-    BenchSupport::CerealRead(CerealArenaQuestBytes(), theirs);
-    if (!ours || ours->Items.size() != 2 || theirs.items.size() != 2) return false;
-    for (auto& entry : ours->Items) entry->Item->OnUpdate(Database());
-    SortPlain(theirs);
-    for (size_t i = 0; i < 2; ++i) {
-      const auto& a = *ours->Items[i];
-      const auto& b = *theirs.items[i];
-      if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
-      if (DigestOf(PlainArenaOrQuests(*a.Item)) != DigestOf(b.item)) return false;
+bool ArenaQuestReadsAgreeNow(Pushed pushed) {
+  std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ArenaQuestBytes(pushed));
+  PUpdate theirs;
+  BenchSupport::CerealRead(CerealArenaQuestBytes(pushed), theirs);
+  const size_t n = MakersOf(pushed).size();
+  if (!ours || ours->Items.size() != n || theirs.items.size() != n) return false;
+  for (auto& entry : ours->Items) entry->Item->OnUpdate(Database());
+  SortPlain(theirs);
+  for (size_t i = 0; i < n; ++i) {
+    const auto& a = *ours->Items[i];
+    const auto& b = *theirs.items[i];
+    if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
+    if (DigestOf(PlainArenaOrQuests(*a.Item)) != DigestOf(b.item)) return false;
+    if (const auto* arena = dynamic_cast<const Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient*>(a.Item.get())) {
+      if (arena->currentLeagueDescription == nullptr) return false;
+    } else if (static_cast<const Meta::Common::Yal::Quests::QuestsListItemClient&>(*a.Item).Quests.back().description ==
+               nullptr) {
+      return false;
     }
-    const auto& arena = static_cast<const Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient&>(*ours->Items[0]->Item);
-    const auto& quests = static_cast<const Meta::Common::Yal::Quests::QuestsListItemClient&>(*ours->Items[1]->Item);
-    return arena.currentLeagueDescription != nullptr && quests.Quests.back().description != nullptr;
-  }();
-  return same;
+  }
+  return true;
 }
 
-void OursArenaQuests(benchmark::State& state) {
-  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(), "arena and quests read differ")) return;
-  const std::vector<uint8_t>& bytes = ArenaQuestBytes();
+bool ArenaQuestReadsAgree(Pushed pushed = Pushed::Both) {
+  static const std::array<bool, 3> same = {ArenaQuestReadsAgreeNow(Pushed::Both), ArenaQuestReadsAgreeNow(Pushed::Arena),
+                                           ArenaQuestReadsAgreeNow(Pushed::Quests)};
+  return same[size_t(pushed)];
+}
+
+void OursArenaQuests(benchmark::State& state, Pushed pushed) {
+  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(pushed), "arena and quests read differ")) return;
+  const std::vector<uint8_t>& bytes = ArenaQuestBytes(pushed);
   const ItemsDescriptions& db = Database();
   Serializer::DataReader reader(MetaFactory(), nullptr);
   auto update = std::make_unique<Items::ItemsUpdate>();
   {
-    BenchSupport::AllocationCount count(state, kEnemies + kQuests);
+    BenchSupport::AllocationCount count(state, PushedCount(pushed));
     for (auto _ : state) {
       reader.Reader.Reset(bytes, 0, -1);
       if (!update->Serialize(reader)) state.SkipWithError("read failed");
@@ -899,14 +937,14 @@ void OursArenaQuests(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * (kEnemies + kQuests));
+  state.SetItemsProcessed(int64_t(state.iterations()) * PushedCount(pushed));
 }
 
-void CerealArenaQuests(benchmark::State& state) {
-  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(), "arena and quests read differ")) return;
-  const std::string& bytes = CerealArenaQuestBytes();
+void CerealArenaQuests(benchmark::State& state, Pushed pushed) {
+  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(pushed), "arena and quests read differ")) return;
+  const std::string& bytes = CerealArenaQuestBytes(pushed);
   {
-    BenchSupport::AllocationCount count(state, kEnemies + kQuests);
+    BenchSupport::AllocationCount count(state, PushedCount(pushed));
     for (auto _ : state) {
       auto update = std::make_unique<PUpdate>();
       BenchSupport::CerealRead(bytes, *update);
@@ -917,7 +955,7 @@ void CerealArenaQuests(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * (kEnemies + kQuests));
+  state.SetItemsProcessed(int64_t(state.iterations()) * PushedCount(pushed));
 }
 
 // The sorts and look-ups of OnUpdate on items already read allocate
@@ -937,8 +975,14 @@ void OursOnUpdateOnly(benchmark::State& state) {
   }
 }
 
-BENCHMARK(OursArenaQuests)->Name("ReadOnUpdate/Arena20x3Quests50/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(CerealArenaQuests)->Name("ReadOnUpdate/Arena20x3Quests50/cereal")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OursArenaQuests, both, Pushed::Both)->Name("ReadOnUpdate/Arena20x3Quests50/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CerealArenaQuests, both, Pushed::Both)
+    ->Name("ReadOnUpdate/Arena20x3Quests50/cereal")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OursArenaQuests, arena, Pushed::Arena)->Name("ReadOnUpdate/Arena20x3/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CerealArenaQuests, arena, Pushed::Arena)->Name("ReadOnUpdate/Arena20x3/cereal")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OursArenaQuests, quests, Pushed::Quests)->Name("ReadOnUpdate/Quests50/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CerealArenaQuests, quests, Pushed::Quests)->Name("ReadOnUpdate/Quests50/cereal")->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursOnUpdateOnly)->Name("OnUpdate/Arena20x3Quests50/ours")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -1430,12 +1474,649 @@ BENCHMARK(CerealTheme)->Name("ReadOnUpdate/BuildingStateAndEventKinds5000/cereal
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// All 36 item kinds in one push: the rig's one item of each, kAllCopies
+// times over, read and resolved against the rig's database. The kinds of
+// the pushes above keep their shapes; the other 16 (weapon shards, hero,
+// weapon and rune buildings, account, offer, red diamond, hero skin, dummy,
+// story, daily and tower buildings, quest, store and battle pass events,
+// aggregator) get theirs here. Lists the rig leaves empty are counts on
+// the cereal side, as above.
+
+namespace BenchMetaModelsPlain {
+
+struct PWeaponShard : PItem {
+  int16_t weaponDescId = 0;
+  int32_t count = 0;
+  uint8_t Kind() const override { return 4; }
+  template <class A>
+  void serialize(A& a) {
+    a(weaponDescId, count, cereal::base_class<PItem>(this));
+  }
+};
+struct PHeroBuilding : PBuilding {
+  std::vector<std::unique_ptr<PSlot>> slots;
+  std::optional<int32_t> levelsReset;
+  uint8_t Kind() const override { return 8; }
+  template <class A>
+  void serialize(A& a) {
+    a(slots, levelsReset, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PWeaponBuilding : PBuilding {
+  std::optional<int32_t> upgrading;
+  uint8_t Kind() const override { return 9; }
+  template <class A>
+  void serialize(A& a) {
+    a(upgrading, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PRunesBuilding : PBuilding {
+  uint8_t Kind() const override { return 43; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PBuilding>(this));
+  }
+};
+struct PAccount : PItem {
+  int32_t state = 0;
+  int16_t level = 0;
+  std::optional<int32_t> upgradeEnd;
+  std::string name;
+  bool tutorial = false;
+  int32_t renames = 0;
+  std::vector<int16_t> stages;
+  uint8_t Kind() const override { return 13; }
+  template <class A>
+  void serialize(A& a) {
+    a(state, level, upgradeEnd, name, tutorial, renames, stages, cereal::base_class<PItem>(this));
+  }
+};
+struct PDropItems {
+  std::vector<int32_t> items, lootTables;
+  std::optional<int16_t> contextId;
+  std::vector<int32_t> actions;
+  template <class A>
+  void serialize(A& a) {
+    a(items, lootTables, contextId, actions);
+  }
+};
+struct POfferPrice {
+  int16_t reserved = 0;
+  std::unique_ptr<PPrice> items;
+  template <class A>
+  void serialize(A& a) {
+    a(reserved, items);
+  }
+};
+struct POfferStage {
+  int16_t stageId = 0;
+  std::unique_ptr<PDropItems> content;
+  std::unique_ptr<POfferPrice> price;
+  template <class A>
+  void serialize(A& a) {
+    a(stageId, content, price);
+  }
+};
+struct PTemplate {
+  uint8_t templateId = 0;
+  int16_t icon = 0, fx = 0;
+  uint32_t title = 0, border1 = 0, border2 = 0, gradient1 = 0, gradient2 = 0;
+  float angle = 0;
+  std::vector<int32_t> items, stages;
+  template <class A>
+  void serialize(A& a) {
+    a(templateId, icon, fx, title, border1, border2, gradient1, gradient2, angle, items, stages);
+  }
+};
+struct PLocalizations {
+  std::string defaultCode;
+  std::vector<int32_t> languages;
+  template <class A>
+  void serialize(A& a) {
+    a(defaultCode, languages);
+  }
+};
+struct POffer : PItem {
+  uint8_t status = 0;
+  int32_t expire = 0;
+  int16_t offerType = 0;
+  std::vector<std::string> tags;
+  std::unique_ptr<PTemplate> visual;
+  std::unique_ptr<PLocalizations> localizations;
+  std::vector<std::unique_ptr<POfferStage>> stages;
+  uint32_t repeatShow = 0;
+  int32_t repeatCount = 0;
+  uint8_t Kind() const override { return 19; }
+  template <class A>
+  void serialize(A& a) {
+    a(status, expire, offerType, tags, visual, localizations, stages, repeatShow, repeatCount,
+      cereal::base_class<PItem>(this));
+  }
+};
+struct PRedDiamond : PItem {
+  uint8_t status = 0;
+  std::optional<int32_t> expire;
+  uint8_t Kind() const override { return 32; }
+  template <class A>
+  void serialize(A& a) {
+    a(status, expire, cereal::base_class<PItem>(this));
+  }
+};
+struct PHeroSkin : PItem {
+  std::optional<int32_t> hero;
+  uint8_t Kind() const override { return 37; }
+  template <class A>
+  void serialize(A& a) {
+    a(hero, cereal::base_class<PItem>(this));
+  }
+};
+struct PDummy : PItem {
+  uint8_t Kind() const override { return 41; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PItem>(this));
+  }
+};
+struct PAct {
+  std::string uid;
+  std::vector<uint8_t> rewards;
+  template <class A>
+  void serialize(A& a) {
+    a(uid, rewards);
+  }
+};
+struct PStoryMission {
+  std::string act, mission;
+  uint8_t stars = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(act, mission, stars);
+  }
+};
+struct PStory : PBuilding {
+  std::vector<std::unique_ptr<PAct>> acts;
+  std::vector<std::unique_ptr<PStoryMission>> missions;
+  uint8_t Kind() const override { return 11; }
+  template <class A>
+  void serialize(A& a) {
+    a(acts, missions, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PDailyMission {
+  int32_t power = 0;
+  int16_t descId = 0, missionId = 0;
+  std::unique_ptr<PDropItems> drop;
+  template <class A>
+  void serialize(A& a) {
+    a(power, descId, missionId, drop);
+  }
+};
+struct PChain {
+  std::array<uint8_t, 16> guid{};
+  int16_t descId = 0;
+  std::unique_ptr<PDailyMission> next;
+  int32_t completed = 0, missions = 0;
+  bool collected = false;
+  template <class A>
+  void serialize(A& a) {
+    a(guid, descId, next, completed, missions, collected);
+  }
+};
+struct PDaily : PBuilding {
+  std::optional<int32_t> nextList;
+  std::optional<std::vector<std::unique_ptr<PChain>>> chains;
+  int16_t stage = 0;
+  std::optional<int32_t> nextReplace;
+  std::unique_ptr<PPrice> price;
+  uint8_t Kind() const override { return 14; }
+  template <class A>
+  void serialize(A& a) {
+    a(nextList, chains, stage, nextReplace, price, cereal::base_class<PBuilding>(this));
+  }
+};
+struct PTower : PBuilding {
+  bool inProgress = false;
+  int16_t mission = 0, maxMission = 0;
+  int32_t generate = 0;
+  int16_t dailyMission = 0;
+  bool dailyAvailable = false;
+  int32_t dailyGenerate = 0;
+  std::vector<int16_t> available;
+  int16_t revives = 0;
+  uint8_t Kind() const override { return 22; }
+  template <class A>
+  void serialize(A& a) {
+    a(inProgress, mission, maxMission, generate, dailyMission, dailyAvailable, dailyGenerate, available, revives,
+      cereal::base_class<PBuilding>(this));
+  }
+};
+struct PQuestEvent : PEvent {
+  uint8_t Kind() const override { return 35; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PEvent>(this));
+  }
+};
+struct PStoreEvent : PEvent {
+  uint8_t Kind() const override { return 36; }
+  template <class A>
+  void serialize(A& a) {
+    a(cereal::base_class<PEvent>(this));
+  }
+};
+struct PBattlePassRewards {
+  std::optional<std::vector<int32_t>> rewards, passRewards;
+  template <class A>
+  void serialize(A& a) {
+    a(rewards, passRewards);
+  }
+};
+struct PBattlePassEvent : PEvent {
+  PBattlePassRewards collected;
+  uint8_t Kind() const override { return 40; }
+  template <class A>
+  void serialize(A& a) {
+    a(collected, cereal::base_class<PEvent>(this));
+  }
+};
+struct PMapQuest {
+  int32_t index = 0;
+  bool completed = false;
+  template <class A>
+  void serialize(A& a) {
+    a(index, completed);
+  }
+};
+struct PMapPoint {
+  int32_t index = 0, missionIndex = 0;
+  std::vector<std::unique_ptr<PMapQuest>> quests;
+  float power = 0;
+  int32_t points = 0;
+  template <class A>
+  void serialize(A& a) {
+    a(index, missionIndex, quests, power, points);
+  }
+};
+struct PRewardBar {
+  std::vector<int32_t> rewards;
+  template <class A>
+  void serialize(A& a) {
+    a(rewards);
+  }
+};
+struct PAggregator : PBuilding {
+  std::vector<std::unique_ptr<PMapPoint>> points;
+  std::unique_ptr<PRewardBar> rewardBar;
+  std::unique_ptr<PBattlePassRewards> battlePass;
+  int32_t nextGenerate = 0, nextReset = 0;
+  std::vector<float> maxPowers;
+  int32_t season = 0;
+  bool dailyBoard = false, seasonBoard = false;
+  int32_t generationSum = 0, seasonSum = 0;
+  uint8_t Kind() const override { return 42; }
+  template <class A>
+  void serialize(A& a) {
+    a(points, rewardBar, battlePass, nextGenerate, nextReset, maxPowers, season, dailyBoard, seasonBoard,
+      generationSum, seasonSum, cereal::base_class<PBuilding>(this));
+  }
+};
+
+}  // namespace BenchMetaModelsPlain
+
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PWeaponShard)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PWeaponShard)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PHeroBuilding)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PHeroBuilding)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PWeaponBuilding)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PWeaponBuilding)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PRunesBuilding)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PRunesBuilding)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PAccount)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PAccount)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::POffer)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::POffer)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PRedDiamond)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PRedDiamond)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PHeroSkin)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PHeroSkin)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PDummy)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PItem, BenchMetaModelsPlain::PDummy)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PStory)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PStory)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PDaily)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PDaily)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PTower)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PTower)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PQuestEvent)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEvent, BenchMetaModelsPlain::PQuestEvent)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PStoreEvent)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEvent, BenchMetaModelsPlain::PStoreEvent)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PBattlePassEvent)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEvent, BenchMetaModelsPlain::PBattlePassEvent)
+CEREAL_REGISTER_TYPE(BenchMetaModelsPlain::PAggregator)
+CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaModelsPlain::PAggregator)
+
+namespace {
+
+constexpr int kAllCopies = 139;
+constexpr int AllItemCount() { return kAllCopies * 36; }
+
+std::unique_ptr<PDropItems> PlainDropItems(const DropItems* drop) {
+  if (!drop) return nullptr;
+  auto out = std::make_unique<PDropItems>();
+  out->items.resize(drop->Items.size());
+  out->lootTables.resize(drop->LootTables.size());
+  out->contextId = drop->ContextId;
+  out->actions.resize(drop->Actions.size());
+  return out;
+}
+
+// The 16 kinds of this push only.
+std::unique_ptr<PItem> PlainMore(const Items::Item& item) {
+  namespace Common = Shared::Meta::Common;
+  std::unique_ptr<PItem> p;
+  if (const auto* ws = dynamic_cast<const Items::WeaponShardItem*>(&item)) {
+    auto x = std::make_unique<PWeaponShard>();
+    x->weaponDescId = ws->WeaponItemDescId;
+    x->count = ws->Count;
+    p = std::move(x);
+  } else if (const auto* hb = dynamic_cast<const Items::HeroBuildingItem*>(&item)) {
+    auto x = PlainBuilding<PHeroBuilding>(*hb);
+    x->slots = PlainSlots(hb->Slots);
+    x->levelsReset = hb->LevelsResetTimeOut;
+    p = std::move(x);
+  } else if (const auto* wb = dynamic_cast<const Items::WeaponBuildingItem*>(&item)) {
+    auto x = PlainBuilding<PWeaponBuilding>(*wb);
+    if (wb->UpgradingItemId) x->upgrading = wb->UpgradingItemId->mId;
+    p = std::move(x);
+  } else if (const auto* rb = dynamic_cast<const Meta::Common::Yal::Rune::RunesBuildingClientItem*>(&item)) {
+    p = PlainBuilding<PRunesBuilding>(*rb);
+  } else if (const auto* ac = dynamic_cast<const Items::AccountClientItem*>(&item)) {
+    auto x = std::make_unique<PAccount>();
+    x->state = ac->State;
+    x->level = ac->Level();
+    x->upgradeEnd = ac->UpgradeEndTimeValue();
+    x->name = ac->Name;
+    x->tutorial = ac->TutorialCompleted;
+    x->renames = ac->RenamesCount;
+    x->stages = ac->CompletedTutorialStages;
+    p = std::move(x);
+  } else if (const auto* of = dynamic_cast<const Common::Offers::OfferClientItem*>(&item)) {
+    auto x = std::make_unique<POffer>();
+    x->status = uint8_t(of->Status());
+    x->expire = of->ExpireTime;
+    x->offerType = of->OfferTypeId;
+    x->tags = of->Tags;
+    if (of->Template) {
+      const auto& t = *of->Template;
+      x->visual = std::make_unique<PTemplate>(PTemplate{t.TemplateId, t.IconId, t.FxId, t.TitleColor, t.BorderColor1,
+                                                        t.BorderColor2, t.GradientColor1, t.GradientColor2,
+                                                        t.GradientAngle, std::vector<int32_t>(t.Items.size()),
+                                                        std::vector<int32_t>(t.Stages.size())});
+    }
+    if (of->Localizations) {
+      x->localizations = std::make_unique<PLocalizations>(PLocalizations{
+          of->Localizations->DefaultLocalizationCode,
+          std::vector<int32_t>(of->Localizations->LanguagesLocalizations.size())});
+    }
+    for (const auto& stage : of->Stages) {
+      if (!stage) {
+        x->stages.push_back(nullptr);
+        continue;
+      }
+      auto s = std::make_unique<POfferStage>();
+      s->stageId = stage->StageId;
+      s->content = PlainDropItems(stage->Content.get());
+      if (stage->Price) {
+        s->price = std::make_unique<POfferPrice>();
+        // The reserved int16 is always written 0.
+        s->price->reserved = 0;
+        s->price->items = PlainPrice(stage->Price->ItemWithCounts.get());
+      }
+      x->stages.push_back(std::move(s));
+    }
+    x->repeatShow = of->RepeatShowTimeOut;
+    x->repeatCount = of->RepeatCount;
+    p = std::move(x);
+  } else if (const auto* rd = dynamic_cast<const Meta::Common::Yal::RedDiamondClientItem*>(&item)) {
+    auto x = std::make_unique<PRedDiamond>();
+    x->status = uint8_t(rd->Status);
+    x->expire = rd->ExpireTime;
+    p = std::move(x);
+  } else if (const auto* sk = dynamic_cast<const Meta::Common::Yal::HeroSkins::HeroSkinClientItem*>(&item)) {
+    auto x = std::make_unique<PHeroSkin>();
+    if (sk->EquippedToHero) x->hero = sk->EquippedToHero->mId;
+    p = std::move(x);
+  } else if (const auto* story = dynamic_cast<const Items::StoryMissionsBuildingItem*>(&item)) {
+    auto x = PlainBuilding<PStory>(*story);
+    for (const auto& act : story->Acts) {
+      x->acts.push_back(act ? std::make_unique<PAct>(PAct{act->ActUid, act->CollectedRewardsIds}) : nullptr);
+    }
+    for (const auto& m : story->Missions) {
+      x->missions.push_back(m ? std::make_unique<PStoryMission>(PStoryMission{m->ActUid, m->MissionUid, m->Stars})
+                              : nullptr);
+    }
+    p = std::move(x);
+  } else if (const auto* daily = dynamic_cast<const Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient*>(&item)) {
+    auto x = PlainBuilding<PDaily>(*daily);
+    x->nextList = daily->_nextDailyMissionsListUpdateDate;
+    if (daily->_missionsChains) {
+      x->chains.emplace();
+      for (const auto& chain : *daily->_missionsChains) {
+        if (!chain) {
+          x->chains->push_back(nullptr);
+          continue;
+        }
+        auto c = std::make_unique<PChain>();
+        const std::vector<uint8_t> guid = chain->_chainId.ToByteArray();
+        std::copy(guid.begin(), guid.end(), c->guid.begin());
+        c->descId = chain->_chainDescId;
+        if (const auto* next = chain->_nextMission.get()) {
+          c->next = std::make_unique<PDailyMission>();
+          c->next->power = next->_recommendedPower;
+          c->next->descId = next->_missionDescId;
+          c->next->missionId = next->_missionId;
+          c->next->drop = PlainDropItems(next->_dropItems.get());
+        }
+        c->completed = chain->_completedMissionsCount;
+        c->missions = chain->_missionsCount;
+        c->collected = chain->_collected;
+        x->chains->push_back(std::move(c));
+      }
+    }
+    x->stage = daily->_stageId;
+    x->nextReplace = daily->NextReplaceDailyMissionsDate;
+    x->price = PlainPrice(daily->ForceAddChainPrice.get());
+    p = std::move(x);
+  } else if (const auto* tower = dynamic_cast<const Common::TowerMissionsBuildingClientItem*>(&item)) {
+    auto x = PlainBuilding<PTower>(*tower);
+    x->inProgress = tower->MissionInProgress;
+    x->mission = tower->MissionId;
+    x->maxMission = tower->MaxMissionId;
+    x->generate = tower->GenerateTime;
+    x->dailyMission = tower->DailyRewardMissionId;
+    x->dailyAvailable = tower->DailyRewardAvailable;
+    x->dailyGenerate = tower->DailyRewardGenerateTime;
+    x->available = tower->AvailableRewardMissionIds;
+    x->revives = tower->ReviveHeroesCount;
+    p = std::move(x);
+  } else if (const auto* qe = dynamic_cast<const Common::QuestGameEventClientItem*>(&item)) {
+    p = PlainEvent<PQuestEvent>(*qe);
+  } else if (const auto* se = dynamic_cast<const Common::StoreGameEventClientItem*>(&item)) {
+    p = PlainEvent<PStoreEvent>(*se);
+  } else if (const auto* bp = dynamic_cast<const Common::BattlePass::BattlePassGameEventClientItem*>(&item)) {
+    auto x = PlainEvent<PBattlePassEvent>(*bp);
+    x->collected = PBattlePassRewards{bp->CollectedRewards, bp->CollectedBattlePassRewards};
+    p = std::move(x);
+  } else if (const auto* ag = dynamic_cast<const Common::AggregatorMissionsBuildingClientItem*>(&item)) {
+    auto x = PlainBuilding<PAggregator>(*ag);
+    for (const auto& point : ag->MapPoints) {
+      if (!point) {
+        x->points.push_back(nullptr);
+        continue;
+      }
+      auto out = std::make_unique<PMapPoint>();
+      out->index = point->Index;
+      out->missionIndex = point->MissionIndex;
+      for (const auto& quest : point->MissionQuests) {
+        out->quests.push_back(quest ? std::make_unique<PMapQuest>(PMapQuest{quest->Index, quest->Completed}) : nullptr);
+      }
+      out->power = point->RequiredPower;
+      out->points = point->Points;
+      x->points.push_back(std::move(out));
+    }
+    if (ag->RewardBar) {
+      x->rewardBar = std::make_unique<PRewardBar>(PRewardBar{std::vector<int32_t>(ag->RewardBar->Rewards.size())});
+    }
+    if (ag->BattlePass) {
+      x->battlePass = std::make_unique<PBattlePassRewards>(
+          PBattlePassRewards{ag->BattlePass->CollectedRewards, ag->BattlePass->CollectedBattlePassRewards});
+    }
+    x->nextGenerate = ag->NextGenerateTime;
+    x->nextReset = ag->NextBattlePassResetTime;
+    x->maxPowers = ag->MaxMissionPowers;
+    x->season = ag->SeasonNumber;
+    x->dailyBoard = ag->HasDailyLeaderBoard;
+    x->seasonBoard = ag->HasSeasonLeaderBoard;
+    x->generationSum = ag->GenerationPointsSum;
+    x->seasonSum = ag->SeasonPointsSum;
+    p = std::move(x);
+  } else {
+    p = std::make_unique<PDummy>();
+  }
+  p->itemId = item.ItemId.mId;
+  p->descId = item.DescId;
+  return p;
+}
+
+// Any of the 36 kinds in its plain form, through the push that shaped it.
+std::unique_ptr<PItem> PlainAll(const Items::Item& item) {
+  const uint8_t kind = item.ItemDescType();
+  if (IsThemeKind(kind)) return PlainTheme(item);
+  if (kind == 24 || kind == 33) return PlainArenaOrQuests(item);
+  for (int first : {1, 2, 3, 6, 12, 20, 25, 38}) {
+    if (kind == first) return PlainOf(item);
+  }
+  return PlainMore(item);
+}
+
+std::vector<std::unique_ptr<Items::Item>> AllItems() {
+  std::vector<std::unique_ptr<Items::Item>> items;
+  for (int copy = 0; copy < kAllCopies; ++copy) {
+    for (auto& item : MetaTesting::OneOfEachKind(1 + copy * 100)) items.push_back(std::move(item));
+  }
+  return items;
+}
+
+const std::vector<uint8_t>& AllBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    Items::ItemsUpdate update;
+    for (auto& item : AllItems()) update.Items.push_back(Items::ItemUpdateContainer::Add(std::move(item)));
+    Serializer::DataWriter writer(MetaFactory());
+    update.Serialize(writer);
+    return writer.ToArray();
+  }();
+  return bytes;
+}
+
+const std::string& CerealAllBytes() {
+  static const std::string bytes = [] {
+    PUpdate update;
+    for (auto& item : AllItems()) {
+      auto entry = std::make_unique<PEntry>();
+      entry->itemId = item->ItemId.mId;
+      entry->item = PlainAll(*item);
+      update.items.push_back(std::move(entry));
+    }
+    return BenchSupport::CerealBytesOf(update);
+  }();
+  return bytes;
+}
+
+bool AllReadsAgree() {
+  static const bool same = [] {
+    const size_t n = size_t(AllItemCount());
+    std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(AllBytes());
+    PUpdate theirs;
+    BenchSupport::CerealRead(CerealAllBytes(), theirs);
+    if (!ours || ours->Items.size() != n || theirs.items.size() != n) return false;
+    std::vector<uint8_t> kinds;
+    for (size_t i = 0; i < n; ++i) {
+      const auto& a = *ours->Items[i];
+      const auto& b = *theirs.items[i];
+      if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
+      if (a.Item->ItemDescType() != b.item->Kind() || DigestOf(PlainAll(*a.Item)) != DigestOf(b.item)) return false;
+      a.Item->OnUpdate(MetaTesting::KindsDatabase());
+      if (a.Item->itemDescription == nullptr) return false;
+      if (std::find(kinds.begin(), kinds.end(), b.item->Kind()) == kinds.end()) kinds.push_back(b.item->Kind());
+    }
+    return kinds.size() == 36;
+  }();
+  return same;
+}
+
+void OursAll(benchmark::State& state, bool onUpdate) {
+  if (!BenchSupport::Check(state, AllReadsAgree(), "all kinds read differ")) return;
+  const std::vector<uint8_t>& bytes = AllBytes();
+  const ItemsDescriptions& db = MetaTesting::KindsDatabase();
+  Serializer::DataReader reader(MetaFactory(), nullptr);
+  auto update = std::make_unique<Items::ItemsUpdate>();
+  {
+    BenchSupport::AllocationCount count(state, AllItemCount());
+    for (auto _ : state) {
+      reader.Reader.Reset(bytes, 0, -1);
+      if (!update->Serialize(reader)) state.SkipWithError("read failed");
+      if (onUpdate) {
+        for (auto& entry : update->Items) entry->Item->OnUpdate(db);
+      }
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update->Items.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * AllItemCount());
+}
+
+void OursAllRead(benchmark::State& state) { OursAll(state, false); }
+void OursAllReadAndUpdate(benchmark::State& state) { OursAll(state, true); }
+
+void CerealAll(benchmark::State& state) {
+  if (!BenchSupport::Check(state, AllReadsAgree(), "all kinds read differ")) return;
+  const std::string& bytes = CerealAllBytes();
+  {
+    BenchSupport::AllocationCount count(state, AllItemCount());
+    for (auto _ : state) {
+      auto update = std::make_unique<PUpdate>();
+      BenchSupport::CerealRead(bytes, *update);
+      benchmark::DoNotOptimize(update.get());
+      state.PauseTiming();
+      update.reset();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * AllItemCount());
+}
+
+BENCHMARK(OursAllRead)->Name("Read/AllKinds36x139/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursAllReadAndUpdate)->Name("ReadOnUpdate/AllKinds36x139/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealAll)->Name("Read/AllKinds36x139/cereal")->Unit(benchmark::kMillisecond);
+BENCHMARK(CerealAll)->Name("ReadOnUpdate/AllKinds36x139/cereal")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Meta item update push against cereal",
                                      {{"Read/ItemsUpdate5000/ours", "Read/ItemsUpdate5000/cereal", 1.0},
                                       {"ReadOnUpdate/ItemsUpdate5000/ours", "ReadOnUpdate/ItemsUpdate5000/cereal", 1.0},
                                       {"ReadOnUpdate/Arena20x3Quests50/ours", "ReadOnUpdate/Arena20x3Quests50/cereal", 1.0},
+                                      {"ReadOnUpdate/Arena20x3/ours", "ReadOnUpdate/Arena20x3/cereal", 1.0},
+                                      {"ReadOnUpdate/Quests50/ours", "ReadOnUpdate/Quests50/cereal", 1.0},
                                       {"Read/BuildingStateAndEventKinds5000/ours", "Read/BuildingStateAndEventKinds5000/cereal", 1.0},
                                       {"ReadOnUpdate/BuildingStateAndEventKinds5000/ours",
-                                       "ReadOnUpdate/BuildingStateAndEventKinds5000/cereal", 1.0}});
+                                       "ReadOnUpdate/BuildingStateAndEventKinds5000/cereal", 1.0},
+                                      {"Read/AllKinds36x139/ours", "Read/AllKinds36x139/cereal", 1.0},
+                                      {"ReadOnUpdate/AllKinds36x139/ours", "ReadOnUpdate/AllKinds36x139/cereal", 1.0}});
 }

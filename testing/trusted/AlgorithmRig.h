@@ -17,6 +17,7 @@
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/Dispatches.h"
 #include "battle/trusted/algorithms/DynamicData.h"
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
@@ -141,6 +142,54 @@ class AlgorithmWorld {
  private:
   std::vector<FatAlgorithmContext*> mContexts;
   std::vector<Shared::Battle::Trusted::Algorithm*> mNodes;
+};
+
+// A trajectory offered to a context by a test, which owns both.
+class TrajectorySource final : public Shared::Battle::Trusted::ITrajectoryProvider {
+ public:
+  explicit TrajectorySource(Shared::Battle::Trusted::ITrajectory* trajectory) : mTrajectory(trajectory) {}
+  Shared::Battle::Trusted::ITrajectory* Trajectory() override { return mTrajectory; }
+  Shared::Battle::Trusted::IDynamicData* Clone() override { return this; }
+  void AddRef() override {}
+  void Release() override {}
+
+ private:
+  Shared::Battle::Trusted::ITrajectory* mTrajectory;
+};
+
+// Every run of the action lists it is put on, as "<tag><tick start ms>:<the
+// dispatch's current target id or none>", into Runs or the list given.
+class DispatchWatch final
+    : public Shared::Battle::Trusted::Actions::IAlgorithmConstructor<Shared::Battle::Trusted::Actions::Action> {
+ public:
+  DispatchWatch(Shared::Battle::Trusted::LogicTDispatch& dispatch, std::string tag,
+                Shared::Battle::Trusted::IServerWorld& world)
+      : mDispatch(dispatch), mTag(std::move(tag)), mWorld(world), mRuns(Runs) {}
+  DispatchWatch(Shared::Battle::Trusted::LogicTDispatch& dispatch, std::string tag,
+                Shared::Battle::Trusted::IServerWorld& world, std::vector<std::string>& runs)
+      : mDispatch(dispatch), mTag(std::move(tag)), mWorld(world), mRuns(runs) {}
+  Shared::Battle::Trusted::Actions::Action* CreateAction(AlgorithmID) override {
+    return new Shared::Battle::Trusted::Actions::DebugAction([this] {
+      const auto id = mDispatch.CurrentTarget()->UnitId();
+      mRuns.push_back(mTag + std::to_string(mWorld.TickStart().MilliSeconds()) + ":" +
+                      (id.IsValid() ? std::to_string(id.mId) : std::string("none")));
+    });
+  }
+  // Watches every set of the list.
+  template <class TList>
+  void On(TList* list) {
+    if (list == nullptr) return;
+    for (auto* set : *list) {
+      if (set != nullptr) set->SetExternalAlgorithmConstructor(this);
+    }
+  }
+  std::vector<std::string> Runs;
+
+ private:
+  Shared::Battle::Trusted::LogicTDispatch& mDispatch;
+  std::string mTag;
+  Shared::Battle::Trusted::IServerWorld& mWorld;
+  std::vector<std::string>& mRuns;
 };
 
 // A fat algorithm whose updates and endings a test scripts; built under

@@ -195,7 +195,9 @@ class TestCombatFigures final : public ITrustedUnitDefense, public ITrustedUnitA
   int32_t Health() const override { return 0; }
   int32_t MaxHealth() const override { return 0; }
   int32_t Shield() const override { return 0; }
-  float Tenacity() const override { return 6.0f; }
+  float Tenacity() const override { return TenacityValue; }
+  // What Tenacity answers.
+  float TenacityValue = 6.0f;
   float MaxHealthBase() const override { return 0.0f; }
   float HealthCoeff() const override { return 0.0f; }
   int32_t TotalDamage() const override { return 0; }
@@ -378,6 +380,8 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   bool AcceptEffects = false;
   // What LogicSet answers (not owned); null by default.
   IUnitLogicSet* LogicSetStandIn = nullptr;
+  // The fixed figures the unit answers without stand-ins.
+  TestCombatFigures& Figures() const { return mFigures; }
   // A defense a test gives the unit in place of the fixed figures.
   ITrustedUnitDefense* DefenseStandIn = nullptr;
   // An attack in place of the fixed figures and restriction parameters a

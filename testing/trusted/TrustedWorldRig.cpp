@@ -1,5 +1,7 @@
 #include "testing/trusted/TrustedWorldRig.h"
 
+#include "battle/trusted/world/UnitImpl.h"
+
 namespace Testing::Trusted {
 
 using Shared::Battle::Common::UnitDataDynamic;
@@ -35,7 +37,7 @@ class TrustedWorldRig::Logic final : public Shared::Battle::Common::SharedLogic 
 };
 
 TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::Type> spawners, PlayerRole host)
-    : TrustedWorldRig(RigOptions{sharedTransport, std::move(spawners), host, 42, {}}) {}
+    : TrustedWorldRig(RigOptions{sharedTransport, std::move(spawners), host, 42, {}, nullptr, nullptr, false}) {}
 
 TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mShared(options.sharedTransport) {
   const PlayerRole host = options.host;
@@ -44,15 +46,23 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options) : Random(options.seed), mSh
   std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
   units.push_back(Testing::Battle::Description(7, UnitClassType::Hero));
   units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
+  units.push_back(Testing::Battle::Description(9, UnitClassType::Minion));
+  for (auto& unit : units) unit->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(100, 0, 0);
+  units[2]->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(50, 0, 0);
+  units[2]->ReviveTimeout = Shared::DeltaTime(REVIVE_MS);
   Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
-  Factory = FactoryMap::CreateFactoryMap([](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
-                                               IServerWorld& world, IUnitEventNotifier* notifier, ISpawnPoint* spawner,
-                                               ISpawnOwner*, Shared::DeltaTime, uint8_t,
-                                               IWrappersFactoryTrusted& wrappers) -> IUnitImpl* {
-    auto* unit = new TrustedTestUnit(data, &world, &world, notifier, world.IsSharedData(), spawner);
-    unit->WrapStrategy(wrappers);
-    return unit;
-  });
+  if (options.realUnits) {
+    Factory = FactoryMap::CreateFactoryMap(BuildUnitImpl);
+  } else {
+    Factory = FactoryMap::CreateFactoryMap([](const UnitP2pSyncInfo&, Shared::Battle::Common::UnitData* data,
+                                                 IServerWorld& world, IUnitEventNotifier* notifier,
+                                                 ISpawnPoint* spawner, ISpawnOwner*, Shared::DeltaTime, uint8_t,
+                                                 IWrappersFactoryTrusted& wrappers) -> IUnitImpl* {
+      auto* unit = new TrustedTestUnit(data, &world, &world, notifier, world.IsSharedData(), spawner);
+      unit->WrapStrategy(wrappers);
+      return unit;
+    });
+  }
   Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, &Movement, *Factory);
   Shared::Battle::Common::MissionInfo mission;
   mission.Uid = "test";
@@ -95,6 +105,26 @@ TrustedTestUnit* TrustedWorldRig::Spawn(EntityId id, PlayerRole role, UnitClassT
     test->Data()->UnitParametersComponent()->SetHidden(false);
   }
   return test;
+}
+
+IUnitImpl* TrustedWorldRig::SpawnUnit(EntityId id, PlayerRole role, int16_t descriptionId, Geom2d::Vector at,
+                                      ISpawnPoint* spawner, Shared::DeltaTime lifeTime,
+                                      const Shared::Battle::Common::IInitRestrictions* restrictions,
+                                      ISpawnOwner* owner) {
+  const auto* description = Descriptions->GetUnitDescription(descriptionId);
+  if (description == nullptr) return nullptr;
+  UnitDataStatic* record = UnitDataStatic::Construct(role, description->ClassType(), descriptionId, 0);
+  UnitDataDynamic* dynamic = UnitDataDynamic::Construct(description, restrictions, at, Geom2d::Rotation::Identity,
+                                                        "spawner", "group", "tag", 0, false);
+  return World->UnitRepository().Construct(UnitP2pSyncInfo(), id, record, dynamic, spawner, owner, lifeTime, 0);
+}
+
+void TrustedWorldRig::Respawn(IUnitImpl& unit, Geom2d::Vector at) {
+  const auto* description = Descriptions->GetUnitDescription(unit.DescriptionId());
+  UnitDataDynamic* dynamic = UnitDataDynamic::Construct(description, nullptr, at, Geom2d::Rotation::Identity,
+                                                        "spawner", "group", "tag", 0, false);
+  unit.OnConstructInit(dynamic);
+  dynamic->Release();
 }
 
 void TrustedWorldRig::Tick(bool mixedOrder) {

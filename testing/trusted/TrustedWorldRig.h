@@ -53,6 +53,7 @@ class TestSpawnPoint final : public ISpawnPoint {
     return true;
   }
   void UpdateStartSpawnDelayTime(Shared::Time, bool) override {}
+  void PushCorpse(EntityId unitId) override { Corpses.push_back(unitId); }
   void Release() override {
     if (Released != nullptr) ++*Released;
     delete this;
@@ -63,6 +64,7 @@ class TestSpawnPoint final : public ISpawnPoint {
   int32_t Ticks = 0;
   int32_t Finished = 0;
   IUnitImpl* RevivedUnit = nullptr;
+  std::vector<EntityId> Corpses;
   Shared::Time ReviveTime;
   int32_t* Released = nullptr;
 
@@ -169,6 +171,8 @@ struct RigOptions {
   IP2PSynchronizer* p2p = nullptr;
   // The debug-shape presenter's proxy, when the world is to have one.
   Shared::Battle::ILogicInfoPresenterProxy* lipProxy = nullptr;
+  // Units are the entity domain's real units instead of test units.
+  bool realUnits = false;
 };
 
 class TrustedWorldRig {
@@ -181,9 +185,22 @@ class TrustedWorldRig {
   explicit TrustedWorldRig(RigOptions options);
   ~TrustedWorldRig();
 
+  // The descriptions: 7 a hero and 8 a minion (100 health each), 9 a
+  // minion of 50 health with a revive wait of REVIVE_MS.
+  static constexpr int32_t REVIVE_MS = 120;
+
   // A unit of the test unit builder, in the world's repository.
   TrustedTestUnit* Spawn(EntityId id, PlayerRole role, UnitClassType classType, Geom2d::Vector at,
                          ISpawnPoint* spawner = nullptr);
+  // A unit of the world's builder over the description (the world's own
+  // unit when realUnits is set), in the repository; endless unless a life
+  // time is given.
+  IUnitImpl* SpawnUnit(EntityId id, PlayerRole role, int16_t descriptionId, Geom2d::Vector at,
+                       ISpawnPoint* spawner = nullptr, Shared::DeltaTime lifeTime = Shared::DeltaTime::Infinity(),
+                       const Shared::Battle::Common::IInitRestrictions* restrictions = nullptr,
+                       ISpawnOwner* owner = nullptr);
+  // Runs the unit's construction init again, as a spawn point's respawn does.
+  void Respawn(IUnitImpl& unit, Geom2d::Vector at);
   // One tick in the local battle server's order, or the trusted steps of
   // the mixed order.
   void Tick(bool mixedOrder = false);

@@ -16,6 +16,7 @@
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/common/tests/TickSupport.h"
 #include "serializer/tools/ZlibInflate.h"
+#include "testing/battle/MemoryLogWriter.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/WtfCounter.h"
@@ -42,26 +43,7 @@ struct TempFolder {
 
 using Testing::ReadFile;
 
-// Keeps every block in memory, uncompressed.
-class MemoryWriter final : public ILogWriter {
- public:
-  explicit MemoryWriter(bool fullState, std::string commit = "abc") : mCommit(std::move(commit)), mFullState(fullState) {}
-  const std::string& CommitSHA() const override { return mCommit; }
-  bool FullState() const override { return mFullState; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Blocks.emplace_back(data + offset, data + offset + count);
-    Content.insert(Content.end(), data + offset, data + offset + count);
-  }
-  void Close() override { ++Closes; }
-  std::vector<std::vector<uint8_t>> Blocks;
-  std::vector<uint8_t> Content;
-  int32_t Closes = 0;
-
- private:
-  std::string mCommit;
-  bool mFullState;
-};
+using MemoryWriter = Testing::Battle::MemoryLogWriter;
 
 struct Replay : ::testing::Test {
   Replay() : Topology(true, true, {{ClientId(11)}, {ClientId(22)}}) { EnsureBattleModels(); }

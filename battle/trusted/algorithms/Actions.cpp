@@ -452,6 +452,7 @@ void CreateStatus::TryCreateStatus() {
     if (node != nullptr) Discard(node);
     return;
   }
+  status->SetStatusId(id);
   if (maxStack != 0) {
     auto* control = dynamic_cast<IStatusControl*>(node);
     const PlayerRole affector = control != nullptr ? control->AffectorRole() : casterRole;

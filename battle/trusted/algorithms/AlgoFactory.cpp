@@ -182,6 +182,9 @@ struct Registered {
   std::array<std::atomic<const AlgoKindMaker*>, AlgoFactory::MAX_ALGORITHM_TYPE_ID + 1> Makers{};
   // Rows the engine itself filled; tests may not empty them.
   std::array<std::atomic<bool>, AlgoFactory::MAX_ALGORITHM_TYPE_ID + 1> Own{};
+  // What the engine filled them with: a test that puts a kind of its own
+  // into such a row gets the engine's back at the reset.
+  std::array<std::atomic<const AlgoKindMaker*>, AlgoFactory::MAX_ALGORITHM_TYPE_ID + 1> OwnMakers{};
 };
 
 Registered& Makers() {
@@ -212,7 +215,10 @@ bool AlgoFactory::Register(int32_t typeId, const char* className, const AlgoKind
     return false;
   }
   Makers().Makers[static_cast<size_t>(typeId)].store(maker, std::memory_order_release);
-  if (tRegisteringEngine) Makers().Own[static_cast<size_t>(typeId)].store(true, std::memory_order_release);
+  if (tRegisteringEngine) {
+    Makers().OwnMakers[static_cast<size_t>(typeId)].store(maker, std::memory_order_release);
+    Makers().Own[static_cast<size_t>(typeId)].store(true, std::memory_order_release);
+  }
   return true;
 }
 
@@ -228,9 +234,10 @@ void AlgoFactory::RegisterOwnRows(void (*registrar)()) {
 
 void AlgoFactory::ResetTestRows() {
   for (int32_t typeId = 1; typeId <= MAX_ALGORITHM_TYPE_ID; ++typeId) {
-    if (!Makers().Own[static_cast<size_t>(typeId)].load(std::memory_order_acquire)) {
-      Makers().Makers[static_cast<size_t>(typeId)].store(nullptr, std::memory_order_release);
-    }
+    const size_t row = static_cast<size_t>(typeId);
+    const bool own = Makers().Own[row].load(std::memory_order_acquire);
+    Makers().Makers[row].store(own ? Makers().OwnMakers[row].load(std::memory_order_acquire) : nullptr,
+                               std::memory_order_release);
   }
 }
 

@@ -76,7 +76,8 @@ class AlgoFactory {
   // Runs a higher layer's registration of its rows as the engine's own, so
   // that ResetTestRows keeps them.
   static void RegisterOwnRows(void (*registrar)());
-  // Empties the rows that tests registered (the engine's own stay).
+  // Empties the rows that tests registered; the engine's own rows get the
+  // engine's kinds back.
   static void ResetTestRows();
 
   explicit AlgoFactory(StaticDataFactory& factory);

@@ -331,10 +331,8 @@ void ContiniousFixedTargetTDispatch::InitConstruct(
   mLiveByTrajectory = record->LiveByTrajectory;
   if (!mLiveByTrajectory) SetLifeTime(RuneParameterTrusted::Evaluate(record->LifeTime, *this, 0));
   mTickActions = BuildActions<Actions::TDispatchTickMacroaction>(record->TickActionsList);
-  mPeriod = RuneParameterTrusted::Evaluate(record->TickTime, *this, 0);
-  // Saturating: an endless offset or period never wraps into a near tick.
-  mPrevTickTime =
-      Time::CropInfinity(StartTime(), RuneParameterTrusted::Evaluate(record->TickTimeStartOffset, *this, 0)) - mPeriod;
+  const DeltaTime period = RuneParameterTrusted::Evaluate(record->TickTime, *this, 0);
+  mTicks.Start(StartTime(), period, RuneParameterTrusted::Evaluate(record->TickTimeStartOffset, *this, 0));
   if (FatAlgorithmContext* context = Context()) {
     RegisterDData(*context, GetLifeTimeProvider(), "88000C3F-AD3D-45BD-93F4-756D72EFC8F6", "TDispatch Life Time", 0);
   }
@@ -342,10 +340,7 @@ void ContiniousFixedTargetTDispatch::InitConstruct(
 
 void ContiniousFixedTargetTDispatch::InvokeTickActions() {
   IServerWorld* world = World();
-  if (world == nullptr || mTickActions == nullptr) return;
-  const Time due = Time::CropInfinity(mPrevTickTime, mPeriod);
-  if (due == Time::Infinity() || world->TickStart() < due) return;
-  mPrevTickTime = due;
+  if (world == nullptr || mTickActions == nullptr || !mTicks.TakeDue(world->TickStart())) return;
   for (size_t i = 0; i < mTickActions->size(); ++i) {
     if ((*mTickActions)[i] != nullptr) (*mTickActions)[i]->InvokeActions();
   }
@@ -354,8 +349,7 @@ void ContiniousFixedTargetTDispatch::InvokeTickActions() {
 void ContiniousFixedTargetTDispatch::Collect() {
   FixedTargetTDispatch::Collect();
   mLiveByTrajectory = false;
-  mPeriod = DeltaTime::Zero();
-  mPrevTickTime = Time::Zero();
+  mTicks.Clear();
   ReleaseActions(mTickActions);
 }
 

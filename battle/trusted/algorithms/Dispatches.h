@@ -145,6 +145,32 @@ class VisualTDispatch final : public TDispatch {
   void Collect() override;
 };
 
+// When a lingering dispatch ticks: every period from its start plus an
+// offset, the first tick as soon as that moment is reached. Saturating: an
+// endless offset or period never wraps into a near tick.
+class DispatchTicks {
+ public:
+  void Start(Time start, DeltaTime period, DeltaTime offset) {
+    mPeriod = period;
+    mPrevTickTime = Time::CropInfinity(start, offset) - period;
+  }
+  // Whether a tick is due by `now`; takes it when it is.
+  bool TakeDue(Time now) {
+    const Time due = Time::CropInfinity(mPrevTickTime, mPeriod);
+    if (due == Time::Infinity() || now < due) return false;
+    mPrevTickTime = due;
+    return true;
+  }
+  void Clear() {
+    mPeriod = DeltaTime::Zero();
+    mPrevTickTime = Time::Zero();
+  }
+
+ private:
+  DeltaTime mPeriod;
+  Time mPrevTickTime;
+};
+
 // A target dispatch that runs its action lists on the units it hits.
 class LogicTDispatch : public TDispatch {
  public:
@@ -272,8 +298,7 @@ class ContiniousFixedTargetTDispatch final : public FixedTargetTDispatch {
  private:
   bool mLiveByTrajectory = false;
   Shared::List<Actions::TDispatchTickMacroaction*>* mTickActions = nullptr;
-  DeltaTime mPeriod;
-  Time mPrevTickTime;
+  DispatchTicks mTicks;
 };
 
 }  // namespace TDispatches

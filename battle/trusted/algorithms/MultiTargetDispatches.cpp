@@ -287,10 +287,8 @@ void ContiniousMultiTargetTDispatch::InitConstruct(
   mTickOnlyForTargets = record->TickOnlyForTargets;
   mTickActions = BuildActions<Actions::TDispatchTickMacroaction>(record->TickActionsList);
   mTargetLostActions = BuildActions<Actions::TDispatchMacroaction>(record->TargetLostActionsList);
-  mPeriod = RuneParameterTrusted::Evaluate(record->TickTime, *this, 0);
-  // Saturating: an endless offset or period never wraps into a near tick.
-  mPrevTickTime =
-      Time::CropInfinity(StartTime(), RuneParameterTrusted::Evaluate(record->TickTimeStartOffset, *this, 0)) - mPeriod;
+  const DeltaTime period = RuneParameterTrusted::Evaluate(record->TickTime, *this, 0);
+  mTicks.Start(StartTime(), period, RuneParameterTrusted::Evaluate(record->TickTimeStartOffset, *this, 0));
   if (FatAlgorithmContext* context = Context()) {
     RegisterDData(*context, GetLifeTimeProvider(), "B7B7C725-85D7-44E0-A3F8-C3F90101DDDF", "TDispatch Life Time", 0);
   }
@@ -302,10 +300,7 @@ void ContiniousMultiTargetTDispatch::TickActions(IUnitImpl* unit, bool aliveOnly
 
 void ContiniousMultiTargetTDispatch::InvokeTickActions() {
   IServerWorld* world = World();
-  if (world == nullptr) return;
-  const Time due = Time::CropInfinity(mPrevTickTime, mPeriod);
-  if (due == Time::Infinity() || world->TickStart() < due) return;
-  mPrevTickTime = due;
+  if (world == nullptr || !mTicks.TakeDue(world->TickStart())) return;
   if (!mTickOnlyForTargets) {
     TickActions(nullptr, true);
     return;
@@ -336,8 +331,7 @@ void ContiniousMultiTargetTDispatch::Collect() {
   mLiveByTrajectory = false;
   mLostTargetsOnTerminate = false;
   mTickOnlyForTargets = false;
-  mPeriod = DeltaTime::Zero();
-  mPrevTickTime = Time::Zero();
+  mTicks.Clear();
   ReleaseActions(mTickActions);
   ReleaseActions(mTargetLostActions);
 }

@@ -169,8 +169,7 @@ class ContiniousMultiTargetTDispatch final : public MultiTargetTDispatch {
   bool mTickOnlyForTargets = false;
   Shared::List<Actions::TDispatchMacroaction*>* mTargetLostActions = nullptr;
   Shared::List<Actions::TDispatchTickMacroaction*>* mTickActions = nullptr;
-  DeltaTime mPeriod;
-  Time mPrevTickTime;
+  DispatchTicks mTicks;
 };
 
 template <class F>

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "battle/common/data/AlgorithmID.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "core/refcount/RefCounting.h"
@@ -74,6 +75,9 @@ class ITrigger {
 class IListedStatus : public virtual IListedAlgorithm {
  public:
   virtual EntityId Target() const = 0;
+  // The record it was built from, written by the action that built it:
+  // lookups by algorithm id compare it.
+  virtual void SetStatusId(Common::AlgorithmID algorithmId) = 0;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -145,6 +145,25 @@ class IServerWorld : public virtual Battle::IWorld {
     (void)slotTypeId;
     (void)signal;
   }
+  // Terminates every ability and root stub of the unit (only those of the
+  // slot unless the slot type is Invalid); true when any ended. A world that
+  // runs no abilities has none to end.
+  virtual bool TerminateAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) {
+    (void)unitId;
+    (void)slotType;
+    (void)slotTypeId;
+    return false;
+  }
+  // Terminates every status whose target is the unit.
+  virtual bool TerminateTargetStatuses(EntityId unitId) {
+    (void)unitId;
+    return false;
+  }
+  // Every targeted dispatch drops the unit from its targets.
+  virtual bool RemoveFromTargets(EntityId unitId) {
+    (void)unitId;
+    return false;
+  }
   // Whether the ability's effects are made only by the peer that started it.
   virtual bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const {
     (void)abilityId;

@@ -43,7 +43,7 @@ class StatusDecoy final : public IStatusControl {
   bool IsLifeComplete() const override { return false; }
   void Prolongate() override;
   void DecreaseStackCount(int32_t count) override;
-  bool TryInvokeCustomSlot(const std::string&) override { return false; }
+  void TryInvokeCustomSlot(const std::string&) override {}
   void Cancel() override {}
   void RestartStatusEffects() override {}
 

@@ -587,6 +587,9 @@ class ISpawnPoint {
   // the point's dead units.
   virtual bool UpdateReviveTime(IUnitImpl* unit, Time time) = 0;
   virtual void UpdateStartSpawnDelayTime(Time time, bool forceLevelUp) = 0;
+  // Takes the dead unit as a corpse; the point decides when it respawns
+  // (its OnConstructInit runs again) or is marked for destroy.
+  virtual void PushCorpse(EntityId unitId) = 0;
   virtual void Release() = 0;
 };
 

@@ -30,7 +30,8 @@ class IStatusControl;
 using StatusId = ID<IStatusControl>;
 using UnitParameterList = std::vector<IUnitParameter*>;
 
-// A status on a unit as the set sees it.
+// A status on a unit as the set sees it: a running status, or on the peers
+// that do not run it, the decoy of its replicated description.
 class IStatusControl {
  public:
   virtual ~IStatusControl() = default;
@@ -38,23 +39,24 @@ class IStatusControl {
   virtual IStatusInfo* Info() const = 0;
   virtual Common::EntityId AffectorId() const = 0;
   virtual Common::PlayerRole AffectorRole() const = 0;
-  virtual bool IsLifeComplete() const = 0;
   virtual uint16_t NameId() const = 0;
   virtual bool HasTags(uint32_t tags) const = 0;
   virtual bool HasTag(StatusFlags tag) const = 0;
   virtual Common::AlgorithmID AlgorithmId() const = 0;
   virtual int32_t SharedStatusId() const = 0;
+  // The description's status id.
   virtual StatusId GetStatusId() const = 0;
+  virtual bool IsAlwaysAlive() const = 0;
+  virtual bool IsUndispellable() const = 0;
   virtual bool IsStackable() const = 0;
   virtual uint8_t CurStackCount() const = 0;
-  virtual bool IsUndispellable() const = 0;
-  virtual bool IsAlwaysAlive() const = 0;
-  virtual void Prolongate() = 0;
-  virtual bool TryInvokeCustomSlot(const std::string& signalName) = 0;
-  virtual void Cancel() = 0;
-  virtual void DecreaseStackCount(int32_t count) = 0;
-  virtual void RestartStatusEffects() = 0;
   virtual bool GetVariable(const std::string& name, float& value) const = 0;
+  virtual bool IsLifeComplete() const = 0;
+  virtual void Prolongate() = 0;
+  virtual void DecreaseStackCount(int32_t count) = 0;
+  virtual void TryInvokeCustomSlot(const std::string& signalName) = 0;
+  virtual void Cancel() = 0;
+  virtual void RestartStatusEffects() = 0;
 };
 
 // A component that lists its modifiable parameters for the logic set.

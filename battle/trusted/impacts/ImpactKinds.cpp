@@ -5,6 +5,7 @@
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/impacts/BaseStatus.h"
 #include "battle/trusted/impacts/ChangeHP.h"
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
@@ -45,6 +46,7 @@ void Plain(int32_t index) {
 void RegisterImpactKinds() {
   static std::once_flag once;
   std::call_once(once, [] { AlgoFactory::RegisterOwnRows(&RegisterRows); });
+  RegisterStatusKinds();
 }
 
 void RegisterImpactModels() {

@@ -9,6 +9,8 @@
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/entities/LogicImpact.h"
+#include "battle/trusted/impacts/BaseStatus.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "core/pools/ObjectPool.h"
 #include "battle/trusted/tests/TrustedSupport.h"
@@ -259,7 +261,46 @@ TEST_F(Abilities, TheCasterIsInTheCastingStateForTheCastDurationOrUntilTheAbilit
   hero->LogicSetStandIn = nullptr;
   set->RemoveAllImpacts();
   set->Release();
-  Ability::SetCastStateImpacts({});
+  // Back to the impact layer's, as every world installs them.
+  InstallCastStateImpacts();
+}
+
+TEST_F(Abilities, TheCastingStateAndTheCastAnimationAreTheImpactLayersKinds) {
+  InstallCastStateImpacts();
+  Write({"once", 1, 0, {1}, false}, 400, 120, 3);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  LogicSet* set = LogicSet::Construct(hero, Rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  hero->LogicSetStandIn = set;
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  const Shared::Time start = Rig.World->TickStart();
+  auto* cast = dynamic_cast<AbilityCast*>(set->LastImpactOfType(ImpactType::AbilityCast));
+  auto* anim = dynamic_cast<CustomAnimImpact*>(set->LastImpactOfType(ImpactType::CustomAnimState));
+  ASSERT_NE(cast, nullptr);
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(cast->CasterId(), hero->Id());
+  EXPECT_EQ(anim->Animation(), 3);
+  EXPECT_FALSE(anim->IsAttack());
+  auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(ability, nullptr);
+  EXPECT_EQ(ability->CastImpactId(), cast->Id());
+  EXPECT_EQ(ability->CastAnimImpactId(), anim->Id());
+  // The ability owns both and takes them off when the cast duration is over.
+  int32_t ticks = 0;
+  while (ability->CastImpactId().IsValid() && ticks < 10) {
+    Rig.Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 4) << "120 ms of casting end in the fourth tick after the cast's";
+  EXPECT_EQ(set->LastImpactOfType(ImpactType::AbilityCast), nullptr);
+  EXPECT_EQ(set->LastImpactOfType(ImpactType::CustomAnimState), nullptr);
+  EXPECT_FALSE(ability->CastImpactId().IsValid());
+  EXPECT_FALSE(ability->CastAnimImpactId().IsValid());
+  while (!Rig.World->ServerData().mAbilities.empty() && Rig.World->TickStart() < start + DeltaTime(2000)) Rig.Tick();
+  hero->LogicSetStandIn = nullptr;
+  set->RemoveAllImpacts();
+  set->Release();
 }
 
 }  // namespace

@@ -36,52 +36,14 @@ using Shared::Battle::Common::TDispatchTickMacroactionSData;
 using Shared::Battle::Common::UnitClassType;
 using Testing::Trusted::AlgorithmData;
 using Testing::Trusted::TestFat;
+using Testing::Trusted::TrajectorySource;
+using Watch = Testing::Trusted::DispatchWatch;
 using Testing::Trusted::TrustedTestUnit;
 using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
 using Vector = Geom2d::Vector;
 
 const PlayerRole kEnemy(3, 0);
-
-// A trajectory offered to a context by a test.
-class TrajectorySource final : public ITrajectoryProvider {
- public:
-  explicit TrajectorySource(ITrajectory* trajectory) : mTrajectory(trajectory) {}
-  ITrajectory* Trajectory() override { return mTrajectory; }
-  IDynamicData* Clone() override { return this; }
-  void AddRef() override {}
-  void Release() override {}
-
- private:
-  ITrajectory* mTrajectory;
-};
-
-// Every action a watched list runs: "<tick start ms>:<current target id or none>".
-class Watch final : public Actions::IAlgorithmConstructor<Actions::Action> {
- public:
-  Watch(LogicTDispatch& dispatch, std::string tag, IServerWorld& world)
-      : mDispatch(dispatch), mTag(std::move(tag)), mWorld(world) {}
-  Actions::Action* CreateAction(AlgorithmID) override {
-    return new Actions::DebugAction([this] {
-      const EntityId id = mDispatch.CurrentTarget()->UnitId();
-      Runs.push_back(mTag + std::to_string(mWorld.TickStart().MilliSeconds()) + ":" +
-                     (id.IsValid() ? std::to_string(id.mId) : std::string("none")));
-    });
-  }
-  template <class TList>
-  void On(TList* list) {
-    if (list == nullptr) return;
-    for (auto* set : *list) {
-      if (set != nullptr) set->SetExternalAlgorithmConstructor(this);
-    }
-  }
-  std::vector<std::string> Runs;
-
- private:
-  LogicTDispatch& mDispatch;
-  std::string mTag;
-  IServerWorld& mWorld;
-};
 
 class Dispatches : public ::testing::Test {
  protected:

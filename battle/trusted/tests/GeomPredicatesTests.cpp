@@ -29,22 +29,10 @@ using Testing::AbilityData::Rune;
 using Testing::Trusted::AlgorithmData;
 using Testing::Trusted::TestFat;
 using Testing::Trusted::TrustedWorldRig;
+using Anchor = Testing::Trusted::TrajectorySource;
 using Vector = Geom2d::Vector;
 
 constexpr float kEps = 1e-4f;
-
-// A context entry offering a trajectory the test owns.
-class Anchor final : public ITrajectoryProvider {
- public:
-  explicit Anchor(ITrajectory* trajectory) : mTrajectory(trajectory) {}
-  ITrajectory* Trajectory() override { return mTrajectory; }
-  IDynamicData* Clone() override { return this; }
-  void AddRef() override {}
-  void Release() override {}
-
- private:
-  ITrajectory* mTrajectory;
-};
 
 std::unique_ptr<FloatRuneStaticData> Float(float value) { return Rune<FloatRuneStaticData>({value}); }
 

@@ -321,10 +321,7 @@ class TestStatus final : public IStatusControl {
   bool IsUndispellable() const override { return mUndispellable; }
   bool IsAlwaysAlive() const override { return mAlwaysAlive; }
   void Prolongate() override {}
-  bool TryInvokeCustomSlot(const std::string& signal) override {
-    Signals.push_back(signal);
-    return true;
-  }
+  void TryInvokeCustomSlot(const std::string& signal) override { Signals.push_back(signal); }
   void Cancel() override {
     ++Cancels;
     mSet->RemoveStatus(mId, mRole);

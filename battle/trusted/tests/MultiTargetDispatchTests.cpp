@@ -42,51 +42,14 @@ using Shared::Battle::Common::TrueGeomPredicateSData;
 using Shared::Battle::Common::UnitClassType;
 using Testing::Trusted::AlgorithmData;
 using Testing::Trusted::TrustedTestUnit;
+using Testing::Trusted::TrajectorySource;
 using Testing::Trusted::TrustedWorldRig;
+using Watch = Testing::Trusted::DispatchWatch;
 using TrustedTest::Logged;
 using Vector = Geom2d::Vector;
 
 const PlayerRole kEnemy(3, 0);
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-class TrajectorySource final : public ITrajectoryProvider {
- public:
-  explicit TrajectorySource(ITrajectory* trajectory) : mTrajectory(trajectory) {}
-  ITrajectory* Trajectory() override { return mTrajectory; }
-  IDynamicData* Clone() override { return this; }
-  void AddRef() override {}
-  void Release() override {}
-
- private:
-  ITrajectory* mTrajectory;
-};
-
-// "<tag><tick start ms>:<current target id or none>" for every run of a watched list.
-class Watch final : public Actions::IAlgorithmConstructor<Actions::Action> {
- public:
-  Watch(LogicTDispatch& dispatch, std::string tag, IServerWorld& world, std::vector<std::string>& runs)
-      : mDispatch(dispatch), mTag(std::move(tag)), mWorld(world), mRuns(runs) {}
-  Actions::Action* CreateAction(AlgorithmID) override {
-    return new Actions::DebugAction([this] {
-      const EntityId id = mDispatch.CurrentTarget()->UnitId();
-      mRuns.push_back(mTag + std::to_string(mWorld.TickStart().MilliSeconds()) + ":" +
-                      (id.IsValid() ? std::to_string(id.mId) : std::string("none")));
-    });
-  }
-  template <class TList>
-  void On(TList* list) {
-    if (list == nullptr) return;
-    for (auto* set : *list) {
-      if (set != nullptr) set->SetExternalAlgorithmConstructor(this);
-    }
-  }
-
- private:
-  LogicTDispatch& mDispatch;
-  std::string mTag;
-  IServerWorld& mWorld;
-  std::vector<std::string>& mRuns;
-};
 
 class Areas : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "battle/trusted/world/ReplayTransports.h"
 #include "core/Exceptions.h"
 #include "serializer/extensions/DataWriterWithPool.h"
+#include "testing/battle/MemoryLogWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
@@ -58,25 +59,10 @@ std::string Hex(const uint8_t* data, size_t size) {
 }
 std::string Hex(const std::vector<uint8_t>& bytes) { return Hex(bytes.data(), bytes.size()); }
 
-// Keeps every record in memory, uncompressed.
-class MemoryWriter final : public ILogWriter {
+// The memory sink, under the commit "sha".
+class MemoryWriter final : public Testing::Battle::MemoryLogWriter {
  public:
-  explicit MemoryWriter(bool fullState) : mFullState(fullState) {}
-  const std::string& CommitSHA() const override { return mCommit; }
-  bool FullState() const override { return mFullState; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Blocks.emplace_back(data + offset, data + offset + count);
-    Content.insert(Content.end(), data + offset, data + offset + count);
-  }
-  void Close() override { ++Closes; }
-  std::vector<std::vector<uint8_t>> Blocks;
-  std::vector<uint8_t> Content;
-  int32_t Closes = 0;
-
- private:
-  std::string mCommit = "sha";
-  bool mFullState;
+  explicit MemoryWriter(bool fullState) : MemoryLogWriter(fullState, "sha") {}
 };
 
 // A rig whose world records through a writer transport.

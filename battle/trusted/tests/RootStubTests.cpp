@@ -53,6 +53,7 @@ class TestStatus final : public FatAlgorithm, public virtual IListedStatus {
                      (dynamic_cast<RootStub*>(Context()->CachedRoot()) != nullptr ? "yes" : "no"));
   }
   EntityId Target() const override { return mTarget; }
+  void SetStatusId(AlgorithmID) override {}
   bool IsAlive() const override { return FatAlgorithm::IsAlive(); }
   std::string Name() const override { return FatAlgorithm::Name(); }
 

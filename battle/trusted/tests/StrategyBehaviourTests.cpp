@@ -61,7 +61,7 @@ class CountedStatus final : public IStatusControl {
   bool IsUndispellable() const override { return false; }
   bool IsAlwaysAlive() const override { return false; }
   void Prolongate() override {}
-  bool TryInvokeCustomSlot(const std::string&) override { return false; }
+  void TryInvokeCustomSlot(const std::string&) override {}
   void Cancel() override { ++Cancels; }
   void DecreaseStackCount(int32_t) override {}
   void RestartStatusEffects() override {}

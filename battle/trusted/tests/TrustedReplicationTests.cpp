@@ -108,9 +108,8 @@ class TestStatus final : public IStatusControl {
     ++mStacks;
     mCalls.List.push_back("Prolongate");
   }
-  bool TryInvokeCustomSlot(const std::string& signalName) override {
+  void TryInvokeCustomSlot(const std::string& signalName) override {
     mCalls.List.push_back("TryInvokeCustomSlot " + signalName);
-    return true;
   }
   void Cancel() override { mCalls.List.push_back("Cancel"); }
   void DecreaseStackCount(int32_t count) override {
@@ -305,7 +304,7 @@ TEST_F(TwoPeers, AStatusChangesItsStacksOnlyOnTheOwningPeer) {
   EXPECT_EQ(FlushB(), "[]");
   EXPECT_EQ(wrapB->CurStackCount(), 5);
   wrapB->Cancel();
-  EXPECT_TRUE(wrapB->TryInvokeCustomSlot("hit"));
+  wrapB->TryInvokeCustomSlot("hit");
   EXPECT_EQ(FlushB(), "[U16:0 U16:4] " + ctxB + " U16:2 " + ctxB + " U16:5 I32:3 U16:104 U16:105 U16:116");
   EXPECT_EQ(callsA.List, (std::vector<std::string>{"Cancel", "TryInvokeCustomSlot hit"}));
   EXPECT_EQ(callsB.List, callsA.List);

@@ -17,6 +17,7 @@
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "battle/trusted/world/UnitImpl.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 
@@ -353,7 +354,11 @@ IUnitImpl* FactoryMap::CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common
   SyncWrappersFactoryTrusted wrappers(context, [&world, role] { return !world.IsObjectOwner(role); });
   IUnitImpl* unit = mUnitBuilder(p2PSyncInfo, baseUnitData, world, eventNotifier, spawner, spawnOwner, lifeTime,
                                  timeoutDeathAnim, wrappers);
-  return unit != nullptr ? new WrapperIUnitImpl(context, unit) : nullptr;
+  if (unit == nullptr) return nullptr;
+  IUnitImpl* wrapper = new WrapperIUnitImpl(context, unit);
+  // Areas find the unit as the world hands it out.
+  if (auto* impl = dynamic_cast<UnitImpl*>(unit)) impl->SetGeometryPayload(wrapper);
+  return wrapper;
 }
 
 Common::UnitData* FactoryMap::CreateUnit(Common::UnitSyncContext* context, EntityId id,

@@ -268,9 +268,9 @@ class TrustedLogic final : public Common::ITrustedLogic,
   }
   // The cast's ability, built and listed; false when none was built.
   bool ApplyCast(CastAction& castAction, bool isWorldOwnerInitiated, CausePtr cause) override;
-  bool TerminateAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId);
-  bool TerminateTargetStatuses(EntityId unitId);
-  bool RemoveFromTargets(EntityId unitId);
+  bool TerminateAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId) override;
+  bool TerminateTargetStatuses(EntityId unitId) override;
+  bool RemoveFromTargets(EntityId unitId) override;
   void EmitAbilitiesSignal(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                            const std::string& signal) override;
   bool CompleteActiveAbilities(EntityId unitId) override;

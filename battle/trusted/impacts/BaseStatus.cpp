@@ -1,0 +1,399 @@
+#include "battle/trusted/impacts/BaseStatus.h"
+
+#include <mutex>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/units/UnitParamSetComponent.h"
+#include "battle/trusted/algorithms/Ability.h"
+#include "battle/trusted/algorithms/Actions.h"
+#include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
+#include "battle/trusted/algorithms/RuneParameters.h"
+#include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/impacts/ImpactHolder.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "core/diag/Diagnostics.h"
+
+namespace Shared::Battle::Trusted {
+
+namespace {
+
+template <class T>
+void ReleaseStatusPart(T*& held) {
+  if (held == nullptr) return;
+  T* node = held;
+  held = nullptr;
+  node->Release();
+}
+
+}  // namespace
+
+// --- construction ----------------------------------------------------------------------------
+
+void BaseStatus::InitConstruct(std::shared_ptr<const Common::BaseStatusSData> staticData,
+                               IFatAlgorithmContextProvider& contextProvider) {
+  mStaticData = std::move(staticData);
+  FatAlgorithm::InitConstruct(mStaticData.get(), contextProvider);
+  mImpactsHolders = Shared::Lists<IImpactHolder*>::Allocate();
+  mWorld = World();
+  const Common::BaseStatusSData* record = mStaticData.get();
+  FatAlgorithmContext* context = Context();
+  FatAlgorithmContext* parent = context != nullptr ? context->Parent() : nullptr;
+  IUnitImpl* target = nullptr;
+  if (record != nullptr && parent != nullptr && mWorld != nullptr) {
+    IUnitProvider* provider = parent->GetDData<IUnitProvider>(record->TargetDData);
+    target = provider != nullptr ? provider->Unit() : nullptr;
+  }
+  if (target == nullptr) {
+    FailConstruct("Status");
+    return;
+  }
+  mTarget = UnitProviderWrapper::Create(target);
+  // A peer battle names the status's effects after it; a single one needs no cause.
+  context->SetCause(FatAlgorithmCause::Construct(context->Cause(), FatId(), *mWorld));
+  if (!mWorld->IsEnvironmentObject(target->Role()) && mWorld->IsObjectOwner(target->Role())) {
+    context->SetWorldOwnerInitiated(true);
+  }
+  IUnitImpl* affector = nullptr;
+  if (record->AffectorDData >= 0) {
+    IUnitProvider* provider = parent->GetDData<IUnitProvider>(record->AffectorDData);
+    affector = provider != nullptr ? provider->Unit() : nullptr;
+  } else if (IUnitProviderDData* caster = context->Caster()) {
+    affector = caster->Unit();
+  }
+  if (affector == nullptr) {
+    FailConstruct("Status");
+    return;
+  }
+  mAffector = UnitProviderWrapper::Create(affector);
+  mAffectorRole = affector->Role();
+  const uint8_t maxStack = RuneParameterTrusted::Evaluate(record->MaxStackCount, contextProvider, 0);
+  mStackableState = StatusStackableState::Construct(maxStack, 0, record->IsStackRefreshLifeTime(),
+                                                    record->IsStackRemoveBy1(), record->IsStackUniqueStatus(),
+                                                    record->IsStackAlwaysChanged());
+  RegisterDData(*context, static_cast<IUnitProviderDData*>(mTarget), TargetKey, "Status Target", 0);
+  RegisterDData(*context, static_cast<LifeTimeProvider*>(GetLifeTimeProvider()), LifeTimeKey, "Status Life Time", 0);
+  SetDashboardValue("Status", true);
+  mCounted = true;
+}
+
+void BaseStatus::LateConstruct(IFatAlgorithmContextProvider& parentContextProvider) {
+  FatAlgorithm::LateConstruct(parentContextProvider);
+  if (!IsActive() || mWorld == nullptr || mStackableState == nullptr) return;
+  const Common::BaseStatusSData* record = mStaticData.get();
+  mStatusInfo = StatusInfo::Construct(ID<Algorithm>(mWorld->AlgorithmIdSource().GenNewId()),
+                                      Common::AlgorithmID::Invalid, record->SharedStatusId, DeltaTime::Zero(),
+                                      record->NameId, record->Flags, mStackableState);
+  DeltaTime duration = DeltaTime::Zero();
+  if (!SelectLifeTime(duration)) {
+    ContextInfo("Status life time broken!!!", true);
+    duration = DeltaTime::Zero();
+  }
+  SetStatusLifeTime(duration);
+  AlgoFactory& factory = AlgoFactoryOf(*mWorld);
+  if (record->ImpactsHolders) {
+    for (const Common::AlgorithmID& id : *record->ImpactsHolders) {
+      AddImpactHolder(factory.Build<ImpactHolder>(id, ContextProvider(), mStatusInfo, mAffector, mTarget));
+    }
+  }
+  if (record->Triggers.IsValid()) mTriggers = factory.Build<Actions::TriggerMacroaction>(record->Triggers, *this);
+  if (record->ResourceActions.IsValid()) {
+    mResources = factory.Build<Actions::UnitResourceMacroaction>(record->ResourceActions, *this);
+    if (mResources != nullptr) {
+      const uint8_t max = mStackableState->MaxStackCount();
+      mResources->LateConstruct(TargetUnit(), max == 0 ? 1 : int32_t(max), GetLifeTimeProvider()->End());
+    }
+  }
+}
+
+bool BaseStatus::SelectLifeTime(DeltaTime& duration) {
+  const Common::BaseStatusSData* record = mStaticData.get();
+  if (record->TtlSourceId >= 0) {
+    IDeltaTime* source = Context() != nullptr ? Context()->GetDData<IDeltaTime>(record->TtlSourceId) : nullptr;
+    if (source == nullptr) return false;
+    duration = source->DeltaTime();
+    return true;
+  }
+  if (record->Ttl) {
+    duration = RuneParameterTrusted::Evaluate(record->Ttl, *this, 0);
+    return true;
+  }
+  return false;
+}
+
+DeltaTime BaseStatus::ApplyTenacity(DeltaTime duration) const {
+  if (duration == DeltaTime::Zero() || duration.IsInfinity() || !IsControl()) return duration;
+  IUnitImpl* target = TargetUnit();
+  if (target == nullptr || !Common::BattleTopology::IsEnemy(mAffectorRole, target->Role())) return duration;
+  ITrustedUnitDefense* defense = target->TrustedUnitDefense();
+  const float tenacity = defense != nullptr ? defense->Tenacity() : 0.0f;
+  // No upper clamp: a tenacity of 1 or more leaves no lifetime at all.
+  if (tenacity > 0.0f) return duration * (1.0f - tenacity);
+  return duration;
+}
+
+void BaseStatus::SetStatusLifeTime(DeltaTime duration) {
+  const DeltaTime granted = ApplyTenacity(duration);
+  SetLifeTime(granted);
+  if (mStatusInfo != nullptr) mStatusInfo->SetLifeTime(granted);
+}
+
+void BaseStatus::SetStatusId(Common::AlgorithmID algorithmId) {
+  if (mStatusInfo != nullptr) mStatusInfo->SetAlgorithmId(algorithmId);
+}
+
+// --- holders -------------------------------------------------------------------------------------
+
+void BaseStatus::AddImpactHolder(IImpactHolder* holder) {
+  if (holder == nullptr || mImpactsHolders == nullptr) {
+    DBG::Diagnostics::Assert(false, "Status {0}: a null impact holder is not added", Name());
+    return;
+  }
+  mImpactsHolders->push_back(holder);
+}
+
+void BaseStatus::RemoveImpactHolder(IImpactHolder* holder) {
+  if (holder == nullptr || mImpactsHolders == nullptr) {
+    DBG::Diagnostics::Assert(false, "Status {0}: a null impact holder is not removed", Name());
+    return;
+  }
+  for (size_t i = 0; i < mImpactsHolders->size(); ++i) {
+    if ((*mImpactsHolders)[i] != holder) continue;
+    mImpactsHolders->erase(mImpactsHolders->begin() + std::ptrdiff_t(i));
+    return;
+  }
+}
+
+void BaseStatus::ActualizeHoldersStack() {
+  if (mImpactsHolders == nullptr) return;
+  const size_t count = mImpactsHolders->size();
+  for (size_t i = 0; i < count && i < mImpactsHolders->size(); ++i) {
+    if (IImpactHolder* holder = (*mImpactsHolders)[i]) holder->ActualizeStack();
+  }
+}
+
+// --- queries -------------------------------------------------------------------------------------
+
+EntityId BaseStatus::Target() const { return mTarget != nullptr ? mTarget->UnitId() : EntityId::Invalid; }
+
+EntityId BaseStatus::AffectorId() const { return mAffector != nullptr ? mAffector->UnitId() : EntityId::Invalid; }
+
+IUnitImpl* BaseStatus::Affector() const { return mAffector != nullptr ? mAffector->Unit() : nullptr; }
+
+IUnitImpl* BaseStatus::TargetUnit() const { return mTarget != nullptr ? mTarget->Unit() : nullptr; }
+
+IUnitProviderDData* BaseStatus::AffectorProvider() const { return mAffector; }
+
+IUnitProviderDData* BaseStatus::TargetProvider() const { return mTarget; }
+
+Common::AlgorithmID BaseStatus::AlgorithmId() const {
+  return mStatusInfo != nullptr ? mStatusInfo->AlgorithmId() : Common::AlgorithmID::Invalid;
+}
+
+int32_t BaseStatus::SharedStatusId() const { return mStaticData != nullptr ? mStaticData->SharedStatusId : -1; }
+
+StatusId BaseStatus::GetStatusId() const {
+  return mStatusInfo != nullptr ? StatusId(mStatusInfo->StatusId().SerializeTo()) : StatusId::Invalid;
+}
+
+bool BaseStatus::GetVariable(const std::string& name, float& value) const {
+  int32_t held = 0;
+  const bool found = FatAlgorithm::GetVariable(name, held);
+  value = float(held);
+  return found;
+}
+
+// --- life ------------------------------------------------------------------------------------------
+
+bool BaseStatus::Start() {
+  if (!IsNewBorn()) {
+    ProcessReadyToDie();
+    return false;
+  }
+  return FatAlgorithm::Start();
+}
+
+bool BaseStatus::CanStart() {
+  IUnitImpl* target = TargetUnit();
+  if (target == nullptr) return false;
+  if (!target->IsAlive() && !IsAlwaysAlive()) return false;
+  if (IsControl()) {
+    const IUnitParams* params = target->UnitParams();
+    if (params != nullptr && params->Uncontrollable()) return false;
+  }
+  return true;
+}
+
+void BaseStatus::Setup() {
+  FatAlgorithm::Setup();
+  if (mStackableState != nullptr) mStackableState->TryIncreaseStack();
+  IUnitImpl* target = TargetUnit();
+  IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
+  mStatusInstanceId = set != nullptr ? set->AddStatus(this) : StatusId::Invalid;
+  RaiseApplyEvent();
+}
+
+void BaseStatus::RaiseApplyEvent() {
+  FatAlgorithmContext* context = Context();
+  if (mWorld == nullptr || context == nullptr) return;
+  mWorld->EventManagerSyncP2p().RiseEvent(Events::ApplyStatusEvent::Construct(
+      Target(), AffectorId(), context->SlotType(), context->SlotTypeId(), context->AbilityId(), mStatusInfo));
+}
+
+void BaseStatus::Update() {
+  Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
+  const size_t count = holders.size();
+  for (size_t i = 0; i < count && i < holders.size(); ++i) {
+    if (holders[i] != nullptr && holders[i]->NeedTerminateStatus()) {
+      Cancel();
+      return;
+    }
+  }
+  if (IsAlive() && mResources != nullptr) mResources->InvokeActions();
+  if (!mTriggersActivated) {
+    mTriggersActivated = true;
+    if (mTriggers != nullptr) mTriggers->InvokeActions();
+  }
+  const bool lifeComplete = IsLifeComplete();
+  for (size_t i = 0; i < count && i < holders.size(); ++i) {
+    IImpactHolder* holder = holders[i];
+    if (holder == nullptr || !IsAlive()) continue;
+    // Once the lifetime is over only instantaneous holders may start a cycle.
+    holder->Update(!lifeComplete || !holder->IsContinuous(), int32_t(i));
+  }
+  if (IsAlive() && IsLifeComplete() && DoneStack()) Done();
+}
+
+bool BaseStatus::DoneStack() {
+  if (!IsStackable()) return true;
+  bool isDecreased = false;
+  if (mStackableState->CurStackCount() > 0 && mStackableState->IsStackRemoveBy1()) {
+    if (mStackableState->TryDecreaseStack(1, isDecreased)) {
+      RestartLifeTime();
+      ActualizeHoldersStack();
+      UpdateResourceState();
+      return false;
+    }
+  }
+  mStackableState->TryDecreaseStack(255, isDecreased);
+  return true;
+}
+
+void BaseStatus::RestartLifeTime() {
+  if (mWorld != nullptr && GetLifeTimeProvider() != nullptr) GetLifeTimeProvider()->SetStart(mWorld->TickStart());
+}
+
+void BaseStatus::UpdateResourceState() {
+  if (mResources == nullptr || !IsAlive()) return;
+  mResources->SetResourceCount(CurStackCount());
+  mResources->SetTimeToLive(GetLifeTimeProvider()->End());
+}
+
+void BaseStatus::Prolongate() {
+  if (mStackableState == nullptr) return;
+  if (mStackableState->IsStackRefreshLifeTime()) RestartLifeTime();
+  if (mStackableState->TryIncreaseStack() || mStackableState->IsStackAlwaysChanged()) ActualizeHoldersStack();
+  UpdateResourceState();
+  RaiseApplyEvent();
+}
+
+void BaseStatus::DecreaseStackCount(int32_t count) {
+  if (count <= 0) return;
+  if (!IsStackable()) {
+    Cancel();
+    return;
+  }
+  bool isDecreased = false;
+  mStackableState->TryDecreaseStack(count, isDecreased);
+  if (mStackableState->IsStackEmpty()) {
+    Cancel();
+    return;
+  }
+  ActualizeHoldersStack();
+  UpdateResourceState();
+}
+
+void BaseStatus::OnFailCancelDone(bool done) {
+  (void)done;
+  if (mStatusInstanceId.IsValid()) {
+    IUnitImpl* target = TargetUnit();
+    IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
+    if (set != nullptr) set->RemoveStatus(mStatusInstanceId, mAffectorRole);
+    mStatusInstanceId = StatusId::Invalid;
+  }
+  if (mResources != nullptr) mResources->Clear(false);
+  if (mImpactsHolders == nullptr) return;
+  const size_t count = mImpactsHolders->size();
+  for (size_t i = 0; i < count && i < mImpactsHolders->size(); ++i) {
+    if (IImpactHolder* holder = (*mImpactsHolders)[i]) holder->Finish();
+  }
+}
+
+void BaseStatus::RestartStatusEffects() {
+  if (!IsAlive() || mResources == nullptr) return;
+  mResources->Clear(true);
+  mResources->SetResourceCount(CurStackCount());
+  mResources->SetTimeToLive(GetLifeTimeProvider()->End());
+}
+
+void BaseStatus::Collect() {
+  if (mCounted) SetDashboardValue("Status", false);
+  mCounted = false;
+  // What was built in the status's context goes before the context.
+  if (mImpactsHolders != nullptr) {
+    Shared::List<IImpactHolder*>* holders = mImpactsHolders;
+    mImpactsHolders = nullptr;
+    for (IImpactHolder* holder : *holders) {
+      if (auto* node = dynamic_cast<Algorithm*>(holder)) node->Release();
+    }
+    Shared::Lists<IImpactHolder*>::Free(holders);
+  }
+  ReleaseStatusPart(mResources);
+  ReleaseStatusPart(mTriggers);
+  FatAlgorithm::Collect();
+  ReleaseStatusPart(mStackableState);
+  ReleaseStatusPart(mStatusInfo);
+  ReleaseStatusPart(mAffector);
+  ReleaseStatusPart(mTarget);
+  mStaticData.reset();
+  mWorld = nullptr;
+  mTriggersActivated = false;
+  mStatusInstanceId = StatusId::Invalid;
+  mAffectorRole = PlayerRole::InvalidRole;
+}
+
+// --- registration ----------------------------------------------------------------------------------
+
+namespace {
+
+void RegisterStatusRows() {
+  using namespace AlgoRows;
+  AlgoFactory::Register(141, "BaseStatus", NodeMaker<BaseStatus, Common::BaseStatusSData>());
+}
+
+}  // namespace
+
+void InstallCastStateImpacts() {
+  Ability::CastStateImpacts impacts;
+  impacts.MakeAbilityCast = [](EntityId casterId, ITrustedUnit* target, Time time, DeltaTime lifeTime, bool channeling,
+                               bool canMove, bool canRotate, ILogicImpactOwner* owner) -> LogicImpact* {
+    return AbilityCast::Construct(casterId, target, time, lifeTime, channeling, canMove, canRotate, owner);
+  };
+  impacts.MakeCastAnimation = [](EntityId casterId, ITrustedUnit* target, uint8_t animation, bool attack,
+                                 ILogicImpactOwner* owner) -> LogicImpact* {
+    return CustomAnimImpact::Construct(casterId, target, animation, attack, owner);
+  };
+  Ability::SetCastStateImpacts(std::move(impacts));
+}
+
+void RegisterStatusKinds() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AlgoFactory::RegisterOwnRows(&RegisterStatusRows);
+    InstallCastStateImpacts();
+  });
+}
+
+}  // namespace Shared::Battle::Trusted

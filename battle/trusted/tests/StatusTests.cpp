@@ -1,0 +1,642 @@
+// Statuses built from records on the algorithm factory's row 141 and run by
+// the trusted world: lifetimes and tenacity, the four stacking rules,
+// prolongation and stack decreases, the target's status set, the ways a
+// status cannot start, the broken lifetime, the info's bytes, and the
+// create-status action that prolongs or builds them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/PredicateRecords.h"
+#include "battle/common/abilitydata/SlotOperationRecords.h"
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/trusted/algorithms/Ability.h"
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/DynamicData.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/entities/CastAction.h"
+#include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/impacts/BaseStatus.h"
+#include "battle/trusted/impacts/Impact.h"
+#include "battle/trusted/impacts/ImpactHolder.h"
+#include "battle/trusted/impacts/ImpactKinds.h"
+#include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/units/LogicSet.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/AbilityDataRig.h"
+#include "testing/trusted/AlgorithmRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using namespace Shared::Battle::Common;
+using Shared::DeltaTime;
+using Shared::ID;
+using Shared::Time;
+using Testing::AbilityData::Rune;
+using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::TrustedTestUnit;
+using Testing::Trusted::TrustedWorldRig;
+using TrustedTest::Logged;
+
+constexpr uint32_t StatusBit(StatusFlags flag) { return 1u << uint32_t(flag); }
+
+// What the probe impacts saw, in order.
+struct StatusProbe {
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+  static int32_t Count(const std::string& what) {
+    int32_t n = 0;
+    for (const std::string& line : Log()) n += line == what ? 1 : 0;
+    return n;
+  }
+};
+
+class StatusProbeContinuous final : public ContinuousImpact {
+ public:
+  void InitConstruct(std::shared_ptr<const ImpactSData>, IFatAlgorithmContextProvider& provider, IStatusInfo* status,
+                     IUnitProviderDData* affector, IUnitProviderDData* target) {
+    Impact::InitConstruct(provider, status, affector, target);
+  }
+  bool Start(Time time, DeltaTime lifeTime) override {
+    StatusProbe::Log().push_back("start " + std::to_string(time.FromZero().MilliSeconds()));
+    return ContinuousImpact::Start(time, lifeTime);
+  }
+  bool Stop(Time time) override {
+    StatusProbe::Log().push_back("stop " + std::to_string(time.FromZero().MilliSeconds()));
+    return ContinuousImpact::Stop(time);
+  }
+  void ActualizeStack() override { StatusProbe::Log().push_back("actualize"); }
+};
+
+class StatusProbeInstant final : public InstantaneousImpact {
+ public:
+  void InitConstruct(std::shared_ptr<const ImpactSData>, IFatAlgorithmContextProvider& provider, IStatusInfo* status,
+                     IUnitProviderDData* affector, IUnitProviderDData* target) {
+    Impact::InitConstruct(provider, status, affector, target);
+  }
+  bool Apply(Time time) override {
+    if (!InstantaneousImpact::Apply(time)) return false;
+    StatusProbe::Log().push_back("apply " + std::to_string(World()->TickStart().FromZero().MilliSeconds()));
+    return true;
+  }
+};
+
+// Rows the probes borrow (kinds none of these tests builds).
+constexpr int32_t kStatusProbeInstantRow = 91;
+constexpr int32_t kStatusProbeContinuousRow = 93;
+
+struct StatusSpec {
+  uint8_t maxStack = 0;
+  int32_t ttlMs = 1000;
+  uint32_t flags = 0;
+  // The root context's provider the affector comes from: 1 an enemy, 2 an ally.
+  int32_t affector = 1;
+  int32_t ttlSource = -1;
+  bool noTtl = false;
+  bool continuousHolder = false;
+  int32_t instantPeriodMs = 0;
+  int32_t sharedId = -1;
+};
+
+class Statuses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    using namespace AlgoRows;
+    // A test kind another suite left on the status row goes first.
+    AlgoFactory::ResetTestRows();
+    AlgoFactory::Register(kStatusProbeInstantRow, "ResetAbilitySlotsReplacement", ImpactMaker<StatusProbeInstant, ImpactSData>());
+    AlgoFactory::Register(kStatusProbeContinuousRow, "ResetAbilityToGlobalCooldown",
+                          ImpactMaker<StatusProbeContinuous, AbilitySlotBaseSData>());
+    StatusProbe::Log().clear();
+    FatAlgorithmContextSData context;
+    mContextId = Data.Add(43, context);
+    Target = Rig.Spawn(EntityId(7), PlayerRole(1, 0), UnitClassType::Minion, Geom2d::Vector(1, 1));
+    Enemy = Rig.Spawn(EntityId(8), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(2, 1));
+    Ally = Rig.Spawn(EntityId(9), PlayerRole(1, 0), UnitClassType::Hero, Geom2d::Vector(3, 1));
+    Set = LogicSet::Construct(Target, Rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+    Target->LogicSetStandIn = Set;
+    Target->Figures().TenacityValue = 0.0f;
+  }
+  void TearDown() override {
+    for (BaseStatus* held : mHeld) held->Release();
+    if (mRoot != nullptr) mRoot->Release();
+    Target->LogicSetStandIn = nullptr;
+    Set->RemoveAllImpacts();
+    Set->Release();
+    AlgorithmData::Uninstall();
+    AlgoFactory::ResetTestRows();
+  }
+
+  AlgorithmID Add(const StatusSpec& spec) {
+    BaseStatusSData status;
+    status.TargetDData = 0;
+    status.AffectorDData = spec.affector;
+    status.SharedStatusId = spec.sharedId;
+    status.NameId = 3;
+    if (!spec.noTtl) status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(spec.ttlMs)});
+    status.TtlSourceId = spec.ttlSource;
+    status.MaxStackCount = Rune<ByteRuneStaticData>({spec.maxStack});
+    status.Flags = spec.flags;
+    std::vector<AlgorithmID> holders;
+    if ((spec.continuousHolder || spec.instantPeriodMs > 0) && !mTrue.IsValid()) {
+      PredicateSData yes;
+      mTrue = Data.Add(118, yes);
+    }
+    if (spec.continuousHolder) {
+      ContinuousImplactHolderSData holder;
+      holder.Predicate = mTrue;
+      holder.Impact = Data.Add(kStatusProbeContinuousRow, mSlotRecord);
+      holder.ImpactActiveTime = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
+      holder.ImpactPeriod = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
+      holders.push_back(Data.Add(76, holder));
+    }
+    if (spec.instantPeriodMs > 0) {
+      InstantaneousImpactHolderSData holder;
+      holder.Predicate = mTrue;
+      holder.Impact = Data.Add(kStatusProbeInstantRow, mImpactRecord);
+      holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(spec.instantPeriodMs)});
+      holders.push_back(Data.Add(77, holder));
+    }
+    if (!holders.empty()) status.ImpactsHolders.emplace(std::move(holders));
+    return Data.Add(141, status);
+  }
+  // After the records: the root context with the target (0), the enemy (1)
+  // and the ally (2) as its providers.
+  void Begin() {
+    Data.Install();
+    StaticDataFactory::Instance();
+    Rig.Tick();
+    mRoot = FatAlgorithmContext::CreateRootContext(nullptr, false, mContextId, *Rig.World);
+    for (TrustedTestUnit* unit : {Target, Enemy, Ally}) {
+      UnitProviderWrapper* provider = UnitProviderWrapper::Create(unit);
+      mRoot->AppendDData(provider);
+      provider->Release();
+    }
+  }
+  // Built as the create action builds it; not started.
+  BaseStatus* Build(AlgorithmID id) {
+    FatAlgorithmContext* context = Factory().Build<FatAlgorithmContext>(mContextId, *mRoot);
+    BaseStatus* status = Factory().BuildFat<BaseStatus>(*mRoot, id, *context);
+    if (status == nullptr) {
+      context->Release();
+      return nullptr;
+    }
+    status->SetStatusId(id);
+    return status;
+  }
+  // Built and handed to the world, which keeps it while it runs; the test
+  // holds a reference of its own so that it can look at it afterwards.
+  BaseStatus* Start(AlgorithmID id) {
+    BaseStatus* status = Build(id);
+    if (status == nullptr) return nullptr;
+    status->AddRef();
+    mHeld.push_back(status);
+    Rig.World->AddStatus(status);
+    return status;
+  }
+  int32_t Now() const { return Rig.World->TickStart().FromZero().MilliSeconds(); }
+  // Ticks until the status is dead; the start of the tick it died in.
+  int32_t RunOut(BaseStatus* status, int32_t limitMs = 20000) {
+    while (!status->IsDead() && Now() < limitMs) Rig.Tick();
+    return Now();
+  }
+  int32_t ApplyEvents() { return Rig.World->EventManager().Events<Events::ApplyStatusEvent>().Count(); }
+  AlgoFactory& Factory() { return Rig.World->Factory().GetAlgoFactory(); }
+
+  TrustedWorldRig Rig;
+  AlgorithmData Data;
+  TrustedTestUnit* Target = nullptr;
+  TrustedTestUnit* Enemy = nullptr;
+  TrustedTestUnit* Ally = nullptr;
+  LogicSet* Set = nullptr;
+  AlgorithmID mContextId, mTrue;
+  ImpactSData mImpactRecord;
+  AbilitySlotBaseSData mSlotRecord;
+  FatAlgorithmContext* mRoot = nullptr;
+  std::vector<BaseStatus*> mHeld;
+};
+
+TEST_F(Statuses, TenacityShortensOnlyControlFromEnemies) {
+  struct Case {
+    const char* name;
+    bool control;
+    int32_t affector;
+    float tenacity;
+    int32_t ttlMs;
+    int32_t lifeMs;
+  };
+  const Case cases[] = {
+      {"control from an enemy", true, 1, 0.25f, 2000, 1500},
+      {"control from an ally", true, 2, 0.25f, 2000, 2000},
+      {"no control tag", false, 1, 0.25f, 2000, 2000},
+      {"endless", true, 1, 0.25f, DeltaTime::Infinity().MilliSeconds(), DeltaTime::Infinity().MilliSeconds()},
+      {"no tenacity", true, 1, 0.0f, 2000, 2000},
+      {"negative tenacity is none", true, 1, -0.5f, 2000, 2000},
+      {"tenacity 1 leaves nothing", true, 1, 1.0f, 2000, 0},
+      // -1000 + 0.5, truncated toward zero.
+      {"no upper clamp", true, 1, 1.5f, 2000, -999},
+      {"rounded to the nearest ms", true, 1, 0.3f, 1001, 701},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    StatusSpec spec;
+    spec.flags = c.control ? StatusBit(StatusFlags::Control) : 0;
+    spec.affector = c.affector;
+    spec.ttlMs = c.ttlMs;
+    ids.push_back(Add(spec));
+  }
+  Begin();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Target->Figures().TenacityValue = cases[i].tenacity;
+    BaseStatus* status = Build(ids[i]);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetStatusInfo()->LifeTime().MilliSeconds(), cases[i].lifeMs);
+    EXPECT_EQ(status->LifeTime().MilliSeconds(), cases[i].lifeMs);
+    status->Release();
+  }
+}
+
+TEST_F(Statuses, AControlStatusEndsAtItsShortenedLifetime) {
+  StatusSpec spec;
+  spec.flags = StatusBit(StatusFlags::Control);
+  spec.ttlMs = 2000;
+  const AlgorithmID id = Add(spec);
+  Begin();
+  Target->Figures().TenacityValue = 0.25f;
+  const int32_t start = Now();
+  BaseStatus* status = Start(id);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(RunOut(status) - start, 1500);
+}
+
+TEST_F(Statuses, StackingRulesAtTheEndOfTheLifetimeAndOnProlongation) {
+  struct Case {
+    const char* name;
+    uint8_t maxStack;
+    uint32_t flags;
+    int32_t applications;
+    int32_t prolongAtMs;  // when the applications after the first come
+    std::vector<int32_t> counts;
+    int32_t actualized;
+    int32_t endsAfterMs;
+  };
+  const uint32_t refresh = StatusBit(StatusFlags::Stack_RefreshLifeTime);
+  const uint32_t removeBy1 = StatusBit(StatusFlags::Stack_RemoveBy1);
+  const uint32_t always = StatusBit(StatusFlags::Stack_AlwaysChanged);
+  const Case cases[] = {
+      {"not stacking", 0, 0, 1, 0, {0}, 0, 1000},
+      {"up to 3, four times", 3, 0, 4, 0, {1, 2, 3, 3}, 2, 1000},
+      {"always changed", 3, always, 4, 0, {1, 2, 3, 3}, 3, 1000},
+      {"a prolongation without refresh keeps the end", 3, 0, 2, 900, {1, 2}, 1, 1000},
+      {"refresh restarts the lifetime", 3, refresh, 2, 900, {1, 2}, 1, 1900},
+      {"remove by 1 lives a lifetime per stack", 3, removeBy1, 3, 0, {1, 2, 3}, 2 + 2, 3000},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    StatusSpec spec;
+    spec.maxStack = c.maxStack;
+    spec.flags = c.flags;
+    spec.continuousHolder = true;
+    ids.push_back(Add(spec));
+  }
+  Begin();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    StatusProbe::Log().clear();
+    Rig.Tick();
+    const int32_t start = Now();
+    const int32_t eventsBefore = ApplyEvents();
+    BaseStatus* status = Start(ids[i]);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(ApplyEvents() - eventsBefore, 1);
+    Rig.Tick();  // the holder's impact is in progress from the first update
+    std::vector<int32_t> counts = {status->CurStackCount()};
+    while (Now() - start < c.prolongAtMs) Rig.Tick();
+    const int32_t prolongEvents = ApplyEvents();
+    for (int32_t n = 1; n < c.applications; ++n) {
+      status->Prolongate();
+      counts.push_back(status->CurStackCount());
+    }
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(ApplyEvents() - prolongEvents, c.applications - 1);
+    const int32_t end = RunOut(status);
+    EXPECT_EQ(end - start, c.endsAfterMs);
+    EXPECT_EQ(StatusProbe::Count("actualize"), c.actualized);
+    EXPECT_EQ(status->CurStackCount(), 0);
+  }
+}
+
+TEST_F(Statuses, StackDecreasesCancelOnlyAtZeroOrWithoutStacks) {
+  struct Case {
+    const char* name;
+    uint8_t maxStack;
+    int32_t stacks;
+    int32_t count;
+    bool cancelled;
+    int32_t left;
+  };
+  const Case cases[] = {
+      {"zero changes nothing", 5, 3, 0, false, 3},
+      {"negative changes nothing", 5, 3, -2, false, 3},
+      {"one of three", 5, 3, 1, false, 2},
+      {"all three", 5, 3, 3, true, 0},
+      {"300 removes at most all", 5, 5, 300, true, 0},
+      {"any decrease without stacks", 0, 0, 1, true, 0},
+      {"zero without stacks", 0, 0, 0, false, 0},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    StatusSpec spec;
+    spec.maxStack = c.maxStack;
+    spec.ttlMs = 5000;
+    ids.push_back(Add(spec));
+  }
+  Begin();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    BaseStatus* status = Start(ids[i]);
+    ASSERT_NE(status, nullptr);
+    for (int32_t n = 1; n < c.stacks; ++n) status->Prolongate();
+    ASSERT_EQ(status->CurStackCount(), c.stacks);
+    status->DecreaseStackCount(c.count);
+    EXPECT_EQ(status->CurStackCount(), c.left);
+    EXPECT_EQ(!status->IsActive(), c.cancelled);
+    Rig.Tick();
+    EXPECT_EQ(status->IsDead(), c.cancelled);
+  }
+}
+
+TEST_F(Statuses, TheTargetsStatusSetHoldsARunningStatusUntilItEnds) {
+  StatusSpec spec;
+  spec.maxStack = 2;
+  spec.sharedId = 4;
+  spec.flags = StatusBit(StatusFlags::Silence);
+  const AlgorithmID id = Add(spec);
+  StatusSpec alive = spec;
+  alive.flags = StatusBit(StatusFlags::AlwaysAlive);
+  alive.sharedId = -1;
+  const AlgorithmID aliveId = Add(alive);
+  Begin();
+  BaseStatus* status = Start(id);
+  BaseStatus* always = Start(aliveId);
+  ASSERT_NE(status, nullptr);
+  ASSERT_NE(always, nullptr);
+  EXPECT_TRUE(status->StatusInstanceId().IsValid());
+  EXPECT_EQ(Set->GetStatus(id, Enemy->Id()), status);
+  EXPECT_EQ(Set->GetStatus(id, EntityId::Invalid), status);
+  EXPECT_EQ(Set->GetStatus(id, Ally->Id()), nullptr);
+  EXPECT_EQ(Set->GetSharedStatus(4, Enemy->Id()), status);
+  EXPECT_EQ(Set->GetStatus(status->GetStatusId()), status);
+  EXPECT_EQ(status->AlgorithmId(), id);
+  EXPECT_EQ(status->AffectorId(), Enemy->Id());
+  EXPECT_EQ(status->AffectorRole(), Enemy->Role());
+  EXPECT_EQ(status->Target(), Target->Id());
+  EXPECT_TRUE(status->HasTags(StatusBit(StatusFlags::Silence) | StatusBit(StatusFlags::Disarm)));
+  EXPECT_FALSE(status->HasTags(StatusBit(StatusFlags::Disarm)));
+  // Death's cancelling spares what is always alive.
+  Set->CancelAllStatuses(true);
+  Rig.Tick();
+  EXPECT_TRUE(status->IsDead());
+  EXPECT_FALSE(always->IsDead());
+  EXPECT_EQ(Set->GetStatus(id, EntityId::Invalid), nullptr);
+  EXPECT_FALSE(status->StatusInstanceId().IsValid());
+  EXPECT_EQ(Set->GetStatus(aliveId, EntityId::Invalid), always);
+  Set->CancelAllStatuses(false);
+  Rig.Tick();
+  EXPECT_TRUE(always->IsDead());
+  EXPECT_EQ(Set->GetStatus(aliveId, EntityId::Invalid), nullptr);
+}
+
+TEST_F(Statuses, WhatCannotStart) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    bool dead;
+    bool uncontrollable;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"a live target", 0, false, false, true},
+      {"a dead target", 0, true, false, false},
+      {"always alive on a dead target", StatusBit(StatusFlags::AlwaysAlive), true, false, true},
+      {"control on an uncontrollable target", StatusBit(StatusFlags::Control), false, true, false},
+      {"no control on an uncontrollable target", StatusBit(StatusFlags::Silence), false, true, true},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    StatusSpec spec;
+    spec.flags = c.flags;
+    ids.push_back(Add(spec));
+  }
+  Begin();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Target->Data()->UnitParametersComponent()->SetUncontrollable(c.uncontrollable);
+    if (c.dead) Target->Data()->HealthComponent()->Kill(0);
+    BaseStatus* status = Start(ids[i]);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(!status->IsDead(), c.starts);
+    EXPECT_EQ(Set->GetStatus(ids[i], EntityId::Invalid) == status, c.starts);
+    if (c.dead) Target->Data()->HealthComponent()->Revive(100, 0);
+    status->Cancel();
+    Rig.Tick();
+  }
+}
+
+TEST_F(Statuses, WithoutTargetOrAffectorNothingStarts) {
+  StatusSpec noAffector;
+  noAffector.affector = 6;
+  const AlgorithmID id = Add(noAffector);
+  Begin();
+  Testing::LogCapture log;
+  BaseStatus* status = Start(id);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->IsDead());
+  EXPECT_TRUE(Logged(log, "Katastrofa!!! Status"));
+  EXPECT_EQ(Set->GetStatus(id, EntityId::Invalid), nullptr);
+}
+
+TEST_F(Statuses, ABrokenLifetimeEndsAtTheFirstUpdate) {
+  struct Case {
+    const char* name;
+    int32_t ttlSource;
+    bool noTtl;
+  };
+  const Case cases[] = {
+      {"a missing duration source wins over Ttl", 9, false},
+      {"neither source nor Ttl", -1, true},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    StatusSpec spec;
+    spec.ttlSource = c.ttlSource;
+    spec.noTtl = c.noTtl;
+    spec.instantPeriodMs = 100;
+    ids.push_back(Add(spec));
+  }
+  Begin();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    StatusProbe::Log().clear();
+    Testing::LogCapture log;
+    const int32_t start = Now();
+    BaseStatus* status = Start(ids[i]);
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(Logged(log, "Status life time broken!!!"));
+    EXPECT_EQ(status->GetStatusInfo()->LifeTime(), DeltaTime::Zero());
+    const int32_t firstUpdate = start + TrustedWorldRig::TICK_MS;
+    EXPECT_EQ(RunOut(status), firstUpdate);
+    // An instantaneous holder still applies once in that update.
+    EXPECT_EQ(StatusProbe::Log(), (std::vector<std::string>{"apply " + std::to_string(firstUpdate)}));
+  }
+}
+
+TEST_F(Statuses, AContinuousHolderStartsNoCycleOnceTheLifetimeIsOver) {
+  StatusSpec spec;
+  spec.ttlMs = 0;
+  spec.continuousHolder = true;
+  spec.instantPeriodMs = 100;
+  const AlgorithmID id = Add(spec);
+  Begin();
+  const int32_t start = Now();
+  BaseStatus* status = Start(id);
+  ASSERT_NE(status, nullptr);
+  const int32_t firstUpdate = start + TrustedWorldRig::TICK_MS;
+  EXPECT_EQ(RunOut(status), firstUpdate);
+  EXPECT_EQ(StatusProbe::Log(), (std::vector<std::string>{"apply " + std::to_string(firstUpdate)}));
+}
+
+TEST_F(Statuses, TheInfoCrossesWithTheStatussOwnFields) {
+  StatusSpec spec;
+  spec.maxStack = 4;
+  spec.ttlMs = 1500;
+  spec.sharedId = 2;
+  spec.flags = StatusBit(StatusFlags::Shield) | StatusBit(StatusFlags::Stack_UniqueStatus);
+  const AlgorithmID id = Add(spec);
+  Begin();
+  BaseStatus* status = Start(id);
+  ASSERT_NE(status, nullptr);
+  status->Prolongate();
+  RegisterStatusInfoModels();
+  auto factory = P2PSyncModels::ConstructModelFactory();
+  Serializer::DataWriter writer(*factory);
+  ASSERT_TRUE(status->GetStatusInfo()->Serialize(writer));
+  const int32_t statusId = status->GetStatusInfo()->StatusId().SerializeTo();
+  const std::vector<uint8_t> expected = {
+      uint8_t(statusId), uint8_t(statusId >> 8), 0x00, 0x00,  // status id
+      0x8D, 0x00, 0x00, 0x00,                                 // type id 141
+      uint8_t(id.DataId()), 0x00, 0x00, 0x00,                 // record id
+      0x02, 0x00, 0x00, 0x00,                                 // shared status 2
+      0xDC, 0x05, 0x00, 0x00,                                 // 1500 ms
+      0x03, 0x00,                                             // name id 3
+      0x00, 0x01, 0x04, 0x00,                                 // Shield and Stack_UniqueStatus
+      0x42, 0x00,                                             // the stacking state's model row, 66
+      0x04, 0x02, 0x00, 0x00, 0x01, 0x00,                     // 2 of 4, unique
+  };
+  EXPECT_EQ(writer.ToArray(), expected);
+}
+
+// The create-status action of a cast: the status on the caster (its own
+// target) carries the record's id, the same caster's second cast prolongs it
+// when it stacks, and builds a second status when it does not.
+class CastStatuses : public ::testing::Test {
+ public:
+  void SetUp() override { AlgoFactory::ResetTestRows(); }
+  void TearDown() override {
+    if (Hero != nullptr) Hero->LogicSetStandIn = nullptr;
+    if (Set != nullptr) {
+      Set->RemoveAllImpacts();
+      Set->Release();
+    }
+    AlgorithmData::Uninstall();
+    AlgoFactory::ResetTestRows();
+  }
+
+  AlgorithmID Write(uint8_t maxStack) {
+    FatAlgorithmContextSData abilityContext;
+    const AlgorithmID abilityContextId = Data.Add(43, abilityContext);
+    FatAlgorithmContextSData context;
+    const AlgorithmID contextId = Data.Add(43, context);
+    BaseStatusSData status;
+    status.TargetDData = 1;  // the ability's caster provider
+    status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(400)});
+    status.MaxStackCount = Rune<ByteRuneStaticData>({maxStack});
+    const AlgorithmID statusId = Data.Add(141, status);
+    CreateFatAlgorithmSData create;
+    create.FatAlgorithmContext = contextId;
+    create.FatAlgorithm = statusId;
+    const AlgorithmID createId = Data.Add(6, create);
+    AbilityMacroactionSData macro;
+    macro.Actions.emplace(std::vector<AlgorithmID>{createId});
+    macro.RunCount = Rune<IntRuneStaticData>({1});
+    macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    const AlgorithmID macroId = Data.Add(12, macro);
+    BasicRangeAbilitySData ability;
+    ability.ActionList.emplace(std::vector<AlgorithmID>{macroId});
+    ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
+    ability.CoolDownFuncId = CompiledFunctionId::Invalid;
+    const AlgorithmID abilityId = Data.Add(1, ability);
+    Data.File().AddAbility(kAbility, 0, "burning", abilityId, abilityContextId);
+    Data.Install();
+    StaticDataFactory::Instance();
+    Rig.Tick();
+    Hero = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
+    Set = LogicSet::Construct(Hero, Rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+    Hero->LogicSetStandIn = Set;
+    return statusId;
+  }
+  bool Cast() {
+    CastAction cast(Shared::ID<ICastAttempt>(1), Hero->Id(), kAbility,
+                    UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(0), 0);
+    const bool cast1 = Rig.World->ApplyCast(cast, true, nullptr);
+    Rig.Tick();
+    return cast1;
+  }
+  BaseStatus* Listed(size_t index) {
+    auto& statuses = Rig.World->ServerData().mStatuses;
+    return index < statuses.size() ? dynamic_cast<BaseStatus*>(statuses[index]) : nullptr;
+  }
+
+  static constexpr int32_t kAbility = 52;
+  TrustedWorldRig Rig;
+  AlgorithmData Data;
+  TrustedTestUnit* Hero = nullptr;
+  LogicSet* Set = nullptr;
+};
+
+// Two casts, then the statuses listed, the first one's stacks, and both gone
+// at the end.
+void CastTwice(CastStatuses& f, uint8_t maxStack, size_t statuses, uint8_t stacks) {
+  const AlgorithmID statusId = f.Write(maxStack);
+  ASSERT_TRUE(f.Cast());
+  ASSERT_TRUE(f.Cast());
+  ASSERT_EQ(f.Rig.World->ServerData().mStatuses.size(), statuses);
+  BaseStatus* status = f.Listed(0);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->AlgorithmId(), statusId);
+  EXPECT_EQ(status->CurStackCount(), stacks);
+  EXPECT_EQ(f.Set->GetStatus(statusId, f.Hero->Id()), status);
+  for (int32_t ticks = 0; !f.Rig.World->ServerData().mStatuses.empty() && ticks < 100; ++ticks) f.Rig.Tick();
+  EXPECT_TRUE(f.Rig.World->ServerData().mStatuses.empty());
+  EXPECT_EQ(f.Set->GetStatus(statusId, EntityId::Invalid), nullptr);
+}
+
+TEST_F(CastStatuses, TheSameCastersSecondCastProlongsAStackingStatus) { CastTwice(*this, 3, 1, 2); }
+
+TEST_F(CastStatuses, ANonStackingStatusIsBuiltAgain) { CastTwice(*this, 0, 2, 0); }
+
+}  // namespace
