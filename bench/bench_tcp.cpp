@@ -542,6 +542,21 @@ void PushAndSettle(std::vector<std::unique_ptr<StalledPeer>>& peers, const std::
 
 double gStalledBytes[2] = {};
 
+// After the peers closed: the heap once it is back within the aim of its
+// start, or once `limit` has passed (what the server forgets on its own
+// time-outs, such as the addresses of silent datagram senders, goes by
+// then); the seconds it took.
+double HeapBackAfterClose(double start, std::chrono::seconds limit, double& seconds) {
+  const auto from = Clock::now();
+  double heap = HeapInUse();
+  while (heap > start * 1.1 && Clock::now() - from < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    heap = HeapInUse();
+  }
+  seconds = std::chrono::duration<double>(Clock::now() - from).count();
+  return heap;
+}
+
 // Our frames: the handshake, then regular frames of one byte-array element.
 std::vector<uint8_t> OurFrame(PacketType type, const std::vector<uint8_t>& element) {
   auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
@@ -575,8 +590,8 @@ void StalledConnections_Ours(benchmark::State& state) {
     const int32_t connections = echo.server.ActiveConnections();
     peers.clear();
     const bool closed = WaitUntil([&] { return echo.server.ActiveConnections() == 0; }, std::chrono::seconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const double after = HeapInUse();
+    double backSeconds = 0;
+    const double after = HeapBackAfterClose(start, std::chrono::seconds(10), backSeconds);
     if (!BenchSupport::Check(state, closed, "the server kept connections after their peers closed")) return;
     // Connections the server dropped on its own (none expected) hold nothing.
     state.counters["connections"] = connections;
@@ -585,6 +600,7 @@ void StalledConnections_Ours(benchmark::State& state) {
     state.counters["held_MB"] = held / 1e6;
     state.counters["after_MB"] = after / 1e6;
     state.counters["heap_back_%"] = 100.0 * (after - start) / start;
+    state.counters["back_after_s"] = backSeconds;
     gStalledBytes[0] = held / kStalled;
   }
 }
@@ -755,14 +771,15 @@ void ReliableSessions_Ours(benchmark::State& state) {
       clients.ReadLine();
     }
     const bool closed = WaitUntil([&] { return server->CCU() == 0; }, std::chrono::seconds(30));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double after = HeapInUse();
+    double backSeconds = 0;
+    const double after = HeapBackAfterClose(start, std::chrono::seconds(30), backSeconds);
     server->Stop(nullptr);
     if (!BenchSupport::Check(state, open == kSessions && closed, "the sessions did not all open and close")) return;
     state.counters["bytes/session"] = held / kSessions;
     state.counters["start_MB"] = start / 1e6;
     state.counters["after_MB"] = after / 1e6;
     state.counters["heap_back_%"] = 100.0 * (after - start) / start;
+    state.counters["back_after_s"] = backSeconds;
     gSessionBytes = held / kSessions;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "core/bytes/PooledByteSegments.h"
 #include "core/diag/LogFront.h"
+#include "core/pools/IdleTrim.h"
 
 namespace Shared::Buffer {
 
@@ -17,6 +18,7 @@ ConcurrentUsageMemoryBufferPool* ConcurrentUsageMemoryBufferPool::CreateInstance
   static ConcurrentUsageMemoryBufferPool* const instance = [] {
     auto* pool = new ConcurrentUsageMemoryBufferPool(&::Shared::FrontLogger());
     pool->mThreadCached = true;
+    Pooling::IdleTrim::Register([] { Instance()->TrimIdle(); });
     return pool;
   }();
   sInstance.store(instance, std::memory_order_release);

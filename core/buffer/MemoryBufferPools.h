@@ -104,6 +104,13 @@ class ConcurrentUsageMemoryBufferPool final : public IMemoryBufferPool {
   // high rate needs no atomic operation for it. What does not fit goes to
   // the shared store; a thread's buffers go there when it ends.
   static constexpr int32_t ThreadCacheCapacity = 32;
+  // Idle buffers of the shared store a trim leaves (the process-wide pool
+  // trims with every IdleTrim run).
+  static constexpr int32_t RestingIdleBuffers = 64;
+
+  // Frees the shared store's idle buffers beyond `keep`, with their element
+  // storage; the number freed. Any thread.
+  int32_t TrimIdle(int32_t keep = RestingIdleBuffers) { return mPool.Trim(keep); }
 
  private:
   // This thread's idle self-holding buffers of the process-wide pool.

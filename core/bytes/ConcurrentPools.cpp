@@ -9,7 +9,11 @@ Pooling::Pow2ByteArrayConcurrentPool& ConcurrentPools::Pow2ByteArrays() {
 }
 
 Pooling::ByteArraySegmentConcurrentPool& ConcurrentPools::ByteArraySegments() {
-  static auto* const instance = new Pooling::ByteArraySegmentConcurrentPool(Pow2ByteArrays());
+  static auto* const instance = [] {
+    auto* made = new Pooling::ByteArraySegmentConcurrentPool(Pow2ByteArrays());
+    Pooling::IdleTrim::Register([] { ByteArraySegments().TrimIdle(); });
+    return made;
+  }();
   return *instance;
 }
 

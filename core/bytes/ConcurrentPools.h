@@ -12,6 +12,7 @@
 
 #include "core/bytes/Pow2ByteArrayPool.h"
 #include "core/pools/BufferedPool.h"
+#include "core/pools/IdleTrim.h"
 #include "core/pools/MultiRefCollectable.h"
 #include "core/pools/Pool.h"
 
@@ -39,8 +40,8 @@ class ConcurrentPools {
 
    public:
     static IConcurrentPool<TObject*>& Instance() {
-      static auto* const instance =
-          new Pooling::SmallObjectBufferedPool<TObject*>(&DefaultConstructor<TObject*>::Instance);
+      static auto* const instance = Trimmed<UnsafePool>(
+          new Pooling::SmallObjectBufferedPool<TObject*>(&DefaultConstructor<TObject*>::Instance));
       return *instance;
     }
   };
@@ -51,13 +52,24 @@ class ConcurrentPools {
 
    public:
     static IConcurrentPool<TObject*>& Instance() {
-      static auto* const instance =
-          new Pooling::LargeObjectBufferedPool<TObject*>(&DefaultConstructor<TObject*>::Instance);
+      static auto* const instance = Trimmed<UnsafePoolLarge>(
+          new Pooling::LargeObjectBufferedPool<TObject*>(&DefaultConstructor<TObject*>::Instance));
       return *instance;
     }
   };
 
  private:
+  // A process-wide buffered pool that gives back its idle objects with
+  // every IdleTrim run; `TOwner` (the class whose one pool it is) keeps the
+  // pools of one object type apart.
+  template <class TOwner, class TPool>
+  static TPool* Trimmed(TPool* pool) {
+    static TPool* sPool = nullptr;
+    sPool = pool;
+    Pooling::IdleTrim::Register([] { sPool->TrimIdle(); });
+    return pool;
+  }
+
   template <class TObject>
   class CollectablePoolSingleton {
     static_assert(std::is_base_of_v<Pooling::INewCollectable<TObject*>, TObject>,
@@ -70,7 +82,7 @@ class ConcurrentPools {
       // Never destroyed: objects may come back while the process ends.
       static auto* const instance = new Pooling::CollectableObjectConcurrentPool<TObject*>(
           std::unique_ptr<IConcurrentPool<TObject*>>(
-              new Pooling::SmallObjectBufferedPool<TObject*>(&DefaultConstructor<TObject*>::Instance)));
+              Trimmed<CollectablePoolSingleton>(new Pooling::SmallObjectBufferedPool<TObject*>(&DefaultConstructor<TObject*>::Instance))));
       return *instance;
     }
   };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "core/collections/CapacityTrim.h"
 #include "core/diag/LogFront.h"
 
 namespace Shared::Pooling {
@@ -139,6 +141,30 @@ ByteArraySegment ByteArraySegmentPool::Acquire(int32_t size) {
     return ByteArraySegment();
   }
   return ByteArraySegment(box, 0, size);
+}
+
+int32_t ByteArraySegmentPool::TrimIdle(int32_t keep) {
+  std::vector<ByteVector*> kept;
+  std::vector<ByteVector*> dropped;
+  ByteVector* box = nullptr;
+  // Bounded, so that boxes coming back meanwhile cannot keep it going.
+  for (int32_t taken = 0; taken < (1 << 20) && mIdleBoxes.TryPop(box); ++taken) {
+    (static_cast<int32_t>(kept.size()) < keep ? kept : dropped).push_back(box);
+  }
+  for (ByteVector* k : kept) mIdleBoxes.Put(k);
+  if (dropped.empty()) return 0;
+  std::sort(dropped.begin(), dropped.end());
+  std::lock_guard<std::mutex> lock(mBoxesLock);
+  std::erase_if(mBoxes, [&](const std::unique_ptr<ByteVector>& owned) {
+    return std::binary_search(dropped.begin(), dropped.end(), owned.get());
+  });
+  CapacityTrim::TrimStorage(mBoxes);
+  return static_cast<int32_t>(dropped.size());
+}
+
+size_t ByteArraySegmentPool::BoxCount() const {
+  std::lock_guard<std::mutex> lock(mBoxesLock);
+  return mBoxes.size();
 }
 
 void ByteArraySegmentPool::Release(ByteArraySegment obj) {

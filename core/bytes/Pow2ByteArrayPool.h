@@ -139,13 +139,21 @@ class ByteArraySegmentPool : public virtual IPool<ByteArraySegment, int32_t> {
   // base pool whatever its offset and count.
   void Release(ByteArraySegment obj) override;
 
+  // Idle vector objects a trim leaves.
+  static constexpr int32_t RestingIdleBoxes = 64;
+  // Frees the idle vector objects beyond `keep`; the number freed. Any
+  // thread.
+  int32_t TrimIdle(int32_t keep = RestingIdleBoxes);
+  // Vector objects made and not freed, idle or in use.
+  size_t BoxCount() const;
+
  private:
   ByteVector* TakeBox();
 
   IPool<ByteVector, int32_t>& mBasePool;
   // The vector objects segments point at: idle ones here, all of them owned.
   QueueBasedConcurrentUnorderedCollection<ByteVector*> mIdleBoxes;
-  std::mutex mBoxesLock;
+  mutable std::mutex mBoxesLock;
   std::vector<std::unique_ptr<ByteVector>> mBoxes;
 };
 

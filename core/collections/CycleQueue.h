@@ -382,6 +382,21 @@ class CycleQueue : public virtual IQueue<T>, public virtual IArray<T> {
   // later puts overwrite them.
   void Clear() { mTail = mHead; }
 
+  // An empty growable ring that grew past `capacity` (rounded up to a power
+  // of two) starts over with that much room, giving the rest back; false
+  // when it is not empty or had nothing to give back.
+  bool TrimIfEmpty(int32_t capacity = 16) {
+    if (mTail != mHead || !mCanGrow) return false;
+    const int32_t rest = static_cast<int32_t>(BitMath::NextPow2(static_cast<uint32_t>(capacity < 1 ? 1 : capacity)));
+    if (mCapacity <= rest) return false;
+    mData = CycleQueueDetail::Storage<T>::Make(rest);
+    mCapacity = rest;
+    mCapacityMask = rest - 1;
+    mHead = 0;
+    mTail = 0;
+    return true;
+  }
+
   EnumerableWithOrder Enumerate() const { return EnumerableWithOrder(this, QueueEnumerationOrder::HeadToTail); }
   EnumerableWithOrder Enumerate(QueueEnumerationOrder order) const { return EnumerableWithOrder(this, order); }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/Exceptions.h"
+#include "core/collections/CapacityTrim.h"
 #include "core/collections/Contracts.h"
 #include "core/collections/CycleQueue.h"
 #include "core/diag/Diagnostics.h"
@@ -81,9 +82,21 @@ class TemporaryMap : public virtual IMap<TKey, TData> {
     return present;
   }
 
+  // An expiry pass without a lookup, for an owner whose lookups may stop
+  // (a datagram server whose senders went silent); the tables then give
+  // back what they grew to.
+  void Expire() {
+    Refresh();
+    CapacityTrim::TrimBuckets(mTable);
+    CapacityTrim::TrimBuckets(mFlags);
+    mChecks.TrimIfEmpty();
+  }
+
   int32_t Count() const { return static_cast<int32_t>(mTable.size()); }
   // Queued checks, stale ones of removed keys included.
   int32_t PendingChecks() const { return mChecks.Count(); }
+  // Slots of the check queue's storage.
+  int32_t QueueCapacity() const { return mChecks.Capacity(); }
   SystemTimeSpan ExpirationTime() const { return mExpirationTime; }
 
  private:

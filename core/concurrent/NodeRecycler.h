@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 
+#include "core/pools/IdleTrim.h"
+
 namespace Shared::Concurrent {
 
 // Process-wide recycling of the storage of one node type, so that a linked
@@ -132,9 +134,45 @@ class NodeRecycler {
   }
   // Never destroyed: threads may still free blocks during process exit.
   static Pool& Common() {
-    static Pool* pool = new Pool();
+    static Pool* pool = [] {
+      auto* made = new Pool();
+      Pooling::IdleTrim::Register(&TrimShared);
+      return made;
+    }();
     return *pool;
   }
+
+ public:
+  // Frees the shared list's blocks but its newest chain (the load that
+  // needed them has gone); the threads' own chains stay theirs.
+  static void TrimShared() noexcept {
+    Pool& pool = Common();
+    FreeBlock* rest = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(pool.mLock);
+      if (pool.mChains == nullptr) return;
+      rest = pool.mChains->mNextChain;
+      pool.mChains->mNextChain = nullptr;
+      pool.mBlocks = pool.mChains->mChainCount;
+    }
+    while (rest != nullptr) {
+      FreeBlock* chain = rest;
+      rest = chain->mNextChain;
+      while (chain != nullptr) {
+        FreeBlock* next = chain->mNext;
+        ::operator delete(chain);
+        chain = next;
+      }
+    }
+  }
+  // Blocks on the shared list now.
+  static size_t SharedBlocks() {
+    Pool& pool = Common();
+    std::lock_guard<std::mutex> lock(pool.mLock);
+    return pool.mBlocks;
+  }
+
+ private:
 
   static constinit inline thread_local bool tCacheGone = false;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <pthread.h>
 
@@ -71,6 +72,18 @@ class Bucket {
     return true;
   }
 
+  // Frees the idle objects beyond `keep`; the number freed.
+  int32_t DropIdle(int32_t keep) {
+    int32_t dropped = 0;
+    while (mRealObjectsNumber > keep) {
+      --mRealObjectsNumber;
+      DeletePooledObject(mPool[mRealObjectsNumber]);
+      mPool[mRealObjectsNumber] = TObject{};
+      ++dropped;
+    }
+    return dropped;
+  }
+
   int32_t Capacity() const { return mCapacity; }
   int32_t RealObjectsNumber() const { return mRealObjectsNumber; }
   int32_t VirtualObjectsNumber() const { return mVirtualObjectsNumber; }
@@ -122,7 +135,35 @@ class BucketSource {
   bool ReturnFullBucket(Bucket<TObject>* bucket) { return mFullBuckets->Put(bucket); }
   bool ReturnEmptyBucket(Bucket<TObject>* bucket) { return mEmptyBuckets->Put(bucket); }
 
+  // Frees the parked buckets beyond `keepFull` full and `keepEmpty` empty
+  // ones, with the objects in them; the objects freed.
+  int32_t Trim(int32_t keepFull, int32_t keepEmpty) {
+    return TrimList(*mFullBuckets, keepFull) + TrimList(*mEmptyBuckets, keepEmpty);
+  }
+
  private:
+  static int32_t TrimList(Collection& list, int32_t keep) {
+    std::vector<Bucket<TObject>*> kept;
+    Bucket<TObject>* bucket = nullptr;
+    int32_t dropped = 0;
+    // Bounded, so that buckets parked meanwhile cannot keep it going.
+    for (int32_t taken = 0; taken < (1 << 20) && list.TryPop(bucket); ++taken) {
+      if (static_cast<int32_t>(kept.size()) < keep) {
+        kept.push_back(bucket);
+      } else {
+        dropped += bucket->RealObjectsNumber();
+        delete bucket;
+      }
+    }
+    for (Bucket<TObject>* k : kept) {
+      if (!list.Put(k)) {
+        dropped += k->RealObjectsNumber();
+        delete k;
+      }
+    }
+    return dropped;
+  }
+
   const int32_t mBucketSize;
   IConstructor<TObject>* const mObjectCtor;
   const std::unique_ptr<Collection> mFullBuckets;
@@ -179,6 +220,9 @@ class Pool {
   const Bucket<TObject>* Part0() const { return mPart0; }
   const Bucket<TObject>* Part1() const { return mPart1; }
 
+  // Frees the idle objects of both buckets beyond `keep` each.
+  int32_t DropIdle(int32_t keep) { return mPart0->DropIdle(keep) + mPart1->DropIdle(keep); }
+
  private:
   BucketSource<TObject>* const mSource;
   Bucket<TObject>* mPart0 = nullptr;
@@ -216,6 +260,18 @@ class PoolAccessor {
   }
 
   void Return(Pool<TObject>* pool) { mPools[pool->ID].store(pool, std::memory_order_release); }
+
+  // Runs `f` on every sub-pool that no thread holds now, taking it for the
+  // call as Get does.
+  template <class F>
+  void ForEachFree(F&& f) {
+    for (int32_t i = 0; i < mDistribution; ++i) {
+      if (Pool<TObject>* pool = mPools[i].exchange(nullptr, std::memory_order_acquire)) {
+        ScopeExit back([this, pool] { Return(pool); });
+        f(*pool);
+      }
+    }
+  }
 
   int32_t Distribution() const { return mDistribution; }
 
@@ -274,6 +330,20 @@ class BufferedPool : public virtual IConcurrentPool<TObject> {
 
   // For inspection.
   const ConcurrentBuffered::PoolAccessor<TObject>& Accessor() const { return mBucketPairSource; }
+
+  // Idle objects a trim leaves in each bucket a sub-pool holds.
+  static constexpr int32_t RestingPerBucket = 8;
+
+  // Frees the idle objects beyond a small resting store: those of parked
+  // buckets (one empty bucket stays parked) and those past RestingPerBucket
+  // in the buckets of sub-pools no thread holds now. The number freed. Any
+  // thread.
+  int32_t TrimIdle() {
+    int32_t dropped = 0;
+    mBucketPairSource.ForEachFree([&](ConcurrentBuffered::Pool<TObject>& pool) { dropped += pool.DropIdle(RestingPerBucket); });
+    dropped += mSource.Trim(0, 1);
+    return dropped;
+  }
 
  private:
   MaybeOwned<IConstructor<TObject>> mObjectConstructor;

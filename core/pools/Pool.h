@@ -180,6 +180,29 @@ class Pool<TObject> : public virtual IPool<TObject> {
     if (!mPool->Put(obj)) DeletePooledObject(obj);
   }
 
+  // Drops the idle objects beyond `keep` (those kept go back to the store);
+  // objects that come back meanwhile may be taken into the count. The
+  // number dropped.
+  int32_t Trim(int32_t keep) {
+    std::vector<TObject> kept;
+    TObject obj{};
+    int32_t dropped = 0;
+    // Bounded, so that releases racing the trim cannot keep it going.
+    for (int32_t taken = 0; taken < TrimPopLimit && mPool->TryPop(obj); ++taken) {
+      if (static_cast<int32_t>(kept.size()) < keep) {
+        kept.push_back(obj);
+      } else {
+        DeletePooledObject(obj);
+        ++dropped;
+      }
+    }
+    for (TObject k : kept) {
+      if (!mPool->Put(k)) DeletePooledObject(k);
+    }
+    return dropped;
+  }
+  static constexpr int32_t TrimPopLimit = 1 << 20;
+
  protected:
   IUnorderedCollection<TObject>& Store() const { return *mPool; }
 

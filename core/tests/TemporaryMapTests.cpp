@@ -125,3 +125,37 @@ TEST(TemporaryMapTest, RemoveThenAddChecksTheNewEntryByItsOwnTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner whose lookups stopped (senders gone silent) runs the passes
+// itself; what it drops is what a lookup at that moment would drop, and the
+// tables give their storage back once they empty out.
+TEST(TemporaryMapTest, ExpireWithoutLookupsDropsSilentEntriesAndGivesStorageBack) {
+  ManualClock clock;
+  Shared::TemporaryMap<int32_t, int32_t> m(clock, Seconds(10));
+  clock.SetSeconds(0);
+  for (int32_t i = 0; i < 2000; ++i) m.Add(i, i);
+  int32_t v = 0;
+  for (int32_t i = 0; i < 10; ++i) EXPECT_TRUE(m.TryGetValue(i, v));  // nothing due at 0 s
+  const int32_t grown = m.QueueCapacity();
+  EXPECT_GE(grown, 2000);
+  clock.SetSeconds(1);
+  m.Expire();
+  EXPECT_EQ(m.Count(), 10);  // the ten looked up stay another period
+  clock.SetSeconds(5);
+  m.Expire();
+  EXPECT_EQ(m.Count(), 10);  // not due before 11 s
+  EXPECT_GT(m.PendingChecks(), 0);
+  clock.SetSeconds(12);
+  m.Expire();
+  EXPECT_EQ(m.Count(), 0);
+  EXPECT_EQ(m.PendingChecks(), 0);
+  EXPECT_LE(m.QueueCapacity(), 16);
+  // Room again for as many as before, from a small start.
+  clock.SetSeconds(13);
+  for (int32_t i = 0; i < 2000; ++i) EXPECT_TRUE(m.Add(i, i));
+  EXPECT_EQ(m.Count(), 2000);
+}
+
+}  // namespace

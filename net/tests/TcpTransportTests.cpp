@@ -12,6 +12,7 @@
 
 #include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/logic/PeriodicMultiLogicDriver.h"
+#include "core/pools/IdleTrim.h"
 #include "net/sockets/tcp/PacketCompositor.h"
 #include "net/sockets/tcp/TcpClient.h"
 #include "net/sockets/tcp/TcpServer.h"
@@ -732,6 +733,28 @@ TEST(TcpTransport, ServerBindsOnlyWhereAsked) {
       EXPECT_EQ(server.ToString().rfind("tcp-server[0.0.0.0:", 0), 0u);
     }
   }
+}
+
+// The server's list of connections for its teardown names them weakly; a
+// weak name keeps its connection's whole block, so ended ones must go from
+// it without waiting for the next connection to come.
+TEST(TcpTransport, EndedConnectionsLeaveTheServersListsAndThePoolsTrim) {
+  constexpr int32_t kPeers = 100;
+  TcpServerUnderTest host;
+  const int64_t trimsBefore = Shared::Pooling::IdleTrim::Runs();
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (int32_t i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<RawPeer>(host.port));
+    peers.back()->SendAckRequest("brief");
+  }
+  ASSERT_TRUE(WaitUntil([&] { return host.server->ActiveConnections() == kPeers; }));
+  EXPECT_EQ(host.server->Clients().RememberedCount(), static_cast<size_t>(kPeers));
+  peers.clear();
+  ASSERT_TRUE(WaitUntil([&] { return host.server->ActiveConnections() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return host.server->Clients().RememberedCount() == 0; }))
+      << host.server->Clients().RememberedCount();
+  // A hundred connections fell to none: the process-wide pools were trimmed.
+  EXPECT_TRUE(WaitUntil([&] { return Shared::Pooling::IdleTrim::Runs() > trimsBefore; }));
 }
 
 TEST(TcpTransport, AThousandClientsOnASharedKeepAliveRunner) {

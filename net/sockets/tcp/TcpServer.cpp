@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/ScopeExit.h"
+#include "core/collections/CapacityTrim.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
 #include "log/Loggers.h"
@@ -322,7 +323,6 @@ std::shared_ptr<ServerSideSocket> AckRawTcpServer::ClientSet::AddClient(std::sha
       std::move(gate), maxQueuedSendBytes);
   {
     std::lock_guard<std::mutex> lock(mAllLock);
-    std::erase_if(mAll, [](const std::weak_ptr<ServerSideSocket>& w) { return w.expired(); });
     mAll.push_back(client);
   }
   mActive.fetch_add(1, std::memory_order_acq_rel);
@@ -354,8 +354,16 @@ void AckRawTcpServer::ClientSet::TakeQueued() {
 
 void AckRawTcpServer::ClientSet::OnLogicTick() {
   TakeQueued();
-  std::shared_ptr<ServerSideSocket> socket;
-  while (mClientsToRemove.TryPop(socket)) mClients.erase(socket);
+  // Seen before the removals: connections that came and went within one
+  // tick count toward the peak.
+  mTrimWatch.Observe(static_cast<int32_t>(mClients.size()));
+  {
+    std::shared_ptr<ServerSideSocket> socket;
+    while (mClientsToRemove.TryPop(socket)) mClients.erase(socket);
+  }
+  Shared::CapacityTrim::TrimBuckets(mClients);
+  ForgetEnded();
+  mTrimWatch.Observe(static_cast<int32_t>(mClients.size()));
   const int64_t now = Shared::DateTime::UtcNow().Ticks();
   const int64_t limit = int64_t(mDisconnectTimeout.MilliSeconds()) * Shared::SystemTimeSpan::TicksPerMillisecond;
   for (const auto& client : mClients) {
@@ -363,6 +371,21 @@ void AckRawTcpServer::ClientSet::OnLogicTick() {
   }
   for (const auto& client : mTmpClientList) client->Disconnect(TimeOutReasonSingleton());
   mTmpClientList.clear();
+  Shared::CapacityTrim::TrimStorage(mTmpClientList);
+}
+
+void AckRawTcpServer::ClientSet::ForgetEnded() {
+  std::lock_guard<std::mutex> lock(mAllLock);
+  // A weak entry keeps its connection's whole block (the socket was made in
+  // one piece with its count): entries of connections gone are dropped.
+  if (mAll.size() <= mClients.size()) return;
+  std::erase_if(mAll, [](const std::weak_ptr<ServerSideSocket>& w) { return w.expired(); });
+  Shared::CapacityTrim::TrimStorage(mAll);
+}
+
+size_t AckRawTcpServer::ClientSet::RememberedCount() const {
+  std::lock_guard<std::mutex> lock(mAllLock);
+  return mAll.size();
 }
 
 void AckRawTcpServer::ClientSet::OnLogicStopped() {

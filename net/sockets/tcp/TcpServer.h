@@ -18,6 +18,7 @@
 
 #include "core/Event.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
+#include "core/pools/IdleTrim.h"
 #include "core/time/DateTimeProviders.h"
 #include "net/sockets/CallGate.h"
 #include "net/sockets/SocketAddresses.h"
@@ -142,6 +143,9 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
     // Connections not yet forgotten (for the server's teardown).
     std::vector<std::shared_ptr<ServerSideSocket>> Snapshot();
     int32_t ActiveCount() const { return mActive.load(std::memory_order_acquire); }
+    // Connections the teardown list still names (ended ones are dropped
+    // from it on the set's ticks).
+    size_t RememberedCount() const;
 
     Shared::Event<ServerSideSocket*> ClientDisconnected;
 
@@ -152,6 +156,7 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
    private:
     void Departed(ServerSideSocket* socket);
     void TakeQueued();
+    void ForgetEnded();
 
     std::unordered_set<std::shared_ptr<ServerSideSocket>> mClients;
     Shared::TinyConcurrentQueue<std::shared_ptr<ServerSideSocket>> mClientsToAdd;
@@ -160,8 +165,11 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
     std::vector<std::shared_ptr<ServerSideSocket>> mTmpClientList;
     std::atomic<int32_t> mActive{0};
     // Every connection made, weakly, for the teardown.
-    std::mutex mAllLock;
+    mutable std::mutex mAllLock;
     std::vector<std::weak_ptr<ServerSideSocket>> mAll;
+    // The process-wide pools give back their idle store once the
+    // connections have fallen off.
+    Shared::Pooling::IdleTrimWatch mTrimWatch;
   };
 
   AckRawTcpServer(Platform::Net::IpAddress ipAddress, int32_t port, int32_t connectionsLimit,
@@ -189,6 +197,7 @@ class AckRawTcpServer final : public Core::AckRawServer, public virtual Abstract
   // The bound address (the chosen port after a start on port 0).
   Platform::Net::SocketAddress LocalEndPoint() const;
   int32_t ActiveConnections() const { return mClients.ActiveCount(); }
+  const ClientSet& Clients() const { return mClients; }
 
  protected:
   bool TryStart() override;

@@ -333,7 +333,16 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
           });
         },
         &mTrafficCollector);
-    receiver->OnTick.Add([this] { mCurTime.SetTime(Shared::DateTime::UtcNow()); });
+    receiver->OnTick.Add([this, gate] {
+      const Shared::DateTime now = Shared::DateTime::UtcNow();
+      mCurTime.SetTime(now);
+      // Addresses that went silent are forgotten though no datagram comes:
+      // a pass a second, as a lookup would run it.
+      if (now.Ticks() >= mNextExpiryTicks) {
+        mNextExpiryTicks = now.Ticks() + Shared::SystemTimeSpan::TicksPerSecond;
+        gate->Run([&] { mEPointsMap.Expire(); });
+      }
+    });
     Log()->i("UDP.Sender from local={0}", mLocalEndPoint.ToString());
     if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log())) {
       throw Shared::InvalidOperationException("Couldn't start the UDP receiver");

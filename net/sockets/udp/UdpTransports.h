@@ -180,6 +180,7 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   std::atomic<UdpAsyncSender*> mSender{nullptr};
   Shared::ThreadSafeDateTime mCurTime;
   Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;
+  int64_t mNextExpiryTicks = 0;  // the receiver's thread's
   Shared::IPeriodicLogicRunner* mLogicRunner;
   Utils::TrafficCollectorSlim mTrafficCollector;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <random>
 
+#include "core/collections/CapacityTrim.h"
 #include "core/concurrent/SingleReaderWriterConcurrentQueue.h"
 #include "log/Log.h"
 #include "log/Loggers.h"
@@ -307,6 +308,13 @@ void AckRawReliableServerNew::Remove(size_t index) {
   mSessionList.pop_back();
 }
 
+void AckRawReliableServerNew::TrimTables() {
+  Shared::CapacityTrim::TrimBuckets(mSessionMap);
+  Shared::CapacityTrim::TrimBuckets(mSessionEndPointMap);
+  Shared::CapacityTrim::TrimStorage(mSessionList);
+  mTrimWatch.Observe(static_cast<int32_t>(mSessionList.size()));
+}
+
 void AckRawReliableServerNew::Admit(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint) {
   if (mStopping.load(std::memory_order_acquire)) {
     info.Release();
@@ -420,6 +428,7 @@ void AckRawReliableServerNew::ExpireHalfOpen(int64_t nowTicks) {
       ++it;
     }
   }
+  Shared::CapacityTrim::TrimBuckets(mHalfOpen);
 }
 
 void AckRawReliableServerNew::Route(MessageInfo& info, INoAckUnreliableRawClientEndpoint* endpoint) {
@@ -477,13 +486,16 @@ void AckRawReliableServerNew::LogicTick() {
     mQueuedBucketBytes[static_cast<size_t>(info.Bucket)].fetch_sub(cost, std::memory_order_relaxed);
     Route(info, endpoint);
   }
+  bool removed = false;
   for (size_t i = 0; i < mSessionList.size();) {
     if (mSessionList[i].mDriver->Tick()) {
       ++i;
     } else {
       Remove(i);
+      removed = true;
     }
   }
+  if (removed) TrimTables();
   mCurrentCcu.store(static_cast<int32_t>(mSessionList.size()), std::memory_order_release);
 }
 

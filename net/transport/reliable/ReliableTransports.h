@@ -21,6 +21,7 @@
 #include "core/concurrent/ConcurrentQueueValve.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "core/logic/PeriodicLogicThreadedDriver.h"
+#include "core/pools/IdleTrim.h"
 #include "core/time/DateTimeProviders.h"
 #include "net/transport/TransportBase.h"
 #include "net/transport/Utils.h"
@@ -211,6 +212,9 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   void EraseHalfOpen(const EndPointPtr& address);
   void ExpireHalfOpen(int64_t nowTicks);
   void Remove(size_t index);
+  // After sessions ended: the tables give back what they grew to, and the
+  // process-wide pools theirs once the sessions have fallen off.
+  void TrimTables();
   void StopSessions();
 
   std::unique_ptr<INoAckUnreliableRawServer> mBaseTransport;
@@ -249,6 +253,7 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   int64_t mHalfOpenBytes = 0;
   int64_t mRefusedHalfOpen = 0;
   int64_t mNextExpiryCheckTicks = 0;
+  Shared::Pooling::IdleTrimWatch mTrimWatch;
 };
 
 class BaseAckRawReliableProducer : public Abstractions::ITransportProducer {
