@@ -33,10 +33,12 @@ std::vector<uint8_t> Compiled(const std::string& text, const std::vector<std::st
   return bytes;
 }
 
-// A trigger's folder holding the function "Fn" over the tags.
-std::shared_ptr<StorageFolder> Folder(const std::string& text, const std::vector<std::string>& tags, bool withTagFolder = true) {
+// A trigger's folder holding the function "Fn" over the tags; the formula
+// is compiled with the tags as its outside names unless others are given.
+std::shared_ptr<StorageFolder> Folder(const std::string& text, const std::vector<std::string>& tags, bool withTagFolder = true,
+                                      const std::vector<std::string>* names = nullptr) {
   auto folder = std::make_shared<StorageFolder>("trigger");
-  folder->AddItem(std::make_shared<Shared::Storage::StorageBinary>("Fn", Compiled(text, tags)));
+  folder->AddItem(std::make_shared<Shared::Storage::StorageBinary>("Fn", Compiled(text, names ? *names : tags)));
   if (withTagFolder) {
     auto tagFolder = std::make_shared<StorageFolder>("Fn_folder");
     for (size_t i = 0; i < tags.size(); ++i) {
@@ -73,7 +75,8 @@ TEST(ScenarioFunction, TagsReportedInOneCycleDecideAndEachEvaluationForgetsThem)
 }
 
 TEST(ScenarioFunction, AnyNameTheFormulaUsesIsFalseUntilReported) {
-  auto folder = Folder("A || C", {"A"});
+  const std::vector<std::string> names = {"A", "C"};
+  auto folder = Folder("A || C", {"A"}, true, &names);
   ScenarioFunction function(*folder, "Fn");
   function.AddTag("C");
   EXPECT_TRUE(function.Recalculate()) << "C is no listed tag but answers as one";
