@@ -97,7 +97,7 @@ class StatusProbeInstant final : public InstantaneousImpact {
 constexpr int32_t kStatusProbeInstantRow = 91;
 constexpr int32_t kStatusProbeContinuousRow = 93;
 
-struct StatusSpec {
+struct StatusRecipe {
   uint8_t maxStack = 0;
   int32_t ttlMs = 1000;
   uint32_t flags = 0;
@@ -139,22 +139,22 @@ class Statuses : public ::testing::Test {
     AlgoFactory::ResetTestRows();
   }
 
-  AlgorithmID Add(const StatusSpec& spec) {
+  AlgorithmID Add(const StatusRecipe& recipe) {
     BaseStatusSData status;
     status.TargetDData = 0;
-    status.AffectorDData = spec.affector;
-    status.SharedStatusId = spec.sharedId;
+    status.AffectorDData = recipe.affector;
+    status.SharedStatusId = recipe.sharedId;
     status.NameId = 3;
-    if (!spec.noTtl) status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(spec.ttlMs)});
-    status.TtlSourceId = spec.ttlSource;
-    status.MaxStackCount = Rune<ByteRuneStaticData>({spec.maxStack});
-    status.Flags = spec.flags;
+    if (!recipe.noTtl) status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(recipe.ttlMs)});
+    status.TtlSourceId = recipe.ttlSource;
+    status.MaxStackCount = Rune<ByteRuneStaticData>({recipe.maxStack});
+    status.Flags = recipe.flags;
     std::vector<AlgorithmID> holders;
-    if ((spec.continuousHolder || spec.instantPeriodMs > 0) && !mTrue.IsValid()) {
+    if ((recipe.continuousHolder || recipe.instantPeriodMs > 0) && !mTrue.IsValid()) {
       PredicateSData yes;
       mTrue = Data.Add(118, yes);
     }
-    if (spec.continuousHolder) {
+    if (recipe.continuousHolder) {
       ContinuousImplactHolderSData holder;
       holder.Predicate = mTrue;
       holder.Impact = Data.Add(kStatusProbeContinuousRow, mSlotRecord);
@@ -162,11 +162,11 @@ class Statuses : public ::testing::Test {
       holder.ImpactPeriod = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
       holders.push_back(Data.Add(76, holder));
     }
-    if (spec.instantPeriodMs > 0) {
+    if (recipe.instantPeriodMs > 0) {
       InstantaneousImpactHolderSData holder;
       holder.Predicate = mTrue;
       holder.Impact = Data.Add(kStatusProbeInstantRow, mImpactRecord);
-      holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(spec.instantPeriodMs)});
+      holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(recipe.instantPeriodMs)});
       holders.push_back(Data.Add(77, holder));
     }
     if (!holders.empty()) status.ImpactsHolders.emplace(std::move(holders));
@@ -251,11 +251,11 @@ TEST_F(Statuses, TenacityShortensOnlyControlFromEnemies) {
   };
   std::vector<AlgorithmID> ids;
   for (const Case& c : cases) {
-    StatusSpec spec;
-    spec.flags = c.control ? StatusBit(StatusFlags::Control) : 0;
-    spec.affector = c.affector;
-    spec.ttlMs = c.ttlMs;
-    ids.push_back(Add(spec));
+    StatusRecipe recipe;
+    recipe.flags = c.control ? StatusBit(StatusFlags::Control) : 0;
+    recipe.affector = c.affector;
+    recipe.ttlMs = c.ttlMs;
+    ids.push_back(Add(recipe));
   }
   Begin();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -270,10 +270,10 @@ TEST_F(Statuses, TenacityShortensOnlyControlFromEnemies) {
 }
 
 TEST_F(Statuses, AControlStatusEndsAtItsShortenedLifetime) {
-  StatusSpec spec;
-  spec.flags = StatusBit(StatusFlags::Control);
-  spec.ttlMs = 2000;
-  const AlgorithmID id = Add(spec);
+  StatusRecipe recipe;
+  recipe.flags = StatusBit(StatusFlags::Control);
+  recipe.ttlMs = 2000;
+  const AlgorithmID id = Add(recipe);
   Begin();
   Target->Figures().TenacityValue = 0.25f;
   const int32_t start = Now();
@@ -306,11 +306,11 @@ TEST_F(Statuses, StackingRulesAtTheEndOfTheLifetimeAndOnProlongation) {
   };
   std::vector<AlgorithmID> ids;
   for (const Case& c : cases) {
-    StatusSpec spec;
-    spec.maxStack = c.maxStack;
-    spec.flags = c.flags;
-    spec.continuousHolder = true;
-    ids.push_back(Add(spec));
+    StatusRecipe recipe;
+    recipe.maxStack = c.maxStack;
+    recipe.flags = c.flags;
+    recipe.continuousHolder = true;
+    ids.push_back(Add(recipe));
   }
   Begin();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -360,10 +360,10 @@ TEST_F(Statuses, StackDecreasesCancelOnlyAtZeroOrWithoutStacks) {
   };
   std::vector<AlgorithmID> ids;
   for (const Case& c : cases) {
-    StatusSpec spec;
-    spec.maxStack = c.maxStack;
-    spec.ttlMs = 5000;
-    ids.push_back(Add(spec));
+    StatusRecipe recipe;
+    recipe.maxStack = c.maxStack;
+    recipe.ttlMs = 5000;
+    ids.push_back(Add(recipe));
   }
   Begin();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -382,12 +382,12 @@ TEST_F(Statuses, StackDecreasesCancelOnlyAtZeroOrWithoutStacks) {
 }
 
 TEST_F(Statuses, TheTargetsStatusSetHoldsARunningStatusUntilItEnds) {
-  StatusSpec spec;
-  spec.maxStack = 2;
-  spec.sharedId = 4;
-  spec.flags = StatusBit(StatusFlags::Silence);
-  const AlgorithmID id = Add(spec);
-  StatusSpec alive = spec;
+  StatusRecipe recipe;
+  recipe.maxStack = 2;
+  recipe.sharedId = 4;
+  recipe.flags = StatusBit(StatusFlags::Silence);
+  const AlgorithmID id = Add(recipe);
+  StatusRecipe alive = recipe;
   alive.flags = StatusBit(StatusFlags::AlwaysAlive);
   alive.sharedId = -1;
   const AlgorithmID aliveId = Add(alive);
@@ -439,9 +439,9 @@ TEST_F(Statuses, WhatCannotStart) {
   };
   std::vector<AlgorithmID> ids;
   for (const Case& c : cases) {
-    StatusSpec spec;
-    spec.flags = c.flags;
-    ids.push_back(Add(spec));
+    StatusRecipe recipe;
+    recipe.flags = c.flags;
+    ids.push_back(Add(recipe));
   }
   Begin();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -460,7 +460,7 @@ TEST_F(Statuses, WhatCannotStart) {
 }
 
 TEST_F(Statuses, WithoutTargetOrAffectorNothingStarts) {
-  StatusSpec noAffector;
+  StatusRecipe noAffector;
   noAffector.affector = 6;
   const AlgorithmID id = Add(noAffector);
   Begin();
@@ -484,11 +484,11 @@ TEST_F(Statuses, ABrokenLifetimeEndsAtTheFirstUpdate) {
   };
   std::vector<AlgorithmID> ids;
   for (const Case& c : cases) {
-    StatusSpec spec;
-    spec.ttlSource = c.ttlSource;
-    spec.noTtl = c.noTtl;
-    spec.instantPeriodMs = 100;
-    ids.push_back(Add(spec));
+    StatusRecipe recipe;
+    recipe.ttlSource = c.ttlSource;
+    recipe.noTtl = c.noTtl;
+    recipe.instantPeriodMs = 100;
+    ids.push_back(Add(recipe));
   }
   Begin();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -508,11 +508,11 @@ TEST_F(Statuses, ABrokenLifetimeEndsAtTheFirstUpdate) {
 }
 
 TEST_F(Statuses, AContinuousHolderStartsNoCycleOnceTheLifetimeIsOver) {
-  StatusSpec spec;
-  spec.ttlMs = 0;
-  spec.continuousHolder = true;
-  spec.instantPeriodMs = 100;
-  const AlgorithmID id = Add(spec);
+  StatusRecipe recipe;
+  recipe.ttlMs = 0;
+  recipe.continuousHolder = true;
+  recipe.instantPeriodMs = 100;
+  const AlgorithmID id = Add(recipe);
   Begin();
   const int32_t start = Now();
   BaseStatus* status = Start(id);
@@ -523,12 +523,12 @@ TEST_F(Statuses, AContinuousHolderStartsNoCycleOnceTheLifetimeIsOver) {
 }
 
 TEST_F(Statuses, TheInfoCrossesWithTheStatussOwnFields) {
-  StatusSpec spec;
-  spec.maxStack = 4;
-  spec.ttlMs = 1500;
-  spec.sharedId = 2;
-  spec.flags = StatusBit(StatusFlags::Shield) | StatusBit(StatusFlags::Stack_UniqueStatus);
-  const AlgorithmID id = Add(spec);
+  StatusRecipe recipe;
+  recipe.maxStack = 4;
+  recipe.ttlMs = 1500;
+  recipe.sharedId = 2;
+  recipe.flags = StatusBit(StatusFlags::Shield) | StatusBit(StatusFlags::Stack_UniqueStatus);
+  const AlgorithmID id = Add(recipe);
   Begin();
   BaseStatus* status = Start(id);
   ASSERT_NE(status, nullptr);
