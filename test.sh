@@ -27,6 +27,9 @@ esac
 
 jobs=${JOBS:-$(nproc)}
 timings=()
+# Stage times print on every exit, a failed run's too: CI's budget is watched.
+print_timings() { (( ${#timings[@]} )) && printf '%s\n' "${timings[@]}"; return 0; }
+trap print_timings EXIT
 
 # The sanitizer builds take -Og -g1 from their presets: line tables are
 # all the sanitizers' reports need, and a fuller -g slows the build by a third.
@@ -65,11 +68,12 @@ for stage in "${stages[@]}"; do
       ;;
     fuzz)
       start=$SECONDS
-      FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh
+      fuzz_status=0
+      FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
       timings+=("fuzz: build and runs $((SECONDS - start))s")
+      (( fuzz_status == 0 )) || exit "$fuzz_status"
       ;;
   esac
 done
 
-printf '%s\n' "${timings[@]}"
 echo "all tests passed"

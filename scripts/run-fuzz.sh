@@ -8,7 +8,7 @@
 #   FUZZ_SECONDS  seconds per target (default 20; never below 10, the whole
 #                 test run must stay well inside its time budget)
 #   FUZZ_TARGETS  names to run (default: every fuzz/fuzz_<name>.cpp)
-#   FUZZ_PARALLEL targets run at once (default: half the cores)
+#   FUZZ_PARALLEL targets run at once (default: every core; each is one process)
 #   FUZZ_SEED     libFuzzer seed (default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,17 +20,19 @@ seed=${FUZZ_SEED:-1}
 dir=build/fuzz
 mkdir -p "$dir"
 # The "fuzz" preset: clang, -Og -g1 (clang reads it as -O1), no tests; its build preset makes fuzz_all.
+build_start=$SECONDS
 cmake --preset fuzz >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log"; exit 1; }
 cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >"$dir/build.log" 2>&1 ||
   { tail -n 60 "$dir/build.log"; exit 1; }
+echo "== fuzz: built in $((SECONDS - build_start))s"
 
 targets=${FUZZ_TARGETS:-$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp | sed 's/^fuzz_//'; done)}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Each libFuzzer run is one process on one core: run several at once.
-parallel=${FUZZ_PARALLEL:-$(( $(nproc) > 1 ? $(nproc) / 2 : 1 ))}
+parallel=${FUZZ_PARALLEL:-$(nproc)}
 
 # One target: its run, then its verdict (0 clean, 1 failed).
 fuzz_one() {
