@@ -107,6 +107,9 @@ bool InitRestrictionsImpact::Serialize(Serializer::IBinarySerializer& dst) {
   }
   ok = dst.Add(restrictions) && ok;
   if (dst.isReader()) {
+    // Senders always write the restrictions; bytes without them are refused
+    // rather than read as an empty set that would write back longer.
+    if (!restrictions) ok = false;
     if (!mRestrictions) mRestrictions = std::make_unique<Common::InitRestrictions>();
     mRestrictions->Init(restrictions.get());
   }
