@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with the sanitizers and runs every test.
 #   ./test.sh          what CI runs: every test under AddressSanitizer,
-#                      LeakSanitizer and UBSan (build/asan), every test again
-#                      under ThreadSanitizer (build/tsan), then the fuzz targets
+#                      LeakSanitizer and UBSan from one clang build that also
+#                      makes the fuzz targets (build/clang-asan), every test
+#                      again under ThreadSanitizer with g++ (build/tsan), the
+#                      recorded runs in a g++ release build, then the fuzz
+#                      targets for a short bounded time each
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
-#   ./test.sh --determinism  only the recorded runs replayed under clang (below)
+#   ./test.sh --determinism  only the recorded runs replayed under g++ (below)
+#   ./test.sh --fuzz   only the fuzz targets
 # JOBS caps the parallel build and test jobs (default: every core). The
 # sanitizer options come with the CMakePresets.json test presets.
 set -euo pipefail
@@ -16,8 +20,9 @@ case "${1:-all}" in
   --asan|asan) stages=(asan) ;;
   --tsan|tsan) stages=(tsan) ;;
   --determinism|determinism) stages=(determinism) ;;
+  --fuzz|fuzz) stages=(fuzz) ;;
   *)
-    echo "test.sh: unknown argument '$1' (use no argument, --asan or --tsan)" >&2
+    echo "test.sh: unknown argument '$1' (use no argument, --asan, --tsan, --determinism or --fuzz)" >&2
     exit 2
     ;;
 esac
@@ -48,28 +53,36 @@ run_tests() {
 
 for stage in "${stages[@]}"; do
   case "$stage" in
-    asan|tsan) run_tests "$stage" ;;
+    # The ASan tests and the fuzz targets come from one clang build: the
+    # layers compile once, with libFuzzer's coverage, for both.
+    asan) run_tests clang-asan ;;
+    tsan) run_tests tsan ;;
     determinism)
       # The recorded runs (each layer's Determinism*Tests.cpp) must replay bit
       # for bit under the other compiler too, optimised: only they and the
       # layers they need are built.
       start=$SECONDS
-      echo "== determinism: clang build"
-      CC=clang CXX=clang++ cmake -S . -B build/clang-determinism -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      echo "== determinism: g++ release build"
+      CC=gcc CXX=g++ cmake -S . -B build/gcc-determinism -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCLIENT_TESTS=ON >/dev/null
-      cmake --build build/clang-determinism -j "$jobs" --target determinism_all
+      cmake --build build/gcc-determinism -j "$jobs" --target determinism_all
       found=0
       while IFS= read -r exe; do
         found=1
         "$exe" --gtest_brief=1
-      done < <(find build/clang-determinism -type f -name '*_determinism' -perm -u+x | sort)
+      done < <(find build/gcc-determinism -type f -name '*_determinism' -perm -u+x | sort)
       (( found )) || { echo "determinism: no *_determinism executable was built" >&2; exit 1; }
-      timings+=("determinism: clang build and replay $((SECONDS - start))s")
+      timings+=("determinism: g++ release build and replay $((SECONDS - start))s")
       ;;
     fuzz)
       start=$SECONDS
       fuzz_status=0
-      FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
+      # The targets were built with the ASan tests; alone, the stage builds them.
+      if [[ ! " ${stages[*]} " =~ " asan " ]]; then
+        cmake --preset clang-asan >/dev/null
+        cmake --build --preset clang-asan -j "$jobs" --target fuzz_all
+      fi
+      FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
       timings+=("fuzz: build and runs $((SECONDS - start))s")
       (( fuzz_status == 0 )) || exit "$fuzz_status"
       ;;

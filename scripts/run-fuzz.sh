@@ -10,6 +10,8 @@
 #   FUZZ_TARGETS  names to run (default: every fuzz/fuzz_<name>.cpp)
 #   FUZZ_PARALLEL targets run at once (default: every core; each is one process)
 #   FUZZ_SEED     libFuzzer seed (default 1)
+#   FUZZ_BUILD    a build tree that already holds the targets (test.sh passes
+#                 its clang-asan tree); without it the "fuzz" preset builds them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,15 +19,17 @@ seconds=${FUZZ_SECONDS:-20}
 # A fixed seed: a run explores the same inputs in the same order each time,
 # so a slower machine sees a prefix of what a faster one saw.
 seed=${FUZZ_SEED:-1}
-dir=build/fuzz
+dir=${FUZZ_BUILD:-build/fuzz}
 mkdir -p "$dir"
-# The "fuzz" preset: clang, -Og -g1 (clang reads it as -O1), no tests; its build preset makes fuzz_all.
-build_start=$SECONDS
-cmake --preset fuzz >"$dir/configure.log" 2>&1 ||
-  { cat "$dir/configure.log"; exit 1; }
-cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >"$dir/build.log" 2>&1 ||
-  { tail -n 60 "$dir/build.log"; exit 1; }
-echo "== fuzz: built in $((SECONDS - build_start))s"
+if [[ -z "${FUZZ_BUILD:-}" ]]; then
+  # The "fuzz" preset: clang, -Og -g1 (clang reads it as -O1), no tests; its build preset makes fuzz_all.
+  build_start=$SECONDS
+  cmake --preset fuzz >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; exit 1; }
+  cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >"$dir/build.log" 2>&1 ||
+    { tail -n 60 "$dir/build.log"; exit 1; }
+  echo "== fuzz: built in $((SECONDS - build_start))s"
+fi
 
 targets=${FUZZ_TARGETS:-$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp | sed 's/^fuzz_//'; done)}
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"

@@ -66,6 +66,25 @@ TEST(CounterTests, SumCounterWindow) {
   EXPECT_EQ(counter.Total(), 300);
 }
 
+// The window counts on its own clock from the start; a clock set back adds no
+// time instead of shrinking the window below what it holds.
+TEST(CounterTests, SumCounterWindowOnASetBackClock) {
+  auto clockHolder = std::make_unique<FakeClock>();
+  auto& clock = *clockHolder;
+  clock.SetMs(10000);
+  auto counterHolder = std::make_unique<SumCounter>(clock, 1000.0);
+  auto& counter = *counterHolder;
+  clock.SetMs(10400);
+  counter.Inc(100);
+  clock.SetMs(9000);
+  counter.Inc(50);
+  clock.SetMs(10500);
+  const SumCounter::Info read = counter.UpdateSpeed(0);
+  EXPECT_EQ(read.Value, 0);
+  EXPECT_EQ(read.Count, 1);
+  EXPECT_EQ(counter.Total(), 150);
+}
+
 TEST(CounterTests, OneSecondBuckets) {
   auto clockHolder = std::make_unique<FakeClock>();
   [[maybe_unused]] auto& clock = *clockHolder;

@@ -1,5 +1,6 @@
 #include "net/transport/Utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "log/Log.h"
@@ -99,7 +100,7 @@ void CombinedControlProvider::GetControls(const ControlType& type, std::optional
 
 SumCounter::SumCounter(const Shared::IDateTimeProvider& timeProvider, double sumRangeMs)
     : mMaxRange(static_cast<int32_t>(std::nearbyint(sumRangeMs))),
-      mLastTick(Shared::DateTime::UtcNow()),
+      mLastTick(timeProvider.Now()),
       mQueue(16, true),
       mTimeProvider(&timeProvider) {}
 
@@ -113,7 +114,10 @@ SumCounter::Info SumCounter::UpdateSpeed(int32_t delta) {
   const Shared::DateTime now = mTimeProvider->Now();
   const double elapsedMs =
       static_cast<double>((now - mLastTick).Ticks()) / static_cast<double>(Shared::SystemTimeSpan::TicksPerMillisecond);
-  const auto dt = static_cast<int32_t>(elapsedMs + 0.5);
+  // A clock set back counts as no time; a gap longer than the window as the
+  // whole window, which already empties it of everything older.
+  const double clampedMs = std::clamp(elapsedMs, 0.0, static_cast<double>(std::max(mMaxRange, 0)));
+  const auto dt = static_cast<int32_t>(clampedMs + 0.5);
   mLastTick = now;
   mQueue.Put(Data{delta, dt});
   mCurrentRange += dt;
