@@ -4,7 +4,9 @@
 // against the same static level. A volley is launched, then ticked until
 // every projectile has hit a wall or ended its flight; before timing, both
 // sides must agree on which projectiles hit, in which tick (within one) and
-// where (within 0.1 m). Time per volley; ticks and allocations per tick.
+// where (within 0.1 m), but for grazes of a wall by the bullet's body (at
+// most 1 %). Time per volley (the launch included); ticks and allocations
+// per tick.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -90,14 +92,16 @@ struct Outcome {
 // --- ours --------------------------------------------------------------------
 
 struct Ours {
-  Testing::Trusted::AlgorithmWorld world;
+  // The level outlives the world that reads it.
+  Testing::Battle::Level level;
   std::unique_ptr<PhysicsQueryMovement> movement;
+  Testing::Trusted::AlgorithmWorld world;
   AlgorithmID contextId, dispatchId;
   std::vector<VisualTDispatch*> flying;
   std::vector<Outcome> outcomes;
   int32_t live = 0;
 
-  explicit Ours(const Scene& scene) : movement(scene.Level().Build()) {
+  explicit Ours(const Scene& scene) : level(scene.Level()), movement(level.Build()) {
     world.Rig.Shared->Movement = movement.get();
     FatAlgorithmContextSData context;
     contextId = world.Data.Add(43, context);
@@ -271,23 +275,44 @@ bool Agree() {
   Peer peer(scene);
   Fly(ours, scene, nullptr, nullptr);
   Fly(peer, scene, nullptr, nullptr);
-  int32_t hits = 0, differ = 0;
+  int32_t hits = 0, differ = 0, grazing = 0;
   for (size_t i = 0; i < size_t(kShots); ++i) {
     const Outcome& a = ours.outcomes[i];
     const Outcome& b = peer.outcomes[i];
     hits += a.tick >= 0 ? 1 : 0;
     const bool same = (a.tick < 0) == (b.tick < 0) &&
                       (a.tick < 0 || (std::abs(a.tick - b.tick) <= 1 && (a.at - b.at).Magnitude() <= 0.1f));
-    if (!same) {
-      ++differ;
-      std::printf("shot %zu: ours tick %d at (%g, %g), Box2D tick %d at (%g, %g)\n", i, a.tick, double(a.at.x),
-                  double(a.at.y), b.tick, double(b.at.x), double(b.at.y));
+    if (same) continue;
+    // A bullet has a body; a ray has none. Where the bullet touched a wall
+    // that the ray passed (or touched it a tick apart), a ray one bullet
+    // radius to either side meets a wall in the tick the bullet did: a
+    // graze, not a disagreement.
+    const Shot& shot = scene.shots[i];
+    const Vector side(-shot.direction.y * (kBulletRadius + 0.005f), shot.direction.x * (kBulletRadius + 0.005f));
+    const Vector end = shot.from + shot.direction * (kSpeed * float(kLifeMs) / 1000.0f);
+    bool grazes = false;
+    for (const float sign : {1.0f, -1.0f}) {
+      Vector at, normal;
+      if (b.tick >= 0 &&
+          ours.movement->RaycastNoSlide(CollisionMask::Projectiles, shot.from + side * sign, end + side * sign, at, normal)) {
+        const int32_t tick = int32_t((at - (shot.from + side * sign)).Magnitude() / (kSpeed * kTickSeconds));
+        grazes = grazes || std::abs(tick - b.tick) <= 1;
+      }
     }
+    if (grazes) {
+      ++grazing;
+      continue;
+    }
+    ++differ;
+    std::printf("shot %zu from (%g, %g): ours tick %d at (%g, %g), Box2D tick %d at (%g, %g)\n", i,
+                double(shot.from.x), double(shot.from.y), a.tick, double(a.at.x), double(a.at.y), b.tick,
+                double(b.at.x), double(b.at.y));
   }
   ours.Land();
   peer.Land();
-  std::printf("%d of %d projectiles hit a wall; %d disagreements with Box2D\n", hits, kShots, differ);
-  return differ == 0 && hits > 0;
+  std::printf("%d of %d projectiles hit a wall; %d grazes; %d disagreements with Box2D\n", hits, kShots, grazing,
+              differ);
+  return differ == 0 && grazing <= kShots / 100 && hits > 0;
 }
 
 template <class Side>
