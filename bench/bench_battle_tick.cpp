@@ -238,8 +238,8 @@ void Selection(benchmark::State& state) {
 // What a multi-target area does with the units inside each update: the
 // selection above, the priority predicates (the first that holds ranks the
 // unit: enemies, here the odd ids, before the rest), the nearest-first sort
-// and the cap. Ours ranks with the engine's own NewTargetInfo (a stable
-// sort, NaN last); the R-tree side in its plainest fast form, a partial
+// and the cap. Ours ranks with the engine's own NewTargetInfo and its stable
+// sort (NaN last); the R-tree side in its plainest fast form, a partial
 // sort of (priority, distance, id). Both must hand out the same units in
 // the same order.
 constexpr int32_t kAreaCap = 8;
@@ -251,6 +251,7 @@ int32_t Priority(const Body& b) { return (b.mId.mId & 1) != 0 ? 0 : 1; }
 struct OursArea {
   OursSelector selector;
   std::vector<MultiTargetTDispatch::NewTargetInfo> candidates;
+  std::vector<MultiTargetTDispatch::NewTargetInfo> scratch;
   explicit OursArea(Field& field) : selector(field) { candidates.reserve(field.bodies.size()); }
   void Update(const Field& field) { selector.Update(field); }
   void Query(const Circle& q, std::vector<uint32_t>& ids) {
@@ -263,7 +264,7 @@ struct OursArea {
                               (b->mPosition - origin).Magnitude(), DistanceSortType::Nearest);
     }
     result->Release();
-    std::stable_sort(candidates.begin(), candidates.end());
+    MultiTargetTDispatch::NewTargetInfo::StableSort(candidates, scratch);
     const size_t n = std::min(candidates.size(), size_t(kAreaCap));
     for (size_t i = 0; i < n; ++i) {
       ids.push_back(uint32_t(reinterpret_cast<Body*>(candidates[i].Unit())->mId.mId));
