@@ -1,7 +1,8 @@
 // Area selection over moving units (the sort included) against boost's
 // R-tree kept up to date by the moves and a uniform grid refilled after them,
 // answering the same circle queries (every side must select the same units
-// first), and a headless battle tick of
+// first); an area's whole update (selection, priorities, nearest sort, cap)
+// against the same R-tree; and a headless battle tick of
 // two test worlds with 200 moving units replicated through update messages
 // (ticks per second, bytes and heap allocations per tick).
 
@@ -22,6 +23,7 @@
 #include "battle/common/tick/BattleTick.h"
 #include "battle/common/units/UnitData.h"
 #include "battle/common/units/UnitRepositorySource.h"
+#include "battle/trusted/algorithms/MultiTargetDispatches.h"
 #include "bench/BenchSupport.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/extensions/DataWriterWithPool.h"
@@ -231,6 +233,136 @@ void Selection(benchmark::State& state) {
   state.counters["found/iter"] = double(found) / double(std::max<int64_t>(1, int64_t(state.iterations())));
 }
 
+// --- An area's update -------------------------------------------------------------
+
+// What a multi-target area does with the units inside each update: the
+// selection above, the priority predicates (the first that holds ranks the
+// unit: enemies, here the odd ids, before the rest), the nearest-first sort
+// and the cap. Ours ranks with the engine's own NewTargetInfo and its stable
+// sort (NaN last); the R-tree side in its plainest fast form, a partial
+// sort of (priority, distance, id). Both must hand out the same units in
+// the same order.
+constexpr int32_t kAreaCap = 8;
+
+using Trusted::TDispatches::MultiTargetTDispatch;
+
+int32_t Priority(const Body& b) { return (b.mId.mId & 1) != 0 ? 0 : 1; }
+
+struct OursArea {
+  OursSelector selector;
+  std::vector<MultiTargetTDispatch::NewTargetInfo> candidates;
+  std::vector<MultiTargetTDispatch::NewTargetInfo> scratch;
+  explicit OursArea(Field& field) : selector(field) { candidates.reserve(field.bodies.size()); }
+  void Update(const Field& field) { selector.Update(field); }
+  void Query(const Circle& q, std::vector<uint32_t>& ids) {
+    SelectionResult<Body*>* result = selector.set.Select(q, q, false);
+    const Vector origin(q.x, q.y);
+    for (int32_t k = 0; k < result->Count(); ++k) {
+      Body* b = (*result)[k];
+      // The unit slot only carries the body through the sort.
+      candidates.emplace_back(reinterpret_cast<Trusted::IUnitImpl*>(b), Priority(*b), 0.0f, FunctionSortType::Minimum,
+                              (b->mPosition - origin).Magnitude(), DistanceSortType::Nearest);
+    }
+    result->Release();
+    MultiTargetTDispatch::NewTargetInfo::StableSort(candidates, scratch);
+    const size_t n = std::min(candidates.size(), size_t(kAreaCap));
+    for (size_t i = 0; i < n; ++i) {
+      ids.push_back(uint32_t(reinterpret_cast<Body*>(candidates[i].Unit())->mId.mId));
+    }
+    candidates.clear();
+  }
+};
+
+struct RtreeArea {
+  RtreeSelector selector;
+  struct Candidate {
+    int32_t priority;
+    float distance;
+    uint32_t id;
+    bool operator<(const Candidate& o) const {
+      if (priority != o.priority) return priority < o.priority;
+      if (distance != o.distance) return distance < o.distance;
+      return id < o.id;
+    }
+  };
+  std::vector<Candidate> candidates;
+  explicit RtreeArea(const Field& field) : selector(field) { candidates.reserve(field.bodies.size()); }
+  void Update(const Field& field) { selector.Update(field); }
+  void Query(const Circle& q, std::vector<uint32_t>& ids) {
+    selector.hits.clear();
+    selector.tree.query(
+        bgi::intersects(BoostBox(BoostPoint(q.x - q.r, q.y - q.r), BoostPoint(q.x + q.r, q.y + q.r))),
+        std::back_inserter(selector.hits));
+    const Vector origin(q.x, q.y);
+    for (const BoostValue& v : selector.hits) {
+      const Body& b = selector.field.bodies[v.second];
+      if (!b.mShape.Intersect(b.mPosition, q)) continue;
+      // The same distance rank as the engine's (its scale included).
+      candidates.push_back({Priority(b), (b.mPosition - origin).Magnitude() * 0.00001f, uint32_t(b.mId.mId)});
+    }
+    const size_t n = std::min(candidates.size(), size_t(kAreaCap));
+    std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(n), candidates.end());
+    for (size_t i = 0; i < n; ++i) ids.push_back(candidates[i].id);
+    candidates.clear();
+  }
+};
+
+// Every area of a few steps hands out the same units in the same order.
+bool AreasAgree(int32_t count) {
+  Field field(count);
+  OursArea ours(field);
+  RtreeArea peer(field);
+  std::vector<uint32_t> a, b;
+  int64_t handed = 0;
+  for (int step = 0; step < 8; ++step) {
+    field.Move();
+    ours.Update(field);
+    peer.Update(field);
+    for (const Circle& q : field.queries) {
+      a.clear();
+      b.clear();
+      ours.Query(q, a);
+      peer.Query(q, b);
+      if (a != b) return false;
+      handed += int64_t(a.size());
+    }
+  }
+  return handed > 0;
+}
+
+// One iteration: every unit moves, the index follows, 32 areas update.
+template <class Area>
+void AreaUpdate(benchmark::State& state) {
+  const int32_t count = int32_t(state.range(0));
+  if (!BenchSupport::Check(state, AreasAgree(count), "areas hand out different units")) return;
+  Field field(count);
+  Area area(field);
+  std::vector<uint32_t> ids;
+  ids.reserve(size_t(kAreaCap));
+  int64_t handed = 0;
+  // Warm: the pools and scratch lists reach their size.
+  for (int warm = 0; warm < 4; ++warm) {
+    field.Move();
+    area.Update(field);
+    for (const Circle& q : field.queries) {
+      ids.clear();
+      area.Query(q, ids);
+    }
+  }
+  BenchSupport::AllocationCount allocations(state);
+  for (auto _ : state) {
+    field.Move();
+    area.Update(field);
+    for (const Circle& q : field.queries) {
+      ids.clear();
+      area.Query(q, ids);
+      handed += int64_t(ids.size());
+    }
+  }
+  benchmark::DoNotOptimize(handed);
+  state.counters["handed/iter"] = double(handed) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+}
+
 // --- A headless tick --------------------------------------------------------------
 
 // A world over the battle's shared state, its units straight from the source.
@@ -380,12 +512,14 @@ void HeadlessTick(benchmark::State& state) {
 BENCHMARK(Selection<OursSelector, RtreeSelector>)->Name("AreaSelection/ours")->Arg(50)->Arg(200)->Arg(1000);
 BENCHMARK(Selection<RtreeSelector, RtreeSelector>)->Name("AreaSelection/rtree")->Arg(50)->Arg(200)->Arg(1000);
 BENCHMARK(Selection<GridSelector, GridSelector>)->Name("AreaSelection/grid")->Arg(50)->Arg(200)->Arg(1000);
+BENCHMARK(AreaUpdate<OursArea>)->Name("AreaUpdate/ours")->Arg(50)->Arg(200)->Arg(1000);
+BENCHMARK(AreaUpdate<RtreeArea>)->Name("AreaUpdate/rtree")->Arg(50)->Arg(200)->Arg(1000);
 BENCHMARK(HeadlessTick)->Name("HeadlessTick/ours")->Arg(200);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Testing::Battle::EnsureBattleModels();
-  return BenchSupport::RunWithRatios(argc, argv, "Area selection against boost's R-tree; a headless battle tick",
+  return BenchSupport::RunWithRatios(argc, argv, "Area selection and an area's update against boost's R-tree; a headless battle tick",
                                      {{"/ours", "/rtree"}, {"/ours", "/grid"}});
 }

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/common/debug/Dashboard.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/Dispatches.h"
@@ -74,6 +76,34 @@ inline std::unique_ptr<Shared::Battle::Common::DeltaTimeValueEvaluatorSData> Dur
 inline std::unique_ptr<Shared::Battle::Common::DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
   return Duration(Shared::DeltaTime(ms));
 }
+
+// A dashboard that keeps the live counts the engine's nodes report ("Ability",
+// "TDispatch", "Status", "Trigger", ...): each one now and at its highest.
+class CountingDashboard final : public Shared::Battle::Common::IDashboard {
+ public:
+  bool IsActive() const override { return true; }
+  void Clear() override {
+    Now.clear();
+    Peak.clear();
+  }
+  void SetParam(std::string_view, int) override {}
+  void IncParam(std::string_view, int) override {}
+  void AvgParam(std::string_view, double) override {}
+  void TrueAvgParam(std::string_view, double, double) override {}
+  void MinMaxParam(std::string_view, int) override {}
+  void MinMaxParam(std::string_view, double) override {}
+  void SetMaxParam(std::string_view name, int delta) override {
+    int& now = Now[std::string(name)];
+    now += delta;
+    int& peak = Peak[std::string(name)];
+    if (now > peak) peak = now;
+  }
+  Shared::Battle::Common::EventHistoryCollector& Event(std::string_view) override {
+    return Shared::Battle::Common::VoidEventHistoryCollector::Instance();
+  }
+  std::map<std::string, int> Now;
+  std::map<std::string, int> Peak;
+};
 
 // A trusted world and algorithm data to build contexts and nodes in. What
 // it builds is released, and the data uninstalled, when it goes (before the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/units/UnitParamSetComponent.h"
@@ -68,6 +69,32 @@ bool MultiTargetTDispatch::NewTargetInfo::operator<(const NewTargetInfo& other) 
   const int32_t byFunction = CompareRank(mFunctionPriority, other.mFunctionPriority);
   if (byFunction != 0) return byFunction < 0;
   return CompareRank(mDistancePriority, other.mDistancePriority) < 0;
+}
+
+void MultiTargetTDispatch::NewTargetInfo::StableSort(std::vector<NewTargetInfo>& list,
+                                                      std::vector<NewTargetInfo>& scratch) {
+  // std::stable_sort takes a fresh buffer on every call; this is a
+  // bottom-up merge sort over runs of 8 sorted by insertion, merging
+  // between the list and the scratch buffer (both keep their capacity).
+  constexpr size_t kRun = 8;
+  const size_t n = list.size();
+  for (size_t start = 0; start < n; start += kRun) {
+    const size_t end = std::min(n, start + kRun);
+    for (size_t i = start + 1; i < end; ++i) {
+      for (size_t j = i; j > start && list[j] < list[j - 1]; --j) std::swap(list[j], list[j - 1]);
+    }
+  }
+  for (size_t width = kRun; width < n; width *= 2) {
+    scratch.clear();
+    for (size_t start = 0; start < n; start += 2 * width) {
+      const size_t middle = std::min(n, start + width);
+      const size_t end = std::min(n, start + 2 * width);
+      // std::merge takes from the first run on ties: stable.
+      std::merge(list.begin() + std::ptrdiff_t(start), list.begin() + std::ptrdiff_t(middle),
+                 list.begin() + std::ptrdiff_t(middle), list.begin() + std::ptrdiff_t(end), std::back_inserter(scratch));
+    }
+    list.swap(scratch);
+  }
 }
 
 // --- MultiTargetTDispatch --------------------------------------------------------------------
@@ -196,7 +223,7 @@ void MultiTargetTDispatch::NewTargets(std::vector<IUnitImpl*>& targets) {
   }
   mTargetsToRemove.clear();
 
-  if (mArrangeTargets) std::stable_sort(mTargetsToAdd.begin(), mTargetsToAdd.end());
+  if (mArrangeTargets) NewTargetInfo::StableSort(mTargetsToAdd, mSortScratch);
   int32_t n = static_cast<int32_t>(mTargetsToAdd.size());
   if (mMaxUnitsCount > 0) n = std::min(n, mMaxUnitsCount - mTargetUnitsFound);
   n = std::max(n, 0);

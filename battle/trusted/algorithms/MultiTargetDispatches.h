@@ -70,6 +70,10 @@ class MultiTargetTDispatch : public LogicTDispatch {
     float DistancePriority() const { return mDistancePriority; }
     // A total order: a NaN rank sorts after every number.
     bool operator<(const NewTargetInfo& other) const;
+    // Sorts `list` stably (equal ranks keep their order, so every peer
+    // hands out the same units), with `scratch` as the merge buffer: once
+    // both have grown to the largest list, nothing is allocated.
+    static void StableSort(std::vector<NewTargetInfo>& list, std::vector<NewTargetInfo>& scratch);
 
    private:
     IUnitImpl* mUnit = nullptr;
@@ -122,6 +126,7 @@ class MultiTargetTDispatch : public LogicTDispatch {
   Shared::HashDictionary<EntityId, bool> mPrevTargetsIds;
   Shared::HashDictionary<TargetKey, ID<Common::LogicTick>, EqualityComparer<TargetKey>> mCurTargets;
   std::vector<NewTargetInfo> mTargetsToAdd;
+  std::vector<NewTargetInfo> mSortScratch;
   std::vector<TargetKey> mTargetsToRemove;
   std::vector<IUnitImpl*> mInside;
   std::vector<EntityId> mProcessScratch;

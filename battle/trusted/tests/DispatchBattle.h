@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,9 @@ class Battle {
     options.realUnits = true;
     mRig = std::make_unique<Testing::Trusted::TrustedWorldRig>(options);
     mRig->Shared->Movement = mMovement.get();
+    auto dashboard = std::make_unique<Testing::Trusted::CountingDashboard>();
+    mDashboard = dashboard.get();
+    mRig->Shared->SetDashboard(std::move(dashboard));
   }
   ~Battle() {
     if (mRig != nullptr) Finish();
@@ -362,6 +366,9 @@ class Battle {
   }
 
   std::vector<Tick> Ticks;
+  // The dashboard's live counts of nodes after Finish, and their highest.
+  std::map<std::string, int> Counts;
+  std::map<std::string, int> Peaks;
 
   Testing::Trusted::TrustedWorldRig& Rig() { return *mRig; }
 
@@ -434,6 +441,8 @@ class Battle {
     mFlights.clear();
     for (BaseStatus* status : mStatuses) status->Release();
     mStatuses.clear();
+    Counts = mDashboard->Now;
+    Peaks = mDashboard->Peak;
     mRig.reset();
   }
 
@@ -479,6 +488,7 @@ class Battle {
   }
 
   Ids mIds;
+  Testing::Trusted::CountingDashboard* mDashboard = nullptr;
   std::vector<TDispatch*> mFlights;
   std::vector<bool> mEnded;
   std::vector<BaseStatus*> mStatuses;

@@ -56,9 +56,13 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
   const Ids ids = Write(data);
   std::vector<Seen> hits;
   std::vector<const Tick*> ticks;
+  std::map<std::string, int> counts, peaks;
   {
     Battle battle(ThroughAFile(data.File().Bytes()), ids);
     battle.Play();
+    battle.Finish();
+    counts = battle.Counts;
+    peaks = battle.Peaks;
     ASSERT_EQ(battle.Ticks.size(), size_t(kTicks));
     for (const Tick& t : battle.Ticks) {
       for (const HitSeen& h : t.hits) hits.push_back({t.tick, std::string(HitName(h.hit)) + "@" + std::to_string(h.target)});
@@ -140,6 +144,11 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
   };
   EXPECT_EQ(hits, expected);
   EXPECT_EQ(NodesInUse(), before) << "every node back in its pool";
+  // The dashboard saw them live and saw every one go.
+  for (const char* tag : {"Ability", "TDispatch", "Status", "Trigger"}) {
+    EXPECT_GT(peaks[tag], 0) << tag;
+    EXPECT_EQ(counts[tag], 0) << tag;
+  }
 }
 
 }  // namespace

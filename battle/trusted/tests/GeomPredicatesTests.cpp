@@ -363,4 +363,33 @@ TEST_F(TrajectoryAreas, AManagedBeamNeedsATargetDispatchAsOwner) {
   EXPECT_NEAR(quad.BBox().Width(), 10.0f, kEps);
 }
 
+// The whole battle: every unit whose class lies in the unit classes (799);
+// a corpse only when corpses are not left out.
+TEST_F(TrajectoryAreas, TheWholeBattleIsEveryUnitOfTheUnitClasses) {
+  TrueGeomPredicateSData everywhere;
+  const AlgorithmID id = Data.Add(114, everywhere);
+  Install(Vector(0, 0), Vector(0, 0));
+  const struct {
+    int32_t id;
+    UnitClassType type;
+  } units[] = {{11, UnitClassType::Hero},       {12, UnitClassType::Minion},
+               {13, UnitClassType::Glyph},      {14, UnitClassType::Supervisor},
+               {15, UnitClassType(uint16_t(UnitClassType::Minion) | uint16_t(UnitClassType::Corpse))},
+               {16, UnitClassType::Boss},       {17, UnitClassType::Tower},
+               {18, UnitClassType::Destroyable}};
+  for (const auto& unit : units) Rig.Spawn(EntityId(unit.id), PlayerRole(3, 0), unit.type, Vector(float(unit.id), 0));
+  auto* area = Build<TrueGeomPredicate>(id);
+  ASSERT_NE(area, nullptr);
+  for (const bool excludeCorpse : {true, false}) {
+    std::vector<IUnitImpl*> found;
+    area->EnumerateUnits(excludeCorpse, found);
+    std::vector<int32_t> ids;
+    for (IUnitImpl* unit : found) ids.push_back(unit->Id().mId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, excludeCorpse ? (std::vector<int32_t>{11, 12, 16, 17, 18})
+                                 : (std::vector<int32_t>{11, 12, 15, 16, 17, 18}))
+        << excludeCorpse;
+  }
+}
+
 }  // namespace

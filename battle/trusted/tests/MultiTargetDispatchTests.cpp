@@ -163,17 +163,29 @@ TEST(NewTargetInfo, RanksByPredicateThenFormulaThenDistanceWithNaNLast) {
   EXPECT_EQ(Info(nullptr, 0, 0, FunctionSortType::Minimum, 7, DistanceSortType(9)).DistancePriority(), 0.0f);
   EXPECT_TRUE(Logged(log, "Incorrect DistanceSortType 9"));
 
-  // Equal ranks keep their order; NaN ranks go last, in their order.
-  std::vector<Info> list;
+  // Equal ranks keep their order; NaN ranks go last, in their order: a
+  // short list and one of several merged runs.
   const float ranks[] = {2, kNaN, 1, 2, kNaN, 1};
-  for (size_t i = 0; i < 6; ++i) {
-    list.emplace_back(reinterpret_cast<IUnitImpl*>(i + 1), 0, ranks[i], FunctionSortType::Minimum, 0,
-                      DistanceSortType::Ignore);
+  std::vector<Info> scratch;
+  for (const size_t count : {size_t(6), size_t(45)}) {
+    std::vector<Info> list;
+    for (size_t i = 0; i < count; ++i) {
+      list.emplace_back(reinterpret_cast<IUnitImpl*>(i + 1), 0, ranks[i % 6], FunctionSortType::Minimum, 0,
+                        DistanceSortType::Ignore);
+    }
+    Info::StableSort(list, scratch);
+    std::vector<uintptr_t> order;
+    for (const Info& info : list) order.push_back(reinterpret_cast<uintptr_t>(info.Unit()));
+    // By rank 1, 2, NaN; within a rank in the order given.
+    std::vector<uintptr_t> expected;
+    for (const float rank : {1.0f, 2.0f, kNaN}) {
+      for (size_t i = 0; i < count; ++i) {
+        const float r = ranks[i % 6];
+        if ((std::isnan(rank) && std::isnan(r)) || r == rank) expected.push_back(i + 1);
+      }
+    }
+    EXPECT_EQ(order, expected) << count;
   }
-  std::stable_sort(list.begin(), list.end());
-  std::vector<uintptr_t> order;
-  for (const Info& info : list) order.push_back(reinterpret_cast<uintptr_t>(info.Unit()));
-  EXPECT_EQ(order, (std::vector<uintptr_t>{3, 6, 1, 4, 2, 5}));
 }
 
 // --- Caps ----------------------------------------------------------------------------------------

@@ -1,0 +1,347 @@
+// 1,000 material projectiles per tick: our material target dispatches (the
+// engine's nodes, each ticked once per world tick, testing its move against
+// the level with a ray) against Box2D 2.4 stepping 1,000 bullet bodies
+// against the same static level. A volley is launched, then ticked until
+// every projectile has hit a wall or ended its flight; before timing, both
+// sides must agree on which projectiles hit, in which tick (within one) and
+// where (within 0.1 m), but for grazes of a wall by the bullet's body (at
+// most 1 %). Time per volley (the launch included); ticks and allocations
+// per tick.
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "battle/trusted/algorithms/Dispatches.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "bench/BenchSupport.h"
+#include "testing/battle/Level.h"
+#include "testing/trusted/AlgorithmRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using namespace Shared::Battle::Common;
+using Geom2d::Vector;
+
+constexpr int32_t kShots = 1000;
+constexpr float kSpeed = 20.0f;
+constexpr int32_t kLifeMs = 1500;
+constexpr float kTickSeconds = 0.05f;
+constexpr int32_t kLifeTicks = kLifeMs / 50;
+constexpr float kBulletRadius = 0.01f;
+
+struct Wall {
+  Vector center, size;
+  float degrees;
+};
+struct Shot {
+  Vector from, direction;
+};
+
+// A 100 m square of walls at any angle, closed by four sides, and shots
+// from open ground in every direction.
+struct Scene {
+  std::vector<Wall> walls;
+  std::vector<Shot> shots;
+  Scene() {
+    std::mt19937 rng(2024u);
+    std::uniform_real_distribution<float> pos(2.0f, 98.0f), size(0.5f, 6.0f), angle(-90.0f, 90.0f),
+        turn(-3.14159f, 3.14159f);
+    walls.push_back({Vector(50, -0.5f), Vector(102, 1), 0});
+    walls.push_back({Vector(50, 100.5f), Vector(102, 1), 0});
+    walls.push_back({Vector(-0.5f, 50), Vector(1, 102), 0});
+    walls.push_back({Vector(100.5f, 50), Vector(1, 102), 0});
+    for (int32_t i = 0; i < 120; ++i) walls.push_back({Vector(pos(rng), pos(rng)), Vector(size(rng), size(rng)), angle(rng)});
+    Testing::Battle::Level level = Level();
+    auto movement = level.Build();
+    while (shots.size() < size_t(kShots)) {
+      const Vector from(pos(rng), pos(rng));
+      // Well clear of every wall, so that both sides start free.
+      bool clear = true;
+      for (int32_t dx = -1; dx <= 1 && clear; ++dx) {
+        for (int32_t dy = -1; dy <= 1 && clear; ++dy) {
+          clear = movement->IsPointPassable(CollisionMask::Projectiles, from + Vector(0.1f * float(dx), 0.1f * float(dy)));
+        }
+      }
+      if (!clear) continue;
+      const float a = turn(rng);
+      shots.push_back({from, Vector(std::cos(a), std::sin(a))});
+    }
+  }
+  Testing::Battle::Level Level() const {
+    Testing::Battle::Level level;
+    int32_t id = 1;
+    for (const Wall& w : walls) level.Box(id++, w.center, w.size, Testing::Battle::kSolid, w.degrees);
+    return level;
+  }
+};
+
+// Where a projectile ended: the tick it hit in, or -1 when it flew its
+// whole life.
+struct Outcome {
+  int32_t tick = -1;
+  Vector at;
+};
+
+// --- ours --------------------------------------------------------------------
+
+struct Ours {
+  // The level outlives the world that reads it.
+  Testing::Battle::Level level;
+  std::unique_ptr<PhysicsQueryMovement> movement;
+  Testing::Trusted::AlgorithmWorld world;
+  AlgorithmID contextId, dispatchId;
+  std::vector<VisualTDispatch*> flying;
+  std::vector<Outcome> outcomes;
+  int32_t live = 0;
+
+  explicit Ours(const Scene& scene) : level(scene.Level()), movement(level.Build()) {
+    world.Rig.Shared->Movement = movement.get();
+    FatAlgorithmContextSData context;
+    contextId = world.Data.Add(43, context);
+    TDispatchSData record;
+    record.TrajectoryProviderId = 0;
+    record.IsMaterial = true;
+    dispatchId = world.Data.Add(149, record);
+    world.Install();
+    world.Rig.Tick();
+    flying.reserve(size_t(kShots));
+    outcomes.resize(size_t(kShots));
+  }
+  ~Ours() { Land(); }
+  void Launch(const Scene& scene) {
+    IServerWorld& w = *world.Rig.World;
+    AlgoFactory& factory = w.Factory().GetAlgoFactory();
+    for (const Shot& shot : scene.shots) {
+      LineTrajectory* line = LineTrajectory::Construct();
+      const float length = kSpeed * float(kLifeMs) / 1000.0f;
+      line->InitConstruct(w, UniversalTarget::CreatePosition(shot.from),
+                          UniversalTarget::CreatePosition(shot.from + shot.direction * length), Shared::DeltaTime(kLifeMs),
+                          Shared::DeltaTime(0), EaseCurve::Linear);
+      FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, contextId, w);
+      auto* provider = TrajectoryProviderWrapper::Create(line);
+      context->AppendDData(static_cast<ITrajectoryProvider*>(provider));
+      provider->Release();
+      auto* dispatch = factory.BuildFat<VisualTDispatch>(*context, dispatchId, *context);
+      (void)dispatch->Start();
+      flying.push_back(dispatch);
+    }
+    for (Outcome& o : outcomes) o = Outcome();
+    live = int32_t(flying.size());
+  }
+  // The world's clock moves on a tick (not timed: a test world's own tick).
+  void Advance() { world.Rig.Tick(); }
+  // Every projectile's tick; true while any still flies.
+  bool Step(int32_t tick) {
+    IServerWorld& w = *world.Rig.World;
+    for (size_t i = 0; i < flying.size(); ++i) {
+      VisualTDispatch* dispatch = flying[i];
+      if (dispatch->IsDead()) continue;
+      dispatch->Tick();
+      if (!dispatch->IsDead()) continue;
+      --live;
+      if (dispatch->IsFailed()) outcomes[i] = {tick, dispatch->CurrentPosition()->Target().Position(w)};
+    }
+    return live > 0;
+  }
+  void Land() {
+    for (VisualTDispatch* dispatch : flying) dispatch->Release();
+    flying.clear();
+  }
+};
+
+// --- Box2D -------------------------------------------------------------------
+
+struct Peer {
+  struct Contacts final : b2ContactListener {
+    Peer* owner = nullptr;
+    void BeginContact(b2Contact* contact) override {
+      for (b2Fixture* f : {contact->GetFixtureA(), contact->GetFixtureB()}) {
+        const uintptr_t slot = f->GetUserData().pointer;
+        if (slot == 0) continue;
+        Outcome& o = owner->outcomes[slot - 1];
+        if (o.tick >= 0) continue;
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        o.tick = owner->tick;
+        o.at = Vector(manifold.points[0].x, manifold.points[0].y);
+        owner->hitNow.push_back(slot - 1);
+      }
+    }
+  };
+
+  b2World world{b2Vec2(0, 0)};
+  Contacts contacts;
+  std::vector<b2Body*> bodies;
+  std::vector<Outcome> outcomes;
+  std::vector<size_t> hitNow;
+  int32_t tick = 0;
+  int32_t live = 0;
+
+  explicit Peer(const Scene& scene) {
+    contacts.owner = this;
+    world.SetContactListener(&contacts);
+    for (const Wall& w : scene.walls) {
+      b2BodyDef bd;
+      bd.type = b2_staticBody;
+      bd.position.Set(w.center.x, w.center.y);
+      bd.angle = w.degrees * 3.14159265f / 180.0f;
+      b2PolygonShape box;
+      box.SetAsBox(w.size.x / 2.0f, w.size.y / 2.0f);
+      world.CreateBody(&bd)->CreateFixture(&box, 0.0f);
+    }
+    outcomes.resize(size_t(kShots));
+    bodies.reserve(size_t(kShots));
+    hitNow.reserve(size_t(kShots));
+  }
+  ~Peer() { Land(); }
+  void Launch(const Scene& scene) {
+    for (size_t i = 0; i < scene.shots.size(); ++i) {
+      const Shot& shot = scene.shots[i];
+      b2BodyDef bd;
+      bd.type = b2_dynamicBody;
+      bd.bullet = true;
+      bd.gravityScale = 0.0f;
+      bd.position.Set(shot.from.x, shot.from.y);
+      bd.linearVelocity.Set(shot.direction.x * kSpeed, shot.direction.y * kSpeed);
+      b2Body* body = world.CreateBody(&bd);
+      b2CircleShape circle;
+      circle.m_radius = kBulletRadius;
+      b2FixtureDef fd;
+      fd.shape = &circle;
+      fd.density = 1.0f;
+      // Bullets meet the walls only, never each other.
+      fd.filter.categoryBits = 2;
+      fd.filter.maskBits = 1;
+      fd.userData.pointer = uintptr_t(i + 1);
+      body->CreateFixture(&fd);
+      bodies.push_back(body);
+    }
+    for (Outcome& o : outcomes) o = Outcome();
+    live = int32_t(bodies.size());
+  }
+  void Advance() {}
+  bool Step(int32_t now) {
+    tick = now;
+    hitNow.clear();
+    world.Step(kTickSeconds, 1, 1);
+    for (size_t i : hitNow) {
+      bodies[i]->SetEnabled(false);
+      --live;
+    }
+    if (now + 1 >= kLifeTicks) {
+      for (b2Body* body : bodies) {
+        if (body->IsEnabled()) {
+          body->SetEnabled(false);
+          --live;
+        }
+      }
+    }
+    return live > 0;
+  }
+  void Land() {
+    for (b2Body* body : bodies) world.DestroyBody(body);
+    bodies.clear();
+  }
+};
+
+template <class Side>
+int32_t Fly(Side& side, const Scene& scene, benchmark::State* state, uint64_t* allocations) {
+  side.Launch(scene);
+  int32_t tick = 0;
+  bool flying = true;
+  while (flying && tick <= kLifeTicks + 2) {
+    if (state != nullptr) state->PauseTiming();
+    side.Advance();
+    if (state != nullptr) state->ResumeTiming();
+    const uint64_t before = BenchSupport::Allocations();
+    flying = side.Step(tick);
+    if (allocations != nullptr) *allocations += BenchSupport::Allocations() - before;
+    ++tick;
+  }
+  return tick;
+}
+
+// Both sides agree on every projectile before anything is timed.
+bool Agree() {
+  const Scene scene;
+  Ours ours(scene);
+  Peer peer(scene);
+  Fly(ours, scene, nullptr, nullptr);
+  Fly(peer, scene, nullptr, nullptr);
+  int32_t hits = 0, differ = 0, grazing = 0;
+  for (size_t i = 0; i < size_t(kShots); ++i) {
+    const Outcome& a = ours.outcomes[i];
+    const Outcome& b = peer.outcomes[i];
+    hits += a.tick >= 0 ? 1 : 0;
+    const bool same = (a.tick < 0) == (b.tick < 0) &&
+                      (a.tick < 0 || (std::abs(a.tick - b.tick) <= 1 && (a.at - b.at).Magnitude() <= 0.1f));
+    if (same) continue;
+    // A bullet has a body; a ray has none. Where the bullet touched a wall
+    // that the ray passed (or touched it a tick apart), a ray one bullet
+    // radius to either side meets a wall in the tick the bullet did: a
+    // graze, not a disagreement.
+    const Shot& shot = scene.shots[i];
+    const Vector side(-shot.direction.y * (kBulletRadius + 0.005f), shot.direction.x * (kBulletRadius + 0.005f));
+    const Vector end = shot.from + shot.direction * (kSpeed * float(kLifeMs) / 1000.0f);
+    bool grazes = false;
+    for (const float sign : {1.0f, -1.0f}) {
+      Vector at, normal;
+      if (b.tick >= 0 &&
+          ours.movement->RaycastNoSlide(CollisionMask::Projectiles, shot.from + side * sign, end + side * sign, at, normal)) {
+        const int32_t tick = int32_t((at - (shot.from + side * sign)).Magnitude() / (kSpeed * kTickSeconds));
+        grazes = grazes || std::abs(tick - b.tick) <= 1;
+      }
+    }
+    if (grazes) {
+      ++grazing;
+      continue;
+    }
+    ++differ;
+    std::printf("shot %zu from (%g, %g): ours tick %d at (%g, %g), Box2D tick %d at (%g, %g)\n", i,
+                double(shot.from.x), double(shot.from.y), a.tick, double(a.at.x), double(a.at.y), b.tick,
+                double(b.at.x), double(b.at.y));
+  }
+  ours.Land();
+  peer.Land();
+  std::printf("%d of %d projectiles hit a wall; %d grazes; %d disagreements with Box2D\n", hits, kShots, grazing,
+              differ);
+  return differ == 0 && grazing <= kShots / 100 && hits > 0;
+}
+
+template <class Side>
+void Volley(benchmark::State& state) {
+  static const bool agree = Agree();
+  if (!BenchSupport::Check(state, agree, "projectiles hit differently")) return;
+  const Scene scene;
+  Side side(scene);
+  // Warm: the pools reach their size.
+  Fly(side, scene, nullptr, nullptr);
+  side.Land();
+  uint64_t allocations = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    ticks += Fly(side, scene, &state, &allocations);
+    state.PauseTiming();
+    side.Land();
+    state.ResumeTiming();
+  }
+  state.counters["ticks/volley"] = double(ticks) / double(state.iterations());
+  state.counters["allocs/tick"] = double(allocations) / double(std::max<int64_t>(1, ticks));
+}
+
+BENCHMARK(Volley<Ours>)->Name("MaterialProjectiles/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(Volley<Peer>)->Name("MaterialProjectiles/box2d")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return BenchSupport::RunWithRatios(argc, argv, "1,000 material projectiles against Box2D bullets",
+                                     {{"/ours", "/box2d"}});
+}
