@@ -7,20 +7,34 @@
 //   meeting two fresh shields (pooled shield impacts admitted by the unit's
 //   logic set and broken by the hit) and four incoming damage modifiers;
 //   beside a plain loop doing the same folds over plain vectors.
+// - "HitsReal": the same 10,000 hits on one of the world's own units
+//   (UnitImpl): its logic set admits the shield impact kind of the game,
+//   its defense takes the hit with its own parameter set and progress.
+// - "WorldTick/real/<n>": whole ticks of a trusted world of the world's own
+//   units (two heroes and n creeps): every creep walks by a move command,
+//   the first hero hits one creep per tick, the dead come back after 20
+//   ticks, and the update messages of two client roles are written to
+//   bytes by the pipe; ticks per second (aim: 1,000 or more). It has no
+//   fair peer and is printed as a floor.
 // Both sides of a pair are checked equal before timing; zero allocations
 // once warm. The ratios are printed at the end (below 1 is faster).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/RpgParamHolders.h"
+#include "battle/common/commands/Commands.h"
+#include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
+#include "battle/trusted/world/UnitImpl.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -272,6 +286,61 @@ struct HitWorld {
   }
 };
 
+// The same hits on a unit the world built itself.
+struct RealHitWorld {
+  static Testing::Trusted::RigOptions Real() {
+    Testing::Trusted::RigOptions options;
+    options.realUnits = true;
+    return options;
+  }
+  Testing::Trusted::TrustedWorldRig Rig{Real()};
+  UnitImpl* Target = nullptr;
+  UnitImpl* Caster = nullptr;
+  DamageModifyParams Params;
+  DamageModifyData AbsAmp, RelAmp, RelRed, AbsRed;
+
+  RealHitWorld() {
+    Target = dynamic_cast<UnitImpl*>(Rig.SpawnUnit(EntityId(5), PlayerRole(2, 0), 7, Geom2d::Vector(1, 1)));
+    Caster = dynamic_cast<UnitImpl*>(Rig.SpawnUnit(EntityId(6), PlayerRole(3, 0), 7, Geom2d::Vector(2, 1)));
+    TrustedUnitDefenseComponent* defense = Target->DefenseComponent();
+    defense->UpdateProgress(TestProgress());
+    defense->SetMaxHealth();
+    Params.DamageMode = ChangeHPMode::Physical;
+    Params.Affection = AbilityAffection::Attack;
+    Params.Chance = 1.0f;
+    AbsAmp.InitConstruct(EntityId::Invalid, 10.0f, &Params);
+    RelAmp.InitConstruct(EntityId::Invalid, 20.0f, &Params);
+    RelRed.InitConstruct(EntityId::Invalid, 30.0f, &Params);
+    AbsRed.InitConstruct(EntityId::Invalid, 4.0f, &Params);
+    defense->SetIncomingDamageAmplifier(ID<LogicImpact>(-10), &AbsAmp, false);
+    defense->SetIncomingDamageAmplifier(ID<LogicImpact>(-11), &RelAmp, true);
+    defense->SetIncomingDamageReduction(ID<LogicImpact>(-12), &RelRed, true);
+    defense->SetIncomingDamageReduction(ID<LogicImpact>(-13), &AbsRed, false);
+  }
+  ~RealHitWorld() {
+    for (IUnitParameter* p : Target->LogicSetComponent()->UnitParameters()) {
+      for (int32_t i = 10; i <= 13; ++i) p->Remove(ID<LogicImpact>(-i));
+    }
+  }
+  int64_t Run() {
+    int64_t total = 0;
+    IUnitLogicSet* set = Target->LogicSet();
+    ITrustedUnitDefense* defense = Target->TrustedUnitDefense();
+    for (int32_t i = 0; i < HITS; ++i) {
+      set->TryApplyImpact(ShieldImpact::Construct(Caster->Id(), Target, SHIELD_A, nullptr));
+      set->TryApplyImpact(ShieldImpact::Construct(Caster->Id(), Target, SHIELD_B, nullptr));
+      bool catched = false, absorbed = false;
+      float delta = 0.0f;
+      total += defense->ApplyDamage(nullptr, Caster, true, false, ChangeHPType::Direct, ChangeHPMode::Physical, HIT,
+                                    catched, absorbed, delta);
+      // A tick's send and reset steps for each hit.
+      Target->Synchronizer()->ClearChangedComponents();
+      Rig.World->ResetEvents();
+    }
+    return total;
+  }
+};
+
 // The peer: the same arithmetic on plain values.
 struct PlainHits {
   int64_t Health = 100000000;
@@ -339,11 +408,105 @@ void HitsOurs(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(world.Run());
 }
 
+void HitsReal(benchmark::State& state) {
+  RealHitWorld world;
+  PlainHits plain;
+  const int64_t ours = world.Run();
+  const int64_t peer = plain.Run();
+  if (!BenchSupport::Check(state, ours == peer && world.Target->Health() == plain.Health, "real hit folds differ")) {
+    return;
+  }
+  BenchSupport::AllocationCount allocs(state, HITS);
+  for (auto _ : state) benchmark::DoNotOptimize(world.Run());
+}
+
 void HitsPlain(benchmark::State& state) {
   PlainHits plain;
   plain.Run();
   BenchSupport::AllocationCount allocs(state, HITS);
   for (auto _ : state) benchmark::DoNotOptimize(plain.Run());
+}
+
+// --- the world's tick -------------------------------------------------------------------------
+
+struct RealBattle {
+  static Testing::Trusted::RigOptions Real() {
+    Testing::Trusted::RigOptions options;
+    options.realUnits = true;
+    return options;
+  }
+  explicit RealBattle(int32_t creeps) {
+    using namespace Shared::Battle::Common::Commands;
+    IServerWorld& world = *Rig.World;
+    ISpawnPoint* spawner = Rig.Script->Spawners[0];
+    const PlayerRole first(2, 0), second(3, 0);
+    for (const PlayerRole role : {first, second}) {
+      Heroes.push_back(Rig.SpawnUnit(EntityId(world.EntityIdSource().GenNewId()), role, 7,
+                                     Geom2d::Vector(role == first ? -10.0f : 10.0f, 0.0f), spawner)->Id());
+    }
+    const PlayerRole environment = world.Topology()->Environment().FirstRole();
+    for (int32_t i = 0; i < creeps; ++i) {
+      Creeps.push_back(Rig.SpawnUnit(EntityId(world.EntityIdSource().GenNewId()), environment, i % 2 == 0 ? 8 : 9,
+                                     Geom2d::Vector(float(i % 20 - 10), float(i / 20) + 5.0f), spawner)->Id());
+    }
+    Rig.Script->OnTick = [this] { Act(); };
+    Rig.Pipe.Connect(first);
+    Rig.Pipe.Connect(second);
+  }
+  void Act() {
+    using namespace Shared::Battle::Common::Commands;
+    IServerWorld& world = *Rig.World;
+    const std::vector<EntityId>& corpses = Rig.Script->Spawners[0]->Corpses;
+    for (; CorpsesSeen < corpses.size(); ++CorpsesSeen) Dead.emplace_back(corpses[CorpsesSeen], Tick);
+    while (!Dead.empty() && Tick - Dead.front().second >= 20) {
+      if (IUnitImpl* unit = world.FindUnitImpl(Dead.front().first)) Rig.Respawn(*unit, unit->Position());
+      Dead.erase(Dead.begin());
+    }
+    for (size_t i = 0; i < Creeps.size(); ++i) {
+      IUnitImpl* creep = world.FindUnitImpl(Creeps[i]);
+      if (creep == nullptr || !creep->IsAlive()) continue;
+      const float a = float(Tick) * 0.05f + float(i) * 0.1f;
+      world.CommandSet().Push(MoveToCommandData::Construct(Creeps[i], Shared::DeltaTime(50),
+                                                           Geom2d::Vector(std::cos(a) * 0.2f, std::sin(a) * 0.1f),
+                                                           Geom2d::Rotation::Identity, false, false, false));
+    }
+    IUnitImpl* hero = world.FindUnitImpl(Heroes[0]);
+    IUnitImpl* creep = Creeps.empty() ? nullptr : world.FindUnitImpl(Creeps[size_t(Tick) % Creeps.size()]);
+    if (hero != nullptr && creep != nullptr && creep->IsActive()) {
+      bool lethal = false, absorbed = false;
+      float delta = 0.0f;
+      creep->TrustedUnitDefense()->ApplyDamage(nullptr, hero, true, false, ChangeHPType::Direct,
+                                               ChangeHPMode::Physical, 30.0f, lethal, absorbed, delta);
+      ++Hits;
+    }
+    ++Tick;
+  }
+  void Run() {
+    Rig.Tick();
+    // What the pipe delivered was written to bytes; nobody reads it here.
+    Rig.Pipe.Delivered.clear();
+  }
+
+  Testing::Trusted::TrustedWorldRig Rig{Real()};
+  std::vector<EntityId> Heroes;
+  std::vector<EntityId> Creeps;
+  std::vector<std::pair<EntityId, int32_t>> Dead;
+  size_t CorpsesSeen = 0;
+  int32_t Tick = 0;
+  int64_t Hits = 0;
+};
+
+void WorldTickReal(benchmark::State& state) {
+  RealBattle battle(int32_t(state.range(0)));
+  for (int32_t i = 0; i < 50; ++i) battle.Run();
+  const int32_t deadBefore = int32_t(battle.CorpsesSeen);
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) battle.Run();
+  const double iterations = double(std::max<int64_t>(1, int64_t(state.iterations())));
+  state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["allocs/tick"] = double(BenchSupport::Allocations() - before) / iterations;
+  state.counters["deaths"] = double(int32_t(battle.CorpsesSeen) - deadBefore);
+  BenchSupport::Floor(state);
 }
 
 }  // namespace
@@ -352,6 +515,9 @@ BENCHMARK(ParamsOurs)->Name("Params/ours")->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(ParamsPlain)->Name("Params/plain")->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(HitsOurs)->Name("Hits/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(HitsPlain)->Name("Hits/plain")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HitsReal)->Name("HitsReal/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HitsPlain)->Name("HitsReal/plain")->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorldTickReal)->Name("WorldTick/real")->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Trusted unit parameters and hits against plain vectors",

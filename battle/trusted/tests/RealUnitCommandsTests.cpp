@@ -1,0 +1,112 @@
+// Move commands on the world's own units: through the unit's movement
+// proxy and position component rather than a test unit's straight move, so
+// that the speed cap, walls, the tick's time budget and absolute moves are
+// the real ones.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/world/UnitImpl.h"
+#include "testing/LogCapture.h"
+#include "testing/trusted/TrustedWorldRig.h"
+
+namespace real_unit_commands {
+
+using namespace Shared::Battle::Trusted;
+using namespace Shared::Battle::Common::Commands;
+using Geom2d::Vector;
+using Shared::Battle::Common::EntityId;
+using Shared::Battle::Common::PlayerRole;
+using Testing::Trusted::RigOptions;
+using Testing::Trusted::TrustedWorldRig;
+
+RigOptions RealUnits() {
+  RigOptions options;
+  options.realUnits = true;
+  options.sharedTransport = true;
+  return options;
+}
+
+struct RealCommands : ::testing::Test {
+  RealCommands() : rig(RealUnits()) {
+    hero = dynamic_cast<UnitImpl*>(rig.SpawnUnit(EntityId(5), PlayerRole(2, 0), 7, Vector(0, 0)));
+    // A tick gives the world its tick span, which a unit's time budget spans.
+    rig.Tick();
+  }
+  bool Apply(CommandData* command) {
+    rig.World->CommandSet().Push(command);
+    rig.World->ProcessCommands();
+    return true;
+  }
+  // A fresh tick's budget, the unit put back at the origin.
+  void Reset() {
+    hero->FinalizeChunk();
+    hero->Data()->PositionComponent()->SetPosition(Vector(0, 0), Geom2d::Rotation::Identity, 0.0f,
+                                                   Shared::Battle::Common::MoveCollisionType::Teleport);
+  }
+  TrustedWorldRig rig;
+  UnitImpl* hero = nullptr;
+};
+
+TEST_F(RealCommands, MovesKeepToTheSpeedCapTheWallsAndTheTicksTime) {
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(hero->MovementType(), Shared::Battle::UnitMovementType::Free);
+  const float speed = hero->TrustedUnitSpeed()->Speed();
+  ASSERT_GT(speed, 0.0f);
+  const float cap = speed * 0.05f;
+  struct Case {
+    const char* Name;
+    Vector Delta;
+    bool Absolute;
+    bool Wall;
+    Vector Expected;
+  };
+  const Case cases[] = {
+      {"a short step", Vector(cap / 4, 0), false, false, Vector(cap / 4, 0)},
+      {"a long step, cut to the speed", Vector(100.0f, 0), false, false, Vector(cap, 0)},
+      {"diagonal, cut along its direction", Vector(-100.0f, -100.0f), false, false,
+       Vector(-cap / std::sqrt(2.0f), -cap / std::sqrt(2.0f))},
+      {"an absolute move goes all the way", Vector(7, 7), true, false, Vector(7, 7)},
+      {"a wall stops the step short of it", Vector(100.0f, 0), false, true, Vector(cap / 2, 0)},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    rig.Movement.HasWall = c.Wall;
+    rig.Movement.WallX = cap / 2;
+    Apply(MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), c.Delta, Geom2d::Rotation(0.5f), false,
+                                       false, c.Absolute));
+    EXPECT_NEAR(hero->Position().x, c.Expected.x, 2e-3f) << c.Name;
+    EXPECT_NEAR(hero->Position().y, c.Expected.y, 2e-3f) << c.Name;
+    if (!c.Absolute) {
+      EXPECT_EQ(hero->IsRaycastHit(), c.Wall) << c.Name;
+      if (c.Wall) {
+        EXPECT_EQ(hero->RaycastNormal(), Vector(-1.0f, 0.0f)) << c.Name;
+      }
+    }
+  }
+  rig.Movement.HasWall = false;
+
+  // The tick's time is spent: a second step in it moves nothing and logs
+  // nothing; the next tick moves again.
+  Reset();
+  Apply(MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Vector(cap, 0), Geom2d::Rotation(0.0f),
+                                     false, false, false));
+  const Vector after = hero->Position();
+  Testing::LogCapture log;
+  Apply(MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Vector(cap, 0), Geom2d::Rotation(0.0f),
+                                     false, false, false));
+  EXPECT_EQ(hero->Position(), after);
+  EXPECT_TRUE(log.Texts().empty());
+  EXPECT_FALSE(hero->MoveTime(Shared::DeltaTime(50)));
+  EXPECT_TRUE(TrustedTest::Logged(log, "Try move unit without time"));
+  hero->FinalizeChunk();
+  Apply(MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Vector(cap, 0), Geom2d::Rotation(0.0f),
+                                     false, false, false));
+  EXPECT_GT(hero->Position().x, after.x);
+}
+
+}  // namespace real_unit_commands
