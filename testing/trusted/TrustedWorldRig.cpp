@@ -35,7 +35,13 @@ class TrustedWorldRig::Logic final : public Shared::Battle::Common::SharedLogic 
 };
 
 TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::Type> spawners, PlayerRole host)
-    : TrustedWorldRig(RigOptions{sharedTransport, std::move(spawners), host, 42, {}, nullptr, nullptr, false}) {}
+    : TrustedWorldRig([&] {
+        RigOptions options;
+        options.sharedTransport = sharedTransport;
+        options.spawners = std::move(spawners);
+        options.host = host;
+        return options;
+      }()) {}
 
 TrustedWorldRig::TrustedWorldRig(RigOptions options)
     : OwnTopology(std::make_unique<BattleTopology>(true, true, options.teams)),
@@ -71,7 +77,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
   Data = std::make_unique<Shared::Battle::Common::BattleData>(
       Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::Common,
       options.battleMode, mission, &Map, Descriptions.get(),
-      std::vector<const Shared::Battle::Common::AiTemplateDescData*>{}, nullptr);
+      std::move(options.aiTemplates), nullptr);
   if (options.layer) Layer = options.layer(mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe)
                                                      : Pipe);
   auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
