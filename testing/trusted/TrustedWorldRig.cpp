@@ -58,6 +58,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
   for (auto& unit : units) unit->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(100, 0, 0);
   units[2]->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(50, 0, 0);
   units[2]->ReviveTimeout = Shared::DeltaTime(REVIVE_MS);
+  if (options.describe) options.describe(units);
   Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
   if (options.realUnits) {
     Factory = FactoryMap::CreateFactoryMap();
@@ -71,7 +72,9 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
       return unit;
     });
   }
-  Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, &Movement, *Factory);
+  if (options.level) Level = options.level();
+  Shared::Battle::Common::IMovement* movement = Level != nullptr ? Level.get() : &Movement;
+  Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, movement, *Factory);
   Shared::Battle::Common::MissionInfo mission;
   mission.Uid = "test";
   Data = std::make_unique<Shared::Battle::Common::BattleData>(

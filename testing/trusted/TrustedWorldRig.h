@@ -180,6 +180,11 @@ struct RigOptions {
   Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
   // The AI templates the battle data carries (they outlive the rig).
   std::vector<const Shared::Battle::Common::AiTemplateDescData*> aiTemplates;
+  // Changes the test descriptions (7, 8, 9) before they load.
+  std::function<void(std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>&)> describe;
+  // The level the world's movement answers from, made once for the rig
+  // (which owns it); the counting movement without walls when unset.
+  std::function<std::unique_ptr<Shared::Battle::Common::IMovement>()> level;
 };
 
 class TrustedWorldRig {
@@ -222,6 +227,8 @@ class TrustedWorldRig {
   std::unique_ptr<BattleTopology> OwnTopology;
   BattleTopology& Topology;
   Testing::Battle::CountingMovement Movement;
+  // The options' level, when they give one; the world moves on it instead.
+  std::unique_ptr<Shared::Battle::Common::IMovement> Level;
   Shared::Battle::Common::SubtractiveRandom Random{42};
   std::unique_ptr<FactoryMap> Factory;
   std::unique_ptr<Shared::Battle::Common::SharedData> Shared;
