@@ -8,8 +8,10 @@
 #include "battle/trusted/ai/AbilityTriggers.h"
 #include "battle/trusted/ai/AiConfiguration.h"
 #include "battle/trusted/ai/StrategyElements.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
 #include "testing/trusted/AiSnapshotRig.h"
 
 namespace Shared::Battle::Trusted::Fuzz {
@@ -103,6 +105,38 @@ bool RunAiConfiguration(const uint8_t* data, size_t size) {
   Ai::AiConfiguration again;
   return Read(again, written) && Write(again) == written && again.mName == config.mName &&
          again.CustomWp.has_value() == config.CustomWp.has_value();
+}
+
+bool RunAiTemplates(const uint8_t* data, size_t size) {
+  using Container = Common::AiTemplateDescContainer;
+  static Common::CommonResoucesFactory factory;
+  const auto load = [](std::vector<uint8_t> bytes) -> std::unique_ptr<Container> {
+    try {
+      return AiTemplateDescData::CreateFromBlob(std::move(bytes));
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  };
+  const auto write = [](std::unique_ptr<Container> container) {
+    Serializer::BlobData<Container> blob;
+    blob.Container = std::move(container);
+    Serializer::DataWriter writer(factory);
+    blob.Serialize(writer);
+    return writer.ToArray();
+  };
+  std::unique_ptr<Container> loaded = load(std::vector<uint8_t>(data, data + size));
+  if (!loaded) return true;
+  for (const auto& aiTemplate : loaded->data) {
+    if (!aiTemplate) continue;
+    for (const auto& trigger : aiTemplate->abilityTriggers) {
+      if (!trigger) continue;
+      float range = 0;
+      (void)Ai::CreateEventAbility(*trigger, nullptr, range, "fuzz");
+    }
+  }
+  const std::vector<uint8_t> written = write(std::move(loaded));
+  std::unique_ptr<Container> again = load(written);
+  return again != nullptr && write(std::move(again)) == written;
 }
 
 bool RunAiWorld(const uint8_t* data, size_t size) {

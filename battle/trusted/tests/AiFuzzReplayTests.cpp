@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
 #include "fuzz/bodies/AiFuzz.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
@@ -52,14 +56,50 @@ TEST(AiFuzz, ConfigurationBytesWriteBackAsRead) {
   for (const auto& row : rows) EXPECT_TRUE(Fuzz::RunAiConfiguration(row.data(), row.size()));
 }
 
+TEST(AiFuzz, TemplatesBlobCutAndFlippedStaysClean) {
+  Testing::LogCapture quiet;
+  using Shared::Battle::Common::AiTemplateDescContainer;
+  using Shared::Battle::Common::AiTemplateDescData;
+  using Shared::Battle::Common::AiTriggerAbilityData;
+  auto container = std::make_unique<AiTemplateDescContainer>();
+  for (int32_t id : {3, 3, 9}) {
+    auto t = std::make_unique<AiTemplateDescData>();
+    t->templateId = id;
+    t->name = "t" + std::to_string(id);
+    t->targetClassTypeMask = Shared::Battle::Common::UnitClassType(256 | 1);
+    auto trigger = std::make_unique<AiTriggerAbilityData>();
+    trigger->targetType = AiTriggerAbilityData::TargetType::Any;
+    trigger->angleDegreesStep = 45;
+    t->abilityTriggers.push_back(std::move(trigger));
+    container->data.push_back(std::move(t));
+  }
+  Shared::Battle::Common::CommonResoucesFactory factory;
+  Serializer::BlobData<AiTemplateDescContainer> blob;
+  blob.Container = std::move(container);
+  Serializer::DataWriter writer(factory);
+  blob.Serialize(writer);
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  EXPECT_TRUE(Fuzz::RunAiTemplates(bytes.data(), bytes.size()));
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) EXPECT_TRUE(Fuzz::RunAiTemplates(bytes.data(), cut)) << cut;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    std::vector<uint8_t> flipped = bytes;
+    flipped[at] ^= 0xA5;
+    EXPECT_TRUE(Fuzz::RunAiTemplates(flipped.data(), flipped.size())) << at;
+  }
+}
+
 TEST(AiFuzz, RegressionsReplay) {
   Testing::LogCapture quiet;
-  for (const char* target : {"ai_world", "ai_configuration"}) {
-    for (const auto& file : FilesOf(FuzzDir() / "regressions" / target)) {
+  const struct {
+    const char* target;
+    bool (*body)(const uint8_t*, size_t);
+  } targets[] = {{"ai_world", Fuzz::RunAiWorld},
+                 {"ai_configuration", Fuzz::RunAiConfiguration},
+                 {"ai_templates", Fuzz::RunAiTemplates}};
+  for (const auto& t : targets) {
+    for (const auto& file : FilesOf(FuzzDir() / "regressions" / t.target)) {
       const auto bytes = ReadFile(file);
-      const bool ok = std::string(target) == "ai_world" ? Fuzz::RunAiWorld(bytes.data(), bytes.size())
-                                                        : Fuzz::RunAiConfiguration(bytes.data(), bytes.size());
-      EXPECT_TRUE(ok) << file;
+      EXPECT_TRUE(t.body(bytes.data(), bytes.size())) << file;
     }
   }
 }
