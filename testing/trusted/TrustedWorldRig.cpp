@@ -80,7 +80,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
   Data = std::make_unique<Shared::Battle::Common::BattleData>(
       Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::Common,
       options.battleMode, mission, &Map, Descriptions.get(),
-      std::vector<const Shared::Battle::Common::AiTemplateDescData*>{}, nullptr);
+      std::move(options.aiTemplates), nullptr);
   if (options.layer) Layer = options.layer(mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe)
                                                      : Pipe);
   auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));

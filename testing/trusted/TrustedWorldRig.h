@@ -178,6 +178,8 @@ struct RigOptions {
   // The player teams' clients (the environment and God come first).
   std::vector<std::vector<ClientId>> teams = {{ClientId(1), ClientId(2)}, {ClientId(3)}};
   Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
+  // The AI templates the battle data carries (they outlive the rig).
+  std::vector<const Shared::Battle::Common::AiTemplateDescData*> aiTemplates;
   // Changes the test descriptions (7, 8, 9) before they load.
   std::function<void(std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>&)> describe;
   // The level the world's movement answers from, made once for the rig

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -591,6 +592,22 @@ class ISpawnPoint {
   // (its OnConstructInit runs again) or is marked for destroy.
   virtual void PushCorpse(EntityId unitId) = 0;
   virtual void Release() = 0;
+};
+
+class ISpawnGroupState;
+
+// A spawn point whose groups may walk waypoints (map spawners, impact
+// spawners); the AI reads a unit's route through it.
+class ISpawnPointExt {
+ public:
+  using GroupWayPoints = std::vector<std::pair<std::string, std::vector<Geom2d::Vector>>>;
+  virtual ~ISpawnPointExt() = default;
+  // Appends (group name, its waypoint positions) for every group with at
+  // least one waypoint, making the list on the first append; a list that
+  // gets nothing stays as it was.
+  virtual void FillWayPoints(std::optional<GroupWayPoints>& wayPoints) = 0;
+  // The first group with a unit preset matching all tags; null for none.
+  virtual ISpawnGroupState* GetPresetGroup(const std::vector<std::string>& tags) = 0;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -1,6 +1,6 @@
 #include "battle/trusted/world/TrustedLogic.h"
 
-#include "battle/trusted/world/StrategyAiResources.h"
+#include "battle/trusted/ai/AiResources.h"
 
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
@@ -210,7 +210,7 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
   mServerData->mBattleScript->Init(*this, battleData.MapData, playersData);
   mBattleFinishDelayTime = DeltaTime(BATTLE_FINISH_DELAY_MS);
   if (aiResourcesHandler == nullptr) {
-    mOwnAiResources = std::make_unique<StrategyAiResources>();
+    mOwnAiResources = Ai::BuildStaticResources();
     aiResourcesHandler = mOwnAiResources.get();
   }
   mServerData->aiResources = aiResourcesHandler;
@@ -959,5 +959,11 @@ void TrustedLogic::SetStrategy(IUnitImpl* unit, std::unique_ptr<Strategy> strate
     mBaseStrategies.erase(key);
   }
 }
+
+}  // namespace Shared::Battle::Trusted
+
+namespace Shared::Battle::Trusted {
+
+std::span<ISpawnPoint* const> SpawnPointsOf(ServerOnlyData& serverData) { return serverData.mSpawners; }
 
 }  // namespace Shared::Battle::Trusted

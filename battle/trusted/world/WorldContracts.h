@@ -15,6 +15,7 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/tick/BattleTick.h"
 #include "battle/trusted/entities/FatAlgorithms.h"
+#include "battle/trusted/entities/IAIResourcesHandler.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/world/TriggerSet.h"
 
@@ -42,18 +43,6 @@ class IBattleScriptCheatCode {
  public:
   virtual ~IBattleScriptCheatCode() = default;
   virtual void ForceWin() = 0;
-};
-
-class IAIResourcesHandler {
- public:
-  virtual ~IAIResourcesHandler() = default;
-  // A new strategy for the unit, or none.
-  virtual std::unique_ptr<Strategy> BuildStrategy(Common::StrategyType strategyType, IUnitImpl* unit,
-                                                  IServerWorld& world, const Common::AiConfiguration* aiConfig,
-                                                  int32_t templateId) = 0;
-  virtual void Init(IServerWorld& world, const Common::BattleData& battleData, Common::SharedData& sharedData,
-                    ServerOnlyData& serverData) = 0;
-  virtual void Tick(IServerWorld& world) = 0;
 };
 
 // What the battle host keeps of a battle besides the world's summary: kills

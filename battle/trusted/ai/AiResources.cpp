@@ -1,0 +1,235 @@
+#include "battle/trusted/ai/AiResources.h"
+
+#include <cfloat>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/slots/AbilitySlot.h"
+#include "battle/common/targeting/TargetSelectors.h"
+#include "battle/common/units/AbilitySetComponents.h"
+#include "battle/trusted/ai/AbilityTriggers.h"
+#include "battle/trusted/ai/StrategyElements.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/impacts/StrategyFactory.h"
+#include "core/diag/Diagnostics.h"
+
+namespace Shared::Battle::Trusted::Ai {
+
+using Common::AbilitySlotType;
+using Common::AiTemplateDescData;
+using Common::UniversalTarget;
+using TargetType = Common::AiTriggerAbilityData::TargetType;
+
+Resources::Resources() { AiConfiguration::RegisterReader(); }
+Resources::~Resources() = default;
+
+std::unique_ptr<IAIResourcesHandler> BuildStaticResources() { return std::make_unique<Resources>(); }
+
+void Resources::Init(IServerWorld& serverWorld, const Common::BattleData& battleData, Common::SharedData& mSharedData,
+                     ServerOnlyData& mServerData) {
+  Init(serverWorld, battleData, mSharedData, SpawnPointsOf(mServerData));
+}
+
+void Resources::Init(IServerWorld& serverWorld, const Common::BattleData& battleData, Common::SharedData& mSharedData,
+                     std::span<ISpawnPoint* const> spawners) {
+  for (const AiTemplateDescData* aiTemplate : battleData.TemplateDescriptions) {
+    if (aiTemplate != nullptr) strategyTemplates.insert_or_assign(aiTemplate->templateId, aiTemplate);
+  }
+  aiStrategyContext = std::make_unique<AiStrategyContext>();
+  worldStateBuilder = std::make_unique<WorldStateBuilder>(mSharedData, spawners, aiStrategyContext->poolManager);
+  worldStateBuilder->BuildNextTick(serverWorld);
+}
+
+void Resources::Tick(IServerWorld& world) {
+  if (!IsInitialized()) return;
+  worldStateBuilder->BuildNextTick(world);
+  aiStrategyContext->OnNewTick();
+}
+
+std::unique_ptr<Strategy> Resources::BuildStrategy(Common::StrategyType strategyType, IUnitImpl* unit, IServerWorld&,
+                                                   const Common::AiConfiguration* aiConfig, int32_t templateId) {
+  if (strategyType != Common::StrategyType::TemplateStrategy) return Factory::CreateStrategy(strategyType, unit);
+  auto found = strategyTemplates.find(templateId);
+  if (found == strategyTemplates.end() || !IsInitialized() || unit == nullptr) return nullptr;
+  return std::make_unique<StrategyTemplateBot>(*this, unit, *found->second, aiConfig);
+}
+
+StrategyTemplateBot::StrategyTemplateBot(Resources& aiResourcesValue, IUnitImpl* unitImpl,
+                                         const AiTemplateDescData& aiTemplate,
+                                         const Common::AiConfiguration* aiConfigValue)
+    : aiResources(&aiResourcesValue), selfUnit(unitImpl), mTemplate(&aiTemplate) {
+  if (const AiConfiguration* config = AiConfiguration::Of(aiConfigValue)) mCustomWp = config->CustomWp;
+}
+
+void StrategyTemplateBot::OnNewTick(Battle::IWorld&) {
+  const AiStateData& data = aiResources->GetData();
+  World& world = *data.world;
+  StateWorld& state = *data.state;
+  if (strategy) {
+    const Actualizer actualizer = aiResources->GetActualizer(lastTime, oldIds);
+    selfIndex = actualizer.ActualizeIndex(selfIndex);
+    strategy->Actualize(actualizer);
+    if (selfIndex < 0) selfIndex = world.GetUnitIndexById(selfUnit->Id());
+  } else {
+    selfIndex = world.GetUnitIndexById(selfUnit->Id());
+    // A unit not in the snapshot yet builds its tree on the tick it is.
+    if (selfIndex >= 0) strategy = BuildStrategy(world, state);
+  }
+  oldIds.Clear();
+  for (int32_t i = 0; i < world.GetUnitsCount(); ++i) oldIds.Add(world.GetUnit(i).id);
+  lastTime = state.time;
+  if (strategy && selfIndex >= 0) strategy->OnNewTick(selfIndex, world, state);
+}
+
+void StrategyTemplateBot::ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
+  cmdQueue.Clear();
+  if (!strategy || selfIndex < 0) return;
+  const AiStateData& data = aiResources->GetData();
+  const int32_t dt = world.TickSpan().Length().MilliSeconds();
+  strategy->Tick(cmdQueue, selfIndex, *data.world, *data.state, dt);
+  cmdQueue.Execute(world, commandSet, selfUnit, *data.world);
+}
+
+std::string StrategyTemplateBot::TriggerOwner(size_t triggerIndex) const {
+  return "template " + std::to_string(mTemplate->templateId) + " \"" + mTemplate->name.value_or("") + "\", trigger " +
+         std::to_string(triggerIndex);
+}
+
+std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world, StateWorld& state) {
+  const AiTemplateDescData& aiTemplate = *mTemplate;
+  AiStrategyContext& context = aiResources->StrategyContext();
+  const Vector selfPosition = state.GetUnit(selfIndex).Position();
+  auto blackboard = std::make_unique<EngineStrategyBlackboard>();
+  blackboard->destination = selfUnit->Position();
+  blackboard->returnPoint = selfPosition;
+
+  std::vector<std::unique_ptr<StrategyElement>> rootChildren;
+  float otherTriggerRange = FLT_MAX;
+  const float startAngle = selfUnit->InitDirection().AngleDegrees();
+  const auto& triggers = aiTemplate.abilityTriggers;
+  for (size_t i = 0; i < triggers.size(); ++i) {
+    if (triggers[i] == nullptr || triggers[i]->targetType == TargetType::CurrentTarget) continue;
+    float range = 0;
+    std::unique_ptr<StrategyElementEventAbility> element = CreateEventAbility(*triggers[i], selfUnit, range, TriggerOwner(i));
+    if (!element) continue;
+    otherTriggerRange = std::min(otherTriggerRange, range);
+    element->startAngleDegrees = startAngle;
+    rootChildren.push_back(std::move(element));
+  }
+
+  if (aiTemplate.canAttack) {
+    blackboard->sosSignals = std::make_unique<SosSignals>();
+    float baseAbilityRange = 0;
+    std::vector<std::unique_ptr<StrategyElement>> fightChildren;
+    for (size_t i = 0; i < triggers.size(); ++i) {
+      if (triggers[i] == nullptr || triggers[i]->targetType != TargetType::CurrentTarget) continue;
+      float range = 0;
+      std::unique_ptr<StrategyElementEventAbility> element =
+          CreateEventAbility(*triggers[i], selfUnit, range, TriggerOwner(i));
+      if (!element) continue;
+      element->startAngleDegrees = startAngle;
+      fightChildren.push_back(std::move(element));
+      if (triggers[i]->isBaseAbility) baseAbilityRange = range;
+    }
+    auto finder = std::make_unique<StrategyElementFindAttackTarget>(aiTemplate, baseAbilityRange);
+    finder->AddService(std::make_unique<StrategyElementUpdateReturnPoint>());
+    float chaseRange = baseAbilityRange;
+    if (otherTriggerRange > 0) chaseRange = std::min(chaseRange, otherTriggerRange);
+    if (aiTemplate.movementType != AiTemplateDescData::MovementType::Stand) {
+      auto chase = std::make_unique<StrategyElementMoveToDestination>(context);
+      chase->unitMovementType = selfUnit->MovementType();
+      chase->AddService(std::make_unique<StrategyElementTargetToDestination>(chaseRange, Vector::Zero));
+      fightChildren.push_back(std::move(chase));
+    }
+    if (aiTemplate.followTarget) {
+      fightChildren.push_back(std::make_unique<StrategyElementAimToTarget>());
+    } else {
+      fightChildren.push_back(std::make_unique<StrategyElementTrue>());
+    }
+    std::vector<std::unique_ptr<StrategyElement>> sequence;
+    sequence.push_back(std::move(finder));
+    sequence.push_back(std::make_unique<StrategyElementSelector>(std::move(fightChildren)));
+    rootChildren.push_back(std::make_unique<StrategyElementSequence>(std::move(sequence)));
+  }
+
+  if (aiTemplate.movementType != AiTemplateDescData::MovementType::Stand) {
+    auto move = std::make_unique<StrategyElementMoveToDestination>(context);
+    move->unitMovementType = selfUnit->MovementType();
+    if (aiTemplate.movementType == AiTemplateDescData::MovementType::FolowPatron) {
+      move->AddService(std::make_unique<StrategyElementPatronToTarget>());
+      move->AddService(std::make_unique<StrategyElementTargetToDestination>(
+          aiTemplate.folowRange, Vector(aiTemplate.patronOffsetX, aiTemplate.patronOffsetY)));
+    } else if (aiTemplate.movementType == AiTemplateDescData::MovementType::MoveByWaypoints) {
+      auto wayPoints = std::make_unique<StrategyElementMoveByWayPoints>(aiTemplate);
+      std::optional<std::vector<Vector>> points = mCustomWp;
+      if (!points) {
+        if (const std::vector<Vector>* group = world.GetUnit(selfIndex).GetWayPoints()) points = *group;
+      }
+      wayPoints->SetWayPoints(*blackboard, std::move(points), selfPosition);
+      move->AddService(std::move(wayPoints));
+    }
+    rootChildren.push_back(std::move(move));
+  }
+
+  auto root = std::make_unique<StrategyElementSelector>(std::move(rootChildren));
+  if (aiTemplate.patronTag && !aiTemplate.patronTag->empty()) {
+    root->AddService(std::make_unique<StrategyElementPatronTag>(*aiTemplate.patronTag));
+  }
+  return std::make_unique<StrategyBase>(std::move(root), std::move(blackboard));
+}
+
+void StrategyTemplateBot::SingleCommandQueue::Execute(IServerWorld& world, CommandWriter& commandSet,
+                                                      IUnitImpl* mControlledUnit, World& aiWorld) {
+  using namespace Common::Commands;
+  const EntityId self = mControlledUnit->Id();
+  if (wpCommandsCount > 0) {
+    commandSet.Push(SendWpReachedCommandData::Construct(self, world.TickStart(), wpReachedCommands[0].wpIndex));
+  }
+  if (mCommandsCount > 0) {
+    const CommandMove& move = moveCommands[0];
+    commandSet.Push(MoveToCommandData::Construct(self, TimeSpan(world.TickStart(), DeltaTime(move.duration)),
+                                                 move.delta, move.rotation, move.isTryJump, move.isTryCrouch));
+  }
+  if (aCommandsCount <= 0) return;
+  const CommandAbility& cast = abilityCommands[0];
+  const IAbilitySet* set = mControlledUnit->AbilitySet();
+  const Common::IAbilitySlotInfo* slotInfo =
+      set != nullptr ? set->GetSlotInfo(AbilitySlotType::Active, cast.slotIndex) : nullptr;
+  const UniversalTarget target =
+      slotInfo != nullptr ? BuildTarget(cast.target, *slotInfo, world, aiWorld, mControlledUnit) : UniversalTarget::None;
+  if (slotInfo == nullptr) {
+    DBG::Diagnostics::Assert(false, "AI. Attack failed. Target is not valid. Slot [{0}, {1}], owner [id = {2}, descId = {3}]",
+                             "Active", int32_t(cast.slotIndex.SerializeTo()), self.ToString(),
+                             int32_t(mControlledUnit->DescriptionId()));
+  }
+  if (!target.IsValid()) return;
+  IDSource<Common::ICastAttempt>* castIds = world.CastIdSource();
+  const ID<Common::ICastAttempt> castId(castIds != nullptr ? castIds->GenNewId() : 0);
+  commandSet.Push(TryCastAbilityCommandData::Construct(self, AbilitySlotType::Active, cast.slotIndex, target,
+                                                       slotInfo->AbilityId(), castId, false));
+}
+
+UniversalTarget StrategyTemplateBot::SingleCommandQueue::BuildTarget(const AbilityTarget& abilityTarget,
+                                                                     const Common::IAbilitySlotInfo& slotInfo,
+                                                                     IServerWorld& world, World& iWorld,
+                                                                     IUnitImpl* mControlledUnit) {
+  UniversalTarget result = UniversalTarget::None;
+  const Common::ITargetSelectorData* selector = slotInfo.TargetSelector();
+  if (selector != nullptr) {
+    const Common::TargetSelectorProcessor processor = Common::TargetSelectorLogic::Construct(selector);
+    Common::TargetSelectorParams params;
+    if (abilityTarget.targetIndex < 0 || processor.AllowTargetAsPosition()) {
+      result = processor.AimTo(world, mControlledUnit, abilityTarget.targetPoint, params, false);
+    } else if (abilityTarget.targetIndex < iWorld.GetUnitsCount()) {
+      if (const Battle::IUnit* target = world.FindUnit(iWorld.GetUnit(abilityTarget.targetIndex).id)) {
+        result = processor.AimTo(world, mControlledUnit, target, params, false);
+      }
+    }
+  }
+  DBG::Diagnostics::Assert(result.IsValid(),
+                           "AI. Attack failed. Target is not valid. Slot [{0}, {1}], owner [id = {2}, descId = {3}]",
+                           "Active", int32_t(slotInfo.SlotTypeId().SerializeTo()), mControlledUnit->Id().ToString(),
+                           int32_t(mControlledUnit->DescriptionId()));
+  return result;
+}
+
+}  // namespace Shared::Battle::Trusted::Ai

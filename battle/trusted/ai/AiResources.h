@@ -1,0 +1,98 @@
+#pragma once
+
+// The AI engine's entry: the per-battle AI object that indexes the
+// templates, builds the snapshot every tick and makes strategies, and the
+// template bot, which builds its behaviour tree from its template on its
+// first tick and turns what the tree queues into the commands players send.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/common/data/UniversalTarget.h"
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/trusted/ai/AiConfiguration.h"
+#include "battle/trusted/ai/AiStrategy.h"
+#include "battle/trusted/ai/WorldState.h"
+#include "battle/trusted/entities/IAIResourcesHandler.h"
+
+namespace Shared::Battle::Common {
+class IAbilitySlotInfo;
+}
+
+namespace Shared::Battle::Trusted::Ai {
+
+class Resources final : public IAIResourcesHandler {
+ public:
+  Resources();
+  ~Resources() override;
+
+  std::unique_ptr<Strategy> BuildStrategy(Common::StrategyType strategyType, IUnitImpl* unit, IServerWorld& iServerWorld,
+                                          const Common::AiConfiguration* aiConfig, int32_t templateId) override;
+  void Init(IServerWorld& serverWorld, const Common::BattleData& battleData, Common::SharedData& mSharedData,
+            ServerOnlyData& mServerData) override;
+  // The same with the spawn points given directly.
+  void Init(IServerWorld& serverWorld, const Common::BattleData& battleData, Common::SharedData& mSharedData,
+            std::span<ISpawnPoint* const> spawners);
+  void Tick(IServerWorld& world) override;
+
+  const AiStateData& GetData() const { return worldStateBuilder->GetStateData(); }
+  Actualizer GetActualizer(int32_t lastTime, const ListGrowable<EntityId>& oldIds) const {
+    return worldStateBuilder->GetActualizer(lastTime, oldIds);
+  }
+  AiStrategyContext& StrategyContext() { return *aiStrategyContext; }
+  bool IsInitialized() const { return worldStateBuilder != nullptr; }
+
+  // Templates by id; the later of two equal ids wins.
+  std::map<int32_t, const Common::AiTemplateDescData*> strategyTemplates;
+  std::unique_ptr<AiStrategyContext> aiStrategyContext;
+  std::unique_ptr<WorldStateBuilder> worldStateBuilder;
+};
+
+// A new, per-battle AI object for a trusted world's construction.
+std::unique_ptr<IAIResourcesHandler> BuildStaticResources();
+
+class StrategyTemplateBot final : public Strategy {
+ public:
+  // Holds one command of each kind.
+  class SingleCommandQueue final : public CommandQueue {
+   public:
+    SingleCommandQueue() : CommandQueue(1) {}
+    // Waypoint report, move, then cast, each from the first entry.
+    void Execute(IServerWorld& world, CommandWriter& commandSet, IUnitImpl* mControlledUnit, World& aiWorld);
+    static Common::UniversalTarget BuildTarget(const AbilityTarget& abilityTarget,
+                                               const Common::IAbilitySlotInfo& slotInfo, IServerWorld& world,
+                                               World& iWorld, IUnitImpl* mControlledUnit);
+  };
+
+  // The configuration's waypoints are copied: its owner need not outlive
+  // the bot.
+  StrategyTemplateBot(Resources& aiResourcesValue, IUnitImpl* unitImpl, const Common::AiTemplateDescData& aiTemplate,
+                      const Common::AiConfiguration* aiConfigValue);
+
+  void OnNewTick(Battle::IWorld& world) override;
+  void ProcessStep(IServerWorld& world, CommandWriter& commandSet) override;
+
+  int32_t SelfIndex() const { return selfIndex; }
+  const IEngineStrategy* Tree() const { return strategy.get(); }
+  const SingleCommandQueue& Queue() const { return cmdQueue; }
+
+ private:
+  std::unique_ptr<IEngineStrategy> BuildStrategy(World& world, StateWorld& state);
+  std::string TriggerOwner(size_t triggerIndex) const;
+
+  Resources* aiResources;
+  IUnitImpl* selfUnit;
+  int32_t selfIndex = -1;
+  std::unique_ptr<IEngineStrategy> strategy;
+  SingleCommandQueue cmdQueue;
+  ListGrowable<EntityId> oldIds{60};
+  int32_t lastTime = 0;
+  const Common::AiTemplateDescData* mTemplate;
+  std::optional<std::vector<Vector>> mCustomWp;
+};
+
+}  // namespace Shared::Battle::Trusted::Ai

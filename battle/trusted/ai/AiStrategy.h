@@ -1,0 +1,148 @@
+#pragma once
+
+// What a bot's behaviour tree shares: the element and service contract,
+// the strategy that wraps a tree, the bot's blackboard (its memory between
+// ticks and the channel between its elements), the per-bot command queue
+// the elements fill, and the battle-wide AI context.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/common/geometry/Vector.h"
+#include "battle/trusted/ai/SosSignals.h"
+#include "battle/trusted/ai/WorldState.h"
+
+namespace Shared::Battle::Trusted::Ai {
+
+struct CommandMove {
+  // World units to move this tick.
+  Vector delta;
+  Rotation rotation;
+  // Milliseconds the move takes.
+  int32_t duration = 0;
+  bool isTryJump = false;
+  bool isTryCrouch = false;
+};
+
+struct AbilityTarget {
+  // -1 for none.
+  int32_t targetIndex = -1;
+  // The aim vector from the cast origin.
+  Vector targetPoint;
+};
+
+struct CommandAbility {
+  AbilitySlotId slotIndex;
+  AbilityTarget target;
+};
+
+struct CommandWpReached {
+  int32_t wpIndex = 0;
+};
+
+// What one tree evaluation asks for.
+class CommandQueue {
+ public:
+  explicit CommandQueue(int32_t strategyCount);
+  virtual ~CommandQueue() = default;
+
+  // A push into a full array is a fault of the tree: it is logged and the
+  // entry dropped, so one bad tree never stops the battle's tick.
+  void PushCommandMove(Vector delta, Rotation rotation, int32_t duration, bool isTryJump, bool isTryCrouch);
+  void PushCommandAbility(AbilitySlotId slotIndex, AbilityTarget target);
+  // Dropped silently when full.
+  void PushCommandWpReached(int32_t wpIndex);
+  void Clear() { mCommandsCount = aCommandsCount = wpCommandsCount = 0; }
+
+  std::vector<CommandMove> moveCommands;
+  int32_t mCommandsCount = 0;
+  std::vector<CommandAbility> abilityCommands;
+  int32_t aCommandsCount = 0;
+  std::vector<CommandWpReached> wpReachedCommands;
+  int32_t wpCommandsCount = 0;
+};
+
+// No element records avoidance; the record is cleared every tick.
+class StrategyCollisionContext {
+ public:
+  struct UnitAvoidance {
+    // The other unit's index plus 1; 0 for none.
+    int32_t unitIndex = 0;
+    bool side = false;
+  };
+
+  StrategyCollisionContext() : unitsAvoidance(100) {}
+  void Clear();
+  void PutAvoidance(int32_t selfIndex, int32_t targetIndex, bool side);
+  bool IsProblemAvoidanceSide(int32_t selfIndex, int32_t targetIndex, bool side) const;
+
+  std::vector<UnitAvoidance> unitsAvoidance;
+};
+
+class AiStrategyContext {
+ public:
+  void OnNewTick() { colisionContext.Clear(); }
+  StrategyCollisionContext colisionContext;
+  PoolManager poolManager;
+};
+
+class EngineStrategyBlackboard {
+ public:
+  int32_t patronTagUnitIndex = -1;
+  int32_t moveTargetIndex = -1;
+  Vector destination;
+  bool isInFight = false;
+  int32_t attackTargetIndex = -1;
+  // Only for templates that can attack.
+  std::unique_ptr<SosSignals> sosSignals;
+  Vector returnPoint;
+
+  void Actualize(const Actualizer& actualizer);
+};
+
+class StrategyService {
+ public:
+  virtual ~StrategyService() = default;
+  virtual void Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
+                    StateWorld& state, int32_t dt) = 0;
+};
+
+// A behaviour-tree element: 1 for success, 0 for failure. Services run
+// first, whatever the element then decides.
+class StrategyElement {
+ public:
+  virtual ~StrategyElement() = default;
+  virtual int32_t Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
+                       World& world, StateWorld& state, int32_t dt);
+
+  // Null when the element has none.
+  std::unique_ptr<std::vector<std::unique_ptr<StrategyService>>> Services;
+  void AddService(std::unique_ptr<StrategyService> service);
+};
+
+class IEngineStrategy {
+ public:
+  virtual ~IEngineStrategy() = default;
+  virtual void Actualize(const Actualizer& actualizer) = 0;
+  virtual void OnNewTick(int32_t selfIndex, World& world, StateWorld& state) = 0;
+  virtual int32_t Tick(CommandQueue& commandQueue, int32_t selfIndex, World& world, StateWorld& state, int32_t dt) = 0;
+};
+
+class StrategyBase final : public IEngineStrategy {
+ public:
+  StrategyBase(std::unique_ptr<StrategyElement> rootValue, std::unique_ptr<EngineStrategyBlackboard> blackboardValue)
+      : root(std::move(rootValue)), blackboard(std::move(blackboardValue)) {}
+  void Actualize(const Actualizer& actualizer) override { blackboard->Actualize(actualizer); }
+  void OnNewTick(int32_t, World&, StateWorld&) override {}
+  // 1 without touching the tree below 1 ms.
+  int32_t Tick(CommandQueue& commandQueue, int32_t selfIndex, World& world, StateWorld& state, int32_t dt) override {
+    if (dt < 1) return 1;
+    return root->Tick(*blackboard, commandQueue, selfIndex, world, state, dt);
+  }
+
+  std::unique_ptr<StrategyElement> root;
+  std::unique_ptr<EngineStrategyBlackboard> blackboard;
+};
+
+}  // namespace Shared::Battle::Trusted::Ai
