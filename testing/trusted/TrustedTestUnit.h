@@ -76,35 +76,66 @@ class TestAbilitySet final : public ITrustedAbilitySet {
     return true;
   }
   void ToggleBlockCooldown() override { ++CooldownToggles; }
-  void ReduceCooldown(Shared::Battle::Common::AbilitySlotType, const SlotIds&, float, bool, bool) override {}
-  void ReduceCooldownToZero(Shared::Battle::Common::AbilitySlotType, const SlotIds&, bool, bool) override {}
-  void ResetAbilityToGlobalCooldown(Shared::Battle::Common::AbilitySlotType, const SlotIds&) override {}
-  void ResetAbilityToCooldown(Shared::Battle::Common::AbilitySlotType, const SlotIds&, Shared::DeltaTime) override {}
-  bool ReplaceSlot(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
-                   Shared::Battle::Common::AbilitySlotId, Shared::Time) override {
+  void ReduceCooldown(Shared::Battle::Common::AbilitySlotType type, const SlotIds& ids, float value, bool isPercent,
+                      bool reduceReloadTimers) override {
+    SlotCalls.push_back("reduce " + SlotText(type, ids) + " " + FloatText(value) + " " + Flag(isPercent) +
+                        Flag(reduceReloadTimers));
+  }
+  void ReduceCooldownToZero(Shared::Battle::Common::AbilitySlotType type, const SlotIds& ids, bool dropCombo,
+                            bool reduceReloadTimers) override {
+    SlotCalls.push_back("zero " + SlotText(type, ids) + " " + Flag(dropCombo) + Flag(reduceReloadTimers));
+  }
+  void ResetAbilityToGlobalCooldown(Shared::Battle::Common::AbilitySlotType type, const SlotIds& ids) override {
+    SlotCalls.push_back("global " + SlotText(type, ids));
+  }
+  void ResetAbilityToCooldown(Shared::Battle::Common::AbilitySlotType type, const SlotIds& ids,
+                              Shared::DeltaTime cooldown) override {
+    SlotCalls.push_back("cooldown " + SlotText(type, ids) + " " + std::to_string(cooldown.MilliSeconds()));
+  }
+  bool ReplaceSlot(Shared::Battle::Common::AbilitySlotType type, Shared::Battle::Common::AbilitySlotId from,
+                   Shared::Battle::Common::AbilitySlotId to, Shared::Time till) override {
+    SlotCalls.push_back("replace " + SlotText(type, {from}) + " by " + std::to_string(to.SerializeTo()) + " till " +
+                        (till.IsInfinity() ? std::string("inf") : std::to_string(till.MilliSeconds())));
     return false;
   }
-  void ResetSlotsReplacement() override {}
+  void ResetSlotsReplacement() override { SlotCalls.push_back("reset replacements"); }
   bool SetSlotAbility(const Shared::Battle::Common::IAbilitySlotData&, Shared::Battle::Common::AbilitySlotId) override {
     return false;
   }
   bool SetSlotAbility(int32_t, Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId&) override {
     return false;
   }
-  bool SetSlotAbility(int32_t, Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId&, bool,
-                      uint16_t, uint8_t, Shared::DeltaTime, Shared::DeltaTime, bool, bool, bool, uint8_t, uint8_t,
-                      bool) override {
+  // A passive slot asked for with the invalid id gets PassiveSlotId.
+  bool SetSlotAbility(int32_t abilityId, Shared::Battle::Common::AbilitySlotType type,
+                      Shared::Battle::Common::AbilitySlotId& id, bool removeOnDeath, uint16_t castCountLimit,
+                      uint8_t castsInRound, Shared::DeltaTime clipReloadCooldown,
+                      Shared::DeltaTime startBackgroundReloadOffset, bool isAutoClipReload, bool removeOnCastLimit,
+                      bool isAutoConsumeCast, uint8_t rechargePoints, uint8_t rechargePointsPerSec,
+                      bool modifyClipCount) override {
+    if (type == Shared::Battle::Common::AbilitySlotType::Passive && !id.IsValid()) id = PassiveSlotId;
+    SlotCalls.push_back("insert " + std::to_string(abilityId) + " " + SlotText(type, {id}) + " " +
+                        Flag(removeOnDeath) + " " + std::to_string(castCountLimit) + " " +
+                        std::to_string(castsInRound) + " " + std::to_string(clipReloadCooldown.MilliSeconds()) + " " +
+                        std::to_string(startBackgroundReloadOffset.MilliSeconds()) + " " + Flag(isAutoClipReload) +
+                        Flag(removeOnCastLimit) + Flag(isAutoConsumeCast) + " " + std::to_string(rechargePoints) +
+                        " " + std::to_string(rechargePointsPerSec) + " " + Flag(modifyClipCount));
+    return true;
+  }
+  bool RemoveSlot(Shared::Battle::Common::AbilitySlotType type, Shared::Battle::Common::AbilitySlotId id,
+                  bool terminateWorking) override {
+    SlotCalls.push_back("remove " + SlotText(type, {id}) + " " + Flag(terminateWorking));
     return false;
   }
-  bool RemoveSlot(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId, bool) override {
+  bool SetAvailableCastCount(Shared::Battle::Common::AbilitySlotType type, Shared::Battle::Common::AbilitySlotId id,
+                             int32_t count, bool isDelta, bool canIncreaseLimit) override {
+    SlotCalls.push_back("casts " + SlotText(type, {id}) + " " + std::to_string(count) + " " + Flag(isDelta) +
+                        Flag(canIncreaseLimit));
     return false;
   }
-  bool SetAvailableCastCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId, int32_t,
-                             bool, bool) override {
-    return false;
+  void ChangeSlotChargeProgress(Shared::Battle::Common::AbilitySlotType type, Shared::Battle::Common::AbilitySlotId id,
+                                float delta) override {
+    SlotCalls.push_back("charge " + SlotText(type, {id}) + " " + FloatText(delta));
   }
-  void ChangeSlotChargeProgress(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
-                                float) override {}
   bool CancelReloadSlotClip(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
                             bool) override {
     return false;
@@ -137,15 +168,33 @@ class TestAbilitySet final : public ITrustedAbilitySet {
     castsInClip = CastsInClip;
     return CanTellCasts;
   }
-  bool ConsumeCastsCount(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId,
+  bool ConsumeCastsCount(Shared::Battle::Common::AbilitySlotType type, Shared::Battle::Common::AbilitySlotId id,
                          int32_t count) override {
+    SlotCalls.push_back("consume " + SlotText(type, {id}) + " " + std::to_string(count));
     const int32_t spent = count < CastsInClip ? count : CastsInClip;
     CastsInClip -= spent;
     CastsTotal -= spent;
     return true;
   }
 
+  // "type:id,id": the slot type's number and the ids.
+  static std::string SlotText(Shared::Battle::Common::AbilitySlotType type, const SlotIds& ids) {
+    std::string text = std::to_string(int32_t(type)) + ":";
+    for (size_t i = 0; i < ids.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(ids[i].SerializeTo());
+    return text;
+  }
+  static std::string Flag(bool value) { return value ? "y" : "n"; }
+  static std::string FloatText(float value) {
+    std::string text = std::to_string(value);
+    while (text.size() > 1 && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+  }
+
   int32_t Autostarts = 0;
+  // The slot edits, as text, in order.
+  std::vector<std::string> SlotCalls;
+  Shared::Battle::Common::AbilitySlotId PassiveSlotId = Shared::Battle::Common::AbilitySlotId(7);
   std::vector<int32_t> Upgrades;
   int32_t AutoUpgrades = 0;
   std::vector<int32_t> Reloads;

@@ -5,6 +5,8 @@
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/FormulaBindings.h"
+#include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/units/UnitImplInfoStr.h"
 #include "core/TypeName.h"
@@ -109,6 +111,31 @@ void Impact::ContextInfo(const std::string& info, bool katastrofa, bool needTime
   } else {
     Log::w("{0}", text);
   }
+}
+
+bool Impact::IsModificationAllowed() const {
+  IServerWorld* world = World();
+  IUnitImpl* target = Target();
+  if (world == nullptr || target == nullptr) return false;
+  IUnitImpl* affector = Affector();
+  return world->IsModificationAllowed(affector != nullptr ? affector->Role() : target->Role(), target->Role());
+}
+
+ExpressionCalculator* Impact::CreateFormula(Common::CompiledFunctionId functionId) const {
+  if (!functionId.IsValid() || mContext == nullptr) return nullptr;
+  return ExpressionCalculator::Create(*mContext, functionId);
+}
+
+bool Impact::EvaluateFormula(ExpressionCalculator* formula, float& value) const {
+  if (formula != nullptr && formula->Evaluate(Target(), value)) return true;
+  ContextInfo("Formula failed", true, false);
+  return false;
+}
+
+bool Impact::EvaluateFormula(ExpressionCalculator* formula, int32_t& value) const {
+  if (formula != nullptr && formula->Evaluate(Target(), value)) return true;
+  ContextInfo("Formula failed", true, false);
+  return false;
 }
 
 void Impact::Collect() {

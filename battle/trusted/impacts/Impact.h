@@ -22,6 +22,7 @@
 
 namespace Shared::Battle::Trusted {
 
+class ExpressionCalculator;
 class FatAlgorithmContext;
 
 class Impact : public Algorithm, public ILogicImpactOwner {
@@ -66,6 +67,9 @@ class Impact : public Algorithm, public ILogicImpactOwner {
   void TrySetNeedTerminate();
   // "{0}. Type - {1}, Status target {2}" through the owning fat algorithm.
   void ContextInfo(const std::string& info, bool katastrofa, bool needTimestamp) const;
+  // Whether this peer may change the target on the affector's behalf; an
+  // affector gone mid-status leaves the change to the target's owner.
+  bool IsModificationAllowed() const;
 
  protected:
   Impact() = default;
@@ -74,6 +78,13 @@ class Impact : public Algorithm, public ILogicImpactOwner {
   // Hands a new logic impact to the target's set; admitted, it replaces the
   // current one, refused, the current one stays.
   void TryApplyLogicImpact(LogicImpact* logicImpact);
+  // A calculator of the formula on the impact's context; none for an
+  // invalid id or without a context.
+  ExpressionCalculator* CreateFormula(Common::CompiledFunctionId functionId) const;
+  // The formula's value for the target; a missing or failing formula
+  // reports "Formula failed".
+  bool EvaluateFormula(ExpressionCalculator* formula, float& value) const;
+  bool EvaluateFormula(ExpressionCalculator* formula, int32_t& value) const;
   void Collect() override;
 
  private:

@@ -5,9 +5,13 @@
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/common/abilitydata/SlotOperationRecords.h"
+#include "battle/trusted/impacts/AbilitySlotImpacts.h"
 #include "battle/trusted/impacts/BaseStatus.h"
 #include "battle/trusted/impacts/ChangeHP.h"
 #include "battle/trusted/impacts/CrowdControlImpacts.h"
+#include "battle/trusted/impacts/DispelImpacts.h"
+#include "battle/trusted/impacts/ForceImpacts.h"
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
@@ -63,6 +67,50 @@ void RegisterValueRows() {
   AlgoFactory::Register(96, "VariableModifierImpact", ImpactMaker<VariableModifierImpact, C::VariableModifierImpactSData>());
 }
 
+// Forces and the rotation along a trajectory.
+void RegisterForceRows() {
+  using namespace AlgoRows;
+  namespace C = Common;
+  AlgoFactory::Register(52, "Singularity", ImpactMaker<Singularity, C::PositionForceFieldSData>());
+  AlgoFactory::Register(53, "Wind", ImpactMaker<Wind, C::DirectionForceFieldSData>());
+  AlgoFactory::Register(66, "Rotate", ImpactMaker<Rotate, C::RotateSData>());
+}
+
+// What ends statuses or units.
+void RegisterEndingRows() {
+  using namespace AlgoRows;
+  namespace C = Common;
+  AlgoFactory::Register(89, "Dispell", ImpactMaker<Dispell, C::DispellSData>());
+  AlgoFactory::Register(95, "Terminate", ImpactMaker<Terminate, C::TerminateSData>());
+}
+
+// Edits of the target's ability slots.
+void RegisterSlotRows() {
+  using namespace AlgoRows;
+  namespace C = Common;
+  AlgoFactory::Register(78, "AbilityCooldownModifier",
+                        ImpactMaker<AbilityCooldownModifier, C::AbilityCooldownModifierSData>());
+  AlgoFactory::Register(79, "AbilitySelectedSlotReplace",
+                        ImpactMaker<AbilitySelectedSlotReplace, C::AbilitySelectedSlotReplaceSData>());
+  AlgoFactory::Register(80, "AbilitySignalAndComplete",
+                        ImpactMaker<AbilitySignalAndComplete, C::AbilitySignalAndCompleteSData>());
+  AlgoFactory::Register(81, "AbilitySlotAvailableCastCount",
+                        ImpactMaker<AbilitySlotAvailableCastCount, C::AbilitySlotAvailableCastCountSData>());
+  AlgoFactory::Register(82, "AbilitySlotChangeChargeProgress",
+                        ImpactMaker<AbilitySlotChangeChargeProgress, C::AbilitySlotChangeChargeProgressSData>());
+  AlgoFactory::Register(83, "AbilitySlotInsert", ImpactMaker<AbilitySlotInsert, C::AbilitySlotInsertSData>());
+  AlgoFactory::Register(84, "AbilitySlotRemove", ImpactMaker<AbilitySlotRemove, C::AbilitySlotBaseSData>());
+  AlgoFactory::Register(85, "AbilitySlotReplace", ImpactMaker<AbilitySlotReplace, C::AbilitySlotReplaceSData>());
+  AlgoFactory::Register(90, "ReloadAbilitySlotsClip", ImpactMaker<ReloadAbilitySlotsClip, C::AbilitySlotBaseSData>());
+  AlgoFactory::Register(91, "ResetAbilitySlotsReplacement", ImpactMaker<ResetAbilitySlotsReplacement, C::ImpactSData>());
+  AlgoFactory::Register(92, "ResetAbilityToCooldown",
+                        ImpactMaker<ResetAbilityToCooldown, C::ResetAbilityToCooldownSData>());
+  AlgoFactory::Register(93, "ResetAbilityToGlobalCooldown",
+                        ImpactMaker<ResetAbilityToGlobalCooldown, C::AbilitySlotBaseSData>());
+  AlgoFactory::Register(157, "AbilitySlotConsumeCastCount",
+                        ImpactMaker<AbilitySlotConsumeCastCount, C::AbilitySlotConsumeCastCountSData>());
+}
+
 void RegisterRows() {
   using namespace AlgoRows;
   namespace C = Common;
@@ -72,6 +120,9 @@ void RegisterRows() {
   AlgoFactory::Register(87, "ChangeHP", ImpactMaker<ChangeHP, C::ChangeHPSData>());
   RegisterCrowdControlRows();
   RegisterValueRows();
+  RegisterForceRows();
+  RegisterEndingRows();
+  RegisterSlotRows();
 }
 
 // A logic impact from its pool.

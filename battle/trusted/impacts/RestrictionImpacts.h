@@ -288,6 +288,7 @@ class ForceImpact final : public RestrictionBase {
   };
   static ForceImpact* Construct(EntityId casterId, ITrustedUnit* target, IReleasableForce* force,
                                 ILogicImpactOwner* owner);
+  IReleasableForce* Force() const { return mForce; }
   void Apply() override;
 
  protected:

@@ -24,13 +24,6 @@ ExpressionCalculator* CalculatorFor(Impact& impact, Common::CompiledFunctionId f
   return context != nullptr ? ExpressionCalculator::Create(*context, functionId) : nullptr;
 }
 
-// The formula's value for the target, or "Formula failed".
-bool EvaluateFor(Impact& impact, ExpressionCalculator* calculator, float& value) {
-  if (calculator != nullptr && calculator->Evaluate(impact.Target(), value)) return true;
-  impact.ContextInfo("Formula failed", true, false);
-  return false;
-}
-
 }  // namespace
 
 // --- damage modifiers ------------------------------------------------------------------------
@@ -45,7 +38,7 @@ void DamageModify::InitConstruct(SData staticData, IFatAlgorithmContextProvider&
 
 bool DamageModify::Start(Time time, DeltaTime lifeTime) {
   if (!ContinuousImpact::Start(time, lifeTime)) return false;
-  if (!EvaluateFor(*this, mExpression, mValue)) return false;
+  if (!EvaluateFormula(mExpression, mValue)) return false;
   ApplyImpact();
   return true;
 }
@@ -95,7 +88,7 @@ void HealModify::InitConstruct(SData staticData, IFatAlgorithmContextProvider& f
 
 bool HealModify::Start(Time time, DeltaTime lifeTime) {
   if (!ContinuousImpact::Start(time, lifeTime)) return false;
-  if (!EvaluateFor(*this, mExpression, mValue)) return false;
+  if (!EvaluateFormula(mExpression, mValue)) return false;
   ApplyImpact();
   return true;
 }
@@ -143,7 +136,7 @@ void ModifyValueContinuous::InitConstruct(SData staticData, IFatAlgorithmContext
 
 bool ModifyValueContinuous::Start(Time time, DeltaTime lifeTime) {
   if (!ContinuousImpact::Start(time, lifeTime)) return false;
-  if (!EvaluateFor(*this, mExpression, mValue)) return false;
+  if (!EvaluateFormula(mExpression, mValue)) return false;
   ApplyImpact();
   return true;
 }
@@ -191,7 +184,7 @@ void RpgParameterModifier::InitConstruct(SData staticData, IFatAlgorithmContextP
 
 bool RpgParameterModifier::Start(Time time, DeltaTime lifeTime) {
   if (!ContinuousImpact::Start(time, lifeTime)) return false;
-  if (!EvaluateFor(*this, mExpression, mValue)) return false;
+  if (!EvaluateFormula(mExpression, mValue)) return false;
   ApplyImpact();
   return true;
 }
@@ -290,7 +283,7 @@ void SetValueInstantaneous::InitConstruct(SData staticData, IFatAlgorithmContext
 bool SetValueInstantaneous::Apply(Time time) {
   if (!InstantaneousImpact::Apply(time)) return false;
   float value = 0.0f;
-  if (!EvaluateFor(*this, mExpression, value)) return false;
+  if (!EvaluateFormula(mExpression, value)) return false;
   return ApplyValue(value);
 }
 

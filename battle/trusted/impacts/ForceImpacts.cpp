@@ -1,0 +1,193 @@
+#include "battle/trusted/impacts/ForceImpacts.h"
+
+#include <cmath>
+#include <utility>
+
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/RuneParameters.h"
+#include "battle/trusted/entities/IServerWorld.h"
+#include "core/pools/ObjectPool.h"
+
+namespace Shared::Battle::Trusted {
+
+using Geom2d::Vector;
+
+namespace {
+
+// The trajectory of the context's provider with a reference of the
+// caller's own, or none.
+ITrajectory* TrajectoryOf(Impact& impact, int32_t trajectoryProviderId) {
+  FatAlgorithmContext* context = impact.Context();
+  ITrajectoryProvider* provider =
+      context != nullptr ? context->GetDData<ITrajectoryProvider>(trajectoryProviderId) : nullptr;
+  ITrajectory* trajectory = nullptr;
+  Shared::Collectable::Set(trajectory, provider != nullptr ? provider->Trajectory() : nullptr);
+  return trajectory;
+}
+
+void Drop(ITrajectory*& trajectory) { Shared::Collectable::Free(trajectory); }
+
+}  // namespace
+
+// --- forces ----------------------------------------------------------------------------------
+
+void PositionForce::InitConstruct(ITrajectory* trajectory, float velocity, float border) {
+  ITrajectory* previous = mTrajectory;
+  Shared::Collectable::Set(mTrajectory, trajectory);
+  Drop(previous);
+  mVelocity = velocity;
+  mBorder = std::fabs(border);
+}
+
+Vector PositionForce::Delta(IServerWorld& world, DeltaTime deltaTime, Vector position) {
+  // Without its centre the force has nowhere to pull to.
+  if (mTrajectory == nullptr) return Vector::Zero;
+  Vector d = position - mTrajectory->Position();
+  const float m = d.Magnitude();
+  const bool attractor = IsAttractor();
+  if (m < 0.00001f) {
+    if (attractor) return Vector::Zero;
+    // A unit right at the centre is pushed a random way (x drawn first).
+    Common::IRandomShared* random = world.Random();
+    if (random != nullptr) {
+      const float x = static_cast<float>(random->NextDouble());
+      const float y = static_cast<float>(random->NextDouble());
+      d = d + Vector(x, y);
+    }
+  }
+  const Vector n = d.Normalized();
+  if (attractor) {
+    if (mBorder > 0.0f && m < mBorder) return Vector::Zero;
+  } else if (mBorder > 0.0f && m > mBorder) {
+    return Vector::Zero;
+  }
+  // What is left to the border, for both kinds: an attractor pulled to
+  // its border stays there instead of crossing the centre.
+  d = d - n * mBorder;
+  Vector step = n * (-mVelocity) * static_cast<float>(deltaTime.Seconds());
+  if (d.Magnitude() < step.Magnitude()) step = -d;
+  return step;
+}
+
+void PositionForce::Collect() {
+  Drop(mTrajectory);
+  mVelocity = 0.0f;
+  mBorder = 0.0f;
+}
+
+void DirectionForce::InitConstruct(int16_t direction, float velocity) {
+  mVelocity = Vector::FromRadiansAngle(Geom2d::Rotation::ToRadians(static_cast<float>(direction))) * velocity;
+}
+
+Vector DirectionForce::Delta(IServerWorld& world, DeltaTime deltaTime, Vector position) {
+  (void)world;
+  (void)position;
+  return mVelocity * static_cast<float>(deltaTime.Seconds());
+}
+
+void DirectionForce::Collect() {
+  mVelocity = Vector::Zero;
+}
+
+// --- fields ----------------------------------------------------------------------------------
+
+bool ForceField::Start(Time time, DeltaTime lifeTime) {
+  if (!ContinuousImpact::Start(time, lifeTime)) return false;
+  TryApplyLogicImpact(GetImpact(time, lifeTime));
+  return true;
+}
+
+void PositionForceField::InitTrajectory(int32_t trajectoryProviderId) {
+  Drop(mTrajectory);
+  mTrajectory = TrajectoryOf(*this, trajectoryProviderId);
+}
+
+void PositionForceField::Collect() {
+  ForceField::Collect();
+  Drop(mTrajectory);
+}
+
+void Singularity::InitConstruct(std::shared_ptr<const Common::PositionForceFieldSData> staticData,
+                                IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                                IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider) {
+  Impact::InitConstruct(fatAlgorithmContextProvider, status, affectorProvider, targetProvider);
+  if (staticData == nullptr) return;
+  InitTrajectory(staticData->TrajectoryProviderId);
+  mVelocity = RuneParameterTrusted::Evaluate(staticData->Velocity, fatAlgorithmContextProvider, 0);
+  mBorder = RuneParameterTrusted::Evaluate(staticData->Border, fatAlgorithmContextProvider, 0);
+}
+
+LogicImpact* Singularity::GetImpact(Time time, DeltaTime lifeTime) {
+  (void)time;
+  (void)lifeTime;
+  PositionForce* force = Shared::ObjectPool<PositionForce>::Allocate();
+  force->InitConstruct(mTrajectory, mVelocity, mBorder);
+  return ForceImpact::Construct(AffectorId(), Target(), force, this);
+}
+
+void Singularity::Collect() {
+  PositionForceField::Collect();
+  mVelocity = 0.0f;
+  mBorder = 0.0f;
+}
+
+void Wind::InitConstruct(std::shared_ptr<const Common::DirectionForceFieldSData> staticData,
+                         IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                         IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider) {
+  Impact::InitConstruct(fatAlgorithmContextProvider, status, affectorProvider, targetProvider);
+  if (staticData == nullptr) return;
+  // Narrowed to 16 bits, wrapping as the stored form does.
+  mDirection = static_cast<int16_t>(RuneParameterTrusted::Evaluate(staticData->Direction, fatAlgorithmContextProvider, 0));
+  mVelocity = RuneParameterTrusted::Evaluate(staticData->Velocity, fatAlgorithmContextProvider, 0);
+}
+
+LogicImpact* Wind::GetImpact(Time time, DeltaTime lifeTime) {
+  (void)time;
+  (void)lifeTime;
+  DirectionForce* force = Shared::ObjectPool<DirectionForce>::Allocate();
+  force->InitConstruct(mDirection, mVelocity);
+  return ForceImpact::Construct(AffectorId(), Target(), force, this);
+}
+
+void Wind::Collect() {
+  DirectionForceField::Collect();
+  mDirection = 0;
+  mVelocity = 0.0f;
+}
+
+// --- rotation --------------------------------------------------------------------------------
+
+void Rotate::InitConstruct(std::shared_ptr<const Common::RotateSData> staticData,
+                           IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
+                           IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider) {
+  Impact::InitConstruct(fatAlgorithmContextProvider, status, affectorProvider, targetProvider);
+  if (staticData != nullptr) mTrajectory = TrajectoryOf(*this, staticData->TrajectoryProviderId);
+}
+
+bool Rotate::Start(Time time, DeltaTime lifeTime) {
+  if (!ContinuousImpact::Start(time, lifeTime)) return false;
+  RotateTo();
+  return true;
+}
+
+bool Rotate::Update() {
+  RotateTo();
+  return true;
+}
+
+void Rotate::RotateTo() {
+  IUnitImpl* target = Target();
+  if (mTrajectory == nullptr || target == nullptr) return;
+  const Vector tangent = mTrajectory->Tangent();
+  // A standing trajectory has no direction to turn to.
+  if (tangent.NearZero()) return;
+  target->Rotate(Geom2d::Rotation(tangent));
+}
+
+void Rotate::Collect() {
+  ContinuousImpact::Collect();
+  Drop(mTrajectory);
+}
+
+}  // namespace Shared::Battle::Trusted
