@@ -67,6 +67,10 @@ void TrustedVisualObjectSetComponent::DeInit() {
   // Objects still held go back with the component instead of leaking.
   for (const Entry& entry : mVisualObjects) VisualObject::Release(entry.Object, true, true);
   mVisualObjects.clear();
+  // A peer world's recording wrapper belongs to the component.
+  if (mCoreSet != nullptr && mCoreSet != static_cast<IVisualObjectSet*>(mCore)) {
+    if (auto* releasable = dynamic_cast<Shared::IReleasable*>(mCoreSet)) releasable->Release();
+  }
   mCoreSet = nullptr;
   ComponentWrapper::DeInit();
 }

@@ -425,9 +425,12 @@ void LogicSet::DeInit() {
     mStatusImmunityHolder->Release();
     mStatusImmunityHolder = nullptr;
   }
+  // The wrappers a peer world's factory made belong to the set.
   if (mSelfWrapperStatus != nullptr && mSelfWrapperStatus != static_cast<IStatusSet*>(this)) {
     mSelfWrapperStatus->Destroy();
+    delete mSelfWrapperStatus;
   }
+  if (mSelfWrapperImpact != static_cast<ILogicImpactSet*>(this)) delete mSelfWrapperImpact;
   mSelfWrapperStatus = nullptr;
   mSelfWrapperImpact = nullptr;
 }

@@ -545,6 +545,10 @@ void TrustedAbilitySetComponent::DeInit() {
   for (std::vector<int32_t>& levels : mSlotUpgradeAvailable) levels.clear();
   for (auto& entry : mSlotLevelStates) entry.second->Release();
   mSlotLevelStates.Clear();
+  // A peer world's recording wrapper belongs to the component.
+  if (mCoreWrapper != nullptr && mCoreWrapper != static_cast<IAbilitySetComponentP2p*>(mCore)) {
+    if (auto* releasable = dynamic_cast<Shared::IReleasable*>(mCoreWrapper)) releasable->Release();
+  }
   mCoreWrapper = nullptr;
   ComponentWrapper::DeInit();
 }
