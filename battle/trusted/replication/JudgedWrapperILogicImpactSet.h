@@ -48,12 +48,15 @@ struct ImpactSetReplayGateHolder {
 };
 }  // namespace Detail
 
-class JudgedWrapperILogicImpactSet final : private Detail::ImpactSetReplayGateHolder, public WrapperILogicImpactSet {
+// Named as the wrapper it extends, so that its streams carry that name.
+namespace Judged {
+
+class WrapperILogicImpactSet final : private Detail::ImpactSetReplayGateHolder, public Trusted::WrapperILogicImpactSet {
  public:
-  JudgedWrapperILogicImpactSet(LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::IDEntityKey>* context,
-                               ILogicImpactSet* core, PeerReplayJudge judge, ImpactSetReplayGate::ImpactLookup find)
+  WrapperILogicImpactSet(LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::IDEntityKey>* context,
+                         ILogicImpactSet* core, PeerReplayJudge judge, ImpactSetReplayGate::ImpactLookup find)
       : Detail::ImpactSetReplayGateHolder{ImpactSetReplayGate(core, judge, std::move(find))},
-        WrapperILogicImpactSet(context, &mGate) {}
+        Trusted::WrapperILogicImpactSet(context, &mGate) {}
 
   bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override {
     struct Disarm {
@@ -61,8 +64,10 @@ class JudgedWrapperILogicImpactSet final : private Detail::ImpactSetReplayGateHo
       ~Disarm() { gate.Arm(false); }
     } disarm{mGate};
     mGate.Arm(true);
-    return WrapperILogicImpactSet::Receive(streamId, reader);
+    return Trusted::WrapperILogicImpactSet::Receive(streamId, reader);
   }
 };
+
+}  // namespace Judged
 
 }  // namespace Shared::Battle::Trusted

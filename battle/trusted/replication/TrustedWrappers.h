@@ -92,7 +92,7 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
     const auto* set = dynamic_cast<const LogicSet*>(impactSet);
     ImpactSetReplayGate::ImpactLookup find;
     if (set != nullptr) find = [set](ID<LogicImpact> id) -> const LogicImpact* { return set->FindImpact(id); };
-    return new JudgedWrapperILogicImpactSet(mSyncContext, impactSet, mJudge, std::move(find));
+    return new Judged::WrapperILogicImpactSet(mSyncContext, impactSet, mJudge, std::move(find));
   }
   IStatusSet* TryWrap(IStatusSet* statusSet) override {
     return new WrapperIStatusSet(mStatusesSyncContext, statusSet, mIsReadOnly, mJudge);

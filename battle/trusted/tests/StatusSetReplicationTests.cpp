@@ -295,7 +295,7 @@ TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
   ASSERT_TRUE(rooted.IsValid());
   Tick();
   EXPECT_TRUE(setA->HasImpact(rooted));
-  const StreamId addImpact = StreamOf(*B, kUnitA, "JudgedWrapperILogicImpactSet");
+  const StreamId addImpact = StreamOf(*B, kUnitA, "WrapperILogicImpactSet");
   ASSERT_NE(addImpact, StreamId(0));
   RootImpact* forgedRoot = RootImpact::Construct(EntityId(kUnitA), targetOnB, now, Shared::DeltaTime(5000), nullptr);
   {

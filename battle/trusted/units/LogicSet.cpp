@@ -425,13 +425,13 @@ void LogicSet::DeInit() {
     mStatusImmunityHolder->Release();
     mStatusImmunityHolder = nullptr;
   }
-  // The wrappers a peer world's factory made belong to the set.
+  // A peer world's recording wrappers are the set's own.
   if (mSelfWrapperStatus != nullptr && mSelfWrapperStatus != static_cast<IStatusSet*>(this)) {
     mSelfWrapperStatus->Destroy();
     delete mSelfWrapperStatus;
   }
-  if (mSelfWrapperImpact != static_cast<ILogicImpactSet*>(this)) delete mSelfWrapperImpact;
   mSelfWrapperStatus = nullptr;
+  if (mSelfWrapperImpact != static_cast<ILogicImpactSet*>(this)) delete mSelfWrapperImpact;
   mSelfWrapperImpact = nullptr;
 }
 
