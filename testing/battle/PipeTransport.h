@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -80,7 +81,11 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
     return true;
   }
   bool IsPointPassable(CollisionMask, Geom2d::Vector p) override { return !HasWall || p.x < WallX; }
-  Geom2d::Vector ClosestPassablePoint(CollisionMask, Geom2d::Vector p, float) override { return p; }
+  // The point itself unless a test answers for it.
+  Geom2d::Vector ClosestPassablePoint(CollisionMask mask, Geom2d::Vector p, float seekRadius) override {
+    return Closest ? Closest(mask, p, seekRadius) : p;
+  }
+  std::function<Geom2d::Vector(CollisionMask, Geom2d::Vector, float)> Closest;
   int32_t GetAreaID(Geom2d::Vector) override { return 0; }
   std::span<const int32_t> ModifiedAreas() override { return Areas; }
   void SetCollisionMaskForArea(int32_t, CollisionMask) override {}

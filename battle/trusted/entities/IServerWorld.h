@@ -69,6 +69,9 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual IDSource<IUnitSpawner>& UnitSpawnerSource() = 0;
 
   virtual bool IsModificationAllowed(PlayerRole modifier, PlayerRole target) const = 0;
+  // The same rule as the world of `peer` applies it: what a replayed call
+  // of that peer may change here.
+  virtual bool IsModificationAllowedFor(PlayerRole peer, PlayerRole modifier, PlayerRole target) const = 0;
   virtual bool IsObjectOwner(PlayerRole objectRole) const = 0;
   virtual bool IsEnvironmentObject(PlayerRole casterRole) const = 0;
   virtual PlayerRole GetWorldRole(PlayerRole role) const = 0;

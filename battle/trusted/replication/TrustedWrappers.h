@@ -14,6 +14,10 @@
 #include "battle/common/replication/SyncWrappersFactory.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/replication/JudgedWrapperILogicImpactSet.h"
+#include "battle/trusted/replication/PeerReplayJudge.h"
+#include "battle/trusted/replication/WrapperIStatusSet.h"
+#include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/UnitParameter.h"
 // Written by the build from replication/TrustedWrappers.wrappers.
 #include "generated/wrappers/WrapperIEventManager.h"
@@ -63,11 +67,15 @@ class ITrustedStrategyComponentWrapper final : public ITrustedStrategyComponent 
 // "Statuses" sub-context (key 1) before any trusted part is wrapped. Every
 // TryWrap builds a new wrapper (the caller keeps it and ends it with the
 // part it wraps); the unit's context numbers their streams in call order.
-// Only the strategy gate and the statuses get the ownership predicate.
+// Only the strategy gate and the statuses get the ownership predicate. With
+// a judge, the impact set and the status set replay only the calls the
+// frame's sender may make for the unit.
 class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWrappersFactoryTrusted {
  public:
-  SyncWrappersFactoryTrusted(Common::UnitSyncContext* syncContext, ReadOnlyPredicate isReadOnly)
+  SyncWrappersFactoryTrusted(Common::UnitSyncContext* syncContext, ReadOnlyPredicate isReadOnly,
+                             PeerReplayJudge judge = {})
       : SyncWrappersFactory(syncContext, std::move(isReadOnly)),
+        mJudge(judge),
         mStatusesSyncContext(
             syncContext->NewSubContext<LogicSynchronizer::IDKey<IStatusControl>>(LogicSynchronizer::ByteKey(1), "Statuses")) {}
 
@@ -79,11 +87,16 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
     return new WrapperIUnitParameterCmttv(mSyncContext, unitParameter);
   }
   ILogicImpactSet* TryWrap(ILogicImpactSet* impactSet) override {
-    return new WrapperILogicImpactSet(mSyncContext, impactSet);
+    if (!mJudge.Judges()) return new WrapperILogicImpactSet(mSyncContext, impactSet);
+    // Removals are judged by the caster of the impact the unit's set holds.
+    const auto* set = dynamic_cast<const LogicSet*>(impactSet);
+    ImpactSetReplayGate::ImpactLookup find;
+    if (set != nullptr) find = [set](ID<LogicImpact> id) -> const LogicImpact* { return set->FindImpact(id); };
+    return new Judged::WrapperILogicImpactSet(mSyncContext, impactSet, mJudge, std::move(find));
   }
-  // Statuses of one peer cannot be shown on another until statuses carry
-  // their replicable descriptions: the set stays local and records nothing.
-  IStatusSet* TryWrap(IStatusSet* statusSet) override { return statusSet; }
+  IStatusSet* TryWrap(IStatusSet* statusSet) override {
+    return new WrapperIStatusSet(mStatusesSyncContext, statusSet, mIsReadOnly, mJudge);
+  }
   ITrustedStrategyComponent* TryWrap(ITrustedStrategyComponent* strategyComponent) override {
     return new ITrustedStrategyComponentWrapper(strategyComponent, mIsReadOnly);
   }
@@ -96,6 +109,7 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
   }
 
  private:
+  const PeerReplayJudge mJudge;
   StatusesSyncContext* const mStatusesSyncContext;
 };
 

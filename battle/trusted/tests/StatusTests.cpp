@@ -647,18 +647,19 @@ TEST_F(CastStatuses, ANonStackingStatusIsBuiltAgain) { CastTwice(*this, 0, 2, 0)
 class MoveStatuses : public Statuses {
  protected:
   AlgorithmID AddMove(UnitMoveType type, int32_t ttlMs, bool firstImpact, int32_t offsetMs = 0,
-                      int32_t trajectoryProvider = 0) {
-    if (!mMoveContextId.IsValid()) {
+                      int32_t trajectoryProvider = 0, uint32_t flags = 0, int32_t affector = 1, int32_t line = 0) {
+    while (int32_t(mMoveContextIds.size()) <= line) {
       FatAlgorithmContextSData context;
       context.ContextDDataProvidersParentContext.emplace();
       DDataCopySData copy;
-      copy.DataStreamId = 3;
+      copy.DataStreamId = 3 + int32_t(mMoveContextIds.size());
       context.ContextDDataProvidersParentContext->push_back(Data.Add(38, copy));
-      mMoveContextId = Data.Add(43, context);
+      mMoveContextIds.push_back(Data.Add(43, context));
     }
     MoveStatusSData status;
     status.TargetDData = 0;
-    status.AffectorDData = 1;
+    status.AffectorDData = affector;
+    status.Flags = flags;
     status.NameId = 4;
     status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(ttlMs)});
     status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
@@ -677,6 +678,15 @@ class MoveStatuses : public Statuses {
   }
   void BeginMoves() {
     Begin();
+    AppendLine();
+    Target->OnForcedMove = [this](DeltaTime, Geom2d::Vector delta, UnitMoveType type, bool dontRotate) {
+      Moves.push_back({Now(), delta, type, dontRotate});
+      return !(Collides ? Collides(Now()) : Collide);
+    };
+  }
+  // A new line starting now, the root's next provider (3 for line 0, 4 for
+  // line 1, ...).
+  void AppendLine() {
     LineTrajectory* line = LineTrajectory::Construct();
     line->InitConstruct(*Rig.World, UniversalTarget::CreatePosition(Geom2d::Vector(1, 1)),
                         UniversalTarget::CreatePosition(Geom2d::Vector(5, 1)), DeltaTime(500), DeltaTime::Zero(),
@@ -684,13 +694,10 @@ class MoveStatuses : public Statuses {
     TrajectoryProviderWrapper* provider = TrajectoryProviderWrapper::Create(line);
     mRoot->AppendDData(provider);
     provider->Release();
-    Target->OnForcedMove = [this](DeltaTime, Geom2d::Vector delta, UnitMoveType type, bool) {
-      Moves.push_back({Now(), delta, type});
-      return !Collide;
-    };
   }
-  MoveStatus* StartMove(AlgorithmID id) {
-    FatAlgorithmContext* context = Factory().Build<FatAlgorithmContext>(mMoveContextId, *mRoot);
+  // Over line `line` (made by BeginMoves for 0, by AppendLine after).
+  MoveStatus* StartMove(AlgorithmID id, int32_t line = 0) {
+    FatAlgorithmContext* context = Factory().Build<FatAlgorithmContext>(mMoveContextIds[size_t(line)], *mRoot);
     auto* status = Factory().BuildFat<MoveStatus>(*mRoot, id, *context);
     if (status == nullptr) {
       context->Release();
@@ -704,16 +711,21 @@ class MoveStatuses : public Statuses {
   }
   void TearDown() override {
     Target->OnForcedMove = {};
+    Rig.Movement.Closest = {};
+    Rig.Script->OnTick = {};
     Statuses::TearDown();
   }
   struct Move {
     int32_t at;
     Geom2d::Vector delta;
     UnitMoveType type;
+    bool dontRotate;
   };
   std::vector<Move> Moves;
   bool Collide = false;
-  AlgorithmID mMoveContextId;
+  // When given, whether a forced move at that time meets a collision.
+  std::function<bool(int32_t)> Collides;
+  std::vector<AlgorithmID> mMoveContextIds;
 };
 
 TEST_F(MoveStatuses, ADashLivesByItsTrajectoryAndMovesToTheTickEndEachUpdate) {
@@ -810,6 +822,167 @@ TEST_F(MoveStatuses, WithoutATrajectoryTheStatusIsCancelled) {
   EXPECT_TRUE(status->IsDead());
   EXPECT_TRUE(Logged(log, "Move trajectory is null"));
   EXPECT_TRUE(Moves.empty());
+}
+
+// An unsafe move whose last forced move met a collision ends with one more
+// forced move, of its own type and without rotating, to the nearest
+// passable point found within 1.0 of where the unit stands, whatever ends
+// it; an unsafe move whose last move was free ends where it is.
+TEST_F(MoveStatuses, AnUnsafeMoveEndingInACollisionIsCorrectedWithinOne) {
+  struct Case {
+    const char* name;
+    UnitMoveType type;
+    // Moves at or after this many ms of the status's life are free.
+    int32_t freeFromMs;
+    // Cancelled at this many ms; never when 0.
+    int32_t cancelAtMs;
+    bool corrected;
+  };
+  const Case cases[] = {
+      {"a knockback into a wall", UnitMoveType::Knockback, 10000, 0, true},
+      {"a jump into a wall", UnitMoveType::Jump, 10000, 0, true},
+      {"a knockback cancelled in a wall", UnitMoveType::Knockback, 10000, 200, true},
+      {"a knockback that came free again", UnitMoveType::Knockback, 300, 0, false},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) ids.push_back(AddMove(c.type, 5000, false, 0, 0, 0, 1, int32_t(ids.size())));
+  BeginMoves();
+  // The unit stands at (1, 1), inside a wall from x = 0.5 on.
+  Rig.Movement.HasWall = true;
+  Rig.Movement.WallX = 0.5f;
+  std::vector<float> seeks;
+  Rig.Movement.Closest = [&](Shared::Battle::Common::CollisionMask, Geom2d::Vector p, float radius) {
+    seeks.push_back(radius);
+    return Geom2d::Vector(0.25f, p.y);
+  };
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Moves.clear();
+    seeks.clear();
+    const int32_t start = Now();
+    Collides = [&](int32_t at) { return at - start < c.freeFromMs; };
+    if (i > 0) AppendLine();
+    MoveStatus* status = StartMove(ids[i], int32_t(i));
+    ASSERT_NE(status, nullptr);
+    while (!status->IsDead() && Now() < start + 2000) {
+      if (c.cancelAtMs > 0 && Now() >= start + c.cancelAtMs) status->Cancel();
+      Rig.Tick();
+    }
+    ASSERT_TRUE(status->IsDead());
+    const size_t updates = size_t(status->TicksCount());
+    ASSERT_GT(updates, 0u);
+    ASSERT_EQ(Moves.size(), updates + (c.corrected ? 1u : 0u));
+    if (c.corrected) {
+      const Move& last = Moves.back();
+      EXPECT_EQ(last.type, c.type);
+      EXPECT_TRUE(last.dontRotate);
+      EXPECT_NEAR(last.delta.x, -0.75f, 1e-5f);
+      EXPECT_NEAR(last.delta.y, 0.0f, 1e-5f);
+      EXPECT_EQ(seeks, std::vector<float>{1.0f});
+    } else {
+      EXPECT_TRUE(seeks.empty());
+    }
+    EXPECT_EQ(Set->LastImpactOfType(ImpactType::Knockback), nullptr);
+    EXPECT_EQ(Set->LastImpactOfType(ImpactType::Jump), nullptr);
+  }
+}
+
+// The trajectory's 500 ms become the move's lifetime through the tenacity
+// rule: a control move from an enemy on a target of tenacity 0.5 ends at
+// 250 ms though its trajectory goes on; from an ally or without the tag it
+// lives the whole trajectory; a tenacity of 1 or more leaves no lifetime.
+TEST_F(MoveStatuses, TenacityShortensAControlMoveFromAnEnemy) {
+  constexpr uint32_t kControl = StatusBit(StatusFlags::Control);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t affector;  // 1 an enemy, 2 an ally
+    float tenacity;
+    int32_t lifeMs;
+  };
+  const Case cases[] = {
+      {"control from an enemy", kControl, 1, 0.5f, 250},
+      {"control from an ally", kControl, 2, 0.5f, 500},
+      {"no control tag", 0, 1, 0.5f, 500},
+      {"no tenacity", kControl, 1, 0.0f, 500},
+      {"tenacity 1", kControl, 1, 1.0f, 0},
+      {"tenacity 1.5: the product plus 0.5, truncated", kControl, 1, 1.5f, -249},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    ids.push_back(AddMove(UnitMoveType::DashPushPull, 5000, false, 0, 0, c.flags, c.affector, int32_t(ids.size())));
+  }
+  BeginMoves();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Target->Figures().TenacityValue = c.tenacity;
+    Moves.clear();
+    // Each case over a line of its own, starting with it.
+    const int32_t start = Now();
+    if (i > 0) AppendLine();
+    MoveStatus* status = StartMove(ids[i], int32_t(i));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->LifeTime(), DeltaTime(c.lifeMs));
+    if (c.lifeMs <= 0) {
+      Rig.Tick();
+      EXPECT_TRUE(status->IsDead());
+      continue;
+    }
+    EXPECT_EQ(RunOut(status), start + c.lifeMs);
+    EXPECT_EQ(Set->LastImpactOfType(ImpactType::DashPushPull), nullptr);
+  }
+}
+
+// An unaffectable target is not moved unless the status applies on such
+// targets; the status waits, uncancelled, and ends with its trajectory.
+// The test is made at every update, so a target that becomes affectable
+// starts moving then, and one that becomes unaffectable stops.
+TEST_F(MoveStatuses, AnUnaffectableTargetIsMovedOnlyByApplyOnUnaffectable) {
+  constexpr uint32_t kOnUnaffectable = StatusBit(StatusFlags::ApplyOnUnaffectable);
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    // Unaffectable from..to these ms of the status's life.
+    int32_t fromMs;
+    int32_t toMs;
+    bool movedFirst;  // in the first update
+    bool movedLast;   // in the last update
+  };
+  const Case cases[] = {
+      {"unaffectable throughout", 0, 0, 10000, false, false},
+      {"unaffectable throughout, applies on such targets", kOnUnaffectable, 0, 10000, true, true},
+      {"affectable from 200 ms", 0, 0, 200, false, true},
+      {"unaffectable from 200 ms", 0, 200, 10000, true, false},
+  };
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) {
+    ids.push_back(AddMove(UnitMoveType::DashPushPull, 5000, false, 0, 0, c.flags, 1, int32_t(ids.size())));
+  }
+  BeginMoves();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Moves.clear();
+    const int32_t start = Now();
+    const auto unaffectable = [&] {
+      const int32_t age = Now() - start;
+      Target->Data()->UnitParametersComponent()->SetUnaffectable(age >= c.fromMs && age < c.toMs);
+    };
+    unaffectable();
+    Rig.Script->OnTick = unaffectable;
+    if (i > 0) AppendLine();
+    MoveStatus* status = StartMove(ids[i], int32_t(i));
+    ASSERT_NE(status, nullptr);
+    Rig.Tick();
+    EXPECT_EQ(!Moves.empty() && Moves.front().at == start + TrustedWorldRig::TICK_MS, c.movedFirst);
+    EXPECT_EQ(RunOut(status), start + 500);
+    EXPECT_EQ(!Moves.empty() && Moves.back().at == start + 500, c.movedLast);
+    EXPECT_EQ(int32_t(Moves.size()), status->TicksCount());
+    Rig.Script->OnTick = {};
+    Target->Data()->UnitParametersComponent()->SetUnaffectable(false);
+  }
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/units/UnitParameter.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncPeerWorld.h"
 #include "testing/trusted/TrustedTestUnit.h"
 #include "testing/trusted/TrustedWorldRig.h"
+#include "core/pools/ObjectPool.h"
+#include "serializer/factory/TypedModelConstructorWithPool.h"
 
 namespace {
 
@@ -129,10 +132,28 @@ class TestStatus final : public IStatusControl {
 
 class TestStatusSet final : public IStatusSet {
  public:
-  void AddStatus(StatusId, IStatusControl*) override {}
-  void RemoveStatus(StatusId) override {}
-  void Destroy() override {}
+  void AddStatus(StatusId id, IStatusControl* status) override { Held.push_back({id, status}); }
+  void RemoveStatus(StatusId id) override {
+    for (auto it = Held.begin(); it != Held.end(); ++it) {
+      if (it->first == id) {
+        Held.erase(it);
+        return;
+      }
+    }
+  }
+  void Destroy() override { ++Destroyed; }
+  std::vector<std::pair<StatusId, IStatusControl*>> Held;
+  int32_t Destroyed = 0;
 };
+
+// The sync test models (the cause at 0), then a status's description (1)
+// and its stacking state (2).
+std::unique_ptr<Serializer::ModelWrapperFactory> MakeFactory() {
+  auto factory = Testing::MakeSyncTestFactory();
+  factory->Append(std::make_unique<Serializer::TypedModelConstructorWithPool<StatusInfo>>());
+  factory->Append(std::make_unique<Serializer::TypedModelConstructorWithPool<StatusStackableState>>());
+  return factory;
+}
 
 struct TwoPeers : ::testing::Test {
   TwoPeers() {
@@ -176,8 +197,8 @@ struct TwoPeers : ::testing::Test {
 
   std::unique_ptr<Shared::Battle::Common::Descriptions> Descs;
   Shared::Battle::Common::BattleTopology Topology;
-  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryA = Testing::MakeSyncTestFactory();
-  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryB = Testing::MakeSyncTestFactory();
+  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryA = MakeFactory();
+  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryB = MakeFactory();
   std::unique_ptr<SyncPeerWorld> A;
   std::unique_ptr<SyncPeerWorld> B;
 };
@@ -388,7 +409,8 @@ TEST_F(TwoPeers, TheStrategyGateRunsTheStrategyOnlyOnTheOwner) {
 }
 
 // The factory's construction announces the "Statuses" context before any
-// part is wrapped; the status set is left unwrapped and takes no stream.
+// part is wrapped; the status set's wrapper takes its two streams there,
+// not in the unit's context.
 TEST_F(TwoPeers, TheTrustedFactoryAddsTheStatusesContextFirst) {
   auto [a, b] = Unit(10);
   (void)b;
@@ -398,7 +420,11 @@ TEST_F(TwoPeers, TheTrustedFactoryAddsTheStatusesContextFirst) {
   EXPECT_EQ(statuses->Key(), ByteKey(1));
   EXPECT_EQ(statuses->Name(), "[root]#<void>.[Units]#0.[Unit]#10.[Statuses]#1");
   TestStatusSet set;
-  EXPECT_EQ(factory.TryWrap(static_cast<IStatusSet*>(&set)), &set);
+  std::unique_ptr<IStatusSet> wrappedSet(factory.TryWrap(static_cast<IStatusSet*>(&set)));
+  ASSERT_NE(wrappedSet.get(), &set);
+  EXPECT_EQ(statuses->StreamCount(), 2);
+  EXPECT_EQ(statuses->GetStreamName(StreamId(2)), "WrapperIStatusSet");
+  EXPECT_EQ(statuses->GetStreamName(StreamId(3)), "WrapperIStatusSet");
   // The next stream of the unit's context is still 12.
   Calls calls;
   TestShield shield(calls);
@@ -437,6 +463,103 @@ TEST(VoidWrappersFactory, GivesEveryArgumentBackAndHasNoContexts) {
   EXPECT_EQ(f.TryWrap(static_cast<ITrustedStrategyComponent*>(&strategy)), &strategy);
   Shared::Battle::Common::IAbilitySetComponentP2p* none = nullptr;
   EXPECT_EQ(f.TryWrap(none), nullptr);
+}
+
+// The status set records an add as id, affector id, affector role (one
+// byte) and the description as a model, then announces the status's own
+// "Status" context; the other peer holds a decoy of the description in its
+// inner set, under the same id, and a removal takes both. Destroy ends the
+// decoys still held, then the inner set.
+TEST_F(TwoPeers, TheStatusSetRecordsAnAddAndTheOtherPeerHoldsADecoy) {
+  auto [a, b] = Unit(11);
+  SyncWrappersFactoryTrusted factoryA(a->SyncContext(), [] { return false; });
+  SyncWrappersFactoryTrusted factoryB(b->SyncContext(), [] { return true; });
+  TestStatusSet setA, setB;
+  std::unique_ptr<IStatusSet> wrapA(factoryA.TryWrap(static_cast<IStatusSet*>(&setA)));
+  std::unique_ptr<IStatusSet> wrapB(factoryB.TryWrap(static_cast<IStatusSet*>(&setB)));
+  Deliver();
+  const int32_t infos = Shared::ObjectPool<StatusInfo>::Current().UsingCount();
+  StatusStackableState* stack = StatusStackableState::Construct(4, 2, true, false, false, true);
+  StatusInfo* info = StatusInfo::Construct(Shared::ID<Algorithm>(31), Shared::Battle::Common::AlgorithmID(141, 9), 7,
+                                           Shared::DeltaTime(3000), 41, 0x10005u, stack);
+  stack->Release();
+  struct DescribedStatus final : IStatusControl {
+    explicit DescribedStatus(StatusInfo* info) : mInfo(info) {}
+    IStatusInfo* Info() const override { return mInfo; }
+    Shared::Battle::Common::EntityId AffectorId() const override { return Shared::Battle::Common::EntityId(3); }
+    PlayerRole AffectorRole() const override { return kOwner; }
+    uint16_t NameId() const override { return 41; }
+    bool HasTags(uint32_t) const override { return false; }
+    bool HasTag(StatusFlags) const override { return false; }
+    Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
+    int32_t SharedStatusId() const override { return 0; }
+    StatusId GetStatusId() const override { return StatusId(31); }
+    bool IsAlwaysAlive() const override { return false; }
+    bool IsUndispellable() const override { return false; }
+    bool IsStackable() const override { return true; }
+    uint8_t CurStackCount() const override { return 2; }
+    bool GetVariable(const std::string&, float&) const override { return false; }
+    bool IsLifeComplete() const override { return false; }
+    void Prolongate() override {}
+    void DecreaseStackCount(int32_t) override {}
+    void TryInvokeCustomSlot(const std::string&) override {}
+    void Cancel() override {}
+    void RestartStatusEffects() override {}
+    StatusInfo* mInfo;
+  } status(info);
+
+  wrapA->AddStatus(StatusId(6), &status);
+  ASSERT_EQ(setA.Held.size(), 1u);
+  EXPECT_EQ(setA.Held[0].first, StatusId(6));
+  EXPECT_NE(setA.Held[0].second, &status);
+  auto* statusesA = factoryA.GetStatusesContext();
+  SyncContext<IDKey<IStatusControl>, VoidKey>* contextA = nullptr;
+  ASSERT_TRUE(statusesA->TryGetContext(IDKey<IStatusControl>(StatusId(6)), contextA));
+  const std::string ctx = "I32:" + std::to_string(statusesA->ID().SerializeTo());
+  const std::string statusCtx = "I32:" + std::to_string(contextA->ID().SerializeTo());
+  // Id, affector, role 1.0 as 0x10; the description (model 1): status id,
+  // type and record id, shared id, lifetime, name id, flags, then its
+  // stacking state (model 2): maximum, current and the four rules. The
+  // status's context is announced after the call.
+  EXPECT_EQ(FlushA(), "[U16:18 U16:2] " + ctx + " U16:2 I32:6 I32:3 B:16 U16:1 I32:31 I32:141 I32:9 I32:7 I32:3000 U16:41 " +
+                          "I32:65541 U16:2 B:4 B:2 Bool:1 Bool:0 Bool:0 Bool:1 " + ctx + " U16:0 " + statusCtx + " I32:6");
+  ASSERT_EQ(setB.Held.size(), 1u);
+  EXPECT_EQ(setB.Held[0].first, StatusId(6));
+  IStatusControl* decoy = setB.Held[0].second;
+  EXPECT_EQ(decoy->AffectorId(), Shared::Battle::Common::EntityId(3));
+  EXPECT_EQ(decoy->AffectorRole(), kOwner);
+  EXPECT_EQ(decoy->NameId(), 41);
+  EXPECT_EQ(decoy->CurStackCount(), 2);
+  EXPECT_EQ(decoy->AlgorithmId(), Shared::Battle::Common::AlgorithmID(141, 9));
+  EXPECT_EQ(decoy->SharedStatusId(), 7);
+  EXPECT_TRUE(decoy->HasTag(StatusFlags::StunAndKnock));
+  EXPECT_EQ(dynamic_cast<WrapperIStatusSet*>(wrapB.get())->DecoyCount(), 1);
+  // B's description is a copy of its own; A's status keeps its one.
+  EXPECT_EQ(Shared::ObjectPool<StatusInfo>::Current().UsingCount(), infos + 2);
+
+  wrapA->RemoveStatus(StatusId(6));
+  // The context's removal takes no size entry.
+  EXPECT_EQ(FlushA(), "[U16:1] " + ctx + " U16:3 I32:6 " + statusCtx + " U16:1");
+  EXPECT_TRUE(setA.Held.empty());
+  EXPECT_TRUE(setB.Held.empty());
+  EXPECT_EQ(dynamic_cast<WrapperIStatusSet*>(wrapB.get())->DecoyCount(), 0);
+  EXPECT_EQ(Shared::ObjectPool<StatusInfo>::Current().UsingCount(), infos + 1);
+
+  // Left held at the end: Destroy gives the decoy's description back, then
+  // ends the inner set.
+  wrapA->AddStatus(StatusId(8), &status);
+  FlushA();
+  EXPECT_EQ(Shared::ObjectPool<StatusInfo>::Current().UsingCount(), infos + 2);
+  wrapB->Destroy();
+  EXPECT_EQ(setB.Destroyed, 1);
+  EXPECT_EQ(Shared::ObjectPool<StatusInfo>::Current().UsingCount(), infos + 1);
+  info->Release();
+  EXPECT_EQ(Shared::ObjectPool<StatusInfo>::Current().UsingCount(), infos);
+
+  Testing::LogCapture log;
+  BufferDataReader reader(*FactoryA, nullptr);
+  EXPECT_FALSE(dynamic_cast<ILogicStream*>(wrapA.get())->Receive(StreamId(4), reader));
+  EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
 }
 
 }  // namespace

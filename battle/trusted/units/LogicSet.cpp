@@ -425,11 +425,12 @@ void LogicSet::DeInit() {
     mStatusImmunityHolder->Release();
     mStatusImmunityHolder = nullptr;
   }
+  // A peer world's recording wrappers are the set's own.
   if (mSelfWrapperStatus != nullptr && mSelfWrapperStatus != static_cast<IStatusSet*>(this)) {
     mSelfWrapperStatus->Destroy();
+    delete mSelfWrapperStatus;
   }
   mSelfWrapperStatus = nullptr;
-  // A peer world's recording wrapper is the set's own.
   if (mSelfWrapperImpact != static_cast<ILogicImpactSet*>(this)) delete mSelfWrapperImpact;
   mSelfWrapperImpact = nullptr;
 }

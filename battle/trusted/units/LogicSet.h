@@ -78,6 +78,11 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   static bool IsReplicatedType(ImpactType type);
   bool IsSuppressed(ID<LogicImpact> impactId) const;
   bool HasImpact(ID<LogicImpact> impactId) const { return IndexOf(impactId) >= 0; }
+  // The held impact of that id; null when none.
+  LogicImpact* FindImpact(ID<LogicImpact> impactId) const {
+    const int32_t index = IndexOf(impactId);
+    return index < 0 ? nullptr : mImpacts[static_cast<size_t>(index)];
+  }
   int32_t ImpactsCount() const { return static_cast<int32_t>(mImpacts.size()); }
   int32_t StatusesCount() const { return mStatuses.Count(); }
   const UnitParameterList& UnitParameters() const { return mUnitParameters; }

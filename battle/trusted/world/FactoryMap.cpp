@@ -353,7 +353,8 @@ IUnitImpl* FactoryMap::CreateUnitImpl(const UnitP2pSyncInfo& p2PSyncInfo, Common
   // on the peers that do not own its role), the unit behind the wrapper that
   // records its destruction mark after all its parts' streams.
   const PlayerRole role = baseUnitData->Role();
-  SyncWrappersFactoryTrusted wrappers(context, [&world, role] { return !world.IsObjectOwner(role); });
+  SyncWrappersFactoryTrusted wrappers(context, [&world, role] { return !world.IsObjectOwner(role); },
+                                      PeerReplayJudge(world, role));
   IUnitImpl* unit = mUnitBuilder(p2PSyncInfo, baseUnitData, world, eventNotifier, spawner, spawnOwner, lifeTime,
                                  timeoutDeathAnim, wrappers);
   if (unit == nullptr) return nullptr;

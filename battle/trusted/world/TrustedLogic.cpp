@@ -264,17 +264,12 @@ const BattleTopology* TrustedLogic::Topology() const { return &mServerData->mBat
 // --- Ownership ----------------------------------------------------------------
 
 bool TrustedLogic::IsModificationAllowed(PlayerRole modifier, PlayerRole target) const {
+  return IsModificationAllowedFor(mRole, modifier, target);
+}
+
+bool TrustedLogic::IsModificationAllowedFor(PlayerRole peer, PlayerRole modifier, PlayerRole target) const {
   if (!mPeer) return true;
-  const BattleTopology& topology = *Topology();
-  const Trusted::ClientDB& clients = *mServerData->mClients;
-  const auto envOrGod = [&](PlayerRole role) {
-    return topology.Environment().HasRole(role) || topology.God().HasRole(role);
-  };
-  if (topology.God().HasRole(mRole)) {
-    if (envOrGod(modifier)) return topology.Environment().HasRole(target) || !clients.IsConnected(target);
-    return !clients.IsConnected(modifier);
-  }
-  return envOrGod(modifier) ? target == mRole : modifier == mRole;
+  return PeerOwnership::IsModificationAllowed(*Topology(), *mServerData->mClients, peer, modifier, target);
 }
 
 bool TrustedLogic::IsObjectOwner(PlayerRole objectRole) const {

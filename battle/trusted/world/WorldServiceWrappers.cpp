@@ -27,6 +27,18 @@ bool PeerOwnership::IsObjectOwner(const Common::BattleTopology& topology, const 
   return objectRole == me;
 }
 
+bool PeerOwnership::IsModificationAllowed(const Common::BattleTopology& topology, const ClientDB& clients, PlayerRole me,
+                                           PlayerRole modifier, PlayerRole target) {
+  const auto envOrGod = [&](PlayerRole role) {
+    return topology.Environment().HasRole(role) || topology.God().HasRole(role);
+  };
+  if (topology.God().HasRole(me)) {
+    if (envOrGod(modifier)) return topology.Environment().HasRole(target) || !clients.IsConnected(target);
+    return !clients.IsConnected(modifier);
+  }
+  return envOrGod(modifier) ? target == me : modifier == me;
+}
+
 // --- Command queue writer ---------------------------------------------------
 
 WrapperICommandQueueWriter::WrapperICommandQueueWriter(

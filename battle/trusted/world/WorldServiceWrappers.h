@@ -31,6 +31,14 @@ class TrustedLogic;
 struct PeerOwnership {
   static bool IsObjectOwner(const Common::BattleTopology& topology, const ClientDB& clients, PlayerRole me,
                             PlayerRole objectRole);
+  // What the world of role `me` answers to IsModificationAllowed: a God
+  // peer changes for the environment and God what belongs to the
+  // environment or to a player who is not connected, and changes anything
+  // for a player who is not connected; any other peer changes anything for
+  // its own role, and only its own role's objects for the environment or
+  // God.
+  static bool IsModificationAllowed(const Common::BattleTopology& topology, const ClientDB& clients, PlayerRole me,
+                                    PlayerRole modifier, PlayerRole target);
 };
 
 // The role whose frame is being applied, none when it is unknown.

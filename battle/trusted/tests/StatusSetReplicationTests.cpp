@@ -1,0 +1,324 @@
+// Statuses and impacts between two peer worlds of real units, their frames
+// carried straight from one peer to the other: a status added on the
+// unit's owner stands as a decoy on the other peer, follows the owner's
+// stack changes and goes with the owner's removal; and a peer's replayed
+// call that acts for a role the peer may not act for is dropped, with what
+// it carried back in its pool.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/model/BattleModelIds.h"
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/impacts/ImpactKinds.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/replication/WrapperIStatusSet.h"
+#include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/units/LogicSet.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "battle/trusted/world/UnitImpl.h"
+#include "core/pools/ObjectPool.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/SyncRig.h"
+#include "testing/trusted/TrustedWorldRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using namespace Shared::LogicSynchronizer;
+using Shared::Battle::Common::StatusFlags;
+using Testing::Trusted::RigOptions;
+using Testing::Trusted::TrustedWorldRig;
+using TrustedTest::Logged;
+
+const PlayerRole kP1(2, 0);
+const PlayerRole kP2(3, 0);
+constexpr int32_t kUnitA = 5;  // kP1's
+constexpr int32_t kUnitB = 6;  // kP2's
+
+int32_t InfosInUse() { return Shared::ObjectPool<StatusInfo>::Current().UsingCount(); }
+int32_t StacksInUse() { return Shared::ObjectPool<StatusStackableState>::Current().UsingCount(); }
+
+// A status as the status set sees it, over a description of its own; notes
+// the calls that reach it.
+class NotedStatus final : public IStatusControl {
+ public:
+  NotedStatus(int32_t affector, PlayerRole role, uint16_t nameId, uint8_t stacks)
+      : mAffector(affector), mRole(role) {
+    StatusStackableState* stack = StatusStackableState::Construct(4, stacks, false, false, false, false);
+    const uint32_t flags = (1u << uint32_t(StatusFlags::Control)) | (1u << uint32_t(StatusFlags::StunAndKnock));
+    mInfo = StatusInfo::Construct(Shared::ID<Algorithm>(31), Shared::Battle::Common::AlgorithmID(), 7,
+                                  Shared::DeltaTime(3000), nameId, flags, stack);
+    stack->Release();
+  }
+  ~NotedStatus() override { mInfo->Release(); }
+  IStatusInfo* Info() const override { return mInfo; }
+  EntityId AffectorId() const override { return EntityId(mAffector); }
+  PlayerRole AffectorRole() const override { return mRole; }
+  uint16_t NameId() const override { return mInfo->NameId(); }
+  bool HasTags(uint32_t tags) const override { return mInfo->HasTags(tags); }
+  bool HasTag(StatusFlags tag) const override { return mInfo->HasTag(tag); }
+  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return mInfo->AlgorithmId(); }
+  int32_t SharedStatusId() const override { return mInfo->SharedStatusId(); }
+  StatusId GetStatusId() const override { return StatusId(mInfo->StatusId().SerializeTo()); }
+  bool IsAlwaysAlive() const override { return false; }
+  bool IsUndispellable() const override { return false; }
+  bool IsStackable() const override { return true; }
+  uint8_t CurStackCount() const override { return mInfo->StackableState()->CurStackCount(); }
+  bool GetVariable(const std::string&, float& value) const override {
+    value = 0;
+    return false;
+  }
+  bool IsLifeComplete() const override { return false; }
+  void Prolongate() override {
+    Calls.push_back("Prolongate");
+    mInfo->GetStackableState()->TryIncreaseStack();
+  }
+  void DecreaseStackCount(int32_t count) override { Calls.push_back("DecreaseStackCount " + std::to_string(count)); }
+  void TryInvokeCustomSlot(const std::string& signal) override { Calls.push_back("TryInvokeCustomSlot " + signal); }
+  void Cancel() override { Calls.push_back("Cancel"); }
+  void RestartStatusEffects() override {}
+
+  std::vector<std::string> Calls;
+
+ private:
+  int32_t mAffector;
+  PlayerRole mRole;
+  StatusInfo* mInfo = nullptr;
+};
+
+RigOptions PeerOptions(PlayerRole role, IP2PSynchronizer* p2p) {
+  RigOptions options;
+  options.host = role;
+  options.p2p = p2p;
+  options.realUnits = true;
+  return options;
+}
+
+struct TwoRealPeers : ::testing::Test {
+  TwoRealPeers() {
+    Shared::Battle::Common::RegisterCommonSyncModels();
+    RegisterCauseModels();
+    TrajectoryWire::RegisterSyncModels();
+    RegisterStatusInfoModels();
+    RegisterImpactKinds();
+    P2PA.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
+      P2PB.OnReceived(kP1, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
+    });
+    P2PB.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
+      P2PA.OnReceived(kP2, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
+    });
+    A = std::make_unique<TrustedWorldRig>(PeerOptions(kP1, &P2PA));
+    B = std::make_unique<TrustedWorldRig>(PeerOptions(kP2, &P2PB));
+    for (TrustedWorldRig* rig : {A.get(), B.get()}) {
+      rig->SpawnUnit(EntityId(kUnitA), kP1, 7, Geom2d::Vector(1, 1));
+      rig->SpawnUnit(EntityId(kUnitB), kP2, 7, Geom2d::Vector(3, 1));
+    }
+    Tick();
+  }
+  ~TwoRealPeers() override {
+    A.reset();
+    B.reset();
+    P2PA.Destroy();
+    P2PB.Destroy();
+  }
+  // One tick of each, A first, then A again so that B's frame is in.
+  void Tick() {
+    A->Tick();
+    B->Tick();
+    A->Tick();
+  }
+  static LogicSet* Set(TrustedWorldRig& rig, int32_t id) {
+    IUnitImpl* unit = rig.World->FindUnitImpl(EntityId(id));
+    return unit != nullptr ? dynamic_cast<LogicSet*>(unit->LogicSet()) : nullptr;
+  }
+  static Shared::Battle::Common::UnitSyncContext* UnitContext(TrustedWorldRig& rig, int32_t id) {
+    auto* unit = dynamic_cast<UnitImpl*>(rig.World->FindUnitImpl(EntityId(id))->Unit());
+    return unit->Data()->SyncContext();
+  }
+  static StatusesSyncContext* Statuses(TrustedWorldRig& rig, int32_t id) {
+    StatusesSyncContext* statuses = nullptr;
+    UnitContext(rig, id)->TryGetContext<IDKey<IStatusControl>>(ByteKey(1), statuses);
+    return statuses;
+  }
+  // The first stream of the unit's context that a wrapper of that name holds.
+  static StreamId StreamOf(TrustedWorldRig& rig, int32_t id, const std::string& name) {
+    auto* context = UnitContext(rig, id);
+    for (uint16_t s = 2; !context->GetStreamName(StreamId(s)).empty(); ++s) {
+      if (context->GetStreamName(StreamId(s)) == name) return StreamId(s);
+    }
+    return StreamId(0);
+  }
+
+  P2PSynchronizer P2PA{kP1, Testing::SyncTestPool()};
+  P2PSynchronizer P2PB{kP2, Testing::SyncTestPool()};
+  std::unique_ptr<TrustedWorldRig> A;
+  std::unique_ptr<TrustedWorldRig> B;
+};
+
+// The owner adds a status: the other peer holds a decoy that answers from
+// the recorded description in a "Status" context of its own; the owner's
+// prolongation reaches it, the other peer's stack decrease neither records
+// nor runs, its cancel reaches the owner's status; the owner's removal
+// takes decoy and context; every description goes back to its pool.
+TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
+  const int32_t infos = InfosInUse();
+  const int32_t stacks = StacksInUse();
+  {
+    NotedStatus status(kUnitA, kP1, 41, 2);
+    LogicSet* setA = Set(*A, kUnitA);
+    LogicSet* setB = Set(*B, kUnitA);
+    ASSERT_NE(setA, nullptr);
+    ASSERT_NE(setB, nullptr);
+    const StatusId id = setA->AddStatus(&status);
+    ASSERT_TRUE(id.IsValid());
+    Tick();
+    ASSERT_EQ(setB->StatusesCount(), 1);
+    IStatusControl* decoy = setB->GetStatus(uint16_t(41));
+    ASSERT_NE(decoy, nullptr);
+    EXPECT_EQ(decoy->AffectorId(), EntityId(kUnitA));
+    EXPECT_EQ(decoy->AffectorRole(), kP1);
+    EXPECT_EQ(decoy->CurStackCount(), 2);
+    EXPECT_TRUE(decoy->HasTag(StatusFlags::StunAndKnock));
+    EXPECT_FALSE(decoy->HasTag(StatusFlags::Shield));
+    EXPECT_EQ(decoy->SharedStatusId(), 7);
+    EXPECT_EQ(decoy->GetStatusId(), StatusId(31));
+    EXPECT_EQ(decoy->Info()->LifeTime(), Shared::DeltaTime(3000));
+    StatusesSyncContext* statusesB = Statuses(*B, kUnitA);
+    ASSERT_NE(statusesB, nullptr);
+    SyncContext<IDKey<IStatusControl>, VoidKey>* contextB = nullptr;
+    EXPECT_TRUE(statusesB->TryGetContext(IDKey<IStatusControl>(id), contextB));
+    ASSERT_NE(contextB, nullptr);
+    EXPECT_EQ(contextB->Name(), statusesB->Name() + ".[Status]#" + id.ToString());
+
+    setA->GetStatus(uint16_t(41))->Prolongate();
+    EXPECT_EQ(status.Calls, (std::vector<std::string>{"Prolongate"}));
+    Tick();
+    EXPECT_EQ(decoy->CurStackCount(), 3);
+
+    // B does not own the unit: its stack change goes nowhere.
+    decoy->DecreaseStackCount(1);
+    decoy->Cancel();
+    decoy->TryInvokeCustomSlot("hit");
+    Tick();
+    EXPECT_EQ(decoy->CurStackCount(), 3);
+    EXPECT_EQ(status.Calls, (std::vector<std::string>{"Prolongate", "Cancel", "TryInvokeCustomSlot hit"}));
+
+    setA->RemoveStatus(id, kP1);
+    EXPECT_EQ(setA->StatusesCount(), 0);
+    Tick();
+    EXPECT_EQ(setB->StatusesCount(), 0);
+    EXPECT_FALSE(statusesB->TryGetContext(IDKey<IStatusControl>(id), contextB));
+  }
+  EXPECT_EQ(InfosInUse(), infos);
+  EXPECT_EQ(StacksInUse(), stacks);
+}
+
+// Decoys still held when the worlds end go with the status sets.
+TEST_F(TwoRealPeers, DecoysLeftAtTheEndGoWithTheirSets) {
+  const int32_t infos = InfosInUse();
+  auto status = std::make_unique<NotedStatus>(kUnitA, kP1, 42, 1);
+  ASSERT_TRUE(Set(*A, kUnitA)->AddStatus(status.get()).IsValid());
+  ASSERT_TRUE(Set(*A, kUnitB)->AddStatus(status.get()).IsValid());
+  Tick();
+  EXPECT_EQ(Set(*B, kUnitA)->StatusesCount(), 1);
+  EXPECT_EQ(Set(*B, kUnitB)->StatusesCount(), 1);
+  // The status's info, and B's two decoys' descriptions.
+  EXPECT_EQ(InfosInUse(), infos + 3);
+  B.reset();
+  EXPECT_EQ(InfosInUse(), infos + 1);
+  A.reset();
+  status.reset();
+  EXPECT_EQ(InfosInUse(), infos);
+}
+
+// A peer may put its own role's statuses and impacts on another peer's
+// unit, but not act for that unit's role: forged calls are dropped on the
+// owner, the statuses and impacts they carried back in their pools.
+TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
+  Testing::LogCapture log;
+  LogicSet* setA = Set(*A, kUnitA);
+  NotedStatus own(kUnitA, kP1, 43, 1);
+  const StatusId ownId = setA->AddStatus(&own);
+  Tick();
+  const int32_t infos = InfosInUse();
+
+  // B's own status on A's unit goes through B's set and stands on A.
+  NotedStatus fromB(kUnitB, kP2, 44, 1);
+  const StatusId fromBId = Set(*B, kUnitA)->AddStatus(&fromB);
+  ASSERT_TRUE(fromBId.IsValid());
+  Tick();
+  EXPECT_NE(setA->GetStatus(uint16_t(44)), nullptr);
+  EXPECT_EQ(setA->StatusesCount(), 2);
+  const int32_t infosWithDecoy = InfosInUse();
+
+  // B writes an add for A's role and a removal of A's status straight into
+  // the unit's "Statuses" streams, as a forging peer would.
+  NotedStatus forged(kUnitA, kP1, 45, 1);
+  {
+    Session session = Statuses(*B, kUnitA)->Send(StreamId(2));
+    session.Writer().AddInt32(77);
+    session.Writer().AddInt32(kUnitA);
+    PlayerRole role = kP1;
+    SerializerHelpers::Write(session.Writer(), role);
+    SerializerHelpers::WriteModel(session.Writer(), forged.Info());
+    session.Dispose();
+  }
+  {
+    Session session = Statuses(*B, kUnitA)->Send(StreamId(3));
+    session.Writer().AddInt32(ownId.SerializeTo());
+    session.Dispose();
+  }
+  Tick();
+  EXPECT_EQ(setA->GetStatus(uint16_t(45)), nullptr);
+  EXPECT_NE(setA->GetStatus(uint16_t(43)), nullptr);
+  EXPECT_EQ(setA->StatusesCount(), 2);
+  // Only the forging side's own description is still out.
+  EXPECT_EQ(InfosInUse(), infosWithDecoy + 1);
+  EXPECT_TRUE(Logged(log, "Status 77 for role " + kP1.ToString() + " refused from a peer"));
+  EXPECT_TRUE(Logged(log, "Removal of status " + ownId.ToString() + " refused from a peer"));
+
+  // Impacts alike: B's unit may root A's unit; a root B writes in the name
+  // of A's unit is refused and released.
+  const int32_t roots = Shared::ObjectPool<RootImpact>::Current().UsingCount();
+  IUnitImpl* targetOnB = B->World->FindUnitImpl(EntityId(kUnitA));
+  const Shared::Time now = B->World->TickStart();
+  const Shared::ID<LogicImpact> rooted = targetOnB->LogicSet()->TryApplyImpact(
+      RootImpact::Construct(EntityId(kUnitB), targetOnB, now, Shared::DeltaTime(5000), nullptr));
+  ASSERT_TRUE(rooted.IsValid());
+  Tick();
+  EXPECT_TRUE(setA->HasImpact(rooted));
+  const StreamId addImpact = StreamOf(*B, kUnitA, "WrapperILogicImpactSet");
+  ASSERT_NE(addImpact, StreamId(0));
+  RootImpact* forgedRoot = RootImpact::Construct(EntityId(kUnitA), targetOnB, now, Shared::DeltaTime(5000), nullptr);
+  {
+    Session session = UnitContext(*B, kUnitA)->Send(addImpact);
+    session.Writer().AddInt32(991);
+    SerializerHelpers::WriteModel(session.Writer(), forgedRoot);
+    session.Dispose();
+  }
+  forgedRoot->Release();
+  const int32_t impactsA = setA->ImpactsCount();
+  Tick();
+  EXPECT_FALSE(setA->HasImpact(Shared::ID<LogicImpact>(991)));
+  EXPECT_EQ(setA->ImpactsCount(), impactsA);
+  EXPECT_TRUE(Logged(log, "Impact 991 of caster " + std::to_string(kUnitA) + " refused from a peer"));
+  // The admitted root on each peer, nothing more.
+  EXPECT_EQ(Shared::ObjectPool<RootImpact>::Current().UsingCount(), roots + 2);
+
+  Set(*B, kUnitA)->RemoveStatus(fromBId, kP2);
+  setA->RemoveStatus(ownId, kP1);
+  Tick();
+  // B's decoy of A's status went, the descriptions of the two statuses
+  // made since are still held by them.
+  EXPECT_EQ(InfosInUse(), infos - 1 + 2);
+}
+
+}  // namespace
