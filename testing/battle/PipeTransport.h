@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -83,9 +84,14 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
   Geom2d::Vector ClosestPassablePoint(CollisionMask, Geom2d::Vector p, float) override { return p; }
   int32_t GetAreaID(Geom2d::Vector) override { return 0; }
   std::span<const int32_t> ModifiedAreas() override { return Areas; }
-  void SetCollisionMaskForArea(int32_t, CollisionMask) override {}
-  CollisionMask GetCollisionMaskForArea(int32_t areaID) override { return CollisionMask(areaID * 2); }
+  // A mask written stays; an area never written answers twice its id.
+  void SetCollisionMaskForArea(int32_t areaID, CollisionMask mask) override { AreaMasks[areaID] = mask; }
+  CollisionMask GetCollisionMaskForArea(int32_t areaID) override {
+    auto it = AreaMasks.find(areaID);
+    return it != AreaMasks.end() ? it->second : CollisionMask(areaID * 2);
+  }
   void SetAreaCollisionMaskCallback(AreaMaskCallback) override {}
+  std::map<int32_t, CollisionMask> AreaMasks;
   int32_t Clears = 0;
   std::vector<int32_t> Areas;
   // Points at or past the wall are inside it.
