@@ -82,7 +82,8 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
   }
   bool IsPointPassable(CollisionMask, Geom2d::Vector p) override { return !HasWall || p.x < WallX; }
   Geom2d::Vector ClosestPassablePoint(CollisionMask, Geom2d::Vector p, float) override { return p; }
-  int32_t GetAreaID(Geom2d::Vector) override { return 0; }
+  // Every point lies in the one area AreaId.
+  int32_t GetAreaID(Geom2d::Vector) override { return AreaId; }
   std::span<const int32_t> ModifiedAreas() override { return Areas; }
   // A mask written stays; an area never written answers twice its id.
   void SetCollisionMaskForArea(int32_t areaID, CollisionMask mask) override { AreaMasks[areaID] = mask; }
@@ -92,6 +93,7 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
   }
   void SetAreaCollisionMaskCallback(AreaMaskCallback) override {}
   std::map<int32_t, CollisionMask> AreaMasks;
+  int32_t AreaId = 0;
   int32_t Clears = 0;
   std::vector<int32_t> Areas;
   // Points at or past the wall are inside it.

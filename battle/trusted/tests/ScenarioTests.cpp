@@ -15,7 +15,10 @@
 #include "battle/trusted/scripts/PVEObjectFactory.h"
 #include "battle/trusted/scripts/ScenarioAction.h"
 #include "battle/trusted/scripts/ScenarioTrigger.h"
+#include "core/storage/StorageBinary.h"
 #include "core/storage/StorageValues.h"
+#include "formula/compiler/Compiler.h"
+#include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
@@ -70,6 +73,24 @@ class Folder {
  private:
   std::shared_ptr<StorageFolder> mFolder;
 };
+
+// The scenario function `key` over the tags: the compiled formula and its tag folder.
+Folder& Function(Folder& folder, const std::string& key, const std::string& text, const std::vector<std::string>& tags) {
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  for (const std::string& tag : tags) compiler->RegisterConstant(tag);
+  std::unique_ptr<Quill::Core::IExpression> built = compiler->Build(text);
+  EXPECT_NE(built, nullptr) << text;
+  std::vector<uint8_t> bytes;
+  if (built != nullptr) {
+    Shared::ByteArray* stored = Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get());
+    bytes.assign(stored->Data().begin(), stored->Data().begin() + stored->Length());
+    stored->Release();
+  }
+  (*folder).AddItem(std::make_shared<Shared::Storage::StorageBinary>(key, bytes));
+  Folder list;
+  for (size_t i = 0; i < tags.size(); ++i) list.Str(std::to_string(i), tags[i]);
+  return folder.Sub(key + "_folder", list);
+}
 
 Folder LogAction(const std::string& name, float offset = 0.0f) {
   return Folder().Int("Type", PVEActionType::LogMessage).Str("Name", name).Float("TimeOffset", offset).Str("MessageText",
@@ -158,6 +179,11 @@ class Scenario final : public IScenarioManager, public IPVEScenarioManager, publ
  private:
   bool mPve;
 };
+
+Events::ApplyStatusEvent* ApplyStatus(EntityId target, EntityId caster, IStatusInfo* status) {
+  return Events::ApplyStatusEvent::Construct(target, caster, Shared::Battle::Common::AbilitySlotType::Active,
+                                             Shared::Battle::Common::AbilitySlotId(0), 1, status);
+}
 
 size_t CountLines(const Testing::LogCapture& log, const std::string& part) {
   size_t n = 0;
@@ -279,7 +305,9 @@ TEST(ScenarioTrigger, ARepeatingTriggerCoolsDownForOneSecondAndRunsInTheTickItRe
   EXPECT_TRUE(trigger->IsConditionCompleted());
   s.rig.Tick();  // the action steps and completes
   EXPECT_EQ(trigger->CurrentState(), State::Cooldown);
-  EXPECT_EQ(s.Changes.back(), ": completed and went to cooldown for 1 seconds");
+  ASSERT_GE(s.Changes.size(), 2u);
+  EXPECT_EQ(s.Changes[s.Changes.size() - 2], ": completed and went to cooldown for 1 seconds")
+      << "recorded before the action's own completion text";
   for (int i = 0; i < 19; ++i) s.rig.Tick();
   EXPECT_EQ(trigger->CurrentState(), State::Cooldown) << "19 ticks of 50 ms";
   // The twentieth tick restarts it and already checks the condition.
@@ -376,6 +404,168 @@ TEST(ScenarioTriggerKinds, AWaypointNeedsTheTagAndTheIndex) {
   s.Pending.push_back([](EventManager& bus) { bus.Rise(Events::WpReachedEvent::Construct(EntityId(20), 2)); });
   s.rig.Tick();
   EXPECT_TRUE(trigger->IsConditionCompleted());
+}
+
+// A status description with a stack count and one flag.
+class StackedStatusInfo final : public Shared::MultyRefCollectable, public IStatusInfo, public IStatusStackableState {
+ public:
+  Shared::ID<Algorithm> StatusId() const override { return Shared::ID<Algorithm>::Invalid; }
+  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
+  int32_t SharedStatusId() const override { return 0; }
+  uint16_t NameId() const override { return 0; }
+  Shared::DeltaTime LifeTime() const override { return Shared::DeltaTime::Zero(); }
+  IStatusStackableState* StackableState() const override { return const_cast<StackedStatusInfo*>(this); }
+  bool HasTags(uint32_t flags) const override { return (flags & (1u << uint32_t(Tag))) != 0; }
+  bool HasTag(StatusFlags flag) const override { return flag == Tag; }
+  bool Serialize(Serializer::IBinarySerializer&) override { return true; }
+  uint8_t MaxStackCount() const override { return 9; }
+  uint8_t CurStackCount() const override { return Stacks; }
+  bool IsStackable() const override { return true; }
+  bool IsStackRefreshLifeTime() const override { return false; }
+  bool IsStackRemoveBy1() const override { return false; }
+  bool IsStackUniqueStatus() const override { return false; }
+  bool IsStackAlwaysChanged() const override { return false; }
+  bool IsStackFull() const override { return false; }
+  bool IsStackEmpty() const override { return Stacks == 0; }
+  StatusFlags Tag = StatusFlags::AlwaysAlive;
+  uint8_t Stacks = 1;
+
+ protected:
+  void Collect() override {
+    Tag = StatusFlags::AlwaysAlive;
+    Stacks = 1;
+  }
+};
+
+size_t Firings(const Scenario& s) {
+  size_t n = 0;
+  for (const std::string& change : s.Changes) n += change.find("went to cooldown") != std::string::npos ? 1 : 0;
+  return n;
+}
+
+TEST(ScenarioTriggerKinds, AStatusTriggerFiresForEveryMatchingStatusOfTheTick) {
+  struct Case {
+    const char* name;
+    EntityId target, caster;
+    bool withStatus;
+    StatusFlags tag;
+    uint8_t stacks;
+    size_t fired;
+  };
+  const std::vector<Case> cases = {
+      {"matches", EntityId(20), EntityId(10), true, StatusFlags::AlwaysAlive, 2, 1},
+      {"service status", EntityId(20), EntityId(10), true, StatusFlags::NoAggro, 2, 0},
+      {"no status info", EntityId(20), EntityId(10), false, StatusFlags::AlwaysAlive, 2, 0},
+      {"target without the tag", EntityId(10), EntityId(10), true, StatusFlags::AlwaysAlive, 2, 0},
+      {"missing target", EntityId(99), EntityId(10), true, StatusFlags::AlwaysAlive, 2, 0},
+      {"caster without the tag", EntityId(20), EntityId(20), true, StatusFlags::AlwaysAlive, 2, 0},
+      {"missing caster", EntityId(20), EntityId(98), true, StatusFlags::AlwaysAlive, 2, 0},
+      {"too few stacks", EntityId(20), EntityId(10), true, StatusFlags::AlwaysAlive, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.rig.Spawn(EntityId(10), kA, UnitClassType::Hero, {0, 0})->SetTag("caster");
+    s.rig.Spawn(EntityId(20), kB, UnitClassType::Minion, {0, 0})->SetTag("victim");
+    Folder targets;
+    targets.Str("0", "victim");
+    s.Add(Folder().Int("ID", 30).Int("Type", PVETriggerType::StatusAdded).Bool("RunOnce", false).Str("CasterTag", "caster")
+              .Sub("Targets", targets).Int("Stacks", 2).Int("Flags", 1 << int32_t(StatusFlags::AlwaysAlive)));
+    s.Triggers.back()->Restart(s);
+    s.rig.Tick();
+    s.Pending.push_back([c](EventManager& bus) {
+      for (int i = 0; i < 2; ++i) {
+        StackedStatusInfo* status = nullptr;
+        if (c.withStatus) {
+          status = Shared::ObjectPool<StackedStatusInfo>::Allocate();
+          status->Tag = c.tag;
+          status->Stacks = c.stacks;
+        }
+        bus.Rise(ApplyStatus(c.target, c.caster, status));
+        if (status != nullptr) status->Release();
+      }
+    });
+    s.rig.Tick();
+    EXPECT_EQ(Firings(s), c.fired * 2) << c.name << ": a repeating trigger restarts after each match";
+  }
+}
+
+TEST(ScenarioTriggerKinds, AUnitDeathWaitsForItsTagsAndForEveryListedSpawnPoint) {
+  TestSpawnPoint pointA(ISpawnPoint::Type::Creep, 1, "a");  // outlive the world's units
+  TestSpawnPoint pointB(ISpawnPoint::Type::Creep, 2, "b");
+  Scenario s;
+  s.rig.Spawn(EntityId(10), kA, UnitClassType::Hero, {0, 0})->SetTag("hero");
+  s.rig.Spawn(EntityId(20), kB, UnitClassType::Minion, {0, 0}, &pointA)->SetTag("A");
+  s.rig.Spawn(EntityId(21), kB, UnitClassType::Minion, {0, 0}, &pointA)->SetTag("A");
+  s.rig.Spawn(EntityId(22), kB, UnitClassType::Minion, {0, 0}, &pointB)->SetTag("B");
+  Folder trigger;
+  trigger.Int("ID", 31).Int("Type", PVETriggerType::UnitDeath);
+  Function(trigger, "TargetUnitTagFunction", "A", {"A", "B"});
+  Folder points;
+  points.Int("0", 1).Int("1", 2);
+  trigger.Sub("TargetSpawnPoints", points);
+  s.Add(trigger);
+  s.Triggers.back()->Restart(s);
+  auto created = [&](EntityId id) {
+    s.Pending.push_back([id](EventManager& bus) { bus.Rise(Events::CreationEvent::Construct(id, id, 0)); });
+  };
+  auto killed = [&](EntityId id) {
+    s.Pending.push_back([id](EventManager& bus) {
+      bus.Rise(Events::KillingEvent::Construct(id, EntityId(10), Shared::Battle::Common::AbilitySlotType::Active,
+                                               Shared::Battle::Common::AbilitySlotId(0), 1, nullptr, true, nullptr));
+    });
+  };
+  created(EntityId(20));
+  created(EntityId(21));
+  s.rig.Tick();
+  killed(EntityId(20));
+  killed(EntityId(21));
+  s.rig.Tick();
+  EXPECT_TRUE(s.Calls.empty()) << "every A is dead, but no unit of B was ever counted";
+  created(EntityId(22));
+  s.rig.Tick();
+  killed(EntityId(22));
+  s.rig.Tick();
+  EXPECT_EQ(s.Calls, (Lines{"complete 31"})) << "both tags dead out and both spawn points emptied";
+}
+
+TEST(ScenarioTriggerKinds, AnAreaFiresWhenAWatchedUnitIsInside) {
+  Scenario s;
+  s.rig.Spawn(EntityId(20), kB, UnitClassType::Minion, {0, 0})->SetTag("runner");
+  s.rig.Spawn(EntityId(21), kB, UnitClassType::Minion, {0, 0})->SetTag("other");
+  Folder trigger;
+  trigger.Int("ID", 32).Int("Type", PVETriggerType::AreaReached).Int("TriggerAreaId", 5).Actions({LogAction("a", 100.0f)});
+  Function(trigger, "UnitTagFunction", "runner", {"runner"});
+  ScenarioTrigger* area = s.Add(trigger);
+  s.rig.Movement.AreaId = 5;
+  s.rig.Tick();
+  EXPECT_FALSE(area->IsConditionCompleted()) << "nobody watched before a creation";
+  s.Pending.push_back([](EventManager& bus) {
+    bus.Rise(Events::CreationEvent::Construct(EntityId(21), EntityId(21), 0));
+    bus.Rise(Events::CreationEvent::Construct(EntityId(20), EntityId(20), 0));
+  });
+  s.rig.Movement.AreaId = 0;
+  s.rig.Tick();  // watched from the post-script step on, outside the area
+  s.rig.Tick();
+  EXPECT_FALSE(area->IsConditionCompleted());
+  s.rig.Movement.AreaId = 5;
+  s.rig.Tick();
+  EXPECT_TRUE(area->IsConditionCompleted());
+}
+
+TEST(ScenarioTriggerKinds, SpawnedUnitsAccumulateUntilTheFormulaHolds) {
+  Scenario s;
+  s.rig.Spawn(EntityId(20), kB, UnitClassType::Minion, {0, 0})->SetTag("A");
+  s.rig.Spawn(EntityId(21), kB, UnitClassType::Minion, {0, 0})->SetTag("B");
+  Folder trigger;
+  trigger.Int("ID", 33).Int("Type", PVETriggerType::UnitSpawned).Actions({LogAction("a", 100.0f)});
+  Function(trigger, "TargetUnitTagFunction", "A && B", {"A", "B"});
+  ScenarioTrigger* spawned = s.Add(trigger);
+  s.Pending.push_back([](EventManager& bus) { bus.Rise(Events::CreationEvent::Construct(EntityId(20), EntityId(20), 0)); });
+  s.rig.Tick();
+  EXPECT_FALSE(spawned->IsConditionCompleted());
+  s.Pending.push_back([](EventManager& bus) { bus.Rise(Events::CreationEvent::Construct(EntityId(21), EntityId(21), 0)); });
+  s.rig.Tick();
+  EXPECT_TRUE(spawned->IsConditionCompleted()) << "A from an earlier tick still counts";
 }
 
 // --- Actions ----------------------------------------------------------------------------------
