@@ -9,7 +9,7 @@
 // tests/data/algorithms_battle.txt. This file also runs in the determinism
 // stage, under the other compiler, optimised. Write the digest anew after
 // an intended change:
-//   battle_trusted_tests --gtest_also_run_disabled_tests --gtest_filter='*RecordAlgorithmsBattle'
+//   battle_trusted_tests_determinism --gtest_also_run_disabled_tests --gtest_filter='*RecordAlgorithmsBattle'
 
 #include <gtest/gtest.h>
 
