@@ -4,9 +4,11 @@
 // its corpus and past crashes. The bytes are a script of operations on three
 // units of a trusted world (modifiers pushed, suppressed and removed through
 // their logic sets; shields; hits and heals of any mode and size, NaN
-// included; kills, revives and level changes). What must never happen is a
-// crash, a leak, a double release, or a health outside 0 to the maximum (a
-// living unit at 1 or more).
+// included; kills, revives and level changes), run twice: over test units
+// with the components built beside them, then over the world's own units,
+// which also die by their own paths, respawn, gain experience, polymorph
+// and leave the world. What must never happen is a crash, a leak, a double
+// release, or a health outside 0 to the maximum (a living unit at 1 or more).
 
 #include <cstddef>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "battle/common/messages/EntityMessages.h"
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
+#include "testing/battle/Level.h"
 
 namespace Testing::Trusted {
 
@@ -33,9 +34,23 @@ UntrustedLogicTickData::CommandRef Pooled(CommandData* command) {
 }  // namespace
 
 EndToEndBattle::EndToEndBattle(Options options) : mOptions(options) {
+  if (options.inertial) mOptions.realUnits = options.realUnits = true;
   RigOptions rig;
   rig.seed = options.seed;
   rig.realUnits = options.realUnits;
+  if (options.inertial) {
+    rig.describe = [](std::vector<std::unique_ptr<Common::UnitDescriptionData>>& units) {
+      units[0]->CustomBase = std::make_unique<Common::InitRPGCustomParams>();
+      units[0]->CustomBase->SetInetionParams(Testing::Battle::HeroParams());
+    };
+    rig.level = [] {
+      Testing::Battle::Level level;
+      level.Box(1, Geom2d::Vector(0.0f, FLOOR_Y - 1.0f), Geom2d::Vector(2.0f * WALL_X + 4.0f, 2.0f));
+      level.Box(2, Geom2d::Vector(-WALL_X - 1.0f, 10.0f), Geom2d::Vector(2.0f, 24.0f));
+      level.Box(3, Geom2d::Vector(WALL_X + 1.0f, 10.0f), Geom2d::Vector(2.0f, 24.0f));
+      return std::unique_ptr<Common::IMovement>(level.Build());
+    };
+  }
   if (options.record != nullptr) {
     rig.layer = [this](Common::ITrustedSideTransport& pipe) {
       auto layer = std::make_unique<Shared::Battle::Trusted::ReplayWriterTransport>(*mOptions.record, pipe);
@@ -108,8 +123,10 @@ void EndToEndBattle::Spawn() {
     ISpawnPoint* spawner = mRig->Script->Spawners.empty() ? nullptr : mRig->Script->Spawners[0];
     for (const Player& player : mPlayers) {
       const EntityId id(world.EntityIdSource().GenNewId());
+      // An inertial hero starts a little above the floor and lands.
+      const float y = mOptions.inertial ? FLOOR_Y + 1.0f : 0.0f;
       IUnitImpl* hero =
-          mRig->SpawnUnit(id, player.Role, 7, Geom2d::Vector(player.Role == kFirst ? -10.0f : 10.0f, 0.0f), spawner);
+          mRig->SpawnUnit(id, player.Role, 7, Geom2d::Vector(player.Role == kFirst ? -10.0f : 10.0f, y), spawner);
       world.ClientDB().GetPlayerRoleControlledHeroSet(player.Role)->Registrate(hero);
       if (auto* data = dynamic_cast<Common::UnitData*>(hero->Data())) {
         data->ControlComponent()->SetControlledBy(Common::WorldType::Untrusted);
@@ -120,7 +137,9 @@ void EndToEndBattle::Spawn() {
     for (int32_t i = 0; i < CREEPS; ++i) {
       const EntityId id(world.EntityIdSource().GenNewId());
       // Every other creep waits before it becomes active.
-      mRig->SpawnUnit(id, environment, i % 2 == 0 ? 8 : 9, Geom2d::Vector(float(i - CREEPS / 2), 5.0f), spawner);
+      // Over a floor the creeps start low, so that some walk into it.
+      const float y = mOptions.inertial ? FLOOR_Y + 0.75f : 5.0f;
+      mRig->SpawnUnit(id, environment, i % 2 == 0 ? 8 : 9, Geom2d::Vector(float(i - CREEPS / 2), y), spawner);
       mCreeps.push_back(id);
     }
     return;
@@ -225,6 +244,35 @@ void EndToEndBattle::ActOnRealUnits() {
   if (hero != nullptr && hero->Progress() != nullptr) HeroLevel = std::max(HeroLevel, hero->Progress()->Level());
 }
 
+void EndToEndBattle::WatchMovement() {
+  IServerWorld& world = *mRig->World;
+  for (size_t i = 0; i < mHeroes.size(); ++i) {
+    IUnitImpl* hero = world.FindUnitImpl(mHeroes[i]);
+    auto* data = hero != nullptr ? dynamic_cast<Common::UnitData*>(hero->Data()) : nullptr;
+    if (data == nullptr) continue;
+    if (data->Position().y < FLOOR_Y - 0.001f) ++BelowFloor;
+    HighestHero = std::max(HighestHero, data->Position().y);
+    if (i != 0) continue;
+    const auto& state = data->InertialState()->GetUnitInertialState().InertialMovementState.CurrentFrameState;
+    if (state.IsOnGround()) {
+      ++OnGround;
+    } else {
+      ++InAir;
+    }
+    if (state.IsCrouching) ++Crouched;
+    const uint8_t shape = uint8_t(data->ShapeComponent()->ShapeState());
+    if (shape != mLastShape) ++ShapeChanges;
+    mLastShape = shape;
+    const uint8_t flags = data->AnimationStateComponent()->MoveFlags();
+    if (flags != mLastFlags) ++FlagChanges;
+    mLastFlags = flags;
+  }
+  for (const EntityId id : mCreeps) {
+    IUnitImpl* creep = world.FindUnitImpl(id);
+    if (creep != nullptr && creep->IsRaycastHit()) ++WallHits;
+  }
+}
+
 void EndToEndBattle::SendBlock(Player& player) {
   const size_t index = player.Role == kFirst ? 0 : 1;
   if (mHeroes.size() <= index) return;
@@ -235,8 +283,11 @@ void EndToEndBattle::SendBlock(Player& player) {
   const TimeSpan span(now, DeltaTime(kTickMs));
   std::vector<UntrustedLogicTickData::CommandRef> commands;
   const Geom2d::Vector delta(float((t + p) % 5 - 2) * 0.25f, float((t * 3 + p) % 7 - 3) * 0.125f);
+  // Inertial heroes also jump (a double jump now and then) and crouch.
+  const bool jump = mOptions.inertial && (t % 23 == 4 || t % 46 == 7);
+  const bool crouch = mOptions.inertial && t % 37 >= 30;
   commands.push_back(Pooled(MoveToCommandData::Construct(hero, DeltaTime(kTickMs), delta,
-                                                         Geom2d::Rotation(float(t % 8) * 0.5f), false, false, false)));
+                                                         Geom2d::Rotation(float(t % 8) * 0.5f), jump, crouch, false)));
   if (t % 10 == 3 && mCreeps.size() >= 3) {
     commands.push_back(Pooled(UpdateAggroDataCommandData::Construct(
         hero, now, 2.5f, {mCreeps[0], mCreeps[1], mCreeps[2]}, {mCreeps[1]}, mCreeps[1])));
@@ -286,6 +337,7 @@ void EndToEndBattle::Tick() {
     if (player.Connected) SendBlock(player);
   }
   mRig->Tick();
+  if (mOptions.inertial) WatchMovement();
   const auto& delivered = mRig->Pipe.Delivered.back();
   for (Player& player : mPlayers) {
     if (!player.Connected) continue;

@@ -19,6 +19,11 @@
 // move commands, take hits from the first hero, shields and armor
 // modifiers; the dead go to their spawn point as corpses and come back
 // after REVIVE_TICKS; the first hero gains experience and levels up.
+//
+// Inertial (with real units): the heroes' description carries inertia
+// parameters, so they run, jump and crouch through the inertial solver on
+// a level with a floor at y = 0 (walls at x = +-30), while the creeps move
+// freely above it and stop at the floor.
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +58,13 @@ class EndToEndBattle {
     Shared::Battle::Common::ReplayLog* replay = nullptr;
     // The world's own trusted units instead of test units.
     bool realUnits = false;
+    // Heroes move inertially on a level (implies realUnits).
+    bool inertial = false;
   };
+
+  // The floor's top and the walls' inner faces of the inertial battle.
+  static constexpr float FLOOR_Y = 0.0f;
+  static constexpr float WALL_X = 30.0f;
 
   explicit EndToEndBattle(Options options);
   ~EndToEndBattle();
@@ -70,6 +81,7 @@ class EndToEndBattle {
 
   int32_t TickIndex() const { return mTick; }
   TrustedWorldRig& Rig() { return *mRig; }
+  const std::vector<EntityId>& Heroes() const { return mHeroes; }
   // Per tick, every message the pipe delivered, with its receiver.
   std::vector<std::string> TickMessages(size_t tick) const;
   // Differences between a client's unit and the trusted one ("tick N role
@@ -88,6 +100,17 @@ class EndToEndBattle {
   int32_t Hits = 0;
   int32_t HeroLevel = 0;
   int32_t Absorbed = 0;
+  // Inertial: the first hero's ticks on the ground, in the air, crouched;
+  // the shape and move-flag changes it sent; ticks a hero stood inside the
+  // floor; the highest hero height; free moves stopped by a wall.
+  int32_t OnGround = 0;
+  int32_t InAir = 0;
+  int32_t Crouched = 0;
+  int32_t ShapeChanges = 0;
+  int32_t FlagChanges = 0;
+  int32_t BelowFloor = 0;
+  float HighestHero = 0.0f;
+  int32_t WallHits = 0;
 
  private:
   struct Player {
@@ -100,6 +123,8 @@ class EndToEndBattle {
   void WalkCreeps();
   // The real units' share of the script's step.
   void ActOnRealUnits();
+  // The inertial heroes' and free creeps' counts of this tick.
+  void WatchMovement();
   void SendBlock(Player& player);
   void Deliver(Player& player, const Testing::Battle::PipeTransport::DeliveredTick& tick);
   void Compare(Player& player);
@@ -117,6 +142,8 @@ class EndToEndBattle {
   size_t mCorpsesSeen = 0;
   Shared::ID<Shared::Battle::Trusted::LogicImpact> mArmorImpact;
   int32_t mTick = 0;
+  uint8_t mLastShape = 0;
+  uint8_t mLastFlags = 0;
 };
 
 }  // namespace Testing::Trusted

@@ -35,7 +35,13 @@ class TrustedWorldRig::Logic final : public Shared::Battle::Common::SharedLogic 
 };
 
 TrustedWorldRig::TrustedWorldRig(bool sharedTransport, std::vector<ISpawnPoint::Type> spawners, PlayerRole host)
-    : TrustedWorldRig(RigOptions{sharedTransport, std::move(spawners), host, 42, {}, nullptr, nullptr, false}) {}
+    : TrustedWorldRig([&] {
+        RigOptions options;
+        options.sharedTransport = sharedTransport;
+        options.spawners = std::move(spawners);
+        options.host = host;
+        return options;
+      }()) {}
 
 TrustedWorldRig::TrustedWorldRig(RigOptions options)
     : OwnTopology(std::make_unique<BattleTopology>(true, true, options.teams)),
@@ -52,6 +58,7 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
   for (auto& unit : units) unit->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(100, 0, 0);
   units[2]->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(50, 0, 0);
   units[2]->ReviveTimeout = Shared::DeltaTime(REVIVE_MS);
+  if (options.describe) options.describe(units);
   Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
   if (options.realUnits) {
     Factory = FactoryMap::CreateFactoryMap();
@@ -65,7 +72,9 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
       return unit;
     });
   }
-  Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, &Movement, *Factory);
+  if (options.level) Level = options.level();
+  Shared::Battle::Common::IMovement* movement = Level != nullptr ? Level.get() : &Movement;
+  Shared = std::make_unique<Shared::Battle::Common::SharedData>(&Topology, &Random, movement, *Factory);
   Shared::Battle::Common::MissionInfo mission;
   mission.Uid = "test";
   Data = std::make_unique<Shared::Battle::Common::BattleData>(

@@ -178,6 +178,11 @@ struct RigOptions {
   // The player teams' clients (the environment and God come first).
   std::vector<std::vector<ClientId>> teams = {{ClientId(1), ClientId(2)}, {ClientId(3)}};
   Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
+  // Changes the test descriptions (7, 8, 9) before they load.
+  std::function<void(std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>&)> describe;
+  // The level the world's movement answers from, made once for the rig
+  // (which owns it); the counting movement without walls when unset.
+  std::function<std::unique_ptr<Shared::Battle::Common::IMovement>()> level;
 };
 
 class TrustedWorldRig {
@@ -220,6 +225,8 @@ class TrustedWorldRig {
   std::unique_ptr<BattleTopology> OwnTopology;
   BattleTopology& Topology;
   Testing::Battle::CountingMovement Movement;
+  // The options' level, when they give one; the world moves on it instead.
+  std::unique_ptr<Shared::Battle::Common::IMovement> Level;
   Shared::Battle::Common::SubtractiveRandom Random{42};
   std::unique_ptr<FactoryMap> Factory;
   std::unique_ptr<Shared::Battle::Common::SharedData> Shared;

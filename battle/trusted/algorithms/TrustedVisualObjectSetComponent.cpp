@@ -67,6 +67,8 @@ void TrustedVisualObjectSetComponent::DeInit() {
   // Objects still held go back with the component instead of leaking.
   for (const Entry& entry : mVisualObjects) VisualObject::Release(entry.Object, true, true);
   mVisualObjects.clear();
+  // A peer world's recording wrapper is the component's own.
+  if (mCoreSet != static_cast<IVisualObjectSet*>(mCore)) delete mCoreSet;
   mCoreSet = nullptr;
   ComponentWrapper::DeInit();
 }

@@ -35,13 +35,15 @@ struct Recording {
   std::vector<uint8_t> Replay;
 };
 
-Recording RunOnce(int32_t seed) {
+Recording RunOnce(int32_t seed, bool realUnits = false, bool inertial = false) {
   Recording run;
   MemoryLog log;
   EndToEndBattle::WriteHead(log, seed);
   EndToEndBattle::Options options;
   options.seed = seed;
   options.record = &log;
+  options.realUnits = realUnits;
+  options.inertial = inertial;
   EndToEndBattle battle(options);
   battle.Run();
   for (size_t tick = 0; tick < size_t(EndToEndBattle::TICKS); ++tick) run.Messages.push_back(battle.TickMessages(tick));
@@ -60,6 +62,19 @@ TEST(TrustedWorldDeterminism, TwoRunsGiveTheSameMessagesAndReplayBytes) {
   EXPECT_GT(first.Replay.size(), size_t(10000));
   // Another seed walks the creeps elsewhere.
   EXPECT_NE(RunOnce(100).Replay, first.Replay);
+}
+
+// The world's own units, the heroes running and jumping through the
+// inertial solver on a level, fighting, dying and coming back.
+TEST(TrustedWorldDeterminism, RealInertialUnitsGiveTheSameMessagesAndReplayBytes) {
+  const Recording first = RunOnce(99, true, true);
+  const Recording second = RunOnce(99, true, true);
+  ASSERT_EQ(first.Messages.size(), second.Messages.size());
+  for (size_t tick = 0; tick < first.Messages.size(); ++tick) {
+    ASSERT_EQ(first.Messages[tick], second.Messages[tick]) << "tick " << tick;
+  }
+  EXPECT_EQ(first.Replay, second.Replay);
+  EXPECT_NE(RunOnce(99, true, false).Replay, first.Replay) << "the inertial heroes move otherwise";
 }
 
 }  // namespace

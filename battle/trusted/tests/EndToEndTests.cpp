@@ -23,6 +23,7 @@
 
 namespace {
 
+using Shared::Battle::Trusted::IUnitImpl;
 using Testing::Trusted::EndToEndBattle;
 using TrustedTest::Logged;
 
@@ -45,7 +46,7 @@ std::string Joined(const std::vector<std::string>& lines, size_t most = 10) {
   return out;
 }
 
-void E2ERecordAndReplay(bool realUnits) {
+void E2ERecordAndReplay(bool realUnits, bool inertial = false) {
   TempFolder folder;
   constexpr int32_t kSeed = 1234;
   std::vector<std::vector<std::string>> recordedMessages;
@@ -58,8 +59,32 @@ void E2ERecordAndReplay(bool realUnits) {
     options.seed = kSeed;
     options.record = &file;
     options.realUnits = realUnits;
+    options.inertial = inertial;
     EndToEndBattle battle(options);
     battle.Run();
+    if (inertial) {
+      // The heroes ran, jumped (twice in a row now and then), crouched and
+      // landed on the floor without ever sinking into it; the creeps moved
+      // freely and some stopped at the floor.
+      ASSERT_EQ(battle.Heroes().size(), 2u);
+      for (const auto id : battle.Heroes()) {
+        IUnitImpl* hero = battle.Rig().World->FindUnitImpl(id);
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->MovementType(), Shared::Battle::UnitMovementType::Constraint);
+        auto* data = dynamic_cast<Shared::Battle::Common::UnitData*>(hero->Data());
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(data->InertialState()->IsInertial());
+      }
+      EXPECT_GT(battle.OnGround, 100);
+      EXPECT_GT(battle.InAir, 20);
+      EXPECT_GT(battle.Crouched, 5);
+      EXPECT_GE(battle.ShapeChanges, 6) << "base, jump and crouch, each sent on change only";
+      EXPECT_LT(battle.ShapeChanges, battle.InAir) << "a shape state is sent on change, not every tick";
+      EXPECT_GT(battle.FlagChanges, 6);
+      EXPECT_EQ(battle.BelowFloor, 0);
+      EXPECT_GT(battle.HighestHero, 2.5f) << "a double jump rises above the first jump's height";
+      EXPECT_GT(battle.WallHits, 0);
+    }
     if (realUnits) {
       // Creeps were hit to death, shields took some of it, corpses came
       // back after their wait, the first hero reached level 3.
@@ -105,6 +130,7 @@ void E2ERecordAndReplay(bool realUnits) {
   options.seed = log->rndSeed;
   options.replay = log.get();
   options.realUnits = realUnits;
+  options.inertial = inertial;
   EndToEndBattle replayed(options);
   replayed.Run();
   EXPECT_TRUE(log->ticks.empty()) << "every record consumed";
@@ -121,5 +147,8 @@ TEST(EndToEnd, ClientsKeepUpAndTheRecordedBattleReplaysTheSame) { E2ERecordAndRe
 
 // The same battle over the world's own trusted units.
 TEST(EndToEnd, RealUnitsKeepTheClientsEqualAndReplayTheSame) { E2ERecordAndReplay(true); }
+
+// Heroes that run, jump and crouch through the inertial solver on a level.
+TEST(EndToEnd, InertialHeroesKeepTheClientsEqualAndReplayTheSame) { E2ERecordAndReplay(true, true); }
 
 }  // namespace

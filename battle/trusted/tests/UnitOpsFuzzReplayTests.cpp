@@ -39,6 +39,8 @@ struct ScriptWriter {
 };
 
 std::vector<std::vector<uint8_t>> Seeds() {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   std::vector<std::vector<uint8_t>> seeds;
   // Modifiers, shields and hits of every mode.
   ScriptWriter a;
@@ -71,8 +73,6 @@ std::vector<std::vector<uint8_t>> Seeds() {
   // Moves of any size and kind (NaN and infinities too), ticks, resources
   // and the ability set's counts and upgrades.
   ScriptWriter d;
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
   d.Op(10, 0, 0).Float(3.0f).Float(0.0f).Byte(50).Float(0.0f);
   d.Op(10, 1, 0).Float(nan).Float(1.0f).Byte(20).Float(nan);
   for (uint8_t kind = 0; kind < 6; ++kind) d.Op(11, 2, 0).Byte(kind).Float(1.0f).Float(-inf).Byte(10);
@@ -84,6 +84,23 @@ std::vector<std::vector<uint8_t>> Seeds() {
     d.Op(15, 0, 0).Byte(flags).Byte(2);
   }
   seeds.push_back(d.Bytes);
+  // The whole units' own paths: deaths by health with and without respawn
+  // and by termination, respawns, experience up and down, polymorph and its
+  // end, invulnerability, and a unit leaving the world while others still
+  // name it.
+  ScriptWriter e;
+  e.Op(0, 1, 0).Byte(7).Float(25.0f).Byte(28);  // a shield on the minion
+  e.Op(16, 1, 0).Byte(0).Op(13, 0, 0).Op(17, 1, 0).Float(2.0f).Float(1.0f);
+  e.Op(16, 2, 0).Byte(1).Op(13, 0, 0).Op(13, 0, 0).Op(17, 2, 0).Float(nan).Float(inf);
+  e.Op(16, 0, 1).Byte(2).Byte(5).Op(17, 0, 1).Float(0.0f).Float(0.0f);
+  e.Op(18, 0, 1).Byte(1).Float(60.0f).Op(18, 0, 1).Byte(3).Float(1e12f).Op(18, 0, 1).Byte(0).Float(-40.0f);
+  for (uint8_t flags : {uint8_t(0x08), uint8_t(0x10), uint8_t(0x01), uint8_t(0x80), uint8_t(0x20), uint8_t(0x01)}) {
+    e.Op(19, 0, 2).Byte(flags);
+  }
+  e.Op(19, 1, 1).Byte(0x82).Op(4, 1, 0).Byte(0x41).Float(500.0f).Op(19, 1, 1).Byte(0x02);
+  e.Op(19, 2, 0).Byte(3).Op(4, 0, 2).Byte(0).Float(10.0f).Op(13, 0, 0);
+  e.Op(4, 2, 0).Byte(0).Float(10.0f).Op(0, 0, 2).Byte(1).Float(5.0f).Byte(21).Op(13, 0, 0);
+  seeds.push_back(e.Bytes);
   return seeds;
 }
 

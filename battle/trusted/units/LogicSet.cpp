@@ -429,6 +429,8 @@ void LogicSet::DeInit() {
     mSelfWrapperStatus->Destroy();
   }
   mSelfWrapperStatus = nullptr;
+  // A peer world's recording wrapper is the set's own.
+  if (mSelfWrapperImpact != static_cast<ILogicImpactSet*>(this)) delete mSelfWrapperImpact;
   mSelfWrapperImpact = nullptr;
 }
 

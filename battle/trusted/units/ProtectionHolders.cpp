@@ -84,6 +84,8 @@ void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
 void RpgParamShieldHolder::Clear() {
   mShieldModifier.Clear();
   mLogicSet = nullptr;
+  // A peer world's recording wrapper is the holder's own.
+  if (mSelfWrapper != static_cast<IModifyAbleParam*>(this)) delete mSelfWrapper;
   mSelfWrapper = nullptr;
   mCore = nullptr;
 }

@@ -545,6 +545,8 @@ void TrustedAbilitySetComponent::DeInit() {
   for (std::vector<int32_t>& levels : mSlotUpgradeAvailable) levels.clear();
   for (auto& entry : mSlotLevelStates) entry.second->Release();
   mSlotLevelStates.Clear();
+  // A peer world's recording wrapper is the component's own.
+  if (mCoreWrapper != static_cast<Common::IAbilitySetComponentP2p*>(mCore)) delete mCoreWrapper;
   mCoreWrapper = nullptr;
   ComponentWrapper::DeInit();
 }

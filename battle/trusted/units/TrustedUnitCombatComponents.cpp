@@ -311,6 +311,8 @@ void TrustedUnitDefenseComponent::DeInit() {
   mHealthRegeneration = mArmor = mMagicResistance = mLifeSteal = mSpellVamp = mTenacity = 0.0f;
   mOwnerUnit = nullptr;
   mWorld = nullptr;
+  // A peer world's recording wrapper is the component's own.
+  if (mHealthHolderWrapper != static_cast<IHealthModifier*>(this)) delete mHealthHolderWrapper;
   mHealthHolderWrapper = nullptr;
   ComponentWrapper::DeInit();
 }

@@ -179,6 +179,8 @@ class UnitImpl final : public Common::UnitWrapper, public IUnitImpl {
   bool IsDestroyed() const { return mDestroyed; }
   Trusted::LogicSet* LogicSetComponent() const { return mLogicSet; }
   TrustedUnitDefenseComponent* DefenseComponent() const { return mTrustedDefenseData; }
+  TrustedUnitAttackComponent* AttackComponent() const { return mTrustedAttackData; }
+  TrustedUnitSpeedComponent* TrustedSpeedComponent() const { return mTrustedSpeedData; }
   TrustedUnitParamSetComponent* ParamSetComponent() const { return mTrustedParamSet; }
   TrustedUnitProgressComponent* ProgressComponent() const { return mTrustedUnitProgress; }
   TrustedAbilitySetComponent* AbilitySetComponent() const { return mTrustedAbilitySetData; }

@@ -1,0 +1,211 @@
+// Two peer worlds of one process over the world's own trusted units: the
+// streams a unit's context holds in construction order (a tower two lower),
+// and a hit, a partial shield and an impact made on the owner's peer
+// leaving both peers' units byte-equal.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/common/model/BattleModelIds.h"
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/Causes.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/impacts/ModifierImpacts.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "battle/trusted/world/UnitImpl.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/SyncRig.h"
+#include "testing/trusted/TrustedWorldRig.h"
+
+namespace peer_real_units {
+
+using namespace Shared::Battle::Trusted;
+using namespace Shared::LogicSynchronizer;
+using Shared::Battle::Common::ChangeHPMode;
+using Shared::Battle::Common::ChangeHPType;
+using Shared::Battle::Common::EntityId;
+using Shared::Battle::Common::PlayerRole;
+using Shared::Battle::Common::UnitClassType;
+using Testing::Trusted::RigOptions;
+using Testing::Trusted::TrustedWorldRig;
+
+const PlayerRole kP1(2, 0);
+const PlayerRole kP2(3, 0);
+// Description 10: a tower.
+constexpr int16_t kTower = 10;
+
+RigOptions PeerOptions(PlayerRole role, IP2PSynchronizer* p2p) {
+  RigOptions options;
+  options.host = role;
+  options.p2p = p2p;
+  options.realUnits = true;
+  options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
+    units.push_back(Testing::Battle::Description(kTower, UnitClassType::Tower));
+    units.back()->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(300, 0, 0);
+  };
+  return options;
+}
+
+struct PeerRealUnits : ::testing::Test {
+  PeerRealUnits() {
+    Shared::Battle::Common::RegisterCommonSyncModels();
+    RegisterCauseModels();
+    TrajectoryWire::RegisterSyncModels();
+    P2PA.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
+      P2PB.OnReceived(kP1, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
+    });
+    P2PB.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
+      P2PA.OnReceived(kP2, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
+    });
+    A = std::make_unique<TrustedWorldRig>(PeerOptions(kP1, &P2PA));
+    B = std::make_unique<TrustedWorldRig>(PeerOptions(kP2, &P2PB));
+    // Every unit on both peers, under the same ids: a hero of each peer and
+    // a tower of the first.
+    for (TrustedWorldRig* rig : {A.get(), B.get()}) {
+      rig->SpawnUnit(EntityId(5), kP1, 7, Geom2d::Vector(1, 1), rig->Script->Spawners[0]);
+      rig->SpawnUnit(EntityId(6), kP2, 7, Geom2d::Vector(3, 1), rig->Script->Spawners[0]);
+      rig->SpawnUnit(EntityId(7), kP1, kTower, Geom2d::Vector(6, 1));
+    }
+    Tick();
+  }
+  ~PeerRealUnits() override {
+    A.reset();
+    B.reset();
+    P2PA.Destroy();
+    P2PB.Destroy();
+  }
+  // One tick of each, A first; then B's frame reaches A in A's next tick.
+  void Tick() {
+    A->Tick();
+    B->Tick();
+  }
+  static UnitImpl* Real(TrustedWorldRig& rig, int32_t id) {
+    IUnitImpl* unit = rig.World->FindUnitImpl(EntityId(id));
+    return unit != nullptr ? dynamic_cast<UnitImpl*>(unit->Unit()) : nullptr;
+  }
+  // The unit's whole state on both peers.
+  void ExpectEqual(int32_t id, const char* step) {
+    UnitImpl* a = Real(*A, id);
+    UnitImpl* b = Real(*B, id);
+    ASSERT_NE(a, nullptr) << step;
+    ASSERT_NE(b, nullptr) << step;
+    EXPECT_EQ(Testing::Battle::FullState(*a->Data()), Testing::Battle::FullState(*b->Data())) << step;
+    EXPECT_EQ(a->Health(), b->Health()) << step;
+    EXPECT_EQ(a->Data()->HealthComponent()->Shield(), b->Data()->HealthComponent()->Shield()) << step;
+  }
+
+  P2PSynchronizer P2PA{kP1, Testing::SyncTestPool()};
+  P2PSynchronizer P2PB{kP2, Testing::SyncTestPool()};
+  std::unique_ptr<TrustedWorldRig> A;
+  std::unique_ptr<TrustedWorldRig> B;
+};
+
+std::vector<std::string> StreamNames(Shared::Battle::Common::UnitData& data) {
+  std::vector<std::string> names;
+  auto* context = data.SyncContext();
+  if (context == nullptr) return names;
+  for (uint16_t id = 2; id < 64; ++id) {
+    std::string name = context->GetStreamName(StreamId(id));
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// Position 2-3, shape 4, animation 5-11, effects 12-14, impacts 15-16, the
+// shield 17, health 18-22, slot replacement 23-24, the destruction mark 25;
+// a tower's position is not wrapped, so its shape stream is 2 and all the
+// rest come two lower.
+TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
+  std::vector<std::string> unit;
+  for (int i = 0; i < 2; ++i) unit.push_back("WrapperIUnitPositionComponent");
+  unit.push_back("WrapperIUnitShapeComponent");
+  for (int i = 0; i < 7; ++i) unit.push_back("WrapperIUnitAnimationStateComponent");
+  for (int i = 0; i < 3; ++i) unit.push_back("WrapperIVisualObjectSet");
+  for (int i = 0; i < 2; ++i) unit.push_back("WrapperILogicImpactSet");
+  unit.push_back("WrapperIModifyAbleParam");
+  for (int i = 0; i < 5; ++i) unit.push_back("WrapperIHealthModifier");
+  for (int i = 0; i < 2; ++i) unit.push_back("WrapperIAbilitySetComponentP2p");
+  unit.push_back("WrapperIUnitImpl");
+  const std::vector<std::string> tower(unit.begin() + 2, unit.end());
+  for (TrustedWorldRig* rig : {A.get(), B.get()}) {
+    for (int32_t id : {5, 6}) {
+      UnitImpl* real = Real(*rig, id);
+      ASSERT_NE(real, nullptr);
+      EXPECT_EQ(StreamNames(*real->Data()), unit) << "unit " << id;
+    }
+    UnitImpl* real = Real(*rig, 7);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(StreamNames(*real->Data()), tower);
+    auto* context = Real(*rig, 5)->Data()->SyncContext();
+    EXPECT_EQ(context->GetStreamName(StreamId(15)), "WrapperILogicImpactSet");
+    EXPECT_EQ(context->GetStreamName(StreamId(17)), "WrapperIModifyAbleParam");
+    EXPECT_EQ(context->GetStreamName(StreamId(18)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(22)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(25)), "WrapperIUnitImpl");
+    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(23)), "WrapperIUnitImpl");
+  }
+}
+
+// On A, which owns unit 5: a shield impact, then hits of each mode (the
+// first only partly taken by the shield, the next past it), an armor
+// modifier; after the frames crossed, both peers' unit is the same bytes.
+TEST_F(PeerRealUnits, AHitAPartialShieldAndAnImpactLeaveBothPeersEqual) {
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* attacker = Real(*A, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(attacker, nullptr);
+  ExpectEqual(5, "at the start");
+  const int32_t full = onA->Health();
+  ASSERT_GT(full, 50);
+
+  const auto shield = onA->LogicSet()->TryApplyImpact(ShieldImpact::Construct(onA->Id(), onA, 20.0f, nullptr));
+  ASSERT_TRUE(shield.IsValid());
+  EXPECT_EQ(onA->Data()->HealthComponent()->Shield(), 20);
+  Tick();
+  ExpectEqual(5, "the shield");
+  EXPECT_EQ(Real(*B, 5)->Data()->HealthComponent()->Shield(), 20) << "the impact reached the other peer";
+
+  struct Hit {
+    const char* Name;
+    ChangeHPMode Mode;
+    float Damage;
+  };
+  const Hit hits[] = {{"physical, partly shielded", ChangeHPMode::Physical, 12.0f},
+                      {"magical, past the shield", ChangeHPMode::Magical, 25.0f},
+                      {"pure", ChangeHPMode::Pure, 7.0f}};
+  int32_t before = onA->Health();
+  for (const Hit& hit : hits) {
+    bool lethal = false;
+    bool absorbed = false;
+    float delta = 0.0f;
+    onA->TrustedUnitDefense()->ApplyDamage(nullptr, attacker, true, false, ChangeHPType::Direct, hit.Mode, hit.Damage,
+                                            lethal, absorbed, delta);
+    Tick();
+    ExpectEqual(5, hit.Name);
+    EXPECT_LE(onA->Health(), before) << hit.Name;
+    before = onA->Health();
+  }
+  EXPECT_LT(onA->Health(), full) << "some damage passed the shield";
+  EXPECT_EQ(onA->Data()->HealthComponent()->Shield(), 0) << "the shield is spent";
+
+  const auto armor = onA->LogicSet()->TryApplyImpact(RpgParameterModifierImpact::Construct(
+      onA->Id(), onA, Shared::Battle::Common::RpgParameter::Armor, 50.0f, true, nullptr));
+  ASSERT_TRUE(armor.IsValid());
+  Tick();
+  ExpectEqual(5, "the armor modifier");
+  onA->LogicSet()->RemoveImpact(armor);
+  Tick();
+  ExpectEqual(5, "the armor modifier removed");
+  // B's frame reaches A one tick later; nothing B did undoes A's changes.
+  Tick();
+  ExpectEqual(5, "a tick later");
+  ExpectEqual(6, "the other peer's hero");
+}
+
+}  // namespace peer_real_units
