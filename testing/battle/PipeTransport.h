@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -86,11 +87,18 @@ class CountingMovement final : public Shared::Battle::Common::IMovement {
     return Closest ? Closest(mask, p, seekRadius) : p;
   }
   std::function<Geom2d::Vector(CollisionMask, Geom2d::Vector, float)> Closest;
-  int32_t GetAreaID(Geom2d::Vector) override { return 0; }
+  // Every point lies in the one area AreaId.
+  int32_t GetAreaID(Geom2d::Vector) override { return AreaId; }
   std::span<const int32_t> ModifiedAreas() override { return Areas; }
-  void SetCollisionMaskForArea(int32_t, CollisionMask) override {}
-  CollisionMask GetCollisionMaskForArea(int32_t areaID) override { return CollisionMask(areaID * 2); }
+  // A mask written stays; an area never written answers twice its id.
+  void SetCollisionMaskForArea(int32_t areaID, CollisionMask mask) override { AreaMasks[areaID] = mask; }
+  CollisionMask GetCollisionMaskForArea(int32_t areaID) override {
+    auto it = AreaMasks.find(areaID);
+    return it != AreaMasks.end() ? it->second : CollisionMask(areaID * 2);
+  }
   void SetAreaCollisionMaskCallback(AreaMaskCallback) override {}
+  std::map<int32_t, CollisionMask> AreaMasks;
+  int32_t AreaId = 0;
   int32_t Clears = 0;
   std::vector<int32_t> Areas;
   // Points at or past the wall are inside it.

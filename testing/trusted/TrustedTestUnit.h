@@ -351,6 +351,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   std::string SpawnerName() const override { return ""; }
   std::string SpawnGroupName() const override { return ""; }
   std::string Tag() const override { return mTag; }
+  void SetTag(std::string tag) { mTag = std::move(tag); }
   bool IsSelfMoving() const override { return false; }
   Shared::Battle::Trusted::CharacterRole CharacterRole() const override {
     return Shared::Battle::Trusted::CharacterRole::Undefined;

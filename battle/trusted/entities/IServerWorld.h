@@ -109,6 +109,10 @@ class IServerWorld : public virtual Battle::IWorld {
 
   // The world owns the spawner from now on.
   virtual void AddSpawner(ISpawnPoint* spawner) = 0;
+  // Every spawn point, in the order they were added.
+  virtual std::span<ISpawnPoint* const> Spawners() const = 0;
+  // The first living spawn point of that map record, or none.
+  virtual ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const = 0;
   virtual IUnitImpl* FindUnitImpl(EntityId id) const = 0;
   virtual IDispatchImpl* FindDispatchImpl(EntityId id) const = 0;
   virtual IUnitRepository& UnitRepository() = 0;

@@ -31,6 +31,8 @@ class ISpawnOwner;
 class ITrustedWorldController;
 class AlgoFactory;
 
+class PVEObjectFactory;
+
 // Builds the battle's entities and applies commands by type code.
 class ITrustedFactoryMap {
  public:
@@ -53,6 +55,9 @@ class ITrustedFactoryMap {
   virtual Common::IEntityEventListener* GetEntityEventListener() = 0;
   // The builder of the world's algorithm nodes.
   virtual AlgoFactory& GetAlgoFactory() = 0;
+  // The builder of the mission scenario's triggers and actions; it has no
+  // state, so every map hands out the one the scenario layer defines.
+  PVEObjectFactory& GetPVEObjectFactory() const;
 };
 
 class IUnitRepository {

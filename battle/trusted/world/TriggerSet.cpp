@@ -88,3 +88,28 @@ void TriggerSet::Release() {
 }
 
 }  // namespace Shared::Battle::Trusted
+
+namespace Shared::Battle::Trusted {
+
+// --- TriggerDebugSet ---------------------------------------------------------
+
+template <class Call>
+bool TriggerDebugSet::ForEachDebugTrigger(Call call) {
+  Walk walk(*this);
+  for (auto& [id, trigger] : mTriggers) {
+    auto* debug = dynamic_cast<IDebugTrigger*>(trigger);
+    if (debug == nullptr) return false;
+    call(*debug);
+  }
+  return true;
+}
+
+bool TriggerDebugSet::Subscribe(Common::PlayerRole role) {
+  return ForEachDebugTrigger([role](IDebugTrigger& trigger) { trigger.SubscribePlayerRole(role); });
+}
+
+bool TriggerDebugSet::Unsubscribe(Common::PlayerRole role) {
+  return ForEachDebugTrigger([role](IDebugTrigger& trigger) { trigger.UnsubscribePlayerRole(role); });
+}
+
+}  // namespace Shared::Battle::Trusted

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/common/descriptions/BattleTopology.h"
 #include "battle/trusted/entities/FatAlgorithms.h"
 #include "core/collections/HashDictionary.h"
 
@@ -85,6 +86,60 @@ class TriggerSet {
   bool mEnumeration = false;
   Shared::HashDictionary<int32_t, ITrigger*> mTriggers;
   std::vector<int32_t> mListOfTriggersToRemove;
+};
+
+// A trigger of the debug set: it sends its panel texts to the roles that
+// subscribed through the developer cheats.
+class IDebugTrigger {
+ public:
+  virtual ~IDebugTrigger() = default;
+  virtual bool SubscribePlayerRole(Common::PlayerRole role) = 0;
+  virtual bool UnsubscribePlayerRole(Common::PlayerRole role) = 0;
+  virtual bool ResetSubscription(Common::PlayerRole role) = 0;
+};
+
+// Marks the debug triggers that count damage per second, whose counters
+// the reset cheat restarts.
+class IDebugDpsCounter {
+ public:
+  virtual ~IDebugDpsCounter() = default;
+};
+
+// The world's second trigger set, ticked right after the global one.
+class TriggerDebugSet final : public TriggerSet {
+ public:
+  // Every trigger in set order; false at the first one that is no debug
+  // trigger (the earlier ones stay subscribed).
+  bool Subscribe(Common::PlayerRole role);
+  bool Unsubscribe(Common::PlayerRole role);
+  // ResetSubscription on every trigger of class T in set order; false at
+  // the first that refuses, true otherwise (also for none).
+  template <class T>
+  bool RefreshSubscription(Common::PlayerRole role) {
+    Walk walk(*this);
+    for (auto& [id, trigger] : mTriggers) {
+      if (dynamic_cast<T*>(trigger) == nullptr) continue;
+      auto* debug = dynamic_cast<IDebugTrigger*>(trigger);
+      if (debug == nullptr || !debug->ResetSubscription(role)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // The set refuses changes while a subscription walks it.
+  class Walk {
+   public:
+    explicit Walk(TriggerDebugSet& set) : mSet(set), mWas(set.mEnumeration) { mSet.mEnumeration = true; }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() { mSet.mEnumeration = mWas; }
+
+   private:
+    TriggerDebugSet& mSet;
+    bool mWas;
+  };
+  template <class Call>
+  bool ForEachDebugTrigger(Call call);
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -107,6 +107,7 @@ void ServerOnlyData::Cleanup() {
   releaseAll(mStatuses);
   releaseAll(mRootStubs);
   mGlobalTriggers.Release();
+  mDebugTriggers.Release();
 }
 
 // --- Per-role queue -----------------------------------------------------------
@@ -330,6 +331,15 @@ bool TrustedLogic::AddTrigger(ITrigger* trigger) {
   if (trigger == nullptr) return false;
   const bool started = trigger->Start();
   if (started && mServerData->mGlobalTriggers.Add(trigger)) return true;
+  if (started) trigger->Cancel();
+  trigger->Release();
+  return false;
+}
+
+bool TrustedLogic::AddDebugTrigger(ITrigger* trigger) {
+  if (trigger == nullptr) return false;
+  const bool started = trigger->Start();
+  if (started && mServerData->mDebugTriggers.Add(trigger)) return true;
   if (started) trigger->Cancel();
   trigger->Release();
   return false;
@@ -569,6 +579,7 @@ void TrustedLogic::ProcessAbilities() {
   TickFatAlgorithm(mServerData->mRootStubs);
   mServerData->mEventManager.Freeze();
   mServerData->mGlobalTriggers.Tick();
+  mServerData->mDebugTriggers.Tick();
 }
 
 bool TrustedLogic::AddressesOtherRole(EntityId id, PlayerRole client) const {

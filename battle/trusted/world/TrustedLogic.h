@@ -89,6 +89,7 @@ class ServerOnlyData {
   std::vector<IListedFDispatch*> mFDispatches;
   std::vector<IListedStatus*> mStatuses;
   TriggerSet mGlobalTriggers;
+  TriggerDebugSet mDebugTriggers;
   std::unique_ptr<Statistics::IBattleEventList> mBattleEvents;
   std::vector<IListedRootStub*> mRootStubs;
   std::vector<std::unique_ptr<AbstractCheat>> mCheatCodes;
@@ -132,7 +133,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
                            public IUnitEventNotifier,
                            public IDispatchBuilder,
                            public Actions::IDispatchResourceWorld,
-                           public ICastsActionQueue {
+                           public ICastsActionQueue,
+                           public IDebugEventSupport {
  public:
   static constexpr int32_t BATTLE_FINISH_DELAY_MS = 15000;
 
@@ -261,7 +263,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   // The global set's triggers; the set refuses changes while this is walked.
   TriggerSet::Enumeration EnumTriggers() { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;
-  ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const;
+  std::span<ISpawnPoint* const> Spawners() const override { return mServerData->mSpawners; }
+  ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const override;
   ISpawnPoint* FindSpawnerById(int32_t spawnerId) const;
   ISpawnPoint* FindSpawner(const std::string& name) const;
   // The unit's live abilities of the slot: finished when `done`, else cancelled.
@@ -319,6 +322,15 @@ class TrustedLogic final : public Common::ITrustedLogic,
 
   // IMessageTransport
   bool SendMessage(Common::LogicMessage* message) override;
+
+  // IDebugEventSupport
+  bool AddDebugTrigger(ITrigger* trigger) override;
+  bool SubscribeListener(PlayerRole role) override { return mServerData->mDebugTriggers.Subscribe(role); }
+  bool UnsubscribeListener(PlayerRole role) override { return mServerData->mDebugTriggers.Unsubscribe(role); }
+  bool ResetDpsCounter(PlayerRole role) override {
+    return mServerData->mDebugTriggers.RefreshSubscription<IDebugDpsCounter>(role);
+  }
+  TriggerDebugSet& DebugTriggers() { return mServerData->mDebugTriggers; }
 
   // IUnitEventNotifier
   void OnCreated(IUnitImpl*) override {}

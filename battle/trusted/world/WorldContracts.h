@@ -75,6 +75,19 @@ class ITrustedWorldController {
   virtual ITrustedFactoryMap& Factory() const = 0;
 };
 
+// The developer cheats' way to the debug trigger set, with the requesting
+// player's role; a false answer is reported to that player.
+class IDebugEventSupport {
+ public:
+  virtual ~IDebugEventSupport() = default;
+  // Starts the trigger and keeps it in the debug set; false (and released)
+  // when it did not start or the set refused it.
+  virtual bool AddDebugTrigger(ITrigger* trigger) = 0;
+  virtual bool SubscribeListener(PlayerRole role) = 0;
+  virtual bool UnsubscribeListener(PlayerRole role) = 0;
+  virtual bool ResetDpsCounter(PlayerRole role) = 0;
+};
+
 // Builds and removes dispatches; in a peer world a recording wrapper stands
 // in front of the world.
 class IDispatchBuilder {
