@@ -102,7 +102,7 @@ Folder LogAction(const std::string& name, float offset = 0.0f) {
 // managers' calls as lines, and the PvE script's queue when asked for.
 class Scenario final : public IScenarioManager, public IPVEScenarioManager, public IPVEDebug {
  public:
-  explicit Scenario(bool pve = true) : mPve(pve) {
+  Scenario() {
     rig.Script->OnTick = [this] {
       for (auto& raise : Pending) raise(rig.World->EventManager());
       Pending.clear();
@@ -175,9 +175,6 @@ class Scenario final : public IScenarioManager, public IPVEScenarioManager, publ
   Lines Calls;
   Lines Changes;
   bool CastAnswers = true;
-
- private:
-  bool mPve;
 };
 
 Events::ApplyStatusEvent* ApplyStatus(EntityId target, EntityId caster, IStatusInfo* status) {
