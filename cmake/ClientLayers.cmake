@@ -173,6 +173,16 @@ function(client_layer_tests name dir)
       client_unity_sources(${target} srcs SIZE ${CLIENT_UNITY_TEST_BATCH} WRAP ${srcs})
     endif()
     add_executable(${target} ${srcs})
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+      # Test bodies are mostly gtest macros and set-up: unoptimised, they
+      # compile in less than half the time under the sanitizers; the layers
+      # under test keep their optimisation, so the run is hardly slower.
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
+    if(CLIENT_FUZZ)
+      # Coverage counters serve the fuzz targets, not the tests' own code.
+      target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
     if(CLIENT_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # A fixture in a file's anonymous namespace is a header's to GCC once
       # the file is included into a batch; it stays private to the batch.

@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/AbilityDataFuzz.h"
-#include "log/Log.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Bad input is logged at error level; keep it off the console.
-  Shared::Log::PushContext(nullptr);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+CLIENT_FUZZ_TARGET(ability_data) {
   if (!Shared::Battle::Trusted::Fuzz::RunAbilityData(data, size)) std::abort();
   return 0;
 }

@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/ReconnectableDeliveryFuzz.h"
-#include "log/Log.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Shared::Log::PushContext(nullptr);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+CLIENT_FUZZ_TARGET(reconnectable_delivery) {
   if (!Transport::Fuzz::ReceiveDeliveries(data, size)) std::abort();
   return 0;
 }

@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/RUdpPacketFuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+CLIENT_FUZZ_TARGET(rudp_packet) {
   Platform::RUdp::Fuzz::FeedDatagrams(data, size);
   return 0;
 }

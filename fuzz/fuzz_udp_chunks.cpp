@@ -3,15 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/UdpChunksFuzz.h"
-#include "log/Log.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Shared::Log::PushContext(nullptr);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+CLIENT_FUZZ_TARGET(udp_chunks) {
   Transport::Fuzz::DecodeUdpDatagram(data, size);
   return 0;
 }

@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/UnitOpsFuzz.h"
-#include "log/Log.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Refused operations are logged; keep them off the console.
-  Shared::Log::PushContext(nullptr);
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+CLIENT_FUZZ_TARGET(unit_ops) {
   if (!Shared::Battle::Trusted::Fuzz::RunUnitOps(data, size)) std::abort();
   return 0;
 }

@@ -12,15 +12,16 @@
 #include "generated/unions/WireValue.h"
 #include "serializer/tests/SerializerTestSupport.h"
 
-namespace SerializerTest {
+namespace UnionTest {
 std::vector<std::string>& ShapeJournal() {
   static std::vector<std::string> journal;
   return journal;
 }
-}  // namespace SerializerTest
+}  // namespace UnionTest
 
 using namespace Shared::Union;
 using namespace SerializerTest;
+using namespace UnionTest;
 using SerializerTest::Generated::TestShape;
 using SerializerTest::Generated::WireValue;
 using Tag = WireValue::WireValueType;
@@ -142,10 +143,10 @@ TEST(GeneratedUnionTest, TheElementBufferCarriesTheSameForm) {
 TEST(GeneratedUnionTest, InterfacePropertiesAndMethodsGoToTheSelectedMember) {
   ShapeJournal().clear();
   TestShape shape;
-  SerializerTest::Circle circle;
+  UnionTest::Circle circle;
   circle.radius = 2;
   shape.SetCircle(circle);
-  SerializerTest::IShape& asInterface = shape;
+  UnionTest::IShape& asInterface = shape;
   EXPECT_EQ(asInterface.Area(), 12.0f);
   asInterface.SetId(7);
   EXPECT_EQ(shape.Circle().id, 7);
@@ -159,7 +160,7 @@ TEST(GeneratedUnionTest, InterfacePropertiesAndMethodsGoToTheSelectedMember) {
   EXPECT_EQ(&asInterface.Label(), &shape.Circle().label);
   EXPECT_EQ(shape.ToString(), "Circle(4)");
 
-  SerializerTest::Rect rect;
+  UnionTest::Rect rect;
   rect.width = 2;
   rect.height = 3;
   shape.SetAxisAlignedRect(rect);
@@ -184,7 +185,7 @@ TEST(GeneratedUnionTest, DispatchOnUnknownFailsWithoutAMessageAndSkipsTheAfterLi
   ShapeJournal().clear();
   TestShape shape;
   const std::string plain = Shared::InvalidOperationException().what();
-  SerializerTest::IShape& s = shape;
+  UnionTest::IShape& s = shape;
   float radius = 0;
   EXPECT_EQ(MessageOf([&] { (void)s.Area(); }), plain);
   EXPECT_EQ(MessageOf([&] { s.SetId(1); }), plain);
@@ -197,7 +198,7 @@ TEST(GeneratedUnionTest, DispatchOnUnknownFailsWithoutAMessageAndSkipsTheAfterLi
 }
 
 TEST(GeneratedUnionTest, MergedStorageSharesTheBytesBehindTheTag) {
-  static_assert(sizeof(PackedFlags) == 1 + sizeof(SerializerTest::Rgb), "one tag byte plus the largest member");
+  static_assert(sizeof(PackedFlags) == 1 + sizeof(UnionTest::Rgb), "one tag byte plus the largest member");
   static_assert(std::is_trivially_copyable_v<PackedFlags> && std::is_standard_layout_v<PackedFlags>);
   PackedFlags u;
   EXPECT_EQ(u.Type(), PackedFlags::PackedFlagsType::Unknown);
@@ -208,7 +209,7 @@ TEST(GeneratedUnionTest, MergedStorageSharesTheBytesBehindTheTag) {
   EXPECT_EQ(offset(&u.B()), 1);
   u.SetLag(Bool(true));
   EXPECT_EQ(offset(&u.Lag()), 1);
-  u.SetThec(SerializerTest::Rgb{1, 2, 3});
+  u.SetThec(UnionTest::Rgb{1, 2, 3});
   EXPECT_EQ(offset(&u.Thec()), 1);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&u)[0], 3);  // the tag at offset 0
   EXPECT_EQ(WriteHex(u), "03 01 02 03");

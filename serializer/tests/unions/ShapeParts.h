@@ -8,7 +8,7 @@
 
 #include "serializer/binary/IBinarySerializer.h"
 
-namespace SerializerTest {
+namespace UnionTest {
 
 // What the generated shape union's before and after lines record.
 std::vector<std::string>& ShapeJournal();
@@ -78,4 +78,4 @@ struct Rgb {
   }
 };
 
-}  // namespace SerializerTest
+}  // namespace UnionTest
