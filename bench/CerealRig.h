@@ -9,6 +9,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace BenchSupport {
 
@@ -39,5 +40,30 @@ void CerealRead(const std::string& bytes, T& value) {
   cereal::BinaryInputArchive archive(in);
   archive(value);
 }
+
+// Streams over a reused byte vector, so that cereal's stream costs no
+// allocation per message once warm.
+class VectorOutBuf : public std::streambuf {
+ public:
+  std::vector<char> data;
+  void Reset() { data.clear(); }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (ch != traits_type::eof()) data.push_back(char(ch));
+    return ch;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    data.insert(data.end(), s, s + n);
+    return n;
+  }
+};
+class MemoryInBuf : public std::streambuf {
+ public:
+  void Reset(const std::vector<char>& bytes) {
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+  }
+};
 
 }  // namespace BenchSupport

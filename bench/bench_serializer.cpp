@@ -26,6 +26,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/extensions/DataReaderWithPool.h"
 #include "serializer/extensions/DataWriterWithPool.h"
+#include "bench/CerealRig.h"
 
 namespace {
 
@@ -123,30 +124,8 @@ struct Nested {
   }
 };
 
-// Streams over a reused byte vector, so that cereal's stream costs no
-// allocation per message once warm.
-class VectorOutBuf : public std::streambuf {
- public:
-  std::vector<char> data;
-  void Reset() { data.clear(); }
-
- protected:
-  int_type overflow(int_type ch) override {
-    if (ch != traits_type::eof()) data.push_back(char(ch));
-    return ch;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    data.insert(data.end(), s, s + n);
-    return n;
-  }
-};
-class MemoryInBuf : public std::streambuf {
- public:
-  void Reset(const std::vector<char>& bytes) {
-    char* begin = const_cast<char*>(bytes.data());
-    setg(begin, begin, begin + bytes.size());
-  }
-};
+using BenchSupport::MemoryInBuf;
+using BenchSupport::VectorOutBuf;
 
 // Each side's bytes of the sample, read back by the same side, must give the
 // sample again.

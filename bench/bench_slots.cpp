@@ -39,6 +39,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "testing/battle/AimWorld.h"
 #include "testing/battle/TestWorld.h"
+#include "bench/CerealRig.h"
 
 namespace {
 
@@ -246,30 +247,8 @@ CState ToCereal(const AbilitySlotStateEvent& e) {
   return c;
 }
 
-// Streams over a reused byte vector, so that cereal's stream costs no
-// allocation once warm.
-class VectorOutBuf : public std::streambuf {
- public:
-  std::vector<char> data;
-  void Reset() { data.clear(); }
-
- protected:
-  int_type overflow(int_type ch) override {
-    if (ch != traits_type::eof()) data.push_back(char(ch));
-    return ch;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    data.insert(data.end(), s, s + n);
-    return n;
-  }
-};
-class MemoryInBuf : public std::streambuf {
- public:
-  void Reset(const std::vector<char>& bytes) {
-    char* begin = const_cast<char*>(bytes.data());
-    setg(begin, begin, begin + bytes.size());
-  }
-};
+using BenchSupport::MemoryInBuf;
+using BenchSupport::VectorOutBuf;
 
 constexpr int32_t kRecordedTicks = 16;
 

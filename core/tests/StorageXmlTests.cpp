@@ -18,6 +18,7 @@
 #include "core/storage/Xml.h"
 #include "testing/LogCapture.h"
 #include "testing/WtfCounter.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -25,40 +26,7 @@ using namespace Shared::Storage;
 using Testing::LogCapture;
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary one, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    std::random_device random;
-    mPath = fs::temp_directory_path() /
-            ("storage-test-" + std::to_string(random()) + "-" + std::to_string(counter.fetch_add(1)));
-    fs::create_directories(mPath);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(mPath, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string Path() const { return mPath.string(); }
-  // Writes a file (making its directories) and gives its path.
-  std::string Write(const std::string& relative, const std::string& text) const {
-    const fs::path file = mPath / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-    return file.string();
-  }
-  std::string Mkdir(const std::string& relative) const {
-    fs::create_directories(mPath / relative);
-    return (mPath / relative).string();
-  }
-
- private:
-  fs::path mPath;
-};
+using TempDir = Testing::TempFolder;
 
 std::string Folder(const std::string& name, const std::string& body) {
   return "<folder name=\"" + name + "\">" + body + "</folder>";
@@ -324,7 +292,7 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
   EXPECT_EQ(log.Formatted(), (std::vector<std::string>{"ERROR XML document is null", "ERROR XML document is null"}));
 
   // A missing file, by either loader: the two lines and the folder unchanged.
-  const std::string missing = dir.Path() + "/none.xml";
+  const std::string missing = dir.Root().string() + "/none.xml";
   for (const auto load : {&CStorageSerializer::loadFromFile, &CStorageSerializer::loadFromXDocument}) {
     log.Clear();
     EXPECT_FALSE(load(missing, folder, true, true));
@@ -337,7 +305,7 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
   EXPECT_EQ(wtf.Count(), 2u);
 
   // A file named after itself, into the given folder or a new one.
-  const std::string map = dir.Write("data/Map1.level.xml", Folder("inner", "<int name=\"a\" value=\"4\"/>"));
+  const std::string map = dir.WriteText("data/Map1.level.xml", Folder("inner", "<int name=\"a\" value=\"4\"/>"));
   StorageFolder root;
   EXPECT_TRUE(CStorageSerializer::loadFromFile(map, root, false, true));
   EXPECT_EQ(root.Name(), "Map1");
@@ -351,7 +319,7 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
   EXPECT_EQ(parent.GetItem(0)->Name(), "Map1");
 
   // Malformed XML: the whole-file loader reports it, the streaming one raises.
-  const std::string bad = dir.Write("bad.xml", "<folder name=\"r\"><int/>");
+  const std::string bad = dir.WriteText("bad.xml", "<folder name=\"r\"><int/>");
   log.Clear();
   StorageFolder target;
   EXPECT_FALSE(CStorageSerializer::loadFromXDocument(bad, target, true, false));
@@ -359,11 +327,11 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
   EXPECT_EQ(log.Formatted().at(0), "ERROR Failed to load file \"" + bad + "\", see exception details below");
   EXPECT_THROW(CStorageSerializer::loadFromFile(bad, target, true, false), XmlException);
   // Values that do not parse raise out of both.
-  const std::string badValue = dir.Write("badvalue.xml", Folder("r", "<int name=\"i\" value=\"x\"/>"));
+  const std::string badValue = dir.WriteText("badvalue.xml", Folder("r", "<int name=\"i\" value=\"x\"/>"));
   EXPECT_THROW(CStorageSerializer::loadFromXDocument(badValue, target, false, false), Shared::FormatException);
   EXPECT_THROW(CStorageSerializer::loadFromFile(badValue, target, false, false), Shared::FormatException);
   // A failed read leaves the new root folder appended, partly filled.
-  const std::string wrongTag = dir.Write("wrong.xml", Folder("r", "<int name=\"a\" value=\"1\"/><x:int/>"));
+  const std::string wrongTag = dir.WriteText("wrong.xml", Folder("r", "<int name=\"a\" value=\"1\"/><x:int/>"));
   StorageFolder partial;
   EXPECT_FALSE(CStorageSerializer::loadFromFile(wrongTag, partial, true, true));
   ASSERT_EQ(partial.Count(), 1);
@@ -372,8 +340,8 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
 
   // A directory is no file.
   log.Clear();
-  EXPECT_FALSE(CStorageSerializer::loadFromFile(dir.Path(), target, false, false));
-  EXPECT_EQ(log.Formatted().at(0), "ERROR Failed to load file \"" + dir.Path() + "\", see exception details below");
+  EXPECT_FALSE(CStorageSerializer::loadFromFile(dir.Root().string(), target, false, false));
+  EXPECT_EQ(log.Formatted().at(0), "ERROR Failed to load file \"" + dir.Root().string() + "\", see exception details below");
 
   // A parsed document, with or without a new root.
   XmlDocument doc;
@@ -389,9 +357,9 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
   StorageFolder tree("T");
   tree.AddItem(std::make_shared<StorageDouble>("pi", 3.141592653589793));
   tree.AddItem(std::make_shared<StorageString>("u", "\xE2\x82\xAC"));
-  const std::string out = dir.Path() + "/out/tree.xml";
-  fs::create_directories(dir.Path() + "/out");
-  dir.Write("out/tree.xml", "old content that is replaced");
+  const std::string out = dir.Root().string() + "/out/tree.xml";
+  fs::create_directories(dir.Root().string() + "/out");
+  dir.WriteText("out/tree.xml", "old content that is replaced");
   EXPECT_TRUE(CStorageSerializer::saveStorageToFile(out, tree));
   std::ifstream in(out, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -402,7 +370,7 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
   EXPECT_EQ(reread.GetItemAsDouble("pi"), 3.141592653589793);
   EXPECT_EQ(reread.GetItemAsString("u"), "\xE2\x82\xAC");
   log.Clear();
-  EXPECT_FALSE(CStorageSerializer::saveStorageToFile(dir.Path() + "/no/such/dir/x.xml", tree));
+  EXPECT_FALSE(CStorageSerializer::saveStorageToFile(dir.Root().string() + "/no/such/dir/x.xml", tree));
   EXPECT_EQ(log.Count(), 1u);
 
   const std::unique_ptr<XmlDocument> built = CStorageSerializer::saveStorageToXmlDocument(tree);
@@ -412,12 +380,12 @@ TEST(StorageXmlTest, DocumentsAndFiles) {
 
 TEST(StorageXmlTest, DirectoriesInCharacterCodeOrder) {
   TempDir dir;
-  const std::string data = dir.Mkdir("units");
-  dir.Write("units/b.xml", Folder("B", ""));
-  dir.Write("units/a.xml", Folder("A", ""));
-  dir.Write("units/c.txt", Folder("C", ""));
-  dir.Write("units/Z.xml", Folder("Z", ""));
-  dir.Write("units/a_b.xml", Folder("AB", ""));
+  const std::string data = dir.MakeFolder("units");
+  dir.WriteText("units/b.xml", Folder("B", ""));
+  dir.WriteText("units/a.xml", Folder("A", ""));
+  dir.WriteText("units/c.txt", Folder("C", ""));
+  dir.WriteText("units/Z.xml", Folder("Z", ""));
+  dir.WriteText("units/a_b.xml", Folder("AB", ""));
 
   EXPECT_EQ(StorageTools::GetFiles(data), (std::vector<std::string>{data + "/Z.xml", data + "/a.xml",
                                                                       data + "/a_b.xml", data + "/b.xml",
@@ -440,8 +408,8 @@ TEST(StorageXmlTest, DirectoriesInCharacterCodeOrder) {
   EXPECT_EQ(NamesOf(*grouped.GetFolder("units")), (std::vector<std::string>{"Z", "a", "a_b", "b"}));
 
   // The group folder comes with the first file, even a skipped one.
-  const std::string textOnly = dir.Mkdir("texts");
-  dir.Write("texts/readme.txt", "x");
+  const std::string textOnly = dir.MakeFolder("texts");
+  dir.WriteText("texts/readme.txt", "x");
   StorageFolder onlySkipped;
   EXPECT_TRUE(CStorageSerializer::loadFromDirectory(textOnly, onlySkipped, true, false, true));
   ASSERT_EQ(NamesOf(onlySkipped), std::vector<std::string>{"texts"});
@@ -449,24 +417,24 @@ TEST(StorageXmlTest, DirectoriesInCharacterCodeOrder) {
 
   // Character codes of UTF-16: U+1F600 (a surrogate pair) before U+FF21,
   // although its UTF-8 bytes come after.
-  const std::string wide = dir.Mkdir("wide");
-  dir.Write("wide/\xEF\xBC\xA1.xml", Folder("FF21", ""));
-  dir.Write("wide/\xF0\x9F\x98\x80.xml", Folder("1F600", ""));
+  const std::string wide = dir.MakeFolder("wide");
+  dir.WriteText("wide/\xEF\xBC\xA1.xml", Folder("FF21", ""));
+  dir.WriteText("wide/\xF0\x9F\x98\x80.xml", Folder("1F600", ""));
   StorageFolder wideLoaded;
   EXPECT_TRUE(CStorageSerializer::loadFromDirectory(wide, wideLoaded, false, false, true));
   EXPECT_EQ(NamesOf(wideLoaded), (std::vector<std::string>{"1F600", "FF21"}));
 
   LogCapture log;
   StorageFolder none;
-  EXPECT_FALSE(CStorageSerializer::loadFromDirectory(dir.Path() + "/missing", none, true, true, true));
+  EXPECT_FALSE(CStorageSerializer::loadFromDirectory(dir.Root().string() + "/missing", none, true, true, true));
   EXPECT_EQ(log.Count(), 0u);
   EXPECT_EQ(none.Count(), 0);
 
   // A file that raises stops the directory with one line; later files stay unread.
-  const std::string broken = dir.Mkdir("broken");
-  dir.Write("broken/1.xml", Folder("one", ""));
-  dir.Write("broken/2.xml", Folder("two", "<int name=\"i\" value=\"nope\"/>"));
-  dir.Write("broken/3.xml", Folder("three", ""));
+  const std::string broken = dir.MakeFolder("broken");
+  dir.WriteText("broken/1.xml", Folder("one", ""));
+  dir.WriteText("broken/2.xml", Folder("two", "<int name=\"i\" value=\"nope\"/>"));
+  dir.WriteText("broken/3.xml", Folder("three", ""));
   StorageFolder partial;
   EXPECT_FALSE(CStorageSerializer::loadFromDirectory(broken, partial, false, false, true));
   EXPECT_EQ(NamesOf(partial), (std::vector<std::string>{"one", "two"}));
@@ -476,12 +444,12 @@ TEST(StorageXmlTest, DirectoriesInCharacterCodeOrder) {
 
 TEST(StorageXmlTest, DirectoryTreesDepthFirst) {
   TempDir dir;
-  const std::string root = dir.Mkdir("root");
-  dir.Write("root/a.xml", Folder("a", ""));
-  dir.Write("root/sub2/c.xml", Folder("c", ""));
-  dir.Write("root/sub1/b.xml", Folder("b", ""));
-  dir.Write("root/sub1/deep/d.xml", Folder("d", ""));
-  dir.Mkdir("root/sub1/empty");
+  const std::string root = dir.MakeFolder("root");
+  dir.WriteText("root/a.xml", Folder("a", ""));
+  dir.WriteText("root/sub2/c.xml", Folder("c", ""));
+  dir.WriteText("root/sub1/b.xml", Folder("b", ""));
+  dir.WriteText("root/sub1/deep/d.xml", Folder("d", ""));
+  dir.MakeFolder("root/sub1/empty");
 
   std::vector<std::string> walked;
   for (const std::string& d : StorageTools::GetAllDirectories(root)) walked.push_back(d);
@@ -506,7 +474,7 @@ TEST(StorageXmlTest, DirectoryTreesDepthFirst) {
                                               root + "/sub2", root + "/sub2/loop"}));
 
   // The first failing directory stops the walk.
-  dir.Write("root/sub1/deep/e.xml", Folder("e", "<bool name=\"b\" value=\"maybe\"/>"));
+  dir.WriteText("root/sub1/deep/e.xml", Folder("e", "<bool name=\"b\" value=\"maybe\"/>"));
   LogCapture log;
   StorageFolder stopped;
   EXPECT_FALSE(CStorageSerializer::loadDirectoriesRecursive(root, stopped, false, true, true));
@@ -679,7 +647,7 @@ TEST(StorageXmlTest, LargeFilesAndItemsThatOutliveTheirTree) {
     sub->AddItem(std::make_shared<StorageString>("s", std::string(size_t(i % 40), 'x')));
     big.AddItem(sub);
   }
-  const std::string file = dir.Path() + "/big.xml";
+  const std::string file = dir.Root().string() + "/big.xml";
   ASSERT_TRUE(CStorageSerializer::saveStorageToFile(file, big));
   ASSERT_GT(fs::file_size(file), 200000u);
 
@@ -719,7 +687,7 @@ TEST(StorageXmlTest, LargeFilesAndItemsThatOutliveTheirTree) {
   EXPECT_EQ(fromThread->GetItemAsInt("i"), 7);
 
   // An empty file holds no tree.
-  const std::string empty = dir.Write("empty.xml", "");
+  const std::string empty = dir.WriteText("empty.xml", "");
   EXPECT_THROW(CStorageSerializer::loadFromFile(empty, big, true, false), XmlException);
   LogCapture log;
   EXPECT_FALSE(CStorageSerializer::loadFromXDocument(empty, big, true, false));

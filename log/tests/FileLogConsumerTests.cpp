@@ -192,7 +192,7 @@ TEST(FileLogConsumerTests, SplitByRunMovesTheOldFileAsideAtEveryStart) {
     FileFixture f(path, 0, false, true);
     EXPECT_EQ(ReadFile(path), "");
   }
-  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"app.log", "app.log.2019.08.01", "app.log.2019.08.01_0001",
+  EXPECT_EQ(FilesIn(dir.Root()), (std::vector<std::string>{"app.log", "app.log.2019.08.01", "app.log.2019.08.01_0001",
                                                              "app.log.2019.08.01_0002"}));
   EXPECT_EQ(ReadFile(dir / "app.log.2019.08.01"), "run 0\n");
   EXPECT_EQ(ReadFile(dir / "app.log.2019.08.01_0002"), "run 2\n");
@@ -222,7 +222,7 @@ TEST(FileLogConsumerTests, StartKeepsOrMovesTheExistingFile) {
     Platform::Files::SetLastWriteTimeUnixMs(path, UnixMsOf(c.written));
     FileFixture f(path, c.maxSize, c.splitByDate);
     EXPECT_EQ(ReadFile(path), c.moved ? "" : "0123456789");
-    EXPECT_EQ(FilesIn(dir.Path()).size(), c.moved ? 2u : 1u);
+    EXPECT_EQ(FilesIn(dir.Root()).size(), c.moved ? 2u : 1u);
     if (c.moved) {
       EXPECT_EQ(ReadFile(path + "." + c.written.ToString("yyyy.MM.dd")), "0123456789");
     }

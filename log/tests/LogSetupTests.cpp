@@ -59,7 +59,7 @@ class QuietConsole final : public Platform::Engine::IEngineConsole {
 // global logging state put back afterwards.
 struct SetupFixture {
   SetupFixture() : previousConsole(Platform::Engine::SetEngineConsole(&console)) {
-    PersistentDataPath::SetPersistentDataPath(dir.Path().string());
+    PersistentDataPath::SetPersistentDataPath(dir.Root().string());
   }
   ~SetupFixture() {
     RegisterLogger::Clear();
@@ -72,7 +72,7 @@ struct SetupFixture {
                                              Platform::Engine::StackTraceLogType::ScriptOnly);
   }
 
-  std::string Logs(const std::string& name = "") const { return (dir.Path() / "Logs" / name).string(); }
+  std::string Logs(const std::string& name = "") const { return (dir.Root() / "Logs" / name).string(); }
   std::map<std::string, std::string> LogFolder() const {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::directory_iterator(Logs())) out[e.path().filename().string()] = ReadFile(e.path());

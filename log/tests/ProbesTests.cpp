@@ -17,6 +17,7 @@
 #include "platform/memory/MemoryManager.h"
 #include "testing/LogCapture.h"
 #include "testing/PngReader.h"
+#include "testing/TempFolder.h"
 
 using DBG::Statistics;
 using Platform::Engine::Rgba32;
@@ -236,14 +237,6 @@ TEST(ObjectTracerTests, CountsObjectsByTypeAndName) {
 
 namespace {
 
-std::filesystem::path TempDir(const char* name) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   (std::string("probes-") + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -253,7 +246,8 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 
 TEST(ImgPrinterTests, WritesTexturesAsPng) {
   using namespace Platform::Engine;
-  const auto dir = TempDir("img");
+  Testing::TempFolder temp("probes-img");
+  const std::filesystem::path& dir = temp.Root();
   Texture2D tex(2, 2);
   tex.Fill(Rgba32{1, 2, 3, 255});
   tex.SetPixel(1, 1, Rgba32{200, 100, 50, 25});
@@ -283,7 +277,6 @@ TEST(ImgPrinterTests, WritesTexturesAsPng) {
   EXPECT_EQ(png.Width, 3);
   EXPECT_EQ(png.At(2, 0), 0x09080706u);
   RenderTexture::SetActive(nullptr);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ImgPrinterTests, FailuresAreReportedNotThrown) {

@@ -25,31 +25,11 @@
 #include "log/LogMessage.h"
 #include "platform/net/Sockets.h"
 #include "platform/threading/ThreadPool.h"
+#include "testing/TempFolder.h"
 
 namespace SinkTest {
 
-// A fresh folder under the system's temporary folder, removed with all its
-// content at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "logsinks-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return mPath; }
-  std::string operator/(const std::string& name) const { return (mPath / name).string(); }
-
- private:
-  std::filesystem::path mPath;
-};
+using TempDir = Testing::TempFolder;
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

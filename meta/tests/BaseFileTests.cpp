@@ -149,7 +149,7 @@ TEST(BaseItemsFile, EveryBuildingEventAndMissionKindLoadsAndLinks) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", BlobFile(BaseContainer(), true));
   ItemsDescriptions db;
-  ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+  ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
 
   // Every building kind is a building.
   for (int id : {3, 17, 541, 16, 103, 422, 259, 52, 15, 25, 14, 105, 520, 148}) {
@@ -214,7 +214,7 @@ TEST(BaseItemsFile, AggregatorWithoutItsDataRefusesTheFile) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", BlobFile(std::move(c)));
   ItemsDescriptions db;
-  EXPECT_FALSE(db.Load(folder.Path()));
+  EXPECT_FALSE(db.Load(folder.Root().string()));
   EXPECT_TRUE(db.Buildings.Empty());
   EXPECT_NE(db.LoadError().find("AggregatorMissionsBuildingDatas"), std::string::npos) << db.LoadError();
 }
@@ -229,7 +229,7 @@ TEST(BaseItemsFile, MissingStoryTowerAndArenaDataIsNoFault) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", BlobFile(std::move(c)));
   ItemsDescriptions db;
-  ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+  ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
   EXPECT_TRUE(dynamic_cast<const StoryMissionsBuildingItemDescription&>(*db.Buildings.At(14)).Acts().empty());
   EXPECT_EQ(dynamic_cast<const TowerMissionsBuildingItemDescription&>(*db.Buildings.At(105)).MaxReviveHeroesCount(), 0);
   EXPECT_EQ(dynamic_cast<const AsyncPvpArenaBuildingItemDescription&>(*db.Buildings.At(148)).Leagues, nullptr);

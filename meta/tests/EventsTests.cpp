@@ -229,7 +229,7 @@ TEST(GameEventDescriptions, ItemsDbWithADanglingEventFailsWholeAndStaysEmpty) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", BlobFile(std::move(c)));
   ItemsDescriptions db;
-  EXPECT_FALSE(db.Load(folder.Path()));
+  EXPECT_FALSE(db.Load(folder.Root().string()));
   EXPECT_FALSE(db.Loaded());
   EXPECT_TRUE(db.Items.Empty());
   EXPECT_TRUE(db.GameEvents.Empty());
@@ -253,7 +253,7 @@ TEST(GameEventDescriptions, ItemsDbLinksEventsToTheirData) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", BlobFile(std::move(c)));
   ItemsDescriptions db;
-  ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+  ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
   const GameEventDescription* const* event = db.GameEvents.TryGet(492);
   ASSERT_NE(event, nullptr);
   const auto* typed = dynamic_cast<const HalloweenGameEventDescription*>(*event);
@@ -270,7 +270,7 @@ TEST(GameEventsDescriptions, FileKeysEventsByIdAndRefusesDuplicates) {
     folder.WriteDatabase("GameEventsDb", GameEventsFile(std::move(c)));
     GameEventsDescriptions db;
     EXPECT_EQ(db.BlobPath(), "Assets/LogicResources/Runtime/Data/GameEventsDb.bytes");
-    ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+    ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
     EXPECT_TRUE(db.GameEvents().Empty());
   }
   {
@@ -280,7 +280,7 @@ TEST(GameEventsDescriptions, FileKeysEventsByIdAndRefusesDuplicates) {
     TempFolder folder;
     folder.WriteDatabase("GameEventsDb", GameEventsFile(std::move(c), true));
     GameEventsDescriptions db;
-    ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+    ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
     ASSERT_EQ(db.GameEvents().Count(), 2);
     EXPECT_NE(dynamic_cast<const CoopGameEventDescription*>(db.GameEvents().At(377)), nullptr);
     EXPECT_EQ(db.GameEvents().At(10)->DataId, 1);
@@ -293,7 +293,7 @@ TEST(GameEventsDescriptions, FileKeysEventsByIdAndRefusesDuplicates) {
     TempFolder folder;
     folder.WriteDatabase("GameEventsDb", GameEventsFile(std::move(c)));
     GameEventsDescriptions db;
-    EXPECT_FALSE(db.Load(folder.Path()));
+    EXPECT_FALSE(db.Load(folder.Root().string()));
     EXPECT_TRUE(db.GameEvents().Empty());
     EXPECT_NE(db.LoadError().find("GameEvents"), std::string::npos) << db.LoadError();
   }

@@ -109,7 +109,7 @@ struct Loaded {
 std::unique_ptr<Loaded> LoadItems(std::unique_ptr<ItemsDataContainer> c, bool deflated = false) {
   auto loaded = std::make_unique<Loaded>();
   loaded->folder.WriteDatabase("ItemsDb", BlobFile(std::move(c), deflated));
-  loaded->ok = loaded->db.Load(loaded->folder.Path());
+  loaded->ok = loaded->db.Load(loaded->folder.Root().string());
   return loaded;
 }
 
@@ -385,14 +385,14 @@ TEST(ItemsDescriptionsFaults, MissingOrEmptyFile) {
   Testing::LogCapture log;
   TempFolder folder;
   ItemsDescriptions db;
-  EXPECT_FALSE(db.Load(folder.Path()));
+  EXPECT_FALSE(db.Load(folder.Root().string()));
   EXPECT_FALSE(db.LoadError().empty());
   folder.WriteDatabase("ItemsDb", {});
-  EXPECT_FALSE(db.Load(folder.Path()));
+  EXPECT_FALSE(db.Load(folder.Root().string()));
   EXPECT_EQ(db.Items.Count(), 0);
   // The plain Init of a missing file raises; of an empty file does nothing.
   ItemsDescriptions other;
-  EXPECT_NO_THROW(other.Init(folder.Path()));
+  EXPECT_NO_THROW(other.Init(folder.Root().string()));
   EXPECT_EQ(other.Items.Count(), 0);
 }
 
@@ -446,29 +446,29 @@ TEST(OtherDatabases, LoadTheirMapsByPath) {
   }
 
   PriceDescriptions prices;
-  ASSERT_TRUE(prices.Load(folder.Path())) << prices.LoadError();
+  ASSERT_TRUE(prices.Load(folder.Root().string())) << prices.LoadError();
   ASSERT_TRUE(prices.Prices().ContainsKey(1));
   EXPECT_EQ(prices.Prices().At(1)->Price->ToString(), "Id = 51, Count = 100");
 
   StoreDescriptions store;
-  ASSERT_TRUE(store.Load(folder.Path())) << store.LoadError();
+  ASSERT_TRUE(store.Load(folder.Root().string())) << store.LoadError();
   EXPECT_TRUE(store.StoreItems.At(4)->AutoPurchase);
   ASSERT_EQ(store.Shelfs.At(6)->ShelfItems.size(), 1u);
   EXPECT_EQ(store.Shelfs.At(6)->ShelfItems[0]->Type(), ShelfItemDescription::Types::StoreWithList);
   EXPECT_EQ(store.Images.At(8)->ToString(), "[[DescriptionBase: id=8, tag=] image=a.png]");
 
   MailMessages::MailMessagesDescriptions mail;
-  ASSERT_TRUE(mail.Load(folder.Path())) << mail.LoadError();
+  ASSERT_TRUE(mail.Load(folder.Root().string())) << mail.LoadError();
   EXPECT_EQ(mail.Types().At(1)->Icon, "mail");
   EXPECT_EQ(mail.Templates().At(2)->TimeToLiveSeconds, (int64_t(1) << 31) + 5);
 
   OfferWallDescriptions wall;
-  ASSERT_TRUE(wall.Load(folder.Path())) << wall.LoadError();
+  ASSERT_TRUE(wall.Load(folder.Root().string())) << wall.LoadError();
   ASSERT_TRUE(wall.Rewards().ContainsKey("gems"));
   EXPECT_EQ(wall.Rewards().At("gems")->OurItemDescId, 51);
 
   SoftLaunchCompensationDescriptions compensation;
-  ASSERT_TRUE(compensation.Load(folder.Path())) << compensation.LoadError();
+  ASSERT_TRUE(compensation.Load(folder.Root().string())) << compensation.LoadError();
   ASSERT_EQ(compensation.LevelDescriptions().size(), 1u);
   EXPECT_EQ(compensation.LevelDescriptions()[0]->MinLevel, 12);
 }

@@ -146,7 +146,7 @@ TEST(ItemsDbFuzz, EveryKindFileLoadsAndPassesTheBody) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", bytes);
   ItemsDescriptions db;
-  ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+  ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
   // 38 item kinds of the type table, the hero with a level and the hint holder.
   EXPECT_EQ(db.Items.Count(), 40);
   EXPECT_EQ(db.GameEvents.Count(), 5);

@@ -53,19 +53,16 @@ using MetaTesting::KindsContainer;
 using MetaTesting::OneOfEachKind;
 using MetaTesting::Staged;
 
-struct LoadedKinds {
-  TempFolder Folder;
-  ItemsDescriptions Db;
-};
-
+// Loaded once for the whole run and kept; its folder goes once it is read.
 inline const ItemsDescriptions& KindsDb() {
-  static LoadedKinds* loaded = [] {
-    auto* l = new LoadedKinds();
-    l->Folder.WriteDatabase("ItemsDb", BlobFile(KindsContainer()));
-    EXPECT_TRUE(l->Db.Load(l->Folder.Path())) << l->Db.LoadError();
-    return l;
+  static ItemsDescriptions* loaded = [] {
+    auto* db = new ItemsDescriptions();
+    TempFolder folder;
+    folder.WriteDatabase("ItemsDb", BlobFile(KindsContainer()));
+    EXPECT_TRUE(db->Load(folder.Root().string())) << db->LoadError();
+    return db;
   }();
-  return loaded->Db;
+  return *loaded;
 }
 
 }  // namespace MetaTest

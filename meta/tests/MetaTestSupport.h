@@ -22,6 +22,7 @@
 #include "serializer/tools/BlobData.h"
 #include "serializer/tests/SerializerTestSupport.h"
 #include "serializer/tools/ZlibInflate.h"
+#include "testing/TempFolder.h"
 
 namespace MetaTest {
 
@@ -82,32 +83,12 @@ std::vector<uint8_t> BlobFile(std::unique_ptr<T> container, bool deflated = fals
   return deflated ? Serializer::Tools::ZlibDeflate(bytes, 9) : bytes;
 }
 
-class TempFolder {
+// A test's folder, with the database files at their blob paths.
+class TempFolder : public Testing::TempFolder {
  public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    mPath = std::filesystem::temp_directory_path() /
-            ("meta_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(mPath);
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(mPath, error);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string Path() const { return mPath.string(); }
-  // Writes a database file at its blob path under the folder.
   void WriteDatabase(const std::string& fileName, const std::vector<uint8_t>& bytes) const {
-    const std::filesystem::path file = mPath / "Assets/LogicResources/Runtime/Data" / (fileName + ".bytes");
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Write("Assets/LogicResources/Runtime/Data/" + fileName + ".bytes", bytes);
   }
-
- private:
-  std::filesystem::path mPath;
 };
 
 // Expected bytes written by hand: one hex fragment per field (or run of

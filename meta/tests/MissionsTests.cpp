@@ -574,7 +574,7 @@ TEST(AsyncPvpArenaDescriptions, ArenaReshuffleRewardsAreSortedByTheDatabase) {
   TempFolder folder;
   folder.WriteDatabase("ItemsDb", BlobFile(std::move(c)));
   ItemsDescriptions db;
-  ASSERT_TRUE(db.Load(folder.Path())) << db.LoadError();
+  ASSERT_TRUE(db.Load(folder.Root().string())) << db.LoadError();
   const auto* building = dynamic_cast<const Arena*>(db.Buildings.At(148));
   ASSERT_NE(building, nullptr);
   ASSERT_NE(building->Leagues, nullptr);

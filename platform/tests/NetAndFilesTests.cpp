@@ -15,25 +15,14 @@
 #include "platform/net/Sockets.h"
 #include "platform/net/Syslog.h"
 #include "testing/ZipReader.h"
+#include "testing/TempFolder.h"
 
 using namespace Platform::Net;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "platform-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-  fs::path path;
-};
+using Folder = Testing::TempFolder;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "serializer/tools/ZlibInflate.h"
 #include "serializer/tests/SerializerTestSupport.h"
 #include "testing/serializer/TestModels.h"
+#include "testing/TempFolder.h"
 
 using namespace Serializer;
 using namespace SerializerTest;
@@ -283,7 +284,8 @@ TEST(StaticDataBlobTest, DataSetsLoadThemselvesFromFiles) {
   db.Init(std::vector<uint8_t>{});
   EXPECT_EQ(db.calls, 0);
 
-  const auto root = std::filesystem::temp_directory_path() / ("serializer_blob_" + std::to_string(::getpid()));
+  Testing::TempFolder folder("serializer-blob");
+  const std::filesystem::path& root = folder.Root();
   std::filesystem::create_directories(root / "Assets/LogicResources/Runtime/Data");
   {
     std::ofstream out(db.GetBlobPath(root.string()), std::ios::binary);
@@ -295,5 +297,4 @@ TEST(StaticDataBlobTest, DataSetsLoadThemselvesFromFiles) {
   ASSERT_NE(db.loader, nullptr);
   EXPECT_TRUE(db.loader->IsInited());
   EXPECT_THROW(db.Init((root / "missing").string()), std::runtime_error);
-  std::filesystem::remove_all(root);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/replication/SyncWrappersFactory.h"
@@ -96,6 +98,62 @@ class SyncPeerWorld {
  private:
   PlayerRole mRole;
   std::vector<UnitData*> mUnits;
+};
+
+// Two peers of one process (role indices 0 and 1 of two players) over one
+// topology and one set of descriptions, each with its own model factory.
+struct SyncPeerPair {
+  using PlayerRole = Shared::Battle::Common::PlayerRole;
+  using UnitData = Shared::Battle::Common::UnitData;
+  using Factory = std::unique_ptr<Serializer::ModelWrapperFactory>;
+
+  SyncPeerPair(PlayerRole first, PlayerRole second, Factory factoryA, Factory factoryB,
+               std::unique_ptr<Shared::Battle::Common::Descriptions> descriptions)
+      : Descs(std::move(descriptions)),
+        FactoryA(std::move(factoryA)),
+        FactoryB(std::move(factoryB)),
+        A(std::make_unique<SyncPeerWorld>(first, 0, 2, *FactoryA, Descs.get(), &Topology)),
+        B(std::make_unique<SyncPeerWorld>(second, 1, 2, *FactoryB, Descs.get(), &Topology)) {
+    Deliver();
+  }
+  SyncPeerPair(const SyncPeerPair&) = delete;
+  SyncPeerPair& operator=(const SyncPeerPair&) = delete;
+  ~SyncPeerPair() {
+    A.reset();
+    B.reset();
+  }
+
+  // A's frame applied on B, and B's on A.
+  void Deliver() {
+    B->Sync.ApplySyncFrame(A->Sync.FlushSyncFrame());
+    A->Sync.ApplySyncFrame(B->Sync.FlushSyncFrame());
+  }
+  // A's frame as text, then applied on B; and the other way.
+  std::string FlushA() { return Flush(*A, *B); }
+  std::string FlushB() { return Flush(*B, *A); }
+  // The same unit on both peers, owned by `role`.
+  std::pair<UnitData*, UnitData*> UnitOnBoth(EntityId id, PlayerRole role,
+                                             Shared::Battle::Common::UnitClassValue classType, int16_t description) {
+    UnitData* a = A->MakeUnit(id, role, classType, description);
+    UnitData* b = B->MakeUnit(id, role, classType, description);
+    Deliver();
+    return {a, b};
+  }
+
+  std::unique_ptr<Shared::Battle::Common::Descriptions> Descs;
+  Shared::Battle::Common::BattleTopology Topology;
+  Factory FactoryA;
+  Factory FactoryB;
+  std::unique_ptr<SyncPeerWorld> A;
+  std::unique_ptr<SyncPeerWorld> B;
+
+ private:
+  static std::string Flush(SyncPeerWorld& from, SyncPeerWorld& to) {
+    auto* frame = from.Sync.FlushSyncFrame();
+    std::string text = ElementsText(frame->ShowBufferUnsafe());
+    to.Sync.ApplySyncFrame(frame);
+    return text;
+  }
 };
 
 }  // namespace Testing::Battle

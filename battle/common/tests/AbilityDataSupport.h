@@ -15,6 +15,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/TempFolder.h"
 
 namespace AbilityDataTest {
 
@@ -77,33 +78,6 @@ bool RoundTrips(T& record) {
   return back && atEnd && RecordBytes(*back) == bytes;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "abilitydata-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    mPath = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const std::string path = (std::filesystem::path(mPath) / name).string();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-  }
-  static std::vector<uint8_t> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::string mPath;
-};
+using TempFolder = Testing::TempFolder;
 
 }  // namespace AbilityDataTest

@@ -15,6 +15,7 @@
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
 #include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
 
 using namespace DescriptionsTest;
 using Shared::Storage::StorageFolder;
@@ -245,8 +246,8 @@ TEST(AiTemplates, TheBlobLoadsInOrderAndAMissingFileIsLogged) {
   EXPECT_EQ(loaded->data[1]->name, "second");
   EXPECT_EQ(loaded->data[1]->abilityTriggers.size(), 2u);
 
-  const auto dir = std::filesystem::temp_directory_path() / ("ai-templates-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  Testing::TempFolder folder("ai-templates");
+  const std::filesystem::path& dir = folder.Root();
   const auto path = (dir / "AiTemplates.bytes").string();
   {
     std::ofstream out(path, std::ios::binary);

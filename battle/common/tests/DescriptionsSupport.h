@@ -18,6 +18,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/ZlibInflate.h"
+#include "testing/TempFolder.h"
 
 namespace DescriptionsTest {
 
@@ -89,33 +90,6 @@ std::vector<std::unique_ptr<UnitDescriptionData>> Units(U... units) {
   return list;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    mPath = std::filesystem::temp_directory_path() /
-            ("descriptions_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(mPath);
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(mPath, error);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string File(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const std::filesystem::path path = mPath / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
-    return path.string();
-  }
-  std::string Path(const std::string& name) const { return (mPath / name).string(); }
-  const std::filesystem::path& Root() const { return mPath; }
-
- private:
-  std::filesystem::path mPath;
-};
+using TempFolder = Testing::TempFolder;
 
 }  // namespace DescriptionsTest

@@ -403,7 +403,7 @@ TEST(BattleStatistics, TalliesAndRecords) {
 
 TEST(ResourceCheckerTest, FingerprintOfTheSevenFiles) {
   TempFolder folder;
-  for (const std::string& file : ResourceChecker::mControlBytesFiles) folder.File(file, {uint8_t(file.size())});
+  for (const std::string& file : ResourceChecker::mControlBytesFiles) folder.Write(file, {uint8_t(file.size())});
   FileResourceProvider provider(folder.Root().string());
   ResourceChecker checker(provider);
   ASSERT_TRUE(checker.RefreshHash());
@@ -418,7 +418,7 @@ TEST(ResourceCheckerTest, FingerprintOfTheSevenFiles) {
   EXPECT_EQ(concatenation.size(), 224u);
   EXPECT_EQ(first, Shared::MD5Helper::GetMd5Hash(std::string_view(concatenation)));
 
-  folder.File(ResourceChecker::mControlBytesFiles[4], {1, 2});
+  folder.Write(ResourceChecker::mControlBytesFiles[4], {1, 2});
   ASSERT_TRUE(checker.RefreshHash());
   EXPECT_NE(*checker.ResourceHash(), first);
   std::filesystem::remove(folder.Root() / ResourceChecker::mControlBytesFiles[6]);
@@ -429,10 +429,10 @@ TEST(ResourceCheckerTest, FingerprintOfTheSevenFiles) {
 TEST(ResourceCheckerTest, TextFilesIgnoreLineEndsAndMarks) {
   TempFolder folder;
   const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
-  folder.File("unix.txt", bytes("a\nb\n"));
-  folder.File("dos.txt", bytes("a\r\nb\r\n"));
-  folder.File("bom.txt", bytes("\xEF\xBB\xBF" "a\n\rb\n"));
-  folder.File("utf16.txt", {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 'b', 0, '\n', 0});
+  folder.Write("unix.txt", bytes("a\nb\n"));
+  folder.Write("dos.txt", bytes("a\r\nb\r\n"));
+  folder.Write("bom.txt", bytes("\xEF\xBB\xBF" "a\n\rb\n"));
+  folder.Write("utf16.txt", {0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 'b', 0, '\n', 0});
   FileResourceProvider provider(folder.Root().string());
   ResourceChecker checker(provider);
   const auto unix = checker.Compute({}, {"unix.txt"});

@@ -20,26 +20,14 @@
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/WtfCounter.h"
+#include "testing/TempFolder.h"
 
 namespace TickTest {
 namespace {
 
 using Action = TickInfoUntrusted::Action;
 
-// A temporary folder of the test, removed with it.
-struct TempFolder {
-  TempFolder() {
-    std::random_device rd;
-    Path = std::filesystem::temp_directory_path() / ("replay-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(Path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
-  std::string Dir() const { return Path.string(); }
-  std::filesystem::path Path;
-};
+using Testing::TempFolder;
 
 using Testing::ReadFile;
 
@@ -239,7 +227,7 @@ TEST_F(Replay, ATruncatedContentIsRefusedWhole) {
 
 TEST_F(Replay, FileWriterLeavesAReadablePrefixAfterEveryWrite) {
   TempFolder folder;
-  FileStreamLogWriter writer(folder.Dir(), "2026.12.29 03-00-00.replay.zip", "sha", false);
+  FileStreamLogWriter writer(folder.Root().string(), "2026.12.29 03-00-00.replay.zip", "sha", false);
   Head(writer, BattleMode::AsyncPVE);
   for (int32_t i = 0; i < 5; ++i) {
     std::vector<ConnectInfo> connects;
@@ -258,7 +246,7 @@ TEST_F(Replay, FileWriterLeavesAReadablePrefixAfterEveryWrite) {
 
 TEST_F(Replay, MemoryWriterTouchesTheDiskOnlyOnClose) {
   TempFolder folder;
-  MemoryStreamLogWriter writer(folder.Dir(), "m.replay.zip", "sha", false);
+  MemoryStreamLogWriter writer(folder.Root().string(), "m.replay.zip", "sha", false);
   Head(writer, BattleMode::AsyncPVE);
   EXPECT_FALSE(std::filesystem::exists(writer.ReplayPath()));
   writer.Close();
@@ -269,13 +257,13 @@ TEST_F(Replay, MemoryWriterTouchesTheDiskOnlyOnClose) {
 TEST_F(Replay, DamagedGzipIsAnErrorAndAMissingFileAnotherOne) {
   TempFolder folder;
   {
-    FileStreamLogWriter writer(folder.Dir(), "a.replay.zip", "sha", false);
+    FileStreamLogWriter writer(folder.Root().string(), "a.replay.zip", "sha", false);
     Head(writer, BattleMode::AsyncPVE);
   }
-  auto bytes = ReadFile(folder.Path / "a.replay.zip");
+  auto bytes = ReadFile(folder.Root() / "a.replay.zip");
   bytes[bytes.size() / 2] ^= 0x55;
   EXPECT_THROW(LoadReplayLogHelper::LoadReplayLog(bytes, false), Shared::InvalidDataException);
-  EXPECT_THROW(LoadReplayLogHelper::LoadReplayLog((folder.Path / "none.zip").string(), false), Shared::IOException);
+  EXPECT_THROW(LoadReplayLogHelper::LoadReplayLog((folder.Root() / "none.zip").string(), false), Shared::IOException);
 }
 
 TEST_F(Replay, ConcurrentBufferWritesOnFlushInOrderAndClosesOnce) {
@@ -326,7 +314,7 @@ TEST_F(Replay, ConcurrentBufferKeepsEveryThreadsOrder) {
 // Close: what the fault of a buffer that neither flushed nor closed lost.
 TEST_F(Replay, AReplayThroughTheBufferIsCompleteOnDisk) {
   TempFolder folder;
-  auto file = std::make_unique<FileStreamLogWriter>(folder.Dir(), "b.replay.zip", "sha", false);
+  auto file = std::make_unique<FileStreamLogWriter>(folder.Root().string(), "b.replay.zip", "sha", false);
   const std::string path = file->Path();
   LogWriterConcurrentBuffer buffer(std::move(file));
   Head(buffer, BattleMode::AsyncPVE);

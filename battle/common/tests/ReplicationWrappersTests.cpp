@@ -34,53 +34,20 @@ std::unique_ptr<Serializer::ModelWrapperFactory> MakeFactory() {
 const PlayerRole kOwner(1, 0);
 const PlayerRole kOther(2, 0);
 
-struct TwoPeerUnits : ::testing::Test {
-  TwoPeerUnits() {
-    EnsureBattleModels();
-    std::vector<std::unique_ptr<UnitDescriptionData>> units;
-    units.push_back(Description(8, UnitClassType::Minion));
-    units.push_back(Description(9, UnitClassType::Tower));
-    Descs = MakeDescriptions(std::move(units));
-    A = std::make_unique<SyncPeerWorld>(kOwner, 0, 2, *FactoryA, Descs.get(), &Topology);
-    B = std::make_unique<SyncPeerWorld>(kOther, 1, 2, *FactoryB, Descs.get(), &Topology);
-    Deliver();
-  }
-  ~TwoPeerUnits() override {
-    A.reset();
-    B.reset();
-  }
-  // A's frame applied on B, and B's on A.
-  void Deliver() {
-    B->Sync.ApplySyncFrame(A->Sync.FlushSyncFrame());
-    A->Sync.ApplySyncFrame(B->Sync.FlushSyncFrame());
-  }
-  std::string FlushA() {
-    auto* frame = A->Sync.FlushSyncFrame();
-    std::string text = ElementsText(frame->ShowBufferUnsafe());
-    B->Sync.ApplySyncFrame(frame);
-    return text;
-  }
-  std::string FlushB() {
-    auto* frame = B->Sync.FlushSyncFrame();
-    std::string text = ElementsText(frame->ShowBufferUnsafe());
-    A->Sync.ApplySyncFrame(frame);
-    return text;
-  }
+std::unique_ptr<Descriptions> TwoKinds() {
+  EnsureBattleModels();
+  std::vector<std::unique_ptr<UnitDescriptionData>> units;
+  units.push_back(Description(8, UnitClassType::Minion));
+  units.push_back(Description(9, UnitClassType::Tower));
+  return MakeDescriptions(std::move(units));
+}
+
+struct TwoPeerUnits : ::testing::Test, Testing::Battle::SyncPeerPair {
+  TwoPeerUnits() : SyncPeerPair(kOwner, kOther, MakeFactory(), MakeFactory(), TwoKinds()) {}
   // The same unit on both peers, owned by A's role.
   std::pair<UnitData*, UnitData*> Unit(int32_t id, UnitClassType type = UnitClassType::Minion) {
-    const int16_t description = type == UnitClassType::Tower ? 9 : 8;
-    UnitData* a = A->MakeUnit(EntityId(id), kOwner, type, description);
-    UnitData* b = B->MakeUnit(EntityId(id), kOwner, type, description);
-    Deliver();
-    return {a, b};
+    return UnitOnBoth(EntityId(id), kOwner, type, type == UnitClassType::Tower ? 9 : 8);
   }
-
-  std::unique_ptr<Descriptions> Descs;
-  BattleTopology Topology;
-  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryA = MakeFactory();
-  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryB = MakeFactory();
-  std::unique_ptr<SyncPeerWorld> A;
-  std::unique_ptr<SyncPeerWorld> B;
 };
 
 // The unit data makes position, shape and animation (no position wrapper

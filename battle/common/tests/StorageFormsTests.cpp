@@ -11,6 +11,7 @@
 #include "fuzz/bodies/CollisionXmlFuzz.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
 
 using namespace LevelTest;
 using Shared::Storage::CStorageSerializer;
@@ -150,10 +151,10 @@ TEST(ColliderStorage, MissingItemsKeepDefaultsAndBadTextsFail) {
 
 TEST(AgentInertionParamsStorage, XmlRoundTripRecomputesTimes) {
   const AgentInertionParams params = HeroParams();
-  const auto path = std::filesystem::temp_directory_path() / ("inertia_" + std::to_string(::getpid()) + ".xml");
+  Testing::TempFolder temp("inertia");
+  const auto path = temp.Root() / "inertia.xml";
   ASSERT_TRUE(params.ToXML(path.string()));
   const AgentInertionParams back = AgentInertionParams::FromXML(path.string());
-  std::filesystem::remove(path);
   EXPECT_EQ(back, params);
   EXPECT_EQ(back.mFirstJumpMaxTime, 2.5f / 30.0f);
   // The written order of the folder.

@@ -227,8 +227,8 @@ class DescriptionStore : public ::testing::Test {
 };
 
 TEST_F(DescriptionStore, LoadsPlainAndDeflatedFiles) {
-  const std::string plain = folder.File("plain/Units.bytes", UnitsBlob(Units(FullUnit(), Unit(5, "Minion", UnitClassType::Minion))));
-  const std::string wrapped = folder.File("wrapped/Units.bytes", UnitsBlob(Units(Unit(40, "Tower", UnitClassType::Tower)), true));
+  const std::string plain = folder.Write("plain/Units.bytes", UnitsBlob(Units(FullUnit(), Unit(5, "Minion", UnitClassType::Minion))));
+  const std::string wrapped = folder.Write("wrapped/Units.bytes", UnitsBlob(Units(Unit(40, "Tower", UnitClassType::Tower)), true));
   ASSERT_TRUE(store.LoadBlob(plain, false));
   ASSERT_TRUE(store.LoadBlob(wrapped, false));
   EXPECT_TRUE(log.Texts().empty());
@@ -242,8 +242,8 @@ TEST_F(DescriptionStore, LoadsPlainAndDeflatedFiles) {
 }
 
 TEST_F(DescriptionStore, DuplicatesAreSkippedWithinAndAcrossFiles) {
-  const std::string a = folder.File("a.bytes", UnitsBlob(Units(Unit(5, "First"), Unit(7, "Seven"), Unit(5, "Second"))));
-  const std::string b = folder.File("b.bytes", UnitsBlob(Units(Unit(7, "Other"), Unit(8, "Eight"))));
+  const std::string a = folder.Write("a.bytes", UnitsBlob(Units(Unit(5, "First"), Unit(7, "Seven"), Unit(5, "Second"))));
+  const std::string b = folder.Write("b.bytes", UnitsBlob(Units(Unit(7, "Other"), Unit(8, "Eight"))));
   ASSERT_TRUE(store.LoadBlob(a, false));
   EXPECT_EQ(*store.Storage().PathIds(a), (std::vector<int16_t>{5, 7}));
   EXPECT_EQ(store.GetUnitDescription(5)->Name(), "First");
@@ -267,9 +267,9 @@ TEST_F(DescriptionStore, DuplicatesAreSkippedWithinAndAcrossFiles) {
 }
 
 TEST_F(DescriptionStore, ReloadingReadsTheFileAgainOnlyWhenForced) {
-  const std::string path = folder.File("u.bytes", UnitsBlob(Units(Unit(5, "Old"))));
+  const std::string path = folder.Write("u.bytes", UnitsBlob(Units(Unit(5, "Old"))));
   ASSERT_TRUE(store.LoadBlob(path, false));
-  folder.File("u.bytes", UnitsBlob(Units(Unit(6, "New"))));
+  folder.Write("u.bytes", UnitsBlob(Units(Unit(6, "New"))));
   EXPECT_TRUE(store.LoadBlob(path, false));
   EXPECT_NE(store.FindUnitDescription(5), nullptr);
   EXPECT_EQ(store.FindUnitDescription(6), nullptr);
@@ -280,13 +280,13 @@ TEST_F(DescriptionStore, ReloadingReadsTheFileAgainOnlyWhenForced) {
 }
 
 TEST_F(DescriptionStore, AFileThatCannotBeReadIsRetried) {
-  const std::string path = folder.File("bad.bytes", std::vector<uint8_t>{1, 0, 0, 0, 0, 9, 0});
+  const std::string path = folder.Write("bad.bytes", std::vector<uint8_t>{1, 0, 0, 0, 0, 9, 0});
   EXPECT_FALSE(store.LoadBlob(path, false));
   EXPECT_FALSE(store.ContainsDescriptions(path));
   EXPECT_EQ(log.Texts().back(), "Can't deserialize unit blob data.");
 
   // Mended on disk, the next load reads it.
-  folder.File("bad.bytes", UnitsBlob(Units(Unit(5, "Fine"))));
+  folder.Write("bad.bytes", UnitsBlob(Units(Unit(5, "Fine"))));
   EXPECT_TRUE(store.LoadBlob(path, false));
   EXPECT_NE(store.FindUnitDescription(5), nullptr);
 

@@ -16,7 +16,6 @@
 #include <bit>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,7 @@
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/RecordedDigest.h"
 
 namespace {
 
@@ -225,24 +225,9 @@ std::vector<std::string> RunBattle(int32_t seed) {
   return lines;
 }
 
-// FNV-1a over the lines, each ended by a newline.
-std::string Digest(const std::vector<std::string>& lines) {
-  uint64_t hash = 1469598103934665603ull;
-  for (const std::string& text : lines) {
-    for (const char c : text + "\n") {
-      hash ^= uint8_t(c);
-      hash *= 1099511628211ull;
-    }
-  }
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%016llX", static_cast<unsigned long long>(hash));
-  return buffer;
-}
-
 TEST(AlgorithmsDeterminism, DISABLED_RecordAlgorithmsBattle) {
-  std::ofstream out(DigestPath());
-  out << "# FNV-1a of the per-tick lines of the algorithms battle (seed 42)\n" << Digest(RunBattle(42)) << "\n";
-  ASSERT_TRUE(out.good());
+  ASSERT_TRUE(Testing::WriteRecordedDigest(DigestPath(), "FNV-1a of the per-tick lines of the algorithms battle (seed 42)",
+                                           Testing::LinesDigest(RunBattle(42))));
 }
 
 TEST(AlgorithmsDeterminism, TheBattleReplaysItsRecordedDigest) {
@@ -250,14 +235,9 @@ TEST(AlgorithmsDeterminism, TheBattleReplaysItsRecordedDigest) {
   const std::vector<std::string> second = RunBattle(42);
   ASSERT_EQ(first, second);
   EXPECT_NE(RunBattle(43), first) << "another seed draws other numbers";
-  std::ifstream in(DigestPath());
-  ASSERT_TRUE(in.good()) << DigestPath();
-  std::string text;
-  std::string recorded;
-  while (std::getline(in, text)) {
-    if (!text.empty() && text[0] != '#') recorded = text;
-  }
-  EXPECT_EQ(Digest(first), recorded);
+  const std::string recorded = Testing::ReadRecordedDigest(DigestPath());
+  ASSERT_FALSE(recorded.empty()) << DigestPath();
+  EXPECT_EQ(Testing::LinesDigest(first), recorded);
 }
 
 }  // namespace

@@ -8,13 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "battle/trusted/tests/DispatchBattle.h"
+#include "testing/RecordedDigest.h"
 
 namespace {
 
@@ -34,38 +33,18 @@ std::vector<std::string> Lines(int32_t seed) {
   return lines;
 }
 
-// FNV-1a over the lines, each ended by a newline.
-std::string Digest(const std::vector<std::string>& lines) {
-  uint64_t hash = 1469598103934665603ull;
-  for (const std::string& text : lines) {
-    for (const char c : text + "\n") {
-      hash ^= uint8_t(c);
-      hash *= 1099511628211ull;
-    }
-  }
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%016llX", static_cast<unsigned long long>(hash));
-  return buffer;
-}
-
 TEST(DispatchesDeterminism, DISABLED_RecordDispatchesBattle) {
-  std::ofstream out(DigestPath());
-  out << "# FNV-1a of the per-tick lines of the dispatch battle (seed 42)\n" << Digest(Lines(42)) << "\n";
-  ASSERT_TRUE(out.good());
+  ASSERT_TRUE(Testing::WriteRecordedDigest(DigestPath(), "FNV-1a of the per-tick lines of the dispatch battle (seed 42)",
+                                           Testing::LinesDigest(Lines(42))));
 }
 
 TEST(DispatchesDeterminism, TheBattleReplaysItsRecordedDigest) {
   const std::vector<std::string> first = Lines(42);
   ASSERT_EQ(first.size(), size_t(kTicks));
   EXPECT_EQ(Lines(42), first);
-  std::ifstream in(DigestPath());
-  ASSERT_TRUE(in.good()) << DigestPath();
-  std::string text;
-  std::string recorded;
-  while (std::getline(in, text)) {
-    if (!text.empty() && text[0] != '#') recorded = text;
-  }
-  EXPECT_EQ(Digest(first), recorded);
+  const std::string recorded = Testing::ReadRecordedDigest(DigestPath());
+  ASSERT_FALSE(recorded.empty()) << DigestPath();
+  EXPECT_EQ(Testing::LinesDigest(first), recorded);
 }
 
 }  // namespace

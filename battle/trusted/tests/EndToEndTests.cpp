@@ -20,6 +20,7 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/EndToEndBattle.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -27,18 +28,7 @@ using Shared::Battle::Trusted::IUnitImpl;
 using Testing::Trusted::EndToEndBattle;
 using TrustedTest::Logged;
 
-struct TempFolder {
-  TempFolder() {
-    std::random_device rd;
-    Path = std::filesystem::temp_directory_path() / ("trusted-e2e-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(Path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
-  std::filesystem::path Path;
-};
+using Testing::TempFolder;
 
 std::string Joined(const std::vector<std::string>& lines, size_t most = 10) {
   std::string out;
@@ -52,7 +42,7 @@ void E2ERecordAndReplay(bool realUnits, bool inertial = false) {
   std::vector<std::vector<std::string>> recordedMessages;
   std::string path;
   {
-    Shared::Battle::Common::FileStreamLogWriter file(folder.Path.string(), "e2e.replay.zip", "sha", true);
+    Shared::Battle::Common::FileStreamLogWriter file(folder.Root().string(), "e2e.replay.zip", "sha", true);
     path = file.Path();
     EndToEndBattle::WriteHead(file, kSeed);
     EndToEndBattle::Options options;

@@ -21,6 +21,7 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/trusted/TrustedWorldRig.h"
+#include "testing/trusted/PeerWorlds.h"
 
 namespace peer_real_units {
 
@@ -39,10 +40,8 @@ const PlayerRole kP2(3, 0);
 // Description 10: a tower.
 constexpr int16_t kTower = 10;
 
-RigOptions PeerOptions(PlayerRole role, IP2PSynchronizer* p2p) {
+RigOptions PeerOptions() {
   RigOptions options;
-  options.host = role;
-  options.p2p = p2p;
   options.realUnits = true;
   options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
     units.push_back(Testing::Battle::Description(kTower, UnitClassType::Tower));
@@ -51,19 +50,8 @@ RigOptions PeerOptions(PlayerRole role, IP2PSynchronizer* p2p) {
   return options;
 }
 
-struct PeerRealUnits : ::testing::Test {
-  PeerRealUnits() {
-    Shared::Battle::Common::RegisterCommonSyncModels();
-    RegisterCauseModels();
-    TrajectoryWire::RegisterSyncModels();
-    P2PA.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
-      P2PB.OnReceived(kP1, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
-    });
-    P2PB.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
-      P2PA.OnReceived(kP2, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
-    });
-    A = std::make_unique<TrustedWorldRig>(PeerOptions(kP1, &P2PA));
-    B = std::make_unique<TrustedWorldRig>(PeerOptions(kP2, &P2PB));
+struct PeerRealUnits : ::testing::Test, Testing::Trusted::PeerWorlds {
+  PeerRealUnits() : PeerWorlds(PeerOptions(), kP1, kP2) {
     // Every unit on both peers, under the same ids: a hero of each peer and
     // a tower of the first.
     for (TrustedWorldRig* rig : {A.get(), B.get()}) {
@@ -72,17 +60,6 @@ struct PeerRealUnits : ::testing::Test {
       rig->SpawnUnit(EntityId(7), kP1, kTower, Geom2d::Vector(6, 1));
     }
     Tick();
-  }
-  ~PeerRealUnits() override {
-    A.reset();
-    B.reset();
-    P2PA.Destroy();
-    P2PB.Destroy();
-  }
-  // One tick of each, A first; then B's frame reaches A in A's next tick.
-  void Tick() {
-    A->Tick();
-    B->Tick();
   }
   static UnitImpl* Real(TrustedWorldRig& rig, int32_t id) {
     IUnitImpl* unit = rig.World->FindUnitImpl(EntityId(id));
@@ -98,11 +75,6 @@ struct PeerRealUnits : ::testing::Test {
     EXPECT_EQ(a->Health(), b->Health()) << step;
     EXPECT_EQ(a->Data()->HealthComponent()->Shield(), b->Data()->HealthComponent()->Shield()) << step;
   }
-
-  P2PSynchronizer P2PA{kP1, Testing::SyncTestPool()};
-  P2PSynchronizer P2PB{kP2, Testing::SyncTestPool()};
-  std::unique_ptr<TrustedWorldRig> A;
-  std::unique_ptr<TrustedWorldRig> B;
 };
 
 std::vector<std::string> StreamNames(Shared::Battle::Common::UnitData& data) {

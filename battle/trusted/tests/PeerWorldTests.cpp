@@ -22,6 +22,7 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/trusted/TrustedWorldRig.h"
+#include "testing/trusted/PeerWorlds.h"
 
 namespace {
 
@@ -36,27 +37,8 @@ using TrustedTest::Logged;
 const PlayerRole kP1(2, 0);
 const PlayerRole kP2(3, 0);
 
-RigOptions PeerOptions(PlayerRole role, IP2PSynchronizer* p2p) {
-  RigOptions options;
-  options.host = role;
-  options.p2p = p2p;
-  return options;
-}
-
-struct TwoPeerWorlds : ::testing::Test {
-  TwoPeerWorlds() {
-    Shared::Battle::Common::RegisterCommonSyncModels();
-    RegisterCauseModels();
-    TrajectoryWire::RegisterSyncModels();
-    // Each frame goes to the other peer as the relay would hand it on.
-    P2PA.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
-      P2PB.OnReceived(kP1, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
-    });
-    P2PB.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
-      P2PA.OnReceived(kP2, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
-    });
-    A = std::make_unique<TrustedWorldRig>(PeerOptions(kP1, &P2PA));
-    B = std::make_unique<TrustedWorldRig>(PeerOptions(kP2, &P2PB));
+struct TwoPeerWorlds : ::testing::Test, Testing::Trusted::PeerWorlds {
+  TwoPeerWorlds() : PeerWorlds(RigOptions(), kP1, kP2) {
     // Every unit on both peers, under the same ids.
     for (TrustedWorldRig* rig : {A.get(), B.get()}) {
       rig->Spawn(EntityId(5), kP1, UnitClassType::Hero, Geom2d::Vector(1, 1), rig->Script->Spawners[0]);
@@ -64,26 +46,10 @@ struct TwoPeerWorlds : ::testing::Test {
     }
     Tick();
   }
-  ~TwoPeerWorlds() override {
-    A.reset();
-    B.reset();
-    P2PA.Destroy();
-    P2PB.Destroy();
-  }
-  // One tick of each, A first.
-  void Tick() {
-    A->Tick();
-    B->Tick();
-  }
   static TrustedTestUnit* Test(TrustedWorldRig& rig, int32_t id) {
     IUnitImpl* unit = rig.World->FindUnitImpl(EntityId(id));
     return unit != nullptr ? dynamic_cast<TrustedTestUnit*>(unit->Unit()) : nullptr;
   }
-
-  P2PSynchronizer P2PA{kP1, Testing::SyncTestPool()};
-  P2PSynchronizer P2PB{kP2, Testing::SyncTestPool()};
-  std::unique_ptr<TrustedWorldRig> A;
-  std::unique_ptr<TrustedWorldRig> B;
 };
 
 TEST_F(TwoPeerWorlds, EveryPeerBuildsTheSameContextsAndStreams) {

@@ -22,6 +22,7 @@
 #include "testing/battle/MemoryLogWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TrustedWorldRig.h"
+#include "testing/TempFolder.h"
 
 namespace {
 
@@ -364,22 +365,11 @@ TEST(ReplayReader, OtherRecordKindsBetweenTicksDoNotDisturbThem) {
 
 // --- A battle recorded into a file ------------------------------------------
 
-struct TempFolder {
-  TempFolder() {
-    std::random_device rd;
-    Path = std::filesystem::temp_directory_path() / ("trusted-replay-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(Path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
-  std::filesystem::path Path;
-};
+using Testing::TempFolder;
 
 TEST(ReplayWriterTransport, ABattleOfThreeHundredTicksReadsBackTickForTick) {
   TempFolder folder;
-  Shared::Battle::Common::FileStreamLogWriter file(folder.Path.string(), "battle.replay.zip", "sha", false);
+  Shared::Battle::Common::FileStreamLogWriter file(folder.Root().string(), "battle.replay.zip", "sha", false);
   Head(file, 42);
   SubtractiveRandom expectedRandom(42);
   struct Expected {

@@ -28,6 +28,7 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/trusted/TrustedWorldRig.h"
+#include "testing/trusted/PeerWorlds.h"
 
 namespace {
 
@@ -94,45 +95,23 @@ class NotedStatus final : public IStatusControl {
   StatusInfo* mInfo = nullptr;
 };
 
-RigOptions PeerOptions(PlayerRole role, IP2PSynchronizer* p2p) {
+RigOptions PeerOptions() {
   RigOptions options;
-  options.host = role;
-  options.p2p = p2p;
   options.realUnits = true;
   return options;
 }
 
-struct TwoRealPeers : ::testing::Test {
-  TwoRealPeers() {
-    Shared::Battle::Common::RegisterCommonSyncModels();
-    RegisterCauseModels();
-    TrajectoryWire::RegisterSyncModels();
-    RegisterStatusInfoModels();
-    RegisterImpactKinds();
-    P2PA.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
-      P2PB.OnReceived(kP1, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
-    });
-    P2PB.Broadcasted.Add([this](Shared::Buffer::IMemoryBufferHolder* frame) {
-      P2PA.OnReceived(kP2, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
-    });
-    A = std::make_unique<TrustedWorldRig>(PeerOptions(kP1, &P2PA));
-    B = std::make_unique<TrustedWorldRig>(PeerOptions(kP2, &P2PB));
+struct TwoRealPeers : ::testing::Test, Testing::Trusted::PeerWorlds {
+  TwoRealPeers() : PeerWorlds(PeerOptions(), kP1, kP2) {
     for (TrustedWorldRig* rig : {A.get(), B.get()}) {
       rig->SpawnUnit(EntityId(kUnitA), kP1, 7, Geom2d::Vector(1, 1));
       rig->SpawnUnit(EntityId(kUnitB), kP2, 7, Geom2d::Vector(3, 1));
     }
     Tick();
   }
-  ~TwoRealPeers() override {
-    A.reset();
-    B.reset();
-    P2PA.Destroy();
-    P2PB.Destroy();
-  }
   // One tick of each, A first, then A again so that B's frame is in.
   void Tick() {
-    A->Tick();
-    B->Tick();
+    PeerWorlds::Tick();
     A->Tick();
   }
   static LogicSet* Set(TrustedWorldRig& rig, int32_t id) {
@@ -156,11 +135,6 @@ struct TwoRealPeers : ::testing::Test {
     }
     return StreamId(0);
   }
-
-  P2PSynchronizer P2PA{kP1, Testing::SyncTestPool()};
-  P2PSynchronizer P2PB{kP2, Testing::SyncTestPool()};
-  std::unique_ptr<TrustedWorldRig> A;
-  std::unique_ptr<TrustedWorldRig> B;
 };
 
 // The owner adds a status: the other peer holds a decoy that answers from

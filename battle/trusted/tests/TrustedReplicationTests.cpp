@@ -155,52 +155,20 @@ std::unique_ptr<Serializer::ModelWrapperFactory> MakeFactory() {
   return factory;
 }
 
-struct TwoPeers : ::testing::Test {
-  TwoPeers() {
-    Testing::Battle::EnsureBattleModels();
-    std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
-    units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
-    Descs = Testing::Battle::MakeDescriptions(std::move(units));
-    A = std::make_unique<SyncPeerWorld>(kOwner, 0, 2, *FactoryA, Descs.get(), &Topology);
-    B = std::make_unique<SyncPeerWorld>(kOther, 1, 2, *FactoryB, Descs.get(), &Topology);
-    Deliver();
-  }
-  ~TwoPeers() override {
-    A.reset();
-    B.reset();
-  }
-  void Deliver() {
-    B->Sync.ApplySyncFrame(A->Sync.FlushSyncFrame());
-    A->Sync.ApplySyncFrame(B->Sync.FlushSyncFrame());
-  }
-  // A's frame as text, then applied on B; and the other way.
-  std::string FlushA() {
-    auto* frame = A->Sync.FlushSyncFrame();
-    std::string text = ElementsText(frame->ShowBufferUnsafe());
-    B->Sync.ApplySyncFrame(frame);
-    return text;
-  }
-  std::string FlushB() {
-    auto* frame = B->Sync.FlushSyncFrame();
-    std::string text = ElementsText(frame->ShowBufferUnsafe());
-    A->Sync.ApplySyncFrame(frame);
-    return text;
-  }
+std::unique_ptr<Shared::Battle::Common::Descriptions> OneMinion() {
+  Testing::Battle::EnsureBattleModels();
+  std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
+  units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
+  return Testing::Battle::MakeDescriptions(std::move(units));
+}
+
+struct TwoPeers : ::testing::Test, Testing::Battle::SyncPeerPair {
+  TwoPeers() : SyncPeerPair(kOwner, kOther, MakeFactory(), MakeFactory(), OneMinion()) {}
   // The same unit (role A's) on both peers.
   std::pair<UnitData*, UnitData*> Unit(int32_t id) {
-    UnitData* a = A->MakeUnit(EntityId(id), kOwner, UnitClassType::Minion, 8);
-    UnitData* b = B->MakeUnit(EntityId(id), kOwner, UnitClassType::Minion, 8);
-    Deliver();
-    return {a, b};
+    return UnitOnBoth(EntityId(id), kOwner, UnitClassType::Minion, 8);
   }
   static std::string Ctx(UnitData* unit) { return "I32:" + std::to_string(unit->SyncContext()->ID().SerializeTo()); }
-
-  std::unique_ptr<Shared::Battle::Common::Descriptions> Descs;
-  Shared::Battle::Common::BattleTopology Topology;
-  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryA = MakeFactory();
-  std::unique_ptr<Serializer::ModelWrapperFactory> FactoryB = MakeFactory();
-  std::unique_ptr<SyncPeerWorld> A;
-  std::unique_ptr<SyncPeerWorld> B;
 };
 
 // After the unit data's own wrappers (position 2-3, shape 4, animation
