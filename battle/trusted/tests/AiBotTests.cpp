@@ -195,6 +195,62 @@ TEST(AiTemplateBot, WalksCustomWaypointsAndReportsThemInOrder) {
   EXPECT_NEAR(unit->Position().x, 1.0f, 0.1f);
 }
 
+// The world's own strategy step drives a bot the world installed as a real
+// unit's base strategy: its moves and waypoint reports go through the
+// world's command step like a player's, and a pause of every strategy
+// still re-indexes the bot but sends nothing.
+TEST(AiTemplateBot, TheWorldsStrategyStepDrivesABotOnARealUnit) {
+  auto walker = WalkerTemplate(5, false);
+  RigOptions options;
+  options.realUnits = true;
+  options.aiTemplates = {walker.get()};
+  options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
+    units[1]->SpeedBase = std::make_unique<Shared::Battle::Common::FloatGrowParameter>(4.0f, 0.0f, 0.0f);
+  };
+  TrustedWorldRig rig(options);
+  rig.Tick();
+  IUnitImpl* unit = rig.SpawnUnit(EntityId(10), PlayerRole(3, 0), 8, Vector(0, 0));
+  ASSERT_NE(unit, nullptr);
+  Shared::Battle::Common::MapObjectData a(Vector(0, 0));
+  Shared::Battle::Common::MapObjectData b(Vector(2, 0));
+  const std::vector<const Shared::Battle::Common::IMapObjectData*> points{&a, &b};
+  std::unique_ptr<Ai::AiConfiguration> config = Ai::AiConfiguration::TeplateWithCustomWP(&points);
+  rig.World->SetStrategy(StrategyType::TemplateStrategy, 5, config.get(), nullptr, unit);
+  config.reset();
+  std::vector<int32_t> reports;
+  auto readReports = [&] {
+    for (auto* evt : rig.World->EventManager().Events<Shared::Battle::Trusted::Events::WpReachedEvent>()) {
+      reports.push_back(evt->WpIndex);
+    }
+  };
+  rig.Script->OnTick = readReports;
+  for (int32_t tick = 0; tick < 20; ++tick) rig.Tick();
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports[0], 0);
+  EXPECT_EQ(reports[1], 1);
+  EXPECT_NEAR(unit->Position().x, 2.0f, 0.1f);
+  EXPECT_NEAR(unit->Position().y, 0.0f, 1e-4f);
+
+  // Paused: nothing new (the first paused tick reads the last live tick's
+  // report, which the world raised after that tick's event freeze).
+  rig.World->PauseStrategies(true);
+  reports.clear();
+  for (int32_t tick = 0; tick < 3; ++tick) rig.Tick();
+  EXPECT_EQ(reports, (std::vector<int32_t>{1}));
+  rig.World->PauseStrategies(false);
+  reports.clear();
+  rig.Tick();
+  rig.Tick();
+  rig.Tick();
+  EXPECT_EQ(reports, (std::vector<int32_t>{1, 1}));  // the end of an unlooped path, every tick
+
+  // An unknown template leaves the unit without a base strategy.
+  rig.World->SetStrategy(StrategyType::TemplateStrategy, 77, nullptr, nullptr, unit);
+  reports.clear();
+  for (int32_t tick = 0; tick < 3; ++tick) rig.Tick();
+  EXPECT_EQ(reports, (std::vector<int32_t>{1}));
+}
+
 TEST(AiTemplateBot, AnEmptyStandingTemplateSendsNothing) {
   AiTemplateDescData still;
   still.templateId = 1;
