@@ -37,8 +37,11 @@ class TestSpawnPoint final : public ISpawnPoint {
   Shared::ID<Shared::Battle::Common::SpawnPointData> IdData() const override {
     return Shared::ID<Shared::Battle::Common::SpawnPointData>(mId);
   }
+  PlayerRole Role() const override { return PlayerRole::InvalidRole; }
   int32_t Id() const override { return mId; }
   const std::string& Name() const override { return mName; }
+  Geom2d::Vector Position() const override { return {}; }
+  void ReadyToDie() override { Dead = true; }
   bool IsDead() const override { return Dead; }
   bool Enable() const override { return mEnable; }
   void SetEnable(bool enable) override { mEnable = enable; }
@@ -52,7 +55,7 @@ class TestSpawnPoint final : public ISpawnPoint {
     ReviveTime = time;
     return true;
   }
-  void UpdateStartSpawnDelayTime(Shared::Time, bool) override {}
+  bool UpdateStartSpawnDelayTime(Shared::Time, bool) override { return false; }
   void PushCorpse(EntityId unitId) override { Corpses.push_back(unitId); }
   void Release() override {
     if (Released != nullptr) ++*Released;
@@ -185,6 +188,10 @@ struct RigOptions {
   // The level the world's movement answers from, made once for the rig
   // (which owns it); the counting movement without walls when unset.
   std::function<std::unique_ptr<Shared::Battle::Common::IMovement>()> level;
+  // Fills the map the battle data carries before the world reads it.
+  std::function<void(Shared::Battle::Common::MapData&)> map;
+  // The battle script instead of the test script (the rig's Script then stays null).
+  std::function<std::unique_ptr<BattleScript>(const BattleTopology&)> script;
 };
 
 class TrustedWorldRig {
