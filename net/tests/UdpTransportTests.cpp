@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/bytes/PooledByteSegments.h"
 #include "log/Log.h"
+#include "net/sockets/SocketAddresses.h"
 #include "net/sockets/udp/UdpTransports.h"
 #include "net/tests/SocketTestSupport.h"
 #include "net/transport/EndPoints.h"
@@ -366,6 +369,93 @@ TEST(UdpTransports, ClientDropsDatagramsFromStrangers) {
   EXPECT_EQ(atServer[1].Payload, "z");
 }
 
+// Senders that make up a new source address for every couple of datagrams
+// (spoofed sources cost them nothing; an address seen twice is kept for a
+// lifetime) must not grow the server's address table without bound: past
+// its bound an address gets end points that are not kept, equal by value,
+// and its datagrams still arrive and can be answered.
+TEST(UdpTransports, NewSourceAddressesPastTheTablesBoundAreServedButNotKept) {
+  RawPair pair;
+  constexpr int32_t kKept = 64;
+  constexpr int32_t kSources = 200;
+  pair.server->SetMaxKeptEndPoints(kKept);
+  const SocketAddress serverAddress(Loopback(), pair.port);
+  // Client id i, one chunk of id `id` and payload "s".
+  auto datagram = [](int32_t i, uint32_t id) {
+    return std::vector<uint8_t>{uint8_t(i), 0, 0, 0, 5, 0, uint8_t(id), uint8_t(id >> 8), 0, 0, 's'};
+  };
+  std::vector<std::unique_ptr<UdpSocket>> sources;
+  for (int32_t i = 0; i < kSources; ++i) {
+    sources.push_back(std::make_unique<UdpSocket>());
+    sources.back()->Bind(SocketAddress(Loopback(), 0));
+    for (const uint32_t id : {1000u + uint32_t(i), 2000u + uint32_t(i)}) {
+      const std::vector<uint8_t> bytes = datagram(i, id);
+      sources.back()->SendTo(bytes.data(), int32_t(bytes.size()), serverAddress);
+    }
+    // Paced, so that the receiver's socket buffer never overflows.
+    if (i % 50 == 49) {
+      ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(i + 1) * 2)) << i;
+    }
+  }
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(kSources) * 2));
+  const auto got = pair.serverHandler.All();
+  ASSERT_EQ(got.size(), size_t(kSources) * 2);
+  std::vector<EndPointPtr> firstFrom(static_cast<size_t>(kSources));
+  for (const Got& g : got) {
+    const int32_t i = int32_t(g.Id % 1000);
+    ASSERT_TRUE(g.Id >= 1000 && g.Id < 3000 && i < kSources) << g.Id;
+    EXPECT_EQ(g.ClientId, i);
+    const auto* ip = dynamic_cast<const Transport::Endpoints::IpEndPoint*>(g.From.get());
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->EP(), SocketAddress(Loopback(), sources[size_t(i)]->LocalPort())) << i;
+    if (g.Id < 2000) firstFrom[size_t(i)] = g.From;
+  }
+  EXPECT_LE(pair.server->KeptEndPoints(), kKept);
+  EXPECT_GT(pair.server->KeptEndPoints(), 0);
+  // A kept address keeps its one end point object; replies reach every one.
+  const std::vector<uint8_t> again = datagram(0, 7);
+  sources[0]->SendTo(again.data(), int32_t(again.size()), serverAddress);
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(kSources) * 2 + 1));
+  EXPECT_EQ(pair.serverHandler.All().back().From.get(), firstFrom[0].get());
+  const int32_t unkept = kSources - 1;
+  ASSERT_EQ(pair.server->Send(firstFrom[size_t(unkept)], Batch({{9, "reply"}})), SendResult::Ok);
+  std::vector<uint8_t> reply(64);
+  const std::optional<size_t> n = sources[size_t(unkept)]->Receive(reply.data(), reply.size(), 5000);
+  ASSERT_TRUE(n.has_value());
+  reply.resize(*n);
+  EXPECT_EQ(reply, (std::vector<uint8_t>{9, 0, 9, 0, 0, 0, 'r', 'e', 'p', 'l', 'y'}));
+}
+
+// A client's datagram holds at most (492 - 4) / 6 = 81 chunks. A datagram
+// packed with more (up to 4096 bytes of empty chunks, 682 of them) costs
+// the server a decode and a message per chunk: it takes no more of one
+// than a client's datagram could hold, and the next datagram arrives whole.
+TEST(UdpTransports, AServerDecodesNoMoreChunksOfADatagramThanAClientsCanHold) {
+  RawPair pair;
+  const SocketAddress serverAddress(Loopback(), pair.port);
+  UdpSocket sender;
+  std::vector<uint8_t> dense = {1, 0, 0, 0};
+  for (uint32_t id = 0; dense.size() + 6 <= 4096; ++id) {
+    const std::vector<uint8_t> chunk = {4, 0, uint8_t(id), uint8_t(id >> 8), 0, 0};
+    dense.insert(dense.end(), chunk.begin(), chunk.end());
+  }
+  sender.SendTo(dense.data(), int32_t(dense.size()), serverAddress);
+  const std::vector<uint8_t> honest = {2, 0, 0, 0, 5, 0, 0x10, 0x27, 0, 0, 'h', 4, 0, 0x11, 0x27, 0, 0};
+  sender.SendTo(honest.data(), int32_t(honest.size()), serverAddress);
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(81 + 2));
+  const auto got = pair.serverHandler.All();
+  ASSERT_EQ(got.size(), 81u + 2u);
+  for (uint32_t i = 0; i < 81; ++i) {
+    EXPECT_EQ(got[i].Id, i);
+    EXPECT_EQ(got[i].ClientId, 1);
+  }
+  EXPECT_EQ(got[81].Id, 10000u);
+  EXPECT_EQ(got[81].Payload, "h");
+  EXPECT_EQ(got[81].ClientId, 2);
+  EXPECT_EQ(got[82].Id, 10001u);
+  EXPECT_EQ(got[82].Payload, "");
+}
+
 TEST(UdpTransports, ServerBindsOnlyWhereAskedAndNeedsAHandler) {
   Testing::LogCapture log;
   const auto foreign = Platform::Net::IpAddress::IPv4(192, 0, 2, 1);
@@ -451,6 +541,40 @@ TEST(UdpTransports, RequestResponseRoundTrip) {
   EXPECT_EQ(server.Send(Transport::Abstractions::VoidEndPoint::Instance(), MakeMessage(1, "x")), SendResult::Error);
   client.Stop(nullptr);
   EXPECT_EQ(clientHandler.mStopped, 1);
+}
+
+// As at the raw server: without a prefix a client's datagram holds at most
+// 492 / 6 = 82 chunks, and a request datagram packed with more yields no
+// more requests than that.
+TEST(UdpTransports, ARequestServerTakesNoMoreChunksOfADatagramThanAClientsCanHold) {
+  RRServerHandler serverHandler;
+  NoAckRRUdpServer server(Loopback(), 0);
+  serverHandler.server = &server;
+  ASSERT_TRUE(server.Init(&serverHandler));
+  ASSERT_TRUE(server.Start(nullptr, &Shared::Log::StaticLogger()));
+  const SocketAddress serverAddress(Loopback(), PortOf(server));
+  UdpSocket sender;
+  sender.Bind(SocketAddress(Loopback(), 0));
+  std::vector<uint8_t> dense;
+  for (uint32_t id = 0; dense.size() + 6 <= 4096; ++id) {
+    const std::vector<uint8_t> chunk = {4, 0, uint8_t(id), uint8_t(id >> 8), 0, 0};
+    dense.insert(dense.end(), chunk.begin(), chunk.end());
+  }
+  sender.SendTo(dense.data(), int32_t(dense.size()), serverAddress);
+  const std::vector<uint8_t> honest = {6, 0, 0x10, 0x27, 0, 0, 'h', 'i'};
+  sender.SendTo(honest.data(), int32_t(honest.size()), serverAddress);
+  // The honest request's answer comes after every answer to the packed one.
+  const std::vector<uint8_t> answer = {9, 0, 0x74, 0x27, 0, 0, 'r', 'e', ':', 'h', 'i'};
+  bool answered = false;
+  std::vector<uint8_t> reply(4096);
+  for (int32_t i = 0; i < 2000 && !answered; ++i) {
+    const std::optional<size_t> n = sender.Receive(reply.data(), reply.size(), 5000);
+    ASSERT_TRUE(n.has_value());
+    answered = *n >= answer.size() && std::equal(answer.begin(), answer.end(), reply.begin() + long(*n - answer.size()));
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(serverHandler.requests.load(), 82 + 1);
+  server.Stop(nullptr);
 }
 
 TEST(UdpTransports, ProducersParseHostAndPort) {

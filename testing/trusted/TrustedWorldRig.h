@@ -37,8 +37,11 @@ class TestSpawnPoint final : public ISpawnPoint {
   Shared::ID<Shared::Battle::Common::SpawnPointData> IdData() const override {
     return Shared::ID<Shared::Battle::Common::SpawnPointData>(mId);
   }
+  PlayerRole Role() const override { return PlayerRole::InvalidRole; }
   int32_t Id() const override { return mId; }
   const std::string& Name() const override { return mName; }
+  Geom2d::Vector Position() const override { return {}; }
+  void ReadyToDie() override { Dead = true; }
   bool IsDead() const override { return Dead; }
   bool Enable() const override { return mEnable; }
   void SetEnable(bool enable) override { mEnable = enable; }
@@ -52,7 +55,7 @@ class TestSpawnPoint final : public ISpawnPoint {
     ReviveTime = time;
     return true;
   }
-  void UpdateStartSpawnDelayTime(Shared::Time, bool) override {}
+  bool UpdateStartSpawnDelayTime(Shared::Time, bool) override { return false; }
   void PushCorpse(EntityId unitId) override { Corpses.push_back(unitId); }
   void Release() override {
     if (Released != nullptr) ++*Released;

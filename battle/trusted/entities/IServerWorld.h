@@ -113,6 +113,11 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual std::span<ISpawnPoint* const> Spawners() const = 0;
   // The first living spawn point of that map record, or none.
   virtual ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const = 0;
+  // The first living spawn point of that id, or none.
+  virtual ISpawnPoint* FindSpawnerById(int32_t spawnerId) const = 0;
+  // The first spawn point of that name, dead or not, when it is a map
+  // spawner (IUnitSpawner); none otherwise.
+  virtual ISpawnPoint* FindSpawner(const std::string& name) const = 0;
   virtual IUnitImpl* FindUnitImpl(EntityId id) const = 0;
   virtual IDispatchImpl* FindDispatchImpl(EntityId id) const = 0;
   virtual IUnitRepository& UnitRepository() = 0;

@@ -54,6 +54,7 @@ class IDispatchData;
 class IUnitSelectedActiveSlotComponent;
 class IUnitData;
 class SpawnPointData;
+enum class SpawnPointType : int32_t;
 }  // namespace Shared::Battle::Common
 
 namespace Shared::Battle::Trusted {
@@ -570,27 +571,31 @@ class IDispatchImpl : public virtual Shared::IReleasable,
   virtual Common::EntityCreateMessage* SerializeStaticData() = 0;
 };
 
-// Where units come from; the battle script's spawn points implement it.
+// Where units come from; the battle script's spawn points and the summoning
+// impacts' spawn points implement it (their base is SpawnPoint).
 class ISpawnPoint {
  public:
-  enum class Type : int32_t { Monster = 2, Creep = 3 };
+  using Type = Common::SpawnPointType;
   virtual ~ISpawnPoint() = default;
   virtual Type SpawnPointType() const = 0;
   virtual ID<Common::SpawnPointData> IdData() const = 0;
-  virtual int32_t Id() const = 0;
+  virtual PlayerRole Role() const = 0;
   virtual const std::string& Name() const = 0;
-  virtual bool IsDead() const = 0;
+  virtual int32_t Id() const = 0;
+  virtual Geom2d::Vector Position() const = 0;
   virtual bool Enable() const = 0;
   virtual void SetEnable(bool enable) = 0;
+  virtual bool IsDead() const = 0;
   virtual void Tick() = 0;
-  virtual void FinishBattle() = 0;
-  // Moves the dead unit's revival to the time; false when it is not one of
-  // the point's dead units.
-  virtual bool UpdateReviveTime(IUnitImpl* unit, Time time) = 0;
-  virtual void UpdateStartSpawnDelayTime(Time time, bool forceLevelUp) = 0;
   // Takes the dead unit as a corpse; the point decides when it respawns
   // (its OnConstructInit runs again) or is marked for destroy.
   virtual void PushCorpse(EntityId unitId) = 0;
+  // Moves the dead unit's revival to the time; false when it is not one of
+  // the point's dead units.
+  virtual bool UpdateReviveTime(IUnitImpl* unit, Time time) = 0;
+  virtual bool UpdateStartSpawnDelayTime(Time time, bool forceLevelUp) = 0;
+  virtual void FinishBattle() = 0;
+  virtual void ReadyToDie() = 0;
   virtual void Release() = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 
+#include "battle/trusted/entities/SpawnPoints.h"
+
 #include "battle/trusted/ai/AiResources.h"
 
 #include "battle/trusted/entities/StatusInfo.h"
@@ -322,7 +324,7 @@ ISpawnPoint* TrustedLogic::FindSpawnerById(int32_t spawnerId) const {
 
 ISpawnPoint* TrustedLogic::FindSpawner(const std::string& name) const {
   for (ISpawnPoint* spawner : mServerData->mSpawners) {
-    if (spawner->Name() == name) return spawner;
+    if (spawner->Name() == name) return dynamic_cast<IUnitSpawner*>(spawner) != nullptr ? spawner : nullptr;
   }
   return nullptr;
 }

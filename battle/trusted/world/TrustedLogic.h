@@ -265,8 +265,8 @@ class TrustedLogic final : public Common::ITrustedLogic,
   void AddSpawner(ISpawnPoint* spawner) override;
   std::span<ISpawnPoint* const> Spawners() const override { return mServerData->mSpawners; }
   ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const override;
-  ISpawnPoint* FindSpawnerById(int32_t spawnerId) const;
-  ISpawnPoint* FindSpawner(const std::string& name) const;
+  ISpawnPoint* FindSpawnerById(int32_t spawnerId) const override;
+  ISpawnPoint* FindSpawner(const std::string& name) const override;
   // The unit's live abilities of the slot: finished when `done`, else cancelled.
   bool CompleteAbilities(EntityId unitId, Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
                          bool done) override;

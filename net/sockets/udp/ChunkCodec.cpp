@@ -72,7 +72,7 @@ IMessages* MemoryChunkDecoder::DecodeAll(const uint8_t* data, int32_t count, int
     clientId = static_cast<int32_t>(ReadU32(data));
   }
   int64_t p = mOffset;
-  while (p + 2 <= count) {
+  for (int32_t chunks = 0; p + 2 <= count && chunks < mMaxChunks; ++chunks) {
     const uint32_t length = ReadU16(data + p);
     const int64_t end = p + 2 + length;
     if (end > count || length < 4) break;

@@ -5,6 +5,7 @@
 // payload, back to back, all little-endian.
 
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "core/bytes/ByteArraySegment.h"
@@ -49,12 +50,18 @@ class MemoryChunkEncoder final : public IMemoryChunkEncoder {
 
 class MemoryChunkDecoder final {
  public:
-  explicit MemoryChunkDecoder(int32_t offset) : mOffset(offset) {}
+  // `maxChunks`: the most chunks one datagram yields; a receiver whose
+  // peers send datagrams of at most `capacity` bytes takes no more than
+  // MaxChunksIn(capacity, offset) of any datagram.
+  explicit MemoryChunkDecoder(int32_t offset, int32_t maxChunks = INT32_MAX) : mOffset(offset), mMaxChunks(maxChunks) {}
+  // Chunks a datagram of `capacity` bytes holds at most (empty ones).
+  static constexpr int32_t MaxChunksIn(int32_t capacity, int32_t offset) { return (capacity - offset) / 6; }
 
   // The messages of the first `count` bytes (the caller owns the batch;
   // each payload is a pooled copy). Decoding stops at the first chunk that
-  // is cut short or whose length field is below 4. A prefixed datagram
-  // shorter than its prefix gives client id 0 and no message.
+  // is cut short or whose length field is below 4, and after `maxChunks`.
+  // A prefixed datagram shorter than its prefix gives client id 0 and no
+  // message.
   IMessages* DecodeAll(const uint8_t* data, int32_t count, int32_t& clientId) const;
   IMessages* DecodeAll(const std::vector<uint8_t>& data, int32_t count, int32_t& clientId) const {
     return DecodeAll(data.data(), count, clientId);
@@ -64,6 +71,7 @@ class MemoryChunkDecoder final {
 
  private:
   int32_t mOffset;
+  int32_t mMaxChunks;
 };
 
 // A pooled, empty batch of messages.

@@ -46,6 +46,22 @@ bool ParseParams(std::string_view params, std::optional<IpAddress>& ip, int32_t&
   return Sockets::UrlStringParser::TryParseAddress(params, ip, port) && ip.has_value();
 }
 
+using EndPointTable = Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash>;
+
+// The end point of a datagram's source. Past the table's bound a new
+// address gets one that is not kept: end points compare by address, so
+// only the allocation per datagram differs.
+EndPointPtr KeptEndPoint(EndPointTable& table, const SocketAddress& source, const std::atomic<int32_t>& maxKept,
+                         std::atomic<int32_t>& kept) {
+  EndPointPtr endPoint;
+  if (!table.TryGetValue(source, endPoint)) {
+    endPoint = Endpoints::IpEndPoint::Make(source);
+    if (table.Count() < maxKept.load(std::memory_order_relaxed)) table.Add(source, endPoint);
+  }
+  kept.store(table.Count(), std::memory_order_relaxed);
+  return endPoint;
+}
+
 std::string AddressText(const std::optional<SocketAddress>& address) {
   return address ? address->ToString() : std::string("null");
 }
@@ -321,7 +337,11 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
     }
     std::shared_ptr<Sockets::CallGate> gate = mGate;
     auto receiver = std::make_shared<UdpReceiver>(
-        socket, SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), 0), MemoryChunkDecoder(UdpInfo::ClientIdPrefix),
+        socket, SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), 0),
+        // A datagram packed past what a client's holds is no client's: its
+        // decoding costs no more than theirs.
+        MemoryChunkDecoder(UdpInfo::ClientIdPrefix,
+                           MemoryChunkDecoder::MaxChunksIn(UdpInfo::ClientEncoderCapacity, UdpInfo::ClientIdPrefix)),
         [gate, this](const SocketAddress& source, IMessages* batch, int32_t clientId) {
           if (!gate->Run([&] { OnReceived(source, batch, clientId); })) batch->Release();
         },
@@ -340,7 +360,10 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
       // a pass a second, as a lookup would run it.
       if (now.Ticks() >= mNextExpiryTicks) {
         mNextExpiryTicks = now.Ticks() + Shared::SystemTimeSpan::TicksPerSecond;
-        gate->Run([&] { mEPointsMap.Expire(); });
+        gate->Run([&] {
+          mEPointsMap.Expire();
+          mKeptEndPoints.store(mEPointsMap.Count(), std::memory_order_relaxed);
+        });
       }
     });
     Log()->i("UDP.Sender from local={0}", mLocalEndPoint.ToString());
@@ -376,11 +399,7 @@ void NoAckUnreliableRawUdpServer::OnReceived(const SocketAddress& source, IMessa
   Shared::ScopedRelease<IMessages> release(batch);
   Abstractions::INoAckUnreliableRawServerHandler* handler = mHandler.load(std::memory_order_acquire);
   if (handler == nullptr) return;
-  EndPointPtr endPoint;
-  if (!mEPointsMap.TryGetValue(source, endPoint)) {
-    endPoint = Endpoints::IpEndPoint::Make(source);
-    mEPointsMap.Add(source, endPoint);
-  }
+  const EndPointPtr endPoint = KeptEndPoint(mEPointsMap, source, mMaxKeptEndPoints, mKeptEndPoints);
   const int32_t count = batch->Count();
   for (int32_t i = 0; i < count; ++i) handler->OnReceived(endPoint, clientId, batch->Item(i).Acquire());
 }
@@ -469,7 +488,8 @@ bool NoAckRRUdpServer::TryStart() {
     }
     std::shared_ptr<Sockets::CallGate> gate = mGate;
     auto receiver = std::make_shared<UdpReceiver>(
-        socket, SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), 0), MemoryChunkDecoder(0),
+        socket, SocketAddress(IpAddress::Any(AddressFamily::InterNetwork), 0),
+        MemoryChunkDecoder(0, MemoryChunkDecoder::MaxChunksIn(UdpInfo::ClientEncoderCapacity, 0)),
         [gate, this](const SocketAddress& source, IMessages* batch, int32_t) {
           if (!gate->Run([&] { OnReceived(source, batch); })) batch->Release();
         },
@@ -513,10 +533,7 @@ void NoAckRRUdpServer::OnReceived(const SocketAddress& source, IMessages* batch)
   EndPointPtr endPoint;
   {
     std::lock_guard<std::mutex> lock(mMapLock);
-    if (!mEPointsMap.TryGetValue(source, endPoint)) {
-      endPoint = Endpoints::IpEndPoint::Make(source);
-      mEPointsMap.Add(source, endPoint);
-    }
+    endPoint = KeptEndPoint(mEPointsMap, source, mMaxKeptEndPoints, mKeptEndPoints);
   }
   const int32_t count = batch->Count();
   for (int32_t i = 0; i < count; ++i) handler->OnRequest(endPoint, batch->Item(i).Acquire());

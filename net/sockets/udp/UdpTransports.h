@@ -36,6 +36,11 @@ struct UdpInfo {
   static constexpr int32_t ClientIdPrefix = 4;
   static constexpr int32_t ReceiverPeriodMs = 10;
   static constexpr int32_t EndPointLifetimeSeconds = 10;
+  // Addresses a server keeps an end point for, well above its clients
+  // (20,000): an address seen twice is kept for a lifetime or two, so a
+  // sender that makes up a new source for every two datagrams would
+  // otherwise add an entry per two datagrams.
+  static constexpr int32_t MaxKeptEndPoints = 65536;
   // Socket buffers (the system may cap them): room for what arrives between
   // two receiver ticks, so that a burst is not dropped and resent.
   static constexpr int32_t SocketBufferBytes = 1 << 20;
@@ -165,6 +170,11 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
   SendResult Send(const EndPointPtr& destination, IMessages* messages) override;
   Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
+  // Past the bound, a new address gets an end point that is not kept
+  // (equal by value, made afresh for each of its datagrams). Any thread.
+  void SetMaxKeptEndPoints(int32_t count) { mMaxKeptEndPoints.store(count, std::memory_order_relaxed); }
+  // Addresses kept, as of the last datagram or expiry pass. Any thread.
+  int32_t KeptEndPoints() const { return mKeptEndPoints.load(std::memory_order_relaxed); }
 
  protected:
   bool TryStart() override;
@@ -180,6 +190,8 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   std::atomic<UdpAsyncSender*> mSender{nullptr};
   Shared::ThreadSafeDateTime mCurTime;
   Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;
+  std::atomic<int32_t> mMaxKeptEndPoints{UdpInfo::MaxKeptEndPoints};
+  std::atomic<int32_t> mKeptEndPoints{0};
   int64_t mNextExpiryTicks = 0;  // the receiver's thread's
   Shared::IPeriodicLogicRunner* mLogicRunner;
   Utils::TrafficCollectorSlim mTrafficCollector;
@@ -227,6 +239,8 @@ class NoAckRRUdpServer final : public UdpTransportBase, public virtual Abstracti
   std::atomic<UdpAsyncSender*> mSender{nullptr};
   Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;
   std::mutex mMapLock;
+  std::atomic<int32_t> mMaxKeptEndPoints{UdpInfo::MaxKeptEndPoints};
+  std::atomic<int32_t> mKeptEndPoints{0};
 };
 
 // "udp" and "udp_rr" producers: params host ":" port.

@@ -1,0 +1,227 @@
+#include "battle/trusted/scripts/BasicBattleScript.h"
+
+#include <string>
+#include <utility>
+
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/trusted/entities/FatAlgorithms.h"
+#include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/scripts/BattleStatistics.h"
+#include "battle/trusted/scripts/BattleWideTriggers.h"
+#include "battle/trusted/scripts/HeroSpawnGroupState.h"
+#include "battle/trusted/scripts/PVEObjectFactory.h"
+#include "battle/trusted/scripts/SupervisorSpawner.h"
+#include "battle/trusted/scripts/UnitSpawner.h"
+#include "battle/trusted/scripts/WorldControlForSpawnPoint.h"
+#include "battle/trusted/world/BattleEventList.h"
+#include "core/storage/StorageFolder.h"
+#include "log/Log.h"
+
+namespace Shared::Battle::Trusted {
+
+BasicBattleScript::~BasicBattleScript() {
+  for (auto& [trigger, subscription] : mCompletionSubscriptions) trigger->OnComplete.Remove(subscription);
+}
+
+void BasicBattleScript::Init(IServerWorld& world, const Common::IMapData* mapData,
+                             const Common::PlayerDataSet* playersData) {
+  mServerWorld = &world;
+  mWorld = dynamic_cast<ITrustedWorldController*>(&world);
+  if (mWorld == nullptr) {
+    Log::e("The battle script's world is no world controller");
+    return;
+  }
+  CreateSpawnPoints(mapData, playersData);
+  InitTriggers(*mWorld);
+  mPveTriggers.clear();
+  CreateTriggers(*mWorld, mapData != nullptr ? mapData->TriggersData().get() : nullptr);
+}
+
+bool BasicBattleScript::IsApplicableForCurrentWorld(const Common::BattleTeam&) const {
+  if (mServerWorld->Synchronizer() == nullptr) return true;
+  return mServerWorld->WorldRole() == mTopology.God().FirstRole();
+}
+
+void BasicBattleScript::CreateSpawnPoints(const Common::IMapData* mapData,
+                                          const Common::PlayerDataSet* selectedHeroes) {
+  CreateAndPopulateHeroesSpawnpoints(mapData, selectedHeroes);
+  CreateNonHeroSpawnPoints(mapData);
+  const Common::Descriptions* descriptions = mServerWorld->Descriptions();
+  const Common::UnitDescription* supervisor = descriptions != nullptr ? descriptions->GetSupervisor() : nullptr;
+  if (supervisor == nullptr) return;
+  auto control = std::make_unique<WorldControlForSpawnPointExt>(*mServerWorld);
+  if (IsApplicableForCurrentWorld(mTopology.God())) {
+    SupervisorSpawner* spawner = SupervisorSpawner::Construct(std::move(control), supervisor);
+    spawner->UnitSpawned().Add([this](SupervisorSpawner* s, IUnitImpl* unit) { OnSupervisorSpawned(s, unit); });
+    mServerWorld->AddSpawner(spawner);
+  } else {
+    mServerWorld->AddSpawner(DecoySpawnPoint::Construct(Common::SpawnPointType::Common,
+                                                        ID<Common::SpawnPointData>::Invalid,
+                                                        mTopology.God().FirstRole(),
+                                                        SupervisorSpawner::SupervisorSpawnerName, control->Id(),
+                                                        Geom2d::Vector()));
+  }
+}
+
+void BasicBattleScript::CreateAndPopulateHeroesSpawnpoints(const Common::IMapData* mapData,
+                                                           const Common::PlayerDataSet* selectedHeroes) {
+  std::vector<std::pair<const Common::SpawnPointData*, HeroSpawnGroupState*>> freeSlots;
+  if (mapData != nullptr) {
+    for (const auto& data : mapData->SpawnPoints()) {
+      if (data == nullptr || data->SpawnPointType != Common::SpawnPointType::Hero) continue;
+      auto control = std::make_unique<WorldControlForSpawnPointExt>(*mServerWorld);
+      const Common::BattleTeam& team = Common::TeamExt::FindTeam(mTopology, data->Team);
+      if (IsApplicableForCurrentWorld(team)) {
+        HeroSpawnGroupState* state = nullptr;
+        mServerWorld->AddSpawner(UnitSpawner::ConstructHeroSpawner(*data, std::move(control), state));
+        freeSlots.emplace_back(data.get(), state);
+      } else {
+        mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, *control, mTopology));
+      }
+    }
+  }
+  if (selectedHeroes == nullptr) return;
+  std::vector<std::pair<PlayerRole, const Common::PlayerHero*>> heroes = selectedHeroes->GetHeroes();
+  size_t i = 0;
+  while (i < heroes.size()) {
+    const Common::Team team = Common::TeamExt::GetTeamId(mTopology, heroes[i].first);
+    size_t slot = 0;
+    while (slot < freeSlots.size() && freeSlots[slot].first->Team != team) ++slot;
+    if (slot == freeSlots.size() || heroes[i].second == nullptr) {
+      ++i;
+      continue;
+    }
+    HeroSpawnGroupState* state = freeSlots[slot].second;
+    // The hero records are the battle host's; the group writes their
+    // end-of-battle values, the battle's output.
+    const bool appended = state->AppendHero(heroes[i].first, const_cast<Common::PlayerHero&>(*heroes[i].second));
+    if (state->IsFull()) freeSlots.erase(freeSlots.begin() + std::ptrdiff_t(slot));
+    if (appended) {
+      heroes.erase(heroes.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+  }
+  if (!heroes.empty()) Log::w("Not enough spawn slots for {0} heroes", int32_t(heroes.size()));
+}
+
+void BasicBattleScript::CreateNonHeroSpawnPoints(const Common::IMapData* mapData) {
+  if (mapData == nullptr) return;
+  for (const auto& data : mapData->SpawnPoints()) {
+    if (data == nullptr || data->SpawnPointType == Common::SpawnPointType::Hero) continue;
+    auto control = std::make_unique<WorldControlForSpawnPointExt>(*mServerWorld);
+    const Common::BattleTeam& team = Common::TeamExt::FindTeam(mTopology, data->Team);
+    if (IsApplicableForCurrentWorld(team)) {
+      mServerWorld->AddSpawner(UnitSpawner::ConstructSpawner(*data, std::move(control)));
+    } else {
+      mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, *control, mTopology));
+    }
+  }
+}
+
+void BasicBattleScript::InitTriggers(ITrustedWorldController& world) {
+  IServerWorld& server = world.ServerWorld();
+  server.BattleEvents().StartBattle();
+  server.AddTrigger(new StatisticsKillingTrigger(world));
+}
+
+void CoopBattleScript::InitTriggers(ITrustedWorldController& world) {
+  BasicBattleScript::InitTriggers(world);
+  world.ServerWorld().AddTrigger(new KillDisconnectedPlayerAndSummonsTrigger(world));
+  world.ServerWorld().AddTrigger(new BattleAutoFinishTrigger(world));
+}
+
+void BasicBattleScript::CreateTriggers(ITrustedWorldController& world, Shared::Storage::StorageFolder* triggersData) {
+  if (triggersData == nullptr) return;
+  PVEObjectFactory& factory = world.Factory().GetPVEObjectFactory();
+  for (const auto& item : triggersData->Items()) {
+    auto* folder = dynamic_cast<Shared::Storage::StorageFolder*>(item.get());
+    if (folder == nullptr) continue;
+    std::unique_ptr<ScenarioTrigger> trigger = factory.CreateTrigger(world, *folder);
+    if (trigger == nullptr) continue;
+    ScenarioTrigger* raw = trigger.get();
+    const uint64_t subscription = raw->OnComplete.Add([this](ScenarioTrigger& done) { OnTriggerComplete(done); });
+    mCompletionSubscriptions.emplace_back(raw, subscription);
+    raw->Activate(*this);
+    mPveTriggers.push_back(std::move(trigger));
+  }
+}
+
+void BasicBattleScript::OnTriggerComplete(ScenarioTrigger& trigger) {
+  trigger.Deactivate();
+  for (size_t i = 0; i < mCompletionSubscriptions.size(); ++i) {
+    if (mCompletionSubscriptions[i].first != &trigger) continue;
+    trigger.OnComplete.Remove(mCompletionSubscriptions[i].second);
+    mCompletionSubscriptions.erase(mCompletionSubscriptions.begin() + std::ptrdiff_t(i));
+    break;
+  }
+}
+
+void BasicBattleScript::Tick() {
+  if (mWorld == nullptr) return;
+  for (size_t i = 0; i < mPveTriggers.size(); ++i) mPveTriggers[i]->Tick(*mWorld);
+}
+
+void BasicBattleScript::PostTick() {
+  if (mWorld == nullptr) return;
+  for (size_t i = 0; i < mPveTriggers.size(); ++i) mPveTriggers[i]->PostTick(*mWorld);
+}
+
+ScenarioTrigger* BasicBattleScript::FindTrigger(Shared::ID<ScenarioTrigger> id) const {
+  for (const auto& trigger : mPveTriggers) {
+    if (trigger->ID() == id) return trigger.get();
+  }
+  return nullptr;
+}
+
+void BasicBattleScript::ActivateTrigger(Shared::ID<ScenarioTrigger> id) {
+  if (ScenarioTrigger* trigger = FindTrigger(id)) trigger->Activate(*this);
+}
+
+void BasicBattleScript::DeactivateTrigger(Shared::ID<ScenarioTrigger> id) {
+  if (ScenarioTrigger* trigger = FindTrigger(id)) trigger->Deactivate();
+}
+
+void BasicBattleScript::RestartTrigger(Shared::ID<ScenarioTrigger> id) {
+  if (ScenarioTrigger* trigger = FindTrigger(id)) trigger->Restart(*this);
+}
+
+void BasicBattleScript::CompleteTriggerAction(Shared::ID<ScenarioTrigger> id, int32_t actionId) {
+  if (ScenarioTrigger* trigger = FindTrigger(id)) trigger->CompleteAction(actionId);
+}
+
+IUnitImpl* BasicBattleScript::Supervisor() const {
+  return mServerWorld != nullptr && mSupervisorId.IsValid() ? mServerWorld->FindUnitImpl(mSupervisorId) : nullptr;
+}
+
+bool BasicBattleScript::CastAbility(Common::AbilitySlotId slotId, const Common::UniversalTarget& universalTarget) {
+  IUnitImpl* supervisor = Supervisor();
+  if (supervisor == nullptr) return false;
+  const TimeSpan idle = supervisor->CurrentIdlePeriod();
+  if (idle.IsEmpty()) {
+    Log::e("cant cast Ability " + std::to_string(int32_t(slotId.mId)) + " runTime " +
+           std::to_string(idle.Length().MilliSeconds()));
+    return false;
+  }
+  Battle::IAbilitySet* abilities = supervisor->AbilitySet();
+  Common::IAbilitySlotInfo* slotInfo =
+      abilities != nullptr ? abilities->GetSlotInfo(Common::AbilitySlotType::Active, slotId) : nullptr;
+  if (slotInfo == nullptr) return true;
+  const ID<Common::ICastAttempt> castId(mServerWorld->CastIdSource()->GenNewId());
+  mServerWorld->CommandSet().Push(Common::Commands::TryCastAbilityCommandData::Construct(
+      supervisor->Id(), slotInfo->SlotType(), slotInfo->SlotTypeId(), universalTarget, slotInfo->AbilityId(), castId,
+      true));
+  return true;
+}
+
+void BasicBattleScript::ForceWin() {}
+
+void BasicBattleScript::OnSupervisorSpawned(SupervisorSpawner* spawner, IUnitImpl* unit) {
+  // Once: the supervisor is never made again.
+  (void)spawner;
+  if (unit != nullptr) mSupervisorId = unit->Id();
+  Log::i(std::string(" Supervisor Spawned ") + (unit != nullptr ? "True" : "False"));
+}
+
+}  // namespace Shared::Battle::Trusted
