@@ -543,6 +543,40 @@ TEST(UdpTransports, RequestResponseRoundTrip) {
   EXPECT_EQ(clientHandler.mStopped, 1);
 }
 
+// As at the raw server: without a prefix a client's datagram holds at most
+// 492 / 6 = 82 chunks, and a request datagram packed with more yields no
+// more requests than that.
+TEST(UdpTransports, ARequestServerTakesNoMoreChunksOfADatagramThanAClientsCanHold) {
+  RRServerHandler serverHandler;
+  NoAckRRUdpServer server(Loopback(), 0);
+  serverHandler.server = &server;
+  ASSERT_TRUE(server.Init(&serverHandler));
+  ASSERT_TRUE(server.Start(nullptr, &Shared::Log::StaticLogger()));
+  const SocketAddress serverAddress(Loopback(), PortOf(server));
+  UdpSocket sender;
+  sender.Bind(SocketAddress(Loopback(), 0));
+  std::vector<uint8_t> dense;
+  for (uint32_t id = 0; dense.size() + 6 <= 4096; ++id) {
+    const std::vector<uint8_t> chunk = {4, 0, uint8_t(id), uint8_t(id >> 8), 0, 0};
+    dense.insert(dense.end(), chunk.begin(), chunk.end());
+  }
+  sender.SendTo(dense.data(), int32_t(dense.size()), serverAddress);
+  const std::vector<uint8_t> honest = {6, 0, 0x10, 0x27, 0, 0, 'h', 'i'};
+  sender.SendTo(honest.data(), int32_t(honest.size()), serverAddress);
+  // The honest request's answer comes after every answer to the packed one.
+  const std::vector<uint8_t> answer = {9, 0, 0x74, 0x27, 0, 0, 'r', 'e', ':', 'h', 'i'};
+  bool answered = false;
+  std::vector<uint8_t> reply(4096);
+  for (int32_t i = 0; i < 2000 && !answered; ++i) {
+    const std::optional<size_t> n = sender.Receive(reply.data(), reply.size(), 5000);
+    ASSERT_TRUE(n.has_value());
+    answered = *n >= answer.size() && std::equal(answer.begin(), answer.end(), reply.begin() + long(*n - answer.size()));
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(serverHandler.requests.load(), 82 + 1);
+  server.Stop(nullptr);
+}
+
 TEST(UdpTransports, ProducersParseHostAndPort) {
   struct Case {
     std::string Address;
