@@ -43,8 +43,10 @@ class FuzzScenario final : public IScenarioManager, public IPVEScenarioManager, 
   void SendPVEEvent(std::unique_ptr<PVEBattleScriptEvent> evt) override {
     if (evt != nullptr) ++Events;
   }
-  void FreezeWorld(const void*, bool, bool) override { ++Holds; }
-  void ResumeWorld(const void*, bool, bool) override { --Holds; }
+  // Holds of the actions that hold the world themselves; the freeze and
+  // resume actions without a holder need not pair up.
+  void FreezeWorld(const void* target, bool, bool) override { Holds += target != nullptr ? 1 : 0; }
+  void ResumeWorld(const void* target, bool, bool) override { Holds -= target != nullptr ? 1 : 0; }
   void ChooseHero(int16_t) override {}
   void AddChange(PVEDebugTriggersInfo::Change change) override { Changes += change.Description.empty() ? 0 : 1; }
 
@@ -85,6 +87,16 @@ bool RunScenario(const uint8_t* data, size_t size) {
     scenario.Triggers.push_back(std::move(trigger));
   }
   for (auto& trigger : scenario.Triggers) trigger->Activate(scenario);
+  // The mission's quests count the triggers by their index in the list.
+  std::vector<std::unique_ptr<PVEQuest>> quests;
+  if (std::shared_ptr<StorageFolder> questList = root.GetFolder("Quests")) {
+    for (int32_t i = 0; i < questList->Count() && i < 16; ++i) {
+      auto* folder = dynamic_cast<StorageFolder*>(questList->GetItem(i).get());
+      if (folder == nullptr) continue;
+      quests.push_back(factory.CreateQuest(*folder, scenario.Triggers, *rig.World, &scenario));
+      quests.back()->StartInit();
+    }
+  }
   int32_t tick = 0;
   rig.Script->OnTick = [&] {
     EventManager& bus = rig.World->EventManager();
@@ -110,6 +122,10 @@ bool RunScenario(const uint8_t* data, size_t size) {
     rig.Tick();
     // A developer forcing a trigger now and then.
     if (tick == 20 && !scenario.Triggers.empty()) scenario.Triggers.front()->ForceComplete(*rig.World);
+    // And the win cheat completing the quests.
+    if (tick == 30) {
+      for (auto& quest : quests) quest->ForceDone();
+    }
   }
   for (auto& trigger : scenario.Triggers) (void)trigger->GetDebugInfo();
   rig.Script->OnTick = nullptr;

@@ -2,8 +2,9 @@
 
 // The body of the scenario fuzz target, shared with the test that replays
 // its corpus and past crashes. The bytes are a mission's trigger folders as
-// storage XML; each folder becomes a trigger through the world's object
-// factory, armed, and the world runs 50 ticks with tagged units, kills,
+// storage XML (alone, or as "Triggers" beside the quests' "Quests"); each
+// folder becomes a trigger through the world's object factory, armed, each
+// quest counts them, and the world runs 50 ticks with tagged units, kills,
 // statuses and waypoints happening. Bad data may be refused at any stage
 // (malformed XML, a logged line, a trigger or action left out); what must
 // never happen is a crash, a hang or a leak.

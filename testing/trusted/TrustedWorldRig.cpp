@@ -83,8 +83,15 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
       std::move(options.aiTemplates), nullptr);
   if (options.layer) Layer = options.layer(mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe)
                                                      : Pipe);
-  auto script = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
-  Script = script.get();
+  if (options.map) options.map(Map);
+  std::unique_ptr<BattleScript> script;
+  if (options.script) {
+    script = options.script(Topology);
+  } else {
+    auto test = std::make_unique<TestBattleScript>(Topology, std::move(spawners));
+    Script = test.get();
+    script = std::move(test);
+  }
   World = std::make_unique<TrustedLogic>(host, *Factory, *Data, *Shared, std::move(script), Transport(), nullptr,
                                          options.tracker, nullptr, Clock, options.lipProxy, options.p2p);
   mLogic = std::make_unique<Logic>(*World);

@@ -188,6 +188,10 @@ struct RigOptions {
   // The level the world's movement answers from, made once for the rig
   // (which owns it); the counting movement without walls when unset.
   std::function<std::unique_ptr<Shared::Battle::Common::IMovement>()> level;
+  // Fills the map the battle data carries before the world reads it.
+  std::function<void(Shared::Battle::Common::MapData&)> map;
+  // The battle script instead of the test script (the rig's Script then stays null).
+  std::function<std::unique_ptr<BattleScript>(const BattleTopology&)> script;
 };
 
 class TrustedWorldRig {

@@ -164,6 +164,9 @@ class ScenarioActionEndBattle : public ScenarioAction {
  public:
   void Activate(ITrustedWorldController& world) override;
   virtual std::vector<Common::TeamResult> FormTeamResults(IServerWorld& world);
+  // Every unit stops, the heroes play "Win" or "Defeat" by their team and
+  // the clients hear that the battle ends.
+  static void ShowWinners(IServerWorld& world, int32_t winnerTeam);
 
  protected:
   void OnTick(IServerWorld& world) override;
@@ -177,8 +180,6 @@ class ScenarioActionEndBattle : public ScenarioAction {
   double animationOffset = 0.0;
   bool bInited = false;
 
- private:
-  void ShowWinners(IServerWorld& world, int32_t winnerTeam);
 };
 
 // Runs only on the peer that plays the God team's first role.

@@ -26,6 +26,7 @@
 namespace Shared::Battle::Trusted {
 
 class ScenarioAction;
+class PVEQuestTriggerCondition;
 
 class ScenarioTrigger {
  public:
@@ -43,7 +44,7 @@ class ScenarioTrigger {
   virtual void Activate(IScenarioManager& manager);
   virtual void Deactivate();
   void Tick(ITrustedWorldController& world);
-  void PostTick(ITrustedWorldController& world);
+  virtual void PostTick(ITrustedWorldController& world);
   // The restart runs at the next tick.
   void Restart(IScenarioManager& manager);
   // The action at that index when it is in progress; anything else nothing.
@@ -51,6 +52,9 @@ class ScenarioTrigger {
   // As if the condition had held.
   void ForceComplete(ITrustedWorldController& world) { ConditionComplete(world); }
   PVEDebugTriggersInfo::TriggerInfo GetDebugInfo() const;
+  // A quest's counter for the condition behind the actions, waited for like
+  // them; an inactive trigger becomes active. Defined with the quests.
+  void addQuestCounterNotifier(PVEQuestTriggerCondition* condition);
 
   IPVEDebug* Debug() const { return mDebug; }
   // Passed on to every action.

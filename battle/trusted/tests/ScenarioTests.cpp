@@ -20,6 +20,7 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/ScenarioFolder.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -32,47 +33,6 @@ using State = ScenarioTrigger::State;
 
 const PlayerRole kA(2, 0);
 const PlayerRole kB(3, 0);
-
-// A storage folder written in a line per key.
-class Folder {
- public:
-  explicit Folder(std::string name = "item") : mFolder(std::make_shared<StorageFolder>(std::move(name))) {}
-  Folder& Int(const std::string& key, int32_t v) {
-    mFolder->AddItem(std::make_shared<Shared::Storage::StorageInt>(key, v));
-    return *this;
-  }
-  Folder& Bool(const std::string& key, bool v) {
-    mFolder->AddItem(std::make_shared<Shared::Storage::StorageBool>(key, v));
-    return *this;
-  }
-  Folder& Float(const std::string& key, float v) {
-    mFolder->AddItem(std::make_shared<Shared::Storage::StorageFloat>(key, v));
-    return *this;
-  }
-  Folder& Double(const std::string& key, double v) {
-    mFolder->AddItem(std::make_shared<Shared::Storage::StorageDouble>(key, v));
-    return *this;
-  }
-  Folder& Str(const std::string& key, const std::string& v) {
-    mFolder->AddItem(std::make_shared<Shared::Storage::StorageString>(key, v));
-    return *this;
-  }
-  Folder& Sub(const std::string& key, Folder sub) {
-    sub.mFolder->SetName(key);
-    mFolder->AddItem(sub.mFolder);
-    return *this;
-  }
-  // "Actions" with the given action folders.
-  Folder& Actions(std::vector<Folder> actions) {
-    Folder list;
-    for (size_t i = 0; i < actions.size(); ++i) list.Sub(std::to_string(i), actions[i]);
-    return Sub("Actions", list);
-  }
-  StorageFolder& operator*() const { return *mFolder; }
-
- private:
-  std::shared_ptr<StorageFolder> mFolder;
-};
 
 // The scenario function `key` over the tags: the compiled formula and its tag folder.
 Folder& Function(Folder& folder, const std::string& key, const std::string& text, const std::vector<std::string>& tags) {
