@@ -1,0 +1,233 @@
+// The basic and co-op battle scripts on a real world: spawn points in the
+// order every peer repeats, heroes handed to the hero points of their team,
+// the supervisor, the battle-wide triggers and the mission's scenario
+// triggers, and the scenario manager's calls by trigger id.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/scripts/BasicBattleScript.h"
+#include "battle/trusted/scripts/HeroSpawnGroupState.h"
+#include "battle/trusted/scripts/ScenarioInterfaces.h"
+#include "battle/trusted/scripts/SupervisorSpawner.h"
+#include "battle/trusted/scripts/UnitSpawner.h"
+#include "core/storage/StorageFolder.h"
+#include "core/storage/StorageValues.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedWorldRig.h"
+
+namespace {
+
+using namespace Shared::Battle::Trusted;
+using Shared::Battle::Common::MapData;
+using Shared::Battle::Common::PlayerData;
+using Shared::Battle::Common::PlayerDataSet;
+using Shared::Battle::Common::PlayerHero;
+using Shared::Battle::Common::SpawnPointData;
+using Shared::Battle::Common::SpawnPointMode;
+using Shared::Battle::Common::SpawnPointType;
+using Shared::Battle::Common::Team;
+using Shared::Battle::Common::UnitClassType;
+using Shared::Battle::Common::UnitPreset;
+using Testing::LogCapture;
+using Testing::Trusted::RigOptions;
+using Testing::Trusted::TrustedWorldRig;
+
+std::unique_ptr<SpawnPointData> Point(int32_t id, const std::string& name, SpawnPointType type, Team team,
+                                      int32_t presets, int16_t desc) {
+  auto data = std::make_unique<SpawnPointData>();
+  data->IDProp = id;
+  data->NameProp = name;
+  data->SpawnPointType = type;
+  data->Team = team;
+  data->Mode = SpawnPointMode::Regular;
+  for (int32_t i = 0; i < presets; ++i) {
+    auto preset = std::make_unique<UnitPreset>();
+    preset->UnitDescriptionID = desc;
+    preset->StrategyType = Shared::Battle::Common::StrategyType::NOP;
+    data->Presets.push_back(std::move(preset));
+  }
+  return data;
+}
+
+std::unique_ptr<PlayerData> Player(int32_t heroes) {
+  std::vector<std::unique_ptr<PlayerHero>> list;
+  for (int32_t i = 0; i < heroes; ++i) {
+    list.push_back(std::make_unique<PlayerHero>(7, 0, 1, std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
+  }
+  return PlayerData::CreatePlayerData(std::move(list), std::string("p"));
+}
+
+struct Battle {
+  // The map's points: two team-1 hero points (one and two presets), a creep
+  // point of team 2 and a monster point of the environment; a supervisor
+  // description (10) when asked. The script is set up on the rig's world
+  // as the world sets its own up, and ticked in the rig script's steps.
+  Battle(std::vector<std::pair<Shared::Battle::Common::PlayerRole, int32_t>> players, bool supervisor = false,
+         bool coop = false, std::shared_ptr<Shared::Storage::StorageFolder> triggers = nullptr)
+      : Rig(Options(supervisor)) {
+    for (auto& [role, heroes] : players) Players.Add(role, Player(heroes));
+    Map.mSpawnPoints.emplace();
+    Map.mSpawnPoints->push_back(Point(1, "Creeps", SpawnPointType::Creep, Team::Red2, 1, 8));
+    Map.mSpawnPoints->push_back(Point(2, "HeroA", SpawnPointType::Hero, Team::Blue1, 1, 7));
+    Map.mSpawnPoints->push_back(Point(3, "Boss", SpawnPointType::Monster, Team::Environment, 1, 9));
+    Map.mSpawnPoints->push_back(Point(4, "HeroB", SpawnPointType::Hero, Team::Blue1, 2, 7));
+    Map.mTriggersData = std::move(triggers);
+    Script = coop ? std::make_unique<CoopBattleScript>(Rig.Topology) : std::make_unique<BasicBattleScript>(Rig.Topology);
+    Script->Init(*Rig.World, &Map, &Players);
+    Rig.Script->OnTick = [this] { Script->Tick(); };
+    Rig.Script->OnPostTick = [this] { Script->PostTick(); };
+  }
+  ~Battle() {
+    Rig.Script->OnTick = nullptr;
+    Rig.Script->OnPostTick = nullptr;
+  }
+  static RigOptions Options(bool supervisor) {
+    RigOptions options;
+    options.realUnits = true;
+    options.spawners = {};
+    if (supervisor) {
+      options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
+        units.push_back(Testing::Battle::Description(10, UnitClassType::Supervisor));
+        units.back()->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(100, 0, 0);
+      };
+    }
+    return options;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (ISpawnPoint* spawner : Rig.World->Spawners()) names.push_back(spawner->Name());
+    return names;
+  }
+
+  PlayerDataSet Players;
+  MapData Map;
+  TrustedWorldRig Rig;
+  std::unique_ptr<BasicBattleScript> Script;
+};
+
+const Shared::Battle::Common::PlayerRole kBlue(2, 0);
+const Shared::Battle::Common::PlayerRole kRed(3, 0);
+
+TEST(BattleScriptTests, SpawnPointsComeInTheirFixedOrderEachWithTheNextSpawnerId) {
+  LogCapture log;
+  Battle b({{kBlue, 3}}, true);
+  EXPECT_EQ(b.Names(), (std::vector<std::string>{"HeroA", "HeroB", "Creeps", "Boss", "SupervisorSpawner"}));
+  // Each takes the next spawner id (after the world's set-up the source
+  // strides by the number of roles).
+  std::vector<int32_t> steps;
+  const auto spawners = b.Rig.World->Spawners();
+  for (size_t i = 1; i < spawners.size(); ++i) steps.push_back(spawners[i]->Id() - spawners[i - 1]->Id());
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_GT(steps[0], 0);
+  EXPECT_EQ(steps, std::vector<int32_t>(4, steps[0]));
+  // The first hero filled the one-preset point, the next two the other.
+  auto* heroA = dynamic_cast<UnitSpawner*>(b.Rig.World->Spawners()[0]);
+  auto* heroB = dynamic_cast<UnitSpawner*>(b.Rig.World->Spawners()[1]);
+  ASSERT_NE(heroA, nullptr);
+  ASSERT_NE(heroB, nullptr);
+  EXPECT_EQ(dynamic_cast<HeroSpawnGroupState*>(heroA->Groups()[0])->HeroesCount(), 1);
+  EXPECT_EQ(dynamic_cast<HeroSpawnGroupState*>(heroB->Groups()[0])->HeroesCount(), 2);
+  for (const std::string& text : log.Texts()) EXPECT_EQ(text.find("Not enough spawn slots"), std::string::npos);
+  // The supervisor comes with the first tick.
+  EXPECT_EQ(b.Script->Supervisor(), nullptr);
+  b.Rig.Tick();
+  ASSERT_NE(b.Script->Supervisor(), nullptr);
+  EXPECT_EQ(b.Script->Supervisor()->DescriptionId(), 10);
+  // Three heroes and the creep, the boss and the supervisor.
+  EXPECT_EQ(b.Rig.World->UnitRepository().Count(), 6);
+}
+
+TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Shared::Battle::Common::PlayerRole, int32_t>> players;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"no hero point of team 2", {{kRed, 3}}, "Not enough spawn slots for 3 heroes"},
+      {"one too many for team 1", {{kBlue, 4}}, "Not enough spawn slots for 1 heroes"},
+      {"everyone placed", {{kBlue, 2}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Battle b(c.players);
+    std::vector<std::string> warnings;
+    for (const std::string& text : log.Texts()) {
+      if (text.find("Not enough spawn slots") != std::string::npos) warnings.push_back(text);
+    }
+    EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+    // Without a supervisor description there is no supervisor point at all.
+    EXPECT_EQ(b.Names().size(), 4u);
+    EXPECT_FALSE(b.Script->CastAbility(Shared::Battle::Common::AbilitySlotId(0), {}));
+  }
+}
+
+int32_t BattleWideTriggers(TrustedLogic& world) {
+  int32_t count = 0;
+  for (auto* trigger : world.EnumTriggers()) count += trigger != nullptr ? 1 : 0;
+  return count;
+}
+
+TEST(BattleScriptTests, TheCoopScriptAddsTheLeaverAndAutoFinishTriggers) {
+  Battle basic({{kBlue, 1}});
+  Battle coop({{kBlue, 1}}, false, true);
+  EXPECT_EQ(BattleWideTriggers(*coop.Rig.World), BattleWideTriggers(*basic.Rig.World) + 2);
+}
+
+std::shared_ptr<Shared::Storage::StorageFolder> Triggers() {
+  auto list = std::make_shared<Shared::Storage::StorageFolder>("Triggers");
+  auto trigger = [&](int32_t id, int32_t type, float time) {
+    auto folder = std::make_shared<Shared::Storage::StorageFolder>("t" + std::to_string(id));
+    folder->AddItem(std::make_shared<Shared::Storage::StorageInt>("ID", id));
+    folder->AddItem(std::make_shared<Shared::Storage::StorageInt>("Type", type));
+    folder->AddItem(std::make_shared<Shared::Storage::StorageFloat>("ACTIVATION_TIME", time));
+    auto actions = std::make_shared<Shared::Storage::StorageFolder>("Actions");
+    auto log = std::make_shared<Shared::Storage::StorageFolder>("0");
+    log->AddItem(std::make_shared<Shared::Storage::StorageInt>("Type", PVEActionType::LogMessage));
+    log->AddItem(std::make_shared<Shared::Storage::StorageString>("Name", "log"));
+    log->AddItem(std::make_shared<Shared::Storage::StorageFloat>("TimeOffset", 0.0f));
+    log->AddItem(std::make_shared<Shared::Storage::StorageString>("MessageText", "fired"));
+    actions->AddItem(log);
+    folder->AddItem(actions);
+    list->AddItem(folder);
+  };
+  trigger(1, PVETriggerType::Timer, 0.5f);
+  trigger(2, 99, 0.0f);
+  trigger(1, PVETriggerType::Timer, 100.0f);
+  return list;
+}
+
+TEST(BattleScriptTests, ScenarioTriggersLoadInOrderAndAreReachedByTheFirstOfTheirId) {
+  LogCapture log;
+  Battle b({{kBlue, 1}}, false, false, Triggers());
+  // The unknown type is skipped with the factory's error.
+  ASSERT_EQ(b.Script->Triggers().size(), 2u);
+  EXPECT_NE(std::find(log.Texts().begin(), log.Texts().end(), "Cant create trigger of type 99"), log.Texts().end());
+  ScenarioTrigger* first = b.Script->Triggers()[0].get();
+  ScenarioTrigger* second = b.Script->Triggers()[1].get();
+  EXPECT_EQ(first->CurrentState(), ScenarioTrigger::State::InProgress);
+  // A run-once trigger whose action completed is deactivated.
+  for (int i = 0; i < 20; ++i) b.Rig.Tick();
+  EXPECT_EQ(first->CurrentState(), ScenarioTrigger::State::Inactive);
+  EXPECT_EQ(second->CurrentState(), ScenarioTrigger::State::InProgress);
+  // By id: only the first of the two; an unknown id does nothing.
+  b.Script->DeactivateTrigger(Shared::ID<ScenarioTrigger>(1));
+  EXPECT_EQ(second->CurrentState(), ScenarioTrigger::State::InProgress);
+  b.Script->ActivateTrigger(Shared::ID<ScenarioTrigger>(1));
+  EXPECT_EQ(first->CurrentState(), ScenarioTrigger::State::InProgress);
+  b.Script->DeactivateTrigger(Shared::ID<ScenarioTrigger>(7));
+  // Without quests the win cheat does nothing.
+  b.Script->ForceWin();
+  EXPECT_EQ(second->CurrentState(), ScenarioTrigger::State::InProgress);
+}
+
+}  // namespace
