@@ -46,13 +46,14 @@ bool Write(T& record, std::vector<uint8_t>& out) {
   return true;
 }
 
-// What read whole writes back as long as it read; a byte that reads
-// loosely (a bool of 7, a null index other than -1) comes back in its plain
-// form, which then reads and writes the very same bytes.
+// What read whole writes back in no more bytes than it read; a byte that
+// reads loosely (a bool of 7, a null index other than -1, a length in an
+// overlong varint) comes back in its plain form, which then reads and writes
+// the very same bytes.
 template <class T>
 bool WritesBackTheSame(T& record, size_t size) {
   std::vector<uint8_t> written;
-  if (!Write(record, written) || written.size() != size) return false;
+  if (!Write(record, written) || written.size() > size) return false;
   T again;
   std::vector<uint8_t> rewritten;
   return ReadWhole(again, written.data(), written.size()) && Write(again, rewritten) && rewritten == written;
