@@ -289,7 +289,7 @@ TEST_F(FormulaValues, ACalculatorFollowsItsFunctionContextAcrossRefills) {
   float value = 0.0f;
   ASSERT_TRUE(calculator->Evaluate(nullptr, value));
   EXPECT_FLOAT_EQ(value, 3.5f) << "hits 3 + k 0.5";
-  context.Variables()->SetValue(VariableId(0), 7);
+  context.Variables()->SetValue(Shared::Battle::Common::VariableId(0), 7);
   ASSERT_TRUE(calculator->Evaluate(nullptr, value));
   EXPECT_FLOAT_EQ(value, 7.5f) << "the variable read when evaluated";
 
