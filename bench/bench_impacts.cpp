@@ -260,6 +260,9 @@ class Timers {
     }
     world.Rig.Script->OnTick = [this] { Run(); };
   }
+  ~Timers() { mWorld.Rig.Script->OnTick = nullptr; }
+  Timers(const Timers&) = delete;
+  Timers& operator=(const Timers&) = delete;
   // The tick's due damage, as the world's status step makes it.
   void Run() {
     IServerWorld& world = *mWorld.Rig.World;
@@ -312,7 +315,11 @@ void StatusesOurs(benchmark::State& state) {
     for (int32_t i = 0; i < kWarmTicks; ++i) world.Rig.Tick();
     {
       BenchSupport::AllocationCount allocations(state, 1);
-      for (auto _ : state) world.Rig.Tick();
+      for (auto _ : state) {
+        world.Rig.Tick();
+        // The rig's pipe keeps every tick it delivered for tests to read.
+        world.Rig.Pipe.Delivered.clear();
+      }
     }
     state.counters["statuses"] = double(world.Rig.World->ServerData().mStatuses.size());
   }
@@ -326,7 +333,10 @@ void StatusesTimers(benchmark::State& state) {
     Timers timers(world);
     for (int32_t i = 0; i < kWarmTicks; ++i) world.Rig.Tick();
     BenchSupport::AllocationCount allocations(state, 1);
-    for (auto _ : state) world.Rig.Tick();
+    for (auto _ : state) {
+      world.Rig.Tick();
+      world.Rig.Pipe.Delivered.clear();
+    }
   }
   delete Shared::Log::PopContext();
 }
