@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ using TokenList = std::vector<Ref<IRunTimeToken>>;
 // result of nothing pushes nothing.
 using EntryPointFunction = std::function<Ref<IValue>(ValueSpan args)>;
 
+// The functions behind an expression's outside constants, found by the
+// caller ahead of its evaluations: entry k answers name k of the
+// expression's OutsideNames(). A null entry is asked of the context at the
+// evaluation, as an unresolved name is.
+using ResolvedNames = std::span<const EntryPointFunction* const>;
+
 class IExternalContext {
  public:
   virtual ~IExternalContext() = default;
@@ -43,6 +50,16 @@ class IExpression {
   virtual ~IExpression() = default;
   // The result is NaV when nothing could be computed.
   virtual Ref<IValue> Evaluate(IExternalContext* externalContext) = 0;
+  // The outside constants the evaluation reads by name, in the order
+  // ResolvedNames takes them (a name read twice is there twice); the names
+  // live as long as the expression.
+  virtual std::span<const std::string* const> OutsideNames() { return {}; }
+  // Evaluate, where the outside constants take the entries the caller
+  // resolved (fewer entries than names: none is taken). The caller keeps
+  // them current with its context.
+  virtual Ref<IValue> EvaluateResolved(IExternalContext* externalContext, ResolvedNames) {
+    return Evaluate(externalContext);
+  }
 };
 
 class ITokensContainer {
@@ -128,6 +145,8 @@ class Expression final : public IExpression, public ITokensContainer {
   // stops. Defined with the lane (ExpressionLane.cpp), whose steps must
   // inline into it; the token path and the rest are in Expression.cpp.
   Ref<IValue> Evaluate(IExternalContext* externalContext) override;
+  std::span<const std::string* const> OutsideNames() override;
+  Ref<IValue> EvaluateResolved(IExternalContext* externalContext, ResolvedNames resolved) override;
   // The same token by token, without the plain-number lane (which must give
   // exactly what this gives).
   Ref<IValue> EvaluateTokens(IExternalContext* externalContext);
@@ -153,7 +172,8 @@ class Expression final : public IExpression, public ITokensContainer {
   void Prepare();
   // Runs the lane from the first token: the index of the first token it
   // did not take, its values in its slots.
-  size_t RunPlain(IExternalContext* externalContext);
+  size_t RunPlain(IExternalContext* externalContext, const EntryPointFunction* const* resolved);
+  Ref<IValue> EvaluateWith(IExternalContext* externalContext, const EntryPointFunction* const* resolved);
   // The lane's one value, when it took every token.
   Ref<IValue> TakeLaneResult();
   // The lane's values onto the stack, for the tokens to go on with.
@@ -174,6 +194,8 @@ class Expression final : public IExpression, public ITokensContainer {
   std::vector<Step> mSteps;
   std::vector<Slot> mSlots;
   size_t mSlotCount = 0;
+  // The names of the outside-constant steps, by their index.
+  std::vector<const std::string*> mOutsideNames;
   // The outside values the lane took, held until it ends: its slots borrow
   // them.
   std::vector<IValue*> mHeld;

@@ -348,6 +348,7 @@ void Expression::Prepare() {
   mSteps.back().code = Code::End;
   size_t pushes = 0;
   size_t outside = 0;
+  mOutsideNames.clear();
   for (size_t k = 0; k < mTokens.size(); ++k) {
     const IRunTimeToken* token = mTokens[k].Get();
     Step& step = mSteps[k];
@@ -364,6 +365,8 @@ void Expression::Prepare() {
     if (type == typeid(Ops::ExternalConstant)) {
       step.code = Code::Outside;
       step.name = &static_cast<const Ops::ExternalConstant*>(token)->ExternalName();
+      step.outside = static_cast<uint32_t>(mOutsideNames.size());
+      mOutsideNames.push_back(step.name);
       ++pushes;
       ++outside;
       continue;
@@ -429,15 +432,17 @@ void Expression::DropSlots() {
   ReleaseHeld();
 }
 
-QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext) {
+QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
+                                              const EntryPointFunction* const* resolved) {
   Slot* const base = mSlots.data();
   Slot* sp = base;
   const Step* const steps = mSteps.data();
   // An outside constant's value: false when its entry gives nothing (and
   // nothing is pushed); a name the context does not offer gives NaV. The
   // lane holds the value until it ends.
-  const auto fetch = [&](const std::string& name, Slot& out) {
-    const EntryPointFunction* entry = externalContext->EntryPoint(name);
+  const auto fetch = [&](const Step& named, Slot& out) {
+    const EntryPointFunction* entry = resolved != nullptr ? resolved[named.outside] : nullptr;
+    if (entry == nullptr) entry = externalContext->EntryPoint(*named.name);
     if (entry == nullptr || !*entry) {
       SetNaV(out);
       return true;
@@ -459,7 +464,7 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext)
         continue;
       case Code::Outside:
         if (externalContext == nullptr) break;  // the token raises the error
-        if (fetch(*step.name, *sp)) ++sp;
+        if (fetch(step, *sp)) ++sp;
         continue;
 #define QUILL_LANE_CASES(Name)                                                     \
   case Code::Name:                                                                 \
@@ -473,7 +478,7 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext)
   case Code::Name##Outside:                                                        \
     if (sp == base || !IsPlain(sp[-1]) || externalContext == nullptr) break;       \
     ++at;                                                                          \
-    if (!fetch(*step.name, *sp)) break;                                            \
+    if (!fetch(step, *sp)) break;                                                  \
     if (Apply<Code::Name>(sp[-1], sp[0], sp[-1])) continue;                        \
     /* The operator's token goes on with what the outside constant gave. */      \
     ++sp;                                                                          \
@@ -531,11 +536,12 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext)
 }
 
 // The evaluation starts in the lane; the tokens go on where it stops.
-Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
+QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externalContext,
+                                                       const EntryPointFunction* const* resolved) {
   size_t first = 0;
   try {
     if (!mPrepared) [[unlikely]] Prepare();
-    first = RunPlain(externalContext);
+    first = RunPlain(externalContext, resolved);
     if (first == mTokens.size() && mSlotCount == 1) {
       Ref<IValue> result = TakeLaneResult();
       // No variable was made; the context stays as it is to be.
@@ -551,6 +557,18 @@ Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
     throw;
   }
   return RunTokens(externalContext, first);
+}
+
+std::span<const std::string* const> Expression::OutsideNames() {
+  if (!mPrepared) Prepare();
+  return mOutsideNames;
+}
+
+Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) { return EvaluateWith(externalContext, nullptr); }
+
+Ref<IValue> Expression::EvaluateResolved(IExternalContext* externalContext, ResolvedNames resolved) {
+  if (!mPrepared) [[unlikely]] Prepare();
+  return EvaluateWith(externalContext, resolved.size() >= mOutsideNames.size() ? resolved.data() : nullptr);
 }
 
 }  // namespace Quill::Core

@@ -54,8 +54,10 @@ struct Expression::Step {
   Code code = Code::Tokens;
   // A constant as the lane holds it, its value borrowed from its token.
   Slot constant;
-  // An outside constant's name, borrowed from its token.
+  // An outside constant's name, borrowed from its token, and its index
+  // among the expression's outside names.
   const std::string* name = nullptr;
+  uint32_t outside = 0;
 };
 
 }  // namespace Quill::Core

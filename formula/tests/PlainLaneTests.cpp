@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ bool ExpectAlike(Quill::Compiler::ICompiler& compiler, const std::string& formul
   EXPECT_EQ(lane, tokens) << formula;
   EXPECT_EQ(Describe(e.Evaluate(&names)), lane) << formula << " (again)";
   EXPECT_EQ(Describe(e.Evaluate(nullptr)), Describe(e.EvaluateTokens(nullptr))) << formula << " (no context)";
+  // The names found ahead, or each left to the context, give the same.
+  std::vector<const EntryPointFunction*> resolved;
+  for (const std::string* name : e.OutsideNames()) resolved.push_back(names.EntryPoint(*name));
+  EXPECT_EQ(Describe(e.EvaluateResolved(&names, resolved)), lane) << formula << " (resolved)";
+  const std::vector<const EntryPointFunction*> unresolved(resolved.size(), nullptr);
+  EXPECT_EQ(Describe(e.EvaluateResolved(&names, unresolved)), lane) << formula << " (left to the context)";
   return true;
 }
 
@@ -144,6 +151,38 @@ TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnRandomFormulas) {
     built += ExpectAlike(*compiler, formula) ? 1 : 0;
   }
   EXPECT_GT(built, 3900);
+}
+
+// Entries found ahead answer in place of the context, each name by its
+// position (a name read twice twice); a null entry and a span shorter than
+// the names leave the name to the context.
+TEST(FormulaPlainLane, NamesResolvedAheadAnswerInPlaceOfTheContext) {
+  QuietLog quiet;
+  auto compiler = NamesCompiler();
+  auto built = compiler->Build("a * 2 + n - a");
+  auto& e = dynamic_cast<Expression&>(*built);
+  const std::span<const std::string* const> outside = e.OutsideNames();
+  ASSERT_EQ(outside.size(), 3u);
+  EXPECT_EQ(*outside[0], "a");
+  EXPECT_EQ(*outside[1], "n");
+  EXPECT_EQ(*outside[2], "a");
+  Names names;
+  const EntryPointFunction ten = [](ValueSpan) { return Values::Int(10); };
+  const EntryPointFunction one = [](ValueSpan) { return Values::Int(1); };
+  struct Case {
+    const char* name;
+    std::vector<const EntryPointFunction*> entries;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"all from the context", {nullptr, nullptr, nullptr}, "Real:5.5"},
+      {"the first a found ahead", {&ten, nullptr, nullptr}, "Real:20.5"},
+      {"every name found ahead", {&ten, &one, &ten}, "Int:11"},
+      {"too few entries", {&ten, &one}, "Real:5.5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(e.EvaluateResolved(&names, c.entries)), c.expected) << c.name;
+  }
 }
 
 TEST(FormulaPlainLane, ValuesLeaveTheLaneAsTheObjectsTheyEnteredAs) {

@@ -1,8 +1,10 @@
 #include "battle/trusted/algorithms/FormulaBindings.h"
 
+#include <atomic>
 #include <cmath>
-#include <sstream>
 #include <limits>
+#include <sstream>
+#include <type_traits>
 
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
@@ -278,12 +280,62 @@ bool ExpressionCalculator::GetTarget(FatAlgorithmContext& context, int32_t unitP
   return target != nullptr;
 }
 
+void ExpressionCalculator::Resolve(uint64_t generation) {
+  const std::span<const std::string* const> names = mExpression->OutsideNames();
+  mResolved.resize(names.size());
+  for (size_t k = 0; k < names.size(); ++k) mResolved[k] = mFunctionContext->FindEntryPoint(*names[k]);
+  mResolvedGeneration = generation;
+}
+
 FormulaValue ExpressionCalculator::Run(IUnitImpl* target) {
   if (mTargetWrapper != nullptr) mTargetWrapper->SetUnit(target);
-  FormulaValue value = mExpression->Evaluate(mFunctionContext);
+  FormulaValue value;
+  if (mFunctionContext != nullptr) {
+    const uint64_t generation = mFunctionContext->Generation();
+    if (generation != mResolvedGeneration) [[unlikely]] Resolve(generation);
+    value = mExpression->EvaluateResolved(mFunctionContext, mResolved);
+  } else {
+    value = mExpression->Evaluate(nullptr);
+  }
   if (mTargetWrapper != nullptr) mTargetWrapper->SetUnit(nullptr);
   return value;
 }
+
+namespace {
+
+// A number object's value straight from its tag, the way Convert reads
+// it; false for any other value (which takes the checked road).
+template <class T>
+bool ConvertNumber(const Quill::Core::IValue& value, T& result) {
+  using Tag = Quill::Core::RefObject::Tag;
+  switch (value.ObjectTag()) {
+    case Tag::Bool: {
+      const bool b = static_cast<const Quill::Core::BoolValue&>(value).Get();
+      if constexpr (std::is_same_v<T, bool>) result = b;
+      else if constexpr (std::is_same_v<T, float>) result = b ? 1.0f : 0.0f;
+      else result = b ? 1 : 0;
+      return true;
+    }
+    case Tag::Int: {
+      const int32_t i = static_cast<const Quill::Core::IntValue&>(value).Get();
+      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(i)) > kTrueThreshold;
+      else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(i);
+      else result = i;
+      return true;
+    }
+    case Tag::Real: {
+      const double d = static_cast<const Quill::Core::RealValue&>(value).Get();
+      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(d)) > kTrueThreshold;
+      else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(d);
+      else result = Shared::Numeric::TruncToInt32(d + 0.5);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 template <class T>
 bool ExpressionCalculator::EvaluateAs(IUnitImpl* target, T& result) {
@@ -293,6 +345,7 @@ bool ExpressionCalculator::EvaluateAs(IUnitImpl* target, T& result) {
     return false;
   }
   const FormulaValue value = Run(target);
+  if (value && ConvertNumber(*value, result)) [[likely]] return true;
   if (!value) {
     Log::e("Calculate expression error: return value is null");
     return false;
@@ -357,6 +410,8 @@ void ExpressionCalculator::Collect() {
   mTargetWrapper = nullptr;
   mExpression = nullptr;
   mFunctionContext = nullptr;
+  mResolved.clear();
+  mResolvedGeneration = 0;
 }
 
 // --- VariableModifier ------------------------------------------------------------------------
@@ -653,6 +708,12 @@ void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld*
   if (world != nullptr) AddElement(RandomEvaluator::Name, RandomEvaluator::Construct(world->Random()));
   AddElement(SlotAmmoEvaluator::Name, SlotAmmoEvaluator::Construct(caster, slotType, slotTypeId));
   AddElement(SlotLevelEvaluator::Name, SlotLevelEvaluator::Construct(slotLevel));
+  mGeneration = NextGeneration();
+}
+
+uint64_t AbilityFunctionContext::NextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void AbilityFunctionContext::AddElement(const char* name, Common::IEvaluator* evaluator) {
@@ -675,12 +736,20 @@ const Quill::Core::EntryPointFunction* AbilityFunctionContext::EntryPoint(std::s
   return &(*evaluator)->Evaluator();
 }
 
+const Quill::Core::EntryPointFunction* AbilityFunctionContext::FindEntryPoint(std::string_view id) {
+  mLookup.assign(id);
+  Common::IEvaluator* const* evaluator = mCtxElements.TryGet(mLookup);
+  if (evaluator == nullptr || *evaluator == nullptr) return nullptr;
+  return &(*evaluator)->Evaluator();
+}
+
 void AbilityFunctionContext::Clear() {
   for (auto& entry : mCtxElements) {
     if (entry.second != nullptr) entry.second->Release();
     entry.second = nullptr;
   }
   mCtxElements.Clear();
+  mGeneration = NextGeneration();
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -62,7 +62,14 @@ class ITrustedFunctionSet {
   virtual void Clone(FunctionSet& to) const = 0;
   virtual bool IsEmpty() const = 0;
 };
-class IAbilityFunctionContext : public Quill::Core::IExternalContext {};
+class IAbilityFunctionContext : public Quill::Core::IExternalContext {
+ public:
+  // Changes whenever the names' functions may have changed, never 0: what
+  // was found under one generation holds while it lasts.
+  virtual uint64_t Generation() const = 0;
+  // EntryPoint without the complaint about a missing name.
+  virtual const Quill::Core::EntryPointFunction* FindEntryPoint(std::string_view id) = 0;
+};
 
 class VariableSet final : public ITrustedVariablesSet {
  public:
@@ -182,10 +189,16 @@ class ExpressionCalculator final : public Shared::Collectable {
   Common::FormulaValue Run(IUnitImpl* target);
   template <class T>
   bool EvaluateAs(IUnitImpl* target, T& result);
+  // The formula's outside names in the function context, found again when
+  // the context's generation moved on.
+  void Resolve(uint64_t generation);
 
   IUnitProviderWrapper* mTargetWrapper = nullptr;
   Quill::Core::IExpression* mExpression = nullptr;
   IAbilityFunctionContext* mFunctionContext = nullptr;
+  // Kept with its capacity across uses of the pooled calculator.
+  std::vector<const Quill::Core::EntryPointFunction*> mResolved;
+  uint64_t mResolvedGeneration = 0;
 };
 
 // Changes one variable of the root by Set, Add or Mult of an operand.
@@ -397,14 +410,20 @@ class AbilityFunctionContext final : public IAbilityFunctionContext {
                      IUnitProviderWrapper* targetWrapper);
   // "Unknown entity in context {0}" and null for a name it lacks.
   const Quill::Core::EntryPointFunction* EntryPoint(std::string_view id) override;
+  const Quill::Core::EntryPointFunction* FindEntryPoint(std::string_view id) override;
+  uint64_t Generation() const override { return mGeneration; }
   void Clear();
   int32_t Count() const { return mCtxElements.Count(); }
 
  private:
   void AddElement(const char* name, Common::IEvaluator* evaluator);
 
+  // A generation no context had before.
+  static uint64_t NextGeneration();
+
   FunctionsContextElements mCtxElements;
   std::string mLookup;
+  uint64_t mGeneration = NextGeneration();
 };
 
 }  // namespace Shared::Battle::Trusted

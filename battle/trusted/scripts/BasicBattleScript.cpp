@@ -22,6 +22,8 @@ namespace Shared::Battle::Trusted {
 
 BasicBattleScript::~BasicBattleScript() {
   for (auto& [trigger, subscription] : mCompletionSubscriptions) trigger->OnComplete.Remove(subscription);
+  // The triggers' quest counters point into the quests: they go first.
+  mPveTriggers.clear();
 }
 
 void BasicBattleScript::Init(IServerWorld& world, const Common::IMapData* mapData,
@@ -148,6 +150,20 @@ void BasicBattleScript::CreateTriggers(ITrustedWorldController& world, Shared::S
   }
 }
 
+void BasicBattleScript::CreateQuests(ITrustedWorldController& world, Shared::Storage::StorageFolder* from,
+                                     IPVEScenarioManager* manager) {
+  if (from == nullptr) return;
+  PVEObjectFactory& factory = world.Factory().GetPVEObjectFactory();
+  if (!mPveQuests) mPveQuests.emplace();
+  for (const auto& item : from->Items()) {
+    auto* folder = dynamic_cast<Shared::Storage::StorageFolder*>(item.get());
+    if (folder == nullptr) continue;
+    std::unique_ptr<PVEQuest> quest = factory.CreateQuest(*folder, mPveTriggers, world, manager);
+    quest->StartInit();
+    mPveQuests->push_back(std::move(quest));
+  }
+}
+
 void BasicBattleScript::OnTriggerComplete(ScenarioTrigger& trigger) {
   trigger.Deactivate();
   for (size_t i = 0; i < mCompletionSubscriptions.size(); ++i) {
@@ -215,7 +231,10 @@ bool BasicBattleScript::CastAbility(Common::AbilitySlotId slotId, const Common::
   return true;
 }
 
-void BasicBattleScript::ForceWin() {}
+void BasicBattleScript::ForceWin() {
+  if (!mPveQuests) return;
+  for (const auto& quest : *mPveQuests) quest->ForceDone();
+}
 
 void BasicBattleScript::OnSupervisorSpawned(SupervisorSpawner* spawner, IUnitImpl* unit) {
   // Once: the supervisor is never made again.

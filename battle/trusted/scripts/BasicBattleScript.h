@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "battle/trusted/scripts/PVEQuest.h"
 #include "battle/trusted/scripts/ScenarioInterfaces.h"
 #include "battle/trusted/scripts/ScenarioTrigger.h"
 #include "battle/trusted/world/WorldContracts.h"
@@ -48,12 +50,14 @@ class BasicBattleScript : public BattleScript, public IScenarioManager, public I
   // False while there is no supervisor or it is busy ("cant cast Ability
   // ..."); true once the cast command is pushed or the slot has no ability.
   bool CastAbility(Common::AbilitySlotId slotId, const Common::UniversalTarget& universalTarget) override;
-  // Completes every quest; nothing without quests.
+  // Completes every quest in order; nothing without a quest list.
   void ForceWin() override;
 
   // The supervisor unit once its spawn point made it, while it exists.
   IUnitImpl* Supervisor() const;
   const std::vector<std::unique_ptr<ScenarioTrigger>>& Triggers() const { return mPveTriggers; }
+  // Absent in the basic and co-op scripts.
+  const std::optional<std::vector<std::unique_ptr<PVEQuest>>>& Quests() const { return mPveQuests; }
 
  protected:
   virtual void InitTriggers(ITrustedWorldController& world);
@@ -62,12 +66,17 @@ class BasicBattleScript : public BattleScript, public IScenarioManager, public I
   void CreateAndPopulateHeroesSpawnpoints(const Common::IMapData* mapData,
                                           const Common::PlayerDataSet* selectedHeroes);
   void CreateNonHeroSpawnPoints(const Common::IMapData* mapData);
+  // Each quest of the folder, read against the trigger list, reports its
+  // start and joins the quest list; nothing for no folder.
+  void CreateQuests(ITrustedWorldController& world, Shared::Storage::StorageFolder* from,
+                    IPVEScenarioManager* manager);
   // Outside peer battles every world spawns; in one, only the God role's peer.
   bool IsApplicableForCurrentWorld(const Common::BattleTeam& spawnPointTeam) const;
   ScenarioTrigger* FindTrigger(Shared::ID<ScenarioTrigger> id) const;
 
   const Common::BattleTopology& mTopology;
   std::vector<std::unique_ptr<ScenarioTrigger>> mPveTriggers;
+  std::optional<std::vector<std::unique_ptr<PVEQuest>>> mPveQuests;
   ITrustedWorldController* mWorld = nullptr;
   IServerWorld* mServerWorld = nullptr;
 

@@ -276,6 +276,36 @@ TEST_F(FormulaValues, TheFormulaSeesTheUnitOfItsProviderAsTarget) {
   Hero = nullptr;
 }
 
+// The calculator finds the formula's names once, and again whenever its
+// function context is refilled: a refill without the variable leaves the
+// name unknown, the original names come back with the original refill,
+// and values are read at each evaluation.
+TEST_F(FormulaValues, ACalculatorFollowsItsFunctionContextAcrossRefills) {
+  Ability& ability = Cast();
+  FatAlgorithmContext& context = *ability.Context();
+  ExpressionCalculator* calculator = ExpressionCalculator::Create(context, CompiledFunctionId(kHitsPlusK));
+  auto* names = dynamic_cast<AbilityFunctionContext*>(context.FunctionContext());
+  ASSERT_NE(names, nullptr);
+  float value = 0.0f;
+  ASSERT_TRUE(calculator->Evaluate(nullptr, value));
+  EXPECT_FLOAT_EQ(value, 3.5f) << "hits 3 + k 0.5";
+  context.Variables()->SetValue(Shared::Battle::Common::VariableId(0), 7);
+  ASSERT_TRUE(calculator->Evaluate(nullptr, value));
+  EXPECT_FLOAT_EQ(value, 7.5f) << "the variable read when evaluated";
+
+  names->InitConstruct(0, nullptr, nullptr, nullptr, dynamic_cast<ConstantsSet*>(context.Constants()), nullptr,
+                       nullptr, AbilitySlotType::Active, AbilitySlotId(2), 0, nullptr);
+  {
+    Testing::LogCapture log;
+    EXPECT_FALSE(calculator->Evaluate(nullptr, value)) << "no \"hits\" after the refill";
+    EXPECT_TRUE(TrustedTest::Logged(log, "Unknown entity in context hits"));
+  }
+  names->InitConstruct(context);
+  ASSERT_TRUE(calculator->Evaluate(nullptr, value));
+  EXPECT_FLOAT_EQ(value, 7.5f) << "the ability's names again";
+  calculator->Release();
+}
+
 TEST_F(FormulaValues, TheFunctionsRandomSlotAmmoAndSlotLevel) {
   Ability& ability = Cast(2);
   IFatAlgorithmContextProvider& context = ability.ContextProvider();

@@ -8,8 +8,21 @@
 
 namespace Shared::Battle::Trusted {
 
+class IPVEExtTransportTrusted;
+
 class ConstructBattleScriptHeper {
  public:
+  // The scripts, made only: the world initialises the one it is given. The
+  // scripts live above the world, so these are defined with them
+  // (scripts/BattleScriptConstructors.cpp).
+  static std::unique_ptr<BattleScript> ConstructBasicBattleScript(const Common::BattleTopology& gameTopology);
+  static std::unique_ptr<BattleScript> ConstructCoopBattleScript(const Common::BattleTopology& gameTopology);
+  // A PvE script talking to the client over `extension` (the host's, which
+  // outlives the script): a PVEExtTransportVoid when the world is stepped
+  // on the client's thread, a PVEExtMemoryTransport when it has its own.
+  static std::unique_ptr<BattleScript> ConstructPVEBattleScript(const Common::BattleTopology& gameTopology,
+                                                                IPVEExtTransportTrusted& extension);
+
   // The world over the script and the shared data, or null when the script
   // handler is not a battle script or the shared data handler gives no
   // shared data (the handler is then dropped). A peer synchronizer (may be

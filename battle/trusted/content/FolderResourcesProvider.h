@@ -1,0 +1,124 @@
+#pragma once
+
+// The battle's data files read from one folder laid out as the game ships
+// them ("Assets/LogicResources/Runtime/..."): the missions catalogue, the
+// unit descriptions, the AI templates, the mission maps, the player's data
+// set and the two logic blobs the factories of every thread read.
+//
+// Every loader has two forms. The Try form gives the record or the fault
+// (what failed, in one text, and whether the file was missing) and logs
+// nothing: what the decoders log while it reads is caught and folded into
+// the fault. The plain form is the interface's: it logs the fault as one
+// ERROR line (a missing file with the loader's own text) and hands on the
+// empty value.
+//
+// Paths inside the folder are relative, with "/" (or "\") between names. A
+// path that would leave the folder (absolute, "..", a symbolic link that
+// points out) is refused before any file is opened.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/ResourceFactory.h"
+
+namespace Shared::Battle::Common {
+class AiTemplateDescContainer;
+class Descriptions;
+class MapData;
+class MissionsData;
+class PlayerDataSet;
+}  // namespace Shared::Battle::Common
+
+namespace Shared::Battle::Trusted::Content {
+
+// The files of a content folder, relative to it.
+struct ContentPaths {
+  static constexpr const char* BLOBS_FOLDER = "Assets/LogicResources/Runtime/Logic/Blobs/";
+  static constexpr const char* ALGORITHMS = "Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes";
+  static constexpr const char* RESOURCES = "Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes";
+  static constexpr const char* HERO_DESCRIPTIONS =
+      "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes";
+  static constexpr const char* MISSIONS = "Assets/LogicResources/Runtime/Data/MissionsData.bytes";
+  static constexpr const char* AI_TEMPLATES = "Assets/LogicResources/Runtime/Data/AiTemplates.bytes";
+  // The player's data set: the PlayerDataSet record's own bytes.
+  static constexpr const char* PLAYER_DATA_SET = "Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes";
+};
+
+// What a loader found wrong; empty when the record loaded.
+struct LoadFault {
+  // The reason, one line ("" when none).
+  std::string Reason;
+  // The file itself is missing (or not a regular file).
+  bool Missing = false;
+  // The path was refused: it would leave the folder.
+  bool Refused = false;
+
+  bool Failed() const { return !Reason.empty(); }
+};
+
+template <class T>
+struct Loaded {
+  std::unique_ptr<T> Value;
+  LoadFault Fault;
+};
+
+class FolderResourcesProvider;
+
+// A data provider of one blob of the folder (ResourceBlobDataProvider): holds
+// the file's bytes, or stays uninitialised when the file is missing.
+class ResourceBlobDataProvider final : public Common::BlobDataProvider {
+ public:
+  ResourceBlobDataProvider(const FolderResourcesProvider& resources, const std::string& fileName);
+};
+
+class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
+ public:
+  // The folder need not exist: then every file is missing.
+  explicit FolderResourcesProvider(std::filesystem::path root);
+
+  const std::filesystem::path& Root() const { return mRoot; }
+
+  // The folder path of `path` when it stays inside the folder; else the
+  // reason it is refused.
+  std::optional<std::filesystem::path> Resolve(std::string_view path, std::string& refused) const;
+  // The whole file, or the fault (missing, refused, unreadable).
+  std::optional<std::vector<uint8_t>> ReadFile(std::string_view path, LoadFault& fault) const;
+  // The same without the fault: none for any failure (LoadResourceFile).
+  std::optional<std::vector<uint8_t>> LoadResourceFile(std::string_view path) const;
+
+  Loaded<Common::MissionsData> TryLoadMissionData() const;
+  Loaded<Common::MapData> TryLoadMapData(const std::string& path) const;
+  Loaded<Common::Descriptions> TryLoadUnitsDescriptions(const std::string& descriptionPath) const;
+  Loaded<Common::AiTemplateDescContainer> TryLoadAiTemplatesData() const;
+  Loaded<Common::PlayerDataSet> TryLoadPlayerDataSet() const;
+
+  // The empty catalogue when the file is missing ("MissionsData is null!")
+  // or does not read.
+  std::unique_ptr<Common::IMissionsData> LoadMissionData() override;
+  // Null when missing ("BattleCore.InitData: mapDataFiles is null by path
+  // " and the path), refused or unreadable.
+  std::unique_ptr<Common::IMapData> LoadMapData(const std::string& path) override;
+  // The empty store when missing ("LoadDescriptions: text asset is null,
+  // {0}") or unreadable.
+  std::unique_ptr<Common::Descriptions> LoadUnitsDescriptions(const std::string& descriptionPath) override;
+  // Null when missing ("Ai templates data is null!") or unreadable.
+  std::unique_ptr<Common::AiTemplateDescContainer> LoadAiTemplatesData();
+  // Null when missing or unreadable.
+  std::unique_ptr<Common::PlayerDataSet> LoadPlayerDataSet();
+
+  // Hands "algorithms.bytes" to the static data factory and a copy of
+  // "resources.bytes" (empty when missing) to the resources factory of
+  // every thread. False, with a line per missing blob, when one is missing.
+  bool ReloadBlobs();
+
+ private:
+  std::filesystem::path mRoot;
+};
+
+}  // namespace Shared::Battle::Trusted::Content

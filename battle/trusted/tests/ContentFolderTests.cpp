@@ -1,0 +1,352 @@
+// The resources provider over a content folder and the content check: a
+// folder written in code (testing/trusted/ContentFolder.h) loads through
+// every loader and passes the check without a line; each damaged copy gives
+// exactly one error line naming its file and record, and no crash.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/content/CaughtLog.h"
+#include "battle/trusted/content/ContentCheck.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/trusted/ContentFolder.h"
+
+namespace {
+
+using namespace Shared::Battle::Common;
+using namespace Shared::Battle::Trusted::Content;
+using Shared::Battle::Trusted::StaticDataFactory;
+using Testing::Trusted::ContentFolder;
+
+// Leaves the factories without data after a test that installed some.
+class ContentFolderTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    StaticDataFactory::SetDataProvider(nullptr);
+    StaticDataFactory::Instance();
+    ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+    ResourceFactory::Instance();
+  }
+
+  // The ERROR lines, but for the resources factory's look-up of the glyph
+  // abilities, which a content without glyphs does not have.
+  std::vector<std::string> Errors(const Testing::LogCapture& log) {
+    std::vector<std::string> out;
+    for (const auto& line : log.Lines()) {
+      if (line.Severity == "ERROR" && line.Text.rfind("Can't find ability \"", 0) != 0) out.push_back(line.Text);
+    }
+    return out;
+  }
+
+  Testing::TempFolder mFolder{"content"};
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// --- the provider -------------------------------------------------------------------------------
+
+TEST_F(ContentFolderTest, EveryLoaderReadsTheWrittenFolder) {
+  ContentFolder content;
+  content.Write(mFolder.Root());
+  Testing::LogCapture log;
+  FolderResourcesProvider provider(mFolder.Root());
+
+  auto missions = provider.LoadMissionData();
+  ASSERT_NE(missions, nullptr);
+  const MissionInfo* mission = missions->GetMission(ContentFolder::kMissionUid);
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->PathToMapData, ContentFolder::kMapPath);
+
+  auto map = provider.LoadMapData(mission->PathToMapData);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->SpawnPoints().size(), 3u);
+  ASSERT_EQ(map->SpawnPoints()[1]->Presets.size(), 2u);
+  EXPECT_EQ(map->SpawnPoints()[1]->Presets[1]->UnitDescriptionID, ContentFolder::kRangedCreep);
+  EXPECT_EQ(map->SpawnPoints()[1]->Presets[1]->StrategyType, StrategyType::TemplateStrategy);
+
+  std::unique_ptr<Descriptions> units = BattleResourcesLoader::LoadUnitDescriptions(provider);
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(units->UnitDescriptions().Count(), 5);
+  ASSERT_NE(units->FindUnitDescription(ContentFolder::kArcher), nullptr);
+  EXPECT_EQ(units->FindUnitDescription(ContentFolder::kArcher)->Name(), "Archer");
+
+  auto templates = provider.LoadAiTemplatesData();
+  ASSERT_NE(templates, nullptr);
+  EXPECT_EQ(templates->data.size(), 5u);
+
+  auto players = provider.LoadPlayerDataSet();
+  ASSERT_NE(players, nullptr);
+  const auto heroes = players->GetHeroes();
+  ASSERT_EQ(heroes.size(), 2u);
+  EXPECT_EQ(heroes[0].first, PlayerRole(1, 0));
+  EXPECT_EQ(heroes[1].second->HeroId(), ContentFolder::kArcher);
+
+  EXPECT_TRUE(provider.ReloadBlobs());
+  StaticDataFactory& algorithms = StaticDataFactory::Instance();
+  EXPECT_EQ(algorithms.AbilityIds(), (std::vector<int32_t>{91, 92, 93}));
+  EXPECT_EQ(ResourceFactory::Instance().GetAbilityName(92), "shot");
+  EXPECT_TRUE(Errors(log).empty()) << Joined(Errors(log));
+}
+
+TEST_F(ContentFolderTest, MissingFilesGiveTheLoadersTexts) {
+  Testing::LogCapture log;
+  FolderResourcesProvider provider(mFolder.Root());
+  auto missions = provider.LoadMissionData();
+  ASSERT_NE(missions, nullptr);
+  EXPECT_TRUE(missions->GetAllMissions().empty());
+  EXPECT_EQ(provider.LoadMapData("Maps/None.xml"), nullptr);
+  auto units = provider.LoadUnitsDescriptions(Descriptions::HERO_DESCRIPTIONS_PATH);
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(units->UnitDescriptions().Count(), 0);
+  EXPECT_EQ(provider.LoadAiTemplatesData(), nullptr);
+  EXPECT_EQ(provider.LoadPlayerDataSet(), nullptr);
+  EXPECT_FALSE(provider.ReloadBlobs());
+  EXPECT_EQ(Errors(log),
+            (std::vector<std::string>{
+                "MissionsData is null!",
+                "BattleCore.InitData: mapDataFiles is null by path Maps/None.xml",
+                "LoadDescriptions: text asset is null, "
+                "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes",
+                "Ai templates data is null!",
+                "'PlayerDataSet' from 'Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes' is null!",
+                "'algorithms.bytes' from 'Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes' is null!",
+                "'resources.bytes' from 'Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes' is null!",
+            }));
+}
+
+TEST_F(ContentFolderTest, PathsThatLeaveTheFolderAreRefused) {
+  mFolder.WriteText("inside/Map.xml", "<MapData/>");
+  Testing::TempFolder outside("outside");
+  outside.WriteText("Map.xml", "<MapData/>");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(outside.Root(), mFolder.Root() / "link", error);
+  ASSERT_FALSE(error) << error.message();
+  FolderResourcesProvider provider(mFolder.Root());
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"inside/Map.xml", true},
+      {"inside\\Map.xml", true},
+      {"./inside/./Map.xml", true},
+      {"inside/../inside/Map.xml", false},
+      {"../outside/Map.xml", false},
+      {"..", false},
+      {outside.Path("Map.xml"), false},
+      {"/etc/passwd", false},
+      {"link/Map.xml", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    std::string refused;
+    const auto resolved = provider.Resolve(c.path, refused);
+    EXPECT_EQ(resolved.has_value(), c.inside) << c.path << ": " << refused;
+    EXPECT_EQ(refused.empty(), c.inside) << c.path;
+    Testing::LogCapture log;
+    auto map = provider.LoadMapData(c.path);
+    EXPECT_EQ(map != nullptr, c.inside) << c.path;
+    const auto errors = Errors(log);
+    EXPECT_EQ(errors.size(), c.inside ? 0u : 1u) << c.path << "\n" << Joined(errors);
+  }
+}
+
+TEST_F(ContentFolderTest, CaughtLogKeepsTheThreadsErrorsAndDropsTheRest) {
+  Testing::LogCapture log;
+  {
+    CaughtLog outer;
+    Shared::Log::e("first {0}", 1);
+    {
+      CaughtLog inner;
+      Shared::Log::e("inner \"quoted\"");
+      EXPECT_EQ(inner.Text(), "inner \"quoted\"");
+    }
+    Shared::Log::w("a warning");
+    Shared::Log::e("second");
+    EXPECT_EQ(outer.Text(), "first 1; second");
+  }
+  Shared::Log::e("after");
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"after"}));
+}
+
+// --- the check ------------------------------------------------------------------------------------
+
+TEST_F(ContentFolderTest, TheWrittenFolderPassesTheCheck) {
+  ContentFolder content;
+  content.Write(mFolder.Root());
+  Testing::LogCapture log;
+  FolderResourcesProvider provider(mFolder.Root());
+  const ContentCheckResult result = ContentCheck::Run(provider);
+  EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
+  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_TRUE(Errors(log).empty()) << Joined(Errors(log));
+  // The blobs stay installed for the battle.
+  EXPECT_EQ(StaticDataFactory::Instance().AbilityIds(), (std::vector<int32_t>{91, 92, 93}));
+}
+
+// The header of a blob file with the first record's length set past the data.
+std::vector<uint8_t> RecordLengthPastTheData(std::vector<uint8_t> bytes) {
+  Serializer::BlobDataDesc header;
+  Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+  reader.Reader.Reset(bytes, 0, -1);
+  if (!header.Serialize(reader) || !header.DataDesc || header.DataDesc->empty()) return {};
+  const int32_t end = reader.Reader.BufferPos();
+  auto& first = header.DataDesc->front();
+  if (!first.refDataPos || first.refDataPos->empty()) return {};
+  first.refDataPos->front().size = 0x3FFFFFFF;
+  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  header.Serialize(writer);
+  std::vector<uint8_t> written = writer.ToArray();
+  if (int32_t(written.size()) != end) return {};
+  std::copy(written.begin(), written.end(), bytes.begin());
+  return bytes;
+}
+
+struct Damage {
+  const char* name;
+  // Changes the records before they are written.
+  std::function<void(ContentFolder&)> records;
+  // Changes the written folder.
+  std::function<void(const Testing::TempFolder&)> files;
+  // The start of the one error line: file and record.
+  std::string line;
+};
+
+void Cut(const Testing::TempFolder& folder, const std::string& file) {
+  std::vector<uint8_t> bytes = Testing::TempFolder::Read(folder.Path(file));
+  bytes.resize(bytes.size() / 2);
+  folder.Write(file, bytes);
+}
+
+void Remove(const Testing::TempFolder& folder, const std::string& file) {
+  std::filesystem::remove(folder.Path(file));
+}
+
+std::vector<Damage> Damages() {
+  const std::string algorithms = ContentPaths::ALGORITHMS;
+  const std::string resources = ContentPaths::RESOURCES;
+  const std::string units = ContentPaths::HERO_DESCRIPTIONS;
+  const std::string missions = ContentPaths::MISSIONS;
+  const std::string templates = ContentPaths::AI_TEMPLATES;
+  const std::string players = ContentPaths::PLAYER_DATA_SET;
+  const std::string map = ContentFolder::kMapPath;
+  auto none = [](ContentFolder&) {};
+  auto untouched = [](const Testing::TempFolder&) {};
+  std::vector<Damage> table;
+  struct File {
+    std::string path;
+    std::string record;
+  };
+  const File files[] = {{algorithms, "AlgorythmsDataDesc"},        {resources, "ResourcesDataDesc"},
+                        {units, "UnitDescriptionsContainer"},      {missions, "MissionsDataContainer"},
+                        {map, "MapData"},                          {templates, "AiTemplateDescContainer"},
+                        {players, "PlayerDataSet"}};
+  for (const File& f : files) {
+    table.push_back({"cut in half", none, [f](const Testing::TempFolder& d) { Cut(d, f.path); }, f.path + ": "});
+    table.push_back({"missing", none, [f](const Testing::TempFolder& d) { Remove(d, f.path); },
+                     f.path + ": " + f.record + ": the file is missing"});
+  }
+  for (const std::string& blob : {algorithms, resources}) {
+    table.push_back({"a record's length past the data", none,
+                     [blob](const Testing::TempFolder& d) {
+                       d.Write(blob, RecordLengthPastTheData(Testing::TempFolder::Read(d.Path(blob))));
+                     },
+                     blob + ": re"});
+  }
+  table.push_back({"the player entries' count past the data", none,
+                   [players](const Testing::TempFolder& d) {
+                     std::vector<uint8_t> bytes = Testing::TempFolder::Read(d.Path(players));
+                     for (size_t i = 0; i < 4 && i < bytes.size(); ++i) bytes[i] = 0x7F;
+                     d.Write(players, bytes);
+                   },
+                   players + ": PlayerDataSet: "});
+  table.push_back({"a slot naming an unknown ability",
+                   [](ContentFolder& c) { c.Unit(ContentFolder::kCreep)->Abilities->Slots[0]->SlotItems[0]->AbilityId = 555; },
+                   untouched, units + ": unit 8 'Creep' slot 0 item 0: ability 555 is in neither"});
+  table.push_back({"an ability no unit uses",
+                   [](ContentFolder& c) { c.Abilities.push_back({94, "extra", "0 - 1"}); },
+                   untouched, ""});
+  table.push_back({"a preset naming no unit description",
+                   [](ContentFolder& c) { c.SpawnPoint(2)->Presets[1]->UnitDescriptionID = 77; }, untouched,
+                   map + ": spawn point 2 'Creeps' preset 1: unit description 77 is not in HeroDescriptions.bytes"});
+  table.push_back({"a player's hero naming no unit description",
+                   [](ContentFolder& c) { c.Players.GetPlayerRoleHeroes(PlayerRole(1, 0))->Heroes()[1]->SetHeroId(66); },
+                   untouched,
+                   players + ": player " + PlayerRole(1, 0).ToString() +
+                       " hero 1: unit description 66 is not in HeroDescriptions.bytes"});
+  table.push_back({"a template id without template",
+                   [](ContentFolder& c) { c.SpawnPoint(3)->Presets[0]->StrategyTemplateId = 42; }, untouched,
+                   map + ": spawn point 3 'Boss' preset 0: template 42 is not in AiTemplates.bytes"});
+  table.push_back({"a map path climbing out", [](ContentFolder& c) { c.Mission().PathToMapData = "../Map.xml"; },
+                   untouched, missions + ": mission 'sample': PathToMapData: the path \"../Map.xml\" climbs out"});
+  table.push_back({"an absolute map path", [](ContentFolder& c) { c.Mission().PathToMapData = "/tmp/Map.xml"; },
+                   untouched, missions + ": mission 'sample': PathToMapData: the path \"/tmp/Map.xml\" is absolute"});
+  table.push_back({"a map path to no file",
+                   [](ContentFolder& c) { c.Mission().PathToMapData = "Assets/LogicResources/Runtime/Maps/None.xml"; },
+                   [](const Testing::TempFolder& d) { Remove(d, "Assets/LogicResources/Runtime/Maps/None.xml"); },
+                   "Assets/LogicResources/Runtime/Maps/None.xml: MapData: the file is missing"});
+  table.push_back({"a stored formula that does not load", [](ContentFolder& c) { c.Abilities[1].BrokenFormula = true; },
+                   untouched, algorithms + ": ability 92 'shot' function 0 '0 - 8': the stored formula does not load"});
+  return table;
+}
+
+TEST_F(ContentFolderTest, EachDamageGivesOneLineNamingFileAndRecord) {
+  for (const Damage& damage : Damages()) {
+    SCOPED_TRACE(damage.name + std::string(": ") + damage.line);
+    Testing::TempFolder folder("content-damaged");
+    ContentFolder content;
+    damage.records(content);
+    content.Write(folder.Root());
+    damage.files(folder);
+    Testing::LogCapture log;
+    FolderResourcesProvider provider(folder.Root());
+    const ContentCheckResult result = ContentCheck::Run(provider);
+    if (damage.line.empty()) {
+      // Not a fault: an ability the units do not use.
+      EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
+      continue;
+    }
+    ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
+    EXPECT_EQ(result.Errors[0].rfind(damage.line, 0), 0u) << result.Errors[0];
+    EXPECT_EQ(result.ExitCode(), ContentCheckResult::BAD_CONTENT_EXIT_CODE);
+    // The same line is the one ERROR line of the log.
+    EXPECT_EQ(Errors(log), result.Errors);
+  }
+}
+
+TEST_F(ContentFolderTest, AnEmptyFolderGivesALinePerMissingFile) {
+  Testing::LogCapture log;
+  FolderResourcesProvider provider(mFolder.Root());
+  const ContentCheckResult result = ContentCheck::Run(provider);
+  EXPECT_EQ(result.Errors,
+            (std::vector<std::string>{
+                std::string(ContentPaths::ALGORITHMS) + ": AlgorythmsDataDesc: the file is missing",
+                std::string(ContentPaths::RESOURCES) + ": ResourcesDataDesc: the file is missing",
+                std::string(ContentPaths::HERO_DESCRIPTIONS) + ": UnitDescriptionsContainer: the file is missing",
+                std::string(ContentPaths::AI_TEMPLATES) + ": AiTemplateDescContainer: the file is missing",
+                std::string(ContentPaths::MISSIONS) + ": MissionsDataContainer: the file is missing",
+                std::string(ContentPaths::PLAYER_DATA_SET) + ": PlayerDataSet: the file is missing",
+            }));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+// A small complete content folder written in code through the records' own
+// writers, under the paths a content folder has: both blobs, the unit
+// descriptions, the missions catalogue with one mission, its map, the AI
+// templates and the player's data set. Every reference lands, so the
+// content check passes it with no error line; tests change a record before
+// writing to make one fault.
+//
+//   abilities  91 "melee", 92 "shot", 93 "boss shot": each one hit on the
+//              target, its damage a formula of the ability;
+//   units      7 "Warden" and 11 "Archer" (heroes), 8 a melee creep,
+//              9 a ranged creep, 10 the boss;
+//   templates  1 to 5 (the AI battle's: leader, second, creep, ranged, tower);
+//   mission    "sample" on the map at kMapPath: a hero point, a creep point
+//              with two presets, a boss point;
+//   player     role (1, 0) fielding heroes 7 and 11.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/descriptions/UnitDescriptionData.h"
+
+namespace Testing::Trusted {
+
+class ContentFolder {
+ public:
+  static constexpr const char* kMissionUid = "sample";
+  static constexpr const char* kMapPath = "Assets/LogicResources/Runtime/Maps/Sample.xml";
+  static constexpr int32_t kMelee = 91;
+  static constexpr int32_t kShot = 92;
+  static constexpr int32_t kBossShot = 93;
+  static constexpr int16_t kWarden = 7;
+  static constexpr int16_t kCreep = 8;
+  static constexpr int16_t kRangedCreep = 9;
+  static constexpr int16_t kBoss = 10;
+  static constexpr int16_t kArcher = 11;
+
+  struct Ability {
+    int32_t Id;
+    std::string Name;
+    // The damage formula in the formula language.
+    std::string Formula;
+    // The formula's stored form is replaced by bytes that hold none.
+    bool BrokenFormula = false;
+  };
+
+  ContentFolder();
+
+  // The records, changed by a test before Files or Write.
+  std::vector<Ability> Abilities;
+  std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> Units;
+  std::unique_ptr<Shared::Battle::Common::MissionsDataContainer> Missions;
+  Shared::Battle::Common::MapData Map;
+  std::unique_ptr<Shared::Battle::Common::AiTemplateDescContainer> Templates;
+  Shared::Battle::Common::PlayerDataSet Players;
+
+  // The mission of the catalogue (its first).
+  Shared::Battle::Common::MissionInfo& Mission();
+  // A unit description by id (null when none).
+  Shared::Battle::Common::UnitDescriptionData* Unit(int16_t id);
+  // The map's spawn point with that id (null when none).
+  Shared::Battle::Common::SpawnPointData* SpawnPoint(int32_t id);
+
+  // Each file's path in the folder and its bytes, in a fixed order; the map
+  // under the mission's PathToMapData when that is a plain relative path,
+  // else under kMapPath.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> Files();
+  // Writes every file under `root` (folders made as needed).
+  void Write(const std::filesystem::path& root);
+
+  // The parts, as Files writes them.
+  std::vector<uint8_t> AlgorithmsBytes() const;
+  std::vector<uint8_t> ResourcesBytes() const;
+  std::vector<uint8_t> DescriptionsBytes();
+  std::vector<uint8_t> MissionsBytes();
+  std::vector<uint8_t> MapBytes();
+  std::vector<uint8_t> TemplatesBytes();
+  std::vector<uint8_t> PlayersBytes();
+};
+
+}  // namespace Testing::Trusted

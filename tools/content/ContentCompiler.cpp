@@ -1,0 +1,739 @@
+#include "tools/content/ContentCompiler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/ResourceFactory.h"
+#include "battle/common/abilitydata/StaticDataTypes.h"
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/algorithms/UnitFormulas.h"
+#include "core/bytes/ByteArray.h"
+#include "core/storage/CStorageSerializer.h"
+#include "core/storage/StorageFolder.h"
+#include "formula/compiler/Compiler.h"
+#include "formula/core/Expression.h"
+#include "formula/serialization/Serialization.h"
+#include "log/Log.h"
+#include "log/LogMessage.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
+#include "serializer/tools/BlobWriter.h"
+#include "tools/content/RecordBindings.h"
+
+namespace Tools::Content {
+
+namespace fs = std::filesystem;
+using namespace Shared::Battle::Common;
+using Shared::Storage::CStorageSerializer;
+using Shared::Storage::StorageFolder;
+
+const std::vector<uint8_t>* CompiledContent::Find(const std::string& path) const {
+  for (const auto& [name, bytes] : Files) {
+    if (name == path) return &bytes;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The error lines logged while it lives (the formula compiler reports a
+// formula it cannot compile by logging).
+class ErrorLines final : public Shared::Log::ILogConsumer {
+ public:
+  ErrorLines() { Shared::Log::AddConsumer(this, false); }
+  ~ErrorLines() override { Shared::Log::RemoveConsumer(this); }
+  ErrorLines(const ErrorLines&) = delete;
+  ErrorLines& operator=(const ErrorLines&) = delete;
+  void Message(const Shared::Log::MessageData& message) override {
+    const std::string_view severity = message.Severity();
+    if (severity != "ERROR" && severity != "FATAL" && severity != "WTF") return;
+    std::string text;
+    message.WriteMessageTo(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    Lines.push_back(text);
+  }
+  void AddRef() override {}
+  void Release() override {}
+  std::vector<std::string> Lines;
+};
+
+// The stored form of one formula over the unit vocabulary, with "caster"
+// and "target" as its outside names.
+std::unique_ptr<CompiledFunctionData> CompileFormula(const SourceNode& node, Context& c) {
+  const std::string& text = ValueText(node, c);
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  compiler->RegisterType(Shared::Battle::Trusted::UnitType::Instance);
+  for (const char* name : {"caster", "target"}) compiler->RegisterConstant(name);
+  ErrorLines errors;
+  std::unique_ptr<Quill::Core::IExpression> built;
+  try {
+    built = compiler->Build(text);
+  } catch (const std::exception& error) {
+    c.Fail(node, "formula '" + text + "': " + error.what());
+  }
+  const auto* tokens = dynamic_cast<const Quill::Core::ITokensContainer*>(built.get());
+  if (!errors.Lines.empty() || built == nullptr || (tokens != nullptr && tokens->Tokens().empty())) {
+    c.Fail(node, "formula '" + text + "': " + (errors.Lines.empty() ? std::string("does not compile") : errors.Lines.front()));
+  }
+  return std::make_unique<CompiledFunctionData>(
+      text, Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get()));
+}
+
+// The bytes a blob of the data files' container holds (the container
+// written through the descriptions' model factory).
+template <class T>
+std::vector<uint8_t> WriteDataBlob(std::unique_ptr<T> container) {
+  CommonResoucesFactory factory;
+  Serializer::BlobData<T> blob;
+  blob.Container = std::move(container);
+  blob.DataDesc = std::vector<Serializer::DataTypeDesc>{};
+  Serializer::DataWriter writer(factory);
+  blob.Serialize(writer);
+  return writer.ToArray();
+}
+
+// A folder of the storage tree from a source sub-tree.
+std::shared_ptr<StorageFolder> ToStorage(const SourceNode& node, Context& c) {
+  const std::string xml = SourceTree::ToXml(node);
+  Shared::Storage::XmlDocument doc;
+  auto folder = std::make_shared<StorageFolder>();
+  try {
+    Shared::Storage::Xml::Parse(doc, xml.data(), xml.size());
+    if (!CStorageSerializer::loadFromXmlDocument(&doc, *folder)) c.Fail(node, "the storage reader refuses it");
+  } catch (const ContentError&) {
+    throw;
+  } catch (const std::exception& error) {
+    c.Fail(node, error.what());
+  }
+  return folder;
+}
+
+class Compiler {
+ public:
+  explicit Compiler(std::string sourceDir) : mDir(std::move(sourceDir)) {
+    Shared::Battle::Trusted::UnitType::EnsureRegistered();
+  }
+
+  CompiledContent Run() {
+    Algorithms();
+    Resources();
+    HeroDescriptions();
+    AiTemplates();
+    Missions();
+    Players();
+    return std::move(mOut);
+  }
+
+ private:
+  SourceNode Load(const std::string& name, Context& c) {
+    c.file = "content/" + name;
+    c.record = name;
+    return SourceTree::Read((fs::path(mDir) / name).string(), c.file);
+  }
+  static const SourceNode& Section(const SourceNode& root, const char* name, Context& c) {
+    const SourceNode* section = root.Child(name);
+    if (section == nullptr || !section->IsFolder()) c.Fail(root, std::string("no folder '") + name + "'");
+    return *section;
+  }
+  static std::string NameOf(const SourceNode& node, Context& c) {
+    if (!node.name || node.name->empty()) c.Fail(node, "a record needs a name");
+    return *node.name;
+  }
+  void Add(std::string path, std::vector<uint8_t> bytes) { mOut.Files.emplace_back(std::move(path), std::move(bytes)); }
+
+  // --- algorithms.bytes ----------------------------------------------------------------
+
+  template <class R>
+  AlgorithmID Put(int32_t typeId, R& record) {
+    const StaticDataType* row = StaticDataTypes::Instance().Find(typeId);
+    const AlgorithmID id(typeId, mAlgorithmWriter.AddRecord(row != nullptr ? row->DataTypeId : 0, record));
+    if (!mAlgorithms.AllAlgorithmsData) mAlgorithms.AllAlgorithmsData.emplace();
+    mAlgorithms.AllAlgorithmsData->push_back(id);
+    return id;
+  }
+
+  template <class R>
+  AlgorithmID Build(int32_t typeId, const SourceNode& node) {
+    R record;
+    ReadRecord(node, record, mContext);
+    return Put(typeId, record);
+  }
+
+  using Builder = AlgorithmID (Compiler::*)(int32_t, const SourceNode&);
+  struct Kind {
+    const char* name;
+    int32_t typeId;
+    Builder build;
+  };
+
+  static const std::vector<Kind>& Kinds() {
+    static const std::vector<Kind> kinds{
+        {"BasicRangeAttack", 1, &Compiler::BuildAbility},
+        {"PassiveAbility", 2, &Compiler::BuildAbility},
+        {"CreateFDispatch", 5, &Compiler::Build<CreateFatAlgorithmSData>},
+        {"CreateStatus", 6, &Compiler::Build<CreateFatAlgorithmSData>},
+        {"CreateTDispatch", 7, &Compiler::Build<CreateFatAlgorithmSData>},
+        {"CreateTrigger", 8, &Compiler::Build<CreateFatAlgorithmSData>},
+        {"AbilityMacroaction", 12, &Compiler::Build<AbilityMacroactionSData>},
+        {"SimpleActionSet", 14, &Compiler::Build<ActionSetSData>},
+        {"TDispatchMacroaction", 16, &Compiler::Build<TDispatchMacroactionSData>},
+        {"MoveToTargetTrajectoryDDataSource", 29, &Compiler::Build<MoveToTargetTrajectoryDDataSourceSData>},
+        {"DDataCopy", 38, &Compiler::Build<DDataCopySData>},
+        {"FatAlgorithmContext", 43, &Compiler::Build<FatAlgorithmContextSData>},
+        {"Disarm", 51, &Compiler::Build<ImpactSData>},
+        {"Root", 65, &Compiler::Build<ImpactSData>},
+        {"Silence", 69, &Compiler::Build<ImpactSData>},
+        {"Stun", 72, &Compiler::Build<ImpactSData>},
+        {"ContinuousImpactHolder", 76, &Compiler::Build<ContinuousImplactHolderSData>},
+        {"InstantaneousImpactHolder", 77, &Compiler::Build<InstantaneousImpactHolderSData>},
+        {"ChangeHP", 87, &Compiler::Build<ChangeHPSData>},
+        {"True", 118, &Compiler::Build<PredicateSData>},
+        {"BaseStatus", 141, &Compiler::Build<BaseStatusSData>},
+        {"InstantaneousFixedTargetTDispatch", 145, &Compiler::Build<InstantaneousFixedTargetTDispatchSData>},
+        {"TargetChaseTDispatch", 148, &Compiler::Build<TargetChaseTDispatchSData>},
+    };
+    return kinds;
+  }
+
+  // An inline record (a folder with its "Kind") or a shared one by name.
+  AlgorithmID Algorithm(const SourceNode& node) {
+    if (!node.IsFolder()) {
+      const std::string& name = ValueText(node, mContext);
+      if (const auto done = mSharedIds.find(name); done != mSharedIds.end()) return done->second;
+      const auto found = mShared.find(name);
+      if (found == mShared.end()) mContext.Fail(node, "no shared record named '" + name + "'");
+      if (!mBuilding.insert(name).second) mContext.Fail(node, "shared record '" + name + "' contains itself");
+      const AlgorithmID id = Algorithm(*found->second);
+      mBuilding.erase(name);
+      mSharedIds[name] = id;
+      return id;
+    }
+    const SourceNode* kind = node.Child("Kind");
+    if (kind == nullptr) mContext.Fail(node, "'" + std::string(node.Name()) + "' has no Kind");
+    const std::string& kindName = ValueText(*kind, mContext);
+    for (const Kind& k : Kinds()) {
+      if (kindName == k.name) return (this->*k.build)(k.typeId, node);
+    }
+    mContext.Fail(*kind, "no record kind '" + kindName + "'");
+  }
+
+  // An ability: its formulas first, so that its fields may name them.
+  AlgorithmID BuildAbility(int32_t typeId, const SourceNode& node) {
+    BasicRangeAbilitySData record;
+    std::map<std::string, int32_t> names;
+    if (const SourceNode* functions = node.Child("Functions")) {
+      if (!functions->IsFolder()) mContext.Fail(*functions, "'Functions' needs a folder of formulas");
+      record.Functions.emplace();
+      for (const SourceNode& formula : functions->children) {
+        if (!names.emplace(NameOf(formula, mContext), int32_t(record.Functions->size())).second) {
+          mContext.Fail(formula, "formula '" + *formula.name + "' twice");
+        }
+        record.Functions->push_back(CompileFormula(formula, mContext));
+      }
+    }
+    const auto* outer = mContext.Functions;
+    mContext.Functions = &names;
+    ReadRecord(node, record, mContext);
+    mContext.Functions = outer;
+    mLastAbilityFlags = record.Flags;
+    return Put(typeId, record);
+  }
+
+  void Algorithms() {
+    const SourceNode root = Load("Algorithms.xml", mContext);
+    mContext.Algorithm = [this](const SourceNode& node) { return Algorithm(node); };
+    if (const SourceNode* shared = root.Child("Shared")) {
+      for (const SourceNode& record : shared->children) {
+        if (!mShared.emplace(NameOf(record, mContext), &record).second) {
+          mContext.Fail(record, "shared record '" + *record.name + "' twice");
+        }
+      }
+    }
+    std::set<int32_t> ids;
+    for (const SourceNode& ability : Section(root, "Abilities", mContext).children) {
+      const std::string name = NameOf(ability, mContext);
+      mContext.record = name;
+      if (!ability.IsFolder()) mContext.Fail(ability, "an ability is a folder");
+      const SourceNode* id = ability.Child("Id");
+      if (id == nullptr) mContext.Fail(ability, "an ability needs its Id");
+      int32_t abilityId = 0;
+      ReadValue(*id, abilityId, mContext);
+      if (abilityId <= 0) mContext.Fail(*id, "an ability id is above 0");
+      if (!ids.insert(abilityId).second) mContext.Fail(*id, "ability id " + std::to_string(abilityId) + " twice");
+      if (!mContext.Abilities.emplace(name, abilityId).second) mContext.Fail(ability, "ability '" + name + "' twice");
+      AlgorithmID context = AlgorithmID::Invalid;
+      SourceNode body = ability;
+      body.children.clear();
+      for (const SourceNode& child : ability.children) {
+        if (child.Name() == "Id") continue;
+        if (child.Name() == "Context") {
+          context = Algorithm(child);
+          continue;
+        }
+        body.children.push_back(child);
+      }
+      const SourceNode* kind = body.Child("Kind");
+      if (kind == nullptr || (*kind->value != "BasicRangeAttack" && *kind->value != "PassiveAbility")) {
+        mContext.Fail(ability, "an ability's Kind is BasicRangeAttack or PassiveAbility");
+      }
+      mLastAbilityFlags = 0;
+      const AlgorithmID root_ = Algorithm(body);
+      if (!mAlgorithms.Abilities) mAlgorithms.Abilities.emplace();
+      AbilityAlgorithmRecord index;
+      index.Id = abilityId;
+      index.Flags = mLastAbilityFlags;
+      index.NameId = 0;
+      index.Name = name;
+      index.AlgId = root_;
+      index.ContextId = context;
+      mAlgorithms.Abilities->push_back(std::move(index));
+    }
+    mContext.Algorithm = nullptr;
+    Add(ContentPaths::ALGORITHMS, mAlgorithmWriter.Write<AlgorythmsDataDesc>(mAlgorithms));
+  }
+
+  // --- resources.bytes -----------------------------------------------------------------
+
+  void Resources() {
+    const SourceNode root = Load("Resources.xml", mContext);
+    Serializer::BlobWriter writer;
+    ResourcesDataDesc container;
+    uint16_t nameId = 1;
+    std::set<std::string> seen;
+    for (const SourceNode& ability : Section(root, "Abilities", mContext).children) {
+      const std::string name = NameOf(ability, mContext);
+      mContext.record = name;
+      const auto it = mContext.Abilities.find(name);
+      if (it == mContext.Abilities.end()) mContext.Fail(ability, "no ability named '" + name + "' in Algorithms.xml");
+      if (!seen.insert(name).second) mContext.Fail(ability, "ability '" + name + "' twice");
+      AbilityResData record;
+      ReadRecord(ability, record, mContext);
+      const ResourceID id(1, writer.AddRecord(1, record));
+      if (!container.AllResources) container.AllResources.emplace();
+      container.AllResources->push_back(id);
+      if (!container.Abilities) container.Abilities.emplace();
+      AbilityResourceRecord index;
+      index.Id = it->second;
+      index.NameId = nameId++;
+      index.Name = name;
+      index.ResId = id;
+      container.Abilities->push_back(std::move(index));
+    }
+    for (const auto& [name, id] : mContext.Abilities) {
+      if (!seen.count(name)) {
+        mContext.record = name;
+        mContext.Fail(root, "ability '" + name + "' has no resources");
+      }
+    }
+    Add(ContentPaths::RESOURCES, writer.Write<ResourcesDataDesc>(container));
+  }
+
+  // --- HeroDescriptions.bytes ----------------------------------------------------------
+
+  void HeroDescriptions() {
+    const SourceNode root = Load("HeroDescriptions.xml", mContext);
+    auto container = std::make_unique<UnitDescriptionsContainer>();
+    std::set<int32_t> ids;
+    for (const SourceNode& unit : root.children) {
+      const std::string name = NameOf(unit, mContext);
+      mContext.record = name;
+      auto data = std::make_unique<UnitDescriptionData>();
+      data->Name = name;
+      ReadRecord(unit, *data, mContext);
+      if (data->DescriptionId <= 0) mContext.Fail(unit, "a unit needs a DescriptionId above 0");
+      if (!ids.insert(data->DescriptionId).second) {
+        mContext.Fail(unit, "description id " + std::to_string(data->DescriptionId) + " twice");
+      }
+      if (data->Health == nullptr) mContext.Fail(unit, "a unit needs its Health");
+      if (!mContext.Units.emplace(name, data->DescriptionId).second) mContext.Fail(unit, "unit '" + name + "' twice");
+      container->Units.push_back(std::move(data));
+    }
+    Add(ContentPaths::HERO_DESCRIPTIONS, WriteDataBlob(std::move(container)));
+  }
+
+  // --- AiTemplates.bytes ---------------------------------------------------------------
+
+  // Names the storage form's numbers may be given by.
+  void NameTemplateItems(SourceNode& node) {
+    for (SourceNode& child : node.children) {
+      if (child.IsFolder()) {
+        NameTemplateItems(child);
+        continue;
+      }
+      const std::string_view name = child.Name();
+      if (child.tag != "str") continue;
+      int64_t value = 0;
+      if (name == AiTemplateDescData::FN_CLASS_TYPE || name == AiTriggerAbilityData::FN_CLASS_TYPE) {
+        value = int64_t(uint16_t(ReadEnum<UnitClassType>(child, mContext)));
+      } else if (name == AiTemplateDescData::FN_MOVE_BY_WP) {
+        static const std::map<std::string, int32_t> moves{{"Stand", 0}, {"FolowPatron", 1}, {"MoveByWaypoints", 2}};
+        value = mContext.Resolve(child, moves, "movement type");
+      } else if (name == AiTriggerAbilityData::FN_TARGET_TYPE) {
+        static const std::map<std::string, int32_t> targets{
+            {"Self", 0}, {"CurrentTarget", 1}, {"Any", 2}, {"AutoAttack", 3}};
+        value = mContext.Resolve(child, targets, "target type");
+      } else {
+        continue;
+      }
+      child.tag = "int";
+      child.value = std::to_string(value);
+    }
+  }
+
+  void CheckTemplateItems(const SourceNode& node, bool trigger) {
+    static const std::set<std::string> templateItems{
+        AiTemplateDescData::FN_TEMPLATE_ID,   AiTemplateDescData::FN_NAME,         AiTemplateDescData::FN_PATRON,
+        AiTemplateDescData::FN_PFOLOW_RANGE,  AiTemplateDescData::FN_CAN_ATTACK,   AiTemplateDescData::FN_CLASS_TYPE,
+        AiTemplateDescData::FN_AGRO_RANGE,    AiTemplateDescData::FN_AGRO_RANGE_BASE,
+        AiTemplateDescData::FN_MOVE_RANGE,    AiTemplateDescData::FN_SOS_RANGE,    AiTemplateDescData::FN_AGRO_TIME,
+        AiTemplateDescData::FN_MAX_INVALID_TIME, AiTemplateDescData::FN_AGRO_DPS_DELAY,
+        AiTemplateDescData::FN_MOVE_BY_WP,    AiTemplateDescData::FN_LOOPED_WP,    AiTemplateDescData::FN_WP_SIZE,
+        AiTemplateDescData::FN_ABILITY_TRIGGERS, AiTemplateDescData::FN_FOLLOW_TARGET,
+        AiTemplateDescData::FN_PATRON_OFFSET_X, AiTemplateDescData::FN_PATRON_OFFSET_Y};
+    static const std::set<std::string> triggerItems{
+        AiTriggerAbilityData::FN_TARGET_TYPE, AiTriggerAbilityData::FN_CLASS_TYPE, AiTriggerAbilityData::FN_SLOT_ID,
+        AiTriggerAbilityData::FN_TRY_CAST_COOLDOWN, AiTriggerAbilityData::FN_START_COOLDOWN,
+        AiTriggerAbilityData::FN_NEED_ROTATE_TO_CAST_TARGET, AiTriggerAbilityData::FN_MIN_HP,
+        AiTriggerAbilityData::FN_MAX_HP, AiTriggerAbilityData::FN_MIN_RANGE, AiTriggerAbilityData::FN_MAX_RANGE,
+        AiTriggerAbilityData::FN_MAX_RANGEFROM_ABILITY, AiTriggerAbilityData::FN_TARGETS_COUNT,
+        AiTriggerAbilityData::FN_IS_LOCKED_ANGLE_AIM, AiTriggerAbilityData::FN_CAN_FLIP,
+        AiTriggerAbilityData::FN_ANGLE_STEP, AiTriggerAbilityData::FN_IS_BASE_ABILITY};
+    const auto& allowed = trigger ? triggerItems : templateItems;
+    for (const SourceNode& child : node.children) {
+      const std::string name(child.Name());
+      if (!allowed.count(name)) mContext.Fail(child, "no field '" + name + "'");
+      if (!trigger && name == AiTemplateDescData::FN_ABILITY_TRIGGERS) {
+        if (!child.IsFolder()) mContext.Fail(child, "'AbilityTriggers' needs a folder");
+        for (const SourceNode& t : child.children) {
+          if (t.Name() != AiTriggerAbilityData::FN_TRIGGER || !t.IsFolder()) {
+            mContext.Fail(t, std::string("a trigger is a folder '") + AiTriggerAbilityData::FN_TRIGGER + "'");
+          }
+          CheckTemplateItems(t, true);
+        }
+      }
+    }
+  }
+
+  void AiTemplates() {
+    SourceNode root = Load("AiTemplates.xml", mContext);
+    auto container = std::make_unique<AiTemplateDescContainer>();
+    std::set<int32_t> ids;
+    for (SourceNode& node : root.children) {
+      const std::string name = NameOf(node, mContext);
+      mContext.record = name;
+      if (!node.IsFolder()) mContext.Fail(node, "a template is a folder");
+      CheckTemplateItems(node, false);
+      NameTemplateItems(node);
+      const SourceNode* id = node.Child(AiTemplateDescData::FN_TEMPLATE_ID);
+      if (id == nullptr || id->tag != "int") mContext.Fail(node, "a template needs its int templateId");
+      auto folder = ToStorage(node, mContext);
+      auto data = std::make_unique<AiTemplateDescData>();
+      ErrorLines errors;
+      data->Deserialize(*folder);
+      if (!errors.Lines.empty()) mContext.Fail(node, errors.Lines.front());
+      if (data->templateId <= 0) mContext.Fail(*id, "a template id is above 0");
+      if (!ids.insert(data->templateId).second) mContext.Fail(*id, "template id " + std::to_string(data->templateId) + " twice");
+      if (!data->name || data->name->empty()) data->name = name;
+      if (!mContext.Templates.emplace(name, data->templateId).second) mContext.Fail(node, "template '" + name + "' twice");
+      container->data.push_back(std::move(data));
+    }
+    Add(ContentPaths::AI_TEMPLATES, WriteDataBlob(std::move(container)));
+  }
+
+  // --- MissionsData.bytes and the maps -------------------------------------------------
+
+  // A map path stays inside the content folder: relative, no "..", no
+  // empty or "." part.
+  static bool InsidePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t slash = path.find_first_of("/\\", start);
+      if (slash == std::string::npos) slash = path.size();
+      const std::string part = path.substr(start, slash - start);
+      if (part.empty() || part == "." || part == "..") return false;
+      start = slash + 1;
+    }
+    return true;
+  }
+
+  void Missions() {
+    const SourceNode root = Load("MissionsData.xml", mContext);
+    const std::string file = mContext.file;
+    auto container = std::make_unique<MissionsDataContainer>();
+    std::set<std::string> uids;
+    std::vector<std::pair<std::string, const SourceNode*>> maps;
+    for (const SourceNode& block : root.children) {
+      mContext.record = NameOf(block, mContext);
+      auto info = std::make_unique<MissionsDifficultyInfo>();
+      ReadRecord(block, *info, mContext);
+      // Where each mission stands in the source, for its faults.
+      const SourceNode* chapters = block.Child("ChaptersInfoList");
+      for (size_t ci = 0; ci < info->ChaptersInfoList.size(); ++ci) {
+        const SourceNode& chapterNode = chapters->children[ci];
+        const SourceNode* missions = chapterNode.Child("MissionsInfo");
+        for (size_t mi = 0; mi < info->ChaptersInfoList[ci]->MissionsInfo.size(); ++mi) {
+          const MissionInfo& mission = *info->ChaptersInfoList[ci]->MissionsInfo[mi];
+          const SourceNode& missionNode = missions->children[mi];
+          mContext.record = mission.Uid.empty() ? std::string(missionNode.Name()) : mission.Uid;
+          if (mission.Uid.empty()) mContext.Fail(missionNode, "a mission needs its Uid");
+          if (!uids.insert(mission.Uid).second) mContext.Fail(missionNode, "mission uid '" + mission.Uid + "' twice");
+          if (!InsidePath(mission.PathToMapData)) {
+            const SourceNode* pathNode = missionNode.Child("PathToMapData");
+            mContext.Fail(pathNode != nullptr ? *pathNode : missionNode,
+                          "map path '" + mission.PathToMapData + "' leaves the content folder");
+          }
+          maps.emplace_back(mission.PathToMapData, &missionNode);
+        }
+      }
+      container->Difficulties.push_back(std::move(info));
+    }
+    std::set<std::string> written;
+    for (const auto& [path, node] : maps) {
+      if (!written.insert(path).second) continue;
+      const std::string source = "maps/" + fs::path(path).filename().string();
+      if (!fs::exists(fs::path(mDir) / source)) {
+        mContext.file = file;
+        mContext.record = std::string(node->Name());
+        mContext.Fail(*node, "no map source " + source + " for '" + path + "'");
+      }
+      Map(source, path);
+    }
+    Add(ContentPaths::MISSIONS, WriteDataBlob(std::move(container)));
+  }
+
+  // Description and template names in the presets become their ids.
+  void NameMapItems(SourceNode& node) {
+    for (SourceNode& child : node.children) {
+      if (child.IsFolder()) {
+        NameMapItems(child);
+        continue;
+      }
+      const std::string_view name = child.Name();
+      const bool unit = name == UnitPreset::FN_DESCRIPTION_ID;
+      const bool strategy = name == UnitPreset::FN_STRATEGY_TEMPLATE_ID;
+      if (!unit && !strategy) continue;
+      const auto& table = unit ? mContext.Units : mContext.Templates;
+      const char* kind = unit ? "unit description" : "AI template";
+      int32_t id = 0;
+      if (child.tag == "str") {
+        id = mContext.Resolve(child, table, kind);
+      } else {
+        ReadValue(child, id, mContext);
+        bool known = false;
+        for (const auto& [n, v] : table) known = known || v == id;
+        if (!known && !(strategy && id == 0)) mContext.Fail(child, "no " + std::string(kind) + " " + std::to_string(id));
+      }
+      child.tag = unit ? "int" : "int";
+      child.value = std::to_string(id);
+    }
+  }
+
+  // Scenario tag formulas ("...Function" texts) become their stored form
+  // and the folder of the tags they name.
+  void CompileTagFunctions(SourceNode& node) {
+    std::vector<SourceNode> added;
+    for (SourceNode& child : node.children) {
+      if (child.IsFolder()) {
+        CompileTagFunctions(child);
+        continue;
+      }
+      const std::string_view name = child.Name();
+      if (child.tag != "str" || name.size() < 8 || name.substr(name.size() - 8) != "Function") continue;
+      const std::string text = *child.value;
+      std::vector<std::string> tags;
+      for (size_t i = 0; i < text.size();) {
+        const auto isWord = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; };
+        if (!isWord(text[i]) || std::isdigit(static_cast<unsigned char>(text[i]))) {
+          ++i;
+          continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isWord(text[end])) ++end;
+        const std::string word = text.substr(i, end - i);
+        if (word != "true" && word != "false" && std::find(tags.begin(), tags.end(), word) == tags.end()) {
+          tags.push_back(word);
+        }
+        i = end;
+      }
+      if (tags.empty()) mContext.Fail(child, "the tag formula '" + text + "' names no tag");
+      const std::vector<uint8_t> bytes = CompileTagFormula(child, tags);
+      static const char* const kHex = "0123456789ABCDEF";
+      std::string hex;
+      for (uint8_t b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+      }
+      child.tag = "file";
+      child.value = hex;
+      SourceNode folder;
+      folder.tag = "folder";
+      folder.name = std::string(name) + "_folder";
+      folder.line = child.line;
+      for (size_t i = 0; i < tags.size(); ++i) {
+        SourceNode tag;
+        tag.tag = "str";
+        tag.name = std::to_string(i);
+        tag.value = tags[i];
+        tag.line = child.line;
+        folder.children.push_back(std::move(tag));
+      }
+      added.push_back(std::move(folder));
+    }
+    for (SourceNode& folder : added) node.children.push_back(std::move(folder));
+  }
+
+  std::vector<uint8_t> CompileTagFormula(const SourceNode& node, const std::vector<std::string>& tags) {
+    auto compiler = Quill::Compiler::Compiler::Construct();
+    for (const std::string& tag : tags) compiler->RegisterConstant(tag);
+    ErrorLines errors;
+    std::unique_ptr<Quill::Core::IExpression> built;
+    try {
+      built = compiler->Build(*node.value);
+    } catch (const std::exception& error) {
+      mContext.Fail(node, "formula '" + *node.value + "': " + error.what());
+    }
+    const auto* tokens = dynamic_cast<const Quill::Core::ITokensContainer*>(built.get());
+    if (!errors.Lines.empty() || built == nullptr || (tokens != nullptr && tokens->Tokens().empty())) {
+      mContext.Fail(node, "formula '" + *node.value + "': " +
+                              (errors.Lines.empty() ? std::string("does not compile") : errors.Lines.front()));
+    }
+    Shared::ByteArray* stored = Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get());
+    std::vector<uint8_t> bytes(stored->Data().begin(), stored->Data().begin() + stored->Length());
+    stored->Release();
+    return bytes;
+  }
+
+  void Map(const std::string& source, const std::string& path) {
+    SourceNode root = Load(source, mContext);
+    mContext.record = "MapData";
+    NameMapItems(root);
+    CompileTagFunctions(root);
+    auto folder = ToStorage(root, mContext);
+    MapData map;
+    ErrorLines errors;
+    try {
+      map.Deserialize(*folder);
+    } catch (const std::exception& error) {
+      mContext.Fail(root, error.what());
+    }
+    // What the map's own reader finds wrong is a fault of the source.
+    if (!errors.Lines.empty()) mContext.Fail(root, errors.Lines.front());
+    if (map.SpawnPoints().empty()) mContext.Fail(root, "a map needs its SpawnPoints");
+    StorageFolder out(MapData::ROOT_NAME);
+    map.Serialize(out);
+    const std::string text = CStorageSerializer::saveStorageToString(out);
+    Add(path, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
+  // --- PlayerDataSet.bytes ---------------------------------------------------------------
+
+  void Players() {
+    const SourceNode root = Load("PlayerDataSet.xml", mContext);
+    PlayerDataSet set;
+    for (const SourceNode& player : root.children) {
+      mContext.record = NameOf(player, mContext);
+      if (!player.IsFolder()) mContext.Fail(player, "a player is a folder");
+      std::vector<int32_t> role;
+      std::optional<std::string> name;
+      int16_t level = 1;
+      std::vector<std::unique_ptr<PlayerHero>> heroes;
+      for (const SourceNode& item : player.children) {
+        const std::string_view field = item.Name();
+        if (field == "Role") {
+          ReadValue(item, role, mContext);
+          if (role.size() != 2 || role[0] < 0 || role[0] > 7 || role[1] < 0) {
+            mContext.Fail(item, "a role is a team (0 to 7) and a player index");
+          }
+        } else if (field == "Name") {
+          ReadValue(item, name, mContext);
+        } else if (field == "PlayerLevel") {
+          ReadValue(item, level, mContext);
+        } else if (field == "Heroes") {
+          if (!item.IsFolder()) mContext.Fail(item, "'Heroes' needs a folder");
+          for (const SourceNode& hero : item.children) heroes.push_back(Hero(hero));
+        } else {
+          mContext.Fail(item, "no field '" + std::string(field) + "'");
+        }
+      }
+      if (role.empty()) mContext.Fail(player, "a player needs its Role");
+      if (heroes.empty()) mContext.Fail(player, "a player needs its Heroes");
+      auto data = std::make_unique<PlayerData>(level, name, AccountType::Base, std::move(heroes), 0, 0, std::nullopt, 0, 0,
+                                               0, 0, std::nullopt, std::nullopt);
+      const PlayerRole playerRole(role[0], role[1]);
+      if (set.GetPlayerRoleHeroes(playerRole) != nullptr) mContext.Fail(player, "a role twice");
+      set.Add(playerRole, std::move(data));
+    }
+    // The set's own bytes, models behind presence bytes.
+    Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+    set.Serialize(writer);
+    Add(ContentPaths::PLAYER_DATA_SET, writer.ToArray());
+  }
+
+  std::unique_ptr<PlayerHero> Hero(const SourceNode& node) {
+    if (!node.IsFolder()) mContext.Fail(node, "a hero is a folder");
+    int16_t heroId = 0, skin = 0, level = 1;
+    float health = 1.0f;
+    std::optional<std::vector<uint8_t>> runes;
+    for (const SourceNode& item : node.children) {
+      const std::string_view field = item.Name();
+      if (field == "HeroId") {
+        heroId = int16_t(item.tag == "str" ? mContext.Resolve(item, mContext.Units, "unit description")
+                                           : int32_t(ReadInteger(item, 1, INT16_MAX, mContext)));
+        bool known = false;
+        for (const auto& [n, v] : mContext.Units) known = known || v == heroId;
+        if (!known) mContext.Fail(item, "no unit description " + std::to_string(heroId));
+      } else if (field == "SkinId") {
+        ReadValue(item, skin, mContext);
+      } else if (field == "HeroLevel") {
+        ReadValue(item, level, mContext);
+      } else if (field == "HealthCoeff") {
+        ReadValue(item, health, mContext);
+      } else if (field == "Runes") {
+        ReadValue(item, runes, mContext);
+      } else {
+        mContext.Fail(item, "no field '" + std::string(field) + "'");
+      }
+    }
+    if (heroId <= 0) mContext.Fail(node, "a hero needs its HeroId");
+    return std::make_unique<PlayerHero>(heroId, skin, level, std::move(runes), std::nullopt, nullptr, nullptr, health);
+  }
+
+  std::string mDir;
+  Context mContext;
+  CompiledContent mOut;
+  Serializer::BlobWriter mAlgorithmWriter;
+  AlgorythmsDataDesc mAlgorithms;
+  std::map<std::string, const SourceNode*> mShared;
+  std::map<std::string, AlgorithmID> mSharedIds;
+  std::set<std::string> mBuilding;
+  uint32_t mLastAbilityFlags = 0;
+};
+
+}  // namespace
+
+CompiledContent ContentCompiler::Compile(const std::string& sourceDir) { return Compiler(sourceDir).Run(); }
+
+bool ContentCompiler::Write(const CompiledContent& content, const std::string& outDir, std::string& error) {
+  for (const auto& [path, bytes] : content.Files) {
+    const fs::path target = fs::path(outDir) / path;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+      error = target.string() + ": cannot be written";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace Tools::Content

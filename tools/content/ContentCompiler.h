@@ -1,0 +1,55 @@
+#pragma once
+
+// The compiler of the sample content: reads the storage-tree sources of
+// content/, resolves the names they use to ids, compiles their formulas,
+// and writes each data file through its records' own Serialize into the
+// folder layout the loaders read:
+//
+//   Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes      <- Algorithms.xml
+//   Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes       <- Resources.xml
+//   Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes
+//                                                                    <- HeroDescriptions.xml
+//   Assets/LogicResources/Runtime/Data/AiTemplates.bytes            <- AiTemplates.xml
+//   Assets/LogicResources/Runtime/Data/MissionsData.bytes           <- MissionsData.xml
+//   Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes          <- PlayerDataSet.xml
+//   each mission's PathToMapData                                    <- maps/<file name of the path>
+//
+// The first fault stops the compile with "file:line: record: reason".
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tools::Content {
+
+struct ContentPaths {
+  static constexpr const char* BLOBS = "Assets/LogicResources/Runtime/Logic/Blobs/";
+  static constexpr const char* DATA = "Assets/LogicResources/Runtime/Data/";
+  static constexpr const char* ALGORITHMS = "Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes";
+  static constexpr const char* RESOURCES = "Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes";
+  static constexpr const char* HERO_DESCRIPTIONS =
+      "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes";
+  static constexpr const char* AI_TEMPLATES = "Assets/LogicResources/Runtime/Data/AiTemplates.bytes";
+  static constexpr const char* MISSIONS = "Assets/LogicResources/Runtime/Data/MissionsData.bytes";
+  static constexpr const char* PLAYER_DATA_SET = "Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes";
+};
+
+// What one compile made: each file's path under the output folder and its
+// bytes, in writing order.
+struct CompiledContent {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> Files;
+  const std::vector<uint8_t>* Find(const std::string& path) const;
+};
+
+class ContentCompiler {
+ public:
+  // Compiles every source of `sourceDir`. Raises ContentError at the first
+  // fault.
+  static CompiledContent Compile(const std::string& sourceDir);
+  // Writes the files under `outDir`, making the folders they need. False
+  // (with the path in `error`) when a file cannot be written.
+  static bool Write(const CompiledContent& content, const std::string& outDir, std::string& error);
+};
+
+}  // namespace Tools::Content

@@ -1,0 +1,393 @@
+// The sample content and its compiler: every compiled file loads through
+// its own loader without an error line, every record read back writes the
+// bytes it was read from, the build's folder is what the compiler makes, and
+// a table of faults in the sources, each stopping the compile with the file,
+// the line, the record and the reason.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/ResourceData.h"
+#include "battle/common/abilitydata/ResourceFactory.h"
+#include "battle/common/abilitydata/StaticDataTypes.h"
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/descriptions/UnitDescriptionData.h"
+#include "battle/trusted/algorithms/UnitFormulas.h"
+#include "core/bytes/ByteArray.h"
+#include "core/storage/CStorageSerializer.h"
+#include "core/storage/Xml.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
+#include "serializer/tools/BlobWriter.h"
+#include "serializer/tools/DataConstructor.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "tools/content/ContentCompiler.h"
+#include "tools/content/SourceTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Shared::Battle::Common;
+using Tools::Content::CompiledContent;
+using Tools::Content::ContentCompiler;
+using Tools::Content::ContentError;
+using Tools::Content::ContentPaths;
+
+const char* const kMapPath = "Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml";
+
+const CompiledContent& Sample() {
+  static const CompiledContent content = ContentCompiler::Compile(CLIENT_CONTENT_SOURCE_DIR);
+  return content;
+}
+
+const std::vector<uint8_t>& File(const std::string& path) {
+  const std::vector<uint8_t>* bytes = Sample().Find(path);
+  if (bytes == nullptr) throw std::runtime_error("not compiled: " + path);
+  return *bytes;
+}
+
+std::vector<std::string> Errors(const Testing::LogCapture& log) {
+  std::vector<std::string> errors;
+  for (const auto& line : log.Lines()) {
+    if (line.Severity == "ERROR" || line.Severity == "FATAL" || line.Severity == "WTF") errors.push_back(line.Text);
+  }
+  return errors;
+}
+
+// A blob of the data files (a container through the descriptions' model
+// factory) read and written back.
+template <class T>
+std::vector<uint8_t> RewrittenDataBlob(const std::vector<uint8_t>& bytes) {
+  Serializer::CommonDataConstructor<T, CommonResoucesFactory> loaded(bytes, true);
+  EXPECT_TRUE(loaded.IsInited());
+  CommonResoucesFactory factory;
+  Serializer::BlobData<T> blob;
+  blob.Container = std::move(const_cast<Serializer::ModelField<T>&>(loaded.Data()));
+  blob.DataDesc = std::vector<Serializer::DataTypeDesc>{};
+  Serializer::DataWriter writer(factory);
+  blob.Serialize(writer);
+  return writer.ToArray();
+}
+
+// The row of the static-data table that reads the records of a data table.
+const StaticDataType* RowOfTable(int32_t dataTypeId) {
+  for (int32_t typeId = StaticDataTypes::MIN_TYPE_ID; typeId <= StaticDataTypes::MAX_TYPE_ID; ++typeId) {
+    const StaticDataType* row = StaticDataTypes::Instance().Find(typeId);
+    if (row != nullptr && row->DataTypeId == dataTypeId) return row;
+  }
+  return nullptr;
+}
+
+TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) {
+  Shared::Battle::Trusted::UnitType::EnsureRegistered();
+  Testing::LogCapture log;
+
+  AlgorythmDataConstructor algorithms(Shared::ByteArray::AssumeControl(File(ContentPaths::ALGORITHMS)));
+  ASSERT_TRUE(algorithms.IsInited());
+  for (const auto& [name, id] : std::vector<std::pair<std::string, int32_t>>{
+           {"Cleave", 1001}, {"ShieldBash", 1002}, {"Arrow", 1003}, {"VenomArrow", 1004}, {"Spark", 1005},
+           {"Mend", 1006}, {"Bite", 1101}, {"Spit", 1102}, {"Crush", 1103}, {"BogVenom", 1104}}) {
+    AlgorithmID root, context;
+    EXPECT_TRUE(algorithms.GetAbilityAlgorithmId(id, root, context)) << name;
+    EXPECT_EQ(root.TypeId(), 1) << name << ": a basic attack";
+    EXPECT_EQ(context.TypeId(), 43) << name << ": its context record";
+    EXPECT_EQ(algorithms.GetAbilityId(name), id);
+  }
+
+  ResourceDataConstructor resources(Shared::ByteArray::AssumeControl(File(ContentPaths::RESOURCES)));
+  ASSERT_TRUE(resources.IsInited());
+
+  Descriptions units;
+  ASSERT_TRUE(units.SetDescriptionsData(ContentPaths::HERO_DESCRIPTIONS, File(ContentPaths::HERO_DESCRIPTIONS)));
+  for (int id : {101, 102, 103, 201, 202, 203}) EXPECT_NE(units.GetUnitDescription(int16_t(id)), nullptr) << id;
+  EXPECT_EQ(units.GetUnitDescription(203)->ClassType(), UnitClassValue(UnitClassType::Boss));
+  EXPECT_EQ(units.GetUnitDescription(101)->Health()->BaseValue(), 950);
+  ASSERT_NE(units.GetUnitDescription(101)->Abilities(), nullptr);
+  EXPECT_EQ(units.GetUnitDescription(101)->Abilities()->Slots.at(1)->SlotItems.at(0)->AbilityId, 1002);
+
+  MissionsData missions;
+  missions.InitFromRawData(File(ContentPaths::MISSIONS));
+  const MissionInfo* mission = missions.GetMission("mission.mossbank_ford");
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->PathToMapData, kMapPath);
+  EXPECT_EQ(mission->DifficultyLevel(), DifficultyLevel::Easy);
+
+  std::unique_ptr<AiTemplateDescContainer> templates = AiTemplateDescData::CreateFromBlob(File(ContentPaths::AI_TEMPLATES));
+  ASSERT_NE(templates, nullptr);
+  ASSERT_EQ(templates->data.size(), 6u);
+  EXPECT_EQ(templates->data[1]->patronTag, std::optional<std::string>("warden"));
+  EXPECT_EQ(templates->data[1]->movementType, AiTemplateDescData::MovementType::FolowPatron);
+  EXPECT_EQ(templates->data[2]->abilityTriggers.at(0)->targetType, AiTriggerAbilityData::TargetType::Self);
+
+  const std::vector<uint8_t>& mapBytes = File(kMapPath);
+  Shared::Storage::XmlDocument doc;
+  Shared::Storage::Xml::Parse(doc, mapBytes.data(), mapBytes.size());
+  std::unique_ptr<MapData> map = MapData::CreateFromXDoc(doc);
+  ASSERT_EQ(map->SpawnPoints().size(), 4u);
+  EXPECT_EQ(map->SpawnPoints()[0]->SpawnPointType, SpawnPointType::Hero);
+  EXPECT_EQ(map->SpawnPoints()[0]->Presets.at(0)->UnitDescriptionID, 101);
+  EXPECT_EQ(map->SpawnPoints()[3]->Presets.at(0)->StrategyTemplateId, 6);
+  ASSERT_NE(map->Collisions(), nullptr);
+  EXPECT_EQ(map->Collisions()->Colliders.size(), 5u);
+  ASSERT_NE(map->TriggersData(), nullptr);
+  EXPECT_EQ(map->TriggersData()->Count(), 7);
+  ASSERT_NE(map->QuestsData(), nullptr);
+  EXPECT_EQ(map->QuestsData()->Count(), 3);
+
+  PlayerDataSet players;
+  Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+  reader.Reader.Reset(File(ContentPaths::PLAYER_DATA_SET), 0, -1);
+  ASSERT_TRUE(players.Serialize(reader));
+  const auto heroes = players.GetHeroes();
+  ASSERT_EQ(heroes.size(), 3u);
+  EXPECT_EQ(heroes[0].first, PlayerRole(1, 0));
+  EXPECT_EQ(heroes[0].second->HeroId(), 101);
+  EXPECT_EQ(heroes[2].second->HeroId(), 103);
+
+  EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+TEST(ContentCompiler, EveryRecordReadBackWritesTheSameBytes) {
+  Shared::Battle::Trusted::UnitType::EnsureRegistered();
+  Testing::LogCapture log;
+
+  // "algorithms.bytes": each record by the reader of its data table.
+  {
+    const std::vector<uint8_t>& bytes = File(ContentPaths::ALGORITHMS);
+    AlgorythmDataConstructor loaded(Shared::ByteArray::AssumeControl(bytes));
+    ASSERT_TRUE(loaded.IsInited() && loaded.DataDesc().has_value());
+    Serializer::BlobWriter writer;
+    int32_t records = 0;
+    for (const Serializer::DataTypeDesc& table : *loaded.DataDesc()) {
+      const StaticDataType* row = RowOfTable(table.DataTypeId);
+      ASSERT_NE(row, nullptr) << table.DataTypeId;
+      for (int32_t n = 1; n <= table.DataCount; ++n) {
+        Serializer::IBinarySerializer* stream = loaded.GetDataStream(table.DataTypeId, n);
+        ASSERT_NE(stream, nullptr);
+        std::shared_ptr<const StaticData> record = row->Read(*stream);
+        ASSERT_NE(record, nullptr) << *row->ClassName << " " << n;
+        Serializer::DataWriter again(Serializer::TrivialFactory::Instance());
+        const_cast<StaticData&>(*record).Serialize(again);
+        writer.AddRecordBytes(table.DataTypeId, again.ToArray());
+        ++records;
+      }
+    }
+    EXPECT_GT(records, 40);
+    AlgorythmsDataDesc container = loaded.Data();
+    EXPECT_EQ(writer.Write<AlgorythmsDataDesc>(container), bytes);
+  }
+
+  // "resources.bytes": the ability records.
+  {
+    const std::vector<uint8_t>& bytes = File(ContentPaths::RESOURCES);
+    ResourceDataConstructor loaded(Shared::ByteArray::AssumeControl(bytes));
+    ASSERT_TRUE(loaded.IsInited() && loaded.DataDesc().has_value());
+    Serializer::BlobWriter writer;
+    for (const Serializer::DataTypeDesc& table : *loaded.DataDesc()) {
+      ASSERT_EQ(table.DataTypeId, 1) << "only ability records";
+      for (int32_t n = 1; n <= table.DataCount; ++n) {
+        Serializer::IBinarySerializer* stream = loaded.GetDataStream(table.DataTypeId, n);
+        ASSERT_NE(stream, nullptr);
+        AbilityResData record;
+        ASSERT_TRUE(record.Serialize(*stream));
+        writer.AddRecord(1, record);
+      }
+    }
+    ResourcesDataDesc container = loaded.Data();
+    EXPECT_EQ(writer.Write<ResourcesDataDesc>(container), bytes);
+  }
+
+  EXPECT_EQ(RewrittenDataBlob<UnitDescriptionsContainer>(File(ContentPaths::HERO_DESCRIPTIONS)),
+            File(ContentPaths::HERO_DESCRIPTIONS));
+  EXPECT_EQ(RewrittenDataBlob<MissionsDataContainer>(File(ContentPaths::MISSIONS)), File(ContentPaths::MISSIONS));
+  EXPECT_EQ(RewrittenDataBlob<AiTemplateDescContainer>(File(ContentPaths::AI_TEMPLATES)), File(ContentPaths::AI_TEMPLATES));
+
+  {
+    PlayerDataSet players;
+    Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+    reader.Reader.Reset(File(ContentPaths::PLAYER_DATA_SET), 0, -1);
+    ASSERT_TRUE(players.Serialize(reader));
+    Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+    players.Serialize(writer);
+    EXPECT_EQ(writer.ToArray(), File(ContentPaths::PLAYER_DATA_SET));
+  }
+
+  {
+    const std::vector<uint8_t>& bytes = File(kMapPath);
+    Shared::Storage::XmlDocument doc;
+    Shared::Storage::Xml::Parse(doc, bytes.data(), bytes.size());
+    std::unique_ptr<MapData> map = MapData::CreateFromXDoc(doc);
+    Shared::Storage::StorageFolder root(MapData::ROOT_NAME);
+    map->Serialize(root);
+    const std::string text = Shared::Storage::CStorageSerializer::saveStorageToString(root);
+    EXPECT_EQ(text, std::string(bytes.begin(), bytes.end()));
+  }
+  EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : Sample().Files) {
+    paths.push_back(path);
+    std::ifstream in(fs::path(CLIENT_CONTENT_BUILD_DIR) / path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(built, bytes) << path;
+  }
+  EXPECT_EQ(paths, (std::vector<std::string>{ContentPaths::ALGORITHMS, ContentPaths::RESOURCES,
+                                             ContentPaths::HERO_DESCRIPTIONS, ContentPaths::AI_TEMPLATES, kMapPath,
+                                             ContentPaths::MISSIONS, ContentPaths::PLAYER_DATA_SET}));
+}
+
+// --- Faults in the sources ---------------------------------------------------------------
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Fault {
+  const char* name;
+  // The source under content/, the text replaced (its first occurrence) and
+  // what replaces it.
+  const char* file;
+  const char* was;
+  const char* now;
+  // The record and reason the compile stops with; the line is the one the
+  // replaced text starts on.
+  const char* record;
+  const char* reason;
+  // The reason only starts with `reason` (a compiler's own message follows).
+  bool prefix = false;
+};
+
+TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReason) {
+  const Fault faults[] = {
+      {"a formula that does not compile", "Algorithms.xml", "0 - caster.AttackDamage * 0.5", "0 - * caster.AttackDamage",
+       "ShieldBash", "formula '0 - * caster.AttackDamage': ", true},
+      {"a formula naming no unit property", "Algorithms.xml", "target.MaxHealth * 0.25", "target.Vigour * 0.25", "Mend",
+       "formula 'target.Vigour * 0.25': ", true},
+      {"a slot naming an ability no data has", "HeroDescriptions.xml", "value=\"ShieldBash\"/>", "value=\"ShieldSlam\"/>",
+       "Warden", "no ability named 'ShieldSlam'"},
+      {"a preset naming no unit description", "maps/MossbankFord.xml", "value=\"BogTyrant\"", "value=\"BogKing\"",
+       "MapData", "no unit description named 'BogKing'"},
+      {"a preset naming no AI template", "maps/MossbankFord.xml", "value=\"boss_tyrant\"", "value=\"boss_king\"",
+       "MapData", "no AI template named 'boss_king'"},
+      {"a preset with a template id without template", "maps/MossbankFord.xml",
+       "<str name=\"StrategyTemplateId\" value=\"boss_tyrant\"/>", "<int name=\"StrategyTemplateId\" value=\"77\"/>",
+       "MapData", "no AI template 77"},
+      {"a map path leaving the folder", "MissionsData.xml", "value=\"Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml\"",
+       "value=\"../MossbankFord.xml\"", "mission.mossbank_ford", "map path '../MossbankFord.xml' leaves the content folder"},
+      {"an absolute map path", "MissionsData.xml", "value=\"Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml\"",
+       "value=\"/etc/MossbankFord.xml\"", "mission.mossbank_ford", "map path '/etc/MossbankFord.xml' leaves the content folder"},
+      {"a misspelt field", "Algorithms.xml", "<int name=\"LifeTime\" value=\"300\"/>", "<int name=\"LifeTme\" value=\"300\"/>",
+       "Cleave", "no field 'LifeTme'"},
+      {"an int that is none", "Algorithms.xml", "<int name=\"Id\" value=\"1001\"/>", "<int name=\"Id\" value=\"10x1\"/>",
+       "Id", "'10x1' is no int"},
+      {"a record kind that does not exist", "Algorithms.xml", "value=\"ChangeHP\"", "value=\"ChangeHp\"", "Cleave",
+       "no record kind 'ChangeHp'"},
+      {"a shared record that does not exist", "Algorithms.xml", "<str name=\"FatAlgorithmContext\" value=\"ArrowFlight\"/>",
+       "<str name=\"FatAlgorithmContext\" value=\"ArrowFlite\"/>", "Arrow", "no shared record named 'ArrowFlite'"},
+      {"an ability id twice", "Algorithms.xml", "value=\"1002\"", "value=\"1001\"", "ShieldBash", "ability id 1001 twice"},
+      {"a formula naming no formula of its ability", "Algorithms.xml", "<str name=\"FormulaId\" value=\"heal\"/>",
+       "<str name=\"FormulaId\" value=\"hael\"/>", "Mend", "no formula named 'hael'"},
+      {"a hero naming no unit description", "PlayerDataSet.xml", "value=\"Ranger\"", "value=\"Rangr\"", "Player",
+       "no unit description named 'Rangr'"},
+      {"a scenario formula that does not compile", "maps/MossbankFord.xml",
+       "<str name=\"TargetUnitTagFunction\" value=\"tyrant\"/>",
+       "<str name=\"TargetUnitTagFunction\" value=\"tyrant * ) warden\"/>", "MapData",
+       "formula 'tyrant * ) warden': ", true},
+      {"a template field the templates do not have", "AiTemplates.xml", "<float name=\"agroRange\" value=\"7\"/>",
+       "<float name=\"aggroRange\" value=\"7\"/>", "hero_vanguard", "no field 'aggroRange'"},
+      {"a value the element cannot hold", "Resources.xml", "<bool name=\"CISMR\" value=\"false\"/>",
+       "<bool name=\"CISMR\" value=\"nope\"/>", "CISMR", "'nope' is no bool"},
+      {"an enumeration member that does not exist", "Resources.xml", "value=\"Enemy\"", "value=\"Foe\"", "Cleave",
+       "'Foe' is no unit side"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    Testing::TempFolder temp("content-fault");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    const fs::path source = temp.Root() / fault.file;
+    std::string text = ReadText(source);
+    const size_t at = text.find(fault.was);
+    ASSERT_NE(at, std::string::npos);
+    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    text.replace(at, std::string(fault.was).size(), fault.now);
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    Testing::LogCapture quiet;
+    try {
+      ContentCompiler::Compile(temp.Root().string());
+      ADD_FAILURE() << "compiled";
+    } catch (const ContentError& error) {
+      const std::string expected = std::string("content/") + fault.file + ":" + std::to_string(line) + ": " +
+                                   fault.record + ": " + fault.reason;
+      if (fault.prefix) {
+        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+        EXPECT_GT(std::string(error.what()).size(), expected.size()) << "the compiler's message follows";
+      } else {
+        EXPECT_EQ(error.what(), expected);
+      }
+    }
+  }
+}
+
+TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {
+  {
+    Testing::TempFolder temp("content-fault");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    fs::remove(temp.Root() / "AiTemplates.xml");
+    try {
+      ContentCompiler::Compile(temp.Root().string());
+      ADD_FAILURE() << "compiled";
+    } catch (const ContentError& error) {
+      EXPECT_STREQ(error.what(), "content/AiTemplates.xml:0: file: cannot be read");
+    }
+  }
+  {
+    Testing::TempFolder temp("content-fault");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    fs::remove(temp.Root() / "maps" / "MossbankFord.xml");
+    const std::string missions = ReadText(temp.Root() / "MissionsData.xml");
+    const size_t at = missions.find("<folder name=\"MossbankFord\">");
+    const int32_t line = 1 + int32_t(std::count(missions.begin(), missions.begin() + std::ptrdiff_t(at), '\n'));
+    try {
+      ContentCompiler::Compile(temp.Root().string());
+      ADD_FAILURE() << "compiled";
+    } catch (const ContentError& error) {
+      EXPECT_EQ(error.what(), "content/MissionsData.xml:" + std::to_string(line) +
+                                  ": MossbankFord: no map source maps/MossbankFord.xml for '" + kMapPath + "'");
+    }
+  }
+}
+
+TEST(ContentCompiler, MalformedXmlIsReportedAtItsLine) {
+  try {
+    Tools::Content::SourceTree::Parse("<folder name=\"a\">\n  <int name=\"x\" value=\"1\">\n</folder>\n", "content/x.xml");
+    ADD_FAILURE() << "parsed";
+  } catch (const ContentError& error) {
+    EXPECT_EQ(error.File(), "content/x.xml");
+    EXPECT_EQ(error.Record(), "xml");
+    EXPECT_EQ(error.Line(), 3);
+  }
+}
+
+}  // namespace
