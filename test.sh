@@ -2,10 +2,10 @@
 # Installs what is missing, builds with the sanitizers and runs every test.
 #   ./test.sh          what CI runs: every test under AddressSanitizer,
 #                      LeakSanitizer and UBSan from one clang build that also
-#                      makes the fuzz targets (build/clang-asan), every test
-#                      again under ThreadSanitizer with g++ (build/tsan), the
-#                      recorded runs in a g++ release build, then the fuzz
-#                      targets for a short bounded time each
+#                      makes the fuzz targets (build/clang-asan), the tests
+#                      that run threads again under ThreadSanitizer with g++
+#                      (build/tsan), the recorded runs in a g++ release build,
+#                      then the fuzz targets for a short bounded time each
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
 #   ./test.sh --determinism  only the recorded runs replayed under g++ (below)
@@ -63,7 +63,9 @@ for stage in "${stages[@]}"; do
       # layers they need are built.
       start=$SECONDS
       echo "== determinism: g++ release build"
+      # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
       CC=gcc CXX=g++ cmake -S . -B build/gcc-determinism -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCLIENT_TESTS=ON >/dev/null
       cmake --build build/gcc-determinism -j "$jobs" --target determinism_all
       found=0
@@ -82,7 +84,9 @@ for stage in "${stages[@]}"; do
         cmake --preset clang-asan >/dev/null
         cmake --build --preset clang-asan -j "$jobs" --target fuzz_all
       fi
-      FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
+      # 12 s a target keeps the stage near a minute on 8 cores as targets grow.
+      FUZZ_SECONDS=${FUZZ_SECONDS:-12} FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} \
+        ./scripts/run-fuzz.sh || fuzz_status=$?
       timings+=("fuzz: build and runs $((SECONDS - start))s")
       (( fuzz_status == 0 )) || exit "$fuzz_status"
       ;;

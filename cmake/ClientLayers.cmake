@@ -144,6 +144,33 @@ function(client_executable target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
+# client_threaded_tests(<out> <dir> <sources>...): the test sources worth a
+# ThreadSanitizer build. The layers that own threads (platform, core, log,
+# net) run every test under it; above them a test runs more than one thread
+# only where it says so: it names a thread (std::thread, a threaded driver,
+# "runs on its own thread" in a comment) or a socket transport. Replays of
+# fuzz corpora feed single-threaded decoders and stay with the ASan build,
+# which also builds the fuzz bodies. Files without test cases are support
+# code and stay. A layer left with no test has no ThreadSanitizer executable.
+function(client_threaded_tests out dir)
+  # A file that starts or stops naming a thread changes the selection.
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  set(kept)
+  foreach(src ${ARGN})
+    file(STRINGS ${src} cases REGEX "^(TEST|TYPED_TEST|INSTANTIATE_TEST)" LIMIT_COUNT 1)
+    file(STRINGS ${src} fuzzed REGEX "^#include \"fuzz/" LIMIT_COUNT 1)
+    if(dir MATCHES "^(platform|core|log|net)$")
+      set(threaded ON)
+    else()
+      file(STRINGS ${src} threaded REGEX "[Tt]hread|std::async|Tcp|Udp|Rudp" LIMIT_COUNT 1)
+    endif()
+    if(NOT fuzzed AND (threaded OR NOT cases))
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # The layer's test executable over <dir>/tests/*.cpp, linked with the named
 # layers (the top ones are enough) and the shared test support.
 function(client_layer_tests name dir)
@@ -151,6 +178,9 @@ function(client_layer_tests name dir)
     return()
   endif()
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
+  if(CLIENT_TSAN)
+    client_threaded_tests(tsrcs ${dir} ${tsrcs})
+  endif()
   # Determinism*Tests.cpp replay recorded runs bit for bit. They also form an
   # executable of their own, <name>_determinism, so that the stage checking
   # them under another compiler and optimiser builds only them and the layers

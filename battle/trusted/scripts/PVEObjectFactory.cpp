@@ -21,8 +21,10 @@ std::unique_ptr<ScenarioTrigger> NewTrigger(int32_t type) {
     case PVETriggerType::DialogEnded: return std::make_unique<PVETriggerDialogEnded>();
     case PVETriggerType::PVPBattleEnd: return std::make_unique<PVPTriggerEndBattle>();
     case PVETriggerType::StatusAdded: return std::make_unique<ScenarioTriggerStatusAdded>();
+    case PVETriggerType::SpawnerActivated: return std::make_unique<ScenarioTriggerSpawnerActivated>();
     case PVETriggerType::UnitSpawned: return std::make_unique<ScenarioTriggerUnitSpawned>();
     case PVETriggerType::ElementHighlightEnded: return std::make_unique<PVETriggerHighlightEnded>();
+    case PVETriggerType::SpawnerComplete: return std::make_unique<ScenarioTriggerSpawnerComplete>();
     case PVETriggerType::ActiveHeroChange: return std::make_unique<ScenarioTriggerActiveHeroChange>();
     case PVETriggerType::UnitReachWp: return std::make_unique<ScenarioTriggerUnitReachWp>();
     case PVETriggerType::WindowState: return std::make_unique<PVETriggerWindowState>();
@@ -40,6 +42,7 @@ std::unique_ptr<ScenarioAction> NewAction(int32_t type) {
     case PVEActionType::ShowDialog: return std::make_unique<PVEActionShowDialog>();
     case PVEActionType::MoveCameraToPoint: return std::make_unique<ScenarioActionMoveCameraToPoint>();
     case PVEActionType::ReturnCameraToPlayer: return std::make_unique<ScenarioActionReturnCameraToPlayer>();
+    case PVEActionType::ChangeStrategy: return std::make_unique<ScenarioActionChangeStrategy>();
     case PVEActionType::ActivateTrigger: return std::make_unique<ScenarioActionActivateTrigger>();
     case PVEActionType::ActivateSpawner: return std::make_unique<ScenarioActionActivateSpawner>();
     case PVEActionType::HudElementChangeVisibility: return std::make_unique<ScenarioActionHudElementChangeVisibility>();
@@ -54,6 +57,7 @@ std::unique_ptr<ScenarioAction> NewAction(int32_t type) {
     case PVEActionType::FreezeWorld: return std::make_unique<PVEActionFreezeWorld>();
     case PVEActionType::ResumeWorld: return std::make_unique<PVEActionResumeWorld>();
     case PVEActionType::CompleteAction: return std::make_unique<ScenarioActionCompleteAction>();
+    case PVEActionType::RestoreSpawner: return std::make_unique<ScenarioActionRestoreSpawner>();
     case PVEActionType::RestartTrigger: return std::make_unique<ScenarioActionRestartTrigger>();
     case PVEActionType::EndCoopBattle: return std::make_unique<ScenarioActionEndCoopBattle>();
     case PVEActionType::SetSceneMovie: return std::make_unique<ScenarioActionSetSceneMovie>();

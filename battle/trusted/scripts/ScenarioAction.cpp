@@ -5,7 +5,13 @@
 
 #include "battle/common/descriptions/CollisionMask.h"
 #include "battle/common/movement/IMovement.h"
+#include "battle/trusted/ai/AiConfiguration.h"
+#include "battle/trusted/entities/IAIResourcesHandler.h"
+#include "battle/trusted/entities/SpawnPoints.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/impacts/StrategyFactory.h"
+#include "battle/trusted/impacts/StrategyImpacts.h"
 #include "battle/trusted/scripts/ScenarioTrigger.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "core/TypeName.h"
@@ -149,7 +155,10 @@ void ScenarioActionSetDelaySpawner::Execute(IServerWorld& world) {
     Log::e("PVEActionActivateSpawner.Execute: _targetSpawner == null id:" + std::to_string(_targetSpawnerID.mId));
     return;
   }
-  _targetSpawner->UpdateStartSpawnDelayTime(Time::FromSeconds(world.TickStart().Seconds() + _startDelay), false);
+  if (!_targetSpawner->UpdateStartSpawnDelayTime(Time::FromSeconds(world.TickStart().Seconds() + _startDelay), false)) {
+    Log::e("ScenarioActionSetDelaySpawner.Execute: cant update start spawn delay time. Spawner [{0}, {1}]",
+           _targetSpawner->Name(), _targetSpawner->Id());
+  }
 }
 
 void ScenarioActionActivateSpawner::OnDeserialize(StorageFolder& from) {
@@ -165,6 +174,121 @@ void ScenarioActionActivateSpawner::Execute(IServerWorld& world) {
     return;
   }
   spawner->SetEnable(_isActivate);
+}
+
+void ScenarioActionActivateSpawnGroup::OnDeserialize(StorageFolder& from) {
+  _targetSpawnerID = ID<Common::SpawnPointData>(from.GetItemAsInt("SpawnerID"));
+  _targetSpawnGroup = from.GetItemAsString("GroupName");
+  _isActivate = from.GetItemAsBool("Activate");
+  _waitWaveComplete = from.GetItemAsBool("WaitWaveComplete");
+}
+
+void ScenarioActionActivateSpawnGroup::Execute(IServerWorld& world) {
+  auto* spawner = dynamic_cast<IUnitSpawner*>(world.FindSpawner(_targetSpawnerID));
+  if (spawner == nullptr) {
+    Log::e("ScenarioActionActivateSpawnGroup.Execute: cant activate spawn group {0} in spawner {1}. _targetSpawner == null",
+           _targetSpawnGroup, _targetSpawnerID.mId);
+    return;
+  }
+  spawner->SetGroupEnabledState(_targetSpawnGroup, _isActivate, _waitWaveComplete);
+}
+
+void ScenarioActionRestoreSpawner::OnDeserialize(StorageFolder& from) {
+  _targetSpawnerID = ID<Common::SpawnPointData>(from.GetItemAsInt("SpawnerID"));
+  _targetSpawnGroup = from.GetItemAsString("GroupName");
+}
+
+void ScenarioActionRestoreSpawner::Execute(IServerWorld& world) {
+  auto* spawner = dynamic_cast<IUnitSpawner*>(world.FindSpawner(_targetSpawnerID));
+  if (spawner == nullptr) {
+    Log::e("ScenarioActionRestoreSpawner.Execute: cant restore spawner {0}. _targetSpawner == null",
+           _targetSpawnerID.mId);
+    return;
+  }
+  spawner->RestoreSpawn(_targetSpawnGroup);
+}
+
+// --- Change strategy -----------------------------------------------------------------
+
+void ScenarioActionChangeStrategy::OnDeserialize(StorageFolder& from) {
+  mTag = from.GetItemAsString("Tag");
+  mStrategyType = Common::StrategyType(uint8_t(from.GetItemAsInt("StrategyType")));
+  mStrategyTemplate = from.GetItemAsInt("StrategyTemplate");
+  mIsOverrided = from.GetItemAsBool("Overrided");
+  mWayPoints.reset();
+  std::shared_ptr<StorageFolder> points = from.GetFolder("WayPoints");
+  if (points == nullptr) return;
+  mWayPoints.emplace();
+  for (int32_t i = 0; i < points->Count(); ++i) {
+    auto* item = dynamic_cast<StorageFolder*>(points->GetItem(i).get());
+    if (item == nullptr) continue;
+    auto point = std::make_unique<Common::WayPointData>();
+    point->Deserialize(*item);
+    mWayPoints->push_back(std::move(point));
+  }
+}
+
+void ScenarioActionChangeStrategy::Activate(ITrustedWorldController& world) {
+  ScenarioAction::Activate(world);
+  bApplied = false;
+}
+
+void ScenarioActionChangeStrategy::OnTick(IServerWorld& world) {
+  if (bApplied) return;
+  bApplied = true;
+  mWorld = &world;
+  std::unique_ptr<Ai::AiConfiguration> configuration;
+  if (mWayPoints) {
+    std::vector<const Common::IMapObjectData*> points;
+    for (const auto& point : *mWayPoints) points.push_back(point.get());
+    configuration = Ai::AiConfiguration::TeplateWithCustomWP(&points);
+    if (mStrategyType != Common::StrategyType::TemplateStrategy) {
+      // Logged, not raised: the action goes on with the template strategy.
+      Log::e("Wrong strategy type to use waypoints - " + Factory::StrategyTypeName(mStrategyType) +
+                 ". Force use TemplateStrategy. Trigger: {0}, Action: {1}",
+             mOwner != nullptr ? mOwner->Name() : std::string(), Name());
+      mStrategyType = Common::StrategyType::TemplateStrategy;
+    }
+  }
+  bool changed = false;
+  for (IUnitImpl* unit : world.UnitRepository().All()) {
+    if (unit->Tag() != mTag) continue;
+    if (!mIsOverrided) {
+      world.SetStrategy(mStrategyType, mStrategyTemplate, configuration.get(), unit, unit);
+      changed = true;
+      continue;
+    }
+    IAIResourcesHandler* ai = world.AiTrustedResources();
+    IUnitLogicSet* logicSet = unit->LogicSet();
+    if (ai == nullptr || logicSet == nullptr) continue;
+    std::unique_ptr<Strategy> strategy =
+        ai->BuildStrategy(mStrategyType, unit, world, configuration.get(), mStrategyTemplate);
+    if (strategy == nullptr) continue;
+    const ID<LogicImpact> impactId = logicSet->TryApplyImpact(BehaviourImpact::Construct(
+        ImpactType::CustomStrategy, unit->Id(), unit, std::shared_ptr<Strategy>(std::move(strategy)), 0.0f, nullptr));
+    if (!impactId.IsValid()) continue;
+    if (!mStrategyImpacts) mStrategyImpacts.emplace();
+    mStrategyImpacts->emplace_back(unit->Id(), impactId);
+    changed = true;
+  }
+  if (!changed) {
+    Log::w("Try change strategy for units with tag '{0}', but have no one unit with that tag. Trigger: {1}, Action: {2}",
+           mTag, mOwner != nullptr ? mOwner->Name() : std::string(), Name());
+    Complete();
+    return;
+  }
+  if (!mIsOverrided) Complete();
+}
+
+void ScenarioActionChangeStrategy::Complete() {
+  if (mStrategyImpacts) {
+    for (const auto& [unitId, impactId] : *mStrategyImpacts) {
+      IUnitImpl* unit = mWorld != nullptr ? mWorld->FindUnitImpl(unitId) : nullptr;
+      if (unit != nullptr && unit->LogicSet() != nullptr) unit->LogicSet()->RemoveImpact(impactId);
+    }
+    mStrategyImpacts.reset();
+  }
+  ScenarioAction::Complete();
 }
 
 // --- Cast --------------------------------------------------------------------------

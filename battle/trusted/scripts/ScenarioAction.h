@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/geometry/Vector.h"
+#include "battle/common/descriptions/MapData.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/scripts/ScenarioInterfaces.h"
 #include "battle/trusted/world/WorldContracts.h"
@@ -271,6 +274,57 @@ class ScenarioActionActivateSpawner final : public ScenarioInstantAction {
  private:
   ID<Common::SpawnPointData> _targetSpawnerID;
   bool _isActivate = false;
+};
+
+// Switches one spawn group of a map spawner; no data type builds it.
+class ScenarioActionActivateSpawnGroup final : public ScenarioInstantAction {
+ protected:
+  void Execute(IServerWorld& world) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
+
+ private:
+  ID<Common::SpawnPointData> _targetSpawnerID;
+  std::string _targetSpawnGroup;
+  bool _isActivate = false;
+  bool _waitWaveComplete = false;
+};
+
+// Brings a map spawner's group (every group for an empty name) back to its start.
+class ScenarioActionRestoreSpawner final : public ScenarioInstantAction {
+ protected:
+  void Execute(IServerWorld& world) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
+
+ private:
+  ID<Common::SpawnPointData> _targetSpawnerID;
+  std::string _targetSpawnGroup;
+};
+
+// Gives every unit with the tag a strategy: for good as its base strategy,
+// or, when overriding, as a custom-strategy impact that lasts until the
+// action is completed from outside. Waypoints make it a template strategy
+// over them.
+class ScenarioActionChangeStrategy final : public ScenarioAction {
+ public:
+  void Activate(ITrustedWorldController& world) override;
+  // The impacts go, in the order they came, before the base completion.
+  void Complete() override;
+  Common::StrategyType StrategyType() const { return mStrategyType; }
+
+ protected:
+  void OnTick(IServerWorld& world) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
+
+ private:
+  std::string mTag;
+  int32_t mStrategyTemplate = 0;
+  Common::StrategyType mStrategyType = Common::StrategyType::Undefined;
+  std::optional<std::vector<std::unique_ptr<Common::WayPointData>>> mWayPoints;
+  bool mIsOverrided = false;
+  // By unit id: a unit may be gone when the action completes.
+  std::optional<std::vector<std::pair<EntityId, ID<LogicImpact>>>> mStrategyImpacts;
+  bool bApplied = false;
+  IServerWorld* mWorld = nullptr;
 };
 
 class ScenarioActionHudElementChangeVisibility final : public ScenarioInstantAction {

@@ -4,6 +4,7 @@
 
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/movement/IMovement.h"
+#include "battle/trusted/entities/SpawnPoints.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/scripts/PVEObjectFactory.h"
@@ -487,6 +488,90 @@ void ScenarioTriggerUnitReachWp::OnPostTick(ITrustedWorldController& world) {
 
 void ScenarioTriggerActiveHeroChange::OnPostTick(ITrustedWorldController& world) {
   if (world.ServerWorld().EventManager().Events<Events::ActiveHeroChangeEvent>().Count() > 0) ConditionComplete(world);
+}
+
+}  // namespace Shared::Battle::Trusted
+
+namespace Shared::Battle::Trusted {
+
+// --- Spawners ------------------------------------------------------------------------------
+
+void ScenarioTriggerSpawnerActivated::OnDeserialize(StorageFolder& from) {
+  _targetSpawnerID = Shared::ID<Common::SpawnPointData>(from.GetItemAsInt("SpawnerId"));
+}
+
+void ScenarioTriggerSpawnerActivated::OnTick(ITrustedWorldController& world) {
+  if (_inited) return;
+  _inited = true;
+  _world = &world;
+  if (_targetSpawner != nullptr) return;
+  auto* spawner = dynamic_cast<IUnitSpawner*>(world.ServerWorld().FindSpawner(_targetSpawnerID));
+  if (spawner == nullptr) return;
+  _targetSpawner = spawner;
+  mSubscription = spawner->SpawnerActivated().Add([this](IUnitSpawner* s) { OnSpawnerActivated(s); });
+}
+
+void ScenarioTriggerSpawnerActivated::OnSpawnerActivated(IUnitSpawner* spawner) {
+  auto* point = dynamic_cast<ISpawnPoint*>(spawner);
+  if (point == nullptr || point->IdData() != _targetSpawnerID) return;
+  if (mRunOnce) {
+    spawner->SpawnerActivated().Remove(mSubscription);
+    mSubscription = 0;
+  }
+  if (_world != nullptr) ConditionComplete(*_world);
+}
+
+void ScenarioTriggerSpawnerActivated::OnRestartTrigger(ITrustedWorldController&) { _inited = false; }
+
+void ScenarioTriggerSpawnerComplete::OnDeserialize(StorageFolder& from) {
+  std::shared_ptr<StorageFolder> spawners = from.GetFolder("Spawners");
+  if (spawners == nullptr) return;
+  for (int32_t i = 0; i < spawners->Count(); ++i) {
+    const Shared::Storage::StorageItemPtr& item = spawners->GetItem(i);
+    if (item == nullptr) continue;
+    CompleteState state;
+    state.SpawnerId = Shared::ID<Common::SpawnPointData>(item->asInt());
+    mStates[state.SpawnerId].push_back(state);
+  }
+}
+
+void ScenarioTriggerSpawnerComplete::OnTick(ITrustedWorldController& world) {
+  if (mInited) return;
+  mInited = true;
+  for (const auto& [id, states] : mStates) {
+    auto* spawner = dynamic_cast<IUnitSpawner*>(world.ServerWorld().FindSpawner(id));
+    if (spawner == nullptr) continue;
+    spawner->SpawnerComplete().Add([this](IUnitSpawner* s, ISpawnGroupState* group) { OnSpawnerComplete(s, group); });
+  }
+}
+
+void ScenarioTriggerSpawnerComplete::OnSpawnerComplete(IUnitSpawner* spawner, ISpawnGroupState* group) {
+  auto* point = dynamic_cast<ISpawnPoint*>(spawner);
+  if (point == nullptr || group == nullptr) return;
+  auto it = mStates.find(point->IdData());
+  if (it == mStates.end()) return;
+  // The first entry still waiting: a spawn point listed twice counts two completions.
+  for (CompleteState& state : it->second) {
+    if (state.GroupIndex != group->GroupIndex() || state.IsComplete) continue;
+    state.IsComplete = true;
+    return;
+  }
+}
+
+void ScenarioTriggerSpawnerComplete::OnPostTick(ITrustedWorldController& world) {
+  if (_conditionCompleted) return;
+  for (const auto& [id, states] : mStates) {
+    for (const CompleteState& state : states) {
+      if (!state.IsComplete) return;
+    }
+  }
+  ConditionComplete(world);
+}
+
+void ScenarioTriggerSpawnerComplete::OnRestartTrigger(ITrustedWorldController&) {
+  for (auto& [id, states] : mStates) {
+    for (CompleteState& state : states) state.IsComplete = false;
+  }
 }
 
 }  // namespace Shared::Battle::Trusted

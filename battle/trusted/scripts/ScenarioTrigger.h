@@ -27,6 +27,8 @@ namespace Shared::Battle::Trusted {
 
 class ScenarioAction;
 class PVEQuestTriggerCondition;
+class IUnitSpawner;
+class ISpawnGroupState;
 
 class ScenarioTrigger {
  public:
@@ -231,6 +233,54 @@ class ScenarioTriggerUnitReachWp final : public ScenarioTrigger {
  private:
   std::string mTargetTag;
   int32_t mWpIndex = 0;
+};
+
+// Fires when its spawn point reports an activation (its next wave was
+// moved). It finds the spawn point in its first step; one the world does
+// not know, or that is no map spawner, leaves it waiting for ever.
+class ScenarioTriggerSpawnerActivated final : public ScenarioTrigger {
+ protected:
+  void OnTick(ITrustedWorldController& world) override;
+  void OnRestartTrigger(ITrustedWorldController& world) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
+
+ private:
+  void OnSpawnerActivated(IUnitSpawner* spawner);
+
+  Shared::ID<Common::SpawnPointData> _targetSpawnerID;
+  // Only tells whether the spawn point was found: the world may release
+  // it, so it is never reached through this.
+  IUnitSpawner* _targetSpawner = nullptr;
+  ITrustedWorldController* _world = nullptr;
+  bool _inited = false;
+  uint64_t mSubscription = 0;
+};
+
+// Fires once every listed spawn point completed its group 0; an id listed
+// twice needs two such completions. With none listed it fires at once.
+// The subscriptions last for the battle; a restart only forgets what
+// completed.
+class ScenarioTriggerSpawnerComplete final : public ScenarioTrigger {
+ public:
+  class CompleteState {
+   public:
+    Shared::ID<Common::SpawnPointData> SpawnerId = Shared::ID<Common::SpawnPointData>::Invalid;
+    int32_t GroupIndex = 0;
+    bool IsComplete = false;
+  };
+
+ protected:
+  void OnTick(ITrustedWorldController& world) override;
+  void OnPostTick(ITrustedWorldController& world) override;
+  void OnRestartTrigger(ITrustedWorldController& world) override;
+  void OnDeserialize(Shared::Storage::StorageFolder& from) override;
+
+ private:
+  void OnSpawnerComplete(IUnitSpawner* spawner, ISpawnGroupState* group);
+
+  bool mInited = false;
+  // Ordered: every peer subscribes in the same order.
+  std::map<Shared::ID<Common::SpawnPointData>, std::vector<CompleteState>> mStates;
 };
 
 // Fires in a tick with an active-hero change.

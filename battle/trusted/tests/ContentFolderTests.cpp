@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -347,6 +348,149 @@ TEST_F(ContentFolderTest, AnEmptyFolderGivesALinePerMissingFile) {
                 std::string(ContentPaths::MISSIONS) + ": MissionsDataContainer: the file is missing",
                 std::string(ContentPaths::PLAYER_DATA_SET) + ": PlayerDataSet: the file is missing",
             }));
+}
+
+// --- the compiled sample content ----------------------------------------------------------------
+
+// The files of a folder, relative to it, in name order.
+std::vector<std::string> FilesOf(const std::filesystem::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.front() != '.') {
+      files.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+const std::filesystem::path kCompiled = CLIENT_CONTENT_DIR;
+
+TEST_F(ContentFolderTest, TheCompiledSampleContentLoadsAndPassesTheCheck) {
+  ASSERT_TRUE(std::filesystem::is_directory(kCompiled)) << kCompiled << " (the content_data target makes it)";
+  Testing::LogCapture log;
+  FolderResourcesProvider provider(kCompiled);
+  const ContentCheckResult result = ContentCheck::Run(provider);
+  EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
+
+  auto missions = provider.LoadMissionData();
+  ASSERT_NE(missions, nullptr);
+  EXPECT_FALSE(missions->GetAllMissions().empty());
+  for (const auto& [uid, mission] : missions->GetAllMissions()) {
+    EXPECT_NE(provider.LoadMapData(mission->PathToMapData), nullptr) << uid;
+  }
+  EXPECT_GT(BattleResourcesLoader::LoadUnitDescriptions(provider)->UnitDescriptions().Count(), 0);
+  auto templates = provider.LoadAiTemplatesData();
+  ASSERT_NE(templates, nullptr);
+  EXPECT_FALSE(templates->data.empty());
+  auto players = provider.LoadPlayerDataSet();
+  ASSERT_NE(players, nullptr);
+  EXPECT_FALSE(players->GetHeroes().empty());
+  EXPECT_TRUE(provider.ReloadBlobs());
+  EXPECT_FALSE(StaticDataFactory::Instance().AbilityIds().empty());
+  EXPECT_TRUE(Errors(log).empty()) << Joined(Errors(log));
+}
+
+TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) {
+  const std::vector<std::string> files = FilesOf(kCompiled);
+  ASSERT_EQ(files.size(), 7u) << Joined(files);
+  for (const std::string& file : files) {
+    for (bool cut : {true, false}) {
+      SCOPED_TRACE(file + (cut ? " cut in half" : " missing"));
+      Testing::TempFolder copy("content-compiled");
+      std::filesystem::copy(kCompiled, copy.Root(), std::filesystem::copy_options::recursive);
+      if (cut) {
+        Cut(copy, file);
+      } else {
+        Remove(copy, file);
+      }
+      Testing::LogCapture log;
+      FolderResourcesProvider provider(copy.Root());
+      const ContentCheckResult result = ContentCheck::Run(provider);
+      ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
+      EXPECT_EQ(result.Errors[0].rfind(file + ": ", 0), 0u) << result.Errors[0];
+      if (!cut) EXPECT_NE(result.Errors[0].find(": the file is missing"), std::string::npos) << result.Errors[0];
+      EXPECT_EQ(Errors(log), result.Errors);
+    }
+  }
+}
+
+// Records of the compiled content changed through their own readers and
+// writers: each change is one line naming its file and record.
+TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
+  using Testing::TempFolder;
+  FolderResourcesProvider compiled(kCompiled);
+  auto missions = compiled.TryLoadMissionData();
+  ASSERT_FALSE(missions.Fault.Failed()) << missions.Fault.Reason;
+  ASSERT_NE(missions.Value->DifficultiesList(), nullptr);
+  const MissionInfo* first = missions.Value->DifficultiesList()->front()->ChaptersInfoList.front()->MissionsInfo.front().get();
+  const std::string uid = first->Uid;
+  const std::string mapPath = first->PathToMapData;
+  const std::string missionsPath = ContentPaths::MISSIONS;
+  const std::string unitsPath = ContentPaths::HERO_DESCRIPTIONS;
+
+  auto editMap = [mapPath](const TempFolder& d, const std::function<void(UnitPreset&)>& change) {
+    auto map = ContentFolder::MapFromText(TempFolder::Read(d.Path(mapPath)));
+    ASSERT_NE(map, nullptr);
+    for (auto& point : *map->mSpawnPoints) {
+      for (auto& preset : point->Presets) {
+        if (preset->StrategyType == StrategyType::TemplateStrategy) {
+          change(*preset);
+          d.Write(mapPath, ContentFolder::MapText(*map));
+          return;
+        }
+      }
+    }
+    FAIL() << "no preset on the template strategy in " << mapPath;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder&)> change;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a preset naming no unit description",
+       [&](const TempFolder& d) { editMap(d, [](UnitPreset& p) { p.UnitDescriptionID = 32000; }); },
+       mapPath + ": spawn point "},
+      {"a template id without template",
+       [&](const TempFolder& d) { editMap(d, [](UnitPreset& p) { p.StrategyTemplateId = 999999; }); },
+       mapPath + ": spawn point "},
+      {"a map path leaving the folder",
+       [&](const TempFolder& d) {
+         auto container = ContentFolder::FromBlob<MissionsDataContainer>(TempFolder::Read(d.Path(missionsPath)));
+         ASSERT_NE(container, nullptr);
+         container->Difficulties.front()->ChaptersInfoList.front()->MissionsInfo.front()->PathToMapData =
+             "../../" + mapPath;
+         d.Write(missionsPath, ContentFolder::BlobBytes(container));
+       },
+       missionsPath + ": mission '" + uid + "': PathToMapData: "},
+      {"a slot naming an ability no data has",
+       [&](const TempFolder& d) {
+         auto container = ContentFolder::FromBlob<UnitDescriptionsContainer>(TempFolder::Read(d.Path(unitsPath)));
+         ASSERT_NE(container, nullptr);
+         for (auto& unit : container->Units) {
+           if (unit->Abilities && !unit->Abilities->Slots.empty() && !unit->Abilities->Slots[0]->SlotItems.empty()) {
+             unit->Abilities->Slots[0]->SlotItems[0]->AbilityId = 999999;
+             d.Write(unitsPath, ContentFolder::BlobBytes(container));
+             return;
+           }
+         }
+         FAIL() << "no unit with a slot";
+       },
+       unitsPath + ": unit "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder copy("content-compiled");
+    std::filesystem::copy(kCompiled, copy.Root(), std::filesystem::copy_options::recursive);
+    c.change(copy);
+    Testing::LogCapture log;
+    FolderResourcesProvider provider(copy.Root());
+    const ContentCheckResult result = ContentCheck::Run(provider);
+    ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
+    EXPECT_EQ(result.Errors[0].rfind(c.line, 0), 0u) << result.Errors[0];
+  }
 }
 
 }  // namespace

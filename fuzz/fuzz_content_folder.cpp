@@ -1,0 +1,13 @@
+// One file of a content folder (or its mission's map path) replaced by the
+// input, then the content check.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/bodies/ContentFolderFuzz.h"
+
+CLIENT_FUZZ_TARGET(content_folder) {
+  if (!Shared::Battle::Trusted::Fuzz::RunContentFolder(data, size)) std::abort();
+  return 0;
+}
