@@ -162,20 +162,11 @@ std::vector<uint8_t> ContentFolder::AlgorithmsBytes() const {
   for (const Ability& row : Abilities) {
     // A status on the target whose one instant impact changes health by the
     // ability's function 0.
-    ChangeHPSData change;
-    change.FormulaId = CompiledFunctionId(0);
-    change.ChangeMode = ChangeHPMode::Physical;
-    change.ChangeType = ChangeHPType::Direct;
-    InstantaneousImpactHolderSData holder;
-    holder.Impact = data.Add(87, change);
-    holder.Predicate = yes;
-    holder.Offset = DeltaTime(0);
-    holder.OneTime = true;
-    holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    const AlgorithmID holder = AddInstantHealthChange(data, CompiledFunctionId(0), yes);
     BaseStatusSData status;
     status.TargetDData = 0;
     status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
-    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{data.Add(77, holder)});
+    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{holder});
     CreateFatAlgorithmSData create;
     create.FatAlgorithm = data.Add(141, status);
     create.FatAlgorithmContext = context;
