@@ -302,6 +302,20 @@ std::vector<Damage> Damages() {
                    untouched, missions + ": mission 'sample': PathToMapData: the path \"../Map.xml\" climbs out"});
   table.push_back({"an absolute map path", [](ContentFolder& c) { c.Mission().PathToMapData = "/tmp/Map.xml"; },
                    untouched, missions + ": mission 'sample': PathToMapData: the path \"/tmp/Map.xml\" is absolute"});
+  table.push_back({"a map path through a link out of the folder",
+                   [](ContentFolder& c) { c.Mission().PathToMapData = "link/tmp/Sample.xml"; },
+                   [](const Testing::TempFolder& d) {
+                     std::filesystem::remove_all(d.Path("link"));
+                     std::filesystem::create_directory_symlink("/", d.Path("link"));
+                   },
+                   missions + ": mission 'sample': PathToMapData: the path \"link/tmp/Sample.xml\" leads out"});
+  table.push_back({"a map path through a link that stays inside",
+                   [](ContentFolder& c) { c.Mission().PathToMapData = "inside/Maps/Sample.xml"; },
+                   [](const Testing::TempFolder& d) {
+                     std::filesystem::rename(d.Path("inside"), d.Path("real"));
+                     std::filesystem::create_directory_symlink("real", d.Path("inside"));
+                   },
+                   ""});
   table.push_back({"a map path to no file",
                    [](ContentFolder& c) { c.Mission().PathToMapData = "Assets/LogicResources/Runtime/Maps/None.xml"; },
                    [](const Testing::TempFolder& d) { Remove(d, "Assets/LogicResources/Runtime/Maps/None.xml"); },
@@ -323,7 +337,7 @@ TEST_F(ContentFolderTest, EachDamageGivesOneLineNamingFileAndRecord) {
     FolderResourcesProvider provider(folder.Root());
     const ContentCheckResult result = ContentCheck::Run(provider);
     if (damage.line.empty()) {
-      // Not a fault: an ability the units do not use.
+      // Not a fault: an ability the units do not use, a link inside.
       EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
       continue;
     }
