@@ -162,20 +162,11 @@ inline std::vector<uint8_t> WriteAlgorithms() {
   // A status on the unit at `target` of the creating context whose one
   // instant impact changes health by the ability's function 0.
   auto hit = [&](int32_t target) {
-    ChangeHPSData change;
-    change.FormulaId = CompiledFunctionId(0);
-    change.ChangeMode = ChangeHPMode::Physical;
-    change.ChangeType = ChangeHPType::Direct;
-    InstantaneousImpactHolderSData holder;
-    holder.Impact = data.Add(87, change);
-    holder.Predicate = yes;
-    holder.Offset = DeltaTime(0);
-    holder.OneTime = true;
-    holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    const AlgorithmID holder = AddInstantHealthChange(data, CompiledFunctionId(0), yes);
     BaseStatusSData status;
     status.TargetDData = target;
     status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
-    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{data.Add(77, holder)});
+    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{holder});
     return create(6, data.Add(141, status), abilityContext);
   };
   auto once = [&](AlgorithmID action) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/common/abilitydata/StaticDataTypes.h"
+#include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/debug/Dashboard.h"
 #include "battle/trusted/algorithms/Actions.h"
@@ -75,6 +76,24 @@ inline std::unique_ptr<Shared::Battle::Common::DeltaTimeValueEvaluatorSData> Dur
 }
 inline std::unique_ptr<Shared::Battle::Common::DeltaTimeValueEvaluatorSData> Duration(int32_t ms) {
   return Duration(Shared::DeltaTime(ms));
+}
+
+// The holder of an instant impact that acts once, at once, changing health
+// (physical, direct) by the ability's compiled function `formula`; its id.
+inline AlgorithmID AddInstantHealthChange(AlgorithmData& data, Shared::Battle::Common::CompiledFunctionId formula,
+                                          AlgorithmID predicate) {
+  using namespace Shared::Battle::Common;
+  ChangeHPSData change;
+  change.FormulaId = formula;
+  change.ChangeMode = ChangeHPMode::Physical;
+  change.ChangeType = ChangeHPType::Direct;
+  InstantaneousImpactHolderSData holder;
+  holder.Impact = data.Add(87, change);
+  holder.Predicate = predicate;
+  holder.Offset = Shared::DeltaTime(0);
+  holder.OneTime = true;
+  holder.Period = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({Shared::DeltaTime(0)});
+  return data.Add(77, holder);
 }
 
 // A dashboard that keeps the live counts the engine's nodes report ("Ability",

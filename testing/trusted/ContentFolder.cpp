@@ -50,18 +50,6 @@ std::unique_ptr<CompiledFunctionData> ContentFormula(const std::string& text, bo
   return std::make_unique<CompiledFunctionData>(text, bytes);
 }
 
-template <class T>
-std::vector<uint8_t> ContentBlob(std::unique_ptr<T>& container) {
-  CommonResoucesFactory factory;
-  Serializer::BlobData<T> blob;
-  blob.Container = std::move(container);
-  blob.DataDesc = std::vector<Serializer::DataTypeDesc>{};
-  Serializer::DataWriter writer(factory);
-  blob.Serialize(writer);
-  container = std::move(blob.Container);
-  return writer.ToArray();
-}
-
 std::unique_ptr<UnitDescriptionData> ContentUnit(int16_t id, UnitClassType type, const char* name, int32_t health,
                                                  float speed, int32_t ability) {
   auto unit = Testing::Battle::Description(id, type);
@@ -174,20 +162,11 @@ std::vector<uint8_t> ContentFolder::AlgorithmsBytes() const {
   for (const Ability& row : Abilities) {
     // A status on the target whose one instant impact changes health by the
     // ability's function 0.
-    ChangeHPSData change;
-    change.FormulaId = CompiledFunctionId(0);
-    change.ChangeMode = ChangeHPMode::Physical;
-    change.ChangeType = ChangeHPType::Direct;
-    InstantaneousImpactHolderSData holder;
-    holder.Impact = data.Add(87, change);
-    holder.Predicate = yes;
-    holder.Offset = DeltaTime(0);
-    holder.OneTime = true;
-    holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    const AlgorithmID holder = AddInstantHealthChange(data, CompiledFunctionId(0), yes);
     BaseStatusSData status;
     status.TargetDData = 0;
     status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
-    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{data.Add(77, holder)});
+    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{holder});
     CreateFatAlgorithmSData create;
     create.FatAlgorithm = data.Add(141, status);
     create.FatAlgorithmContext = context;
@@ -234,21 +213,29 @@ std::vector<uint8_t> ContentFolder::ResourcesBytes() const {
 std::vector<uint8_t> ContentFolder::DescriptionsBytes() {
   auto container = std::make_unique<UnitDescriptionsContainer>();
   container->Units = std::move(Units);
-  std::vector<uint8_t> bytes = ContentBlob(container);
+  std::vector<uint8_t> bytes = BlobBytes(container);
   Units = std::move(container->Units);
   return bytes;
 }
 
-std::vector<uint8_t> ContentFolder::MissionsBytes() { return ContentBlob(Missions); }
+std::vector<uint8_t> ContentFolder::MissionsBytes() { return BlobBytes(Missions); }
 
-std::vector<uint8_t> ContentFolder::MapBytes() {
+std::vector<uint8_t> ContentFolder::MapBytes() { return MapText(Map); }
+
+std::vector<uint8_t> ContentFolder::MapText(MapData& map) {
   Shared::Storage::StorageFolder root(MapData::ROOT_NAME);
-  Map.Serialize(root);
+  map.Serialize(root);
   const std::string text = Shared::Storage::CStorageSerializer::saveStorageToString(root);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<uint8_t> ContentFolder::TemplatesBytes() { return ContentBlob(Templates); }
+std::unique_ptr<MapData> ContentFolder::MapFromText(const std::vector<uint8_t>& text) {
+  Shared::Storage::XmlDocument doc;
+  Shared::Storage::Xml::Parse(doc, text.data(), text.size());
+  return MapData::CreateFromXDoc(doc);
+}
+
+std::vector<uint8_t> ContentFolder::TemplatesBytes() { return BlobBytes(Templates); }
 
 std::vector<uint8_t> ContentFolder::PlayersBytes() {
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());

@@ -27,7 +27,11 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/tools/BlobData.h"
+#include "serializer/tools/DataConstructor.h"
 
 namespace Testing::Trusted {
 
@@ -76,6 +80,29 @@ class ContentFolder {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Files();
   // Writes every file under `root` (folders made as needed).
   void Write(const std::filesystem::path& root);
+
+  // A blob file around a container, as the data files' writer makes it
+  // (the container is given back), and the container of such a file (null
+  // when it does not read).
+  template <class T>
+  static std::vector<uint8_t> BlobBytes(std::unique_ptr<T>& container) {
+    Shared::Battle::Common::CommonResoucesFactory factory;
+    Serializer::BlobData<T> blob;
+    blob.Container = std::move(container);
+    blob.DataDesc = std::vector<Serializer::DataTypeDesc>{};
+    Serializer::DataWriter writer(factory);
+    blob.Serialize(writer);
+    container = std::move(blob.Container);
+    return writer.ToArray();
+  }
+  template <class T>
+  static std::unique_ptr<T> FromBlob(std::vector<uint8_t> bytes) {
+    return Serializer::CommonDataConstructor<T, Shared::Battle::Common::CommonResoucesFactory>::CreateFromBytes(
+        std::move(bytes), true);
+  }
+  // A map's storage XML, and the map of such a text.
+  static std::vector<uint8_t> MapText(Shared::Battle::Common::MapData& map);
+  static std::unique_ptr<Shared::Battle::Common::MapData> MapFromText(const std::vector<uint8_t>& text);
 
   // The parts, as Files writes them.
   std::vector<uint8_t> AlgorithmsBytes() const;

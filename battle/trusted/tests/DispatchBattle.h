@@ -190,18 +190,9 @@ inline Ids Write(Testing::Trusted::AlgorithmData& data) {
   deal.ModifyData->FunctionId = CompiledFunctionId(0);
   deal.ModifyData->SourceVariableId = VariableId::Invalid;
   const AlgorithmID dealId = data.Add(11, deal);
-  ChangeHPSData change;
-  change.FormulaId = CompiledFunctionId(1);
-  change.ChangeMode = ChangeHPMode::Physical;
-  change.ChangeType = ChangeHPType::Direct;
-  InstantaneousImpactHolderSData holder;
-  holder.Impact = data.Add(87, change);
-  holder.Predicate = yes;
-  holder.Offset = DeltaTime(0);
-  holder.OneTime = true;
-  holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+  const AlgorithmID holder = Testing::Trusted::AddInstantHealthChange(data, CompiledFunctionId(1), yes);
   // The chase's current target is at 3 of its context, the field's at 2.
-  ids.hit[int(Hit::Bolt)] = status(3, 200, data.Add(77, holder));
+  ids.hit[int(Hit::Bolt)] = status(3, 200, holder);
   ids.hit[int(Hit::Enter)] = status(2, 100, std::nullopt);
   ids.hit[int(Hit::Tick)] = status(2, 100, std::nullopt);
   ids.hit[int(Hit::Lost)] = status(2, 100, std::nullopt);

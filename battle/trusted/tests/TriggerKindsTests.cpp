@@ -18,6 +18,7 @@
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/events/EventManager.h"
 #include "testing/LogCapture.h"
+#include "battle/trusted/tests/TriggerFixture.h"
 #include "testing/trusted/AlgorithmRig.h"
 
 namespace {
@@ -27,15 +28,10 @@ using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
 using Testing::AbilityData::Rune;
 using Testing::Trusted::AlgorithmData;
+using TrustedTest::Count;
 using Testing::Trusted::TestFat;
 using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
-
-int32_t Count(const Testing::LogCapture& log, std::string_view text) {
-  int32_t n = 0;
-  for (const std::string& line : log.Texts()) n += line.find(text) != std::string::npos ? 1 : 0;
-  return n;
-}
 
 const EntityId kHero(1);
 const EntityId kMinion(2);
@@ -65,66 +61,12 @@ void CopyCriteria(const ChangeHPTriggerSData& from, LogicEventTriggerSData& to) 
   to.StatusTags = from.StatusTags;
 }
 
-class TriggerKinds : public ::testing::Test {
+class TriggerKinds : public TrustedTest::TriggerFixture {
  protected:
-  void SetUp() override {
-    TestFat::Register();
-    TestFat::OnUpdate() = {};
-    FatAlgorithmContextSData context;
-    mContextId = Data.Add(43, context);
-    FatAlgorithmSData owner;
-    mOwnerId = Data.Add(TestFat::TypeId, owner);
-    LogMessageSData message;
-    message.MessageString = "trigger fired";
-    message.Level = LogMessageLevel::Warning;
-    ActionSetSData actions;
-    actions.Actions.emplace(std::vector<AlgorithmID>{Data.Add(10, message)});
-    mActions = Data.Add(14, actions);
-    PredicateSData truth;
-    mTrue = Data.Add(118, truth);
-    Rig.Spawn(kHero, PlayerRole(2, 0), UnitClassType::Hero, Vector(0, 0));
-    Rig.Spawn(kMinion, PlayerRole(3, 0), UnitClassType::Minion, Vector(1, 0));
-    Rig.Tick();
-  }
-  void TearDown() override {
-    if (Owner != nullptr) Owner->Release();
-    AlgorithmData::Uninstall();
-    AlgoFactory::ResetTestRows();
-  }
-  AlgoFactory& Factory() { return Rig.World->Factory().GetAlgoFactory(); }
-  // A live owner and a trigger of `kind` from `record`, handed to the world.
   TriggerAlgorithm* Build(int32_t kind, TriggerSData& record) {
-    record.Actions = mActions;
-    record.Predicate = mTrue;
-    const AlgorithmID id = Data.Add(kind, record);
-    Data.Install();
-    StaticDataFactory::Instance();
-    FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, mContextId, *Rig.World);
-    Owner = Factory().BuildFat<TestFat>(*root, mOwnerId, *root);
-    EXPECT_TRUE(Owner->Start());
-    Owner->Tick();
-    FatAlgorithmContext* own = Factory().Build<FatAlgorithmContext>(mContextId, *Owner);
-    auto* trigger = Factory().BuildFat<TriggerAlgorithm>(*root, id, *own);
-    EXPECT_NE(trigger, nullptr);
-    if (trigger != nullptr) {
-      trigger->AddRef();
-      Rig.World->AddTrigger(trigger);
-    }
-    return trigger;
+    Prepare(record);
+    return BuildTrigger<TriggerAlgorithm>(kind, record);
   }
-  void End(TriggerAlgorithm* trigger) {
-    trigger->Cancel();
-    Rig.Tick();
-    EXPECT_TRUE(trigger->IsDead());
-    trigger->Release();
-    Owner->Release();
-    Owner = nullptr;
-  }
-
-  TrustedWorldRig Rig;
-  AlgorithmData Data;
-  AlgorithmID mContextId, mOwnerId, mActions, mTrue;
-  TestFat* Owner = nullptr;
 };
 
 using Rise = std::function<void(EventManager&)>;

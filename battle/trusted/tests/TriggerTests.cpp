@@ -14,6 +14,7 @@
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
+#include "battle/trusted/tests/TriggerFixture.h"
 #include "testing/trusted/AlgorithmRig.h"
 
 namespace {
@@ -30,75 +31,19 @@ using Shared::Battle::Common::TriggerCheckAntagonism;
 using Shared::Battle::Common::TriggerCheckFlag;
 using Shared::Battle::Common::UnitClassType;
 using Testing::Trusted::AlgorithmData;
+using TrustedTest::Count;
 using Testing::Trusted::TestFat;
 using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
-int32_t Count(const Testing::LogCapture& log, std::string_view text) {
-  int32_t n = 0;
-  for (const std::string& line : log.Texts()) n += line.find(text) != std::string::npos ? 1 : 0;
-  return n;
-}
-
-class Triggers : public ::testing::Test {
+class Triggers : public TrustedTest::TriggerFixture {
  protected:
-  void SetUp() override {
-    TestFat::Register();
-    TestFat::OnUpdate() = {};
-    FatAlgorithmContextSData context;
-    mContextId = Data.Add(43, context);
-    Shared::Battle::Common::FatAlgorithmSData owner;
-    mOwnerId = Data.Add(TestFat::TypeId, owner);
-    LogMessageSData message;
-    message.MessageString = "trigger fired";
-    message.Level = LogMessageLevel::Warning;
-    ActionSetSData actions;
-    actions.Actions.emplace(std::vector<AlgorithmID>{Data.Add(10, message)});
-    mActions = Data.Add(14, actions);
-    PredicateSData truth;
-    mTrue = Data.Add(118, truth);
-    Rig.Spawn(EntityId(1), PlayerRole(2, 0), UnitClassType::Hero, Vector(0, 0));
-    Rig.Spawn(EntityId(2), PlayerRole(3, 0), UnitClassType::Minion, Vector(1, 0));
-    Rig.Tick();
-  }
-  void TearDown() override {
-    if (Owner != nullptr) Owner->Release();
-    AlgorithmData::Uninstall();
-    AlgoFactory::ResetTestRows();
-  }
-  AlgoFactory& Factory() { return Rig.World->Factory().GetAlgoFactory(); }
   // A live owner and its killing trigger, handed to the world.
   KillingTrigger* Build(std::function<void(LogicEventTriggerSData&)> setup) {
     LogicEventTriggerSData record;
-    record.Actions = mActions;
-    record.Predicate = mTrue;
+    Prepare(record);
     if (setup) setup(record);
-    const AlgorithmID id = Data.Add(154, record);
-    Data.Install();
-    StaticDataFactory::Instance();
-    FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, mContextId, *Rig.World);
-    Owner = Factory().BuildFat<TestFat>(*root, mOwnerId, *root);
-    EXPECT_TRUE(Owner->Start());
-    Owner->Tick();
-    EXPECT_TRUE(Owner->IsAlive());
-    FatAlgorithmContext* own = Factory().Build<FatAlgorithmContext>(mContextId, *Owner);
-    auto* trigger = Factory().BuildFat<KillingTrigger>(*root, id, *own);
-    EXPECT_NE(trigger, nullptr);
-    if (trigger != nullptr) {
-      trigger->AddRef();
-      Rig.World->AddTrigger(trigger);
-    }
-    return trigger;
-  }
-  // Cancels the trigger, lets the world drop it, then gives up the test's
-  // references, the owner's last.
-  void End(KillingTrigger* trigger) {
-    trigger->Cancel();
-    Rig.Tick();
-    EXPECT_TRUE(trigger->IsDead());
-    trigger->Release();
-    Owner->Release();
-    Owner = nullptr;
+    return BuildTrigger<KillingTrigger>(154, record);
   }
   void Kill(EntityId target, EntityId affector, Shared::Battle::Common::CausePtr cause = nullptr, bool fake = false) {
     auto* evt = fake ? Events::KillingEvent::ConstructFake(target, affector, std::move(cause))
@@ -107,11 +52,6 @@ class Triggers : public ::testing::Test {
                                                        true, std::move(cause));
     Rig.World->EventManager().Rise(evt);
   }
-
-  TrustedWorldRig Rig;
-  AlgorithmData Data;
-  AlgorithmID mContextId, mOwnerId, mActions, mTrue;
-  TestFat* Owner = nullptr;
 };
 
 TEST_F(Triggers, AKillFiresByTheCriteriaInOrder) {

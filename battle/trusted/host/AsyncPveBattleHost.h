@@ -1,0 +1,151 @@
+#pragma once
+
+// The trusted side of an asynchronous PvE battle run headless: the battle
+// start's topology with the mobs' three balance coefficients, the battle
+// data, the statistics tracker, the PvE script over its channel to the
+// client, the AI resources and the trusted world stepped in the trusted-only
+// order. The player's role connects and sends nothing: heroes and enemies
+// are bots. The host may record the battle into a replay (head and trusted
+// ticks) or play a replay back through the replay reader, and reports the
+// battle result, the stars of the quests done and a digest of both.
+//
+// Stepped on the caller's thread (Run) or, with OwnThread, on a threaded
+// driver of its own while the caller waits; the two give the same battle.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/replay/ReplayLog.h"
+#include "battle/common/tick/BattleTick.h"
+#include "battle/common/tick/ILogWriter.h"
+#include "battle/trusted/scripts/PVEExtTransport.h"
+#include "core/collections/HashDictionary.h"
+#include "core/time/DateTime.h"
+#include "net/models/BattleResults.h"
+
+namespace Shared::Battle::Trusted {
+
+// What the battle is built from; none of it is owned, all of it outlives
+// the host.
+struct PveBattleStart {
+  const Common::MissionInfo* Mission = nullptr;
+  const Common::IMapData* Map = nullptr;
+  const Common::Descriptions* Descriptions = nullptr;
+  std::vector<const Common::AiTemplateDescData*> AiTemplates;
+  // The player's heroes: under the player's role in the battle's topology,
+  // or the set's one player, which the host takes as the player.
+  const Common::PlayerDataSet* Players = nullptr;
+};
+
+// The star count of the quests: the last progress of each quest id; the
+// stars of those done make the count, the stars of all of them the most.
+class PveQuestStars {
+ public:
+  void Take(const QuestInfo& info);
+  int32_t Achieved() const;
+  int32_t Possible() const;
+
+ private:
+  struct Last {
+    PVEQuestState State = PVEQuestState::InProgress;
+    int32_t Stars = 0;
+  };
+  HashDictionary<int32_t, Last> mQuests;
+};
+
+// The living units of one player team at a moment of the battle.
+struct PveTeamState {
+  int32_t Team = 0;
+  int32_t Alive = 0;
+  int64_t Health = 0;
+};
+
+struct PveProgress {
+  // Logic time since the start, in milliseconds.
+  int64_t TimeMs = 0;
+  std::vector<PveTeamState> Teams;
+};
+
+struct PveHostOptions {
+  static constexpr int32_t TICK_MS = 50;
+  // The interval of the progress reports, in logic time.
+  static constexpr int64_t PROGRESS_MS = 10000;
+
+  int32_t Seed = 1;
+  Common::ClientId PlayerId = Common::ClientId(1);
+  int64_t BattleId = 1;
+  // The one UTC clock the battle sees: the world's clock, the replay head,
+  // the statistics tracker. Ignored in playback (the head's time is taken).
+  DateTime Clock = DateTime(2026, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc);
+  // Logic time (it runs on while the game time pauses) after which the
+  // battle stops unfinished, in milliseconds.
+  int64_t TimeLimitMs = 600000;
+  // The world on a threaded driver of its own (not with playback).
+  bool OwnThread = false;
+  // The balance inputs: the heroes' highest and summed power, the
+  // mission's, and the attempt (the first start of the mission).
+  int32_t TargetPower = 2500;
+  int32_t SummPower = 7500;
+  int32_t MissionPower = 7500;
+  int32_t TryIndex = 1;
+  // Records the battle (head and ticks); not owned, closed by the host.
+  Common::ILogWriter* Record = nullptr;
+  // Plays this replay back instead (its head rebuilds the battle); not
+  // owned, its records are consumed.
+  Common::ReplayLog* Playback = nullptr;
+  // Told every PROGRESS_MS of logic time, on the world's thread.
+  std::function<void(const PveProgress&)> OnProgress;
+};
+
+struct PveBattleOutcome {
+  // The battle finished before the time limit.
+  bool Finished = false;
+  // Playback: every recorded tick verified and the battle ended on the
+  // last one. Always true for a live battle.
+  bool Verified = true;
+  // Why the battle could not be built, or the reader's text.
+  std::string Failure;
+  std::unique_ptr<Meta::BattleResult> Result;
+  Common::Team PlayerTeam = Common::Team::Unknown;
+  int32_t Stars = 0;
+  int32_t PossibleStars = 0;
+  int64_t GameTimeMs = 0;
+  int32_t Ticks = 0;
+  // MD5 of the result's bytes with start time 0, then the stars as Int32.
+  std::string Digest;
+};
+
+class AsyncPveBattleHost {
+ public:
+  AsyncPveBattleHost(const PveBattleStart& start, PveHostOptions options);
+  ~AsyncPveBattleHost();
+  AsyncPveBattleHost(const AsyncPveBattleHost&) = delete;
+  AsyncPveBattleHost& operator=(const AsyncPveBattleHost&) = delete;
+
+  // Builds the battle, runs logic ticks back to back until it finishes, the
+  // time limit passes or playback fails, and tears it down. Once.
+  PveBattleOutcome Run();
+
+  // The balance coefficients of the battle start (health, attack damage,
+  // ability power) for the mission and powers.
+  static void ApplyMobCoefficients(Common::BattleTopology& topology, const Common::MissionInfo& mission,
+                                   int32_t targetPower, int32_t summPower, int32_t missionPower, int32_t tryIndex);
+  // The digest of a result and star count.
+  static std::string DigestOf(const Meta::BattleResult& result, int32_t stars);
+
+ private:
+  class Battle;
+  class ThreadedLogic;
+
+  PveBattleStart mStart;
+  PveHostOptions mOptions;
+  bool mRan = false;
+};
+
+}  // namespace Shared::Battle::Trusted
