@@ -37,7 +37,8 @@ namespace Shared::Battle::Trusted {
 
 namespace Common = Shared::Battle::Common;
 
-namespace {
+// Named, not anonymous: the battle class below holds these as fields.
+namespace PveHostDetail {
 
 // A model copied through its own wire form (the battle description owns
 // its topology and players; the host keeps its own).
@@ -99,7 +100,7 @@ class UnsharedHostLayer final : public Common::TrustedSideTransportWrapped {
   bool IsSharedTransport() const override { return false; }
 };
 
-}  // namespace
+}  // namespace PveHostDetail
 
 // --- Stars ------------------------------------------------------------------------
 
@@ -174,14 +175,14 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Common::BattleData> mData;
   std::unique_ptr<BattleStatisticsTracker> mTracker;
   Common::TrustedTransportVoid mVoid;
-  UnsharedHostLayer mUnshared{mVoid};
+  PveHostDetail::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
   std::unique_ptr<TrustedLogic> mWorld;
   std::unique_ptr<Logic> mLogic;
-  std::unique_ptr<PlaybackVerdict> mVerdict;
+  std::unique_ptr<PveHostDetail::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
   std::string mFailure;
 };
@@ -208,8 +209,8 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
       return false;
     }
     // The head's teams carry the coefficients the battle started with.
-    mTopology = HostCopyOf(*playback->battleTopology);
-    mPlayers = HostCopyOf(*playback->dataSet);
+    mTopology = PveHostDetail::HostCopyOf(*playback->battleTopology);
+    mPlayers = PveHostDetail::HostCopyOf(*playback->dataSet);
     mSeed = playback->rndSeed;
     mBattleId = playback->battleId;
     clock = UnixTime::UnixTimeToDateTime(playback->createdTime);
@@ -228,7 +229,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
     mTopology = Common::BattleTopologyExt::AsyncTopology(mOptions.PlayerId, mStart.Mission->Type, 1, false);
     ApplyMobCoefficients(*mTopology, *mStart.Mission, mOptions.TargetPower, mOptions.SummPower, mOptions.MissionPower,
                          mOptions.TryIndex);
-    mPlayers = HostCopyOf(*mStart.Players);
+    mPlayers = PveHostDetail::HostCopyOf(*mStart.Players);
     mSeed = mOptions.Seed;
     mBattleId = mOptions.BattleId;
     mRole = mTopology->FindPlayer(mOptions.PlayerId);
@@ -265,7 +266,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   Common::ITrustedSideTransport* transport = mVirtual.get();
   if (playback != nullptr) {
     mReader = std::make_unique<ReplayReadTransportWrapper>(*playback, mRole, *mVirtual);
-    mVerdict = std::make_unique<PlaybackVerdict>();
+    mVerdict = std::make_unique<PveHostDetail::PlaybackVerdict>();
     transport = mReader.get();
   } else if (mOptions.Record != nullptr) {
     mWriter = std::make_unique<ReplayWriterTransport>(*mOptions.Record, *mVirtual);
@@ -355,9 +356,9 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
     outcome.Verified = false;
     outcome.Failure = mFailure;
   }
-  Protocol::BattleDescription description(HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
+  Protocol::BattleDescription description(PveHostDetail::HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
                                           Common::BattleScriptType::BattleScene_PVE_1,
-                                          Common::MatchMakerBasketType::Common, HostCopyOf(*mPlayers), mBattleId,
+                                          Common::MatchMakerBasketType::Common, PveHostDetail::HostCopyOf(*mPlayers), mBattleId,
                                           nullptr, false);
   outcome.Result = mTracker->PrepareBattleResult(description, Common::BattleMode::AsyncPVE,
                                                  *mLogic->StatisticsSummary(), outcome.GameTimeMs);

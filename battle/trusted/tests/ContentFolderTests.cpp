@@ -424,7 +424,9 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
       const ContentCheckResult result = ContentCheck::Run(provider);
       ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
       EXPECT_EQ(result.Errors[0].rfind(file + ": ", 0), 0u) << result.Errors[0];
-      if (!cut) EXPECT_NE(result.Errors[0].find(": the file is missing"), std::string::npos) << result.Errors[0];
+      if (!cut) {
+        EXPECT_NE(result.Errors[0].find(": the file is missing"), std::string::npos) << result.Errors[0];
+      }
       EXPECT_EQ(Errors(log), result.Errors);
     }
   }
