@@ -38,7 +38,8 @@ namespace Shared::Battle::Trusted {
 
 namespace Common = Shared::Battle::Common;
 
-namespace {
+// Named, not anonymous: the battle class below holds these as fields.
+namespace PveHostDetail {
 
 // A model copied through its own wire form (the battle description owns
 // its topology and players; the host keeps its own).
@@ -114,7 +115,7 @@ class UnsharedHostLayer final : public Common::TrustedSideTransportWrapped {
   bool IsSharedTransport() const override { return false; }
 };
 
-}  // namespace
+}  // namespace PveHostDetail
 
 // --- Stars ------------------------------------------------------------------------
 
@@ -192,14 +193,14 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Common::BattleData> mData;
   std::unique_ptr<BattleStatisticsTracker> mTracker;
   Common::TrustedTransportVoid mVoid;
-  UnsharedHostLayer mUnshared{mVoid};
+  PveHostDetail::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
   std::unique_ptr<TrustedLogic> mWorld;
   std::unique_ptr<Logic> mLogic;
-  std::unique_ptr<PlaybackVerdict> mVerdict;
+  std::unique_ptr<PveHostDetail::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
   std::string mFailure;
 };
@@ -226,8 +227,8 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
       return false;
     }
     // The head's teams carry the coefficients the battle started with.
-    mTopology = HostCopyOf(*playback->battleTopology);
-    mPlayers = HostCopyOf(*playback->dataSet);
+    mTopology = PveHostDetail::HostCopyOf(*playback->battleTopology);
+    mPlayers = PveHostDetail::HostCopyOf(*playback->dataSet);
     mSeed = playback->rndSeed;
     mBattleId = playback->battleId;
     clock = UnixTime::UnixTimeToDateTime(playback->createdTime);
@@ -280,7 +281,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   Common::ITrustedSideTransport* transport = mVirtual.get();
   if (playback != nullptr) {
     mReader = std::make_unique<ReplayReadTransportWrapper>(*playback, mRole, *mVirtual);
-    mVerdict = std::make_unique<PlaybackVerdict>();
+    mVerdict = std::make_unique<PveHostDetail::PlaybackVerdict>();
     transport = mReader.get();
   } else if (mOptions.Record != nullptr) {
     mWriter = std::make_unique<ReplayWriterTransport>(*mOptions.Record, *mVirtual);
@@ -344,14 +345,14 @@ bool AsyncPveBattleHost::Battle::Step() {
 std::unique_ptr<Common::PlayerDataSet> AsyncPveBattleHost::Battle::PlayersFor(const Common::PlayerDataSet& players,
                                                                              PlayerRole role, std::string& failure) {
   if (players.GetPlayerRoleHeroes(role) != nullptr || players.PlayerHeroes().Count() != 1) {
-    std::unique_ptr<Common::PlayerDataSet> copy = HostCopyOf(players);
+    std::unique_ptr<Common::PlayerDataSet> copy = PveHostDetail::HostCopyOf(players);
     if (copy == nullptr) failure = "the players do not copy";
     return copy;
   }
   // The one player of the set is the player, whatever role it was stored
   // under: the battle's topology decides the role.
   const auto& [stored, data] = *players.PlayerHeroes().begin();
-  std::unique_ptr<Common::PlayerData> player = data != nullptr ? HostCopyOf(*data) : nullptr;
+  std::unique_ptr<Common::PlayerData> player = data != nullptr ? PveHostDetail::HostCopyOf(*data) : nullptr;
   if (player == nullptr) {
     failure = "the player does not copy";
     return nullptr;
@@ -394,9 +395,9 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
     outcome.Verified = false;
     outcome.Failure = mFailure;
   }
-  Protocol::BattleDescription description(HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
+  Protocol::BattleDescription description(PveHostDetail::HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
                                           Common::BattleScriptType::BattleScene_PVE_1,
-                                          Common::MatchMakerBasketType::Common, HostCopyOf(*mPlayers), mBattleId,
+                                          Common::MatchMakerBasketType::Common, PveHostDetail::HostCopyOf(*mPlayers), mBattleId,
                                           nullptr, false);
   outcome.Result = mTracker->PrepareBattleResult(description, Common::BattleMode::AsyncPVE,
                                                  *mLogic->StatisticsSummary(), outcome.GameTimeMs);
