@@ -201,6 +201,7 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Logic> mLogic;
   std::unique_ptr<PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
+  bool mReplayCut = false;
   std::string mFailure;
 };
 
@@ -320,6 +321,10 @@ bool AsyncPveBattleHost::Battle::Step() {
     mLogic->Tick(DeltaTime(PveHostOptions::TICK_MS));
   } catch (const std::exception& e) {
     mFailure = e.what();
+    // A replay that ends before its battle was cut (a battle that stopped
+    // while writing leaves a readable prefix).
+    mReplayCut = mReader != nullptr && mReader->Replay().ticks.empty();
+    if (mReplayCut) mFailure = "the replay ends on tick " + std::to_string(mTicks) + " before its battle: " + mFailure;
     return false;
   }
   ++mTicks;
@@ -393,6 +398,7 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
   if (!mFailure.empty()) {
     outcome.Verified = false;
     outcome.Failure = mFailure;
+    outcome.ReplayCut = mReplayCut;
   }
   Protocol::BattleDescription description(HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
                                           Common::BattleScriptType::BattleScene_PVE_1,

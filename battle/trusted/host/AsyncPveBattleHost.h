@@ -109,6 +109,8 @@ struct PveBattleOutcome {
   // Playback: every recorded tick verified and the battle ended on the
   // last one. Always true for a live battle.
   bool Verified = true;
+  // Playback: the replay ran out of ticks before its battle ended.
+  bool ReplayCut = false;
   // Why the battle could not be built, or the reader's text.
   std::string Failure;
   std::unique_ptr<Meta::BattleResult> Result;
