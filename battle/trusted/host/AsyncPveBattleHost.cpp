@@ -509,7 +509,60 @@ std::string AsyncPveBattleHost::DigestOf(const Meta::BattleResult& result, int32
   return MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes));
 }
 
+void AsyncPveBattleHost::Count(PVEEventEnumerable* events) {
+  if (events == nullptr) return;
+  for (const PVEBattleScriptEvent* evt : *events) {
+    if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) mStars.Take(*quest);
+  }
+}
+
+bool AsyncPveBattleHost::Begin(std::string& failure) {
+  if (mRan) {
+    failure = "the host has run its battle already";
+    return false;
+  }
+  mRan = true;
+  mChannel = std::make_unique<PVEExtTransportVoid>();
+  mBattle = std::make_unique<Battle>(mStart, mOptions, *mChannel);
+  if (mBattle->Build(failure)) return true;
+  mBattle.reset();
+  return false;
+}
+
+bool AsyncPveBattleHost::Tick() {
+  if (mBattle == nullptr) return false;
+  const bool more = mBattle->Step();
+  // The client's end of a channel on one thread: what the script sent is
+  // out at the next extraction.
+  Count(mChannel->ExtractEvents(Time::Zero()));
+  return more;
+}
+
+PveBattleOutcome AsyncPveBattleHost::End() {
+  PveBattleOutcome outcome;
+  if (mBattle == nullptr) {
+    outcome.Verified = false;
+    outcome.Failure = "the host has no battle";
+    return outcome;
+  }
+  mBattle->Report(outcome);
+  mBattle.reset();
+  Count(mChannel->ExtractEvents(Time::Zero()));
+  outcome.Stars = mStars.Achieved();
+  outcome.PossibleStars = mStars.Possible();
+  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
+  return outcome;
+}
+
 PveBattleOutcome AsyncPveBattleHost::Run() {
+  if (!mOptions.OwnThread || mOptions.Playback != nullptr) {
+    PveBattleOutcome failed;
+    failed.Verified = false;
+    if (!Begin(failed.Failure)) return failed;
+    while (Tick()) {
+    }
+    return End();
+  }
   PveBattleOutcome outcome;
   if (mRan) {
     outcome.Verified = false;
@@ -517,43 +570,22 @@ PveBattleOutcome AsyncPveBattleHost::Run() {
     return outcome;
   }
   mRan = true;
-  PveQuestStars stars;
-  auto count = [&stars](PVEEventEnumerable* events) {
-    if (events == nullptr) return;
-    for (const PVEBattleScriptEvent* evt : *events) {
-      if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) stars.Take(*quest);
-    }
-  };
-  if (mOptions.OwnThread && mOptions.Playback == nullptr) {
-    // The client's end reads after the world has stopped: everything the
-    // script sent is due by then.
-    PVEExtMemoryTransport channel;
-    {
-      ThreadedLogic logic(mStart, mOptions, channel, outcome);
-      PeriodicLogicThreadedDriver driver(DeltaTime(0), 0, {}, std::string("pve battle"));
-      if (!driver.Start(&logic, nullptr)) {
-        outcome.Verified = false;
-        outcome.Failure = "the battle thread did not start";
-        return outcome;
-      }
-      logic.WaitStopped();
-    }
-    count(channel.ExtractEvents(Time(INT32_MAX)));
-  } else {
-    PVEExtTransportVoid channel;
-    Battle battle(mStart, mOptions, channel);
-    std::string failure;
-    if (!battle.Build(failure)) {
+  // The client's end reads after the world has stopped: everything the
+  // script sent is due by then.
+  PVEExtMemoryTransport channel;
+  {
+    ThreadedLogic logic(mStart, mOptions, channel, outcome);
+    PeriodicLogicThreadedDriver driver(DeltaTime(0), 0, {}, std::string("pve battle"));
+    if (!driver.Start(&logic, nullptr)) {
       outcome.Verified = false;
-      outcome.Failure = failure;
+      outcome.Failure = "the battle thread did not start";
       return outcome;
     }
-    while (battle.Step()) count(channel.ExtractEvents(Time::Zero()));
-    count(channel.ExtractEvents(Time::Zero()));
-    battle.Report(outcome);
+    logic.WaitStopped();
   }
-  outcome.Stars = stars.Achieved();
-  outcome.PossibleStars = stars.Possible();
+  Count(channel.ExtractEvents(Time(INT32_MAX)));
+  outcome.Stars = mStars.Achieved();
+  outcome.PossibleStars = mStars.Possible();
   if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
   return outcome;
 }

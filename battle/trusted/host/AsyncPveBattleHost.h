@@ -134,6 +134,14 @@ class AsyncPveBattleHost {
   // time limit passes or playback fails, and tears it down. Once.
   PveBattleOutcome Run();
 
+  // The same by hand, on the caller's thread (OwnThread is not looked at):
+  // Begin builds the battle (false with the reason when it cannot), Tick
+  // runs one logic tick (false once the run is over), End reports and
+  // tears the battle down. Once, instead of Run.
+  bool Begin(std::string& failure);
+  bool Tick();
+  PveBattleOutcome End();
+
   // The balance coefficients of the battle start (health, attack damage,
   // ability power) for the mission and powers.
   static void ApplyMobCoefficients(Common::BattleTopology& topology, const Common::MissionInfo& mission,
@@ -145,9 +153,14 @@ class AsyncPveBattleHost {
   class Battle;
   class ThreadedLogic;
 
+  void Count(PVEEventEnumerable* events);
+
   PveBattleStart mStart;
   PveHostOptions mOptions;
   bool mRan = false;
+  PveQuestStars mStars;
+  std::unique_ptr<PVEExtTransportVoid> mChannel;
+  std::unique_ptr<Battle> mBattle;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -17,32 +17,21 @@
 #include <string>
 #include <vector>
 
-#include "battle/common/abilitydata/ResourceFactory.h"
-#include "battle/common/descriptions/AiTemplates.h"
-#include "battle/common/descriptions/Descriptions.h"
-#include "battle/common/descriptions/MapData.h"
-#include "battle/common/descriptions/MissionsData.h"
-#include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/replay/LogWriters.h"
 #include "battle/common/replay/ReplayLog.h"
-#include "battle/common/targeting/TargetSelectors.h"
-#include "battle/trusted/algorithms/StaticDataFactory.h"
-#include "battle/trusted/algorithms/UnitFormulas.h"
-#include "battle/trusted/content/ContentCheck.h"
-#include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "core/MD5Helper.h"
 #include "core/time/UnixTime.h"
 #include "testing/LogCapture.h"
 #include "testing/RecordedDigest.h"
 #include "testing/TempFolder.h"
-#include "testing/battle/TestWorld.h"
+#include "testing/trusted/SampleContent.h"
 
 namespace {
 
 using namespace Shared::Battle::Trusted;
 namespace Common = Shared::Battle::Common;
-namespace Content = Shared::Battle::Trusted::Content;
+using Testing::Trusted::SampleContent;
 
 constexpr int32_t kSeed = 1;
 // 2026-01-01 00:00:00 UTC.
@@ -51,61 +40,6 @@ constexpr int64_t kClock = 1767225600;
 std::filesystem::path RecordPath() {
   return std::filesystem::path(CLIENT_SOURCE_DIR) / "battle" / "trusted" / "tests" / "data" / "pve_battle.txt";
 }
-
-// The compiled sample content, loaded and checked; the thread's factories
-// read its blobs while it lives.
-class SampleContent {
- public:
-  SampleContent() : mProvider(CLIENT_CONTENT_DIR) {
-    Testing::Battle::EnsureBattleModels();
-    UnitType::EnsureRegistered();
-    Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
-    const Content::ContentCheckResult check = Content::ContentCheck::Run(mProvider);
-    Errors = check.Errors;
-    mMissions = mProvider.LoadMissionData();
-    const auto* blocks = mMissions != nullptr ? mMissions->DifficultiesList() : nullptr;
-    if (blocks != nullptr && !blocks->empty() && !(*blocks)[0]->ChaptersInfoList.empty() &&
-        !(*blocks)[0]->ChaptersInfoList[0]->MissionsInfo.empty()) {
-      Mission = (*blocks)[0]->ChaptersInfoList[0]->MissionsInfo[0].get();
-    }
-    if (Mission != nullptr) mMap = mProvider.LoadMapData(Mission->PathToMapData);
-    mDescriptions = mProvider.LoadUnitsDescriptions(Content::ContentPaths::HERO_DESCRIPTIONS);
-    mTemplates = mProvider.LoadAiTemplatesData();
-    mPlayers = mProvider.LoadPlayerDataSet();
-  }
-  ~SampleContent() {
-    StaticDataFactory::SetDataProvider(nullptr);
-    StaticDataFactory::Instance();
-    Common::ResourceFactory::SetBlobData(Common::ResourceFactory::Bytes());
-    Common::ResourceFactory::Instance();
-  }
-
-  bool Loaded() const {
-    return Errors.empty() && Mission != nullptr && mMap != nullptr && mDescriptions != nullptr &&
-           mTemplates != nullptr && mPlayers != nullptr;
-  }
-
-  PveBattleStart Start() const {
-    PveBattleStart start;
-    start.Mission = Mission;
-    start.Map = mMap.get();
-    start.Descriptions = mDescriptions.get();
-    for (const auto& t : mTemplates->data) start.AiTemplates.push_back(t.get());
-    start.Players = mPlayers.get();
-    return start;
-  }
-
-  std::vector<std::string> Errors;
-  const Common::MissionInfo* Mission = nullptr;
-
- private:
-  Content::FolderResourcesProvider mProvider;
-  std::unique_ptr<Common::IMissionsData> mMissions;
-  std::unique_ptr<Common::IMapData> mMap;
-  std::unique_ptr<Common::Descriptions> mDescriptions;
-  std::unique_ptr<Common::AiTemplateDescContainer> mTemplates;
-  std::unique_ptr<Common::PlayerDataSet> mPlayers;
-};
 
 struct Played {
   PveBattleOutcome Outcome;
@@ -143,7 +77,7 @@ Played Play(const SampleContent& content, const Testing::TempFolder& folder, con
 
 TEST(DeterminismPveBattleTests, TheSampleMissionGivesTheSameBytesOnEveryRunAndThread) {
   Testing::LogCapture log;
-  SampleContent content;
+  SampleContent content(CLIENT_CONTENT_DIR);
   ASSERT_TRUE(content.Loaded()) << (content.Errors.empty() ? "a data file is missing" : content.Errors[0]);
   Testing::TempFolder folder;
   const Played first = Play(content, folder, "first.replay.zip", false);
@@ -178,7 +112,7 @@ TEST(DeterminismPveBattleTests, TheSampleMissionGivesTheSameBytesOnEveryRunAndTh
 
 TEST(DeterminismPveBattleTests, DISABLED_RecordPveBattle) {
   Testing::LogCapture log;
-  SampleContent content;
+  SampleContent content(CLIENT_CONTENT_DIR);
   ASSERT_TRUE(content.Loaded());
   Testing::TempFolder folder;
   const Played run = Play(content, folder, "record.replay.zip", false);
