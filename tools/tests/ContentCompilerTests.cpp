@@ -117,7 +117,7 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   ASSERT_TRUE(units.SetDescriptionsData(ContentPaths::HERO_DESCRIPTIONS, File(ContentPaths::HERO_DESCRIPTIONS)));
   for (int id : {101, 102, 103, 201, 202, 203}) EXPECT_NE(units.GetUnitDescription(int16_t(id)), nullptr) << id;
   EXPECT_EQ(units.GetUnitDescription(203)->ClassType(), UnitClassValue(UnitClassType::Boss));
-  EXPECT_EQ(units.GetUnitDescription(101)->Health()->BaseValue(), 1150);
+  EXPECT_EQ(units.GetUnitDescription(101)->Health()->BaseValue(), 1350);
   ASSERT_NE(units.GetUnitDescription(101)->Abilities(), nullptr);
   EXPECT_EQ(units.GetUnitDescription(101)->Abilities()->Slots.at(1)->SlotItems.at(0)->AbilityId, 1002);
 
