@@ -17,7 +17,6 @@
 #include "battle/common/tick/TrustedTransports.h"
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
-#include "battle/trusted/scripts/BasicBattleScript.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "battle/trusted/world/FactoryMap.h"
@@ -288,8 +287,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
     transport = mWriter.get();
   }
 
-  std::unique_ptr<IBattleScript> script = std::make_unique<BasicBattleScript>(*mTopology);
-  (void)mChannel;
+  std::unique_ptr<IBattleScript> script = ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, mChannel);
   mAi = Ai::BuildStaticResources();
   mWorld = ConstructBattleScriptHeper::ConstructTrustedLogic(
       mTopology->Environment().FirstRole(), *mFactory, *mData, std::move(script), *mShared, nullptr, *transport, false,
