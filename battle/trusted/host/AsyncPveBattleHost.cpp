@@ -58,6 +58,12 @@ std::unique_ptr<T> HostCopyOf(const T& model) {
   return copy;
 }
 
+}  // namespace
+
+// Parts of the host's battle (a member type of it cannot come from an
+// anonymous namespace).
+namespace HostParts {
+
 // The reader's checks assert (they log and go on): while a replay plays,
 // the first of the reader's failed checks logged on the battle's thread is
 // its verdict. Other assertions of the battle are no verdict: they fail the
@@ -113,7 +119,7 @@ class UnsharedHostLayer final : public Common::TrustedSideTransportWrapped {
   bool IsSharedTransport() const override { return false; }
 };
 
-}  // namespace
+}  // namespace HostParts
 
 // --- Stars ------------------------------------------------------------------------
 
@@ -191,14 +197,14 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Common::BattleData> mData;
   std::unique_ptr<BattleStatisticsTracker> mTracker;
   Common::TrustedTransportVoid mVoid;
-  UnsharedHostLayer mUnshared{mVoid};
+  HostParts::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
   std::unique_ptr<TrustedLogic> mWorld;
   std::unique_ptr<Logic> mLogic;
-  std::unique_ptr<PlaybackVerdict> mVerdict;
+  std::unique_ptr<HostParts::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
   bool mReplayCut = false;
   std::string mFailure;
@@ -280,7 +286,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   Common::ITrustedSideTransport* transport = mVirtual.get();
   if (playback != nullptr) {
     mReader = std::make_unique<ReplayReadTransportWrapper>(*playback, mRole, *mVirtual);
-    mVerdict = std::make_unique<PlaybackVerdict>();
+    mVerdict = std::make_unique<HostParts::PlaybackVerdict>();
     transport = mReader.get();
   } else if (mOptions.Record != nullptr) {
     mWriter = std::make_unique<ReplayWriterTransport>(*mOptions.Record, *mVirtual);
