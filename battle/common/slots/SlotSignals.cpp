@@ -145,16 +145,19 @@ void SlotSignalUnit::SlotSignalDestroyed() {
 }
 
 void SlotSignalUnit::Cleanup() {
-  std::vector<SlotSignalData*> kept;
+  // The two lists trade places and neither gives up its capacity, so a unit
+  // cleaned up at every algorithm's end allocates nothing once warm.
+  mKeptSignals.clear();
   for (SlotSignalData* signal : mSlotSignals) {
     signal->Destroy();
     if (signal->IsDefault()) {
-      kept.push_back(signal);
+      mKeptSignals.push_back(signal);
     } else {
       signal->Release();
     }
   }
-  mSlotSignals.swap(kept);
+  mSlotSignals.swap(mKeptSignals);
+  mKeptSignals.clear();
 }
 
 void SlotSignalUnit::Activate() {

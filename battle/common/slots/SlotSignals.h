@@ -180,6 +180,7 @@ class SlotSignalUnit {
  private:
   int32_t mAcitveSlotSingals = 0;
   std::vector<SlotSignalData*> mSlotSignals;
+  std::vector<SlotSignalData*> mKeptSignals;
   ISSUnitOwner* mOwner = nullptr;
 };
 
