@@ -1,12 +1,34 @@
-// The client's main job for now: run the built-in self tests of every layer
-// and report them on the console. Exits 1 when any self test failed, 2 on a
-// command line it does not understand.
+// The client's main job: play a PvE mission of the content folder headless,
+// bots on both sides, to its result and a replay; or play such a replay back
+// and check it; or (--selftest) run the built-in self tests of every layer.
+// Stdout holds only the battle's lines; warnings and errors go to stderr.
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/model/BattleModelIds.h"
+#include "battle/common/replay/LogWriters.h"
+#include "battle/common/replay/ReplayLog.h"
+#include "battle/common/targeting/TargetSelectors.h"
+#include "battle/trusted/algorithms/UnitFormulas.h"
+#include "battle/trusted/content/ContentCheck.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "core/time/UnixTime.h"
 #include "core/ut/UnitTest.h"
 #include "log/Log.h"
 #include "log/consumers/ConsoleConsumers.h"
@@ -16,50 +38,176 @@
 #include "net/transport/layers/MessageProtocol.h"
 
 namespace {
+
+namespace Common = Shared::Battle::Common;
+namespace Trusted = Shared::Battle::Trusted;
+namespace Content = Shared::Battle::Trusted::Content;
+
 constexpr const char* USAGE =
-    "Usage: client [-h | --help]\n"
+    "Usage: client [options]\n"
     "\n"
-    "Runs the built-in self tests of every layer and prints their results on\n"
-    "the console.\n"
+    "Plays a PvE mission of the content folder headless, the player's heroes\n"
+    "and the enemies all bots, and prints the battle every 10 s of battle\n"
+    "time, its result, the statistics, a digest and the replay written.\n"
     "\n"
     "Options:\n"
-    "  -h, --help  print this help and exit\n"
+    "  --mission UID        the mission to play (default: the first one)\n"
+    "  --seed N             the battle's random seed (default: 1)\n"
+    "  --time-limit SECONDS logic time after which the battle stops\n"
+    "                       unfinished; it runs on in a pause (default: 600)\n"
+    "  --quiet              print the result lines only\n"
+    "  --content DIR        the compiled content folder (default: the build's\n"
+    "                       content/ folder)\n"
+    "  --replay-dir DIR     where the replay goes (default: the build's\n"
+    "                       Replays/ folder)\n"
+    "  --clock SECONDS      the battle's UTC clock, in seconds since 1970\n"
+    "                       (default: now)\n"
+    "  --replay FILE        play a replay back through the replay reader and\n"
+    "                       print the same lines\n"
+    "  --selftest           run the built-in self tests of every layer\n"
+    "  -h, --help           print this help and exit\n"
     "\n"
-    "Exit status: 0 when every self test passed, 1 when one failed, 2 on an\n"
-    "unknown argument.\n";
+    "Exit status: 0 when the battle ended (a replay: ended and verified), 1\n"
+    "when the time limit came first, a replay did not verify or a self test\n"
+    "failed, 2 on bad arguments, 3 on bad content or a damaged replay.\n";
 
+constexpr int EXIT_ENDED = 0;
+constexpr int EXIT_UNFINISHED = 1;
 constexpr int EXIT_USAGE = 2;
-}  // namespace
+constexpr int EXIT_BAD_CONTENT = Content::ContentCheckResult::BAD_CONTENT_EXIT_CODE;
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(USAGE, stdout);
-      return 0;
-    }
-    std::fprintf(stderr, "client: unknown argument '%s'; see 'client --help'\n", argv[i]);
-    return EXIT_USAGE;
+struct Arguments {
+  std::optional<std::string> mission;
+  int32_t seed = 1;
+  int64_t timeLimitMs = 600000;
+  bool quiet = false;
+  std::optional<std::string> content;
+  std::optional<std::string> replayDir;
+  std::optional<int64_t> clock;
+  std::optional<std::string> replay;
+  bool selftest = false;
+  bool help = false;
+};
+
+int Usage(const std::string& text) {
+  std::fprintf(stderr, "client: %s; see 'client --help'\n", text.c_str());
+  return EXIT_USAGE;
+}
+
+bool ParseInteger(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long parsed = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0' || parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+// Seconds with up to three decimals, as whole milliseconds.
+bool ParseSeconds(const std::string& text, int64_t& ms) {
+  const size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  int64_t seconds = 0;
+  if (!ParseInteger(whole, 0, 100000000, seconds)) return false;
+  int64_t fraction = 0;
+  if (dot != std::string::npos) {
+    std::string digits = text.substr(dot + 1);
+    if (digits.empty() || digits.size() > 3) return false;
+    while (digits.size() < 3) digits += '0';
+    if (!ParseInteger(digits, 0, 999, fraction)) return false;
   }
+  ms = seconds * 1000 + fraction;
+  return true;
+}
 
-  LogConsumers::ConsoleConsumer console(stdout);
-  Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
-  Shared::Log::AddConsumer(&console, true);
+// 0 when parsed, else the exit code.
+int Parse(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "-h" || arg == "--help") {
+      args.help = true;
+    } else if (arg == "--selftest") {
+      args.selftest = true;
+    } else if (arg == "--quiet") {
+      args.quiet = true;
+    } else if (arg == "--mission") {
+      if (!value(text) || text.empty()) return Usage("--mission needs a mission uid");
+      args.mission = text;
+    } else if (arg == "--seed") {
+      int64_t seed = 0;
+      if (!value(text) || !ParseInteger(text, INT32_MIN, INT32_MAX, seed)) {
+        return Usage("--seed needs a 32-bit integer");
+      }
+      args.seed = int32_t(seed);
+    } else if (arg == "--time-limit") {
+      int64_t ms = 0;
+      if (!value(text) || !ParseSeconds(text, ms) || ms <= 0) {
+        return Usage("--time-limit needs a positive number of seconds");
+      }
+      args.timeLimitMs = ms;
+    } else if (arg == "--content") {
+      if (!value(text) || text.empty()) return Usage("--content needs a folder");
+      args.content = text;
+    } else if (arg == "--replay-dir") {
+      if (!value(text) || text.empty()) return Usage("--replay-dir needs a folder");
+      args.replayDir = text;
+    } else if (arg == "--clock") {
+      int64_t seconds = 0;
+      // A date the replay head's 32-bit seconds can hold.
+      if (!value(text) || !ParseInteger(text, 1, INT32_MAX, seconds)) {
+        return Usage("--clock needs the seconds since 1970 (1 to 2147483647)");
+      }
+      args.clock = seconds;
+    } else if (arg == "--replay") {
+      if (!value(text) || text.empty()) return Usage("--replay needs a file");
+      args.replay = text;
+    } else {
+      return Usage("unknown argument '" + arg + "'");
+    }
+  }
+  if (args.selftest && (args.replay || args.mission)) return Usage("--selftest runs alone");
+  if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
+  return 0;
+}
 
-  int exitCode = 0;
+// The folder of the build the executable belongs to (<build>/app/client).
+std::filesystem::path BuildFolder(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) exe = std::filesystem::absolute(argv0, error);
+  return exe.parent_path().parent_path();
+}
+
+// False when the meta records did not all register.
+bool RegisterModels() {
   // Data-file records of the layers above the battle descriptions join the
   // process-wide list before anything reads a data file.
-  if (!Shared::CommonData::Yal::RegisterMetaRecords()) exitCode = 1;
+  const bool registered = Shared::CommonData::Yal::RegisterMetaRecords();
   // The protocol models: the network stack's rows of the battle model
   // table, the table into the model factory, then the older protocol's
   // Message; and their printed names.
   Shared::Protocol::RegisterNetModelNames();
   Shared::Protocol::RegisterNetBattleModels();
-  Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
-  Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+  Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+  Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
   Transport::Protocols::MessageProtocol::BinaryModels::Registrate();
   // The co-op battle models of the meta layer come last, under their fixed ids.
   Shared::Meta::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+  return registered;
+}
+
+int RunSelfTests() {
+  LogConsumers::ConsoleConsumer console(stdout);
+  Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
+  Shared::Log::AddConsumer(&console, true);
+  int exitCode = RegisterModels() ? 0 : 1;
   try {
     const int32_t failed = UT::UnitTest::RunUT(UT::UTModule::All());
     if (failed > 0) exitCode = 1;
@@ -68,7 +216,218 @@ int main(int argc, char** argv) {
     Shared::Log::wtf(e);
     exitCode = 1;
   }
+  Shared::Log::RemoveConsumer(&console);
+  std::fflush(stdout);
+  return exitCode;
+}
 
+// "95.350" from 95350 ms.
+std::string Seconds3(int64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                static_cast<long long>(ms % 1000));
+  return text;
+}
+
+void PrintProgress(const Trusted::PveProgress& progress) {
+  std::string line = "battle " + std::to_string(progress.TimeMs / 1000) + "." +
+                     std::to_string(progress.TimeMs % 1000 / 100) + " s";
+  for (const Trusted::PveTeamState& team : progress.Teams) {
+    line += " | team " + std::to_string(team.Team) + ": " + std::to_string(team.Alive) + " alive, " +
+            std::to_string(team.Health) + " health";
+  }
+  line += "\n";
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+const char* FinishName(Common::BattleFinishState state) {
+  switch (state) {
+    case Common::BattleFinishState::Normal: return "Normal";
+    case Common::BattleFinishState::NoPlayers: return "NoPlayers";
+    case Common::BattleFinishState::Surrender: return "Surrender";
+    case Common::BattleFinishState::Cheat: return "Cheat";
+    default: return "Unknown";
+  }
+}
+
+std::string HeroName(const Common::Descriptions* descriptions, int16_t id) {
+  const auto* description = descriptions != nullptr ? descriptions->GetUnitDescription(id) : nullptr;
+  if (description != nullptr && !description->Name().empty()) return description->Name() + " (" + std::to_string(id) + ")";
+  return std::to_string(id);
+}
+
+void PrintResult(const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
+                 const std::string& replayPath) {
+  const Shared::Meta::BattleResult& result = *outcome.Result;
+  std::string verdict;
+  if (!outcome.Finished) {
+    verdict = "time limit";
+  } else if (result.WinnerTeamId() == outcome.PlayerTeam) {
+    verdict = "victory";
+  } else if (result.WinnerTeamId() == Common::Team::Unknown) {
+    verdict = "draw";
+  } else {
+    verdict = "defeat";
+  }
+  std::string text = "result: " + verdict + ", " + std::to_string(outcome.Stars) + " of " +
+                     std::to_string(outcome.PossibleStars) + " stars, finish " + FinishName(result.FinishState()) +
+                     ", " + Seconds3(outcome.GameTimeMs) + " s, " + std::to_string(outcome.Ticks) + " ticks\n";
+  if (result.PlayerResults()) {
+    for (const auto& player : *result.PlayerResults()) {
+      text += "hero " + HeroName(descriptions, player->HeroDescriptionId()) + ", team " +
+              std::to_string(player->TeamId()) + ": " + std::to_string(player->FragsHero()) + " hero kills, " +
+              std::to_string(player->FragsCreep()) + " creep kills, " +
+              std::to_string(player->KilledByHero() + player->KilledByCreep()) + " deaths\n";
+    }
+  }
+  if (result.TeamResults()) {
+    for (const auto& team : *result.TeamResults()) {
+      // The player teams: the environment's and God's entries count nothing.
+      if (team->TeamId() < 1 || team->TeamId() > 127) continue;
+      text += "team " + std::to_string(team->TeamId()) + ": " + std::to_string(team->FragsHero()) +
+              " hero kills, " + std::to_string(team->FragsCreeps()) + " creep kills\n";
+    }
+  }
+  text += "digest: " + outcome.Digest + "\n";
+  text += "replay: " + replayPath + "\n";
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+const Common::MissionInfo* FirstMission(const Common::IMissionsData& missions) {
+  const auto* blocks = missions.DifficultiesList();
+  if (blocks == nullptr) return nullptr;
+  for (const auto& block : *blocks) {
+    if (block == nullptr) continue;
+    for (const auto& chapter : block->ChaptersInfoList) {
+      if (chapter == nullptr) continue;
+      for (const auto& mission : chapter->MissionsInfo) {
+        if (mission != nullptr) return mission.get();
+      }
+    }
+  }
+  return nullptr;
+}
+
+int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
+  Trusted::UnitType::EnsureRegistered();
+  Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
+
+  // A replay first: a file that does not read stops before the content.
+  std::unique_ptr<Common::ReplayLog> replay;
+  if (args.replay) {
+    try {
+      replay = Common::LoadReplayLogHelper::LoadReplayLog(*args.replay, false);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "client: the replay '%s' does not read: %s\n", args.replay->c_str(), e.what());
+      return EXIT_BAD_CONTENT;
+    }
+    if (replay == nullptr || replay->battleMode != Common::BattleMode::AsyncPVE) {
+      std::fprintf(stderr, "client: the replay '%s' is not of an asynchronous PvE battle\n", args.replay->c_str());
+      return EXIT_BAD_CONTENT;
+    }
+  }
+
+  const std::filesystem::path root = args.content ? std::filesystem::path(*args.content) : build / "content";
+  Content::FolderResourcesProvider provider(root);
+  const Content::ContentCheckResult check = Content::ContentCheck::Run(provider);
+  if (!check.Ok()) {
+    std::fprintf(stderr, "client: the content in '%s' does not check (%zu faults)\n", root.string().c_str(),
+                 check.Errors.size());
+    return check.ExitCode();
+  }
+
+  std::unique_ptr<Common::IMissionsData> missions = provider.LoadMissionData();
+  const std::string wanted = replay ? replay->missionId : args.mission.value_or("");
+  const Common::MissionInfo* mission = wanted.empty() ? FirstMission(*missions) : missions->GetMission(wanted);
+  if (mission == nullptr) {
+    if (args.mission) return Usage("no mission '" + wanted + "' in the content");
+    std::fprintf(stderr, "client: the content has no mission '%s'\n", wanted.c_str());
+    return EXIT_BAD_CONTENT;
+  }
+  std::unique_ptr<Common::IMapData> map = provider.LoadMapData(mission->PathToMapData);
+  std::unique_ptr<Common::Descriptions> descriptions =
+      provider.LoadUnitsDescriptions(Content::ContentPaths::HERO_DESCRIPTIONS);
+  std::unique_ptr<Common::AiTemplateDescContainer> templates = provider.LoadAiTemplatesData();
+  std::unique_ptr<Common::PlayerDataSet> players = provider.LoadPlayerDataSet();
+  if (map == nullptr || descriptions == nullptr || templates == nullptr || players == nullptr) {
+    std::fprintf(stderr, "client: the content in '%s' lacks a data file of mission '%s'\n", root.string().c_str(),
+                 mission->Uid.c_str());
+    return EXIT_BAD_CONTENT;
+  }
+
+  Trusted::PveBattleStart start;
+  start.Mission = mission;
+  start.Map = map.get();
+  start.Descriptions = descriptions.get();
+  for (const auto& t : templates->data) start.AiTemplates.push_back(t.get());
+  start.Players = players.get();
+
+  Trusted::PveHostOptions options;
+  options.Seed = args.seed;
+  options.TimeLimitMs = args.timeLimitMs;
+  options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
+  if (!args.quiet) options.OnProgress = PrintProgress;
+
+  std::unique_ptr<Common::FileStreamLogWriter> writer;
+  std::string replayPath;
+  if (replay) {
+    options.Playback = replay.get();
+    replayPath = *args.replay;
+  } else {
+    const std::filesystem::path folder = args.replayDir ? std::filesystem::path(*args.replayDir) : build / "Replays";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string name = options.Clock.ToString("yyyy.MM.dd HH-mm-ss") + ".replay.zip";
+    try {
+      writer = std::make_unique<Common::FileStreamLogWriter>(folder.string(), name, "client", true);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "client: the replay cannot be written in '%s': %s\n", folder.string().c_str(), e.what());
+      return EXIT_USAGE;
+    }
+    options.Record = writer.get();
+    replayPath = writer->Path();
+  }
+
+  Trusted::AsyncPveBattleHost host(start, std::move(options));
+  Trusted::PveBattleOutcome outcome = host.Run();
+  if (writer != nullptr) writer->Close();
+  if (outcome.Result == nullptr) {
+    std::fprintf(stderr, "client: the battle could not be built: %s\n", outcome.Failure.c_str());
+    return EXIT_BAD_CONTENT;
+  }
+  if (!outcome.Verified) {
+    std::fprintf(stderr, "client: the replay does not verify: %s\n", outcome.Failure.c_str());
+    return EXIT_UNFINISHED;
+  }
+  PrintResult(outcome, descriptions.get(), replayPath);
+  return outcome.Finished ? EXIT_ENDED : EXIT_UNFINISHED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (const int code = Parse(argc, argv, args); code != 0) return code;
+  if (args.help) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (args.selftest) return RunSelfTests();
+
+  // Only the battle's lines on stdout: the log, warnings up, on stderr.
+  LogConsumers::ConsoleConsumer console(stderr);
+  Shared::Log::SetLogFor(Shared::Log::Severity::WARN);
+  Shared::Log::AddConsumer(&console, true);
+  int exitCode = EXIT_ENDED;
+  try {
+    if (!RegisterModels()) Shared::Log::e("client: the meta records did not all register");
+    exitCode = PlayBattle(args, BuildFolder(argv[0]));
+  } catch (const std::exception& e) {
+    Shared::Log::wtf(e);
+    exitCode = EXIT_BAD_CONTENT;
+  }
   Shared::Log::RemoveConsumer(&console);
   std::fflush(stdout);
   return exitCode;

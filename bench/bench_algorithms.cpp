@@ -127,7 +127,11 @@ void AbilitiesPerTick(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) world.Rig.Tick();
   {
     BenchSupport::AllocationCount allocations(state, 1);
-    for (auto _ : state) world.Rig.Tick();
+    for (auto _ : state) {
+      world.Rig.Tick();
+      // The rig's pipe keeps every tick it delivered for tests to read.
+      world.Rig.Pipe.Delivered.clear();
+    }
   }
   state.counters["abilities"] = double(world.Rig.World->ServerData().mAbilities.size());
   BenchSupport::Floor(state);

@@ -42,8 +42,11 @@ TEST(CollectableDataWriterTest, ItIsAByteArrayOverTheBytesWritten) {
   for (const Case& c : cases) {
     std::vector<uint8_t> out(c.dstSize, 0xEE);
     EXPECT_EQ(writer->CopyTo(out, c.dstOffset, c.srcOffset, c.count), c.ok) << c.dstOffset << " " << c.count;
-    if (c.ok) EXPECT_EQ(Hex(out), "EE 62 00");
-    else EXPECT_EQ(out, std::vector<uint8_t>(c.dstSize, 0xEE));
+    if (c.ok) {
+      EXPECT_EQ(Hex(out), "EE 62 00");
+    } else {
+      EXPECT_EQ(out, std::vector<uint8_t>(c.dstSize, 0xEE));
+    }
   }
   writer->Release();
 

@@ -273,7 +273,7 @@ class Compiler {
       body.children.clear();
       for (const SourceNode& child : ability.children) {
         if (child.Name() == "Id") continue;
-        if (child.Name() == "Context") {
+        if (child.Name() == "ContextId") {
           context = Algorithm(child);
           continue;
         }
@@ -323,6 +323,8 @@ class Compiler {
       index.Id = it->second;
       index.NameId = nameId++;
       index.Name = name;
+      if (!container.Names) container.Names.emplace();
+      container.Names->push_back(ResourceNameRecord{index.NameId, name});
       index.ResId = id;
       container.Abilities->push_back(std::move(index));
     }

@@ -21,19 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/trusted/content/FolderResourcesProvider.h"
+
 namespace Tools::Content {
 
-struct ContentPaths {
-  static constexpr const char* BLOBS = "Assets/LogicResources/Runtime/Logic/Blobs/";
-  static constexpr const char* DATA = "Assets/LogicResources/Runtime/Data/";
-  static constexpr const char* ALGORITHMS = "Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes";
-  static constexpr const char* RESOURCES = "Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes";
-  static constexpr const char* HERO_DESCRIPTIONS =
-      "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes";
-  static constexpr const char* AI_TEMPLATES = "Assets/LogicResources/Runtime/Data/AiTemplates.bytes";
-  static constexpr const char* MISSIONS = "Assets/LogicResources/Runtime/Data/MissionsData.bytes";
-  static constexpr const char* PLAYER_DATA_SET = "Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes";
-};
+// The layout the folder provider reads.
+using ContentPaths = Shared::Battle::Trusted::Content::ContentPaths;
 
 // What one compile made: each file's path under the output folder and its
 // bytes, in writing order.

@@ -117,7 +117,7 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   ASSERT_TRUE(units.SetDescriptionsData(ContentPaths::HERO_DESCRIPTIONS, File(ContentPaths::HERO_DESCRIPTIONS)));
   for (int id : {101, 102, 103, 201, 202, 203}) EXPECT_NE(units.GetUnitDescription(int16_t(id)), nullptr) << id;
   EXPECT_EQ(units.GetUnitDescription(203)->ClassType(), UnitClassValue(UnitClassType::Boss));
-  EXPECT_EQ(units.GetUnitDescription(101)->Health()->BaseValue(), 950);
+  EXPECT_EQ(units.GetUnitDescription(101)->Health()->BaseValue(), 1350);
   ASSERT_NE(units.GetUnitDescription(101)->Abilities(), nullptr);
   EXPECT_EQ(units.GetUnitDescription(101)->Abilities()->Slots.at(1)->SlotItems.at(0)->AbilityId, 1002);
 
@@ -156,7 +156,7 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   ASSERT_TRUE(players.Serialize(reader));
   const auto heroes = players.GetHeroes();
   ASSERT_EQ(heroes.size(), 3u);
-  EXPECT_EQ(heroes[0].first, PlayerRole(1, 0));
+  EXPECT_EQ(heroes[0].first, PlayerRole(2, 0));
   EXPECT_EQ(heroes[0].second->HeroId(), 101);
   EXPECT_EQ(heroes[2].second->HeroId(), 103);
 

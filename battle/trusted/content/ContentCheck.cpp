@@ -30,24 +30,24 @@ using namespace Shared::Battle::Common;
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string ContentQuoted(const std::string& text) { return "'" + text + "'"; }
 
 // The reason of a fault: `what`, with what the decoders logged behind it.
-std::string CheckReason(const std::string& what, const CaughtLog& caught) {
+std::string ContentReason(const std::string& what, const CaughtLog& caught) {
   const std::string logged = caught.Text();
   return logged.empty() ? what : what + " (" + logged + ")";
 }
 
 // The file name after the last "/".
-std::string ShortName(const char* path) {
+std::string ContentShortName(const char* path) {
   const std::string text(path);
   const size_t slash = text.find_last_of('/');
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-class Checker {
+class ContentChecker {
  public:
-  explicit Checker(FolderResourcesProvider& provider) : mProvider(provider) {}
+  explicit ContentChecker(FolderResourcesProvider& provider) : mProvider(provider) {}
 
   std::vector<std::string> Run() {
     UnitType::EnsureRegistered();
@@ -93,7 +93,7 @@ class Checker {
       try {
         AlgorythmDataConstructor data(Shared::ByteArray::AssumeControl(std::move(*bytes)));
         if (!data.IsInited()) {
-          Fault(file, "AlgorythmsDataDesc", CheckReason("the header does not read", caught));
+          Fault(file, "AlgorythmsDataDesc", ContentReason("the header does not read", caught));
           return;
         }
         const AlgorythmsDataDesc& desc = data.Data();
@@ -106,7 +106,7 @@ class Checker {
         records = desc.AllAlgorithmsData;
         data.Dispose();
       } catch (const std::exception& e) {
-        Fault(file, "AlgorythmsDataDesc", CheckReason(e.what(), caught));
+        Fault(file, "AlgorythmsDataDesc", ContentReason(e.what(), caught));
         return;
       }
     }
@@ -118,7 +118,7 @@ class Checker {
       if (StaticDataFactory::Instance().PeekSData<StaticData>(id) != nullptr) continue;
       const StaticDataType* row = StaticDataTypes::Instance().Find(id.TypeId());
       faults.Add("record " + id.ToString() + (row != nullptr ? " (" + *row->ClassName + ")" : std::string()),
-                 CheckReason("does not load", caught));
+                 ContentReason("does not load", caught));
     }
     faults.Report(*this, file);
   }
@@ -132,7 +132,7 @@ class Checker {
     void Add(std::string record, std::string reason) {
       if (++Others == 0) First = std::move(record), Reason = std::move(reason);
     }
-    void Report(Checker& checker, const char* file) const {
+    void Report(ContentChecker& checker, const char* file) const {
       if (Others < 0) return;
       checker.Fault(file, First,
                     Others == 0 ? Reason : Reason + "; " + std::to_string(Others) + " more records do not load");
@@ -149,7 +149,7 @@ class Checker {
       try {
         ResourceDataConstructor data(Shared::ByteArray::AssumeControl(std::move(*bytes)));
         if (!data.IsInited()) {
-          Fault(file, "ResourcesDataDesc", CheckReason("the header does not read", caught));
+          Fault(file, "ResourcesDataDesc", ContentReason("the header does not read", caught));
           return;
         }
         const ResourcesDataDesc& desc = data.Data();
@@ -159,7 +159,7 @@ class Checker {
         records = desc.AllResources;
         data.Dispose();
       } catch (const std::exception& e) {
-        Fault(file, "ResourcesDataDesc", CheckReason(e.what(), caught));
+        Fault(file, "ResourcesDataDesc", ContentReason(e.what(), caught));
         return;
       }
     }
@@ -169,7 +169,7 @@ class Checker {
     for (const ResourceID& id : *records) {
       CaughtLog caught;
       if (ResourceFactory::Instance().Peek<ResourceData>(id) != nullptr) continue;
-      faults.Add("resource " + id.ToString(), CheckReason("does not load", caught));
+      faults.Add("resource " + id.ToString(), ContentReason("does not load", caught));
     }
     faults.Report(*this, file);
   }
@@ -197,12 +197,12 @@ class Checker {
           const bool inAlgorithms = !mAlgorithmsLoaded || mAlgorithmAbilities.count(item->AbilityId) != 0;
           const bool inResources = !mResourcesLoaded || mResourceAbilities.count(item->AbilityId) != 0;
           if (inAlgorithms && inResources) continue;
-          std::string where = !inAlgorithms && !inResources ? "in neither " + ShortName(ContentPaths::ALGORITHMS) +
-                                                                  " nor " + ShortName(ContentPaths::RESOURCES)
-                              : !inAlgorithms ? "not in " + ShortName(ContentPaths::ALGORITHMS)
-                                              : "not in " + ShortName(ContentPaths::RESOURCES);
+          std::string where = !inAlgorithms && !inResources ? "in neither " + ContentShortName(ContentPaths::ALGORITHMS) +
+                                                                  " nor " + ContentShortName(ContentPaths::RESOURCES)
+                              : !inAlgorithms ? "not in " + ContentShortName(ContentPaths::ALGORITHMS)
+                                              : "not in " + ContentShortName(ContentPaths::RESOURCES);
           Fault(file,
-                "unit " + std::to_string(id) + " " + Quoted(description->Name()) + " slot " + std::to_string(s) +
+                "unit " + std::to_string(id) + " " + ContentQuoted(description->Name()) + " slot " + std::to_string(s) +
                     " item " + std::to_string(i),
                 "ability " + std::to_string(item->AbilityId) + " is " + where);
         }
@@ -225,7 +225,7 @@ class Checker {
   // A unit description id of the loaded store; true when the store did not load.
   bool KnownUnit(int16_t id) const { return mDescriptions == nullptr || mDescriptions->FindUnitDescription(id) != nullptr; }
   std::string MissingUnit(int16_t id) const {
-    return "unit description " + std::to_string(id) + " is not in " + ShortName(ContentPaths::HERO_DESCRIPTIONS);
+    return "unit description " + std::to_string(id) + " is not in " + ContentShortName(ContentPaths::HERO_DESCRIPTIONS);
   }
 
   // --- missions and maps ---------------------------------------------------------------------
@@ -253,7 +253,7 @@ class Checker {
 
   void CheckMission(const MissionInfo& mission, std::set<std::string>& mapsSeen) {
     const char* file = ContentPaths::MISSIONS;
-    const std::string record = "mission " + Quoted(mission.Uid);
+    const std::string record = "mission " + ContentQuoted(mission.Uid);
     for (const auto* list : {&mission.PredefinedAllyHeroesIds, &mission.PredefinedEnemyHeroesIds}) {
       for (int16_t id : *list) {
         if (!KnownUnit(id)) Fault(file, record, "predefined hero: " + MissingUnit(id));
@@ -279,14 +279,14 @@ class Checker {
       for (size_t p = 0; p < point->Presets.size(); ++p) {
         const UnitPreset* preset = point->Presets[p].get();
         if (preset == nullptr) continue;
-        const std::string where = "spawn point " + std::to_string(point->IDProp) + " " + Quoted(point->Name()) +
+        const std::string where = "spawn point " + std::to_string(point->IDProp) + " " + ContentQuoted(point->Name()) +
                                   " preset " + std::to_string(p);
         if (!KnownUnit(preset->UnitDescriptionID)) Fault(mission.PathToMapData, where, MissingUnit(preset->UnitDescriptionID));
         if (preset->StrategyType == StrategyType::TemplateStrategy && mTemplatesLoaded &&
             mTemplates.count(preset->StrategyTemplateId) == 0) {
           Fault(mission.PathToMapData, where,
                 "template " + std::to_string(preset->StrategyTemplateId) + " is not in " +
-                    ShortName(ContentPaths::AI_TEMPLATES));
+                    ContentShortName(ContentPaths::AI_TEMPLATES));
         }
       }
     }
@@ -325,8 +325,8 @@ class Checker {
       for (size_t f = 0; f < ability->Functions->size(); ++f) {
         const CompiledFunctionData* function = (*ability->Functions)[f].get();
         if (function == nullptr) continue;
-        const std::string record = "ability " + std::to_string(root.Id) + " " + Quoted(root.Name) + " function " +
-                                   std::to_string(f) + " " + Quoted(function->Name().value_or(""));
+        const std::string record = "ability " + std::to_string(root.Id) + " " + ContentQuoted(root.Name) + " function " +
+                                   std::to_string(f) + " " + ContentQuoted(function->Name().value_or(""));
         CaughtLog caught;
         Shared::ByteArray* bytes = function->GetBytes();
         if (bytes == nullptr) {
@@ -334,7 +334,7 @@ class Checker {
           continue;
         }
         if (!Quill::Serialization::BaseFactory::Instance().ExprDeserialize(bytes)) {
-          Fault(ContentPaths::ALGORITHMS, record, CheckReason("the stored formula does not load", caught));
+          Fault(ContentPaths::ALGORITHMS, record, ContentReason("the stored formula does not load", caught));
         }
       }
     }
@@ -362,7 +362,7 @@ class Checker {
 
 ContentCheckResult ContentCheck::Run(FolderResourcesProvider& provider) {
   ContentCheckResult result;
-  result.Errors = Checker(provider).Run();
+  result.Errors = ContentChecker(provider).Run();
   for (const std::string& line : result.Errors) Log::e("{0}", line);
   return result;
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <typeinfo>
 #include <utility>
@@ -37,7 +38,8 @@ namespace Shared::Battle::Trusted {
 
 namespace Common = Shared::Battle::Common;
 
-namespace {
+// Named, not anonymous: the battle class below holds these as fields.
+namespace PveHostDetail {
 
 // A model copied through its own wire form (the battle description owns
 // its topology and players; the host keeps its own).
@@ -59,7 +61,9 @@ std::unique_ptr<T> HostCopyOf(const T& model) {
 }
 
 // The reader's checks assert (they log and go on): while a replay plays,
-// the first failed assertion logged on the battle's thread is its verdict.
+// the first of the reader's failed checks logged on the battle's thread is
+// its verdict. Other assertions of the battle are no verdict: they fail the
+// same way live.
 class PlaybackVerdict final : public Log::ILogConsumer {
  public:
   PlaybackVerdict() : mThread(std::this_thread::get_id()) { Log::AddConsumer(this, false); }
@@ -72,8 +76,9 @@ class PlaybackVerdict final : public Log::ILogConsumer {
     std::string text;
     message.WriteMessageTo(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (!IsReaderCheck(text)) return;
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mFirst.empty() && text.rfind("Assertion failed", 0) == 0) mFirst = text;
+    if (mFirst.empty()) mFirst = text;
   }
   // Owned by the battle, which removes it before it goes.
   void AddRef() override {}
@@ -85,6 +90,17 @@ class PlaybackVerdict final : public Log::ILogConsumer {
   }
 
  private:
+  // The state snapshot, the random check and the time check.
+  static bool IsReaderCheck(const std::string& text) {
+    static constexpr std::string_view kPrefix = "Assertion failed: ";
+    if (text.rfind(kPrefix, 0) != 0) return false;
+    const std::string_view check = std::string_view(text).substr(kPrefix.size());
+    for (const std::string_view head : {"Verify Error", "Wrong random", "WrongTime"}) {
+      if (check.rfind(head, 0) == 0) return true;
+    }
+    return false;
+  }
+
   std::thread::id mThread;
   mutable std::mutex mMutex;
   std::string mFirst;
@@ -99,7 +115,7 @@ class UnsharedHostLayer final : public Common::TrustedSideTransportWrapped {
   bool IsSharedTransport() const override { return false; }
 };
 
-}  // namespace
+}  // namespace PveHostDetail
 
 // --- Stars ------------------------------------------------------------------------
 
@@ -156,6 +172,9 @@ class AsyncPveBattleHost::Battle {
   };
 
   void Progress();
+  // The players under the player's role.
+  static std::unique_ptr<Common::PlayerDataSet> PlayersFor(const Common::PlayerDataSet& players, PlayerRole role,
+                                                          std::string& failure);
 
   PveBattleStart mStart;
   const PveHostOptions& mOptions;
@@ -174,14 +193,14 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Common::BattleData> mData;
   std::unique_ptr<BattleStatisticsTracker> mTracker;
   Common::TrustedTransportVoid mVoid;
-  UnsharedHostLayer mUnshared{mVoid};
+  PveHostDetail::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
   std::unique_ptr<TrustedLogic> mWorld;
   std::unique_ptr<Logic> mLogic;
-  std::unique_ptr<PlaybackVerdict> mVerdict;
+  std::unique_ptr<PveHostDetail::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
   std::string mFailure;
 };
@@ -208,8 +227,8 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
       return false;
     }
     // The head's teams carry the coefficients the battle started with.
-    mTopology = HostCopyOf(*playback->battleTopology);
-    mPlayers = HostCopyOf(*playback->dataSet);
+    mTopology = PveHostDetail::HostCopyOf(*playback->battleTopology);
+    mPlayers = PveHostDetail::HostCopyOf(*playback->dataSet);
     mSeed = playback->rndSeed;
     mBattleId = playback->battleId;
     clock = UnixTime::UnixTimeToDateTime(playback->createdTime);
@@ -228,14 +247,11 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
     mTopology = Common::BattleTopologyExt::AsyncTopology(mOptions.PlayerId, mStart.Mission->Type, 1, false);
     ApplyMobCoefficients(*mTopology, *mStart.Mission, mOptions.TargetPower, mOptions.SummPower, mOptions.MissionPower,
                          mOptions.TryIndex);
-    mPlayers = HostCopyOf(*mStart.Players);
     mSeed = mOptions.Seed;
     mBattleId = mOptions.BattleId;
     mRole = mTopology->FindPlayer(mOptions.PlayerId);
-    if (mPlayers == nullptr) {
-      failure = "the players do not copy";
-      return false;
-    }
+    mPlayers = PlayersFor(*mStart.Players, mRole, failure);
+    if (mPlayers == nullptr) return false;
   }
   if (mRole == PlayerRole::InvalidRole || mPlayers->GetPlayerRoleHeroes(mRole) == nullptr) {
     failure = "the players hold no heroes for the player's role " + mRole.ToString();
@@ -265,7 +281,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   Common::ITrustedSideTransport* transport = mVirtual.get();
   if (playback != nullptr) {
     mReader = std::make_unique<ReplayReadTransportWrapper>(*playback, mRole, *mVirtual);
-    mVerdict = std::make_unique<PlaybackVerdict>();
+    mVerdict = std::make_unique<PveHostDetail::PlaybackVerdict>();
     transport = mReader.get();
   } else if (mOptions.Record != nullptr) {
     mWriter = std::make_unique<ReplayWriterTransport>(*mOptions.Record, *mVirtual);
@@ -326,6 +342,30 @@ bool AsyncPveBattleHost::Battle::Step() {
   return true;
 }
 
+std::unique_ptr<Common::PlayerDataSet> AsyncPveBattleHost::Battle::PlayersFor(const Common::PlayerDataSet& players,
+                                                                             PlayerRole role, std::string& failure) {
+  if (players.GetPlayerRoleHeroes(role) != nullptr || players.PlayerHeroes().Count() != 1) {
+    std::unique_ptr<Common::PlayerDataSet> copy = PveHostDetail::HostCopyOf(players);
+    if (copy == nullptr) failure = "the players do not copy";
+    return copy;
+  }
+  // The one player of the set is the player, whatever role it was stored
+  // under: the battle's topology decides the role.
+  const auto& [stored, data] = *players.PlayerHeroes().begin();
+  std::unique_ptr<Common::PlayerData> player = data != nullptr ? PveHostDetail::HostCopyOf(*data) : nullptr;
+  if (player == nullptr) {
+    failure = "the player does not copy";
+    return nullptr;
+  }
+  if (stored != role) {
+    Log::w("The player's data set holds the player as {0}; the battle's role of the player is {1}", stored.ToString(),
+           role.ToString());
+  }
+  auto set = std::make_unique<Common::PlayerDataSet>();
+  set->Add(role, std::move(player));
+  return set;
+}
+
 void AsyncPveBattleHost::Battle::Progress() {
   if (!mOptions.OnProgress) return;
   PveProgress progress;
@@ -355,9 +395,9 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
     outcome.Verified = false;
     outcome.Failure = mFailure;
   }
-  Protocol::BattleDescription description(HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
+  Protocol::BattleDescription description(PveHostDetail::HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
                                           Common::BattleScriptType::BattleScene_PVE_1,
-                                          Common::MatchMakerBasketType::Common, HostCopyOf(*mPlayers), mBattleId,
+                                          Common::MatchMakerBasketType::Common, PveHostDetail::HostCopyOf(*mPlayers), mBattleId,
                                           nullptr, false);
   outcome.Result = mTracker->PrepareBattleResult(description, Common::BattleMode::AsyncPVE,
                                                  *mLogic->StatisticsSummary(), outcome.GameTimeMs);

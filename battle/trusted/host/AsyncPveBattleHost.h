@@ -38,7 +38,8 @@ struct PveBattleStart {
   const Common::IMapData* Map = nullptr;
   const Common::Descriptions* Descriptions = nullptr;
   std::vector<const Common::AiTemplateDescData*> AiTemplates;
-  // The player's heroes under the player's role in the battle's topology.
+  // The player's heroes: under the player's role in the battle's topology,
+  // or the set's one player, which the host takes as the player.
   const Common::PlayerDataSet* Players = nullptr;
 };
 

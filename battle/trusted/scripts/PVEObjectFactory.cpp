@@ -1,5 +1,9 @@
 #include "battle/trusted/scripts/PVEObjectFactory.h"
 
+#include <exception>
+#include <optional>
+#include <string>
+
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/scripts/PVEScenario.h"
 #include "log/Log.h"
@@ -29,6 +33,16 @@ std::unique_ptr<ScenarioTrigger> NewTrigger(int32_t type) {
     case PVETriggerType::UnitReachWp: return std::make_unique<ScenarioTriggerUnitReachWp>();
     case PVETriggerType::WindowState: return std::make_unique<PVETriggerWindowState>();
     default: return nullptr;
+  }
+}
+
+// The folder's "Type"; none (logged with `what`) when it is no number.
+std::optional<int32_t> ReadScenarioType(Shared::Storage::StorageFolder& folder, const char* what) {
+  try {
+    return folder.GetItemAsInt("Type");
+  } catch (const std::exception& e) {
+    Log::e("{0} of an unreadable type: {1}", std::string(what), std::string(e.what()));
+    return std::nullopt;
   }
 }
 
@@ -71,25 +85,40 @@ std::unique_ptr<ScenarioAction> NewAction(int32_t type) {
 
 std::unique_ptr<ScenarioTrigger> PVEObjectFactory::CreateTrigger(ITrustedWorldController& world,
                                                                  Shared::Storage::StorageFolder& folder) {
-  const int32_t type = folder.GetItemAsInt("Type");
+  const std::optional<int32_t> read = ReadScenarioType(folder, "Cant create trigger");
+  if (!read) return nullptr;
+  const int32_t type = *read;
   std::unique_ptr<ScenarioTrigger> trigger = NewTrigger(type);
   if (trigger == nullptr) {
     Log::e("Cant create trigger of type {0}", type);
     return nullptr;
   }
-  trigger->Deserialize(world, &folder);
+  try {
+    trigger->Deserialize(world, &folder);
+  } catch (const std::exception& e) {
+    // A value of the wrong form: the trigger is left out, the mission goes on.
+    Log::e("Cant create trigger of type {0}: {1}", type, std::string(e.what()));
+    return nullptr;
+  }
   return trigger;
 }
 
 std::unique_ptr<ScenarioAction> PVEObjectFactory::CreateAction(ScenarioTrigger* owner,
                                                                Shared::Storage::StorageFolder& folder) {
-  const int32_t type = folder.GetItemAsInt("Type");
+  const std::optional<int32_t> read = ReadScenarioType(folder, "Can't create action");
+  if (!read) return nullptr;
+  const int32_t type = *read;
   std::unique_ptr<ScenarioAction> action = NewAction(type);
   if (action == nullptr) {
     Log::e("Can't create action of type {0}", type);
     return nullptr;
   }
-  action->Deserialize(folder);
+  try {
+    action->Deserialize(folder);
+  } catch (const std::exception& e) {
+    Log::e("Can't create action of type {0}: {1}", type, std::string(e.what()));
+    return nullptr;
+  }
   if (auto* cast = dynamic_cast<ActionCastAbility*>(action.get()); cast != nullptr && !cast->IsReadable()) {
     Log::e("Can't create action of type {0}", type);
     return nullptr;
@@ -102,7 +131,13 @@ std::unique_ptr<PVEQuest> PVEObjectFactory::CreateQuest(Shared::Storage::Storage
                                                         const std::vector<std::unique_ptr<ScenarioTrigger>>& triggers,
                                                         ITrustedWorldController&, IPVEScenarioManager* manager) {
   auto quest = std::make_unique<PVEQuest>(manager);
-  quest->Deserialize(item, triggers);
+  try {
+    quest->Deserialize(item, triggers);
+  } catch (const std::exception& e) {
+    // Kept as far as it was read: the conditions already bound are counted
+    // by their triggers, so the quest must live on.
+    Log::e("Quest {0} is read only in part: {1}", quest->Name(), std::string(e.what()));
+  }
   return quest;
 }
 

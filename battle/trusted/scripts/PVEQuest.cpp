@@ -1,5 +1,8 @@
 #include "battle/trusted/scripts/PVEQuest.h"
 
+#include <exception>
+#include <string>
+
 #include "battle/trusted/scripts/ScenarioTrigger.h"
 #include "log/Log.h"
 
@@ -53,8 +56,16 @@ std::optional<PVEQuest::ConditionArray> PVEQuest::ReadConditions(
       continue;
     }
     auto condition = std::make_unique<PVEQuestTriggerCondition>(this);
-    condition->Deserialize(*item);
-    const int32_t triggerIndex = item->GetItemAsInt("TriggerId", -1);
+    int32_t triggerIndex = -1;
+    // Read whole before it is bound to a trigger: a value of the wrong form
+    // leaves the slot empty and binds nothing.
+    try {
+      condition->Deserialize(*item);
+      triggerIndex = item->GetItemAsInt("TriggerId", -1);
+    } catch (const std::exception& e) {
+      Log::e("Quest {0}: condition {1} of {2} is unreadable: {3}", mName, i, folder, std::string(e.what()));
+      continue;
+    }
     if (triggerIndex >= 0 && triggerIndex < int32_t(triggers.size()) && triggers[size_t(triggerIndex)] != nullptr) {
       triggers[size_t(triggerIndex)]->addQuestCounterNotifier(condition.get());
       condition->SetIsDoneCondition(isDone);

@@ -87,7 +87,9 @@ TEST(AsyncPveBattleHostTests, ATimeLimitedBattleReportsProgressAndAResult) {
   ASSERT_NE(run.Outcome.Result, nullptr);
   EXPECT_EQ(run.Outcome.PlayerTeam, Common::Team::Blue1);
   // Either the limit came first, after its 600 ticks, or a side was gone.
-  if (!run.Outcome.Finished) EXPECT_EQ(run.Outcome.Ticks, 600);
+  if (!run.Outcome.Finished) {
+    EXPECT_EQ(run.Outcome.Ticks, 600);
+  }
   EXPECT_LE(run.Outcome.Ticks, 600);
   EXPECT_EQ(run.Outcome.Digest.size(), 32u);
   // A report each ten seconds, both player teams in each.

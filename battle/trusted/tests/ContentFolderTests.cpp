@@ -58,7 +58,7 @@ class ContentFolderTest : public ::testing::Test {
   Testing::TempFolder mFolder{"content"};
 };
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string ContentJoined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
@@ -106,7 +106,7 @@ TEST_F(ContentFolderTest, EveryLoaderReadsTheWrittenFolder) {
   StaticDataFactory& algorithms = StaticDataFactory::Instance();
   EXPECT_EQ(algorithms.AbilityIds(), (std::vector<int32_t>{91, 92, 93}));
   EXPECT_EQ(ResourceFactory::Instance().GetAbilityName(92), "shot");
-  EXPECT_TRUE(Errors(log).empty()) << Joined(Errors(log));
+  EXPECT_TRUE(Errors(log).empty()) << ContentJoined(Errors(log));
 }
 
 TEST_F(ContentFolderTest, MissingFilesGiveTheLoadersTexts) {
@@ -168,7 +168,7 @@ TEST_F(ContentFolderTest, PathsThatLeaveTheFolderAreRefused) {
     auto map = provider.LoadMapData(c.path);
     EXPECT_EQ(map != nullptr, c.inside) << c.path;
     const auto errors = Errors(log);
-    EXPECT_EQ(errors.size(), c.inside ? 0u : 1u) << c.path << "\n" << Joined(errors);
+    EXPECT_EQ(errors.size(), c.inside ? 0u : 1u) << c.path << "\n" << ContentJoined(errors);
   }
 }
 
@@ -198,15 +198,15 @@ TEST_F(ContentFolderTest, TheWrittenFolderPassesTheCheck) {
   Testing::LogCapture log;
   FolderResourcesProvider provider(mFolder.Root());
   const ContentCheckResult result = ContentCheck::Run(provider);
-  EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
+  EXPECT_TRUE(result.Ok()) << ContentJoined(result.Errors);
   EXPECT_EQ(result.ExitCode(), 0);
-  EXPECT_TRUE(Errors(log).empty()) << Joined(Errors(log));
+  EXPECT_TRUE(Errors(log).empty()) << ContentJoined(Errors(log));
   // The blobs stay installed for the battle.
   EXPECT_EQ(StaticDataFactory::Instance().AbilityIds(), (std::vector<int32_t>{91, 92, 93}));
 }
 
 // The header of a blob file with the first record's length set past the data.
-std::vector<uint8_t> RecordLengthPastTheData(std::vector<uint8_t> bytes) {
+std::vector<uint8_t> ContentRecordLengthPastTheData(std::vector<uint8_t> bytes) {
   Serializer::BlobDataDesc header;
   Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
   reader.Reader.Reset(bytes, 0, -1);
@@ -223,7 +223,7 @@ std::vector<uint8_t> RecordLengthPastTheData(std::vector<uint8_t> bytes) {
   return bytes;
 }
 
-struct Damage {
+struct ContentDamage {
   const char* name;
   // Changes the records before they are written.
   std::function<void(ContentFolder&)> records;
@@ -233,17 +233,17 @@ struct Damage {
   std::string line;
 };
 
-void Cut(const Testing::TempFolder& folder, const std::string& file) {
+void ContentCut(const Testing::TempFolder& folder, const std::string& file) {
   std::vector<uint8_t> bytes = Testing::TempFolder::Read(folder.Path(file));
   bytes.resize(bytes.size() / 2);
   folder.Write(file, bytes);
 }
 
-void Remove(const Testing::TempFolder& folder, const std::string& file) {
+void ContentRemove(const Testing::TempFolder& folder, const std::string& file) {
   std::filesystem::remove(folder.Path(file));
 }
 
-std::vector<Damage> Damages() {
+std::vector<ContentDamage> ContentDamages() {
   const std::string algorithms = ContentPaths::ALGORITHMS;
   const std::string resources = ContentPaths::RESOURCES;
   const std::string units = ContentPaths::HERO_DESCRIPTIONS;
@@ -253,7 +253,7 @@ std::vector<Damage> Damages() {
   const std::string map = ContentFolder::kMapPath;
   auto none = [](ContentFolder&) {};
   auto untouched = [](const Testing::TempFolder&) {};
-  std::vector<Damage> table;
+  std::vector<ContentDamage> table;
   struct File {
     std::string path;
     std::string record;
@@ -263,14 +263,14 @@ std::vector<Damage> Damages() {
                         {map, "MapData"},                          {templates, "AiTemplateDescContainer"},
                         {players, "PlayerDataSet"}};
   for (const File& f : files) {
-    table.push_back({"cut in half", none, [f](const Testing::TempFolder& d) { Cut(d, f.path); }, f.path + ": "});
-    table.push_back({"missing", none, [f](const Testing::TempFolder& d) { Remove(d, f.path); },
+    table.push_back({"cut in half", none, [f](const Testing::TempFolder& d) { ContentCut(d, f.path); }, f.path + ": "});
+    table.push_back({"missing", none, [f](const Testing::TempFolder& d) { ContentRemove(d, f.path); },
                      f.path + ": " + f.record + ": the file is missing"});
   }
   for (const std::string& blob : {algorithms, resources}) {
     table.push_back({"a record's length past the data", none,
                      [blob](const Testing::TempFolder& d) {
-                       d.Write(blob, RecordLengthPastTheData(Testing::TempFolder::Read(d.Path(blob))));
+                       d.Write(blob, ContentRecordLengthPastTheData(Testing::TempFolder::Read(d.Path(blob))));
                      },
                      blob + ": re"});
   }
@@ -302,9 +302,23 @@ std::vector<Damage> Damages() {
                    untouched, missions + ": mission 'sample': PathToMapData: the path \"../Map.xml\" climbs out"});
   table.push_back({"an absolute map path", [](ContentFolder& c) { c.Mission().PathToMapData = "/tmp/Map.xml"; },
                    untouched, missions + ": mission 'sample': PathToMapData: the path \"/tmp/Map.xml\" is absolute"});
+  table.push_back({"a map path through a link out of the folder",
+                   [](ContentFolder& c) { c.Mission().PathToMapData = "link/tmp/Sample.xml"; },
+                   [](const Testing::TempFolder& d) {
+                     std::filesystem::remove_all(d.Path("link"));
+                     std::filesystem::create_directory_symlink("/", d.Path("link"));
+                   },
+                   missions + ": mission 'sample': PathToMapData: the path \"link/tmp/Sample.xml\" leads out"});
+  table.push_back({"a map path through a link that stays inside",
+                   [](ContentFolder& c) { c.Mission().PathToMapData = "inside/Maps/Sample.xml"; },
+                   [](const Testing::TempFolder& d) {
+                     std::filesystem::rename(d.Path("inside"), d.Path("real"));
+                     std::filesystem::create_directory_symlink("real", d.Path("inside"));
+                   },
+                   ""});
   table.push_back({"a map path to no file",
                    [](ContentFolder& c) { c.Mission().PathToMapData = "Assets/LogicResources/Runtime/Maps/None.xml"; },
-                   [](const Testing::TempFolder& d) { Remove(d, "Assets/LogicResources/Runtime/Maps/None.xml"); },
+                   [](const Testing::TempFolder& d) { ContentRemove(d, "Assets/LogicResources/Runtime/Maps/None.xml"); },
                    "Assets/LogicResources/Runtime/Maps/None.xml: MapData: the file is missing"});
   table.push_back({"a stored formula that does not load", [](ContentFolder& c) { c.Abilities[1].BrokenFormula = true; },
                    untouched, algorithms + ": ability 92 'shot' function 0 '0 - 8': the stored formula does not load"});
@@ -312,7 +326,7 @@ std::vector<Damage> Damages() {
 }
 
 TEST_F(ContentFolderTest, EachDamageGivesOneLineNamingFileAndRecord) {
-  for (const Damage& damage : Damages()) {
+  for (const ContentDamage& damage : ContentDamages()) {
     SCOPED_TRACE(damage.name + std::string(": ") + damage.line);
     Testing::TempFolder folder("content-damaged");
     ContentFolder content;
@@ -323,11 +337,11 @@ TEST_F(ContentFolderTest, EachDamageGivesOneLineNamingFileAndRecord) {
     FolderResourcesProvider provider(folder.Root());
     const ContentCheckResult result = ContentCheck::Run(provider);
     if (damage.line.empty()) {
-      // Not a fault: an ability the units do not use.
-      EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
+      // Not a fault: an ability the units do not use, a link inside.
+      EXPECT_TRUE(result.Ok()) << ContentJoined(result.Errors);
       continue;
     }
-    ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
+    ASSERT_EQ(result.Errors.size(), 1u) << ContentJoined(result.Errors);
     EXPECT_EQ(result.Errors[0].rfind(damage.line, 0), 0u) << result.Errors[0];
     EXPECT_EQ(result.ExitCode(), ContentCheckResult::BAD_CONTENT_EXIT_CODE);
     // The same line is the one ERROR line of the log.
@@ -353,7 +367,7 @@ TEST_F(ContentFolderTest, AnEmptyFolderGivesALinePerMissingFile) {
 // --- the compiled sample content ----------------------------------------------------------------
 
 // The files of a folder, relative to it, in name order.
-std::vector<std::string> FilesOf(const std::filesystem::path& root) {
+std::vector<std::string> ContentFilesOf(const std::filesystem::path& root) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string name = entry.path().filename().string();
@@ -365,14 +379,14 @@ std::vector<std::string> FilesOf(const std::filesystem::path& root) {
   return files;
 }
 
-const std::filesystem::path kCompiled = CLIENT_CONTENT_DIR;
+const std::filesystem::path kCompiledContent = CLIENT_CONTENT_DIR;
 
 TEST_F(ContentFolderTest, TheCompiledSampleContentLoadsAndPassesTheCheck) {
-  ASSERT_TRUE(std::filesystem::is_directory(kCompiled)) << kCompiled << " (the content_data target makes it)";
+  ASSERT_TRUE(std::filesystem::is_directory(kCompiledContent)) << kCompiledContent << " (the content_data target makes it)";
   Testing::LogCapture log;
-  FolderResourcesProvider provider(kCompiled);
+  FolderResourcesProvider provider(kCompiledContent);
   const ContentCheckResult result = ContentCheck::Run(provider);
-  EXPECT_TRUE(result.Ok()) << Joined(result.Errors);
+  EXPECT_TRUE(result.Ok()) << ContentJoined(result.Errors);
 
   auto missions = provider.LoadMissionData();
   ASSERT_NE(missions, nullptr);
@@ -389,28 +403,30 @@ TEST_F(ContentFolderTest, TheCompiledSampleContentLoadsAndPassesTheCheck) {
   EXPECT_FALSE(players->GetHeroes().empty());
   EXPECT_TRUE(provider.ReloadBlobs());
   EXPECT_FALSE(StaticDataFactory::Instance().AbilityIds().empty());
-  EXPECT_TRUE(Errors(log).empty()) << Joined(Errors(log));
+  EXPECT_TRUE(Errors(log).empty()) << ContentJoined(Errors(log));
 }
 
 TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) {
-  const std::vector<std::string> files = FilesOf(kCompiled);
-  ASSERT_EQ(files.size(), 7u) << Joined(files);
+  const std::vector<std::string> files = ContentFilesOf(kCompiledContent);
+  ASSERT_EQ(files.size(), 7u) << ContentJoined(files);
   for (const std::string& file : files) {
     for (bool cut : {true, false}) {
       SCOPED_TRACE(file + (cut ? " cut in half" : " missing"));
       Testing::TempFolder copy("content-compiled");
-      std::filesystem::copy(kCompiled, copy.Root(), std::filesystem::copy_options::recursive);
+      std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
       if (cut) {
-        Cut(copy, file);
+        ContentCut(copy, file);
       } else {
-        Remove(copy, file);
+        ContentRemove(copy, file);
       }
       Testing::LogCapture log;
       FolderResourcesProvider provider(copy.Root());
       const ContentCheckResult result = ContentCheck::Run(provider);
-      ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
+      ASSERT_EQ(result.Errors.size(), 1u) << ContentJoined(result.Errors);
       EXPECT_EQ(result.Errors[0].rfind(file + ": ", 0), 0u) << result.Errors[0];
-      if (!cut) EXPECT_NE(result.Errors[0].find(": the file is missing"), std::string::npos) << result.Errors[0];
+      if (!cut) {
+        EXPECT_NE(result.Errors[0].find(": the file is missing"), std::string::npos) << result.Errors[0];
+      }
       EXPECT_EQ(Errors(log), result.Errors);
     }
   }
@@ -420,7 +436,7 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
 // writers: each change is one line naming its file and record.
 TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
   using Testing::TempFolder;
-  FolderResourcesProvider compiled(kCompiled);
+  FolderResourcesProvider compiled(kCompiledContent);
   auto missions = compiled.TryLoadMissionData();
   ASSERT_FALSE(missions.Fault.Failed()) << missions.Fault.Reason;
   ASSERT_NE(missions.Value->DifficultiesList(), nullptr);
@@ -483,12 +499,12 @@ TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder copy("content-compiled");
-    std::filesystem::copy(kCompiled, copy.Root(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
     c.change(copy);
     Testing::LogCapture log;
     FolderResourcesProvider provider(copy.Root());
     const ContentCheckResult result = ContentCheck::Run(provider);
-    ASSERT_EQ(result.Errors.size(), 1u) << Joined(result.Errors);
+    ASSERT_EQ(result.Errors.size(), 1u) << ContentJoined(result.Errors);
     EXPECT_EQ(result.Errors[0].rfind(c.line, 0), 0u) << result.Errors[0];
   }
 }

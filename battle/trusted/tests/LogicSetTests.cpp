@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,106 @@ TEST(LogicSetTests, RemoveAllImpactsEmptiesTheParameters) {
   int32_t count = 0;
   for (LogicImpact* impact : f.Set->ImpactsByCaster(ImpactType::Stun, EntityId::Invalid)) count += impact != nullptr;
   EXPECT_EQ(count, 0);
+}
+
+// Seventy parameters (one that cannot report its pushes at index 3) and
+// impacts pushing into a few of them, below and above index 64, while they
+// are admitted and later: removal and suppression reach every parameter an
+// impact holds an entry in, in list order, and the unreporting one always.
+struct ManyParams final : ITrustedUnitParamsProvider {
+  static constexpr size_t kCount = 70;
+  static constexpr size_t kUnreporting = 3;
+  // Told of every call, as a parameter behind a wrapper is.
+  struct Recording final : IUnitParameter {
+    explicit Recording(std::vector<std::string>& log) : Log(log) {}
+    void Remove(ID<LogicImpact> id) override { Log.push_back("remove " + std::to_string(id.SerializeTo())); }
+    void Suppress(ID<LogicImpact> id, bool on) override {
+      Log.push_back((on ? "suppress " : "lift ") + std::to_string(id.SerializeTo()));
+    }
+    std::vector<std::string>& Log;
+  };
+  ManyParams() {
+    for (size_t i = 0; i < kCount; ++i) {
+      Params.push_back(std::make_unique<UnitParamEvaluator<float>>(
+          [this, i](const float& v) { Log.push_back(std::to_string(i) + "=" + std::to_string(int32_t(v))); },
+          &RpgParamHelper::SumValue));
+    }
+  }
+  void FillParameters(UnitParameterList& list) override {
+    for (size_t i = 0; i < kCount; ++i) {
+      if (i == kUnreporting) list.push_back(&Unreporting);
+      else list.push_back(Params[i].get());
+    }
+  }
+  std::vector<std::string> Log;
+  std::vector<std::unique_ptr<UnitParamEvaluator<float>>> Params;
+  Recording Unreporting{Log};
+};
+
+class MultiPushImpact final : public LogicImpact {
+ public:
+  static MultiPushImpact* Make(ImpactType type, ITrustedUnit* target, std::vector<UnitParamEvaluator<float>*> params,
+                               float value) {
+    MultiPushImpact* impact = Shared::ObjectPool<MultiPushImpact>::Allocate();
+    impact->ConstructInternal(type, EntityId::Invalid, target, nullptr);
+    impact->mParams = std::move(params);
+    impact->mValue = value;
+    return impact;
+  }
+  void Apply() override {
+    for (UnitParamEvaluator<float>* p : mParams) p->Push(Id(), mValue);
+  }
+
+ protected:
+  void Collect() override {
+    LogicImpact::Collect();
+    mParams.clear();
+  }
+
+ private:
+  std::vector<UnitParamEvaluator<float>*> mParams;
+  float mValue = 0.0f;
+};
+
+TEST(LogicSetTests, RemovalAndSuppressionReachEveryParameterAnImpactPushedInto) {
+  TrustedWorldRig rig;
+  TrustedTestUnit* unit = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(1, 1));
+  LogicSet* set = LogicSet::Construct(unit, rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  ManyParams many;
+  set->AddUnitParamsFromProvider(many);
+  auto p = [&](size_t i) { return many.Params[i].get(); };
+  const ID<LogicImpact> a = set->TryApplyImpact(MultiPushImpact::Make(ImpactType::Shield, unit, {p(40), p(1), p(66)}, 2));
+  const ID<LogicImpact> b = set->TryApplyImpact(MultiPushImpact::Make(ImpactType::Fear, unit, {p(40), p(2)}, 10));
+  ASSERT_TRUE(a.IsValid() && b.IsValid());
+  // Pushes after admission count too.
+  p(68)->Push(a, 100);
+  p(5)->Push(a, 1000);
+  many.Log.clear();
+  ASSERT_TRUE(set->RemoveImpact(a));
+  const std::string aText = std::to_string(a.SerializeTo());
+  const std::vector<std::string> removed = {"1=0", "remove " + aText, "5=0", "40=10", "66=0", "68=0"};
+  EXPECT_EQ(many.Log, removed);
+
+  // A newer fear suppresses b: its entries stop counting, in list order,
+  // and count again when the newer one goes.
+  many.Log.clear();
+  const ID<LogicImpact> c = set->TryApplyImpact(MultiPushImpact::Make(ImpactType::Fear, unit, {p(69)}, 7));
+  ASSERT_TRUE(c.IsValid());
+  EXPECT_TRUE(set->IsSuppressed(b));
+  const std::string bText = std::to_string(b.SerializeTo());
+  const std::string cText = std::to_string(c.SerializeTo());
+  const std::vector<std::string> suppressed = {"69=7", "2=0", "suppress " + bText, "40=0"};
+  EXPECT_EQ(many.Log, suppressed);
+  many.Log.clear();
+  ASSERT_TRUE(set->RemoveImpact(c));
+  const std::vector<std::string> lifted = {"remove " + cText, "69=0", "2=10", "lift " + bText, "40=10"};
+  EXPECT_EQ(many.Log, lifted);
+
+  set->RemoveAllImpacts();
+  for (size_t i = 0; i < ManyParams::kCount; ++i) {
+    if (i != ManyParams::kUnreporting) EXPECT_EQ(p(i)->Count(), 0) << i;
+  }
+  set->Release();
 }
 
 // --- statuses ------------------------------------------------------------------------------

@@ -393,6 +393,34 @@ TEST(PVEBattleScript, ForcingATriggerCompletesEveryTriggerOfThatIdInProgress) {
   EXPECT_EQ(b.Script->Triggers()[2]->CurrentState(), ScenarioTrigger::State::InProgress);
 }
 
+TEST(PVEBattleScript, MissionValuesOfTheWrongFormAreLeftOutWithAnErrorAndBoundQuestsLiveOn) {
+  Testing::LogCapture log;
+  // A quest whose second done condition is unreadable after the first was
+  // bound to the timer: that slot stays empty, the first counts.
+  Folder quest = Folder().Str("Name", "broken").Int("ID", 5).Int("Stars", 2).Int("MainCondID", 1)
+                     .List("Done", {Folder().Int("Id", 1).Int("TriggerId", 0),
+                                    Folder().Int("Id", 2).Str("Count", "many").Int("TriggerId", 0)});
+  PveBattle b({Folder().Str("Type", "timer"),
+               Timer(1, 0.1f, {Folder().Str("Type", "log"), Log("kept"),
+                               Folder().Int("Type", PVEActionType::ActivateTrigger).Str("TriggerID", "x")}),
+               Folder().Str("ID", "three").Int("Type", PVETriggerType::Timer)},
+              {quest});
+  ASSERT_EQ(b.Script->Triggers().size(), 1u) << "the two unreadable triggers are left out";
+  EXPECT_EQ(b.Script->Triggers()[0]->ActionCount(), 2) << "one action left out, the quest's counter added";
+  ASSERT_EQ(b.Script->Quests()->size(), 1u);
+  size_t errors = 0;
+  for (const std::string& line : log.Formatted()) {
+    errors += line.rfind("ERROR Cant create trigger", 0) == 0 || line.rfind("ERROR Can't create action", 0) == 0 ||
+              line.rfind("ERROR Quest broken: condition 1 of Done is unreadable", 0) == 0;
+  }
+  EXPECT_EQ(errors, 5u) << ::testing::PrintToString(log.Formatted());
+  EXPECT_EQ(log.Formatted().size(), errors + 1) << "and nothing else but the world's start";
+  b.Ticks(6);
+  const PVEQuest& kept = *(*b.Script->Quests())[0];
+  ASSERT_NE(kept.MainCondition(), nullptr);
+  EXPECT_EQ(kept.MainCondition()->Current(), 1) << "the timer's firing counted for the bound condition";
+}
+
 // The world runs on a thread of its own; the client on this one answers the
 // dialog over the memory transport. The world's thread stops once the
 // trigger after the dialog fired (or after a bound that fails the test).

@@ -1,6 +1,7 @@
 #include "battle/trusted/units/LogicSet.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/trusted/entities/IServerWorld.h"
@@ -171,9 +172,18 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     Refuse(impact);
     return false;
   }
+  mActivating.emplace_back(impactId, 0);
   impact->Activate(impactId);
+  uint64_t pushed = 0;
+  for (size_t i = mActivating.size(); i > 0; --i) {
+    if (mActivating[i - 1].first != impactId) continue;
+    pushed = mActivating[i - 1].second;
+    mActivating.erase(mActivating.begin() + std::ptrdiff_t(i - 1));
+    break;
+  }
   mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
   mImpacts.push_back(impact);
+  mPushed.push_back(pushed);
   if (!suppressors.empty()) {
     SuppressInParameters(impactId, true);
     mSuppressors.Set(impactId, std::move(suppressors));
@@ -183,8 +193,62 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   return true;
 }
 
+void LogicSet::AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) {
+  const size_t first = mUnitParameters.size();
+  handler.FillParameters(mUnitParameters);
+  for (size_t i = first; i < mUnitParameters.size() && i < kMaskedParameters; ++i) {
+    if (!mUnitParameters[i]->Watch(&mWatcher, uint32_t(i))) mUnwatched |= uint64_t(1) << i;
+  }
+}
+
+void LogicSet::OnPushed(ID<LogicImpact> impactId, uint32_t index) {
+  if (index >= kMaskedParameters) return;
+  const uint64_t bit = uint64_t(1) << index;
+  for (size_t i = mActivating.size(); i > 0; --i) {
+    if (mActivating[i - 1].first == impactId) {
+      mActivating[i - 1].second |= bit;
+      return;
+    }
+  }
+  // Pushes under an id the set does not hold are never its to take back.
+  for (size_t i = mImpacts.size(); i > 0; --i) {
+    if (mImpacts[i - 1]->Id() == impactId) {
+      mPushed[i - 1] |= bit;
+      return;
+    }
+  }
+}
+
+uint64_t LogicSet::PushedMask(ID<LogicImpact> impactId, int32_t& index) const {
+  if (index < 0 || size_t(index) >= mImpacts.size() || mImpacts[size_t(index)]->Id() != impactId) {
+    index = IndexOf(impactId);
+  }
+  return index >= 0 ? mPushed[size_t(index)] : 0;
+}
+
+void LogicSet::ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed) {
+  int32_t index = -1;
+  for (size_t i = 0; i < mUnitParameters.size(); ++i) {
+    if (i < kMaskedParameters) {
+      // The next parameter at or after i the impact pushed into.
+      const uint64_t live = (PushedMask(impactId, index) | mUnwatched) >> i;
+      if (live == 0) {
+        i = kMaskedParameters - 1;
+        continue;
+      }
+      i += size_t(std::countr_zero(live));
+      if (i >= mUnitParameters.size()) break;
+    }
+    if (remove) {
+      mUnitParameters[i]->Remove(impactId);
+    } else {
+      mUnitParameters[i]->Suppress(impactId, suppressed);
+    }
+  }
+}
+
 void LogicSet::SuppressInParameters(ID<LogicImpact> impactId, bool suppressed) {
-  for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Suppress(impactId, suppressed);
+  ForEachTouched(impactId, false, suppressed);
 }
 
 void LogicSet::SuppressBy(ID<LogicImpact> impactId, ID<LogicImpact> suppressor) {
@@ -221,12 +285,16 @@ bool LogicSet::RemoveImpact(ID<LogicImpact> impactId) {
 bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   const int32_t index = IndexOf(impactId);
   if (index < 0) return false;
-  LogicImpact* impact = mImpacts[size_t(index)];
-  for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Remove(impactId);
+  ForEachTouched(impactId, true, false);
+  // What the removals set off may have moved it.
+  const int32_t at = IndexOf(impactId);
+  if (at < 0) return true;
+  LogicImpact* impact = mImpacts[size_t(at)];
   mRules.RemoveChanges(impactId);
   // Out of the list before it ends, so that what its end sets off no
   // longer finds it.
-  mImpacts.erase(mImpacts.begin() + index);
+  mImpacts.erase(mImpacts.begin() + at);
+  mPushed.erase(mPushed.begin() + at);
   impact->Terminate();
   mSuppressors.Remove(impactId);
   std::vector<ID<LogicImpact>> freed;
@@ -244,8 +312,10 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
 }
 
 void LogicSet::RemoveAllImpacts() {
+  // Every parameter, as each impact is already out of the list.
   std::vector<LogicImpact*> impacts;
   impacts.swap(mImpacts);
+  mPushed.clear();
   mSuppressors.Clear();
   for (LogicImpact* impact : impacts) {
     for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Remove(impact->Id());
@@ -413,6 +483,9 @@ void LogicSet::DeInit() {
   Common::BaseComponent<IUnitImpl>::DeInit();
   mStatuses.Clear();
   mImpacts.clear();
+  mPushed.clear();
+  mActivating.clear();
+  mUnwatched = 0;
   mSuppressors.Clear();
   mUnitParameters.clear();
   mRules.Clear();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/entities/Components.h"
@@ -54,7 +55,7 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
     return ImpactsByCasterRange(mImpacts, type, casterId);
   }
   LogicImpact* LastImpactOfType(ImpactType type) const override;
-  void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) override { handler.FillParameters(mUnitParameters); }
+  void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) override;
   void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
                          int32_t blockCount) override;
 
@@ -92,6 +93,26 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   void DeInit() override;
 
  private:
+  // Each held impact (in list order) keeps a mask of the parameters below
+  // index 64 it pushed into; removals and suppressions reach only those,
+  // the parameters that cannot report pushes, and every one from 64 on.
+  static constexpr uint32_t kMaskedParameters = 64;
+  class PushWatcher final : public IParameterWatcher {
+   public:
+    explicit PushWatcher(LogicSet& set) : mSet(set) {}
+    void Pushed(ID<LogicImpact> impactId, uint32_t index) override { mSet.OnPushed(impactId, index); }
+
+   private:
+    LogicSet& mSet;
+  };
+  void OnPushed(ID<LogicImpact> impactId, uint32_t index);
+  // The pushes of the impact at `index` (or being activated) so far.
+  uint64_t PushedMask(ID<LogicImpact> impactId, int32_t& index) const;
+  // Remove (or Suppress) in list order on every parameter the impact may
+  // hold an entry in, its mask read afresh at each step as the original
+  // walk over every parameter would see it.
+  void ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed);
+
   int32_t IndexOf(ID<LogicImpact> impactId) const;
   void Refuse(LogicImpact* impact);
   void SuppressInParameters(ID<LogicImpact> impactId, bool suppressed);
@@ -116,6 +137,13 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   IStatusSet* mSelfWrapperStatus = nullptr;
   HashDictionary<StatusId, IStatusControl*> mStatuses;
   std::vector<LogicImpact*> mImpacts;
+  // Beside mImpacts, index for index.
+  std::vector<uint64_t> mPushed;
+  // The impacts being activated (nested when one activation admits
+  // another), with their pushes so far.
+  std::vector<std::pair<ID<LogicImpact>, uint64_t>> mActivating;
+  uint64_t mUnwatched = 0;
+  PushWatcher mWatcher{*this};
   HashDictionary<ID<LogicImpact>, std::vector<ID<LogicImpact>>> mSuppressors;
   UnitParameterList mUnitParameters;
 };

@@ -43,12 +43,30 @@ bool Equal(const T& a, const T& b) {
 }
 }  // namespace ParamDetail
 
+// Told of each push into a parameter it watches, with the index it gave
+// the parameter.
+class IParameterWatcher {
+ public:
+  virtual void Pushed(ImpactId impactId, uint32_t index) = 0;
+
+ protected:
+  ~IParameterWatcher() = default;
+};
+
 // What the logic set sees of every parameter of a unit.
 class IUnitParameter {
  public:
   virtual ~IUnitParameter() = default;
   virtual void Remove(ImpactId impactId) = 0;
   virtual void Suppress(ImpactId impactId, bool suppressed) = 0;
+  // Reports every later push to `watcher` (null: to nobody) under
+  // `index`; false when this kind cannot, and is then to be told of every
+  // removal and suppression.
+  virtual bool Watch(IParameterWatcher* watcher, uint32_t index) {
+    (void)watcher;
+    (void)index;
+    return false;
+  }
 };
 
 // One entry as owners see it when they walk a list.
@@ -188,7 +206,16 @@ class UnitParameter : public IUnitParameterT<T> {
     FreeAll();
   }
 
+  bool Watch(IParameterWatcher* watcher, uint32_t index) override {
+    mWatcher = watcher;
+    mWatchIndex = index;
+    return true;
+  }
+
   void Push(ImpactId impactId, const T& value) override {
+    // Before the value moves, so that whatever its setter sets off finds
+    // the entry's impact here.
+    if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
     ImpactValue<T>* entry = ObjectPool<ImpactValue<T>>::Allocate();
     entry->mId = impactId;
     entry->mValue = value;
@@ -273,6 +300,8 @@ class UnitParameter : public IUnitParameterT<T> {
   T mDefaultValue;
   ParamUseMode mMode;
   LocalEvent<ImpactId> mOnRemoving;
+  IParameterWatcher* mWatcher = nullptr;
+  uint32_t mWatchIndex = 0;
 };
 
 // The evaluator kind: the unsuppressed entries folded in list order.
