@@ -403,6 +403,16 @@ TEST_F(Cheats, KillAllUnitsKillsMinionsAndNeutralsAsTheCasters) {
   EXPECT_EQ(killed, (std::vector<EntityId>{EntityId(20), EntityId(21)}));
   ASSERT_EQ(answers.Answers.size(), 1u);
   EXPECT_EQ(Last().Result, Status::STATUS_OK);
+  // Corpses are not killed again: no second kill to count.
+  minion->Data()->ClassTypeComponent()->UnitDied();
+  neutral->Data()->ClassTypeComponent()->UnitDied();
+  rig.World->EventManager().Clear(false);
+  Send("/cmd killallunits");
+  int32_t again = 0;
+  for ([[maybe_unused]] Events::KillingEvent* evt : rig.World->EventManager().Events<Events::KillingEvent>()) ++again;
+  EXPECT_EQ(again, 0);
+  Send("/cmd killentity 20");
+  EXPECT_EQ(Last().Result, Status::STATUS_FAILED);
 }
 
 TEST_F(Cheats, KillEntityKillsTheSendersHeroWithRespawnOrAnIdWithout) {
@@ -419,7 +429,7 @@ TEST_F(Cheats, KillEntityKillsTheSendersHeroWithRespawnOrAnIdWithout) {
   Testing::LogCapture log;
   Send("/cmd killentity 4242");
   EXPECT_EQ(Last().Result, Status::STATUS_FAILED);
-  EXPECT_TRUE(TrustedTest::Logged(log, "no unit 4242"));
+  EXPECT_TRUE(TrustedTest::Logged(log, "no living unit 4242"));
 }
 
 TEST_F(Cheats, KillEntitySelfWithoutAHeroSetIsRefused) {

@@ -363,6 +363,8 @@ bool CheatKillAllUnits::Apply() {
     // A snapshot: a killed unit may leave the repository while we walk.
     std::vector<IUnitImpl*> units;
     for (IUnitImpl* unit : Server().Selector().Units()) {
+      // A corpse keeps its class bits; killing it again would count a second kill.
+      if (CheatIsDead(*unit)) continue;
       if (unit->ClassType().Matches(UnitClassType::Minion | UnitClassType::Neutral, false)) units.push_back(unit);
     }
     kill(units, false);
@@ -397,11 +399,11 @@ bool CheatKillEntity::Apply() {
   try {
     std::vector<IUnitImpl*> units;
     for (IUnitImpl* unit : Server().Selector().Units()) {
-      if (unit->Id() == mAffectedEntityId) units.push_back(unit);
+      if (unit->Id() == mAffectedEntityId && !CheatIsDead(*unit)) units.push_back(unit);
     }
-    // Killing what is not there is no success.
+    // Killing what is not there, or is dead already, is no success.
     if (units.empty()) {
-      Log::w("Cheat command {0}: no unit {1}", mData->CommandLine(), mAffectedEntityId.SerializeTo());
+      Log::w("Cheat command {0}: no living unit {1}", mData->CommandLine(), mAffectedEntityId.SerializeTo());
       return SendFailure();
     }
     kill(units, respawn);
