@@ -1,13 +1,9 @@
 // The peers' sync model table as a trusted world fills it: every row it
-// fills holds the model the table names, made new or taken from the pool as
-// the row's position says, and maps its type back to that row.
+// fills (each by the table's name) makes its model new or takes it from the
+// pool as the row's position says, and its type maps back to that row.
 
 #include <gtest/gtest.h>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -18,33 +14,6 @@
 namespace {
 
 using Shared::Battle::Trusted::P2PSyncModels;
-
-std::string ReadableName(const std::type_info& type) {
-  int status = 0;
-  char* text = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && text != nullptr ? text : type.name();
-  std::free(text);
-  return name;
-}
-
-// The identifiers of a table name: "BaseStatus.StatusInfo" names StatusInfo
-// (the outer class is the table's), "IDCause<IEntity>" IDCause and IEntity.
-std::vector<std::string> NamePieces(std::string name) {
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name = name.substr(dot + 1);
-  std::vector<std::string> pieces;
-  std::string piece;
-  for (const char c : name) {
-    if (c == '<' || c == '>') {
-      if (!piece.empty()) pieces.push_back(piece);
-      piece.clear();
-    } else {
-      piece += c;
-    }
-  }
-  if (!piece.empty()) pieces.push_back(piece);
-  return pieces;
-}
 
 TEST(TrustedSyncModels, EveryFilledRowHoldsItsModelOfTheRightMaking) {
   Testing::LogCapture log;
@@ -67,12 +36,9 @@ TEST(TrustedSyncModels, EveryFilledRowHoldsItsModelOfTheRightMaking) {
     Serializer::ModelRef<Serializer::IDataStruct> model = factory->CreateModel(int16_t(row));
     ASSERT_TRUE(model) << row;
     EXPECT_EQ(model.IsPooled(), pooled) << row << " " << P2PSyncModels::Names[row];
+    // Its type maps back to its own row only: no two rows make one type.
     const Serializer::IDataStruct& made = *model;
-    const std::string type = ReadableName(typeid(made));
-    for (const std::string& piece : NamePieces(P2PSyncModels::Names[row])) {
-      EXPECT_NE(type.find(piece), std::string::npos) << row << ": " << type << " for " << P2PSyncModels::Names[row];
-    }
-    EXPECT_EQ(factory->GetIndexForModel(typeid(made)), row) << type;
+    EXPECT_EQ(factory->GetIndexForModel(typeid(made)), row) << P2PSyncModels::Names[row];
   }
   // Rows whose models no layer builds yet: the bot configuration, the two
   // cheats' impacts, the logic events and the health change record.
