@@ -99,8 +99,9 @@ class ClearProtoModelsHelper {
 
 // The rows battle/common builds; idempotent.
 void RegisterCommonBattleModels();
-// The players' and bots' commands in their rows of the peer synchronizer's
-// model table (7 to 19), so that peers replay them; idempotent.
+// The players' and bots' commands (7 to 19) and the visual objects (68 to
+// 72) in their rows of the peer synchronizer's model table, so that peers
+// replay them; idempotent.
 void RegisterCommonSyncModels();
 
 }  // namespace Shared::Battle::Common

@@ -15,6 +15,7 @@
 #include "battle/common/sync/P2PSynchronizer.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
 #include "battle/common/units/UnitData.h"
+#include "battle/common/units/VisualObjects.h"
 
 namespace Shared::Battle::Common {
 
@@ -46,6 +47,12 @@ void RegisterCommonSyncModels() {
   SyncRow<TryChangeWeaponCommandData>(17);
   SyncRow<SendWpReachedCommandData>(18);
   SyncRow<RespawnCommandData>(19);
+  // The visual objects a unit's visual object set wrapper records.
+  SyncRow<StatusObjectData>(68);
+  SyncRow<MaterialObjectData>(69);
+  SyncRow<ButtonsLockObjectData>(70);
+  SyncRow<CameraObjectData>(71);
+  SyncRow<FxObjectData>(72);
 }
 
 void RegisterCommonBattleModels() {

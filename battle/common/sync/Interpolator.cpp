@@ -99,9 +99,9 @@ void InterpolatorSmart::MoveInterpolation(DeltaTime dt) {
   mInterpolation += dt;
   mDistribution.Relax(std::pow(KRelax, static_cast<double>(dt.MilliSeconds())));
   DeltaTime latency = mBuffer - mInterpolation;
-  if (latency.MilliSeconds() > MaxLatencyMs) {
-    mInterpolation += latency - DeltaTime(MaxLatencyMs);
-    latency = DeltaTime(MaxLatencyMs);
+  if (latency.MilliSeconds() > MaxLatency) {
+    mInterpolation += latency - DeltaTime(MaxLatency);
+    latency = DeltaTime(MaxLatency);
   }
   mDistribution.Add(latency.Seconds(), dt.Seconds());
   const double threshold = mDistribution.SpanSlice() * LatencyWeight;

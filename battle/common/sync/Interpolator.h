@@ -53,7 +53,7 @@ class Interpolator {
 
 class InterpolatorSmart {
  public:
-  static constexpr int32_t MaxLatencyMs = 1500;
+  static constexpr int32_t MaxLatency = 1500;  // ms
   static constexpr double HalfRelaxDistributionDuration = 3.0;
   static constexpr double LatencyWeight = 0.5;
   static const double KRelax;  // 0.5^(1/3000) per millisecond

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "battle/common/model/BattleModelIds.h"
 #include "battle/common/replication/SyncWrappersFactory.h"
+#include "battle/common/sync/P2PSynchronizer.h"
 #include "battle/common/tests/EntitySupport.h"
 #include "battle/common/tests/WrapperChainSupport.h"
 #include "generated/wrappers/WrapperITroll.h"
@@ -19,6 +21,7 @@ namespace {
 
 using namespace Shared::LogicSynchronizer;
 using Shared::Battle::Common::MaterialObjectData;
+using Shared::Battle::Trusted::P2PSyncModels;
 using Shared::Battle::Common::WrapperIAbilitySetComponentP2p;
 using Shared::Battle::Common::WrapperIVisualObjectSet;
 using Testing::ElementsText;
@@ -202,6 +205,62 @@ TEST_F(TwoPeerUnits, VisualObjectSetIsRecordedOnEveryPeer) {
   BufferDataReader reader(*FactoryA, nullptr);
   EXPECT_FALSE(wrapperA->Receive(StreamId(15), reader));
   EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
+  wrapperA->Release();
+  wrapperB->Release();
+}
+
+// Through the peers' own model table: each kind of visual object crosses
+// with its fields, and comes out of the receiver's pool as its own kind.
+TEST(VisualObjectRows, EveryKindCrossesThroughThePeersModelTable) {
+  Testing::LogCapture log;
+  Shared::Battle::Common::RegisterCommonSyncModels();
+  // The causes' rows are filled above this layer; a test cause stands in.
+  if (!P2PSyncModels::IsRegistered(20)) {
+    P2PSyncModels::Register(20, "UnknownCause",
+                            std::make_unique<Serializer::TypedModelConstructor<Testing::TestSyncCause>>());
+  }
+  Testing::Battle::SyncPeerPair peers(kOwner, kOther, P2PSyncModels::ConstructModelFactory(),
+                                      P2PSyncModels::ConstructModelFactory(), TwoKinds());
+  auto [a, b] = peers.UnitOnBoth(EntityId(5), kOwner, UnitClassType::Minion, 8);
+  Shared::Battle::SyncWrappersFactory factoryA(a->SyncContext(), [] { return true; });
+  Shared::Battle::SyncWrappersFactory factoryB(b->SyncContext(), [] { return true; });
+  auto* wrapperA = static_cast<WrapperIVisualObjectSet*>(factoryA.TryWrap(a->VisualObjectsComponent()));
+  auto* wrapperB = static_cast<WrapperIVisualObjectSet*>(factoryB.TryWrap(b->VisualObjectsComponent()));
+
+  using Shared::Battle::Common::VisualObjectData;
+  const EntityId owner(5), caster(6);
+  VisualObjectData* objects[] = {
+      VisualObjectData::Construct<Shared::Battle::Common::StatusObjectData>(VisualObjectId(1), owner, caster,
+                                                                            ResourceID(1, 11)),
+      VisualObjectData::Construct<MaterialObjectData>(VisualObjectId(2), owner, caster, ResourceID(2, 12)),
+      VisualObjectData::Construct<Shared::Battle::Common::ButtonsLockObjectData>(VisualObjectId(3), owner, caster,
+                                                                                 ResourceID(3, 13)),
+      VisualObjectData::Construct<Shared::Battle::Common::CameraObjectData>(VisualObjectId(4), owner, caster,
+                                                                            ResourceID(4, 14)),
+      VisualObjectData::Construct<Shared::Battle::Common::FxObjectData>(VisualObjectId(5), owner, caster,
+                                                                        ResourceID(5, 15)),
+  };
+  int32_t cause = 1;
+  for (VisualObjectData* object : objects) {
+    EXPECT_TRUE(wrapperA->Add(std::make_shared<Testing::TestSyncCause>(cause++), object));
+  }
+  peers.FlushA();
+  const auto& sent = a->VisualObjectsComponent()->ActiveObjects();
+  const auto& received = b->VisualObjectsComponent()->ActiveObjects();
+  ASSERT_EQ(received.size(), 5u);
+  for (size_t i = 0; i < received.size(); ++i) {
+    const VisualObjectData& got = *received[i];
+    const VisualObjectData& put = *sent[i];
+    EXPECT_EQ(typeid(got), typeid(put)) << i;
+    EXPECT_NE(received[i], sent[i]) << i;
+    EXPECT_EQ(received[i]->Id(), VisualObjectId(int32_t(i) + 1)) << i;
+    EXPECT_EQ(received[i]->OwnerId(), owner) << i;
+    EXPECT_EQ(received[i]->CasterId(), caster) << i;
+    EXPECT_EQ(received[i]->ResourceId(), ResourceID(int32_t(i) + 1, int32_t(i) + 11)) << i;
+  }
+  for (const auto& line : log.Lines()) {
+    EXPECT_NE(line.Severity, "ERROR") << line.Text;
+  }
   wrapperA->Release();
   wrapperB->Release();
 }

@@ -84,25 +84,24 @@ std::string_view IdTargetName<Common::IFatAlgorithmSData>() {
 
 template <class T>
 void RegisterRow(int32_t index, const char* name) {
+  if (P2PSyncModels::IsRegistered(index)) return;
   P2PSyncModels::Register(index, name, std::make_unique<Serializer::TypedModelConstructor<T>>());
 }
 
 }  // namespace
 
 void RegisterCauseModels() {
-  [] {
-    RegisterRow<UnknownCause>(20, "UnknownCause");
-    RegisterRow<AbilityCastCause>(21, "AbilityCastCause");
-    RegisterRow<CauseStack>(22, "CauseStack");
-    RegisterRow<SpawnerIDCause>(23, "IDCause<IUnitSpawner>");
-    RegisterRow<EntityIDCause>(24, "IDCause<IEntity>");
-    RegisterRow<FatIDCause>(25, "IDCause<IFatAlgorithmSData>");
-    RegisterRow<PassiveAbilityCause>(26, "PassiveAbilityCause");
-    RegisterRow<UnitExistenceCause>(27, "UnitExistenceCause");
-    RegisterRow<EventCause>(28, "EventCause");
-    RegisterRow<ImpactInvokeCause>(29, "ImpactInvokeCause");
-    RegisterRow<FatAlgorithmCause>(30, "FatAlgorithmCause");
-  }();
+  RegisterRow<UnknownCause>(20, "UnknownCause");
+  RegisterRow<AbilityCastCause>(21, "AbilityCastCause");
+  RegisterRow<CauseStack>(22, "CauseStack");
+  RegisterRow<SpawnerIDCause>(23, "IDCause<IUnitSpawner>");
+  RegisterRow<EntityIDCause>(24, "IDCause<IEntity>");
+  RegisterRow<FatIDCause>(25, "IDCause<IFatAlgorithmSData>");
+  RegisterRow<PassiveAbilityCause>(26, "PassiveAbilityCause");
+  RegisterRow<UnitExistenceCause>(27, "UnitExistenceCause");
+  RegisterRow<EventCause>(28, "EventCause");
+  RegisterRow<ImpactInvokeCause>(29, "ImpactInvokeCause");
+  RegisterRow<FatAlgorithmCause>(30, "FatAlgorithmCause");
 }
 
 // --- UnknownCause ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
+#include "battle/trusted/world/TrustedSyncModels.h"
 
 #include <algorithm>
 #include <exception>
@@ -161,9 +162,8 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
       mMissionType(battleData.MissionType),
       mClock(clock) {
   Log::i("Starting TrustedLogic. P2PMode:{0}, Role:{1} ", p2pSynchronizer != nullptr ? "on" : "off", role.ToString());
-  // The status descriptions that cross to peers.
-  RegisterStatusInfoModels();
-  RegisterImpactModels();
+  // The rows its peers' frames name models by.
+  RegisterTrustedSyncModels();
   mSharedData.SetWorld(this);
 
   mSubscriptions.push_back(
