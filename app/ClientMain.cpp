@@ -397,6 +397,10 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     std::fprintf(stderr, "client: the battle could not be built: %s\n", outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
   }
+  if (outcome.ReplayCut) {
+    std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", replayPath.c_str(), outcome.Failure.c_str());
+    return EXIT_BAD_CONTENT;
+  }
   if (!outcome.Verified) {
     std::fprintf(stderr, "client: the replay does not verify: %s\n", outcome.Failure.c_str());
     return EXIT_UNFINISHED;

@@ -17,7 +17,6 @@
 #include "battle/common/tick/TrustedTransports.h"
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
-#include "battle/trusted/scripts/BasicBattleScript.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "battle/trusted/world/FactoryMap.h"
@@ -38,8 +37,7 @@ namespace Shared::Battle::Trusted {
 
 namespace Common = Shared::Battle::Common;
 
-// Named, not anonymous: the battle class below holds these as fields.
-namespace PveHostDetail {
+namespace {
 
 // A model copied through its own wire form (the battle description owns
 // its topology and players; the host keeps its own).
@@ -59,6 +57,12 @@ std::unique_ptr<T> HostCopyOf(const T& model) {
   if (!reader.Add(copy)) return nullptr;
   return copy;
 }
+
+}  // namespace
+
+// Parts of the host's battle (a member type of it cannot come from an
+// anonymous namespace).
+namespace HostParts {
 
 // The reader's checks assert (they log and go on): while a replay plays,
 // the first of the reader's failed checks logged on the battle's thread is
@@ -115,7 +119,7 @@ class UnsharedHostLayer final : public Common::TrustedSideTransportWrapped {
   bool IsSharedTransport() const override { return false; }
 };
 
-}  // namespace PveHostDetail
+}  // namespace HostParts
 
 // --- Stars ------------------------------------------------------------------------
 
@@ -193,15 +197,16 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Common::BattleData> mData;
   std::unique_ptr<BattleStatisticsTracker> mTracker;
   Common::TrustedTransportVoid mVoid;
-  PveHostDetail::UnsharedHostLayer mUnshared{mVoid};
+  HostParts::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
   std::unique_ptr<TrustedLogic> mWorld;
   std::unique_ptr<Logic> mLogic;
-  std::unique_ptr<PveHostDetail::PlaybackVerdict> mVerdict;
+  std::unique_ptr<HostParts::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
+  bool mReplayCut = false;
   std::string mFailure;
 };
 
@@ -227,8 +232,8 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
       return false;
     }
     // The head's teams carry the coefficients the battle started with.
-    mTopology = PveHostDetail::HostCopyOf(*playback->battleTopology);
-    mPlayers = PveHostDetail::HostCopyOf(*playback->dataSet);
+    mTopology = HostCopyOf(*playback->battleTopology);
+    mPlayers = HostCopyOf(*playback->dataSet);
     mSeed = playback->rndSeed;
     mBattleId = playback->battleId;
     clock = UnixTime::UnixTimeToDateTime(playback->createdTime);
@@ -281,15 +286,14 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   Common::ITrustedSideTransport* transport = mVirtual.get();
   if (playback != nullptr) {
     mReader = std::make_unique<ReplayReadTransportWrapper>(*playback, mRole, *mVirtual);
-    mVerdict = std::make_unique<PveHostDetail::PlaybackVerdict>();
+    mVerdict = std::make_unique<HostParts::PlaybackVerdict>();
     transport = mReader.get();
   } else if (mOptions.Record != nullptr) {
     mWriter = std::make_unique<ReplayWriterTransport>(*mOptions.Record, *mVirtual);
     transport = mWriter.get();
   }
 
-  std::unique_ptr<IBattleScript> script = std::make_unique<BasicBattleScript>(*mTopology);
-  (void)mChannel;
+  std::unique_ptr<IBattleScript> script = ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, mChannel);
   mAi = Ai::BuildStaticResources();
   mWorld = ConstructBattleScriptHeper::ConstructTrustedLogic(
       mTopology->Environment().FirstRole(), *mFactory, *mData, std::move(script), *mShared, nullptr, *transport, false,
@@ -321,6 +325,10 @@ bool AsyncPveBattleHost::Battle::Step() {
     mLogic->Tick(DeltaTime(PveHostOptions::TICK_MS));
   } catch (const std::exception& e) {
     mFailure = e.what();
+    // A replay that ends before its battle was cut (a battle that stopped
+    // while writing leaves a readable prefix).
+    mReplayCut = mReader != nullptr && mReader->Replay().ticks.empty();
+    if (mReplayCut) mFailure = "the replay ends on tick " + std::to_string(mTicks) + " before its battle: " + mFailure;
     return false;
   }
   ++mTicks;
@@ -345,14 +353,14 @@ bool AsyncPveBattleHost::Battle::Step() {
 std::unique_ptr<Common::PlayerDataSet> AsyncPveBattleHost::Battle::PlayersFor(const Common::PlayerDataSet& players,
                                                                              PlayerRole role, std::string& failure) {
   if (players.GetPlayerRoleHeroes(role) != nullptr || players.PlayerHeroes().Count() != 1) {
-    std::unique_ptr<Common::PlayerDataSet> copy = PveHostDetail::HostCopyOf(players);
+    std::unique_ptr<Common::PlayerDataSet> copy = HostCopyOf(players);
     if (copy == nullptr) failure = "the players do not copy";
     return copy;
   }
   // The one player of the set is the player, whatever role it was stored
   // under: the battle's topology decides the role.
   const auto& [stored, data] = *players.PlayerHeroes().begin();
-  std::unique_ptr<Common::PlayerData> player = data != nullptr ? PveHostDetail::HostCopyOf(*data) : nullptr;
+  std::unique_ptr<Common::PlayerData> player = data != nullptr ? HostCopyOf(*data) : nullptr;
   if (player == nullptr) {
     failure = "the player does not copy";
     return nullptr;
@@ -394,10 +402,11 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
   if (!mFailure.empty()) {
     outcome.Verified = false;
     outcome.Failure = mFailure;
+    outcome.ReplayCut = mReplayCut;
   }
-  Protocol::BattleDescription description(PveHostDetail::HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
+  Protocol::BattleDescription description(HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
                                           Common::BattleScriptType::BattleScene_PVE_1,
-                                          Common::MatchMakerBasketType::Common, PveHostDetail::HostCopyOf(*mPlayers), mBattleId,
+                                          Common::MatchMakerBasketType::Common, HostCopyOf(*mPlayers), mBattleId,
                                           nullptr, false);
   outcome.Result = mTracker->PrepareBattleResult(description, Common::BattleMode::AsyncPVE,
                                                  *mLogic->StatisticsSummary(), outcome.GameTimeMs);
@@ -504,7 +513,60 @@ std::string AsyncPveBattleHost::DigestOf(const Meta::BattleResult& result, int32
   return MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes));
 }
 
+void AsyncPveBattleHost::Count(PVEEventEnumerable* events) {
+  if (events == nullptr) return;
+  for (const PVEBattleScriptEvent* evt : *events) {
+    if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) mStars.Take(*quest);
+  }
+}
+
+bool AsyncPveBattleHost::Begin(std::string& failure) {
+  if (mRan) {
+    failure = "the host has run its battle already";
+    return false;
+  }
+  mRan = true;
+  mChannel = std::make_unique<PVEExtTransportVoid>();
+  mBattle = std::make_unique<Battle>(mStart, mOptions, *mChannel);
+  if (mBattle->Build(failure)) return true;
+  mBattle.reset();
+  return false;
+}
+
+bool AsyncPveBattleHost::Tick() {
+  if (mBattle == nullptr) return false;
+  const bool more = mBattle->Step();
+  // The client's end of a channel on one thread: what the script sent is
+  // out at the next extraction.
+  Count(mChannel->ExtractEvents(Time::Zero()));
+  return more;
+}
+
+PveBattleOutcome AsyncPveBattleHost::End() {
+  PveBattleOutcome outcome;
+  if (mBattle == nullptr) {
+    outcome.Verified = false;
+    outcome.Failure = "the host has no battle";
+    return outcome;
+  }
+  mBattle->Report(outcome);
+  mBattle.reset();
+  Count(mChannel->ExtractEvents(Time::Zero()));
+  outcome.Stars = mStars.Achieved();
+  outcome.PossibleStars = mStars.Possible();
+  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
+  return outcome;
+}
+
 PveBattleOutcome AsyncPveBattleHost::Run() {
+  if (!mOptions.OwnThread || mOptions.Playback != nullptr) {
+    PveBattleOutcome failed;
+    failed.Verified = false;
+    if (!Begin(failed.Failure)) return failed;
+    while (Tick()) {
+    }
+    return End();
+  }
   PveBattleOutcome outcome;
   if (mRan) {
     outcome.Verified = false;
@@ -512,43 +574,22 @@ PveBattleOutcome AsyncPveBattleHost::Run() {
     return outcome;
   }
   mRan = true;
-  PveQuestStars stars;
-  auto count = [&stars](PVEEventEnumerable* events) {
-    if (events == nullptr) return;
-    for (const PVEBattleScriptEvent* evt : *events) {
-      if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) stars.Take(*quest);
-    }
-  };
-  if (mOptions.OwnThread && mOptions.Playback == nullptr) {
-    // The client's end reads after the world has stopped: everything the
-    // script sent is due by then.
-    PVEExtMemoryTransport channel;
-    {
-      ThreadedLogic logic(mStart, mOptions, channel, outcome);
-      PeriodicLogicThreadedDriver driver(DeltaTime(0), 0, {}, std::string("pve battle"));
-      if (!driver.Start(&logic, nullptr)) {
-        outcome.Verified = false;
-        outcome.Failure = "the battle thread did not start";
-        return outcome;
-      }
-      logic.WaitStopped();
-    }
-    count(channel.ExtractEvents(Time(INT32_MAX)));
-  } else {
-    PVEExtTransportVoid channel;
-    Battle battle(mStart, mOptions, channel);
-    std::string failure;
-    if (!battle.Build(failure)) {
+  // The client's end reads after the world has stopped: everything the
+  // script sent is due by then.
+  PVEExtMemoryTransport channel;
+  {
+    ThreadedLogic logic(mStart, mOptions, channel, outcome);
+    PeriodicLogicThreadedDriver driver(DeltaTime(0), 0, {}, std::string("pve battle"));
+    if (!driver.Start(&logic, nullptr)) {
       outcome.Verified = false;
-      outcome.Failure = failure;
+      outcome.Failure = "the battle thread did not start";
       return outcome;
     }
-    while (battle.Step()) count(channel.ExtractEvents(Time::Zero()));
-    count(channel.ExtractEvents(Time::Zero()));
-    battle.Report(outcome);
+    logic.WaitStopped();
   }
-  outcome.Stars = stars.Achieved();
-  outcome.PossibleStars = stars.Possible();
+  Count(channel.ExtractEvents(Time(INT32_MAX)));
+  outcome.Stars = mStars.Achieved();
+  outcome.PossibleStars = mStars.Possible();
   if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
   return outcome;
 }

@@ -109,6 +109,8 @@ struct PveBattleOutcome {
   // Playback: every recorded tick verified and the battle ended on the
   // last one. Always true for a live battle.
   bool Verified = true;
+  // Playback: the replay ran out of ticks before its battle ended.
+  bool ReplayCut = false;
   // Why the battle could not be built, or the reader's text.
   std::string Failure;
   std::unique_ptr<Meta::BattleResult> Result;
@@ -132,6 +134,14 @@ class AsyncPveBattleHost {
   // time limit passes or playback fails, and tears it down. Once.
   PveBattleOutcome Run();
 
+  // The same by hand, on the caller's thread (OwnThread is not looked at):
+  // Begin builds the battle (false with the reason when it cannot), Tick
+  // runs one logic tick (false once the run is over), End reports and
+  // tears the battle down. Once, instead of Run.
+  bool Begin(std::string& failure);
+  bool Tick();
+  PveBattleOutcome End();
+
   // The balance coefficients of the battle start (health, attack damage,
   // ability power) for the mission and powers.
   static void ApplyMobCoefficients(Common::BattleTopology& topology, const Common::MissionInfo& mission,
@@ -143,9 +153,14 @@ class AsyncPveBattleHost {
   class Battle;
   class ThreadedLogic;
 
+  void Count(PVEEventEnumerable* events);
+
   PveBattleStart mStart;
   PveHostOptions mOptions;
   bool mRan = false;
+  PveQuestStars mStars;
+  std::unique_ptr<PVEExtTransportVoid> mChannel;
+  std::unique_ptr<Battle> mBattle;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -104,6 +104,36 @@ TEST(AsyncPveBattleHostTests, ATimeLimitedBattleReportsProgressAndAResult) {
   EXPECT_GT(units, 0);
 }
 
+TEST(AsyncPveBattleHostTests, TheSetsOnePlayerIsThePlayerWhateverItsRole) {
+  PveHostBattle battle;
+  Testing::LogCapture log;
+  const std::string digest = Play(battle, Limited(5000)).Outcome.Digest;
+  // The same heroes stored under another role.
+  Common::PlayerDataSet elsewhere;
+  std::vector<std::unique_ptr<Common::PlayerHero>> heroes;
+  for (int32_t i = 0; i < PveHostBattle::kHeroes; ++i) {
+    heroes.push_back(std::make_unique<Common::PlayerHero>(PveHostBattle::kHeroDesc, 0, 1, std::nullopt, std::nullopt,
+                                                          nullptr, nullptr, 1.0f));
+  }
+  elsewhere.Add(Common::PlayerRole(1, 0), Common::PlayerData::CreatePlayerData(std::move(heroes), std::string("player")));
+  PveBattleStart start = battle.Start();
+  start.Players = &elsewhere;
+  PveHostOptions options = Limited(5000);
+  AsyncPveBattleHost host(start, options);
+  const PveBattleOutcome outcome = host.Run();
+  EXPECT_EQ(outcome.Failure, "");
+  EXPECT_EQ(outcome.Digest, digest);
+  // Two players, neither the player's: no battle.
+  Common::PlayerDataSet two;
+  two.Add(Common::PlayerRole(1, 0), Common::PlayerData::CreatePlayerData({}, std::string("a")));
+  two.Add(Common::PlayerRole(3, 0), Common::PlayerData::CreatePlayerData({}, std::string("b")));
+  start.Players = &two;
+  AsyncPveBattleHost refused(start, options);
+  const PveBattleOutcome none = refused.Run();
+  EXPECT_EQ(none.Result, nullptr);
+  EXPECT_NE(none.Failure.find("no heroes for the player's role"), std::string::npos) << none.Failure;
+}
+
 TEST(AsyncPveBattleHostTests, TheSameStartGivesTheSameBattleOnEitherThread) {
   PveHostBattle battle;
   Testing::LogCapture log;
@@ -173,13 +203,14 @@ TEST(AsyncPveBattleHostTests, AReplayThatRunsOutOrDiffersIsNotVerified) {
     path = writer.Path();
   }
   {
-    // Played past its recorded ticks.
+    // Played past its recorded ticks: cut.
     auto replay = Common::LoadReplayLogHelper::LoadReplayLog(path, false);
     PveHostOptions options = Limited(4000);
     options.Playback = replay.get();
     HostRun run = Play(battle, options);
     EXPECT_FALSE(run.Outcome.Verified);
-    EXPECT_NE(run.Outcome.Failure, "");
+    EXPECT_TRUE(run.Outcome.ReplayCut);
+    EXPECT_NE(run.Outcome.Failure.find("ends on tick 40"), std::string::npos) << run.Outcome.Failure;
   }
   {
     // Another seed than the recorded one: the random check fails.
@@ -189,7 +220,8 @@ TEST(AsyncPveBattleHostTests, AReplayThatRunsOutOrDiffersIsNotVerified) {
     options.Playback = replay.get();
     HostRun run = Play(battle, options);
     EXPECT_FALSE(run.Outcome.Verified);
-    EXPECT_NE(run.Outcome.Failure, "");
+    EXPECT_FALSE(run.Outcome.ReplayCut);
+    EXPECT_NE(run.Outcome.Failure.find("does not verify"), std::string::npos) << run.Outcome.Failure;
   }
   {
     // A replay of another mission is refused before any battle.
