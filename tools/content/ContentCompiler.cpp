@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -566,6 +567,10 @@ class Compiler {
         i = end;
       }
       if (tags.empty()) mContext.Fail(child, "the tag formula '" + text + "' names no tag");
+      // A tag no unit carries would keep the trigger from ever firing.
+      for (const std::string& tag : tags) {
+        if (!mMapTags.count(tag)) mContext.Fail(child, "the tag formula names '" + tag + "', which no preset carries");
+      }
       const std::vector<uint8_t> bytes = CompileTagFormula(child, tags);
       static const char* const kHex = "0123456789ABCDEF";
       std::string hex;
@@ -613,10 +618,71 @@ class Compiler {
     return bytes;
   }
 
+  // The tags the map's presets give their units (a preset without one
+  // takes its spawn point's name).
+  void CollectMapTags(const SourceNode& root) {
+    mMapTags.clear();
+    const SourceNode* points = root.Child(MapData::FN_SPAWN_POINTS);
+    if (points == nullptr) return;
+    for (const SourceNode& point : points->children) {
+      const SourceNode* info = point.Child(SpawnPointData::FN_SPAWN_INFO);
+      if (info == nullptr) continue;
+      const SourceNode* pointName = point.Child(SpawnPointData::FN_SPAWN_POINT_NAME);
+      for (const SourceNode& preset : info->children) {
+        const SourceNode* tag = preset.Child(UnitPreset::UNITS_TAG);
+        if (tag != nullptr && tag->value && !tag->value->empty()) {
+          mMapTags.insert(*tag->value);
+        } else if (pointName != nullptr && pointName->value) {
+          mMapTags.insert(*pointName->value);
+        }
+      }
+    }
+  }
+
+  // Scenario items that name a spawn point or a trigger name one the map has.
+  void CheckScenarioReferences(const SourceNode& root) {
+    std::set<int32_t> spawnPoints;
+    if (const SourceNode* points = root.Child(MapData::FN_SPAWN_POINTS)) {
+      for (const SourceNode& point : points->children) {
+        if (const SourceNode* id = point.Child(SpawnPointData::FN_SPAWN_POINT_ID)) {
+          int32_t value = 0;
+          ReadValue(*id, value, mContext);
+          spawnPoints.insert(value);
+        }
+      }
+    }
+    int32_t triggers = 0;
+    if (const SourceNode* list = root.Child(MapData::FN_TRIGGERS)) triggers = int32_t(list->children.size());
+    const std::function<void(const SourceNode&)> walk = [&](const SourceNode& node) {
+      for (const SourceNode& child : node.children) {
+        if (child.IsFolder()) {
+          walk(child);
+          continue;
+        }
+        int32_t value = 0;
+        if (child.Name() == "SpawnerID") {
+          ReadValue(child, value, mContext);
+          if (!spawnPoints.count(value)) mContext.Fail(child, "no spawn point " + std::to_string(value));
+        } else if (child.Name() == "TriggerId") {
+          ReadValue(child, value, mContext);
+          if (value < 0 || value >= triggers) {
+            mContext.Fail(child, "no trigger at index " + std::to_string(value) + " (the map has " +
+                                     std::to_string(triggers) + ")");
+          }
+        }
+      }
+    };
+    for (const char* section : {MapData::FN_TRIGGERS, MapData::FN_QUESTS}) {
+      if (const SourceNode* list = root.Child(section)) walk(*list);
+    }
+  }
+
   void Map(const std::string& source, const std::string& path) {
     SourceNode root = Load(source, mContext);
     mContext.record = "MapData";
     NameMapItems(root);
+    CollectMapTags(root);
+    CheckScenarioReferences(root);
     CompileTagFunctions(root);
     auto folder = ToStorage(root, mContext);
     MapData map;
@@ -717,6 +783,7 @@ class Compiler {
   std::map<std::string, AlgorithmID> mSharedIds;
   std::set<std::string> mBuilding;
   uint32_t mLastAbilityFlags = 0;
+  std::set<std::string> mMapTags;
 };
 
 }  // namespace

@@ -241,6 +241,15 @@ TEST(ContentCompiler, EveryRecordReadBackWritesTheSameBytes) {
   EXPECT_EQ(Errors(log), std::vector<std::string>{});
 }
 
+TEST(ContentCompiler, CompilingAgainGivesTheSameBytes) {
+  const CompiledContent again = ContentCompiler::Compile(CLIENT_CONTENT_SOURCE_DIR);
+  ASSERT_EQ(again.Files.size(), Sample().Files.size());
+  for (size_t i = 0; i < again.Files.size(); ++i) {
+    EXPECT_EQ(again.Files[i].first, Sample().Files[i].first);
+    EXPECT_EQ(again.Files[i].second, Sample().Files[i].second) << again.Files[i].first;
+  }
+}
+
 TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
   std::vector<std::string> paths;
   for (const auto& [path, bytes] : Sample().Files) {
@@ -315,6 +324,16 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
        "<str name=\"TargetUnitTagFunction\" value=\"tyrant\"/>",
        "<str name=\"TargetUnitTagFunction\" value=\"tyrant * ) warden\"/>", "MapData",
        "formula 'tyrant * ) warden': ", true},
+      {"a scenario formula naming a tag no unit carries", "maps/MossbankFord.xml",
+       "<str name=\"TargetUnitTagFunction\" value=\"tyrant\"/>",
+       "<str name=\"TargetUnitTagFunction\" value=\"tyrnt\"/>", "MapData",
+       "the tag formula names 'tyrnt', which no preset carries"},
+      {"an action naming a spawn point the map does not have", "maps/MossbankFord.xml",
+       "<int name=\"SpawnerID\" value=\"4\"/>", "<int name=\"SpawnerID\" value=\"14\"/>", "MapData",
+       "no spawn point 14"},
+      {"a quest condition naming a trigger the map does not have", "maps/MossbankFord.xml",
+       "<int name=\"TriggerId\" value=\"6\"/>", "<int name=\"TriggerId\" value=\"7\"/>", "MapData",
+       "no trigger at index 7 (the map has 7)"},
       {"a template field the templates do not have", "AiTemplates.xml", "<float name=\"agroRange\" value=\"7\"/>",
        "<float name=\"aggroRange\" value=\"7\"/>", "hero_vanguard", "no field 'aggroRange'"},
       {"a value the element cannot hold", "Resources.xml", "<bool name=\"CISMR\" value=\"false\"/>",
