@@ -395,7 +395,9 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     return EXIT_BAD_CONTENT;
   }
   if (outcome.ReplayCut) {
-    std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", replayPath.c_str(), outcome.Failure.c_str());
+    // A battle stopped by its time limit leaves such a replay too.
+    std::fprintf(stderr, "client: the replay '%s' is cut (or its battle had a shorter --time-limit): %s\n",
+                 replayPath.c_str(), outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
   }
   if (!outcome.Verified) {
