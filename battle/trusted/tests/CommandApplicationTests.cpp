@@ -294,6 +294,37 @@ TEST_F(Commands, CastsPassTheSlotsChecksInOrderAndBecomeAbilities) {
   CastAction::SetAbilityBuilder({});
 }
 
+// A command pushed while the queue is applied (here by the ability a cast
+// builds) is applied in the same pass, and the queue is empty afterwards.
+TEST_F(Commands, ACommandPushedWhileApplyingIsAppliedInTheSamePass) {
+  using Shared::Battle::Common::AbilitySlotId;
+  using Shared::Battle::Common::AbilitySlotType;
+  using Shared::Battle::Common::UniversalTarget;
+  auto step = [] {
+    return MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Geom2d::Vector(1, 0), Geom2d::Rotation(),
+                                        false, false, false);
+  };
+  int32_t builds = 0;
+  CastAction::SetAbilityBuilder([&](CastAction& cast, IServerWorld&, bool, CausePtr) -> IListedAbility* {
+    ++builds;
+    rig.World->CommandSet().Push(step());
+    return new CastAbility(cast.CasterId, cast.SlotType());
+  });
+  hero->Data()->AbilitiesComponent()->SetSlotAbility(3, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0,
+                                                     Shared::DeltaTime(), Shared::DeltaTime(), false, false, false,
+                                                     0, 0, false);
+  rig.World->CommandSet().Push(step());
+  rig.World->CommandSet().Push(TryCastAbilityCommandData::Construct(
+      EntityId(5), AbilitySlotType::Active, AbilitySlotId(0), UniversalTarget::CreatePosition(Geom2d::Vector(1, 1)), 3,
+      Shared::ID<Shared::Battle::Common::ICastAttempt>(12), false));
+  rig.World->CommandSet().Push(step());
+  rig.World->ProcessCommands();
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(hero->Position(), Geom2d::Vector(3, 0)) << "both queued moves and the pushed one";
+  EXPECT_EQ(rig.World->CommandQueue().Count(), 0);
+  CastAction::SetAbilityBuilder({});
+}
+
 // A slot whose ability aims at one unit: a cast at a bare position is
 // named in the log and refused, a cast at a unit goes on.
 TEST_F(Commands, ACastAtATargetTheSlotsSelectorRejectsIsLoggedAndRefused) {
