@@ -30,6 +30,7 @@ class AiConfiguration;
 
 namespace Shared::Battle::Trusted {
 
+class AbilityParamsEvaluator;
 class ClientDB;
 class EventManager;
 class IEventManager;
@@ -184,6 +185,10 @@ class IServerWorld : public virtual Battle::IWorld {
     (void)unitId;
     return false;
   }
+  // The battle's evaluator of the numbers the ability shows outside a cast,
+  // made on first request and kept; null (logged once) for an ability that
+  // cannot be evaluated.
+  virtual AbilityParamsEvaluator* GetAbilityParamsEvaluator(int32_t abilityId) = 0;
   // Whether the ability's effects are made only by the peer that started it.
   virtual bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const {
     (void)abilityId;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/targeting/TargetSelectors.h"
 #include "battle/trusted/entities/CastAction.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/AbilityDataRig.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -289,6 +291,96 @@ TEST_F(Commands, CastsPassTheSlotsChecksInOrderAndBecomeAbilities) {
   Apply(TryCastAbilityCommandData::Construct(EntityId(5), AbilitySlotType::Active, AbilitySlotId(0), at, 3,
                                              Shared::ID<Shared::Battle::Common::ICastAttempt>(14), false));
   EXPECT_TRUE(built.empty()) << "a dead caster";
+  CastAction::SetAbilityBuilder({});
+}
+
+// A command pushed while the queue is applied (here by the ability a cast
+// builds) is applied in the same pass, and the queue is empty afterwards.
+TEST_F(Commands, ACommandPushedWhileApplyingIsAppliedInTheSamePass) {
+  using Shared::Battle::Common::AbilitySlotId;
+  using Shared::Battle::Common::AbilitySlotType;
+  using Shared::Battle::Common::UniversalTarget;
+  auto step = [] {
+    return MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Geom2d::Vector(1, 0), Geom2d::Rotation(),
+                                        false, false, false);
+  };
+  int32_t builds = 0;
+  CastAction::SetAbilityBuilder([&](CastAction& cast, IServerWorld&, bool, CausePtr) -> IListedAbility* {
+    ++builds;
+    rig.World->CommandSet().Push(step());
+    return new CastAbility(cast.CasterId, cast.SlotType());
+  });
+  hero->Data()->AbilitiesComponent()->SetSlotAbility(3, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0,
+                                                     Shared::DeltaTime(), Shared::DeltaTime(), false, false, false,
+                                                     0, 0, false);
+  rig.World->CommandSet().Push(step());
+  rig.World->CommandSet().Push(TryCastAbilityCommandData::Construct(
+      EntityId(5), AbilitySlotType::Active, AbilitySlotId(0), UniversalTarget::CreatePosition(Geom2d::Vector(1, 1)), 3,
+      Shared::ID<Shared::Battle::Common::ICastAttempt>(12), false));
+  rig.World->CommandSet().Push(step());
+  rig.World->ProcessCommands();
+  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(hero->Position(), Geom2d::Vector(3, 0)) << "both queued moves and the pushed one";
+  EXPECT_EQ(rig.World->CommandQueue().Count(), 0);
+  CastAction::SetAbilityBuilder({});
+}
+
+// A slot whose ability aims at one unit: a cast at a bare position is
+// named in the log and refused, a cast at a unit goes on.
+TEST_F(Commands, ACastAtATargetTheSlotsSelectorRejectsIsLoggedAndRefused) {
+  using namespace Shared::Battle::Common;
+  TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
+  AbilityResData ability;
+  ability.TargetSelector = std::make_unique<TargetSelectorResData>();
+  ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
+  ability.TargetSelector->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
+  ability.TargetSelector->GeomData->AttackRange = Testing::AbilityData::Rune<FloatRuneResourceData>({10.0f});
+  Testing::AbilityData::ResourcesFile file;
+  file.AddAbility(3, 1, std::string("strike"), file.Add(1, ability));
+  ResourceFactory::SetBlobData(file.Bytes());
+  struct Restore {
+    ~Restore() {
+      ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+      ResourceFactory::Instance();
+    }
+  } restore;
+
+  std::vector<int32_t> built;
+  CastAction::SetAbilityBuilder([&](CastAction& cast, IServerWorld&, bool, CausePtr) -> IListedAbility* {
+    built.push_back(cast.AbilityId());
+    return new CastAbility(cast.CasterId, cast.SlotType());
+  });
+  hero->Data()->AbilitiesComponent()->SetSlotAbility(3, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0,
+                                                     Shared::DeltaTime(), Shared::DeltaTime(), false, false, false,
+                                                     0, 0, false);
+  IAbilitySlotInfo* slot = hero->Data()->AbilitiesComponent()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(0));
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(slot->TargetSelector(), nullptr) << "the slot reads its ability's selector";
+
+  struct Case {
+    const char* name;
+    UniversalTarget target;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"a bare position", UniversalTarget::CreatePosition(Geom2d::Vector(1, 1)), false},
+      {"the enemy unit", UniversalTarget::CreateEntity(EntityId(10)), true},
+  };
+  for (const Case& c : cases) {
+    built.clear();
+    Testing::LogCapture log;
+    const size_t before = rig.World->ServerData().mAbilities.size();
+    Apply(TryCastAbilityCommandData::Construct(EntityId(5), AbilitySlotType::Active, AbilitySlotId(0), c.target, 3,
+                                               Shared::ID<ICastAttempt>(21), false));
+    EXPECT_EQ(rig.World->ServerData().mAbilities.size(), before + (c.accepted ? 1u : 0u)) << c.name;
+    EXPECT_EQ(built.size(), c.accepted ? 1u : 0u) << c.name;
+    EXPECT_EQ(TrustedTest::Logged(log, "Invalid cast ability (strike, id=3, slot[1.0]) from caster [id=5, descId="),
+              !c.accepted)
+        << c.name;
+    EXPECT_EQ(TrustedTest::Logged(log, "Info = 'Invalid target type, Position instead of UniversalTargetType.Entity'"),
+              !c.accepted)
+        << c.name;
+  }
   CastAction::SetAbilityBuilder({});
 }
 

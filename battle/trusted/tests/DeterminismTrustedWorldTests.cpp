@@ -1,14 +1,22 @@
 // The trusted world is deterministic: two runs of one battle with one seed
 // and script (the clock replies read an injected clock) give the same
-// messages and the same replay bytes. This file also runs in the
-// determinism stage, under the other compiler, optimised.
+// messages and the same replay bytes. The digest of both (every tick's
+// messages, then the replay bytes in hex) is kept in
+// tests/data/trusted_world_battle.txt, so that every compiler and optimiser
+// must give the same bytes: this file also runs in the determinism stage,
+// under the other compiler, optimised. Write the digest anew after an
+// intended change:
+//   battle_trusted_tests_determinism --gtest_also_run_disabled_tests --gtest_filter='*RecordTrustedWorldBattle'
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "battle/common/tick/ILogWriter.h"
+#include "testing/RecordedDigest.h"
 #include "testing/trusted/EndToEndBattle.h"
 
 namespace {
@@ -49,6 +57,51 @@ Recording RunOnce(int32_t seed, bool realUnits = false, bool inertial = false) {
   for (size_t tick = 0; tick < size_t(EndToEndBattle::TICKS); ++tick) run.Messages.push_back(battle.TickMessages(tick));
   run.Replay = log.Content;
   return run;
+}
+
+std::filesystem::path DigestPath() {
+  return std::filesystem::path(CLIENT_SOURCE_DIR) / "battle" / "trusted" / "tests" / "data" / "trusted_world_battle.txt";
+}
+
+// The messages of every tick, one line each, then the replay bytes in hex.
+std::vector<std::string> Lines(const Recording& run) {
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& tick : run.Messages) {
+    std::string line;
+    for (const std::string& message : tick) {
+      line += message;
+      line += '|';
+    }
+    lines.push_back(std::move(line));
+  }
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string bytes;
+  bytes.reserve(run.Replay.size() * 2);
+  for (const uint8_t b : run.Replay) {
+    bytes += kHex[b >> 4];
+    bytes += kHex[b & 15];
+  }
+  lines.push_back(std::move(bytes));
+  return lines;
+}
+
+// Seed 99 with the test units, then with the real inertial heroes.
+std::vector<std::string> RecordedLines() {
+  std::vector<std::string> lines = Lines(RunOnce(99));
+  for (std::string& line : Lines(RunOnce(99, true, true))) lines.push_back(std::move(line));
+  return lines;
+}
+
+TEST(TrustedWorldDeterminism, DISABLED_RecordTrustedWorldBattle) {
+  ASSERT_TRUE(Testing::WriteRecordedDigest(
+      DigestPath(), "FNV-1a of the end-to-end battle's messages and replay bytes (seed 99, test units then inertial heroes)",
+      Testing::LinesDigest(RecordedLines())));
+}
+
+TEST(TrustedWorldDeterminism, TheBattleReplaysItsRecordedDigest) {
+  const std::string recorded = Testing::ReadRecordedDigest(DigestPath());
+  ASSERT_FALSE(recorded.empty()) << DigestPath();
+  EXPECT_EQ(Testing::LinesDigest(RecordedLines()), recorded);
 }
 
 TEST(TrustedWorldDeterminism, TwoRunsGiveTheSameMessagesAndReplayBytes) {

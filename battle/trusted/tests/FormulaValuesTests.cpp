@@ -23,6 +23,7 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/PipeTransport.h"
 #include "testing/trusted/AlgorithmRig.h"
 
 namespace {
@@ -497,6 +498,55 @@ TEST_F(FormulaValues, TheParamsEvaluatorAnswersForAUnitOutsideACast) {
   EXPECT_EQ(evaluator->Cooldown(), DeltaTime::Zero());
   EXPECT_FALSE(evaluator->GetConstant("k", value));
   evaluator->Release();
+}
+
+// A unit-info request: its numbers come back in ability order (equal ids
+// keep theirs) from the world's one evaluator per ability; what cannot be
+// answered is 0, and an ability without data is logged once per battle.
+TEST_F(FormulaValues, AUnitInfoRequestIsAnsweredInAbilityOrderFromTheCachedEvaluators) {
+  using Shared::Battle::Common::TrustedUnitInfoMessage;
+  using Shared::Battle::Common::AbilityContextParams;
+  using Shared::Battle::Common::AbilityContextParamType;
+  using Shared::Battle::Common::Commands::TryGetTrustedUnitInfoCommandData;
+  // Asked in this order...
+  const std::vector<AbilityContextParams> asked = {
+      {kAbility, 1, AbilityContextParamType::Func, "f0"},    {999, 2, AbilityContextParamType::Cooldown, ""},
+      {kAbility, 3, AbilityContextParamType::Cooldown, ""},  {kAbility, 4, AbilityContextParamType::Range, ""},
+      {kAbility, 5, AbilityContextParamType::Const, "k"},    {kAbility, 6, AbilityContextParamType::Const, "nope"},
+      {kAbility, 7, AbilityContextParamType::Func, "none"},  {999, 8, AbilityContextParamType::Range, ""},
+  };
+  // ...answered as placeholder and value: ability 41's six, then 999's two.
+  const std::vector<std::pair<int16_t, float>> answer = {{1, 3.0f}, {3, 1.0f}, {4, 4.0f}, {5, 0.5f},
+                                                         {6, 0.0f}, {7, 0.0f}, {2, 0.0f}, {8, 0.0f}};
+  for (int32_t round = 0; round < 2; ++round) {
+    std::vector<AbilityContextParams> params = asked;
+    Testing::LogCapture log;
+    Rig.Pipe.Delivered.clear();
+    Rig.World->CommandSet().Push(TryGetTrustedUnitInfoCommandData::Construct(Hero->Id(), Shared::Time(0), params));
+    Rig.World->ProcessCommands();
+    Rig.Tick();
+    std::vector<Serializer::ModelRef<TrustedUnitInfoMessage>> infos;
+    for (const auto& tick : Rig.Pipe.Delivered) {
+      for (size_t i = 0; i < tick.Messages.size(); ++i) {
+        auto message = Testing::Battle::TryReadModel<Shared::Battle::Common::LogicMessage>(tick.Messages[i]);
+        auto typed = message.template TryCast<TrustedUnitInfoMessage>();
+        if (typed != nullptr) {
+          EXPECT_EQ(tick.Receivers[i], "[role(2;0)]");
+          infos.push_back(std::move(typed));
+        }
+      }
+    }
+    ASSERT_EQ(infos.size(), 1u) << "round " << round;
+    auto& values = infos[0]->AbilityParams();
+    ASSERT_EQ(values.size(), answer.size());
+    for (size_t i = 0; i < answer.size(); ++i) {
+      EXPECT_EQ(values[i]->PlaceholderId, answer[i].first) << i;
+      EXPECT_FLOAT_EQ(values[i]->ParamValue, answer[i].second) << "placeholder " << answer[i].first;
+    }
+    EXPECT_EQ(TrustedTest::Count(log, "Error constructing AbilityParamsEvaluator: 999"), round == 0 ? 1 : 0);
+    EXPECT_TRUE(TrustedTest::Logged(log, "Invalid constant nope for ability"));
+    EXPECT_TRUE(TrustedTest::Logged(log, "Invalid function none for ability"));
+  }
 }
 
 }  // namespace

@@ -536,6 +536,41 @@ TEST(TrustedWorld, ClientBlocksGetAClockReplyEachAndOnlyAdmittedCommandsAreAppli
   EXPECT_EQ(theirs->Position(), Geom2d::Vector(5, 0)) << "a command for another role's unit is refused";
 }
 
+// Both host orders fill one queue: the local battle server runs the
+// strategies before it collects the clients' blocks, the mixed order after.
+// A creep's strategy places the hero absolutely and the hero's client steps
+// it: the last applied wins.
+TEST(TrustedWorld, TheHostOrderDecidesWhetherStrategyOrClientCommandsStandFirst) {
+  struct Case {
+    bool mixed;
+    Geom2d::Vector expected;
+  };
+  for (const Case c : {Case{false, Geom2d::Vector(8, 7)}, Case{true, Geom2d::Vector(7, 7)}}) {
+    TrustedWorldRig rig;
+    TrustedTestUnit* hero = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(0, 0));
+    TrustedTestUnit* creep = rig.Spawn(EntityId(10), kEnv, UnitClassType::Minion, Geom2d::Vector(5, 0));
+    rig.World->ClientDB().GetPlayerRoleControlledHeroSet(kA)->Registrate(hero);
+    hero->Data()->ControlComponent()->SetControlledBy(Shared::Battle::Common::WorldType::Untrusted);
+    rig.Pipe.Connect(kA);
+    rig.Tick(c.mixed);
+    int32_t pushed = 0;
+    creep->Strategy.StepCommand = [&pushed]() -> CommandData* {
+      if (pushed++ > 0) return nullptr;
+      return MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(20), Geom2d::Vector(7, 7),
+                                          Geom2d::Rotation::Identity, false, false, true);
+    };
+    Shared::Battle::UntrustedLogicTickData block;
+    std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef> commands;
+    commands.push_back(Shared::Battle::UntrustedLogicTickData::CommandRef::FromPool(MoveToCommandData::Construct(
+        EntityId(5), Shared::DeltaTime(20), Geom2d::Vector(1, 0), Geom2d::Rotation::Identity, false, false, false)));
+    block.Init(Shared::ID<Shared::Battle::Common::LogicTick>(40), Shared::DeltaTime(20), std::move(commands));
+    rig.Pipe.ClientSend(kA, block, Shared::Time(0));
+    rig.Tick(c.mixed);
+    EXPECT_EQ(pushed, 1) << c.mixed;
+    EXPECT_EQ(hero->Position(), c.expected) << (c.mixed ? "mixed order" : "local battle server's order");
+  }
+}
+
 TEST(TrustedWorld, StrategiesStepUnlessPausedAndHumanHeroesWaitForTheActivationTime) {
   TrustedWorldRig rig;
   TrustedTestUnit* hero = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(0, 0));
@@ -553,6 +588,19 @@ TEST(TrustedWorld, StrategiesStepUnlessPausedAndHumanHeroesWaitForTheActivationT
   rig.World->PauseStrategies(false);
   for (int32_t i = 0; i < 40; ++i) rig.Tick();
   EXPECT_GT(hero->Strategy.Steps, 0) << "after two seconds heroes step too";
+}
+
+// The AI of a human player's hero is paused in the start phase only where
+// the world answers clients itself; a shared transport's host decides.
+TEST(TrustedWorld, TheStartPhasePausesAHumanHerosAiOnlyOnANonSharedTransport) {
+  for (const bool shared : {false, true}) {
+    TrustedWorldRig rig(shared);
+    TrustedTestUnit* hero = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(0, 0));
+    rig.World->ClientDB().GetPlayerRoleControlledHeroSet(kA)->Registrate(hero);
+    rig.Tick();
+    EXPECT_EQ(hero->Strategy.Paused(), !shared) << (shared ? "shared" : "non-shared");
+    EXPECT_EQ(hero->Strategy.NewTicks, 1);
+  }
 }
 
 TEST(TrustedWorld, ADisconnectGivesTheHeroToTheAiAndKillsItAndAReconnectTakesItBack) {

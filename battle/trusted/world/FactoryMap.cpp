@@ -1,5 +1,7 @@
 #include "battle/trusted/world/FactoryMap.h"
 
+#include "battle/trusted/algorithms/AbilityParamsEvaluator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -270,6 +272,62 @@ bool ApplyPlayerMessage(const PlayerMessageCommandData& data, ITrustedWorldContr
   return false;
 }
 
+// The evaluator of the ability for the unit: the previous one when it
+// evaluates the same ability, else the world's, pointed at the unit.
+AbilityParamsEvaluator* GetEvaluator(IUnitImpl& unit, int32_t abilityId, AbilityParamsEvaluator* previous,
+                                     IServerWorld& world) {
+  if (previous != nullptr && previous->AbilityId() == abilityId) return previous;
+  if (previous != nullptr) previous->ClearContext();
+  AbilityParamsEvaluator* evaluator = world.GetAbilityParamsEvaluator(abilityId);
+  if (evaluator != nullptr) evaluator->SetContext(&unit);
+  return evaluator;
+}
+
+// The asked numbers in ability order (equal ids keep their order, so each
+// ability is pointed at the unit once); 0 where there is no answer.
+void ProcessAbilitiesContextParams(IUnitImpl& unit, TryGetTrustedUnitInfoCommandData& data, IServerWorld& world,
+                                   Common::TrustedUnitInfoMessage& container) {
+  using Common::AbilityContextParamType;
+  auto& params = data.AbilContextParams;
+  std::stable_sort(params.begin(), params.end(), [](const auto& a, const auto& b) {
+    if (a == nullptr || b == nullptr) return a != nullptr && b == nullptr;
+    return a->AbilityId < b->AbilityId;
+  });
+  AbilityParamsEvaluator* previous = nullptr;
+  for (const auto& param : params) {
+    if (param == nullptr) continue;
+    Common::AbilityParamValue* value = Common::AbilityParamValue::Constuct(param->PlaceholderId);
+    container.AbilityParams().push_back(Serializer::ModelRef<Common::AbilityParamValue>::FromPool(value));
+    previous = GetEvaluator(unit, param->AbilityId, previous, world);
+    if (previous == nullptr) continue;
+    float result = 0.0f;
+    switch (param->ParamType) {
+      case AbilityContextParamType::Cooldown:
+        result = float(previous->Cooldown().Seconds());
+        break;
+      case AbilityContextParamType::Range:
+        result = previous->Range();
+        break;
+      case AbilityContextParamType::Const:
+        if (!previous->GetConstant(param->Param, result)) {
+          Log::e("Invalid constant {0} for ability {1}", param->Param, previous->Name());
+          result = 0.0f;
+        }
+        break;
+      case AbilityContextParamType::Func:
+        if (!previous->GetFunction(param->Param, result)) {
+          Log::e("Invalid function {0} for ability {1}", param->Param, previous->Name());
+          result = 0.0f;
+        }
+        break;
+      default:
+        break;
+    }
+    // A formula may answer NaN or infinity; the client is shown 0 instead.
+    value->ParamValue = std::isfinite(result) ? result : 0.0f;
+  }
+}
+
 // 11
 bool ApplyUnitInfo(TryGetTrustedUnitInfoCommandData& data, ITrustedWorldController& world) {
   IUnitImpl* unit = FindUnit(world, data.Target());
@@ -292,15 +350,7 @@ bool ApplyUnitInfo(TryGetTrustedUnitInfoCommandData& data, ITrustedWorldControll
     message->Value(11) = attack->CriticalStrikeDamage();
   }
   if (const ITrustedUnitAbility* ability = unit->TrustedUnitAbility()) message->Value(12) = ability->CooldownReduction();
-  // Sorted by ability (equal ids keep their order), each given a value of 0
-  // until an ability's evaluator is known.
-  std::stable_sort(data.AbilContextParams.begin(), data.AbilContextParams.end(),
-                   [](const auto& a, const auto& b) { return a->AbilityId < b->AbilityId; });
-  for (const auto& param : data.AbilContextParams) {
-    if (param == nullptr) continue;
-    message->AbilityParams().push_back(
-        Serializer::ModelRef<Common::AbilityParamValue>::FromPool(Common::AbilityParamValue::Constuct(param->PlaceholderId)));
-  }
+  ProcessAbilitiesContextParams(*unit, data, world.ServerWorld(), *message);
   world.ServerWorld().SendMessage(unit->Role(), message);
   return true;
 }

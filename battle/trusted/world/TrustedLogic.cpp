@@ -1,5 +1,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 
+#include "battle/trusted/algorithms/AbilityParamsEvaluator.h"
+
 #include "battle/trusted/entities/SpawnPoints.h"
 
 #include "battle/trusted/ai/AiResources.h"
@@ -94,6 +96,11 @@ ServerOnlyData::~ServerOnlyData() { Cleanup(); }
 
 void ServerOnlyData::Cleanup() {
   mEventManager.Clear(true);
+  std::map<int32_t, AbilityParamsEvaluator*> evaluators;
+  evaluators.swap(mAbilityParamsEvaluators);
+  for (auto& [abilityId, evaluator] : evaluators) {
+    if (evaluator != nullptr) evaluator->Release();
+  }
   mDispatches->ClearAll();
   mUnits->ClearAll();
   std::vector<ISpawnPoint*> spawners;
@@ -981,5 +988,14 @@ void TrustedLogic::SetStrategy(IUnitImpl* unit, std::unique_ptr<Strategy> strate
 namespace Shared::Battle::Trusted {
 
 std::span<ISpawnPoint* const> SpawnPointsOf(ServerOnlyData& serverData) { return serverData.mSpawners; }
+
+AbilityParamsEvaluator* TrustedLogic::GetAbilityParamsEvaluator(int32_t abilityId) {
+  auto& cache = mServerData->mAbilityParamsEvaluators;
+  if (auto it = cache.find(abilityId); it != cache.end()) return it->second;
+  AbilityParamsEvaluator* evaluator = AbilityParamsEvaluator::Construct(abilityId, this);
+  if (evaluator == nullptr) Log::e("Error constructing AbilityParamsEvaluator: {0}", abilityId);
+  cache.emplace(abilityId, evaluator);
+  return evaluator;
+}
 
 }  // namespace Shared::Battle::Trusted

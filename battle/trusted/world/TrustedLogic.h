@@ -86,6 +86,9 @@ class ServerOnlyData {
   TriggerDebugSet mDebugTriggers;
   std::unique_ptr<Statistics::IBattleEventList> mBattleEvents;
   std::vector<IListedRootStub*> mRootStubs;
+  // By ability id, empty entries included, so a failed construction is
+  // logged once; released at teardown.
+  std::map<int32_t, AbilityParamsEvaluator*> mAbilityParamsEvaluators;
   std::vector<std::unique_ptr<AbstractCheat>> mCheatCodes;
   std::unique_ptr<BattleScript> mBattleScript;
   Implementator mImplementator;
@@ -208,6 +211,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool IsEnvironmentObject(PlayerRole casterRole) const override;
   // The pick-up abilities, whose effects only the peer that started them makes.
   bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const override;
+  AbilityParamsEvaluator* GetAbilityParamsEvaluator(int32_t abilityId) override;
   IBattleStatisticsTracker* StatisticsTracker() const override { return mStatisticsTracker; }
   Statistics::IBattleEventList& BattleEvents() override { return *mServerData->mBattleEvents; }
   PlayerRole GetWorldRole(PlayerRole role) const override;
