@@ -4,11 +4,12 @@
 #                      LeakSanitizer and UBSan from one clang build that also
 #                      makes the fuzz targets (build/clang-asan), the tests
 #                      that run threads again under ThreadSanitizer with g++
-#                      (build/tsan), the recorded runs in a g++ release build,
+#                      (build/tsan), the recorded runs in g++ and clang
+#                      release builds,
 #                      then the fuzz targets for a short bounded time each
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
-#   ./test.sh --determinism  only the recorded runs replayed under g++ (below)
+#   ./test.sh --determinism  only the recorded runs replayed under g++ and clang
 #   ./test.sh --fuzz   only the fuzz targets
 # JOBS caps the parallel build and test jobs (default: every core). The
 # sanitizer options come with the CMakePresets.json test presets.
@@ -59,22 +60,26 @@ for stage in "${stages[@]}"; do
     tsan) run_tests tsan ;;
     determinism)
       # The recorded runs (each layer's Determinism*Tests.cpp) must replay bit
-      # for bit under the other compiler too, optimised: only they and the
-      # layers they need are built.
-      start=$SECONDS
-      echo "== determinism: g++ release build"
-      # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
-      CC=gcc CXX=g++ cmake -S . -B build/gcc-determinism -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DCLIENT_TESTS=ON >/dev/null
-      cmake --build build/gcc-determinism -j "$jobs" --target determinism_all
-      found=0
-      while IFS= read -r exe; do
-        found=1
-        "$exe" --gtest_brief=1
-      done < <(find build/gcc-determinism -type f -name '*_determinism' -perm -u+x | sort)
-      (( found )) || { echo "determinism: no *_determinism executable was built" >&2; exit 1; }
-      timings+=("determinism: g++ release build and replay $((SECONDS - start))s")
+      # for bit under both compilers too, optimised: only they and the layers
+      # they need are built.
+      for compiler in gcc:g++ clang:clang++; do
+        start=$SECONDS
+        cc=${compiler%%:*}
+        cxx=${compiler##*:}
+        echo "== determinism: $cxx release build"
+        # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
+        CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+          -DCLIENT_TESTS=ON >/dev/null
+        cmake --build "build/$cc-determinism" -j "$jobs" --target determinism_all
+        found=0
+        while IFS= read -r exe; do
+          found=1
+          "$exe" --gtest_brief=1
+        done < <(find "build/$cc-determinism" -type f -name '*_determinism' -perm -u+x | sort)
+        (( found )) || { echo "determinism: no *_determinism executable was built with $cxx" >&2; exit 1; }
+        timings+=("determinism: $cxx release build and replay $((SECONDS - start))s")
+      done
       ;;
     fuzz)
       start=$SECONDS

@@ -332,11 +332,8 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   const std::filesystem::path root = args.content ? std::filesystem::path(*args.content) : build / "content";
   Content::FolderResourcesProvider provider(root);
   const Content::ContentCheckResult check = Content::ContentCheck::Run(provider);
-  if (!check.Ok()) {
-    std::fprintf(stderr, "client: the content in '%s' does not check (%zu faults)\n", root.string().c_str(),
-                 check.Errors.size());
-    return check.ExitCode();
-  }
+  // The check logged one error line per fault.
+  if (!check.Ok()) return check.ExitCode();
 
   std::unique_ptr<Common::IMissionsData> missions = provider.LoadMissionData();
   const std::string wanted = replay ? replay->missionId : args.mission.value_or("");
@@ -398,7 +395,9 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     return EXIT_BAD_CONTENT;
   }
   if (outcome.ReplayCut) {
-    std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", replayPath.c_str(), outcome.Failure.c_str());
+    // A battle stopped by its time limit leaves such a replay too.
+    std::fprintf(stderr, "client: the replay '%s' is cut (or its battle had a shorter --time-limit): %s\n",
+                 replayPath.c_str(), outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
   }
   if (!outcome.Verified) {

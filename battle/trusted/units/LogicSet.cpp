@@ -184,6 +184,7 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
   mImpacts.push_back(impact);
   mPushed.push_back(pushed);
+  ++mMasksEpoch;
   if (!suppressors.empty()) {
     SuppressInParameters(impactId, true);
     mSuppressors.Set(impactId, std::move(suppressors));
@@ -213,25 +214,30 @@ void LogicSet::OnPushed(ID<LogicImpact> impactId, uint32_t index) {
   // Pushes under an id the set does not hold are never its to take back.
   for (size_t i = mImpacts.size(); i > 0; --i) {
     if (mImpacts[i - 1]->Id() == impactId) {
+      if ((mPushed[i - 1] & bit) == 0) ++mMasksEpoch;
       mPushed[i - 1] |= bit;
       return;
     }
   }
 }
 
-uint64_t LogicSet::PushedMask(ID<LogicImpact> impactId, int32_t& index) const {
-  if (index < 0 || size_t(index) >= mImpacts.size() || mImpacts[size_t(index)]->Id() != impactId) {
-    index = IndexOf(impactId);
-  }
+uint64_t LogicSet::PushedMask(ID<LogicImpact> impactId) const {
+  const int32_t index = IndexOf(impactId);
   return index >= 0 ? mPushed[size_t(index)] : 0;
 }
 
 void LogicSet::ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed) {
-  int32_t index = -1;
+  uint64_t mask = PushedMask(impactId);
+  uint32_t epoch = mMasksEpoch;
   for (size_t i = 0; i < mUnitParameters.size(); ++i) {
     if (i < kMaskedParameters) {
+      // What the calls so far set off may have changed the masks.
+      if (epoch != mMasksEpoch) {
+        epoch = mMasksEpoch;
+        mask = PushedMask(impactId);
+      }
       // The next parameter at or after i the impact pushed into.
-      const uint64_t live = (PushedMask(impactId, index) | mUnwatched) >> i;
+      const uint64_t live = (mask | mUnwatched) >> i;
       if (live == 0) {
         i = kMaskedParameters - 1;
         continue;
@@ -295,6 +301,7 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   // longer finds it.
   mImpacts.erase(mImpacts.begin() + at);
   mPushed.erase(mPushed.begin() + at);
+  ++mMasksEpoch;
   impact->Terminate();
   mSuppressors.Remove(impactId);
   std::vector<ID<LogicImpact>> freed;
@@ -316,6 +323,7 @@ void LogicSet::RemoveAllImpacts() {
   std::vector<LogicImpact*> impacts;
   impacts.swap(mImpacts);
   mPushed.clear();
+  ++mMasksEpoch;
   mSuppressors.Clear();
   for (LogicImpact* impact : impacts) {
     for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Remove(impact->Id());
@@ -484,6 +492,7 @@ void LogicSet::DeInit() {
   mStatuses.Clear();
   mImpacts.clear();
   mPushed.clear();
+  ++mMasksEpoch;
   mActivating.clear();
   mUnwatched = 0;
   mSuppressors.Clear();

@@ -106,8 +106,8 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
     LogicSet& mSet;
   };
   void OnPushed(ID<LogicImpact> impactId, uint32_t index);
-  // The pushes of the impact at `index` (or being activated) so far.
-  uint64_t PushedMask(ID<LogicImpact> impactId, int32_t& index) const;
+  // The pushes of the held impact so far.
+  uint64_t PushedMask(ID<LogicImpact> impactId) const;
   // Remove (or Suppress) in list order on every parameter the impact may
   // hold an entry in, its mask read afresh at each step as the original
   // walk over every parameter would see it.
@@ -143,6 +143,8 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   // another), with their pushes so far.
   std::vector<std::pair<ID<LogicImpact>, uint64_t>> mActivating;
   uint64_t mUnwatched = 0;
+  // Moves on with every change of the held impacts or their masks.
+  uint32_t mMasksEpoch = 0;
   PushWatcher mWatcher{*this};
   HashDictionary<ID<LogicImpact>, std::vector<ID<LogicImpact>>> mSuppressors;
   UnitParameterList mUnitParameters;
