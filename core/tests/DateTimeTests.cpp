@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -286,9 +287,16 @@ TEST_F(DateTimeZoneTest, OffsetSpecifiers) {
 }
 
 TEST(DateTimeClock, NowIsNearTheSystemClock) {
-  const int64_t before = int64_t(std::time(nullptr));
+  // The system clock itself, not time(): glibc reads a coarse clock there
+  // that can lag the precise one across a second's boundary.
+  const auto unixSeconds = [] {
+    return int64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count());
+  };
+  const int64_t before = unixSeconds();
   const DateTime now = DateTime::UtcNow();
-  const int64_t after = int64_t(std::time(nullptr));
+  const int64_t after = unixSeconds();
   EXPECT_EQ(now.Kind(), DateTimeKind::Utc);
   const int64_t seconds = (now.Ticks() - DateTime::UnixEpochTicks) / SystemTimeSpan::TicksPerSecond;
   EXPECT_GE(seconds, before);

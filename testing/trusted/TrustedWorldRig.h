@@ -127,7 +127,7 @@ class SharedTransport final : public Shared::Battle::Common::ITrustedSideTranspo
   }
   std::span<const PlayerRole> EnumerateClients() const override { return mClients; }
   void SendTickData(Shared::ID<Shared::Battle::Common::LogicTick>, Shared::TimeSpan, Shared::Time) override { ++Ticks; }
-  void SendEvent(PlayerRole, Shared::Battle::Common::LogicMessage* msg) override { Take(msg); }
+  void SendEvent(PlayerRole role, Shared::Battle::Common::LogicMessage* msg) override { Take(msg, role); }
   void BroadcastEvent(const Shared::Battle::Common::BattleTeam&, Shared::Battle::Common::LogicMessage* msg) override {
     Take(msg);
   }
@@ -147,10 +147,14 @@ class SharedTransport final : public Shared::Battle::Common::ITrustedSideTranspo
   std::vector<Shared::Battle::Common::ClientInfo> Pending;
   std::vector<std::string> Sent;
   int32_t Ticks = 0;
+  // Sees each message before it is released: its receiver, the invalid
+  // role for a broadcast.
+  std::function<void(PlayerRole, const Shared::Battle::Common::LogicMessage&)> Observe;
 
  private:
-  void Take(Shared::Battle::Common::LogicMessage* msg) {
+  void Take(Shared::Battle::Common::LogicMessage* msg, PlayerRole receiver = PlayerRole::InvalidRole) {
     Sent.push_back(typeid(*msg).name());
+    if (Observe) Observe(receiver, *msg);
     msg->Release();
   }
   std::vector<PlayerRole> mClients;

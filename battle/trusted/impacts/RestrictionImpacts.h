@@ -211,7 +211,7 @@ class DisarmImpact final : public TimedRestrictionImpact {
 
 // One flag entry each; no fields of their own.
 template <ImpactType TType>
-class FlagImpact final : public RestrictionBase {
+class FlagImpact : public RestrictionBase {
  public:
   static FlagImpact* Construct(EntityId casterId, ITrustedUnit* target, ILogicImpactOwner* owner);
   void Apply() override;

@@ -40,7 +40,7 @@ class KillDisconnectedPlayerAndSummonsTrigger final : public Trigger {
 
 // Adds a resource to every hero of the statistics summary: the start value
 // on the first tick, then the periodic value every period.
-class PeriodicResourceChargeTrigger : public Trigger {
+class PeriodicResourceChargeTrigger : public Trigger, public IResourceChargeControl {
  public:
   // The parameters are copied.
   PeriodicResourceChargeTrigger(ITrustedWorldController& world, Common::UnitResourcesType resourceType,
@@ -48,8 +48,8 @@ class PeriodicResourceChargeTrigger : public Trigger {
   bool Start() override;
   void Tick() override;
   // 0 stops every charge; a positive value replaces every amount.
-  void SetCustomValue(int32_t value) { mCustomValue = value; }
-  Common::UnitResourcesType ResourceType() const { return mResourceType; }
+  void SetCustomValue(int32_t value) override { mCustomValue = value; }
+  Common::UnitResourcesType ResourceType() const override { return mResourceType; }
 
  protected:
   virtual void AppendValue(int32_t autoCharge);

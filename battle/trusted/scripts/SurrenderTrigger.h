@@ -16,7 +16,7 @@
 
 namespace Shared::Battle::Trusted {
 
-class SurrenderTrigger final : public Trigger {
+class SurrenderTrigger final : public Trigger, public ISurrenderVoteControl {
  public:
   class TeamVoteState {
    public:
@@ -84,7 +84,7 @@ class SurrenderTrigger final : public Trigger {
   bool Start() override;
   void Tick() override;
   // Ends every team's cooldown now (the cheat).
-  void StartVote();
+  void StartVote() override;
   // The team's state, none before its first event.
   TeamVoteState* FindVoteState(int32_t teamId);
 

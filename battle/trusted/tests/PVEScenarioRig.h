@@ -29,6 +29,7 @@ class RecordingController final : public ITrustedWorldController {
  public:
   explicit RecordingController(ITrustedWorldController& world) : mWorld(world) {}
 
+  void AddCheatCode(std::unique_ptr<AbstractCheat> cheat) override { mWorld.AddCheatCode(std::move(cheat)); }
   IServerWorld& ServerWorld() override { return mWorld.ServerWorld(); }
   bool PlayerActivateControl(PlayerRole role, int32_t slotID) override {
     return mWorld.PlayerActivateControl(role, slotID);
@@ -53,6 +54,7 @@ class RecordingController final : public ITrustedWorldController {
   void SetLogicTimeScale(float scale) override { mWorld.SetLogicTimeScale(scale); }
   Shared::Battle::Trusted::ClientDB& ClientDB() override { return mWorld.ClientDB(); }
   ITrustedFactoryMap& Factory() const override { return mWorld.Factory(); }
+  TriggerSet::Enumeration EnumTriggers() override { return mWorld.EnumTriggers(); }
 
   std::vector<std::string> Calls;
 

@@ -14,6 +14,7 @@
 #include "battle/trusted/entities/CastAction.h"
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/world/BattleCheats.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/world/TrustedLogic.h"
@@ -141,8 +142,9 @@ bool ApplyActiveHero(const SetActiveHeroCommandData& data, ITrustedWorldControll
   return world.PlayerActivateControl(data.SourcePlayerRole(), data.SlotID());
 }
 
-// 5: every cheat command with a caster is answered as failed; the cheats
-// that exist as objects run from the world's cheat queue.
+// 5: a well-formed cheat command builds the cheat of its word, which the
+// cheats step applies and which answers for itself; where cheats are off,
+// and for any command that builds no cheat, the answer is a failure.
 std::vector<std::string> ParseCommand(const CheatCommandData& data) {
   std::vector<std::string> tokens;
   if (data.CommandLine().empty()) {
@@ -170,19 +172,45 @@ std::vector<std::string> ParseCommand(const CheatCommandData& data) {
   return tokens;
 }
 
-bool ProcessCommand(const CheatCommandData& data) {
-  const std::vector<std::string> tokens = ParseCommand(data);
-  if (tokens.size() < 2 || tokens[0] != "/cmd") Log::e("Mailformed cheat command {0}", data.CommandLine());
-  return false;
+// Whether the tokens are "/cmd", a word and its arguments.
+bool ProcessCommand(const CheatCommandData& data, const std::vector<std::string>& tokens) {
+  if (tokens.size() < 2 || tokens[0] != "/cmd") {
+    Log::e("Mailformed cheat command {0}", data.CommandLine());
+    return false;
+  }
+  return true;
 }
 
-bool ApplyCheat(const CheatCommandData& data, ITrustedWorldController& world) {
+// The cheat of the command, queued; false when none was built.
+bool QueueCheat(const CheatCommandData& data, const std::vector<std::string>& tokens, ITrustedWorldController& world) {
+  const AbstractCheatConstructor* constructor = FindCheatConstructor(tokens[1]);
+  if (constructor == nullptr) {
+    Log::w("Unknown cheat command {0}", data.CommandLine());
+    return false;
+  }
+  std::unique_ptr<AbstractCheat> cheat = constructor->Construct(data, tokens, world);
+  if (cheat == nullptr) {
+    Log::w("Cheat command refused, wrong arguments: {0}", data.CommandLine());
+    return false;
+  }
+  world.AddCheatCode(std::move(cheat));
+  return true;
+}
+
+bool ApplyCheat(const CheatCommandData& data, ITrustedWorldController& world, bool cheatsAllowed) {
   if (FindUnit(world, data.CasterId()) == nullptr) {
     Log::w("Unspecified caster [{0}, {1}] from cheat command {2}", data.CasterId().SerializeTo(),
            data.SourcePlayerRole().ToString(), data.CommandLine());
     return false;
   }
-  ProcessCommand(data);
+  const std::vector<std::string> tokens = ParseCommand(data);
+  if (ProcessCommand(data, tokens)) {
+    if (!cheatsAllowed) {
+      Log::w("Cheats are off in this battle, refused: {0}", data.CommandLine());
+    } else if (QueueCheat(data, tokens, world)) {
+      return false;
+    }
+  }
   world.ServerWorld().SendMessage(data.SourcePlayerRole(),
                                   Common::CheatResponse::Construct(EntityId::Invalid, data.SequenceId(),
                                                                    Common::CheatResponse::CHEAT_EXECUTION_STATUS::STATUS_FAILED,
@@ -398,7 +426,13 @@ void FactoryMap::ApplyCmd(CommandData* commandData, ITrustedWorldController& wor
     case CommandType::Cast: Dispatch<TryCastAbilityCommandData>(commandData, world, ApplyCast); break;
     case CommandType::CancelAbility: Dispatch<TryCancelAbilityCommandData>(commandData, world, ApplyCancel); break;
     case CommandType::ActiveHero: Dispatch<SetActiveHeroCommandData>(commandData, world, ApplyActiveHero); break;
-    case CommandType::CheatCommand: Dispatch<CheatCommandData>(commandData, world, ApplyCheat); break;
+    case CommandType::CheatCommand: {
+      const bool allowed = mCheatsAllowed;
+      Dispatch<CheatCommandData>(commandData, world, [allowed](const CheatCommandData& data, ITrustedWorldController& w) {
+        return ApplyCheat(data, w, allowed);
+      });
+      break;
+    }
     case CommandType::UpdateAggroData: Dispatch<UpdateAggroDataCommandData>(commandData, world, ApplyAggro); break;
     case CommandType::PlayerMessage: Dispatch<PlayerMessageCommandData>(commandData, world, ApplyPlayerMessage); break;
     case CommandType::TrustedUnitInfo:

@@ -57,6 +57,11 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   // The level-collision movement solver of the map.
   std::unique_ptr<Common::IMovement> CreateMovement(const Common::IMapData& mapData) const;
 
+  // The developer setting that lets cheat commands run; off unless set.
+  // Every peer of a battle and its replays must use the same value.
+  bool CheatsAllowed() const { return mCheatsAllowed; }
+  void SetCheatsAllowed(bool allowed) { mCheatsAllowed = allowed; }
+
   // IUnitDataConstructor: nothing replicated.
   Common::UnitData* Construct(EntityId id, const Common::IUnitDataProviderStatic& unitData,
                               const Battle::IWorld& world) override;
@@ -64,6 +69,7 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
  private:
   UnitImplBuilder mUnitBuilder;
   std::unique_ptr<AlgoFactory> mAlgoFactory;
+  bool mCheatsAllowed = false;
 };
 
 }  // namespace Shared::Battle::Trusted

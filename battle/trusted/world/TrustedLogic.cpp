@@ -8,6 +8,7 @@
 #include "battle/trusted/impacts/ImpactKinds.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/descriptions/MissionConstants.h"
@@ -693,7 +694,14 @@ void TrustedLogic::ProcessCommands() { mServerData->mImplementator.Process(*this
 void TrustedLogic::ProcessCheats() {
   std::vector<std::unique_ptr<AbstractCheat>> cheats;
   cheats.swap(mServerData->mCheatCodes);
-  for (auto& cheat : cheats) cheat->Apply(*this);
+  for (auto& cheat : cheats) {
+    // One cheat's error ends that cheat only; the tick and the later cheats go on.
+    try {
+      cheat->Apply();
+    } catch (const std::exception& error) {
+      Log::e("Error during process cheat command {0}, exception {1}", cheat->Data().CommandLine(), error.what());
+    }
+  }
 }
 
 void TrustedLogic::RefreshEntities() {

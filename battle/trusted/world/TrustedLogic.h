@@ -38,6 +38,7 @@
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "battle/trusted/world/BattleCheats.h"
 #include "battle/trusted/world/BattleEventList.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/PeerWorldSync.h"
@@ -50,13 +51,6 @@
 namespace Shared::Battle::Trusted {
 
 class TrustedLogic;
-
-// A cheat queued for the next cheats step; the cheats engine derives them.
-class AbstractCheat {
- public:
-  virtual ~AbstractCheat() = default;
-  virtual void Apply(TrustedLogic& world) = 0;
-};
 
 // Applies every queued command through the factory map and releases it.
 class Implementator {
@@ -261,7 +255,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool AddRootStub(IListedRootStub* stub) override { return TryAddFatAlgorithm(stub, mServerData->mRootStubs, false); }
   bool AddTrigger(ITrigger* trigger) override;
   // The global set's triggers; the set refuses changes while this is walked.
-  TriggerSet::Enumeration EnumTriggers() { return mServerData->mGlobalTriggers.Enumerate(); }
+  TriggerSet::Enumeration EnumTriggers() override { return mServerData->mGlobalTriggers.Enumerate(); }
   void AddSpawner(ISpawnPoint* spawner) override;
   std::span<ISpawnPoint* const> Spawners() const override { return mServerData->mSpawners; }
   ISpawnPoint* FindSpawner(ID<Common::SpawnPointData> idData) const override;
@@ -308,7 +302,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
 
   // ITrustedWorldController
   IServerWorld& ServerWorld() override { return *this; }
-  void AddCheatCode(std::unique_ptr<AbstractCheat> cheat);
+  void AddCheatCode(std::unique_ptr<AbstractCheat> cheat) override;
   bool PlayerActivateControl(PlayerRole role, int32_t slotID) override;
   void PauseStrategies(bool isPause) override;
   void PauseGameTime(bool isPause) override;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "battle/common/data/UnitResourcesType.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/messages/BattleMessages.h"
@@ -22,6 +23,7 @@
 namespace Shared::Battle::Trusted {
 
 class ServerOnlyData;
+class AbstractCheat;
 
 // What a battle host holds as the battle's script before the world takes it.
 class IBattleScript {
@@ -60,6 +62,8 @@ class IBattleStatisticsTracker {
 class ITrustedWorldController {
  public:
   virtual ~ITrustedWorldController() = default;
+  // Queued for the next cheats step.
+  virtual void AddCheatCode(std::unique_ptr<AbstractCheat> cheat) = 0;
   virtual IServerWorld& ServerWorld() = 0;
   virtual bool PlayerActivateControl(PlayerRole role, int32_t slotID) = 0;
   virtual void PauseStrategies(bool isPause) = 0;
@@ -73,6 +77,26 @@ class ITrustedWorldController {
   virtual void SetLogicTimeScale(float scale) = 0;
   virtual Trusted::ClientDB& ClientDB() = 0;
   virtual ITrustedFactoryMap& Factory() const = 0;
+  // The battle-wide triggers; the set refuses changes while this is walked.
+  virtual TriggerSet::Enumeration EnumTriggers() = 0;
+};
+
+// A battle-wide trigger that charges every hero a resource now and then,
+// whose amount the developer cheats may replace.
+class IResourceChargeControl {
+ public:
+  virtual ~IResourceChargeControl() = default;
+  virtual Common::UnitResourcesType ResourceType() const = 0;
+  // Negative: the battle data's amount; 0 stops the charges; a positive
+  // value is charged instead.
+  virtual void SetCustomValue(int32_t value) = 0;
+};
+
+// The surrender vote, as the developer cheats start it.
+class ISurrenderVoteControl {
+ public:
+  virtual ~ISurrenderVoteControl() = default;
+  virtual void StartVote() = 0;
 };
 
 // The developer cheats' way to the debug trigger set, with the requesting
