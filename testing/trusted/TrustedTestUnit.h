@@ -154,10 +154,11 @@ class TestAbilitySet final : public ITrustedAbilitySet {
   void StartAbilityWork(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
     Calls.push_back("work " + std::to_string(id.SerializeTo()));
   }
-  void StartSlotCast(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id, Shared::Time start,
+  void StartSlotCast(Shared::Battle::Common::AbilitySlotType slotType, Shared::Battle::Common::AbilitySlotId id, Shared::Time start,
                      Shared::DeltaTime coolDown) override {
     Calls.push_back("cast " + std::to_string(id.SerializeTo()) + " at " + std::to_string(start.MilliSeconds()) +
                     " cooldown " + std::to_string(coolDown.MilliSeconds()));
+    if (SlotCasts) SlotCasts(slotType, id, start, coolDown);
   }
   void CompleteAbility(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId id) override {
     Calls.push_back("complete " + std::to_string(id.SerializeTo()));
@@ -205,6 +206,10 @@ class TestAbilitySet final : public ITrustedAbilitySet {
   int32_t CastsTotal = 100;
   int32_t CastsInClip = 100;
   std::function<Shared::Battle::Common::Commands::CommandData*()> PassiveCommand;
+  // When set, each slot cast is also handed on (to a real slot set).
+  std::function<void(Shared::Battle::Common::AbilitySlotType, Shared::Battle::Common::AbilitySlotId, Shared::Time,
+                     Shared::DeltaTime)>
+      SlotCasts;
 };
 
 // Fixed figures for the unit-info request; hits, heals and modifiers

@@ -42,8 +42,8 @@ class AbilitySData : public FatAlgorithmSData {
   // Read at the slot level.
   std::unique_ptr<DeltaTimeRuneStaticData> CoolDown;
   // When valid, a formula of Functions whose result in seconds replaces
-  // CoolDown.
-  CompiledFunctionId CoolDownFuncId;
+  // CoolDown. None unless named: id 0 is the record's first function.
+  CompiledFunctionId CoolDownFuncId = CompiledFunctionId::Invalid;
   uint8_t CastAnimation = 0;
   std::unique_ptr<DeltaTimeRuneStaticData> CastDuration;
   std::unique_ptr<DeltaTimeRuneStaticData> LifeTime;

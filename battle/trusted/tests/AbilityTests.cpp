@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/CompiledFunctionData.h"
+#include "battle/common/commands/Commands.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/entities/LogicImpact.h"
@@ -13,6 +15,8 @@
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "core/pools/ObjectPool.h"
+#include "formula/compiler/Compiler.h"
+#include "formula/serialization/Serialization.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
@@ -89,6 +93,16 @@ class Abilities : public ::testing::Test {
     if (castMs > 0) ability.CastDuration = Rune<DeltaTimeRuneStaticData>({DeltaTime(castMs)});
     ability.CastAnimation = castAnimation;
     ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000), DeltaTime(800)});
+    if (WithDamageFormula) {
+      // Function 0, as content writes a damage; the record names no
+      // cooldown formula.
+      auto compiler = Quill::Compiler::Compiler::Construct();
+      std::unique_ptr<Quill::Core::IExpression> built = compiler->Build("0 - 44");
+      EXPECT_NE(built, nullptr);
+      ability.Functions.emplace();
+      ability.Functions->push_back(std::make_unique<Shared::Battle::Common::CompiledFunctionData>(
+          std::string("damage"), Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get())));
+    }
     const auto abilityId = Data.Add(1, ability);
     FatAlgorithmContextSData context;
     const auto contextId = Data.Add(43, context);
@@ -104,6 +118,7 @@ class Abilities : public ::testing::Test {
   }
 
   static constexpr int32_t kAbility = 31;
+  bool WithDamageFormula = false;
   TrustedWorldRig Rig;
   AlgorithmData Data;
 };
@@ -301,6 +316,36 @@ TEST_F(Abilities, TheCastingStateAndTheCastAnimationAreTheImpactLayersKinds) {
   hero->LogicSetStandIn = nullptr;
   set->RemoveAllImpacts();
   set->Release();
+}
+
+TEST_F(Abilities, ASlotCastWithinItsCooldownIsRefusedAndReadyAgainAfterIt) {
+  WithDamageFormula = true;
+  Write({"once", 1, 0, {1}, false}, 100);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  auto* slots = hero->Data()->AbilitiesComponent();
+  ASSERT_TRUE(slots->SetSlotAbility(kAbility, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0, DeltaTime(),
+                                    DeltaTime(), false, false, false, 0, 0, false));
+  hero->AbilitySetStandIn.SlotCasts = [slots](AbilitySlotType type, AbilitySlotId id, Shared::Time start,
+                                              DeltaTime coolDown) { slots->StartSlotCast(type, id, start, coolDown); };
+  const int32_t first = Rig.World->TickEnd().MilliSeconds();
+  std::vector<int32_t> accepted;
+  for (int32_t attempt = 0; attempt < 30; ++attempt) {
+    const size_t before = hero->AbilitySetStandIn.Calls.size();
+    Rig.World->CommandSet().Push(Shared::Battle::Common::Commands::TryCastAbilityCommandData::Construct(
+        hero->Id(), AbilitySlotType::Active, AbilitySlotId(0), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
+        kAbility, Shared::ID<Shared::Battle::Common::ICastAttempt>(attempt + 1), false));
+    Rig.World->ProcessCommands();
+    if (hero->AbilitySetStandIn.Calls.size() != before) accepted.push_back(Rig.World->TickEnd().MilliSeconds() - first);
+    Rig.Tick();
+  }
+  // The rune cooldown of level 0 (1000 ms) from the end of the cast's tick.
+  EXPECT_EQ(accepted, (std::vector<int32_t>{0, 1000}));
+  const Shared::Battle::Common::IAbilitySlotInfo* slot = slots->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(0));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->LastCastLockTime().MilliSeconds(), first + 1000);
+  EXPECT_EQ(slot->CastReadiness().MilliSeconds(), first + 2000);
 }
 
 }  // namespace
