@@ -87,7 +87,7 @@ const std::vector<RecordCase>& Cases() {
       Case<AbilitySData>("EmptyAbility", [](AbilitySData&) {},
                          Join({kEmptyHead, "00 00 00 00 00 "     // five absent lists
                                            "00 00 00 00 00 "     // five absent rune values
-                                           "00 00 00 00 00 "     // function id 0, CastAnimation
+                                           "00 00 00 80 00 "     // no cooldown formula, CastAnimation
                                            "00 00 "              // CastDuration, LifeTime
                                            "00 00 00 00 00 00 00 00 00 "  // three references
                                            "00 00 00 00 00 00"})),  // Flags, CastAnchor, Range
