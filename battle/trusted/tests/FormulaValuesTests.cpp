@@ -279,7 +279,7 @@ TEST_F(FormulaValues, TheFormulaSeesTheUnitOfItsProviderAsTarget) {
 
 // The calculator finds the formula's names once, and again whenever its
 // function context is refilled: a refill without the variable leaves the
-// name unknown, the original names come back with the original refill,
+// name unknown, the first names come back with the first refill,
 // and values are read at each evaluation.
 TEST_F(FormulaValues, ACalculatorFollowsItsFunctionContextAcrossRefills) {
   Ability& ability = Cast();

@@ -109,7 +109,7 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   // The pushes of the held impact so far.
   uint64_t PushedMask(ID<LogicImpact> impactId) const;
   // Remove (or Suppress) in list order on every parameter the impact may
-  // hold an entry in, its mask read afresh at each step as the original
+  // hold an entry in, its mask read afresh at each step as a full
   // walk over every parameter would see it.
   void ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed);
 
