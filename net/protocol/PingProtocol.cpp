@@ -34,7 +34,11 @@ PingClient::PingClient(Transport::Abstractions::INoAckUnreliableRRClient* transp
 }
 
 PingClient::~PingClient() {
+  // The transport may still be calling in from its thread: wait those calls
+  // out before anything of this client goes.
+  mGate.Close();
   Stop();
+  StopLogic();
   mDriverOwner.reset();
 }
 
@@ -59,18 +63,28 @@ void PingClient::StopLogic() {
 }
 
 void PingClient::Started(Transport::Abstractions::INoAckUnreliableRRServerEndpoint* endpoint) {
+  mGate.Run([&] { StartedGated(endpoint); });
+}
+
+void PingClient::StartedGated(Transport::Abstractions::INoAckUnreliableRRServerEndpoint* endpoint) {
   mEndpoint.store(endpoint, std::memory_order_seq_cst);
   mDriverOwner = std::make_unique<Shared::PeriodicLogicThreadedDriver>(DeltaTime(1), kDriverStackKb);
   mDriverOwner->Start(this, mLog.load());
 }
 
 void PingClient::Stopped() {
-  mEndpoint.store(nullptr, std::memory_order_seq_cst);
-  StopLogic();
+  mGate.Run([&] {
+    mEndpoint.store(nullptr, std::memory_order_seq_cst);
+    StopLogic();
+  });
 }
 
 void PingClient::Received(const Transport::Message& message) {
   Transport::Message owned = message;
+  if (!mGate.Run([&] { ReceivedGated(owned); })) owned.Release();
+}
+
+void PingClient::ReceivedGated(Transport::Message owned) {
   IMemoryBufferHolder* holder = nullptr;
   const bool decoded = owned.Data != nullptr && mBufferPool &&
                        MemoryBufferPoolExt::AllocateAndDeserialize(mBufferPool.get(), owned.Data, holder);

@@ -23,6 +23,7 @@
 #include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/time/DateTime.h"
 #include "core/time/Time.h"
+#include "net/sockets/CallGate.h"
 #include "net/transport/Abstractions.h"
 
 namespace NewProtocol::Ping {
@@ -79,6 +80,9 @@ class PingClient final : public Transport::Abstractions::INoAckUnreliableRRClien
 
  private:
   void StopLogic();
+  void StartedGated(Transport::Abstractions::INoAckUnreliableRRServerEndpoint* endpoint);
+  // Takes the message's reference.
+  void ReceivedGated(Transport::Message owned);
 
   Transport::Abstractions::INoAckUnreliableRRClient* mTransport = nullptr;
   DeltaTime mTimeOut;
@@ -94,6 +98,8 @@ class PingClient final : public Transport::Abstractions::INoAckUnreliableRRClien
   Transport::MessageIdSource mMessageIdSource;
   std::atomic<int32_t> mPingPeriodMs;
   std::atomic<int32_t> mMessageSize{32};
+  // Calls from the transport's thread; closed first in the destructor.
+  Transport::Sockets::CallGate mGate;
 };
 
 class PingServer final : public Transport::Abstractions::INoAckUnreliableRRServerHandler {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -55,10 +56,14 @@ struct Reports {
 };
 
 TEST(PingProtocol, PingsAreAnsweredPaddedToTheirSize) {
-  NoAckRRUdpServer serverTransport(Loopback(), 0);
-  PingServer server(&serverTransport);
+  // A server's handler, and what it reports to, outlive the transport: the
+  // transport joins its worker only when it is destroyed.
   std::mutex lock;
   std::vector<int64_t> clientTimes;
+  std::unique_ptr<PingServer> serverOwner;
+  NoAckRRUdpServer serverTransport(Loopback(), 0);
+  serverOwner = std::make_unique<PingServer>(&serverTransport);
+  PingServer& server = *serverOwner;
   server.OnMessageReceived.Add([&](const Transport::Abstractions::EndPointPtr&, Shared::DateTime sent) {
     std::lock_guard<std::mutex> guard(lock);
     clientTimes.push_back(sent.Ticks());
@@ -66,9 +71,9 @@ TEST(PingProtocol, PingsAreAnsweredPaddedToTheirSize) {
   ASSERT_TRUE(server.Start(&Shared::Log::StaticLogger()));
   EXPECT_TRUE(server.IsStarted());
 
+  Reports reports;  // outlives the client, whose driver reports to it until joined
   NoAckRRUdpClient clientTransport(Loopback(), PortOf(serverTransport));
   PingClient client(&clientTransport, Shared::DeltaTime(20), Shared::DeltaTime(5000));
-  Reports reports;
   reports.Attach(client);
   const Shared::DateTime before = Shared::HighResDateTime::UtcNow();
   ASSERT_TRUE(client.Start(&Shared::Log::StaticLogger()));
@@ -108,7 +113,7 @@ TEST(PingProtocol, PingsAreAnsweredPaddedToTheirSize) {
 // after it counts as lost) and answers ping 1 twice; records the numbers.
 class FlakyResponder final : public Transport::Abstractions::INoAckUnreliableRRServerHandler {
  public:
-  explicit FlakyResponder(NoAckRRUdpServer* server) : mServer(server) {}
+  void Serve(NoAckRRUdpServer* server) { mServer = server; }
   void OnRequest(const Transport::Abstractions::EndPointPtr& client, const Transport::Message& message) override {
     Transport::Message owned = message;
     Shared::Buffer::IMemoryBufferHolder* holder = nullptr;
@@ -143,7 +148,7 @@ class FlakyResponder final : public Transport::Abstractions::INoAckUnreliableRRS
   }
 
  private:
-  NoAckRRUdpServer* mServer;
+  NoAckRRUdpServer* mServer = nullptr;
   std::mutex mLock;
   std::vector<int32_t> mNumbers;
   Transport::Abstractions::EndPointPtr mHeldClient;
@@ -151,14 +156,16 @@ class FlakyResponder final : public Transport::Abstractions::INoAckUnreliableRRS
 };
 
 TEST(PingProtocol, ALostPingIsReportedOnceAndADuplicateAnswerOnce) {
+  // The handler outlives the transport (see above).
+  FlakyResponder responder;
   NoAckRRUdpServer serverTransport(Loopback(), 0);
-  FlakyResponder responder(&serverTransport);
+  responder.Serve(&serverTransport);
   ASSERT_TRUE(serverTransport.Init(&responder));
   ASSERT_TRUE(serverTransport.Start(nullptr, &Shared::Log::StaticLogger()));
+  Reports reports;  // outlives the client, whose driver reports to it until joined
   NoAckRRUdpClient clientTransport(Loopback(), PortOf(serverTransport));
   // Ping 4 goes out well after ping 0's time-out (4 periods of 120 ms > 300 ms).
   PingClient client(&clientTransport, Shared::DeltaTime(120), Shared::DeltaTime(300));
-  Reports reports;
   reports.Attach(client);
   ASSERT_TRUE(client.Start(&Shared::Log::StaticLogger()));
   ASSERT_TRUE(reports.WaitFor([&] { return reports.Pings.size() >= 6; }));
@@ -178,7 +185,6 @@ TEST(PingProtocol, ALostPingIsReportedOnceAndADuplicateAnswerOnce) {
 }
 
 TEST(PingProtocol, AnAnswerOfTheWrongShapeStopsTheClient) {
-  NoAckRRUdpServer serverTransport(Loopback(), 0);
   struct Garbage final : Transport::Abstractions::INoAckUnreliableRRServerHandler {
     NoAckRRUdpServer* Server = nullptr;
     void OnRequest(const Transport::Abstractions::EndPointPtr& client, const Transport::Message& message) override {
@@ -190,13 +196,15 @@ TEST(PingProtocol, AnAnswerOfTheWrongShapeStopsTheClient) {
       Server->Send(client, Transport::Message{id, reply});
     }
   } garbage;
+  // After its handler (see above).
+  NoAckRRUdpServer serverTransport(Loopback(), 0);
   garbage.Server = &serverTransport;
   ASSERT_TRUE(serverTransport.Init(&garbage));
   ASSERT_TRUE(serverTransport.Start(nullptr, &Shared::Log::StaticLogger()));
   Testing::LogCapture log;
+  Reports reports;  // outlives the client, whose driver reports to it until joined
   NoAckRRUdpClient clientTransport(Loopback(), PortOf(serverTransport));
   PingClient client(&clientTransport, Shared::DeltaTime(20), Shared::DeltaTime(5000));
-  Reports reports;
   reports.Attach(client);
   ASSERT_TRUE(client.Start(&Shared::Log::StaticLogger()));
   Signal waits;
