@@ -15,6 +15,7 @@
 #include "core/Event.h"
 #include "core/time/Time.h"
 #include "net/transport/StopReason.h"
+#include "serializer/telemetry/TelemetryData.h"
 
 namespace Shared::Battle::Common {
 class IDashboard;
@@ -37,9 +38,6 @@ class BattleDescription;
 }
 namespace BattleRelayServer::Protocol {
 class BattleFailedMessage;
-}
-namespace Telemetry {
-class TelemetryData;
 }
 
 namespace Shared::Battle {
