@@ -14,6 +14,7 @@
 #include "client/battle/peer/P2PProtocolRunners.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "core/time/DateTimeProviders.h"
+#include "testing/net/protocol/ProtocolTestServer.h"
 
 namespace {
 
@@ -276,11 +277,12 @@ class QuietHandler final : public Transport::Abstractions::IAckRawClientHandler 
 };
 
 TEST(TransportLogic, TheChainsLogicsRunOnItsOwnDriver) {
-  // Nothing listens there: the client's keep-alive still starts on the
-  // multi-logic driver when the transport starts. The handler outlives the
-  // transport, whose I/O thread calls it.
+  // A peer that answers the handshake and stays silent keeps the connection
+  // up; the client's keep-alive runs on the multi-logic driver. The handler
+  // outlives the transport, whose I/O thread calls it.
+  ProtocolTesting::SilentTcpServer server({});
   QuietHandler handler;
-  TransportLogic logic("tcp|127.0.0.1:1");
+  TransportLogic logic("tcp|127.0.0.1:" + std::to_string(server.Port()));
   ASSERT_NE(logic.Logic, nullptr);
   ASSERT_NE(logic.Transport, nullptr);
   ASSERT_TRUE(logic.Logic->LogicStarted(nullptr));
