@@ -4,7 +4,11 @@ namespace Shared {
 
 Pooling::Pow2ByteArrayConcurrentPool& ConcurrentPools::Pow2ByteArrays() {
   // Never destroyed: arrays may come back while the process ends.
-  static auto* const instance = new Pooling::Pow2ByteArrayConcurrentPool(1000);
+  static auto* const instance = [] {
+    auto* made = new Pooling::Pow2ByteArrayConcurrentPool(1000);
+    Pooling::IdleTrim::Register([] { Pow2ByteArrays().TrimIdle(); });
+    return made;
+  }();
   return *instance;
 }
 

@@ -104,6 +104,24 @@ void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
   store->Put(std::move(array));
 }
 
+int32_t Pow2ByteArrayConcurrentPool::TrimIdle() {
+  int32_t freed = 0;
+  for (int32_t slot = 0; slot < Pow2Detail::ClassCount; ++slot) {
+    Store* store = mTable[static_cast<size_t>(slot)].load(std::memory_order_acquire);
+    if (store == nullptr) continue;
+    const int32_t keep = RestingArrays(int32_t(1) << slot);
+    ByteVector array;
+    // Bounded by what the store held, so that arrays coming back meanwhile
+    // cannot keep it going.
+    for (int32_t extra = store->Count() - keep; extra > 0 && store->TryPop(array); --extra) {
+      array = ByteVector();
+      ++freed;
+    }
+    store->TrimSegments();
+  }
+  return freed;
+}
+
 int32_t Pow2ByteArrayConcurrentPool::IdleCount(int32_t classLength) const {
   const int32_t slot = Pow2Detail::SlotOfLength(static_cast<size_t>(classLength < 0 ? 0 : classLength));
   if (slot < 0) return 0;
@@ -152,13 +170,17 @@ int32_t ByteArraySegmentPool::TrimIdle(int32_t keep) {
     (static_cast<int32_t>(kept.size()) < keep ? kept : dropped).push_back(box);
   }
   for (ByteVector* k : kept) mIdleBoxes.Put(k);
-  if (dropped.empty()) return 0;
+  if (dropped.empty()) {
+    mIdleBoxes.TrimSegments();
+    return 0;
+  }
   std::sort(dropped.begin(), dropped.end());
   std::lock_guard<std::mutex> lock(mBoxesLock);
   std::erase_if(mBoxes, [&](const std::unique_ptr<ByteVector>& owned) {
     return std::binary_search(dropped.begin(), dropped.end(), owned.get());
   });
   CapacityTrim::TrimStorage(mBoxes);
+  mIdleBoxes.TrimSegments();
   return static_cast<int32_t>(dropped.size());
 }
 

@@ -113,6 +113,15 @@ class Pow2ByteArrayConcurrentPool final : public virtual IConcurrentPool<ByteVec
     const int64_t n = KeptBytesPerSmallClass / classLength;
     return static_cast<int32_t>(n > MinKeptSmallArrays ? n : MinKeptSmallArrays);
   }
+  // What a class keeps after a trim: the bounds above are for a load that
+  // goes on; once it has fallen off, a few arrays per class serve the next.
+  static constexpr int32_t RestingArrays(int32_t classLength) {
+    return classLength >= LargeClassLength ? MinKeptLargeArrays : MinKeptSmallArrays;
+  }
+  // Frees every class's idle arrays beyond its resting store, and the store
+  // segments they leave empty; the number of arrays freed. Any thread (the
+  // process-wide pool trims with every IdleTrim run).
+  int32_t TrimIdle();
 
  private:
   using Store = QueueBasedConcurrentUnorderedCollection<ByteVector>;

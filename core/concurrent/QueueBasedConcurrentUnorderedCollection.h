@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,9 +18,10 @@ namespace Shared {
 // An unbounded collection for any number of threads, made of bounded
 // lock-free segments. Put and TryPop stay lock-free while the current segment
 // has room and values; switching segments and searching retired ones happen
-// under a lock. Segments are never freed before the collection: retired ones
-// circulate between the full list, the empty list and the current slot. No
-// order is promised.
+// under a lock. Retired segments circulate between the full list, the empty
+// list and the current slot; TrimSegments frees the retired ones that hold
+// nothing once no lock-free call can still be inside them. No order is
+// promised.
 template <class TData>
 class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorderedCollection<TData> {
   using Segment = LimitedConcurrentQueue<TData>;
@@ -35,8 +37,15 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
   // Always true.
   bool Put(TData value) final {
     for (;;) {
-      Segment* current = mQueue.load(std::memory_order_acquire);
-      if (current->TryPut(value)) break;
+      bool put;
+      Segment* current;
+      {
+        const Visit visit(*this);
+        current = mQueue.load(std::memory_order_seq_cst);
+        put = current->TryPut(value);
+      }
+      if (put) break;
+      // Only compared with the current segment, never entered again.
       SwitchFullSegment(current);
     }
     mCount.fetch_add(1, std::memory_order_acq_rel);
@@ -44,7 +53,12 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
   }
 
   bool TryPop(TData& value) final {
-    if (mQueue.load(std::memory_order_acquire)->TryPop(value)) {
+    bool popped;
+    {
+      const Visit visit(*this);
+      popped = mQueue.load(std::memory_order_seq_cst)->TryPop(value);
+    }
+    if (popped) {
       mCount.fetch_sub(1, std::memory_order_acq_rel);
       return true;
     }
@@ -93,6 +107,43 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
   // Values held, as last counted: exact when no other thread puts or pops.
   int32_t Count() const { return mCount.load(std::memory_order_relaxed); }
 
+  // Frees retired segments that hold nothing beyond `keepEmpty` of them (the
+  // current one always stays); the number freed. Values a racing Put left in
+  // a retired segment move to the current one first. Waits, spinning, for
+  // the lock-free calls that began before the segments were taken out.
+  int32_t TrimSegments(int32_t keepEmpty = 0) {
+    std::lock_guard<std::recursive_mutex> lock(mLocker);
+    std::vector<Segment*> retired;
+    Segment* s = nullptr;
+    while (mEmptySegments.TryPop(s)) retired.push_back(s);
+    const size_t keep = static_cast<size_t>(std::max<int32_t>(keepEmpty, 0));
+    if (retired.size() <= keep) {
+      for (Segment* r : retired) mEmptySegments.Put(r);
+      return 0;
+    }
+    for (size_t i = 0; i < keep; ++i) mEmptySegments.Put(retired[i]);
+    retired.erase(retired.begin(), retired.begin() + static_cast<std::ptrdiff_t>(keep));
+    // None of these is current, so a call that starts from now on cannot
+    // reach them: wait out the generation of calls that may have.
+    const int32_t old = mGeneration.load(std::memory_order_seq_cst);
+    mGeneration.store(old ^ 1, std::memory_order_seq_cst);
+    uint32_t spins = 0;
+    while (mVisits[old].load(std::memory_order_seq_cst) != 0) Concurrent::SpinPause(spins);
+    TData v{};
+    for (Segment* r : retired) {
+      while (r->TryPop(v)) {
+        mCount.fetch_sub(1, std::memory_order_acq_rel);
+        Put(std::move(v));
+      }
+    }
+    std::sort(retired.begin(), retired.end());
+    std::erase_if(mAllSegments, [&](const std::unique_ptr<Segment>& owned) {
+      return std::binary_search(retired.begin(), retired.end(), owned.get());
+    });
+    if (mAllSegments.capacity() > 4 * mAllSegments.size() + 4) mAllSegments.shrink_to_fit();
+    return static_cast<int32_t>(retired.size());
+  }
+
   // Segments made so far (for checks of the segment reuse).
   int32_t SegmentCount() const {
     std::lock_guard<std::recursive_mutex> lock(mLocker);
@@ -100,6 +151,23 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
   }
 
  private:
+  // A lock-free call on the current segment, counted in the generation it
+  // began in, so that a trim can tell when the segments it took out are
+  // no longer entered.
+  class Visit {
+   public:
+    explicit Visit(QueueBasedConcurrentUnorderedCollection& c)
+        : mCounter(c.mVisits[c.mGeneration.load(std::memory_order_seq_cst)]) {
+      mCounter.fetch_add(1, std::memory_order_seq_cst);
+    }
+    ~Visit() { mCounter.fetch_sub(1, std::memory_order_release); }
+    Visit(const Visit&) = delete;
+    Visit& operator=(const Visit&) = delete;
+
+   private:
+    std::atomic<int32_t>& mCounter;
+  };
+
   // Called with `full` seen full. Another producer may have switched
   // already; then the new current segment is tried first.
   void SwitchFullSegment(Segment* full) {
@@ -123,6 +191,9 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
   const int32_t mSegmentSize;
   alignas(64) std::atomic<Segment*> mQueue{nullptr};
   alignas(64) std::atomic<int32_t> mCount{0};
+  // Beside the count that every call writes anyway.
+  std::atomic<int32_t> mVisits[2] = {0, 0};
+  std::atomic<int32_t> mGeneration{0};
   mutable std::recursive_mutex mLocker;
   std::vector<std::unique_ptr<Segment>> mAllSegments;  // owns every segment
 };

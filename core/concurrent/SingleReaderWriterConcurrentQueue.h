@@ -27,11 +27,16 @@ namespace Shared {
 // What each side touches on every call sits on its own cache line, so that a
 // reader polling an empty queue shares only a line the writer reads, and the
 // writer's exchange stays on a line the reader takes once per swap.
+//
+// Rings that grew under a burst shrink back once it is over: after
+// IdlePollsBeforeTrim empty polls in a row the reader trims its own ring to
+// the initial capacity, and if the ring the writer holds had grown it swaps
+// anyway, so that the next quiet spell trims that one too.
 template <class TData>
 class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConcurrentQueue<TData> {
  public:
   explicit SingleReaderWriterConcurrentQueue(int32_t initialCapacity)
-      : mFirst(initialCapacity, true), mSecond(initialCapacity, true) {
+      : mFirst(initialCapacity, true), mSecond(initialCapacity, true), mInitialCapacity(mFirst.q.Capacity()) {
     mWriteDst.store(&mFirst.q, std::memory_order_relaxed);
     mWriteDstRef = &mFirst.q;
     mReadSrc = &mSecond.q;
@@ -63,11 +68,27 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
   // The reader.
   bool TryPop(TData& value) final {
     if (mReadSrc->TryPop(value)) [[likely]] return true;
-    if (!mReadyToSwap.load(std::memory_order_relaxed)) return false;
+    if (!mReadyToSwap.load(std::memory_order_relaxed)) {
+      if (++mIdlePolls < IdlePollsBeforeTrim) [[likely]] return false;
+      return TrimWhileIdle(value);
+    }
     return Swap(value);
   }
 
+  static constexpr int32_t IdlePollsBeforeTrim = 256;
+
+  // Slots of both rings (for checks: only while neither side is inside a
+  // call).
+  int32_t SlotCount() const { return mFirst.q.Capacity() + mSecond.q.Capacity(); }
+
  private:
+  [[gnu::noinline]] bool TrimWhileIdle(TData& value) {
+    mIdlePolls = 0;
+    mReadSrc->TrimIfEmpty(mInitialCapacity);
+    if (!mWriterRingGrown) return false;
+    return Swap(value);
+  }
+
   // Trades the reader's drained queue for the writer's and pops from it.
   [[gnu::noinline]] bool Swap(TData& value) {
     CycleQueue<TData>* const r = mReadSrc;
@@ -85,6 +106,8 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
     }
     mReadSrc = mWriteDstRef;
     mWriteDstRef = r;
+    mIdlePolls = 0;
+    mWriterRingGrown = r->Capacity() > mInitialCapacity;
     return mReadSrc->TryPop(value);
   }
 
@@ -104,6 +127,11 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
   // The reader's own.
   alignas(64) CycleQueue<TData>* mReadSrc = nullptr;
   CycleQueue<TData>* mWriteDstRef = nullptr;
+  const int32_t mInitialCapacity;
+  int32_t mIdlePolls = 0;
+  // Whether the ring handed to the writer at the last swap was larger than
+  // the initial capacity.
+  bool mWriterRingGrown = false;
 };
 
 }  // namespace Shared

@@ -208,3 +208,35 @@ TEST(Pow2ByteArrayPoolTests, EveryClassKeepsOnlyABoundedStore) {
   for (ByteVector& a : small) pool.Release(std::move(a));
   EXPECT_EQ(pool.IdleCount(1024), 64);
 }
+
+namespace {
+
+// The bounded stores are for a load that goes on; a trim leaves each class
+// its resting few, and the pool serves as before.
+TEST(Pow2ByteArrayPoolTests, ATrimLeavesEveryClassItsRestingArrays) {
+  struct Case {
+    int32_t length;
+    int32_t kept;
+    int32_t resting;
+  };
+  Pow2ByteArrayConcurrentPool pool(1000);
+  for (const Case& c : {Case{32, 2048, 16}, Case{1024, 64, 16}, Case{1 << 20, 8, 2}}) {
+    std::vector<ByteVector> out;
+    for (int i = 0; i < 3000; ++i) out.push_back(pool.Acquire(c.length));
+    for (ByteVector& a : out) pool.Release(std::move(a));
+    EXPECT_EQ(pool.IdleCount(c.length), c.kept) << c.length;
+    EXPECT_EQ(Pow2ByteArrayConcurrentPool::RestingArrays(c.length), c.resting) << c.length;
+  }
+  EXPECT_EQ(pool.TrimIdle(), (2048 - 16) + (64 - 16) + (8 - 2));
+  for (const Case& c : {Case{32, 2048, 16}, Case{1024, 64, 16}, Case{1 << 20, 8, 2}}) {
+    EXPECT_EQ(pool.IdleCount(c.length), c.resting) << c.length;
+  }
+  EXPECT_EQ(pool.TrimIdle(), 0);
+  ByteVector a = pool.Acquire(20);
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(pool.IdleCount(32), 15);
+  pool.Release(std::move(a));
+  EXPECT_EQ(pool.IdleCount(32), 16);
+}
+
+}  // namespace

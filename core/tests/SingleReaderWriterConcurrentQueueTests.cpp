@@ -146,3 +146,75 @@ TEST(SingleReaderWriterConcurrentQueueTest, FailedPutGivesTheQueueBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A burst grows both rings; a quiet spell gives the growth back, the order
+// of what comes after is kept, and a steady load does not shrink the rings
+// under it.
+TEST(SingleReaderWriterConcurrentQueueTest, RingsGrownByABurstShrinkOnceItIsOver) {
+  using Queue = SingleReaderWriterConcurrentQueue<int>;
+  Queue q(10);
+  EXPECT_EQ(q.SlotCount(), 32);
+  int v = 0;
+  int next = 0;
+  // Two bursts that land in different rings.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5000; ++i) q.Put(next + i);
+    for (int i = 0; i < 5000; ++i) {
+      ASSERT_TRUE(q.TryPop(v));
+      ASSERT_EQ(v, next + i);
+    }
+    next += 5000;
+  }
+  EXPECT_EQ(q.SlotCount(), 2 * 8192);
+  // A load that keeps coming: the rings stay as they are.
+  for (int tick = 0; tick < 3 * Queue::IdlePollsBeforeTrim; ++tick) {
+    q.Put(next);
+    ASSERT_TRUE(q.TryPop(v));
+    ASSERT_EQ(v, next++);
+    EXPECT_FALSE(q.TryPop(v));
+  }
+  EXPECT_EQ(q.SlotCount(), 2 * 8192);
+  for (int i = 0; i < 2 * Queue::IdlePollsBeforeTrim; ++i) EXPECT_FALSE(q.TryPop(v));
+  EXPECT_EQ(q.SlotCount(), 32);
+  for (int i = 0; i < 100; ++i) q.Put(next + i);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(q.TryPop(v));
+    ASSERT_EQ(v, next + i);
+  }
+  EXPECT_FALSE(q.TryPop(v));
+}
+
+// The writer keeps putting in bursts with pauses while the reader trims in
+// its quiet spells: every value arrives once, in order.
+TEST(SingleReaderWriterConcurrentQueueTest, TrimsBetweenBurstsKeepEveryValueInOrder) {
+  SingleReaderWriterConcurrentQueue<int> q(4);
+  constexpr int kBursts = 40;
+  constexpr int kPerBurst = 2000;
+  std::atomic<int> consumed{0};
+  std::thread writer([&] {
+    int n = 0;
+    for (int b = 0; b < kBursts; ++b) {
+      for (int i = 0; i < kPerBurst; ++i) q.Put(++n);
+      // Wait for the reader to drain and spin through a quiet spell.
+      while (consumed.load(std::memory_order_acquire) < n) std::this_thread::yield();
+    }
+  });
+  int taken = 0;
+  int outOfOrder = 0;
+  int v = 0;
+  // Runs until everything came; the writer waits for each burst to be taken.
+  while (taken < kBursts * kPerBurst) {
+    if (q.TryPop(v)) {
+      if (v != taken + 1) ++outOfOrder;
+      ++taken;
+      consumed.store(taken, std::memory_order_release);
+    }
+  }
+  writer.join();
+  EXPECT_EQ(outOfOrder, 0);
+  EXPECT_FALSE(q.TryPop(v));
+}
+
+}  // namespace
