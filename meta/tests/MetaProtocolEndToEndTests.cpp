@@ -16,7 +16,9 @@
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "meta/models/OfferModels.h"
 #include "meta/tests/MetaModelsTestSupport.h"
+#include "meta/models/ArenaModels.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
 
 namespace MetaTest {
@@ -37,6 +39,7 @@ class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
   Items::ItemWithCountRRDecl<Quests::CollectQuestRewardsRequest, Quests::CollectQuestRewardsRequest::Response>
       CollectQuestRewards;
   NewProtocol::RRDecl<Shared::Meta::Common::CoopBattleRequest, Shared::Meta::Common::CoopBattleRequest::Response> CoopBattle;
+  NewProtocol::S2CMessageDecl<Shared::Meta::Common::Pvp::BattleFoundRequest> BattleFound;
 
   void FillModelTypes(NewProtocol::ModelTypeSet& types) override {
     types.AddAll(MetaYalProtocolVersion::FactoryTypes());
@@ -49,6 +52,7 @@ class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
     PROTOCOL_MEMBER(visitor, StartHeroGradeUp);
     PROTOCOL_MEMBER(visitor, CollectQuestRewards);
     PROTOCOL_MEMBER(visitor, CoopBattle);
+    PROTOCOL_MEMBER(visitor, BattleFound);
   }
 };
 
@@ -90,9 +94,12 @@ void Ask(NewProtocol::IRequester<TRequest, TResponse>& decl, TRequest& request, 
 struct Received {
   std::mutex Lock;
   std::vector<std::unique_ptr<Items::ItemsUpdate>> Updates;
+  std::unique_ptr<Shared::Meta::Common::Pvp::BattleFoundRequest> Found;
 };
 
 TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
+  // Everything both ends log, at every level, to look for the battle key.
+  Testing::LogCapture log;
   Meta::Common::RegisterMetaModelNames();
   const NewProtocol::ModelsHashDB* table = &MetaYalProtocolVersion::TypeHashes();
   ProtocolTestServer host("tcp|127.0.0.1:{port}");
@@ -129,6 +136,13 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
 
   Received received;
   TestClient<MetaTestProtocol> client(ClientTransport(host.ClientAddress()), table, [&](MetaTestProtocol& p) {
+    p.BattleFound.SetProcessor([&](std::unique_ptr<Shared::Meta::Common::Pvp::BattleFoundRequest> found) {
+      {
+        std::lock_guard<std::mutex> guard(received.Lock);
+        received.Found = std::move(found);
+      }
+      client.Changes.Notify();
+    });
     p.ItemsUpdated.SetProcessor([&](std::unique_ptr<Items::ItemsUpdate> update) {
       {
         std::lock_guard<std::mutex> guard(received.Lock);
@@ -247,8 +261,31 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
   EXPECT_EQ(purchaseBytes, BytesOf(*purchaseAnswer));
   EXPECT_EQ(gradeResult, Items::StartHeroGradeUpRequest::ResultCode::OkCompleted);
   EXPECT_EQ(gradeBytes, BytesOf(*Drop(100, 1)));
+
+  // A battle found: the key arrives whole and no log line of either end,
+  // nor the message's text, shows it.
+  const std::string key = "k3y-0f-th3-b4ttl3";
+  Shared::Meta::Common::Pvp::BattleFoundRequest found;
+  found.GameEventItemId = Items::ItemID(134);
+  found.BattleId = "battle-1";
+  found.BattleSecretKey = key;
+  found.Address = "rudp|10.1.2.3:7100";
+  session->Declarations()->BattleFound.Send(found);
+  ASSERT_TRUE(client.Changes.WaitFor([&] {
+    std::lock_guard<std::mutex> guard(received.Lock);
+    return received.Found != nullptr;
+  }));
+  {
+    std::lock_guard<std::mutex> guard(received.Lock);
+    EXPECT_EQ(received.Found->BattleSecretKey, key);
+    EXPECT_EQ(received.Found->BattleId, "battle-1");
+    EXPECT_EQ(received.Found->Address, "rudp|10.1.2.3:7100");
+    EXPECT_EQ(received.Found->GameEventItemId, Items::ItemID(134));
+    EXPECT_EQ(received.Found->ToString().find(key), std::string::npos);
+  }
   client.StopAndJoin();
   host.Stop();
+  for (const std::string& line : log.Formatted()) EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
 }  // namespace
