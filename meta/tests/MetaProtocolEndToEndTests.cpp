@@ -1,7 +1,9 @@
 // Both ends of a protocol on the meta server's base protocol over "tcp" on
 // 127.0.0.1, on the meta model table: the handshake, an item update push
 // with one item of each of the 36 kinds, and requests answered with drop
-// data, a quest code and a co-op battle server's addresses.
+// data, a quest code and a co-op battle server's addresses, and a battle
+// found whose key no log line shows. Both ends run transport threads: what
+// their handlers touch is declared before them.
 
 #include <gtest/gtest.h>
 
@@ -102,8 +104,18 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
   Testing::LogCapture log;
   Meta::Common::RegisterMetaModelNames();
   const NewProtocol::ModelsHashDB* table = &MetaYalProtocolVersion::TypeHashes();
-  ProtocolTestServer host("tcp|127.0.0.1:{port}");
+  // What the handlers on either end touch lives longer than both ends.
   const std::unique_ptr<ItemsDropData> purchaseAnswer = Drop(1000, 5);
+  Received received;
+  std::atomic<int> answered{0};
+  std::vector<uint8_t> purchaseBytes;
+  std::vector<uint8_t> gradeBytes;
+  Items::StartHeroGradeUpRequest::ResultCode gradeResult{};
+  Quests::CollectQuestRewardsRequest::Response::ResultCode questResult{};
+  std::vector<uint8_t> questDrop;
+  std::string node;
+  std::vector<std::string> addresses;
+  ProtocolTestServer host("tcp|127.0.0.1:{port}");
   auto& factory = host.Serve<MetaTestProtocol>(table, [&](MetaTestProtocol& p, auto&) {
     p.PurchaseItemInStore.SetProcessor([&](auto request) {
       if (request->Data().StoreItemId != 7 || request->Data().Count != 2) {
@@ -134,7 +146,6 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
   });
   ASSERT_TRUE(host.Start());
 
-  Received received;
   TestClient<MetaTestProtocol> client(ClientTransport(host.ClientAddress()), table, [&](MetaTestProtocol& p) {
     p.BattleFound.SetProcessor([&](std::unique_ptr<Shared::Meta::Common::Pvp::BattleFoundRequest> found) {
       {
@@ -222,14 +233,10 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
             nullptr);
 
   // Requests answered with drop data.
-  std::atomic<int> answered{0};
   auto done = [&] {
     ++answered;
     client.Changes.Notify();
   };
-  std::vector<uint8_t> purchaseBytes;
-  std::vector<uint8_t> gradeBytes;
-  Items::StartHeroGradeUpRequest::ResultCode gradeResult{};
   PurchaseItemInStoreRequest purchase(7, 2);
   Ask(client.Declarations()->PurchaseItemInStore, purchase, done,
       [&](ItemsDropData& answer) { purchaseBytes = BytesOf(answer); });
@@ -238,16 +245,12 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
     gradeResult = answer.Result;
     gradeBytes = BytesOf(*answer.GivenItems);
   });
-  Quests::CollectQuestRewardsRequest::Response::ResultCode questResult{};
-  std::vector<uint8_t> questDrop;
   Quests::CollectQuestRewardsRequest collect(Items::ItemID(133), "q1");
   Ask(client.Declarations()->CollectQuestRewards, collect, done,
       [&](Quests::CollectQuestRewardsRequest::Response& answer) {
         questResult = answer.Result;
         questDrop = BytesOf(*answer.DropItems);
       });
-  std::string node;
-  std::vector<std::string> addresses;
   Shared::Meta::Common::CoopBattleRequest coop;
   Ask(client.Declarations()->CoopBattle, coop, done, [&](Shared::Meta::Common::CoopBattleRequest::Response& answer) {
     node = answer.NodeName;
