@@ -2,6 +2,8 @@
 // ENet's reliable packets. One thread drives both ends; a window of 64
 // payloads is kept in flight, each echoed by the server. An iteration is one
 // echo back at the client; the counters give the round trip's p50 and p99.
+// Every payload carries its index; each side checks that every echo comes
+// back whole and in order (during the warm-up, before timing, and after).
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -52,6 +54,40 @@ struct RoundTrips {
   }
 };
 
+// The payload of one message: its index in the first four bytes, then a
+// fixed pattern. Checks what comes back against it.
+class Payload {
+ public:
+  explicit Payload(size_t size) : mBytes(std::max<size_t>(size, 4), 0x5A) {}
+  // The bytes of the next message to send.
+  const std::vector<uint8_t>& Next() {
+    std::memcpy(mBytes.data(), &mSent, 4);
+    ++mSent;
+    return mBytes;
+  }
+  void Echoed(const uint8_t* data, size_t size) {
+    uint32_t index = 0;
+    if (size == mBytes.size()) std::memcpy(&index, data, 4);
+    mGood = mGood && size == mBytes.size() && index == mEchoed &&
+            std::memcmp(data + 4, mBytes.data() + 4, size - 4) == 0;
+    ++mEchoed;
+  }
+  // An echo that is not a payload of ours.
+  void Broken() {
+    mGood = false;
+    ++mEchoed;
+  }
+  bool Good() const { return mGood; }
+
+ private:
+  std::vector<uint8_t> mBytes;
+  uint32_t mSent = 0;
+  uint32_t mEchoed = 0;
+  bool mGood = true;
+};
+
+constexpr const char* kEchoMismatch = "echoes lost, reordered or changed";
+
 // ---------------------------------------------------------------- our library
 
 struct EchoServer : Platform::RUdp::INetEventListener {
@@ -69,12 +105,14 @@ struct CountingClient : Platform::RUdp::INetEventListener {
   int64_t Received = 0;
   bool Connected = false;
   RoundTrips* Trips = nullptr;
+  Payload* Sent = nullptr;
   void OnPeerConnected(const std::shared_ptr<Platform::RUdp::NetPeer>&) override { Connected = true; }
   void OnPeerDisconnected(const std::shared_ptr<Platform::RUdp::NetPeer>&, const Platform::RUdp::DisconnectInfo&) override {}
   void OnNetworkError(const Platform::Net::SocketAddress&, Platform::Net::SocketError) override {}
-  void OnNetworkReceive(const std::shared_ptr<Platform::RUdp::NetPeer>&, Platform::RUdp::NetDataReader&,
+  void OnNetworkReceive(const std::shared_ptr<Platform::RUdp::NetPeer>&, Platform::RUdp::NetDataReader& reader,
                         Platform::RUdp::DeliveryMethod) override {
     ++Received;
+    Sent->Echoed(reader.RemainingData(), reader.AvailableBytes());
     if (Trips != nullptr) Trips->Echoed();
   }
   void OnConnectionRequest(Platform::RUdp::ConnectionRequest& request) override { request.Reject(); }
@@ -100,14 +138,16 @@ void LibraryOurs(benchmark::State& state) {
     client.PollEvents();
   };
   for (int i = 0; i < 100000 && !clientEvents.Connected; ++i) service();
-  std::vector<uint8_t> data(payload, 0x5A);
+  Payload data(payload);
+  clientEvents.Sent = &data;
   RoundTrips trips;
   clientEvents.Trips = &trips;
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (clientEvents.Received < target) {
       while (sent - clientEvents.Received < kInFlight) {
-        peer->Send(data.data(), data.size(), Platform::RUdp::DeliveryMethod::ReliableOrdered);
+        const std::vector<uint8_t>& bytes = data.Next();
+        peer->Send(bytes.data(), bytes.size(), Platform::RUdp::DeliveryMethod::ReliableOrdered);
         trips.Sent();
         ++sent;
       }
@@ -115,11 +155,14 @@ void LibraryOurs(benchmark::State& state) {
     }
   };
   runUntil(2000);  // warm
+  if (!BenchSupport::Check(state, data.Good(), kEchoMismatch)) return;
   trips.Samples.clear();
-  const uint64_t before = BenchSupport::Allocations();
   int64_t target = clientEvents.Received;
-  for (auto _ : state) runUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  {
+    BenchSupport::AllocationCount allocations(state);
+    for (auto _ : state) runUntil(++target);
+  }
+  BenchSupport::Check(state, data.Good(), kEchoMismatch);
   trips.Report(state, payload);
 }
 
@@ -146,6 +189,7 @@ void LibraryENet(benchmark::State& state) {
   ENetPeer* peer = enet_host_connect(client, &bound, 1, 0);
   bool connected = false;
   int64_t received = 0;
+  Payload data(payload);
   RoundTrips trips;
   bool measuring = false;
   auto service = [&] {
@@ -163,6 +207,7 @@ void LibraryENet(benchmark::State& state) {
       if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
       if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         ++received;
+        data.Echoed(event.packet->data, event.packet->dataLength);
         if (measuring) trips.Echoed();
         enet_packet_destroy(event.packet);
       }
@@ -170,12 +215,12 @@ void LibraryENet(benchmark::State& state) {
     enet_host_flush(client);
   };
   for (int i = 0; i < 100000 && !connected; ++i) service();
-  std::vector<uint8_t> data(payload, 0x5A);
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (received < target) {
       while (sent - received < kInFlight) {
-        enet_peer_send(peer, 0, enet_packet_create(data.data(), data.size(), ENET_PACKET_FLAG_RELIABLE));
+        const std::vector<uint8_t>& bytes = data.Next();
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         if (measuring) trips.Sent();
         ++sent;
       }
@@ -186,11 +231,15 @@ void LibraryENet(benchmark::State& state) {
   // Start measuring round trips with nothing of the warm-up in flight.
   runUntil(sent);
   measuring = true;
-  const uint64_t before = BenchSupport::Allocations();
-  int64_t target = received;
-  for (auto _ : state) runUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
-  trips.Report(state, payload);
+  if (BenchSupport::Check(state, data.Good(), kEchoMismatch)) {
+    int64_t target = received;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, data.Good(), kEchoMismatch);
+    trips.Report(state, payload);
+  }
   enet_peer_reset(peer);
   enet_host_destroy(client);
   enet_host_destroy(server);
@@ -211,6 +260,12 @@ class CountingHandler final : public IAckRawClientHandler {
   AckBytes GetAckData() override { return ByteArray{'b', 'e', 'n', 'c', 'h'}; }
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint = endPoint; }
   void OnReceived(IMemoryBufferHolder* buffer) override {
+    ByteArraySegment bytes;
+    if (buffer->ShowBufferUnsafe()->PopFirst().AsArray(bytes)) {
+      mSent->Echoed(bytes.Array()->data() + bytes.Offset(), size_t(bytes.Count()));
+    } else {
+      mSent->Broken();
+    }
     buffer->Release();
     ++mReceived;
     if (mTrips != nullptr) mTrips->Echoed();
@@ -220,6 +275,7 @@ class CountingHandler final : public IAckRawClientHandler {
   IAckRawServerEndpoint* mEndPoint = nullptr;
   int64_t mReceived = 0;
   RoundTrips* mTrips = nullptr;
+  Payload* mSent = nullptr;
 };
 
 void TransportRUdp3(benchmark::State& state) {
@@ -249,7 +305,8 @@ void TransportRUdp3(benchmark::State& state) {
     state.SkipWithError("no connection");
     return;
   }
-  std::vector<uint8_t> data(payload, 0x5A);
+  Payload data(payload);
+  handler.mSent = &data;
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   RoundTrips trips;
   int64_t sent = 0;
@@ -257,7 +314,8 @@ void TransportRUdp3(benchmark::State& state) {
     while (handler.mReceived < target) {
       while (sent - handler.mReceived < kInFlight) {
         auto* buffer = pool->AllocateSelfHolding();
-        buffer->PushArray(ByteArraySegment(data), false);
+        const std::vector<uint8_t>& bytes = data.Next();
+        buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
         handler.mEndPoint->Send(buffer);
         if (handler.mTrips != nullptr) trips.Sent();
         ++sent;
@@ -268,11 +326,15 @@ void TransportRUdp3(benchmark::State& state) {
   runUntil(2000);
   runUntil(sent);
   handler.mTrips = &trips;
-  const uint64_t before = BenchSupport::Allocations();
-  int64_t target = handler.mReceived;
-  for (auto _ : state) runUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
-  trips.Report(state, payload);
+  if (BenchSupport::Check(state, data.Good(), kEchoMismatch)) {
+    int64_t target = handler.mReceived;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, data.Good(), kEchoMismatch);
+    trips.Report(state, payload);
+  }
   client.Stop(nullptr);
   for (int i = 0; i < 3; ++i) service();
   server.Stop(nullptr);
