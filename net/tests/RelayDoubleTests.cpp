@@ -94,6 +94,9 @@ class Participant {
       Add(d ? "PrepareToBattle " + d->Role().ToString() + " " + std::to_string(d->BattleId()) : "PrepareToBattle none");
     });
     p.StartBattle.SetProcessor([this](auto) { Add("StartBattle"); });
+    p.PrepareToBattlePlayerProgress.SetProcessor([this](std::unique_ptr<BattleRelayServer::Protocol::PlayerProgress> m) {
+      Add("PlayerProgress " + m->Role.ToString() + " " + std::to_string(m->Value));
+    });
     p.FinishBattle.SetProcessor([this](std::unique_ptr<Shared::Meta::BattleResult> r) {
       Add("FinishBattle " + std::to_string(r->BattleId()));
     });
@@ -358,4 +361,36 @@ TEST(RelayDoubleTest, StreamsAreHeldBackRelabelledForgedAndConnectionsDropped) {
   ASSERT_TRUE(a.WaitLines(3));
   EXPECT_EQ(a.Lines()[2], "PlayerDisconnected [role(2;0)]");
   EXPECT_FALSE(relay.IsConnected(RoleC));
+}
+
+TEST(RelayDoubleTest, ThoseWhoLeaveEarlyAreNotWaitedForAndProgressReachesTheOthers) {
+  EnsureProtocolModels();
+  RelayDouble relay("tcp|127.0.0.1:{port}", Participants({{"a", RoleA}, {"b", RoleB}, {"c", RoleC}}));
+  ASSERT_TRUE(relay.Start());
+  Participant a(relay, RoleA, "a");
+  Participant b(relay, RoleB, "b");
+  Participant c(relay, RoleC, "c");
+  for (Participant* p : {&a, &b, &c}) ASSERT_TRUE(p->Connect());
+  for (Participant* p : {&a, &b, &c}) ASSERT_TRUE(p->WaitLines(1));
+
+  BattleRelayServer::Protocol::Progress progress(60);
+  b.Protocol().PrepareToBattleProgress.Send(progress);
+  ASSERT_TRUE(a.WaitLines(2));
+  ASSERT_TRUE(c.WaitLines(2));
+  EXPECT_EQ(a.Lines()[1], "PlayerProgress [role(1;1)] 60");
+  EXPECT_EQ(c.Lines()[1], "PlayerProgress [role(1;1)] 60");
+  EXPECT_EQ(b.Lines().size(), 1u);
+
+  // C leaves while loading; A and B start without it.
+  a.SendReady();
+  b.SendReady();
+  ASSERT_TRUE(relay.WaitForLine("ready [role(1;1)]"));
+  ASSERT_TRUE(relay.WaitForLine("ready [role(1;0)]"));
+  c.Client().StopAndJoin();
+  ASSERT_TRUE(a.WaitLines(4));
+  ASSERT_TRUE(b.WaitLines(3));
+  EXPECT_EQ(a.Lines(), (std::vector<std::string>{"PrepareToBattle [role(1;0)] 4242", "PlayerProgress [role(1;1)] 60",
+                                                 "PlayerDisconnected [role(2;0)]", "StartBattle"}));
+  EXPECT_EQ(b.Lines(), (std::vector<std::string>{"PrepareToBattle [role(1;1)] 4242", "PlayerDisconnected [role(2;0)]",
+                                                 "StartBattle"}));
 }
