@@ -44,7 +44,8 @@ using Shared::Battle::Common::PlayerRole;
 enum class RelayPhase : uint8_t {
   Prepare,  // PrepareToBattle with the participant's description
   Start,    // StartBattle
-  Finish,   // FinishBattle with the relay's result (an empty one before any came)
+  Finish,   // FinishBattle with the result of the first participant, in the
+            // order given, that sent one (an empty result before any came)
   Fail,     // FailBattle with the script's reason
 };
 std::string_view ToString(RelayPhase phase);
