@@ -445,4 +445,50 @@ TEST_F(Abilities, AnAttackCastsActsAndShowsItselfAtItsCastersAttackSpeed) {
   }
 }
 
+// A battle that started before the data was reloaded keeps running on
+// the records it was built from (they live while its nodes hold them);
+// casts after the reload build from the new data.
+TEST_F(Abilities, ARunningAbilityOutlivesAReloadOfItsData) {
+  auto inUse = [] {
+    return std::vector<int32_t>{Shared::ObjectPool<BasicRangeAttack>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::AbilityMacroaction>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::VariableModifierAction>::Current().UsingCount(),
+                                Shared::ObjectPool<FatAlgorithmContext>::Current().UsingCount()};
+  };
+  const std::vector<int32_t> before = inUse();
+  Write({"one per tick", -1, 0, {}, false}, 400);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  Testing::LogCapture log;
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  auto* old = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(old, nullptr);
+  Rig.Tick();
+  Rig.Tick();
+  int32_t hits = 0;
+  ASSERT_TRUE(old->GetVariable("hits", hits));
+  EXPECT_EQ(hits, 2);
+
+  // The same ability id, now without runs and with a name of its own.
+  Data = AlgorithmData();
+  Write({"no runs", 0, 0, {}, false}, 400);
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  ASSERT_EQ(Rig.World->ServerData().mAbilities.size(), 2u);
+  auto* fresh = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(fresh, nullptr);
+  log.Clear();
+  int32_t ticks = 0;
+  while (!Rig.World->ServerData().mAbilities.empty() && ticks < 20) {
+    Rig.Tick();
+    ++ticks;
+  }
+  EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty());
+  // The old one runs once a tick at the ages 0 to 400 ms, the last one
+  // included (nine runs, seven after the reload); the new one never.
+  EXPECT_EQ(CountLogged(log, " hit"), 7);
+  EXPECT_EQ(inUse(), before) << "every node back in its pool";
+}
+
 }  // namespace
