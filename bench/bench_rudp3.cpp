@@ -4,6 +4,10 @@
 // echo back at the client; the counters give the round trip's p50 and p99.
 // Every payload carries its index; each side checks that every echo comes
 // back whole and in order (during the warm-up, before timing, and after).
+// "Rudp3Peers200": one rudp3 server with 200 clients on sockets of their own,
+// each keeping one 100 B payload in flight, against an ENet server host with
+// 200 client hosts doing the same; one thread drives every end. An iteration
+// is one echo at any client: requests per second, p50 and p99.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -341,11 +345,247 @@ void TransportRUdp3(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) service();
 }
 
+// ---------------------------------------------------------------- 200 peers
+
+constexpr int32_t kPeers = 200;
+constexpr size_t kPeerPayload = 100;
+
+// Every client's one payload in flight, and the round trips of all.
+struct PeerCrowd {
+  std::vector<Payload> Payloads = std::vector<Payload>(kPeers, Payload(kPeerPayload));
+  std::vector<int64_t> SentAt = std::vector<int64_t>(kPeers, 0);
+  std::vector<int32_t> Ready;  // clients whose payload came back
+  std::vector<int64_t> Samples;
+  int64_t Received = 0;
+  bool Measuring = false;
+  PeerCrowd() {
+    Ready.reserve(kPeers);
+    Samples.reserve(1 << 20);
+  }
+  void Echoed(int32_t client, const uint8_t* data, size_t size) {
+    Payloads[size_t(client)].Echoed(data, size);
+    if (Measuring && Samples.size() < Samples.capacity()) Samples.push_back(NowNs() - SentAt[size_t(client)]);
+    Ready.push_back(client);
+    ++Received;
+  }
+  void Broken(int32_t client) {
+    Payloads[size_t(client)].Broken();
+    Ready.push_back(client);
+    ++Received;
+  }
+  bool Good() const {
+    for (const Payload& p : Payloads) {
+      if (!p.Good()) return false;
+    }
+    return true;
+  }
+  // Sends through `send(client, bytes)` for every client that is ready.
+  template <class Send>
+  void SendReady(Send&& send) {
+    for (int32_t client : Ready) {
+      SentAt[size_t(client)] = NowNs();
+      send(client, Payloads[size_t(client)].Next());
+    }
+    Ready.clear();
+  }
+  void Report(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    if (Samples.empty()) return;
+    std::sort(Samples.begin(), Samples.end());
+    state.counters["p50_us"] = double(Samples[Samples.size() / 2]) / 1000.0;
+    state.counters["p99_us"] = double(Samples[Samples.size() * 99 / 100]) / 1000.0;
+  }
+};
+
+class CrowdHandler final : public IAckRawClientHandler {
+ public:
+  CrowdHandler(PeerCrowd& crowd, int32_t index) : mCrowd(crowd), mIndex(index) {}
+  // The server tells its sessions apart by what the clients ack with.
+  AckBytes GetAckData() override {
+    return ByteArray{'b', 'e', 'n', 'c', 'h', uint8_t(mIndex & 0xFF), uint8_t(mIndex >> 8)};
+  }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint = endPoint; }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    ByteArraySegment bytes;
+    if (buffer->ShowBufferUnsafe()->PopFirst().AsArray(bytes)) {
+      mCrowd.Echoed(mIndex, bytes.Array()->data() + bytes.Offset(), size_t(bytes.Count()));
+    } else {
+      mCrowd.Broken(mIndex);
+    }
+    buffer->Release();
+  }
+  void OnDisconnected(const StopReasonPtr&) override {}
+  void OnStopped(const StopReasonPtr&) override {}
+  IAckRawServerEndpoint* mEndPoint = nullptr;
+
+ private:
+  PeerCrowd& mCrowd;
+  int32_t mIndex;
+};
+
+void Peers200Ours(benchmark::State& state) {
+  using namespace Transport::Transports::RUdp3;
+  const auto timeout = Shared::DeltaTime::FromMiliseconds(10000);
+  const auto localhost = Platform::Net::IpAddress::IPv4(127, 0, 0, 1);
+  PeerCrowd crowd;
+  std::vector<std::unique_ptr<CrowdHandler>> handlers;
+  for (int32_t i = 0; i < kPeers; ++i) handlers.push_back(std::make_unique<CrowdHandler>(crowd, i));
+  ManualRunner serverRunner;
+  ManualRunner clientRunner;
+  EchoAcceptor ack;
+  AckRUdp3Server server(localhost, 0, timeout, 0, {}, &serverRunner);
+  server.Init(&ack);
+  if (!server.Start(nullptr, nullptr)) {
+    state.SkipWithError("server start");
+    return;
+  }
+  std::vector<std::unique_ptr<AckRUdp3Client>> clients;
+  for (int32_t i = 0; i < kPeers; ++i) {
+    clients.push_back(std::make_unique<AckRUdp3Client>(localhost, server.LocalPort(), timeout, 0, &clientRunner));
+    clients.back()->Init(handlers[size_t(i)].get());
+    clients.back()->Start(nullptr, nullptr);
+  }
+  auto service = [&] {
+    clientRunner.Tick();
+    serverRunner.Tick();
+  };
+  auto connected = [&] {
+    for (const auto& h : handlers) {
+      if (h->mEndPoint == nullptr) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 200000 && !connected(); ++i) service();
+  auto stop = [&] {
+    for (auto& c : clients) c->Stop(nullptr);
+    for (int i = 0; i < 3; ++i) service();
+    server.Stop(nullptr);
+    for (int i = 0; i < 3; ++i) service();
+  };
+  if (!connected()) {
+    state.SkipWithError("not every client connected");
+    stop();
+    return;
+  }
+  auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
+  auto send = [&](int32_t client, const std::vector<uint8_t>& bytes) {
+    auto* buffer = pool->AllocateSelfHolding();
+    buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
+    handlers[size_t(client)]->mEndPoint->Send(buffer);
+  };
+  for (int32_t i = 0; i < kPeers; ++i) crowd.Ready.push_back(i);
+  auto runUntil = [&](int64_t target) {
+    while (crowd.Received < target) {
+      crowd.SendReady(send);
+      service();
+    }
+  };
+  runUntil(int64_t(kPeers) * 10);  // warm: ten round trips a client
+  crowd.Measuring = true;
+  if (BenchSupport::Check(state, crowd.Good(), kEchoMismatch)) {
+    int64_t target = crowd.Received;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, crowd.Good(), kEchoMismatch);
+    crowd.Report(state);
+  }
+  stop();
+}
+
+void Peers200ENet(benchmark::State& state) {
+  if (enet_initialize() != 0) {
+    state.SkipWithError("enet_initialize");
+    return;
+  }
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = 0;
+  ENetHost* server = enet_host_create(&address, kPeers + 8, 1, 0, 0);
+  std::vector<ENetHost*> hosts;
+  for (int32_t i = 0; i < kPeers && server != nullptr; ++i) {
+    ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (host == nullptr) break;
+    hosts.push_back(host);
+  }
+  auto destroy = [&] {
+    for (ENetHost* host : hosts) enet_host_destroy(host);
+    if (server != nullptr) enet_host_destroy(server);
+    enet_deinitialize();
+  };
+  if (server == nullptr || hosts.size() != size_t(kPeers)) {
+    state.SkipWithError("enet_host_create");
+    destroy();
+    return;
+  }
+  ENetAddress bound{};
+  enet_socket_get_address(server->socket, &bound);
+  enet_address_set_host(&bound, "127.0.0.1");
+  std::vector<ENetPeer*> peers;
+  for (ENetHost* host : hosts) peers.push_back(enet_host_connect(host, &bound, 1, 0));
+  PeerCrowd crowd;
+  int32_t connected = 0;
+  auto service = [&] {
+    ENetEvent event;
+    while (enet_host_service(server, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        ENetPacket* echo =
+            enet_packet_create(event.packet->data, event.packet->dataLength, ENET_PACKET_FLAG_RELIABLE);
+        enet_peer_send(event.peer, 0, echo);
+        enet_packet_destroy(event.packet);
+      }
+    }
+    enet_host_flush(server);
+    for (int32_t i = 0; i < kPeers; ++i) {
+      while (enet_host_service(hosts[size_t(i)], &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+          crowd.Echoed(i, event.packet->data, event.packet->dataLength);
+          enet_packet_destroy(event.packet);
+        }
+      }
+    }
+  };
+  for (int i = 0; i < 200000 && connected < kPeers; ++i) service();
+  if (connected < kPeers) {
+    state.SkipWithError("not every client connected");
+    destroy();
+    return;
+  }
+  auto send = [&](int32_t client, const std::vector<uint8_t>& bytes) {
+    enet_peer_send(peers[size_t(client)], 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(hosts[size_t(client)]);
+  };
+  for (int32_t i = 0; i < kPeers; ++i) crowd.Ready.push_back(i);
+  auto runUntil = [&](int64_t target) {
+    while (crowd.Received < target) {
+      crowd.SendReady(send);
+      service();
+    }
+  };
+  runUntil(int64_t(kPeers) * 10);
+  crowd.Measuring = true;
+  if (BenchSupport::Check(state, crowd.Good(), kEchoMismatch)) {
+    int64_t target = crowd.Received;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, crowd.Good(), kEchoMismatch);
+    crowd.Report(state);
+  }
+  for (ENetPeer* peer : peers) enet_peer_reset(peer);
+  destroy();
+}
+
 BENCHMARK(LibraryOurs)->Name("ReliableEcho/ours")->Arg(100)->Arg(4096);
 BENCHMARK(LibraryENet)->Name("ReliableEcho/enet")->Arg(100)->Arg(4096);
 // rudp3 carries messages of up to 480 bytes; plain and reconnectable sessions.
 BENCHMARK(TransportRUdp3)->Name("Rudp3Echo/ours")->Args({100, 0})->Args({100, 3});
 BENCHMARK(LibraryENet)->Name("Rudp3Echo/enet")->Args({100, 0})->Args({100, 3});
+BENCHMARK(Peers200Ours)->Name("Rudp3Peers200/ours")->UseRealTime()->MinTime(1.0);
+BENCHMARK(Peers200ENet)->Name("Rudp3Peers200/enet")->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
