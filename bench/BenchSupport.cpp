@@ -95,6 +95,8 @@ uint64_t BenchSupport::Allocations() {
 
 uint64_t BenchSupport::ThreadAllocations() { return Slot().allocations.load(std::memory_order_relaxed); }
 
+uint64_t BenchSupport::ThreadFrees() { return Slot().frees.load(std::memory_order_relaxed); }
+
 int64_t BenchSupport::HeapBytesInUse() {
   int64_t sum = 0;
   for (const CounterSlot& s : gSlots) sum += s.bytes.load(std::memory_order_relaxed);
@@ -108,12 +110,24 @@ uint64_t BenchSupport::Frees() {
 }
 
 BenchSupport::AllocationCount::AllocationCount(benchmark::State& state, double opsPerIteration)
-    : mState(state), mOps(opsPerIteration), mAllocations(Allocations()), mFrees(Frees()) {}
+    : mState(state),
+      mOps(opsPerIteration),
+      mPerThread(state.threads() > 1),
+      mAllocations(AllocationsNow()),
+      mFrees(FreesNow()) {}
+
+uint64_t BenchSupport::AllocationCount::AllocationsNow() const {
+  return mPerThread ? ThreadAllocations() : Allocations();
+}
+
+uint64_t BenchSupport::AllocationCount::FreesNow() const { return mPerThread ? ThreadFrees() : Frees(); }
 
 BenchSupport::AllocationCount::~AllocationCount() {
   const double ops = std::max(1.0, double(mState.iterations()) * mOps);
-  mState.counters["allocs/op"] = double(Allocations() - mAllocations) / ops;
-  mState.counters["frees/op"] = double(Frees() - mFrees) / ops;
+  // Each thread's own figure; the threads' counters are averaged.
+  const auto flags = mPerThread ? benchmark::Counter::kAvgThreads : benchmark::Counter::kDefaults;
+  mState.counters["allocs/op"] = benchmark::Counter(double(AllocationsNow() - mAllocations) / ops, flags);
+  mState.counters["frees/op"] = benchmark::Counter(double(FreesNow() - mFrees) / ops, flags);
 }
 
 bool BenchSupport::Check(benchmark::State& state, bool same, const std::string& what) {

@@ -17,6 +17,7 @@ uint64_t Frees();
 // The allocations counted in the calling thread's slot: the thread's own,
 // unless another thread's stack falls into the same slot (rare).
 uint64_t ThreadAllocations();
+uint64_t ThreadFrees();
 // The usable bytes of every block allocated and not yet freed since the
 // process began, over all threads and arenas.
 int64_t HeapBytesInUse();
@@ -24,6 +25,9 @@ int64_t HeapBytesInUse();
 // Sets the "allocs/op" and "frees/op" counters of a benchmark over its
 // lifetime: construct it right before the timed loop, it reports when it goes
 // out of scope. `opsPerIteration` is how many operations one iteration does.
+// A benchmark run on several threads (->Threads(n)) counts each thread's own
+// allocations and reports their mean, so that one thread's set-up or
+// tear-down does not land in another's count.
 class AllocationCount {
  public:
   explicit AllocationCount(benchmark::State& state, double opsPerIteration = 1);
@@ -32,8 +36,12 @@ class AllocationCount {
   AllocationCount& operator=(const AllocationCount&) = delete;
 
  private:
+  uint64_t AllocationsNow() const;
+  uint64_t FreesNow() const;
+
   benchmark::State& mState;
   double mOps;
+  bool mPerThread;
   uint64_t mAllocations;
   uint64_t mFrees;
 };

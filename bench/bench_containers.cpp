@@ -1,6 +1,8 @@
 // The ring deque against std::deque and the priority queue against
 // std::priority_queue, side by side; the ratio of each pair is printed at the
-// end (ours / theirs, below 1 means faster).
+// end (ours / theirs, below 1 means faster). Before timing, both sides of a
+// pair run the case's operations on the same inputs and must give the same
+// values in the same order.
 
 #include <benchmark/benchmark.h>
 
@@ -44,10 +46,109 @@ std::vector<int32_t> RandomKeys(size_t n, uint32_t seed) {
   return keys;
 }
 
+// --- Agreement ----------------------------------------------------------------
+
+struct KeyGreater {
+  bool operator()(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) const {
+    return a.first > b.first;
+  }
+};
+using StdPriorityQueue = std::priority_queue<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>,
+                                             KeyGreater>;
+
+// Both deques through the operations of every ring deque case at size n:
+// puts and pops in steady state, puts at both ends, a fill and drain from
+// empty, and indexed and reverse walks over a wrapped queue. Every value
+// each side gives is recorded; the records must be equal.
+bool DequesAgree(int32_t n) {
+  std::vector<int64_t> ours, theirs;
+  {
+    CycleQueue<int32_t> q(n, true);
+    int32_t v = 0;
+    for (int32_t i = 0; i < n; ++i) q.Put(i);
+    for (int32_t i = 0; i < 3 * n / 2 + 7; ++i) {
+      q.Put(i);
+      if (q.TryPop(v)) ours.push_back(v);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      q.Put(i);
+      q.EnqueueToHead(-i);
+    }
+    ours.push_back(q.Count());
+    for (int32_t i = 0; i < q.Count(); ++i) ours.push_back(q[i]);
+    for (int32_t x : q.Enumerate(Shared::QueueEnumerationOrder::TailToHead)) ours.push_back(x);
+    while (q.TryPop(v)) ours.push_back(v);
+    ours.push_back(q.Count());
+  }
+  {
+    std::deque<int32_t> q;
+    for (int32_t i = 0; i < n; ++i) q.push_back(i);
+    for (int32_t i = 0; i < 3 * n / 2 + 7; ++i) {
+      q.push_back(i);
+      theirs.push_back(q.front());
+      q.pop_front();
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      q.push_back(i);
+      q.push_front(-i);
+    }
+    theirs.push_back(int64_t(q.size()));
+    for (size_t i = 0; i < q.size(); ++i) theirs.push_back(q[i]);
+    for (auto it = q.rbegin(); it != q.rend(); ++it) theirs.push_back(*it);
+    while (!q.empty()) {
+      theirs.push_back(q.front());
+      q.pop_front();
+    }
+    theirs.push_back(int64_t(q.size()));
+  }
+  return ours == theirs;
+}
+
+// Both priority queues on the keys of a case: all pushed then all popped,
+// then a steady state of one push and one pop. Entries of equal keys may come
+// out in either order, so the records are the keys of what each pops.
+bool PriorityQueuesAgree(size_t n, uint32_t seed) {
+  const std::vector<int32_t> keys = RandomKeys(n + 4096, seed);
+  std::vector<int32_t> ours, theirs;
+  {
+    PriorityQueue<int32_t, int32_t> q;
+    for (size_t i = 0; i < n; ++i) q.Enqueue(keys[i], int32_t(i));
+    while (q.Count() > 0) ours.push_back(keys[size_t(q.Dequeue())]);
+    for (size_t i = 0; i < n; ++i) q.Enqueue(keys[i], int32_t(i));
+    for (size_t i = 0; i < 4096; ++i) {
+      q.Enqueue(keys[n + i], int32_t(n + i));
+      ours.push_back(keys[size_t(q.Dequeue())]);
+    }
+  }
+  {
+    StdPriorityQueue q;
+    for (size_t i = 0; i < n; ++i) q.emplace(keys[i], int32_t(i));
+    while (!q.empty()) {
+      theirs.push_back(keys[size_t(q.top().second)]);
+      q.pop();
+    }
+    for (size_t i = 0; i < n; ++i) q.emplace(keys[i], int32_t(i));
+    for (size_t i = 0; i < 4096; ++i) {
+      q.emplace(keys[n + i], int32_t(n + i));
+      theirs.push_back(keys[size_t(q.top().second)]);
+      q.pop();
+    }
+  }
+  return ours == theirs;
+}
+
+bool CheckDeques(benchmark::State& state) {
+  return BenchSupport::Check(state, DequesAgree(int32_t(state.range(0))), "deque values differ");
+}
+bool CheckPriorityQueues(benchmark::State& state, uint32_t seed) {
+  return BenchSupport::Check(state, PriorityQueuesAgree(size_t(state.range(0)), seed), "popped keys differ");
+}
+
 // --- Ring deque -------------------------------------------------------------
 
 // Steady FIFO: a warm queue of n elements, one put and one pop per step.
 void BM_CycleQueue_Fifo(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   CycleQueue<int32_t> q;
   for (int32_t i = 0; i < n; ++i) q.Put(i);
@@ -63,6 +164,7 @@ void BM_CycleQueue_Fifo(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdDeque_Fifo(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   std::deque<int32_t> q;
   for (int32_t i = 0; i < n; ++i) q.push_back(i);
@@ -81,6 +183,7 @@ void BM_StdDeque_Fifo(benchmark::State& state) {
 
 // Both ends: a block of puts at the tail and at the head, then pops.
 void BM_CycleQueue_BothEnds(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   CycleQueue<int32_t> q;
   int64_t sum = 0;
@@ -97,6 +200,7 @@ void BM_CycleQueue_BothEnds(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdDeque_BothEnds(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   std::deque<int32_t> q;
   int64_t sum = 0;
@@ -117,6 +221,7 @@ void BM_StdDeque_BothEnds(benchmark::State& state) {
 
 // Filling a new container from empty (growth included), then draining it.
 void BM_CycleQueue_FillDrain(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   int64_t sum = 0;
   const uint64_t before = BenchSupport::Allocations();
@@ -130,6 +235,7 @@ void BM_CycleQueue_FillDrain(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdDeque_FillDrain(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   int64_t sum = 0;
   const uint64_t before = BenchSupport::Allocations();
@@ -147,6 +253,7 @@ void BM_StdDeque_FillDrain(benchmark::State& state) {
 
 // Indexed walk over a wrapped queue.
 void BM_CycleQueue_IndexedWalk(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   CycleQueue<int32_t> q(n, true);
   int32_t v = 0;
@@ -164,6 +271,7 @@ void BM_CycleQueue_IndexedWalk(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdDeque_IndexedWalk(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   std::deque<int32_t> q;
   for (int32_t i = 0; i < n / 2; ++i) {
@@ -182,6 +290,7 @@ void BM_StdDeque_IndexedWalk(benchmark::State& state) {
 
 // Ordered walk (enumerator against iterator).
 void BM_CycleQueue_OrderedWalk(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   CycleQueue<int32_t> q(n, true);
   int32_t v = 0;
@@ -199,6 +308,7 @@ void BM_CycleQueue_OrderedWalk(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdDeque_OrderedWalk(benchmark::State& state) {
+  if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   std::deque<int32_t> q;
   for (int32_t i = 0; i < n / 2; ++i) {
@@ -217,16 +327,10 @@ void BM_StdDeque_OrderedWalk(benchmark::State& state) {
 
 // --- Priority queue ---------------------------------------------------------
 
-struct KeyGreater {
-  bool operator()(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) const {
-    return a.first > b.first;
-  }
-};
-using StdPriorityQueue = std::priority_queue<std::pair<int32_t, int32_t>, std::vector<std::pair<int32_t, int32_t>>,
-                                             KeyGreater>;
 
 // n pushes of random keys, then n pops.
 void BM_PriorityQueue_PushAllPopAll(benchmark::State& state) {
+  if (!CheckPriorityQueues(state, 1)) return;
   const size_t n = size_t(state.range(0));
   const std::vector<int32_t> keys = RandomKeys(n, 1);
   PriorityQueue<int32_t, int32_t> q;
@@ -240,6 +344,7 @@ void BM_PriorityQueue_PushAllPopAll(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdPriorityQueue_PushAllPopAll(benchmark::State& state) {
+  if (!CheckPriorityQueues(state, 1)) return;
   const size_t n = size_t(state.range(0));
   const std::vector<int32_t> keys = RandomKeys(n, 1);
   std::vector<std::pair<int32_t, int32_t>> storage;
@@ -260,6 +365,7 @@ void BM_StdPriorityQueue_PushAllPopAll(benchmark::State& state) {
 
 // Steady state of n entries: one push and one pop per step.
 void BM_PriorityQueue_Mixed(benchmark::State& state) {
+  if (!CheckPriorityQueues(state, 2)) return;
   const size_t n = size_t(state.range(0));
   const std::vector<int32_t> keys = RandomKeys(n + 4096, 2);
   PriorityQueue<int32_t, int32_t> q;
@@ -276,6 +382,7 @@ void BM_PriorityQueue_Mixed(benchmark::State& state) {
   CountAllocations(state, before);
 }
 void BM_StdPriorityQueue_Mixed(benchmark::State& state) {
+  if (!CheckPriorityQueues(state, 2)) return;
   const size_t n = size_t(state.range(0));
   const std::vector<int32_t> keys = RandomKeys(n + 4096, 2);
   StdPriorityQueue q;

@@ -6,7 +6,10 @@
 // factory and applied to the client's units; cereal builds, writes, reads
 // and applies the same records as (entity, component, variant) triples.
 // Reports bytes per tick, heap allocations per event and, at the end, the
-// time ratio of each case to cereal (below 1 is faster).
+// time ratio of each case to cereal (below 1 is faster). Before timing, each
+// side's events must read back as written (ours written again give the same
+// bytes, cereal's compare equal), and after a tick every client unit must
+// hold the health, shield and speed the tick sent, on both sides.
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +51,7 @@ constexpr int32_t kUnits = 100;
 // ---- the same payloads for cereal --------------------------------------
 
 struct CPosition {
+  bool operator==(const CPosition&) const = default;
   float x = 0, y = 0, angle = 0, external = 0;
   bool drop = false;
   uint8_t collision = 0;
@@ -57,6 +61,7 @@ struct CPosition {
   }
 };
 struct CHealth {
+  bool operator==(const CHealth&) const = default;
   int32_t health = 0, maxHealth = 0, shield = 0;
   template <class A>
   void serialize(A& ar) {
@@ -64,6 +69,7 @@ struct CHealth {
   }
 };
 struct CSpeed {
+  bool operator==(const CSpeed&) const = default;
   float value = 0;
   template <class A>
   void serialize(A& ar) {
@@ -71,6 +77,7 @@ struct CSpeed {
   }
 };
 struct CAnimation {
+  bool operator==(const CAnimation&) const = default;
   float speed = 1;
   int32_t strongStart = 0;
   uint8_t animation = 0, death = 0, moveFlags = 0, state = 0;
@@ -80,6 +87,7 @@ struct CAnimation {
   }
 };
 struct CAggro {
+  bool operator==(const CAggro&) const = default;
   int32_t target = -1;
   float radius = 0;
   bool clearVisible = false, clearTargets = false;
@@ -89,6 +97,7 @@ struct CAggro {
   }
 };
 struct CParams {
+  bool operator==(const CParams&) const = default;
   uint16_t word = 0;
   int32_t noCastTill = 0;
   template <class A>
@@ -184,7 +193,57 @@ CEvent CerealEvent(int32_t i, int32_t tick) {
 
 constexpr int32_t kEvents = kUnits * kKinds;
 
+// Our events, read back from their bytes and written again, give the same
+// bytes.
+bool OursReadBack() {
+  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  for (int32_t i = 0; i < kEvents; ++i) {
+    EventUnionHolder evt(OurEvent(i, 0));
+    evt->WriteTo(writer);
+  }
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  Serializer::DataReader reader;
+  reader.Reader.Reset(bytes, 0, -1);
+  Serializer::DataWriter again(Serializer::TrivialFactory::Instance());
+  for (int32_t i = 0; i < kEvents; ++i) {
+    EventUnion* evt = EventUnion::ReadFrom(reader);
+    if (evt == nullptr) return false;
+    evt->WriteTo(again);
+    evt->Release();
+  }
+  return again.ToArray() == bytes;
+}
+
+// Cereal's events read back equal to what was written.
+bool CerealReadsBack() {
+  VectorOutBuf buf;
+  {
+    std::ostream out(&buf);
+    cereal::BinaryOutputArchive archive(out);
+    for (int32_t i = 0; i < kEvents; ++i) {
+      CEvent evt = CerealEvent(i, 0);
+      archive(evt);
+    }
+  }
+  MemoryInBuf in;
+  in.Reset(buf.data);
+  std::istream stream(&in);
+  cereal::BinaryInputArchive archive(stream);
+  for (int32_t i = 0; i < kEvents; ++i) {
+    CEvent evt;
+    archive(evt);
+    if (!(evt == CerealEvent(i, 0))) return false;
+  }
+  return true;
+}
+
+bool CheckEvents(benchmark::State& state) {
+  static const bool same = OursReadBack() && CerealReadsBack();
+  return BenchSupport::Check(state, same, "events read back differ from those written");
+}
+
 void EventsWriteOurs(benchmark::State& state) {
+  if (!CheckEvents(state)) return;
   std::vector<EventUnion*> events;
   for (int32_t i = 0; i < kEvents; ++i) events.push_back(OurEvent(i, 0));
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
@@ -203,6 +262,7 @@ void EventsWriteOurs(benchmark::State& state) {
 }
 
 void EventsReadOurs(benchmark::State& state) {
+  if (!CheckEvents(state)) return;
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
   for (int32_t i = 0; i < kEvents; ++i) {
     EventUnionHolder evt(OurEvent(i, 0));
@@ -228,6 +288,7 @@ void EventsReadOurs(benchmark::State& state) {
 }
 
 void EventsWriteCereal(benchmark::State& state) {
+  if (!CheckEvents(state)) return;
   std::vector<CEvent> events;
   for (int32_t i = 0; i < kEvents; ++i) events.push_back(CerealEvent(i, 0));
   VectorOutBuf buf;
@@ -251,6 +312,7 @@ void EventsWriteCereal(benchmark::State& state) {
 }
 
 void EventsReadCereal(benchmark::State& state) {
+  if (!CheckEvents(state)) return;
   VectorOutBuf buf;
   {
     std::ostream out(&buf);
@@ -358,6 +420,23 @@ class Battle final {
     return Send(message, bytes);
   }
 
+ // Whether every client unit holds the health, shield and speed that the
+  // events of EventsTick(tick) carried.
+  bool ClientHolds(int32_t tick) {
+    for (int32_t unit = 0; unit < kUnits; ++unit) {
+      TestUnit* client = mClient.Units.Find(EntityId(unit + 1));
+      if (client == nullptr) return false;
+      const CHealth health = std::get<CHealth>(CerealEvent(unit * kKinds + 1, tick));
+      const CSpeed speed = std::get<CSpeed>(CerealEvent(unit * kKinds + 2, tick));
+      UnitData& d = *client->Data();
+      if (d.HealthComponent()->Health() != health.health || d.HealthComponent()->MaxHealth() != health.maxHealth ||
+          d.HealthComponent()->Shield() != health.shield || d.SpeedComponent()->Speed() != speed.value) {
+        return false;
+      }
+    }
+    return true;
+  }
+
  private:
   // Writes the message (which goes back to its pool), reads it back through
   // the model factory and applies it to the client's units.
@@ -397,6 +476,11 @@ void TickOurs(benchmark::State& state) {
   int32_t bytes = 0;
   int32_t tick = 1;
   for (int32_t warm = 0; warm < 8; ++warm) (battle.*run)(tick++, bytes);
+  if (run == &Battle::EventsTick) {
+    if (!BenchSupport::Check(state, battle.ClientHolds(tick - 1), "client units differ from what was sent")) return;
+  } else {
+    BenchSupport::Floor(state);
+  }
   int64_t events = 0;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) events += (battle.*run)(tick++, bytes);
@@ -435,6 +519,12 @@ void TickCereal(benchmark::State& state) {
     return int32_t(received.size());
   };
   for (int32_t warm = 0; warm < 8; ++warm) one();
+  bool holds = true;
+  for (int32_t unit = 0; unit < kUnits; ++unit) {
+    holds = holds && units[size_t(unit)].health == std::get<CHealth>(CerealEvent(unit * kKinds + 1, tick - 1)) &&
+            units[size_t(unit)].speed == std::get<CSpeed>(CerealEvent(unit * kKinds + 2, tick - 1));
+  }
+  if (!BenchSupport::Check(state, holds, "client units differ from what was sent")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) events += one();
   benchmark::DoNotOptimize(units.data());

@@ -1,8 +1,13 @@
 // The log facade beside spdlog: a call filtered out by its level, and a
 // passing call with two arguments into a consumer (sink) that drops it.
+// Before timing, both sides must filter out the same call and pass the other
+// with the same text (caught by a consumer and a sink that keep it).
 #include <benchmark/benchmark.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
+
+#include <mutex>
 
 #include <cstdio>
 #include <map>
@@ -34,6 +39,53 @@ std::shared_ptr<spdlog::logger> NullLogger() {
   return logger;
 }
 
+// Keeps the text of every message that reaches it.
+class KeepConsumer final : public Shared::Log::ILogConsumer {
+ public:
+  void Message(const Shared::Log::MessageData& message) override {
+    std::string text;
+    message.WriteMessageTo(text);
+    mTexts.push_back(text);
+  }
+  void AddRef() override {}
+  void Release() override {}
+  std::vector<std::string> mTexts;
+};
+
+class KeepSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> mTexts;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override { mTexts.emplace_back(msg.payload.data(), msg.payload.size()); }
+  void flush_() override {}
+};
+
+// The same two calls on both sides: the debug one filtered out, the info one
+// passed with the same text.
+bool SidesAgree() {
+  KeepConsumer ours;
+  Shared::Log::AddConsumer(&ours, false);
+  Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
+  const std::string host = "battle-server-01";
+  Shared::Log::d("value {0} ratio {1}", 7, 0.5);
+  Shared::Log::i("value {0} host {1}", 7, host);
+  Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+  Shared::Log::RemoveConsumer(&ours);
+  auto sink = std::make_shared<KeepSink>();
+  spdlog::logger logger("check", sink);
+  logger.set_level(spdlog::level::info);
+  logger.debug("value {} ratio {}", 7, 0.5);
+  logger.info("value {} host {}", 7, host);
+  return ours.mTexts.size() == 1 && sink->mTexts.size() == 1 && sink->mTexts[0] == "value 7 host battle-server-01" &&
+         ours.mTexts[0].find(sink->mTexts[0]) != std::string::npos;
+}
+
+bool CheckSides(benchmark::State& state) {
+  static const bool same = SidesAgree();
+  return BenchSupport::Check(state, same, "filtered or passed differently, or other texts");
+}
+
 // Allocations per iteration over the timed loop, warm-up excluded.
 struct AllocationCounter {
   explicit AllocationCounter(benchmark::State& state) : mState(state), mStart(BenchSupport::Allocations()) {}
@@ -47,6 +99,7 @@ struct AllocationCounter {
 };
 
 void BM_Log_Filtered(benchmark::State& state) {
+  if (!CheckSides(state)) return;
   Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
   int value = 7;
   double ratio = 0.5;
@@ -60,6 +113,7 @@ void BM_Log_Filtered(benchmark::State& state) {
 }
 
 void BM_Spdlog_Filtered(benchmark::State& state) {
+  if (!CheckSides(state)) return;
   auto logger = NullLogger();
   int value = 7;
   double ratio = 0.5;
@@ -73,6 +127,7 @@ void BM_Spdlog_Filtered(benchmark::State& state) {
 }
 
 void BM_Log_PassingDropped(benchmark::State& state) {
+  if (!CheckSides(state)) return;
   Shared::Log::AddConsumer(&gDrop, false);
   Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
   int value = 7;
@@ -90,6 +145,7 @@ void BM_Log_PassingDropped(benchmark::State& state) {
 }
 
 void BM_Spdlog_PassingDropped(benchmark::State& state) {
+  if (!CheckSides(state)) return;
   auto logger = NullLogger();
   int value = 7;
   const std::string host = "battle-server-01";

@@ -1,7 +1,9 @@
 // The log byte buffer: messages formatted on the logging threads into pooled
 // UTF-8 segments and queued, while one thread drains them (as a file or
 // log-stash consumer will), beside spdlog's asynchronous logger over a sink
-// that keeps the formatted bytes in memory. 1 and 4 logging threads; heap
+// that keeps the formatted bytes in memory, with a pattern giving the same
+// line (checked before timing: one message formatted by both sides must give
+// the same bytes but for the time). 1 and 4 logging threads; heap
 // allocations per message over the timed loop.
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/LogRig.h"
 #include "log/Log.h"
 #include "log/LogMessage.h"
 #include "log/buffer/BytesBuffer.h"
@@ -138,8 +141,11 @@ void StopAllocations(benchmark::State& state) {
   state.counters["allocs_per_msg"] = n > 0 ? double(BenchSupport::Allocations() - gAllocStart.load()) / n : 0.0;
 }
 
+bool CheckLines(benchmark::State& state);
+
 // A built message formatted and queued, again and again.
 void BM_LogBuffer_FormatQueue(benchmark::State& state) {
+  if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
   const Shared::LogArgPack<int, std::string> args(value, host);
@@ -160,6 +166,7 @@ void BM_LogBuffer_FormatQueue(benchmark::State& state) {
 // The whole path of a log call: the facade builds the message and the
 // consumer formats and queues it.
 void BM_LogBuffer_LogCall(benchmark::State& state) {
+  if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
   for (int i = 0; i < 64; ++i) Shared::Log::i("value {0} host {1}", value, host);
@@ -199,6 +206,11 @@ void MakeSpdlog(const benchmark::State&) {
   gSpdlog = std::make_shared<spdlog::async_logger>("bench", std::make_shared<MemorySink>(), spdlog::thread_pool(),
                                                    spdlog::async_overflow_policy::block);
   gSpdlog->set_level(spdlog::level::info);
+  gSpdlog->set_formatter(BenchSupport::FileLineFormatter());
+}
+
+bool CheckLines(benchmark::State& state) {
+  return BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ");
 }
 void DropSpdlog(const benchmark::State&) {
   gSpdlog->flush();
@@ -209,6 +221,7 @@ void DropSpdlog(const benchmark::State&) {
 // The same message through spdlog's asynchronous logger, the same call with
 // the same arguments.
 void BM_Spdlog_LogCall(benchmark::State& state) {
+  if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
   for (int i = 0; i < 64; ++i) gSpdlog->info("value {} host {}", value, host);

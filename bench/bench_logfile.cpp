@@ -14,6 +14,9 @@
 // period.
 //
 // BM_LogFileCaller_LogCall is the logging thread's part alone (CPU time).
+//
+// Before timing, one message formatted by both sides must give the same line
+// but for the time.
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
@@ -29,6 +32,7 @@
 #include <thread>
 
 #include "bench/BenchSupport.h"
+#include "bench/LogRig.h"
 #include "log/Log.h"
 #include "log/LogMessage.h"
 #include "log/buffer/BytesBuffer.h"
@@ -186,6 +190,7 @@ void StopAllocations(benchmark::State& state) {
 }
 
 void BM_LogFile_LogCall(benchmark::State& state) {
+  if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
   for (int i = 0; i < 64; ++i) Shared::Log::i("value {0} host {1}", value, host);
@@ -202,6 +207,7 @@ void BM_LogFile_LogCall(benchmark::State& state) {
 }
 
 void BM_LogFileCaller_LogCall(benchmark::State& state) {
+  if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
   for (int i = 0; i < 512; ++i) Shared::Log::i("value {0} host {1}", value, host);
@@ -227,7 +233,7 @@ void MakeSpdlog(const benchmark::State&) {
                                                    spdlog::async_overflow_policy::block);
   // The file consumer's line: the quoted time, the severity, ":" and two
   // tabs, the quoted message.
-  gSpdlog->set_pattern("\"%Y-%m-%d %H:%M:%S,%e\" %^%l%$:\t\t\"%v\"", spdlog::pattern_time_type::utc);
+  gSpdlog->set_formatter(BenchSupport::FileLineFormatter());
   gSpdlog->set_level(spdlog::level::info);
 }
 void DropSpdlog(const benchmark::State&) {
@@ -238,6 +244,7 @@ void DropSpdlog(const benchmark::State&) {
 }
 
 void BM_SpdlogFile_LogCall(benchmark::State& state) {
+  if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
   for (int i = 0; i < 64; ++i) gSpdlog->info("value {} host {}", value, host);

@@ -2,7 +2,8 @@
 // levels of 100 and 1000 fixtures (boxes at any angle, circles, two-sided
 // edges): nearest-hit ray casts, point tests and box queries. Before timing,
 // both engines must report the same hits on the same rays (within 1e-4), the
-// same point results and the same box counts. Also: solver steps per second.
+// same point results and the same box counts. Also: solver steps per second
+// (a floor: no peer moves a unit the same way).
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -188,8 +190,9 @@ struct Peer {
   }
 };
 
-// Both engines agree before anything is timed.
-void Verify(int count) {
+// Both engines agree before anything is timed: every case of a level checks
+// it (once per level) and fails on a disagreement.
+bool Verify(int count) {
   const Scene scene(count);
   Ours ours(scene);
   Peer peer(scene);
@@ -206,11 +209,20 @@ void Verify(int count) {
   for (Vec2 p : scene.boxes) mismatches += ours.Box(p) != peer.Box(p) ? 1 : 0;
   std::printf("level of %d fixtures: %d of %zu rays hit; %d disagreements with Box2D\n", count, rayHits,
               scene.rays.size(), mismatches);
-  if (mismatches != 0) std::exit(1);
+  return mismatches == 0;
+}
+
+bool Agreed(benchmark::State& state) {
+  static std::map<int, bool> verified;
+  const int count = static_cast<int>(state.range(0));
+  auto it = verified.find(count);
+  if (it == verified.end()) it = verified.emplace(count, Verify(count)).first;
+  return BenchSupport::Check(state, it->second, "queries answered differently from Box2D");
 }
 
 template <class Engine>
 void RayCasts(benchmark::State& state) {
+  if (!Agreed(state)) return;
   const Scene scene(static_cast<int>(state.range(0)));
   Engine engine(scene);
   size_t i = 0;
@@ -234,6 +246,7 @@ void RayCasts(benchmark::State& state) {
 
 template <class Engine>
 void PointTests(benchmark::State& state) {
+  if (!Agreed(state)) return;
   const Scene scene(static_cast<int>(state.range(0)));
   Engine engine(scene);
   size_t i = 0;
@@ -248,6 +261,7 @@ void PointTests(benchmark::State& state) {
 
 template <class Engine>
 void BoxQueries(benchmark::State& state) {
+  if (!Agreed(state)) return;
   const Scene scene(static_cast<int>(state.range(0)));
   Engine engine(scene);
   size_t i = 0;
@@ -262,6 +276,7 @@ void BoxQueries(benchmark::State& state) {
 
 // One unit running and jumping over a generated course of slopes and platforms.
 void SolverSteps(benchmark::State& state) {
+  BenchSupport::Floor(state);
   using namespace Shared::Battle::Common;
   using Geom2d::Vector;
   Testing::Battle::Level level;
@@ -305,7 +320,5 @@ BENCHMARK(SolverSteps)->Name("SolverStep/ours");
 }  // namespace
 
 int main(int argc, char** argv) {
-  Verify(100);
-  Verify(1000);
   return BenchSupport::RunWithRatios(argc, argv, "Level queries against Box2D 2.4", {{"/ours", "/box2d"}});
 }

@@ -2,7 +2,8 @@
 // by side: ObjectPool<T> (Free and the object's own Release) against
 // new/delete of T, a scratch list of Lists<T> against one std::vector
 // reused with clear(), ValuesPool against a local std::vector of the same
-// length. Each pair first checks that both sides hold the same values.
+// length (a pooled array is not cleared: callers write before they read).
+// Each pair first checks that both sides hold the same values.
 // allocs/op counts heap allocations per operation; the ratio of each pair
 // (ours / theirs, below 1 is faster) is printed at the end.
 
@@ -20,8 +21,15 @@
 #include "core/pools/ObjectPool.h"
 #include "core/pools/ValuesPool.h"
 
+namespace BenchPools {
+// In a file of its own (bench/PoolChecks.cpp), so that it leaves the code of
+// the timed loops here as it is.
+bool ValuesAgree();
+}  // namespace BenchPools
+
 namespace {
 
+using BenchPools::ValuesAgree;
 using Shared::Collectable;
 using Shared::ObjectPool;
 
@@ -67,7 +75,27 @@ class Message final : public Collectable {
 
 constexpr int kBatch = 16;  // objects alive at once in one step
 
+// A message from the pool, once freed and handed out again, starts as a new
+// one does in the fields Collect resets.
+bool ObjectsAgree() {
+  Message* first = ObjectPool<Message>::Allocate();
+  first->mKind = 5;
+  first->mNext = first;
+  ObjectPool<Message>::Free(first);
+  Message* again = ObjectPool<Message>::Allocate();
+  Message* fresh = new Message();
+  const bool same = again->mKind == fresh->mKind && again->mNext == fresh->mNext;
+  ObjectPool<Message>::Free(again);
+  delete fresh;
+  return same;
+}
+bool CheckObjects(benchmark::State& state) {
+  return BenchSupport::Check(state, ObjectsAgree(), "a reused message differs from a new one");
+}
+
+
 void BM_ObjectPool_AllocateFree(benchmark::State& state) {
+  if (!CheckObjects(state)) return;
   ObjectPool<Message>::Precache(kBatch);
   Message* items[kBatch];
   const uint64_t before = BenchSupport::Allocations();
@@ -84,6 +112,7 @@ void BM_ObjectPool_AllocateFree(benchmark::State& state) {
 }
 
 void BM_ObjectPool_AllocateRelease(benchmark::State& state) {
+  if (!CheckObjects(state)) return;
   ObjectPool<Message>::Precache(kBatch);
   Message* items[kBatch];
   const uint64_t before = BenchSupport::Allocations();
@@ -100,6 +129,7 @@ void BM_ObjectPool_AllocateRelease(benchmark::State& state) {
 }
 
 void BM_NewDelete_AllocateFree(benchmark::State& state) {
+  if (!CheckObjects(state)) return;
   Message* items[kBatch];
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -140,6 +170,7 @@ void BM_ReusedVector_Lists(benchmark::State& state) {
 
 void BM_ObjectPool_ValuesPool(benchmark::State& state) {
   using Shared::ValuesPool;
+  if (!BenchSupport::Check(state, ValuesAgree(), "the arrays differ")) return;
   auto* warm = ValuesPool<float>::Allocate(24);
   ValuesPool<float>::Free(warm);
   const uint64_t before = BenchSupport::Allocations();
@@ -154,6 +185,7 @@ void BM_ObjectPool_ValuesPool(benchmark::State& state) {
 
 // The peer: a local vector of the same length.
 void BM_LocalVector_ValuesPool(benchmark::State& state) {
+  if (!BenchSupport::Check(state, ValuesAgree(), "the arrays differ")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     std::vector<float> array(24);

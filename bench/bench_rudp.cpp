@@ -2,7 +2,9 @@
 // reliable layer over raw UDP, client and server) against ENet's reliable
 // packets between two hosts, both echoing. Each iteration sends a burst of
 // payloads and waits for every echo: payloads per second, and the p50 and
-// p99 round trip of a payload (send to its echo).
+// p99 round trip of a payload (send to its echo). Every payload carries its
+// index and a fixed pattern; each side checks that every echo comes back
+// whole and in order (on the first burst, before timing, and after).
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -55,6 +57,10 @@ struct RoundTrips {
     }
     echoed.fetch_add(1, std::memory_order_release);
   }
+  void Forget() {
+    std::lock_guard<std::mutex> guard(lock);
+    rtts.clear();
+  }
   void Report(benchmark::State& state, int64_t payloads) {
     std::sort(rtts.begin(), rtts.end());
     if (!rtts.empty()) {
@@ -80,19 +86,53 @@ int32_t FreeUdpPort() {
   return probe.LocalPort();
 }
 
+// What the echoes must carry: the indexes in order, each with the pattern.
+// Only the receiving thread calls Echoed; the sender reads Good() after it
+// has seen the echo count (a release by that thread) reach its target.
+class EchoCheck {
+ public:
+  explicit EchoCheck(size_t patternSize) : mPattern(patternSize, 0x5A) {}
+  const std::vector<uint8_t>& Pattern() const { return mPattern; }
+  void Echoed(uint32_t index, const uint8_t* pattern, size_t size) {
+    mGood = mGood && index == mNext && size == mPattern.size() &&
+            (size == 0 || std::memcmp(pattern, mPattern.data(), size) == 0);
+    ++mNext;
+  }
+  // An echo that is not a payload of ours.
+  void Broken() {
+    mGood = false;
+    ++mNext;
+  }
+  bool Good() const { return mGood; }
+
+ private:
+  std::vector<uint8_t> mPattern;
+  uint32_t mNext = 0;
+  bool mGood = true;
+};
+
+constexpr const char* kEchoMismatch = "echoes lost, reordered or changed";
+
 // ---------------------------------------------------------------- ours
 
 using Testing::Net::EchoAcceptor;
 
 class Client final : public IAckRawClientHandler {
  public:
-  explicit Client(RoundTrips& trips) : mTrips(trips) {}
+  Client(RoundTrips& trips, EchoCheck& check) : mTrips(trips), mCheck(check) {}
   AckBytes GetAckData() override { return ByteArray{'b'}; }
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint.store(endPoint); }
   void OnReceived(IMemoryBufferHolder* buffer) override {
-    Shared::Buffer::BufferElement element = buffer->ShowBufferUnsafe()->PopFirst();
-    int32_t index = 0;
-    element.AsInt32(index);
+    Shared::Buffer::IMemoryBuffer* b = buffer->ShowBufferUnsafe();
+    int32_t index = -1;
+    b->PopFirst().AsInt32(index);
+    ByteArraySegment pattern;
+    if (b->PopFirst().AsArray(pattern)) {
+      mCheck.Echoed(static_cast<uint32_t>(index), pattern.Array()->data() + pattern.Offset(),
+                    static_cast<size_t>(pattern.Count()));
+    } else {
+      mCheck.Broken();
+    }
     buffer->Release();
     mTrips.Echoed(static_cast<uint32_t>(index));
   }
@@ -103,6 +143,7 @@ class Client final : public IAckRawClientHandler {
 
  private:
   RoundTrips& mTrips;
+  EchoCheck& mCheck;
 };
 
 void Echo_Ours(benchmark::State& state) {
@@ -115,7 +156,8 @@ void Echo_Ours(benchmark::State& state) {
   EchoAcceptor acceptor;
   auto server = servers.ConstructAs<IAckRawServer>(address, nullptr);
   RoundTrips trips;
-  Client handler(trips);
+  EchoCheck check(static_cast<size_t>(std::max(0, size - 4)));
+  Client handler(trips, check);
   auto client = ClientTransportFactory::Instance().ConstructAckRawClient(address, nullptr);
   if (!server || !client || !server->Init(&acceptor) || !server->Start(nullptr, nullptr) || !client->Init(&handler) ||
       !client->Start(nullptr, nullptr) ||
@@ -124,11 +166,10 @@ void Echo_Ours(benchmark::State& state) {
     return;
   }
   IAckRawServerEndpoint* endPoint = handler.mEndPoint.load();
-  std::vector<uint8_t> payload(static_cast<size_t>(std::max(0, size - 4)), 0x5A);
+  const std::vector<uint8_t>& payload = check.Pattern();
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   uint32_t next = 0;
-  bool stalled = false;
-  for (auto _ : state) {
+  auto burst = [&] {
     const int64_t target = trips.echoed.load() + kBurst;
     for (int32_t i = 0; i < kBurst; ++i) {
       auto* buffer = pool->AllocateSelfHolding();
@@ -138,10 +179,22 @@ void Echo_Ours(benchmark::State& state) {
       ++next;
       endPoint->Send(buffer);
     }
-    if (!WaitFor([&] { return trips.echoed.load() >= target; }, std::chrono::milliseconds(10000))) {
-      stalled = true;
-      break;
+    return WaitFor([&] { return trips.echoed.load(std::memory_order_acquire) >= target; },
+                   std::chrono::milliseconds(10000));
+  };
+  bool stalled = !burst();  // warm: its round trips are left out
+  trips.Forget();
+  if (!stalled && BenchSupport::Check(state, check.Good(), kEchoMismatch)) {
+    {
+      BenchSupport::AllocationCount allocations(state, kBurst);
+      for (auto _ : state) {
+        if (!burst()) {
+          stalled = true;
+          break;
+        }
+      }
     }
+    BenchSupport::Check(state, check.Good(), kEchoMismatch);
   }
   if (stalled) state.SkipWithError("echoes stopped coming");
   trips.Report(state, int64_t(state.iterations()) * kBurst);
@@ -188,9 +241,10 @@ void Echo_ENet(benchmark::State& state) {
     state.SkipWithError("ENet did not connect on loopback");
     return;
   }
+  EchoCheck check(std::max<size_t>(size, 4) - 4);
   std::vector<uint8_t> payload(std::max<size_t>(size, 4), 0x5A);
   uint32_t next = 0;
-  for (auto _ : state) {
+  auto burst = [&] {
     const int64_t target = trips.echoed.load() + kBurst;
     for (int32_t i = 0; i < kBurst; ++i) {
       std::memcpy(payload.data(), &next, 4);
@@ -204,13 +258,35 @@ void Echo_ENet(benchmark::State& state) {
       while (enet_host_service(host, &event, 1) > 0) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) {
           uint32_t index = 0;
-          std::memcpy(&index, event.packet->data, 4);
+          const size_t length = event.packet->dataLength;
+          if (length >= 4) {
+            std::memcpy(&index, event.packet->data, 4);
+            check.Echoed(index, event.packet->data + 4, length - 4);
+          } else {
+            check.Broken();
+          }
           trips.Echoed(index);
           enet_packet_destroy(event.packet);
         }
       }
     }
+    return trips.echoed.load() >= target;
+  };
+  bool stalled = !burst();  // warm: its round trips are left out
+  trips.Forget();
+  if (!stalled && BenchSupport::Check(state, check.Good(), kEchoMismatch)) {
+    {
+      BenchSupport::AllocationCount allocations(state, kBurst);
+      for (auto _ : state) {
+        if (!burst()) {
+          stalled = true;
+          break;
+        }
+      }
+    }
+    BenchSupport::Check(state, check.Good(), kEchoMismatch);
   }
+  if (stalled) state.SkipWithError("echoes stopped coming");
   trips.Report(state, int64_t(state.iterations()) * kBurst);
   running = false;
   serverThread.join();

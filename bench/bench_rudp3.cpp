@@ -2,6 +2,12 @@
 // ENet's reliable packets. One thread drives both ends; a window of 64
 // payloads is kept in flight, each echoed by the server. An iteration is one
 // echo back at the client; the counters give the round trip's p50 and p99.
+// Every payload carries its index; each side checks that every echo comes
+// back whole and in order (during the warm-up, before timing, and after).
+// "Rudp3Peers200": one rudp3 server with 200 clients on sockets of their own,
+// each keeping one 100 B payload in flight, against an ENet server host with
+// 200 client hosts doing the same; one thread drives every end. An iteration
+// is one echo at any client: requests per second, p50 and p99.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -52,6 +58,40 @@ struct RoundTrips {
   }
 };
 
+// The payload of one message: its index in the first four bytes, then a
+// fixed pattern. Checks what comes back against it.
+class Payload {
+ public:
+  explicit Payload(size_t size) : mBytes(std::max<size_t>(size, 4), 0x5A) {}
+  // The bytes of the next message to send.
+  const std::vector<uint8_t>& Next() {
+    std::memcpy(mBytes.data(), &mSent, 4);
+    ++mSent;
+    return mBytes;
+  }
+  void Echoed(const uint8_t* data, size_t size) {
+    uint32_t index = 0;
+    if (size == mBytes.size()) std::memcpy(&index, data, 4);
+    mGood = mGood && size == mBytes.size() && index == mEchoed &&
+            std::memcmp(data + 4, mBytes.data() + 4, size - 4) == 0;
+    ++mEchoed;
+  }
+  // An echo that is not a payload of ours.
+  void Broken() {
+    mGood = false;
+    ++mEchoed;
+  }
+  bool Good() const { return mGood; }
+
+ private:
+  std::vector<uint8_t> mBytes;
+  uint32_t mSent = 0;
+  uint32_t mEchoed = 0;
+  bool mGood = true;
+};
+
+constexpr const char* kEchoMismatch = "echoes lost, reordered or changed";
+
 // ---------------------------------------------------------------- our library
 
 struct EchoServer : Platform::RUdp::INetEventListener {
@@ -69,12 +109,14 @@ struct CountingClient : Platform::RUdp::INetEventListener {
   int64_t Received = 0;
   bool Connected = false;
   RoundTrips* Trips = nullptr;
+  Payload* Sent = nullptr;
   void OnPeerConnected(const std::shared_ptr<Platform::RUdp::NetPeer>&) override { Connected = true; }
   void OnPeerDisconnected(const std::shared_ptr<Platform::RUdp::NetPeer>&, const Platform::RUdp::DisconnectInfo&) override {}
   void OnNetworkError(const Platform::Net::SocketAddress&, Platform::Net::SocketError) override {}
-  void OnNetworkReceive(const std::shared_ptr<Platform::RUdp::NetPeer>&, Platform::RUdp::NetDataReader&,
+  void OnNetworkReceive(const std::shared_ptr<Platform::RUdp::NetPeer>&, Platform::RUdp::NetDataReader& reader,
                         Platform::RUdp::DeliveryMethod) override {
     ++Received;
+    Sent->Echoed(reader.RemainingData(), reader.AvailableBytes());
     if (Trips != nullptr) Trips->Echoed();
   }
   void OnConnectionRequest(Platform::RUdp::ConnectionRequest& request) override { request.Reject(); }
@@ -100,14 +142,16 @@ void LibraryOurs(benchmark::State& state) {
     client.PollEvents();
   };
   for (int i = 0; i < 100000 && !clientEvents.Connected; ++i) service();
-  std::vector<uint8_t> data(payload, 0x5A);
+  Payload data(payload);
+  clientEvents.Sent = &data;
   RoundTrips trips;
   clientEvents.Trips = &trips;
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (clientEvents.Received < target) {
       while (sent - clientEvents.Received < kInFlight) {
-        peer->Send(data.data(), data.size(), Platform::RUdp::DeliveryMethod::ReliableOrdered);
+        const std::vector<uint8_t>& bytes = data.Next();
+        peer->Send(bytes.data(), bytes.size(), Platform::RUdp::DeliveryMethod::ReliableOrdered);
         trips.Sent();
         ++sent;
       }
@@ -115,11 +159,14 @@ void LibraryOurs(benchmark::State& state) {
     }
   };
   runUntil(2000);  // warm
+  if (!BenchSupport::Check(state, data.Good(), kEchoMismatch)) return;
   trips.Samples.clear();
-  const uint64_t before = BenchSupport::Allocations();
   int64_t target = clientEvents.Received;
-  for (auto _ : state) runUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
+  {
+    BenchSupport::AllocationCount allocations(state);
+    for (auto _ : state) runUntil(++target);
+  }
+  BenchSupport::Check(state, data.Good(), kEchoMismatch);
   trips.Report(state, payload);
 }
 
@@ -146,6 +193,7 @@ void LibraryENet(benchmark::State& state) {
   ENetPeer* peer = enet_host_connect(client, &bound, 1, 0);
   bool connected = false;
   int64_t received = 0;
+  Payload data(payload);
   RoundTrips trips;
   bool measuring = false;
   auto service = [&] {
@@ -163,6 +211,7 @@ void LibraryENet(benchmark::State& state) {
       if (event.type == ENET_EVENT_TYPE_CONNECT) connected = true;
       if (event.type == ENET_EVENT_TYPE_RECEIVE) {
         ++received;
+        data.Echoed(event.packet->data, event.packet->dataLength);
         if (measuring) trips.Echoed();
         enet_packet_destroy(event.packet);
       }
@@ -170,12 +219,12 @@ void LibraryENet(benchmark::State& state) {
     enet_host_flush(client);
   };
   for (int i = 0; i < 100000 && !connected; ++i) service();
-  std::vector<uint8_t> data(payload, 0x5A);
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (received < target) {
       while (sent - received < kInFlight) {
-        enet_peer_send(peer, 0, enet_packet_create(data.data(), data.size(), ENET_PACKET_FLAG_RELIABLE));
+        const std::vector<uint8_t>& bytes = data.Next();
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         if (measuring) trips.Sent();
         ++sent;
       }
@@ -186,11 +235,15 @@ void LibraryENet(benchmark::State& state) {
   // Start measuring round trips with nothing of the warm-up in flight.
   runUntil(sent);
   measuring = true;
-  const uint64_t before = BenchSupport::Allocations();
-  int64_t target = received;
-  for (auto _ : state) runUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
-  trips.Report(state, payload);
+  if (BenchSupport::Check(state, data.Good(), kEchoMismatch)) {
+    int64_t target = received;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, data.Good(), kEchoMismatch);
+    trips.Report(state, payload);
+  }
   enet_peer_reset(peer);
   enet_host_destroy(client);
   enet_host_destroy(server);
@@ -211,6 +264,12 @@ class CountingHandler final : public IAckRawClientHandler {
   AckBytes GetAckData() override { return ByteArray{'b', 'e', 'n', 'c', 'h'}; }
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint = endPoint; }
   void OnReceived(IMemoryBufferHolder* buffer) override {
+    ByteArraySegment bytes;
+    if (buffer->ShowBufferUnsafe()->PopFirst().AsArray(bytes)) {
+      mSent->Echoed(bytes.Array()->data() + bytes.Offset(), size_t(bytes.Count()));
+    } else {
+      mSent->Broken();
+    }
     buffer->Release();
     ++mReceived;
     if (mTrips != nullptr) mTrips->Echoed();
@@ -220,6 +279,7 @@ class CountingHandler final : public IAckRawClientHandler {
   IAckRawServerEndpoint* mEndPoint = nullptr;
   int64_t mReceived = 0;
   RoundTrips* mTrips = nullptr;
+  Payload* mSent = nullptr;
 };
 
 void TransportRUdp3(benchmark::State& state) {
@@ -249,7 +309,8 @@ void TransportRUdp3(benchmark::State& state) {
     state.SkipWithError("no connection");
     return;
   }
-  std::vector<uint8_t> data(payload, 0x5A);
+  Payload data(payload);
+  handler.mSent = &data;
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   RoundTrips trips;
   int64_t sent = 0;
@@ -257,7 +318,8 @@ void TransportRUdp3(benchmark::State& state) {
     while (handler.mReceived < target) {
       while (sent - handler.mReceived < kInFlight) {
         auto* buffer = pool->AllocateSelfHolding();
-        buffer->PushArray(ByteArraySegment(data), false);
+        const std::vector<uint8_t>& bytes = data.Next();
+        buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
         handler.mEndPoint->Send(buffer);
         if (handler.mTrips != nullptr) trips.Sent();
         ++sent;
@@ -268,15 +330,253 @@ void TransportRUdp3(benchmark::State& state) {
   runUntil(2000);
   runUntil(sent);
   handler.mTrips = &trips;
-  const uint64_t before = BenchSupport::Allocations();
-  int64_t target = handler.mReceived;
-  for (auto _ : state) runUntil(++target);
-  state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
-  trips.Report(state, payload);
+  if (BenchSupport::Check(state, data.Good(), kEchoMismatch)) {
+    int64_t target = handler.mReceived;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, data.Good(), kEchoMismatch);
+    trips.Report(state, payload);
+  }
   client.Stop(nullptr);
   for (int i = 0; i < 3; ++i) service();
   server.Stop(nullptr);
   for (int i = 0; i < 3; ++i) service();
+}
+
+// ---------------------------------------------------------------- 200 peers
+
+constexpr int32_t kPeers = 200;
+constexpr size_t kPeerPayload = 100;
+
+// Every client's one payload in flight, and the round trips of all.
+struct PeerCrowd {
+  std::vector<Payload> Payloads = std::vector<Payload>(kPeers, Payload(kPeerPayload));
+  std::vector<int64_t> SentAt = std::vector<int64_t>(kPeers, 0);
+  std::vector<int32_t> Ready;  // clients whose payload came back
+  std::vector<int64_t> Samples;
+  int64_t Received = 0;
+  bool Measuring = false;
+  PeerCrowd() {
+    Ready.reserve(kPeers);
+    Samples.reserve(1 << 20);
+  }
+  void Echoed(int32_t client, const uint8_t* data, size_t size) {
+    Payloads[size_t(client)].Echoed(data, size);
+    if (Measuring && Samples.size() < Samples.capacity()) Samples.push_back(NowNs() - SentAt[size_t(client)]);
+    Ready.push_back(client);
+    ++Received;
+  }
+  void Broken(int32_t client) {
+    Payloads[size_t(client)].Broken();
+    Ready.push_back(client);
+    ++Received;
+  }
+  bool Good() const {
+    for (const Payload& p : Payloads) {
+      if (!p.Good()) return false;
+    }
+    return true;
+  }
+  // Sends through `send(client, bytes)` for every client that is ready.
+  template <class Send>
+  void SendReady(Send&& send) {
+    for (int32_t client : Ready) {
+      SentAt[size_t(client)] = NowNs();
+      send(client, Payloads[size_t(client)].Next());
+    }
+    Ready.clear();
+  }
+  void Report(benchmark::State& state) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    if (Samples.empty()) return;
+    std::sort(Samples.begin(), Samples.end());
+    state.counters["p50_us"] = double(Samples[Samples.size() / 2]) / 1000.0;
+    state.counters["p99_us"] = double(Samples[Samples.size() * 99 / 100]) / 1000.0;
+  }
+};
+
+class CrowdHandler final : public IAckRawClientHandler {
+ public:
+  CrowdHandler(PeerCrowd& crowd, int32_t index) : mCrowd(crowd), mIndex(index) {}
+  // The server tells its sessions apart by what the clients ack with.
+  AckBytes GetAckData() override {
+    return ByteArray{'b', 'e', 'n', 'c', 'h', uint8_t(mIndex & 0xFF), uint8_t(mIndex >> 8)};
+  }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint = endPoint; }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    ByteArraySegment bytes;
+    if (buffer->ShowBufferUnsafe()->PopFirst().AsArray(bytes)) {
+      mCrowd.Echoed(mIndex, bytes.Array()->data() + bytes.Offset(), size_t(bytes.Count()));
+    } else {
+      mCrowd.Broken(mIndex);
+    }
+    buffer->Release();
+  }
+  void OnDisconnected(const StopReasonPtr&) override {}
+  void OnStopped(const StopReasonPtr&) override {}
+  IAckRawServerEndpoint* mEndPoint = nullptr;
+
+ private:
+  PeerCrowd& mCrowd;
+  int32_t mIndex;
+};
+
+void Peers200Ours(benchmark::State& state) {
+  using namespace Transport::Transports::RUdp3;
+  const auto timeout = Shared::DeltaTime::FromMiliseconds(10000);
+  const auto localhost = Platform::Net::IpAddress::IPv4(127, 0, 0, 1);
+  PeerCrowd crowd;
+  std::vector<std::unique_ptr<CrowdHandler>> handlers;
+  for (int32_t i = 0; i < kPeers; ++i) handlers.push_back(std::make_unique<CrowdHandler>(crowd, i));
+  ManualRunner serverRunner;
+  ManualRunner clientRunner;
+  EchoAcceptor ack;
+  AckRUdp3Server server(localhost, 0, timeout, 0, {}, &serverRunner);
+  server.Init(&ack);
+  if (!server.Start(nullptr, nullptr)) {
+    state.SkipWithError("server start");
+    return;
+  }
+  std::vector<std::unique_ptr<AckRUdp3Client>> clients;
+  for (int32_t i = 0; i < kPeers; ++i) {
+    clients.push_back(std::make_unique<AckRUdp3Client>(localhost, server.LocalPort(), timeout, 0, &clientRunner));
+    clients.back()->Init(handlers[size_t(i)].get());
+    clients.back()->Start(nullptr, nullptr);
+  }
+  auto service = [&] {
+    clientRunner.Tick();
+    serverRunner.Tick();
+  };
+  auto connected = [&] {
+    for (const auto& h : handlers) {
+      if (h->mEndPoint == nullptr) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 200000 && !connected(); ++i) service();
+  auto stop = [&] {
+    for (auto& c : clients) c->Stop(nullptr);
+    for (int i = 0; i < 3; ++i) service();
+    server.Stop(nullptr);
+    for (int i = 0; i < 3; ++i) service();
+  };
+  if (!connected()) {
+    state.SkipWithError("not every client connected");
+    stop();
+    return;
+  }
+  auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
+  auto send = [&](int32_t client, const std::vector<uint8_t>& bytes) {
+    auto* buffer = pool->AllocateSelfHolding();
+    buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
+    handlers[size_t(client)]->mEndPoint->Send(buffer);
+  };
+  for (int32_t i = 0; i < kPeers; ++i) crowd.Ready.push_back(i);
+  auto runUntil = [&](int64_t target) {
+    while (crowd.Received < target) {
+      crowd.SendReady(send);
+      service();
+    }
+  };
+  runUntil(int64_t(kPeers) * 10);  // warm: ten round trips a client
+  crowd.Measuring = true;
+  if (BenchSupport::Check(state, crowd.Good(), kEchoMismatch)) {
+    int64_t target = crowd.Received;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, crowd.Good(), kEchoMismatch);
+    crowd.Report(state);
+  }
+  stop();
+}
+
+void Peers200ENet(benchmark::State& state) {
+  if (enet_initialize() != 0) {
+    state.SkipWithError("enet_initialize");
+    return;
+  }
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = 0;
+  ENetHost* server = enet_host_create(&address, kPeers + 8, 1, 0, 0);
+  std::vector<ENetHost*> hosts;
+  for (int32_t i = 0; i < kPeers && server != nullptr; ++i) {
+    ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (host == nullptr) break;
+    hosts.push_back(host);
+  }
+  auto destroy = [&] {
+    for (ENetHost* host : hosts) enet_host_destroy(host);
+    if (server != nullptr) enet_host_destroy(server);
+    enet_deinitialize();
+  };
+  if (server == nullptr || hosts.size() != size_t(kPeers)) {
+    state.SkipWithError("enet_host_create");
+    destroy();
+    return;
+  }
+  ENetAddress bound{};
+  enet_socket_get_address(server->socket, &bound);
+  enet_address_set_host(&bound, "127.0.0.1");
+  std::vector<ENetPeer*> peers;
+  for (ENetHost* host : hosts) peers.push_back(enet_host_connect(host, &bound, 1, 0));
+  PeerCrowd crowd;
+  int32_t connected = 0;
+  auto service = [&] {
+    ENetEvent event;
+    while (enet_host_service(server, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        ENetPacket* echo =
+            enet_packet_create(event.packet->data, event.packet->dataLength, ENET_PACKET_FLAG_RELIABLE);
+        enet_peer_send(event.peer, 0, echo);
+        enet_packet_destroy(event.packet);
+      }
+    }
+    enet_host_flush(server);
+    for (int32_t i = 0; i < kPeers; ++i) {
+      while (enet_host_service(hosts[size_t(i)], &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) ++connected;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+          crowd.Echoed(i, event.packet->data, event.packet->dataLength);
+          enet_packet_destroy(event.packet);
+        }
+      }
+    }
+  };
+  for (int i = 0; i < 200000 && connected < kPeers; ++i) service();
+  if (connected < kPeers) {
+    state.SkipWithError("not every client connected");
+    destroy();
+    return;
+  }
+  auto send = [&](int32_t client, const std::vector<uint8_t>& bytes) {
+    enet_peer_send(peers[size_t(client)], 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(hosts[size_t(client)]);
+  };
+  for (int32_t i = 0; i < kPeers; ++i) crowd.Ready.push_back(i);
+  auto runUntil = [&](int64_t target) {
+    while (crowd.Received < target) {
+      crowd.SendReady(send);
+      service();
+    }
+  };
+  runUntil(int64_t(kPeers) * 10);
+  crowd.Measuring = true;
+  if (BenchSupport::Check(state, crowd.Good(), kEchoMismatch)) {
+    int64_t target = crowd.Received;
+    {
+      BenchSupport::AllocationCount allocations(state);
+      for (auto _ : state) runUntil(++target);
+    }
+    BenchSupport::Check(state, crowd.Good(), kEchoMismatch);
+    crowd.Report(state);
+  }
+  for (ENetPeer* peer : peers) enet_peer_reset(peer);
+  destroy();
 }
 
 BENCHMARK(LibraryOurs)->Name("ReliableEcho/ours")->Arg(100)->Arg(4096);
@@ -284,6 +584,8 @@ BENCHMARK(LibraryENet)->Name("ReliableEcho/enet")->Arg(100)->Arg(4096);
 // rudp3 carries messages of up to 480 bytes; plain and reconnectable sessions.
 BENCHMARK(TransportRUdp3)->Name("Rudp3Echo/ours")->Args({100, 0})->Args({100, 3});
 BENCHMARK(LibraryENet)->Name("Rudp3Echo/enet")->Args({100, 0})->Args({100, 3});
+BENCHMARK(Peers200Ours)->Name("Rudp3Peers200/ours")->UseRealTime()->MinTime(1.0);
+BENCHMARK(Peers200ENet)->Name("Rudp3Peers200/enet")->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

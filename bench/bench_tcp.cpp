@@ -1,7 +1,8 @@
 // TCP echo on loopback: our tcp client and server (frames, acknowledgement,
 // keep-alive, element buffers) against a bare Asio echo of the same frames,
-// one message in flight, 64 B and 4 KiB frames. Messages per second, p50 and
-// p99 round trip, heap allocations per frame once warm; 200 active clients,
+// one message in flight, 64 B and 4 KiB frames, every echo's bytes checked
+// on both sides. Messages per second, p50 and p99 round trip, heap
+// allocations per frame once warm; 200 active clients,
 // each with one 64 B frame in flight, against 200 Asio clients on the same
 // Asio echo server (requests per second, p50 and p99, every echo's bytes
 // checked); heap per idle connection.
@@ -61,11 +62,18 @@ Platform::Net::IpAddress Loopback() { return Platform::Net::IpAddress::IPv4(127,
 
 using Testing::Net::EchoAcceptor;
 
+// Counts the echoes and checks each against the payload sent, which the
+// sender changes only once the echo of the last one is counted.
 class CountingClient final : public IAckRawClientHandler {
  public:
   AckBytes GetAckData() override { return ByteArray{'b'}; }
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override { mEndPoint.store(endPoint); }
   void OnReceived(IMemoryBufferHolder* buffer) override {
+    Shared::ByteArraySegment echoed;
+    const bool whole = buffer->ShowBufferUnsafe()->PopFirst().AsArray(echoed) && mSent != nullptr &&
+                       echoed.Count() == int32_t(mSent->size()) &&
+                       std::memcmp(echoed.Array()->data() + echoed.Offset(), mSent->data(), mSent->size()) == 0;
+    if (!whole) mBad.store(true, std::memory_order_relaxed);
     buffer->Release();
     mReceived.fetch_add(1, std::memory_order_release);
   }
@@ -74,6 +82,8 @@ class CountingClient final : public IAckRawClientHandler {
 
   std::atomic<IAckRawServerEndpoint*> mEndPoint{nullptr};
   std::atomic<int64_t> mReceived{0};
+  std::atomic<bool> mBad{false};
+  const std::vector<uint8_t>* mSent = nullptr;
 };
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
@@ -132,25 +142,33 @@ void Echo_Ours(benchmark::State& state) {
   }
   const int32_t payload = PayloadFor(frame);
   std::vector<uint8_t> bytes(static_cast<size_t>(payload), 0x5A);
+  handler.mSent = &bytes;
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
+  uint32_t index = 0;
   auto once = [&] {
     const int64_t expected = handler.mReceived.load(std::memory_order_acquire) + 1;
+    // Each payload its own: its index in front.
+    std::memcpy(bytes.data(), &index, 4);
+    ++index;
     auto* buffer = pool->AllocateSelfHolding();
     buffer->PushArrayCopy(bytes.data(), payload, false);
     client->Send(buffer);
     while (handler.mReceived.load(std::memory_order_acquire) < expected) std::this_thread::yield();
   };
   for (int i = 0; i < 2000; ++i) once();  // warm the pools
-  std::vector<double> rtts;
-  rtts.reserve(1 << 20);
-  const uint64_t allocationsBefore = BenchSupport::Allocations();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    once();
-    // Kept within the reserved capacity, so that recording never allocates.
-    if (rtts.size() < rtts.capacity()) rtts.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  if (BenchSupport::Check(state, !handler.mBad.load(), "echoed bytes differ")) {
+    std::vector<double> rtts;
+    rtts.reserve(1 << 20);
+    const uint64_t allocationsBefore = BenchSupport::Allocations();
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      once();
+      // Kept within the reserved capacity, so that recording never allocates.
+      if (rtts.size() < rtts.capacity()) rtts.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    Report(state, rtts, BenchSupport::Allocations() - allocationsBefore);
+    BenchSupport::Check(state, !handler.mBad.load(), "echoed bytes differ");
   }
-  Report(state, rtts, BenchSupport::Allocations() - allocationsBefore);
   client->Stop(nullptr);
 }
 
@@ -217,11 +235,18 @@ void Echo_Asio(benchmark::State& state) {
   std::memcpy(out.data(), &length, 4);
   out[4] = 3;
   std::vector<uint8_t> in(static_cast<size_t>(frame));
+  uint32_t index = 0;
+  bool bad = false;
   auto once = [&] {
+    // Each frame its own: its index after the header, as ours carries it.
+    std::memcpy(out.data() + 5, &index, 4);
+    ++index;
     asio::write(socket, asio::buffer(out));
     asio::read(socket, asio::buffer(in));
+    bad = bad || std::memcmp(in.data(), out.data(), out.size()) != 0;
   };
   for (int i = 0; i < 2000; ++i) once();
+  if (!BenchSupport::Check(state, !bad, "echoed bytes differ")) return;
   std::vector<double> rtts;
   rtts.reserve(1 << 20);
   const uint64_t allocationsBefore = BenchSupport::Allocations();
@@ -231,6 +256,7 @@ void Echo_Asio(benchmark::State& state) {
     if (rtts.size() < rtts.capacity()) rtts.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
   Report(state, rtts, BenchSupport::Allocations() - allocationsBefore);
+  BenchSupport::Check(state, !bad, "echoed bytes differ");
 }
 
 // ---------------------------------------------------------------- 200 clients
@@ -739,6 +765,7 @@ struct ClientProcess {
 double gSessionBytes = 0;
 
 void ReliableSessions_Ours(benchmark::State& state) {
+  BenchSupport::Floor(state);  // no peer does this work
   for (auto _ : state) {
     const uint16_t port = FreeUdpPort();
     Transport::TransportFactory factory;

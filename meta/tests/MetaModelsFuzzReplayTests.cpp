@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/tests/AllocationProbe.h"
 #include "fuzz/bodies/MetaModelsFuzz.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "meta/tests/MetaModelsTestSupport.h"
@@ -83,11 +86,36 @@ TEST(MetaModelsFuzz, CorpusReplays) {
 
 TEST(MetaModelsFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
-  Testing::CutAndFlipped(EveryKindUpdate(), Testing::CutAndFlip().Cut(7, false).Flip(0, 5),
-                         [](const uint8_t* data, size_t size) { return Meta::Common::Fuzz::RunMetaModels(data, size); });
-  // Counts far beyond what is left allocate nothing outsized.
-  std::vector<uint8_t> huge = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
-  EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(huge.data(), huge.size()));
+  const std::vector<uint8_t> seed = EveryKindUpdate();
+  // The first run loads the rig's database; the damaged copies after it
+  // may take only small pieces of the heap, whatever counts they claim.
+  EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(seed.data(), seed.size()));
+  constexpr size_t kSmall = size_t(1) << 20;
+  size_t largest = 0;
+  // The capture's own list of lines is emptied first, so that its growth
+  // over many runs is not counted.
+  auto probed = [&largest, &quiet](const uint8_t* data, size_t size) {
+    quiet.Clear();
+    AllocationProbe::Scope probe;
+    const bool ok = Meta::Common::Fuzz::RunMetaModels(data, size);
+    largest = std::max(largest, probe.Largest());
+    return ok;
+  };
+  Testing::CutAndFlipped(seed, Testing::CutAndFlip().Cut(7, false).Flip(0, 5), probed);
+  EXPECT_LT(largest, kSmall);
+  // Counts of about 2^30 with nothing behind them, where the push and the
+  // models read their first counts.
+  const std::vector<std::vector<uint8_t>> huge = {
+      {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
+      {0xFF, 0xFF, 0xFF, 0x7F},
+      {0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0x0F, 0x00},
+      {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F},
+  };
+  for (const auto& bytes : huge) {
+    largest = 0;
+    EXPECT_TRUE(probed(bytes.data(), bytes.size()));
+    EXPECT_LT(largest, kSmall) << Hex(bytes);
+  }
 }
 
 TEST(MetaModelsFuzz, RegressionsReplay) {

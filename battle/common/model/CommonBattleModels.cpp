@@ -53,6 +53,8 @@ void RegisterCommonSyncModels() {
   SyncRow<ButtonsLockObjectData>(70);
   SyncRow<CameraObjectData>(71);
   SyncRow<FxObjectData>(72);
+  // A health change of a unit as the other peers' clients show it.
+  SyncRow<HPChange>(67);
 }
 
 void RegisterCommonBattleModels() {

@@ -8,6 +8,7 @@
 #include "battle/common/abilitydata/SlotOperationRecords.h"
 #include "battle/trusted/impacts/AbilitySlotImpacts.h"
 #include "battle/trusted/impacts/BaseStatus.h"
+#include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ChangeHP.h"
 #include "battle/trusted/impacts/CrowdControlImpacts.h"
 #include "battle/trusted/impacts/DispelImpacts.h"
@@ -165,6 +166,7 @@ void RegisterImpactModels() {
   Pooled<HealAmplifyImpact>(35);
   Pooled<HealReduceImpact>(36);
   Pooled<RpgParameterModifierImpact>(37);
+  Pooled<CheatRPGParamImpact>(38);
   Pooled<ShieldImpact>(39);
   Pooled<AbilityCast>(40);
   Pooled<CatchLethalDamageImpact>(41);
@@ -187,6 +189,7 @@ void RegisterImpactModels() {
   Pooled<UntargetableImpact>(58);
   Pooled<PolymorphImpact>(59);
   Pooled<SpawnProtectionImpact>(60);
+  Pooled<GodModeInvulnerabilityImpact>(61);
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -15,6 +15,7 @@
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
@@ -178,6 +179,36 @@ TEST_F(PeerRealUnits, AHitAPartialShieldAndAnImpactLeaveBothPeersEqual) {
   Tick();
   ExpectEqual(5, "a tick later");
   ExpectEqual(6, "the other peer's hero");
+}
+
+// The developer cheats' own impacts travel as the other impacts do: the
+// accumulated parameter changes and the god-mode invulnerability reach the
+// other peer, and their removal does too.
+TEST_F(PeerRealUnits, TheCheatImpactsReachTheOtherPeer) {
+  UnitImpl* onA = Real(*A, 5);
+  ASSERT_NE(onA, nullptr);
+  CheatRPGParamImpact* params = CheatRPGParamImpact::Construct(onA);
+  params->AddParam(Shared::Battle::Common::RpgParameter::Armor, 40.0f, false);
+  params->AddParam(Shared::Battle::Common::RpgParameter::Armor, 25.0f, true);
+  const auto cheat = onA->LogicSet()->TryApplyImpact(params);
+  ASSERT_TRUE(cheat.IsValid());
+  Tick();
+  ExpectEqual(5, "the cheat's parameters");
+
+  const auto god = onA->LogicSet()->TryApplyImpact(GodModeInvulnerabilityImpact::Construct(onA));
+  ASSERT_TRUE(god.IsValid());
+  Tick();
+  ExpectEqual(5, "god mode");
+  UnitImpl* onB = Real(*B, 5);
+  ASSERT_NE(onB, nullptr);
+  EXPECT_TRUE(onB->Data()->UnitParametersComponent()->Invulnerable()) << "the invulnerability reached the other peer";
+
+  onA->LogicSet()->RemoveImpact(god);
+  onA->LogicSet()->RemoveImpact(cheat);
+  Tick();
+  Tick();
+  ExpectEqual(5, "both removed");
+  EXPECT_FALSE(onB->Data()->UnitParametersComponent()->Invulnerable());
 }
 
 }  // namespace peer_real_units

@@ -40,9 +40,7 @@ TEST(TrustedSyncModels, EveryFilledRowHoldsItsModelOfTheRightMaking) {
     const Serializer::IDataStruct& made = *model;
     EXPECT_EQ(factory->GetIndexForModel(typeid(made)), row) << P2PSyncModels::Names[row];
   }
-  // Rows whose models no layer builds yet: the two cheats' impacts, the
-  // logic events and the health change record.
-  EXPECT_EQ(unfilled, (std::vector<int32_t>{38, 61, 62, 63, 64, 67}));
+  EXPECT_EQ(unfilled, std::vector<int32_t>{});
 }
 
 }  // namespace

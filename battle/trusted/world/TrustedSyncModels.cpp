@@ -1,6 +1,5 @@
 #include "battle/trusted/world/TrustedSyncModels.h"
 
-#include <memory>
 #include <mutex>
 
 #include "battle/common/model/BattleModelIds.h"
@@ -10,10 +9,30 @@
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/entities/UnitDataConstructors.h"
+#include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
 #include "serializer/factory/ModelFactory.h"
+#include "serializer/factory/TypedModelConstructorWithPool.h"
 
 namespace Shared::Battle::Trusted {
+
+namespace {
+
+void FillRow(int32_t index, std::unique_ptr<Serializer::IModelConstructor> constructor) {
+  if (P2PSyncModels::IsRegistered(index)) return;
+  P2PSyncModels::Register(index, P2PSyncModels::Names[index], std::move(constructor));
+}
+
+// The rows whose models live in folders that fill no rows of their own: a
+// spawned bot's configuration and the battle events peers hand each other.
+void RegisterWorldRows() {
+  FillRow(6, std::make_unique<Serializer::TypedModelConstructor<Ai::AiConfiguration>>());
+  FillRow(62, std::make_unique<Serializer::TypedModelConstructorWithPool<Events::ChangeHPEvent>>());
+  FillRow(63, std::make_unique<Serializer::TypedModelConstructorWithPool<Events::KillingEvent>>());
+  FillRow(64, std::make_unique<Serializer::TypedModelConstructorWithPool<Events::LethalDamageEvent>>());
+}
+
+}  // namespace
 
 void RegisterTrustedSyncModels() {
   // Worlds built at once on several threads fill each row once, without a
@@ -21,15 +40,12 @@ void RegisterTrustedSyncModels() {
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   RegisterUnitDataConstructorModels();
-  // The configuration a spawn point's strategy call carries.
-  if (!P2PSyncModels::IsRegistered(6)) {
-    P2PSyncModels::Register(6, P2PSyncModels::Names[6], std::make_unique<Serializer::TypedModelConstructor<Ai::AiConfiguration>>());
-  }
   Common::RegisterCommonSyncModels();
   RegisterCauseModels();
   RegisterImpactModels();
   RegisterStatusInfoModels();
   TrajectoryWire::RegisterSyncModels();
+  RegisterWorldRows();
 }
 
 }  // namespace Shared::Battle::Trusted

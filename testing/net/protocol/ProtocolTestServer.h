@@ -234,6 +234,15 @@ class ProtocolTestServer {
     mFactory = std::move(factory);
     return ref;
   }
+  // A factory of the test's own over the server's transport, made as
+  // TFactory(table, transport, args...). Valid while the server lives.
+  template <class TFactory, class... A>
+  TFactory& ServeWith(const IModelsHashDB* table, A&&... args) {
+    auto factory = std::make_unique<TFactory>(table, TakeTransport(), std::forward<A>(args)...);
+    TFactory& ref = *factory;
+    mFactory = std::move(factory);
+    return ref;
+  }
   // Several protocol classes; register their sub-factories before Start.
   NewProtocol::AckRawServerProtocolMultiFactory& ServeMany(const IModelsHashDB* table);
 

@@ -1,0 +1,383 @@
+// The walk-and-shoot bot on a trusted world of real units: what it pushes
+// for each arrangement of enemies, allies and slots around its hero.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/units/AbilitySetComponents.h"
+#include "battle/trusted/units/TrustedUnitSmallComponents.h"
+#include "client/battle/peer/P2pWalkAndShootStrategy.h"
+#include "testing/LogCapture.h"
+#include "testing/trusted/AiBattle.h"
+#include "testing/trusted/TrustedWorldRig.h"
+
+namespace p2p_walk_and_shoot {
+
+using namespace Shared::Battle::Common;
+using Shared::Battle::Common::Commands::CommandData;
+using Shared::Battle::Common::Commands::CommandType;
+using Shared::Battle::Common::Commands::MoveToCommandData;
+using Shared::Battle::Common::Commands::TryCastAbilityCommandData;
+using Shared::Battle::Peer::P2pWalkAndShootStrategy;
+using Shared::Battle::Trusted::IUnitImpl;
+using Shared::Battle::Trusted::StaticDataFactory;
+using Shared::DeltaTime;
+using Testing::Trusted::RigOptions;
+using Testing::Trusted::TrustedWorldRig;
+using Vector = Geom2d::Vector;
+
+const PlayerRole kBot(2, 0);
+const PlayerRole kAlly(2, 1);
+const PlayerRole kEnemy(3, 0);
+
+// Descriptions: 7 the bot's hero (speed 10; slot 0 a melee hit, slot 3 a
+// shot), 8 a minion; one of each class that is never a target.
+constexpr int16_t kHero = 7;
+constexpr int16_t kMinion = 8;
+constexpr int16_t kNeutral = 20;
+constexpr int16_t kSummoned = 21;
+constexpr int16_t kBoss = 22;
+constexpr int16_t kTower = 23;
+constexpr int16_t kGlyph = 24;
+constexpr int16_t kSupervisor = 25;
+constexpr int16_t kDestroyable = 26;
+constexpr int16_t kEnemyHero = 27;
+
+std::unique_ptr<AbilitySlotData> Slot(int8_t id, int32_t ability) {
+  auto slot = std::make_unique<AbilitySlotData>();
+  slot->SlotType = AbilitySlotType::Active;
+  slot->SlotTypeId = id;
+  slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(ability, "", DeltaTime(), ""));
+  return slot;
+}
+
+// Takes every pushed command and gives it back at the end.
+class Recorder final : public Shared::Battle::Trusted::CommandWriter {
+ public:
+  ~Recorder() override { Clear(); }
+  void Push(CommandData* cmd) override { Commands.push_back(cmd); }
+  void Clear() {
+    for (CommandData* cmd : Commands) cmd->Release();
+    Commands.clear();
+  }
+  std::vector<std::string> Kinds() const {
+    std::vector<std::string> kinds;
+    for (const CommandData* cmd : Commands) {
+      switch (cmd->Type()) {
+        case CommandType::Move: kinds.push_back("move"); break;
+        case CommandType::Cast: kinds.push_back("cast"); break;
+        case CommandType::Respawn: kinds.push_back("respawn"); break;
+        default: kinds.push_back("other"); break;
+      }
+    }
+    return kinds;
+  }
+  const MoveToCommandData* Move(size_t i = 0) const {
+    return i < Commands.size() ? dynamic_cast<const MoveToCommandData*>(Commands[i]) : nullptr;
+  }
+  const TryCastAbilityCommandData* Cast() const {
+    for (const CommandData* cmd : Commands) {
+      if (const auto* cast = dynamic_cast<const TryCastAbilityCommandData*>(cmd)) return cast;
+    }
+    return nullptr;
+  }
+  std::vector<CommandData*> Commands;
+};
+
+struct BotWorld {
+  BotWorld() {
+    Shared::Battle::Trusted::UnitType::EnsureRegistered();
+    TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
+    const Testing::Trusted::AiBattle::Files files = Testing::Trusted::AiBattle::WriteFiles();
+    ResourceFactory::SetBlobData(files.resources);
+    ResourceFactory::Instance();
+    StaticDataFactory::SetDataProvider(std::make_shared<const BlobDataProvider>(files.algorithms));
+    StaticDataFactory::Instance();
+    RigOptions options;
+    options.realUnits = true;
+    options.describe = [](std::vector<std::unique_ptr<UnitDescriptionData>>& units) {
+      struct Extra {
+        int16_t id;
+        UnitClassType type;
+      };
+      for (const Extra& extra : {Extra{kNeutral, UnitClassType::Neutral}, Extra{kSummoned, UnitClassType::Summoned},
+                                 Extra{kBoss, UnitClassType::Boss}, Extra{kTower, UnitClassType::Tower},
+                                 Extra{kGlyph, UnitClassType::Glyph}, Extra{kSupervisor, UnitClassType::Supervisor},
+                                 Extra{kDestroyable, UnitClassType::Destroyable},
+                                 Extra{kEnemyHero, UnitClassType::Hero}}) {
+        units.push_back(Testing::Battle::Description(extra.id, extra.type));
+      }
+      for (auto& unit : units) {
+        unit->Health = std::make_unique<IntGrowParameter>(100, 0, 0);
+        unit->Abilities = std::make_unique<AbilitySetData>();
+        if (unit->DescriptionId != kHero) continue;
+        unit->SpeedBase = std::make_unique<FloatGrowParameter>(10.0f, 0.0f, 0.0f);
+        unit->Abilities->Slots.push_back(Slot(0, Testing::Trusted::AiBattle::kMelee));
+        unit->Abilities->Slots.push_back(Slot(3, Testing::Trusted::AiBattle::kShot));
+      }
+    };
+    Rig = std::make_unique<TrustedWorldRig>(std::move(options));
+    Rig->Tick();
+    Hero = Spawn(kBot, kHero, Vector(0, 0));
+    Bot.SetControlledUnit(Hero);
+  }
+  ~BotWorld() {
+    Rig.reset();
+    StaticDataFactory::SetDataProvider(nullptr);
+    StaticDataFactory::Instance();
+    ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+    ResourceFactory::Instance();
+  }
+
+  IUnitImpl* Spawn(PlayerRole role, int16_t description, Vector at) {
+    return Rig->SpawnUnit(EntityId(mNextId++), role, description, at, Rig->Script->Spawners[0]);
+  }
+  void Step() {
+    Commands.Clear();
+    Bot.ProcessStep(*Rig->World, Commands);
+  }
+  void Kill(IUnitImpl& unit) {
+    bool lethal = false;
+    bool absorbed = false;
+    float delta = 0.0f;
+    unit.TrustedUnitDefense()->ApplyDamage(nullptr, nullptr, true, false, ChangeHPType::Direct, ChangeHPMode::Pure,
+                                           10000.0f, lethal, absorbed, delta);
+  }
+  IAbilitySlotInfo* HeroSlot(int8_t id) const {
+    return Hero->AbilitySet()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(id));
+  }
+  void Cool(int8_t id) {
+    Hero->TrustedAbilitySet()->ResetAbilityToCooldown(AbilitySlotType::Active, {AbilitySlotId(id)},
+                                                      DeltaTime(60000));
+  }
+
+  Testing::LogCapture Log;
+  std::unique_ptr<TrustedWorldRig> Rig;
+  IUnitImpl* Hero = nullptr;
+  P2pWalkAndShootStrategy Bot;
+  Recorder Commands;
+
+ private:
+  int32_t mNextId = 100;
+};
+
+// The walking step: speed 10 over a tick of 50 ms, a fifth of it.
+constexpr float kStep = 0.1f;
+
+TEST(P2pWalkAndShootStrategyTests, WithoutAUnitTheBotDoesNothing) {
+  BotWorld w;
+  w.Spawn(kEnemy, kMinion, Vector(1, 0));
+  P2pWalkAndShootStrategy idle;
+  Recorder commands;
+  idle.ProcessStep(*w.Rig->World, commands);
+  EXPECT_TRUE(commands.Commands.empty());
+  EXPECT_EQ(idle.GetUnitsCount(), 0);
+}
+
+TEST(P2pWalkAndShootStrategyTests, AWalkingStepIsAFifthOfTheSpeedOverTheTick) {
+  BotWorld w;
+  ASSERT_EQ(w.Rig->World->TickSpan().LengthMs(), 50);
+  ASSERT_FLOAT_EQ(w.Hero->Speed(), 10.0f);
+  w.Step();
+  ASSERT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"}));
+  const MoveToCommandData* move = w.Commands.Move();
+  EXPECT_EQ(move->Target(), w.Hero->Id());
+  EXPECT_FLOAT_EQ(move->Delta().x, kStep);
+  EXPECT_EQ(move->Delta().y, 0.0f);
+  EXPECT_EQ(move->Direction(), Geom2d::Rotation::Identity);
+  EXPECT_EQ(move->Duration(), DeltaTime(50));
+  EXPECT_FALSE(move->IsTryJump());
+  EXPECT_FALSE(move->IsTryCrouch());
+}
+
+// Where the enemies and allies stand, and what the bot does about it.
+struct Arrangement {
+  const char* Name;
+  std::vector<std::pair<PlayerRole, std::pair<int16_t, Vector>>> Units;
+  // "attack", "right", "left" or "wait".
+  std::string Expected;
+};
+
+TEST(P2pWalkAndShootStrategyTests, TheBotAttacksWalksOrWaitsByWhatStandsAroundIt) {
+  const std::vector<Arrangement> rows = {
+      {"nobody around", {}, "right"},
+      {"a minion at 9 exactly is out of reach", {{kEnemy, {kMinion, Vector(9, 0)}}}, "right"},
+      {"a minion at 8.99 is attacked", {{kEnemy, {kMinion, Vector(8.99f, 0)}}}, "attack"},
+      {"a minion at 9 diagonally is out of reach", {{kEnemy, {kMinion, Vector(5.4f, 7.2f)}}}, "right"},
+      {"a neutral unit is a target", {{kEnemy, {kNeutral, Vector(3, 0)}}}, "attack"},
+      {"a summoned unit is a target", {{kEnemy, {kSummoned, Vector(3, 0)}}}, "attack"},
+      {"a boss is a target", {{kEnemy, {kBoss, Vector(3, 0)}}}, "attack"},
+      {"an environment minion is an enemy", {{PlayerRole(0, 0), {kMinion, Vector(3, 0)}}}, "attack"},
+      {"an allied minion is no target", {{kAlly, {kMinion, Vector(3, 0)}}}, "right"},
+      {"a far minion behind turns the bot back", {{kEnemy, {kMinion, Vector(-20, 0)}}}, "left"},
+      {"an enemy behind beats a far ally", {{kEnemy, {kMinion, Vector(-20, 0)}}, {kAlly, {kHero, Vector(-13, 0)}}},
+       "left"},
+      {"an ally more than 12 behind is waited for", {{kAlly, {kHero, Vector(-12.5f, 0)}}}, "wait"},
+      {"an ally 12 behind is not", {{kAlly, {kHero, Vector(-12, 0)}}}, "right"},
+      {"an ally far ahead is not", {{kAlly, {kHero, Vector(30, 0)}}}, "right"},
+      {"an enemy hero far behind is no ally", {{kEnemy, {kEnemyHero, Vector(-20, 0)}}}, "right"},
+      {"towers, glyphs, supervisors, destroyables and heroes neither stop nor turn the bot",
+       {{kEnemy, {kTower, Vector(1, 0)}},
+        {kEnemy, {kGlyph, Vector(-1, 0)}},
+        {kEnemy, {kSupervisor, Vector(-2, 0)}},
+        {kEnemy, {kDestroyable, Vector(2, 0)}},
+        {kEnemy, {kEnemyHero, Vector(-3, 0)}}},
+       "right"},
+  };
+  for (const Arrangement& row : rows) {
+    BotWorld w;
+    for (const auto& [role, unit] : row.Units) ASSERT_NE(w.Spawn(role, unit.first, unit.second), nullptr) << row.Name;
+    w.Step();
+    std::string seen = "wait";
+    if (const TryCastAbilityCommandData* cast = w.Commands.Cast()) {
+      (void)cast;
+      seen = "attack";
+    } else if (const MoveToCommandData* move = w.Commands.Move()) {
+      if (move->Delta().x == 0.0f) seen = "attack";
+      if (move->Delta().x > 0.0f) seen = "right";
+      if (move->Delta().x < 0.0f) seen = "left";
+    }
+    EXPECT_EQ(seen, row.Expected) << row.Name;
+    if (row.Expected == "left") {
+      EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, -kStep) << row.Name;
+    }
+    if (row.Expected == "wait") {
+      EXPECT_TRUE(w.Commands.Commands.empty()) << row.Name;
+    }
+    EXPECT_EQ(w.Bot.GetUnitsCount(), row.Expected == "attack" ? 1 : 0) << row.Name;
+  }
+}
+
+TEST(P2pWalkAndShootStrategyTests, DeadOrInvulnerableEnemiesAreNoTargets) {
+  BotWorld w;
+  IUnitImpl* corpse = w.Spawn(kEnemy, kMinion, Vector(-2, 0));
+  IUnitImpl* invulnerable = w.Spawn(kEnemy, kMinion, Vector(-1, 0));
+  ASSERT_NE(corpse, nullptr);
+  ASSERT_NE(invulnerable, nullptr);
+  w.Kill(*corpse);
+  invulnerable->MarkInvulnerable(true);
+  w.Rig->Tick();
+  ASSERT_FALSE(corpse->IsAlive());
+  ASSERT_TRUE(invulnerable->UnitParams()->Invulnerable());
+  w.Step();
+  ASSERT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"}));
+  EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, kStep) << "neither stops the walk nor counts as behind";
+}
+
+TEST(P2pWalkAndShootStrategyTests, TheNearestEnemyIsFacedAndTheFirstOfEqualsWins) {
+  BotWorld w;
+  IUnitImpl* first = w.Spawn(kEnemy, kMinion, Vector(3, 4));
+  w.Spawn(kEnemy, kMinion, Vector(5, 0));
+  w.Spawn(kEnemy, kMinion, Vector(0, -5));
+  w.Spawn(kEnemy, kMinion, Vector(7, 0));
+  w.Step();
+  ASSERT_FALSE(w.Commands.Commands.empty());
+  const MoveToCommandData* face = w.Commands.Move();
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->Delta(), Vector(0, 0));
+  EXPECT_FLOAT_EQ(face->Direction().Angle(), 0.9272952f);
+  EXPECT_EQ(face->Duration(), DeltaTime(50));
+  EXPECT_EQ(w.Bot.GetUnitsCount(), 1);
+  // A later, strictly nearer one takes over; the count is of distinct ones.
+  IUnitImpl* nearer = w.Spawn(kEnemy, kMinion, Vector(-1, 1));
+  w.Step();
+  EXPECT_FLOAT_EQ(w.Commands.Move()->Direction().Angle(), 2.3561945f);
+  w.Step();
+  EXPECT_EQ(w.Bot.GetUnitsCount(), 2);
+  (void)first;
+  (void)nearer;
+}
+
+TEST(P2pWalkAndShootStrategyTests, TheFirstReadyOfSlotsZeroAndThreeIsCastElseSlotFourIsTried) {
+  struct Row {
+    const char* Name;
+    std::vector<int8_t> Cooled;
+    int32_t CastSlot;  // -1: nothing cast
+  };
+  const Row rows[] = {
+      {"both ready", {}, 0},
+      {"slot 0 on cooldown", {0}, 3},
+      {"slot 3 on cooldown", {3}, 0},
+      {"neither ready and no slot 4", {0, 3}, -1},
+  };
+  for (const Row& row : rows) {
+    BotWorld w;
+    IUnitImpl* enemy = w.Spawn(kEnemy, kMinion, Vector(1, 0));
+    for (const int8_t id : row.Cooled) w.Cool(id);
+    for (const int8_t id : row.Cooled) {
+      ASSERT_FALSE(w.HeroSlot(id)->CanCast(w.Rig->World->TickStart())) << row.Name;
+    }
+    ASSERT_EQ(w.HeroSlot(4), nullptr);
+    w.Step();
+    ASSERT_FALSE(w.Commands.Commands.empty()) << row.Name;
+    EXPECT_EQ(w.Commands.Kinds().front(), "move") << row.Name << ": the facing move comes first, cast or not";
+    EXPECT_EQ(w.Commands.Move()->Delta(), Vector(0, 0)) << row.Name;
+    const TryCastAbilityCommandData* cast = w.Commands.Cast();
+    if (row.CastSlot < 0) {
+      EXPECT_EQ(cast, nullptr) << row.Name;
+      EXPECT_EQ(w.Commands.Commands.size(), 1u) << row.Name;
+      continue;
+    }
+    ASSERT_NE(cast, nullptr) << row.Name;
+    EXPECT_EQ(cast->Caster(), w.Hero->Id()) << row.Name;
+    EXPECT_EQ(cast->SlotType(), AbilitySlotType::Active) << row.Name;
+    EXPECT_EQ(cast->SlotTypeId(), AbilitySlotId(int8_t(row.CastSlot))) << row.Name;
+    EXPECT_EQ(cast->AbilityId(),
+              row.CastSlot == 0 ? Testing::Trusted::AiBattle::kMelee : Testing::Trusted::AiBattle::kShot)
+        << row.Name;
+    EXPECT_TRUE(cast->CanCastNonPublicSlot()) << row.Name;
+    EXPECT_TRUE(cast->AbilityTarget().IsValid()) << row.Name;
+    if (cast->AbilityTarget().HasEntity()) {
+      EXPECT_EQ(cast->AbilityTarget().TargetAsEntity(), enemy->Id()) << row.Name;
+    }
+  }
+}
+
+TEST(P2pWalkAndShootStrategyTests, EachCastTakesANewCastId) {
+  BotWorld w;
+  w.Spawn(kEnemy, kMinion, Vector(1, 0));
+  w.Step();
+  ASSERT_NE(w.Commands.Cast(), nullptr);
+  const auto first = w.Commands.Cast()->Id();
+  w.Step();
+  ASSERT_NE(w.Commands.Cast(), nullptr);
+  EXPECT_NE(w.Commands.Cast()->Id(), first);
+}
+
+TEST(P2pWalkAndShootStrategyTests, ADeadHeroAsksForOneRespawnPerDeath) {
+  BotWorld w;
+  w.Kill(*w.Hero);
+  w.Rig->Tick();
+  ASSERT_FALSE(w.Hero->IsAlive());
+  int32_t respawns = 0;
+  for (int i = 0; i < 10; ++i) {
+    w.Step();
+    for (const std::string& kind : w.Commands.Kinds()) {
+      EXPECT_EQ(kind, "respawn");
+      ++respawns;
+    }
+    if (i == 0) {
+      ASSERT_EQ(w.Commands.Commands.size(), 1u);
+      EXPECT_EQ(w.Commands.Commands[0]->Target(), w.Hero->Id());
+    }
+    w.Rig->Tick();
+  }
+  EXPECT_EQ(respawns, 1) << "however many ticks pass";
+  EXPECT_TRUE(w.Bot.IsWaitRespawn());
+  w.Rig->Respawn(*w.Hero, Vector(0, 0));
+  w.Rig->Tick();
+  ASSERT_TRUE(w.Hero->IsAlive());
+  w.Step();
+  EXPECT_FALSE(w.Bot.IsWaitRespawn()) << "seen alive again";
+  EXPECT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"}));
+  w.Kill(*w.Hero);
+  w.Rig->Tick();
+  w.Step();
+  EXPECT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"respawn"})) << "a second death asks again";
+}
+
+}  // namespace p2p_walk_and_shoot
