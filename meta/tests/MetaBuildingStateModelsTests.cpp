@@ -509,6 +509,25 @@ TEST(MetaBuildingStateDescriptions, CurrentStagesByIdKeepThePreviousWhenNoneMatc
   ASSERT_NE(containers.currentStage, nullptr);
   EXPECT_EQ(containers.currentStage->Id, 60);
   EXPECT_NE(containers.containersBuildingItemDescription, nullptr);
+  containers.SetStageId(62);
+  containers.OnUpdate(db);
+  EXPECT_EQ(containers.currentStage->Id, 60);
+
+  // The hero-task building goes on finding its tasks in the stage it kept.
+  HeroTaskBuildingClient tasks;
+  tasks.DescId = 10;
+  tasks.SetStageId(80);
+  tasks.PlayerHeroTasksClient.push_back(std::make_unique<PlayerHeroTaskClient>());
+  tasks.PlayerHeroTasksClient.back()->Tag = "dig";
+  tasks.OnUpdate(db);
+  const auto* stage = tasks.currentStageDescription;
+  ASSERT_NE(stage, nullptr);
+  tasks.SetStageId(81);
+  tasks.PlayerHeroTasksClient.back()->heroTaskDescription = nullptr;
+  tasks.OnUpdate(db);
+  EXPECT_EQ(tasks.currentStageDescription, stage);
+  ASSERT_NE(tasks.PlayerHeroTasksClient.back()->heroTaskDescription, nullptr);
+  EXPECT_EQ(tasks.PlayerHeroTasksClient.back()->heroTaskDescription->Tag, "dig");
 }
 
 TEST(MetaBuildingStateDescriptions, HeroTasksFindTheirDescriptionsByTag) {

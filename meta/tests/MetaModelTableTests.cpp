@@ -74,8 +74,10 @@ TEST(MetaModelTable, EveryModelOfTheTableIsNamedAsTheListPrintsIt) {
         "Shared.Protocol.CloseConnection", "NewProtocol.DisconnectMessage", "EnterPlayerEvent"}) {
     EXPECT_TRUE(present.count(name)) << name;
   }
-  // The factory set is the whole list, nothing more.
+  // The factory set is the whole list, nothing more: 442 names, 443 types
+  // with the generic answer's two closed forms.
   EXPECT_EQ(present, listed);
+  EXPECT_EQ(MetaYalProtocolVersion::FactoryTypes().size(), 443u);
   // Both closed forms of the generic answer, and nothing the list lacks
   // (the gift requests and the store's notice stay out).
   EXPECT_EQ(std::count_if(MetaYalProtocolVersion::FactoryTypes().begin(), MetaYalProtocolVersion::FactoryTypes().end(),

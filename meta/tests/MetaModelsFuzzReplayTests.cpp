@@ -1,6 +1,7 @@
 // The meta_models fuzz body over its seed corpus, cut and flipped seeds and
 // past crashes, and the seeds themselves: an item update push with one item
-// of each kind and a deletion, and a drop answer.
+// of each kind and a deletion, a drop answer, and answers of the arena, the
+// aggregator's board, the co-op battle server and the quest list.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,10 @@
 #include "core/tests/AllocationProbe.h"
 #include "fuzz/bodies/MetaModelsFuzz.h"
 #include "meta/models/MetaYalProtocolVersion.h"
+#include "meta/models/AggregatorModels.h"
+#include "meta/models/ArenaModels.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/QuestModels.h"
 #include "meta/tests/MetaModelsTestSupport.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/FuzzCorpus.h"
@@ -44,10 +49,58 @@ std::vector<uint8_t> DropAnswer() {
   return BytesOf(drop);
 }
 
+// An enemy hero of level 10 with one piece of equipment holding one rune.
+std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero> EnemyHero() {
+  auto hero = std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>();
+  hero->HeroDescId = 1;
+  hero->HeroLevel = 10;
+  hero->SkinId = 4;
+  hero->Equipments.push_back(std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment>());
+  hero->Equipments.back()->LevelRpgParamInfoIndexes = {5, 6};
+  hero->Equipments.back()->Runes.push_back(std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment::Rune>());
+  hero->Equipments.back()->Runes.back()->RpgParamIndexes = {1, 2};
+  return hero;
+}
+
+// Answers of the arena, the aggregator's board, the co-op battle server and
+// the quest list, for the fuzzer to start from.
+std::vector<std::pair<const char*, std::vector<uint8_t>>> AnswerSeeds() {
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds;
+  Meta::Common::Yal::AsyncPvpArena::GetPlayerInfoRequest::Response player;
+  player.PlayerName = "p";
+  player.SelectedEnemyHeroes.push_back(EnemyHero());
+  player.SelectedEnemyHeroes.push_back(EnemyHero());
+  seeds.emplace_back("arena_player_info.bytes", BytesOf(player));
+  Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse league;
+  league.Places.emplace_back();
+  league.Places.back().Heroes.push_back({2, 5});
+  league.Places.back().PlayerName = "p";
+  league.EnableLeagues = {1, 2};
+  seeds.emplace_back("arena_league_board.bytes", BytesOf(league));
+  Shared::Meta::Common::AggregatorMissionsGetLeaderBoardRequest::Response board;
+  board.Ranges.push_back(std::make_unique<Shared::Meta::Common::AggregatorMissionsLeaderBoardClientRange>());
+  board.Ranges.back()->Entries.push_back(std::make_unique<Shared::Meta::Common::AggregatorMissionsLeaderBoardClientEntry>());
+  board.Ranges.back()->Entries.back()->PlayerName = "q";
+  seeds.emplace_back("aggregator_board.bytes", BytesOf(board));
+  Shared::Meta::Common::CoopBattleRequest::Response coop;
+  coop.NodeName = "node";
+  coop.RemoteClientTransport = {"tcp|127.0.0.1:7000", "rudp|127.0.0.1:7001"};
+  seeds.emplace_back("coop_battle_server.bytes", BytesOf(coop));
+  Meta::Common::Yal::Quests::CollectQuestRewardsRequest::Response quest;
+  quest.Result = Meta::Common::Yal::Quests::CollectQuestRewardsRequest::Response::ResultCode::QuestNotFound;
+  quest.DropItems = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+  quest.DropItems->Items.emplace_back(Items::ItemID(7), 2);
+  seeds.emplace_back("quest_reward_answer.bytes", BytesOf(quest));
+  return seeds;
+}
+
 TEST(MetaModelsFuzz, SeedsPassTheBody) {
   Testing::LogCapture quiet;
   for (const auto& bytes : {EveryKindUpdate(), DropAnswer(), std::vector<uint8_t>{}}) {
     EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(bytes.data(), bytes.size()));
+  }
+  for (const auto& [name, bytes] : AnswerSeeds()) {
+    EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(bytes.data(), bytes.size())) << name;
   }
 }
 
@@ -72,6 +125,7 @@ TEST(MetaModelsFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "meta_models";
   WriteFile(dir / "every_kind_update.bytes", EveryKindUpdate());
   WriteFile(dir / "drop_answer.bytes", DropAnswer());
+  for (const auto& [name, bytes] : AnswerSeeds()) WriteFile(dir / name, bytes);
 }
 
 TEST(MetaModelsFuzz, CorpusReplays) {
