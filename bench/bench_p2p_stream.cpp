@@ -344,7 +344,33 @@ void StreamBareZlib(benchmark::State& state) {
   inflateEnd(&inflater);
 }
 
+// What the two battles do themselves in ours (build the frame, read it
+// back), without the stream: the part of ours no peer does.
+void FrameOnly(benchmark::State& state) {
+  BenchSupport::Floor(state);
+  auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
+  int32_t next = 0;
+  int64_t elements = 0;
+  auto once = [&] {
+    auto* frame = pool->AllocateSelfHolding();
+    FillFrame(*frame, next++ % kFrames);
+    while (frame->Count() > 0) {
+      (void)frame->PopFirst();
+      ++elements;
+    }
+    frame->Release();
+  };
+  for (int32_t i = 0; i < kFrames; ++i) once();
+  {
+    BenchSupport::AllocationCount count(state);
+    for (auto _ : state) once();
+  }
+  benchmark::DoNotOptimize(elements);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 BENCHMARK(StreamOurs)->Name("P2PSyncStream/ours");
+BENCHMARK(FrameOnly)->Name("P2PSyncFrameOnly/floor");
 BENCHMARK(StreamBareZlib)->Name("P2PSyncStream/zlib");
 
 }  // namespace
