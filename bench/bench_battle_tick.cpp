@@ -492,6 +492,7 @@ class BenchBattle final : public SharedLogic {
 };
 
 void HeadlessTick(benchmark::State& state) {
+  BenchSupport::Floor(state);  // no peer does this work
   BattleTopology topology;
   DefaultUnitDataConstructor constructor;
   SharedData data(&topology, nullptr, nullptr, constructor);

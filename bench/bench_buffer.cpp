@@ -2,7 +2,8 @@
 // same values: a typical transport message (a few ints, floats, a short byte
 // array and a nested buffer), encoded into a reused output array and decoded
 // back with every value read (msgpack through a reused streaming unpacker).
-// Both sides must read back the message's values before timing. Reports bytes and messages per second, heap
+// Both sides must read back the message's values, each in its place, before
+// timing. Reports bytes and messages per second, heap
 // allocations per message and, at the end, the time ratio of each case to
 // msgpack (below 1 is faster).
 
@@ -65,9 +66,19 @@ struct Sum {
   bool operator==(const Sum&) const = default;
 };
 
+// Every value read, in order: what the checks compare, so that two values
+// read into each other's places are told apart.
+struct Values {
+  std::vector<double> read;
+  void Add(int64_t v) { read.push_back(double(v)); }
+  void AddF(double v) { read.push_back(v); }
+  bool operator==(const Values&) const = default;
+};
+
 // What reading one message back must give on both sides.
-Sum Expected(const Message& m) {
-  Sum sum;
+template <class S = Sum>
+S Expected(const Message& m) {
+  S sum;
   for (int64_t v : {m.declarationId, m.requestId, m.unitId, m.hp}) sum.Add(v);
   sum.Add(m.tick);
   for (float v : {m.x, m.y, m.rotation}) sum.AddF(v);
@@ -124,7 +135,8 @@ size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<u
   return ok ? static_cast<size_t>(size) : 0;
 }
 
-void DecodeOurs(std::vector<uint8_t>& bytes, Sum& sum) {
+template <class S>
+void DecodeOurs(std::vector<uint8_t>& bytes, S& sum) {
   MemoryBufferAsHolder* holder = nullptr;
   if (!MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
                                                    ByteArraySegment(bytes), holder)) {
@@ -182,8 +194,9 @@ void PackMsgpack(msgpack::packer<msgpack::sbuffer>& pk, const Message& m) {
 
 // msgpack's streaming form, as a transport feeds it: the bytes go into the
 // reused unpacker's buffer and come out as the next object.
+template <class S>
 void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::unpacker& unpacker, msgpack::object_handle& handle,
-                   Sum& sum) {
+                   S& sum) {
   unpacker.reserve_buffer(bytes.size());
   std::memcpy(unpacker.buffer(), bytes.data(), bytes.size());
   unpacker.buffer_consumed(bytes.size());
@@ -205,9 +218,9 @@ void BM_ElementBuffer_Encode(benchmark::State& state) {
   std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
   std::vector<uint8_t> out;
   size_t bytes = EncodeOurs(kMessage, payload, out);  // warms the pools and the output
-  Sum back;
+  Values back;
   DecodeOurs(out, back);
-  if (!BenchSupport::Check(state, back == Expected(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     bytes = EncodeOurs(kMessage, payload, out);
@@ -222,9 +235,9 @@ void BM_Msgpack_Encode(benchmark::State& state) {
   PackMsgpack(pk, kMessage);
   msgpack::unpacker unpacker;
   msgpack::object_handle handle;
-  Sum back;
+  Values back;
   DecodeMsgpack(out, unpacker, handle, back);
-  if (!BenchSupport::Check(state, back == Expected(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   size_t bytes = out.size();
   for (auto _ : state) {
@@ -240,9 +253,10 @@ void BM_ElementBuffer_Decode(benchmark::State& state) {
   std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
   std::vector<uint8_t> bytes;
   const size_t size = EncodeOurs(kMessage, payload, bytes);
+  Values values;
+  DecodeOurs(bytes, values);
+  if (!BenchSupport::Check(state, values == Expected<Values>(kMessage), "values read back")) return;
   Sum sum;
-  DecodeOurs(bytes, sum);
-  if (!BenchSupport::Check(state, sum == Expected(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     DecodeOurs(bytes, sum);
@@ -257,9 +271,10 @@ void BM_Msgpack_Decode(benchmark::State& state) {
   PackMsgpack(pk, kMessage);
   msgpack::unpacker unpacker;
   msgpack::object_handle handle;
+  Values values;
+  DecodeMsgpack(bytes, unpacker, handle, values);
+  if (!BenchSupport::Check(state, values == Expected<Values>(kMessage), "values read back")) return;
   Sum sum;
-  DecodeMsgpack(bytes, unpacker, handle, sum);
-  if (!BenchSupport::Check(state, sum == Expected(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     DecodeMsgpack(bytes, unpacker, handle, sum);

@@ -522,6 +522,7 @@ void CerealLoad(benchmark::State& state) {
 }
 
 void ForceComplete(benchmark::State& state) {
+  BenchSupport::Floor(state);  // no peer does this work
   const uint64_t before = BenchSupport::Allocations();
   int32_t seconds = 0;
   for (auto _ : state) {

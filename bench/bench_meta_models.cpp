@@ -959,7 +959,7 @@ void CerealArenaQuests(benchmark::State& state, Pushed pushed) {
 }
 
 // The sorts and look-ups of OnUpdate on items already read allocate
-// nothing (the arena's hero slots aside, which are new objects by rule).
+// nothing: the arena's hero slots of a grade are the same objects again.
 void OursOnUpdateOnly(benchmark::State& state) {
   if (!BenchSupport::Check(state, ArenaQuestReadsAgree(), "arena and quests read differ")) return;
   std::unique_ptr<Items::ItemsUpdate> update = ReadOurs(ArenaQuestBytes());

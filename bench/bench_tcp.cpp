@@ -765,6 +765,7 @@ struct ClientProcess {
 double gSessionBytes = 0;
 
 void ReliableSessions_Ours(benchmark::State& state) {
+  BenchSupport::Floor(state);  // no peer does this work
   for (auto _ : state) {
     const uint16_t port = FreeUdpPort();
     Transport::TransportFactory factory;

@@ -269,6 +269,14 @@ bool RunMetaModels(const uint8_t* data, size_t size) {
   for (const Serializer::TypeHandle& type : Models()) {
     if (!RoundTrips(type, data, size)) return false;
   }
+  // The co-op battle's own models, which the battle servers' global factory
+  // carries rather than the meta table.
+  for (const Serializer::TypeHandle& type :
+       {Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattlePlayerParams>(),
+        Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattlePlayerParams::Response>(),
+        Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattleStartMission>()}) {
+    if (!RoundTrips(type, data, size)) return false;
+  }
   return true;
 }
 

@@ -3,8 +3,9 @@
 // The body of the meta_models fuzz target, shared with the test that
 // replays its corpus and past crashes: any bytes read as an item update
 // push through the meta protocol's model factory (every kind registered),
-// its items resolved against an item database, and as each model of the
-// factory (the answers, notices and items). Bad input may be refused; what
+// its items resolved against an item database, as each model of the
+// factory (the answers, notices and items), and as the co-op battle's models
+// of the global factory. Bad input may be refused; what
 // must never happen is a crash, a hang, an outsized allocation, or a model
 // read that does not write and read back to the same bytes.
 

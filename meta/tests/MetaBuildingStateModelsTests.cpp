@@ -509,6 +509,25 @@ TEST(MetaBuildingStateDescriptions, CurrentStagesByIdKeepThePreviousWhenNoneMatc
   ASSERT_NE(containers.currentStage, nullptr);
   EXPECT_EQ(containers.currentStage->Id, 60);
   EXPECT_NE(containers.containersBuildingItemDescription, nullptr);
+  containers.SetStageId(62);
+  containers.OnUpdate(db);
+  EXPECT_EQ(containers.currentStage->Id, 60);
+
+  // The hero-task building goes on finding its tasks in the stage it kept.
+  HeroTaskBuildingClient tasks;
+  tasks.DescId = 10;
+  tasks.SetStageId(80);
+  tasks.PlayerHeroTasksClient.push_back(std::make_unique<PlayerHeroTaskClient>());
+  tasks.PlayerHeroTasksClient.back()->Tag = "dig";
+  tasks.OnUpdate(db);
+  const auto* stage = tasks.currentStageDescription;
+  ASSERT_NE(stage, nullptr);
+  tasks.SetStageId(81);
+  tasks.PlayerHeroTasksClient.back()->heroTaskDescription = nullptr;
+  tasks.OnUpdate(db);
+  EXPECT_EQ(tasks.currentStageDescription, stage);
+  ASSERT_NE(tasks.PlayerHeroTasksClient.back()->heroTaskDescription, nullptr);
+  EXPECT_EQ(tasks.PlayerHeroTasksClient.back()->heroTaskDescription->Tag, "dig");
 }
 
 TEST(MetaBuildingStateDescriptions, HeroTasksFindTheirDescriptionsByTag) {
@@ -654,6 +673,28 @@ TEST(MetaBuildingStateText, TextForms) {
             "Type: 'CraftBuildingClientItem', ID: 1, DescId: 2, Grade: 0, State: 0, UpgradeEndTime: -1, CanSpeedup: False, "
             "StageId: 70, CraftCompleted: False, CraftCompleteTime: 5, CraftingHeroItemId: , CraftingOrderDescId: , "
             "CraftedDrop: , CanReplaceCraftedDrop: False, CanSpeedupCraftingOrder: False");
+  // A running order: hero 9 on order 4, its drop of 3 of item 51 and 1 of item 6.
+  craft.CraftingHeroItemId = Id(9);
+  craft.CraftingOrderDescId = 4;
+  craft.CanSpeedupCraftingOrder = true;
+  craft.CraftedDrop = std::make_unique<GeneratedDropItems>();
+  craft.CraftedDrop->DropItems.emplace();
+  for (const auto& [descId, count] : {std::pair<int16_t, int32_t>{51, 3}, {6, 1}}) {
+    craft.CraftedDrop->DropItems->push_back(std::make_unique<DropItem>());
+    craft.CraftedDrop->DropItems->back()->ItemDescId = descId;
+    craft.CraftedDrop->DropItems->back()->Count = count;
+  }
+  EXPECT_EQ(craft.ToString(),
+            "Type: 'CraftBuildingClientItem', ID: 1, DescId: 2, Grade: 0, State: 0, UpgradeEndTime: -1, CanSpeedup: False, "
+            "StageId: 70, CraftCompleted: False, CraftCompleteTime: 5, CraftingHeroItemId: 9, CraftingOrderDescId: 4, "
+            "CraftedDrop: DescId=51 Count=3, DescId=6 Count=1, CanReplaceCraftedDrop: False, CanSpeedupCraftingOrder: True");
+  // A drop without an item list shows as empty too.
+  craft.CraftedDrop->DropItems.reset();
+  EXPECT_NE(craft.ToString().find("CraftedDrop: , "), std::string::npos);
+  // A producing mine shows its next pack time.
+  EXPECT_EQ(MineBuildingClient(Id(1), 2, 0, 0, std::nullopt, false, 0, {}, 1000).ToString(),
+            "Type: 'MineBuildingClient', ID: 1, DescId: 2, Grade: 0, State: 0, UpgradeEndTime: -1, CanSpeedup: False, "
+            "GeneratedResourceCount: 0, NextPackGenerateTime: 1000, Slots: []");
   EXPECT_EQ(ContainerItem(Id(4), 18, 6).ToString(), "Type: 'ContainerItem', ID: 4, DescId: 18, Count: 6");
   ContainersBuildingItem containers;
   containers.ItemId = Id(1);
@@ -677,6 +718,9 @@ TEST(MetaBuildingStateText, TextForms) {
   tasks.SetStageId(80);
   EXPECT_EQ(tasks.ToString(), "Type: 'HeroTaskBuildingClient', ID: 1, DescId: 2, Grade: 0, State: 0, UpgradeEndTime: -1, "
                               "CanSpeedup: False, NextTaskListUpdateDate: -1, StageId: 80");
+  tasks.NextTaskListUpdateDate = 600;
+  EXPECT_EQ(tasks.ToString(), "Type: 'HeroTaskBuildingClient', ID: 1, DescId: 2, Grade: 0, State: 0, UpgradeEndTime: -1, "
+                              "CanSpeedup: False, NextTaskListUpdateDate: 600, StageId: 80");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "meta/models/HalloweenModels.h"
 #include "meta/models/QuestModels.h"
 #include "meta/models/StoryTowerModels.h"
+#include "core/tests/AllocationProbe.h"
 #include "meta/tests/MetaModelsTestSupport.h"
 #include "meta/tests/MetaModelsWireSupport.h"
 #include "testing/LogCapture.h"
@@ -1153,10 +1155,17 @@ TEST(MetaEventMissionDescriptions, DailyChainsSortUncollectedFirstThenByGuid) {
                                                {GuidOf(1, 0, 0, 0xFF), false},
                                                {GuidOf(1, 0, 0x8000, 0), false},
                                                {GuidOf(1, 2, 0, 0), false},
-                                               {GuidOf(1, 0, 0, 1), false}});
+                                               {GuidOf(1, 0, 0, 1), false},
+                                               {Serializer::Guid(1, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0x80}), false},
+                                               {Serializer::Guid(1, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0x01}), false}});
   many.OnUpdate(db);
-  const std::vector<Serializer::Guid> order = {GuidOf(1, 0, 0, 1), GuidOf(1, 0, 0, 0xFF), GuidOf(1, 0, 0x8000, 0),
-                                               GuidOf(1, 2, 0, 0), GuidOf(0x80000000u, 0, 0, 0)};
+  const std::vector<Serializer::Guid> order = {GuidOf(1, 0, 0, 1),
+                                               Serializer::Guid(1, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0x01}),
+                                               Serializer::Guid(1, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0x80}),
+                                               GuidOf(1, 0, 0, 0xFF),
+                                               GuidOf(1, 0, 0x8000, 0),
+                                               GuidOf(1, 2, 0, 0),
+                                               GuidOf(0x80000000u, 0, 0, 0)};
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(many.MissionsChains()->at(i)->ChainId(), order[i]) << i;
   ASSERT_NE(many.currentStageDescription, nullptr);
   EXPECT_NE(many.dailyMissionsBuildingItemDescription, nullptr);
@@ -1278,6 +1287,203 @@ TEST(MetaEventMissionDescriptions, StoryAndAggregatorBuildings) {
   EXPECT_NE(aggregator.aggregatorMissionsBuildingDescription, nullptr);
 }
 
+// The rig's database with quest list 33 naming a data record it lacks.
+const ItemsDescriptions& KindsDbWithoutQuestData() {
+  static ItemsDescriptions* loaded = [] {
+    auto container = KindsContainer();
+    for (auto& item : container->Items) {
+      if (auto* list = dynamic_cast<QuestListItemDescription*>(item.get())) list->Data = 99;
+    }
+    auto* db = new ItemsDescriptions();
+    TempFolder folder;
+    folder.WriteDatabase("ItemsDb", BlobFile(std::move(container)));
+    EXPECT_TRUE(db->Load(folder.Root().string())) << db->LoadError();
+    return db;
+  }();
+  return *loaded;
+}
+
+// Server data the update cannot resolve: the named failure with the kind,
+// the item and the offending value, and every reference of the last good
+// update left as it was.
+TEST(MetaEventMissionDescriptions, UpdatesThatCannotResolveRaiseAndKeepTheirReferences) {
+  const ItemsDescriptions& db = KindsDb();
+  struct Case {
+    const char* Name;
+    std::unique_ptr<Item> Model;
+    std::function<void(Item&)> Spoil;
+    const ItemsDescriptions* Against;
+    int64_t Value;
+    // The references the kind derives, read back to compare.
+    std::function<std::vector<const void*>(const Item&)> References;
+  };
+  auto daily = [] {
+    auto item = std::make_unique<DailyMissionBuildingClient>(DailyWith({{GuidOf(1, 0, 0, 0), false}}));
+    item->ItemId = Id(21);
+    return item;
+  };
+  auto dailyRefs = [](const Item& i) -> std::vector<const void*> {
+    const auto& d = static_cast<const DailyMissionBuildingClient&>(i);
+    return {d.dailyMissionsBuildingItemDescription, d.currentStageDescription,
+            d.MissionsChains()->front()->dailyMissionChainDescription};
+  };
+  auto questList = [] {
+    auto list = std::make_unique<QuestsListItemClient>(Id(22), 33);
+    list->Quests.emplace_back();
+    list->Quests.back().DescId = 2;
+    return list;
+  };
+  auto questRefs = [](const Item& i) -> std::vector<const void*> {
+    const auto& q = static_cast<const QuestsListItemClient&>(i);
+    return {q.questListItemDescription, q.questListItemDataDescription, q.Quests.front().description};
+  };
+  auto tower = [] {
+    auto item = std::make_unique<TowerMissionsBuildingClientItem>();
+    item->ItemId = Id(23);
+    item->DescId = 22;
+    item->MissionId = 1;
+    return item;
+  };
+  auto towerRefs = [](const Item& i) -> std::vector<const void*> {
+    const auto& t = static_cast<const TowerMissionsBuildingClientItem&>(i);
+    return {t.towerBuildingItemDescription, t.currentMission, t.slots.empty() ? nullptr : t.slots.front().get()};
+  };
+  auto arena = [] {
+    auto item = std::make_unique<AsyncPvpArenaBuildingClient>();
+    item->ItemId = Id(24);
+    item->DescId = 24;
+    item->LeagueId = 2;
+    return item;
+  };
+  auto arenaRefs = [](const Item& i) -> std::vector<const void*> {
+    const auto& a = static_cast<const AsyncPvpArenaBuildingClient&>(i);
+    return {a.asyncPvpItemDescription, a.currentLeagueDescription, a.nextLeagueDescription};
+  };
+  auto aggregator = [] {
+    auto item = std::make_unique<AggregatorMissionsBuildingClientItem>();
+    item->ItemId = Id(25);
+    item->DescId = 42;
+    item->BattlePass = std::make_unique<BattlePassClientComponent>();
+    return item;
+  };
+  auto aggregatorRefs = [](const Item& i) -> std::vector<const void*> {
+    const auto& a = static_cast<const AggregatorMissionsBuildingClientItem&>(i);
+    return {a.aggregatorMissionsBuildingDescription, a.BattlePass->description};
+  };
+  auto descId = [](int16_t id) { return [id](Item& i) { i.DescId = id; }; };
+  std::vector<Case> cases;
+  cases.push_back({"daily building under the tower", daily(), descId(22), &db, 22, dailyRefs});
+  cases.push_back({"daily building without a chain list", daily(),
+                   [](Item& i) { static_cast<DailyMissionBuildingClient&>(i)._missionsChains.reset(); }, &db, -1,
+                   [](const Item& i) -> std::vector<const void*> {
+                     const auto& d = static_cast<const DailyMissionBuildingClient&>(i);
+                     return {d.dailyMissionsBuildingItemDescription, d.currentStageDescription};
+                   }});
+  cases.push_back({"quest list under a dummy", questList(), descId(41), &db, 41, questRefs});
+  cases.push_back({"quest list naming missing data", questList(), [](Item&) {}, &KindsDbWithoutQuestData(), 99, questRefs});
+  cases.push_back({"tower under the arena", tower(), descId(24), &db, 24, towerRefs});
+  cases.push_back({"tower mission past the list", tower(),
+                   [](Item& i) { static_cast<TowerMissionsBuildingClientItem&>(i).MissionId = 2; }, &db, 2, towerRefs});
+  cases.push_back({"arena under the tower", arena(), descId(22), &db, 22, arenaRefs});
+  cases.push_back({"aggregator under the story building", aggregator(), descId(11), &db, 11, aggregatorRefs});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Model->OnUpdate(db);
+    const ItemBaseDescription* before = c.Model->itemDescription;
+    ASSERT_NE(before, nullptr);
+    const std::vector<const void*> references = c.References(*c.Model);
+    for (const void* reference : references) EXPECT_NE(reference, nullptr);
+    c.Spoil(*c.Model);
+    try {
+      c.Model->OnUpdate(*c.Against);
+      ADD_FAILURE() << "no failure";
+    } catch (const ItemUpdateException& e) {
+      EXPECT_EQ(e.Kind(), c.Model->ItemDescType());
+      EXPECT_EQ(e.ItemId(), c.Model->ItemId);
+      EXPECT_EQ(e.Value(), c.Value);
+    }
+    EXPECT_EQ(c.Model->itemDescription, before);
+    EXPECT_EQ(c.References(*c.Model), references);
+  }
+}
+
+// Updates of items already resolved once, their lists shuffled again by a
+// new push: the sorts and look-ups take nothing from the heap (a sort that
+// needed a buffer, or a reference found through a copied list, would).
+TEST(MetaEventMissionDescriptions, RepeatedUpdatesSortAndResolveWithoutAllocating) {
+  const ItemsDescriptions& db = KindsDb();
+  AsyncPvpArenaBuildingClient arena;
+  arena.ItemId = Id(8);
+  arena.DescId = 24;
+  arena.LeagueId = 2;
+  arena.Enemies.emplace();
+  for (int32_t i = 0; i < 20; ++i) {
+    arena.Enemies->emplace_back();
+    arena.Enemies->back().Place = (i * 7) % 5;
+    arena.Enemies->back().PlayerId = 100 - i;
+    for (int hero = 0; hero < 3; ++hero) arena.Enemies->back().SelectedEnemyHeroes.push_back(EnemyHero());
+  }
+  std::vector<std::pair<Serializer::Guid, bool>> chains;
+  for (uint32_t i = 0; i < 8; ++i) chains.push_back({GuidOf((5 * i) % 8, 0, 0, uint8_t(i)), i % 3 == 0});
+  DailyMissionBuildingClient daily = DailyWith(chains);
+  QuestsListItemClient quests(Id(9), 33);
+  for (int i = 0; i < 50; ++i) {
+    quests.Quests.emplace_back();
+    quests.Quests.back().DescId = int16_t(1 + i % 2);
+  }
+  TowerMissionsBuildingClientItem tower;
+  tower.DescId = 22;
+  tower.MissionId = 1;
+  arena.OnUpdate(db);
+  daily.OnUpdate(db);
+  quests.OnUpdate(db);
+  tower.OnUpdate(db);
+  ASSERT_EQ(tower.slots.size(), 3u);
+  const auto* firstSlot = tower.slots.front().get();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::reverse(arena.Enemies->begin(), arena.Enemies->end());
+    std::swap(arena.Enemies->front(), arena.Enemies->at(10));
+    std::reverse(daily._missionsChains->begin(), daily._missionsChains->end());
+    uint64_t allocations = 0;
+    {
+      AllocationProbe::Scope probe;
+      arena.OnUpdate(db);
+      daily.OnUpdate(db);
+      quests.OnUpdate(db);
+      tower.OnUpdate(db);
+      allocations = probe.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(std::is_sorted(arena.Enemies->begin(), arena.Enemies->end(),
+                               AsyncPvpArenaBuildingClient::EnemiesComparer::Instance));
+    EXPECT_TRUE(std::is_sorted(daily._missionsChains->begin(), daily._missionsChains->end(),
+                               DailyMissionBuildingClient::MissionsChainsComparer::Instance));
+    EXPECT_FALSE(daily.MissionsChains()->front()->Collected());
+    EXPECT_NE(quests.Quests.back().description, nullptr);
+    // The tower's slots are the same objects, numbered again.
+    EXPECT_EQ(tower.slots.front().get(), firstSlot);
+  }
+}
+
+TEST(MetaEventMissionDescriptions, TheDailyStageStaysWhenTheServerNamesAnUnknownOne) {
+  const ItemsDescriptions& db = KindsDb();
+  DailyMissionBuildingClient daily = DailyWith({{GuidOf(1, 0, 0, 0), false}});
+  daily.OnUpdate(db);
+  const auto* stage = daily.currentStageDescription;
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->Id, 90);
+  daily._stageId = 91;
+  daily.OnUpdate(db);
+  EXPECT_EQ(daily.currentStageDescription, stage);
+  // A fresh building with an unknown stage has none, and its chains none.
+  DailyMissionBuildingClient fresh = DailyWith({{GuidOf(1, 0, 0, 0), false}});
+  fresh._stageId = 91;
+  fresh.OnUpdate(db);
+  EXPECT_EQ(fresh.currentStageDescription, nullptr);
+  EXPECT_EQ(fresh.MissionsChains()->front()->dailyMissionChainDescription, nullptr);
+}
+
 // ---------------------------------------------------------------- helpers
 
 TEST(MetaEventMissionHelpers, CoopPlayerParamsValidity) {
@@ -1340,6 +1546,17 @@ TEST(MetaEventMissionText, TextFormsKeepTheBattleKeyOut) {
   EXPECT_EQ(arena.ToString(), "Type: 'AsyncPvpArenaBuildingClient', ID: 1, DescId: 2, " + building +
                                   " ShuffleInfo exists=True NextEnemiesGenerateTime=40 NextBattleAttemptGenerateTime= "
                                   "BattleInProgress=False ReRollPrice=Free OldPlace=17");
+  // No shuffle info: place 0; a set attempt time and a fight under way.
+  arena.ShuffleInfo.reset();
+  arena.NextBattleAttemptGenerateTime = 12;
+  arena.BattleInProgress = true;
+  EXPECT_EQ(arena.ToString(), "Type: 'AsyncPvpArenaBuildingClient', ID: 1, DescId: 2, " + building +
+                                  " ShuffleInfo exists=False NextEnemiesGenerateTime=40 NextBattleAttemptGenerateTime=12 "
+                                  "BattleInProgress=True ReRollPrice=Free OldPlace=0");
+  // The list date when set.
+  daily._nextDailyMissionsListUpdateDate = 30;
+  EXPECT_EQ(daily.ToString(), "Type: 'DailyMissionBuildingClient', ID: 1, DescId: 2, " + building +
+                                  ", NextDailyMissionsListUpdateDate: 30, StageId: 90, NextReplaceDailyMissionsDate: 8");
 }
 
 }  // namespace

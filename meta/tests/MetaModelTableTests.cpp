@@ -74,8 +74,10 @@ TEST(MetaModelTable, EveryModelOfTheTableIsNamedAsTheListPrintsIt) {
         "Shared.Protocol.CloseConnection", "NewProtocol.DisconnectMessage", "EnterPlayerEvent"}) {
     EXPECT_TRUE(present.count(name)) << name;
   }
-  // The factory set is the whole list, nothing more.
+  // The factory set is the whole list, nothing more: 442 names, 443 types
+  // with the generic answer's two closed forms.
   EXPECT_EQ(present, listed);
+  EXPECT_EQ(MetaYalProtocolVersion::FactoryTypes().size(), 443u);
   // Both closed forms of the generic answer, and nothing the list lacks
   // (the gift requests and the store's notice stay out).
   EXPECT_EQ(std::count_if(MetaYalProtocolVersion::FactoryTypes().begin(), MetaYalProtocolVersion::FactoryTypes().end(),
@@ -121,10 +123,14 @@ TEST(MetaModelTable, CheckedInHashesMatchTheModelsAsTheyAre) {
   EXPECT_TRUE(found);
   const std::set<std::string> listed(MetaYalProtocolVersion::TableNames().begin(),
                                      MetaYalProtocolVersion::TableNames().end());
+  std::set<std::string> hashed;
   for (const auto& [name, hash] : MetaYalProtocolVersion::TypeHashes().Entries()) {
     EXPECT_TRUE(listed.count(name)) << name;
     EXPECT_EQ(hash.size(), 32u);
+    hashed.insert(name);
   }
+  // The whole table has hashes, not only the models the handshake met so far.
+  EXPECT_EQ(hashed, listed);
 }
 
 TEST(MetaModelTable, LookupsAndSharedHashes) {
@@ -212,21 +218,100 @@ TEST(MetaModelTable, TheMetaRowsOfTheBattleModelTableGetTheirConstructors) {
 TEST(MetaModelTable, TheItemMessageCarriesItsSeventyNineModels) {
   Meta::Common::RegisterMetaModelNames();
   const std::vector<TypeHandle>& listed = Items::ItemMessageModelTypes();
-  ASSERT_EQ(listed.size(), 79u);
-  EXPECT_EQ(NameOf(listed.front()), "Shared.ArvMeta.ItemsDropData");
-  EXPECT_EQ(NameOf(listed[1]), "Shared.CommonData.Yal.ItemWithCount");
-  EXPECT_EQ(NameOf(listed[61]), "Shared.ArvMeta.StoryMissions.StoryAct");
-  EXPECT_EQ(NameOf(listed[62]), "Shared.ArvMeta.StoryMissions.StoryMission");
-  EXPECT_EQ(NameOf(listed.back()), "Meta.Common.Yal.DummyClientItem");
+  // The server's list, repeats and all.
+  const std::vector<std::string> expected = {
+      "Shared.ArvMeta.ItemsDropData",
+      "Shared.CommonData.Yal.ItemWithCount",
+      "Shared.ArvMeta.DailyMissions.DailyMissionBuildingClient",
+      "Shared.ArvMeta.Items.AccountClientItem",
+      "Shared.ArvMeta.Items.ContainerItem",
+      "Shared.ArvMeta.Items.ContainerPackClient",
+      "Shared.ArvMeta.Items.ContainersBuildingItem",
+      "Shared.ArvMeta.Items.CoreBuildingItem",
+      "Shared.ArvMeta.Items.CurrencyItem",
+      "Shared.ArvMeta.Items.HeroBuildingItem",
+      "Shared.ArvMeta.Items.HeroItem",
+      "Shared.ArvMeta.Items.HeroShardItem",
+      "Shared.ArvMeta.Items.HeroTaskBuildingClient",
+      "Shared.ArvMeta.Items.StoryMissionsBuildingItem",
+      "Shared.ArvMeta.Items.WeaponBuildingItem",
+      "Shared.ArvMeta.Items.WeaponItem",
+      "Shared.ArvMeta.Items.DefaultEquipmentItemClient",
+      "Shared.ArvMeta.Items.WeaponShardItem",
+      "Shared.Meta.Common.Ships.ShipClientItem",
+      "Shared.ArvMeta.Items.ContainerPackClient",
+      "Shared.ArvMeta.HeroSlotClient",
+      "Shared.CommonData.Yal.GeneratedDropItems",
+      "Shared.ArvMeta.DailyMissions.DailyMissionBuildingClient",
+      "Shared.ArvMeta.DailyMissions.DailyMissionsChainClient",
+      "Shared.ArvMeta.DailyMissions.DailyMissionClient",
+      "Shared.CommonData.Yal.DropItems",
+      "Shared.CommonData.Yal.DropItem",
+      "Shared.CommonData.Yal.DropItemWithGradeParams",
+      "Shared.CommonData.Yal.DropItemWithLevelParams",
+      "Shared.CommonData.Yal.DropItemWithGradeRpgParams",
+      "Shared.CommonData.Yal.DropItemWithLevelRpgParams",
+      "Shared.CommonData.Yal.DropContainerParams",
+      "Shared.CommonData.Yal.Offers.DropOfferParams",
+      "Shared.CommonData.Yal.HeroLevelUpActionDropItem",
+      "Shared.CommonData.Yal.DropRuneItemParams",
+      "Shared.CommonData.Yal.LootTable",
+      "Shared.CommonData.Yal.LootItem",
+      "Shared.Meta.Common.Offers.VisualTemplateClient",
+      "Shared.Meta.Common.Offers.VisualStageTemplateClient",
+      "Shared.Meta.Common.Offers.VisualItemTemplateClient",
+      "Shared.Meta.Common.LocalizationsClient",
+      "Shared.Meta.Common.LocalizationsClient+LanguageLocalization",
+      "Shared.Meta.Common.Offers.OfferPrice",
+      "Shared.Meta.Common.Offers.OfferClientItem",
+      "Shared.Meta.Common.Offers.OfferStageClient",
+      "Shared.ArvMeta.HeroTasks.PlayerHeroTaskClient",
+      "Shared.CommonData.Yal.HeroClassItemRequirement",
+      "Shared.CommonData.Yal.ItemDescItemRequirement",
+      "Shared.CommonData.Yal.ItemGradeItemRequirement",
+      "Shared.CommonData.Yal.ItemLevelItemRequirement",
+      "Shared.CommonData.Yal.ItemGradePlayerRequirement",
+      "Shared.CommonData.Yal.ItemLevelPlayerRequirement",
+      "Shared.CommonData.Yal.ItemStagePlayerRequirement",
+      "Shared.CommonData.Yal.ItemsCountPlayerRequirement",
+      "Shared.CommonData.Yal.OfferPlayerRequirement",
+      "Shared.CommonData.Yal.StoryMissionCompletedPlayerRequirement",
+      "Shared.CommonData.Yal.DailyMissionChainCompletedPlayerRequirement",
+      "Shared.CommonData.Yal.ShopSlotPurchaseCountPlayerRequirement",
+      "Shared.CommonData.Yal.CraftOrderCompleteCountPlayerRequirement",
+      "Shared.CommonData.Yal.MaxHeroLevelRequirement",
+      "Shared.CommonData.Yal.AlwaysFalsePlayerRequirement",
+      "Shared.ArvMeta.StoryMissions.StoryAct",
+      "Shared.ArvMeta.StoryMissions.StoryMission",
+      "Shared.ArvMeta.Mine.MineBuildingClient",
+      "Shared.Meta.Common.TowerMissionsBuildingClientItem",
+      "Shared.Meta.Common.Shop.ShopBuildingClient",
+      "Shared.Meta.Common.Shop.ShopBuildingSlotClient",
+      "Shared.ArvMeta.AsyncPvpArena.AsyncPvpArenaBuildingClient",
+      "Shared.Meta.Common.CraftBuildingClientItem",
+      "Shared.ArvMeta.RewardedVideo.RewardedVideoClientItem",
+      "Shared.ArvMeta.Items.SteppedContainerClientItem",
+      "Shared.Meta.Common.QuestGameEventClientItem",
+      "Shared.Meta.Common.StoreGameEventClientItem",
+      "Shared.Meta.Common.CoopGameEventClientItem",
+      "Shared.Meta.Common.HalloweenGameEventClientItem",
+      "Shared.Meta.Common.HalloweenGameEventClientMap",
+      "Shared.Meta.Common.BattlePass.BattlePassGameEventClientItem",
+      "Meta.Common.Yal.RedDiamondClientItem",
+      "Meta.Common.Yal.DummyClientItem",
+  };
+  ASSERT_EQ(expected.size(), 79u);
+  std::vector<std::string> names;
+  for (const TypeHandle& t : listed) names.push_back(NameOf(t));
+  EXPECT_EQ(names, expected);
   Items::ItemS2CMessageDecl decl;
   NewProtocol::ModelTypeSet types;
   decl.FillFactoryModels(types);
   // The repeats add nothing; every model is one of the table's.
-  std::set<std::string> names;
-  for (const TypeHandle& t : types.Types()) names.insert(NameOf(t));
-  EXPECT_EQ(names.size(), types.Types().size());
-  EXPECT_TRUE(names.count("Shared.ArvMeta.Items.ContainerPackClient"));
-  EXPECT_TRUE(names.count("Shared.CommonData.Yal.Offers.DropOfferParams"));
+  std::set<std::string> added;
+  for (const TypeHandle& t : types.Types()) added.insert(NameOf(t));
+  EXPECT_EQ(added.size(), types.Types().size());
+  for (const std::string& name : expected) EXPECT_TRUE(added.count(name)) << name;
   const std::set<std::string> table(MetaYalProtocolVersion::TableNames().begin(), MetaYalProtocolVersion::TableNames().end());
   for (const TypeHandle& t : listed) EXPECT_TRUE(table.count(NameOf(t))) << NameOf(t);
   std::set<std::type_index> distinct;

@@ -1,7 +1,9 @@
 // Both ends of a protocol on the meta server's base protocol over "tcp" on
 // 127.0.0.1, on the meta model table: the handshake, an item update push
 // with one item of each of the 36 kinds, and requests answered with drop
-// data, a quest code and a co-op battle server's addresses.
+// data, a quest code and a co-op battle server's addresses, and a battle
+// found whose key no log line shows. Both ends run transport threads: what
+// their handlers touch is declared before them.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "meta/models/OfferModels.h"
 #include "meta/tests/MetaModelsTestSupport.h"
+#include "meta/models/ArenaModels.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
 
 namespace MetaTest {
@@ -37,6 +41,7 @@ class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
   Items::ItemWithCountRRDecl<Quests::CollectQuestRewardsRequest, Quests::CollectQuestRewardsRequest::Response>
       CollectQuestRewards;
   NewProtocol::RRDecl<Shared::Meta::Common::CoopBattleRequest, Shared::Meta::Common::CoopBattleRequest::Response> CoopBattle;
+  NewProtocol::S2CMessageDecl<Shared::Meta::Common::Pvp::BattleFoundRequest> BattleFound;
 
   void FillModelTypes(NewProtocol::ModelTypeSet& types) override {
     types.AddAll(MetaYalProtocolVersion::FactoryTypes());
@@ -49,6 +54,7 @@ class MetaTestProtocol final : public MetaServer::Protocol::MetaProtocol {
     PROTOCOL_MEMBER(visitor, StartHeroGradeUp);
     PROTOCOL_MEMBER(visitor, CollectQuestRewards);
     PROTOCOL_MEMBER(visitor, CoopBattle);
+    PROTOCOL_MEMBER(visitor, BattleFound);
   }
 };
 
@@ -90,13 +96,26 @@ void Ask(NewProtocol::IRequester<TRequest, TResponse>& decl, TRequest& request, 
 struct Received {
   std::mutex Lock;
   std::vector<std::unique_ptr<Items::ItemsUpdate>> Updates;
+  std::unique_ptr<Shared::Meta::Common::Pvp::BattleFoundRequest> Found;
 };
 
 TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
+  // Everything both ends log, at every level, to look for the battle key.
+  Testing::LogCapture log;
   Meta::Common::RegisterMetaModelNames();
   const NewProtocol::ModelsHashDB* table = &MetaYalProtocolVersion::TypeHashes();
-  ProtocolTestServer host("tcp|127.0.0.1:{port}");
+  // What the handlers on either end touch lives longer than both ends.
   const std::unique_ptr<ItemsDropData> purchaseAnswer = Drop(1000, 5);
+  Received received;
+  std::atomic<int> answered{0};
+  std::vector<uint8_t> purchaseBytes;
+  std::vector<uint8_t> gradeBytes;
+  Items::StartHeroGradeUpRequest::ResultCode gradeResult{};
+  Quests::CollectQuestRewardsRequest::Response::ResultCode questResult{};
+  std::vector<uint8_t> questDrop;
+  std::string node;
+  std::vector<std::string> addresses;
+  ProtocolTestServer host("tcp|127.0.0.1:{port}");
   auto& factory = host.Serve<MetaTestProtocol>(table, [&](MetaTestProtocol& p, auto&) {
     p.PurchaseItemInStore.SetProcessor([&](auto request) {
       if (request->Data().StoreItemId != 7 || request->Data().Count != 2) {
@@ -127,8 +146,14 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
   });
   ASSERT_TRUE(host.Start());
 
-  Received received;
   TestClient<MetaTestProtocol> client(ClientTransport(host.ClientAddress()), table, [&](MetaTestProtocol& p) {
+    p.BattleFound.SetProcessor([&](std::unique_ptr<Shared::Meta::Common::Pvp::BattleFoundRequest> found) {
+      {
+        std::lock_guard<std::mutex> guard(received.Lock);
+        received.Found = std::move(found);
+      }
+      client.Changes.Notify();
+    });
     p.ItemsUpdated.SetProcessor([&](std::unique_ptr<Items::ItemsUpdate> update) {
       {
         std::lock_guard<std::mutex> guard(received.Lock);
@@ -208,14 +233,10 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
             nullptr);
 
   // Requests answered with drop data.
-  std::atomic<int> answered{0};
   auto done = [&] {
     ++answered;
     client.Changes.Notify();
   };
-  std::vector<uint8_t> purchaseBytes;
-  std::vector<uint8_t> gradeBytes;
-  Items::StartHeroGradeUpRequest::ResultCode gradeResult{};
   PurchaseItemInStoreRequest purchase(7, 2);
   Ask(client.Declarations()->PurchaseItemInStore, purchase, done,
       [&](ItemsDropData& answer) { purchaseBytes = BytesOf(answer); });
@@ -224,16 +245,12 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
     gradeResult = answer.Result;
     gradeBytes = BytesOf(*answer.GivenItems);
   });
-  Quests::CollectQuestRewardsRequest::Response::ResultCode questResult{};
-  std::vector<uint8_t> questDrop;
   Quests::CollectQuestRewardsRequest collect(Items::ItemID(133), "q1");
   Ask(client.Declarations()->CollectQuestRewards, collect, done,
       [&](Quests::CollectQuestRewardsRequest::Response& answer) {
         questResult = answer.Result;
         questDrop = BytesOf(*answer.DropItems);
       });
-  std::string node;
-  std::vector<std::string> addresses;
   Shared::Meta::Common::CoopBattleRequest coop;
   Ask(client.Declarations()->CoopBattle, coop, done, [&](Shared::Meta::Common::CoopBattleRequest::Response& answer) {
     node = answer.NodeName;
@@ -247,8 +264,31 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
   EXPECT_EQ(purchaseBytes, BytesOf(*purchaseAnswer));
   EXPECT_EQ(gradeResult, Items::StartHeroGradeUpRequest::ResultCode::OkCompleted);
   EXPECT_EQ(gradeBytes, BytesOf(*Drop(100, 1)));
+
+  // A battle found: the key arrives whole and no log line of either end,
+  // nor the message's text, shows it.
+  const std::string key = "k3y-0f-th3-b4ttl3";
+  Shared::Meta::Common::Pvp::BattleFoundRequest found;
+  found.GameEventItemId = Items::ItemID(134);
+  found.BattleId = "battle-1";
+  found.BattleSecretKey = key;
+  found.Address = "rudp|10.1.2.3:7100";
+  session->Declarations()->BattleFound.Send(found);
+  ASSERT_TRUE(client.Changes.WaitFor([&] {
+    std::lock_guard<std::mutex> guard(received.Lock);
+    return received.Found != nullptr;
+  }));
+  {
+    std::lock_guard<std::mutex> guard(received.Lock);
+    EXPECT_EQ(received.Found->BattleSecretKey, key);
+    EXPECT_EQ(received.Found->BattleId, "battle-1");
+    EXPECT_EQ(received.Found->Address, "rudp|10.1.2.3:7100");
+    EXPECT_EQ(received.Found->GameEventItemId, Items::ItemID(134));
+    EXPECT_EQ(received.Found->ToString().find(key), std::string::npos);
+  }
   client.StopAndJoin();
   host.Stop();
+  for (const std::string& line : log.Formatted()) EXPECT_EQ(line.find(key), std::string::npos) << line;
 }
 
 }  // namespace

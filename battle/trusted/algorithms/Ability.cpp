@@ -7,8 +7,10 @@
 #include "battle/trusted/algorithms/Predicates.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
 #include "core/diag/Diagnostics.h"
@@ -210,6 +212,31 @@ void Ability::LateConstruct(IFatAlgorithmContextProvider& parentContextProvider)
   if (record->Triggers.IsValid()) {
     mTriggers = factory.Build<Actions::TriggerMacroaction>(record->Triggers, ContextProvider());
   }
+  if (record->ResourceActions.IsValid()) {
+    mResources = factory.Build<Actions::UnitResourceMacroaction>(record->ResourceActions, ContextProvider());
+    if (mResources != nullptr) {
+      const LifeTimeProvider* life = GetLifeTimeProvider();
+      mResources->LateConstruct(CasterUnit(), 1, life != nullptr ? life->End() : Time::Infinity());
+    }
+  }
+  ApplyAttackSpeed();
+}
+
+void Ability::ApplyAttackSpeed() {
+  if (!IsAttack()) return;
+  IUnitImpl* caster = CasterUnit();
+  if (caster == nullptr) return;
+  const float attackSpeed = caster->AttackSpeed();
+  // A unit without a speed component reads 0 there: nothing to scale by.
+  if (attackSpeed == 1.0f || !(attackSpeed > 0.0f)) return;
+  // An endless cast stays endless.
+  if (!mCastDuration.IsInfinity()) mCastDuration = DurationFromSeconds(mCastDuration.Seconds() / double(attackSpeed));
+  if (mActions != nullptr) {
+    for (Actions::AbilityMacroaction* action : *mActions) {
+      if (action != nullptr) action->SpeedupOffset(attackSpeed);
+    }
+  }
+  if (mResources != nullptr) mResources->SetSpeedUp(attackSpeed);
 }
 
 void Ability::InitStartTime() {
@@ -236,6 +263,7 @@ void Ability::Setup() {
   if (Context() != nullptr) Context()->ResetDDataStartTime(StartTime());
   const UniversalTarget target = mPrimalTarget->Target();
   DBG::Diagnostics::Assert(target.IsValid(), "Incorrect ability target type {0}", Common::ToString(target.Type()));
+  if (mResources != nullptr) mResources->SetupStartTime();
   UpdateCastAnchor();
   if (CanSetCastState() && mCastAnimation != 0 && CastImpacts().MakeCastAnimation) {
     if (IUnitImpl* caster = CasterUnit()) {
@@ -278,12 +306,14 @@ void Ability::Update() {
       if (Actions::AbilityMacroaction* action = (*mActions)[i]) action->InvokeActions();
     }
   }
+  if (mResources != nullptr && IsAlive()) mResources->InvokeActions();
   if (CanSetCastState() && Age() >= mCastDuration) LeaveCastState();
   if (!IsPassive() && IsAlive() && IsLifeComplete()) Done();
 }
 
 void Ability::OnFailCancelDone(bool done) {
   (void)done;
+  if (mResources != nullptr) mResources->Clear(false);
   LeaveCastState();
   if (ITrustedAbilitySet* set = CasterAbilitySet()) set->CompleteAbility(mSlotType, mSlotTypeId);
 }
@@ -302,6 +332,11 @@ void Ability::Collect() {
     Actions::TriggerMacroaction* triggers = mTriggers;
     mTriggers = nullptr;
     triggers->Release();
+  }
+  if (mResources != nullptr) {
+    Actions::UnitResourceMacroaction* resources = mResources;
+    mResources = nullptr;
+    resources->Release();
   }
   if (mCanStartPredicate != nullptr) {
     Predicates::BasePredicate* predicate = mCanStartPredicate;

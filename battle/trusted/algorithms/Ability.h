@@ -24,6 +24,9 @@ namespace Shared::Battle::Trusted {
 namespace Predicates {
 class BasePredicate;
 }
+namespace Actions {
+class UnitResourceMacroaction;
+}
 
 // What a cast hands to its ability.
 class IAbilityDData {
@@ -166,6 +169,10 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   ID<LogicImpact> mCastImpactId = ID<LogicImpact>::Invalid;
   // Creates the ability's triggers on its first update.
   Actions::TriggerMacroaction* mTriggers = nullptr;
+  // The effects on the caster, living until the ability's lifetime end.
+  Actions::UnitResourceMacroaction* mResources = nullptr;
+  // Attacks of a caster faster or slower than 1 cast and act sooner or later.
+  void ApplyAttackSpeed();
   std::shared_ptr<const Common::AbilitySData> mStaticData;
 };
 

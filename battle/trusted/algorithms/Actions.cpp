@@ -4,6 +4,7 @@
 #include "battle/trusted/algorithms/FormulaBindings.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/algorithms/Predicates.h"
+#include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
@@ -212,7 +213,7 @@ void AbilityMacroaction::PrecalcStartTimer() {
 }
 
 void AbilityMacroaction::SpeedupOffset(float attackSpeed) {
-  mStartOffset = DeltaTime::FromSeconds(mStartOffset.Seconds() / double(attackSpeed));
+  if (!mStartOffset.IsInfinity()) mStartOffset = DurationFromSeconds(mStartOffset.Seconds() / double(attackSpeed));
   PrecalcStartTimer();
 }
 

@@ -8,8 +8,10 @@
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/CompiledFunctionData.h"
 #include "battle/common/commands/Commands.h"
+#include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/impacts/BaseStatus.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
@@ -60,7 +62,25 @@ struct Schedule {
 
 class Abilities : public ::testing::Test {
  protected:
-  void TearDown() override { AlgorithmData::Uninstall(); }
+  void SetUp() override {
+    auto dashboard = std::make_unique<Testing::Trusted::CountingDashboard>();
+    Dashboard = dashboard.get();
+    Rig.Shared->SetDashboard(std::move(dashboard));
+  }
+  void TearDown() override {
+    for (auto* ability : std::vector(Rig.World->ServerData().mAbilities)) ability->Terminate();
+    Rig.Tick();
+    Rig.Tick();
+    // Every node the abilities counted in has counted itself out again (the
+    // rig's units stay).
+    for (const auto& [tag, count] : Dashboard->Now) {
+      if (tag != "Unit") {
+        EXPECT_EQ(count, 0) << tag;
+      }
+    }
+    EXPECT_GE(Dashboard->Peak["Ability"], 1);
+    AlgorithmData::Uninstall();
+  }
 
   // An ability with one macro-action that logs "hit" and adds 1 to "hits".
   void Write(const Schedule& schedule, int32_t lifeMs, int32_t castMs = 0, uint8_t castAnimation = 0) {
@@ -81,7 +101,9 @@ class Abilities : public ::testing::Test {
     macro.Actions.emplace(std::vector<Shared::Battle::Common::AlgorithmID>{hitId, countId});
     macro.RunCount = Rune<IntRuneStaticData>({schedule.runCount});
     macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(schedule.periodMs)});
-    macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+    macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(StartOffsetMs)});
+    if (ConsumeCasts != 0) macro.ConsumeSlotCastCount = Rune<IntRuneStaticData>({ConsumeCasts});
+    macro.Predicate = MacroPredicate;
     const auto macroId = Data.Add(12, macro);
     BasicRangeAbilitySData ability;
     ability.ActionList.emplace(std::vector<Shared::Battle::Common::AlgorithmID>{macroId});
@@ -92,6 +114,21 @@ class Abilities : public ::testing::Test {
     ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(lifeMs)});
     if (castMs > 0) ability.CastDuration = Rune<DeltaTimeRuneStaticData>({DeltaTime(castMs)});
     ability.CastAnimation = castAnimation;
+    ability.Flags = FlagBits;
+    if (WithResource) {
+      // A material on the caster 300 ms after the start, living by the ability.
+      Shared::Battle::Common::LifetimeControlledResourceActionSData material;
+      material.IsEnabled = Rune<Shared::Battle::Common::BoolRuneStaticData>({true});
+      material.Offset = Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});
+      material.Resources.emplace();
+      material.Resources->push_back(std::make_unique<Shared::Battle::Common::SkinnedResource>(
+          std::nullopt, Shared::Battle::Common::ResourceID(3, 9)));
+      material.LifeTime = DeltaTime(100000);
+      material.LifeByParent = true;
+      Shared::Battle::Common::ActionSetSData resources;
+      resources.Actions.emplace(std::vector<Shared::Battle::Common::AlgorithmID>{Data.Add(23, material)});
+      ability.ResourceActions = Data.Add(26, resources);
+    }
     ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000), DeltaTime(800)});
     if (WithDamageFormula) {
       // Function 0, as content writes a damage; the record names no
@@ -119,7 +156,13 @@ class Abilities : public ::testing::Test {
 
   static constexpr int32_t kAbility = 31;
   bool WithDamageFormula = false;
+  bool WithResource = false;
+  uint32_t FlagBits = 0;
+  int32_t StartOffsetMs = 0;
+  int32_t ConsumeCasts = 0;
+  Shared::Battle::Common::AlgorithmID MacroPredicate;
   TrustedWorldRig Rig;
+  Testing::Trusted::CountingDashboard* Dashboard = nullptr;
   AlgorithmData Data;
 };
 
@@ -346,6 +389,266 @@ TEST_F(Abilities, ASlotCastWithinItsCooldownIsRefusedAndReadyAgainAfterIt) {
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->LastCastLockTime().MilliSeconds(), first + 1000);
   EXPECT_EQ(slot->CastReadiness().MilliSeconds(), first + 2000);
+}
+
+// An attack's cast duration and its macro-actions' start offsets scale
+// with the caster's attack speed (the period does not), and so do the
+// offsets of its effects on the caster; other abilities keep theirs.
+TEST_F(Abilities, AnAttackCastsActsAndShowsItselfAtItsCastersAttackSpeed) {
+  struct Row {
+    const char* name;
+    bool attack;
+    float attackSpeed;
+    int32_t castMs;
+    int32_t offsetMs;
+    // Ticks after the cast: the first run, the end of the casting state,
+    // the caster's first effect (its offset counts from the start of the
+    // cast's tick, the ability's life from its end).
+    int32_t firstRunTick;
+    int32_t castEndTick;
+    int32_t effectTick;
+  };
+  const Row rows[] = {
+      {"not an attack", false, 2.0f, 500, 400, 9, 11, 6},
+      {"an attack at speed 1", true, 1.0f, 500, 400, 9, 11, 6},
+      {"an attack at speed 2", true, 2.0f, 250, 200, 5, 6, 3},
+      {"an attack at speed 0.5", true, 0.5f, 1000, 800, 17, 21, 12},
+  };
+  InstallCastStateImpacts();
+  int32_t nextId = 5;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlgorithmData::Uninstall();
+    Data = AlgorithmData();
+    FlagBits = row.attack ? 1u << uint8_t(Shared::Battle::Common::AbilityFlags::Attack) : 0u;
+    StartOffsetMs = 400;
+    WithResource = true;
+    Write({"every other tick", -1, 100, {}, false}, 100000, 500);
+    Rig.Tick();
+    auto* hero = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(2, 0),
+                           Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+    hero->AcceptEffects = true;
+    hero->Data()->SpeedComponent()->SetAttackSpeed(row.attackSpeed);
+    LogicSet* set = LogicSet::Construct(hero, Rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+    hero->LogicSetStandIn = set;
+    Testing::LogCapture log;
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+    ASSERT_NE(ability, nullptr);
+    EXPECT_EQ(ability->CastDuration(), DeltaTime(row.castMs));
+    ASSERT_EQ(ability->GetActionsCount(), 1);
+    EXPECT_EQ(ability->GetAction(0)->StartOffset(), DeltaTime(row.offsetMs));
+    EXPECT_EQ(ability->GetAction(0)->Period(), DeltaTime(100));
+    int32_t firstRun = -1;
+    int32_t castEnd = -1;
+    int32_t effect = -1;
+    for (int32_t tick = 1; tick <= 30; ++tick) {
+      Rig.Tick();
+      if (firstRun < 0 && CountLogged(log, " hit") > 0) firstRun = tick;
+      if (castEnd < 0 && !ability->CastImpactId().IsValid()) castEnd = tick;
+      if (effect < 0 && !hero->Effects.empty()) effect = tick;
+    }
+    EXPECT_EQ(firstRun, row.firstRunTick);
+    EXPECT_EQ(castEnd, row.castEndTick);
+    EXPECT_EQ(effect, row.effectTick);
+    ASSERT_EQ(hero->Effects.size(), 1u);
+    Shared::Battle::Trusted::VisualObject* material = hero->Effects[0].Object;
+    EXPECT_EQ(material->ResourceId(), Shared::Battle::Common::ResourceID(3, 9));
+    EXPECT_FALSE(material->IsForceDestroy());
+    ability->Cancel();
+    EXPECT_TRUE(material->IsForceDestroy()) << "the caster's effects end with the ability";
+    Rig.Tick();
+    EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty());
+    EXPECT_EQ(Shared::ObjectPool<Actions::UnitResourceMacroaction>::Current().UsingCount(), 0);
+    hero->LogicSetStandIn = nullptr;
+    set->RemoveAllImpacts();
+    set->Release();
+    hero->ClearEffects();
+    hero->KillMe(false);
+    Rig.Tick();
+  }
+}
+
+// A battle that started before the data was reloaded keeps running on
+// the records it was built from (they live while its nodes hold them);
+// casts after the reload build from the new data.
+TEST_F(Abilities, ARunningAbilityOutlivesAReloadOfItsData) {
+  auto inUse = [] {
+    return std::vector<int32_t>{Shared::ObjectPool<BasicRangeAttack>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::AbilityMacroaction>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::VariableModifierAction>::Current().UsingCount(),
+                                Shared::ObjectPool<FatAlgorithmContext>::Current().UsingCount()};
+  };
+  const std::vector<int32_t> before = inUse();
+  Write({"one per tick", -1, 0, {}, false}, 400);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  Testing::LogCapture log;
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  auto* old = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(old, nullptr);
+  Rig.Tick();
+  Rig.Tick();
+  int32_t hits = 0;
+  ASSERT_TRUE(old->GetVariable("hits", hits));
+  EXPECT_EQ(hits, 2);
+
+  // The same ability id, now without runs and with a name of its own.
+  Data = AlgorithmData();
+  Write({"no runs", 0, 0, {}, false}, 400);
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  ASSERT_EQ(Rig.World->ServerData().mAbilities.size(), 2u);
+  auto* fresh = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(fresh, nullptr);
+  log.Clear();
+  int32_t ticks = 0;
+  while (!Rig.World->ServerData().mAbilities.empty() && ticks < 20) {
+    Rig.Tick();
+    ++ticks;
+  }
+  EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty());
+  // The old one runs once a tick at the ages 0 to 400 ms, the last one
+  // included (nine runs, seven after the reload); the new one never.
+  EXPECT_EQ(CountLogged(log, " hit"), 7);
+  EXPECT_EQ(inUse(), before) << "every node back in its pool";
+}
+
+// A run spends its casts of the ability's slot first; it goes ahead only
+// when the clip held all of them.
+TEST_F(Abilities, ARunSpendsItsSlotCastsAndGoesAheadOnlyWhenTheClipHeldThemAll) {
+  struct Row {
+    const char* name;
+    int32_t consume;
+    bool slotTells;
+    int32_t inClip;
+    int32_t runs;
+    int32_t clipAfter;
+    int32_t spends;
+  };
+  const Row rows[] = {
+      {"nothing to spend", 0, true, 5, 4, 5, 0},
+      {"two a run from a clip of five", 2, true, 5, 2, 0, 3},
+      {"one a run from plenty", 1, true, 100, 4, 96, 4},
+      {"a slot that cannot tell its casts", 1, false, 5, 0, 5, 0},
+      {"an empty clip", 1, true, 0, 0, 0, 0},
+  };
+  int32_t nextId = 5;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlgorithmData::Uninstall();
+    Data = AlgorithmData();
+    ConsumeCasts = row.consume;
+    Write({"four at once", 4, 0, {}, false}, 100000);
+    Rig.Tick();
+    auto* hero = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(2, 0),
+                           Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+    hero->AbilitySetStandIn.CanTellCasts = row.slotTells;
+    hero->AbilitySetStandIn.CastsInClip = row.inClip;
+    hero->AbilitySetStandIn.CastsTotal = row.inClip;
+    Testing::LogCapture log;
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+    ASSERT_NE(ability, nullptr);
+    Rig.Tick();
+    Rig.Tick();
+    EXPECT_EQ(CountLogged(log, " hit"), row.runs);
+    int32_t hits = -1;
+    EXPECT_TRUE(ability->GetVariable("hits", hits));
+    EXPECT_EQ(hits, row.runs);
+    EXPECT_EQ(hero->AbilitySetStandIn.CastsInClip, row.clipAfter);
+    int32_t spends = 0;
+    for (const std::string& call : hero->AbilitySetStandIn.SlotCalls) {
+      if (call.rfind("consume ", 0) == 0) {
+        ++spends;
+        EXPECT_EQ(call.back(), char('0' + row.consume)) << call;
+      }
+    }
+    EXPECT_EQ(spends, row.spends);
+    ability->Cancel();
+    Rig.Tick();
+    hero->KillMe(false);
+    Rig.Tick();
+  }
+}
+
+// The nodes of a cast keep their units by id: a caster or a target that
+// leaves the world mid-cast is looked up anew and not found, never read
+// through a stale pointer (ASan watches the freed units).
+TEST_F(Abilities, ACastOutlivesItsCasterAndItsTarget) {
+  struct Row {
+    const char* name;
+    bool casterGoes;
+    bool targetGoes;
+  };
+  const Row rows[] = {
+      {"the target goes", false, true},
+      {"the caster goes", true, false},
+      {"both go in one tick", true, true},
+  };
+  auto inUse = [] {
+    return std::vector<int32_t>{Shared::ObjectPool<BasicRangeAttack>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::AbilityMacroaction>::Current().UsingCount(),
+                                Shared::ObjectPool<FatAlgorithmContext>::Current().UsingCount(),
+                                Shared::ObjectPool<UnitProviderWrapper>::Current().UsingCount(),
+                                Shared::ObjectPool<UniversalTargetProviderWrapper>::Current().UsingCount()};
+  };
+  int32_t nextId = 5;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlgorithmData::Uninstall();
+    Data = AlgorithmData();
+    // Runs while the target (provider 0) is within 100 of the cast anchor
+    // on the caster (2).
+    Shared::Battle::Common::DistanceSData near;
+    near.DataSource = 0;
+    near.DataSource2 = 2;
+    near.Operation = Shared::Battle::Common::CompareOperation::Less;
+    near.Value = 100.0f;
+    MacroPredicate = Data.Add(98, near);
+    Write({"one per tick", -1, 0, {}, false}, 600);
+    Rig.Tick();
+    const std::vector<int32_t> before = inUse();
+    auto* hero = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(2, 0),
+                           Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+    auto* enemy = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(1, 0),
+                            Shared::Battle::Common::UnitClassType::Minion, Geom2d::Vector(3, 0));
+    Testing::LogCapture log;
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreateEntity(enemy->Id())));
+    Rig.Tick();
+    Rig.Tick();
+    EXPECT_EQ(CountLogged(log, " hit"), 2) << "one run a tick while both are there";
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+    ASSERT_NE(ability, nullptr);
+    ability->AddRef();
+    const EntityId casterId = hero->Id();
+    if (row.casterGoes) hero->MarkForDestroy();
+    if (row.targetGoes) enemy->MarkForDestroy();
+    Rig.Tick();
+    if (row.casterGoes) {
+      EXPECT_EQ(Rig.World->FindUnitImpl(casterId), nullptr);
+      ASSERT_NE(ability->Context(), nullptr);
+      ASSERT_NE(ability->Context()->Caster(), nullptr);
+      EXPECT_EQ(ability->Context()->Caster()->UnitId(), casterId);
+      EXPECT_EQ(ability->Context()->Caster()->Unit(), nullptr) << "looked up by id, not found";
+    }
+    ability->Release();
+    int32_t ticks = 0;
+    while (!Rig.World->ServerData().mAbilities.empty() && ticks < 20) {
+      Rig.Tick();
+      ++ticks;
+    }
+    EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty()) << "ended by its lifetime or by its caster's end";
+    EXPECT_EQ(inUse(), before) << "every node back in its pool";
+    if (!row.casterGoes) {
+      hero->MarkForDestroy();
+    }
+    if (!row.targetGoes) {
+      enemy->MarkForDestroy();
+    }
+    Rig.Tick();
+  }
 }
 
 }  // namespace

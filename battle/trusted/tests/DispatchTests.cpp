@@ -355,6 +355,59 @@ TEST_F(Dispatches, ADispatchShowsItselfThroughOneDispatchObjectThatGoesWithIt) {
   dispatch->Release();
 }
 
+// Every peer draws the same entity ids in the same order, so a dispatch
+// object draws its id whether or not it can be made.
+TEST_F(Dispatches, ADispatchObjectDrawsAnEntityIdOnEveryPath) {
+  Shared::Battle::Common::ResourceActionSData show;
+  show.IsEnabled = Testing::AbilityData::Rune<Shared::Battle::Common::BoolRuneStaticData>({true});
+  show.Offset = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
+  show.Resources.emplace();
+  show.Resources->push_back(
+      std::make_unique<Shared::Battle::Common::SkinnedResource>(std::nullopt, Shared::Battle::Common::ResourceID(3, 9)));
+  Shared::Battle::Common::ActionSetSData resources;
+  resources.Actions.emplace(std::vector<AlgorithmID>{Data.Add(21, show)});
+  const AlgorithmID resourcesId = Data.Add(25, resources);
+  Shared::Battle::Common::FatAlgorithmSData rootRecord;
+  const AlgorithmID rootId = Data.Add(TestFat::TypeId, rootRecord);
+  Install();
+  struct Row {
+    const char* name;
+    bool withTrajectory;
+    int32_t objects;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"shown along its trajectory", true, 1, nullptr},
+      {"without a trajectory", false, 0, "Dispatch resource without trajectory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, mContextId, *Rig.World);
+    TestFat* owner = Factory().BuildFat<TestFat>(*root, rootId, *root);
+    ASSERT_NE(owner, nullptr);
+    auto* set = Factory().Build<Actions::DispatchResourceMacroaction>(resourcesId, *owner);
+    ASSERT_NE(set, nullptr);
+    set->LateConstruct(row.withTrajectory ? Line(Vector(0, 0), Vector(5, 0), 200) : nullptr, false);
+    auto& ids = Rig.World->EntityIdSource();
+    const int32_t first = ids.GenNewId();
+    const int32_t step = ids.GenNewId() - first;
+    const int32_t objects = Rig.World->DispatchRepository().Count();
+    Testing::LogCapture log;
+    set->InvokeActions();
+    set->InvokeActions();  // made at most once
+    EXPECT_EQ(ids.GenNewId(), first + 3 * step) << "one id drawn";
+    EXPECT_EQ(Rig.World->DispatchRepository().Count() - objects, row.objects);
+    if (row.logged != nullptr) {
+      EXPECT_TRUE(Logged(log, row.logged));
+    }
+    set->Clear();
+    Rig.Tick();
+    EXPECT_EQ(Rig.World->DispatchRepository().Count(), objects);
+    set->Release();
+    owner->Release();
+  }
+}
+
 // --- Free dispatches ---------------------------------------------------------------------------
 
 class FreeDispatches : public Dispatches {

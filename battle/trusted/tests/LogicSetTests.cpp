@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/ProtectionHolders.h"
+#include "core/Exceptions.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TestStatusControl.h"
 #include "testing/trusted/TrustedWorldRig.h"
@@ -138,6 +140,31 @@ TEST(LogicSetTests, IdsStartAtTheRoleIndexAndStepByThePlayerCount) {
   EXPECT_EQ(f.Set->GenNewImpactId().SerializeTo(), first);
   EXPECT_EQ(f.Set->GenNewImpactId().SerializeTo(), first + step);
   EXPECT_EQ(f.Set->GenNewStatusId().SerializeTo(), first);
+}
+
+// A world whose topology has no index for its role cannot number impacts
+// apart from the other peers': the set is refused outright.
+TEST(LogicSetTests, ARoleWithoutATopologyIndexIsRefused) {
+  TrustedWorldRig rig;
+  TrustedTestUnit* unit = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(1, 1));
+  std::string message;
+  try {
+    LogicSet* set = LogicSet::Construct(unit, nullptr, PassThroughWrappersFactoryTrusted::Instance());
+    set->Release();
+  } catch (const Shared::InvalidOperationException& e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message.rfind("Invalid trusted logic role ", 0), 0u) << message;
+}
+
+// Which impact kinds go through the replicated wrapper and which each peer
+// applies on its own.
+TEST(LogicSetTests, ReplicatedAndLocalImpactTypes) {
+  const std::set<int32_t> replicated{3,  4,  5,  6,  7,  8,  9,  10, 15, 16, 17, 18, 19, 20,
+                                     21, 22, 23, 24, 25, 26, 27, 28, 32, 33, 34, 39, 40};
+  for (int32_t type = 0; type <= 40; ++type) {
+    EXPECT_EQ(LogicSet::IsReplicatedType(ImpactType(type)), replicated.count(type) == 1) << type;
+  }
 }
 
 TEST(LogicSetTests, AdmissionByTheRules) {
@@ -486,6 +513,25 @@ struct ShieldProvider final : ITrustedUnitParamsProvider {
   void FillParameters(UnitParameterList& list) override { Holder->FillParameters(list); }
   RpgParamShieldHolder* Holder = nullptr;
 };
+
+// Queries walk the statuses in the dictionary's slot order, the same on
+// every peer: a status added after a removal takes the freed slot.
+TEST(LogicSetTests, StatusesAreWalkedInTheDictionarysSlotOrder) {
+  SetFixture f;
+  const EntityId caster(9);
+  TestStatus a(caster, kB, 1, 0), b(caster, kB, 2, 0), c(caster, kB, 3, 0), d(caster, kB, 4, 0);
+  a.Attach(f.Set);
+  b.Attach(f.Set);
+  c.Attach(f.Set);
+  EXPECT_EQ(f.Set->GetSharedStatus(7, caster), &a);
+  a.Cancel();
+  EXPECT_EQ(f.Set->GetSharedStatus(7, caster), &b);
+  d.Attach(f.Set);
+  EXPECT_EQ(f.Set->GetSharedStatus(7, caster), &d);
+  f.Set->CancelAllStatuses(false);
+  EXPECT_EQ(f.Set->StatusesCount(), 0);
+  EXPECT_EQ(b.Cancels + c.Cancels + d.Cancels, 3);
+}
 
 TEST(ShieldHolderTests, AbsorbOldestFirst) {
   struct Case {

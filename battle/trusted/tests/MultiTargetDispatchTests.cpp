@@ -330,6 +330,75 @@ TEST_F(Lingering, ReEntryAndTheEnd) {
   }
 }
 
+// Trusted parameters that only count the unit's lives.
+struct RevivableParams final : ITrustedUnitParams {
+  void RestrictCasting(Shared::ID<LogicImpact>, EntityId, Time) override {}
+  void RestrictAttacking(Shared::ID<LogicImpact>, EntityId, Time) override {}
+  void RestrictSelfMoving(Shared::ID<LogicImpact>, Time) override {}
+  void RestrictSelfRotating(Shared::ID<LogicImpact>) override {}
+  void RestrictForceMoving(Shared::ID<LogicImpact>) override {}
+  void RestrictAffects(Shared::ID<LogicImpact>) override {}
+  void RestrictTargeting(Shared::ID<LogicImpact>) override {}
+  void RestrictTakeDamage(Shared::ID<LogicImpact>) override {}
+  void RestrictControl(Shared::ID<LogicImpact>) override {}
+  void Freeze(Shared::ID<LogicImpact>) override {}
+  void Hide(Shared::ID<LogicImpact>) override {}
+  void CatchLethalDamage(Shared::ID<LogicImpact>) override {}
+  void SetAnimation(Shared::ID<LogicImpact>, EntityId, uint8_t, bool) override {}
+  void SetCasting(Shared::Battle::Common::AbilityCastType, Time) override {}
+  void Silence(Shared::ID<LogicImpact>) override {}
+  void Disarm(Shared::ID<LogicImpact>) override {}
+  void ToTheSky(Shared::ID<LogicImpact>, Time, bool) override {}
+  int32_t UnitGeneration() const override { return Generation; }
+  int32_t Generation = 0;
+};
+
+// A unit is known to an area by its id and its life: once revived it is a
+// new unit, hit again though the area bars re-entry, and the old life
+// counts as lost.
+TEST_F(Lingering, ARevivedUnitIsANewTarget) {
+  struct Row {
+    const char* name;
+    bool away;  // out of the area while it revives
+    std::vector<std::string> runs;
+  };
+  const Row rows[] = {
+      {"revived inside the area", false, {"A:1", "lost B:1", "B:1"}},
+      {"revived while away, back inside", true, {"A:1", "lost B:1", "C:1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Runs.clear();
+    RevivableParams lives;
+    TrustedTestUnit* a = Unit(1, Vector(1, 0));
+    a->ParamsStandIn = &lives;
+    auto* dispatch = Linger([](ContiniousMultiTargetTDispatchSData& r) { r.TickActionsList.reset(); });
+    ASSERT_NE(dispatch, nullptr);
+    ASSERT_TRUE(dispatch->Start());
+    const int32_t t0 = Rig.World->TickStart().MilliSeconds();
+    Step(*dispatch);  // A: the first life enters
+    if (row.away) a->Data()->UnitParametersComponent()->SetUnaffectable(true);
+    lives.Generation = 1;
+    Step(*dispatch);  // B
+    a->Data()->UnitParametersComponent()->SetUnaffectable(false);
+    Step(*dispatch);  // C
+    std::vector<std::string> expected;
+    for (std::string run : row.runs) {
+      const size_t colon = run.find(':');
+      const int32_t step = run[colon - 1] - 'A' + 1;
+      expected.push_back(run.substr(0, colon - 1) + std::to_string(t0 + 50 * step) + run.substr(colon));
+    }
+    EXPECT_EQ(Runs, expected);
+    EXPECT_EQ(dispatch->CurrentTargetsCount(), 1);
+    dispatch->Cancel();
+    dispatch->Tick();
+    dispatch->Release();
+    a->ParamsStandIn = nullptr;
+    a->MarkForDestroy();
+    Rig.Tick();
+  }
+}
+
 TEST_F(Areas, AnAreaWithoutPriorityPredicatesTakesNobodyAndSaysSo) {
   Unit(1, Vector(1, 0));
   InstantaneousMultiTargetTDispatchSData record;

@@ -12,9 +12,12 @@
 
 #include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
+#include "serializer/binary/DataWriter.h"
 #include "testing/trusted/AlgorithmRig.h"
 
 namespace {
@@ -373,6 +376,11 @@ TEST_F(TrajectorySources, ACurveAroundItsRootIsSharedAndEndsWithItsContext) {
     const Vector base = row.fixed ? root->Position() - root->Tangent() * 0.05f : root->Position();
     NearVector(curve->Position() - base, row.offset);
     EXPECT_EQ(curve->Clone(), curve) << "a curve is shared";
+    // Never sent to peers: it writes nothing and says so.
+    auto factory = P2PSyncModels::ConstructModelFactory();
+    Serializer::DataWriter writer(*factory);
+    EXPECT_FALSE(curve->Serialize(writer));
+    EXPECT_TRUE(writer.ToArray().empty());
     curves.push_back(curve);
   }
   // Keep the curves past their context: its collection ends them.

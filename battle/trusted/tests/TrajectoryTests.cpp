@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -109,6 +110,49 @@ TEST(LifeTimeProvider, PhasesFollowTheClock) {
     EXPECT_EQ(life->TimeToStart(), DeltaTime(row.toStart));
     EXPECT_EQ(life->TimeToEnd(), DeltaTime(row.toEnd));
     EXPECT_EQ(life->LifeTimeToEnd(), DeltaTime(row.lifeToEnd));
+  }
+}
+
+// Lives computed from float seconds (distance over speed, power over
+// gravity) and stretched by the time scale: out of range and NaN saturate
+// instead of wrapping, so a zero speed or a huge value means "for ever".
+TEST(TrajectoryDurations, SecondsAndScalesSaturate) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct FromSeconds {
+    double seconds;
+    int32_t ms;
+  };
+  const FromSeconds seconds[] = {
+      {1.5, 1500},
+      {0.0, 0},
+      {-0.25, -250},
+      {2147483.0, 2147483000},
+      {2147483.647, DeltaTime::INFINITY_MS},
+      {1e30, DeltaTime::INFINITY_MS},
+      {kInf, DeltaTime::INFINITY_MS},
+      {std::numeric_limits<double>::quiet_NaN(), DeltaTime::INFINITY_MS},
+      {-1e30, INT32_MIN},
+      {-kInf, INT32_MIN},
+  };
+  for (const FromSeconds& row : seconds) {
+    EXPECT_EQ(DurationFromSeconds(row.seconds).MilliSeconds(), row.ms) << row.seconds;
+  }
+  struct Scale {
+    int32_t ms;
+    float scale;
+    int32_t expected;
+  };
+  const Scale scales[] = {
+      {1000, 1.5f, 1500},
+      {1000, 0.0f, 0},
+      {DeltaTime::INFINITY_MS, 0.5f, DeltaTime::INFINITY_MS},
+      {1000, 1e30f, DeltaTime::INFINITY_MS},
+      {1000, std::numeric_limits<float>::quiet_NaN(), DeltaTime::INFINITY_MS},
+      {1000, -1e30f, INT32_MIN},
+  };
+  for (const Scale& row : scales) {
+    EXPECT_EQ(ScaleDuration(DeltaTime(row.ms), row.scale).MilliSeconds(), row.expected)
+        << row.ms << " x " << row.scale;
   }
 }
 

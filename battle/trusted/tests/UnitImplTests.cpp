@@ -100,6 +100,32 @@ TEST(UnitImplTests, ConstructionWiresTheUnitFromItsDescription) {
   EXPECT_EQ(hero->Health(), 100);
 }
 
+// The logic set lists a unit's parameters provider by provider, in a fixed
+// order: impacts find them by position, so every peer must build the same.
+TEST(UnitImplTests, ParameterProvidersAreListedInTheirOrder) {
+  Fixture f;
+  UnitImpl* hero = f.Spawn(3, 7);
+  ASSERT_NE(hero, nullptr);
+  const std::vector<ITrustedUnitParamsProvider*> providers = {
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedUnitParams()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedUnitDefense()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedUnitSpeed()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedUnitAttack()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedUnitAbility()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedAbilitySet()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedStrategy()),
+      dynamic_cast<ITrustedUnitParamsProvider*>(hero->TrustedResources()),
+  };
+  UnitParameterList expected;
+  for (size_t i = 0; i < providers.size(); ++i) {
+    ASSERT_NE(providers[i], nullptr) << i;
+    providers[i]->FillParameters(expected);
+  }
+  auto* set = dynamic_cast<LogicSet*>(hero->LogicSet());
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->UnitParameters(), expected);
+}
+
 TEST(UnitImplTests, TheUnitsCircleFollowsItInTheSortedSetUntilItGoes) {
   Fixture f;
   const int32_t before = f.InSortedSet();
@@ -292,6 +318,31 @@ TEST(UnitImplTests, TheArcDependsOnTheFlipLockAndTheStartDirection) {
   ASSERT_NE(unit, nullptr);
   // Not flip-locked: every direction.
   EXPECT_TRUE(unit->IsInArc(Vector(-1.0f, 0.0f)));
+  EXPECT_TRUE(unit->IsInArc(Vector(1.0f, 0.0f)));
+  // Flip-locked: a start facing left (strictly between 90 and 270 degrees)
+  // sees only x <= 0, any other start only x >= 0; straight up or down is
+  // in both halves.
+  struct Row {
+    float start;
+    bool left, right, up;
+  };
+  const Row rows[] = {
+      {0.0f, false, true, true},    {90.0f, false, true, true}, {90.5f, true, false, true},
+      {180.0f, true, false, true},  {269.5f, true, false, true}, {270.0f, false, true, true},
+      {300.0f, false, true, true},
+  };
+  auto* inertial = unit->Data()->InertialState();
+  ASSERT_NE(inertial, nullptr);
+  inertial->SetIsFlipLocked(true);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.start);
+    inertial->SetStartDirection(row.start);
+    EXPECT_EQ(unit->IsInArc(Vector(-1.0f, 0.0f)), row.left);
+    EXPECT_EQ(unit->IsInArc(Vector(1.0f, 0.0f)), row.right);
+    EXPECT_EQ(unit->IsInArc(Vector(0.0f, 1.0f)), row.up);
+  }
+  inertial->SetIsFlipLocked(false);
+  inertial->SetStartDirection(180.0f);
   EXPECT_TRUE(unit->IsInArc(Vector(1.0f, 0.0f)));
 }
 

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/EngineFakes.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/net/protocol/RelayDouble.h"
 
 namespace {
 
@@ -189,8 +192,9 @@ class FakeBattle final : public IP2PBattle {
 
 class TestHost final : public P2PBattlePeerProtocol {
  public:
-  TestHost(TransportLogic logic, const Shared::IDateTimeProvider& clock, TestResources& resources)
-      : P2PBattlePeerProtocol(std::move(logic), clock, kSecret, resources, Shared::Log::StaticLogger(),
+  TestHost(TransportLogic logic, const Shared::IDateTimeProvider& clock, TestResources& resources,
+           std::string key = kSecret)
+      : P2PBattlePeerProtocol(std::move(logic), clock, std::move(key), resources, Shared::Log::StaticLogger(),
                               *Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()) {}
 
   using P2PBattlePeerProtocol::CreateBattleData;
@@ -701,6 +705,27 @@ TEST(P2PBattlePeerProtocol, UnreadableStreamsStopTheProtocolWithTheHandlersError
   }
 }
 
+TEST(P2PBattlePeerProtocol, AFramePastTheInflationBoundStopsTheProtocol) {
+  // A well-formed stream whose second frame inflates past the bound.
+  struct Bound {
+    size_t previous = Transport::Transports::Zip::ZipInfo::MaxInflatedSize();
+    ~Bound() { Transport::Transports::Zip::ZipInfo::SetMaxInflatedSize(previous); }
+  } bound;
+  Transport::Transports::Zip::ZipInfo::SetMaxInflatedSize(256);
+  Rig rig;
+  rig.IntoBattle();
+  rig.SendFrame(0x10, {1, 2, 3});
+  rig.Step();
+  ASSERT_EQ(rig.Peer->BattleObject->Frames.size(), 1u);
+  rig.SendFrame(0x10, Values(200, 7));
+  rig.Steps(2);
+  EXPECT_FALSE(rig.Running());
+  auto* fail = dynamic_cast<const Transport::StopReasons::ExceptionFail*>(rig.Peer->StoppedWith.get());
+  ASSERT_NE(fail, nullptr);
+  EXPECT_EQ(rig.Peer->BattleObject->Frames.size(), 1u);
+  EXPECT_EQ(rig.Peer->InflaterCount(), 0u);
+}
+
 TEST(P2PBattlePeerProtocol, TheRelayFailingTheBattleStopsGracefully) {
   Rig rig;
   rig.IntoBattle();
@@ -803,6 +828,138 @@ TEST(P2PBattlePeerProtocol, TheSessionKeyTravelsOnlyInTheHandshake) {
   for (const std::string& line : log.Texts()) texts.push_back(line);
   EXPECT_GT(texts.size(), 10u);
   for (const std::string& text : texts) EXPECT_EQ(text.find(kSecret), std::string::npos) << text;
+}
+
+
+// ---------------------------------------------------------------- over sockets, through the relay double
+
+// A peer of the relay double: its own transport chain for the relay's
+// address, its manual driver, its clock; ticked by the test's thread.
+class SocketPeer {
+ public:
+  SocketPeer(const std::string& address, const std::string& key)
+      : Peer(std::make_unique<TestHost>(TransportLogic(address), Clock, Resources, key)) {
+    Started = mDriver.Start(&Peer->RunLogic(), nullptr);
+  }
+  ~SocketPeer() {
+    if (mDriver.IsStarted()) mDriver.StopAndTick();
+  }
+  void Tick() {
+    if (mDriver.IsStarted()) mDriver.Tick();
+  }
+  bool Running() const { return mDriver.IsStarted(); }
+
+  Shared::ThreadSafeDateTime Clock{At(0)};
+  TestResources Resources;
+  std::unique_ptr<TestHost> Peer;
+  bool Started = false;
+
+ private:
+  Shared::PeriodicLogicManualDriver mDriver{DeltaTime::Zero()};
+};
+
+// Ticks both peers (and lets each host react) until `done` or 10 s.
+template <class F>
+bool TickUntil(SocketPeer& a, SocketPeer& b, F&& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (SocketPeer* p : {&a, &b}) {
+      p->Tick();
+      // The host finishes loading as soon as it began.
+      if (p->Peer->CurrentState() == State::Preparing && !p->Peer->Calls.empty() &&
+          p->Peer->Calls.back() == "BeginPreparingToBattle") {
+        p->Peer->FinishPreparingForBattle();
+      }
+    }
+    if (done()) return true;
+    std::this_thread::yield();
+  }
+  return done();
+}
+
+std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionOf(PlayerRole role) {
+  auto topology =
+      std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(7)}, {ClientId(8)}});
+  return std::make_unique<Shared::Protocol::BattleDescription>(
+      std::move(topology), role, ClientId(7), "m1", Shared::Battle::Common::BattleScriptType::Basic_1x1,
+      Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
+      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), kBattleId, Shared::Protocol::ResourcesList::Empty(),
+      true);
+}
+
+TEST(P2PBattlePeerProtocolOverSockets, TwoPeersPlayABattleThroughTheRelay) {
+  for (const char* chain : {"tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"}) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    std::vector<ProtocolTesting::RelayParticipant> participants;
+    participants.push_back({"key-god-1", DescriptionOf(kGod)});
+    participants.push_back({"key-own-2", DescriptionOf(kOwn)});
+    ProtocolTesting::RelayDouble relay(chain, std::move(participants));
+    ASSERT_TRUE(relay.Start());
+    SocketPeer god(relay.ClientAddress(), "key-god-1");
+    SocketPeer own(relay.ClientAddress(), "key-own-2");
+    ASSERT_TRUE(god.Started);
+    ASSERT_TRUE(own.Started);
+
+    // Admitted by their keys, prepared, built, started.
+    ASSERT_TRUE(TickUntil(god, own, [&] {
+      return god.Peer->CurrentState() == State::InBattle && own.Peer->CurrentState() == State::InBattle;
+    }));
+    FakeBattle& godBattle = *god.Peer->BattleObject;
+    FakeBattle& ownBattle = *own.Peer->BattleObject;
+
+    // Each stream reaches the other peer whole and in order.
+    godBattle.ToSend = {{1, 2}, {3}};
+    ownBattle.ToSend = {{7}};
+    ASSERT_TRUE(TickUntil(god, own, [&] { return ownBattle.Frames.size() == 2 && godBattle.Frames.size() == 1; }));
+    godBattle.ToSend = {{4, 5, 6}};
+    ASSERT_TRUE(TickUntil(god, own, [&] { return ownBattle.Frames.size() == 3; }));
+    EXPECT_EQ(ownBattle.Frames,
+              (std::vector<std::pair<uint8_t, Values>>{{0x10, {1, 2}}, {0x10, {3}}, {0x10, {4, 5, 6}}}));
+    EXPECT_EQ(godBattle.Frames, (std::vector<std::pair<uint8_t, Values>>{{0x20, {7}}}));
+
+    // Both battles end; each result goes out once; the relay finishes.
+    godBattle.Finished = true;
+    ownBattle.Finished = true;
+    ASSERT_TRUE(TickUntil(god, own, [&] {
+      return god.Peer->CurrentState() == State::AfterBattle && own.Peer->CurrentState() == State::AfterBattle;
+    }));
+    EXPECT_EQ(relay.ResultsFrom(kGod), 1);
+    EXPECT_EQ(relay.ResultsFrom(kOwn), 1);
+    EXPECT_EQ(god.Peer->Calls.back(), "EndBattle");
+    EXPECT_EQ(own.Peer->Calls.back(), "EndBattle");
+
+    // Both stop by 5 s of their clocks at the latest (the relay may close
+    // the connection once it has their Disconnect).
+    for (SocketPeer* p : {&god, &own}) p->Clock.SetTime(At(5000));
+    EXPECT_TRUE(TickUntil(god, own, [&] { return !god.Running() && !own.Running(); }));
+    for (const std::string& line : log.Texts()) {
+      EXPECT_EQ(line.find("key-god-1"), std::string::npos) << line;
+      EXPECT_EQ(line.find("key-own-2"), std::string::npos) << line;
+    }
+  }
+}
+
+
+TEST(P2PBattlePeerProtocolOverSockets, APeerThatLeavesIsDisconnectedOnTheOther) {
+  std::vector<ProtocolTesting::RelayParticipant> participants;
+  participants.push_back({"key-god-1", DescriptionOf(kGod)});
+  participants.push_back({"key-own-2", DescriptionOf(kOwn)});
+  ProtocolTesting::RelayDouble relay("tcp|127.0.0.1:{port}", std::move(participants));
+  ASSERT_TRUE(relay.Start());
+  SocketPeer god(relay.ClientAddress(), "key-god-1");
+  SocketPeer own(relay.ClientAddress(), "key-own-2");
+  ASSERT_TRUE(TickUntil(god, own, [&] {
+    return god.Peer->CurrentState() == State::InBattle && own.Peer->CurrentState() == State::InBattle;
+  }));
+  // This peer leaves at once (no graceful delay): the God peer's battle
+  // hears of it, and its peer stays in battle.
+  own.Peer->ExternalStop();
+  own.Clock.SetTime(At(1000));
+  ASSERT_TRUE(TickUntil(god, own, [&] { return !god.Peer->BattleObject->Disconnects.empty(); }));
+  EXPECT_EQ(god.Peer->BattleObject->Disconnects, (std::vector<uint8_t>{0x20}));
+  EXPECT_FALSE(own.Running());
+  EXPECT_EQ(god.Peer->CurrentState(), State::InBattle);
 }
 
 }  // namespace

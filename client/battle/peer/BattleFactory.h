@@ -1,0 +1,37 @@
+#pragma once
+
+// Builds the battle of a headless peer for the peer protocol: with AI, a
+// peer of a player role gets the walk-and-shoot bot; the environment's and
+// God's peers never do.
+
+#include <memory>
+
+#include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/peer/P2PBattleInterfaces.h"
+
+namespace Shared::Battle::Peer {
+
+class BattleFactory final : public IP2PServerBattleFactory {
+ public:
+  BattleFactory(bool isWithAi, P2PBattleGod::InterpolationLagHandler interpolationLagHandler)
+      : mIsWithAi(isWithAi), mInterpolationLagHandler(std::move(interpolationLagHandler)) {}
+
+  // The battle keeps a copy of the description. The mission is not used:
+  // the battle data carries what the battle needs of it. Null, with an
+  // error line, for a description without a topology or battle data.
+  std::unique_ptr<IP2PServerBattle> Construct(const Protocol::BattleDescription& battleDesc,
+                                              std::unique_ptr<Common::BattleData> battleData,
+                                              const Common::MissionInfo& missionInfo,
+                                              IP2PFromBattleTransport& fromBattleTransport, ILogger& logger,
+                                              Buffer::IMemoryBufferPool& pool) override;
+
+  // A copy of the description through its own wire form (null when it does
+  // not copy).
+  static std::unique_ptr<Protocol::BattleDescription> CopyOf(const Protocol::BattleDescription& battleDesc);
+
+ private:
+  bool mIsWithAi;
+  P2PBattleGod::InterpolationLagHandler mInterpolationLagHandler;
+};
+
+}  // namespace Shared::Battle::Peer

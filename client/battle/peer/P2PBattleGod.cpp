@@ -1,0 +1,177 @@
+#include "client/battle/peer/P2PBattleGod.h"
+
+#include <utility>
+#include <vector>
+
+#include "battle/common/messages/BattleMessages.h"
+#include "battle/common/movement/MovementUtils.h"
+#include "battle/trusted/ai/AiResources.h"
+#include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "core/time/DateTimeProviders.h"
+#include "core/time/Stopwatch.h"
+#include "log/ILogger.h"
+
+namespace Shared::Battle::Peer {
+
+namespace Common = Shared::Battle::Common;
+using Common::PlayerRole;
+
+namespace {
+
+// The machine's milliseconds since an arbitrary origin, wrapped to 32 bits:
+// each peer seeds its own generator; what one peer draws reaches the
+// others through its frames.
+int32_t MillisecondTickCount() {
+  const int64_t ms = SteadyTickSource::Instance().ElapsedTicks() / 10000;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ms)));
+}
+
+// Every role of the topology's player teams, in topology order.
+std::vector<PlayerRole> PlayerTeamRoles(const Common::BattleTopology& topology) {
+  std::vector<PlayerRole> roles;
+  for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
+    Common::RoleEnumerable* teamRoles = topology.GetPlayerTeamAt(i).AllRoles();
+    for (int32_t r = 0; r < teamRoles->Count(); ++r) roles.push_back((*teamRoles)[r]);
+    teamRoles->Release();
+  }
+  return roles;
+}
+
+}  // namespace
+
+P2PBattleGod::P2PBattleGod(std::unique_ptr<Protocol::BattleDescription> battleDesc,
+                           std::unique_ptr<Common::BattleData> battleData,
+                           std::unique_ptr<Trusted::BattleStatisticsTracker> statisticsTracker,
+                           IP2PFromBattleTransport& fromBattleTransport, std::unique_ptr<IP2pStrategy> aiStrategy,
+                           ILogger& logger, Buffer::IMemoryBufferPool& pool,
+                           InterpolationLagHandler interpolationLagHandler)
+    : mLogger(logger), mInterpolationLagHandler(std::move(interpolationLagHandler)) {
+  // The logic clock and the peer's own generator.
+  mRandom = std::make_unique<Common::SubtractiveRandom>(MillisecondTickCount());
+  const Common::BattleTopology* topology = battleDesc->Topology();
+  // The factory map, and from it the movement solver of the map.
+  mFactoryMap = Trusted::FactoryMap::CreateFactoryMap();
+  if (battleData->MapData != nullptr) mMovement = mFactoryMap->CreateMovement(*battleData->MapData);
+  if (mMovement == nullptr) mMovement = std::make_unique<Common::FakeMovement>();
+  mSharedData = std::make_unique<Common::SharedData>(topology, mRandom.get(), mMovement.get(), *mFactoryMap);
+  Construct(mSharedData.get());
+  mBattleDesc = std::move(battleDesc);
+  mBattleData = std::move(battleData);
+  mAiStrategy = std::move(aiStrategy);
+  mStatisticsTracker = std::move(statisticsTracker);
+  mTransportVoid = std::make_unique<Common::TrustedTransportVoid>();
+  mTransport = std::make_unique<Common::TransportInjector>(*mTransportVoid);
+  mP2PSynchronizer = std::make_unique<Trusted::P2PSynchronizerInterpolated>(
+      mBattleDesc->Role(), &pool, DeltaTime(Trusted::P2PSynchronizerInterpolated::HeadlessMaxBufferMs));
+  IP2PFromBattleTransport* out = &fromBattleTransport;
+  mP2PSynchronizer->Broadcasted.Add([out](Buffer::IMemoryBufferHolder* frame) { out->Transfer(frame); });
+  mAiResources = Trusted::Ai::BuildStaticResources();
+  mTrustedLogic = Trusted::ConstructBattleScriptHeper::ConstructTrustedLogic(
+      mBattleDesc->Role(), *mFactoryMap, *mBattleData,
+      Trusted::ConstructBattleScriptHeper::ConstructCoopBattleScript(*topology), *mSharedData,
+      mP2PSynchronizer.get(), *mTransport, true, mBattleDesc->PlayersData(), nullptr, mStatisticsTracker.get(),
+      mAiResources.get(), UtcNowDateTimeProvider::Instance());
+  mBattleLogic = std::make_unique<Common::BattleMixed>(*mTrustedLogic, mClientSide);
+  for (const PlayerRole role : PlayerTeamRoles(*topology)) mTransport->Connect(role);
+}
+
+P2PBattleGod::~P2PBattleGod() { Destroy(); }
+
+bool P2PBattleGod::IsPlayerPeer() const {
+  const Common::BattleTopology& topology = *mBattleDesc->Topology();
+  const PlayerRole role = mBattleDesc->Role();
+  return role.TeamId() != topology.Environment().TeamId() && role.TeamId() != topology.God().TeamId();
+}
+
+void P2PBattleGod::Tick(DeltaTime deltaTime) {
+  if (mDestroyed) return;
+  SharedLogic::Tick(deltaTime);
+}
+
+void P2PBattleGod::OnTick(DeltaTime deltaTime) {
+  if (mAiStrategy != nullptr) {
+    const PlayerRole role = mTrustedLogic->WorldRole();
+    if (mAiStrategy->ControlledUnit() == nullptr) {
+      Trusted::ControllableHeroes* heroes = mTrustedLogic->ClientDB().GetPlayerRoleControlledHeroSet(role);
+      if (heroes != nullptr && heroes->CurrentHero() != nullptr) mAiStrategy->SetControlledUnit(heroes->CurrentHero());
+    }
+    // The bot's commands are the role's block of this tick.
+    if (Trusted::CommandWriter* commands = mTransport->GetCommandsInjector(role)) {
+      mAiStrategy->ProcessStep(*mTrustedLogic, *commands);
+    }
+  }
+  mBattleLogic->Tick(deltaTime);
+  if (mInterpolationLagHandler) {
+    for (const PlayerRole role : PlayerTeamRoles(*mBattleDesc->Topology())) {
+      int32_t lag = 0;
+      if (mP2PSynchronizer->TryGetInterpolationLag(role, lag)) mInterpolationLagHandler(lag);
+    }
+  }
+}
+
+void P2PBattleGod::ForceComplete() {
+  if (mDestroyed) return;
+  const Common::BattleTopology& topology = *mBattleDesc->Topology();
+  std::vector<Common::TeamResult> results;
+  for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
+    const Common::BattleTeam& team = topology.GetPlayerTeamAt(i);
+    std::vector<PlayerRole> roles;
+    Common::RoleEnumerable* teamRoles = team.AllRoles();
+    for (int32_t r = 0; r < teamRoles->Count(); ++r) roles.push_back((*teamRoles)[r]);
+    teamRoles->Release();
+    results.emplace_back(Common::TeamExt::GetTeamId(team), Common::PlayerResultType::Win, roles);
+  }
+  mTrustedLogic->FinishBattle(std::move(results), Common::BattleFinishState::Cheat);
+}
+
+void P2PBattleGod::Transfer(PlayerRole playerRole, Buffer::IMemoryBufferHolder* buffer) {
+  if (buffer == nullptr) return;
+  // The synchronizer takes a reference over; the caller keeps its own.
+  buffer->AddRef();
+  if (mDestroyed) {
+    buffer->Release();
+    return;
+  }
+  // Only the other roles of the battle send frames: one of this peer's own
+  // role or of no role of the topology would open a pipe nobody feeds.
+  const Common::BattleTopology& topology = *mBattleDesc->Topology();
+  if (playerRole == mBattleDesc->Role() || topology.GetRoleIndex(playerRole) < 0) {
+    mLogger.e("P2PBattleGod: a frame of {0} dropped: not another role of the battle", playerRole.ToString());
+    buffer->Release();
+    return;
+  }
+  mP2PSynchronizer->OnReceived(playerRole, buffer, LOGIC_PERIOD);
+}
+
+void P2PBattleGod::Disconnect(PlayerRole playerRole) {
+  if (mDestroyed) return;
+  mTransport->Disconnect(playerRole);
+}
+
+DeltaTime P2PBattleGod::GetInterpolationLag() {
+  if (mDestroyed || !IsPlayerPeer()) return DeltaTime(0);
+  int32_t lag = 0;
+  mP2PSynchronizer->TryGetInterpolationLag(mBattleDesc->Topology()->God().FirstRole(), lag);
+  return DeltaTime(lag * LOGIC_PERIOD.MilliSeconds());
+}
+
+std::shared_ptr<Meta::BattleResult> P2PBattleGod::GetResult() {
+  return std::shared_ptr<Meta::BattleResult>(mStatisticsTracker->PrepareBattleResult(
+      *mBattleDesc, Common::BattleMode::SyncPVP, *StatisticsSummary(), GameTime().MilliSeconds()));
+}
+
+void P2PBattleGod::Destroy() {
+  if (mDestroyed) return;
+  mDestroyed = true;
+  if (mAiStrategy != nullptr) {
+    mLogger.i("P2PBattleBot Battle finished, targets count: {0}", mAiStrategy->GetUnitsCount());
+  }
+  // The bot's hero goes with the world.
+  if (mAiStrategy != nullptr) mAiStrategy->SetControlledUnit(nullptr);
+  if (mTrustedLogic != nullptr) mTrustedLogic->Destroy();
+  if (mSharedData != nullptr) mSharedData->Destroy();
+  if (mP2PSynchronizer != nullptr) mP2PSynchronizer->Destroy();
+}
+
+}  // namespace Shared::Battle::Peer

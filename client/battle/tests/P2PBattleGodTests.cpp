@@ -1,0 +1,639 @@
+// Headless peers of one relay battle wired directly: a God peer and bots of
+// one co-op team on sample content, each peer's frames handed to the other
+// peers' Transfer in the order they were broadcast.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/world/UnitImpl.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "client/battle/peer/BattleFactory.h"
+#include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/peer/P2pWalkAndShootStrategy.h"
+#include "log/Loggers.h"
+#include "net/models/BattleDescription.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/battle/SyncRig.h"
+#include "testing/battle/TestWorld.h"
+#include "testing/trusted/AiBattle.h"
+#include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/ContentFolder.h"
+#include "testing/trusted/SampleContent.h"
+
+namespace p2p_battle_god {
+
+using namespace Shared::Battle::Common;
+using Shared::DeltaTime;
+using Shared::Battle::Peer::BattleFactory;
+using Shared::Battle::Peer::IP2PFromBattleTransport;
+using Shared::Battle::Peer::IP2PServerBattle;
+using Shared::Battle::Peer::P2PBattleGod;
+using Shared::Battle::Trusted::IUnitImpl;
+using Shared::Battle::Trusted::UnitImpl;
+using Shared::Buffer::IMemoryBufferHolder;
+using Testing::Trusted::ContentFolder;
+
+const PlayerRole kGod(1, 0);
+const PlayerRole kFirst(2, 0);
+const PlayerRole kSecond(2, 1);
+
+// The sample abilities with a reach of 10 and no effect: a cast starts and
+// ends and its slot cools down for a minute; nothing is hit.
+constexpr float kQuietRange = 10.0f;
+
+std::vector<uint8_t> QuietResources() {
+  Testing::AbilityData::ResourcesFile file;
+  uint16_t nameId = 1;
+  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
+    AbilityResData ability;
+    ability.Cooldown = Testing::AbilityData::Rune<DeltaTimeRuneResourceData>({DeltaTime(60000)});
+    ability.CISMR = Testing::AbilityData::Rune<BoolRuneResourceData>({false});
+    ability.TargetSelector = std::make_unique<TargetSelectorResData>();
+    ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
+    ability.TargetSelector->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
+    ability.TargetSelector->GeomData->AttackRange = Testing::AbilityData::Rune<FloatRuneResourceData>({kQuietRange});
+    ability.TargetSelector->UnitData = std::make_unique<TargetSelectorUnitResData>();
+    ability.TargetSelector->UnitData->Side = UnitSide::Enemy;
+    ability.TargetSelector->UnitData->ClassMask = UnitClassValue(UnitClassType::Hero) | UnitClassValue(UnitClassType::Minion);
+    ability.TargetSelector->UnitData->HealthWeight = Testing::AbilityData::Rune<IntRuneResourceData>({0});
+    ability.TargetSelector->UIData = std::make_unique<TargetSelectorUIResData>();
+    ability.Flags = 1u << uint32_t(AbilityFlags::Attack);
+    file.AddAbility(id, nameId++, "quiet " + std::to_string(id), file.Add(1, ability));
+  }
+  return file.Bytes();
+}
+
+std::vector<uint8_t> QuietAlgorithms() {
+  Testing::Trusted::AlgorithmData data;
+  FatAlgorithmContextSData plain;
+  const AlgorithmID context = data.Add(43, plain);
+  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
+    BasicRangeAbilitySData ability;
+    ability.ActionList.emplace();
+    ability.LifeTime = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});
+    ability.CoolDown = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
+    ability.CoolDownFuncId = CompiledFunctionId::Invalid;
+    ability.Functions.emplace();
+    data.File().AddAbility(id, 0, "quiet " + std::to_string(id), data.Add(1, ability), context);
+  }
+  return data.File().Bytes();
+}
+
+// The sample content as a co-op battle: both players' heroes at the hero
+// point, the creeps and the boss the environment's.
+struct CoopContent {
+  // `spawnPoints`: the map keeps its points; otherwise it has none and the
+  // test places every unit itself.
+  explicit CoopContent(bool spawnPoints = true, bool quiet = false) {
+    ContentFolder folder;
+    if (!spawnPoints) folder.Map.mSpawnPoints->clear();
+    for (auto& point : *folder.Map.mSpawnPoints) {
+      if (point->SpawnPointType == SpawnPointType::Hero) {
+        point->Mode = SpawnPointMode::Regular;
+        for (int16_t hero : {ContentFolder::kWarden, ContentFolder::kArcher}) {
+          auto preset = std::make_unique<UnitPreset>();
+          preset->UnitDescriptionID = hero;
+          preset->StrategyType = StrategyType::NOP;
+          point->Presets.push_back(std::move(preset));
+        }
+      } else {
+        point->Team = Team::Environment;
+      }
+    }
+    folder.Write(mFolder.Root());
+    // The abilities of the bot battles: each hit flies to its target and
+    // takes health where it lands.
+    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS,
+                  quiet ? QuietAlgorithms() : Testing::Trusted::AiBattle::WriteAlgorithms());
+    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES,
+                  quiet ? QuietResources() : Testing::Trusted::AiBattle::WriteResources());
+    Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
+  }
+
+  std::unique_ptr<PlayerDataSet> Players() const {
+    auto players = std::make_unique<PlayerDataSet>();
+    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::kWarden},
+                                                     {kSecond, ContentFolder::kArcher}};
+    for (const auto& [role, hero] : heroes) {
+      std::vector<std::unique_ptr<PlayerHero>> list;
+      list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
+                                                  nullptr, 1.0f));
+      players->Add(role, PlayerData::CreatePlayerData(std::move(list), "p" + std::to_string(role.PlayerIdInTeam())));
+    }
+    return players;
+  }
+
+  std::unique_ptr<BattleData> Data() const {
+    const auto start = Content->Start();
+    return std::make_unique<BattleData>(BattleScriptType::Basic_1x1, MatchMakerBasketType::Common,
+                                        BattleMode::SyncPVP, *start.Mission, start.Map, start.Descriptions,
+                                        start.AiTemplates, nullptr);
+  }
+
+  Shared::Protocol::BattleDescription Description(PlayerRole role) const {
+    auto topology = std::make_unique<BattleTopology>(
+        true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
+    const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
+    return Shared::Protocol::BattleDescription(std::move(topology), role, client, ContentFolder::kMissionUid,
+                                               BattleScriptType::Basic_1x1, MatchMakerBasketType::Common, Players(),
+                                               77, nullptr, true);
+  }
+
+  Testing::TempFolder mFolder{"peer-battle"};
+  std::unique_ptr<Testing::Trusted::SampleContent> Content;
+};
+
+// The walk-and-shoot bot, held still on request: the peers' units then
+// come to rest and their copies catch up.
+class PausableBot final : public Shared::Battle::Peer::IP2pStrategy {
+ public:
+  IUnitImpl* ControlledUnit() const override { return Inner.ControlledUnit(); }
+  void SetControlledUnit(IUnitImpl* unit) override { Inner.SetControlledUnit(unit); }
+  void ProcessStep(Shared::Battle::Trusted::IServerWorld& world, Shared::Battle::Trusted::CommandWriter& commands) override {
+    if (!Paused) Inner.ProcessStep(world, commands);
+  }
+  int32_t GetUnitsCount() const override { return Inner.GetUnitsCount(); }
+
+  Shared::Battle::Peer::P2pWalkAndShootStrategy Inner;
+  bool Paused = false;
+};
+
+class Peers;
+
+// One peer's side of the wire: each frame it broadcasts goes to every
+// other peer still in the battle, in order.
+class Wire final : public IP2PFromBattleTransport {
+ public:
+  Wire(Peers& peers, PlayerRole role) : mPeers(peers), mRole(role) {}
+  void Transfer(IMemoryBufferHolder* buffer) override;
+  int32_t Frames = 0;
+
+ private:
+  Peers& mPeers;
+  PlayerRole mRole;
+};
+
+class Peers {
+ public:
+  struct Peer {
+    PlayerRole Role;
+    std::unique_ptr<Wire> Out;
+    std::unique_ptr<IP2PServerBattle> Battle;
+    std::vector<int32_t> Lags;
+    bool Left = false;
+    PausableBot* Pausable = nullptr;
+  };
+
+  // `pausable`: the player roles' peers are built directly with a bot that
+  // can be held still, instead of through the factory.
+  Peers(const CoopContent& content, const std::vector<PlayerRole>& roles, bool withAi = true, bool pausable = false) {
+    for (const PlayerRole role : roles) {
+      auto peer = std::make_unique<Peer>();
+      peer->Role = role;
+      peer->Out = std::make_unique<Wire>(*this, role);
+      mPeers.push_back(std::move(peer));
+    }
+    for (auto& peer : mPeers) {
+      Peer* self = peer.get();
+      auto lags = [self](int32_t lag) { self->Lags.push_back(lag); };
+      if (pausable && peer->Role != kGod) {
+        std::unique_ptr<Shared::Protocol::BattleDescription> desc = BattleFactory::CopyOf(content.Description(peer->Role));
+        auto tracker = std::make_unique<Shared::Battle::Trusted::BattleStatisticsTracker>(*desc->Topology());
+        auto bot = std::make_unique<PausableBot>();
+        peer->Pausable = bot.get();
+        peer->Battle = std::make_unique<P2PBattleGod>(std::move(desc), content.Data(), std::move(tracker), *peer->Out,
+                                                      std::move(bot), mLogger, *Testing::SyncTestPool(), lags);
+        continue;
+      }
+      BattleFactory factory(withAi, lags);
+      peer->Battle = factory.Construct(content.Description(peer->Role), content.Data(), *content.Content->Mission,
+                                       *peer->Out, mLogger, *Testing::SyncTestPool());
+    }
+  }
+  ~Peers() {
+    for (auto& peer : mPeers) {
+      if (peer->Battle != nullptr) peer->Battle->Destroy();
+    }
+  }
+
+  Peer& At(PlayerRole role) {
+    for (auto& peer : mPeers) {
+      if (peer->Role == role) return *peer;
+    }
+    throw std::runtime_error("no peer " + role.ToString());
+  }
+  P2PBattleGod& God(PlayerRole role) { return static_cast<P2PBattleGod&>(*At(role).Battle); }
+
+  // The frame's bytes, as the relay carries them: each receiver reads a
+  // buffer of its own from them (reading a frame consumes its buffer).
+  void Send(PlayerRole from, IMemoryBufferHolder* buffer) {
+    std::optional<std::vector<uint8_t>> bytes = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*buffer->ShowBufferUnsafe());
+    buffer->Release();
+    ASSERT_TRUE(bytes.has_value());
+    for (auto& peer : mPeers) {
+      if (peer->Role == from || peer->Left || peer->Battle == nullptr) continue;
+      IMemoryBufferHolder* frame = nullptr;
+      ASSERT_TRUE(Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
+          Testing::SyncTestPool(), Shared::ByteArraySegment(&*bytes, 0, int32_t(bytes->size())), frame));
+      peer->Battle->Transfer(from, frame);
+      frame->Release();
+    }
+  }
+
+  // One protocol tick of every peer still in, in order.
+  void Tick(DeltaTime delta = DeltaTime(50)) {
+    for (auto& peer : mPeers) {
+      if (!peer->Left) peer->Battle->Tick(delta);
+    }
+  }
+
+  // The peer stops: the relay tells the others.
+  void Leave(PlayerRole role) {
+    Peer& gone = At(role);
+    gone.Left = true;
+    gone.Battle->Destroy();
+    for (auto& peer : mPeers) {
+      if (!peer->Left) peer->Battle->Disconnect(role);
+    }
+  }
+
+  // Differences between the first peer still in and every other one: the
+  // units each holds and, for the units of both, their whole state.
+  std::vector<std::string> Differences() {
+    std::vector<std::string> out;
+    Peer* base = nullptr;
+    for (auto& peer : mPeers) {
+      if (peer->Left) continue;
+      if (base == nullptr) {
+        base = peer.get();
+        continue;
+      }
+      auto& a = static_cast<P2PBattleGod&>(*base->Battle).World();
+      auto& b = static_cast<P2PBattleGod&>(*peer->Battle).World();
+      for (IUnitImpl* unit : a.UnitRepository().All()) {
+        IUnitImpl* other = b.FindUnitImpl(unit->Id());
+        const std::string name = "unit " + unit->Id().ToString() + " on " + peer->Role.ToString();
+        if (other == nullptr) {
+          out.push_back(name + " is missing");
+          continue;
+        }
+        auto* ra = dynamic_cast<UnitImpl*>(unit->Unit());
+        auto* rb = dynamic_cast<UnitImpl*>(other->Unit());
+        if (ra == nullptr || rb == nullptr) {
+          out.push_back(name + " is no world unit");
+          continue;
+        }
+        if (Testing::Battle::FullState(*ra->Data()) != Testing::Battle::FullState(*rb->Data()) ||
+            ra->Health() != rb->Health()) {
+          out.push_back(name + " differs");
+        }
+      }
+      if (a.UnitRepository().Count() != b.UnitRepository().Count()) {
+        out.push_back(peer->Role.ToString() + " holds " + std::to_string(b.UnitRepository().Count()) + " units, " +
+                      base->Role.ToString() + " " + std::to_string(a.UnitRepository().Count()));
+      }
+    }
+    return out;
+  }
+
+  // A unit under the same id on every peer still in, as the peer-world
+  // tests place theirs; a hero joins its role's hero set on each.
+  void Place(EntityId id, PlayerRole role, int16_t description, Geom2d::Vector at) {
+    for (auto& peer : mPeers) {
+      if (peer->Left) continue;
+      auto& world = static_cast<P2PBattleGod&>(*peer->Battle).World();
+      const auto* desc = world.Descriptions()->GetUnitDescription(description);
+      ASSERT_NE(desc, nullptr);
+      UnitDataStatic* record = UnitDataStatic::Construct(role, desc->ClassType(), description, 0);
+      UnitDataDynamic* dynamic = UnitDataDynamic::Construct(desc, nullptr, at, Geom2d::Rotation::Identity, "placed",
+                                                            "group", "tag", 0, false);
+      IUnitImpl* unit = world.UnitRepository().Construct(Shared::Battle::Trusted::UnitP2pSyncInfo(), id, record,
+                                                         dynamic, nullptr, nullptr, DeltaTime::Infinity(), 0);
+      ASSERT_NE(unit, nullptr);
+      if (desc->ClassType() == UnitClassType::Hero) {
+        world.ClientDB().GetPlayerRoleControlledHeroSet(role)->Registrate(unit);
+      }
+    }
+  }
+
+  Shared::StaticLogger mLogger;
+
+ private:
+  std::vector<std::unique_ptr<Peer>> mPeers;
+};
+
+void Wire::Transfer(IMemoryBufferHolder* buffer) {
+  ++Frames;
+  mPeers.Send(mRole, buffer);
+}
+
+IUnitImpl* HeroOf(P2PBattleGod& battle, PlayerRole role) {
+  auto* heroes = battle.World().ClientDB().GetPlayerRoleControlledHeroSet(role);
+  return heroes != nullptr ? heroes->CurrentHero() : nullptr;
+}
+
+const EntityId kFirstHero(1001);
+const EntityId kSecondHero(1002);
+const EntityId kCreep(1003);
+const EntityId kRanged(1004);
+
+// Both players' heroes at the left, two creeps of the environment at the
+// right, on every peer.
+void PlaceCoop(Peers& peers) {
+  peers.Place(kFirstHero, kFirst, ContentFolder::kWarden, Geom2d::Vector(-10, 0));
+  peers.Place(kSecondHero, kSecond, ContentFolder::kArcher, Geom2d::Vector(-11, 0));
+  peers.Place(kCreep, PlayerRole(0, 0), ContentFolder::kCreep, Geom2d::Vector(8, 0));
+  peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::kRangedCreep, Geom2d::Vector(9, 0));
+}
+
+TEST(P2PBattleGodTests, TheGodPeerSpawnsTheCoopBattleAndABotWithoutAHeroPushesNothing) {
+  Testing::LogCapture log;
+  CoopContent content;
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  Peers peers(content, {kGod, kFirst});
+  for (int i = 0; i < 20; ++i) peers.Tick();
+  P2PBattleGod& god = peers.God(kGod);
+  ASSERT_NE(HeroOf(god, kFirst), nullptr) << "the God peer spawned the players' heroes";
+  EXPECT_NE(HeroOf(god, kSecond), nullptr);
+  EXPECT_GT(god.World().UnitRepository().Count(), 2) << "and the environment's creeps";
+  P2PBattleGod& bot = peers.God(kFirst);
+  ASSERT_NE(bot.Bot(), nullptr);
+  if (HeroOf(bot, kFirst) == nullptr) {
+    EXPECT_EQ(bot.Bot()->ControlledUnit(), nullptr) << "no hero of its role here yet";
+  } else {
+    EXPECT_EQ(bot.Bot()->ControlledUnit(), HeroOf(bot, kFirst));
+  }
+}
+
+TEST(P2PBattleGodTests, AGodPeerHasNoBotAndNoLagAndABotPeerMeasuresTowardGod) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  Peers peers(content, {kGod, kFirst, kSecond});
+  PlaceCoop(peers);
+  EXPECT_EQ(peers.God(kGod).Bot(), nullptr) << "the factory was built with AI, but God plays no hero";
+  ASSERT_NE(peers.God(kFirst).Bot(), nullptr);
+  EXPECT_NE(dynamic_cast<Shared::Battle::Peer::P2pWalkAndShootStrategy*>(peers.God(kFirst).Bot()), nullptr);
+  EXPECT_EQ(peers.God(kGod).GetInterpolationLag(), DeltaTime(0));
+  EXPECT_EQ(peers.God(kFirst).GetInterpolationLag(), DeltaTime(0)) << "nothing heard from God yet";
+  // God ticks alone first: the bot peers hear it and have sent nothing.
+  for (int i = 0; i < 4; ++i) peers.God(kGod).Tick(DeltaTime(50));
+  DeltaTime most(0);
+  for (int i = 0; i < 40; ++i) {
+    peers.Tick();
+    most = std::max(most, peers.God(kFirst).GetInterpolationLag());
+    int32_t frames = 0;
+    ASSERT_TRUE(peers.God(kFirst).Synchronizer().TryGetInterpolationLag(kGod, frames));
+    EXPECT_EQ(peers.God(kFirst).GetInterpolationLag(), DeltaTime(frames * 50)) << "tick " << i;
+    EXPECT_EQ(peers.God(kGod).GetInterpolationLag(), DeltaTime(0)) << "tick " << i;
+  }
+  EXPECT_GT(most, DeltaTime(0)) << "God's frames report an older generation of the bot's than it has";
+  // Readings of the player teams' roles only: the bot peers hear each
+  // other, God hears both; God's own role is no player's.
+  EXPECT_FALSE(peers.At(kFirst).Lags.empty());
+  EXPECT_FALSE(peers.At(kSecond).Lags.empty());
+  EXPECT_GE(peers.At(kGod).Lags.size(), 2 * peers.At(kFirst).Lags.size() - 2);
+}
+
+TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  struct Sink final : IP2PFromBattleTransport {
+    void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
+  } sink;
+  Shared::StaticLogger logger;
+  BattleFactory factory(true, nullptr);
+  const Shared::Protocol::BattleDescription empty;
+  EXPECT_EQ(factory.Construct(empty, content.Data(), *content.Content->Mission, sink, logger, *Testing::SyncTestPool()),
+            nullptr);
+  EXPECT_EQ(factory.Construct(content.Description(kFirst), nullptr, *content.Content->Mission, sink, logger,
+                              *Testing::SyncTestPool()),
+            nullptr);
+  int32_t lines = 0;
+  for (const std::string& text : log.Texts()) {
+    if (text == "P2PBattleGod: the battle description has no topology or there is no battle data") ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+}
+
+TEST(P2PBattleGodTests, WithoutAiNoPeerGetsABot) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  Peers peers(content, {kGod, kFirst}, false);
+  EXPECT_EQ(peers.God(kGod).Bot(), nullptr);
+  EXPECT_EQ(peers.God(kFirst).Bot(), nullptr);
+}
+
+bool Logged(const Testing::LogCapture& log, const std::string& prefix) {
+  for (const std::string& text : log.Texts()) {
+    if (text.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Runs until every peer holds the same units, at most `ticks` ticks; the
+// differences left.
+std::vector<std::string> Settle(Peers& peers, int32_t ticks) {
+  std::vector<std::string> differences = peers.Differences();
+  for (int32_t i = 0; i < ticks && !differences.empty(); ++i) {
+    peers.Tick();
+    differences = peers.Differences();
+  }
+  return differences;
+}
+
+// The sample abilities reach 5 at most: the bots stop within 9 of the
+// creeps and aim out of reach, so nothing is cast and the scene comes to
+// rest.
+TEST(P2PBattleGodTests, BotsWalkUpToTheCreepsAndEveryPeerHoldsTheSameUnits) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  Peers peers(content, {kGod, kFirst, kSecond});
+  PlaceCoop(peers);
+  for (int i = 0; i < 300; ++i) peers.Tick();
+  for (const auto& [role, id] : {std::pair{kFirst, kFirstHero}, std::pair{kSecond, kSecondHero}}) {
+    P2PBattleGod& bot = peers.God(role);
+    IUnitImpl* hero = bot.World().FindUnitImpl(id);
+    ASSERT_NE(hero, nullptr) << role.ToString();
+    EXPECT_EQ(bot.Bot()->ControlledUnit(), hero) << role.ToString() << ": the bot took its role's hero";
+    EXPECT_GT(hero->Position().x, -2.0f) << role.ToString() << ": the bot walked right";
+    EXPECT_LT(Geom2d::Vector::Distance2(hero->Position(), Geom2d::Vector(8, 0)), 81.0f)
+        << role.ToString() << ": and stopped within 9 of the nearest creep";
+    EXPECT_EQ(bot.Bot()->GetUnitsCount(), 1) << role.ToString() << ": the creep it faces";
+  }
+  EXPECT_GT(peers.At(kGod).Out->Frames, 0);
+  const std::vector<std::string> differences = Settle(peers, 40);
+  EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+  // The bot peers' walks reached the God peer: its copies stand where the
+  // bots put them.
+  EXPECT_GT(peers.God(kGod).World().FindUnitImpl(kFirstHero)->Position().x, -2.0f);
+}
+
+// With a reach of 10 each bot casts from where it stops; the slot then
+// cools down for a minute on every peer. A replayed cast starts at the
+// receiving peer's tick, so the copies' cooldowns end up to the frames'
+// lag later than the caster's own.
+TEST(P2PBattleGodTests, BotsCastOnceInReachAndEveryPeerSeesTheSlotCoolDown) {
+  Testing::LogCapture log;
+  CoopContent content(false, true);
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  Peers peers(content, {kGod, kFirst, kSecond}, true, true);
+  PlaceCoop(peers);
+  for (int i = 0; i < 300; ++i) peers.Tick();
+  for (const PlayerRole role : {kFirst, kSecond}) peers.At(role).Pausable->Paused = true;
+  for (int i = 0; i < 40; ++i) peers.Tick();
+  for (const auto& [owner, id] : {std::pair{kFirst, kFirstHero}, std::pair{kSecond, kSecondHero}}) {
+    auto readyOn = [&peers, id = id](PlayerRole role) {
+      IUnitImpl* hero = peers.God(role).World().FindUnitImpl(id);
+      const IAbilitySlotInfo* slot = hero->AbilitySet()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(int8_t(0)));
+      EXPECT_FALSE(slot->CanCast(peers.God(role).World().TickStart())) << role.ToString() << " " << id.ToString();
+      return slot->TimeReadyToUse();
+    };
+    const Shared::Time cast = readyOn(owner);
+    // The bot walked about 9 units at a fifth of its speed of 4 first.
+    EXPECT_GT(cast, Shared::Time(60000 + 5000)) << id.ToString();
+    EXPECT_LT(cast, Shared::Time(60000 + 15000)) << id.ToString();
+    for (const PlayerRole role : {kGod, kFirst, kSecond}) {
+      const Shared::Time copy = readyOn(role);
+      EXPECT_GE(copy, cast) << role.ToString() << " " << id.ToString();
+      EXPECT_LE(copy, cast + DeltaTime(100)) << role.ToString() << " " << id.ToString();
+    }
+    EXPECT_EQ(peers.God(owner).Bot()->GetUnitsCount(), 1);
+  }
+  // Everything but the slots is at rest and alike on every peer.
+  for (const PlayerRole role : {kGod, kFirst, kSecond}) {
+    for (const EntityId id : {kFirstHero, kSecondHero, kCreep, kRanged}) {
+      IUnitImpl* unit = peers.God(role).World().FindUnitImpl(id);
+      IUnitImpl* mine = peers.God(kGod).World().FindUnitImpl(id);
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(unit->Position(), mine->Position()) << role.ToString() << " " << id.ToString();
+      EXPECT_EQ(unit->Health(), mine->Health()) << role.ToString() << " " << id.ToString();
+    }
+  }
+}
+
+TEST(P2PBattleGodTests, FramesAreChargedFiftyMillisecondsWhateverTheTickLength) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  for (const int32_t tickMs : {20, 50, 80}) {
+    Peers peers(content, {kGod, kFirst});
+    PlaceCoop(peers);
+    // Only the God peer ticks: its frames queue up on the bot peer.
+    for (int i = 0; i < 3; ++i) peers.God(kGod).Tick(DeltaTime(tickMs));
+    ASSERT_EQ(peers.At(kGod).Out->Frames, 3) << tickMs;
+    const auto* pipe = peers.God(kFirst).Synchronizer().InterpolatedPipe(kGod);
+    ASSERT_NE(pipe, nullptr) << tickMs;
+    EXPECT_EQ(pipe->GetInterpolator().Buffer(), DeltaTime(150)) << "a tick of " << tickMs << " ms";
+  }
+}
+
+TEST(P2PBattleGodTests, AFrameOfItsOwnRoleOrOfNoRoleOfTheBattleIsDropped) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  Peers peers(content, {kGod, kFirst});
+  P2PBattleGod& bot = peers.God(kFirst);
+  for (const PlayerRole role : {kFirst, PlayerRole(7, 0), PlayerRole(2, 5)}) {
+    IMemoryBufferHolder* frame = Shared::Buffer::MemoryBufferPoolExt::Allocate(Testing::SyncTestPool());
+    frame->ShowBufferUnsafe()->PushInt32(1, false);
+    bot.Transfer(role, frame);
+    frame->Release();
+    EXPECT_EQ(bot.Synchronizer().Pipe(role), nullptr) << role.ToString();
+    EXPECT_TRUE(Logged(log, "P2PBattleGod: a frame of " + role.ToString() + " dropped: not another role of the battle"))
+        << role.ToString();
+  }
+  for (int i = 0; i < 3; ++i) peers.Tick();
+  EXPECT_NE(bot.Synchronizer().Pipe(kGod), nullptr) << "God's frames are taken";
+}
+
+TEST(P2PBattleGodTests, APeerThatLeavesIsDisconnectedOnTheOthersAndGodTakesItsUnits) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  Peers peers(content, {kGod, kFirst, kSecond});
+  PlaceCoop(peers);
+  for (int i = 0; i < 60; ++i) peers.Tick();
+  for (PlayerRole role : {kGod, kFirst}) {
+    ASSERT_TRUE(peers.God(role).World().ClientDB().IsConnected(kSecond)) << role.ToString();
+  }
+  EXPECT_FALSE(peers.God(kGod).World().IsObjectOwner(kSecond)) << "its own peer owns a connected player's units";
+  peers.Leave(kSecond);
+  EXPECT_TRUE(Logged(log, "P2PBattleBot Battle finished, targets count: 0")) << "still walking, no creep aimed at";
+  for (int i = 0; i < 5; ++i) peers.Tick();
+  for (PlayerRole role : {kGod, kFirst}) {
+    EXPECT_FALSE(peers.God(role).World().ClientDB().IsConnected(kSecond)) << role.ToString();
+  }
+  EXPECT_TRUE(peers.God(kGod).World().IsObjectOwner(kSecond)) << "God owns the units of a player who left";
+  EXPECT_FALSE(peers.God(kFirst).World().IsObjectOwner(kSecond)) << "a bot peer owns its own role only";
+  EXPECT_TRUE(peers.God(kFirst).World().IsObjectOwner(kFirst));
+  const std::vector<std::string> differences = Settle(peers, 400);
+  EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+}
+
+TEST(P2PBattleGodTests, ForceCompleteWinsEveryPlayerTeamWithTheCheatState) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  struct Row {
+    const char* Name;
+    std::vector<std::vector<ClientId>> Teams;
+    std::vector<PlayerRole> Roles;
+  };
+  const Row rows[] = {
+      {"one co-op team", {{ClientId(11), ClientId(12)}}, {PlayerRole(2, 0), PlayerRole(2, 1)}},
+      {"two teams", {{ClientId(11)}, {ClientId(21), ClientId(22)}}, {PlayerRole(2, 0), PlayerRole(3, 0), PlayerRole(3, 1)}},
+  };
+  for (const Row& row : rows) {
+    auto topology = std::make_unique<BattleTopology>(true, true, row.Teams);
+    Shared::Protocol::BattleDescription desc(std::move(topology), kGod, ClientId::Invalid, ContentFolder::kMissionUid,
+                                             BattleScriptType::Basic_1x1, MatchMakerBasketType::Common,
+                                             std::make_unique<PlayerDataSet>(), 5, nullptr, true);
+    struct Sink final : IP2PFromBattleTransport {
+      void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
+    } sink;
+    Shared::StaticLogger logger;
+    BattleFactory factory(true, nullptr);
+    std::unique_ptr<IP2PServerBattle> battle = factory.Construct(desc, content.Data(), *content.Content->Mission, sink,
+                                                                 logger, *Testing::SyncTestPool());
+    ASSERT_NE(battle, nullptr) << row.Name;
+    for (int i = 0; i < 3; ++i) battle->Tick(DeltaTime(50));
+    EXPECT_FALSE(battle->IsFinished()) << row.Name;
+    battle->ForceComplete();
+    EXPECT_TRUE(battle->IsFinished()) << row.Name;
+    auto& god = static_cast<P2PBattleGod&>(*battle);
+    const StatisticsSummary& summary = god.Data()->StatSummary();
+    EXPECT_EQ(summary.FinishState(), BattleFinishState::Cheat) << row.Name;
+    ASSERT_TRUE(summary.TeamResults().has_value()) << row.Name;
+    const std::vector<TeamResult>& results = *summary.TeamResults();
+    ASSERT_EQ(results.size(), row.Teams.size()) << row.Name;
+    std::vector<PlayerRole> roles;
+    for (size_t t = 0; t < results.size(); ++t) {
+      EXPECT_EQ(results[t].TeamID, Team(int32_t(t) + 1)) << row.Name << ", in topology order";
+      EXPECT_EQ(results[t].Result, PlayerResultType::Win) << row.Name;
+      for (const auto& pair : results[t].resultByRole) {
+        EXPECT_EQ(pair.Result, PlayerResultType::Win) << row.Name;
+        roles.push_back(pair.Role);
+      }
+    }
+    EXPECT_EQ(roles, row.Roles) << row.Name;
+    const std::shared_ptr<Shared::Meta::BattleResult> result = battle->GetResult();
+    ASSERT_NE(result, nullptr) << row.Name;
+    EXPECT_EQ(result->FinishState(), BattleFinishState::Cheat) << row.Name;
+    EXPECT_EQ(result->GetBattleMode(), BattleMode::SyncPVP) << row.Name;
+    EXPECT_EQ(result->BattleId(), 5) << row.Name;
+    // A finished battle's clock stands still.
+    const Shared::Time before = god.Time();
+    battle->Tick(DeltaTime(50));
+    EXPECT_EQ(god.Time(), before) << row.Name;
+    battle->Destroy();
+    battle->Destroy();
+  }
+  EXPECT_FALSE(Logged(log, "P2PBattleBot Battle finished")) << "God peers have no bot";
+}
+
+}  // namespace p2p_battle_god
