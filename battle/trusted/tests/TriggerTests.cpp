@@ -196,6 +196,26 @@ TEST_F(Triggers, TheTriggerMacroactionHandsItsTriggersToTheWorldWhileItsOwnerLiv
   triggers->Release();
 }
 
+// One evaluation looks each unit up once, whatever number of checks read
+// it: a unit that turns up in the world later is not seen by it.
+TEST_F(Triggers, AnEvaluationLooksEachUnitUpOnce) {
+  TriggerUnits units;
+  units.World = Rig.World.get();
+  units.AffectorId = EntityId(kHeroId);
+  units.TargetId = EntityId(77);
+  IUnitImpl* hero = units.Affector();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(units.Target(), nullptr);
+  Rig.Spawn(EntityId(77), PlayerRole(3, 0), UnitClassType::Minion, Vector(2, 0));
+  ASSERT_NE(Rig.World->FindUnitImpl(EntityId(77)), nullptr);
+  EXPECT_EQ(units.Target(), nullptr) << "looked up already";
+  EXPECT_EQ(units.Affector(), hero);
+  TriggerUnits next;
+  next.World = Rig.World.get();
+  next.TargetId = EntityId(77);
+  EXPECT_NE(next.Target(), nullptr) << "the next evaluation looks again";
+}
+
 // What the trigger's context holds while its actions run.
 class CauseWatchAction final : public Actions::Action {
  public:
