@@ -686,4 +686,28 @@ TEST_F(Abilities, TheFirstUpdateRaisesTheCastEventOnce) {
   EXPECT_EQ(perTick, (std::vector<int32_t>{1, 0, 0, 0}));
 }
 
+// A macro-action builds its actions when it is first asked to run them,
+// once.
+TEST_F(Abilities, AMacroActionBuildsItsActionsOnFirstUseOnce) {
+  StartOffsetMs = 200;
+  Write({"every tick from 200 ms", -1, 0, {}, false}, 100000);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  const int32_t messages = Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount();
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(ability, nullptr);
+  ASSERT_EQ(ability->GetActionsCount(), 1);
+  Actions::AbilityMacroaction* macro = ability->GetAction(0);
+  EXPECT_EQ(macro->ActionsCount(), 0) << "nothing built with the ability";
+  std::vector<int32_t> built;
+  for (int32_t tick = 0; tick < 8; ++tick) {
+    Rig.Tick();
+    built.push_back(macro->ActionsCount());
+  }
+  EXPECT_EQ(built, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2})) << "the ability's update asks from its first tick";
+  EXPECT_EQ(Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount(), messages + 1) << "built once";
+}
+
 }  // namespace
