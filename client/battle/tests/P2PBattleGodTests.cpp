@@ -402,6 +402,27 @@ TEST(P2PBattleGodTests, AGodPeerHasNoBotAndNoLagAndABotPeerMeasuresTowardGod) {
   EXPECT_GE(peers.At(kGod).Lags.size(), 2 * peers.At(kFirst).Lags.size() - 2);
 }
 
+TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  struct Sink final : IP2PFromBattleTransport {
+    void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
+  } sink;
+  Shared::StaticLogger logger;
+  BattleFactory factory(true, nullptr);
+  const Shared::Protocol::BattleDescription empty;
+  EXPECT_EQ(factory.Construct(empty, content.Data(), *content.Content->Mission, sink, logger, *Testing::SyncTestPool()),
+            nullptr);
+  EXPECT_EQ(factory.Construct(content.Description(kFirst), nullptr, *content.Content->Mission, sink, logger,
+                              *Testing::SyncTestPool()),
+            nullptr);
+  int32_t lines = 0;
+  for (const std::string& text : log.Texts()) {
+    if (text == "P2PBattleGod: the battle description has no topology or there is no battle data") ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+}
+
 TEST(P2PBattleGodTests, WithoutAiNoPeerGetsABot) {
   Testing::LogCapture log;
   CoopContent content(false);
