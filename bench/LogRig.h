@@ -10,10 +10,13 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "log/Log.h"
 #include "log/LogMessage.h"
@@ -92,6 +95,29 @@ inline std::string SpdlogFileLine() {
 inline bool SameFileLines() {
   static const bool same = OurFileLine() == SpdlogFileLine();
   return same;
+}
+
+// How many lines of the file at `path` carry the benchmarks' message, once
+// `expected` of them are there or `limit` has passed (a writer on another
+// thread may still be at it).
+inline int64_t MessageLinesOf(const std::string& path, int64_t expected,
+                              std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
+  const std::string mark = "host battle-server-01\"";
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int64_t count = 0;
+  for (;;) {
+    count = 0;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+      std::string text;
+      char chunk[1 << 16];
+      size_t n = 0;
+      while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+      std::fclose(file);
+      for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size())) ++count;
+    }
+    if (count >= expected || std::chrono::steady_clock::now() > deadline) return count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace BenchSupport

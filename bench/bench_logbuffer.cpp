@@ -3,7 +3,8 @@
 // log-stash consumer will), beside spdlog's asynchronous logger over a sink
 // that keeps the formatted bytes in memory, with a pattern giving the same
 // line (checked before timing: one message formatted by both sides must give
-// the same bytes but for the time). 1 and 4 logging threads; heap
+// the same bytes but for the time; after it, each side must have handed on
+// the bytes of every message logged). 1 and 4 logging threads; heap
 // allocations per message over the timed loop.
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
@@ -12,7 +13,9 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -143,6 +146,40 @@ void StopAllocations(benchmark::State& state) {
 
 bool CheckLines(benchmark::State& state);
 
+// Calls of each thread before the timed loop.
+constexpr int64_t kWarmCalls = 64;
+
+// The bytes of one line of the message with a value of `digits` digits.
+int64_t LineBytes(int64_t digits) {
+  static const int64_t withOneDigit = int64_t(BenchSupport::OurFileLine().size());
+  return withOneDigit - 1 + digits;
+}
+// The bytes of what each of the run's threads logged: the warm-up calls with
+// the value 7, then `iterations` calls with the values 7, 8, ... (or all 7
+// when the value stays).
+int64_t LoggedBytes(const benchmark::State& state, bool counting) {
+  const int64_t n = int64_t(state.iterations());
+  int64_t perThread = kWarmCalls * LineBytes(1);
+  if (!counting) return (perThread + n * LineBytes(1)) * state.threads();
+  // Values 7 .. 7 + n - 1, by their digit counts.
+  for (int64_t low = 7, digits = 1; low < 7 + n; low = low < 10 ? 10 : low * 10, ++digits) {
+    const int64_t high = std::min<int64_t>(7 + n, low < 10 ? 10 : low * 10);
+    perThread += (high - low) * LineBytes(digits);
+  }
+  return perThread * state.threads();
+}
+// After the timed loop (every thread is past it), thread 0 waits for the
+// drain to hand on what was logged, and checks it is all there.
+void CheckHandedOn(benchmark::State& state, bool counting, const std::function<uint64_t()>& handedOn) {
+  if (state.thread_index() != 0) return;
+  const auto expected = uint64_t(LoggedBytes(state, counting));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (handedOn() < expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  BenchSupport::Check(state, handedOn() == expected, "bytes lost or added on the way");
+}
+
 // A built message formatted and queued, again and again.
 void BM_LogBuffer_FormatQueue(benchmark::State& state) {
   if (!CheckLines(state)) return;
@@ -152,10 +189,11 @@ void BM_LogBuffer_FormatQueue(benchmark::State& state) {
   JsonFactory::IJsonObject* message = Shared::LogMessageBuilder::Build(
       Shared::Log::Severity::INFO, Shared::Log::Severity::ERROR, "value {0} host {1}", args.Span());
   const Shared::Log::MessageData data(message);
-  for (int i = 0; i < 64; ++i) gPipeline->consumer.Message(data);  // warm the pools
+  for (int i = 0; i < kWarmCalls; ++i) gPipeline->consumer.Message(data);  // warm the pools
   StartAllocations(state);
   for (auto _ : state) gPipeline->consumer.Message(data);
   StopAllocations(state);
+  CheckHandedOn(state, false, [] { return gPipeline->drainer->Bytes(); });
   message->Free();
   if (state.thread_index() == 0) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
@@ -169,13 +207,14 @@ void BM_LogBuffer_LogCall(benchmark::State& state) {
   if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < 64; ++i) Shared::Log::i("value {0} host {1}", value, host);
+  for (int i = 0; i < kWarmCalls; ++i) Shared::Log::i("value {0} host {1}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     Shared::Log::i("value {0} host {1}", value, host);
     ++value;
   }
   StopAllocations(state);
+  CheckHandedOn(state, true, [] { return gPipeline->drainer->Bytes(); });
   if (state.thread_index() == 0) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
     state.counters["retries"] = double(gPipeline->consumer.mRetries.load());
@@ -185,13 +224,13 @@ void BM_LogBuffer_LogCall(benchmark::State& state) {
 // spdlog's side: formatted bytes kept in memory by the sink.
 class MemorySink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  uint64_t bytes = 0;
+  std::atomic<uint64_t> bytes{0};
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
     mFormatted.clear();
     formatter_->format(msg, mFormatted);
-    bytes += mFormatted.size();
+    bytes.fetch_add(mFormatted.size(), std::memory_order_relaxed);
   }
   void flush_() override {}
 
@@ -200,10 +239,12 @@ class MemorySink final : public spdlog::sinks::base_sink<std::mutex> {
 };
 
 std::shared_ptr<spdlog::async_logger> gSpdlog;
+std::shared_ptr<MemorySink> gSpdlogSink;
 
 void MakeSpdlog(const benchmark::State&) {
   spdlog::init_thread_pool(8192, 1);
-  gSpdlog = std::make_shared<spdlog::async_logger>("bench", std::make_shared<MemorySink>(), spdlog::thread_pool(),
+  gSpdlogSink = std::make_shared<MemorySink>();
+  gSpdlog = std::make_shared<spdlog::async_logger>("bench", gSpdlogSink, spdlog::thread_pool(),
                                                    spdlog::async_overflow_policy::block);
   gSpdlog->set_level(spdlog::level::info);
   gSpdlog->set_formatter(BenchSupport::FileLineFormatter());
@@ -215,6 +256,7 @@ bool CheckLines(benchmark::State& state) {
 void DropSpdlog(const benchmark::State&) {
   gSpdlog->flush();
   gSpdlog.reset();
+  gSpdlogSink.reset();
   spdlog::shutdown();
 }
 
@@ -224,13 +266,14 @@ void BM_Spdlog_LogCall(benchmark::State& state) {
   if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < 64; ++i) gSpdlog->info("value {} host {}", value, host);
+  for (int i = 0; i < kWarmCalls; ++i) gSpdlog->info("value {} host {}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     gSpdlog->info("value {} host {}", value, host);
     ++value;
   }
   StopAllocations(state);
+  CheckHandedOn(state, true, [] { return gSpdlogSink->bytes.load(std::memory_order_relaxed); });
   if (state.thread_index() == 0) state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
 }
 

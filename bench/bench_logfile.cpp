@@ -16,7 +16,7 @@
 // BM_LogFileCaller_LogCall is the logging thread's part alone (CPU time).
 //
 // Before timing, one message formatted by both sides must give the same line
-// but for the time.
+// but for the time; after it, each file must hold every message logged.
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
@@ -85,6 +85,7 @@ class FilePipeline final : public Shared::Log::ILogConsumer {
   void AddRef() override {}
   void Release() override {}
   uint64_t Retries() const { return mRetries.load(std::memory_order_relaxed); }
+  const std::string& Path() const { return mPath; }
 
  private:
   // Grows the pools to what a run can have in flight: a full queue, a batch
@@ -145,6 +146,9 @@ class CallerPipeline final : public Shared::Log::ILogConsumer {
   LogConsumers::BytesBuffer* mBuffer;
 };
 
+// Calls of each thread before the timed loop.
+constexpr int64_t kWarmCalls = 64;
+
 std::unique_ptr<FilePipeline> gPipeline;
 std::unique_ptr<CallerPipeline> gCallerPipeline;
 std::atomic<uint64_t> gAllocStart{0};
@@ -189,11 +193,18 @@ void StopAllocations(benchmark::State& state) {
   state.counters["allocs_per_msg"] = n > 0 ? double(BenchSupport::Allocations() - gAllocStart.load()) / n : 0.0;
 }
 
+// After the timed loop (every thread is past it): the file holds every
+// message the threads logged, warm-up included.
+void CheckFile(benchmark::State& state, const std::string& path) {
+  const int64_t logged = (kWarmCalls + int64_t(state.iterations())) * state.threads();
+  BenchSupport::Check(state, BenchSupport::MessageLinesOf(path, logged) == logged, "messages missing from the file");
+}
+
 void BM_LogFile_LogCall(benchmark::State& state) {
   if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < 64; ++i) Shared::Log::i("value {0} host {1}", value, host);
+  for (int i = 0; i < kWarmCalls; ++i) Shared::Log::i("value {0} host {1}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     Shared::Log::i("value {0} host {1}", value, host);
@@ -203,6 +214,7 @@ void BM_LogFile_LogCall(benchmark::State& state) {
   if (state.thread_index() == 0) {
     state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
     state.counters["retries"] = double(gPipeline->Retries());
+    CheckFile(state, gPipeline->Path());
   }
 }
 
@@ -247,14 +259,18 @@ void BM_SpdlogFile_LogCall(benchmark::State& state) {
   if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < 64; ++i) gSpdlog->info("value {} host {}", value, host);
+  for (int i = 0; i < kWarmCalls; ++i) gSpdlog->info("value {} host {}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     gSpdlog->info("value {} host {}", value, host);
     ++value;
   }
   StopAllocations(state);
-  if (state.thread_index() == 0) state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
+  if (state.thread_index() == 0) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
+    gSpdlog->flush();
+    CheckFile(state, gSpdlogPath);
+  }
 }
 
 using BenchSupport::Fastest;

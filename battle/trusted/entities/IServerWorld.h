@@ -11,6 +11,7 @@
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/common/selection/AreaSelection.h"
+#include "battle/common/sync/CauseHistory.h"
 #include "battle/common/sync/SyncContext.h"
 #include "battle/common/sync/SyncKeys.h"
 #include "battle/trusted/entities/ImpactRules.h"
@@ -59,6 +60,7 @@ class IListedStatus;
 class IListedRootStub;
 class IAlgorithmId;
 class IUnitSpawner;
+class ISummonSpawnPointBuildInformer;
 using ICastAttempt = Common::ICastAttempt;
 
 class IServerWorld : public virtual Battle::IWorld {
@@ -84,6 +86,19 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual EntitiesContext* ContextForEntities() const = 0;
   // Null in a single world.
   virtual LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* Synchronizer() const = 0;
+
+  using SpawnPointsContext =
+      LogicSynchronizer::SyncContext<LogicSynchronizer::ByteKey, LogicSynchronizer::IDKey<IUnitSpawner>>;
+  using SummonSpawnPointsContext = LogicSynchronizer::SyncContext<LogicSynchronizer::ByteKey, CausePtr>;
+  // The root context's "SpawnPoints" and "SummonSpawnPoints" children in a
+  // peer world; null in a single one.
+  virtual SpawnPointsContext* ContextForSpawnPoints() const { return nullptr; }
+  virtual SummonSpawnPointsContext* ContextForSummonSpawnPoints() const { return nullptr; }
+  // The recording informer of a peer world; none in a single one.
+  virtual ISummonSpawnPointBuildInformer* GetSummonSpawnPointBuildInformer() const { return nullptr; }
+  // The causes that built a summon's spawn point lately, with its id: one
+  // cause summons once.
+  virtual Common::ICauseHistory<int32_t>& SummonSpawnPointCauseHistory() = 0;
 
   virtual Trusted::ClientDB& ClientDB() = 0;
   // Whether a connected client of the role has that entity as its hero.

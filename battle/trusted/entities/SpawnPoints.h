@@ -8,10 +8,12 @@
 // is the battle script's; a peer battle records it).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
@@ -140,8 +142,10 @@ class IWorldControlForSpawnPoint {
   virtual void MarkForDestroy(EntityId id) = 0;
   virtual float UnitHealthCoef(EntityId id, int32_t& totalDamage, int32_t& totalHeal) = 0;
   virtual void SetStrategy(EntityId id, Common::StrategyType strategyType, int32_t strategyTemplateId) = 0;
+  // The configuration is shared so that a replay can hand on what it read
+  // (none included).
   virtual void SetStrategy(EntityId id, Common::StrategyType strategyType, int32_t strategyTemplateId,
-                           const Common::AiConfiguration* aiConfig, PlayerRole owner) = 0;
+                           const std::shared_ptr<const Common::AiConfiguration>& aiConfig, PlayerRole owner) = 0;
   virtual Common::IRandomShared& Random() = 0;
   virtual void SetInvulnerable(EntityId id) = 0;
   virtual void RemoveInvulnerabilityForAll(ID<Common::SpawnPointData> idData) = 0;
@@ -154,6 +158,29 @@ class IWorldControlForSpawnPointExt : public virtual IWorldControlForSpawnPoint 
  public:
   virtual void InformAboutCreate(EntityId id, bool respawn) = 0;
   virtual void InformAboutDeath(IUnitImpl* unit) = 0;
+};
+
+// A summon's spawn point as the peers drive it: the summoning peer records
+// both calls, the others replay them on their decoys.
+class ISummonSpawner {
+ public:
+  virtual ~ISummonSpawner() = default;
+  // The summon with exactly that id; none when the point made one already.
+  virtual IUnitImpl* Spawn(EntityId id) = 0;
+  // The point gets ready to die.
+  virtual void Kill() = 0;
+};
+
+// How the summoning peer tells the others that a summon's spawn point was
+// built, with what they need to build its decoy.
+class ISummonSpawnPointBuildInformer {
+ public:
+  virtual ~ISummonSpawnPointBuildInformer() = default;
+  virtual void Inform(const CausePtr& cause, ID<IUnitSpawner> id, const std::string& tag, Common::SpawnSide side,
+                      PlayerRole ownerRole, EntityId ownerId,
+                      const std::optional<std::vector<uint8_t>>& ownerActiveRunesData, int16_t unitDescriptionId,
+                      int16_t skinId, float viewAngle, const Common::InitRestrictions& initRestrictions,
+                      Geom2d::Vector position, bool ownerSkinDependent, bool ownerRpgDependent) = 0;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -16,6 +16,7 @@
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/Summon.h"
 #include "battle/trusted/impacts/ValueImpacts.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
@@ -85,6 +86,13 @@ void RegisterEndingRows() {
   AlgoFactory::Register(95, "Terminate", ImpactMaker<Terminate, C::TerminateSData>());
 }
 
+// What brings units in.
+void RegisterSummonRows() {
+  using namespace AlgoRows;
+  namespace C = Common;
+  AlgoFactory::Register(94, "Summon", ImpactMaker<Summon, C::SummonSData>());
+}
+
 // Edits of the target's ability slots.
 void RegisterSlotRows() {
   using namespace AlgoRows;
@@ -123,6 +131,7 @@ void RegisterRows() {
   RegisterValueRows();
   RegisterForceRows();
   RegisterEndingRows();
+  RegisterSummonRows();
   RegisterSlotRows();
 }
 

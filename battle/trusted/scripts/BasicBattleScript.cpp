@@ -11,6 +11,7 @@
 #include "battle/trusted/scripts/BattleWideTriggers.h"
 #include "battle/trusted/scripts/HeroSpawnGroupState.h"
 #include "battle/trusted/scripts/PVEObjectFactory.h"
+#include "battle/trusted/scripts/SpawnPointWrappers.h"
 #include "battle/trusted/scripts/SupervisorSpawner.h"
 #include "battle/trusted/scripts/UnitSpawner.h"
 #include "battle/trusted/scripts/WorldControlForSpawnPoint.h"
@@ -52,17 +53,19 @@ void BasicBattleScript::CreateSpawnPoints(const Common::IMapData* mapData,
   const Common::Descriptions* descriptions = mServerWorld->Descriptions();
   const Common::UnitDescription* supervisor = descriptions != nullptr ? descriptions->GetSupervisor() : nullptr;
   if (supervisor == nullptr) return;
-  auto control = std::make_unique<WorldControlForSpawnPointExt>(*mServerWorld);
+  std::unique_ptr<IWorldControlForSpawnPointExt> control = MakeSpawnPointWorldControl(*mServerWorld, "GodSP");
   if (IsApplicableForCurrentWorld(mTopology.God())) {
     SupervisorSpawner* spawner = SupervisorSpawner::Construct(std::move(control), supervisor);
     spawner->UnitSpawned().Add([this](SupervisorSpawner* s, IUnitImpl* unit) { OnSupervisorSpawned(s, unit); });
     mServerWorld->AddSpawner(spawner);
   } else {
-    mServerWorld->AddSpawner(DecoySpawnPoint::Construct(Common::SpawnPointType::Common,
+    DecoySpawnPoint* decoy = DecoySpawnPoint::Construct(Common::SpawnPointType::Common,
                                                         ID<Common::SpawnPointData>::Invalid,
                                                         mTopology.God().FirstRole(),
                                                         SupervisorSpawner::SupervisorSpawnerName, control->Id(),
-                                                        Geom2d::Vector()));
+                                                        Geom2d::Vector());
+    decoy->KeepWorldControl(std::move(control));
+    mServerWorld->AddSpawner(decoy);
   }
 }
 
@@ -72,14 +75,14 @@ void BasicBattleScript::CreateAndPopulateHeroesSpawnpoints(const Common::IMapDat
   if (mapData != nullptr) {
     for (const auto& data : mapData->SpawnPoints()) {
       if (data == nullptr || data->SpawnPointType != Common::SpawnPointType::Hero) continue;
-      auto control = std::make_unique<WorldControlForSpawnPointExt>(*mServerWorld);
+      std::unique_ptr<IWorldControlForSpawnPointExt> control = MakeSpawnPointWorldControl(*mServerWorld, "HeroSP");
       const Common::BattleTeam& team = Common::TeamExt::FindTeam(mTopology, data->Team);
       if (IsApplicableForCurrentWorld(team)) {
         HeroSpawnGroupState* state = nullptr;
         mServerWorld->AddSpawner(UnitSpawner::ConstructHeroSpawner(*data, std::move(control), state));
         freeSlots.emplace_back(data.get(), state);
       } else {
-        mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, *control, mTopology));
+        mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, std::move(control), mTopology));
       }
     }
   }
@@ -112,12 +115,12 @@ void BasicBattleScript::CreateNonHeroSpawnPoints(const Common::IMapData* mapData
   if (mapData == nullptr) return;
   for (const auto& data : mapData->SpawnPoints()) {
     if (data == nullptr || data->SpawnPointType == Common::SpawnPointType::Hero) continue;
-    auto control = std::make_unique<WorldControlForSpawnPointExt>(*mServerWorld);
+    std::unique_ptr<IWorldControlForSpawnPointExt> control = MakeSpawnPointWorldControl(*mServerWorld, "NonHeroSP");
     const Common::BattleTeam& team = Common::TeamExt::FindTeam(mTopology, data->Team);
     if (IsApplicableForCurrentWorld(team)) {
       mServerWorld->AddSpawner(UnitSpawner::ConstructSpawner(*data, std::move(control)));
     } else {
-      mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, *control, mTopology));
+      mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, std::move(control), mTopology));
     }
   }
 }

@@ -55,6 +55,14 @@ DecoySpawnPoint* DecoySpawnPoint::Construct(const Common::SpawnPointData& data,
   return Construct(data.SpawnPointType, data.Id(), team.FirstRole(), data.Name(), worldCtl.Id(), data.MapPosition());
 }
 
+DecoySpawnPoint* DecoySpawnPoint::Construct(const Common::SpawnPointData& data,
+                                            std::unique_ptr<IWorldControlForSpawnPointExt> worldCtl,
+                                            const Common::BattleTopology& topology) {
+  DecoySpawnPoint* decoy = Construct(data, *worldCtl, topology);
+  decoy->mWorldCtl = std::move(worldCtl);
+  return decoy;
+}
+
 DecoySpawnPoint* DecoySpawnPoint::Construct(Type spawnPointType, ID<Common::SpawnPointData> idData, PlayerRole role,
                                             std::string name, int32_t id, Geom2d::Vector position) {
   DecoySpawnPoint* decoy = ObjectPool<DecoySpawnPoint>::Allocate();

@@ -47,16 +47,29 @@ class DecoySpawnPoint final : public SpawnPoint {
   // name and position, with the control's id.
   static DecoySpawnPoint* Construct(const Common::SpawnPointData& data, const IWorldControlForSpawnPoint& worldCtl,
                                     const Common::BattleTopology& topology);
+  // The same keeping the control, whose replayed calls the decoy's peer
+  // receives through it.
+  static DecoySpawnPoint* Construct(const Common::SpawnPointData& data,
+                                    std::unique_ptr<IWorldControlForSpawnPointExt> worldCtl,
+                                    const Common::BattleTopology& topology);
   static DecoySpawnPoint* Construct(Type spawnPointType, ID<Common::SpawnPointData> idData, PlayerRole role,
                                     std::string name, int32_t id, Geom2d::Vector position);
 
   void PushCorpse(EntityId) override {}
   // Reports success without any effect.
   bool UpdateStartSpawnDelayTime(Time, bool) override { return true; }
+  void KeepWorldControl(std::unique_ptr<IWorldControlForSpawnPointExt> worldCtl) { mWorldCtl = std::move(worldCtl); }
+  IWorldControlForSpawnPointExt* WorldCtl() const { return mWorldCtl.get(); }
 
  protected:
   void OnTick() override {}
-  void Collect() override { SpawnPoint::Collect(); }
+  void Collect() override {
+    SpawnPoint::Collect();
+    mWorldCtl.reset();
+  }
+
+ private:
+  std::unique_ptr<IWorldControlForSpawnPointExt> mWorldCtl;
 };
 
 }  // namespace Shared::Battle::Trusted

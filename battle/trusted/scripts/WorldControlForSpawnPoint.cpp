@@ -82,13 +82,14 @@ void WorldControlForSpawnPointExt::SetStrategy(EntityId id, Common::StrategyType
 }
 
 void WorldControlForSpawnPointExt::SetStrategy(EntityId id, Common::StrategyType strategyType,
-                                               int32_t strategyTemplateId, const Common::AiConfiguration* aiConfig,
+                                               int32_t strategyTemplateId,
+                                               const std::shared_ptr<const Common::AiConfiguration>& aiConfig,
                                                PlayerRole) {
   // The world takes the owner as a unit and does not read it: the unit
   // stands for its own role.
   IUnitImpl* unit = FindUnit(id);
   if (unit == nullptr) return;
-  mWorld.SetStrategy(strategyType, strategyTemplateId, aiConfig, unit, unit);
+  mWorld.SetStrategy(strategyType, strategyTemplateId, aiConfig.get(), unit, unit);
 }
 
 Common::IRandomShared& WorldControlForSpawnPointExt::Random() { return *mWorld.Random(); }

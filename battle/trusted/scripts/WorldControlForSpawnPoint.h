@@ -5,6 +5,7 @@
 // of hero creation and death to the owning player's controllable heroes.
 
 #include <cstdint>
+#include <memory>
 
 #include "battle/trusted/entities/SpawnPoints.h"
 
@@ -35,7 +36,7 @@ class WorldControlForSpawnPointExt final : public IWorldControlForSpawnPointExt 
   float UnitHealthCoef(EntityId id, int32_t& totalDamage, int32_t& totalHeal) override;
   void SetStrategy(EntityId id, Common::StrategyType strategyType, int32_t strategyTemplateId) override;
   void SetStrategy(EntityId id, Common::StrategyType strategyType, int32_t strategyTemplateId,
-                   const Common::AiConfiguration* aiConfig, PlayerRole owner) override;
+                   const std::shared_ptr<const Common::AiConfiguration>& aiConfig, PlayerRole owner) override;
   Common::IRandomShared& Random() override;
   void SetInvulnerable(EntityId id) override;
   void RemoveInvulnerabilityForAll(ID<Common::SpawnPointData> idData) override;

@@ -8,6 +8,7 @@
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/CompiledFunctionData.h"
 #include "battle/common/commands/Commands.h"
+#include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
@@ -61,7 +62,25 @@ struct Schedule {
 
 class Abilities : public ::testing::Test {
  protected:
-  void TearDown() override { AlgorithmData::Uninstall(); }
+  void SetUp() override {
+    auto dashboard = std::make_unique<Testing::Trusted::CountingDashboard>();
+    Dashboard = dashboard.get();
+    Rig.Shared->SetDashboard(std::move(dashboard));
+  }
+  void TearDown() override {
+    for (auto* ability : std::vector(Rig.World->ServerData().mAbilities)) ability->Terminate();
+    Rig.Tick();
+    Rig.Tick();
+    // Every node the abilities counted in has counted itself out again (the
+    // rig's units stay).
+    for (const auto& [tag, count] : Dashboard->Now) {
+      if (tag != "Unit") {
+        EXPECT_EQ(count, 0) << tag;
+      }
+    }
+    EXPECT_GE(Dashboard->Peak["Ability"], 1);
+    AlgorithmData::Uninstall();
+  }
 
   // An ability with one macro-action that logs "hit" and adds 1 to "hits".
   void Write(const Schedule& schedule, int32_t lifeMs, int32_t castMs = 0, uint8_t castAnimation = 0) {
@@ -83,6 +102,8 @@ class Abilities : public ::testing::Test {
     macro.RunCount = Rune<IntRuneStaticData>({schedule.runCount});
     macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(schedule.periodMs)});
     macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(StartOffsetMs)});
+    if (ConsumeCasts != 0) macro.ConsumeSlotCastCount = Rune<IntRuneStaticData>({ConsumeCasts});
+    macro.Predicate = MacroPredicate;
     const auto macroId = Data.Add(12, macro);
     BasicRangeAbilitySData ability;
     ability.ActionList.emplace(std::vector<Shared::Battle::Common::AlgorithmID>{macroId});
@@ -138,7 +159,10 @@ class Abilities : public ::testing::Test {
   bool WithResource = false;
   uint32_t FlagBits = 0;
   int32_t StartOffsetMs = 0;
+  int32_t ConsumeCasts = 0;
+  Shared::Battle::Common::AlgorithmID MacroPredicate;
   TrustedWorldRig Rig;
+  Testing::Trusted::CountingDashboard* Dashboard = nullptr;
   AlgorithmData Data;
 };
 
@@ -489,6 +513,142 @@ TEST_F(Abilities, ARunningAbilityOutlivesAReloadOfItsData) {
   // included (nine runs, seven after the reload); the new one never.
   EXPECT_EQ(CountLogged(log, " hit"), 7);
   EXPECT_EQ(inUse(), before) << "every node back in its pool";
+}
+
+// A run spends its casts of the ability's slot first; it goes ahead only
+// when the clip held all of them.
+TEST_F(Abilities, ARunSpendsItsSlotCastsAndGoesAheadOnlyWhenTheClipHeldThemAll) {
+  struct Row {
+    const char* name;
+    int32_t consume;
+    bool slotTells;
+    int32_t inClip;
+    int32_t runs;
+    int32_t clipAfter;
+    int32_t spends;
+  };
+  const Row rows[] = {
+      {"nothing to spend", 0, true, 5, 4, 5, 0},
+      {"two a run from a clip of five", 2, true, 5, 2, 0, 3},
+      {"one a run from plenty", 1, true, 100, 4, 96, 4},
+      {"a slot that cannot tell its casts", 1, false, 5, 0, 5, 0},
+      {"an empty clip", 1, true, 0, 0, 0, 0},
+  };
+  int32_t nextId = 5;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlgorithmData::Uninstall();
+    Data = AlgorithmData();
+    ConsumeCasts = row.consume;
+    Write({"four at once", 4, 0, {}, false}, 100000);
+    Rig.Tick();
+    auto* hero = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(2, 0),
+                           Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+    hero->AbilitySetStandIn.CanTellCasts = row.slotTells;
+    hero->AbilitySetStandIn.CastsInClip = row.inClip;
+    hero->AbilitySetStandIn.CastsTotal = row.inClip;
+    Testing::LogCapture log;
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+    ASSERT_NE(ability, nullptr);
+    Rig.Tick();
+    Rig.Tick();
+    EXPECT_EQ(CountLogged(log, " hit"), row.runs);
+    int32_t hits = -1;
+    EXPECT_TRUE(ability->GetVariable("hits", hits));
+    EXPECT_EQ(hits, row.runs);
+    EXPECT_EQ(hero->AbilitySetStandIn.CastsInClip, row.clipAfter);
+    int32_t spends = 0;
+    for (const std::string& call : hero->AbilitySetStandIn.SlotCalls) {
+      if (call.rfind("consume ", 0) == 0) {
+        ++spends;
+        EXPECT_EQ(call.back(), char('0' + row.consume)) << call;
+      }
+    }
+    EXPECT_EQ(spends, row.spends);
+    ability->Cancel();
+    Rig.Tick();
+    hero->KillMe(false);
+    Rig.Tick();
+  }
+}
+
+// The nodes of a cast keep their units by id: a caster or a target that
+// leaves the world mid-cast is looked up anew and not found, never read
+// through a stale pointer (ASan watches the freed units).
+TEST_F(Abilities, ACastOutlivesItsCasterAndItsTarget) {
+  struct Row {
+    const char* name;
+    bool casterGoes;
+    bool targetGoes;
+  };
+  const Row rows[] = {
+      {"the target goes", false, true},
+      {"the caster goes", true, false},
+      {"both go in one tick", true, true},
+  };
+  auto inUse = [] {
+    return std::vector<int32_t>{Shared::ObjectPool<BasicRangeAttack>::Current().UsingCount(),
+                                Shared::ObjectPool<Actions::AbilityMacroaction>::Current().UsingCount(),
+                                Shared::ObjectPool<FatAlgorithmContext>::Current().UsingCount(),
+                                Shared::ObjectPool<UnitProviderWrapper>::Current().UsingCount(),
+                                Shared::ObjectPool<UniversalTargetProviderWrapper>::Current().UsingCount()};
+  };
+  int32_t nextId = 5;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AlgorithmData::Uninstall();
+    Data = AlgorithmData();
+    // Runs while the target (provider 0) is within 100 of the cast anchor
+    // on the caster (2).
+    Shared::Battle::Common::DistanceSData near;
+    near.DataSource = 0;
+    near.DataSource2 = 2;
+    near.Operation = Shared::Battle::Common::CompareOperation::Less;
+    near.Value = 100.0f;
+    MacroPredicate = Data.Add(98, near);
+    Write({"one per tick", -1, 0, {}, false}, 600);
+    Rig.Tick();
+    const std::vector<int32_t> before = inUse();
+    auto* hero = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(2, 0),
+                           Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+    auto* enemy = Rig.Spawn(EntityId(nextId++), Shared::Battle::Common::PlayerRole(1, 0),
+                            Shared::Battle::Common::UnitClassType::Minion, Geom2d::Vector(3, 0));
+    Testing::LogCapture log;
+    ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreateEntity(enemy->Id())));
+    Rig.Tick();
+    Rig.Tick();
+    EXPECT_EQ(CountLogged(log, " hit"), 2) << "one run a tick while both are there";
+    auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+    ASSERT_NE(ability, nullptr);
+    ability->AddRef();
+    const EntityId casterId = hero->Id();
+    if (row.casterGoes) hero->MarkForDestroy();
+    if (row.targetGoes) enemy->MarkForDestroy();
+    Rig.Tick();
+    if (row.casterGoes) {
+      EXPECT_EQ(Rig.World->FindUnitImpl(casterId), nullptr);
+      ASSERT_NE(ability->Context(), nullptr);
+      ASSERT_NE(ability->Context()->Caster(), nullptr);
+      EXPECT_EQ(ability->Context()->Caster()->UnitId(), casterId);
+      EXPECT_EQ(ability->Context()->Caster()->Unit(), nullptr) << "looked up by id, not found";
+    }
+    ability->Release();
+    int32_t ticks = 0;
+    while (!Rig.World->ServerData().mAbilities.empty() && ticks < 20) {
+      Rig.Tick();
+      ++ticks;
+    }
+    EXPECT_TRUE(Rig.World->ServerData().mAbilities.empty()) << "ended by its lifetime or by its caster's end";
+    EXPECT_EQ(inUse(), before) << "every node back in its pool";
+    if (!row.casterGoes) {
+      hero->MarkForDestroy();
+    }
+    if (!row.targetGoes) {
+      enemy->MarkForDestroy();
+    }
+    Rig.Tick();
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "core/pools/ObjectPool.h"
 #include "formula/compiler/Compiler.h"
+#include "formula/core/Values.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/PipeTransport.h"
@@ -547,6 +548,60 @@ TEST_F(FormulaValues, AUnitInfoRequestIsAnsweredInAbilityOrderFromTheCachedEvalu
     EXPECT_TRUE(TrustedTest::Logged(log, "Invalid constant nope for ability"));
     EXPECT_TRUE(TrustedTest::Logged(log, "Invalid function none for ability"));
   }
+}
+
+// A formula's value as the engine takes it: reals to ints half up and then
+// toward zero, truth only above a tiny magnitude (compared as floats).
+TEST(FormulaConversions, RealsToIntsHalfUpTowardZeroAndTruthAboveATinyMagnitude) {
+  using Quill::Core::Values;
+  using Shared::Battle::Common::FormulaValue;
+  struct IntRow {
+    FormulaValue value;
+    bool ok;
+    int32_t expected;
+  };
+  const IntRow ints[] = {
+      {Values::Real(2.5), true, 3},     {Values::Real(2.49), true, 2},  {Values::Real(-2.5), true, -2},
+      {Values::Real(-2.51), true, -2},  {Values::Real(-3.5), true, -3}, {Values::Real(-0.6), true, 0},
+      {Values::Int(-7), true, -7},      {Values::Bool(true), true, 1},  {Values::Bool(false), true, 0},
+      {Values::String("3"), false, 0},
+  };
+  for (const IntRow& row : ints) {
+    int32_t result = 0;
+    EXPECT_EQ(ExpressionCalculator::Convert(row.value, result), row.ok) << row.value->ToString();
+    if (row.ok) {
+      EXPECT_EQ(result, row.expected) << row.value->ToString();
+    }
+  }
+  struct BoolRow {
+    FormulaValue value;
+    bool ok;
+    bool expected;
+  };
+  const BoolRow bools[] = {
+      {Values::Real(0.00002), true, true},   {Values::Real(-0.00002), true, true},
+      {Values::Real(0.00001), true, false},  {Values::Real(-0.00001), true, false},
+      {Values::Real(0.0), true, false},      {Values::Int(0), true, false},
+      {Values::Int(-1), true, true},         {Values::Bool(true), true, true},
+      {Values::String("true"), false, false},
+  };
+  for (const BoolRow& row : bools) {
+    bool result = !row.expected;
+    EXPECT_EQ(ExpressionCalculator::Convert(row.value, result), row.ok) << row.value->ToString();
+    if (row.ok) {
+      EXPECT_EQ(result, row.expected) << row.value->ToString();
+    }
+  }
+  float real = 0.0f;
+  EXPECT_TRUE(ExpressionCalculator::Convert(Values::Int(3), real));
+  EXPECT_EQ(real, 3.0f);
+  EXPECT_TRUE(ExpressionCalculator::Convert(Values::Bool(true), real));
+  EXPECT_EQ(real, 1.0f);
+  EXPECT_FALSE(ExpressionCalculator::Convert(Values::String("1"), real));
+  Testing::LogCapture log;
+  int32_t none = 0;
+  EXPECT_FALSE(ExpressionCalculator::Convert(FormulaValue(), none));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Converting value is null"}));
 }
 
 }  // namespace

@@ -514,6 +514,25 @@ struct ShieldProvider final : ITrustedUnitParamsProvider {
   RpgParamShieldHolder* Holder = nullptr;
 };
 
+// Queries walk the statuses in the dictionary's slot order, the same on
+// every peer: a status added after a removal takes the freed slot.
+TEST(LogicSetTests, StatusesAreWalkedInTheDictionarysSlotOrder) {
+  SetFixture f;
+  const EntityId caster(9);
+  TestStatus a(caster, kB, 1, 0), b(caster, kB, 2, 0), c(caster, kB, 3, 0), d(caster, kB, 4, 0);
+  a.Attach(f.Set);
+  b.Attach(f.Set);
+  c.Attach(f.Set);
+  EXPECT_EQ(f.Set->GetSharedStatus(7, caster), &a);
+  a.Cancel();
+  EXPECT_EQ(f.Set->GetSharedStatus(7, caster), &b);
+  d.Attach(f.Set);
+  EXPECT_EQ(f.Set->GetSharedStatus(7, caster), &d);
+  f.Set->CancelAllStatuses(false);
+  EXPECT_EQ(f.Set->StatusesCount(), 0);
+  EXPECT_EQ(b.Cancels + c.Cancels + d.Cancels, 3);
+}
+
 TEST(ShieldHolderTests, AbsorbOldestFirst) {
   struct Case {
     std::vector<float> Shields;

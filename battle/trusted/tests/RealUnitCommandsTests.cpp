@@ -1,12 +1,14 @@
 // Move commands on the world's own units: through the unit's movement
 // proxy and position component rather than a test unit's straight move, so
 // that the speed cap, walls, the tick's time budget and absolute moves are
-// the real ones.
+// the real ones; and slot upgrades of a hero that levels up by its
+// experience.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "battle/common/commands/Commands.h"
 #include "battle/trusted/tests/TrustedSupport.h"
@@ -107,6 +109,65 @@ TEST_F(RealCommands, MovesKeepToTheSpeedCapTheWallsAndTheTicksTime) {
   Apply(MoveToCommandData::Construct(EntityId(5), Shared::DeltaTime(50), Vector(cap, 0), Geom2d::Rotation(0.0f),
                                      false, false, false));
   EXPECT_GT(hero->Position().x, after.x);
+}
+
+// A real hero of the world levels up by its experience and upgrades its
+// slots by command: by hand one slot, automatically the ultimate first,
+// then the others in order.
+TEST(RealHeroUpgrades, ExperienceLevelsTheHeroAndCommandsUpgradeItsSlots) {
+  using Shared::Battle::Common::AbilitySlotId;
+  using Shared::Battle::Common::AbilitySlotType;
+  TrustedWorldRig rig(RealUnits());
+  auto& progress = rig.Map.mMissionConstants.mHeroProgress;
+  progress.mMaximumExperience = 1000;
+  progress.mMaxLevel = 3;
+  progress.LevelTransitions = {Shared::Battle::Common::HeroProgress::LevelTransition{1, 0, 0.0f, 1.0f},
+                               Shared::Battle::Common::HeroProgress::LevelTransition{2, 50, 0.1f, 2.0f},
+                               Shared::Battle::Common::HeroProgress::LevelTransition{3, 120, 0.2f, 3.0f}};
+  rig.Map.mAbilitySlotsSettings.SlotsLevels = {5, 5, 3};
+  rig.Map.mAbilitySlotsSettings.UltimateAvailabilityLevels = {2};
+  auto* hero = dynamic_cast<UnitImpl*>(rig.SpawnUnit(EntityId(5), PlayerRole(2, 0), 7, Vector(0, 0)));
+  ASSERT_NE(hero, nullptr);
+  auto* core = hero->Data()->AbilitiesComponent();
+  for (int8_t id = 0; id <= 3; ++id) {
+    ASSERT_TRUE(core->SetSlotAbility(10 + id, AbilitySlotType::Active, AbilitySlotId(id), false, 0, 0,
+                                     Shared::DeltaTime(), Shared::DeltaTime(), false, false, false, 0, 0, false));
+  }
+  rig.Tick();
+  ASSERT_TRUE(hero->TrustedAbilitySet()->CanUpgradeSlots());
+  const auto level = [&](int8_t id) {
+    return core->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(id))->SlotLevel();
+  };
+  const auto upgrade = [&](int8_t id) {
+    rig.World->CommandSet().Push(TryUpgradeAbilityCommandData::Construct(EntityId(5), rig.World->TickStart(),
+                                                                         AbilitySlotType::Active, AbilitySlotId(id)));
+    rig.World->ProcessCommands();
+  };
+  const auto autoUpgrade = [&] {
+    rig.World->CommandSet().Push(TryUpgradeAbilityCommandData::Construct(EntityId(5), rig.World->TickStart()));
+    rig.World->ProcessCommands();
+  };
+  EXPECT_EQ(hero->Progress()->Level(), 1);
+  upgrade(3);  // the ultimate is closed at level 1
+  upgrade(2);
+  // Slots given after the unit was made start at level 0.
+  EXPECT_EQ(level(2), 1);
+  EXPECT_EQ(level(3), 0);
+  upgrade(1);  // level 1 has had its upgrade
+  EXPECT_EQ(level(1), 0);
+
+  hero->SetResource(hero->Id(), Shared::Battle::Common::UnitResourcesType::Experience, 130, true, false);
+  rig.Tick();
+  EXPECT_EQ(hero->Progress()->Level(), 3);
+  autoUpgrade();
+  EXPECT_EQ(level(3), 1);
+  EXPECT_EQ(level(1), 1);
+  EXPECT_EQ(level(2), 1) << "two levels, two upgrades: the ultimate, then slot 1";
+  std::vector<int32_t> history;
+  auto* set = dynamic_cast<TrustedAbilitySetComponent*>(hero->TrustedAbilitySet());
+  ASSERT_NE(set, nullptr);
+  for (AbilitySlotId id : set->UpgradeHistory()) history.push_back(id.mId);
+  EXPECT_EQ(history, (std::vector<int32_t>{2, 3, 1}));
 }
 
 }  // namespace real_unit_commands

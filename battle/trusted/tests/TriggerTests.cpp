@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/abilitydata/PredicateRecords.h"
@@ -16,6 +18,7 @@
 #include "testing/LogCapture.h"
 #include "battle/trusted/tests/TriggerFixture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/PeerWorlds.h"
 
 namespace {
 
@@ -191,6 +194,132 @@ TEST_F(Triggers, TheTriggerMacroactionHandsItsTriggersToTheWorldWhileItsOwnerLiv
   EXPECT_EQ(Count(log, "Try to create fat algorythm before DEAD!"), 2);
   EXPECT_EQ(Rig.World->EnumTriggers().size(), before);
   triggers->Release();
+}
+
+// One evaluation looks each unit up once, whatever number of checks read
+// it: a unit that turns up in the world later is not seen by it.
+TEST_F(Triggers, AnEvaluationLooksEachUnitUpOnce) {
+  TriggerUnits units;
+  units.World = Rig.World.get();
+  units.AffectorId = EntityId(kHeroId);
+  units.TargetId = EntityId(77);
+  IUnitImpl* hero = units.Affector();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(units.Target(), nullptr);
+  Rig.Spawn(EntityId(77), PlayerRole(3, 0), UnitClassType::Minion, Vector(2, 0));
+  ASSERT_NE(Rig.World->FindUnitImpl(EntityId(77)), nullptr);
+  EXPECT_EQ(units.Target(), nullptr) << "looked up already";
+  EXPECT_EQ(units.Affector(), hero);
+  TriggerUnits next;
+  next.World = Rig.World.get();
+  next.TargetId = EntityId(77);
+  EXPECT_NE(next.Target(), nullptr) << "the next evaluation looks again";
+}
+
+// What the trigger's context holds while its actions run.
+class CauseWatchAction final : public Actions::Action {
+ public:
+  struct Seen {
+    Shared::Battle::Common::CausePtr Cause;
+    bool WorldOwnerInitiated;
+  };
+  static std::vector<Seen>& Runs() {
+    static std::vector<Seen> runs;
+    return runs;
+  }
+  void InitConstruct(std::shared_ptr<const LogMessageSData> record, IFatAlgorithmContextProvider& provider) {
+    Actions::Action::InitConstruct(record.get(), provider);
+    mRecord = std::move(record);
+  }
+  bool Invoke() override {
+    FatAlgorithmContext* context = ParentContextProvider() != nullptr ? ParentContextProvider()->DDataContext() : nullptr;
+    if (context != nullptr) Runs().push_back({context->Cause(), context->IsWorldOwnerInitiated()});
+    return true;
+  }
+
+ protected:
+  void Collect() override {
+    Actions::Action::Collect();
+    mRecord.reset();
+  }
+
+ private:
+  std::shared_ptr<const LogMessageSData> mRecord;
+};
+
+// In a peer world the actions run under a cause stack of the trigger's own
+// cause and the event's, with the event's owner flag; both are put back
+// once the actions are done.
+TEST(TriggerCauses, ActionsRunUnderTheEventsCauseStackedOnTheTriggers) {
+  using namespace Shared::Battle::Common;
+  const PlayerRole first(2, 0), second(3, 0);
+  Testing::Trusted::PeerWorlds peers(Testing::Trusted::RigOptions(), first, second);
+  TrustedWorldRig& rig = *peers.A;
+  for (TrustedWorldRig* each : {peers.A.get(), peers.B.get()}) {
+    each->Spawn(EntityId(1), first, UnitClassType::Hero, Vector(0, 0));
+    each->Spawn(EntityId(2), second, UnitClassType::Minion, Vector(1, 0));
+  }
+  peers.Tick();
+  TestFat::Register();
+  AlgoFactory::Register(10, "Actions.LogMessage", AlgoRows::NodeMaker<CauseWatchAction, LogMessageSData>());
+  AlgorithmData data;
+  FatAlgorithmContextSData contextRecord;
+  const AlgorithmID contextId = data.Add(43, contextRecord);
+  FatAlgorithmSData ownerRecord;
+  const AlgorithmID ownerId = data.Add(TestFat::TypeId, ownerRecord);
+  LogMessageSData watch;
+  ActionSetSData actions;
+  actions.Actions.emplace(std::vector<AlgorithmID>{data.Add(10, watch)});
+  PredicateSData truth;
+  LogicEventTriggerSData record;
+  record.Actions = data.Add(14, actions);
+  record.Predicate = data.Add(118, truth);
+  const AlgorithmID triggerId = data.Add(154, record);
+  data.Install();
+  StaticDataFactory::Instance();
+  AlgoFactory& factory = rig.World->Factory().GetAlgoFactory();
+  FatAlgorithmContext* root = FatAlgorithmContext::CreateRootContext(nullptr, false, contextId, *rig.World);
+  TestFat* owner = factory.BuildFat<TestFat>(*root, ownerId, *root);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_TRUE(owner->Start());
+  owner->Tick();
+  FatAlgorithmContext* own = factory.Build<FatAlgorithmContext>(contextId, *owner);
+  auto* trigger = factory.BuildFat<KillingTrigger>(*root, triggerId, *own);
+  ASSERT_NE(trigger, nullptr);
+  trigger->AddRef();
+  rig.World->AddTrigger(trigger);
+  const CausePtr kept = trigger->Context()->Cause();
+  const bool keptFlag = trigger->Context()->IsWorldOwnerInitiated();
+
+  CauseWatchAction::Runs().clear();
+  const CausePtr causes[] = {std::make_shared<AbilityCastCause>(Shared::ID<ICastAttempt>(7)),
+                             std::make_shared<AbilityCastCause>(Shared::ID<ICastAttempt>(8))};
+  const bool flags[] = {true, false};
+  for (size_t i = 0; i < 2; ++i) {
+    rig.World->EventManager().Rise(Events::KillingEvent::Construct(EntityId(2), EntityId(1), AbilitySlotType::Invalid,
+                                                                   AbilitySlotId::Invalid, -1, nullptr, flags[i],
+                                                                   causes[i]));
+    peers.Tick();
+  }
+  const std::vector<CauseWatchAction::Seen> runs = CauseWatchAction::Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto* stack = dynamic_cast<const CauseStack*>(runs[i].Cause.get());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->NewCause(), causes[i]);
+    EXPECT_NE(dynamic_cast<const FatAlgorithmCause*>(stack->OriginalCause().get()), nullptr);
+    EXPECT_EQ(runs[i].WorldOwnerInitiated, flags[i]);
+  }
+  EXPECT_EQ(trigger->Context()->Cause(), kept);
+  EXPECT_EQ(trigger->Context()->IsWorldOwnerInitiated(), keptFlag);
+
+  trigger->Cancel();
+  peers.Tick();
+  trigger->Release();
+  owner->Release();
+  AlgorithmData::Uninstall();
+  AlgoFactory::ResetTestRows();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "battle/trusted/impacts/SummonSpawnPointBuildInformer.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "log/Log.h"
 
@@ -23,11 +24,12 @@ PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t
   mEvents = std::make_unique<WrapperIEventManager>(root, &world.EventManager());
   mMessages = std::make_unique<WrapperIMessageTransport>(root, static_cast<IMessageTransport*>(&world));
   mCommandFilter = std::make_unique<CommandQueueWriterFiltered>(*mCommands, world.CommandQueueWriter());
-  root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
-  root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");
+  mSpawnPoints = root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
+  mSummonSpawnPoints = root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");
   mUnits = root->NewSubContext<IDEntityKey>(ByteKey(0), "Units");
   mDispatches = root->NewSubContext<IDEntityKey>(ByteKey(1), "Dispatches");
   mDispatchBuilder = std::make_unique<WrapperIDispatchBuilder>(world, mDispatches, &p2p);
+  mSummonInformer = std::make_unique<WrapperISummonSpawnPointBuildInformer>(world, mSummonSpawnPoints);
 }
 
 PeerWorldSync::~PeerWorldSync() {
@@ -48,6 +50,8 @@ void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
   }
   if (std::optional<std::string> statistics = mSync->FlushStatistics()) Log::i("{0}", *statistics);
 }
+
+ISummonSpawnPointBuildInformer* PeerWorldSync::SummonSpawnPointBuildInformer() const { return mSummonInformer.get(); }
 
 void PeerWorldSync::SendFrame() { mP2P.Send(mSync->FlushSyncFrame()); }
 

@@ -4,7 +4,8 @@
 // ids r + kP), the recording wrappers of the world's services on the root
 // (command queue writer 2, casts queue 3, event manager 4, message
 // transport 5), the root's four collections (SpawnPoints, SummonSpawnPoints,
-// Units, Dispatches, in that order) and the dispatch builder on the last.
+// Units, Dispatches, in that order), the dispatch builder on the last and
+// the summon spawn point informer on the second.
 // The abilities step applies the frames the peer synchronizer released,
 // each judged by the role that sent it; the send step hands the tick's frame
 // to the peer synchronizer.
@@ -25,6 +26,8 @@ namespace Shared::Battle::Trusted {
 
 class TrustedLogic;
 class IUnitSpawner;
+class ISummonSpawnPointBuildInformer;
+class WrapperISummonSpawnPointBuildInformer;
 
 class PeerWorldSync {
  public:
@@ -44,6 +47,9 @@ class PeerWorldSync {
   IEventManager& Events() { return *mEvents; }
   IMessageTransport& Messages() { return *mMessages; }
   IDispatchBuilder& Dispatches() { return *mDispatchBuilder; }
+  IServerWorld::SpawnPointsContext* SpawnPoints() const { return mSpawnPoints; }
+  IServerWorld::SummonSpawnPointsContext* SummonSpawnPoints() const { return mSummonSpawnPoints; }
+  ISummonSpawnPointBuildInformer* SummonSpawnPointBuildInformer() const;
   UnitsContext* Units() const { return mUnits; }
   UnitsContext* DispatchesContext() const { return mDispatches; }
 
@@ -64,9 +70,12 @@ class PeerWorldSync {
   std::unique_ptr<WrapperIEventManager> mEvents;
   std::unique_ptr<WrapperIMessageTransport> mMessages;
   std::unique_ptr<CommandQueueWriterFiltered> mCommandFilter;
+  IServerWorld::SpawnPointsContext* mSpawnPoints = nullptr;
+  IServerWorld::SummonSpawnPointsContext* mSummonSpawnPoints = nullptr;
   UnitsContext* mUnits = nullptr;
   UnitsContext* mDispatches = nullptr;
   std::unique_ptr<WrapperIDispatchBuilder> mDispatchBuilder;
+  std::unique_ptr<WrapperISummonSpawnPointBuildInformer> mSummonInformer;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -220,6 +220,13 @@ class TrustedLogic final : public Common::ITrustedLogic,
   LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* Synchronizer() const override {
     return mPeer ? &mPeer->Sync() : nullptr;
   }
+  SpawnPointsContext* ContextForSpawnPoints() const override { return mPeer ? mPeer->SpawnPoints() : nullptr; }
+  SummonSpawnPointsContext* ContextForSummonSpawnPoints() const override {
+    return mPeer ? mPeer->SummonSpawnPoints() : nullptr;
+  }
+  ISummonSpawnPointBuildInformer* GetSummonSpawnPointBuildInformer() const override {
+    return mPeer ? mPeer->SummonSpawnPointBuildInformer() : nullptr;
+  }
   // The peer world's replication; null in a single world.
   PeerWorldSync* Peer() const { return mPeer.get(); }
   Trusted::ClientDB& ClientDB() override { return *mServerData->mClients; }
@@ -286,7 +293,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   IDispatchBuilder& GetDispatchBuilderWrapper() {
     return mPeer ? mPeer->Dispatches() : static_cast<IDispatchBuilder&>(*this);
   }
-  Common::CauseHistory<int32_t>& SummonSpawnPointCauseHistory() { return mSummonSpawnPointCauseHistory; }
+  Common::CauseHistory<int32_t>& SummonSpawnPointCauseHistory() override { return mSummonSpawnPointCauseHistory; }
   Common::CauseHistory<EntityId>& DispatchCreateCauseHistory() override { return mDispatchCreateCauseHistory; }
   // Dispatch resources: through the dispatch builder wrapper.
   IDispatchImpl* BuildSyncedDispatchObject(const CausePtr& cause, EntityId dispatchId, EntityId casterId,

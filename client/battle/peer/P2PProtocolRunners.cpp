@@ -26,8 +26,10 @@ bool PeriodicMultiLogicManualDriver::LogicStarted(ILogicDriverCtl*) { return tru
 
 void PeriodicMultiLogicManualDriver::LogicTick() {
   mAddQueue.Extract(mDrivers);
-  const DateTime now = mClock->Now();
   size_t count = mDrivers.size();
+  // No logic to tick (a chain whose logics all ended): no clock to read.
+  if (count == 0) return;
+  const DateTime now = mClock->Now();
   // From the last to the first, so that the live driver moved into an ended
   // one's place has been ticked already.
   for (size_t i = count; i-- > 0;) {

@@ -24,6 +24,7 @@
 #include "testing/battle/SyncRig.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/AiBattle.h"
+#include "testing/trusted/AlgorithmRig.h"
 #include "testing/trusted/ContentFolder.h"
 #include "testing/trusted/SampleContent.h"
 
@@ -44,12 +45,54 @@ const PlayerRole kGod(1, 0);
 const PlayerRole kFirst(2, 0);
 const PlayerRole kSecond(2, 1);
 
+// The sample abilities with a reach of 10 and no effect: a cast starts and
+// ends and its slot cools down for a minute; nothing is hit.
+constexpr float kQuietRange = 10.0f;
+
+std::vector<uint8_t> QuietResources() {
+  Testing::AbilityData::ResourcesFile file;
+  uint16_t nameId = 1;
+  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
+    AbilityResData ability;
+    ability.Cooldown = Testing::AbilityData::Rune<DeltaTimeRuneResourceData>({DeltaTime(60000)});
+    ability.CISMR = Testing::AbilityData::Rune<BoolRuneResourceData>({false});
+    ability.TargetSelector = std::make_unique<TargetSelectorResData>();
+    ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
+    ability.TargetSelector->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
+    ability.TargetSelector->GeomData->AttackRange = Testing::AbilityData::Rune<FloatRuneResourceData>({kQuietRange});
+    ability.TargetSelector->UnitData = std::make_unique<TargetSelectorUnitResData>();
+    ability.TargetSelector->UnitData->Side = UnitSide::Enemy;
+    ability.TargetSelector->UnitData->ClassMask = UnitClassValue(UnitClassType::Hero) | UnitClassValue(UnitClassType::Minion);
+    ability.TargetSelector->UnitData->HealthWeight = Testing::AbilityData::Rune<IntRuneResourceData>({0});
+    ability.TargetSelector->UIData = std::make_unique<TargetSelectorUIResData>();
+    ability.Flags = 1u << uint32_t(AbilityFlags::Attack);
+    file.AddAbility(id, nameId++, "quiet " + std::to_string(id), file.Add(1, ability));
+  }
+  return file.Bytes();
+}
+
+std::vector<uint8_t> QuietAlgorithms() {
+  Testing::Trusted::AlgorithmData data;
+  FatAlgorithmContextSData plain;
+  const AlgorithmID context = data.Add(43, plain);
+  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
+    BasicRangeAbilitySData ability;
+    ability.ActionList.emplace();
+    ability.LifeTime = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});
+    ability.CoolDown = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
+    ability.CoolDownFuncId = CompiledFunctionId::Invalid;
+    ability.Functions.emplace();
+    data.File().AddAbility(id, 0, "quiet " + std::to_string(id), data.Add(1, ability), context);
+  }
+  return data.File().Bytes();
+}
+
 // The sample content as a co-op battle: both players' heroes at the hero
 // point, the creeps and the boss the environment's.
 struct CoopContent {
   // `spawnPoints`: the map keeps its points; otherwise it has none and the
   // test places every unit itself.
-  explicit CoopContent(bool spawnPoints = true) {
+  explicit CoopContent(bool spawnPoints = true, bool quiet = false) {
     ContentFolder folder;
     if (!spawnPoints) folder.Map.mSpawnPoints->clear();
     for (auto& point : *folder.Map.mSpawnPoints) {
@@ -69,9 +112,9 @@ struct CoopContent {
     // The abilities of the bot battles: each hit flies to its target and
     // takes health where it lands.
     mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS,
-                  Testing::Trusted::AiBattle::WriteAlgorithms());
+                  quiet ? QuietAlgorithms() : Testing::Trusted::AiBattle::WriteAlgorithms());
     mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES,
-                  Testing::Trusted::AiBattle::WriteResources());
+                  quiet ? QuietResources() : Testing::Trusted::AiBattle::WriteResources());
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
@@ -108,6 +151,21 @@ struct CoopContent {
   std::unique_ptr<Testing::Trusted::SampleContent> Content;
 };
 
+// The walk-and-shoot bot, held still on request: the peers' units then
+// come to rest and their copies catch up.
+class PausableBot final : public Shared::Battle::Peer::IP2pStrategy {
+ public:
+  IUnitImpl* ControlledUnit() const override { return Inner.ControlledUnit(); }
+  void SetControlledUnit(IUnitImpl* unit) override { Inner.SetControlledUnit(unit); }
+  void ProcessStep(Shared::Battle::Trusted::IServerWorld& world, Shared::Battle::Trusted::CommandWriter& commands) override {
+    if (!Paused) Inner.ProcessStep(world, commands);
+  }
+  int32_t GetUnitsCount() const override { return Inner.GetUnitsCount(); }
+
+  Shared::Battle::Peer::P2pWalkAndShootStrategy Inner;
+  bool Paused = false;
+};
+
 class Peers;
 
 // One peer's side of the wire: each frame it broadcasts goes to every
@@ -131,9 +189,12 @@ class Peers {
     std::unique_ptr<IP2PServerBattle> Battle;
     std::vector<int32_t> Lags;
     bool Left = false;
+    PausableBot* Pausable = nullptr;
   };
 
-  Peers(const CoopContent& content, const std::vector<PlayerRole>& roles, bool withAi = true) {
+  // `pausable`: the player roles' peers are built directly with a bot that
+  // can be held still, instead of through the factory.
+  Peers(const CoopContent& content, const std::vector<PlayerRole>& roles, bool withAi = true, bool pausable = false) {
     for (const PlayerRole role : roles) {
       auto peer = std::make_unique<Peer>();
       peer->Role = role;
@@ -142,7 +203,17 @@ class Peers {
     }
     for (auto& peer : mPeers) {
       Peer* self = peer.get();
-      BattleFactory factory(withAi, [self](int32_t lag) { self->Lags.push_back(lag); });
+      auto lags = [self](int32_t lag) { self->Lags.push_back(lag); };
+      if (pausable && peer->Role != kGod) {
+        std::unique_ptr<Shared::Protocol::BattleDescription> desc = BattleFactory::CopyOf(content.Description(peer->Role));
+        auto tracker = std::make_unique<Shared::Battle::Trusted::BattleStatisticsTracker>(*desc->Topology());
+        auto bot = std::make_unique<PausableBot>();
+        peer->Pausable = bot.get();
+        peer->Battle = std::make_unique<P2PBattleGod>(std::move(desc), content.Data(), std::move(tracker), *peer->Out,
+                                                      std::move(bot), mLogger, *Testing::SyncTestPool(), lags);
+        continue;
+      }
+      BattleFactory factory(withAi, lags);
       peer->Battle = factory.Construct(content.Description(peer->Role), content.Data(), *content.Content->Mission,
                                        *peer->Out, mLogger, *Testing::SyncTestPool());
     }
@@ -331,6 +402,27 @@ TEST(P2PBattleGodTests, AGodPeerHasNoBotAndNoLagAndABotPeerMeasuresTowardGod) {
   EXPECT_GE(peers.At(kGod).Lags.size(), 2 * peers.At(kFirst).Lags.size() - 2);
 }
 
+TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  struct Sink final : IP2PFromBattleTransport {
+    void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
+  } sink;
+  Shared::StaticLogger logger;
+  BattleFactory factory(true, nullptr);
+  const Shared::Protocol::BattleDescription empty;
+  EXPECT_EQ(factory.Construct(empty, content.Data(), *content.Content->Mission, sink, logger, *Testing::SyncTestPool()),
+            nullptr);
+  EXPECT_EQ(factory.Construct(content.Description(kFirst), nullptr, *content.Content->Mission, sink, logger,
+                              *Testing::SyncTestPool()),
+            nullptr);
+  int32_t lines = 0;
+  for (const std::string& text : log.Texts()) {
+    if (text == "P2PBattleGod: the battle description has no topology or there is no battle data") ++lines;
+  }
+  EXPECT_EQ(lines, 2);
+}
+
 TEST(P2PBattleGodTests, WithoutAiNoPeerGetsABot) {
   Testing::LogCapture log;
   CoopContent content(false);
@@ -357,6 +449,9 @@ std::vector<std::string> Settle(Peers& peers, int32_t ticks) {
   return differences;
 }
 
+// The sample abilities reach 5 at most: the bots stop within 9 of the
+// creeps and aim out of reach, so nothing is cast and the scene comes to
+// rest.
 TEST(P2PBattleGodTests, BotsWalkUpToTheCreepsAndEveryPeerHoldsTheSameUnits) {
   Testing::LogCapture log;
   CoopContent content(false);
@@ -380,6 +475,49 @@ TEST(P2PBattleGodTests, BotsWalkUpToTheCreepsAndEveryPeerHoldsTheSameUnits) {
   // The bot peers' walks reached the God peer: its copies stand where the
   // bots put them.
   EXPECT_GT(peers.God(kGod).World().FindUnitImpl(kFirstHero)->Position().x, -2.0f);
+}
+
+// With a reach of 10 each bot casts from where it stops; the slot then
+// cools down for a minute on every peer. A replayed cast starts at the
+// receiving peer's tick, so the copies' cooldowns end up to the frames'
+// lag later than the caster's own.
+TEST(P2PBattleGodTests, BotsCastOnceInReachAndEveryPeerSeesTheSlotCoolDown) {
+  Testing::LogCapture log;
+  CoopContent content(false, true);
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  Peers peers(content, {kGod, kFirst, kSecond}, true, true);
+  PlaceCoop(peers);
+  for (int i = 0; i < 300; ++i) peers.Tick();
+  for (const PlayerRole role : {kFirst, kSecond}) peers.At(role).Pausable->Paused = true;
+  for (int i = 0; i < 40; ++i) peers.Tick();
+  for (const auto& [owner, id] : {std::pair{kFirst, kFirstHero}, std::pair{kSecond, kSecondHero}}) {
+    auto readyOn = [&peers, id = id](PlayerRole role) {
+      IUnitImpl* hero = peers.God(role).World().FindUnitImpl(id);
+      const IAbilitySlotInfo* slot = hero->AbilitySet()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(int8_t(0)));
+      EXPECT_FALSE(slot->CanCast(peers.God(role).World().TickStart())) << role.ToString() << " " << id.ToString();
+      return slot->TimeReadyToUse();
+    };
+    const Shared::Time cast = readyOn(owner);
+    // The bot walked about 9 units at a fifth of its speed of 4 first.
+    EXPECT_GT(cast, Shared::Time(60000 + 5000)) << id.ToString();
+    EXPECT_LT(cast, Shared::Time(60000 + 15000)) << id.ToString();
+    for (const PlayerRole role : {kGod, kFirst, kSecond}) {
+      const Shared::Time copy = readyOn(role);
+      EXPECT_GE(copy, cast) << role.ToString() << " " << id.ToString();
+      EXPECT_LE(copy, cast + DeltaTime(100)) << role.ToString() << " " << id.ToString();
+    }
+    EXPECT_EQ(peers.God(owner).Bot()->GetUnitsCount(), 1);
+  }
+  // Everything but the slots is at rest and alike on every peer.
+  for (const PlayerRole role : {kGod, kFirst, kSecond}) {
+    for (const EntityId id : {kFirstHero, kSecondHero, kCreep, kRanged}) {
+      IUnitImpl* unit = peers.God(role).World().FindUnitImpl(id);
+      IUnitImpl* mine = peers.God(kGod).World().FindUnitImpl(id);
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(unit->Position(), mine->Position()) << role.ToString() << " " << id.ToString();
+      EXPECT_EQ(unit->Health(), mine->Health()) << role.ToString() << " " << id.ToString();
+    }
+  }
 }
 
 TEST(P2PBattleGodTests, FramesAreChargedFiftyMillisecondsWhateverTheTickLength) {

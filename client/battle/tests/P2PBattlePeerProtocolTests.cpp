@@ -705,6 +705,27 @@ TEST(P2PBattlePeerProtocol, UnreadableStreamsStopTheProtocolWithTheHandlersError
   }
 }
 
+TEST(P2PBattlePeerProtocol, AFramePastTheInflationBoundStopsTheProtocol) {
+  // A well-formed stream whose second frame inflates past the bound.
+  struct Bound {
+    size_t previous = Transport::Transports::Zip::ZipInfo::MaxInflatedSize();
+    ~Bound() { Transport::Transports::Zip::ZipInfo::SetMaxInflatedSize(previous); }
+  } bound;
+  Transport::Transports::Zip::ZipInfo::SetMaxInflatedSize(256);
+  Rig rig;
+  rig.IntoBattle();
+  rig.SendFrame(0x10, {1, 2, 3});
+  rig.Step();
+  ASSERT_EQ(rig.Peer->BattleObject->Frames.size(), 1u);
+  rig.SendFrame(0x10, Values(200, 7));
+  rig.Steps(2);
+  EXPECT_FALSE(rig.Running());
+  auto* fail = dynamic_cast<const Transport::StopReasons::ExceptionFail*>(rig.Peer->StoppedWith.get());
+  ASSERT_NE(fail, nullptr);
+  EXPECT_EQ(rig.Peer->BattleObject->Frames.size(), 1u);
+  EXPECT_EQ(rig.Peer->InflaterCount(), 0u);
+}
+
 TEST(P2PBattlePeerProtocol, TheRelayFailingTheBattleStopsGracefully) {
   Rig rig;
   rig.IntoBattle();

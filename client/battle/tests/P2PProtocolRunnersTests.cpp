@@ -220,6 +220,46 @@ TEST(PeriodicMultiLogicManualDriver, LogicsRunFromOtherThreadsJoinAtTheNextTick)
   EXPECT_EQ(b.Stops, 1);
 }
 
+// Logics run from other threads while the owner ticks: each joins, ticks
+// and gets exactly one stop; those run after the stop are refused.
+TEST(PeriodicMultiLogicManualDriver, RunWhileTickingFromOtherThreads) {
+  class Counting final : public IPeriodicLogic {
+   public:
+    bool LogicStarted(ILogicDriverCtl*) override { return true; }
+    void LogicTick() override { Ticks.fetch_add(1); }
+    void LogicStopped() override { Stops.fetch_add(1); }
+    std::atomic<int32_t> Ticks{0};
+    std::atomic<int32_t> Stops{0};
+  };
+  constexpr int kThreads = 3, kEach = 50;
+  // The logics outlive the threads and the driver's stop.
+  std::vector<std::unique_ptr<Counting>> logics;
+  for (int i = 0; i < kThreads * kEach; ++i) logics.push_back(std::make_unique<Counting>());
+  std::atomic<int32_t> accepted{0};
+  PeriodicMultiLogicManualDriver multi;
+  ASSERT_TRUE(multi.LogicStarted(nullptr));
+  {
+    std::vector<std::thread> runners;
+    std::atomic<bool> go{false};
+    for (int t = 0; t < kThreads; ++t) {
+      runners.emplace_back([&, t] {
+        while (!go.load()) std::this_thread::yield();
+        for (int i = 0; i < kEach; ++i) {
+          if (multi.Run(logics[size_t(t * kEach + i)].get(), DeltaTime::Zero()) != nullptr) accepted.fetch_add(1);
+        }
+      });
+    }
+    go.store(true);
+    for (int i = 0; i < 200; ++i) multi.LogicTick();
+    for (std::thread& r : runners) r.join();
+  }
+  multi.LogicTick();
+  EXPECT_EQ(accepted.load(), kThreads * kEach);
+  for (const auto& logic : logics) EXPECT_GE(logic->Ticks.load(), 1);
+  multi.LogicStopped();
+  for (const auto& logic : logics) EXPECT_EQ(logic->Stops.load(), 1);
+}
+
 TEST(NestRunLogic, StartsTicksAndStopsBothSidesInTheirOrder) {
   struct Case {
     const char* name;
