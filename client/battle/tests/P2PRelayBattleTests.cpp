@@ -26,6 +26,7 @@
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleGod.h"
 #include "core/buffer/MemoryBufferPools.h"
+#include "core/bytes/PooledByteSegments.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Loggers.h"
@@ -541,6 +542,259 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
     for (const std::string& line : log.Texts()) {
       for (const char* key : kKeys) EXPECT_EQ(line.find(key), std::string::npos) << line;
     }
+  }
+}
+
+
+TEST(P2PRelayBattle, APeerThatLeavesIsDisconnectedOnTheOthersAndGodTakesItsUnits) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    PlaceCoop(battle);
+    ASSERT_TRUE(battle.Rounds(40));
+    for (PlayerRole role : {kGod, kFirst}) {
+      ASSERT_TRUE(battle.At(role).God().World().ClientDB().IsConnected(kSecond)) << role.ToString();
+    }
+    EXPECT_FALSE(battle.God().God().World().IsObjectOwner(kSecond));
+
+    battle.Leave(kSecond);
+    ASSERT_TRUE(battle.TickUntil([&] {
+      return !battle.At(kSecond).Running() && battle.God().Counts().Disconnects.size() == 1 &&
+             battle.At(kFirst).Counts().Disconnects.size() == 1;
+    }));
+    EXPECT_EQ(battle.God().Counts().Disconnects, std::vector<PlayerRole>{kSecond});
+    EXPECT_EQ(battle.At(kFirst).Counts().Disconnects, std::vector<PlayerRole>{kSecond});
+    EXPECT_TRUE(battle.At(kSecond).Counts().Destroyed) << "the peer that left let its battle go";
+    EXPECT_TRUE(Logged(log, "P2PBattleBot Battle finished, targets count: "));
+    const std::vector<std::string> journal = battle.Relay.Journal();
+    EXPECT_EQ(CountLines(journal, "PlayerDisconnected [role(2;1)] -> [role(1;0)]"), 1);
+    EXPECT_EQ(CountLines(journal, "PlayerDisconnected [role(2;1)] -> [role(2;0)]"), 1);
+
+    ASSERT_TRUE(battle.Rounds(5));
+    for (PlayerRole role : {kGod, kFirst}) {
+      EXPECT_FALSE(battle.At(role).God().World().ClientDB().IsConnected(kSecond)) << role.ToString();
+      EXPECT_EQ(battle.At(role).Host->CurrentState(), State::InBattle) << role.ToString();
+    }
+    EXPECT_TRUE(battle.God().God().World().IsObjectOwner(kSecond)) << "God owns the units of a player who left";
+    EXPECT_FALSE(battle.At(kFirst).God().World().IsObjectOwner(kSecond));
+    EXPECT_TRUE(battle.At(kFirst).God().World().IsObjectOwner(kFirst));
+    const std::vector<std::string> differences = battle.Settle(400);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    ASSERT_NE(battle.God().God().World().FindUnitImpl(kSecondHero), nullptr) << "its hero stays in the battle";
+    EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
+  }
+}
+
+// ---------------------------------------------------------------- failures
+
+// A payload as the relay carries a stream: the role's byte, then bytes.
+IMemoryBufferHolder* StreamPayload(uint8_t roleByte, const std::vector<uint8_t>& bytes) {
+  IMemoryBufferHolder* buffer = Shared::Buffer::MemoryBufferPoolExt::Allocate(Testing::SyncTestPool());
+  buffer->ShowBufferUnsafe()->PushByte(roleByte, false);
+  buffer->ShowBufferUnsafe()->PushAbstractArray(
+      Shared::CollectableByteArraySegmentWrapper::CopyOf(
+          Shared::ByteArraySegment::OfConst(bytes, 0, int32_t(bytes.size()))),
+      false);
+  return buffer;
+}
+
+std::string FailLine(const std::string& reason) { return "P2PBattlePeer failed with reason '" + reason + "'"; }
+
+TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  const std::string notAPeer = "Sync stream of role [role(4;0)], which is not another peer of the battle";
+  const std::string misordered = "Received message for state 'InBattle' at state 'Constructed'";
+  struct Case {
+    const char* Name;
+    RelayScript Script;
+    bool IntoBattle;
+    // What the test does once the battle runs (or the peers connect).
+    std::function<void(RelayBattle&)> Act;
+    // Each peer's failure line ("" for none) and its stop delay in ms.
+    std::vector<std::string> Failures;
+    HeadlessPeerHost::Ending Ending;
+    int64_t StopAfterMs;
+  };
+  RelayScript misorder;
+  misorder.OnConnected = {RelayPhase::Start};
+  RelayScript twice;
+  twice.OnAllResults = {RelayPhase::Finish, RelayPhase::Finish};
+  const Case cases[] = {
+      {"the relay fails the battle", {}, true,
+       [](RelayBattle& b) { b.Relay.FailBattle(FailBattleReason::GodDisconnected); }, {"", "", ""},
+       HeadlessPeerHost::Ending::Failed, 5000},
+      {"StartBattle before PrepareToBattle", misorder, false, [](RelayBattle&) {},
+       {misordered, misordered, misordered}, HeadlessPeerHost::Ending::None, 1000},
+      {"FinishBattle twice", twice, true,
+       [](RelayBattle& b) {
+         for (PlayerRole role : kRoles) b.At(role).Host->ForceComplete();
+       },
+       {"", "", ""}, HeadlessPeerHost::Ending::Finished, 5000},
+      {"a stream relabelled to no peer of the battle", {}, true,
+       [](RelayBattle& b) { b.Relay.Relabel(kSecond, 0x40); }, {notAPeer, notAPeer, ""},
+       HeadlessPeerHost::Ending::None, 1000},
+  };
+  for (const char* chain : kChains) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(chain) + ": " + c.Name);
+      Testing::LogCapture log;
+      RelayBattle battle(content, chain, c.Script);
+      ASSERT_TRUE(battle.Ok);
+      if (c.IntoBattle) {
+        ASSERT_TRUE(battle.IntoBattle());
+        PlaceCoop(battle);
+        ASSERT_TRUE(battle.Rounds(3));
+      }
+      c.Act(battle);
+      // Rounds while the peers are in battle; the protocol alone after.
+      for (int i = 0; i < 3 && battle.AllIn(State::InBattle); ++i) {
+        for (PlayerRole role : kRoles) battle.At(role).BattleTick();
+      }
+      // A failed peer logs its reason and is after the battle; the others
+      // end as the relay says (a peer the relay did not end plays on).
+      const auto settled = [&] {
+        for (size_t i = 0; i < 3; ++i) {
+          const HeadlessPeerHost& host = *battle.At(kRoles[i]).Host;
+          if (!c.Failures[i].empty()) {
+            if (!Logged(log, FailLine(c.Failures[i])) || host.CurrentState() != State::AfterBattle) return false;
+          } else if (host.HowEnded() != c.Ending ||
+                     host.CurrentState() != (c.Ending == HeadlessPeerHost::Ending::None ? State::InBattle
+                                                                                         : State::AfterBattle)) {
+            return false;
+          }
+        }
+        return true;
+      };
+      ASSERT_TRUE(battle.TickUntil(settled));
+      for (size_t i = 0; i < 3; ++i) {
+        const PlayerRole role = kRoles[i];
+        EXPECT_EQ(battle.At(role).Host->HowEnded(), c.Failures[i].empty() ? c.Ending : HeadlessPeerHost::Ending::None)
+            << role.ToString();
+      }
+      std::vector<std::string> failed;
+      for (const std::string& text : log.Texts()) {
+        if (text.rfind("P2PBattlePeer failed", 0) == 0) failed.push_back(text);
+      }
+      const int32_t failures = int32_t(failed.size());
+      int32_t expected = 0;
+      for (const std::string& failure : c.Failures) expected += failure.empty() ? 0 : 1;
+      EXPECT_EQ(failures, expected) << "one failure a peer, no more: " << ::testing::PrintToString(failed);
+      if (c.Ending == HeadlessPeerHost::Ending::Failed) {
+        for (PlayerRole role : kRoles) {
+          EXPECT_EQ(battle.At(role).Host->FailReason(), FailBattleReason::GodDisconnected) << role.ToString();
+          EXPECT_EQ(battle.Relay.ResultsFrom(role), 0) << role.ToString();
+        }
+      }
+      if (c.Ending == HeadlessPeerHost::Ending::Finished) {
+        const std::vector<std::string> journal = battle.Relay.Journal();
+        for (PlayerRole role : kRoles) {
+          EXPECT_EQ(CountLines(journal, "FinishBattle -> " + role.ToString()), 2) << role.ToString();
+          EXPECT_NE(battle.At(role).Host->FinalResult(), nullptr) << role.ToString();
+        }
+        EXPECT_EQ(CountLines(log.Texts(), "Finish Battle"), 6) << "each peer took the second one and ignored it";
+      }
+      // Each stops when its own delay has passed, not before: a failed peer
+      // (or one the test ends) after 1 s, one whose battle the relay ended
+      // after 5 s.
+      std::vector<int64_t> delays;
+      for (size_t i = 0; i < 3; ++i) {
+        Peer& peer = battle.At(kRoles[i]);
+        if (peer.Host->CurrentState() == State::InBattle) peer.Host->ExternalStop();
+        delays.push_back(c.Failures[i].empty() && c.Ending != HeadlessPeerHost::Ending::None ? c.StopAfterMs : 1000);
+      }
+      for (size_t i = 0; i < 3; ++i) {
+        Peer& peer = battle.At(kRoles[i]);
+        if (!peer.Running()) continue;  // the relay may close first
+        peer.Clock.SetTime(At(delays[i] - 1));
+        peer.Tick();
+        peer.Tick();
+        EXPECT_TRUE(peer.Running() || !battle.Relay.IsConnected(kRoles[i])) << kRoles[i].ToString();
+      }
+      for (size_t i = 0; i < 3; ++i) battle.At(kRoles[i]).Clock.SetTime(At(delays[i]));
+      ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
+      for (PlayerRole role : kRoles) {
+        ASSERT_NE(battle.At(role).Host->StoppedWith(), nullptr) << role.ToString();
+        EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(battle.At(role).Host->StoppedWith().get()),
+                  nullptr)
+            << role.ToString() << ": " << battle.At(role).Host->StoppedWith()->ToString();
+      }
+    }
+  }
+}
+
+TEST(P2PRelayBattle, AForgedStreamStopsThePeerWithTheInflatersError) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    PlaceCoop(battle);
+    ASSERT_TRUE(battle.Rounds(3));
+    // Under the first bot's byte, after its real frames: no deflate stream.
+    battle.Relay.Forge(kGod, StreamPayload(0x20, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x02}));
+    ASSERT_TRUE(battle.TickUntil([&] { return !battle.God().Running(); }));
+    auto* fail = dynamic_cast<const Transport::StopReasons::ExceptionFail*>(battle.God().Host->StoppedWith().get());
+    ASSERT_NE(fail, nullptr);
+    EXPECT_NE(fail->Exception().find("Decompress error"), std::string::npos) << fail->Exception();
+    EXPECT_EQ(battle.God().Host->CurrentState(), State::AfterBattle);
+    EXPECT_TRUE(battle.God().Counts().Destroyed);
+    // The bots hear that God left and go on.
+    ASSERT_TRUE(battle.TickUntil([&] {
+      return battle.At(kFirst).Counts().Disconnects.size() == 1 && battle.At(kSecond).Counts().Disconnects.size() == 1;
+    }));
+    EXPECT_EQ(battle.At(kFirst).Counts().Disconnects, std::vector<PlayerRole>{kGod});
+    for (PlayerRole role : {kFirst, kSecond}) EXPECT_EQ(battle.At(role).Host->CurrentState(), State::InBattle);
+  }
+}
+
+TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    PlaceCoop(battle);
+    ASSERT_TRUE(battle.Rounds(3));
+    // God's frames stop reaching anyone; the first bot plays on alone.
+    battle.Relay.Hold(kGod);
+    Peer& bot = battle.At(kFirst);
+    DeltaTime lag = bot.Battle().GetInterpolationLag();
+    int32_t ticks = 0;
+    while (lag <= DeltaTime(30000) && ticks < 700) {
+      EXPECT_FALSE(Logged(log, "Connection too slow")) << lag.MilliSeconds();
+      bot.BattleTick();
+      ++ticks;
+      lag = bot.Battle().GetInterpolationLag();
+      if (ticks % 16 == 0) battle.TickUntil([] { return true; });
+    }
+    ASSERT_GT(lag, DeltaTime(30000));
+    EXPECT_GT(ticks, 590) << "the lag grows by a frame a tick";
+    for (int i = 0; i < 5; ++i) bot.BattleTick();
+    int32_t slow = 0;
+    for (const std::string& text : log.Texts()) slow += text == "Connection too slow" ? 1 : 0;
+    EXPECT_EQ(slow, 1);
+    // The battle goes on until the stop, 5 s later.
+    EXPECT_EQ(bot.Host->CurrentState(), State::InBattle);
+    bot.Clock.SetTime(At(4999));
+    bot.Tick();
+    EXPECT_TRUE(bot.Running());
+    bot.Clock.SetTime(At(5000));
+    ASSERT_TRUE(battle.TickUntil([&] { return !bot.Running(); }));
+    ASSERT_NE(bot.Host->StoppedWith(), nullptr);
+    EXPECT_EQ(bot.Host->StoppedWith()->Type(), "UserIntention") << "its own graceful stop";
+    EXPECT_EQ(battle.God().Host->CurrentState(), State::InBattle);
   }
 }
 
