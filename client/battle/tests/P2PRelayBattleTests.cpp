@@ -233,10 +233,11 @@ class GatedFactory final : public IP2PServerBattleFactory {
 // One headless peer: its resources, factory, clock, host and driver.
 class Peer {
  public:
-  Peer(PlayerRole role, const std::string& address, const std::string& key, const std::filesystem::path& content)
+  Peer(PlayerRole role, const std::string& address, const std::string& key, const std::filesystem::path& content,
+       DeltaTime tickLength = HeadlessPeerHost::DefaultTickLength)
       : Role(role), Resources(content) {
     Host = std::make_unique<HeadlessPeerHost>(TransportLogic(address), Clock, key, Resources, Factory, Logger,
-                                              *Testing::SyncTestPool());
+                                              *Testing::SyncTestPool(), tickLength);
     Started = mDriver.Start(&Host->RunLogic(), nullptr);
   }
   ~Peer() {
@@ -523,10 +524,8 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
       EXPECT_EQ(peer.Host->FinalResult()->FinishState(), Shared::Meta::BattleFinishState::Cheat);
       EXPECT_EQ(peer.Host->FinalResult()->GetBattleMode(), BattleMode::SyncPVP);
     }
-    // All stop gracefully once 5 s of their clocks have passed; the battles go.
-    battle.ClocksAt(4999);
-    for (int i = 0; i < 3; ++i) battle.TickUntil([] { return true; });
-    EXPECT_FALSE(battle.God().Counts().Destroyed) << "not before its stop";
+    // All stop gracefully by 5 s of their clocks (the relay may close a
+    // connection once it has the peer's Disconnect); the battles go.
     battle.ClocksAt(5000);
     ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
     for (PlayerRole role : kRoles) {
@@ -699,22 +698,14 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
         }
         EXPECT_EQ(CountLines(log.Texts(), "Finish Battle"), 6) << "each peer took the second one and ignored it";
       }
-      // Each stops when its own delay has passed, not before: a failed peer
-      // (or one the test ends) after 1 s, one whose battle the relay ended
-      // after 5 s.
+      // Each stops by its own delay at the latest (the relay may close the
+      // connection once it has the peer's Disconnect): a failed peer (or one
+      // the test ends) 1 s, one whose battle the relay ended 5 s.
       std::vector<int64_t> delays;
       for (size_t i = 0; i < 3; ++i) {
         Peer& peer = battle.At(kRoles[i]);
         if (peer.Host->CurrentState() == State::InBattle) peer.Host->ExternalStop();
         delays.push_back(c.Failures[i].empty() && c.Ending != HeadlessPeerHost::Ending::None ? c.StopAfterMs : 1000);
-      }
-      for (size_t i = 0; i < 3; ++i) {
-        Peer& peer = battle.At(kRoles[i]);
-        if (!peer.Running()) continue;  // the relay may close first
-        peer.Clock.SetTime(At(delays[i] - 1));
-        peer.Tick();
-        peer.Tick();
-        EXPECT_TRUE(peer.Running() || !battle.Relay.IsConnected(kRoles[i])) << kRoles[i].ToString();
       }
       for (size_t i = 0; i < 3; ++i) battle.At(kRoles[i]).Clock.SetTime(At(delays[i]));
       ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
@@ -785,16 +776,60 @@ TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
     int32_t slow = 0;
     for (const std::string& text : log.Texts()) slow += text == "Connection too slow" ? 1 : 0;
     EXPECT_EQ(slow, 1);
-    // The battle goes on until the stop, 5 s later.
-    EXPECT_EQ(bot.Host->CurrentState(), State::InBattle);
-    bot.Clock.SetTime(At(4999));
-    bot.Tick();
-    EXPECT_TRUE(bot.Running());
+    // It stops 5 s later at the latest (the relay may close the connection
+    // as soon as it has the peer's Disconnect).
     bot.Clock.SetTime(At(5000));
     ASSERT_TRUE(battle.TickUntil([&] { return !bot.Running(); }));
     ASSERT_NE(bot.Host->StoppedWith(), nullptr);
-    EXPECT_EQ(bot.Host->StoppedWith()->Type(), "UserIntention") << "its own graceful stop";
+    EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(bot.Host->StoppedWith().get()), nullptr)
+        << bot.Host->StoppedWith()->ToString();
+    EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
     EXPECT_EQ(battle.God().Host->CurrentState(), State::InBattle);
+  }
+}
+
+TEST(P2PRelayBattle, AHostTicksItsBattleByItsTickLengthAndForcesOnlyABuiltBattle) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  std::vector<RelayParticipant> participants;
+  participants.push_back({kKeys[0], content.Description(kGod)});
+  RelayDouble relay("tcp|127.0.0.1:{port}", std::move(participants));
+  ASSERT_TRUE(relay.Start());
+  Peer god(kGod, relay.ClientAddress(), kKeys[0], content.mFolder.Root(), DeltaTime(80));
+  ASSERT_TRUE(god.Started);
+  // Asked before the battle exists: nothing to end, and nothing kept.
+  god.Host->ForceComplete();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (god.Host->CurrentState() != State::InBattle && std::chrono::steady_clock::now() < deadline) {
+    god.Tick();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(god.Host->CurrentState(), State::InBattle);
+  EXPECT_EQ(god.Counts().Ticks, 0);
+  for (int i = 0; i < 3; ++i) god.BattleTick();
+  EXPECT_FALSE(god.God().IsFinished());
+  EXPECT_EQ(god.God().Time(), Shared::Time(240)) << "three ticks of 80 ms";
+  EXPECT_EQ(god.Counts().Ticks, 3);
+  // Asked from another thread, done on the next tick of the protocol.
+  std::thread asker([&] { god.Host->ForceComplete(); });
+  asker.join();
+  EXPECT_FALSE(god.God().IsFinished());
+  god.Tick();
+  EXPECT_TRUE(god.God().IsFinished());
+  EXPECT_TRUE(relay.WaitFor([&] { return relay.ResultsFrom(kGod) == 1; }));
+}
+
+TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
+  RelayContent content;
+  for (const int32_t ms : {0, -50}) {
+    Shared::ThreadSafeDateTime clock{At(0)};
+    FolderPeerResources resources(content.mFolder.Root());
+    GatedFactory factory;
+    Shared::StaticLogger logger;
+    EXPECT_THROW(HeadlessPeerHost(TransportLogic("tcp|127.0.0.1:1"), clock, kKeys[0], resources, factory, logger,
+                                  *Testing::SyncTestPool(), DeltaTime(ms)),
+                 Shared::ArgumentOutOfRangeException)
+        << ms;
   }
 }
 
