@@ -9,6 +9,7 @@
 #include "battle/common/abilitydata/RuneValues.h"
 #include "battle/common/abilitydata/ValueFolds.h"
 #include "battle/common/tests/AbilityDataSupport.h"
+#include "core/tests/AllocationProbe.h"
 #include "core/Exceptions.h"
 #include "testing/LogCapture.h"
 
@@ -106,6 +107,43 @@ TEST(RuneValueReading, TheWorkedIntExample) {
   EXPECT_EQ(value->GetValue(nullptr, 7), 30);
   EXPECT_EQ(value->GetValue(&both, -3), 12);
   EXPECT_EQ(value->GetValue(&none, -3), 10);
+}
+
+// Reading a value is done inside every tick: no heap request for any type,
+// function or number of kept influences (short texts stay in place).
+TEST(RuneValueReading, ReadingAllocatesNothing) {
+  {
+    AllocationProbe::Scope live;
+    auto held = std::make_unique<std::string>(40, 'x');
+    ASSERT_GE(live.Count(), 1u) << "the probe sees this executable's requests";
+  }
+  const FakeRunes active{1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<std::pair<uint8_t, int32_t>> eight;
+  for (uint8_t rune = 1; rune <= 8; ++rune) eight.emplace_back(rune, rune * 3);
+  for (F function : {F::Sum, F::Mult, F::Min, F::Max}) {
+    for (bool replace : {false, true}) {
+      auto ints = Rune<IntRuneStaticData>({1, 2}, eight, function, replace);
+      auto floats = Rune<FloatRuneStaticData>({1.5f}, {{1, 2.0f}, {2, -0.5f}}, function, replace);
+      auto bytes = Rune<ByteRuneResourceData>({7}, {{3, 250}, {4, 9}}, function, replace);
+      auto times = Rune<DeltaTimeRuneStaticData>({Ms(100)}, {{5, Ms(30)}, {6, DeltaTime::Infinity()}}, function,
+                                                 replace);
+      auto vectors = Rune<Vector3RuneStaticData>({Vector3(1, 2, 3)}, {{7, Vector3(0, 1, 0)}}, function, replace);
+      auto flags = Rune<BoolRuneStaticData>({false}, {{8, true}}, function, replace);
+      auto texts = Rune<StringRuneStaticData>({std::string("base")}, {{1, std::string("rune")}}, function, replace);
+      int64_t sink = 0;
+      AllocationProbe::Scope probe;
+      for (int32_t level = -1; level < 4; ++level) {
+        sink += ints->GetValue(&active, level);
+        sink += int64_t(floats->GetValue(&active, level));
+        sink += bytes->GetValue(&active, level);
+        sink += times->GetValue(&active, level).MilliSeconds();
+        sink += int64_t(vectors->GetValue(&active, level).y);
+        sink += flags->GetValue(&active, level) ? 1 : 0;
+        sink += int64_t(texts->GetValue(&active, level).value_or(std::string()).size());
+      }
+      EXPECT_EQ(probe.Count(), 0u) << int(function) << replace << " " << sink;
+    }
+  }
 }
 
 TEST(RuneValueReading, InactiveRunesGiveTheBaseWhateverTheFunction) {

@@ -239,7 +239,9 @@ void BaseStatus::Setup() {
 void BaseStatus::RaiseApplyEvent() {
   FatAlgorithmContext* context = Context();
   if (mWorld == nullptr || context == nullptr) return;
-  mWorld->EventManagerSyncP2p().RiseEvent(Events::ApplyStatusEvent::Construct(
+  // On the world's own bus: every peer runs its own statuses, and the event
+  // has no wire form for the other peers.
+  mWorld->EventManager().RiseEvent(Events::ApplyStatusEvent::Construct(
       Target(), AffectorId(), context->SlotType(), context->SlotTypeId(), context->AbilityId(), mStatusInfo));
 }
 

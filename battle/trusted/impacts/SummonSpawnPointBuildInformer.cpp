@@ -35,8 +35,10 @@ void WrapperISummonSpawnPointBuildInformer::Inform(const CausePtr& cause, ID<IUn
   writer.AddByte(static_cast<uint8_t>(side));
   SerializerHelpers::Write(writer, ownerRole);
   writer.AddInt32(ownerId.SerializeTo());
-  std::optional<std::vector<uint8_t>> runes = ownerActiveRunesData;
-  writer.Add(runes);
+  // Copied in: the frame goes out after the caller's bytes are gone.
+  if (writer.PrepareWriteArray(ownerActiveRunesData ? static_cast<int32_t>(ownerActiveRunesData->size()) : -1)) {
+    writer.Writer.AddBytes(ownerActiveRunesData->data(), static_cast<int32_t>(ownerActiveRunesData->size()));
+  }
   writer.AddInt16(unitDescriptionId);
   writer.AddInt16(skinId);
   writer.AddSingle(viewAngle);

@@ -13,6 +13,8 @@
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/entities/LogicImpact.h"
+#include "battle/trusted/events/BattleEvents.h"
+#include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/BaseStatus.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
@@ -649,6 +651,63 @@ TEST_F(Abilities, ACastOutlivesItsCasterAndItsTarget) {
     }
     Rig.Tick();
   }
+}
+
+// The world hears of the cast once, in the ability's first update, with
+// the caster, the slot and the ability id.
+TEST_F(Abilities, TheFirstUpdateRaisesTheCastEventOnce) {
+  Write({"once", 1, 0, {1}, false}, 300);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  // The tick's events, read in a minion's strategy step, which follows the
+  // abilities' step (they are let go at the end of the tick).
+  auto* observer = Rig.Spawn(EntityId(6), Shared::Battle::Common::PlayerRole(2, 0),
+                             Shared::Battle::Common::UnitClassType::Minion, Geom2d::Vector(5, 5));
+  int32_t seen = 0;
+  observer->Strategy.StepCommand = [&]() -> Shared::Battle::Common::Commands::CommandData* {
+    for (Events::CastAbilityEvent* cast : Rig.World->EventManager().Events<Events::CastAbilityEvent>()) {
+      ++seen;
+      EXPECT_EQ(cast->TargetId(), hero->Id());
+      EXPECT_EQ(cast->SlotType(), AbilitySlotType::Active);
+      EXPECT_EQ(cast->SlotTypeId(), AbilitySlotId(0));
+      EXPECT_EQ(cast->AbilityId(), kAbility);
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  std::vector<int32_t> perTick;
+  for (int32_t tick = 0; tick < 4; ++tick) {
+    seen = 0;
+    Rig.Tick();
+    perTick.push_back(seen);
+  }
+  observer->Strategy.StepCommand = {};
+  EXPECT_EQ(perTick, (std::vector<int32_t>{1, 0, 0, 0}));
+}
+
+// A macro-action builds its actions when it is first asked to run them,
+// once.
+TEST_F(Abilities, AMacroActionBuildsItsActionsOnFirstUseOnce) {
+  StartOffsetMs = 200;
+  Write({"every tick from 200 ms", -1, 0, {}, false}, 100000);
+  Rig.Tick();
+  auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
+                         Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
+  const int32_t messages = Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount();
+  ASSERT_TRUE(Cast(hero->Id(), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0))));
+  auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
+  ASSERT_NE(ability, nullptr);
+  ASSERT_EQ(ability->GetActionsCount(), 1);
+  Actions::AbilityMacroaction* macro = ability->GetAction(0);
+  EXPECT_EQ(macro->ActionsCount(), 0) << "nothing built with the ability";
+  std::vector<int32_t> built;
+  for (int32_t tick = 0; tick < 8; ++tick) {
+    Rig.Tick();
+    built.push_back(macro->ActionsCount());
+  }
+  EXPECT_EQ(built, (std::vector<int32_t>{2, 2, 2, 2, 2, 2, 2, 2})) << "the ability's update asks from its first tick";
+  EXPECT_EQ(Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount(), messages + 1) << "built once";
 }
 
 }  // namespace

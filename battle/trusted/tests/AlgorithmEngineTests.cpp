@@ -409,8 +409,12 @@ TEST_F(Engine, TheKindTableIsTheDataFormatsAndUnknownIdsAreRefused) {
   };
   for (const Case& c : cases) {
     Testing::LogCapture log;
+    const int32_t fats = Shared::ObjectPool<TestFat>::Current().UsingCount();
+    const int32_t messages = Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount();
     EXPECT_EQ(Factory().Build<Predicates::BasePredicate>(c.id, *context, c.suppress), nullptr) << c.name;
     EXPECT_EQ(CountLogged(log, "unknown algorithm type id"), c.reports) << c.name;
+    EXPECT_EQ(Shared::ObjectPool<TestFat>::Current().UsingCount(), fats) << c.name << ": no pool object left out";
+    EXPECT_EQ(Shared::ObjectPool<Actions::LogMessage>::Current().UsingCount(), messages) << c.name;
   }
   {
     Testing::LogCapture log;

@@ -604,4 +604,67 @@ TEST(FormulaConversions, RealsToIntsHalfUpTowardZeroAndTruthAboveATinyMagnitude)
   EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Converting value is null"}));
 }
 
+// The root's sets answer by index, and by name with the first entry of
+// that name; a write by index changes that entry only.
+TEST(FormulaSets, ByIndexAndByTheFirstEntryOfAName) {
+  using VariableKey = Shared::ID<Shared::Battle::Common::IVariablesSet>;
+  std::optional<std::vector<std::unique_ptr<VariableSData>>> variables;
+  variables.emplace();
+  for (const auto& [name, value] : {std::pair{"a", 1}, std::pair{"b", 2}, std::pair{"a", 3}}) {
+    auto variable = std::make_unique<VariableSData>();
+    variable->Name = name;
+    variable->Value = value;
+    variables->push_back(std::move(variable));
+  }
+  VariableSet set;
+  set.InitConstruct(variables);
+  int32_t value = -1;
+  ASSERT_TRUE(set.GetValue("a", value));
+  EXPECT_EQ(value, 1);
+  ASSERT_TRUE(set.GetValue(VariableKey(2), value));
+  EXPECT_EQ(value, 3);
+  set.SetValue(VariableKey(2), 9);
+  ASSERT_TRUE(set.GetValue("a", value));
+  EXPECT_EQ(value, 1) << "the later entry of a name is reached by index only";
+  ASSERT_TRUE(set.GetValue(VariableKey(2), value));
+  EXPECT_EQ(value, 9);
+  EXPECT_FALSE(set.GetValue(VariableKey(3), value));
+  EXPECT_FALSE(set.GetValue("c", value));
+
+  std::optional<std::vector<std::unique_ptr<ConstantSData>>> constants;
+  constants.emplace();
+  for (float base : {0.5f, 2.0f}) {
+    auto constant = std::make_unique<ConstantSData>();
+    constant->Name = "k";
+    constant->Value = Rune<FloatRuneStaticData>({base, base * 10});
+    constants->push_back(std::move(constant));
+  }
+  ConstantsSet fixed;
+  fixed.InitConstruct(constants, nullptr, 1);
+  float real = 0.0f;
+  ASSERT_TRUE(fixed.GetValue("k", real));
+  EXPECT_EQ(real, 5.0f) << "the first, at the slot level";
+  ASSERT_TRUE(fixed.GetValue(1, real));
+  EXPECT_EQ(real, 20.0f);
+  EXPECT_FALSE(fixed.GetValue(2, real));
+
+  std::optional<std::vector<std::unique_ptr<FunctionParamSData>>> params;
+  params.emplace();
+  for (int32_t i = 0; i < 2; ++i) {
+    auto param = std::make_unique<FunctionParamSData>();
+    param->Name = "p";
+    params->push_back(std::move(param));
+  }
+  FunctionParamsSet pushed;
+  pushed.InitConstruct(params);
+  pushed.SetValue(1, 4.0f);
+  ASSERT_TRUE(pushed.GetValue("p", real));
+  EXPECT_EQ(real, 0.0f);
+  ASSERT_TRUE(pushed.GetValue(1, real));
+  EXPECT_EQ(real, 4.0f);
+  pushed.ClearValues();
+  ASSERT_TRUE(pushed.GetValue(1, real));
+  EXPECT_EQ(real, 0.0f);
+}
+
 }  // namespace

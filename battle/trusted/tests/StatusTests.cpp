@@ -30,9 +30,11 @@
 #include "battle/trusted/impacts/ImpactKinds.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/LogicSet.h"
+#include "battle/trusted/world/TrustedSyncModels.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/battle/SyncRig.h"
 #include "testing/trusted/AlgorithmRig.h"
 
 namespace {
@@ -44,6 +46,7 @@ using Shared::ID;
 using Shared::Time;
 using Testing::AbilityData::Rune;
 using Testing::Trusted::AlgorithmData;
+using Testing::Trusted::RigOptions;
 using Testing::Trusted::TrustedTestUnit;
 using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
@@ -112,6 +115,9 @@ struct StatusRecipe {
 
 class Statuses : public ::testing::Test {
  protected:
+  Statuses() = default;
+  explicit Statuses(RigOptions options) : Rig(std::move(options)) {}
+
   void SetUp() override {
     using namespace AlgoRows;
     // A test kind another suite left on the status row goes first.
@@ -983,6 +989,46 @@ TEST_F(MoveStatuses, AnUnaffectableTargetIsMovedOnlyByApplyOnUnaffectable) {
     Rig.Script->OnTick = {};
     Target->Data()->UnitParametersComponent()->SetUnaffectable(false);
   }
+}
+
+// A peer synchronizer for a world of its own, made before the world and
+// destroyed after it.
+struct PeerStatusSync {
+  PeerStatusSync() : P2P(PlayerRole(0, 0), Testing::SyncTestPool()) {}
+  ~PeerStatusSync() { P2P.Destroy(); }
+  Shared::Battle::Trusted::P2PSynchronizer P2P;
+};
+
+// In a peer world a status's apply event stays on the world's own bus: it
+// has no row in the peers' model table, so raising it through the recorder
+// failed the whole frame.
+class PeerStatuses : private PeerStatusSync, public Statuses {
+ protected:
+  PeerStatuses() : Statuses(Options(P2P)) {}
+  static RigOptions Options(Shared::Battle::Trusted::P2PSynchronizer& p2p) {
+    RegisterTrustedSyncModels();
+    RigOptions options;
+    options.p2p = &p2p;
+    return options;
+  }
+};
+
+TEST_F(PeerStatuses, TheApplyEventIsRaisedOnTheWorldsOwnBus) {
+  StatusRecipe recipe;
+  recipe.maxStack = 3;
+  recipe.continuousHolder = true;
+  const AlgorithmID id = Add(recipe);
+  Begin();
+  const int32_t before = ApplyEvents();
+  BaseStatus* status = Start(id);
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(ApplyEvents() - before, 1);
+  Rig.Tick();
+  const int32_t beforeProlongation = ApplyEvents();
+  status->Prolongate();
+  EXPECT_EQ(ApplyEvents() - beforeProlongation, 1);
+  Rig.Tick();
+  EXPECT_FALSE(status->IsDead());
 }
 
 }  // namespace

@@ -11,154 +11,37 @@
 #include <string>
 #include <vector>
 
-#include "battle/common/abilitydata/StatusRecords.h"
-#include "battle/common/descriptions/UnitDescriptionData.h"
-#include "battle/trusted/impacts/Summon.h"
-#include "battle/trusted/tests/ImpactNodeRig.h"
+#include "battle/trusted/tests/SummonRig.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 
 namespace {
 
-using namespace ImpactNodeTest;
-using Shared::Battle::Common::SpawnSide;
-using Shared::Battle::Common::SpawnViewDirection;
-using Shared::Battle::Common::StrategyType;
-using Shared::Battle::Common::SummonSData;
-using Testing::Trusted::RigOptions;
+using namespace SummonTest;
 using TrustedTest::Logged;
 
-constexpr int16_t kSummonDescription = 8;
-constexpr int32_t kTtlMs = 30000;
-
-// The caster (id 105, role 2) and a target (id 106, role 3, ids the
-// world's own source does not reach) in a world of test units; the cast's context holds the caster and a trajectory the summon
-// comes in at. Description 8 has skins 0 and 5.
+// One world with the summoning cast; the caster is on team 2.
 class SummonRig {
  public:
-  static constexpr int32_t kAbility = 41;
-  static constexpr int32_t kTrajectoryProvider = 4;
+  SummonRig() : Rig(SummonOptions()), Cast(Data) {}
 
-  SummonRig() : Rig(Options()) {
-    Shared::Battle::Common::BasicRangeAbilitySData ability;
-    ability.LifeTime = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(100000)});
-    ability.CoolDown = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(1000)});
-    ability.CoolDownFuncId = CompiledFunctionId::Invalid;
-    const AlgorithmID abilityId = Data.Add(1, ability);
-    Shared::Battle::Common::FatAlgorithmContextSData context;
-    const AlgorithmID contextId = Data.Add(43, context);
-    Data.File().AddAbility(kAbility, 0, "summons", abilityId, contextId);
-  }
-  ~SummonRig() {
-    for (Impact* node : Nodes) node->Release();
-    for (UnitProviderWrapper* p : Providers) p->Release();
-    if (Status != nullptr) Status->Release();
-    for (auto* running : Rig.World->ServerData().mAbilities) {
-      if (auto* cast = dynamic_cast<Ability*>(running)) cast->Cancel();
-    }
-    Rig.Tick();
-    AlgorithmData::Uninstall();
-    AlgoFactory::ResetTestRows();
-  }
+  void Begin() { Cast.Begin(Rig, {&Rig}, PlayerRole(2, 0), PlayerRole(3, 0)); }
+  Summon* Build(AlgorithmID id) { return Cast.Build(id); }
+  std::vector<ImpactSpawner*> Spawners() const { return SpawnersOf<ImpactSpawner>(Rig); }
+  std::vector<IUnitImpl*> UnitsOf(const ISpawnPoint* spawner) const { return SummonTest::UnitsOf(Rig, spawner); }
+  TrustedTestUnit* Caster() const { return Cast.Caster; }
 
-  static RigOptions Options() {
-    RigOptions options;
-    options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
-      for (auto& unit : units) {
-        if (unit->DescriptionId != kSummonDescription) continue;
-        std::vector<std::unique_ptr<Shared::Battle::Common::UnitSkinData>> skins;
-        skins.push_back(std::make_unique<Shared::Battle::Common::UnitSkinData>(0, "plain"));
-        skins.push_back(std::make_unique<Shared::Battle::Common::UnitSkinData>(5, "gold"));
-        unit->SkinData = std::make_unique<Shared::Battle::Common::UnitSkinSetData>(std::move(skins));
-      }
-    };
-    return options;
-  }
-
-  // A summon record as most cases want it.
-  static SummonSData Record() {
-    SummonSData record;
-    record.UnitDescriptionID = kSummonDescription;
-    record.SkinID = 0;
-    record.Strategy = StrategyType::NOP;
-    record.TimeToLife = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(kTtlMs)});
-    record.TimeoutDeathAnim = 2;
-    record.TrajectoryProviderId = kTrajectoryProvider;
-    record.Tag = std::string("Imp");
-    record.Side = SpawnSide::Ally;
-    return record;
-  }
-
-  void Begin() {
-    Data.Install();
-    StaticDataFactory::Instance();
-    RegisterImpactKinds();
-    Rig.Tick();
-    Caster = Rig.Spawn(EntityId(105), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
-    Target = Rig.Spawn(EntityId(106), PlayerRole(3, 0), UnitClassType::Minion, Geom2d::Vector(3, 0));
-    Status = StatusInfo::Construct(ID<Algorithm>(1), AlgorithmID(141, 1), -1, DeltaTime(5000), 1, 0,
-                                   StatusStackableState::Construct(0, 0, false, false, false, false));
-    Status->GetStackableState()->Release();
-    CastAction cast(ID<Shared::Battle::Common::ICastAttempt>(1), Caster->Id(), kAbility,
-                    Shared::Battle::Common::UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
-                    Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(2), 0);
-    ASSERT_TRUE(Rig.World->ApplyCast(cast, true, nullptr));
-    Cast = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
-    ASSERT_NE(Cast, nullptr);
-    FatAlgorithmContext* context = Cast->DDataContext();
-    ASSERT_EQ(context->DDataCount(), 3);
-    UnitProviderWrapper* caster = UnitProviderWrapper::Create(Caster);
-    Providers.push_back(caster);
-    context->AppendDData(caster);
-    context->AppendDData(&Trajectory);
-  }
-
-  Summon* Build(AlgorithmID id) {
-    UnitProviderWrapper* a = UnitProviderWrapper::Create(Caster);
-    UnitProviderWrapper* t = UnitProviderWrapper::Create(Target);
-    Providers.push_back(a);
-    Providers.push_back(t);
-    auto* node = Rig.World->Factory().GetAlgoFactory().Build<Summon>(id, *Cast, Status, a, t);
-    if (node != nullptr) {
-      node->SetAlgorithmId(id);
-      Nodes.push_back(node);
-    }
-    return node;
-  }
-
-  // The impact spawners the world holds, in order.
-  std::vector<ImpactSpawner*> Spawners() const {
-    std::vector<ImpactSpawner*> found;
-    for (ISpawnPoint* spawner : Rig.World->Spawners()) {
-      if (auto* impact = dynamic_cast<ImpactSpawner*>(spawner)) found.push_back(impact);
-    }
-    return found;
-  }
-  // The units a spawn point made that are still in the repository.
-  std::vector<IUnitImpl*> UnitsOf(const ISpawnPoint* spawner) const {
-    std::vector<IUnitImpl*> units;
-    for (IUnitImpl* unit : Rig.World->UnitRepository().All()) {
-      if (unit->Spawner() == spawner) units.push_back(unit);
-    }
-    return units;
-  }
-
-  FakeTrajectoryProvider Trajectory;
   TrustedWorldRig Rig;
   AlgorithmData Data;
-  TrustedTestUnit* Caster = nullptr;
-  TrustedTestUnit* Target = nullptr;
-  Ability* Cast = nullptr;
-  StatusInfo* Status = nullptr;
-  std::vector<Impact*> Nodes;
-  std::vector<UnitProviderWrapper*> Providers;
+  // Ends before the data and the world.
+  SummonCast Cast;
 };
 
 TEST(Summons, TheSummonAppearsInTheApplyingCallOncePerSpawner) {
   SummonRig rig;
-  SummonSData record = SummonRig::Record();
+  SummonSData record = SummonRecord();
   const AlgorithmID row = rig.Data.Add(94, record);
-  rig.Trajectory.Path.At = Geom2d::Vector(4, 2);
+  rig.Cast.Trajectory.Path.At = Geom2d::Vector(4, 2);
   rig.Begin();
   Summon* node = rig.Build(row);
   ASSERT_NE(node, nullptr);
@@ -206,7 +89,7 @@ TEST(Summons, TheSpawnerEndsAfterItsSummonsCorpseHasWaited) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SummonRig rig;
-    SummonSData record = SummonRig::Record();
+    SummonSData record = SummonRecord();
     record.DestroyDeadImmidiately = c.destroyDeadImmidiately;
     const AlgorithmID row = rig.Data.Add(94, record);
     rig.Begin();
@@ -253,11 +136,11 @@ TEST(Summons, TheSummonFacesTheWayItsDataSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SummonRig rig;
-    SummonSData record = SummonRig::Record();
+    SummonSData record = SummonRecord();
     record.ViewDirection = c.direction;
     const AlgorithmID row = rig.Data.Add(94, record);
-    rig.Trajectory.Path.At = Geom2d::Vector(0, 3);
-    rig.Trajectory.Path.Direction = Geom2d::Vector(0, 1);
+    rig.Cast.Trajectory.Path.At = Geom2d::Vector(0, 3);
+    rig.Cast.Trajectory.Path.Direction = Geom2d::Vector(0, 1);
     rig.Begin();
     Summon* node = rig.Build(row);
     ASSERT_NE(node, nullptr);
@@ -283,7 +166,7 @@ TEST(Summons, TheSkinComesFromTheDataOrTheCasterWhenTheDescriptionHasIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SummonRig rig;
-    SummonSData record = SummonRig::Record();
+    SummonSData record = SummonRecord();
     record.SkinID = c.dataSkin;
     const AlgorithmID row = rig.Data.Add(94, record);
     rig.Begin();
@@ -293,7 +176,7 @@ TEST(Summons, TheSkinComesFromTheDataOrTheCasterWhenTheDescriptionHasIt) {
     ASSERT_TRUE(node->Apply(rig.Rig.World->TickStart()));
     ASSERT_EQ(rig.Spawners().size(), 1u);
     ImpactSpawner* spawner = rig.Spawners()[0];
-    const int16_t caster = rig.Caster->SkinId();
+    const int16_t caster = rig.Caster()->SkinId();
     const int16_t worn = c.worn != -2 ? c.worn : (caster == 0 || caster == 5 ? caster : int16_t(0));
     EXPECT_EQ(spawner->SkinID(), worn);
     EXPECT_EQ(spawner->SkinDependent(), c.dependent);
@@ -333,7 +216,7 @@ TEST(Summons, NothingIsSummonedWithoutADescriptionOrWithBadWayPoints) {
   {
     SCOPED_TRACE("no description");
     SummonRig rig;
-    SummonSData record = SummonRig::Record();
+    SummonSData record = SummonRecord();
     record.UnitDescriptionID = 77;
     const AlgorithmID row = rig.Data.Add(94, record);
     rig.Begin();
@@ -347,7 +230,7 @@ TEST(Summons, NothingIsSummonedWithoutADescriptionOrWithBadWayPoints) {
   {
     SCOPED_TRACE("a spawn point of no such name");
     SummonRig rig;
-    SummonSData record = SummonRig::Record();
+    SummonSData record = SummonRecord();
     record.SpawnWayPoints = std::string("Gate.North");
     const AlgorithmID row = rig.Data.Add(94, record);
     rig.Begin();
@@ -363,7 +246,7 @@ TEST(Summons, NothingIsSummonedWithoutADescriptionOrWithBadWayPoints) {
   {
     SCOPED_TRACE("no trajectory");
     SummonRig rig;
-    SummonSData record = SummonRig::Record();
+    SummonSData record = SummonRecord();
     record.TrajectoryProviderId = 99;
     const AlgorithmID row = rig.Data.Add(94, record);
     rig.Begin();

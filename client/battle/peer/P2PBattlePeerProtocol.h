@@ -161,6 +161,8 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
   void OnProtocolStopped(const NewProtocol::StopReasonPtr& reason) override;
 
   ILogger& Logger() const { return *mLogger; }
+  // Where inflated frames come from; the battle's peer synchronizer may use it too.
+  Buffer::IMemoryBufferPool& BufferPool() const { return *mBufferPool; }
 
  private:
   // A frame or a departure that came in battle before the battle existed.
