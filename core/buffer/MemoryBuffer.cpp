@@ -48,6 +48,26 @@ class DecodeScope {
   bool TooDeep() const { return tDecode.depth > MemoryBuffer::MaxNestingDepth + 1; }
 };
 
+// The nested buffers of the process-wide pool are self-holding: such a
+// holder is the buffer itself, reached from its type without a virtual call
+// (the same object its ShowBufferUnsafe gives); any other goes the long way.
+inline const MemoryBuffer* NestedBufferOf(IMemoryBufferHolder* holder) {
+  if (typeid(*holder) == typeid(MemoryBufferAsHolder)) {
+    return static_cast<const MemoryBufferAsHolder*>(dynamic_cast<const void*>(holder));
+  }
+  return MemoryBuffer::TryCast(holder->ShowBufferUnsafe());
+}
+
+// The same for an owned object: a nested self-holding buffer is released
+// through its final type.
+inline void ReleaseOwned(IReleasable* owned) {
+  if (typeid(*owned) == typeid(MemoryBufferAsHolder)) {
+    static_cast<MemoryBufferAsHolder*>(dynamic_cast<void*>(owned))->Release();
+  } else {
+    owned->Release();
+  }
+}
+
 }  // namespace
 
 bool MemoryBuffer::NestingAllowed() { return tDecode.depth <= MaxNestingDepth; }
@@ -109,7 +129,7 @@ void MemoryBuffer::Clear() {
   // Only elements that hold a reference need a visit.
   if (mOwnedCount > 0) {
     if (mOwned.Known()) {
-      for (int32_t i = 0; i < mOwned.mCount; ++i) mOwned.mItems[i]->Release();
+      for (int32_t i = 0; i < mOwned.mCount; ++i) ReleaseOwned(mOwned.mItems[i]);
     } else {
       for (int32_t i = 0, n = mElements.Count(); i < n && mOwnedCount > 0; ++i) {
         BufferElement& element = mElements.Slot(i);
@@ -159,10 +179,10 @@ int32_t MemoryBuffer::CountSize() const {
   int64_t size = mFlatSize;
   if (mNestedCount > 0 && mNested.Known()) {
     for (int32_t i = 0; i < mNested.mCount; ++i) {
-      IMemoryBuffer* nested = mNested.mItems[i]->ShowBufferUnsafe();
-      if (const MemoryBuffer* ours = TryCast(nested)) {
+      IMemoryBufferHolder* holder = mNested.mItems[i];
+      if (const MemoryBuffer* ours = NestedBufferOf(holder)) {
         size += ours->Size();  // a direct call
-      } else if (nested != nullptr) {
+      } else if (IMemoryBuffer* nested = holder->ShowBufferUnsafe()) {
         size += nested->Size();
       }
     }
@@ -294,7 +314,7 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
         }
       } else if (kind == BufferElementType::Buffer) {
         IMemoryBufferHolder* holder = element->ObjectHolder();
-        const MemoryBuffer* nested = holder != nullptr ? TryCast(holder->ShowBufferUnsafe()) : nullptr;
+        const MemoryBuffer* nested = holder != nullptr ? NestedBufferOf(holder) : nullptr;
         const int32_t size = nested != nullptr ? nested->Size() : -1;
         if (size >= 0 && size <= BufferElement::MaxEncodedLength && end - pos >= 4) {
           pos[0] = type;
