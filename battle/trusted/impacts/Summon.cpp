@@ -6,6 +6,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/sync/Synchronizer.h"
 #include "battle/common/units/UnitAttributes.h"
 #include "battle/common/units/UnitData.h"
 #include "battle/trusted/algorithms/Causes.h"
@@ -248,6 +249,26 @@ SummonerDecoySpawnPoint* SummonerDecoySpawnPoint::Construct(
                        ownerId, std::move(ownerActiveRunesData), unitDescription, skinId, initRestrictions,
                        ownerSkinDependent, ownerRpgDependent, DeltaTime::Infinity(), 3);
   return decoy;
+}
+
+IUnitImpl* SummonerDecoySpawnPoint::Spawn(EntityId id) {
+  if (!IsReplayFromOwner("Spawn")) return nullptr;
+  return SummonerSpawnPoint::Spawn(id);
+}
+
+void SummonerDecoySpawnPoint::Kill() {
+  if (IsReplayFromOwner("Kill")) SummonerSpawnPoint::Kill();
+}
+
+bool SummonerDecoySpawnPoint::IsReplayFromOwner(const char* call) const {
+  IServerWorld* world = World();
+  if (world == nullptr) return false;
+  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* sync = world->Synchronizer();
+  if (sync == nullptr || !sync->ApplyingRole()) return true;
+  const PlayerRole sender = *sync->ApplyingRole();
+  if (world->IsModificationAllowedFor(sender, OwnerRole(), OwnerRole())) return true;
+  Log::e("{0} of summon spawn point {1} replayed from {2} is dropped", call, Id(), sender.ToString());
+  return false;
 }
 
 // --- the impact ----------------------------------------------------------------------------------

@@ -160,10 +160,17 @@ class SummonerDecoySpawnPoint final : public SummonerSpawnPoint {
                                             Geom2d::Vector position, bool ownerSkinDependent, bool ownerRpgDependent);
 
   void PushCorpse(EntityId) override {}
+  // A replay counts only from a peer that may change the summoner's units;
+  // any other is logged and dropped.
+  IUnitImpl* Spawn(EntityId id) override;
+  void Kill() override;
 
  protected:
   void OnTick() override {}
   void Collect() override { SummonerSpawnPoint::Collect(); }
+
+ private:
+  bool IsReplayFromOwner(const char* call) const;
 };
 
 class Summon final : public InstantaneousImpact {

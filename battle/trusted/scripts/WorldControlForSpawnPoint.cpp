@@ -1,6 +1,7 @@
 #include "battle/trusted/scripts/WorldControlForSpawnPoint.h"
 
 #include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/sync/Synchronizer.h"
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/world/ClientDB.h"
@@ -11,12 +12,23 @@ namespace Shared::Battle::Trusted {
 WorldControlForSpawnPointExt::WorldControlForSpawnPointExt(IServerWorld& world)
     : mWorld(world), mId(world.UnitSpawnerSource().GenNewId()) {}
 
+bool WorldControlForSpawnPointExt::IsReplayAllowed(const char* call) const {
+  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* sync = mWorld.Synchronizer();
+  if (sync == nullptr || !sync->ApplyingRole()) return true;
+  const PlayerRole sender = *sync->ApplyingRole();
+  const Common::BattleTopology* topology = mWorld.Topology();
+  if (topology != nullptr && sender == topology->God().FirstRole()) return true;
+  Log::e("{0} of spawn point {1} replayed from {2} is dropped", call, mId, sender.ToString());
+  return false;
+}
+
 IUnitImpl* WorldControlForSpawnPointExt::FindUnit(EntityId id) { return mWorld.UnitRepository().Find(id); }
 
 IUnitImpl* WorldControlForSpawnPointExt::Construct(EntityId id, const UnitStaticDataConstructor& staticCtor,
                                                    const UnitDynamicDataConstructor& dynamicCtor,
                                                    ID<Common::SpawnPointData> spawnerId, DeltaTime lifeTime,
                                                    uint8_t timeoutDeathAnim) {
+  if (!IsReplayAllowed("Construct")) return nullptr;
   ISpawnPoint* spawner = mWorld.FindSpawner(spawnerId);
   if (spawner == nullptr) Log::e("Spawner is null!!!!");
   Common::UnitDataDynamic* dynamicData = dynamicCtor.Construct(mWorld);
@@ -48,6 +60,7 @@ Geom2d::Vector WorldControlForSpawnPointExt::GetUnitPosition(EntityId id) {
 }
 
 void WorldControlForSpawnPointExt::DynamicInit(EntityId id, const UnitDynamicDataConstructor& dynamicCtor) {
+  if (!IsReplayAllowed("DynamicInit")) return;
   IUnitImpl* unit = FindUnit(id);
   if (unit == nullptr) return;
   Common::UnitDataDynamic* data = dynamicCtor.Construct(mWorld);
@@ -76,6 +89,7 @@ float WorldControlForSpawnPointExt::UnitHealthCoef(EntityId id, int32_t& totalDa
 
 void WorldControlForSpawnPointExt::SetStrategy(EntityId id, Common::StrategyType strategyType,
                                                int32_t strategyTemplateId) {
+  if (!IsReplayAllowed("SetStrategy")) return;
   IUnitImpl* unit = FindUnit(id);
   if (unit == nullptr) return;
   SetStrategy(id, strategyType, strategyTemplateId, nullptr, unit->Role());
@@ -85,6 +99,7 @@ void WorldControlForSpawnPointExt::SetStrategy(EntityId id, Common::StrategyType
                                                int32_t strategyTemplateId,
                                                const std::shared_ptr<const Common::AiConfiguration>& aiConfig,
                                                PlayerRole) {
+  if (!IsReplayAllowed("SetStrategy")) return;
   // The world takes the owner as a unit and does not read it: the unit
   // stands for its own role.
   IUnitImpl* unit = FindUnit(id);
@@ -111,10 +126,12 @@ void WorldControlForSpawnPointExt::RemoveInvulnerabilityForAll(ID<Common::SpawnP
 }
 
 void WorldControlForSpawnPointExt::Kill() {
+  if (!IsReplayAllowed("Kill")) return;
   if (ISpawnPoint* spawner = mWorld.FindSpawnerById(mId)) spawner->ReadyToDie();
 }
 
 void WorldControlForSpawnPointExt::InformAboutCreate(EntityId id, bool respawn) {
+  if (!IsReplayAllowed("InformAboutCreate")) return;
   IUnitImpl* unit = FindUnit(id);
   if (unit == nullptr) return;
   const ClientDB::IClientInfo* client = mWorld.ClientDB().Find(unit->Role());

@@ -11,6 +11,8 @@
 
 namespace Shared::Battle::Trusted {
 
+// Construct (recipe form), DynamicInit, Kill, both SetStrategy and
+// InformAboutCreate replayed from a peer without the God role do nothing.
 class WorldControlForSpawnPointExt final : public IWorldControlForSpawnPointExt {
  public:
   // A fresh id from the world's spawner id source.
@@ -47,6 +49,10 @@ class WorldControlForSpawnPointExt final : public IWorldControlForSpawnPointExt 
   void InformAboutDeath(IUnitImpl* unit) override;
 
  private:
+  // A replayed call counts only from the God role's peer, the one peer
+  // that runs real spawn points; any other is logged and dropped.
+  bool IsReplayAllowed(const char* call) const;
+
   IServerWorld& mWorld;
   int32_t mId;
 };

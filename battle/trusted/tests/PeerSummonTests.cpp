@@ -181,8 +181,11 @@ RigOptions ControlOptions() {
   return options;
 }
 
+// The first peer plays the God role (team 1), which runs the spawn points.
+const PlayerRole kGod(1, 0);
+
 struct PeerSpawnPointControls : ::testing::Test, Testing::Trusted::PeerWorlds {
-  PeerSpawnPointControls() : PeerWorlds(ControlOptions(), kP1, kP2) {}
+  PeerSpawnPointControls() : PeerWorlds(ControlOptions(), kGod, kP2) {}
   static IWorldControlForSpawnPointExt& ControlOf(TrustedWorldRig& rig) {
     return *dynamic_cast<ControlScript&>(*rig.World->ServerData().mBattleScript).Control;
   }
@@ -214,6 +217,25 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
   const auto* runes = dynamic_cast<const Shared::Battle::Common::IRuneSetComponent*>(mirrored->ActiveRunes());
   ASSERT_NE(runes, nullptr);
   EXPECT_EQ(runes->ActiveRunesData(), (std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{0, 1, 1})));
+
+  // The same call recorded by a peer without the God role changes nothing
+  // on the God role's peer.
+  {
+    UnitStaticDataConstructor staticCtor;
+    staticCtor.Init(kP2, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), kSummonDescription, 0);
+    UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+    dynamicCtor.Init(nullptr, Geom2d::Vector(7, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
+    ASSERT_NE(ControlOf(*B).Construct(EntityId(401), staticCtor, dynamicCtor,
+                                      ID<Shared::Battle::Common::SpawnPointData>::Invalid,
+                                      Shared::DeltaTime::Infinity(), 0),
+              nullptr);
+  }
+  Testing::LogCapture log;
+  // The first peer reads the second's frame in its next tick.
+  Tick();
+  Tick();
+  EXPECT_EQ(A->World->FindUnitImpl(EntityId(401)), nullptr);
+  EXPECT_TRUE(Logged(log, "Construct of spawn point " + std::to_string(recording.Id()) + " replayed from"));
 }
 
 }  // namespace
