@@ -279,6 +279,9 @@ void P2PBattlePeerProtocol::OnSyncMessageIncoming(Buffer::IMemoryBufferHolder* b
   PeerBufferRef incoming{buffer};
   if (buffer == nullptr) return;
   const ProtocolState state = CurrentState();
+  // Over for this peer: what the others sent before they heard of the end
+  // is still on its way, and is no fault of theirs.
+  if (state == ProtocolState::AfterBattle) return;
   if (state != ProtocolState::InBattle) {
     Fail("Protocol in wrong (" + std::string(StateName(state)) + ") state");
     return;

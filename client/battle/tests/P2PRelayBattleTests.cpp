@@ -1,0 +1,836 @@
+// Whole relay battles of headless peers: the God peer and two bot peers,
+// each a HeadlessPeerHost with BattleFactory on its own manual driver and
+// clock, through the relay double at 127.0.0.1 over tcp and rudp3, on the
+// sample content. The test thread ticks every peer. Battles tick in rounds:
+// each peer's battle ticks once, then every peer's protocol runs (its battle
+// held) until every frame sent has reached every other peer, so each world
+// sees the same frames at the same battle tick whatever the sockets do.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "battle/common/abilitydata/ResourceFactory.h"
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
+#include "battle/trusted/world/UnitImpl.h"
+#include "client/battle/peer/BattleFactory.h"
+#include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/peer/P2PBattleGod.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "core/bytes/PooledByteSegments.h"
+#include "core/logic/PeriodicLogicManualDriver.h"
+#include "core/time/DateTimeProviders.h"
+#include "log/Loggers.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "net/models/BattleDescription.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/battle/SyncRig.h"
+#include "testing/battle/TestWorld.h"
+#include "testing/net/protocol/RelayDouble.h"
+#include "testing/trusted/AiBattle.h"
+#include "testing/trusted/ContentFolder.h"
+#include "testing/trusted/SampleContent.h"
+
+namespace p2p_relay_battle {
+
+using namespace Shared::Battle::Common;
+using BattleRelayServer::Protocol::FailBattleReason;
+using ProtocolTesting::RelayDouble;
+using ProtocolTesting::RelayParticipant;
+using ProtocolTesting::RelayPhase;
+using ProtocolTesting::RelayScript;
+using Shared::DateTime;
+using Shared::DeltaTime;
+using Shared::Battle::Peer::BattleFactory;
+using Shared::Battle::Peer::HeadlessPeerHost;
+using Shared::Battle::Peer::IP2PFromBattleTransport;
+using Shared::Battle::Peer::IP2PServerBattle;
+using Shared::Battle::Peer::IP2PServerBattleFactory;
+using Shared::Battle::Peer::P2PBattleGod;
+using Shared::Battle::Peer::TransportLogic;
+using Shared::Battle::Trusted::IUnitImpl;
+using Shared::Battle::Trusted::UnitImpl;
+using Shared::Buffer::IMemoryBufferHolder;
+using Testing::Trusted::ContentFolder;
+using State = HeadlessPeerHost::ProtocolState;
+
+const PlayerRole kGod(1, 0);
+const PlayerRole kFirst(2, 0);
+const PlayerRole kSecond(2, 1);
+const PlayerRole kRoles[] = {kGod, kFirst, kSecond};
+const char* const kKeys[] = {"god-key-71c3", "first-key-0b9e", "second-key-5d2a"};
+constexpr int64_t kBattleId = 4242;
+
+const char* const kChains[] = {"tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"};
+
+DateTime At(int64_t ms) { return DateTime(2026, 1, 1).AddTicks(ms * Shared::SystemTimeSpan::TicksPerMillisecond); }
+
+// ---------------------------------------------------------------- content
+
+// The sample content as a co-op battle of two players, written to a folder
+// the peers load from. The map keeps no spawn points: the test places the
+// units on every peer under the same ids.
+struct RelayContent {
+  RelayContent() {
+    ContentFolder folder;
+    folder.Map.mSpawnPoints->clear();
+    folder.Write(mFolder.Root());
+    // Each hit flies to its target and takes health where it lands.
+    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS,
+                  Testing::Trusted::AiBattle::WriteAlgorithms());
+    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES,
+                  Testing::Trusted::AiBattle::WriteResources());
+    Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
+  }
+
+  std::unique_ptr<PlayerDataSet> Players() const {
+    auto players = std::make_unique<PlayerDataSet>();
+    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::kWarden},
+                                                     {kSecond, ContentFolder::kArcher}};
+    for (const auto& [role, hero] : heroes) {
+      std::vector<std::unique_ptr<PlayerHero>> list;
+      list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
+                                                  nullptr, 1.0f));
+      players->Add(role, PlayerData::CreatePlayerData(std::move(list), "p" + std::to_string(role.PlayerIdInTeam())));
+    }
+    return players;
+  }
+
+  std::unique_ptr<Shared::Protocol::BattleDescription> Description(PlayerRole role) const {
+    auto topology =
+        std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
+    const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
+    return std::make_unique<Shared::Protocol::BattleDescription>(
+        std::move(topology), role, client, ContentFolder::kMissionUid, BattleScriptType::Basic_1x1,
+        MatchMakerBasketType::Common, Players(), kBattleId, nullptr, true);
+  }
+
+  std::vector<RelayParticipant> Participants() const {
+    std::vector<RelayParticipant> out;
+    for (size_t i = 0; i < 3; ++i) out.push_back({kKeys[i], Description(kRoles[i])});
+    return out;
+  }
+
+  Testing::TempFolder mFolder{"relay-battle"};
+  std::unique_ptr<Testing::Trusted::SampleContent> Content;
+};
+
+// What a peer loads: the content folder's files.
+class FolderPeerResources final : public Shared::Battle::Peer::IP2PBattleResourcesProvider {
+ public:
+  explicit FolderPeerResources(const std::filesystem::path& root) : mFolder(root) {}
+  std::unique_ptr<IMissionsData> LoadMissionData() override { return mFolder.LoadMissionData(); }
+  std::unique_ptr<IMapData> LoadMapData(const std::string& path) override { return mFolder.LoadMapData(path); }
+  std::unique_ptr<Descriptions> LoadUnitsDescriptions(const std::string& path) override {
+    return mFolder.LoadUnitsDescriptions(path);
+  }
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadItemsDescriptions() override { return nullptr; }
+  std::unique_ptr<AiTemplateDescContainer> LoadAiTemplatesData() override { return mFolder.LoadAiTemplatesData(); }
+
+ private:
+  Shared::Battle::Trusted::Content::FolderResourcesProvider mFolder;
+};
+
+// ---------------------------------------------------------------- a peer
+
+// What a peer's battle went through; outlives the battle.
+struct BattleCounts {
+  int32_t Received = 0;
+  int32_t Ticks = 0;
+  bool Destroyed = false;
+  std::vector<PlayerRole> Disconnects;
+};
+
+// The peer's battle as BattleFactory built it, with its ticks held while
+// the gate is shut.
+class GatedBattle final : public IP2PServerBattle {
+ public:
+  GatedBattle(std::unique_ptr<IP2PServerBattle> inner, const bool& open, BattleCounts& counts, GatedBattle*& slot)
+      : mInner(std::move(inner)), mOpen(open), mCounts(counts), mSlot(slot) {
+    mSlot = this;
+  }
+  ~GatedBattle() override { mSlot = nullptr; }
+  GatedBattle(const GatedBattle&) = delete;
+  GatedBattle& operator=(const GatedBattle&) = delete;
+
+  void Transfer(PlayerRole playerRole, IMemoryBufferHolder* buffer) override {
+    ++mCounts.Received;
+    mInner->Transfer(playerRole, buffer);
+  }
+  void Disconnect(PlayerRole playerRole) override {
+    mCounts.Disconnects.push_back(playerRole);
+    mInner->Disconnect(playerRole);
+  }
+  DeltaTime GetInterpolationLag() override { return mInner->GetInterpolationLag(); }
+  std::shared_ptr<Shared::Meta::BattleResult> GetResult() override { return mInner->GetResult(); }
+  void Tick(DeltaTime deltaTime) override {
+    if (!mOpen) return;
+    ++mCounts.Ticks;
+    mInner->Tick(deltaTime);
+  }
+  bool IsFinished() const override { return mInner->IsFinished(); }
+  void Destroy() override {
+    mCounts.Destroyed = true;
+    mInner->Destroy();
+  }
+  void ForceComplete() override { mInner->ForceComplete(); }
+
+  P2PBattleGod& God() { return static_cast<P2PBattleGod&>(*mInner); }
+
+ private:
+  std::unique_ptr<IP2PServerBattle> mInner;
+  const bool& mOpen;
+  BattleCounts& mCounts;
+  GatedBattle*& mSlot;
+};
+
+// Counts the battle's frames on their way to the protocol.
+class CountingOut final : public IP2PFromBattleTransport {
+ public:
+  void Transfer(IMemoryBufferHolder* buffer) override {
+    ++Sent;
+    To->Transfer(buffer);
+  }
+  IP2PFromBattleTransport* To = nullptr;
+  int32_t Sent = 0;
+};
+
+class GatedFactory final : public IP2PServerBattleFactory {
+ public:
+  std::unique_ptr<IP2PServerBattle> Construct(const Shared::Protocol::BattleDescription& battleDesc,
+                                              std::unique_ptr<BattleData> battleData, const MissionInfo& missionInfo,
+                                              IP2PFromBattleTransport& fromBattleTransport, Shared::ILogger& logger,
+                                              Shared::Buffer::IMemoryBufferPool& pool) override {
+    ++Constructed;
+    Out.To = &fromBattleTransport;
+    std::unique_ptr<IP2PServerBattle> inner =
+        mInner.Construct(battleDesc, std::move(battleData), missionInfo, Out, logger, pool);
+    if (inner == nullptr) return nullptr;
+    return std::make_unique<GatedBattle>(std::move(inner), Open, Counts, Battle);
+  }
+
+  bool Open = false;
+  int32_t Constructed = 0;
+  CountingOut Out;
+  BattleCounts Counts;
+  // Null once the host let the battle go.
+  GatedBattle* Battle = nullptr;
+
+ private:
+  BattleFactory mInner{true, nullptr};
+};
+
+// One headless peer: its resources, factory, clock, host and driver.
+class Peer {
+ public:
+  Peer(PlayerRole role, const std::string& address, const std::string& key, const std::filesystem::path& content,
+       DeltaTime tickLength = HeadlessPeerHost::DefaultTickLength)
+      : Role(role), Resources(content) {
+    Host = std::make_unique<HeadlessPeerHost>(TransportLogic(address), Clock, key, Resources, Factory, Logger,
+                                              *Testing::SyncTestPool(), tickLength);
+    Started = mDriver.Start(&Host->RunLogic(), nullptr);
+  }
+  ~Peer() {
+    if (mDriver.IsStarted()) mDriver.StopAndTick();
+  }
+
+  void Tick() {
+    if (mDriver.IsStarted()) mDriver.Tick();
+  }
+  // One protocol tick with the battle's tick let through.
+  void BattleTick() {
+    Factory.Open = true;
+    Tick();
+    Factory.Open = false;
+  }
+  bool Running() const { return mDriver.IsStarted(); }
+  // While the battle is there.
+  GatedBattle& Battle() { return *Factory.Battle; }
+  P2PBattleGod& God() { return Factory.Battle->God(); }
+  const BattleCounts& Counts() const { return Factory.Counts; }
+
+  PlayerRole Role;
+  FolderPeerResources Resources;
+  GatedFactory Factory;
+  Shared::ThreadSafeDateTime Clock{At(0)};
+  Shared::StaticLogger Logger;
+  std::unique_ptr<HeadlessPeerHost> Host;
+  bool Started = false;
+  bool Left = false;
+
+ private:
+  Shared::PeriodicLogicManualDriver mDriver{DeltaTime::Zero()};
+};
+
+// ---------------------------------------------------------------- the battle
+
+class RelayBattle {
+ public:
+  RelayBattle(const RelayContent& content, const std::string& chain, RelayScript script = {})
+      : Relay(chain, content.Participants(), std::move(script)) {
+    Ok = Relay.Start();
+    for (size_t i = 0; i < 3; ++i) {
+      mPeers.push_back(std::make_unique<Peer>(kRoles[i], Relay.ClientAddress(), kKeys[i], content.mFolder.Root()));
+      Ok = Ok && mPeers.back()->Started;
+    }
+  }
+
+  Peer& At(PlayerRole role) {
+    for (auto& peer : mPeers) {
+      if (peer->Role == role) return *peer;
+    }
+    throw std::runtime_error("no peer " + role.ToString());
+  }
+  Peer& God() { return At(kGod); }
+
+  // Ticks every peer (battles held) until `done` or 10 s.
+  bool TickUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (auto& peer : mPeers) peer->Tick();
+      if (done()) return true;
+      std::this_thread::yield();
+    }
+    return done();
+  }
+  bool AllIn(State state) {
+    for (auto& peer : mPeers) {
+      if (peer->Host->CurrentState() != state) return false;
+    }
+    return true;
+  }
+  bool IntoBattle() { return TickUntil([&] { return AllIn(State::InBattle); }); }
+
+  // Every frame a peer's battle sent has reached each other peer still in.
+  bool Delivered() {
+    for (auto& to : mPeers) {
+      if (to->Left) continue;
+      int32_t expected = 0;
+      for (auto& from : mPeers) {
+        if (from != to) expected += from->Factory.Out.Sent;
+      }
+      if (to->Counts().Received != expected) return false;
+    }
+    return true;
+  }
+  // One battle tick of every peer still in, in order, then delivery.
+  bool Round() {
+    for (auto& peer : mPeers) {
+      if (!peer->Left) peer->BattleTick();
+    }
+    return TickUntil([&] { return Delivered(); });
+  }
+  bool Rounds(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (!Round()) return false;
+    }
+    return true;
+  }
+
+  // The peer leaves at once; the others hear of it from the relay.
+  void Leave(PlayerRole role) {
+    Peer& gone = At(role);
+    gone.Left = true;
+    gone.Host->ExternalStop();
+    gone.Clock.SetTime(p2p_relay_battle::At(1000));
+  }
+
+  // A unit under the same id on every peer, as the peer-world tests place
+  // theirs; a hero joins its role's hero set on each.
+  void Place(EntityId id, PlayerRole role, int16_t description, Geom2d::Vector at) {
+    for (auto& peer : mPeers) {
+      auto& world = peer->God().World();
+      const auto* desc = world.Descriptions()->GetUnitDescription(description);
+      ASSERT_NE(desc, nullptr);
+      UnitDataStatic* record = UnitDataStatic::Construct(role, desc->ClassType(), description, 0);
+      UnitDataDynamic* dynamic = UnitDataDynamic::Construct(desc, nullptr, at, Geom2d::Rotation::Identity, "placed",
+                                                            "group", "tag", 0, false);
+      IUnitImpl* unit = world.UnitRepository().Construct(Shared::Battle::Trusted::UnitP2pSyncInfo(), id, record,
+                                                         dynamic, nullptr, nullptr, DeltaTime::Infinity(), 0);
+      ASSERT_NE(unit, nullptr);
+      if (desc->ClassType() == UnitClassType::Hero) {
+        world.ClientDB().GetPlayerRoleControlledHeroSet(role)->Registrate(unit);
+      }
+    }
+  }
+
+  // Differences between the first peer still in and every other one: the
+  // units each holds and, for the units of both, their whole state.
+  std::vector<std::string> Differences() {
+    std::vector<std::string> out;
+    Peer* base = nullptr;
+    for (auto& peer : mPeers) {
+      if (peer->Left) continue;
+      if (base == nullptr) {
+        base = peer.get();
+        continue;
+      }
+      auto& a = base->God().World();
+      auto& b = peer->God().World();
+      for (IUnitImpl* unit : a.UnitRepository().All()) {
+        IUnitImpl* other = b.FindUnitImpl(unit->Id());
+        const std::string name = "unit " + unit->Id().ToString() + " on " + peer->Role.ToString();
+        if (other == nullptr) {
+          out.push_back(name + " is missing");
+          continue;
+        }
+        auto* ra = dynamic_cast<UnitImpl*>(unit->Unit());
+        auto* rb = dynamic_cast<UnitImpl*>(other->Unit());
+        if (ra == nullptr || rb == nullptr) {
+          out.push_back(name + " is no world unit");
+          continue;
+        }
+        if (Testing::Battle::FullState(*ra->Data()) != Testing::Battle::FullState(*rb->Data()) ||
+            ra->Health() != rb->Health()) {
+          out.push_back(name + " differs");
+        }
+      }
+      if (a.UnitRepository().Count() != b.UnitRepository().Count()) {
+        out.push_back(peer->Role.ToString() + " holds " + std::to_string(b.UnitRepository().Count()) + " units, " +
+                      base->Role.ToString() + " " + std::to_string(a.UnitRepository().Count()));
+      }
+    }
+    return out;
+  }
+  // Rounds until every peer holds the same units, at most `rounds`; the
+  // differences left.
+  std::vector<std::string> Settle(int32_t rounds) {
+    std::vector<std::string> differences = Differences();
+    for (int32_t i = 0; i < rounds && !differences.empty(); ++i) {
+      if (!Round()) return {"a round was not delivered"};
+      differences = Differences();
+    }
+    return differences;
+  }
+
+  // Every peer's clock to `ms`.
+  void ClocksAt(int64_t ms) {
+    for (auto& peer : mPeers) peer->Clock.SetTime(p2p_relay_battle::At(ms));
+  }
+  bool AllStopped() {
+    for (auto& peer : mPeers) {
+      if (peer->Running()) return false;
+    }
+    return true;
+  }
+
+  // Declared first: its threads reach nothing of the peers, and it outlives
+  // their connections.
+  RelayDouble Relay;
+  bool Ok = false;
+
+ private:
+  std::vector<std::unique_ptr<Peer>> mPeers;
+};
+
+const EntityId kFirstHero(1001);
+const EntityId kSecondHero(1002);
+const EntityId kCreep(1003);
+const EntityId kRanged(1004);
+
+// Both heroes a few steps left of the environment's two creeps.
+void PlaceCoop(RelayBattle& battle) {
+  battle.Place(kFirstHero, kFirst, ContentFolder::kWarden, Geom2d::Vector(-4, 0));
+  battle.Place(kSecondHero, kSecond, ContentFolder::kArcher, Geom2d::Vector(-5, 0));
+  battle.Place(kCreep, PlayerRole(0, 0), ContentFolder::kCreep, Geom2d::Vector(8, 0));
+  battle.Place(kRanged, PlayerRole(0, 0), ContentFolder::kRangedCreep, Geom2d::Vector(9, 0));
+}
+
+bool Logged(const Testing::LogCapture& log, const std::string& prefix) {
+  for (const std::string& text : log.Texts()) {
+    if (text.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+int32_t CountLines(const std::vector<std::string>& lines, const std::string& line) {
+  return int32_t(std::count(lines.begin(), lines.end(), line));
+}
+
+// ---------------------------------------------------------------- whole battles
+
+TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    for (PlayerRole role : kRoles) {
+      Peer& peer = battle.At(role);
+      EXPECT_EQ(peer.Factory.Constructed, 1) << role.ToString();
+      EXPECT_TRUE(peer.Host->HasBattleBegun()) << role.ToString();
+      EXPECT_EQ(peer.Host->ServerBattle(), peer.Factory.Battle) << role.ToString();
+      EXPECT_EQ(peer.God().BattleDesc().Role(), role);
+    }
+    EXPECT_EQ(battle.God().God().Bot(), nullptr) << "God plays no hero";
+    ASSERT_NE(battle.At(kFirst).God().Bot(), nullptr);
+    ASSERT_NE(battle.At(kSecond).God().Bot(), nullptr);
+    PlaceCoop(battle);
+
+    // The bots walk up to the creeps and cast at them.
+    ASSERT_TRUE(battle.Rounds(120));
+    for (const auto& [role, id] : {std::pair{kFirst, kFirstHero}, std::pair{kSecond, kSecondHero}}) {
+      P2PBattleGod& bot = battle.At(role).God();
+      IUnitImpl* hero = bot.World().FindUnitImpl(id);
+      ASSERT_NE(hero, nullptr) << role.ToString();
+      EXPECT_EQ(bot.Bot()->ControlledUnit(), hero) << role.ToString();
+      EXPECT_GT(hero->Position().x, -1.0f) << role.ToString() << ": the bot walked right";
+      EXPECT_GE(bot.Bot()->GetUnitsCount(), 1) << role.ToString() << ": and aimed at a creep";
+    }
+    for (PlayerRole role : kRoles) {
+      EXPECT_GT(battle.At(role).Factory.Out.Sent, 0) << role.ToString();
+      EXPECT_EQ(battle.At(role).Host->InflaterCount(), 2u) << role.ToString() << ": one per other peer";
+    }
+    const std::vector<std::string> differences = battle.Settle(40);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    // The bots' walks reached the God peer.
+    EXPECT_GT(battle.God().God().World().FindUnitImpl(kFirstHero)->Position().x, -1.0f);
+
+    // The God peer's battle is forced to its end and sends its result; the
+    // relay waits for the others'.
+    battle.God().Host->ForceComplete();
+    ASSERT_TRUE(battle.Round());
+    EXPECT_TRUE(battle.God().God().IsFinished());
+    ASSERT_TRUE(battle.Relay.WaitFor([&] { return battle.Relay.ResultsFrom(kGod) == 1; }));
+    EXPECT_EQ(CountLines(battle.Relay.Journal(), "FinishBattle -> [role(1;0)]"), 0);
+    for (PlayerRole role : {kFirst, kSecond}) {
+      EXPECT_FALSE(battle.At(role).God().IsFinished()) << role.ToString() << ": its own world goes on";
+      battle.At(role).Host->ForceComplete();
+    }
+    ASSERT_TRUE(battle.TickUntil([&] { return battle.AllIn(State::AfterBattle); }));
+    const std::vector<std::string> journal = battle.Relay.Journal();
+    for (PlayerRole role : kRoles) {
+      SCOPED_TRACE(role.ToString());
+      Peer& peer = battle.At(role);
+      EXPECT_EQ(battle.Relay.ResultsFrom(role), 1);
+      EXPECT_EQ(CountLines(journal, "FinishBattle -> " + role.ToString()), 1);
+      EXPECT_EQ(peer.Host->HowEnded(), HeadlessPeerHost::Ending::Finished);
+      // The relay's final result is the God peer's, the first participant.
+      ASSERT_NE(peer.Host->FinalResult(), nullptr);
+      EXPECT_EQ(peer.Host->FinalResult()->BattleId(), kBattleId);
+      EXPECT_EQ(peer.Host->FinalResult()->FinishState(), Shared::Meta::BattleFinishState::Cheat);
+      EXPECT_EQ(peer.Host->FinalResult()->GetBattleMode(), BattleMode::SyncPVP);
+    }
+    // All stop gracefully by 5 s of their clocks (the relay may close a
+    // connection once it has the peer's Disconnect); the battles go.
+    battle.ClocksAt(5000);
+    ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
+    for (PlayerRole role : kRoles) {
+      Peer& peer = battle.At(role);
+      EXPECT_TRUE(peer.Counts().Destroyed) << role.ToString();
+      EXPECT_EQ(peer.Host->ServerBattle(), nullptr) << role.ToString();
+      ASSERT_NE(peer.Host->StoppedWith(), nullptr) << role.ToString();
+      EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(peer.Host->StoppedWith().get()), nullptr)
+          << role.ToString() << ": " << peer.Host->StoppedWith()->ToString();
+    }
+    EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
+    EXPECT_TRUE(Logged(log, "P2PBattleBot Battle finished, targets count: "));
+    for (const std::string& line : log.Texts()) {
+      for (const char* key : kKeys) EXPECT_EQ(line.find(key), std::string::npos) << line;
+    }
+  }
+}
+
+
+TEST(P2PRelayBattle, APeerThatLeavesIsDisconnectedOnTheOthersAndGodTakesItsUnits) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    PlaceCoop(battle);
+    ASSERT_TRUE(battle.Rounds(40));
+    for (PlayerRole role : {kGod, kFirst}) {
+      ASSERT_TRUE(battle.At(role).God().World().ClientDB().IsConnected(kSecond)) << role.ToString();
+    }
+    EXPECT_FALSE(battle.God().God().World().IsObjectOwner(kSecond));
+
+    battle.Leave(kSecond);
+    ASSERT_TRUE(battle.TickUntil([&] {
+      return !battle.At(kSecond).Running() && battle.God().Counts().Disconnects.size() == 1 &&
+             battle.At(kFirst).Counts().Disconnects.size() == 1;
+    }));
+    EXPECT_EQ(battle.God().Counts().Disconnects, std::vector<PlayerRole>{kSecond});
+    EXPECT_EQ(battle.At(kFirst).Counts().Disconnects, std::vector<PlayerRole>{kSecond});
+    EXPECT_TRUE(battle.At(kSecond).Counts().Destroyed) << "the peer that left let its battle go";
+    EXPECT_TRUE(Logged(log, "P2PBattleBot Battle finished, targets count: "));
+    const std::vector<std::string> journal = battle.Relay.Journal();
+    EXPECT_EQ(CountLines(journal, "PlayerDisconnected [role(2;1)] -> [role(1;0)]"), 1);
+    EXPECT_EQ(CountLines(journal, "PlayerDisconnected [role(2;1)] -> [role(2;0)]"), 1);
+
+    ASSERT_TRUE(battle.Rounds(5));
+    for (PlayerRole role : {kGod, kFirst}) {
+      EXPECT_FALSE(battle.At(role).God().World().ClientDB().IsConnected(kSecond)) << role.ToString();
+      EXPECT_EQ(battle.At(role).Host->CurrentState(), State::InBattle) << role.ToString();
+    }
+    EXPECT_TRUE(battle.God().God().World().IsObjectOwner(kSecond)) << "God owns the units of a player who left";
+    EXPECT_FALSE(battle.At(kFirst).God().World().IsObjectOwner(kSecond));
+    EXPECT_TRUE(battle.At(kFirst).God().World().IsObjectOwner(kFirst));
+    const std::vector<std::string> differences = battle.Settle(400);
+    EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+    ASSERT_NE(battle.God().God().World().FindUnitImpl(kSecondHero), nullptr) << "its hero stays in the battle";
+    EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
+  }
+}
+
+// ---------------------------------------------------------------- failures
+
+// A payload as the relay carries a stream: the role's byte, then bytes.
+IMemoryBufferHolder* StreamPayload(uint8_t roleByte, const std::vector<uint8_t>& bytes) {
+  IMemoryBufferHolder* buffer = Shared::Buffer::MemoryBufferPoolExt::Allocate(Testing::SyncTestPool());
+  buffer->ShowBufferUnsafe()->PushByte(roleByte, false);
+  buffer->ShowBufferUnsafe()->PushAbstractArray(
+      Shared::CollectableByteArraySegmentWrapper::CopyOf(
+          Shared::ByteArraySegment::OfConst(bytes, 0, int32_t(bytes.size()))),
+      false);
+  return buffer;
+}
+
+std::string FailLine(const std::string& reason) { return "P2PBattlePeer failed with reason '" + reason + "'"; }
+
+TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  const std::string notAPeer = "Sync stream of role [role(4;0)], which is not another peer of the battle";
+  const std::string misordered = "Received message for state 'InBattle' at state 'Constructed'";
+  struct Case {
+    const char* Name;
+    RelayScript Script;
+    bool IntoBattle;
+    // What the test does once the battle runs (or the peers connect).
+    std::function<void(RelayBattle&)> Act;
+    // Each peer's failure line ("" for none) and its stop delay in ms.
+    std::vector<std::string> Failures;
+    HeadlessPeerHost::Ending Ending;
+    int64_t StopAfterMs;
+  };
+  RelayScript misorder;
+  misorder.OnConnected = {RelayPhase::Start};
+  RelayScript twice;
+  twice.OnAllResults = {RelayPhase::Finish, RelayPhase::Finish};
+  const Case cases[] = {
+      {"the relay fails the battle", {}, true,
+       [](RelayBattle& b) { b.Relay.FailBattle(FailBattleReason::GodDisconnected); }, {"", "", ""},
+       HeadlessPeerHost::Ending::Failed, 5000},
+      {"StartBattle before PrepareToBattle", misorder, false, [](RelayBattle&) {},
+       {misordered, misordered, misordered}, HeadlessPeerHost::Ending::None, 1000},
+      {"FinishBattle twice", twice, true,
+       [](RelayBattle& b) {
+         for (PlayerRole role : kRoles) b.At(role).Host->ForceComplete();
+       },
+       {"", "", ""}, HeadlessPeerHost::Ending::Finished, 5000},
+      {"a stream relabelled to no peer of the battle", {}, true,
+       [](RelayBattle& b) { b.Relay.Relabel(kSecond, 0x40); }, {notAPeer, notAPeer, ""},
+       HeadlessPeerHost::Ending::None, 1000},
+  };
+  for (const char* chain : kChains) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(chain) + ": " + c.Name);
+      Testing::LogCapture log;
+      RelayBattle battle(content, chain, c.Script);
+      ASSERT_TRUE(battle.Ok);
+      if (c.IntoBattle) {
+        ASSERT_TRUE(battle.IntoBattle());
+        PlaceCoop(battle);
+        ASSERT_TRUE(battle.Rounds(3));
+      }
+      c.Act(battle);
+      // Rounds while the peers are in battle; the protocol alone after.
+      for (int i = 0; i < 3 && battle.AllIn(State::InBattle); ++i) {
+        for (PlayerRole role : kRoles) battle.At(role).BattleTick();
+      }
+      // A failed peer logs its reason and is after the battle; the others
+      // end as the relay says (a peer the relay did not end plays on).
+      const auto settled = [&] {
+        for (size_t i = 0; i < 3; ++i) {
+          const HeadlessPeerHost& host = *battle.At(kRoles[i]).Host;
+          if (!c.Failures[i].empty()) {
+            if (!Logged(log, FailLine(c.Failures[i])) || host.CurrentState() != State::AfterBattle) return false;
+          } else if (host.HowEnded() != c.Ending ||
+                     host.CurrentState() != (c.Ending == HeadlessPeerHost::Ending::None ? State::InBattle
+                                                                                         : State::AfterBattle)) {
+            return false;
+          }
+        }
+        return true;
+      };
+      ASSERT_TRUE(battle.TickUntil(settled));
+      for (size_t i = 0; i < 3; ++i) {
+        const PlayerRole role = kRoles[i];
+        EXPECT_EQ(battle.At(role).Host->HowEnded(), c.Failures[i].empty() ? c.Ending : HeadlessPeerHost::Ending::None)
+            << role.ToString();
+      }
+      std::vector<std::string> failed;
+      for (const std::string& text : log.Texts()) {
+        if (text.rfind("P2PBattlePeer failed", 0) == 0) failed.push_back(text);
+      }
+      const int32_t failures = int32_t(failed.size());
+      int32_t expected = 0;
+      for (const std::string& failure : c.Failures) expected += failure.empty() ? 0 : 1;
+      EXPECT_EQ(failures, expected) << "one failure a peer, no more: " << ::testing::PrintToString(failed);
+      if (c.Ending == HeadlessPeerHost::Ending::Failed) {
+        for (PlayerRole role : kRoles) {
+          EXPECT_EQ(battle.At(role).Host->FailReason(), FailBattleReason::GodDisconnected) << role.ToString();
+          EXPECT_EQ(battle.Relay.ResultsFrom(role), 0) << role.ToString();
+        }
+      }
+      if (c.Ending == HeadlessPeerHost::Ending::Finished) {
+        const std::vector<std::string> journal = battle.Relay.Journal();
+        for (PlayerRole role : kRoles) {
+          EXPECT_EQ(CountLines(journal, "FinishBattle -> " + role.ToString()), 2) << role.ToString();
+          EXPECT_NE(battle.At(role).Host->FinalResult(), nullptr) << role.ToString();
+        }
+        EXPECT_EQ(CountLines(log.Texts(), "Finish Battle"), 6) << "each peer took the second one and ignored it";
+      }
+      // Each stops by its own delay at the latest (the relay may close the
+      // connection once it has the peer's Disconnect): a failed peer (or one
+      // the test ends) 1 s, one whose battle the relay ended 5 s.
+      std::vector<int64_t> delays;
+      for (size_t i = 0; i < 3; ++i) {
+        Peer& peer = battle.At(kRoles[i]);
+        if (peer.Host->CurrentState() == State::InBattle) peer.Host->ExternalStop();
+        delays.push_back(c.Failures[i].empty() && c.Ending != HeadlessPeerHost::Ending::None ? c.StopAfterMs : 1000);
+      }
+      for (size_t i = 0; i < 3; ++i) battle.At(kRoles[i]).Clock.SetTime(At(delays[i]));
+      ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
+      for (PlayerRole role : kRoles) {
+        ASSERT_NE(battle.At(role).Host->StoppedWith(), nullptr) << role.ToString();
+        EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(battle.At(role).Host->StoppedWith().get()),
+                  nullptr)
+            << role.ToString() << ": " << battle.At(role).Host->StoppedWith()->ToString();
+      }
+    }
+  }
+}
+
+TEST(P2PRelayBattle, AForgedStreamStopsThePeerWithTheInflatersError) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    PlaceCoop(battle);
+    ASSERT_TRUE(battle.Rounds(3));
+    // Under the first bot's byte, after its real frames: no deflate stream.
+    battle.Relay.Forge(kGod, StreamPayload(0x20, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x02}));
+    ASSERT_TRUE(battle.TickUntil([&] { return !battle.God().Running(); }));
+    auto* fail = dynamic_cast<const Transport::StopReasons::ExceptionFail*>(battle.God().Host->StoppedWith().get());
+    ASSERT_NE(fail, nullptr);
+    EXPECT_NE(fail->Exception().find("Decompress error"), std::string::npos) << fail->Exception();
+    EXPECT_EQ(battle.God().Host->CurrentState(), State::AfterBattle);
+    EXPECT_TRUE(battle.God().Counts().Destroyed);
+    // The bots hear that God left and go on.
+    ASSERT_TRUE(battle.TickUntil([&] {
+      return battle.At(kFirst).Counts().Disconnects.size() == 1 && battle.At(kSecond).Counts().Disconnects.size() == 1;
+    }));
+    EXPECT_EQ(battle.At(kFirst).Counts().Disconnects, std::vector<PlayerRole>{kGod});
+    for (PlayerRole role : {kFirst, kSecond}) EXPECT_EQ(battle.At(role).Host->CurrentState(), State::InBattle);
+  }
+}
+
+TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  for (const char* chain : kChains) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.IntoBattle());
+    PlaceCoop(battle);
+    ASSERT_TRUE(battle.Rounds(3));
+    // God's frames stop reaching anyone; the first bot plays on alone.
+    battle.Relay.Hold(kGod);
+    Peer& bot = battle.At(kFirst);
+    DeltaTime lag = bot.Battle().GetInterpolationLag();
+    int32_t ticks = 0;
+    while (lag <= DeltaTime(30000) && ticks < 700) {
+      EXPECT_FALSE(Logged(log, "Connection too slow")) << lag.MilliSeconds();
+      bot.BattleTick();
+      ++ticks;
+      lag = bot.Battle().GetInterpolationLag();
+      if (ticks % 16 == 0) battle.TickUntil([] { return true; });
+    }
+    ASSERT_GT(lag, DeltaTime(30000));
+    EXPECT_GT(ticks, 590) << "the lag grows by a frame a tick";
+    for (int i = 0; i < 5; ++i) bot.BattleTick();
+    int32_t slow = 0;
+    for (const std::string& text : log.Texts()) slow += text == "Connection too slow" ? 1 : 0;
+    EXPECT_EQ(slow, 1);
+    // It stops 5 s later at the latest (the relay may close the connection
+    // as soon as it has the peer's Disconnect).
+    bot.Clock.SetTime(At(5000));
+    ASSERT_TRUE(battle.TickUntil([&] { return !bot.Running(); }));
+    ASSERT_NE(bot.Host->StoppedWith(), nullptr);
+    EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(bot.Host->StoppedWith().get()), nullptr)
+        << bot.Host->StoppedWith()->ToString();
+    EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
+    EXPECT_EQ(battle.God().Host->CurrentState(), State::InBattle);
+  }
+}
+
+TEST(P2PRelayBattle, AHostTicksItsBattleByItsTickLengthAndForcesOnlyABuiltBattle) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  std::vector<RelayParticipant> participants;
+  participants.push_back({kKeys[0], content.Description(kGod)});
+  RelayDouble relay("tcp|127.0.0.1:{port}", std::move(participants));
+  ASSERT_TRUE(relay.Start());
+  Peer god(kGod, relay.ClientAddress(), kKeys[0], content.mFolder.Root(), DeltaTime(80));
+  ASSERT_TRUE(god.Started);
+  // Asked before the battle exists: nothing to end, and nothing kept.
+  god.Host->ForceComplete();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (god.Host->CurrentState() != State::InBattle && std::chrono::steady_clock::now() < deadline) {
+    god.Tick();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(god.Host->CurrentState(), State::InBattle);
+  EXPECT_EQ(god.Counts().Ticks, 0);
+  for (int i = 0; i < 3; ++i) god.BattleTick();
+  EXPECT_FALSE(god.God().IsFinished());
+  EXPECT_EQ(god.God().Time(), Shared::Time(240)) << "three ticks of 80 ms";
+  EXPECT_EQ(god.Counts().Ticks, 3);
+  // Asked from another thread, done on the next tick of the protocol.
+  std::thread asker([&] { god.Host->ForceComplete(); });
+  asker.join();
+  EXPECT_FALSE(god.God().IsFinished());
+  god.Tick();
+  EXPECT_TRUE(god.God().IsFinished());
+  EXPECT_TRUE(relay.WaitFor([&] { return relay.ResultsFrom(kGod) == 1; }));
+}
+
+TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
+  RelayContent content;
+  for (const int32_t ms : {0, -50}) {
+    Shared::ThreadSafeDateTime clock{At(0)};
+    FolderPeerResources resources(content.mFolder.Root());
+    GatedFactory factory;
+    Shared::StaticLogger logger;
+    EXPECT_THROW(HeadlessPeerHost(TransportLogic("tcp|127.0.0.1:1"), clock, kKeys[0], resources, factory, logger,
+                                  *Testing::SyncTestPool(), DeltaTime(ms)),
+                 Shared::ArgumentOutOfRangeException)
+        << ms;
+  }
+}
+
+}  // namespace p2p_relay_battle
