@@ -114,9 +114,14 @@ class Pow2ByteArrayConcurrentPool final : public virtual IConcurrentPool<ByteVec
     return static_cast<int32_t>(n > MinKeptSmallArrays ? n : MinKeptSmallArrays);
   }
   // What a class keeps after a trim: the bounds above are for a load that
-  // goes on; once it has fallen off, a few arrays per class serve the next.
+  // goes on; once it has fallen off, a few arrays per class serve the next
+  // (RestingBytesPerClass, between MinKeptLargeArrays and MinKeptSmallArrays
+  // arrays).
+  static constexpr int32_t RestingBytesPerClass = 16 << 10;
   static constexpr int32_t RestingArrays(int32_t classLength) {
-    return classLength >= LargeClassLength ? MinKeptLargeArrays : MinKeptSmallArrays;
+    if (classLength <= 0) return 0;
+    const int32_t n = RestingBytesPerClass / classLength;
+    return n < MinKeptLargeArrays ? MinKeptLargeArrays : (n > MinKeptSmallArrays ? MinKeptSmallArrays : n);
   }
   // Frees every class's idle arrays beyond its resting store, and the store
   // segments they leave empty; the number of arrays freed. Any thread (the

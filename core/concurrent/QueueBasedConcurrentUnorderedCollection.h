@@ -124,11 +124,16 @@ class QueueBasedConcurrentUnorderedCollection : public virtual IConcurrentUnorde
     for (size_t i = 0; i < keep; ++i) mEmptySegments.Put(retired[i]);
     retired.erase(retired.begin(), retired.begin() + static_cast<std::ptrdiff_t>(keep));
     // None of these is current, so a call that starts from now on cannot
-    // reach them: wait out the generation of calls that may have.
-    const int32_t old = mGeneration.load(std::memory_order_seq_cst);
-    mGeneration.store(old ^ 1, std::memory_order_seq_cst);
-    uint32_t spins = 0;
-    while (mVisits[old].load(std::memory_order_seq_cst) != 0) Concurrent::SpinPause(spins);
+    // reach them. A call that may have reached one is counted in either
+    // generation (it may have read the generation before an earlier trim
+    // flipped it): flip twice, each time waiting out the generation that
+    // new calls no longer join.
+    for (int pass = 0; pass < 2; ++pass) {
+      const int32_t old = mGeneration.load(std::memory_order_seq_cst);
+      mGeneration.store(old ^ 1, std::memory_order_seq_cst);
+      uint32_t spins = 0;
+      while (mVisits[old].load(std::memory_order_seq_cst) != 0) Concurrent::SpinPause(spins);
+    }
     TData v{};
     for (Segment* r : retired) {
       while (r->TryPop(v)) {

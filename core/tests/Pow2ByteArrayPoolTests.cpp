@@ -216,19 +216,21 @@ namespace {
 TEST(Pow2ByteArrayPoolTests, ATrimLeavesEveryClassItsRestingArrays) {
   struct Case {
     int32_t length;
+    int32_t returned;
     int32_t kept;
     int32_t resting;
   };
   Pow2ByteArrayConcurrentPool pool(1000);
-  for (const Case& c : {Case{32, 2048, 16}, Case{1024, 64, 16}, Case{1 << 20, 8, 2}}) {
+  const std::vector<Case> cases = {{32, 3000, 2048, 16}, {1024, 100, 64, 16}, {4096, 20, 16, 4}, {1 << 20, 10, 8, 2}};
+  for (const Case& c : cases) {
     std::vector<ByteVector> out;
-    for (int i = 0; i < 3000; ++i) out.push_back(pool.Acquire(c.length));
+    for (int i = 0; i < c.returned; ++i) out.push_back(pool.Acquire(c.length));
     for (ByteVector& a : out) pool.Release(std::move(a));
     EXPECT_EQ(pool.IdleCount(c.length), c.kept) << c.length;
     EXPECT_EQ(Pow2ByteArrayConcurrentPool::RestingArrays(c.length), c.resting) << c.length;
   }
-  EXPECT_EQ(pool.TrimIdle(), (2048 - 16) + (64 - 16) + (8 - 2));
-  for (const Case& c : {Case{32, 2048, 16}, Case{1024, 64, 16}, Case{1 << 20, 8, 2}}) {
+  EXPECT_EQ(pool.TrimIdle(), (2048 - 16) + (64 - 16) + (16 - 4) + (8 - 2));
+  for (const Case& c : cases) {
     EXPECT_EQ(pool.IdleCount(c.length), c.resting) << c.length;
   }
   EXPECT_EQ(pool.TrimIdle(), 0);

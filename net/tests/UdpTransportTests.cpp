@@ -238,6 +238,47 @@ TEST(UdpSenders, AsyncSenderKeepsOnlyASmallStoreOfSentTasks) {
   runner.StopAll();
 }
 
+// Sending that goes on keeps the store; a quiet spell cuts it to a few, and
+// the sender goes on sending from what is left.
+TEST(UdpSenders, AsyncSenderCutsItsStoreAfterAQuietSpell) {
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  UdpSocket sink;
+  sink.Bind(SocketAddress(Loopback(), 0));
+  const SocketAddress to(Loopback(), sink.LocalPort());
+  auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
+  for (int32_t i = 0; i < 1000; ++i) {
+    ASSERT_EQ(sender->Send(MakeMessage(static_cast<uint32_t>(i), "p"), to), SendResult::Ok) << i;
+  }
+  Testing::Net::ManualRunner runner;
+  ASSERT_TRUE(sender->Start(nullptr, &runner));
+  runner.Tick();
+  ASSERT_EQ(sender->Queued(), 0);
+  EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::KeptIdleTasks);
+  // One datagram every few ticks: never quiet for long enough.
+  for (int32_t tick = 1; tick < 3 * UdpAsyncSender::QuietTicksBeforeTrim; ++tick) {
+    if (tick % 50 == 0) {
+      ASSERT_EQ(sender->Send(MakeMessage(1, "k"), to), SendResult::Ok);
+    }
+    runner.Tick();
+  }
+  EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::KeptIdleTasks);
+  for (int32_t tick = 0; tick < UdpAsyncSender::QuietTicksBeforeTrim; ++tick) runner.Tick();
+  EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::RestingIdleTasks);
+  // What the sink kept of the burst goes first.
+  uint8_t got[600];
+  while (sink.Receive(got, sizeof got, 0)) {
+  }
+  ASSERT_EQ(sender->Send(MakeMessage(7, "after"), to), SendResult::Ok);
+  runner.Tick();
+  EXPECT_EQ(sender->Queued(), 0);
+  EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::RestingIdleTasks);
+  const std::optional<size_t> n = sink.Receive(got, sizeof got, 5000);
+  ASSERT_TRUE(n.has_value());
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(got), *n).find("after"), std::string::npos);
+  runner.StopAll();
+}
+
 TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
   auto socket = std::make_shared<UdpSocket>();
   socket->Bind(SocketAddress(Loopback(), 0));

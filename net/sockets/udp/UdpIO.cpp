@@ -162,6 +162,15 @@ SendResult UdpAsyncSender::Send(IMessages* messages, const std::optional<SocketA
 
 void UdpAsyncSender::OnLogicTick() {
   SendTask* task = nullptr;
+  if (mQueued.load(std::memory_order_acquire) > 0) {
+    mQuietTicks = 0;
+  } else if (++mQuietTicks >= QuietTicksBeforeTrim) {
+    mQuietTicks = 0;
+    for (int32_t extra = IdleTasks() - RestingIdleTasks; extra > 0 && mTaskPool.TryPop(task); --extra) {
+      mIdleTasks.fetch_sub(1, std::memory_order_acq_rel);
+      delete task;
+    }
+  }
   while (IsStarted() && mQueueToSend.TryPop(task)) {
     mQueued.fetch_sub(1, std::memory_order_acq_rel);
     Shared::ScopeExit freer([this, task] { FreeTask(task); });

@@ -63,6 +63,10 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   // Sent tasks kept for reuse: a burst that filled the queue leaves a small
   // store behind and gives the rest of its memory back.
   static constexpr int32_t KeptIdleTasks = 256;
+  // Once nothing was sent for QuietTicksBeforeTrim ticks in a row, the store
+  // is cut to RestingIdleTasks: the burst it was kept for is over.
+  static constexpr int32_t RestingIdleTasks = 16;
+  static constexpr int32_t QuietTicksBeforeTrim = 200;
 
   class SendTask {
    public:
@@ -104,6 +108,7 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   Shared::LimitedConcurrentQueue<SendTask*> mTaskPool;
   std::atomic<int32_t> mQueued{0};
   std::atomic<int32_t> mIdleTasks{0};
+  int32_t mQuietTicks = 0;  // the sending thread's
 };
 
 class UdpReceiver final : public Shared::IPeriodicLogic {
