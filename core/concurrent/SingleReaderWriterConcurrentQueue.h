@@ -92,6 +92,8 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
   // Trades the reader's drained queue for the writer's and pops from it.
   [[gnu::noinline]] bool Swap(TData& value) {
     CycleQueue<TData>* const r = mReadSrc;
+    // Read before the exchange: from then on the writer may grow it.
+    const bool handingGrownRing = r->Capacity() > mInitialCapacity;
     mReadyToSwap.store(false, std::memory_order_relaxed);
     uint32_t spins = 0;
     for (;;) {
@@ -107,7 +109,7 @@ class SingleReaderWriterConcurrentQueue : public virtual ISingleReaderWriterConc
     mReadSrc = mWriteDstRef;
     mWriteDstRef = r;
     mIdlePolls = 0;
-    mWriterRingGrown = r->Capacity() > mInitialCapacity;
+    mWriterRingGrown = handingGrownRing;
     return mReadSrc->TryPop(value);
   }
 
