@@ -16,6 +16,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
 #include "log/Loggers.h"
 #include "net/models/BattleDescription.h"
@@ -278,28 +279,7 @@ class Peers {
       }
       auto& a = static_cast<P2PBattleGod&>(*base->Battle).World();
       auto& b = static_cast<P2PBattleGod&>(*peer->Battle).World();
-      for (IUnitImpl* unit : a.UnitRepository().All()) {
-        IUnitImpl* other = b.FindUnitImpl(unit->Id());
-        const std::string name = "unit " + unit->Id().ToString() + " on " + peer->Role.ToString();
-        if (other == nullptr) {
-          out.push_back(name + " is missing");
-          continue;
-        }
-        auto* ra = dynamic_cast<UnitImpl*>(unit->Unit());
-        auto* rb = dynamic_cast<UnitImpl*>(other->Unit());
-        if (ra == nullptr || rb == nullptr) {
-          out.push_back(name + " is no world unit");
-          continue;
-        }
-        if (Testing::Battle::FullState(*ra->Data()) != Testing::Battle::FullState(*rb->Data()) ||
-            ra->Health() != rb->Health()) {
-          out.push_back(name + " differs");
-        }
-      }
-      if (a.UnitRepository().Count() != b.UnitRepository().Count()) {
-        out.push_back(peer->Role.ToString() + " holds " + std::to_string(b.UnitRepository().Count()) + " units, " +
-                      base->Role.ToString() + " " + std::to_string(a.UnitRepository().Count()));
-      }
+      PeerTesting::AddUnitDifferences(a, b, peer->Role.ToString(), base->Role.ToString(), out);
     }
     return out;
   }

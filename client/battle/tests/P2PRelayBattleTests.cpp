@@ -25,6 +25,7 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/tests/PeerUnitDifferences.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
@@ -377,28 +378,7 @@ class RelayBattle {
       }
       auto& a = base->God().World();
       auto& b = peer->God().World();
-      for (IUnitImpl* unit : a.UnitRepository().All()) {
-        IUnitImpl* other = b.FindUnitImpl(unit->Id());
-        const std::string name = "unit " + unit->Id().ToString() + " on " + peer->Role.ToString();
-        if (other == nullptr) {
-          out.push_back(name + " is missing");
-          continue;
-        }
-        auto* ra = dynamic_cast<UnitImpl*>(unit->Unit());
-        auto* rb = dynamic_cast<UnitImpl*>(other->Unit());
-        if (ra == nullptr || rb == nullptr) {
-          out.push_back(name + " is no world unit");
-          continue;
-        }
-        if (Testing::Battle::FullState(*ra->Data()) != Testing::Battle::FullState(*rb->Data()) ||
-            ra->Health() != rb->Health()) {
-          out.push_back(name + " differs");
-        }
-      }
-      if (a.UnitRepository().Count() != b.UnitRepository().Count()) {
-        out.push_back(peer->Role.ToString() + " holds " + std::to_string(b.UnitRepository().Count()) + " units, " +
-                      base->Role.ToString() + " " + std::to_string(a.UnitRepository().Count()));
-      }
+      PeerTesting::AddUnitDifferences(a, b, peer->Role.ToString(), base->Role.ToString(), out);
     }
     return out;
   }
