@@ -9,7 +9,7 @@
 
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
-#include "testing/battle/SyncRig.h"
+#include "testing/battle/TestWorld.h"
 
 namespace PeerTesting {
 
