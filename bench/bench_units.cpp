@@ -6,7 +6,11 @@
 // - "Hits": 10,000 physical hits through the defense's ApplyDamage, each
 //   meeting two fresh shields (pooled shield impacts admitted by the unit's
 //   logic set and broken by the hit) and four incoming damage modifiers;
-//   beside a plain loop doing the same folds over plain vectors.
+//   beside a plain loop doing the same work over plain vectors: admission
+//   against the rule grid, the shield entries and their shown ceiling,
+//   the modifier conditions, the spent shields' removal, the health clamp,
+//   one health event per change and the tick's clearing of the change
+//   flags. Totals, health, shield, impacts and event counts must agree.
 // - "HitsReal": the same 10,000 hits on one of the world's own units
 //   (UnitImpl): its logic set admits the shield impact kind of the game,
 //   its defense takes the hit with its own parameter set and progress.
@@ -29,6 +33,8 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/trusted/entities/TrustedSynchronizer.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/RpgParamHolders.h"
 #include "battle/common/commands/Commands.h"
@@ -46,6 +52,7 @@ using Shared::Battle::Common::ChangeHPMode;
 using Shared::Battle::Common::ChangeHPType;
 using Shared::Battle::Common::DamageModifyParams;
 using Shared::Battle::Common::EntityId;
+using Shared::Battle::Common::ImpactType;
 using Shared::Battle::Common::PlayerRole;
 using Shared::Battle::Common::RpgParameter;
 using Shared::Battle::Common::UnitClassType;
@@ -260,6 +267,9 @@ struct HitWorld {
     Defense->SetIncomingDamageAmplifier(ID<LogicImpact>(-11), &RelAmp, true);
     Defense->SetIncomingDamageReduction(ID<LogicImpact>(-12), &RelRed, true);
     Defense->SetIncomingDamageReduction(ID<LogicImpact>(-13), &AbsRed, false);
+    Sync = dynamic_cast<TrustedSynchronizerComponent*>(Target->Synchronizer());
+    // What the set-up changed goes with the set-up's own tick.
+    Target->Synchronizer()->ClearChangedComponents();
   }
   ~HitWorld() {
     for (IUnitParameter* p : Set->UnitParameters()) {
@@ -280,10 +290,17 @@ struct HitWorld {
                                     catched, absorbed, delta);
       // Each hit stands for a tick of its own: the world's send step lets go
       // of the unit's change events every tick, so they never pile up.
+      Events += Sync->PendingEvents();
       Target->Synchronizer()->ClearChangedComponents();
     }
     return total;
   }
+  static const LogicSet& SetOf(const HitWorld& w) { return *w.Set; }
+  static const ITrustedUnitDefense& DefenseOf(const HitWorld& w) { return *w.Defense; }
+  bool Allowed() const { return true; }
+
+  TrustedSynchronizerComponent* Sync = nullptr;
+  int64_t Events = 0;
 };
 
 // The same hits on a unit the world built itself.
@@ -316,6 +333,9 @@ struct RealHitWorld {
     defense->SetIncomingDamageAmplifier(ID<LogicImpact>(-11), &RelAmp, true);
     defense->SetIncomingDamageReduction(ID<LogicImpact>(-12), &RelRed, true);
     defense->SetIncomingDamageReduction(ID<LogicImpact>(-13), &AbsRed, false);
+    Sync = dynamic_cast<TrustedSynchronizerComponent*>(Target->Synchronizer());
+    // What the set-up changed goes with the set-up's own tick.
+    Target->Synchronizer()->ClearChangedComponents();
   }
   ~RealHitWorld() {
     for (IUnitParameter* p : Target->LogicSetComponent()->UnitParameters()) {
@@ -334,94 +354,253 @@ struct RealHitWorld {
       total += defense->ApplyDamage(nullptr, Caster, true, false, ChangeHPType::Direct, ChangeHPMode::Physical, HIT,
                                     catched, absorbed, delta);
       // A tick's send and reset steps for each hit.
+      Events += Sync->PendingEvents();
       Target->Synchronizer()->ClearChangedComponents();
       Rig.World->ResetEvents();
     }
     return total;
   }
+  static const LogicSet& SetOf(const RealHitWorld& w) { return *w.Target->LogicSetComponent(); }
+  static const ITrustedUnitDefense& DefenseOf(const RealHitWorld& w) { return *w.Target->TrustedUnitDefense(); }
+  bool Allowed() const { return Rig.World->IsModificationAllowed(Caster->Role(), Target->Role()); }
+
+  TrustedSynchronizerComponent* Sync = nullptr;
+  int64_t Events = 0;
 };
 
-// The peer: the same arithmetic on plain values.
+// The peer: a hit's whole work as plain code on plain vectors. The unit's
+// impacts are (id, type) pairs admitted against a copy of the world's rule
+// grid, its shields (impact id, amount) entries summed in list order and
+// shown as their ceiling, the modifiers plain records tested against the
+// hit's mode, source, change type and criticality (a draw only below a
+// chance of 1), the health a start value plus changes, clamped between 1
+// and the maximum. Every change of the shown shield or of the health
+// records a (health, maximum, shield) event; a tick's end drops the events
+// and clears the change flags of the unit's replicated components.
 struct PlainHits {
-  int64_t Health = 100000000;
+  static constexpr int32_t RULE_TYPES = 48;
+  struct Impact {
+    int32_t Id;
+    int32_t Type;
+  };
+  struct ShieldEntry {
+    int32_t ImpactId;
+    float Amount;
+  };
   struct Mod {
     float Value;
-    bool Relative, Amplifier;
+    uint8_t Mode, DamageType, Affection;
+    Shared::Battle::Common::TriggerCheckFlag Critical;
+    float Chance;
   };
-  std::vector<Mod> Mods;
-  std::vector<float> Shields;
+  struct HealthEvent {
+    int32_t Health, MaxHealth, Shield;
+  };
 
-  PlainHits() {
-    Mods = {{10.0f, false, true}, {0.2f, true, true}, {0.7f, true, false}, {4.0f, false, false}};
-    Shields.reserve(4);
+  int32_t Rules[RULE_TYPES][RULE_TYPES];
+  std::vector<Impact> Impacts;
+  std::vector<ShieldEntry> Shields;
+  std::vector<Mod> AbsAmp, RelAmp, RelRed, AbsRed;
+  std::vector<HealthEvent> Events;
+  std::vector<uint8_t> ChangeFlags;
+  Shared::Battle::Common::SubtractiveRandom Random{7};
+  int32_t NextId = 0, IdStep = 1;
+  int32_t StartHealth = 0, MaxHealth = 0, ShownShield = 0;
+  int64_t HealthChange = 0;
+  float Armor = ARMOR;
+  bool Invulnerable = false, ModificationAllowed = true;
+  int64_t EventCount = 0;
+
+  // The unit's state and tables as our side has them before the first hit.
+  PlainHits(const IServerWorld& world, const LogicSet& set, const ITrustedUnitDefense& defense,
+            int32_t components, const DamageModifyParams& params) {
+    for (int32_t s = 0; s < RULE_TYPES; ++s) {
+      for (int32_t f = 0; f < RULE_TYPES; ++f) {
+        Rules[s][f] = int32_t(world.ImmutableRules().Rule(ImpactType(s), ImpactType(f)));
+      }
+    }
+    for (int32_t t = 0; t < RULE_TYPES; ++t) {
+      if (LogicImpact* present = set.LastImpactOfType(ImpactType(t))) {
+        Impacts.push_back(Impact{present->Id().SerializeTo(), t});
+      }
+    }
+    // Apart from the ids of what the unit already holds.
+    NextId = 1 << 20;
+    const int32_t players = world.Topology()->GetPlayersCount();
+    IdStep = players > 1 ? players : 1;
+    StartHealth = defense.Health();
+    MaxHealth = defense.MaxHealth();
+    ChangeFlags.assign(size_t(components), 0);
+    auto mod = [&params](float value) {
+      return Mod{value, uint8_t(params.DamageMode), uint8_t(params.DamageType), uint8_t(params.Affection),
+                 params.IsCritical, params.Chance};
+    };
+    AbsAmp = {mod(10.0f)};
+    RelAmp = {mod(0.2f)};
+    RelRed = {mod(RpgParamHelper::ReductionFactor(30.0f))};
+    AbsRed = {mod(4.0f)};
+    Impacts.reserve(16);
+    Shields.reserve(16);
+    Events.reserve(16);
+  }
+
+  int32_t Health() const { return int32_t(int64_t(StartHealth) + HealthChange); }
+  void Changed(int32_t component) {
+    Events.push_back(HealthEvent{Health(), MaxHealth, ShownShield});
+    ChangeFlags[size_t(component)] = 1;
+  }
+  void ShowShield() {
+    float total = 0.0f;
+    for (const ShieldEntry& e : Shields) total += e.Amount;
+    const int32_t shown = total > 0.0f ? int32_t(std::ceil(double(total))) : 0;
+    if (shown == ShownShield) return;
+    ShownShield = shown;
+    Changed(1);
+  }
+  bool Admit(float amount) {
+    constexpr int32_t shield = int32_t(ImpactType::Shield);
+    if (!ModificationAllowed) return false;
+    for (const Impact& present : Impacts) {
+      if (Rules[shield][present.Type] == int32_t(InteractionRule::Reject)) return false;
+    }
+    const int32_t id = NextId;
+    NextId += IdStep;
+    Impacts.push_back(Impact{id, shield});
+    Shields.push_back(ShieldEntry{id, amount});
+    ShowShield();
+    return true;
+  }
+  bool Accepts(const Mod& m) {
+    constexpr uint8_t mode = uint8_t(ChangeHPMode::Physical);
+    constexpr uint8_t source = uint8_t(AbilityAffection::Attack);
+    constexpr uint8_t type = uint8_t(ChangeHPType::Direct);
+    if ((m.Mode & mode) == 0 || (m.Affection & source) == 0) return false;
+    if (m.Critical == Shared::Battle::Common::TriggerCheckFlag::True) return false;
+    if (m.DamageType != 0 && (m.DamageType & type) == 0) return false;
+    return m.Chance >= 1.0f || Random.NextDouble() < double(m.Chance);
+  }
+  void RemoveImpact(int32_t id) {
+    for (size_t i = 0; i < Shields.size();) {
+      if (Shields[i].ImpactId == id) {
+        Shields.erase(Shields.begin() + std::ptrdiff_t(i));
+      } else {
+        ++i;
+      }
+    }
+    ShowShield();
+    for (size_t i = 0; i < Impacts.size(); ++i) {
+      if (Impacts[i].Id != id) continue;
+      Impacts.erase(Impacts.begin() + std::ptrdiff_t(i));
+      break;
+    }
+  }
+  int32_t Hit(float incoming) {
+    if (Invulnerable) return 0;
+    float damage = (1.0f - Armor) * incoming;
+    float sum = 0.0f;
+    for (const Mod& m : AbsAmp) {
+      if (Accepts(m)) sum += m.Value;
+    }
+    damage += sum;
+    sum = 0.0f;
+    for (const Mod& m : RelAmp) {
+      if (Accepts(m)) sum += m.Value;
+    }
+    damage *= 1.0f + sum;
+    float product = 1.0f;
+    for (const Mod& m : RelRed) {
+      if (Accepts(m)) product *= m.Value;
+    }
+    damage *= product;
+    sum = 0.0f;
+    for (const Mod& m : AbsRed) {
+      if (Accepts(m)) sum += m.Value;
+    }
+    damage = std::max(0.0f, damage - sum);
+    int32_t left = damage > 0.0f ? int32_t(std::ceil(double(damage))) : 0;
+    int32_t absorbed = 0;
+    if (!Shields.empty() && left > 0) {
+      // Oldest first; a spent shield's impact leaves the unit.
+      float remaining = float(left);
+      float taken = 0.0f;
+      size_t spent = 0;
+      for (ShieldEntry& s : Shields) {
+        const float amount = s.Amount > 0.0f ? s.Amount : 0.0f;
+        if (amount - remaining > 0.0f) {
+          taken += remaining;
+          s.Amount = amount - remaining;
+          break;
+        }
+        taken += amount;
+        s.Amount = 0.0f;
+        ++spent;
+      }
+      ShowShield();
+      absorbed = taken > 0.0f ? int32_t(std::ceil(double(taken))) : 0;
+      if (absorbed > left) absorbed = left;
+      left -= absorbed;
+      int32_t spentIds[16];
+      for (size_t i = 0; i < spent; ++i) spentIds[i] = Shields[i].ImpactId;
+      for (size_t i = 0; i < spent; ++i) RemoveImpact(spentIds[i]);
+    }
+    int32_t change = 0;
+    if (left != 0) {
+      const int32_t before = Health();
+      HealthChange -= left;
+      if (Health() < 1) HealthChange += 1 - Health();
+      if (Health() > MaxHealth) HealthChange -= int64_t(Health()) - MaxHealth;
+      Changed(1);
+      change = Health() - before;
+    }
+    return change - absorbed;
+  }
+  void EndTick() {
+    EventCount += int64_t(Events.size());
+    Events.clear();
+    std::fill(ChangeFlags.begin(), ChangeFlags.end(), uint8_t(0));
   }
   int64_t Run() {
     int64_t total = 0;
     for (int32_t i = 0; i < HITS; ++i) {
-      Shields.push_back(SHIELD_A);
-      Shields.push_back(SHIELD_B);
-      float damage = (1.0f - ARMOR) * HIT;
-      float absAmp = 0, relAmp = 0, relRed = 1, absRed = 0;
-      for (const Mod& m : Mods) {
-        if (m.Amplifier) {
-          (m.Relative ? relAmp : absAmp) += m.Value;
-        } else if (m.Relative) {
-          relRed *= m.Value;
-        } else {
-          absRed += m.Value;
-        }
-      }
-      damage = ((damage + absAmp) * (1.0f + relAmp) * relRed) - absRed;
-      if (damage < 0.0f) damage = 0.0f;
-      int32_t left = int32_t(std::ceil(double(damage)));
-      float remaining = float(left);
-      float taken = 0.0f;
-      size_t used = 0;
-      for (float& s : Shields) {
-        if (s - remaining > 0.0f) {
-          taken += remaining;
-          s -= remaining;
-          break;
-        }
-        taken += s;
-        remaining -= s;
-        ++used;
-      }
-      Shields.erase(Shields.begin(), Shields.begin() + std::ptrdiff_t(used));
-      int32_t absorbedInt = int32_t(std::ceil(double(taken)));
-      if (absorbedInt > left) absorbedInt = left;
-      left -= absorbedInt;
-      Health -= left;
-      total += -int64_t(left) - absorbedInt;
+      Admit(SHIELD_A);
+      Admit(SHIELD_B);
+      total += Hit(HIT);
+      EndTick();
     }
     return total;
   }
 };
 
+int32_t ComponentsOf(const ITrustedUnit& unit) { return unit.ChangeableComponents()->ComponentsCount(); }
+
+template <class World>
+PlainHits PeerOf(const World& world) {
+  PlainHits plain(*world.Rig.World, World::SetOf(world), World::DefenseOf(world), ComponentsOf(*world.Target),
+                  world.Params);
+  plain.ModificationAllowed = world.Allowed();
+  return plain;
+}
+
+template <class World>
 void HitsOurs(benchmark::State& state) {
-  HitWorld world;
-  PlainHits plain;
+  World world;
+  PlainHits plain = PeerOf(world);
   const int64_t ours = world.Run();
   const int64_t peer = plain.Run();
-  if (!BenchSupport::Check(state, ours == peer && world.Defense->Health() == plain.Health, "hit folds differ")) return;
+  const ITrustedUnitDefense& defense = World::DefenseOf(world);
+  const LogicSet& set = World::SetOf(world);
+  const bool same = ours == peer && defense.Health() == plain.Health() && defense.Shield() == plain.ShownShield &&
+                    set.ImpactsCount() == int32_t(plain.Impacts.size()) && world.Events == plain.EventCount &&
+                    plain.Shields.empty();
+  if (!BenchSupport::Check(state, same, "hit folds differ")) return;
   BenchSupport::AllocationCount allocs(state, HITS);
   for (auto _ : state) benchmark::DoNotOptimize(world.Run());
 }
 
-void HitsReal(benchmark::State& state) {
-  RealHitWorld world;
-  PlainHits plain;
-  const int64_t ours = world.Run();
-  const int64_t peer = plain.Run();
-  if (!BenchSupport::Check(state, ours == peer && world.Target->Health() == plain.Health, "real hit folds differ")) {
-    return;
-  }
-  BenchSupport::AllocationCount allocs(state, HITS);
-  for (auto _ : state) benchmark::DoNotOptimize(world.Run());
-}
-
+template <class World>
 void HitsPlain(benchmark::State& state) {
-  PlainHits plain;
+  World world;
+  PlainHits plain = PeerOf(world);
   plain.Run();
   BenchSupport::AllocationCount allocs(state, HITS);
   for (auto _ : state) benchmark::DoNotOptimize(plain.Run());
@@ -513,10 +692,10 @@ void WorldTickReal(benchmark::State& state) {
 
 BENCHMARK(ParamsOurs)->Name("Params/ours")->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(ParamsPlain)->Name("Params/plain")->Arg(1)->Arg(4)->Arg(16);
-BENCHMARK(HitsOurs)->Name("Hits/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(HitsPlain)->Name("Hits/plain")->Unit(benchmark::kMicrosecond);
-BENCHMARK(HitsReal)->Name("HitsReal/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK(HitsPlain)->Name("HitsReal/plain")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HitsOurs<HitWorld>)->Name("Hits/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HitsPlain<HitWorld>)->Name("Hits/plain")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HitsOurs<RealHitWorld>)->Name("HitsReal/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(HitsPlain<RealHitWorld>)->Name("HitsReal/plain")->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldTickReal)->Name("WorldTick/real")->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
