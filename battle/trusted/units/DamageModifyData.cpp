@@ -12,6 +12,8 @@ template <class E>
 bool SharesBit(E a, E b) {
   return (uint32_t(a) & uint32_t(b)) != 0;
 }
+// Out of the way of the per-hit checks, which it would keep from inlining.
+[[gnu::cold, gnu::noinline]] void LogInvalidDamageModifyData() { Log::e("DamageModifyData: Try use invalid object"); }
 }  // namespace
 
 bool DamageModifyData::CompareValue(TriggerCheckFlag flag, bool val) {
@@ -28,8 +30,8 @@ bool DamageModifyData::CompareValue(TriggerCheckFlag flag, bool val) {
 
 bool DamageModifyData::IsAcceptedAffection(bool isAttack, bool isCritical, ChangeHPType changeType,
                                            ChangeHPMode changeMode) const {
-  if (mModifyParams == nullptr) {
-    Log::e("DamageModifyData: Try use invalid object");
+  if (mModifyParams == nullptr) [[unlikely]] {
+    LogInvalidDamageModifyData();
     return false;
   }
   const DamageModifyParams& p = *mModifyParams;
@@ -63,13 +65,13 @@ bool DamageModifyData::GetDamageModifyValue(IRandomShared* random, EntityId acto
   return true;
 }
 
-float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
-                                                      bool isCritical, ChangeHPType changeType,
-                                                      UnitClassValue actorClass, bool isIncoming,
-                                                      ChangeHPMode changeMode,
-                                                      const IUnitParameterCmttv<DamageModifyData*>& parameter) {
+namespace {
+template <class Range>
+float FoldAbsoluteModifyValues(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
+                               bool isCritical, ChangeHPType changeType, UnitClassValue actorClass, bool isIncoming,
+                               ChangeHPMode changeMode) {
   float sum = 0.0f;
-  for (DamageModifyData* data : parameter.ActiveValues()) {
+  for (DamageModifyData* data : values) {
     float v = 0.0f;
     if (data != nullptr &&
         data->GetDamageModifyValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode,
@@ -80,14 +82,12 @@ float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, Ent
   return sum;
 }
 
-float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
-                                                      bool isCritical, ChangeHPType changeType,
-                                                      UnitClassValue actorClass, bool isIncoming,
-                                                      ChangeHPMode changeMode,
-                                                      const IUnitParameterCmttv<DamageModifyData*>& parameter,
-                                                      bool mult) {
+template <class Range>
+float FoldRelativeModifyValues(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
+                               bool isCritical, ChangeHPType changeType, UnitClassValue actorClass, bool isIncoming,
+                               ChangeHPMode changeMode, bool mult) {
   float acc = mult ? 1.0f : 0.0f;
-  for (DamageModifyData* data : parameter.ActiveValues()) {
+  for (DamageModifyData* data : values) {
     float v = 0.0f;
     if (data != nullptr &&
         data->GetDamageModifyValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode,
@@ -96,6 +96,44 @@ float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, Ent
     }
   }
   return acc;
+}
+}  // namespace
+
+float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
+                                                      bool isCritical, ChangeHPType changeType,
+                                                      UnitClassValue actorClass, bool isIncoming,
+                                                      ChangeHPMode changeMode,
+                                                      const IUnitParameterCmttv<DamageModifyData*>& parameter) {
+  return FoldAbsoluteModifyValues(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
+                                  actorClass, isIncoming, changeMode);
+}
+
+float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
+                                                      bool isCritical, ChangeHPType changeType,
+                                                      UnitClassValue actorClass, bool isIncoming,
+                                                      ChangeHPMode changeMode,
+                                                      const UnitParameter<DamageModifyData*>& parameter) {
+  return FoldAbsoluteModifyValues(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
+                                  isIncoming, changeMode);
+}
+
+float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
+                                                      bool isCritical, ChangeHPType changeType,
+                                                      UnitClassValue actorClass, bool isIncoming,
+                                                      ChangeHPMode changeMode,
+                                                      const IUnitParameterCmttv<DamageModifyData*>& parameter,
+                                                      bool mult) {
+  return FoldRelativeModifyValues(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
+                                  actorClass, isIncoming, changeMode, mult);
+}
+
+float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
+                                                      bool isCritical, ChangeHPType changeType,
+                                                      UnitClassValue actorClass, bool isIncoming,
+                                                      ChangeHPMode changeMode,
+                                                      const UnitParameter<DamageModifyData*>& parameter, bool mult) {
+  return FoldRelativeModifyValues(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
+                                  isIncoming, changeMode, mult);
 }
 
 bool ModifyValueByUnitClassData::GetValue(UnitClassValue targetClass, float& value) const {

@@ -71,6 +71,17 @@ class DamageModifyData {
                                              Common::UnitClassValue actorClass, bool isIncoming,
                                              Common::ChangeHPMode changeMode,
                                              const IUnitParameterCmttv<DamageModifyData*>& parameter, bool mult);
+  // The same folds over a list the caller owns, walked without virtual calls.
+  static float GetAbsoluteDamageModification(Common::IRandomShared* random, Common::EntityId actorId, bool isAttack,
+                                             bool isCritical, Common::ChangeHPType changeType,
+                                             Common::UnitClassValue actorClass, bool isIncoming,
+                                             Common::ChangeHPMode changeMode,
+                                             const UnitParameter<DamageModifyData*>& parameter);
+  static float GetRelativeDamageModification(Common::IRandomShared* random, Common::EntityId actorId, bool isAttack,
+                                             bool isCritical, Common::ChangeHPType changeType,
+                                             Common::UnitClassValue actorClass, bool isIncoming,
+                                             Common::ChangeHPMode changeMode,
+                                             const UnitParameter<DamageModifyData*>& parameter, bool mult);
 
  private:
   Common::EntityId mCasterId = Common::EntityId::Invalid;

@@ -291,9 +291,11 @@ bool LogicSet::RemoveImpact(ID<LogicImpact> impactId) {
 bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   const int32_t index = IndexOf(impactId);
   if (index < 0) return false;
+  const uint32_t epoch = mMasksEpoch;
   ForEachTouched(impactId, true, false);
-  // What the removals set off may have moved it.
-  const int32_t at = IndexOf(impactId);
+  // What the removals set off may have moved it; the held list changes
+  // only with the epoch.
+  const int32_t at = epoch == mMasksEpoch ? index : IndexOf(impactId);
   if (at < 0) return true;
   LogicImpact* impact = mImpacts[size_t(at)];
   mRules.RemoveChanges(impactId);
@@ -303,6 +305,7 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   mPushed.erase(mPushed.begin() + at);
   ++mMasksEpoch;
   impact->Terminate();
+  if (mSuppressors.Empty()) return true;
   mSuppressors.Remove(impactId);
   std::vector<ID<LogicImpact>> freed;
   for (auto& [suppressed, list] : mSuppressors) {

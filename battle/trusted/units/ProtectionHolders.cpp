@@ -43,7 +43,7 @@ int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
   float remaining = float(totalDamage);
   float absorbed = 0.0f;
   mUsedUp.clear();
-  for (IImpactValue<float>& entry : list.ActiveValuesRaw()) {
+  for (ImpactValue<float>& entry : list.ActiveValuesRaw()) {
     // A shield of no amount (or a broken NaN) holds nothing and is used up.
     const float amount = entry.Value() > 0.0f ? entry.Value() : 0.0f;
     if (amount - remaining > 0.0f) {
@@ -73,7 +73,7 @@ void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
   FloatParameter& list = mShieldModifier.Parameter();
   if (!list.HasValues()) return;
   bool changed = false;
-  for (IImpactValue<float>& entry : list.ActiveValuesRaw()) {
+  for (ImpactValue<float>& entry : list.ActiveValuesRaw()) {
     if (entry.Id() != impactId) continue;
     entry.Modify(value);
     changed = true;
@@ -125,7 +125,7 @@ bool StatusImmunityHolder::CanApplyStatus(PlayerRole casterRole, const BaseStatu
   if (!mImmunityParams.HasValues() || statusData.IsIgnoreStatusImmunity()) return true;
   ID<LogicImpact> blocker = ID<LogicImpact>::Invalid;
   bool exhausted = false;
-  for (IImpactValue<const StatusCheckParamsData*>& entry : mImmunityParams.ActiveValuesRaw()) {
+  for (ImpactValue<const StatusCheckParamsData*>& entry : mImmunityParams.ValuesRaw()) {
     const StatusCheckParamsData* params = entry.Value();
     if (params == nullptr || !IsImmune(casterRole, statusData, *params)) continue;
     blocker = entry.Id();

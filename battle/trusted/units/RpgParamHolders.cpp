@@ -6,18 +6,22 @@ namespace Shared::Battle::Trusted {
 
 using namespace Common;
 
-float RpgParamHelper::CalculateAdditive(const FloatParameter& list) {
+namespace {
+// One body per fold, over either walk of the list.
+template <class List, class Values>
+float AdditiveOf(const List& list, const Values& values) {
   if (!list.HasValues()) return 0.0f;
   float sum = 0.0f;
-  for (float v : list.ActiveValues()) sum += v;
+  for (float v : values) sum += v;
   return sum;
 }
 
-float RpgParamHelper::CalculateMultiplicator(const FloatParameter& list) {
+template <class List, class Values>
+float MultiplicatorOf(const List& list, const Values& values) {
   if (!list.HasValues()) return 1.0f;
   float positive = 1.0f;
   float negative = 1.0f;
-  for (float v : list.ActiveValues()) {
+  for (float v : values) {
     if (v >= 0.0f) {
       positive += v;
     } else {
@@ -27,11 +31,12 @@ float RpgParamHelper::CalculateMultiplicator(const FloatParameter& list) {
   return positive * negative;
 }
 
-float RpgParamHelper::CalculateMinMaxSumm(const FloatParameter& list) {
+template <class List, class Values>
+float MinMaxSummOf(const List& list, const Values& values) {
   if (!list.HasValues()) return 0.0f;
   float lowest = 0.0f;
   float highest = 0.0f;
-  for (float v : list.ActiveValues()) {
+  for (float v : values) {
     if (v < 0.0f) {
       if (v < lowest) lowest = v;
     } else if (v > highest) {
@@ -39,6 +44,24 @@ float RpgParamHelper::CalculateMinMaxSumm(const FloatParameter& list) {
     }
   }
   return lowest + highest;
+}
+}  // namespace
+
+float RpgParamHelper::CalculateAdditive(const FloatParameter& list) { return AdditiveOf(list, list.ActiveValues()); }
+float RpgParamHelper::CalculateMultiplicator(const FloatParameter& list) {
+  return MultiplicatorOf(list, list.ActiveValues());
+}
+float RpgParamHelper::CalculateMinMaxSumm(const FloatParameter& list) {
+  return MinMaxSummOf(list, list.ActiveValues());
+}
+float RpgParamHelper::CalculateAdditive(const UnitParameter<float>& list) {
+  return AdditiveOf(list, list.Values());
+}
+float RpgParamHelper::CalculateMultiplicator(const UnitParameter<float>& list) {
+  return MultiplicatorOf(list, list.Values());
+}
+float RpgParamHelper::CalculateMinMaxSumm(const UnitParameter<float>& list) {
+  return MinMaxSummOf(list, list.Values());
 }
 
 void RpgParamHolder::InitBaseValue(float baseValue, bool isRelative) {
@@ -80,8 +103,10 @@ void RpgParamHolderSingle::Clear() {
 
 RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator(Callback callback)
     : mSetValueDelegate(std::move(callback)) {
-  mValue = std::make_unique<UnitParameter<float>>([this](const float& v) { DataChanged(v); }, 0.0f,
-                                                  ParamUseMode::Custom, false);
+  auto list = std::make_unique<UnitParameter<float>>([this](const float& v) { DataChanged(v); }, 0.0f,
+                                                     ParamUseMode::Custom, false);
+  mList = list.get();
+  mValue = std::move(list);
 }
 
 void RpgParamHolderSingleEvaluator::DataChanged(float) { Recalculate(); }
@@ -136,10 +161,14 @@ void RpgParamHolderPair::Clear() {
 }
 
 RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator(Callback callback) : mSetValueDelegate(std::move(callback)) {
-  mAbsolute = std::make_unique<UnitParameter<float>>([this](const float&) { Recalculate(); }, 0.0f,
-                                                     ParamUseMode::Custom, false);
-  mRelative = std::make_unique<UnitParameter<float>>([this](const float&) { Recalculate(); }, 0.0f,
-                                                     ParamUseMode::Custom, false);
+  auto absolute = std::make_unique<UnitParameter<float>>([this](const float&) { Recalculate(); }, 0.0f,
+                                                         ParamUseMode::Custom, false);
+  auto relative = std::make_unique<UnitParameter<float>>([this](const float&) { Recalculate(); }, 0.0f,
+                                                         ParamUseMode::Custom, false);
+  mAbsoluteList = absolute.get();
+  mRelativeList = relative.get();
+  mAbsolute = std::move(absolute);
+  mRelative = std::move(relative);
 }
 
 void RpgParamHolderPairEvaluator::UpdateParam() { Recalculate(); }

@@ -31,6 +31,11 @@ struct RpgParamHelper {
   // 0 without entries, else the strongest decrease plus the strongest
   // increase.
   static float CalculateMinMaxSumm(const FloatParameter& list);
+  // The same folds over a list whose kind is known, walked without virtual
+  // calls.
+  static float CalculateAdditive(const UnitParameter<float>& list);
+  static float CalculateMultiplicator(const UnitParameter<float>& list);
+  static float CalculateMinMaxSumm(const UnitParameter<float>& list);
   // A relative reduction in percent as the factor that remains.
   static float ReductionFactor(float percent) { return (100.0f - (percent < 100.0f ? percent : 100.0f)) / 100.0f; }
 };
@@ -63,7 +68,7 @@ class RpgParamHolderSingleContainer : public RpgParamHolder {
 
 // A folded list: the callback gets Base + folded (additive) or
 // Base * (folded + 1), on every base change and every change of the fold.
-class RpgParamHolderSingle : public RpgParamHolderSingleContainer {
+class RpgParamHolderSingle final : public RpgParamHolderSingleContainer {
  public:
   using Callback = std::function<void(float)>;
   RpgParamHolderSingle(Callback callback, ParamUseMode mode, bool isAdditive,
@@ -97,19 +102,23 @@ class RpgParamHolderSingleEvaluator : public RpgParamHolderSingleContainer {
   void Recalculate();
   Callback mSetValueDelegate;
   float mValueActive = 0.0f;
+
+ protected:
+  // mValue as the kind it is made of.
+  const UnitParameter<float>* mList = nullptr;
 };
 
 class RpgParamHolderSingleComplex final : public RpgParamHolderSingleEvaluator {
  public:
   using RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator;
-  float Calculate() const override { return RpgParamHelper::CalculateMultiplicator(*mValue) * mBase; }
+  float Calculate() const override { return RpgParamHelper::CalculateMultiplicator(*mList) * mBase; }
 };
 
 // Only the strongest slow and the strongest haste count.
 class RpgParamHolderSingleMinMax final : public RpgParamHolderSingleEvaluator {
  public:
   using RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator;
-  float Calculate() const override { return mBase * (RpgParamHelper::CalculateMinMaxSumm(*mValue) + 1.0f); }
+  float Calculate() const override { return mBase * (RpgParamHelper::CalculateMinMaxSumm(*mList) + 1.0f); }
 };
 
 class RpgParamHolderPairContainer : public RpgParamHolder {
@@ -169,6 +178,11 @@ class RpgParamHolderPairEvaluator : public RpgParamHolderPairContainer {
   void Recalculate();
   Callback mSetValueDelegate;
   float mValueActive = 0.0f;
+
+ protected:
+  // mAbsolute and mRelative as the kind they are made of.
+  const UnitParameter<float>* mAbsoluteList = nullptr;
+  const UnitParameter<float>* mRelativeList = nullptr;
 };
 
 // absolute sum + base scaled by the relative multiplicator; unclamped.
@@ -176,7 +190,8 @@ class RpgParamHolderComplex final : public RpgParamHolderPairEvaluator {
  public:
   using RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator;
   float Calculate() const override {
-    return RpgParamHelper::CalculateAdditive(*mAbsolute) + RpgParamHelper::CalculateMultiplicator(*mRelative) * mBase;
+    return RpgParamHelper::CalculateAdditive(*mAbsoluteList) +
+           RpgParamHelper::CalculateMultiplicator(*mRelativeList) * mBase;
   }
 };
 

@@ -113,7 +113,8 @@ class ImpactValuesRange {
     decltype(auto) operator*() const {
       ImpactValue<T>* entry = (*mList)[mIndex];
       if constexpr (Raw) {
-        return static_cast<IImpactValue<T>&>(*entry);
+        // The final entry type, so that the walk's calls are direct.
+        return static_cast<ImpactValue<T>&>(*entry);
       } else {
         return static_cast<const T&>(entry->mValue);
       }
@@ -194,7 +195,7 @@ class UnitParameter : public IUnitParameterT<T> {
     mValue = std::move(value);
     mSetVal(mValue);
   }
-  ImpactValuesRange<T, true> ActiveValuesRaw() const override { return ImpactValuesRange<T, true>(mValues); }
+  ImpactValuesRange<T, true> ActiveValuesRaw() const override { return ValuesRaw(); }
   uint64_t SubscribeOnRemoving(typename IUnitParameterT<T>::RemovingHandler handler) override {
     return mOnRemoving.Add(std::move(handler));
   }
@@ -244,7 +245,10 @@ class UnitParameter : public IUnitParameterT<T> {
   }
   bool HasValues() const override { return !mValues.empty(); }
   const T& ActiveValue() const override { return mValue; }
-  ImpactValuesRange<T, false> ActiveValues() const override { return ImpactValuesRange<T, false>(mValues); }
+  ImpactValuesRange<T, false> ActiveValues() const override { return Values(); }
+  // The same walks without a virtual call, for holders that own the list.
+  ImpactValuesRange<T, false> Values() const { return ImpactValuesRange<T, false>(mValues); }
+  ImpactValuesRange<T, true> ValuesRaw() const { return ImpactValuesRange<T, true>(mValues); }
 
   void Remove(ImpactId impactId) override {
     bool removed = false;
