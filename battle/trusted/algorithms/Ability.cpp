@@ -35,7 +35,8 @@ class CastAbilityData final : public IAbilityDData {
   const CastAction& mCast;
 };
 
-bool IsEntityKind(const UniversalTarget& target) { return target.TargetAsEntity().IsValid(); }
+// Asked of every target: reading the entity of a position target is an error.
+bool IsEntityKind(const UniversalTarget& target) { return target.HasEntity(); }
 
 }  // namespace
 
