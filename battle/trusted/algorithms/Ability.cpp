@@ -279,6 +279,7 @@ bool Ability::Start() {
   if (!FatAlgorithm::Start()) return false;
   if (ITrustedAbilitySet* set = CasterAbilitySet()) {
     set->StartAbilityWork(mSlotType, mSlotTypeId);
+    mWorkStarted = true;
     set->StartSlotCast(mSlotType, mSlotTypeId, StartTime(), mCoolDown);
   }
   if (CanSetCastState() && CastImpacts().MakeAbilityCast) {
@@ -316,6 +317,8 @@ void Ability::OnFailCancelDone(bool done) {
   (void)done;
   if (mResources != nullptr) mResources->Clear(false);
   LeaveCastState();
+  if (!mWorkStarted) return;
+  mWorkStarted = false;
   if (ITrustedAbilitySet* set = CasterAbilitySet()) set->CompleteAbility(mSlotType, mSlotTypeId);
 }
 
@@ -371,6 +374,7 @@ void Ability::Collect() {
   mCastDuration = DeltaTime::Zero();
   mAbilityRange = 0.0f;
   mFirstUpdate = true;
+  mWorkStarted = false;
   mCastImpactId = ID<LogicImpact>::Invalid;
   mCastAnimImpactId = ID<LogicImpact>::Invalid;
 }

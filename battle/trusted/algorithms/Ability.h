@@ -161,6 +161,10 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   Shared::List<Actions::AbilityMacroaction*>* mActions = nullptr;
   bool mFirstUpdate = true;
   bool mCounted = false;
+  // The caster's ability set was told of the work: only then is it told of
+  // the end, so that a cast that never started leaves another running one
+  // of its slot counted.
+  bool mWorkStarted = false;
   Predicates::BasePredicate* mCanStartPredicate = nullptr;
   // Applies the impact through the caster's logic set; its id, or invalid.
   ID<LogicImpact> ApplyToCaster(LogicImpact* impact);

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -270,6 +271,9 @@ class Battle {
   std::map<std::string, int> Counts;
   std::map<std::string, int> Peaks;
 
+  // Runs before each tick, after that tick's casts (a test's extra steps).
+  std::function<void(int32_t tick)> BeforeTick;
+
   Testing::Trusted::TrustedWorldRig& Rig() { return *mRig; }
   Testing::Trusted::TrustedTestUnit* Hero() { return mHero; }
 
@@ -311,6 +315,7 @@ class Battle {
             Shared::ID<ICastAttempt>(++attempt), false));
         rig.World->ProcessCommands();
       }
+      if (BeforeTick) BeforeTick(tick);
       seen = 0;
       rig.Tick();
       Tick t;

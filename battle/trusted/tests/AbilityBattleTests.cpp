@@ -100,7 +100,8 @@ TEST(AbilityBattle, ACastFromTheDataFilesRunsItsWholeLifeTickByTick) {
     std::vector<std::string> lines;
     bool casting = false;
     int32_t events = 0;
-    if (t.tick == 0) calls.push_back("complete 0");  // the refused start fails the ability
+    // The casts refused in ticks 0 and 8 tell the slot nothing: a start the
+    // predicate refused ends no work of the slot.
     for (const CastRun& r : runs) {
       if (Alive(r, t.tick)) {
         abilities.push_back("2 hits " + std::to_string(Runs(r, t.tick) * r.hitsPerRun) + " cast " +
@@ -160,6 +161,38 @@ TEST(AbilityBattle, ACastFromTheDataFilesRunsItsWholeLifeTickByTick) {
     if (line.Text.rfind("Can't find ability \"", 0) == 0) continue;
     EXPECT_NE(line.Severity, "ERROR") << line.Text;
   }
+}
+
+// A cast of the running ability's slot that its start predicate refuses
+// fails without telling the slot the work ended: the running one stays
+// counted until its own end.
+TEST(AbilityBattle, ARefusedStartLeavesTheRunningWorkOfItsSlotCounted) {
+  Battle battle;
+  ASSERT_TRUE(battle.Loaded);
+  bool refused = false;
+  battle.BeforeTick = [&](int32_t tick) {
+    if (tick != 4) return;
+    CastAction cast(Shared::ID<ICastAttempt>(50), kHero, kSurge, UniversalTarget::CreatePosition(Geom2d::Vector(30, 0)),
+                    AbilitySlotType::Active, AbilitySlotId(0), 1);
+    refused = !battle.Rig().World->ApplyCast(cast, true, nullptr);
+  };
+  battle.Play();
+  EXPECT_TRUE(refused);
+  int32_t working = 0;
+  std::vector<int32_t> perTick;
+  for (const Tick& t : battle.Ticks) {
+    for (const std::string& call : t.calls) {
+      if (call == "work 0") ++working;
+      if (call == "complete 0") --working;
+    }
+    perTick.push_back(working);
+  }
+  // Running from the casts of ticks 1 and 17 to their ends in 13 and 29.
+  for (size_t tick = 0; tick < perTick.size(); ++tick) {
+    const int32_t expected = (tick >= 1 && tick < 13) || (tick >= 17 && tick < 29) ? 1 : 0;
+    EXPECT_EQ(perTick[tick], expected) << "tick " << tick;
+  }
+  EXPECT_EQ(battle.Ticks[4].calls, std::vector<std::string>{}) << "the refused cast told the slot nothing";
 }
 
 }  // namespace
