@@ -202,9 +202,9 @@ class StateWorld;
 // One unit of one snapshot's per-tick values.
 class StateUnit {
  public:
-  StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
+  inline StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
 
-  StateUnitData& Data() const;
+  inline StateUnitData& Data() const;
   int32_t Helth() const { return Data().helth; }
   Vector Position() const { return Data().position; }
   Rotation Direction() const { return Data().direction; }
@@ -218,9 +218,9 @@ class StateUnit {
   int32_t NoAttackTillTime() const { return Data().noAttackTillTime; }
   int32_t NoCastTillTime() const { return Data().noCastTillTime; }
 
-  bool IsNoMove() const;
-  bool IsNoAttack() const;
-  bool IsNoCast() const;
+  inline bool IsNoMove() const;
+  inline bool IsNoAttack() const;
+  inline bool IsNoCast() const;
   bool CanCast(bool isAttack) const { return !(isAttack ? IsNoAttack() : IsNoCast()); }
   bool IsAlive() const { return Data().helth > 0; }
   bool IsVisible(int32_t teamId) const { return (Data().visibility & teamId) != 0; }
@@ -261,6 +261,14 @@ class StateWorld {
   // The arrays back to their pools, the object back to the state pool.
   void Free();
 };
+
+// The views read every unit of every snapshot for every bot: inline.
+inline StateUnit::StateUnit(StateWorld* stateValue, int32_t unitIndexValue)
+    : state(stateValue), slotStartIndex(stateValue->units[unitIndexValue].slots.startIndex), unitIndex(unitIndexValue) {}
+inline StateUnitData& StateUnit::Data() const { return state->units[unitIndex]; }
+inline bool StateUnit::IsNoMove() const { return state->time < Data().noMoveTillTime; }
+inline bool StateUnit::IsNoAttack() const { return state->time < Data().noAttackTillTime; }
+inline bool StateUnit::IsNoCast() const { return state->time < Data().noCastTillTime; }
 
 // One snapshot.
 struct AiStateData {
@@ -322,6 +330,8 @@ class WorldStateBuilder {
   // Builds, makes current and returns the snapshot of the world's tick.
   const AiStateData& BuildNextTick(IServerWorld& iWorld);
   const AiStateData& GetStateData() const { return stateData; }
+  // The entity id of every unit of the current snapshot, by index.
+  const ListGrowable<EntityId>& UnitIds() const { return mUnitIds; }
   Actualizer GetActualizer(int32_t lastTimeOfBot, const ListGrowable<EntityId>& oldIds) const;
 
   static Spawner CreateSpawner(ISpawnPoint* spw);
@@ -354,6 +364,7 @@ class WorldStateBuilder {
   int32_t mCurrentWorld = 0;
   UnitPool mUnitPool;
   std::vector<int32_t> mRangeLengths;
+  ListGrowable<EntityId> mUnitIds{60};
 };
 
 }  // namespace Shared::Battle::Trusted::Ai
