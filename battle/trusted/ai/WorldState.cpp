@@ -75,34 +75,6 @@ void World::Free(PoolManager& poolManager) {
   units = TypeArray<Unit*>();
 }
 
-StateSlotData* StateUnit::Slot(AbilitySlotId slotId) const {
-  const int32_t i = slotId.SerializeTo();
-  if (i < 0 || i >= Data().slots.length) return nullptr;
-  return &state->unitsSlots[slotStartIndex + i];
-}
-
-AbilitySlotId StateUnit::GetSlotSynonim(AbilitySlotId slotId) const {
-  const StateSlotData* slot = Slot(slotId);
-  if (slot == nullptr) return slotId;
-  return slot->tillTime > state->time ? slot->synonim : slotId;
-}
-
-void StateUnit::SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime) {
-  if (StateSlotData* slot = Slot(slotId)) {
-    slot->synonim = synonim;
-    slot->tillTime = tillTime;
-  }
-}
-
-StateSlot StateUnit::GetSlotState(AbilitySlotId slotId) const {
-  const StateSlotData* slot = Slot(slotId);
-  return slot != nullptr ? slot->state : StateSlot{};
-}
-
-void StateUnit::SetSlot(AbilitySlotId slotId, StateSlot slotState) {
-  if (StateSlotData* slot = Slot(slotId)) slot->state = slotState;
-}
-
 void StateWorld::Free() {
   poolManager->stateSlotPool.Free(unitsSlots.Array());
   poolManager->stateUnitPool.Free(units.Array());

@@ -230,19 +230,19 @@ class StateUnit {
 
   // The replacing slot while its hold time is later than the snapshot's,
   // else the slot itself (also for a slot outside the unit's range).
-  AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
-  void SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime);
+  inline AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
+  inline void SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime);
   // Not activated for a slot outside the unit's range.
   StateSlot GetSlotState(const AbilitySlot& slot) const { return GetSlotState(slot.slotId); }
-  StateSlot GetSlotState(AbilitySlotId slotId) const;
-  void SetSlot(AbilitySlotId slotId, StateSlot slotState);
+  inline StateSlot GetSlotState(AbilitySlotId slotId) const;
+  inline void SetSlot(AbilitySlotId slotId, StateSlot slotState);
 
   StateWorld* state;
   int32_t slotStartIndex;
   int32_t unitIndex;
 
  private:
-  StateSlotData* Slot(AbilitySlotId slotId) const;
+  inline StateSlotData* Slot(AbilitySlotId slotId) const;
 };
 
 class StateWorld {
@@ -269,6 +269,34 @@ inline StateUnitData& StateUnit::Data() const { return state->units[unitIndex]; 
 inline bool StateUnit::IsNoMove() const { return state->time < Data().noMoveTillTime; }
 inline bool StateUnit::IsNoAttack() const { return state->time < Data().noAttackTillTime; }
 inline bool StateUnit::IsNoCast() const { return state->time < Data().noCastTillTime; }
+
+inline StateSlotData* StateUnit::Slot(AbilitySlotId slotId) const {
+  const int32_t i = slotId.SerializeTo();
+  if (i < 0 || i >= Data().slots.length) return nullptr;
+  return &state->unitsSlots[slotStartIndex + i];
+}
+
+inline AbilitySlotId StateUnit::GetSlotSynonim(AbilitySlotId slotId) const {
+  const StateSlotData* slot = Slot(slotId);
+  if (slot == nullptr) return slotId;
+  return slot->tillTime > state->time ? slot->synonim : slotId;
+}
+
+inline void StateUnit::SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime) {
+  if (StateSlotData* slot = Slot(slotId)) {
+    slot->synonim = synonim;
+    slot->tillTime = tillTime;
+  }
+}
+
+inline StateSlot StateUnit::GetSlotState(AbilitySlotId slotId) const {
+  const StateSlotData* slot = Slot(slotId);
+  return slot != nullptr ? slot->state : StateSlot{};
+}
+
+inline void StateUnit::SetSlot(AbilitySlotId slotId, StateSlot slotState) {
+  if (StateSlotData* slot = Slot(slotId)) slot->state = slotState;
+}
 
 // One snapshot.
 struct AiStateData {
