@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
@@ -16,6 +17,7 @@
 #include "battle/common/abilitydata/CompiledFunctionData.h"
 #include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/abilitydata/PredicateRecords.h"
+#include "battle/common/abilitydata/SlotOperationRecords.h"
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/units/UnitParamSetComponent.h"
@@ -168,7 +170,10 @@ class AbilityFile {
   }
   // Ability `id` whose one action creates `status` (row 141 or 142) in
   // `statusContext`; `functions` are its compiled functions.
-  void AddAbility(int32_t id, AlgorithmID status, AlgorithmID statusContext, std::vector<const char*> functions = {}) {
+  // `slots` are the ability's custom slots: a signal's name and the action
+  // it runs.
+  void AddAbility(int32_t id, AlgorithmID status, AlgorithmID statusContext, std::vector<const char*> functions = {},
+                  std::vector<std::pair<std::string, AlgorithmID>> slots = {}, int32_t lifeTimeMs = 100) {
     CreateFatAlgorithmSData create;
     create.FatAlgorithm = status;
     create.FatAlgorithmContext = statusContext;
@@ -179,12 +184,28 @@ class AbilityFile {
     macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
     BasicRangeAbilitySData ability;
     ability.ActionList.emplace(std::vector<AlgorithmID>{mData.Add(12, macro)});
-    ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
+    ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(lifeTimeMs)});
+    if (!slots.empty()) ability.CustomSlots.emplace();
+    for (auto& [name, action] : slots) {
+      auto slot = std::make_unique<SlotSData>();
+      slot->Name = name;
+      slot->OnAction = action;
+      ability.CustomSlots->push_back(std::move(slot));
+    }
     ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
     ability.CoolDownFuncId = CompiledFunctionId::Invalid;
     ability.Functions.emplace();
     for (const char* text : functions) ability.Functions->push_back(Formula(text));
     mData.File().AddAbility(id, 0, "ability " + std::to_string(id), mData.Add(1, ability), mPlainContext);
+  }
+  // A slot's action set that creates `status` in `statusContext`.
+  AlgorithmID CreateStatusOnSignal(AlgorithmID status, AlgorithmID statusContext) {
+    CreateFatAlgorithmSData create;
+    create.FatAlgorithm = status;
+    create.FatAlgorithmContext = statusContext;
+    SlotActionSetSData set;
+    set.Actions.emplace(std::vector<AlgorithmID>{mData.Add(6, create)});
+    return mData.Add(15, set);
   }
   // Writes the file into the folder and installs what reads back from it.
   void Install() {
@@ -204,7 +225,7 @@ class AbilityFile {
 // A trusted world of the world's own units over an ability file.
 class StatusWorld {
  public:
-  StatusWorld() = default;
+  explicit StatusWorld(RigOptions options = Options()) : Rig(std::move(options)) {}
   StatusWorld(const StatusWorld&) = delete;
   StatusWorld& operator=(const StatusWorld&) = delete;
 
@@ -263,7 +284,7 @@ class StatusWorld {
   }
 
   AbilityFile File;
-  TrustedWorldRig Rig{Options()};
+  TrustedWorldRig Rig;
 
  private:
   // Strategies' steps reach the points they ask for.

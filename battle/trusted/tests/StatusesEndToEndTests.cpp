@@ -331,4 +331,65 @@ TEST_F(StatusesEndToEnd, AHealthChangeRaisesItsEventAndTheLethalOrTheKillingOne)
   Rig.Script->OnPostTick = nullptr;
 }
 
+// A hero whose description gives it active slot 2, which the casts use.
+RigOptions WithActiveSlot(int32_t ability) {
+  RigOptions options = Options();
+  auto describe = options.describe;
+  options.describe = [describe, ability](std::vector<std::unique_ptr<UnitDescriptionData>>& units) {
+    describe(units);
+    for (auto& unit : units) {
+      if (unit->DescriptionId != 7) continue;
+      auto slot = std::make_unique<AbilitySlotData>();
+      slot->SlotType = AbilitySlotType::Active;
+      slot->SlotTypeId = 2;
+      slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(ability, "", DeltaTime(), ""));
+      unit->Abilities = std::make_unique<AbilitySetData>();
+      unit->Abilities->Slots.push_back(std::move(slot));
+    }
+  };
+  return options;
+}
+
+TEST(StatusesEndToEndProtection, SpawnProtectionSignalsCasterDeactivateToTheSlotsOfTheProtectedUnit) {
+  StatusWorld world(WithActiveSlot(311));
+  // The ability of slot 2 runs for 5 s and, on "CasterDeactivate", marks
+  // the unit it was cast at.
+  BaseStatusSData mark;
+  mark.TargetDData = kTargetProvider;
+  mark.AffectorDData = -1;
+  mark.NameId = 10;
+  mark.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
+  mark.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  const AlgorithmID marking =
+      world.File.CreateStatusOnSignal(world.File.Data().Add(141, mark), world.File.PlainContext());
+  BaseStatusSData idle;
+  idle.TargetDData = 1;
+  idle.AffectorDData = -1;
+  idle.NameId = 11;
+  idle.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
+  idle.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  world.File.AddAbility(311, world.File.Data().Add(141, idle), world.File.PlainContext(), {},
+                        {{"CasterDeactivate", marking}}, 5000);
+  world.File.Install();
+  UnitImpl* hero = world.Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = world.Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(creep, nullptr);
+  world.RunTill(world.Now() + 500);
+  ASSERT_TRUE(world.Cast(*hero, 311, *creep));
+  world.RunTill(world.Now() + 300);
+  ASSERT_TRUE(world.StatusesOn(*creep).empty());
+
+  IUnitLogicSet& set = *hero->LogicSet();
+  const ID<LogicImpact> protection = set.TryApplyImpact(
+      SpawnProtectionImpact::Construct(hero->Id(), hero, world.Rig.World->TickStart(), DeltaTime::Infinity(), nullptr));
+  ASSERT_TRUE(protection.IsValid());
+  world.Rig.Tick();
+  const std::vector<BaseStatus*> marked = world.StatusesOn(*creep);
+  ASSERT_EQ(marked.size(), 1u) << "the running ability of the slot heard the signal";
+  EXPECT_EQ(marked[0]->NameId(), 10);
+  EXPECT_TRUE(set.RemoveImpact(protection));
+  world.Drain();
+}
+
 }  // namespace statuses_end_to_end
