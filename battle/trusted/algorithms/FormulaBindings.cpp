@@ -266,6 +266,9 @@ void ExpressionCalculator::InitConstruct(FatAlgorithmContext& context, Common::C
   }
   mExpression = functions->GetExpression(functionId);
   if (mExpression == nullptr) Log::e("Cant get IExpression {0} ability {1}", functionId.ToString(), context.AbilityId());
+  // The final kinds, called without a virtual call when that is what they are.
+  mCompiled = dynamic_cast<Quill::Core::Expression*>(mExpression);
+  mAbilityContext = dynamic_cast<AbilityFunctionContext*>(mFunctionContext);
 }
 
 bool ExpressionCalculator::GetTarget(FatAlgorithmContext& context, int32_t unitProviderId, IUnitImpl*& target) {
@@ -294,9 +297,11 @@ FormulaValue ExpressionCalculator::Run(IUnitImpl* target, PlainValue& number) {
   if (withTarget) mTargetWrapper->SetUnit(target);
   FormulaValue value;
   if (mFunctionContext != nullptr) [[likely]] {
-    const uint64_t generation = mFunctionContext->Generation();
+    const uint64_t generation =
+        mAbilityContext != nullptr ? mAbilityContext->Generation() : mFunctionContext->Generation();
     if (generation != mResolvedGeneration) [[unlikely]] Resolve(generation);
-    value = mExpression->EvaluateResolvedNumber(mFunctionContext, mResolved, number);
+    value = mCompiled != nullptr ? mCompiled->EvaluateResolvedNumber(mFunctionContext, mResolved, number)
+                                 : mExpression->EvaluateResolvedNumber(mFunctionContext, mResolved, number);
   } else {
     number = PlainValue();
     value = mExpression->Evaluate(nullptr);
@@ -423,6 +428,8 @@ void ExpressionCalculator::Collect() {
   mTargetWrapper = nullptr;
   mExpression = nullptr;
   mFunctionContext = nullptr;
+  mCompiled = nullptr;
+  mAbilityContext = nullptr;
   mResolved.clear();
   mResolvedGeneration = 0;
 }

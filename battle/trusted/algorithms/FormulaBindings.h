@@ -163,6 +163,8 @@ class FunctionSet final : public ITrustedFunctionSet {
 
 // One formula of the root's functions, evaluated for a unit seen as
 // "target" by the formula.
+class AbilityFunctionContext;
+
 class ExpressionCalculator final : public Shared::Collectable {
  public:
   static ExpressionCalculator* Create(FatAlgorithmContext& context, Common::CompiledFunctionId functionId);
@@ -198,6 +200,9 @@ class ExpressionCalculator final : public Shared::Collectable {
   IUnitProviderWrapper* mTargetWrapper = nullptr;
   Quill::Core::IExpression* mExpression = nullptr;
   IAbilityFunctionContext* mFunctionContext = nullptr;
+  // The same two as their final kinds, when they are (null otherwise).
+  Quill::Core::Expression* mCompiled = nullptr;
+  AbilityFunctionContext* mAbilityContext = nullptr;
   // Kept with its capacity across uses of the pooled calculator.
   std::vector<const Quill::Core::EntryPointFunction*> mResolved;
   uint64_t mResolvedGeneration = 0;
