@@ -144,6 +144,24 @@ bool CheckPriorityQueues(benchmark::State& state, uint32_t seed) {
   return BenchSupport::Check(state, PriorityQueuesAgree(size_t(state.range(0)), seed), "popped keys differ");
 }
 
+// Fills an empty queue with n elements whose storage has wrapped: half of n
+// put and popped first.
+void Wrap(CycleQueue<int32_t>& q, int32_t n) {
+  int32_t v = 0;
+  for (int32_t i = 0; i < n / 2; ++i) {
+    q.Put(i);
+    q.TryPop(v);
+  }
+  for (int32_t i = 0; i < n; ++i) q.Put(i);
+}
+void Wrap(std::deque<int32_t>& q, int32_t n) {
+  for (int32_t i = 0; i < n / 2; ++i) {
+    q.push_back(i);
+    q.pop_front();
+  }
+  for (int32_t i = 0; i < n; ++i) q.push_back(i);
+}
+
 // --- Ring deque -------------------------------------------------------------
 
 // Steady FIFO: a warm queue of n elements, one put and one pop per step.
@@ -256,12 +274,7 @@ void BM_CycleQueue_IndexedWalk(benchmark::State& state) {
   if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   CycleQueue<int32_t> q(n, true);
-  int32_t v = 0;
-  for (int32_t i = 0; i < n / 2; ++i) {
-    q.Put(i);
-    q.TryPop(v);
-  }
-  for (int32_t i = 0; i < n; ++i) q.Put(i);
+  Wrap(q, n);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int64_t sum = 0;
@@ -274,11 +287,7 @@ void BM_StdDeque_IndexedWalk(benchmark::State& state) {
   if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   std::deque<int32_t> q;
-  for (int32_t i = 0; i < n / 2; ++i) {
-    q.push_back(i);
-    q.pop_front();
-  }
-  for (int32_t i = 0; i < n; ++i) q.push_back(i);
+  Wrap(q, n);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int64_t sum = 0;
@@ -293,12 +302,7 @@ void BM_CycleQueue_OrderedWalk(benchmark::State& state) {
   if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   CycleQueue<int32_t> q(n, true);
-  int32_t v = 0;
-  for (int32_t i = 0; i < n / 2; ++i) {
-    q.Put(i);
-    q.TryPop(v);
-  }
-  for (int32_t i = 0; i < n; ++i) q.Put(i);
+  Wrap(q, n);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int64_t sum = 0;
@@ -311,11 +315,7 @@ void BM_StdDeque_OrderedWalk(benchmark::State& state) {
   if (!CheckDeques(state)) return;
   const int32_t n = int32_t(state.range(0));
   std::deque<int32_t> q;
-  for (int32_t i = 0; i < n / 2; ++i) {
-    q.push_back(i);
-    q.pop_front();
-  }
-  for (int32_t i = 0; i < n; ++i) q.push_back(i);
+  Wrap(q, n);
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int64_t sum = 0;

@@ -568,19 +568,16 @@ bool ReadsAgree() {
   return same;
 }
 
-void Report(benchmark::State& state) {
-  state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(OurBytes().size()));
-}
-
-void OursRead(benchmark::State& state, bool onUpdate) {
-  if (!BenchSupport::Check(state, ReadsAgree(), "entries read differ")) return;
-  const std::vector<uint8_t>& bytes = OurBytes();
-  const ItemsDescriptions& db = Database();
+// Every push below is read the same two ways: by us into one reused update
+// (resolved by OnUpdate when asked) and by cereal into a fresh one, after
+// the pair's check that both read the same entries.
+void OursPush(benchmark::State& state, bool agree, const char* differ, const std::vector<uint8_t>& bytes,
+              const ItemsDescriptions& db, int items, bool onUpdate) {
+  if (!BenchSupport::Check(state, agree, differ)) return;
   Serializer::DataReader reader(MetaFactory(), nullptr);
   auto update = std::make_unique<Items::ItemsUpdate>();
   {
-    BenchSupport::AllocationCount count(state, kItems);
+    BenchSupport::AllocationCount count(state, items);
     for (auto _ : state) {
       reader.Reader.Reset(bytes, 0, -1);
       if (!update->Serialize(reader)) state.SkipWithError("read failed");
@@ -593,28 +590,35 @@ void OursRead(benchmark::State& state, bool onUpdate) {
       state.ResumeTiming();
     }
   }
-  Report(state);
+  state.SetItemsProcessed(int64_t(state.iterations()) * items);
 }
 
-void OursReadOnly(benchmark::State& state) { OursRead(state, false); }
-void OursReadAndUpdate(benchmark::State& state) { OursRead(state, true); }
-
-void CerealRead(benchmark::State& state) {
-  if (!BenchSupport::Check(state, ReadsAgree(), "entries read differ")) return;
-  const std::string& bytes = CerealBytes();
+void CerealPush(benchmark::State& state, bool agree, const char* differ, const std::string& bytes, int items,
+                void (*after)(PUpdate&) = nullptr) {
+  if (!BenchSupport::Check(state, agree, differ)) return;
   {
-    BenchSupport::AllocationCount count(state, kItems);
+    BenchSupport::AllocationCount count(state, items);
     for (auto _ : state) {
       auto update = std::make_unique<PUpdate>();
       BenchSupport::CerealRead(bytes, *update);
+      if (after != nullptr) after(*update);
       benchmark::DoNotOptimize(update.get());
       state.PauseTiming();
       update.reset();
       state.ResumeTiming();
     }
   }
-  Report(state);
+  state.SetItemsProcessed(int64_t(state.iterations()) * items);
 }
+
+void OursRead(benchmark::State& state, bool onUpdate) {
+  OursPush(state, ReadsAgree(), "entries read differ", OurBytes(), Database(), kItems, onUpdate);
+}
+
+void OursReadOnly(benchmark::State& state) { OursRead(state, false); }
+void OursReadAndUpdate(benchmark::State& state) { OursRead(state, true); }
+
+void CerealRead(benchmark::State& state) { CerealPush(state, ReadsAgree(), "entries read differ", CerealBytes(), kItems); }
 
 BENCHMARK(OursReadOnly)->Name("Read/ItemsUpdate5000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursReadAndUpdate)->Name("ReadOnUpdate/ItemsUpdate5000/ours")->Unit(benchmark::kMillisecond);
@@ -920,42 +924,13 @@ bool ArenaQuestReadsAgree(Pushed pushed = Pushed::Both) {
 }
 
 void OursArenaQuests(benchmark::State& state, Pushed pushed) {
-  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(pushed), "arena and quests read differ")) return;
-  const std::vector<uint8_t>& bytes = ArenaQuestBytes(pushed);
-  const ItemsDescriptions& db = Database();
-  Serializer::DataReader reader(MetaFactory(), nullptr);
-  auto update = std::make_unique<Items::ItemsUpdate>();
-  {
-    BenchSupport::AllocationCount count(state, PushedCount(pushed));
-    for (auto _ : state) {
-      reader.Reader.Reset(bytes, 0, -1);
-      if (!update->Serialize(reader)) state.SkipWithError("read failed");
-      for (auto& entry : update->Items) entry->Item->OnUpdate(db);
-      benchmark::DoNotOptimize(update.get());
-      state.PauseTiming();
-      update->Items.clear();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * PushedCount(pushed));
+  OursPush(state, ArenaQuestReadsAgree(pushed), "arena and quests read differ", ArenaQuestBytes(pushed), Database(),
+           PushedCount(pushed), true);
 }
 
 void CerealArenaQuests(benchmark::State& state, Pushed pushed) {
-  if (!BenchSupport::Check(state, ArenaQuestReadsAgree(pushed), "arena and quests read differ")) return;
-  const std::string& bytes = CerealArenaQuestBytes(pushed);
-  {
-    BenchSupport::AllocationCount count(state, PushedCount(pushed));
-    for (auto _ : state) {
-      auto update = std::make_unique<PUpdate>();
-      BenchSupport::CerealRead(bytes, *update);
-      SortPlain(*update);
-      benchmark::DoNotOptimize(update.get());
-      state.PauseTiming();
-      update.reset();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * PushedCount(pushed));
+  CerealPush(state, ArenaQuestReadsAgree(pushed), "arena and quests read differ", CerealArenaQuestBytes(pushed),
+             PushedCount(pushed), SortPlain);
 }
 
 // The sorts and look-ups of OnUpdate on items already read allocate
@@ -1425,46 +1400,15 @@ bool ThemeReadsAgree() {
 }
 
 void OursTheme(benchmark::State& state, bool onUpdate) {
-  if (!BenchSupport::Check(state, ThemeReadsAgree(), "theme kinds read differ")) return;
-  const std::vector<uint8_t>& bytes = ThemeBytes();
-  const ItemsDescriptions& db = MetaTesting::KindsDatabase();
-  Serializer::DataReader reader(MetaFactory(), nullptr);
-  auto update = std::make_unique<Items::ItemsUpdate>();
-  {
-    BenchSupport::AllocationCount count(state, ThemeItemCount());
-    for (auto _ : state) {
-      reader.Reader.Reset(bytes, 0, -1);
-      if (!update->Serialize(reader)) state.SkipWithError("read failed");
-      if (onUpdate) {
-        for (auto& entry : update->Items) entry->Item->OnUpdate(db);
-      }
-      benchmark::DoNotOptimize(update.get());
-      state.PauseTiming();
-      update->Items.clear();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * ThemeItemCount());
+  OursPush(state, ThemeReadsAgree(), "theme kinds read differ", ThemeBytes(), MetaTesting::KindsDatabase(),
+           ThemeItemCount(), onUpdate);
 }
 
 void OursThemeRead(benchmark::State& state) { OursTheme(state, false); }
 void OursThemeReadAndUpdate(benchmark::State& state) { OursTheme(state, true); }
 
 void CerealTheme(benchmark::State& state) {
-  if (!BenchSupport::Check(state, ThemeReadsAgree(), "theme kinds read differ")) return;
-  const std::string& bytes = CerealThemeBytes();
-  {
-    BenchSupport::AllocationCount count(state, ThemeItemCount());
-    for (auto _ : state) {
-      auto update = std::make_unique<PUpdate>();
-      BenchSupport::CerealRead(bytes, *update);
-      benchmark::DoNotOptimize(update.get());
-      state.PauseTiming();
-      update.reset();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * ThemeItemCount());
+  CerealPush(state, ThemeReadsAgree(), "theme kinds read differ", CerealThemeBytes(), ThemeItemCount());
 }
 
 BENCHMARK(OursThemeRead)->Name("Read/BuildingStateAndEventKinds5000/ours")->Unit(benchmark::kMillisecond);
@@ -2057,46 +2001,15 @@ bool AllReadsAgree() {
 }
 
 void OursAll(benchmark::State& state, bool onUpdate) {
-  if (!BenchSupport::Check(state, AllReadsAgree(), "all kinds read differ")) return;
-  const std::vector<uint8_t>& bytes = AllBytes();
-  const ItemsDescriptions& db = MetaTesting::KindsDatabase();
-  Serializer::DataReader reader(MetaFactory(), nullptr);
-  auto update = std::make_unique<Items::ItemsUpdate>();
-  {
-    BenchSupport::AllocationCount count(state, AllItemCount());
-    for (auto _ : state) {
-      reader.Reader.Reset(bytes, 0, -1);
-      if (!update->Serialize(reader)) state.SkipWithError("read failed");
-      if (onUpdate) {
-        for (auto& entry : update->Items) entry->Item->OnUpdate(db);
-      }
-      benchmark::DoNotOptimize(update.get());
-      state.PauseTiming();
-      update->Items.clear();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * AllItemCount());
+  OursPush(state, AllReadsAgree(), "all kinds read differ", AllBytes(), MetaTesting::KindsDatabase(), AllItemCount(),
+           onUpdate);
 }
 
 void OursAllRead(benchmark::State& state) { OursAll(state, false); }
 void OursAllReadAndUpdate(benchmark::State& state) { OursAll(state, true); }
 
 void CerealAll(benchmark::State& state) {
-  if (!BenchSupport::Check(state, AllReadsAgree(), "all kinds read differ")) return;
-  const std::string& bytes = CerealAllBytes();
-  {
-    BenchSupport::AllocationCount count(state, AllItemCount());
-    for (auto _ : state) {
-      auto update = std::make_unique<PUpdate>();
-      BenchSupport::CerealRead(bytes, *update);
-      benchmark::DoNotOptimize(update.get());
-      state.PauseTiming();
-      update.reset();
-      state.ResumeTiming();
-    }
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * AllItemCount());
+  CerealPush(state, AllReadsAgree(), "all kinds read differ", CerealAllBytes(), AllItemCount());
 }
 
 BENCHMARK(OursAllRead)->Name("Read/AllKinds36x139/ours")->Unit(benchmark::kMillisecond);

@@ -28,7 +28,7 @@ PeerWorlds::PeerWorlds(const RigOptions& options, PlayerRole first, PlayerRole s
   Shared::Battle::Trusted::RegisterStatusInfoModels();
   Shared::Battle::Trusted::RegisterImpactKinds();
   P2PA.Broadcasted.Add([this, first](Shared::Buffer::IMemoryBufferHolder* frame) {
-    P2PB.OnReceived(first, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
+    P2PB.OnReceived(ASeenByBAs.value_or(first), frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));
   });
   P2PB.Broadcasted.Add([this, second](Shared::Buffer::IMemoryBufferHolder* frame) {
     P2PA.OnReceived(second, frame, Shared::DeltaTime(TrustedWorldRig::TICK_MS));

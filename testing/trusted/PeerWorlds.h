@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "battle/common/sync/P2PSynchronizer.h"
 #include "testing/trusted/TrustedWorldRig.h"
@@ -22,6 +23,10 @@ struct PeerWorlds {
 
   // One tick of each, A first.
   void Tick();
+
+  // When set, A's frames reach B as if that role had sent them (a peer
+  // replaying what it may not change).
+  std::optional<PlayerRole> ASeenByBAs;
 
   Shared::Battle::Trusted::P2PSynchronizer P2PA;
   Shared::Battle::Trusted::P2PSynchronizer P2PB;

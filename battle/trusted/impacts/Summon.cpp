@@ -100,6 +100,7 @@ ISummonSpawner* SummonerSpawnPoint::TryWrap() {
 
 IUnitImpl* SummonerSpawnPoint::Spawn(EntityId id) {
   if (mSummonId.IsValid() || mWorld == nullptr || mUnitDescription == nullptr) return nullptr;
+  if (!IsReplayFromOwner("Spawn")) return nullptr;
   mSummonId = id;
   Common::UnitDataStatic* staticData = Common::UnitDataStatic::Construct(
       Role(), mUnitDescription->ClassType(), mUnitDescription->DescriptionId(), mSkinID);
@@ -110,6 +111,20 @@ IUnitImpl* SummonerSpawnPoint::Spawn(EntityId id) {
                                          mTag, mTag, mTag, 0, false);
   const UnitP2pSyncInfo info(true, mCause, mCause, mIsWorldOwnerInitiated);
   return mWorld->UnitRepository().Construct(info, id, staticData, dynamicData, this, this, mTTL, mTimeoutDeathAnim);
+}
+
+void SummonerSpawnPoint::Kill() {
+  if (IsReplayFromOwner("Kill")) ReadyToDie();
+}
+
+bool SummonerSpawnPoint::IsReplayFromOwner(const char* call) const {
+  if (mWorld == nullptr) return false;
+  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* sync = mWorld->Synchronizer();
+  if (sync == nullptr || !sync->ApplyingRole()) return true;
+  const PlayerRole sender = *sync->ApplyingRole();
+  if (mWorld->IsModificationAllowedFor(sender, mOwnerRole, mOwnerRole)) return true;
+  Log::e("{0} of summon spawn point {1} replayed from {2} is dropped", call, Id(), sender.ToString());
+  return false;
 }
 
 void SummonerSpawnPoint::Collect() {
@@ -249,26 +264,6 @@ SummonerDecoySpawnPoint* SummonerDecoySpawnPoint::Construct(
                        ownerId, std::move(ownerActiveRunesData), unitDescription, skinId, initRestrictions,
                        ownerSkinDependent, ownerRpgDependent, DeltaTime::Infinity(), 3);
   return decoy;
-}
-
-IUnitImpl* SummonerDecoySpawnPoint::Spawn(EntityId id) {
-  if (!IsReplayFromOwner("Spawn")) return nullptr;
-  return SummonerSpawnPoint::Spawn(id);
-}
-
-void SummonerDecoySpawnPoint::Kill() {
-  if (IsReplayFromOwner("Kill")) SummonerSpawnPoint::Kill();
-}
-
-bool SummonerDecoySpawnPoint::IsReplayFromOwner(const char* call) const {
-  IServerWorld* world = World();
-  if (world == nullptr) return false;
-  LogicSynchronizer::Synchronizer<LogicSynchronizer::ByteKey>* sync = world->Synchronizer();
-  if (sync == nullptr || !sync->ApplyingRole()) return true;
-  const PlayerRole sender = *sync->ApplyingRole();
-  if (world->IsModificationAllowedFor(sender, OwnerRole(), OwnerRole())) return true;
-  Log::e("{0} of summon spawn point {1} replayed from {2} is dropped", call, Id(), sender.ToString());
-  return false;
 }
 
 // --- the impact ----------------------------------------------------------------------------------

@@ -39,13 +39,18 @@ class SummonerSpawnPoint : public SpawnPoint, public ISpawnOwner, public ISummon
   bool RpgDependent() const override { return mOwnerRpgDependent; }
 
   // ISummonSpawner: the unit is built by the world's unit repository with
-  // this point as its spawner and spawn owner.
+  // this point as its spawner and spawn owner. A replay counts only from a
+  // peer that may change the summoner's units; any other is logged and
+  // dropped, on the summoning peer as on the others.
   IUnitImpl* Spawn(EntityId id) override;
-  void Kill() override { ReadyToDie(); }
+  void Kill() override;
 
   // The point keeps the wrapper that the peers' replays of its spawn and
   // end reach it through (its sub-context holds it as a receiver).
   void KeepWrapper(std::unique_ptr<ISummonSpawner> wrapper) { mWrapper = std::move(wrapper); }
+  // What records a call for the other peers: the wrapper, or the point
+  // itself outside peer battles.
+  ISummonSpawner& Replicated() { return mWrapper != nullptr ? *mWrapper : *this; }
 
   const CausePtr& Cause() const { return mCause; }
   bool IsWorldOwnerInitiated() const { return mIsWorldOwnerInitiated; }
@@ -78,6 +83,8 @@ class SummonerSpawnPoint : public SpawnPoint, public ISpawnOwner, public ISummon
   void Collect() override;
 
  private:
+  bool IsReplayFromOwner(const char* call) const;
+
   CausePtr mCause;
   bool mIsWorldOwnerInitiated = false;
   IServerWorld* mWorld = nullptr;
@@ -160,17 +167,10 @@ class SummonerDecoySpawnPoint final : public SummonerSpawnPoint {
                                             Geom2d::Vector position, bool ownerSkinDependent, bool ownerRpgDependent);
 
   void PushCorpse(EntityId) override {}
-  // A replay counts only from a peer that may change the summoner's units;
-  // any other is logged and dropped.
-  IUnitImpl* Spawn(EntityId id) override;
-  void Kill() override;
 
  protected:
   void OnTick() override {}
   void Collect() override { SummonerSpawnPoint::Collect(); }
-
- private:
-  bool IsReplayFromOwner(const char* call) const;
 };
 
 class Summon final : public InstantaneousImpact {

@@ -22,6 +22,8 @@
 #include "core/Exceptions.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/PeerWorlds.h"
+// Written by the build from replication/TrustedWrappers.wrappers.
+#include "generated/wrappers/WrapperISummonSpawner.h"
 
 namespace {
 
@@ -251,6 +253,119 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
   Tick();
   EXPECT_EQ(A->World->FindUnitImpl(EntityId(401)), nullptr);
   EXPECT_TRUE(Logged(log, "Construct of spawn point " + std::to_string(recording.Id()) + " replayed from"));
+}
+
+// --- replays from a peer that may not change the summoner's units --------------------------------
+
+// A teammate of the summoner's owner: it may change none of the owner's units.
+const PlayerRole kTeammate(2, 1);
+
+// Stands for a spawn point on the peer that records calls for it.
+struct SilentSpawner final : ISummonSpawner {
+  IUnitImpl* Spawn(EntityId) override {
+    ++Spawns;
+    return nullptr;
+  }
+  void Kill() override { ++Kills; }
+  int32_t Spawns = 0;
+  int32_t Kills = 0;
+};
+
+// Records calls of a summon spawn point of `cause` on `rig`'s peer, as a
+// peer whose own point it were would; the sub-context goes with it.
+class SpawnerCalls {
+ public:
+  SpawnerCalls(TrustedWorldRig& rig, CausePtr cause) : mRig(rig), mCause(std::move(cause)) {
+    auto* context = mRig.World->ContextForSummonSpawnPoints()->NewSubContext(mCause, "SummonSP");
+    mWrapper = std::make_unique<WrapperISummonSpawner>(context, &Receiver);
+  }
+  ~SpawnerCalls() {
+    mRig.World->ContextForSummonSpawnPoints()->RemoveSubContext(mCause);
+    mWrapper.reset();
+  }
+  SpawnerCalls(const SpawnerCalls&) = delete;
+  SpawnerCalls& operator=(const SpawnerCalls&) = delete;
+  ISummonSpawner& Calls() { return *mWrapper; }
+  SilentSpawner Receiver;
+
+ private:
+  TrustedWorldRig& mRig;
+  CausePtr mCause;
+  std::unique_ptr<WrapperISummonSpawner> mWrapper;
+};
+
+TEST_F(PeerSummons, ADecoyDropsASpawnAndAKillReplayedByAPeerThatMayNotChangeTheSummonersUnits) {
+  const CausePtr cause = SpawnerIDCause::Construct(ID<IUnitSpawner>(710), *A->World);
+  ASSERT_NE(cause, nullptr);
+  Announce(*A, cause, 710, kSummonDescription);
+  Tick();
+  ASSERT_EQ(SpawnersOf<SummonerDecoySpawnPoint>(*B).size(), 1u);
+  SummonerDecoySpawnPoint* decoy = SpawnersOf<SummonerDecoySpawnPoint>(*B)[0];
+  SpawnerCalls calls(*A, cause);
+
+  struct Step {
+    const char* Name;
+    bool Kill;
+    std::optional<PlayerRole> Sender;
+    bool Dropped;
+  };
+  const Step steps[] = {
+      {"a spawn from a teammate", false, kTeammate, true},
+      {"a spawn from the owner", false, std::nullopt, false},
+      {"a kill from the other team", true, kP2, true},
+      {"a kill from a teammate", true, kTeammate, true},
+      {"a kill from the owner", true, std::nullopt, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    if (step.Kill) {
+      calls.Calls().Kill();
+    } else {
+      calls.Calls().Spawn(EntityId(910));
+    }
+    ASeenByBAs = step.Sender;
+    Testing::LogCapture log;
+    Tick();
+    const std::string call = step.Kill ? "Kill" : "Spawn";
+    EXPECT_EQ(Logged(log, call + " of summon spawn point 710 replayed from"), step.Dropped);
+    if (!step.Kill) {
+      EXPECT_EQ(B->World->FindUnitImpl(EntityId(910)) != nullptr, !step.Dropped);
+    } else {
+      EXPECT_EQ(decoy->IsDead(), !step.Dropped);
+    }
+  }
+  ASeenByBAs.reset();
+  EXPECT_EQ(calls.Receiver.Spawns, 2);
+  EXPECT_EQ(calls.Receiver.Kills, 3);
+}
+
+TEST_F(PeerSummons, TheSummoningPeerDropsAKillReplayedByAPeerThatMayNotChangeTheSummonersUnits) {
+  AlgorithmData data;
+  SummonCast cast(data);
+  SummonSData record = SummonRecord();
+  const AlgorithmID row = data.Add(94, record);
+  cast.Begin(*A, {A.get(), B.get()}, kP1, kP2);
+  Summon* node = cast.Build(row);
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->Apply(A->World->TickStart()));
+  Tick();
+  ASSERT_EQ(SpawnersOf<ImpactSpawner>(*A).size(), 1u);
+  ASSERT_EQ(SpawnersOf<SummonerDecoySpawnPoint>(*B).size(), 1u);
+  ImpactSpawner* spawner = SpawnersOf<ImpactSpawner>(*A)[0];
+  const EntityId summon = spawner->SummonId();
+  SummonerDecoySpawnPoint* decoy = SpawnersOf<SummonerDecoySpawnPoint>(*B)[0];
+
+  // The other peer ends its decoy as if it had summoned: the summoning peer
+  // keeps its spawner and its summon.
+  decoy->Replicated().Kill();
+  Testing::LogCapture log;
+  Tick();
+  Tick();
+  EXPECT_TRUE(Logged(log, "Kill of summon spawn point " + std::to_string(spawner->Id()) + " replayed from " +
+                              kP2.ToString() + " is dropped"));
+  ASSERT_EQ(SpawnersOf<ImpactSpawner>(*A).size(), 1u);
+  EXPECT_FALSE(spawner->IsDead());
+  EXPECT_NE(A->World->FindUnitImpl(summon), nullptr);
 }
 
 }  // namespace
