@@ -1,5 +1,6 @@
 #include "fuzz/bodies/AiFuzz.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -9,6 +10,10 @@
 #include "battle/trusted/ai/AiConfiguration.h"
 #include "battle/trusted/ai/StrategyElements.h"
 #include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "core/Exceptions.h"
+#include "core/storage/CStorageSerializer.h"
+#include "core/storage/StorageFolder.h"
+#include "core/storage/Xml.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
@@ -90,10 +95,58 @@ AiTriggerAbilityData Trigger(Cursor& in, AiTriggerAbilityData::TargetType type) 
   return trigger;
 }
 
+std::vector<uint8_t> Bytes(AiTemplateDescData& aiTemplate) {
+  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  aiTemplate.Serialize(writer);
+  return writer.ToArray();
+}
+
+// A value the storage layer cannot convert (a text where a number belongs,
+// a number out of range) is its own refusal; anything else is a fault.
+enum class TreeRead { Read, Refused, Fault };
+
+TreeRead ReadTemplate(AiTemplateDescData& aiTemplate, Storage::StorageFolder& folder) {
+  try {
+    aiTemplate.Deserialize(folder);
+    return TreeRead::Read;
+  } catch (const FormatException&) {
+    return TreeRead::Refused;
+  } catch (const OverflowException&) {
+    return TreeRead::Refused;
+  } catch (const std::exception&) {
+    return TreeRead::Fault;
+  }
+}
+
+// One folder as a template: what reads writes a tree that reads to the
+// same record, and the bot's elements build from it.
+bool TemplateFromFolder(Storage::StorageFolder& folder) {
+  AiTemplateDescData read;
+  const TreeRead outcome = ReadTemplate(read, folder);
+  if (outcome == TreeRead::Fault) return false;
+  if (outcome == TreeRead::Refused) return true;
+  const std::vector<uint8_t> bytes = Bytes(read);
+  Storage::StorageFolder written("template");
+  read.Serialize(written);
+  AiTemplateDescData again;
+  if (ReadTemplate(again, written) != TreeRead::Read || Bytes(again) != bytes) return false;
+  for (const auto& trigger : read.abilityTriggers) {
+    float range = 0;
+    (void)Ai::CreateEventAbility(*trigger, nullptr, range, "fuzz");
+    Ai::StrategyElementAbilityToSelf self(*trigger, "fuzz");
+    Ai::StrategyElementAbilityToTarget current(*trigger, trigger->maxRange, "fuzz");
+    Ai::StrategyElementAbilityTargetsInRange any(*trigger, trigger->maxRange, trigger->targetsCount, true, "fuzz");
+  }
+  Ai::StrategyElementFindAttackTarget finder(read, 1.0f);
+  Ai::StrategyElementMoveByWayPoints wayPoints(read);
+  Ai::StrategyElementPatronTag patron(read.patronTag.value_or(std::string()));
+  return !patron.tags.empty();
+}
+
 struct Bot {
   std::unique_ptr<Ai::StrategyBase> tree;
   // Room for more than one of each, so that a second push shows.
-  Ai::CommandQueue queue{4};
+  Ai::CommandQueue queue{8};
 };
 
 }  // namespace
@@ -137,6 +190,26 @@ bool RunAiTemplates(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> written = write(std::move(loaded));
   std::unique_ptr<Container> again = load(written);
   return again != nullptr && write(std::move(again)) == written;
+}
+
+bool RunAiTemplateStorage(const uint8_t* data, size_t size) {
+  Storage::StorageFolder root;
+  try {
+    Storage::XmlDocument doc;
+    Storage::Xml::Parse(doc, data, size);
+    if (!Storage::CStorageSerializer::loadFromXmlDocument(&doc, root)) return true;
+  } catch (const std::exception&) {
+    // Malformed XML and bad values are the storage reader's to refuse (its
+    // own fuzz target holds it to that).
+    return true;
+  }
+  if (!TemplateFromFolder(root)) return false;
+  for (const auto& item : root.Items()) {
+    if (auto* folder = dynamic_cast<Storage::StorageFolder*>(item.get())) {
+      if (!TemplateFromFolder(*folder)) return false;
+    }
+  }
+  return true;
 }
 
 bool RunAiWorld(const uint8_t* data, size_t size) {
@@ -245,7 +318,12 @@ bool RunAiWorld(const uint8_t* data, size_t size) {
       Bot& bot = bots[b];
       bot.queue.Clear();
       bot.tree->Tick(bot.queue, int32_t(b), rig.WorldView, *rig.State, 50);
-      if (bot.queue.mCommandsCount > 1 || bot.queue.aCommandsCount > 1 || bot.queue.wpCommandsCount > 1) return false;
+      // Several waypoints within reach are all reported (the bot's queue of
+      // one sends the first), but never more than one lap.
+      if (bot.queue.mCommandsCount > 1 || bot.queue.aCommandsCount > 1 ||
+          bot.queue.wpCommandsCount > std::max<int32_t>(1, int32_t(wayPoints.size()))) {
+        return false;
+      }
       if (bot.queue.mCommandsCount == 1) units[b].pos = units[b].pos + bot.queue.moveCommands[0].delta;
     }
     if (!in.Done()) units[in.Byte() % units.size()].hp = int32_t(int8_t(in.Byte()));

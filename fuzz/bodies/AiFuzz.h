@@ -5,6 +5,9 @@
 // - RunAiConfiguration: an AI configuration as peers send it; what reads
 //   whole writes back to the same bytes.
 // - RunAiTemplates: the templates blob as the client loads it.
+// - RunAiTemplateStorage: a storage tree (XML) as a template, its root and
+//   each folder under it: what reads writes a tree that reads to the same
+//   record, and the bot's elements build from it.
 // - RunAiWorld: the bytes are a small snapshot (positions and health, NaN
 //   and infinities included, teams, visibility, slots, events) and a
 //   template; 20 bots with the template's tree run over it for 50 ticks,
@@ -21,6 +24,7 @@ bool RunAiConfiguration(const uint8_t* data, size_t size);
 // The AI templates blob: what loads writes out to a blob that loads to the
 // same bytes again.
 bool RunAiTemplates(const uint8_t* data, size_t size);
+bool RunAiTemplateStorage(const uint8_t* data, size_t size);
 bool RunAiWorld(const uint8_t* data, size_t size);
 
 }  // namespace Shared::Battle::Trusted::Fuzz

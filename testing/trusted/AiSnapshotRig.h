@@ -34,6 +34,8 @@ struct RigUnit {
   int32_t hp = 100;
   int32_t maxHp = 100;
   float radius = 0.5f;
+  // The centre of the unit's circle relative to its position.
+  Geom2d::Vector center;
   bool untargetable = false;
   // Bit set of the teams that see the unit; every team by default.
   int32_t visibility = -1;
@@ -86,7 +88,7 @@ class AiSnapshotRig {
       unit.tag = u.tag;
       unit.ownerIndex = u.ownerIndex;
       unit.states.maxHealth = u.maxHp;
-      unit.states.shape = Geom2d::CircleShape(u.radius);
+      unit.states.shape = Geom2d::CircleShape(u.radius, u.center);
       int32_t length = 0;
       for (const RigSlot& s : u.slots) length = std::max(length, int32_t(s.id) + 1);
       unit.activeSlots.assign(size_t(length), Ai::AbilitySlot{});

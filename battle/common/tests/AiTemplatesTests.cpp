@@ -147,6 +147,50 @@ TEST(AiTemplates, ATemplateCrossesWholeAndWritingLeavesItsTriggerList) {
   EXPECT_EQ(uint16_t(read.targetClassTypeMask), 0x0201);
 }
 
+TEST(AiTemplates, ATemplateIsWrittenInFieldOrder) {
+  Template t;
+  t.templateId = 7;
+  t.name = "a";
+  t.patronTag = "";
+  t.folowRange = 1.5f;
+  t.canAttack = true;
+  t.targetClassTypeMask = UnitClassType::Hero | UnitClassType::Destroyable;
+  t.agroRange = 2;
+  t.agroRangeBase = 0.5f;
+  t.moveRange = 4;
+  t.receiveSOSRange = 8;
+  t.agroTime = 1000;
+  t.agroDpsDelay = 500;
+  t.movementType = Template::MovementType::MoveByWaypoints;
+  t.loopedWp = true;
+  t.wpSize = 0.25f;
+  t.patronOffsetX = -1;
+  t.patronOffsetY = 0.5f;
+  const std::vector<uint8_t> expected = {
+      0x07, 0x00, 0x00, 0x00,  // templateId
+      0x02, 'a', 0x00,         // name: length + 1, then its UTF-16 units
+      0x01,                    // patronTag: empty, not null
+      0x00, 0x00, 0xC0, 0x3F,  // folowRange 1.5
+      0x01,                    // canAttack
+      0x01, 0x02, 0x00, 0x00,  // Hero | Destroyable as Int32
+      0x00, 0x00, 0x00, 0x40,  // agroRange 2
+      0x00, 0x00, 0x00, 0x3F,  // agroRangeBase 0.5
+      0x00, 0x00, 0x80, 0x40,  // moveRange 4
+      0x00, 0x00, 0x00, 0x41,  // receiveSOSRange 8
+      0xE8, 0x03, 0x00, 0x00,  // agroTime 1000
+      0x5E, 0x01, 0x00, 0x00,  // maxInvalidTime 350, as made
+      0xF4, 0x01, 0x00, 0x00,  // agroDpsDelay 500
+      0x02, 0x00, 0x00, 0x00,  // movementType MoveByWaypoints
+      0x01,                    // loopedWp
+      0x00, 0x00, 0x80, 0x3E,  // wpSize 0.25
+      0x00,                    // followTarget
+      0x00, 0x00, 0x80, 0xBF,  // patronOffsetX -1
+      0x00, 0x00, 0x00, 0x3F,  // patronOffsetY 0.5
+      0x01,                    // no triggers: count + 1
+  };
+  EXPECT_EQ(Write(t), expected);
+}
+
 TEST(AiTemplates, ANullTriggerArrayFailsTheTemplate) {
   // A template without triggers ends with the empty array's count; put the
   // null array's in its place.

@@ -263,8 +263,9 @@ void BaseStatus::Update() {
   for (size_t i = 0; i < count && i < holders.size(); ++i) {
     IImpactHolder* holder = holders[i];
     if (holder == nullptr || !IsAlive()) continue;
-    // Once the lifetime is over only instantaneous holders may start a cycle.
-    holder->Update(!lifeComplete || !holder->IsContinuous(), int32_t(i));
+    // Once the lifetime is over only instantaneous holders may start a cycle
+    // (asked only then: the common tick needs no second call per holder).
+    holder->Update(lifeComplete ? !holder->IsContinuous() : true, int32_t(i));
   }
   if (IsAlive() && IsLifeComplete() && DoneStack()) Done();
 }

@@ -152,6 +152,15 @@ TEST(AiResources, StrategiesByTypeAndTemplate) {
   EXPECT_NE(dynamic_cast<Ai::StrategyTemplateBot*>(
                 ai.BuildStrategy(StrategyType::TemplateStrategy, unit, *rig.World, nullptr, 5).get()),
             nullptr);
+
+  // A battle whose data carries no templates makes no template bots.
+  TrustedWorldRig bare;
+  IUnitImpl* lone = bare.Spawn(EntityId(10), PlayerRole(2, 0), UnitClassType::Minion, Vector(0, 0));
+  Ai::Resources& none = AiOf(bare);
+  EXPECT_TRUE(none.strategyTemplates.empty());
+  for (int32_t id : {0, 5}) {
+    EXPECT_EQ(none.BuildStrategy(StrategyType::TemplateStrategy, lone, *bare.World, nullptr, id), nullptr);
+  }
 }
 
 TEST(AiTemplateBot, WalksCustomWaypointsAndReportsThemInOrder) {

@@ -533,6 +533,44 @@ TEST(AiFindAttackTarget, ChoosesByPriorityThenScore) {
   }
 }
 
+// Score (damage + 50) / (d2 / (reach)^2 + 1), reach = base range 1 + radius
+// 0.5: at 2 with 10 damage 60 / (4 / 2.25 + 1) = 21.6; at 4 with 100 150 /
+// (16 / 2.25 + 1) = 18.5, with 200 30.8; without a damage window both count
+// 50 and the nearer wins.
+TEST(AiFindAttackTarget, RecentDamageWeighsAgainstDistance) {
+  struct Row {
+    const char* name;
+    int32_t dpsDelay;
+    int32_t farDamage;
+    int32_t expected;
+  };
+  const Row rows[] = {
+      {"the nearer, hurting less", 500, 100, 1},
+      {"the farther, hurting much more", 500, 200, 2},
+      {"no damage window: the nearer", 0, 200, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AiTemplateDescData aiTemplate;
+    aiTemplate.moveRange = 20;
+    aiTemplate.agroTime = 1000;
+    aiTemplate.agroDpsDelay = row.dpsDelay;
+    aiTemplate.targetClassTypeMask = UnitClassType(255);
+    RigUnit self;
+    RigUnit nearer;
+    nearer.team = 1;
+    nearer.pos = Vector(2, 0);
+    RigUnit farther = nearer;
+    farther.pos = Vector(4, 0);
+    Bench b;
+    b.rig.Build({self, nearer, farther}, 1000, {{1, 0, -10}, {2, 0, -row.farDamage}});
+    b.board.sosSignals = std::make_unique<SosSignals>();
+    StrategyElementFindAttackTarget finder(aiTemplate, 1.0f);
+    EXPECT_EQ(b.Tick(finder), 1);
+    EXPECT_EQ(b.board.attackTargetIndex, row.expected);
+  }
+}
+
 TEST(AiFindAttackTarget, SearchesEvery250MsUnlessTheTargetTurnsUnfit) {
   AiTemplateDescData aiTemplate;
   aiTemplate.agroRange = 5;
@@ -600,6 +638,8 @@ TEST(AiAbilityTriggers, TimingAndReadiness) {
       {1100, 0, true, 1},    // casts along the start direction
       {1399, 0, true, 0},    // retry delay
       {1400, 0, true, 1},
+      {1700, 0, false, 0},   // refused: the retry time stays at 1700
+      {1700, 0, true, 1},
   };
   for (const Step& step : steps) {
     self.noAttackTill = step.noAttackTill;
@@ -678,6 +718,28 @@ TEST(AiAbilityTriggers, PredicatesAreInclusiveOnSquaredDistances) {
   }
 }
 
+// The aim runs from the cast origin to the centre of the target's shape.
+TEST(AiAbilityTriggers, AimsAtTheCentreOfTheTargetsShape) {
+  AiTriggerAbilityData trigger;
+  trigger.targetType = AiTriggerAbilityData::TargetType::CurrentTarget;
+  trigger.slotId = AbilitySlotId(0);
+  trigger.maxHpPercent = 1;
+  trigger.classTypeMask = UnitClassType(255);
+  StrategyElementAbilityToTarget element(trigger, 10.0f, "test");
+  RigUnit self;
+  self.pos = Vector(1, 1);
+  self.slots = {RigSlot{0}};
+  RigUnit target;
+  target.team = 1;
+  target.pos = Vector(4, 1);
+  target.center = Vector(0, 1.5f);
+  Bench b;
+  b.rig.Build({self, target}, 0);
+  b.board.attackTargetIndex = 1;
+  EXPECT_EQ(b.Tick(element), 1);
+  EXPECT_EQ(b.queue.abilityCommands[0].target.targetPoint, Vector(3, 1.5f));
+}
+
 TEST(AiAbilityTriggers, EnoughEnemiesInRange) {
   AiTriggerAbilityData trigger;
   trigger.targetType = AiTriggerAbilityData::TargetType::Any;
@@ -723,7 +785,14 @@ TEST(AiAbilityTriggers, LockedAim) {
       {Vector::FromDegreesAngle(100) * 5, 45, 0, true, 1, 90},
       {Vector::FromDegreesAngle(67.5f) * 5, 45, 0, true, 1, 90},  // 1.5 steps: to 2
       {Vector::FromDegreesAngle(20) * 5, 45, 0, false, 1, 0},
+      // An aim along +x is exactly 0 degrees, so these quotients are exact.
+      {Vector(5, 0), 45, -22.5f, true, 1, -22.5f},                // 0.5 steps: to 0, the even one
+      {Vector(5, 0), 45, -112.5f, true, 1, -22.5f},               // 2.5 steps: to 2
+      {Vector(-5, 5), 45, 135, false, 1, 135},                    // from the left start, kept on the left
+      {Vector(5, 0), 90, 180, false, 0, 0},                       // from the left start to the right: refused
       {Vector::FromDegreesAngle(30) * 5, 0, 0, false, 1, 30},     // no usable step: free aim
+      {Vector::FromDegreesAngle(30) * 5, std::nanf(""), 0, false, 1, 30},
+      {Vector::FromDegreesAngle(30) * 5, INFINITY, 0, false, 1, 30},
   };
   for (const Row& row : rows) {
     Testing::LogCapture capture;
@@ -749,8 +818,10 @@ TEST(AiAbilityTriggers, LockedAim) {
     b.queue = CommandQueue(1);
     EXPECT_EQ(b.Tick(element), row.result) << row.expectedDegrees;
     EXPECT_EQ(element.FailedByLockFlip(), row.result == 0);
-    if (row.step == 0) {
-      EXPECT_EQ(Count(capture, "Locked aim without a usable angle step"), 1);
+    const bool usable = std::isfinite(row.step) && row.step != 0;
+    EXPECT_EQ(Count(capture, "Locked aim without a usable angle step"), usable ? 0 : 1);
+    if (!usable) {
+      EXPECT_EQ(Count(capture, "template 1 \"t\", trigger 0"), 1);
     }
     if (row.result == 0) continue;
     const Vector aim = b.queue.abilityCommands[0].target.targetPoint;

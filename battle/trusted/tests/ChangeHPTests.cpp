@@ -14,6 +14,7 @@
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
 #include "battle/trusted/entities/CastAction.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/ChangeHP.h"
@@ -23,6 +24,7 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/PipeTransport.h"
 #include "testing/trusted/AlgorithmRig.h"
 
 namespace {
@@ -63,13 +65,20 @@ std::unique_ptr<CompiledFunctionData> Compile(const char* name, const char* text
 }
 
 // The formulas of the test ability, by function id.
-const char* const kFormulas[] = {"-100", "30", "0", "-10", "-2000", "target.Armor"};
-enum Fn : int32_t { kHit = 0, kHeal, kZero, kSmall, kHuge, kBadType };
+// "target" is a unit, not a number: its evaluation fails.
+const char* const kFormulas[] = {"-100", "30", "0", "-10", "-2000", "target.Armor", "target"};
+enum Fn : int32_t { kHit = 0, kHeal, kZero, kSmall, kHuge, kBadType, kFails };
 
 struct Progress final : ITrustedUnitProgress {
   float Armor = 0.0f;
+  float SpellVamp = 0.0f;
   float GetRPGProgressParam(RpgParameter p) const override {
-    return p == RpgParameter::MaxHealth ? 1000.0f : (p == RpgParameter::Armor ? Armor : 0.0f);
+    switch (p) {
+      case RpgParameter::MaxHealth: return 1000.0f;
+      case RpgParameter::Armor: return Armor;
+      case RpgParameter::SpellVamp: return SpellVamp;
+      default: return 0.0f;
+    }
   }
   float GetBaseValue(RpgParameter p) const override { return GetRPGProgressParam(p); }
   float GetBuffValue(RpgParameter) const override { return 0.0f; }
@@ -126,10 +135,12 @@ class HealthChange : public ::testing::Test {
     AlgorithmData::Uninstall();
   }
 
-  Shared::Battle::Common::AlgorithmID Change(int32_t function, float stackCoeff = 0.0f) {
+  Shared::Battle::Common::AlgorithmID Change(int32_t function, float stackCoeff = 0.0f,
+                                             ChangeHPMode mode = ChangeHPMode::Physical, bool restrict = false) {
     ChangeHPSData record;
     record.FormulaId = function >= 0 ? CompiledFunctionId(function) : CompiledFunctionId::Invalid;
-    record.ChangeMode = ChangeHPMode::Physical;
+    record.RestrictNotyfy = restrict;
+    record.ChangeMode = mode;
     record.ChangeType = ChangeHPType::Direct;
     record.ModifyValueByStatusStack = stackCoeff;
     return Data.Add(87, record);
@@ -250,6 +261,12 @@ TEST_F(HealthChange, FailuresAndSelfDamage) {
   ASSERT_NE(none, nullptr);
   EXPECT_FALSE(none->Apply(Rig.World->TickStart()));
   EXPECT_TRUE(Logged(log, "Change HP Expression is NULL"));
+  ChangeHP* bad = Build(mChangeIds[kFails], Hero.Unit, Creep.Unit);
+  ASSERT_NE(bad, nullptr);
+  const int32_t creepBefore = Creep.Defense->Health();
+  EXPECT_FALSE(bad->Apply(Rig.World->TickStart()));
+  EXPECT_TRUE(Logged(log, "Formula failed"));
+  EXPECT_EQ(Creep.Defense->Health(), creepBefore);
   ChangeHP* self = Build(mChangeIds[kSmall], Hero.Unit, Hero.Unit);
   const int32_t before = Hero.Defense->Health();
   EXPECT_TRUE(self->Apply(Rig.World->TickStart()));
@@ -268,6 +285,73 @@ TEST_F(HealthChange, AGoneAffectorNeitherScalesNorStealsButKeepsItsId) {
   EXPECT_TRUE(hit->Apply(Rig.World->TickStart()));
   EXPECT_EQ(Creep.Defense->Health(), before - 100);
   EXPECT_EQ(LastChange()->AffectorId(), EntityId(8)) << "the change keeps the affector's id";
+}
+
+// The health message goes out when a hero is struck, a summon strikes, or a
+// hero strikes anything but a minion; held back by the data, but not for
+// the caster's spell vamp, which sends its own.
+TEST_F(HealthChange, TheHealthMessageGoesOutWhereAHeroOrASummonTakesPart) {
+  const auto plain = Change(kSmall);
+  const auto held = Change(kSmall, 0.0f, ChangeHPMode::Physical, true);
+  const auto magical = Change(kSmall, 0.0f, ChangeHPMode::Magical, true);
+  Data.Install();
+  StaticDataFactory::Instance();
+  struct Row {
+    const char* name;
+    UnitClassType caster;
+    UnitClassType target;
+    Shared::Battle::Common::AlgorithmID change;
+    float vamp;
+    // "caster>target delta", with "c" and "t" for the two units.
+    std::vector<std::string> messages;
+  };
+  const Row rows[] = {
+      {"a minion strikes a hero", UnitClassType::Minion, UnitClassType::Hero, plain, 0.0f, {"c>t -10"}},
+      {"a hero strikes a minion", UnitClassType::Hero, UnitClassType::Minion, plain, 0.0f, {}},
+      {"a hero strikes a tower", UnitClassType::Hero, UnitClassType::Tower, plain, 0.0f, {"c>t -10"}},
+      {"a hero strikes a boss", UnitClassType::Hero, UnitClassType::Boss, plain, 0.0f, {"c>t -10"}},
+      {"a summon strikes a minion", UnitClassType::Summoned, UnitClassType::Minion, plain, 0.0f, {"c>t -10"}},
+      {"a minion strikes a minion", UnitClassType::Minion, UnitClassType::Minion, plain, 0.0f, {}},
+      {"a minion strikes a tower", UnitClassType::Minion, UnitClassType::Tower, plain, 0.0f, {}},
+      {"a hero strikes a hero, held back", UnitClassType::Hero, UnitClassType::Hero, held, 0.0f, {}},
+      {"a hero's spell vamp, the strike held back", UnitClassType::Hero, UnitClassType::Hero, magical, 0.25f,
+       {"c>c 3"}},
+  };
+  int32_t id = 20;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fighter caster, target;
+    const EntityId casterId(id++), targetId(id++);
+    caster.Figures.SpellVamp = row.vamp;
+    Add(caster, casterId, PlayerRole(2, 0), row.caster);
+    Add(target, targetId, PlayerRole(3, 0), row.target);
+    // Hurt, so that what the caster steals heals it.
+    caster.Unit->Data()->HealthComponent()->ChangeHp(-100, 0);
+    ChangeHP* change = Build(row.change, caster.Unit, target.Unit);
+    ASSERT_NE(change, nullptr);
+    Rig.Pipe.Delivered.clear();
+    EXPECT_TRUE(change->Apply(Rig.World->TickStart()));
+    Rig.Tick();
+    std::vector<std::string> sent;
+    for (const auto& tick : Rig.Pipe.Delivered) {
+      for (const std::vector<uint8_t>& bytes : tick.Messages) {
+        auto message = Testing::Battle::TryReadModel<Shared::Battle::Common::LogicMessage>(bytes);
+        auto hp = message.template TryCast<Shared::Battle::Common::HPChange>();
+        if (hp == nullptr) continue;
+        const auto name = [&](EntityId unit) { return unit == casterId ? "c" : unit == targetId ? "t" : "?"; };
+        sent.push_back(std::string(name(hp->Caster())) + ">" + name(hp->Target()) + " " +
+                       std::to_string(hp->HPDelta()));
+      }
+    }
+    EXPECT_EQ(sent, row.messages);
+    for (Fighter* f : {&caster, &target}) {
+      f->Unit->DefenseStandIn = nullptr;
+      f->Unit->LogicSetStandIn = nullptr;
+      f->Set->RemoveAllImpacts();
+      f->Defense->Release();
+      f->Set->Release();
+    }
+  }
 }
 
 }  // namespace

@@ -288,6 +288,55 @@ TEST(LogicImpactKinds, AReceivedLogicImpactIsReLinkedInTheOtherWorldAndAdmitted)
   EXPECT_TRUE(Logged(log, "impact.Target is null! (probable ConstructPostDeserialize fail, unit destroyed)"));
 }
 
+TEST(LogicImpactKinds, AReceivedDamageModifierTakesItsConditionsFromTheStaticData) {
+  // Record 49 of the data: an amplify of magical damage only.
+  Testing::Trusted::AlgorithmData data;
+  Shared::Battle::Common::DamageModifySData record;
+  record.ModifyParams = std::make_unique<DamageModifyParams>();
+  record.ModifyParams->DamageMode = ChangeHPMode::Magical;
+  record.ModifyParams->Chance = 1.0f;
+  const AlgorithmID magicalOnly = data.Add(49, record);
+  data.Install();
+  StaticDataFactory::Instance();
+  KindsFixture sender;
+  KindsFixture receiver;
+  auto factory = P2PSyncModels::ConstructModelFactory();
+  struct Case {
+    const char* name;
+    AlgorithmID id;
+    bool hasConditions;
+  };
+  const Case cases[] = {{"a record of the data", magicalOnly, true},
+                        {"no record under the id", AlgorithmID(49, magicalOnly.DataId() + 40), false}};
+  int32_t next = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The sender's own conditions never travel: only the value and the id.
+    DamageModifyParams local;
+    local.DamageMode = ChangeHPMode::Physical;
+    LogicImpact* sent = DamageAmplifyImpact::Construct(kCaster, sender.Unit, c.id, InfluenceType::Incoming, &local,
+                                                       25.0f, true, nullptr);
+    Serializer::DataWriter writer(*factory);
+    ASSERT_TRUE(sent->Serialize(writer));
+    sent->Terminate();
+    const std::vector<uint8_t> bytes = writer.ToArray();
+    auto* got = Shared::ObjectPool<DamageAmplifyImpact>::Allocate();
+    Serializer::DataReader reader(*factory, nullptr);
+    reader.Reader.Reset(bytes, 0, int32_t(bytes.size()));
+    ASSERT_TRUE(got->Serialize(reader));
+    ASSERT_TRUE(receiver.Set->TryAddImpact(ID<LogicImpact>(next++), got));
+    EXPECT_EQ(got->ModValue(), 25.0f);
+    EXPECT_EQ(got->Value()->CasterId(), kCaster);
+    const DamageModifyParams* params = got->Value()->ModifyParams();
+    EXPECT_EQ(params != nullptr, c.hasConditions);
+    if (params != nullptr) {
+      EXPECT_EQ(params->DamageMode, ChangeHPMode::Magical);
+    }
+  }
+  receiver.Set->RemoveAllImpacts();
+  Testing::Trusted::AlgorithmData::Uninstall();
+}
+
 // --- polymorph, termination, spawn protection --------------------------------------------------
 
 TEST(LogicImpactKinds, WhenOneOfTwoPolymorphsEndsTheUnitKeepsTheOthersShape) {

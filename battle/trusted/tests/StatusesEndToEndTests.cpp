@@ -1,0 +1,395 @@
+// Statuses end to end in the trusted world: ability data written to a
+// temporary folder and read back as the algorithms file, cast by the
+// world's own units. A damage over time stacking on one creep, a stun
+// shortened by tenacity that ends a blink and is refused in stasis, a charm
+// suppressed by a newer fear that resumes and ends with its charmer, a
+// summon whose spawner outlives it by the corpse wait, and a damage over
+// time whose affector, target and caster leave the battle. Every pooled
+// node goes back to its pool.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/trusted/tests/StatusScenarioRig.h"
+
+namespace statuses_end_to_end {
+
+using namespace StatusScenario;
+
+class StatusesEndToEnd : public ::testing::Test, public StatusWorld {
+ protected:
+  void TearDown() override {
+    Drain();
+    EXPECT_TRUE(Rig.World->ServerData().mStatuses.empty());
+    EXPECT_EQ(PooledInUse(), mPooledBefore) << "a pooled node did not go back";
+  }
+
+ private:
+  std::vector<int32_t> mPooledBefore = PooledInUse();
+};
+
+TEST_F(StatusesEndToEnd, ADamageOverTimeStacksByOneCasterAndEndsTwoSecondsAfterItsLastRefresh) {
+  AddDamageOverTime(File, 301);
+  File.Install();
+  UnitImpl* caster = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  ASSERT_NE(caster, nullptr);
+  ASSERT_NE(creep, nullptr);
+  Rig.Tick();
+  ASSERT_EQ(Health(*creep), 1000);
+
+  const int32_t start = Now() + 50;
+  struct Moment {
+    int32_t At;
+    bool CastThen;
+    int32_t Health;
+    uint8_t Stacks;
+  };
+  // Due at 0, 500, ...: -10 and -10 with one stack, -15 with two, then -20.
+  const Moment moments[] = {{0, true, 990, 1},    {500, false, 980, 1},  {600, true, 980, 2},  {1000, false, 965, 2},
+                            {1200, true, 965, 3}, {1500, false, 945, 3}, {2000, false, 925, 3}, {2500, false, 905, 3},
+                            {3000, false, 885, 3}, {3150, false, 885, 3}};
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.At);
+    while (Now() + 50 < start + m.At) Rig.Tick();
+    if (m.CastThen) {
+      ASSERT_TRUE(Cast(*caster, 301, *creep));
+    }
+    Rig.Tick();
+    ASSERT_EQ(Now(), start + m.At);
+    EXPECT_EQ(Health(*creep), m.Health);
+    const std::vector<BaseStatus*> on = StatusesOn(*creep);
+    ASSERT_EQ(on.size(), 1u) << "one caster prolongs its one status";
+    EXPECT_EQ(on[0]->CurStackCount(), m.Stacks);
+  }
+  // The last refresh at 1200 ends it at 3200.
+  Rig.Tick();
+  EXPECT_EQ(Now(), start + 3200);
+  EXPECT_TRUE(StatusesOn(*creep).empty());
+  EXPECT_EQ(Health(*creep), 885);
+  for (int32_t i = 0; i < 20; ++i) Rig.Tick();
+  EXPECT_EQ(Health(*creep), 885);
+}
+
+
+TEST_F(StatusesEndToEnd, AnEnemysStunIsShortenedByTenacityEndsABlinkAndIsRefusedInStasis) {
+  AddStun(File, 302);
+  AddBlink(File, 303);
+  AddStasis(File, 304);
+  File.Install();
+  UnitImpl* enemy = Spawn(5, PlayerRole(3, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = Spawn(6, PlayerRole(2, 0), 9, Geom2d::Vector(2, 0));
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(creep, nullptr);
+  RunTill(Now() + 500);
+  IUnitLogicSet& set = *creep->LogicSet();
+
+  // The blink starts; 200 ms in, the stun lands and ends it.
+  ASSERT_TRUE(Cast(*creep, 303, Geom2d::Vector(6, 0)));
+  Rig.Tick();
+  const int32_t blinkStart = Now();
+  ASSERT_EQ(StatusesOn(*creep).size(), 1u);
+  EXPECT_NE(set.LastImpactOfType(ImpactType::TeleportBlink), nullptr);
+  EXPECT_EQ(creep->Position(), Geom2d::Vector(6, 0));
+  RunTill(blinkStart + 150);
+  ASSERT_TRUE(Cast(*enemy, 302, *creep));
+  Rig.Tick();
+  const int32_t stunStart = Now();
+  EXPECT_NE(set.LastImpactOfType(ImpactType::Stun), nullptr);
+  EXPECT_EQ(set.LastImpactOfType(ImpactType::TeleportBlink), nullptr);
+  EXPECT_TRUE(Params(*creep).NoCast());
+  EXPECT_TRUE(Params(*creep).NoSelfMove());
+  Rig.Tick();
+  std::vector<BaseStatus*> on = StatusesOn(*creep);
+  ASSERT_EQ(on.size(), 1u) << "the blink is gone 800 ms before its time";
+  EXPECT_EQ(on[0]->Info()->LifeTime(), DeltaTime(1500)) << "2,000 ms at a tenacity of 0.25";
+  // The stun lasts 1,500 ms.
+  RunTill(stunStart + 1450);
+  EXPECT_EQ(StatusesOn(*creep).size(), 1u);
+  EXPECT_TRUE(Params(*creep).NoCast());
+  RunTill(stunStart + 1500);
+  EXPECT_TRUE(StatusesOn(*creep).empty());
+  EXPECT_EQ(set.LastImpactOfType(ImpactType::Stun), nullptr);
+  EXPECT_FALSE(Params(*creep).NoCast());
+
+  // In stasis the stun takes no hold.
+  ASSERT_TRUE(Cast(*creep, 304, Geom2d::Vector(2, 0)));
+  Rig.Tick();
+  ASSERT_NE(set.LastImpactOfType(ImpactType::Stasis), nullptr);
+  ASSERT_TRUE(Cast(*enemy, 302, *creep));
+  Rig.Tick();
+  Rig.Tick();
+  EXPECT_EQ(set.LastImpactOfType(ImpactType::Stun), nullptr);
+  EXPECT_NE(set.LastImpactOfType(ImpactType::Stasis), nullptr);
+}
+
+TEST_F(StatusesEndToEnd, ACharmIsSuppressedByANewerFearResumesAndEndsWithItsCharmer) {
+  AddControllerStrategy(File, 305, true);
+  AddControllerStrategy(File, 306, false);
+  File.Install();
+  UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(0, 0));
+  UnitImpl* charmer = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(6, 0));
+  UnitImpl* fearer = Spawn(7, PlayerRole(2, 1), 7, Geom2d::Vector(3, 0));
+  ASSERT_NE(creep, nullptr);
+  ASSERT_NE(charmer, nullptr);
+  ASSERT_NE(fearer, nullptr);
+  Rig.World->SetStrategy(StrategyType::ReturnToOrigin, 0, nullptr, creep, creep);
+  Rig.Tick();
+
+  ASSERT_TRUE(Cast(*charmer, 305, *creep));
+  for (int32_t i = 0; i < 6; ++i) Rig.Tick();
+  const float charmed = creep->Position().x;
+  EXPECT_GT(charmed, 0.2f) << "the charm walks it to the charmer";
+  EXPECT_LT(charmed, 2.0f);
+
+  // The fear, newer, runs instead: away from the fearer to 3 from it.
+  ASSERT_TRUE(Cast(*fearer, 306, *creep));
+  Rig.Tick();
+  const int32_t fearStart = Now();
+  const float feared = creep->Position().x;
+  for (int32_t i = 0; i < 6; ++i) Rig.Tick();
+  EXPECT_LT(creep->Position().x, feared) << "the fear steps away";
+  RunTill(fearStart + 950);
+  EXPECT_NEAR(creep->Position().x, 0.0f, 1e-3f) << "it rests 3 from the fearer";
+  // The fear ends: the charm resumes up to 1 from the charmer.
+  RunTill(fearStart + 6000);
+  EXPECT_NEAR(creep->Position().x, 5.0f, 1e-3f);
+  ASSERT_EQ(StatusesOn(*creep).size(), 1u);
+
+  // The charmer dies: the charm ends, and the creep's own return to origin
+  // takes where it stands as its origin.
+  charmer->KillMe(false);
+  Rig.Tick();
+  Rig.Tick();
+  EXPECT_TRUE(StatusesOn(*creep).empty());
+  const Geom2d::Vector place = creep->Position();
+  for (int32_t i = 0; i < 200; ++i) Rig.Tick();
+  EXPECT_EQ(creep->Position(), place) << "ten seconds on it has not walked back";
+}
+
+TEST_F(StatusesEndToEnd, ASummonAppearsInItsTickAndItsSpawnerGoesFourSecondsAfterItDies) {
+  AddSummon(File, 307);
+  File.Install();
+  // An id the world's own entity source does not reach.
+  UnitImpl* caster = Spawn(105, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  ASSERT_NE(caster, nullptr);
+  Rig.Tick();
+
+  const auto summons = [&] {
+    std::vector<IUnitImpl*> found;
+    for (IUnitImpl* unit : Rig.World->UnitRepository().All()) {
+      if (unit->Id() != caster->Id() && unit->UnitUntrusted()->IsAlive()) found.push_back(unit);
+    }
+    return found;
+  };
+  const auto spawners = [&] { return ImpactSpawners(Rig); };
+  ASSERT_TRUE(Cast(*caster, 307, Geom2d::Vector(3, 1)));
+  Rig.Tick();
+  ASSERT_EQ(summons().size(), 1u) << "the summon is there in the tick of its cast";
+  IUnitImpl* imp = summons()[0];
+  EXPECT_EQ(imp->Position(), Geom2d::Vector(3, 1));
+  EXPECT_EQ(imp->Role(), caster->Role());
+  ASSERT_EQ(spawners().size(), 1u);
+  EXPECT_EQ(imp->Spawner(), spawners()[0]);
+  for (int32_t i = 0; i < 4; ++i) Rig.Tick();
+  EXPECT_EQ(summons().size(), 1u) << "one summon for one cast";
+
+  // It dies in a tick of the battle script.
+  int32_t died = -1;
+  Rig.Script->OnTick = [&] {
+    if (died >= 0) return;
+    died = Now();
+    imp->KillMe(true);
+  };
+  Rig.Tick();
+  Rig.Script->OnTick = nullptr;
+  ASSERT_GE(died, 0);
+  RunTill(died + 3950);
+  EXPECT_EQ(spawners().size(), 1u) << "the spawner waits out the corpse";
+  RunTill(died + 4000);
+  EXPECT_TRUE(spawners().empty()) << "4,000 ms after the summon died";
+}
+
+
+TEST_F(StatusesEndToEnd, ADamageOverTimeOutlivesItsAffectorAndGoesWithItsCasterOrItsTarget) {
+  // A physical -10 every 500 ms on the cast's unit, counted as the source's
+  // (the cast context's provider 4), with a lifesteal the source would take.
+  ChangeHPSData damage;
+  damage.FormulaId = CompiledFunctionId(0);
+  damage.ChangeMode = ChangeHPMode::Physical;
+  damage.ChangeType = ChangeHPType::Dot;
+  BaseStatusSData status;
+  status.TargetDData = kTargetProvider;
+  status.AffectorDData = kTargetProvider + 1;
+  status.NameId = 1;
+  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(10000)});
+  status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, damage, 500)});
+  File.AddAbility(308, File.Data().Add(141, status), File.PlainContext(), {"-10"});
+  File.Install();
+  UnitImpl* caster = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* source = Spawn(7, PlayerRole(2, 0), 7, Geom2d::Vector(0, 1));
+  UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  UnitImpl* other = Spawn(8, PlayerRole(3, 0), 8, Geom2d::Vector(1, 1));
+  ASSERT_NE(caster, nullptr);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(creep, nullptr);
+  ASSERT_NE(other, nullptr);
+  RunTill(Now() + 500);
+  ASSERT_TRUE(Cast(*caster, 308, *creep, {source}));
+  ASSERT_TRUE(Cast(*caster, 308, *other, {source}));
+  Rig.Tick();
+  const int32_t start = Now();
+  ASSERT_EQ(StatusesOn(*creep).size(), 1u);
+  ASSERT_EQ(StatusesOn(*other).size(), 1u);
+  EXPECT_EQ(StatusesOn(*creep)[0]->AffectorId(), source->Id());
+  const int32_t hit = 1000 - Health(*creep);
+  EXPECT_GT(hit, 0);
+
+  // The source leaves the battle: the damage goes on without it.
+  source->MarkForDestroy();
+  RunTill(start + 200);
+  ASSERT_EQ(Rig.World->FindUnitImpl(EntityId(7)), nullptr);
+  RunTill(start + 1000);
+  EXPECT_EQ(Health(*creep), 1000 - 3 * hit) << "two more applications";
+  ASSERT_EQ(StatusesOn(*creep).size(), 1u);
+
+  // The first target leaves: its status goes with it.
+  creep->MarkForDestroy();
+  RunTill(start + 1200);
+  ASSERT_EQ(Rig.World->FindUnitImpl(EntityId(6)), nullptr);
+  ASSERT_EQ(Rig.World->ServerData().mStatuses.size(), 1u);
+  // The caster leaves: what it cast ends with it.
+  caster->MarkForDestroy();
+  RunTill(start + 1400);
+  ASSERT_EQ(Rig.World->FindUnitImpl(EntityId(5)), nullptr);
+  EXPECT_TRUE(Rig.World->ServerData().mStatuses.empty());
+  EXPECT_EQ(Health(*other), 1000 - 3 * hit);
+  RunTill(start + 3000);
+  EXPECT_EQ(Health(*other), 1000 - 3 * hit);
+}
+
+TEST_F(StatusesEndToEnd, AHealthChangeRaisesItsEventAndTheLethalOrTheKillingOne) {
+  // A blow of pure -5,000 at once on the cast's unit; the caster's own
+  // catch of lethal damage for 2,000 ms.
+  ChangeHPSData blow;
+  blow.FormulaId = CompiledFunctionId(0);
+  blow.ChangeMode = ChangeHPMode::Pure;
+  blow.ChangeType = ChangeHPType::Direct;
+  BaseStatusSData strike;
+  strike.TargetDData = kTargetProvider;
+  strike.AffectorDData = -1;
+  strike.NameId = 8;
+  strike.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
+  strike.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  strike.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, blow, 0)});
+  File.AddAbility(309, File.Data().Add(141, strike), File.PlainContext(), {"-5000"});
+  ImpactSData plain;
+  BaseStatusSData catcher;
+  catcher.TargetDData = 1;
+  catcher.AffectorDData = -1;
+  catcher.NameId = 9;
+  catcher.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(2000)});
+  catcher.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  catcher.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Continuous(48, plain)});
+  File.AddAbility(310, File.Data().Add(141, catcher), File.PlainContext());
+  File.Install();
+  UnitImpl* enemy = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_NE(creep, nullptr);
+  RunTill(Now() + 500);
+  // The health-change, lethal and killing events of each tick.
+  std::vector<std::string> raised;
+  Rig.Script->OnPostTick = [&] {
+    auto& events = Rig.World->EventManager();
+    for (int32_t i = 0; i < events.Events<Events::ChangeHPEvent>().Count(); ++i) raised.push_back("change");
+    for (int32_t i = 0; i < events.Events<Events::LethalDamageEvent>().Count(); ++i) raised.push_back("lethal");
+    for (int32_t i = 0; i < events.Events<Events::KillingEvent>().Count(); ++i) raised.push_back("killing");
+  };
+  const auto strikeOnce = [&] {
+    raised.clear();
+    EXPECT_TRUE(Cast(*enemy, 309, *creep));
+    for (int32_t i = 0; i < 4 && raised.empty(); ++i) Rig.Tick();
+    return raised;
+  };
+
+  ASSERT_TRUE(Cast(*creep, 310, Geom2d::Vector(1, 0)));
+  RunTill(Now() + 200);
+  ASSERT_NE(creep->LogicSet()->LastImpactOfType(ImpactType::CatchLethalDamage), nullptr);
+  EXPECT_EQ(strikeOnce(), (std::vector<std::string>{"change", "lethal"}));
+  EXPECT_TRUE(creep->UnitUntrusted()->IsAlive());
+  EXPECT_GT(Health(*creep), 0);
+
+  RunTill(Now() + 2000);
+  ASSERT_EQ(creep->LogicSet()->LastImpactOfType(ImpactType::CatchLethalDamage), nullptr);
+  EXPECT_EQ(strikeOnce(), (std::vector<std::string>{"change", "killing"}));
+  EXPECT_FALSE(creep->UnitUntrusted()->IsAlive());
+  Rig.Script->OnPostTick = nullptr;
+}
+
+// A hero whose description gives it active slot 2, which the casts use.
+RigOptions WithActiveSlot(int32_t ability) {
+  RigOptions options = Options();
+  auto describe = options.describe;
+  options.describe = [describe, ability](std::vector<std::unique_ptr<UnitDescriptionData>>& units) {
+    describe(units);
+    for (auto& unit : units) {
+      if (unit->DescriptionId != 7) continue;
+      auto slot = std::make_unique<AbilitySlotData>();
+      slot->SlotType = AbilitySlotType::Active;
+      slot->SlotTypeId = 2;
+      slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(ability, "", DeltaTime(), ""));
+      unit->Abilities = std::make_unique<AbilitySetData>();
+      unit->Abilities->Slots.push_back(std::move(slot));
+    }
+  };
+  return options;
+}
+
+TEST(StatusesEndToEndProtection, SpawnProtectionSignalsCasterDeactivateToTheSlotsOfTheProtectedUnit) {
+  StatusWorld world(WithActiveSlot(311));
+  // The ability of slot 2 runs for 5 s and, on "CasterDeactivate", marks
+  // the unit it was cast at.
+  BaseStatusSData mark;
+  mark.TargetDData = kTargetProvider;
+  mark.AffectorDData = -1;
+  mark.NameId = 10;
+  mark.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
+  mark.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  const AlgorithmID marking =
+      world.File.CreateStatusOnSignal(world.File.Data().Add(141, mark), world.File.PlainContext());
+  BaseStatusSData idle;
+  idle.TargetDData = 1;
+  idle.AffectorDData = -1;
+  idle.NameId = 11;
+  idle.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
+  idle.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  world.File.AddAbility(311, world.File.Data().Add(141, idle), world.File.PlainContext(), {},
+                        {{"CasterDeactivate", marking}}, 5000);
+  world.File.Install();
+  UnitImpl* hero = world.Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = world.Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(creep, nullptr);
+  world.RunTill(world.Now() + 500);
+  ASSERT_TRUE(world.Cast(*hero, 311, *creep));
+  world.RunTill(world.Now() + 300);
+  ASSERT_TRUE(world.StatusesOn(*creep).empty());
+
+  IUnitLogicSet& set = *hero->LogicSet();
+  const ID<LogicImpact> protection = set.TryApplyImpact(
+      SpawnProtectionImpact::Construct(hero->Id(), hero, world.Rig.World->TickStart(), DeltaTime::Infinity(), nullptr));
+  ASSERT_TRUE(protection.IsValid());
+  world.Rig.Tick();
+  const std::vector<BaseStatus*> marked = world.StatusesOn(*creep);
+  ASSERT_EQ(marked.size(), 1u) << "the running ability of the slot heard the signal";
+  EXPECT_EQ(marked[0]->NameId(), 10);
+  EXPECT_TRUE(set.RemoveImpact(protection));
+  world.Drain();
+}
+
+}  // namespace statuses_end_to_end
