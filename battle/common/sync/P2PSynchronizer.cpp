@@ -301,7 +301,14 @@ Buffer::IMemoryBufferHolder* P2PSynchronizer::ExtractNextMessage(PlayerRole* sen
   if (sender != nullptr) *sender = message.Role;
   DeltaTime* sum = mMessagesForApplySumLen.TryGet(message.Role);
   if (sum != nullptr) *sum -= message.Length;
+  const DeltaTime* extracted = mExtractedSumLen.TryGet(message.Role);
+  mExtractedSumLen.SetItem(message.Role, (extracted != nullptr ? *extracted : DeltaTime::Zero()) + message.Length);
   return message.Buffer;
+}
+
+Time P2PSynchronizer::GetAppliedTime(PlayerRole role) const {
+  const DeltaTime* extracted = mExtractedSumLen.TryGet(role);
+  return Time::Zero() + (extracted != nullptr ? *extracted : DeltaTime::Zero());
 }
 
 DeltaTime P2PSynchronizer::GetInterpolationBuffer(PlayerRole role) const {

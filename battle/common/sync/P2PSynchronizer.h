@@ -124,6 +124,10 @@ class IP2PSynchronizer {
   virtual ~IP2PSynchronizer() = default;
   // The length of the role's released frames not yet extracted.
   virtual DeltaTime GetInterpolationBuffer(PlayerRole role) const = 0;
+  // The logic time the role's extracted frames cover, each frame a tick of
+  // its sender: while a frame of the role is applied, the end of the
+  // sender's tick that recorded it (zero before the role's first frame).
+  virtual Time GetAppliedTime(PlayerRole role) const = 0;
   virtual std::unique_ptr<Serializer::IDataStructFactory> ConstructModelFactory() = 0;
   // Takes the flushed frame over.
   virtual void Send(Buffer::IMemoryBufferHolder* buffer) = 0;
@@ -204,6 +208,7 @@ class P2PSynchronizer : public IP2PSynchronizer {
   Buffer::IMemoryBufferHolder* ExtractNextMessage(PlayerRole* sender = nullptr) override;
   Buffer::IMemoryBufferPool* BufferPool() const override { return mBufferPool; }
   DeltaTime GetInterpolationBuffer(PlayerRole role) const override;
+  Time GetAppliedTime(PlayerRole role) const override;
   void PrepareMessagesForApply(DeltaTime dt) override;
 
   // A frame of `playerRole` from the relay; taken over.
@@ -225,6 +230,7 @@ class P2PSynchronizer : public IP2PSynchronizer {
   TinyDictionary<PlayerRole, IMessagesPipe*> mSyncData;
   DependencyVector<PlayerRole> mSelfVector;
   TinyDictionary<PlayerRole, DeltaTime> mMessagesForApplySumLen;
+  TinyDictionary<PlayerRole, DeltaTime> mExtractedSumLen;
   QueueWithValve<SyncMessage> mMessagesForApply;
   Buffer::IMemoryBufferPool* mBufferPool;
   int32_t mMaxQueuedFrames = DefaultMaxQueuedFrames;

@@ -30,6 +30,7 @@ class CastAbilityData final : public IAbilityDData {
   Common::AbilitySlotId SlotTypeId() const override { return mCast.SlotTypeId(); }
   int32_t AbilityId() const override { return mCast.AbilityId(); }
   int32_t SlotLevel() const override { return mCast.SlotLevel(); }
+  std::optional<Time> StartTime() const override { return mCast.StartTime(); }
 
  private:
   const CastAction& mCast;
@@ -105,6 +106,8 @@ void Ability::ImpactTerminated(LogicImpact* impact) {
 void Ability::InitConstruct(std::shared_ptr<const Common::AbilitySData> staticData,
                             IFatAlgorithmContextProvider& contextProvider, IAbilityDData* dynamicData) {
   mStaticData = std::move(staticData);
+  // Read before the base sets the start time.
+  mGivenStart = dynamicData != nullptr ? dynamicData->StartTime() : std::nullopt;
   FatAlgorithm::InitConstruct(mStaticData.get(), contextProvider);
   mActions = Shared::Lists<Actions::AbilityMacroaction*>::Allocate();
   IServerWorld* world = World();
@@ -241,7 +244,9 @@ void Ability::ApplyAttackSpeed() {
 
 void Ability::InitStartTime() {
   IServerWorld* world = World();
-  if (world != nullptr && GetLifeTimeProvider() != nullptr) GetLifeTimeProvider()->SetStart(world->TickEnd());
+  if (world != nullptr && GetLifeTimeProvider() != nullptr) {
+    GetLifeTimeProvider()->SetStart(mGivenStart.value_or(world->TickEnd()));
+  }
 }
 
 ITrustedAbilitySet* Ability::CasterAbilitySet() const {
@@ -344,6 +349,7 @@ void Ability::Collect() {
     predicate->Release();
   }
   mFunctionContext.Clear();
+  mGivenStart.reset();
   FatAlgorithm::Collect();
   for (Algorithm** wrapper : {reinterpret_cast<Algorithm**>(&mPrimalTarget), reinterpret_cast<Algorithm**>(&mCastAnchor)}) {
     if (*wrapper != nullptr) (*wrapper)->Release();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/trusted/algorithms/Actions.h"
@@ -38,6 +39,9 @@ class IAbilityDData {
   virtual Common::AbilitySlotId SlotTypeId() const = 0;
   virtual int32_t AbilityId() const = 0;
   virtual int32_t SlotLevel() const = 0;
+  // When the cast started: none for a cast made now (it starts at the end
+  // of this tick); a cast replayed from another peer keeps its sender's.
+  virtual std::optional<Time> StartTime() const = 0;
 };
 
 class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility, public ILogicImpactOwner {
@@ -161,6 +165,8 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   Shared::List<Actions::AbilityMacroaction*>* mActions = nullptr;
   bool mFirstUpdate = true;
   bool mCounted = false;
+  // The cast's own start, when it has one (InitStartTime).
+  std::optional<Time> mGivenStart;
   Predicates::BasePredicate* mCanStartPredicate = nullptr;
   // Applies the impact through the caster's logic set; its id, or invalid.
   ID<LogicImpact> ApplyToCaster(LogicImpact* impact);

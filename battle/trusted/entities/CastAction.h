@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "battle/common/data/UniversalTarget.h"
 #include "battle/common/descriptions/AbilityData.h"
@@ -53,6 +54,10 @@ class CastAction final : public Serializer::IDataStruct {
   FatAlgorithmContext* DDataContext() const { return mRootContext; }
   void SetRootContext(FatAlgorithmContext* context) { mRootContext = context; }
   EntityId UnitId() const;
+  // When the cast started, for a cast that did not start now (a cast
+  // another peer made); none: at the end of this tick. Stays on this peer.
+  std::optional<Time> StartTime() const { return mStartTime; }
+  void SetStartTime(Time start) { mStartTime = start; }
 
   // Cast id, caster id, ability id (32 bits each), the target, slot type
   // (8 bits unsigned), slot id (8 bits signed), slot level (32 bits).
@@ -69,6 +74,7 @@ class CastAction final : public Serializer::IDataStruct {
   int32_t mSlotLevel = 0;
   IUnitImpl* mCaster = nullptr;
   FatAlgorithmContext* mRootContext = nullptr;
+  std::optional<Time> mStartTime;
 };
 
 class ICastsActionQueue {

@@ -61,7 +61,8 @@ TEST_F(TwoPeerWorlds, EveryPeerBuildsTheSameContextsAndStreams) {
     EXPECT_EQ(root->GetStreamName(StreamId(3)), "WrapperICastsActionQueue");
     EXPECT_EQ(root->GetStreamName(StreamId(4)), "WrapperIEventManager");
     EXPECT_EQ(root->GetStreamName(StreamId(5)), "WrapperIMessageTransport");
-    EXPECT_EQ(root->GetStreamName(StreamId(6)), "");
+    EXPECT_EQ(root->GetStreamName(StreamId(6)), "WrapperIBattleFinish");
+    EXPECT_EQ(root->GetStreamName(StreamId(7)), "");
     EXPECT_EQ(peer->Units()->Name(), "[root]#<void>.[Units]#0");
     EXPECT_EQ(peer->DispatchesContext()->Name(), "[root]#<void>.[Dispatches]#1");
     EXPECT_EQ(peer->DispatchesContext()->GetStreamName(StreamId(2)), "WrapperIDispatchBuilder");

@@ -20,9 +20,10 @@ PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t
   const auto sender = [this]() -> std::optional<PlayerRole> { return mSync->ApplyingRole(); };
   // The root's streams, in the order every peer registers them.
   mCommands = std::make_unique<WrapperICommandQueueWriter>(world, root, &world.CommandQueueWriter(), sender);
-  mCasts = std::make_unique<WrapperICastsActionQueue>(world, root, &world.CastsActionQueue(), sender);
+  mCasts = std::make_unique<WrapperICastsActionQueue>(world, root, &world.CastsActionQueue(), sender, &p2p);
   mEvents = std::make_unique<WrapperIEventManager>(root, &world.EventManager());
   mMessages = std::make_unique<WrapperIMessageTransport>(root, static_cast<IMessageTransport*>(&world));
+  mFinish = std::make_unique<WrapperIBattleFinish>(world, root, sender);
   mCommandFilter = std::make_unique<CommandQueueWriterFiltered>(*mCommands, world.CommandQueueWriter());
   mSpawnPoints = root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
   mSummonSpawnPoints = root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");

@@ -3,7 +3,7 @@
 // What a peer world adds to the trusted world: its synchronizer (context
 // ids r + kP), the recording wrappers of the world's services on the root
 // (command queue writer 2, casts queue 3, event manager 4, message
-// transport 5), the root's four collections (SpawnPoints, SummonSpawnPoints,
+// transport 5, the battle's finish 6), the root's four collections (SpawnPoints, SummonSpawnPoints,
 // Units, Dispatches, in that order), the dispatch builder on the last and
 // the summon spawn point informer on the second.
 // The abilities step applies the frames the peer synchronizer released,
@@ -46,6 +46,7 @@ class PeerWorldSync {
   ICastsActionQueue& Casts() { return *mCasts; }
   IEventManager& Events() { return *mEvents; }
   IMessageTransport& Messages() { return *mMessages; }
+  WrapperIBattleFinish& Finish() { return *mFinish; }
   IDispatchBuilder& Dispatches() { return *mDispatchBuilder; }
   IServerWorld::SpawnPointsContext* SpawnPoints() const { return mSpawnPoints; }
   IServerWorld::SummonSpawnPointsContext* SummonSpawnPoints() const { return mSummonSpawnPoints; }
@@ -69,6 +70,7 @@ class PeerWorldSync {
   std::unique_ptr<WrapperICastsActionQueue> mCasts;
   std::unique_ptr<WrapperIEventManager> mEvents;
   std::unique_ptr<WrapperIMessageTransport> mMessages;
+  std::unique_ptr<WrapperIBattleFinish> mFinish;
   std::unique_ptr<CommandQueueWriterFiltered> mCommandFilter;
   IServerWorld::SpawnPointsContext* mSpawnPoints = nullptr;
   IServerWorld::SummonSpawnPointsContext* mSummonSpawnPoints = nullptr;

@@ -951,6 +951,19 @@ void TrustedLogic::FinishBattle(std::optional<std::vector<Common::TeamResult>> t
   }
 }
 
+void TrustedLogic::FinishBattleSyncP2p(std::optional<std::vector<Common::TeamResult>> teamResults,
+                                      Common::BattleFinishState finishState) {
+  if (mPeer) {
+    mPeer->Finish().FinishBattle(std::move(teamResults), finishState);
+  } else {
+    FinishBattle(std::move(teamResults), finishState);
+  }
+}
+
+void TrustedLogic::SendPeerFrame() {
+  if (mPeer) mPeer->SendFrame();
+}
+
 bool TrustedLogic::SendBattleFinishedEvent(PlayerRole receiver,
                                            const std::optional<std::vector<Common::TeamResult>>& teamResults,
                                            Common::BattleFinishState finishState) {

@@ -321,6 +321,15 @@ class TrustedLogic final : public Common::ITrustedLogic,
   void ActivateHeroStrategyLocked(bool isLocked) override { mSharedData.mActivateHeroStrategyLocked = isLocked; }
   void FinishBattle(std::optional<std::vector<Common::TeamResult>> teamResults,
                     Common::BattleFinishState finishState) override;
+  // Ends the battle on every peer: a peer world records the end for the
+  // other peers first (they accept it from a God peer only); a single world
+  // just finishes.
+  void FinishBattleSyncP2p(std::optional<std::vector<Common::TeamResult>> teamResults,
+                           Common::BattleFinishState finishState);
+  // A peer world sends what it recorded since its last send step now: the
+  // host's way out for a change made between ticks of a world that ticks
+  // no more (a forced finish). Nothing in a single world.
+  void SendPeerFrame();
   bool CompleteAllQuests() override;
   void SetTrajectoryTimeScale(float scale) override { mTrajectoryTimeScale = scale; }
   void SetLogicTimeScale(float scale) override { mSharedData.SetLogicTimeScale(scale); }

@@ -1,5 +1,6 @@
 #include "battle/trusted/world/WorldServiceWrappers.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/common/commands/Commands.h"
@@ -126,8 +127,8 @@ bool WrapperICommandQueueWriter::Receive(StreamId streamId, BufferDataReader& re
 
 WrapperICastsActionQueue::WrapperICastsActionQueue(
     ITrustedWorldController& world, LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
-    ICastsActionQueue* core, SenderRoleProvider sender)
-    : Wrapper(context, {}), mCore(core), mWorld(world), mSender(std::move(sender)) {
+    ICastsActionQueue* core, SenderRoleProvider sender, const IP2PSynchronizer* p2p)
+    : Wrapper(context, {}), mCore(core), mWorld(world), mSender(std::move(sender)), mP2P(p2p) {
   mPush_c_Stream = Context->NewDataStream(this);
 }
 
@@ -166,9 +167,58 @@ bool WrapperICastsActionQueue::Receive(StreamId streamId, BufferDataReader& read
     return true;
   }
   castAction.Init(caster);
+  if (mP2P != nullptr) castAction.SetStartTime(std::min(mP2P->GetAppliedTime(*sender), world.TickEnd()));
   const bool isWorldOwnerInitiated = world.IsObjectOwner(caster->Role());
   CausePtr cause = AbilityCastCause::Construct(castAction.CastId, world);
   mCore->ApplyCast(castAction, isWorldOwnerInitiated, std::move(cause));
+  return true;
+}
+
+// --- Battle finish ----------------------------------------------------------
+
+WrapperIBattleFinish::WrapperIBattleFinish(
+    ITrustedWorldController& world, LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
+    SenderRoleProvider sender)
+    : Wrapper(context, {}), mWorld(world), mSender(std::move(sender)) {
+  mFinishBattle_tf_Stream = Context->NewDataStream(this);
+}
+
+void WrapperIBattleFinish::FinishBattle(std::optional<std::vector<Common::TeamResult>> teamResults,
+                                        Common::BattleFinishState finishState) {
+  {
+    Session session = Context->Send(mFinishBattle_tf_Stream);
+    struct Closer {
+      Session& s;
+      ~Closer() { s.Dispose(); }
+    } closer{session};
+    SerializerHelpers::WriteArray(session.Writer(), teamResults);
+    session.Writer().AddByte(uint8_t(finishState));
+  }
+  mWorld.FinishBattle(std::move(teamResults), finishState);
+}
+
+bool WrapperIBattleFinish::Receive(StreamId streamId, BufferDataReader& reader) {
+  if (streamId != mFinishBattle_tf_Stream) {
+    Log::e("Wrong streamId!");
+    return false;
+  }
+  std::optional<std::vector<Common::TeamResult>> teamResults =
+      SerializerHelpers::ReadArray<Common::TeamResult>(reader);
+  const uint8_t state = reader.ReadByte();
+  const std::optional<PlayerRole> sender = mSender ? mSender() : std::nullopt;
+  const Common::BattleTopology* topology = mWorld.ServerWorld().Topology();
+  if (!sender.has_value() || topology == nullptr || !topology->God().HasRole(*sender)) {
+    Log::e("Battle finish from {0} refused: only a peer of the God team ends the battle for every peer",
+           sender.has_value() ? sender->ToString() : std::string("an unknown peer"));
+    return true;
+  }
+  if (state > uint8_t(Common::BattleFinishState::Cheat)) {
+    Log::e("Battle finish from {0} refused: no finish state {1}", sender->ToString(), int32_t(state));
+    return true;
+  }
+  // A world that has ended already keeps its own end.
+  if (mWorld.ServerWorld().IsFinished()) return true;
+  mWorld.FinishBattle(std::move(teamResults), Common::BattleFinishState(state));
   return true;
 }
 

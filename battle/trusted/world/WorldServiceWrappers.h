@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "battle/common/sync/Wrapper.h"
 #include "battle/trusted/entities/CastAction.h"
 #include "battle/trusted/entities/IServerWorld.h"
@@ -77,20 +79,49 @@ class WrapperICastsActionQueue final : public LogicSynchronizer::Wrapper<LogicSy
                                        public ICastsActionQueue,
                                        public LogicSynchronizer::ILogicStream {
  public:
+  // `p2p` tells when the sender recorded a replayed cast; none: replays
+  // start at the end of this peer's tick.
   WrapperICastsActionQueue(ITrustedWorldController& world,
                            LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
-                           ICastsActionQueue* core, SenderRoleProvider sender);
+                           ICastsActionQueue* core, SenderRoleProvider sender, const IP2PSynchronizer* p2p = nullptr);
 
   // Records the cast action alone (the flag and the cause are rebuilt by
   // every replaying peer), then starts it here.
   bool ApplyCast(CastAction& castAction, bool isWorldOwnerInitiated, CausePtr cause) override;
+  // A replayed cast starts when its sender started it, at the end of the
+  // sender's tick that recorded it (never after this peer's tick), so its
+  // slot cools down alike on every peer.
   bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override;
 
  private:
   ICastsActionQueue* const mCore;
   ITrustedWorldController& mWorld;
   const SenderRoleProvider mSender;
+  const IP2PSynchronizer* const mP2P;
   LogicSynchronizer::StreamId mPush_c_Stream;
+};
+
+// A battle's end that one peer decides for every peer: the God peer's
+// forced finish. Recorded on the root after the message transport, then
+// finished here; a replay finishes this peer's world in the abilities step
+// where the frame is applied, and only when a peer of the God team sent it
+// (a player's peer ends the battle for everyone through its own cheats, as
+// any command it may give).
+class WrapperIBattleFinish final : public LogicSynchronizer::Wrapper<LogicSynchronizer::VoidKey>,
+                                   public LogicSynchronizer::ILogicStream {
+ public:
+  WrapperIBattleFinish(ITrustedWorldController& world,
+                       LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
+                       SenderRoleProvider sender);
+
+  // The team results (none: no results), then the finish state as a byte.
+  void FinishBattle(std::optional<std::vector<Common::TeamResult>> teamResults, Common::BattleFinishState finishState);
+  bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override;
+
+ private:
+  ITrustedWorldController& mWorld;
+  const SenderRoleProvider mSender;
+  LogicSynchronizer::StreamId mFinishBattle_tf_Stream;
 };
 
 // The world's dispatch builder on the "Dispatches" context. A dispatch that

@@ -122,7 +122,10 @@ void P2PBattleGod::ForceComplete() {
     teamRoles->Release();
     results.emplace_back(Common::TeamExt::GetTeamId(team), Common::PlayerResultType::Win, roles);
   }
-  mTrustedLogic->FinishBattle(std::move(results), Common::BattleFinishState::Cheat);
+  // The other peers' worlds end when they apply the finish (a God peer's
+  // only). This world ticks no more, so the frame that carries it goes now.
+  mTrustedLogic->FinishBattleSyncP2p(std::move(results), Common::BattleFinishState::Cheat);
+  mTrustedLogic->SendPeerFrame();
 }
 
 void P2PBattleGod::Transfer(PlayerRole playerRole, Buffer::IMemoryBufferHolder* buffer) {

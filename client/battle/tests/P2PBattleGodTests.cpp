@@ -17,6 +17,7 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/P2PBattleGod.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
+#include "client/battle/tests/QuietAbilities.h"
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
 #include "log/Loggers.h"
 #include "net/models/BattleDescription.h"
@@ -46,48 +47,6 @@ const PlayerRole kGod(1, 0);
 const PlayerRole kFirst(2, 0);
 const PlayerRole kSecond(2, 1);
 
-// The sample abilities with a reach of 10 and no effect: a cast starts and
-// ends and its slot cools down for a minute; nothing is hit.
-constexpr float kQuietRange = 10.0f;
-
-std::vector<uint8_t> QuietResources() {
-  Testing::AbilityData::ResourcesFile file;
-  uint16_t nameId = 1;
-  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
-    AbilityResData ability;
-    ability.Cooldown = Testing::AbilityData::Rune<DeltaTimeRuneResourceData>({DeltaTime(60000)});
-    ability.CISMR = Testing::AbilityData::Rune<BoolRuneResourceData>({false});
-    ability.TargetSelector = std::make_unique<TargetSelectorResData>();
-    ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
-    ability.TargetSelector->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
-    ability.TargetSelector->GeomData->AttackRange = Testing::AbilityData::Rune<FloatRuneResourceData>({kQuietRange});
-    ability.TargetSelector->UnitData = std::make_unique<TargetSelectorUnitResData>();
-    ability.TargetSelector->UnitData->Side = UnitSide::Enemy;
-    ability.TargetSelector->UnitData->ClassMask = UnitClassValue(UnitClassType::Hero) | UnitClassValue(UnitClassType::Minion);
-    ability.TargetSelector->UnitData->HealthWeight = Testing::AbilityData::Rune<IntRuneResourceData>({0});
-    ability.TargetSelector->UIData = std::make_unique<TargetSelectorUIResData>();
-    ability.Flags = 1u << uint32_t(AbilityFlags::Attack);
-    file.AddAbility(id, nameId++, "quiet " + std::to_string(id), file.Add(1, ability));
-  }
-  return file.Bytes();
-}
-
-std::vector<uint8_t> QuietAlgorithms() {
-  Testing::Trusted::AlgorithmData data;
-  FatAlgorithmContextSData plain;
-  const AlgorithmID context = data.Add(43, plain);
-  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
-    BasicRangeAbilitySData ability;
-    ability.ActionList.emplace();
-    ability.LifeTime = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});
-    ability.CoolDown = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
-    ability.CoolDownFuncId = CompiledFunctionId::Invalid;
-    ability.Functions.emplace();
-    data.File().AddAbility(id, 0, "quiet " + std::to_string(id), data.Add(1, ability), context);
-  }
-  return data.File().Bytes();
-}
-
 // The sample content as a co-op battle: both players' heroes at the hero
 // point, the creeps and the boss the environment's.
 struct CoopContent {
@@ -113,9 +72,9 @@ struct CoopContent {
     // The abilities of the bot battles: each hit flies to its target and
     // takes health where it lands.
     mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS,
-                  quiet ? QuietAlgorithms() : Testing::Trusted::AiBattle::WriteAlgorithms());
+                  quiet ? PeerTesting::QuietAlgorithms() : Testing::Trusted::AiBattle::WriteAlgorithms());
     mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES,
-                  quiet ? QuietResources() : Testing::Trusted::AiBattle::WriteResources());
+                  quiet ? PeerTesting::QuietResources() : Testing::Trusted::AiBattle::WriteResources());
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
@@ -458,9 +417,10 @@ TEST(P2PBattleGodTests, BotsWalkUpToTheCreepsAndEveryPeerHoldsTheSameUnits) {
 }
 
 // With a reach of 10 each bot casts from where it stops; the slot then
-// cools down for a minute on every peer. A replayed cast starts at the
-// receiving peer's tick, so the copies' cooldowns end up to the frames'
-// lag later than the caster's own.
+// cools down for a minute on every peer. A replayed cast starts when its
+// caster's peer started it, whatever tick the frame reaches a peer at (here
+// the next bot's at once, God's a tick later), so every copy's cooldown
+// ends with the caster's own and the units are alike byte for byte.
 TEST(P2PBattleGodTests, BotsCastOnceInReachAndEveryPeerSeesTheSlotCoolDown) {
   Testing::LogCapture log;
   CoopContent content(false, true);
@@ -482,22 +442,13 @@ TEST(P2PBattleGodTests, BotsCastOnceInReachAndEveryPeerSeesTheSlotCoolDown) {
     EXPECT_GT(cast, Shared::Time(60000 + 5000)) << id.ToString();
     EXPECT_LT(cast, Shared::Time(60000 + 15000)) << id.ToString();
     for (const PlayerRole role : {kGod, kFirst, kSecond}) {
-      const Shared::Time copy = readyOn(role);
-      EXPECT_GE(copy, cast) << role.ToString() << " " << id.ToString();
-      EXPECT_LE(copy, cast + DeltaTime(100)) << role.ToString() << " " << id.ToString();
+      EXPECT_EQ(readyOn(role), cast) << role.ToString() << " " << id.ToString();
     }
     EXPECT_EQ(peers.God(owner).Bot()->GetUnitsCount(), 1);
   }
-  // Everything but the slots is at rest and alike on every peer.
-  for (const PlayerRole role : {kGod, kFirst, kSecond}) {
-    for (const EntityId id : {kFirstHero, kSecondHero, kCreep, kRanged}) {
-      IUnitImpl* unit = peers.God(role).World().FindUnitImpl(id);
-      IUnitImpl* mine = peers.God(kGod).World().FindUnitImpl(id);
-      ASSERT_NE(unit, nullptr);
-      EXPECT_EQ(unit->Position(), mine->Position()) << role.ToString() << " " << id.ToString();
-      EXPECT_EQ(unit->Health(), mine->Health()) << role.ToString() << " " << id.ToString();
-    }
-  }
+  // The scene is at rest and alike on every peer, slots included.
+  const std::vector<std::string> differences = peers.Differences();
+  EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 }
 
 TEST(P2PBattleGodTests, FramesAreChargedFiftyMillisecondsWhateverTheTickLength) {
@@ -614,6 +565,49 @@ TEST(P2PBattleGodTests, ForceCompleteWinsEveryPlayerTeamWithTheCheatState) {
     battle->Destroy();
   }
   EXPECT_FALSE(Logged(log, "P2PBattleBot Battle finished")) << "God peers have no bot";
+}
+
+}  // namespace p2p_battle_god
+
+namespace p2p_battle_god {
+
+// A forced finish travels with the peer's frame: the other peers end their
+// worlds alike when a God peer sent it, and refuse it, with a line, when a
+// player's peer did.
+TEST(P2PBattleGodTests, AForcedFinishEndsEveryPeerFromTheGodPeerOnly) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  Peers peers(content, {kGod, kFirst, kSecond});
+  PlaceCoop(peers);
+  for (int i = 0; i < 10; ++i) peers.Tick();
+
+  peers.God(kFirst).ForceComplete();
+  EXPECT_TRUE(peers.God(kFirst).IsFinished()) << "its own world ends at once";
+  for (int i = 0; i < 5; ++i) peers.Tick();
+  for (const PlayerRole role : {kGod, kSecond}) EXPECT_FALSE(peers.God(role).IsFinished()) << role.ToString();
+  int32_t refused = 0;
+  for (const std::string& text : log.Texts()) {
+    if (text == "Battle finish from [role(2;0)] refused: only a peer of the God team ends the battle for every peer") {
+      ++refused;
+    }
+  }
+  EXPECT_EQ(refused, 2) << "once on each other peer";
+
+  peers.God(kGod).ForceComplete();
+  EXPECT_TRUE(peers.God(kGod).IsFinished());
+  for (int i = 0; i < 5 && !peers.God(kSecond).IsFinished(); ++i) peers.Tick();
+  ASSERT_TRUE(peers.God(kSecond).IsFinished()) << "God's finish came with its frame";
+  const StatisticsSummary& god = peers.God(kGod).Data()->StatSummary();
+  const StatisticsSummary& second = peers.God(kSecond).Data()->StatSummary();
+  EXPECT_EQ(second.FinishState(), BattleFinishState::Cheat);
+  ASSERT_TRUE(second.TeamResults().has_value());
+  EXPECT_EQ(*second.TeamResults(), *god.TeamResults());
+  ASSERT_EQ(second.TeamResults()->size(), 1u);
+  EXPECT_EQ((*second.TeamResults())[0].Result, PlayerResultType::Win);
+  EXPECT_EQ((*second.TeamResults())[0].resultByRole.size(), 2u);
+  // The first bot's world kept its own end.
+  EXPECT_EQ(peers.God(kFirst).Data()->StatSummary().FinishState(), BattleFinishState::Cheat);
+  EXPECT_EQ(peers.God(kSecond).GetResult()->FinishState(), BattleFinishState::Cheat);
 }
 
 }  // namespace p2p_battle_god

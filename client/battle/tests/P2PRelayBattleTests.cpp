@@ -26,6 +26,7 @@
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleGod.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
+#include "client/battle/tests/QuietAbilities.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
@@ -79,18 +80,16 @@ DateTime At(int64_t ms) { return DateTime(2026, 1, 1).AddTicks(ms * Shared::Syst
 // ---------------------------------------------------------------- content
 
 // The sample content as a co-op battle of two players, written to a folder
-// the peers load from. The map keeps no spawn points: the test places the
-// units on every peer under the same ids.
+// the peers load from, with the quiet abilities: the bots cast once in
+// reach and their slots cool down. The map keeps no spawn points: the test
+// places the units on every peer under the same ids.
 struct RelayContent {
   RelayContent() {
     ContentFolder folder;
     folder.Map.mSpawnPoints->clear();
     folder.Write(mFolder.Root());
-    // Each hit flies to its target and takes health where it lands.
-    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS,
-                  Testing::Trusted::AiBattle::WriteAlgorithms());
-    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES,
-                  Testing::Trusted::AiBattle::WriteResources());
+    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS, PeerTesting::QuietAlgorithms());
+    mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES, PeerTesting::QuietResources());
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
@@ -469,26 +468,49 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
       EXPECT_EQ(bot.Bot()->ControlledUnit(), hero) << role.ToString();
       EXPECT_GT(hero->Position().x, -1.0f) << role.ToString() << ": the bot walked right";
       EXPECT_GE(bot.Bot()->GetUnitsCount(), 1) << role.ToString() << ": and aimed at a creep";
+      const IAbilitySlotInfo* slot = hero->AbilitySet()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(int8_t(0)));
+      ASSERT_NE(slot, nullptr) << role.ToString();
+      EXPECT_FALSE(slot->CanCast(bot.World().TickStart())) << role.ToString() << ": and cast at it";
+      // The copies' slots cool down with the caster's own.
+      for (PlayerRole other : kRoles) {
+        IUnitImpl* copy = battle.At(other).God().World().FindUnitImpl(id);
+        ASSERT_NE(copy, nullptr) << other.ToString();
+        EXPECT_EQ(copy->AbilitySet()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(int8_t(0)))->TimeReadyToUse(),
+                  slot->TimeReadyToUse())
+            << role.ToString() << " on " << other.ToString();
+      }
     }
     for (PlayerRole role : kRoles) {
       EXPECT_GT(battle.At(role).Factory.Out.Sent, 0) << role.ToString();
       EXPECT_EQ(battle.At(role).Host->InflaterCount(), 2u) << role.ToString() << ": one per other peer";
     }
+    // Alike on every peer byte for byte, the casters' slots included.
     const std::vector<std::string> differences = battle.Settle(40);
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     // The bots' walks reached the God peer.
     EXPECT_GT(battle.God().God().World().FindUnitImpl(kFirstHero)->Position().x, -1.0f);
 
-    // The God peer's battle is forced to its end and sends its result; the
-    // relay waits for the others'.
+    // Only the God peer's battle is forced to its end; the finish reaches
+    // the bot peers with its frame and ends their worlds alike.
     battle.God().Host->ForceComplete();
     ASSERT_TRUE(battle.Round());
     EXPECT_TRUE(battle.God().God().IsFinished());
     ASSERT_TRUE(battle.Relay.WaitFor([&] { return battle.Relay.ResultsFrom(kGod) == 1; }));
-    EXPECT_EQ(CountLines(battle.Relay.Journal(), "FinishBattle -> [role(1;0)]"), 0);
+    for (int32_t i = 0; i < 5 && !(battle.At(kFirst).God().IsFinished() && battle.At(kSecond).God().IsFinished());
+         ++i) {
+      ASSERT_TRUE(battle.Round());
+    }
+    const StatisticsSummary& god = battle.God().God().Data()->StatSummary();
     for (PlayerRole role : {kFirst, kSecond}) {
-      EXPECT_FALSE(battle.At(role).God().IsFinished()) << role.ToString() << ": its own world goes on";
-      battle.At(role).Host->ForceComplete();
+      P2PBattleGod& bot = battle.At(role).God();
+      ASSERT_TRUE(bot.IsFinished()) << role.ToString();
+      const StatisticsSummary& summary = bot.Data()->StatSummary();
+      EXPECT_EQ(summary.FinishState(), BattleFinishState::Cheat) << role.ToString();
+      ASSERT_TRUE(summary.TeamResults().has_value()) << role.ToString();
+      EXPECT_EQ(*summary.TeamResults(), *god.TeamResults()) << role.ToString();
+      ASSERT_EQ(summary.TeamResults()->size(), 1u) << role.ToString();
+      EXPECT_EQ((*summary.TeamResults())[0].Result, PlayerResultType::Win) << role.ToString();
+      EXPECT_EQ((*summary.TeamResults())[0].resultByRole.size(), 2u) << role.ToString();
     }
     ASSERT_TRUE(battle.TickUntil([&] { return battle.AllIn(State::AfterBattle); }));
     const std::vector<std::string> journal = battle.Relay.Journal();
