@@ -21,6 +21,13 @@
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/ValueEvaluators.h"
+#include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/impacts/BaseStatus.h"
+#include "battle/trusted/impacts/ChangeHP.h"
+#include "battle/trusted/impacts/CrowdControlImpacts.h"
+#include "battle/trusted/impacts/ImpactHolder.h"
+#include "battle/trusted/impacts/MoveStatus.h"
+#include "battle/trusted/impacts/Summon.h"
 #include "core/pools/ObjectPool.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
@@ -55,7 +62,10 @@ std::vector<int32_t> NodesInUse() {
                KillingTrigger, TDispatches::InstantaneousMultiTargetTDispatch,
                Predicates::GeomPredicates::EvolutionCircleGeomPredicate, DDataCopy, PointTrajectoryDDataSource,
                TwoPointsTrajectoryDDataSource, TranslatedTrajectoryDDataSource, TimeByFormulaDDataSource,
-               UniversalTargetConstructorDDataSource, SpawnOwnerDDataSource, PointTrajectory, LineTrajectory>();
+               UniversalTargetConstructorDDataSource, SpawnOwnerDDataSource, PointTrajectory, LineTrajectory,
+               // The statuses and impact nodes of the data.
+               BaseStatus, MoveStatus, StatusInfo, StatusStackableState, InstantaneousImpactHolder,
+               ContinuousImpactHolder, ChangeHP, Stun, Stasis, Charm, Fear, Summon, ImpactSpawner>();
 }
 
 bool CastEverything() {

@@ -205,10 +205,16 @@ TEST(P2PSynchronizer, InterpolationBufferAndGenerationGaps) {
   b.Sync.PrepareMessagesForApply(kTick);
   EXPECT_EQ(b.Sync.GetInterpolationBuffer(A), DeltaTime(150));
   EXPECT_EQ(b.Sync.GetInterpolationBuffer(C), DeltaTime(0));
+  // The sender's logic time: the length of its frames taken out so far.
+  EXPECT_EQ(b.Sync.GetAppliedTime(A), Shared::Time(0));
   EXPECT_EQ(Marker(b.Sync.ExtractNextMessage()), 1);
   EXPECT_EQ(b.Sync.GetInterpolationBuffer(A), DeltaTime(100));
+  EXPECT_EQ(b.Sync.GetAppliedTime(A), Shared::Time(50));
   EXPECT_EQ(Marker(b.Sync.ExtractNextMessage()), 2);
+  EXPECT_EQ(b.Sync.GetAppliedTime(A), Shared::Time(100));
   EXPECT_EQ(Marker(b.Sync.ExtractNextMessage()), 4);
+  EXPECT_EQ(b.Sync.GetAppliedTime(A), Shared::Time(150));
+  EXPECT_EQ(b.Sync.GetAppliedTime(C), Shared::Time(0)) << "never heard from";
   EXPECT_EQ(log.Texts().back(), "Wrong message generation. '[role(1;0)]' sent about self. Received '4', expected '3'");
   EXPECT_EQ(b.Sync.ExtractNextMessage(), nullptr);
 

@@ -207,6 +207,8 @@ class AbilityFile {
     set.Actions.emplace(std::vector<AlgorithmID>{mData.Add(6, create)});
     return mData.Add(15, set);
   }
+  // The file's bytes as they stand.
+  std::vector<uint8_t> Bytes() { return mData.File().Bytes(); }
   // Writes the file into the folder and installs what reads back from it.
   void Install() {
     const std::string path = mFolder.Write("algorithms.bytes", mData.File().Bytes());
@@ -298,14 +300,14 @@ class StatusWorld {
 // Three stacks, refreshed by each application, 2,000 ms; a pure -10 every
 // 500 ms on the cast's unit, scaled by half a step for every stack beyond
 // the first.
-inline void AddDamageOverTime(AbilityFile& file, int32_t ability) {
+inline void AddDamageOverTime(AbilityFile& file, int32_t ability, int32_t target = kTargetProvider) {
   ChangeHPSData damage;
   damage.FormulaId = CompiledFunctionId(0);
   damage.ChangeMode = ChangeHPMode::Pure;
   damage.ChangeType = ChangeHPType::Dot;
   damage.ModifyValueByStatusStack = 0.5f;
   BaseStatusSData status;
-  status.TargetDData = kTargetProvider;
+  status.TargetDData = target;
   status.AffectorDData = -1;
   status.NameId = 1;
   status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(2000)});
@@ -316,10 +318,10 @@ inline void AddDamageOverTime(AbilityFile& file, int32_t ability) {
 }
 
 // A control stun of 2,000 ms on the cast's unit.
-inline void AddStun(AbilityFile& file, int32_t ability) {
+inline void AddStun(AbilityFile& file, int32_t ability, int32_t target = kTargetProvider) {
   ImpactSData plain;
   BaseStatusSData stun;
-  stun.TargetDData = kTargetProvider;
+  stun.TargetDData = target;
   stun.AffectorDData = -1;
   stun.NameId = 2;
   stun.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(2000)});
@@ -371,13 +373,13 @@ inline void AddStasis(AbilityFile& file, int32_t ability) {
 
 // A charm of 60 s walking the cast's unit to 1 from the caster (row 44),
 // or a fear of 1 s sending it to 3 from the caster (row 45).
-inline void AddControllerStrategy(AbilityFile& file, int32_t ability, bool charm) {
+inline void AddControllerStrategy(AbilityFile& file, int32_t ability, bool charm, int32_t target = kTargetProvider) {
   ControllerSlaveStrategySData impact;
   impact.ControllerProviderId = 0;
   impact.Distance = charm ? 1.0f : 3.0f;
   impact.IgnoreUnitSize = true;
   BaseStatusSData status;
-  status.TargetDData = kTargetProvider;
+  status.TargetDData = target;
   status.AffectorDData = -1;
   status.NameId = uint16_t(charm ? 5 : 6);
   status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(charm ? 60000 : 1000)});
@@ -412,6 +414,22 @@ inline void AddSummon(AbilityFile& file, int32_t ability) {
   status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{file.Instant(94, summon, 0)});
   file.AddAbility(ability, file.Data().Add(141, status), file.SourcesContext({0}, {file.Data().Add(32, point)}));
+}
+
+// Every record above, abilities 301 to 307, and those on the cast's unit
+// also on the caster itself, 311 to 314.
+inline void AddEveryStatus(AbilityFile& file) {
+  AddDamageOverTime(file, 301);
+  AddStun(file, 302);
+  AddBlink(file, 303);
+  AddStasis(file, 304);
+  AddControllerStrategy(file, 305, true);
+  AddControllerStrategy(file, 306, false);
+  AddSummon(file, 307);
+  AddDamageOverTime(file, 311, 1);
+  AddStun(file, 312, 1);
+  AddControllerStrategy(file, 313, true, 1);
+  AddControllerStrategy(file, 314, false, 1);
 }
 
 // The impact spawners of the world.

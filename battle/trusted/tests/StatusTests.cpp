@@ -558,6 +558,27 @@ TEST_F(Statuses, TheInfoCrossesWithTheStatussOwnFields) {
   EXPECT_EQ(writer.ToArray(), expected);
 }
 
+TEST_F(Statuses, ItsOwnContextOffersItsTargetAndItsLifetimeAfterTheContextsOwnData) {
+  StatusRecipe recipe;
+  recipe.ttlMs = 1500;
+  const AlgorithmID id = Add(recipe);
+  Begin();
+  BaseStatus* status = Start(id);
+  ASSERT_NE(status, nullptr);
+  FatAlgorithmContext* context = status->DDataContext();
+  ASSERT_NE(context, nullptr);
+  // The test's status context lists no data of its own: "Status Target"
+  // comes first, "Status Life Time" second.
+  ASSERT_EQ(context->DDataCount(), 2);
+  auto* target = context->GetDData<IUnitProviderDData>(0);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->Unit(), static_cast<IUnitImpl*>(Target));
+  auto* life = context->GetDData<LifeTimeProvider>(1);
+  EXPECT_EQ(life, status->GetLifeTimeProvider());
+  ASSERT_NE(life, nullptr);
+  EXPECT_EQ(life->LifeTime(), DeltaTime(1500));
+}
+
 // The create-status action of a cast: the status on the caster (its own
 // target) carries the record's id, the same caster's second cast prolongs it
 // when it stacks, and builds a second status when it does not.

@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "battle/trusted/tests/StatusScenarioRig.h"
+#include "fuzz/bodies/AlgorithmsFuzz.h"
+#include "testing/LogCapture.h"
 
 namespace statuses_end_to_end {
 
@@ -390,6 +394,29 @@ TEST(StatusesEndToEndProtection, SpawnProtectionSignalsCasterDeactivateToTheSlot
   EXPECT_EQ(marked[0]->NameId(), 10);
   EXPECT_TRUE(set.RemoveImpact(protection));
   world.Drain();
+}
+
+// The engine's data target casts every status record of this file (its
+// seed "statuses.bytes") with nothing left over.
+TEST(StatusesEndToEndFuzz, TheEngineDataTargetCastsEveryStatusCleanly) {
+  AbilityFile file;
+  AddEveryStatus(file);
+  const std::vector<uint8_t> bytes = file.Bytes();
+  Testing::LogCapture quiet;
+  EXPECT_TRUE(Shared::Battle::Trusted::Fuzz::RunAlgorithms(bytes.data(), bytes.size()));
+  const std::vector<uint8_t> seed = Testing::TempFolder::Read(
+      (std::filesystem::path(CLIENT_FUZZ_DIR) / "corpus" / "algorithms" / "statuses.bytes").string());
+  EXPECT_EQ(seed, bytes) << "write the seed anew: --gtest_also_run_disabled_tests --gtest_filter='*WriteStatusesSeed'";
+}
+
+TEST(StatusesEndToEndFuzz, DISABLED_WriteStatusesSeed) {
+  AbilityFile file;
+  AddEveryStatus(file);
+  const std::vector<uint8_t> bytes = file.Bytes();
+  std::ofstream out(std::filesystem::path(CLIENT_FUZZ_DIR) / "corpus" / "algorithms" / "statuses.bytes",
+                    std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  EXPECT_TRUE(out.good());
 }
 
 }  // namespace statuses_end_to_end

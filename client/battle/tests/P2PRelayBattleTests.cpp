@@ -698,6 +698,9 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
           EXPECT_EQ(CountLines(journal, "FinishBattle -> " + role.ToString()), 2) << role.ToString();
           EXPECT_NE(battle.At(role).Host->FinalResult(), nullptr) << role.ToString();
         }
+        // The second one may still be on its way when the first has ended
+        // the battle.
+        battle.TickUntil([&] { return CountLines(log.Texts(), "Finish Battle") >= 6; });
         EXPECT_EQ(CountLines(log.Texts(), "Finish Battle"), 6) << "each peer took the second one and ignored it";
       }
       // Each stops by its own delay at the latest (the relay may close the
