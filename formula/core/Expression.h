@@ -60,6 +60,15 @@ class IExpression {
   virtual Ref<IValue> EvaluateResolved(IExternalContext* externalContext, ResolvedNames) {
     return Evaluate(externalContext);
   }
+  // EvaluateResolved, where a result that is a plain number (Bool, Int or
+  // Real) is written to `number` and no value object is made for it (the
+  // value returned is then null); any other result is returned as the value
+  // and leaves `number` None.
+  virtual Ref<IValue> EvaluateResolvedNumber(IExternalContext* externalContext, ResolvedNames resolved,
+                                             PlainValue& number) {
+    number = PlainValue();
+    return EvaluateResolved(externalContext, resolved);
+  }
 };
 
 class ITokensContainer {
@@ -147,6 +156,8 @@ class Expression final : public IExpression, public ITokensContainer {
   Ref<IValue> Evaluate(IExternalContext* externalContext) override;
   std::span<const std::string* const> OutsideNames() override;
   Ref<IValue> EvaluateResolved(IExternalContext* externalContext, ResolvedNames resolved) override;
+  Ref<IValue> EvaluateResolvedNumber(IExternalContext* externalContext, ResolvedNames resolved,
+                                     PlainValue& number) override;
   // The same token by token, without the plain-number lane (which must give
   // exactly what this gives).
   Ref<IValue> EvaluateTokens(IExternalContext* externalContext);
@@ -173,7 +184,10 @@ class Expression final : public IExpression, public ITokensContainer {
   // Runs the lane from the first token: the index of the first token it
   // did not take, its values in its slots.
   size_t RunPlain(IExternalContext* externalContext, const EntryPointFunction* const* resolved);
-  Ref<IValue> EvaluateWith(IExternalContext* externalContext, const EntryPointFunction* const* resolved);
+  // `number`, when given, takes a plain-number result of the lane instead
+  // of a value object.
+  Ref<IValue> EvaluateWith(IExternalContext* externalContext, const EntryPointFunction* const* resolved,
+                           PlainValue* number);
   // The lane's one value, when it took every token.
   Ref<IValue> TakeLaneResult();
   // The lane's values onto the stack, for the tokens to go on with.

@@ -537,12 +537,24 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
 
 // The evaluation starts in the lane; the tokens go on where it stops.
 QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externalContext,
-                                                       const EntryPointFunction* const* resolved) {
+                                                       const EntryPointFunction* const* resolved,
+                                                       PlainValue* number) {
   size_t first = 0;
   try {
     if (!mPrepared) [[unlikely]] Prepare();
     first = RunPlain(externalContext, resolved);
     if (first == mTokens.size() && mSlotCount == 1) {
+      const Slot& s = mSlots[0];
+      // The number the value object would hold, read straight from the slot.
+      if (number != nullptr && s.object == nullptr && IsPlain(s)) {
+        *number = s.tag == Tag::Real  ? PlainValue::Real(s.payload.d)
+                  : s.tag == Tag::Int ? PlainValue::Int(s.payload.i)
+                                      : PlainValue::Bool(s.payload.b);
+        mSlotCount = 0;
+        ReleaseHeld();
+        mExpressionContext.Collect();
+        return {};
+      }
       Ref<IValue> result = TakeLaneResult();
       // No variable was made; the context stays as it is to be.
       mExpressionContext.Collect();
@@ -564,11 +576,20 @@ std::span<const std::string* const> Expression::OutsideNames() {
   return mOutsideNames;
 }
 
-Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) { return EvaluateWith(externalContext, nullptr); }
+Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
+  return EvaluateWith(externalContext, nullptr, nullptr);
+}
 
 Ref<IValue> Expression::EvaluateResolved(IExternalContext* externalContext, ResolvedNames resolved) {
   if (!mPrepared) [[unlikely]] Prepare();
-  return EvaluateWith(externalContext, resolved.size() >= mOutsideNames.size() ? resolved.data() : nullptr);
+  return EvaluateWith(externalContext, resolved.size() >= mOutsideNames.size() ? resolved.data() : nullptr, nullptr);
+}
+
+Ref<IValue> Expression::EvaluateResolvedNumber(IExternalContext* externalContext, ResolvedNames resolved,
+                                               PlainValue& number) {
+  number = PlainValue();
+  if (!mPrepared) [[unlikely]] Prepare();
+  return EvaluateWith(externalContext, resolved.size() >= mOutsideNames.size() ? resolved.data() : nullptr, &number);
 }
 
 }  // namespace Quill::Core

@@ -78,7 +78,50 @@ bool ExpectAlike(Quill::Compiler::ICompiler& compiler, const std::string& formul
   EXPECT_EQ(Describe(e.EvaluateResolved(&names, resolved)), lane) << formula << " (resolved)";
   const std::vector<const EntryPointFunction*> unresolved(resolved.size(), nullptr);
   EXPECT_EQ(Describe(e.EvaluateResolved(&names, unresolved)), lane) << formula << " (left to the context)";
+  // A plain-number result comes as the number alone, anything else as the value.
+  PlainValue number;
+  Ref<IValue> boxed = e.EvaluateResolvedNumber(&names, resolved, number);
+  if (number.kind != PlainValue::Kind::None) {
+    EXPECT_FALSE(boxed) << formula << " (as a number)";
+    boxed = number.kind == PlainValue::Kind::Real  ? Values::Real(number.d)
+            : number.kind == PlainValue::Kind::Int ? Values::Int(number.i)
+                                                   : Values::Bool(number.b);
+  }
+  EXPECT_EQ(Describe(boxed), lane) << formula << " (as a number)";
   return true;
+}
+
+// Which results the number path gives as a number: the lane's own numbers,
+// never a value it passed through or one the tokens made.
+TEST(FormulaPlainLane, TheNumberPathGivesTheLanesNumbersAlone) {
+  QuietLog quiet;
+  auto compiler = NamesCompiler();
+  struct Case {
+    const char* formula;
+    PlainValue::Kind kind;
+  };
+  const Case cases[] = {
+      {"a * 2.5 + n / 4 - a", PlainValue::Kind::Real},
+      {"n * 2", PlainValue::Kind::Int},
+      {"a > n", PlainValue::Kind::Bool},
+      {"s + 1", PlainValue::Kind::None},
+      {"s == s", PlainValue::Kind::None},
+      {"[a, n].At(1) + a", PlainValue::Kind::None},
+      {"n", PlainValue::Kind::None},
+      {"nothing", PlainValue::Kind::None},
+  };
+  for (const Case& c : cases) {
+    auto expression = compiler->Build(c.formula);
+    ASSERT_NE(expression, nullptr) << c.formula;
+    Names names;
+    std::vector<const EntryPointFunction*> resolved;
+    for (const std::string* name : expression->OutsideNames()) resolved.push_back(names.EntryPoint(*name));
+    PlainValue number;
+    number.kind = PlainValue::Kind::Object;
+    const Ref<IValue> boxed = expression->EvaluateResolvedNumber(&names, resolved, number);
+    EXPECT_EQ(number.kind, c.kind) << c.formula;
+    EXPECT_EQ(bool(boxed), c.kind == PlainValue::Kind::None) << c.formula;
+  }
 }
 
 TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnTheReferenceFormulas) {

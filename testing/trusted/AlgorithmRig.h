@@ -24,7 +24,9 @@
 #include "battle/trusted/algorithms/DynamicData.h"
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/algorithms/RootStub.h"
 #include "battle/trusted/algorithms/TrajectoryDataSources.h"
+#include "battle/trusted/entities/FatAlgorithms.h"
 #include "testing/battle/AbilityDataRig.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
@@ -288,6 +290,60 @@ class TestFat final : public FatAlgorithm {
 
  private:
   std::shared_ptr<const Shared::Battle::Common::FatAlgorithmSData> mRecord;
+};
+
+// A status that lives for its Ttl on the unit of its TargetDData and notes
+// what its root answers when it is made; built under type id 141 (the row of
+// statuses, which the engine does not fill).
+class TestStatus final : public FatAlgorithm, public virtual Shared::Battle::Trusted::IListedStatus {
+ public:
+  static constexpr int32_t TypeId = 141;
+  static void Register() {
+    using namespace Shared::Battle::Trusted::AlgoRows;
+    AlgoFactory::Register(TypeId, "BaseStatus", NodeMaker<TestStatus, Shared::Battle::Common::BaseStatusSData>());
+  }
+  // "ability <id> caster <id> hits <hits> stub <yes|no>" for every status
+  // made, in order.
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> seen;
+    return seen;
+  }
+
+  void InitConstruct(std::shared_ptr<const Shared::Battle::Common::BaseStatusSData> staticData,
+                     IFatAlgorithmContextProvider& provider) {
+    mRecord = std::move(staticData);
+    FatAlgorithm::InitConstruct(mRecord.get(), provider);
+    if (!mRecord || Context() == nullptr) return;
+    SetLifeTime(Shared::Battle::Common::ValueOf(mRecord->Ttl, nullptr, 0));
+    auto* target = Context()->GetDData<Shared::Battle::Trusted::IUnitProvider>(mRecord->TargetDData);
+    mTarget = target != nullptr ? target->UnitId() : Shared::Battle::Common::EntityId::Invalid;
+    int32_t hits = -1;
+    GetVariable("hits", hits);
+    Shared::Battle::Trusted::IUnitProviderDData* caster = Context()->Caster();
+    Seen().push_back("ability " + std::to_string(Context()->AbilityId()) + " caster " +
+                     std::to_string(caster != nullptr ? caster->UnitId().SerializeTo() : -1) + " hits " +
+                     std::to_string(hits) + " stub " +
+                     (dynamic_cast<Shared::Battle::Trusted::RootStub*>(Context()->CachedRoot()) != nullptr ? "yes"
+                                                                                                          : "no"));
+  }
+  Shared::Battle::Common::EntityId Target() const override { return mTarget; }
+  void SetStatusId(AlgorithmID) override {}
+  bool IsAlive() const override { return FatAlgorithm::IsAlive(); }
+  std::string Name() const override { return FatAlgorithm::Name(); }
+
+ protected:
+  void Update() override {
+    if (IsLifeComplete()) Done();
+  }
+  void Collect() override {
+    FatAlgorithm::Collect();
+    mRecord.reset();
+    mTarget = Shared::Battle::Common::EntityId::Invalid;
+  }
+
+ private:
+  std::shared_ptr<const Shared::Battle::Common::BaseStatusSData> mRecord;
+  Shared::Battle::Common::EntityId mTarget = Shared::Battle::Common::EntityId::Invalid;
 };
 
 }  // namespace Testing::Trusted

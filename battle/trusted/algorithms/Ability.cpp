@@ -36,7 +36,8 @@ class CastAbilityData final : public IAbilityDData {
   const CastAction& mCast;
 };
 
-bool IsEntityKind(const UniversalTarget& target) { return target.TargetAsEntity().IsValid(); }
+// Asked of every target: reading the entity of a position target is an error.
+bool IsEntityKind(const UniversalTarget& target) { return target.HasEntity(); }
 
 }  // namespace
 
@@ -283,6 +284,7 @@ bool Ability::Start() {
   if (!FatAlgorithm::Start()) return false;
   if (ITrustedAbilitySet* set = CasterAbilitySet()) {
     set->StartAbilityWork(mSlotType, mSlotTypeId);
+    mWorkStarted = true;
     set->StartSlotCast(mSlotType, mSlotTypeId, StartTime(), mCoolDown);
   }
   if (CanSetCastState() && CastImpacts().MakeAbilityCast) {
@@ -320,6 +322,8 @@ void Ability::OnFailCancelDone(bool done) {
   (void)done;
   if (mResources != nullptr) mResources->Clear(false);
   LeaveCastState();
+  if (!mWorkStarted) return;
+  mWorkStarted = false;
   if (ITrustedAbilitySet* set = CasterAbilitySet()) set->CompleteAbility(mSlotType, mSlotTypeId);
 }
 
@@ -376,6 +380,7 @@ void Ability::Collect() {
   mCastDuration = DeltaTime::Zero();
   mAbilityRange = 0.0f;
   mFirstUpdate = true;
+  mWorkStarted = false;
   mCastImpactId = ID<LogicImpact>::Invalid;
   mCastAnimImpactId = ID<LogicImpact>::Invalid;
 }

@@ -165,6 +165,10 @@ class Ability : public FatAlgorithm, public IRoot, public virtual IListedAbility
   Shared::List<Actions::AbilityMacroaction*>* mActions = nullptr;
   bool mFirstUpdate = true;
   bool mCounted = false;
+  // The caster's ability set was told of the work: only then is it told of
+  // the end, so that a cast that never started leaves another running one
+  // of its slot counted.
+  bool mWorkStarted = false;
   // The cast's own start, when it has one (InitStartTime).
   std::optional<Time> mGivenStart;
   Predicates::BasePredicate* mCanStartPredicate = nullptr;

@@ -287,51 +287,62 @@ void ExpressionCalculator::Resolve(uint64_t generation) {
   mResolvedGeneration = generation;
 }
 
-FormulaValue ExpressionCalculator::Run(IUnitImpl* target) {
-  if (mTargetWrapper != nullptr) mTargetWrapper->SetUnit(target);
+FormulaValue ExpressionCalculator::Run(IUnitImpl* target, PlainValue& number) {
+  // The wrapper is left empty after every run: a run without a target has
+  // nothing to set or clear.
+  const bool withTarget = mTargetWrapper != nullptr && target != nullptr;
+  if (withTarget) mTargetWrapper->SetUnit(target);
   FormulaValue value;
-  if (mFunctionContext != nullptr) {
+  if (mFunctionContext != nullptr) [[likely]] {
     const uint64_t generation = mFunctionContext->Generation();
     if (generation != mResolvedGeneration) [[unlikely]] Resolve(generation);
-    value = mExpression->EvaluateResolved(mFunctionContext, mResolved);
+    value = mExpression->EvaluateResolvedNumber(mFunctionContext, mResolved, number);
   } else {
+    number = PlainValue();
     value = mExpression->Evaluate(nullptr);
   }
-  if (mTargetWrapper != nullptr) mTargetWrapper->SetUnit(nullptr);
+  if (withTarget) mTargetWrapper->SetUnit(nullptr);
   return value;
 }
 
 namespace {
 
-// A number object's value straight from its tag, the way Convert reads
-// it; false for any other value (which takes the checked road).
+// A plain number as Convert reads it: Real to int is trunc(x + 0.5), to
+// bool |x| as float above the threshold; false for any other kind.
+template <class T>
+bool ConvertPlain(const PlainValue& plain, T& result) {
+  switch (plain.kind) {
+    case PlainValue::Kind::Bool:
+      if constexpr (std::is_same_v<T, bool>) result = plain.b;
+      else if constexpr (std::is_same_v<T, float>) result = plain.b ? 1.0f : 0.0f;
+      else result = plain.b ? 1 : 0;
+      return true;
+    case PlainValue::Kind::Int:
+      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(plain.i)) > kTrueThreshold;
+      else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(plain.i);
+      else result = plain.i;
+      return true;
+    case PlainValue::Kind::Real:
+      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(plain.d)) > kTrueThreshold;
+      else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(plain.d);
+      else result = Shared::Numeric::TruncToInt32(plain.d + 0.5);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A number object's value straight from its tag; false for any other value
+// (which takes the checked road).
 template <class T>
 bool ConvertNumber(const Quill::Core::IValue& value, T& result) {
   using Tag = Quill::Core::RefObject::Tag;
   switch (value.ObjectTag()) {
-    case Tag::Bool: {
-      const bool b = static_cast<const Quill::Core::BoolValue&>(value).Get();
-      if constexpr (std::is_same_v<T, bool>) result = b;
-      else if constexpr (std::is_same_v<T, float>) result = b ? 1.0f : 0.0f;
-      else result = b ? 1 : 0;
-      return true;
-    }
-    case Tag::Int: {
-      const int32_t i = static_cast<const Quill::Core::IntValue&>(value).Get();
-      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(i)) > kTrueThreshold;
-      else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(i);
-      else result = i;
-      return true;
-    }
-    case Tag::Real: {
-      const double d = static_cast<const Quill::Core::RealValue&>(value).Get();
-      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(d)) > kTrueThreshold;
-      else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(d);
-      else result = Shared::Numeric::TruncToInt32(d + 0.5);
-      return true;
-    }
-    default:
-      return false;
+    case Tag::Bool: return ConvertPlain(PlainValue::Bool(static_cast<const Quill::Core::BoolValue&>(value).Get()), result);
+    case Tag::Int: return ConvertPlain(PlainValue::Int(static_cast<const Quill::Core::IntValue&>(value).Get()), result);
+    case Tag::Real:
+      return ConvertPlain(PlainValue::Real(static_cast<const Quill::Core::RealValue&>(value).Get()), result);
+    default: return false;
   }
 }
 
@@ -344,8 +355,10 @@ bool ExpressionCalculator::EvaluateAs(IUnitImpl* target, T& result) {
     Log::e("Calculate expression error: expression is null");
     return false;
   }
-  const FormulaValue value = Run(target);
-  if (value && ConvertNumber(*value, result)) [[likely]] return true;
+  PlainValue number;
+  const FormulaValue value = Run(target, number);
+  if (number.kind != PlainValue::Kind::None) [[likely]] return ConvertPlain(number, result);
+  if (value && ConvertNumber(*value, result)) return true;
   if (!value) {
     Log::e("Calculate expression error: return value is null");
     return false;

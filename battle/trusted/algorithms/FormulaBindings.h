@@ -186,7 +186,9 @@ class ExpressionCalculator final : public Shared::Collectable {
   void Collect() override;
 
  private:
-  Common::FormulaValue Run(IUnitImpl* target);
+  // The formula's result: a plain number in `number` (the value is then
+  // null), anything else as the value.
+  Common::FormulaValue Run(IUnitImpl* target, Quill::Core::PlainValue& number);
   template <class T>
   bool EvaluateAs(IUnitImpl* target, T& result);
   // The formula's outside names in the function context, found again when

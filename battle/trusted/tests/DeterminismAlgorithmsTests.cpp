@@ -6,10 +6,14 @@
 // float bits of a formula value and of its trajectories' positions, the log
 // lines and what the slot heard) is
 // one line, and the digest of the lines is kept in
-// tests/data/algorithms_battle.txt. This file also runs in the determinism
-// stage, under the other compiler, optimised. Write the digest anew after
+// tests/data/algorithms_battle.txt. The ability battle of AbilityBattle.h
+// (the slot's calls, the casting state, the statuses and stubs, the log
+// lines and the bytes the world sent, every tick) is kept the same way in
+// tests/data/ability_battle.txt. This file also runs in the determinism
+// stage, under the other compiler, optimised. Write the digests anew after
 // an intended change:
 //   battle_trusted_tests_determinism --gtest_also_run_disabled_tests --gtest_filter='*RecordAlgorithmsBattle'
+//   battle_trusted_tests_determinism --gtest_also_run_disabled_tests --gtest_filter='*RecordAbilityBattle'
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@
 #include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
 #include "battle/trusted/algorithms/ValueEvaluators.h"
+#include "battle/trusted/tests/AbilityBattle.h"
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
@@ -237,6 +242,37 @@ TEST(AlgorithmsDeterminism, TheBattleReplaysItsRecordedDigest) {
   EXPECT_NE(RunBattle(43), first) << "another seed draws other numbers";
   const std::string recorded = Testing::ReadRecordedDigest(DigestPath());
   ASSERT_FALSE(recorded.empty()) << DigestPath();
+  EXPECT_EQ(Testing::LinesDigest(first), recorded);
+}
+
+// --- The ability battle ----------------------------------------------------------------------
+
+std::filesystem::path AbilityDigestPath() {
+  return std::filesystem::path(CLIENT_SOURCE_DIR) / "battle" / "trusted" / "tests" / "data" / "ability_battle.txt";
+}
+
+std::vector<std::string> AbilityBattleLines(int32_t seed) {
+  AbilityBattle::Battle battle(seed);
+  std::vector<std::string> lines;
+  if (!battle.Loaded) return lines;
+  battle.Play();
+  for (const AbilityBattle::Tick& t : battle.Ticks) lines.push_back(AbilityBattle::Line(t));
+  for (const std::string& status : battle.Statuses) lines.push_back(status);
+  return lines;
+}
+
+TEST(AlgorithmsDeterminism, DISABLED_RecordAbilityBattle) {
+  ASSERT_TRUE(Testing::WriteRecordedDigest(
+      AbilityDigestPath(), "FNV-1a of the per-tick lines (events, statuses, sent bytes) of the ability battle (seed 42)",
+      Testing::LinesDigest(AbilityBattleLines(42))));
+}
+
+TEST(AlgorithmsDeterminism, TheAbilityBattleReplaysItsRecordedDigest) {
+  const std::vector<std::string> first = AbilityBattleLines(42);
+  ASSERT_EQ(first.size(), size_t(AbilityBattle::kTicks) + 2) << "every tick and both statuses";
+  EXPECT_EQ(AbilityBattleLines(42), first) << "the same event log and update bytes from the same data, seed and casts";
+  const std::string recorded = Testing::ReadRecordedDigest(AbilityDigestPath());
+  ASSERT_FALSE(recorded.empty()) << AbilityDigestPath();
   EXPECT_EQ(Testing::LinesDigest(first), recorded);
 }
 

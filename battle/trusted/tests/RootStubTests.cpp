@@ -24,53 +24,7 @@ using Testing::AbilityData::Rune;
 using Testing::Trusted::AlgorithmData;
 using Testing::Trusted::TrustedWorldRig;
 
-// A status that lives for its Ttl on the unit of its TargetDData and notes
-// what its root answers when it is made.
-class TestStatus final : public FatAlgorithm, public virtual IListedStatus {
- public:
-  static void Register() {
-    using namespace Shared::Battle::Trusted::AlgoRows;
-    AlgoFactory::Register(141, "BaseStatus", NodeMaker<TestStatus, BaseStatusSData>());
-  }
-  static std::vector<std::string>& Seen() {
-    static std::vector<std::string> seen;
-    return seen;
-  }
-
-  void InitConstruct(std::shared_ptr<const BaseStatusSData> staticData, IFatAlgorithmContextProvider& provider) {
-    mRecord = std::move(staticData);
-    FatAlgorithm::InitConstruct(mRecord.get(), provider);
-    if (!mRecord || Context() == nullptr) return;
-    SetLifeTime(Shared::Battle::Common::ValueOf(mRecord->Ttl, nullptr, 0));
-    IUnitProvider* target = Context()->GetDData<IUnitProvider>(mRecord->TargetDData);
-    mTarget = target != nullptr ? target->UnitId() : EntityId::Invalid;
-    int32_t hits = -1;
-    GetVariable("hits", hits);
-    IUnitProviderDData* caster = Context()->Caster();
-    Seen().push_back("ability " + std::to_string(Context()->AbilityId()) + " caster " +
-                     std::to_string(caster != nullptr ? caster->UnitId().SerializeTo() : -1) + " hits " +
-                     std::to_string(hits) + " stub " +
-                     (dynamic_cast<RootStub*>(Context()->CachedRoot()) != nullptr ? "yes" : "no"));
-  }
-  EntityId Target() const override { return mTarget; }
-  void SetStatusId(AlgorithmID) override {}
-  bool IsAlive() const override { return FatAlgorithm::IsAlive(); }
-  std::string Name() const override { return FatAlgorithm::Name(); }
-
- protected:
-  void Update() override {
-    if (IsLifeComplete()) Done();
-  }
-  void Collect() override {
-    FatAlgorithm::Collect();
-    mRecord.reset();
-    mTarget = EntityId::Invalid;
-  }
-
- private:
-  std::shared_ptr<const BaseStatusSData> mRecord;
-  EntityId mTarget = EntityId::Invalid;
-};
+using Testing::Trusted::TestStatus;
 
 class StatusesOfACast : public ::testing::Test {
  protected:
