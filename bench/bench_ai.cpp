@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "battle/common/commands/Commands.h"
+#include "battle/common/slots/AbilitySlot.h"
+#include "battle/common/units/AbilitySetComponents.h"
+#include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
@@ -39,6 +42,7 @@ constexpr int32_t kEvents = 40;
 constexpr int32_t kTemplate = 7;
 constexpr float kAgroRange = 12.0f;
 constexpr float kMoveRange = 20.0f;
+constexpr float kSosRange = 6.0f;
 constexpr int32_t kTickMs = 50;
 
 // Unit i: the left team at x < 0, the right one at x > 0, four apart at the
@@ -85,6 +89,7 @@ struct OursAi {
     aiTemplate->agroRange = kAgroRange;
     aiTemplate->agroRangeBase = kAgroRange;
     aiTemplate->moveRange = kMoveRange;
+    aiTemplate->receiveSOSRange = kSosRange;
     Testing::Trusted::RigOptions options;
     options.realUnits = true;
     options.aiTemplates = {aiTemplate.get()};
@@ -165,24 +170,39 @@ struct OursAi {
 };
 
 // The baseline: the same fields of the same world's units copied into
-// reserved vectors every tick, then per bot the held target kept while it is
-// fit (else the best by the same priority and score), the attack range
-// checked, and the chase step towards the target written as a move.
+// reserved vectors every tick (position and facing, health and maximum,
+// shape radius, speed, readiness times, casting, visibility per team,
+// targetability, the movement ray's hit; per active slot its synonym and
+// hold time, stage and readiness; the tick's health and status events by
+// unit index), then per bot the tick's events read for a fight, the held
+// target kept while it is fit (else the best by the same priority and
+// score), the attack trigger's readiness and range checked, and the chase
+// step towards the target written as the same move command.
 struct PlainAi {
   struct Unit {
     EntityId id;
     int32_t team;
     Vector position;
+    Geom2d::Rotation direction;
     int32_t health;
     int32_t maxHealth;
     float radius;
     float speed;
+    int32_t noMoveTill;
+    int32_t noAttackTill;
+    int32_t noCastTill;
+    bool casting;
+    int32_t visibility;
     bool untargetable;
+    bool raycastHit;
+    Vector raycastNormal;
     int32_t firstSlot;
     int32_t slotCount;
   };
   struct Slot {
-    int32_t abilityId;
+    AbilitySlotId synonym;
+    int32_t tillTime;
+    int32_t stage;
     bool ready;
   };
   struct Event {
@@ -195,16 +215,11 @@ struct PlainAi {
     Vector returnPoint;
     int32_t target = -1;
   };
-  struct Move {
-    EntityId unit;
-    Vector delta;
-  };
 
   explicit PlainAi(OursAi& world) : mWorld(world) {
     units.reserve(kUnits);
     slots.reserve(256);
     events.reserve(64);
-    moves.reserve(kUnits);
     Copy();
     for (int32_t i = 0; i < kUnits; ++i) bots.push_back(Bot{i, units[size_t(i)].position});
   }
@@ -213,22 +228,52 @@ struct PlainAi {
     units.clear();
     slots.clear();
     events.clear();
+    IServerWorld& world = *mWorld.rig->World;
+    const Shared::Time serverTime = world.ServerTime();
+    time = world.TickStart().MilliSeconds();
+    const int32_t teams = mWorld.rig->Topology.TeamCount();
     for (IUnitImpl* unit : mWorld.units) {
-      const auto* set = unit->AbilitySet();
+      const Shared::Battle::IAbilitySet* set = unit->AbilitySet();
       const int32_t first = int32_t(slots.size());
-      int32_t count = 0;
-      for (int8_t s = 0; s < 4; ++s) {
-        const IAbilitySlotInfo* info = set != nullptr ? set->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(s)) : nullptr;
-        if (info == nullptr) break;
-        slots.push_back(Slot{info->AbilityId(), info->CanCast(mWorld.rig->World->TickStart())});
-        ++count;
+      if (const auto* ids = set != nullptr ? set->GetSlotTypeIds(AbilitySlotType::Active) : nullptr) {
+        for (const AbilitySlotId id : *ids) {
+          Shared::Time till;
+          const AbilitySlotId synonym = set->GetSynonimSlot(AbilitySlotType::Active, id, till);
+          const IAbilitySlotInfo* info = set->GetSlotInfo(AbilitySlotType::Active, id);
+          slots.push_back(Slot{synonym, till.MilliSeconds(), info != nullptr ? int32_t(info->ActiveItemId().SerializeTo()) : 0,
+                               info != nullptr && info->CanCast(serverTime)});
+        }
       }
-      const auto* params = unit->UnitParams();
-      units.push_back(Unit{unit->Id(), unit->Role().TeamId(), unit->Position(), unit->Health(), unit->MaxHealth(), 0.5f,
-                           unit->Speed() * 0.001f, params != nullptr && params->Untargetable(), first, count});
+      Unit copy{};
+      copy.id = unit->Id();
+      copy.team = unit->Role().TeamId();
+      unit->GetPositionDirection(copy.position, copy.direction);
+      copy.health = unit->Health();
+      copy.maxHealth = unit->MaxHealth();
+      copy.radius = unit->Shape().CircumcircleRadius();
+      copy.speed = unit->Speed() * 0.001f;
+      copy.raycastHit = unit->IsRaycastHit();
+      copy.raycastNormal = unit->RaycastNormal();
+      if (const Shared::Battle::IUnitParams* params = unit->UnitParams()) {
+        copy.noMoveTill = params->SelfMoveReadiness().MilliSeconds();
+        copy.noAttackTill = params->NoAttackTillTime().MilliSeconds();
+        copy.noCastTill = params->NoCastTillTime().MilliSeconds();
+        copy.casting = params->Casting();
+        for (int32_t t = 0; t < teams; ++t) {
+          if (params->IsVisible(PlayerRole(t, 0))) copy.visibility |= 1 << t;
+        }
+        copy.untargetable = params->Untargetable();
+      }
+      copy.firstSlot = first;
+      copy.slotCount = int32_t(slots.size()) - first;
+      units.push_back(copy);
     }
-    for (auto* evt : mWorld.rig->World->EventManager().Events<Events::ChangeHPEvent>()) {
+    EventManager& bus = world.EventManager();
+    for (auto* evt : bus.Events<Events::ChangeHPEvent>()) {
       events.push_back(Event{IndexOf(evt->AffectorId()), IndexOf(evt->TargetId()), evt->ChangeHP()});
+    }
+    for (auto* evt : bus.Events<Events::ApplyStatusEvent>()) {
+      events.push_back(Event{IndexOf(evt->AffectorId()), IndexOf(evt->TargetId()), 0});
     }
   }
 
@@ -246,21 +291,28 @@ struct PlainAi {
   bool Fit(const Bot& bot, int32_t index) const {
     const Unit& self = units[size_t(bot.self)];
     const Unit& target = units[size_t(index)];
-    return target.team != self.team && target.health > 0 && !target.untargetable && InMoveRange(bot, target);
+    return target.team != self.team && target.health > 0 && !target.untargetable &&
+           (target.visibility & (1 << self.team)) != 0 && InMoveRange(bot, target);
   }
 
-  void Run() {
+  void Run(Sink& sink) {
     Copy();
-    moves.clear();
     const float agro2 = kAgroRange * kAgroRange;
+    const float sos2 = kSosRange * kSosRange;
+    const float melee2 = AiBattle::kMeleeRange * AiBattle::kMeleeRange;
+    IServerWorld& world = *mWorld.rig->World;
     for (Bot& bot : bots) {
       const Unit& self = units[size_t(bot.self)];
-      // The tick's events: an enemy hitting this bot or a near ally.
+      // The tick's events: an enemy acting on this bot or on an ally near it.
       bool fight = false;
       for (const Event& e : events) {
         if (e.affector < 0 || e.target < 0) continue;
-        if (units[size_t(e.affector)].team == self.team) continue;
-        fight = true;
+        const Unit& affector = units[size_t(e.affector)];
+        if (affector.health < 1 || affector.team == self.team) continue;
+        const Unit& target = units[size_t(e.target)];
+        if (e.target == bot.self || (target.team == self.team && Vector::Distance2(target.position, self.position) <= sos2)) {
+          fight = true;
+        }
       }
       if (bot.target >= 0 && !Fit(bot, bot.target)) bot.target = -1;
       if (bot.target < 0 || fight) {
@@ -283,13 +335,25 @@ struct PlainAi {
       if (bot.target < 0) continue;
       const Unit& target = units[size_t(bot.target)];
       const float d2 = Vector::Distance2(self.position, target.position);
+      // The attack trigger: its slot (or the one replacing it), ready, in reach.
       const Slot& attack = slots[size_t(self.firstSlot)];
-      if (attack.ready && d2 <= AiBattle::kMeleeRange * AiBattle::kMeleeRange) continue;
+      const bool replaced = attack.tillTime > time && attack.synonym != AbilitySlotId(0);
+      const bool ready = !self.casting && attack.ready && !replaced && attack.stage == 0 && time >= self.noAttackTill;
+      if (ready && target.health <= target.maxHealth && d2 <= melee2) continue;
       // The chase: towards the target, as far as one tick's speed goes.
-      const Vector to = target.position - self.position;
-      const float length = std::sqrt(to.x * to.x + to.y * to.y);
-      const float step = std::min(length, self.speed * float(kTickMs));
-      moves.push_back(Move{self.id, Vector(to.x / length * step, to.y / length * step)});
+      if (self.noMoveTill > time) continue;
+      Vector delta = target.position - self.position;
+      if (std::fabs(delta.x) <= 0.01f && std::fabs(delta.y) <= 0.01f) continue;
+      const float length = delta.Magnitude();
+      int32_t duration = kTickMs;
+      if (self.speed * float(kTickMs) < length) {
+        delta = delta / length * self.speed * float(kTickMs);
+      } else {
+        duration = int32_t(std::ceil(length / self.speed));
+      }
+      const Geom2d::Rotation rotation = delta.x < 0.0f ? Geom2d::Rotation::NegativeIdentity : Geom2d::Rotation::Identity;
+      sink.Push(Commands::MoveToCommandData::Construct(self.id, Shared::TimeSpan(world.TickStart(), Shared::DeltaTime(duration)),
+                                                       delta, rotation, false, false));
     }
   }
 
@@ -303,7 +367,7 @@ struct PlainAi {
   std::vector<Slot> slots;
   std::vector<Event> events;
   std::vector<Bot> bots;
-  std::vector<Move> moves;
+  int32_t time = 0;
 
  private:
   OursAi& mWorld;
@@ -316,10 +380,12 @@ bool SameDecisions(OursAi& ours) {
   sink.Keep = true;
   ours.Run(sink);
   PlainAi plain(ours);
-  plain.Run();
+  Sink plainSink;
+  plainSink.Keep = true;
+  plain.Run(plainSink);
   const std::vector<EntityId> a = ours.Targets();
   const std::vector<EntityId> b = plain.Targets();
-  bool same = true;
+  bool same = a.size() == b.size();
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     if (a[i] != b[i]) {
       std::fprintf(stderr, "bot %zu: target %d, the baseline's %d\n", i, a[i].SerializeTo(), b[i].SerializeTo());
@@ -327,23 +393,23 @@ bool SameDecisions(OursAi& ours) {
     }
   }
   if (!same) return false;
-  if (sink.Moves.size() != plain.moves.size() || plain.moves.size() != size_t(kUnits)) {
-    std::fprintf(stderr, "%zu moves, the baseline's %zu\n", sink.Moves.size(), plain.moves.size());
+  if (sink.Moves.size() != plainSink.Moves.size() || plainSink.Moves.size() != size_t(kUnits)) {
+    std::fprintf(stderr, "%zu moves, the baseline's %zu\n", sink.Moves.size(), plainSink.Moves.size());
     return false;
   }
-  for (size_t i = 0; i < plain.moves.size(); ++i) {
+  for (size_t i = 0; i < plainSink.Moves.size(); ++i) {
     const Vector da = sink.Moves[i].delta;
-    const Vector db = plain.moves[i].delta;
+    const Vector db = plainSink.Moves[i].delta;
     const float la = std::sqrt(da.x * da.x + da.y * da.y);
     const float lb = std::sqrt(db.x * db.x + db.y * db.y);
-    if (sink.Moves[i].unit != plain.moves[i].unit || la <= 0.0f || lb <= 0.0f ||
+    if (sink.Moves[i].unit != plainSink.Moves[i].unit || la <= 0.0f || lb <= 0.0f ||
         (da.x * db.x + da.y * db.y) / (la * lb) < 0.99f) {
       std::fprintf(stderr, "move %zu: (%g, %g), the baseline's (%g, %g)\n", i, double(da.x), double(da.y),
                    double(db.x), double(db.y));
       return false;
     }
   }
-  return a.size() == b.size();
+  return true;
 }
 
 void AiTickOurs(benchmark::State& state) {
@@ -363,11 +429,11 @@ void AiTickOurs(benchmark::State& state) {
 void AiTickPlain(benchmark::State& state) {
   OursAi world;
   PlainAi plain(world);
-  for (int32_t warm = 0; warm < 20; ++warm) plain.Run();
+  Sink sink;
+  for (int32_t warm = 0; warm < 20; ++warm) plain.Run(sink);
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
-    plain.Run();
-    benchmark::DoNotOptimize(plain.moves.data());
+    plain.Run(sink);
     benchmark::ClobberMemory();
   }
   state.counters["s/bot"] =

@@ -6,7 +6,9 @@
 // tick allocates nothing. Single-threaded; owned by one battle's AI.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "core/collections/HashDictionary.h"
 
 namespace Shared::Battle::Trusted::Ai {
+
+// Out of line and cold, so that the checked accessors inline to a compare.
+[[noreturn]] [[gnu::cold]] [[gnu::noinline]] inline void ThrowIndexOutOfRange() { throw IndexOutOfRangeException(); }
 
 // A list that grows right after the add that fills its last slot, so one
 // slot is always free, and never shrinks.
@@ -70,6 +75,18 @@ class ListGrowable {
     mCount = newSize;
   }
 
+  // Clear, then valueAt(0) .. valueAt(count - 1) in order, in one pass;
+  // the storage grows as ReSize would.
+  template <class F>
+  void Assign(int32_t count, F&& valueAt) {
+    if (count < 0) throw ArgumentOutOfRangeException("count");
+    mCount = 0;
+    if (count >= Capacity()) GrowSize(2 * count);
+    T* out = mArray.data();
+    for (int32_t i = 0; i < count; ++i) out[i] = valueAt(i);
+    mCount = count;
+  }
+
   void CopyTo(std::vector<T>& destination, int32_t startIndex) const {
     if (startIndex < 0 || size_t(startIndex) + size_t(mCount) > destination.size()) throw ArgumentException("destination");
     for (int32_t i = 0; i < mCount; ++i) destination[size_t(startIndex + i)] = mArray[size_t(i)];
@@ -91,7 +108,7 @@ class ListGrowable {
 
  private:
   size_t CheckedSlot(int32_t index) const {
-    if (index < 0 || index >= Capacity()) throw IndexOutOfRangeException();
+    if (index < 0 || index >= Capacity()) [[unlikely]] ThrowIndexOutOfRange();
     return size_t(index);
   }
   void GrowSize(int32_t newSize) {
@@ -113,9 +130,11 @@ class TypeArray {
   TypeArray(std::vector<T>* array, int32_t length) : mArray(array), mLength(length) {}
   int32_t Length() const { return mLength; }
   std::vector<T>* Array() const { return mArray; }
+  // The first element; null for no array. Callers keep below Length().
+  T* Data() const { return mArray != nullptr ? mArray->data() : nullptr; }
   // Checked against the array's own length, not the logical one.
   T& operator[](int32_t index) const {
-    if (mArray == nullptr || index < 0 || size_t(index) >= mArray->size()) throw IndexOutOfRangeException();
+    if (mArray == nullptr || index < 0 || size_t(index) >= mArray->size()) [[unlikely]] ThrowIndexOutOfRange();
     return (*mArray)[size_t(index)];
   }
 
@@ -217,7 +236,7 @@ class ArrayPool {
     if (size == 0) return EmptyArray();
     if (size < 0 || size > (1 << kUsablePools)) throw ArgumentOutOfRangeException("size");
     std::vector<T>* array = mSizedPools[size_t(BitMath::HiBit(uint32_t(size) - 1u))]->Pop();
-    for (T& slot : *array) slot = T{};
+    Clear(*array);
     return array;
   }
   TypeArray<T> AllocateTypeArray(int32_t size) { return TypeArray<T>(AllocateArray(size), size); }
@@ -232,6 +251,27 @@ class ArrayPool {
   const ArrayPoolSized<T>& SizedPool(int32_t index) const { return *mSizedPools[size_t(index)]; }
 
  private:
+  // Every slot to the default value: one memset where the default value is
+  // all zero bits.
+  static void Clear(std::vector<T>& array) {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      static const bool zeroBits = [] {
+        const T none{};
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &none, sizeof(T));
+        for (unsigned char b : bytes) {
+          if (b != 0) return false;
+        }
+        return true;
+      }();
+      if (zeroBits) {
+        if (!array.empty()) std::memset(static_cast<void*>(array.data()), 0, array.size() * sizeof(T));
+        return;
+      }
+    }
+    for (T& slot : array) slot = T{};
+  }
+
   std::unique_ptr<ArrayPoolSized<T>> mSizedPools[kPools];
 };
 

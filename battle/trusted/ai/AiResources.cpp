@@ -74,8 +74,10 @@ void StrategyTemplateBot::OnNewTick(Battle::IWorld&) {
     // A unit not in the snapshot yet builds its tree on the tick it is.
     if (selfIndex >= 0) strategy = BuildStrategy(world, state);
   }
-  oldIds.Clear();
-  for (int32_t i = 0; i < world.GetUnitsCount(); ++i) oldIds.Add(world.GetUnit(i).id);
+  // The snapshot's ids, gathered once by the builder for every bot.
+  const ListGrowable<EntityId>& ids = aiResources->UnitIds();
+  const EntityId* snapshotIds = ids.begin();
+  oldIds.Assign(ids.Count(), [snapshotIds](int32_t i) { return snapshotIds[i]; });
   lastTime = state.time;
   if (strategy && selfIndex >= 0) strategy->OnNewTick(selfIndex, world, state);
 }

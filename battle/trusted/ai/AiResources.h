@@ -43,6 +43,7 @@ class Resources final : public IAIResourcesHandler {
   Actualizer GetActualizer(int32_t lastTime, const ListGrowable<EntityId>& oldIds) const {
     return worldStateBuilder->GetActualizer(lastTime, oldIds);
   }
+  const ListGrowable<EntityId>& UnitIds() const { return worldStateBuilder->UnitIds(); }
   AiStrategyContext& StrategyContext() { return *aiStrategyContext; }
   bool IsInitialized() const { return worldStateBuilder != nullptr; }
 

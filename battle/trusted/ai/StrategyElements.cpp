@@ -272,26 +272,37 @@ bool StrategyElementFindAttackTarget::IsFightStarted(EngineStrategyBlackboard& b
                                                      const Unit& self, const StateUnit& selfState, World& world,
                                                      StateWorld& state) const {
   bool result = false;
+  const int32_t count = world.GetUnitsCount();
+  const int32_t eventCount = state.GetEventCount();
+  if (count == 0 || eventCount == 0) return false;
   SosSignals* signals = blackboard.sosSignals.get();
   const int32_t time = state.time;
-  for (int32_t e = 0; e < state.GetEventCount(); ++e) {
-    const EventInterraction& event = state.GetEvent(e);
-    if (!InSnapshot(event.affectorIndex, world) || !InSnapshot(event.targetIndex, world)) continue;
-    if (event.affectorIndex == blackboard.patronTagUnitIndex) result = true;
-    const Unit& affector = world.GetUnit(event.affectorIndex);
-    if (state.GetUnit(event.affectorIndex).Helth() < 1 || affector.IsInTeam(self)) continue;
+  // Every bot reads every event each tick: straight over the snapshot's
+  // arrays, whose indices are checked against the unit count they hold.
+  Unit* const* units = world.units.Data();
+  const StateUnitData* data = state.units.Data();
+  const EventInterraction* events = state.events.Data();
+  const int32_t teamId = self.team.id;
+  const int32_t patron = blackboard.patronTagUnitIndex;
+  for (int32_t e = 0; e < eventCount; ++e) {
+    const EventInterraction& event = events[e];
+    const int32_t a = event.affectorIndex;
+    const int32_t t = event.targetIndex;
+    if (uint32_t(a) >= uint32_t(count) || uint32_t(t) >= uint32_t(count)) continue;
+    if (a == patron) result = true;
+    const Unit& affector = *units[a];
+    if (data[a].helth < 1 || affector.team.id == teamId) continue;
     int32_t level = -1;
-    if (event.targetIndex == selfIndex) {
+    if (t == selfIndex) {
       level = selfSosPriority;
-    } else if (world.GetUnit(event.targetIndex).IsInTeam(self) &&
-               Vector::Distance2(state.GetUnit(event.targetIndex).Position(), selfState.Position()) <=
-                   receiveSOSRange2) {
-      level = event.targetIndex == blackboard.patronTagUnitIndex ? patronSosPriority : aliesSosPriority;
+    } else if (units[t]->team.id == teamId &&
+               Vector::Distance2(data[t].position, selfState.Position()) <= receiveSOSRange2) {
+      level = t == patron ? patronSosPriority : aliesSosPriority;
     } else {
       continue;
     }
     if (signals != nullptr) {
-      signals->PutSosSignal(event.affectorIndex, level, time, agroTime, event.hpChange, agroDpsDelay);
+      signals->PutSosSignal(a, level, time, agroTime, event.hpChange, agroDpsDelay);
       if (InSnapshot(affector.ownerIndex, world)) {
         signals->PutSosSignal(affector.ownerIndex, level, time, agroTime, 0, agroDpsDelay);
       }

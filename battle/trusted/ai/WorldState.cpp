@@ -75,42 +75,6 @@ void World::Free(PoolManager& poolManager) {
   units = TypeArray<Unit*>();
 }
 
-StateUnit::StateUnit(StateWorld* stateValue, int32_t unitIndexValue)
-    : state(stateValue), slotStartIndex(stateValue->units[unitIndexValue].slots.startIndex), unitIndex(unitIndexValue) {}
-
-StateUnitData& StateUnit::Data() const { return state->units[unitIndex]; }
-bool StateUnit::IsNoMove() const { return state->time < Data().noMoveTillTime; }
-bool StateUnit::IsNoAttack() const { return state->time < Data().noAttackTillTime; }
-bool StateUnit::IsNoCast() const { return state->time < Data().noCastTillTime; }
-
-StateSlotData* StateUnit::Slot(AbilitySlotId slotId) const {
-  const int32_t i = slotId.SerializeTo();
-  if (i < 0 || i >= Data().slots.length) return nullptr;
-  return &state->unitsSlots[slotStartIndex + i];
-}
-
-AbilitySlotId StateUnit::GetSlotSynonim(AbilitySlotId slotId) const {
-  const StateSlotData* slot = Slot(slotId);
-  if (slot == nullptr) return slotId;
-  return slot->tillTime > state->time ? slot->synonim : slotId;
-}
-
-void StateUnit::SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime) {
-  if (StateSlotData* slot = Slot(slotId)) {
-    slot->synonim = synonim;
-    slot->tillTime = tillTime;
-  }
-}
-
-StateSlot StateUnit::GetSlotState(AbilitySlotId slotId) const {
-  const StateSlotData* slot = Slot(slotId);
-  return slot != nullptr ? slot->state : StateSlot{};
-}
-
-void StateUnit::SetSlot(AbilitySlotId slotId, StateSlot slotState) {
-  if (StateSlotData* slot = Slot(slotId)) slot->state = slotState;
-}
-
 void StateWorld::Free() {
   poolManager->stateSlotPool.Free(unitsSlots.Array());
   poolManager->stateUnitPool.Free(units.Array());
@@ -263,6 +227,8 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
 
   const int32_t next = 1 - mCurrentWorld;
   mWorlds[next] = World(units);
+  Unit* const* built = units.Data();
+  mUnitIds.Assign(count, [built](int32_t i) { return built[i]->id; });
 
   EventManager& bus = iWorld.EventManager();
   for (Events::ChangeHPEvent* evt : bus.Events<Events::ChangeHPEvent>()) {

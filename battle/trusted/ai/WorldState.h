@@ -202,9 +202,9 @@ class StateWorld;
 // One unit of one snapshot's per-tick values.
 class StateUnit {
  public:
-  StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
+  inline StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
 
-  StateUnitData& Data() const;
+  inline StateUnitData& Data() const;
   int32_t Helth() const { return Data().helth; }
   Vector Position() const { return Data().position; }
   Rotation Direction() const { return Data().direction; }
@@ -218,9 +218,9 @@ class StateUnit {
   int32_t NoAttackTillTime() const { return Data().noAttackTillTime; }
   int32_t NoCastTillTime() const { return Data().noCastTillTime; }
 
-  bool IsNoMove() const;
-  bool IsNoAttack() const;
-  bool IsNoCast() const;
+  inline bool IsNoMove() const;
+  inline bool IsNoAttack() const;
+  inline bool IsNoCast() const;
   bool CanCast(bool isAttack) const { return !(isAttack ? IsNoAttack() : IsNoCast()); }
   bool IsAlive() const { return Data().helth > 0; }
   bool IsVisible(int32_t teamId) const { return (Data().visibility & teamId) != 0; }
@@ -230,19 +230,19 @@ class StateUnit {
 
   // The replacing slot while its hold time is later than the snapshot's,
   // else the slot itself (also for a slot outside the unit's range).
-  AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
-  void SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime);
+  inline AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
+  inline void SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime);
   // Not activated for a slot outside the unit's range.
   StateSlot GetSlotState(const AbilitySlot& slot) const { return GetSlotState(slot.slotId); }
-  StateSlot GetSlotState(AbilitySlotId slotId) const;
-  void SetSlot(AbilitySlotId slotId, StateSlot slotState);
+  inline StateSlot GetSlotState(AbilitySlotId slotId) const;
+  inline void SetSlot(AbilitySlotId slotId, StateSlot slotState);
 
   StateWorld* state;
   int32_t slotStartIndex;
   int32_t unitIndex;
 
  private:
-  StateSlotData* Slot(AbilitySlotId slotId) const;
+  inline StateSlotData* Slot(AbilitySlotId slotId) const;
 };
 
 class StateWorld {
@@ -261,6 +261,42 @@ class StateWorld {
   // The arrays back to their pools, the object back to the state pool.
   void Free();
 };
+
+// The views read every unit of every snapshot for every bot: inline.
+inline StateUnit::StateUnit(StateWorld* stateValue, int32_t unitIndexValue)
+    : state(stateValue), slotStartIndex(stateValue->units[unitIndexValue].slots.startIndex), unitIndex(unitIndexValue) {}
+inline StateUnitData& StateUnit::Data() const { return state->units[unitIndex]; }
+inline bool StateUnit::IsNoMove() const { return state->time < Data().noMoveTillTime; }
+inline bool StateUnit::IsNoAttack() const { return state->time < Data().noAttackTillTime; }
+inline bool StateUnit::IsNoCast() const { return state->time < Data().noCastTillTime; }
+
+inline StateSlotData* StateUnit::Slot(AbilitySlotId slotId) const {
+  const int32_t i = slotId.SerializeTo();
+  if (i < 0 || i >= Data().slots.length) return nullptr;
+  return &state->unitsSlots[slotStartIndex + i];
+}
+
+inline AbilitySlotId StateUnit::GetSlotSynonim(AbilitySlotId slotId) const {
+  const StateSlotData* slot = Slot(slotId);
+  if (slot == nullptr) return slotId;
+  return slot->tillTime > state->time ? slot->synonim : slotId;
+}
+
+inline void StateUnit::SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime) {
+  if (StateSlotData* slot = Slot(slotId)) {
+    slot->synonim = synonim;
+    slot->tillTime = tillTime;
+  }
+}
+
+inline StateSlot StateUnit::GetSlotState(AbilitySlotId slotId) const {
+  const StateSlotData* slot = Slot(slotId);
+  return slot != nullptr ? slot->state : StateSlot{};
+}
+
+inline void StateUnit::SetSlot(AbilitySlotId slotId, StateSlot slotState) {
+  if (StateSlotData* slot = Slot(slotId)) slot->state = slotState;
+}
 
 // One snapshot.
 struct AiStateData {
@@ -322,6 +358,8 @@ class WorldStateBuilder {
   // Builds, makes current and returns the snapshot of the world's tick.
   const AiStateData& BuildNextTick(IServerWorld& iWorld);
   const AiStateData& GetStateData() const { return stateData; }
+  // The entity id of every unit of the current snapshot, by index.
+  const ListGrowable<EntityId>& UnitIds() const { return mUnitIds; }
   Actualizer GetActualizer(int32_t lastTimeOfBot, const ListGrowable<EntityId>& oldIds) const;
 
   static Spawner CreateSpawner(ISpawnPoint* spw);
@@ -354,6 +392,7 @@ class WorldStateBuilder {
   int32_t mCurrentWorld = 0;
   UnitPool mUnitPool;
   std::vector<int32_t> mRangeLengths;
+  ListGrowable<EntityId> mUnitIds{60};
 };
 
 }  // namespace Shared::Battle::Trusted::Ai
