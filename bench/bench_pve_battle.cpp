@@ -2,19 +2,25 @@
 // PvE host on one core from the battle start to its result: logic ticks per
 // second and the ratio of battle time to run time (aim: at least 1000x),
 // heap allocations per tick once the battle is warm (aim: none) and the heap
-// peak of one battle over what was in use before it. No peer plays a whole
-// battle: the figures stand on their own.
+// peak of one battle over what was in use before it. Beside it, a mission
+// of 40 spawn points, 150 scenario triggers and 300 units on the trusted
+// world's rig: the script's and spawners' steps of each tick as a share of
+// the 50 ms tick (aim: under 0.5 %) and their allocations per warm tick
+// (aim: none). No peer plays a battle: the figures stand on their own.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "bench/BenchSupport.h"
 #include "core/time/UnixTime.h"
+#include "testing/trusted/PveMission.h"
 #include "testing/trusted/SampleContent.h"
 
 namespace {
@@ -101,8 +107,113 @@ void WarmTicks(benchmark::State& state) {
   state.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
 }
 
+// --- The script and spawner steps of a large mission -----------------------
+
+constexpr int32_t kSpawnPoints = 40;
+constexpr int32_t kTriggersPerKind = 50;
+constexpr int32_t kMissionWarmTicks = 100;
+constexpr double kTickNs = 50.0 * 1e6;
+
+// 40 creep points of 8 and 7 units in turn (300 units), all in their first
+// wave at once; 150 triggers: 50 repeating timers, 50 unit deaths and 50
+// waiting for the completion of a spawn point each.
+Testing::Trusted::PveMission::Points MissionPoints() {
+  Testing::Trusted::PveMission::Points points;
+  for (int32_t i = 0; i < kSpawnPoints; ++i) {
+    const std::vector<int16_t> descriptions(size_t(i % 2 == 0 ? 8 : 7), int16_t(8 + i % 2));
+    points.push_back(Testing::Trusted::CreepPoint(i + 1, "p" + std::to_string(i), descriptions,
+                                                  "creep" + std::to_string(i % 5)));
+    points.back()->Position = Geom2d::Vector(float(i % 10) * 3.0f, float(i / 10) * 3.0f);
+  }
+  return points;
+}
+
+std::vector<Testing::Trusted::Folder> MissionTriggers() {
+  using Testing::Trusted::Folder;
+  std::vector<Folder> triggers;
+  int32_t id = 1;
+  for (int32_t i = 0; i < kTriggersPerKind; ++i) {
+    triggers.push_back(Folder()
+                           .Int("ID", id++)
+                           .Int("Type", PVETriggerType::Timer)
+                           .Bool("RunOnce", false)
+                           .Float("ACTIVATION_TIME", 0.5f + float(i) * 0.05f));
+  }
+  for (int32_t i = 0; i < kTriggersPerKind; ++i) {
+    triggers.push_back(Folder().Int("ID", id++).Int("Type", PVETriggerType::UnitDeath).Bool("RunOnce", false));
+  }
+  for (int32_t i = 0; i < kTriggersPerKind; ++i) {
+    triggers.push_back(Folder()
+                           .Int("ID", id++)
+                           .Int("Type", PVETriggerType::SpawnerComplete)
+                           .Sub("Spawners", Folder().Int("0", 1 + i % kSpawnPoints)));
+  }
+  return triggers;
+}
+
+// The trusted steps in the local server's order, the battle script's two
+// timed (their own time and allocations).
+class TimedSteps final : public Shared::Battle::Common::BattleTrustedWrapper {
+ public:
+  using BattleTrustedWrapper::BattleTrustedWrapper;
+  void ProcessBattleScript() override { Timed([this] { mBattleTrusted.ProcessBattleScript(); }); }
+  void PostProcessBattleScript() override { Timed([this] { mBattleTrusted.PostProcessBattleScript(); }); }
+
+  double Ns = 0;
+  uint64_t Allocations = 0;
+
+ private:
+  template <class F>
+  void Timed(F&& step) {
+    const uint64_t allocations = BenchSupport::Allocations();
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    Ns += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    Allocations += BenchSupport::Allocations() - allocations;
+  }
+};
+
+class TimedLogic final : public Shared::Battle::Common::SharedLogic {
+ public:
+  explicit TimedLogic(Shared::Battle::Common::IBattleTrusted& world) : Steps(world), mOrder(Steps) {}
+  void OnTick(Shared::DeltaTime delta) override { mOrder.Tick(delta); }
+  TimedSteps Steps;
+
+ private:
+  Shared::Battle::Common::BattleTrustedOnly mOrder;
+};
+
+void MissionSteps(benchmark::State& state) {
+  BenchSupport::Floor(state);
+  Testing::Trusted::PveMission mission(MissionPoints(), MissionTriggers());
+  TimedLogic logic(*mission.Rig.World);
+  logic.Construct(mission.Rig.Shared.get());
+  const Shared::DeltaTime tick(Testing::Trusted::TrustedWorldRig::TICK_MS);
+  for (int32_t i = 0; i < kMissionWarmTicks; ++i) logic.Tick(tick);
+  const size_t units = mission.Rig.World->UnitRepository().All().size();
+  if (!BenchSupport::Check(state, units == 300 && mission.Script->Triggers().size() == 150,
+                           "the mission has " + std::to_string(units) + " units and " +
+                               std::to_string(mission.Script->Triggers().size()) + " triggers")) {
+    return;
+  }
+  logic.Steps.Ns = 0;
+  logic.Steps.Allocations = 0;
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    const double before = logic.Steps.Ns;
+    logic.Tick(tick);
+    state.SetIterationTime((logic.Steps.Ns - before) / 1e9);
+    ++ticks;
+  }
+  const double perTick = ticks > 0 ? logic.Steps.Ns / double(ticks) : 0.0;
+  state.counters["% of tick"] = perTick / kTickNs * 100.0;
+  state.counters["allocs/tick"] = ticks > 0 ? double(logic.Steps.Allocations) / double(ticks) : 0.0;
+  state.counters["units"] = double(units);
+}
+
 BENCHMARK(WholeBattle)->Name("PveBattle/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WarmTicks)->Name("PveBattle/warm ticks")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MissionSteps)->Name("PveScript/script and spawner steps")->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

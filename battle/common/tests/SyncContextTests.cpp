@@ -393,6 +393,46 @@ TEST(Synchronizer, LimitsOfTheSixteenBitFields) {
   EXPECT_THROW(root->NewDataStream(&receiver), SyncRecordException);
 }
 
+// A recorded byte array goes out with the frame at the end of the tick,
+// after the caller's array is gone: the frame holds a copy (a view would
+// be read after free under the address sanitizer), in the bytes a live
+// array gives.
+TEST(Synchronizer, ARecordedByteArrayOutlivesTheCallersArray) {
+  Peer peer(0);
+  auto* root = peer.Sync.GetRootContext();
+  RecordingStream receiver;
+  root->NewDataStream(&receiver);
+  // The sizes list of one record of 2 elements, then root id -1, stream 2,
+  // the count 3 and the array's element with its three bytes.
+  const std::vector<uint8_t> expected = {0x80, 0x01, 0x00, 0x00, 0x32,  //
+                                         0x40, 0x32, 0x4D, 0x03, 0x94, 0x07, 0x08, 0x09};
+  {
+    auto bytes = std::make_unique<std::vector<uint8_t>>(std::vector<uint8_t>{7, 8, 9});
+    Session session = root->Send(StreamId(2));
+    session.Writer().AddArray(*bytes, nullptr);
+    session.Dispose();
+    bytes.reset();
+    // What a later call leaves where the array was.
+    auto other = std::make_unique<std::vector<uint8_t>>(std::vector<uint8_t>{1, 1, 1});
+    EXPECT_EQ(peer.FlushBytes(), expected);
+  }
+  std::vector<uint8_t> live{7, 8, 9};
+  Session session = root->Send(StreamId(2));
+  session.Writer().AddArray(live, nullptr);
+  session.Dispose();
+  EXPECT_EQ(peer.FlushBytes(), expected);
+  // A range of an array is copied the same way.
+  {
+    auto bytes = std::make_unique<std::vector<uint8_t>>(std::vector<uint8_t>{5, 7, 8, 9, 5});
+    Session ranged = root->Send(StreamId(2));
+    ranged.Writer().PrepareWriteArray(3);
+    ranged.Writer().Writer.AddBytes(*bytes, 1, 3);
+    ranged.Dispose();
+    bytes.reset();
+    EXPECT_EQ(peer.FlushBytes(), expected);
+  }
+}
+
 TEST(Synchronizer, Statistics) {
   {
     Peer off(0);

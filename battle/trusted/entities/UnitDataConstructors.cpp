@@ -6,7 +6,6 @@
 #include "battle/common/sync/P2PSynchronizer.h"
 #include "core/diag/Diagnostics.h"
 #include "serializer/binary/IBinarySerializer.h"
-#include "serializer/extensions/BufferSerializers.h"
 #include "serializer/factory/ModelFactory.h"
 
 namespace Shared::Battle::Trusted {
@@ -36,23 +35,6 @@ Common::UnitDataStatic* UnitStaticDataConstructor::Construct() const {
   return data;
 }
 
-namespace {
-
-// A recorded call's frame goes out after the recipe it read is gone: a
-// frame writer gets a copy of the bytes, not a view of the recipe's.
-void AddRecipeBytes(Serializer::IBinarySerializer& dst, std::optional<std::vector<uint8_t>>& bytes) {
-  auto* frame = dynamic_cast<Serializer::BufferDataWriter*>(&dst);
-  if (frame == nullptr) {
-    dst.Add(bytes);
-    return;
-  }
-  if (frame->PrepareWriteArray(bytes ? static_cast<int32_t>(bytes->size()) : -1)) {
-    frame->Writer.AddBytes(bytes->data(), static_cast<int32_t>(bytes->size()));
-  }
-}
-
-}  // namespace
-
 bool UnitStaticDataConstructor::Serialize(Serializer::IBinarySerializer& dst) {
   bool ok = dst.Add(mRole);
   ok = dst.Add(mClassType) && ok;
@@ -60,7 +42,7 @@ bool UnitStaticDataConstructor::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mSkinId);
   dst.Add(mExtraInit);
   if (!mExtraInit) return ok;
-  AddRecipeBytes(dst, mActiveRunes);
+  dst.Add(mActiveRunes);
   dst.Add(mBattleItemsPreset);
   if (dst.isReader()) {
     std::unique_ptr<Common::PlayerItems> items;

@@ -28,7 +28,17 @@ void WrapperISummonSpawnPointBuildInformer::Inform(const CausePtr& cause, ID<IUn
                                                    Geom2d::Vector position, bool ownerSkinDependent,
                                                    bool ownerRpgDependent) {
   LogicSynchronizer::Session session = Context->Send(mInform_itsooousvipao_Stream);
-  LogicSynchronizer::BufferDataWriter& writer = session.Writer();
+  WriteInform(session.Writer(), cause, id, tag, side, ownerRole, ownerId, ownerActiveRunesData, unitDescriptionId,
+              skinId, viewAngle, initRestrictions, position, ownerSkinDependent, ownerRpgDependent);
+  session.Dispose();
+}
+
+void WrapperISummonSpawnPointBuildInformer::WriteInform(
+    LogicSynchronizer::BufferDataWriter& writer, const CausePtr& cause, ID<IUnitSpawner> id, const std::string& tag,
+    Common::SpawnSide side, PlayerRole ownerRole, EntityId ownerId,
+    const std::optional<std::vector<uint8_t>>& ownerActiveRunesData, int16_t unitDescriptionId, int16_t skinId,
+    float viewAngle, const Common::InitRestrictions& initRestrictions, Geom2d::Vector position,
+    bool ownerSkinDependent, bool ownerRpgDependent) {
   SerializerHelpers::WriteModel(writer, cause);
   writer.AddInt32(id.SerializeTo());
   SerializerHelpers::WriteString(writer, tag);
@@ -46,7 +56,33 @@ void WrapperISummonSpawnPointBuildInformer::Inform(const CausePtr& cause, ID<IUn
   SerializerHelpers::Write(writer, position);
   writer.AddBoolean(ownerSkinDependent);
   writer.AddBoolean(ownerRpgDependent);
-  session.Dispose();
+}
+
+void WrapperISummonSpawnPointBuildInformer::WriteInform(LogicSynchronizer::BufferDataWriter& writer,
+                                                        const SummonSpawnPointAnnouncement& values) {
+  WriteInform(writer, values.Cause, values.Id, values.Tag, values.Side, values.OwnerRole, values.OwnerId,
+              values.OwnerActiveRunesData, values.UnitDescriptionId, values.SkinId, values.ViewAngle,
+              *values.InitRestrictions, values.Position, values.OwnerSkinDependent, values.OwnerRpgDependent);
+}
+
+SummonSpawnPointAnnouncement WrapperISummonSpawnPointBuildInformer::ReadInform(
+    LogicSynchronizer::BufferDataReader& reader) {
+  SummonSpawnPointAnnouncement values;
+  values.Cause = SerializerHelpers::ReadShared<Common::ICause>(reader);
+  values.Id = ID<IUnitSpawner>::DeserializeFrom(reader.ReadInt32());
+  values.Tag = SerializerHelpers::ReadString(reader).value_or(std::string());
+  values.Side = static_cast<Common::SpawnSide>(reader.ReadByte());
+  values.OwnerRole = SerializerHelpers::Read<PlayerRole>(reader);
+  values.OwnerId = EntityId::DeserializeFrom(reader.ReadInt32());
+  reader.Add(values.OwnerActiveRunesData);
+  values.UnitDescriptionId = reader.ReadInt16();
+  values.SkinId = reader.ReadInt16();
+  values.ViewAngle = reader.ReadSingle();
+  values.InitRestrictions = SerializerHelpers::ReadModel<Common::InitRestrictions>(reader);
+  values.Position = SerializerHelpers::Read<Geom2d::Vector>(reader);
+  values.OwnerSkinDependent = reader.ReadBoolean();
+  values.OwnerRpgDependent = reader.ReadBoolean();
+  return values;
 }
 
 bool WrapperISummonSpawnPointBuildInformer::Receive(LogicSynchronizer::StreamId streamId,
@@ -55,22 +91,11 @@ bool WrapperISummonSpawnPointBuildInformer::Receive(LogicSynchronizer::StreamId 
     Log::e("Wrong streamId!");
     return false;
   }
-  const CausePtr cause = SerializerHelpers::ReadShared<Common::ICause>(reader);
-  const auto id = ID<IUnitSpawner>::DeserializeFrom(reader.ReadInt32());
-  const std::string tag = SerializerHelpers::ReadString(reader).value_or(std::string());
-  const auto side = static_cast<Common::SpawnSide>(reader.ReadByte());
-  const PlayerRole ownerRole = SerializerHelpers::Read<PlayerRole>(reader);
-  const EntityId ownerId = EntityId::DeserializeFrom(reader.ReadInt32());
-  std::optional<std::vector<uint8_t>> runes;
-  reader.Add(runes);
-  const int16_t unitDescriptionId = reader.ReadInt16();
-  const int16_t skinId = reader.ReadInt16();
-  const float viewAngle = reader.ReadSingle();
-  Serializer::ModelRef<Common::InitRestrictions> restrictions =
-      SerializerHelpers::ReadModel<Common::InitRestrictions>(reader);
-  const auto position = SerializerHelpers::Read<Geom2d::Vector>(reader);
-  const bool ownerSkinDependent = reader.ReadBoolean();
-  const bool ownerRpgDependent = reader.ReadBoolean();
+  SummonSpawnPointAnnouncement values = ReadInform(reader);
+  const CausePtr& cause = values.Cause;
+  const ID<IUnitSpawner> id = values.Id;
+  const PlayerRole ownerRole = values.OwnerRole;
+  const int16_t unitDescriptionId = values.UnitDescriptionId;
 
   const Common::Descriptions* descriptions = mWorld.Descriptions();
   const Common::UnitDescription* description =
@@ -91,8 +116,9 @@ bool WrapperISummonSpawnPointBuildInformer::Receive(LogicSynchronizer::StreamId 
   }
   if (!mWorld.SummonSpawnPointCauseHistory().TryAddCause(cause, id.SerializeTo(), mWorld.TickEnd())) return true;
   SummonerDecoySpawnPoint* decoy = SummonerDecoySpawnPoint::Construct(
-      cause, mWorld, id.SerializeTo(), tag, side, ownerRole, ownerId, std::move(runes), description, skinId, viewAngle,
-      restrictions.get(), position, ownerSkinDependent, ownerRpgDependent);
+      cause, mWorld, id.SerializeTo(), values.Tag, values.Side, ownerRole, values.OwnerId,
+      std::move(values.OwnerActiveRunesData), description, values.SkinId, values.ViewAngle, values.InitRestrictions.get(),
+      values.Position, values.OwnerSkinDependent, values.OwnerRpgDependent);
   auto* context = mContext->NewSubContext(cause, "SummonSP (decoy)");
   mWorld.AddSpawner(decoy);
   decoy->KeepWrapper(std::make_unique<WrapperISummonSpawner>(context, decoy));

@@ -156,6 +156,28 @@ TEST(PVEActionHudElementHighlight, HoldsTheWorldOnlyWithHoldWorld) {
   }
 }
 
+// A held highlight (or a dialog beside it) completed from outside lets its
+// holder go: the world resumes only when the last one is released.
+TEST(PVEActionHudElementHighlight, AHeldHighlightCompletedFromOutsideLetsGo) {
+  PveScenario s;
+  ScenarioTrigger* trigger = s.Add(OnDialog(1, "go", {Highlight("h", 4, true), Dialog("d")}));
+  s.CloseDialog("go");
+  s.Ticks(2);
+  EXPECT_EQ(s.Pause.StrategyHolderCount(), 2);
+  s.CompleteTriggerAction(Shared::ID<ScenarioTrigger>(1), 0);
+  EXPECT_EQ(trigger->Action(0)->CurrentState(), AState::Complete);
+  EXPECT_EQ(s.Pause.StrategyHolderCount(), 1) << "the dialog still holds";
+  EXPECT_EQ(s.World.Calls, (Lines{"pause strategies", "pause time"}));
+  s.CompleteTriggerAction(Shared::ID<ScenarioTrigger>(1), 1);
+  EXPECT_EQ(s.Pause.StrategyHolderCount(), 0);
+  EXPECT_EQ(s.Pause.TimerHolderCount(), 0);
+  EXPECT_EQ(s.World.Calls, (Lines{"pause strategies", "pause time", "resume strategies", "resume time"}));
+  // The highlight's own end later changes nothing.
+  s.StopHighlight("h");
+  s.Ticks(1);
+  EXPECT_EQ(s.World.Calls.size(), 4u);
+}
+
 TEST(PVEActions, TheOneStepActionsQueueTheirEventsOrCallTheScript) {
   PveScenario s;
   s.Add(OnDialog(1, "go",

@@ -135,6 +135,21 @@ TEST_F(PeerSummons, OneCauseBuildsOneDecoyAndAnUnknownDescriptionNone) {
   EXPECT_TRUE(UnitsOf(*B, decoy).empty());
 }
 
+// An announcement recorded by a peer that may not change the owner's units
+// builds no decoy there, and says so.
+TEST_F(PeerSummons, AnAnnouncementForAnotherPeersUnitsIsDropped) {
+  const CausePtr cause = SpawnerIDCause::Construct(ID<IUnitSpawner>(702), *B->World);
+  ASSERT_NE(cause, nullptr);
+  // B announces a spawn point owned by A's role.
+  Announce(*B, cause, 702, kSummonDescription);
+  Testing::LogCapture log;
+  Tick();
+  Tick();
+  EXPECT_TRUE(SpawnersOf<SummonerDecoySpawnPoint>(*A).empty());
+  EXPECT_TRUE(Logged(log, "Summon spawn point 702 of " + kP1.ToString() + " announced by " + kP2.ToString() +
+                              " is dropped"));
+}
+
 TEST_F(PeerSummons, ASpawnPointsRecordingControlRefusesReadyRecordsAndKeepsItsStreams) {
   std::unique_ptr<IWorldControlForSpawnPointExt> control = MakeSpawnPointWorldControl(*A->World, "NonHeroSP");
   auto* wrapper = dynamic_cast<OwningWorldControlWrapper*>(control.get());
