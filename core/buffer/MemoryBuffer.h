@@ -163,13 +163,13 @@ class MemoryBuffer : public IMemoryBuffer {
   void PushArrayCopy(const uint8_t* bytes, int32_t count, bool before);
   void PushAbstractArray(IMultiRefByteArray* bytes, bool before) final { Push(BufferElement(bytes), before); }
   void PushBuffer(IMemoryBufferHolder* buffer, bool before) final { Push(BufferElement(buffer), before); }
-  void PushBoolean(bool value, bool before) final { Push(BufferElement(value), before); }
-  void PushByte(uint8_t value, bool before) final { Push(BufferElement(value), before); }
-  void PushUInt16(uint16_t value, bool before) final { Push(BufferElement(value), before); }
-  void PushInt32(int32_t value, bool before) final { Push(BufferElement(value), before); }
-  void PushInt64(int64_t value, bool before) final { Push(BufferElement(value), before); }
-  void PushSingle(float value, bool before) final { Push(BufferElement(value), before); }
-  void PushDouble(double value, bool before) final { Push(BufferElement(value), before); }
+  void PushBoolean(bool value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushByte(uint8_t value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushUInt16(uint16_t value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushInt32(int32_t value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushInt64(int64_t value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushSingle(float value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushDouble(double value, bool before) final { PushScalar(BufferElement(value), before); }
 
   IDLong<IMemoryBuffer> BufferId() const final { return mId; }
   int32_t Size() const final {
@@ -210,6 +210,17 @@ class MemoryBuffer : public IMemoryBuffer {
       ++mOwnedCount;
       mOwned.Add(element.OwnedObject());
     }
+    if (before) {
+      mElements.PutFront(element);
+    } else {
+      mElements.Put(element);
+    }
+  }
+
+  // A scalar holds no object and nests nothing: only its size and its place
+  // change, which keeps the encoders' hottest call short.
+  void PushScalar(BufferElement element, bool before) {
+    mFlatSize += element.Size();
     if (before) {
       mElements.PutFront(element);
     } else {
