@@ -171,6 +171,36 @@ TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
   }
 }
 
+// The supervisor's cast: refused while there is none or while it has spent
+// its tick, with the error naming the slot and the idle time left; a slot
+// it does not have is done at once without a command.
+TEST(BattleScriptTests, TheSupervisorCastsOnlyWhenIdleAndSaysWhyNot) {
+  LogCapture log;
+  Battle b({{kBlue, 1}}, true);
+  const Shared::Battle::Common::AbilitySlotId slot(3);
+  EXPECT_FALSE(b.Script->CastAbility(slot, {}));
+  b.Rig.Tick();
+  IUnitImpl* supervisor = b.Script->Supervisor();
+  ASSERT_NE(supervisor, nullptr);
+  std::vector<std::string> infos;
+  for (const LogCapture::Line& line : log.Lines()) {
+    if (line.Text.find("Supervisor Spawned") != std::string::npos) infos.push_back(line.Severity + line.Text);
+  }
+  EXPECT_EQ(infos, (std::vector<std::string>{"INFO Supervisor Spawned True"}));
+  // Idle: no slot 3 on the supervisor, so there is nothing to cast.
+  EXPECT_TRUE(b.Script->CastAbility(slot, {}));
+  // A blink over the whole tick leaves no idle time.
+  ASSERT_TRUE(supervisor->ForcedMove(Shared::DeltaTime::FromMiliseconds(TrustedWorldRig::TICK_MS),
+                                     Geom2d::Vector(1.0f, 0.0f), Shared::Battle::Common::UnitMoveType::TeleportBlink,
+                                     true));
+  EXPECT_FALSE(b.Script->CastAbility(slot, {}));
+  std::vector<std::string> errors;
+  for (const std::string& line : log.Formatted()) {
+    if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"ERROR cant cast Ability 3 runTime 0"}));
+}
+
 int32_t BattleWideTriggers(TrustedLogic& world) {
   int32_t count = 0;
   for (auto* trigger : world.EnumTriggers()) count += trigger != nullptr ? 1 : 0;
