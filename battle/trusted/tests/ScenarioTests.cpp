@@ -551,12 +551,15 @@ TEST(ScenarioAction, PassabilityChangesOnlyTheBitsOfTheSidesItNames) {
     const char* enemies;
     const char* projectiles;
     int32_t before, after;
+    Lines errors;  // read as DoNotChange
   };
   const std::vector<Case> cases = {
-      {"NotPassable", "NotPassable", "NotPassable", 8, 15},
-      {"Passable", "Passable", "Passable", 15, 8},
-      {"Passable", "DoNotChange", "NotPassable", 3, 6},
-      {"", "bogus", "DoNotChange", 5, 5},
+      {"NotPassable", "NotPassable", "NotPassable", 8, 15, {}},
+      {"Passable", "Passable", "Passable", 15, 8, {}},
+      {"Passable", "DoNotChange", "NotPassable", 3, 6, {}},
+      {"", "bogus", "DoNotChange", 5, 5,
+       {"ERROR Can't parse  to enum type ScenarioActionSetPassabilityAction",
+        "ERROR Can't parse bogus to enum type ScenarioActionSetPassabilityAction"}},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -570,6 +573,11 @@ TEST(ScenarioAction, PassabilityChangesOnlyTheBitsOfTheSidesItNames) {
     s.rig.Tick();
     s.rig.Tick();
     EXPECT_EQ(int32_t(s.rig.Movement.AreaMasks[4]), c.after) << c.player << c.enemies << c.projectiles;
+    Lines errors;
+    for (const std::string& line : log.Formatted()) {
+      if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+    }
+    EXPECT_EQ(errors, c.errors) << c.player << c.enemies << c.projectiles;
   }
 }
 
