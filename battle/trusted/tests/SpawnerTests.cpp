@@ -898,7 +898,13 @@ TEST(HeroSpawnTests, TheEndWritesEachHerosHealthBack) {
   w.RunTo(100);
   ASSERT_EQ(w.Log.size(), 2u);
   w.Unit(w.Log[1].id)->KillMe(true);
-  spawner->FinishBattle();
+  {
+    LogCapture log;
+    spawner->FinishBattle();
+    // One line per hero at error level, so that it reaches every log.
+    EXPECT_EQ(log.Formatted(), (std::vector<std::string>{"ERROR Hero: 7, Health: 1, tD: 0, tH: 0",
+                                                         "ERROR Hero: 7, Health: 0, tD: 0, tH: 0"}));
+  }
   EXPECT_EQ(alive->HealthCoeffAtBattleEnd(), 1.0f);
   EXPECT_EQ(dead->HealthCoeffAtBattleEnd(), 0.0f);
   EXPECT_EQ(dead->TotalDamageAtBattleEnd(), 0);
