@@ -21,6 +21,7 @@
 #include "core/storage/StorageValues.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/PeerWorlds.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -199,6 +200,109 @@ TEST(BattleScriptTests, TheSupervisorCastsOnlyWhenIdleAndSaysWhyNot) {
     if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
   }
   EXPECT_EQ(errors, (std::vector<std::string>{"ERROR cant cast Ability 3 runTime 0"}));
+}
+
+// --- a relay battle: the God role's peer and another ------------------------------------------
+
+// The basic script over the players it is given (the rig's battle data has
+// none).
+class ScriptWithPlayers final : public BasicBattleScript {
+ public:
+  ScriptWithPlayers(const Shared::Battle::Common::BattleTopology& topology, const PlayerDataSet& players)
+      : BasicBattleScript(topology), mPlayers(players) {}
+  void Init(IServerWorld& world, const Shared::Battle::Common::IMapData* mapData, const PlayerDataSet*) override {
+    BasicBattleScript::Init(world, mapData, &mPlayers);
+  }
+
+ private:
+  const PlayerDataSet& mPlayers;
+};
+
+// The God team's first role plays the first peer.
+const Shared::Battle::Common::PlayerRole kGod(1, 0);
+
+struct RelayBattle {
+  RelayBattle() {
+    Players.Add(kBlue, Player(1));
+    RigOptions options = Battle::Options(true);
+    options.map = [](MapData& map) {
+      map.mSpawnPoints.emplace();
+      map.mSpawnPoints->push_back(Point(1, "Creeps", SpawnPointType::Creep, Team::Red2, 1, 8));
+      map.mSpawnPoints->push_back(Point(2, "HeroA", SpawnPointType::Hero, Team::Blue1, 1, 7));
+      (*map.mSpawnPoints)[0]->Position = Geom2d::Vector(4.0f, 1.0f);
+      (*map.mSpawnPoints)[1]->Position = Geom2d::Vector(-3.0f, 0.0f);
+    };
+    options.script = [this](const Shared::Battle::Common::BattleTopology& topology) {
+      return std::unique_ptr<BattleScript>(std::make_unique<ScriptWithPlayers>(topology, Players));
+    };
+    Log = std::make_unique<LogCapture>();
+    Peers = std::make_unique<Testing::Trusted::PeerWorlds>(options, kGod, kBlue);
+  }
+  static std::string Kinds(TrustedWorldRig& rig) {
+    std::string kinds;
+    for (ISpawnPoint* spawner : rig.World->Spawners()) {
+      const char* kind = dynamic_cast<DecoySpawnPoint*>(spawner) != nullptr ? "decoy"
+                         : dynamic_cast<UnitSpawner*>(spawner) != nullptr ? "spawner"
+                         : dynamic_cast<SupervisorSpawner*>(spawner) != nullptr ? "supervisor"
+                                                                                 : "?";
+      std::string context = "none";
+      IServerWorld::SpawnPointsContext* points = rig.World->ContextForSpawnPoints();
+      Shared::LogicSynchronizer::SyncContext<Shared::LogicSynchronizer::IDKey<IUnitSpawner>,
+                                             Shared::LogicSynchronizer::VoidKey>* sub = nullptr;
+      if (points != nullptr &&
+          points->TryGetContext(Shared::LogicSynchronizer::IDKey<IUnitSpawner>(Shared::ID<IUnitSpawner>(spawner->Id())),
+                                sub) &&
+          sub != nullptr) {
+        const std::string name = sub->Name();
+        const size_t open = name.rfind('[');
+        const size_t close = name.find(']', open);
+        context = open == std::string::npos || close == std::string::npos ? name : name.substr(open + 1, close - open - 1);
+      }
+      kinds += std::to_string(spawner->Id()) + " " + spawner->Name() + " " + kind + " " + context + "; ";
+    }
+    return kinds;
+  }
+  // The units as "id desc role x,y", in repository order.
+  static std::vector<std::string> Units(TrustedWorldRig& rig) {
+    std::vector<std::string> units;
+    for (IUnitImpl* unit : rig.World->UnitRepository().All()) {
+      units.push_back(std::to_string(unit->Id().mId) + " " + std::to_string(unit->DescriptionId()) + " " +
+                      unit->Role().ToString() + " " + std::to_string(unit->Position().x) + "," +
+                      std::to_string(unit->Position().y));
+    }
+    return units;
+  }
+
+  PlayerDataSet Players;
+  std::unique_ptr<LogCapture> Log;
+  std::unique_ptr<Testing::Trusted::PeerWorlds> Peers;
+};
+
+TEST(BattleScriptTests, OnlyTheGodRolesPeerSpawnsAndTheOtherPeersDecoysBuildTheSameUnits) {
+  RelayBattle b;
+  TrustedWorldRig& god = *b.Peers->A;
+  TrustedWorldRig& other = *b.Peers->B;
+  // The same ids and sub-contexts on both peers, in the script's order.
+  const std::string godKinds = RelayBattle::Kinds(god);
+  const std::string otherKinds = RelayBattle::Kinds(other);
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  // Spawner ids start at 1; heroes first, then the others, the supervisor last.
+  EXPECT_EQ(godKinds, "1 HeroA spawner HeroSP; 2 Creeps spawner NonHeroSP; 3 SupervisorSpawner supervisor GodSP; ");
+  EXPECT_EQ(replace(replace(godKinds, "spawner ", "decoy "), "supervisor ", "decoy "), otherKinds);
+  // The other peer has no hero slot: its copy of the hero stays unplaced.
+  size_t warnings = 0;
+  for (const std::string& text : b.Log->Texts()) warnings += text == "Not enough spawn slots for 1 heroes";
+  EXPECT_EQ(warnings, 1u);
+  for (int i = 0; i < 4; ++i) b.Peers->Tick();
+  const std::vector<std::string> units = RelayBattle::Units(god);
+  ASSERT_EQ(units.size(), 3u) << "the hero, the creep and the supervisor";
+  EXPECT_EQ(RelayBattle::Units(other), units);
+  for (const std::string& line : b.Log->Texts()) EXPECT_EQ(line.find("is dropped"), std::string::npos) << line;
 }
 
 int32_t BattleWideTriggers(TrustedLogic& world) {
