@@ -759,6 +759,10 @@ TEST(ScenarioAction, EndBattleFinishesWithTeamOnesResult) {
     ASSERT_EQ(results->size(), 1u);
     EXPECT_EQ((*results)[0].TeamID, Shared::Battle::Common::Team::Blue1);
     EXPECT_EQ((*results)[0].Result, c.expected) << c.result;
+    // Team 1 is the first player team, behind the environment and God.
+    EXPECT_EQ(s.rig.Shared->StatSummary().GetResultForRole(kA), c.expected) << c.result;
+    EXPECT_EQ(s.rig.Shared->StatSummary().GetResultForRole(PlayerRole(1, 0)),
+              Shared::Battle::Common::PlayerResultType::Unknown);
     for (Testing::Trusted::TestSpawnPoint* spawner : s.rig.Script->Spawners) EXPECT_FALSE(spawner->Enable());
   }
 }
