@@ -698,10 +698,13 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
           EXPECT_EQ(CountLines(journal, "FinishBattle -> " + role.ToString()), 2) << role.ToString();
           EXPECT_NE(battle.At(role).Host->FinalResult(), nullptr) << role.ToString();
         }
-        // The second one may still be on its way when the first has ended
-        // the battle.
-        battle.TickUntil([&] { return CountLines(log.Texts(), "Finish Battle") >= 6; });
-        EXPECT_EQ(CountLines(log.Texts(), "Finish Battle"), 6) << "each peer took the second one and ignored it";
+        // A peer that took the first one stops taking messages at its next
+        // tick, so the second reaches it only if it came in before: it is
+        // heard once or twice, and never ends the battle again (the
+        // protocol's own test sends both in one step).
+        const int32_t heard = CountLines(log.Texts(), "Finish Battle");
+        EXPECT_GE(heard, 3) << "each peer took the first one";
+        EXPECT_LE(heard, 6);
       }
       // Each stops by its own delay at the latest (the relay may close the
       // connection once it has the peer's Disconnect): a failed peer (or one
