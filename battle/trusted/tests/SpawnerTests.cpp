@@ -22,6 +22,7 @@
 #include "battle/trusted/scripts/SupervisorSpawner.h"
 #include "battle/trusted/scripts/UnitSpawner.h"
 #include "battle/trusted/scripts/WorldControlForSpawnPoint.h"
+#include "battle/trusted/units/TrustedUnitSmallComponents.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
@@ -939,6 +940,9 @@ TEST(SpawnPointTests, TheSupervisorMakesOneGodUnitOnItsFirstTickAndNeverRevivesI
   EXPECT_EQ(unit->Role(), w.Rig.Topology.God().FirstRole());
   EXPECT_EQ(unit->Tag(), description->Name());
   EXPECT_EQ(unit->SpawnerName(), "SupervisorSpawner");
+  auto* strategy = dynamic_cast<TrustedStrategyComponent*>(unit->TrustedStrategy());
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_NE(dynamic_cast<NOP*>(strategy->Current()), nullptr) << "the supervisor does nothing by itself";
   // Every restriction but NoCast.
   EXPECT_EQ(supervisor->Restrictions().Flags() & 0xFFu, 0xEFu);
   EXPECT_TRUE(supervisor->Restrictions().Invulnerable());
