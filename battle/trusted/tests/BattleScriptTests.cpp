@@ -14,14 +14,17 @@
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/trusted/scripts/BasicBattleScript.h"
 #include "battle/trusted/scripts/HeroSpawnGroupState.h"
+#include "battle/trusted/scripts/ScenarioAction.h"
 #include "battle/trusted/scripts/ScenarioInterfaces.h"
 #include "battle/trusted/scripts/SupervisorSpawner.h"
 #include "battle/trusted/scripts/UnitSpawner.h"
+#include "battle/trusted/world/UnitImpl.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/PeerWorlds.h"
+#include "testing/trusted/ScenarioFolder.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -200,6 +203,41 @@ TEST(BattleScriptTests, TheSupervisorCastsOnlyWhenIdleAndSaysWhyNot) {
     if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
   }
   EXPECT_EQ(errors, (std::vector<std::string>{"ERROR cant cast Ability 3 runTime 0"}));
+}
+
+// The end of a mission with its presentation: heroes of the winning team
+// id cheer, the others' heroes mourn, whatever the roles' team numbers are
+// (the player teams stand behind the environment and God).
+TEST(BattleScriptTests, TheEndBattlePresentationGoesByTeamId) {
+  struct Case {
+    int32_t result;
+    const char* blue;
+    const char* red;
+  };
+  for (const Case& c : {Case{0, "Win", "Defeat"}, Case{2, "Defeat", "Win"}}) {
+    SCOPED_TRACE(c.result);
+    Battle b({{kBlue, 1}});
+    b.Rig.Tick();
+    IUnitImpl* blue = nullptr;
+    for (IUnitImpl* unit : b.Rig.World->UnitRepository().All()) blue = unit->Role() == kBlue ? unit : blue;
+    ASSERT_NE(blue, nullptr);
+    IUnitImpl* red = b.Rig.SpawnUnit(EntityId(900), kRed, 7, Geom2d::Vector(5.0f, 0.0f));
+    ASSERT_NE(red, nullptr);
+    ScenarioActionEndBattle action;
+    Testing::Trusted::Folder data = Testing::Trusted::Folder()
+                                        .Int("Type", PVEActionType::EndBattle)
+                                        .Int("Result", c.result)
+                                        .Bool("ShouldSetStrategies", true)
+                                        .Double("AnimationOffset", 10.0);
+    action.Deserialize(*data);
+    action.Activate(*b.Rig.World);
+    action.Tick(*b.Rig.World);
+    auto shown = [](IUnitImpl* unit) {
+      return dynamic_cast<UnitImpl*>(unit)->Data()->AnimationStateComponent()->AnimationName();
+    };
+    EXPECT_EQ(shown(blue), c.blue);
+    EXPECT_EQ(shown(red), c.red);
+  }
 }
 
 // --- a relay battle: the God role's peer and another ------------------------------------------
