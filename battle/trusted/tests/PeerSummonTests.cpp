@@ -88,6 +88,16 @@ TEST_F(PeerSummons, TheOtherPeersDecoyMakesTheSameSummonAndEndsWithTheOriginal) 
   EXPECT_EQ(mirrored->Role(), kP1);
   EXPECT_EQ(mirrored->Position(), Geom2d::Vector(4, 2));
   EXPECT_EQ(decoy->SummonId(), summon);
+  // The summon's sub-context on each side, under the same cause.
+  auto contextName = [&](TrustedWorldRig& rig) {
+    Shared::LogicSynchronizer::SyncContext<CausePtr, Shared::LogicSynchronizer::VoidKey>* context = nullptr;
+    if (!rig.World->ContextForSummonSpawnPoints()->TryGetContext(spawner->Cause(), context) || context == nullptr) {
+      return std::string("none");
+    }
+    return context->Name();
+  };
+  EXPECT_NE(contextName(*A).find("[SummonSP]"), std::string::npos) << contextName(*A);
+  EXPECT_NE(contextName(*B).find("[SummonSP (decoy)]"), std::string::npos) << contextName(*B);
   // The decoy makes nothing by itself over the ticks.
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(UnitsOf(*B, decoy).size(), 1u);
