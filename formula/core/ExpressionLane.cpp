@@ -4,7 +4,9 @@
 // over to the tokens at the first token or operand it does not take: a
 // variable, a string, an array, a member, a missing operand, an unknown
 // function. Constants and outside values keep their objects, so that a value
-// that leaves the lane unchanged is the very object it entered as.
+// that leaves the lane unchanged is the very object it entered as. Constant
+// sub-expressions are computed once, by the same code, when the steps are
+// built.
 
 #include <cmath>
 #include <limits>
@@ -362,7 +364,7 @@ QUILL_LANE_INLINE bool MinusOperator(Slot& s) {
 }
 
 // How many values a step of the lane takes from its slots (and gives one
-// back for); 0 for a step that takes none.
+// back for); 0 for any other step.
 size_t Arity(Code code) {
   switch (code) {
 #define QUILL_LANE_ARITY(Name) case Code::Name:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formula/core/Operands.h"
+#include "formula/core/RefObject.h"
 #include "formula/tests/FormulaTestSupport.h"
 #include "log/Log.h"
 
@@ -247,6 +249,37 @@ TEST(FormulaConstantFolding, LeavesTheStoredFormAsItIsAndFoldsWhatIsLoaded) {
     EXPECT_EQ(e.LaneStepCount(), dynamic_cast<Expression&>(*built).LaneStepCount()) << formula;
     EXPECT_EQ(Bits(e.Evaluate(&names)), result) << formula;
     EXPECT_EQ(FormulaTest::Store(e), before) << formula;
+  }
+}
+
+// A folded constant is held as the lane's other constants: the constant an
+// operator gave back unchanged is still that constant's object, a number
+// folded ahead is given as the lane gives its own numbers.
+TEST(FormulaConstantFolding, AFoldedConstantIsHeldAsTheLanesOtherConstants) {
+  auto compiler = NamesCompiler();
+  Names names;
+  for (bool folding : {false, true}) {
+    auto chosen = compiler->Build("if(true, 7, 1)");
+    auto& e = dynamic_cast<Expression&>(*chosen);
+    e.SetConstantFolding(folding);
+    const auto& seven = dynamic_cast<const CommonOperations::Constant&>(*e.Tokens()[1]);
+    EXPECT_EQ(e.Evaluate(&names).Get(), seven.Value().Get()) << folding;
+
+    auto arithmetic = compiler->Build("3.5 * 2.5 + 1.5 / 4 - 2.0");
+    auto& f = dynamic_cast<Expression&>(*arithmetic);
+    f.SetConstantFolding(folding);
+    PlainValue number;
+    EXPECT_FALSE(f.EvaluateResolvedNumber(&names, {}, number)) << folding;
+    EXPECT_EQ(number.kind, PlainValue::Kind::Real) << folding;
+    EXPECT_EQ(number.d, 7.125) << folding;
+    Ref<IValue> first = f.Evaluate(&names);
+    EXPECT_EQ(Describe(first), "Real:7.125") << folding;
+    // Given back, its object takes the next result: no new object.
+    const IValue* given = first.Get();
+    first.Reset();
+    const int64_t live = Heap::LiveCount();
+    EXPECT_EQ(f.Evaluate(&names).Get(), given) << folding;
+    EXPECT_EQ(Heap::LiveCount(), live) << folding;
   }
 }
 
