@@ -163,6 +163,11 @@ class Expression final : public IExpression, public ITokensContainer {
   Ref<IValue> EvaluateTokens(IExternalContext* externalContext);
   const TokenList& Tokens() const override { return mTokens; }
   const std::optional<std::string>& Text() const { return mExpression; }
+  // For tests: whether the lane folds constant sub-expressions into one
+  // constant (it does unless told otherwise), and how many steps it runs
+  // (the end included).
+  void SetConstantFolding(bool on);
+  size_t LaneStepCount();
 
   // The stored form: the text, the token count and the tokens; returns
   // the serializer's Data.
@@ -220,6 +225,7 @@ class Expression final : public IExpression, public ITokensContainer {
   Ref<IValue> mRealResult;
   Ref<IValue> mIntResult;
   bool mPrepared = false;
+  bool mFolding = true;
 };
 
 }  // namespace Quill::Core

@@ -4,7 +4,9 @@
 // over to the tokens at the first token or operand it does not take: a
 // variable, a string, an array, a member, a missing operand, an unknown
 // function. Constants and outside values keep their objects, so that a value
-// that leaves the lane unchanged is the very object it entered as.
+// that leaves the lane unchanged is the very object it entered as. Constant
+// sub-expressions are computed once, by the same code, when the steps are
+// built.
 
 #include <cmath>
 #include <limits>
@@ -340,25 +342,167 @@ bool OneArgument(Slot& s, Code code) {
   return true;
 }
 
+// The unary operators, in place; false when the operand is not a plain
+// number.
+QUILL_LANE_INLINE bool NotOperator(Slot& s) {
+  if (!IsPlain(s)) return false;
+  if (s.tag == Tag::Bool) SetBool(s, !s.payload.b);
+  else SetNaV(s);
+  return true;
+}
+QUILL_LANE_INLINE bool PlusOperator(Slot& s) {
+  if (!IsPlain(s)) return false;
+  // The operand itself, an integer in place of a boolean.
+  if (s.tag == Tag::Bool) SetInt(s, s.payload.b ? 1 : 0);
+  return true;
+}
+QUILL_LANE_INLINE bool MinusOperator(Slot& s) {
+  if (!IsPlain(s)) return false;
+  if (IsIntLike(s)) SetInt(s, Shared::Numeric::WrapNeg(AsInt(s)));
+  else SetReal(s, -s.payload.d);
+  return true;
+}
+
+// How many values a step of the lane takes from its slots (and gives one
+// back for); 0 for any other step.
+size_t Arity(Code code) {
+  switch (code) {
+#define QUILL_LANE_ARITY(Name) case Code::Name:
+    QUILL_LANE_BINARY(QUILL_LANE_ARITY)
+#undef QUILL_LANE_ARITY
+    case Code::Max:
+    case Code::Min:
+      return 2;
+    case Code::If:
+      return 3;
+    case Code::Not:
+    case Code::Plus:
+    case Code::Minus:
+    case Code::Abs:
+    case Code::Sign:
+    case Code::Sin:
+    case Code::ASin:
+    case Code::SinH:
+    case Code::Cos:
+    case Code::ACos:
+    case Code::CosH:
+    case Code::Tan:
+    case Code::ATan:
+    case Code::TanH:
+    case Code::Log:
+    case Code::Log10:
+    case Code::Exp:
+    case Code::Sqrt:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// An operator or function of the lane over constants, computed ahead by the
+// very code the lane runs: its result in args[0]; false when the lane would
+// not take it or it raises.
+bool Fold(Code code, Slot* args) {
+  try {
+    switch (code) {
+#define QUILL_LANE_FOLD(Name) \
+  case Code::Name:            \
+    return Apply<Code::Name>(args[0], args[1], args[0]);
+      QUILL_LANE_BINARY(QUILL_LANE_FOLD)
+#undef QUILL_LANE_FOLD
+      case Code::Not:
+        return NotOperator(args[0]);
+      case Code::Plus:
+        return PlusOperator(args[0]);
+      case Code::Minus:
+        return MinusOperator(args[0]);
+      case Code::If:
+        return IfFunction(args);
+      case Code::Max:
+      case Code::Min:
+        return MaxMin(args[0], args[1], args[0], code == Code::Max);
+      default:
+        return Arity(code) == 1 && OneArgument(args[0], code);
+    }
+  } catch (const std::exception&) {
+    // It raises at the evaluation, as it always did.
+    return false;
+  }
+}
+
+// Folds the constant sub-expressions of the steps (one per token, the end
+// last) up to the first one the lane never takes. A folded step is a
+// constant as the lane would hold it there: a number it made, or the
+// borrowed constant an operator gave back unchanged. Only plain-number
+// results fold; a NaV, another object or a failure stays to be computed at
+// the evaluation, where it logs or raises as before.
+void FoldConstants(std::vector<Expression::Step>& steps) {
+  // What each value the lane would hold comes from: the step that begins
+  // it, and whether that step is a constant.
+  struct Held {
+    size_t first;
+    bool constant;
+  };
+  std::vector<Held> held;
+  std::vector<Expression::Step> folded;
+  folded.reserve(steps.size());
+  size_t k = 0;
+  for (; k + 1 < steps.size(); ++k) {
+    const Expression::Step& step = steps[k];
+    if (step.code == Code::Value || step.code == Code::Outside) {
+      held.push_back({folded.size(), step.code == Code::Value});
+      folded.push_back(step);
+      continue;
+    }
+    const size_t arity = Arity(step.code);
+    // The lane stops here at the latest; the rest stays as it is.
+    if (arity == 0 || held.size() < arity) break;
+    const size_t from = held.size() - arity;
+    bool constants = folded.size() - held[from].first == arity;
+    for (size_t j = from; j < held.size(); ++j) constants = constants && held[j].constant;
+    const size_t first = held[from].first;
+    held.resize(from);
+    if (constants) {
+      Slot args[3];
+      for (size_t j = 0; j < arity; ++j) args[j] = folded[first + j].constant;
+      if (Fold(step.code, args) && IsPlain(args[0])) {
+        Expression::Step constant;
+        constant.code = Code::Value;
+        constant.constant = args[0];
+        constant.token = folded[first].token;
+        folded.resize(first);
+        folded.push_back(constant);
+        held.push_back({first, true});
+        continue;
+      }
+    }
+    held.push_back({first, false});
+    folded.push_back(step);
+  }
+  if (folded.size() == k) return;  // nothing folded
+  folded.insert(folded.end(), steps.begin() + std::ptrdiff_t(k), steps.end());
+  steps = std::move(folded);
+}
+
 }  // namespace
 
 void Expression::Prepare() {
   // One step per token and the end.
   mSteps.assign(mTokens.size() + 1, Step());
   mSteps.back().code = Code::End;
-  size_t pushes = 0;
+  mSteps.back().token = static_cast<uint32_t>(mTokens.size());
   size_t outside = 0;
   mOutsideNames.clear();
   for (size_t k = 0; k < mTokens.size(); ++k) {
     const IRunTimeToken* token = mTokens[k].Get();
     Step& step = mSteps[k];
+    step.token = static_cast<uint32_t>(k);
     const std::type_info& type = typeid(*token);
     if (type == typeid(Ops::Constant)) {
       IValue* value = static_cast<const Ops::Constant*>(token)->Value().Get();
       if (value) {
         step.code = Code::Value;
         SetObject(step.constant, value);
-        ++pushes;
       }
       continue;
     }
@@ -367,7 +511,6 @@ void Expression::Prepare() {
       step.name = &static_cast<const Ops::ExternalConstant*>(token)->ExternalName();
       step.outside = static_cast<uint32_t>(mOutsideNames.size());
       mOutsideNames.push_back(step.name);
-      ++pushes;
       ++outside;
       continue;
     }
@@ -378,6 +521,9 @@ void Expression::Prepare() {
       }
     }
   }
+  if (mFolding) FoldConstants(mSteps);
+  size_t pushes = 0;
+  for (const Step& step : mSteps) pushes += step.code == Code::Value || step.code == Code::Outside ? 1 : 0;
   // An operand followed by a binary operator is its right operand.
   for (size_t k = 0; k + 1 < mSteps.size(); ++k) {
     Step& step = mSteps[k];
@@ -486,19 +632,13 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
       QUILL_LANE_BINARY(QUILL_LANE_CASES)
 #undef QUILL_LANE_CASES
       case Code::Not:
-        if (sp == base || !IsPlain(sp[-1])) break;
-        if (sp[-1].tag == Tag::Bool) SetBool(sp[-1], !sp[-1].payload.b);
-        else SetNaV(sp[-1]);
+        if (sp == base || !NotOperator(sp[-1])) break;
         continue;
       case Code::Plus:
-        if (sp == base || !IsPlain(sp[-1])) break;
-        // The operand itself, an integer in place of a boolean.
-        if (sp[-1].tag == Tag::Bool) SetInt(sp[-1], sp[-1].payload.b ? 1 : 0);
+        if (sp == base || !PlusOperator(sp[-1])) break;
         continue;
       case Code::Minus:
-        if (sp == base || !IsPlain(sp[-1])) break;
-        if (IsIntLike(sp[-1])) SetInt(sp[-1], Shared::Numeric::WrapNeg(AsInt(sp[-1])));
-        else SetReal(sp[-1], -sp[-1].payload.d);
+        if (sp == base || !MinusOperator(sp[-1])) break;
         continue;
       case Code::If:
         if (sp - base < 3 || !IfFunction(sp - 3)) break;
@@ -532,7 +672,7 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
     break;
   }
   mSlotCount = size_t(sp - base);
-  return size_t(at - steps);
+  return at->token;
 }
 
 // The evaluation starts in the lane; the tokens go on where it stops.
@@ -569,6 +709,16 @@ QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externa
     throw;
   }
   return RunTokens(externalContext, first);
+}
+
+void Expression::SetConstantFolding(bool on) {
+  mFolding = on;
+  mPrepared = false;
+}
+
+size_t Expression::LaneStepCount() {
+  if (!mPrepared) Prepare();
+  return mSteps.size();
 }
 
 std::span<const std::string* const> Expression::OutsideNames() {

@@ -58,6 +58,10 @@ struct Expression::Step {
   // among the expression's outside names.
   const std::string* name = nullptr;
   uint32_t outside = 0;
+  // The first token of what the step computes: where the tokens go on when
+  // the lane stops at it (a folded constant covers all the tokens it
+  // replaced).
+  uint32_t token = 0;
 };
 
 }  // namespace Quill::Core
