@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "battle/common/commands/Commands.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "battle/common/sync/P2PSynchronizer.h"
@@ -306,7 +307,8 @@ Bytes ShieldAndHits() {
   return Chunks(r.Frames);
 }
 
-// The player's peer casts ability 40 of hero 5 at a position.
+// The player's peer casts ability 40 of hero 5 at a position, then asks
+// for the hero's respawn (a command the command queue writer records).
 Bytes HeroCast() {
   Recorder r(kPlayer, kPlayerHeader);
   r.Tick();
@@ -316,7 +318,9 @@ Bytes HeroCast() {
                   Common::AbilitySlotId::Invalid, 1);
   cast.Init(world.FindUnitImpl(EntityId(5)));
   world.CastsActionQueueWrapper().ApplyCast(cast, true, AbilityCastCause::Construct(cast.CastId, world));
-  r.Tick(2);
+  r.Tick();
+  world.CommandSet().Push(Common::Commands::RespawnCommandData::Construct(EntityId(5)));
+  r.Tick();
   return Chunks(r.Frames);
 }
 

@@ -49,11 +49,12 @@ struct TrustedPeerFramesResult {
 bool RunTrustedPeerFrames(const uint8_t* data, size_t size, TrustedPeerFramesResult* result = nullptr);
 
 // Frames recorded from real peer worlds over the same units: 0 the first
-// player's hero moving, 1 a shield and hits on it, 2 its cast, 3 the God
-// peer destroying the environment's minion and finishing the battle, 4 the
-// first player's peer finishing it, 5 the God peer's and the player's
-// frames interleaved; then damaged copies: 6 seed 1 cut inside a chunk, 7
-// seed 5 with bytes flipped, 8 the God finish sent as the player's.
+// player's hero moving, 1 a shield and hits on it, 2 its cast and a
+// respawn command, 3 the God peer destroying the environment's minion and
+// finishing the battle, 4 the first player's peer finishing it, 5 the God
+// peer's and the player's frames interleaved; then damaged copies: 6 seed
+// 1 cut inside a chunk, 7 seed 5 with bytes flipped, 8 the God finish sent
+// as the player's.
 std::vector<std::vector<uint8_t>> TrustedPeerFramesSeeds();
 
 }  // namespace Shared::Battle::Trusted::Fuzz

@@ -59,18 +59,24 @@ TEST(TrustedPeerFramesFuzz, SeedsDoWhatTheirSendersDid) {
   std::vector<Fuzz::TrustedPeerFramesResult> results(seeds.size());
   std::vector<std::vector<std::string>> castsOf(seeds.size());
   std::vector<bool> refusedFinish(seeds.size());
+  std::vector<bool> frameFailed(seeds.size());
   for (size_t i = 0; i < seeds.size(); ++i) {
     log.Clear();
     casts.clear();
     EXPECT_TRUE(Fuzz::RunTrustedPeerFrames(seeds[i].data(), seeds[i].size(), &results[i])) << "seed " << i;
     castsOf[i] = casts;
     refusedFinish[i] = Logged(log, "refused: only a peer of the God team ends the battle");
+    frameFailed[i] = Logged(log, "not applied") || Logged(log, "Wrong sync frame");
   }
   Shared::Battle::Trusted::CastAction::SetAbilityBuilder({});
 
-  // Every recorded frame decodes: one tick of the sender each.
+  // Every recorded frame decodes and applies whole: one tick of the
+  // sender each.
   const int32_t frames[] = {5, 7, 3, 3, 2, 8};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(results[i].Frames, frames[i]) << "seed " << i;
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(results[i].Frames, frames[i]) << "seed " << i;
+    EXPECT_FALSE(frameFailed[i]) << "seed " << i;
+  }
 
   // The hero stepped 0.5 right twice, then 0.5 right and 0.25 up twice.
   const auto walked = UnitOf(results[0], 5);
