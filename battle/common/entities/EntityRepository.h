@@ -231,6 +231,12 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
 
   // The entity object of an id, over the source's data or over new data.
   TEntityImpl* DoConstruct(EntityId id) {
+    // Nothing is built over a listed entity's data: a second object would
+    // initialise that data again, and its end would take the data along.
+    if (mMap.find(id) != mMap.end()) {
+      DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", id);
+      return nullptr;
+    }
     TEntity* data = mBaseRepository.FindDataObject(id);
     if (data == nullptr) {
       data = ConstructBaseEntity(id);

@@ -219,8 +219,9 @@ bool BasicBattleScript::CastAbility(Common::AbilitySlotId slotId, const Common::
   if (supervisor == nullptr) return false;
   const TimeSpan idle = supervisor->CurrentIdlePeriod();
   if (idle.IsEmpty()) {
-    Log::e("cant cast Ability " + std::to_string(int32_t(slotId.mId)) + " runTime " +
-           std::to_string(idle.Length().MilliSeconds()));
+    // A busy supervisor is a normal state the cast action retries through:
+    // the empty period's length is 0, asked without tripping its assert.
+    Log::e("cant cast Ability " + std::to_string(int32_t(slotId.mId)) + " runTime 0");
     return false;
   }
   Battle::IAbilitySet* abilities = supervisor->AbilitySet();

@@ -240,7 +240,7 @@ void PVPTriggerEndBattle::OnPostTick(ITrustedWorldController& world) {
   if (!_battleEndTime.IsZero() && _battleEndTime <= server.TickEnd()) {
     std::vector<PlayerRole> roles;
     if (topology != nullptr) {
-      const Common::BattleTeam& team = topology->FindTeam(PlayerRole(int32_t(_winnerTeam), 0));
+      const Common::BattleTeam& team = Common::TeamExt::FindTeam(*topology, _winnerTeam);
       if (!team.IsVoid()) {
         Common::RoleEnumerable* all = team.AllRoles();
         for (int32_t i = 0; i < all->Count(); ++i) roles.push_back((*all)[i]);
@@ -257,8 +257,9 @@ void PVPTriggerEndBattle::OnPostTick(ITrustedWorldController& world) {
     if (evt->IsFake()) continue;
     IUnitImpl* victim = server.FindUnitImpl(evt->TargetId());
     if (victim == nullptr || victim->Tag() != _targetUnitTag) continue;
-    const int32_t victimTeam =
-        topology != nullptr ? topology->FindTeam(victim->Role()).TeamId() : victim->Role().TeamId();
+    // The team id (Blue1, Red2), not the role's team number.
+    const int32_t victimTeam = topology != nullptr ? int32_t(Common::TeamExt::GetTeamId(*topology, victim->Role()))
+                                                   : victim->Role().TeamId();
     _winnerTeam = victimTeam == int32_t(Common::Team::Blue1) ? Common::Team::Red2 : Common::Team::Blue1;
     mCurrentState = State::InProgress;
     _battleEndTime = Time::CropInfinity(server.TickEnd(), DeltaTime::FromSeconds(EndBattleDelay));

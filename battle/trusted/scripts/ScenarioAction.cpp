@@ -415,7 +415,10 @@ void ScenarioActionEndBattle::ShowWinners(IServerWorld& world, int32_t winnerTea
   const Common::BattleTopology* topology = world.Topology();
   for (IUnitImpl* unit : world.Selector().Units()) {
     if (unit->ClassType().Matches(Common::UnitClassType::Hero, false)) {
-      const int32_t team = topology != nullptr ? topology->FindTeam(unit->Role()).TeamId() : unit->Role().TeamId();
+      // The team id (Blue1, Red2), not the role's team number: the two
+      // differ by the environment and God teams in front of the players.
+      const int32_t team = topology != nullptr ? int32_t(Common::TeamExt::GetTeamId(*topology, unit->Role()))
+                                               : unit->Role().TeamId();
       unit->TurnOnCustomAnimation(team == winnerTeam ? "Win" : "Defeat", true);
     }
     world.SetStrategy(unit, std::make_unique<NOP>());
@@ -433,7 +436,7 @@ Common::TeamResult ScenarioActionEndBattle::TeamOneResult(IServerWorld& world) c
   }
   std::vector<PlayerRole> roles;
   if (const Common::BattleTopology* topology = world.Topology()) {
-    const Common::BattleTeam& team = topology->FindTeam(PlayerRole(int32_t(Common::Team::Blue1), 0));
+    const Common::BattleTeam& team = Common::TeamExt::FindTeam(*topology, Common::Team::Blue1);
     if (!team.IsVoid()) {
       Common::RoleEnumerable* all = team.AllRoles();
       for (int32_t i = 0; i < all->Count(); ++i) roles.push_back((*all)[i]);

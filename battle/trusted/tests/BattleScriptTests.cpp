@@ -14,13 +14,17 @@
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/trusted/scripts/BasicBattleScript.h"
 #include "battle/trusted/scripts/HeroSpawnGroupState.h"
+#include "battle/trusted/scripts/ScenarioAction.h"
 #include "battle/trusted/scripts/ScenarioInterfaces.h"
 #include "battle/trusted/scripts/SupervisorSpawner.h"
 #include "battle/trusted/scripts/UnitSpawner.h"
+#include "battle/trusted/world/UnitImpl.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/PeerWorlds.h"
+#include "testing/trusted/ScenarioFolder.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -169,6 +173,174 @@ TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
     EXPECT_EQ(b.Names().size(), 4u);
     EXPECT_FALSE(b.Script->CastAbility(Shared::Battle::Common::AbilitySlotId(0), {}));
   }
+}
+
+// The supervisor's cast: refused while there is none or while it has spent
+// its tick, with the error naming the slot and the idle time left; a slot
+// it does not have is done at once without a command.
+TEST(BattleScriptTests, TheSupervisorCastsOnlyWhenIdleAndSaysWhyNot) {
+  LogCapture log;
+  Battle b({{kBlue, 1}}, true);
+  const Shared::Battle::Common::AbilitySlotId slot(3);
+  EXPECT_FALSE(b.Script->CastAbility(slot, {}));
+  b.Rig.Tick();
+  IUnitImpl* supervisor = b.Script->Supervisor();
+  ASSERT_NE(supervisor, nullptr);
+  std::vector<std::string> infos;
+  for (const LogCapture::Line& line : log.Lines()) {
+    if (line.Text.find("Supervisor Spawned") != std::string::npos) infos.push_back(line.Severity + line.Text);
+  }
+  EXPECT_EQ(infos, (std::vector<std::string>{"INFO Supervisor Spawned True"}));
+  // Idle: no slot 3 on the supervisor, so there is nothing to cast.
+  EXPECT_TRUE(b.Script->CastAbility(slot, {}));
+  // A blink over the whole tick leaves no idle time.
+  ASSERT_TRUE(supervisor->ForcedMove(Shared::DeltaTime::FromMiliseconds(TrustedWorldRig::TICK_MS),
+                                     Geom2d::Vector(1.0f, 0.0f), Shared::Battle::Common::UnitMoveType::TeleportBlink,
+                                     true));
+  EXPECT_FALSE(b.Script->CastAbility(slot, {}));
+  std::vector<std::string> errors;
+  for (const std::string& line : log.Formatted()) {
+    if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"ERROR cant cast Ability 3 runTime 0"}));
+}
+
+// The end of a mission with its presentation: heroes of the winning team
+// id cheer, the others' heroes mourn, whatever the roles' team numbers are
+// (the player teams stand behind the environment and God).
+TEST(BattleScriptTests, TheEndBattlePresentationGoesByTeamId) {
+  struct Case {
+    int32_t result;
+    const char* blue;
+    const char* red;
+  };
+  for (const Case& c : {Case{0, "Win", "Defeat"}, Case{2, "Defeat", "Win"}}) {
+    SCOPED_TRACE(c.result);
+    Battle b({{kBlue, 1}});
+    b.Rig.Tick();
+    IUnitImpl* blue = nullptr;
+    for (IUnitImpl* unit : b.Rig.World->UnitRepository().All()) blue = unit->Role() == kBlue ? unit : blue;
+    ASSERT_NE(blue, nullptr);
+    IUnitImpl* red = b.Rig.SpawnUnit(EntityId(900), kRed, 7, Geom2d::Vector(5.0f, 0.0f));
+    ASSERT_NE(red, nullptr);
+    ScenarioActionEndBattle action;
+    Testing::Trusted::Folder data = Testing::Trusted::Folder()
+                                        .Int("Type", PVEActionType::EndBattle)
+                                        .Int("Result", c.result)
+                                        .Bool("ShouldSetStrategies", true)
+                                        .Double("AnimationOffset", 10.0);
+    action.Deserialize(*data);
+    action.Activate(*b.Rig.World);
+    action.Tick(*b.Rig.World);
+    auto shown = [](IUnitImpl* unit) {
+      return dynamic_cast<UnitImpl*>(unit)->Data()->AnimationStateComponent()->AnimationName();
+    };
+    EXPECT_EQ(shown(blue), c.blue);
+    EXPECT_EQ(shown(red), c.red);
+  }
+}
+
+// --- a relay battle: the God role's peer and another ------------------------------------------
+
+// The basic script over the players it is given (the rig's battle data has
+// none).
+class ScriptWithPlayers final : public BasicBattleScript {
+ public:
+  ScriptWithPlayers(const Shared::Battle::Common::BattleTopology& topology, const PlayerDataSet& players)
+      : BasicBattleScript(topology), mPlayers(players) {}
+  void Init(IServerWorld& world, const Shared::Battle::Common::IMapData* mapData, const PlayerDataSet*) override {
+    BasicBattleScript::Init(world, mapData, &mPlayers);
+  }
+
+ private:
+  const PlayerDataSet& mPlayers;
+};
+
+// The God team's first role plays the first peer.
+const Shared::Battle::Common::PlayerRole kGod(1, 0);
+
+struct RelayBattle {
+  RelayBattle() {
+    Players.Add(kBlue, Player(1));
+    RigOptions options = Battle::Options(true);
+    options.map = [](MapData& map) {
+      map.mSpawnPoints.emplace();
+      map.mSpawnPoints->push_back(Point(1, "Creeps", SpawnPointType::Creep, Team::Red2, 1, 8));
+      map.mSpawnPoints->push_back(Point(2, "HeroA", SpawnPointType::Hero, Team::Blue1, 1, 7));
+      (*map.mSpawnPoints)[0]->Position = Geom2d::Vector(4.0f, 1.0f);
+      (*map.mSpawnPoints)[1]->Position = Geom2d::Vector(-3.0f, 0.0f);
+    };
+    options.script = [this](const Shared::Battle::Common::BattleTopology& topology) {
+      return std::unique_ptr<BattleScript>(std::make_unique<ScriptWithPlayers>(topology, Players));
+    };
+    Log = std::make_unique<LogCapture>();
+    Peers = std::make_unique<Testing::Trusted::PeerWorlds>(options, kGod, kBlue);
+  }
+  static std::string Kinds(TrustedWorldRig& rig) {
+    std::string kinds;
+    for (ISpawnPoint* spawner : rig.World->Spawners()) {
+      const char* kind = dynamic_cast<DecoySpawnPoint*>(spawner) != nullptr ? "decoy"
+                         : dynamic_cast<UnitSpawner*>(spawner) != nullptr ? "spawner"
+                         : dynamic_cast<SupervisorSpawner*>(spawner) != nullptr ? "supervisor"
+                                                                                 : "?";
+      std::string context = "none";
+      IServerWorld::SpawnPointsContext* points = rig.World->ContextForSpawnPoints();
+      Shared::LogicSynchronizer::SyncContext<Shared::LogicSynchronizer::IDKey<IUnitSpawner>,
+                                             Shared::LogicSynchronizer::VoidKey>* sub = nullptr;
+      if (points != nullptr &&
+          points->TryGetContext(Shared::LogicSynchronizer::IDKey<IUnitSpawner>(Shared::ID<IUnitSpawner>(spawner->Id())),
+                                sub) &&
+          sub != nullptr) {
+        const std::string name = sub->Name();
+        const size_t open = name.rfind('[');
+        const size_t close = name.find(']', open);
+        context = open == std::string::npos || close == std::string::npos ? name : name.substr(open + 1, close - open - 1);
+      }
+      kinds += std::to_string(spawner->Id()) + " " + spawner->Name() + " " + kind + " " + context + "; ";
+    }
+    return kinds;
+  }
+  // The units as "id desc role x,y", in repository order.
+  static std::vector<std::string> Units(TrustedWorldRig& rig) {
+    std::vector<std::string> units;
+    for (IUnitImpl* unit : rig.World->UnitRepository().All()) {
+      units.push_back(std::to_string(unit->Id().mId) + " " + std::to_string(unit->DescriptionId()) + " " +
+                      unit->Role().ToString() + " " + std::to_string(unit->Position().x) + "," +
+                      std::to_string(unit->Position().y));
+    }
+    return units;
+  }
+
+  PlayerDataSet Players;
+  std::unique_ptr<LogCapture> Log;
+  std::unique_ptr<Testing::Trusted::PeerWorlds> Peers;
+};
+
+TEST(BattleScriptTests, OnlyTheGodRolesPeerSpawnsAndTheOtherPeersDecoysBuildTheSameUnits) {
+  RelayBattle b;
+  TrustedWorldRig& god = *b.Peers->A;
+  TrustedWorldRig& other = *b.Peers->B;
+  // The same ids and sub-contexts on both peers, in the script's order.
+  const std::string godKinds = RelayBattle::Kinds(god);
+  const std::string otherKinds = RelayBattle::Kinds(other);
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  // Spawner ids start at 1; heroes first, then the others, the supervisor last.
+  EXPECT_EQ(godKinds, "1 HeroA spawner HeroSP; 2 Creeps spawner NonHeroSP; 3 SupervisorSpawner supervisor GodSP; ");
+  EXPECT_EQ(replace(replace(godKinds, "spawner ", "decoy "), "supervisor ", "decoy "), otherKinds);
+  // The other peer has no hero slot: its copy of the hero stays unplaced.
+  size_t warnings = 0;
+  for (const std::string& text : b.Log->Texts()) warnings += text == "Not enough spawn slots for 1 heroes";
+  EXPECT_EQ(warnings, 1u);
+  for (int i = 0; i < 4; ++i) b.Peers->Tick();
+  const std::vector<std::string> units = RelayBattle::Units(god);
+  ASSERT_EQ(units.size(), 3u) << "the hero, the creep and the supervisor";
+  EXPECT_EQ(RelayBattle::Units(other), units);
+  for (const std::string& line : b.Log->Texts()) EXPECT_EQ(line.find("is dropped"), std::string::npos) << line;
 }
 
 int32_t BattleWideTriggers(TrustedLogic& world) {

@@ -284,8 +284,10 @@ TEST(PVETriggers, FireOnTheClientsAnswersOfThisTickOnly) {
 
 TEST(PVPTriggerEndBattle, TheTaggedDeathEndsTheBattleLaterAndASecondMovesTheEnd) {
   PveScenario s;
-  const PlayerRole blue(1, 0);
-  const PlayerRole red(2, 0);
+  // The two player teams, behind the environment (0) and God (1): team ids
+  // Blue1 and Red2.
+  const PlayerRole blue(2, 0);
+  const PlayerRole red(3, 0);
   s.rig.Spawn(EntityId(10), blue, UnitClassType::Hero, {0, 0})->SetTag("king");
   s.rig.Spawn(EntityId(20), red, UnitClassType::Hero, {0, 0})->SetTag("king");
   s.rig.Spawn(EntityId(30), red, UnitClassType::Minion, {0, 0})->SetTag("pawn");
@@ -328,6 +330,9 @@ TEST(PVPTriggerEndBattle, TheTaggedDeathEndsTheBattleLaterAndASecondMovesTheEnd)
   ASSERT_EQ(results->size(), 1u);
   EXPECT_EQ((*results)[0].TeamID, Shared::Battle::Common::Team::Red2);
   EXPECT_EQ((*results)[0].Result, Shared::Battle::Common::PlayerResultType::Win);
+  EXPECT_EQ(s.rig.Shared->StatSummary().GetResultForRole(red), Shared::Battle::Common::PlayerResultType::Win)
+      << "the roles of the winning team";
+  EXPECT_EQ(s.rig.Shared->StatSummary().GetResultForRole(blue), Shared::Battle::Common::PlayerResultType::Unknown);
   EXPECT_EQ(s.rig.Shared->StatSummary().FinishState(), Shared::Battle::Common::BattleFinishState::Normal);
 }
 

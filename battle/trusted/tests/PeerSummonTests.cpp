@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,16 @@ TEST_F(PeerSummons, TheOtherPeersDecoyMakesTheSameSummonAndEndsWithTheOriginal) 
   EXPECT_EQ(mirrored->Role(), kP1);
   EXPECT_EQ(mirrored->Position(), Geom2d::Vector(4, 2));
   EXPECT_EQ(decoy->SummonId(), summon);
+  // The summon's sub-context on each side, under the same cause.
+  auto contextName = [&](TrustedWorldRig& rig) {
+    Shared::LogicSynchronizer::SyncContext<CausePtr, Shared::LogicSynchronizer::VoidKey>* context = nullptr;
+    if (!rig.World->ContextForSummonSpawnPoints()->TryGetContext(spawner->Cause(), context) || context == nullptr) {
+      return std::string("none");
+    }
+    return context->Name();
+  };
+  EXPECT_NE(contextName(*A).find("[SummonSP]"), std::string::npos) << contextName(*A);
+  EXPECT_NE(contextName(*B).find("[SummonSP (decoy)]"), std::string::npos) << contextName(*B);
   // The decoy makes nothing by itself over the ticks.
   for (int i = 0; i < 3; ++i) Tick();
   EXPECT_EQ(UnitsOf(*B, decoy).size(), 1u);
@@ -253,6 +264,74 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
   Tick();
   EXPECT_EQ(A->World->FindUnitImpl(EntityId(401)), nullptr);
   EXPECT_TRUE(Logged(log, "Construct of spawn point " + std::to_string(recording.Id()) + " replayed from"));
+}
+
+// Every call a spawn point's control records is the God role's to make: the
+// same call recorded by another peer is dropped where it is replayed, with a
+// line naming the call; the God role's own replays apply.
+TEST_F(PeerSpawnPointControls, EveryRecordedCallOfAPeerWithoutTheGodRoleIsDropped) {
+  auto construct = [](IWorldControlForSpawnPointExt& control, int32_t id) {
+    UnitStaticDataConstructor staticCtor;
+    staticCtor.Init(kP1, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), kSummonDescription, 0);
+    UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+    dynamicCtor.Init(nullptr, Geom2d::Vector(6, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
+    control.Construct(EntityId(id), staticCtor, dynamicCtor, ID<Shared::Battle::Common::SpawnPointData>::Invalid,
+                      Shared::DeltaTime::Infinity(), 0);
+  };
+  struct Case {
+    const char* call;
+    std::function<void(IWorldControlForSpawnPointExt&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"Construct", [&](IWorldControlForSpawnPointExt& c) { construct(c, 402); }},
+      {"DynamicInit",
+       [](IWorldControlForSpawnPointExt& c) {
+         UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+         dynamicCtor.Init(nullptr, Geom2d::Vector(9, 9), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0,
+                          false);
+         c.DynamicInit(EntityId(400), dynamicCtor);
+       }},
+      {"SetStrategy",
+       [](IWorldControlForSpawnPointExt& c) { c.SetStrategy(EntityId(400), Shared::Battle::Common::StrategyType::NOP, 0); }},
+      {"SetStrategy",
+       [](IWorldControlForSpawnPointExt& c) {
+         c.SetStrategy(EntityId(400), Shared::Battle::Common::StrategyType::NOP, 0, nullptr, kP1);
+       }},
+      {"Kill", [](IWorldControlForSpawnPointExt& c) { c.Kill(); }},
+      {"InformAboutCreate", [](IWorldControlForSpawnPointExt& c) { c.InformAboutCreate(EntityId(400), true); }},
+  };
+  // A unit both peers have, made by the God role's peer.
+  construct(ControlOf(*A), 400);
+  Tick();
+  ASSERT_NE(B->World->FindUnitImpl(EntityId(400)), nullptr);
+  const std::string point = " of spawn point " + std::to_string(ControlOf(*A).Id()) + " replayed from ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    {
+      Testing::LogCapture log;
+      c.make(ControlOf(*B));
+      Tick();
+      Tick();
+      EXPECT_EQ(TrustedTest::Count(log, std::string(c.call) + point + kP2.ToString() + " is dropped"), 1);
+    }
+    {
+      Testing::LogCapture log;
+      c.make(ControlOf(*A));
+      Tick();
+      Tick();
+      EXPECT_EQ(TrustedTest::Count(log, " is dropped"), 0) << "the God role's call applies";
+      EXPECT_EQ(TrustedTest::Count(log, "Entity 402 is in the repository already"),
+                std::string(c.call) == "Construct" ? 1 : 0);
+    }
+  }
+  // The other peer made 402 itself before the God role's peer did: the
+  // replay finds it there and builds nothing over it.
+  EXPECT_NE(A->World->FindUnitImpl(EntityId(402)), nullptr);
+  EXPECT_NE(B->World->FindUnitImpl(EntityId(402)), nullptr);
+  EXPECT_EQ(B->World->UnitRepository().Count(), A->World->UnitRepository().Count());
+  // The other peer's own DynamicInit moved its unit only; the God role's
+  // replay moved both.
+  EXPECT_EQ(A->World->FindUnitImpl(EntityId(400))->Position(), B->World->FindUnitImpl(EntityId(400))->Position());
 }
 
 // --- replays from a peer that may not change the summoner's units --------------------------------

@@ -13,6 +13,7 @@
 #include "battle/trusted/impacts/StrategiesSimple.h"
 #include "battle/trusted/scripts/ScenarioAction.h"
 #include "battle/trusted/units/TrustedUnitSmallComponents.h"
+#include "battle/trusted/world/UnitImpl.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/PveMission.h"
 
@@ -129,6 +130,58 @@ TEST(ScenarioActionChangeStrategy, WaypointsForceTheTemplateStrategyOnceAndANobo
                        "Trigger: U, Action: change"),
             1u);
   EXPECT_EQ(m.Trigger(1).Action(0)->CurrentState(), ScenarioAction::State::Complete);
+}
+
+// The unit animation action plays its animation on every unit with the tag
+// from its first step until the play time is over; a tag nobody has is a
+// warning and the action completes at once.
+TEST(ScenarioActionPlayUnitAnimation, PlaysOnTheTaggedUnitsForItsPlayTime) {
+  struct Case {
+    const char* tag;
+    Lines warnings;
+    int32_t completeAt;  // tick start of the completing step
+  };
+  const std::vector<Case> cases = {
+      {"creep", {}, 1150},
+      {"nobody", {"WARN Try to start animation for units with tag 'nobody', but have no one unit with that tag"}, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    LogCapture log;
+    PveMission::Points points;
+    points.push_back(CreepPoint(1, "North", {8, 9}));
+    Folder play = Folder().Int("Type", PVEActionType::PlayUnitAnimation).Str("Tag", c.tag).Str("AnimationName", "Dance")
+                      .Bool("IsLoop", true).Float("PlayTile", 1.0f);
+    PveMission m(std::move(points), {OnTimer(0.1f, play)});
+    auto dancing = [&m] {
+      size_t n = 0;
+      for (IUnitImpl* unit : m.Tagged("creep")) {
+        auto* state = dynamic_cast<UnitImpl*>(unit)->Data()->AnimationStateComponent();
+        n += state->AnimationName() == "Dance" && state->IsLoop();
+      }
+      return n;
+    };
+    ScenarioAction* action = m.Trigger(0).Action(0);
+    int32_t completedAt = -1;
+    for (int32_t tick = 0; tick < 40 && completedAt < 0; ++tick) {
+      m.Rig.Tick();
+      if (action->CurrentState() == ScenarioAction::State::Complete ||
+          m.Trigger(0).CurrentState() == ScenarioTrigger::State::Inactive) {
+        completedAt = m.Rig.World->TickStart().MilliSeconds();
+        break;
+      }
+      if (m.Rig.World->TickStart().MilliSeconds() >= 150) {
+        EXPECT_EQ(dancing(), std::string(c.tag) == "creep" ? 2u : 0u) << m.Rig.World->TickStart().MilliSeconds();
+      }
+    }
+    EXPECT_EQ(completedAt, c.completeAt);
+    EXPECT_EQ(dancing(), 0u);
+    Lines warnings;
+    for (const std::string& line : log.Formatted()) {
+      if (line.rfind("WARN", 0) == 0) warnings.push_back(line);
+    }
+    EXPECT_EQ(warnings, c.warnings);
+  }
 }
 
 }  // namespace

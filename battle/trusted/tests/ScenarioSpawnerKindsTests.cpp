@@ -190,4 +190,49 @@ TEST(ScenarioSpawnerActions, RestoreAndGroupSwitchReachTheSpawnerOrSayWhyNot) {
                        "_targetSpawner == null"));
 }
 
+// Switching a spawn point on and off and moving its next wave reach the
+// spawn point by its map id, or say which id the world does not know.
+TEST(ScenarioSpawnerActions, ActivateAndDelayReachTheSpawnPointOrNameTheMissingId) {
+  struct Case {
+    const char* name;
+    Folder action;
+    bool enabledAfter;
+    int32_t nextWaveMs;  // of spawn point 1, -1: unchanged
+    Lines errors;
+  };
+  const std::vector<Case> cases = {
+      {"switched off", Folder().Int("Type", PVEActionType::ActivateSpawner).Int("SpawnerID", 1).Bool("Activate", false),
+       false, -1, {}},
+      {"an unknown point to switch",
+       Folder().Int("Type", PVEActionType::ActivateSpawner).Int("SpawnerID", 7).Bool("Activate", false), true, -1,
+       {"ERROR ScenarioActionActivateSpawner.Execute: cant activate spawner 7 _targetSpawner == null"}},
+      {"the next wave 3 s after the tick start",
+       Folder().Int("Type", PVEActionType::SetDelaySpawner).Int("SpawnerID", 1).Int("StartDelay", 3), true, 3150, {}},
+      {"an unknown point to delay",
+       Folder().Int("Type", PVEActionType::SetDelaySpawner).Int("SpawnerID", 8).Int("StartDelay", 3), true, -1,
+       {"ERROR PVEActionActivateSpawner.Execute: _targetSpawner == null id:8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PveMission::Points points;
+    points.push_back(CreepPoint(1, "North", {8}));
+    points[0]->StartDelay = 100.0f;
+    PveMission m(std::move(points), {Timer(1, 0.1f, {c.action})});
+    auto* spawner =
+        dynamic_cast<UnitSpawner*>(m.Rig.World->FindSpawner(Shared::ID<Shared::Battle::Common::SpawnPointData>(1)));
+    ASSERT_NE(spawner, nullptr);
+    const Shared::Time before = spawner->NextWaveStartSpawnTime();
+    LogCapture log;
+    m.RunTo(400);
+    Lines errors;
+    for (const std::string& line : log.Formatted()) {
+      if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+    }
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(spawner->Enable(), c.enabledAfter);
+    EXPECT_EQ(spawner->NextWaveStartSpawnTime(),
+              c.nextWaveMs < 0 ? before : Shared::Time(c.nextWaveMs));
+  }
+}
+
 }  // namespace

@@ -253,6 +253,46 @@ TEST(ScenarioTrigger, ATimerFiresAboveItsTimeAndAfterARestartCountsFromThere) {
   EXPECT_TRUE(timer->IsConditionCompleted()) << "17.05 s plus one tick: above 12.05 + 5";
 }
 
+// On the pure game time a timer and an action's offset stand still while
+// game time is paused; on the tick clock they do not.
+TEST(ScenarioTrigger, PureGameTimeClocksWaitOutAPauseOfGameTime) {
+  struct Case {
+    const char* name;
+    bool pureTimer;
+    bool pureAction;
+    int32_t firesAtTickEnd;  // the tick whose end the log line is in
+  };
+  // Game time is paused for the 2 s between the tick ends 1.0 s and 3.0 s;
+  // the timer is due above 2.0 s (the tick ending 2.05 s on the tick clock),
+  // its action 1.5 s after it starts. A pure action started at 2.05 s
+  // inside the pause waits out the 0.95 s of it still to come.
+  const std::vector<Case> cases = {
+      {"tick clocks", false, false, 3550},
+      {"pure timer", true, false, 5550},
+      {"pure action offset", false, true, 4500},
+      {"both pure", true, true, 5550},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.Add(Folder().Int("ID", 1).Int("Type", PVETriggerType::Timer).Float("ACTIVATION_TIME", 2.0f)
+              .Bool("USE_PURE_GAME_TIME", c.pureTimer)
+              .Actions({LogAction("a", 1.5f).Bool("usePureGameTime", c.pureAction)}));
+    Testing::LogCapture log;
+    int32_t firedAt = -1;
+    for (int i = 0; i < 200 && firedAt < 0; ++i) {
+      const int32_t end = s.rig.World->TickEnd().MilliSeconds();
+      if (end == 1000) s.rig.World->PauseGameTime(true);
+      if (end == 3000) s.rig.World->PauseGameTime(false);
+      s.rig.Tick();
+      for (const std::string& text : log.Texts()) {
+        if (text.find("PVE Action Log: a") != std::string::npos) firedAt = s.rig.World->TickEnd().MilliSeconds();
+      }
+    }
+    EXPECT_EQ(firedAt, c.firesAtTickEnd);
+  }
+}
+
 TEST(ScenarioTrigger, ARepeatingTriggerCoolsDownForOneSecondAndRunsInTheTickItRestarts) {
   Scenario s;
   ScenarioTrigger* trigger = s.Add(
@@ -267,12 +307,14 @@ TEST(ScenarioTrigger, ARepeatingTriggerCoolsDownForOneSecondAndRunsInTheTickItRe
       << "recorded before the action's own completion text";
   for (int i = 0; i < 19; ++i) s.rig.Tick();
   EXPECT_EQ(trigger->CurrentState(), State::Cooldown) << "19 ticks of 50 ms";
+  const size_t changesBefore = s.Changes.size();
   // The twentieth tick restarts it and already checks the condition.
   s.Pending.push_back([](EventManager& bus) { bus.Rise(Events::ActiveHeroChangeEvent::Construct(EntityId(1))); });
   s.rig.Tick();
   EXPECT_EQ(trigger->CurrentState(), State::InProgress);
   EXPECT_TRUE(trigger->IsConditionCompleted());
   EXPECT_EQ(trigger->ActionsToCompleteCount(), 1);
+  EXPECT_EQ(Lines(s.Changes.begin() + std::ptrdiff_t(changesBefore), s.Changes.end()), (Lines{": reactivated"}));
   EXPECT_TRUE(s.Calls.empty()) << "a repeating trigger raises no completion";
 }
 
@@ -398,6 +440,30 @@ size_t Firings(const Scenario& s) {
   size_t n = 0;
   for (const std::string& change : s.Changes) n += change.find("went to cooldown") != std::string::npos ? 1 : 0;
   return n;
+}
+
+// A status or ability name the name table lacks is an error while reading,
+// and that filter is off: any status of the tick matches it.
+TEST(ScenarioTriggerKinds, AStatusTriggerNamingUnknownNamesSaysSoAndLeavesThoseFiltersOff) {
+  Testing::LogCapture log;
+  Scenario s;
+  s.rig.Spawn(EntityId(20), kB, UnitClassType::Minion, {0, 0})->SetTag("victim");
+  s.Add(Folder().Int("ID", 31).Int("Type", PVETriggerType::StatusAdded).Str("Status", "NoSuchStatus")
+            .Str("Ability", "NoSuchAbility").Actions({LogAction("a")}));
+  Lines errors;
+  for (const std::string& line : log.Formatted()) {
+    if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+  }
+  EXPECT_EQ(errors, (Lines{"ERROR Status 'NoSuchStatus' not found", "ERROR Ability 'NoSuchAbility' not found"}));
+  s.Pending.push_back([](EventManager& bus) {
+    StackedStatusInfo* status = Shared::ObjectPool<StackedStatusInfo>::Allocate();
+    status->Tag = StatusFlags::AlwaysAlive;
+    status->Stacks = 1;
+    bus.Rise(ApplyStatus(EntityId(20), EntityId(20), status));
+    status->Release();
+  });
+  s.rig.Tick();
+  EXPECT_TRUE(s.Triggers.back()->IsConditionCompleted());
 }
 
 TEST(ScenarioTriggerKinds, AStatusTriggerFiresForEveryMatchingStatusOfTheTick) {
@@ -551,12 +617,15 @@ TEST(ScenarioAction, PassabilityChangesOnlyTheBitsOfTheSidesItNames) {
     const char* enemies;
     const char* projectiles;
     int32_t before, after;
+    Lines errors;  // read as DoNotChange
   };
   const std::vector<Case> cases = {
-      {"NotPassable", "NotPassable", "NotPassable", 8, 15},
-      {"Passable", "Passable", "Passable", 15, 8},
-      {"Passable", "DoNotChange", "NotPassable", 3, 6},
-      {"", "bogus", "DoNotChange", 5, 5},
+      {"NotPassable", "NotPassable", "NotPassable", 8, 15, {}},
+      {"Passable", "Passable", "Passable", 15, 8, {}},
+      {"Passable", "DoNotChange", "NotPassable", 3, 6, {}},
+      {"", "bogus", "DoNotChange", 5, 5,
+       {"ERROR Can't parse  to enum type ScenarioActionSetPassabilityAction",
+        "ERROR Can't parse bogus to enum type ScenarioActionSetPassabilityAction"}},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -570,6 +639,11 @@ TEST(ScenarioAction, PassabilityChangesOnlyTheBitsOfTheSidesItNames) {
     s.rig.Tick();
     s.rig.Tick();
     EXPECT_EQ(int32_t(s.rig.Movement.AreaMasks[4]), c.after) << c.player << c.enemies << c.projectiles;
+    Lines errors;
+    for (const std::string& line : log.Formatted()) {
+      if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+    }
+    EXPECT_EQ(errors, c.errors) << c.player << c.enemies << c.projectiles;
   }
 }
 
@@ -685,6 +759,10 @@ TEST(ScenarioAction, EndBattleFinishesWithTeamOnesResult) {
     ASSERT_EQ(results->size(), 1u);
     EXPECT_EQ((*results)[0].TeamID, Shared::Battle::Common::Team::Blue1);
     EXPECT_EQ((*results)[0].Result, c.expected) << c.result;
+    // Team 1 is the first player team, behind the environment and God.
+    EXPECT_EQ(s.rig.Shared->StatSummary().GetResultForRole(kA), c.expected) << c.result;
+    EXPECT_EQ(s.rig.Shared->StatSummary().GetResultForRole(PlayerRole(1, 0)),
+              Shared::Battle::Common::PlayerResultType::Unknown);
     for (Testing::Trusted::TestSpawnPoint* spawner : s.rig.Script->Spawners) EXPECT_FALSE(spawner->Enable());
   }
 }

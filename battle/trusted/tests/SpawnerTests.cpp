@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "battle/trusted/scripts/SupervisorSpawner.h"
 #include "battle/trusted/scripts/UnitSpawner.h"
 #include "battle/trusted/scripts/WorldControlForSpawnPoint.h"
+#include "battle/trusted/units/TrustedUnitSmallComponents.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
@@ -598,6 +600,137 @@ TEST(SpawnerTests, PausedSpawnersOfCreepsAndMonstersStop) {
   EXPECT_EQ(w.Log.size(), 1u);
 }
 
+// Every fault of a group is a log line, never a throw: the wave slot still
+// counts, a corpse that cannot come back leaves its queue and stays dead.
+TEST(SpawnerTests, EachFaultLogsItsTextAndTheGroupGoesOn) {
+  // A unit of the group's name that the group did not make (made through
+  // a world control of its own, for spawn point 1).
+  auto stray = [](World& w) {
+    WorldControlForSpawnPointExt control(*w.Rig.World);
+    UnitStaticDataConstructor staticCtor;
+    staticCtor.Init(PlayerRole(3, 0), UnitClassValue(UnitClassType::Minion), 8, 0);
+    UnitDynamicDataConstructor dynamicCtor(8);
+    dynamicCtor.Init(nullptr, Vector(5.0f, 0.0f), Rotation::Identity, "North", "North", "stray", 0, false);
+    IUnitImpl* unit = control.Construct(EntityId(500), staticCtor, dynamicCtor, ID<SpawnPointData>(1),
+                                        DeltaTime::Infinity(), 0);
+    EXPECT_NE(unit, nullptr);
+    return unit;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(SpawnPointData&)> shape;
+    std::function<void(World&, UnitSpawner*)> run;
+    std::vector<std::string> lines;
+    size_t spawned;
+    int32_t deadAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a random draw among no presets",
+       [](SpawnPointData& d) {
+         d.Presets.clear();
+         d.RandomSpawn = true;
+       },
+       [](World& w, UnitSpawner*) { w.RunTo(100); },
+       {"ERROR Katastrofa!!! CreateUnit PresetId -1 invalid in group North"}, 0, 0},
+      {"a null preset",
+       [](SpawnPointData& d) { d.Presets[0].reset(); },
+       [](World& w, UnitSpawner*) { w.RunTo(100); },
+       {"ERROR Can't create unit, preset is null in group North"}, 0, 0},
+      {"an event point without an event unit is silent",
+       [](SpawnPointData& d) { d.SpawnPointType = SpawnPointType::Event; },
+       [](World& w, UnitSpawner*) { w.RunTo(100); }, {}, 0, 0},
+      {"a corpse the group did not list, respawnable: its respawn fails and it stays dead",
+       [](SpawnPointData& d) {
+         d.Respawnable = true;
+         d.StartDelay = 100.0f;
+       },
+       [&stray](World& w, UnitSpawner* spawner) {
+         IUnitImpl* unit = stray(w);
+         unit->KillMe(true);
+         EXPECT_EQ(spawner->Groups()[0]->DeadUnitsCount(), 1);
+         w.RunTo(w.Rig.World->TickStart().MilliSeconds() + 4100);
+         EXPECT_FALSE(unit->IsAlive());
+       },
+       {"ERROR Katastrofa!!! Unit preset not set!!! [8, stray]",
+        "ERROR Katastrofa!!! Respawn PresetId -1 invalid in group North"},
+       0, 0},
+      {"a corpse the group did not list is reused by the next creation of its kind",
+       [](SpawnPointData& d) { d.StartDelay = 5.0f; },
+       [&stray](World& w, UnitSpawner* spawner) {
+         IUnitImpl* unit = stray(w);
+         unit->KillMe(true);
+         w.RunTo(5000);
+         ASSERT_EQ(w.Log.size(), 1u);
+         EXPECT_EQ(w.Log[0].id, 500);
+         EXPECT_TRUE(unit->IsAlive());
+         EXPECT_EQ(spawner->Groups()[0]->DeadUnitsCount(), 0);
+       },
+       {"ERROR Katastrofa!!! Unit preset not set!!! [8, stray]"}, 1, 0},
+      {"a corpse whose unit is gone when it is due",
+       [](SpawnPointData& d) { d.Respawnable = true; },
+       [](World& w, UnitSpawner*) {
+         w.RunTo(100);
+         ASSERT_EQ(w.Log.size(), 1u);
+         IUnitImpl* unit = w.Unit(w.Log[0].id);
+         unit->KillMe(true);
+         unit->MarkForDestroy();
+         w.Rig.Tick();
+         EXPECT_EQ(w.Unit(w.Log[0].id), nullptr);
+         w.RunTo(w.Rig.World->TickStart().MilliSeconds() + 4100);
+       },
+       {"ERROR Katastrofa!!! Respawn Unit id {id} not found in group North"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto data = Point(1, "North", {{8}});
+    c.shape(*data);
+    UnitSpawner* spawner = w.Add(*data);
+    LogCapture log;
+    c.run(w, spawner);
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Formatted()) {
+      if (line.rfind("ERROR", 0) == 0 || line.rfind("WARN", 0) == 0) errors.push_back(line);
+    }
+    // {id}: the group's first unit.
+    std::vector<std::string> expected = c.lines;
+    for (std::string& line : expected) {
+      const size_t at = line.find("{id}");
+      if (at != std::string::npos && !w.Log.empty()) line.replace(at, 4, std::to_string(w.Log[0].id));
+    }
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(w.Log.size(), c.spawned);
+    EXPECT_EQ(spawner->Groups()[0]->DeadUnitsCount(), c.deadAfter);
+    EXPECT_TRUE(w.HasSpawner(spawner));
+  }
+}
+
+// The world control's own faults: a recipe naming no spawn point still
+// makes its unit; asking after a unit that is gone answers a neutral value.
+TEST(SpawnerTests, TheWorldControlReportsUnknownSpawnPointsAndUnits) {
+  World w;
+  WorldControlForSpawnPointExt control(*w.Rig.World);
+  LogCapture log;
+  UnitStaticDataConstructor staticCtor;
+  staticCtor.Init(PlayerRole(3, 0), UnitClassValue(UnitClassType::Minion), 8, 0);
+  UnitDynamicDataConstructor dynamicCtor(8);
+  dynamicCtor.Init(nullptr, Vector(5.0f, 0.0f), Rotation::Identity, "", "", "", 0, false);
+  IUnitImpl* unit =
+      control.Construct(EntityId(600), staticCtor, dynamicCtor, ID<SpawnPointData>(99), DeltaTime::Infinity(), 0);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->Spawner(), nullptr);
+  EXPECT_EQ(control.GetUnitPosition(EntityId(601)), Vector());
+  int32_t damage = -1;
+  int32_t heal = -1;
+  EXPECT_EQ(control.UnitHealthCoef(EntityId(601), damage, heal), 0.0f);
+  EXPECT_EQ(damage, 0);
+  EXPECT_EQ(heal, 0);
+  control.SetInvulnerable(EntityId(601));
+  EXPECT_EQ(log.Formatted(), (std::vector<std::string>{"ERROR Spawner is null!!!!", "ERROR Something wrong with spawner logic",
+                                                       "ERROR Something wrong with spawner logic",
+                                                       "ERROR Something wrong with spawner logic"}));
+}
+
 // --- hero groups -------------------------------------------------------------------------------
 
 using Shared::Battle::Common::PlayerHero;
@@ -766,7 +899,13 @@ TEST(HeroSpawnTests, TheEndWritesEachHerosHealthBack) {
   w.RunTo(100);
   ASSERT_EQ(w.Log.size(), 2u);
   w.Unit(w.Log[1].id)->KillMe(true);
-  spawner->FinishBattle();
+  {
+    LogCapture log;
+    spawner->FinishBattle();
+    // One line per hero at error level, so that it reaches every log.
+    EXPECT_EQ(log.Formatted(), (std::vector<std::string>{"ERROR Hero: 7, Health: 1, tD: 0, tH: 0",
+                                                         "ERROR Hero: 7, Health: 0, tD: 0, tH: 0"}));
+  }
   EXPECT_EQ(alive->HealthCoeffAtBattleEnd(), 1.0f);
   EXPECT_EQ(dead->HealthCoeffAtBattleEnd(), 0.0f);
   EXPECT_EQ(dead->TotalDamageAtBattleEnd(), 0);
@@ -801,6 +940,9 @@ TEST(SpawnPointTests, TheSupervisorMakesOneGodUnitOnItsFirstTickAndNeverRevivesI
   EXPECT_EQ(unit->Role(), w.Rig.Topology.God().FirstRole());
   EXPECT_EQ(unit->Tag(), description->Name());
   EXPECT_EQ(unit->SpawnerName(), "SupervisorSpawner");
+  auto* strategy = dynamic_cast<TrustedStrategyComponent*>(unit->TrustedStrategy());
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_NE(dynamic_cast<NOP*>(strategy->Current()), nullptr) << "the supervisor does nothing by itself";
   // Every restriction but NoCast.
   EXPECT_EQ(supervisor->Restrictions().Flags() & 0xFFu, 0xEFu);
   EXPECT_TRUE(supervisor->Restrictions().Invulnerable());
