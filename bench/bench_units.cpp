@@ -663,7 +663,7 @@ struct RealBattle {
   void Run() {
     Rig.Tick();
     // What the pipe delivered was written to bytes; nobody reads it here.
-    Rig.Pipe.Delivered.clear();
+    Rig.Pipe.Recycle();
   }
 
   Testing::Trusted::TrustedWorldRig Rig{Real()};

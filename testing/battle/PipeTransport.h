@@ -30,16 +30,28 @@
 
 namespace Testing::Battle {
 
-// A model through the battle model factory (its id first); nothing when the
-// model does not write.
-inline std::optional<std::vector<uint8_t>> TryWriteModel(Serializer::IDataStruct* model) {
-  Serializer::ModelFactory factory;
-  Serializer::DataWriter writer(factory);
+// A model into `out` through a writer of the battle model factory (its id
+// first); the writer is kept between writes so that warm buffers are reused.
+// False when the model does not write.
+inline bool TryWriteModelInto(Serializer::DataWriter& writer, Serializer::IDataStruct* model,
+                              std::vector<uint8_t>& out) {
+  writer.Reset();
   std::unique_ptr<Serializer::IDataStruct> lent(model);
   const bool ok = writer.Add(lent);
   (void)lent.release();
-  if (!ok) return std::nullopt;
-  return writer.ToArray();
+  if (!ok) return false;
+  int32_t size = 0;
+  const std::vector<uint8_t>& buffer = writer.Writer.ShowByteDataUnsafe(size);
+  out.assign(buffer.data(), buffer.data() + size);
+  return true;
+}
+// The same as new bytes; nothing when the model does not write.
+inline std::optional<std::vector<uint8_t>> TryWriteModel(Serializer::IDataStruct* model) {
+  Serializer::ModelFactory factory;
+  Serializer::DataWriter writer(factory);
+  std::vector<uint8_t> out;
+  if (!TryWriteModelInto(writer, model, out)) return std::nullopt;
+  return out;
 }
 
 // The model the bytes hold, all of them; null when they hold no whole model.
@@ -176,6 +188,11 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
     Delivered.push_back(DeliveredTick{tickId, tickSpan, gameTime, std::move(mCurrent), std::move(mReceivers)});
     mCurrent.clear();
     mReceivers.clear();
+    if (!mSpareLists.empty()) {
+      mCurrent = std::move(mSpareLists.back().first);
+      mReceivers = std::move(mSpareLists.back().second);
+      mSpareLists.pop_back();
+    }
   }
   void SendEvent(PlayerRole receiver, Shared::Battle::Common::LogicMessage* msg) override {
     Take(msg, receiver.ToString());
@@ -222,6 +239,21 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
     mBlocks.push_back(Block{role, stamp, std::move(*bytes)});
   }
 
+  // Forgets the delivered ticks and keeps their storage for the ticks to
+  // come to write into (for runs that read nothing).
+  void Recycle() {
+    for (DeliveredTick& tick : Delivered) {
+      for (std::vector<uint8_t>& bytes : tick.Messages) {
+        bytes.clear();
+        mSpareBytes.push_back(std::move(bytes));
+      }
+      tick.Messages.clear();
+      tick.Receivers.clear();
+      mSpareLists.emplace_back(std::move(tick.Messages), std::move(tick.Receivers));
+    }
+    Delivered.clear();
+  }
+
   std::vector<DeliveredTick> Delivered;
   int32_t Prepared = 0;
   bool HoldConnects = false;
@@ -229,12 +261,22 @@ class PipeTransport final : public Shared::Battle::Common::ITrustedSideTransport
 
  private:
   void Take(Shared::Battle::Common::LogicMessage* msg, std::string receiver) {
-    std::optional<std::vector<uint8_t>> bytes = TryWriteModel(msg);
+    std::vector<uint8_t> bytes;
+    if (!mSpareBytes.empty()) {
+      bytes = std::move(mSpareBytes.back());
+      mSpareBytes.pop_back();
+    }
+    const bool ok = TryWriteModelInto(mWriter, msg, bytes);
     msg->Release();
-    if (!bytes) throw std::logic_error("PipeTransport: a message did not write");
-    mCurrent.push_back(std::move(*bytes));
+    if (!ok) throw std::logic_error("PipeTransport: a message did not write");
+    mCurrent.push_back(std::move(bytes));
     mReceivers.push_back(std::move(receiver));
   }
+
+  Serializer::ModelFactory mFactory;
+  Serializer::DataWriter mWriter{mFactory};
+  std::vector<std::vector<uint8_t>> mSpareBytes;
+  std::vector<std::pair<std::vector<std::vector<uint8_t>>, std::vector<std::string>>> mSpareLists;
 
   std::vector<Block> mBlocks;
   std::vector<PlayerRole> mClients;
