@@ -171,14 +171,16 @@ class AbilityFile {
   // Ability `id` whose one action creates `status` (row 141 or 142) in
   // `statusContext`; `functions` are its compiled functions.
   // `slots` are the ability's custom slots: a signal's name and the action
-  // it runs.
+  // it runs. `createKind` is the action's row: a status (6) or a target
+  // dispatch (7).
   void AddAbility(int32_t id, AlgorithmID status, AlgorithmID statusContext, std::vector<const char*> functions = {},
-                  std::vector<std::pair<std::string, AlgorithmID>> slots = {}, int32_t lifeTimeMs = 100) {
+                  std::vector<std::pair<std::string, AlgorithmID>> slots = {}, int32_t lifeTimeMs = 100,
+                  int32_t createKind = 6) {
     CreateFatAlgorithmSData create;
     create.FatAlgorithm = status;
     create.FatAlgorithmContext = statusContext;
     AbilityMacroactionSData macro;
-    macro.Actions.emplace(std::vector<AlgorithmID>{mData.Add(6, create)});
+    macro.Actions.emplace(std::vector<AlgorithmID>{mData.Add(createKind, create)});
     macro.RunCount = Rune<IntRuneStaticData>({1});
     macro.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
     macro.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});

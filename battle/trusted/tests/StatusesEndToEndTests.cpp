@@ -3,6 +3,7 @@
 // world's own units. A damage over time stacking on one creep, a stun
 // shortened by tenacity that ends a blink and is refused in stasis, a charm
 // suppressed by a newer fear that resumes and ends with its charmer, a
+// charm cast at a unit that a fixed-target dispatch carries to it, a
 // summon whose spawner outlives it by the corpse wait, and a damage over
 // time whose affector, target and caster leave the battle. Every pooled
 // node goes back to its pool.
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/abilitydata/DispatchRecords.h"
 #include "battle/trusted/tests/StatusScenarioRig.h"
 #include "fuzz/bodies/AlgorithmsFuzz.h"
 #include "testing/LogCapture.h"
@@ -172,6 +174,57 @@ TEST_F(StatusesEndToEnd, ACharmIsSuppressedByANewerFearResumesAndEndsWithItsChar
   const Geom2d::Vector place = creep->Position();
   for (int32_t i = 0; i < 200; ++i) Rig.Tick();
   EXPECT_EQ(creep->Position(), place) << "ten seconds on it has not walked back";
+}
+
+// A charm cast at a unit as the data reaches it: the cast's target is a
+// universal target, so a fixed-target dispatch finds the unit and its hit
+// creates the status, copying the dispatch's current target and the caster.
+TEST_F(StatusesEndToEnd, ACharmCastAtAUnitReachesItThroughADispatchWithoutHelp) {
+  AlgorithmData& data = File.Data();
+  PointTrajectoryDDataSourceSData point;
+  point.ProviderId = 0;
+  point.FixedPosition = true;
+  point.LifeTime = Duration(100);
+  ControllerSlaveStrategySData impact;
+  // The status context: [0] the caster.
+  impact.ControllerProviderId = 0;
+  impact.Distance = 1.0f;
+  impact.IgnoreUnitSize = true;
+  BaseStatusSData charm;
+  // The dispatch context: [0] primal target, [1] caster, the dispatch's own
+  // [2] position, [3] current target, [4] its centre, then [5] the point.
+  charm.TargetDData = 3;
+  charm.AffectorDData = -1;
+  charm.NameId = 5;
+  charm.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
+  charm.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  charm.Flags = Bit(StatusFlags::Control) | Bit(StatusFlags::FearCharmTaunt);
+  charm.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Continuous(44, impact)});
+  CreateFatAlgorithmSData create;
+  create.FatAlgorithm = data.Add(141, charm);
+  create.FatAlgorithmContext = File.CopyingContext({1});
+  TDispatchMacroactionSData hit;
+  hit.Actions.emplace(std::vector<AlgorithmID>{data.Add(6, create)});
+  InstantaneousFixedTargetTDispatchSData dispatch;
+  dispatch.TrajectoryProviderId = 5;
+  dispatch.TargetDDataId = 0;
+  dispatch.ActionList = std::vector<AlgorithmID>{data.Add(16, hit)};
+  File.AddAbility(308, data.Add(145, dispatch), File.SourcesContext({0, 1}, {data.Add(32, point)}), {}, {}, 100, 7);
+  File.Install();
+  UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(0, 0));
+  UnitImpl* charmer = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(6, 0));
+  ASSERT_NE(creep, nullptr);
+  ASSERT_NE(charmer, nullptr);
+  Rig.Tick();
+
+  ASSERT_NE(CastAt(*charmer, 308, UniversalTarget::CreateEntity(creep->Id())), nullptr);
+  for (int32_t i = 0; i < 4; ++i) Rig.Tick();
+  const std::vector<BaseStatus*> on = StatusesOn(*creep);
+  ASSERT_EQ(on.size(), 1u) << "the dispatch's hit made the charm on the cast's unit";
+  EXPECT_EQ(on[0]->AffectorId(), charmer->Id());
+  EXPECT_TRUE(StatusesOn(*charmer).empty());
+  RunTill(Now() + 6000);
+  EXPECT_NEAR(creep->Position().x, 5.0f, 1e-3f) << "it walks to 1 from its charmer";
 }
 
 TEST_F(StatusesEndToEnd, ASummonAppearsInItsTickAndItsSpawnerGoesFourSecondsAfterItDies) {
