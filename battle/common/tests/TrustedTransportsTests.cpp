@@ -1,5 +1,6 @@
 // The trusted-side transports over a pipe transport: virtual connections,
-// injected commands, requests from other threads and the void transport.
+// injected commands, requests from other threads and the void transport;
+// and the pipe's storage handed back between ticks.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,39 @@ TEST(TrustedTransportVoid, DropsWhatItIsSent) {
   // Released at once (a leak otherwise).
   transport.SendEvent(R1, EndBattle::Construct());
   transport.BroadcastEvent(EndBattle::Construct());
+}
+
+// Recycled buffers are written over whole: the same messages give the same
+// bytes and receivers whichever buffer they land in, longer or shorter.
+TEST(PipeTransport, RecycledStorageGivesTheSameBytes) {
+  Testing::Battle::EnsureBattleModels();
+  PipeTransport pipe;
+  auto send = [&pipe](bool castFirst) {
+    auto cast = [&pipe] {
+      pipe.SendEvent(R1, TryCastResult::Construct(EntityId(7), AbilitySlotType::Active, 5, Shared::Time(100), true));
+    };
+    if (castFirst) cast();
+    pipe.BroadcastEvent(EndBattle::Construct());
+    if (!castFirst) cast();
+    pipe.SendTickData(Shared::ID<LogicTick>(1), Shared::TimeSpan(0, 50), Shared::Time(0));
+  };
+  send(true);
+  ASSERT_EQ(pipe.Delivered.size(), 1u);
+  const std::vector<std::vector<uint8_t>> first = pipe.Delivered[0].Messages;
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_GT(first[0].size(), first[1].size());
+  for (int32_t round = 0; round < 3; ++round) {
+    pipe.Recycle();
+    EXPECT_TRUE(pipe.Delivered.empty());
+    const bool castFirst = round % 2 == 1;
+    send(castFirst);
+    ASSERT_EQ(pipe.Delivered.size(), 1u);
+    const std::vector<std::vector<uint8_t>> cast_end{first[0], first[1]}, end_cast{first[1], first[0]};
+    EXPECT_EQ(pipe.Delivered[0].Messages, castFirst ? cast_end : end_cast) << "round " << round;
+    const std::vector<std::string> receivers = castFirst ? std::vector<std::string>{R1.ToString(), "all"}
+                                                         : std::vector<std::string>{"all", R1.ToString()};
+    EXPECT_EQ(pipe.Delivered[0].Receivers, receivers) << "round " << round;
+  }
 }
 
 }  // namespace
