@@ -19,15 +19,7 @@ namespace {
 using namespace Quill::Core;
 using FormulaTest::Describe;
 
-// Bad formulas log at error level; keep the test output readable.
-class QuietLog {
- public:
-  QuietLog() : mContext(Shared::Log::PushContext(nullptr)) {}
-  ~QuietLog() { delete Shared::Log::PopContext(); }
-
- private:
-  Shared::Log::IContext* mContext;
-};
+using FormulaTest::QuietLog;
 
 // Outside constants a = 2.5, n = 3, s = "hi", and nothing (gives no value).
 class Names final : public IExternalContext {

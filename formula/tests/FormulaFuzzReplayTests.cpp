@@ -37,15 +37,7 @@ void WarmUp() {
   Quill::Fuzz::LoadAndEvaluate(stored.data(), stored.size());
 }
 
-// Bad input logs at error level; keep the test output readable.
-class QuietLog {
- public:
-  QuietLog() : mContext(Shared::Log::PushContext(nullptr)) {}
-  ~QuietLog() { delete Shared::Log::PopContext(); }
-
- private:
-  Shared::Log::IContext* mContext;
-};
+using FormulaTest::QuietLog;
 
 // After the replay the leak checker runs as the fuzzer runs it, while the
 // thread still holds its idle storage: every idle object must be visible.

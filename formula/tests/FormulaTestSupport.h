@@ -13,6 +13,7 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/core/Expression.h"
 #include "formula/serialization/Serialization.h"
+#include "log/Log.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FORMULA_TEST_LEAK_CHECK 1
@@ -26,6 +27,19 @@
 #endif
 
 namespace FormulaTest {
+
+// Bad formulas and bad input log at error level: the tests that make them
+// keep their output readable with this in scope.
+class QuietLog {
+ public:
+  QuietLog() : mContext(Shared::Log::PushContext(nullptr)) {}
+  ~QuietLog() { delete Shared::Log::PopContext(); }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  Shared::Log::IContext* mContext;
+};
 
 // A leak check of the whole process now, as the fuzzer runs between inputs
 // (at exit the thread's idle storage is already given back); true when the

@@ -17,15 +17,7 @@ namespace {
 using namespace Quill::Core;
 using FormulaTest::Describe;
 
-// Bad formulas log at error level; keep the test output readable.
-class QuietLog {
- public:
-  QuietLog() : mContext(Shared::Log::PushContext(nullptr)) {}
-  ~QuietLog() { delete Shared::Log::PopContext(); }
-
- private:
-  Shared::Log::IContext* mContext;
-};
+using FormulaTest::QuietLog;
 
 // Outside constants a = 2.5, n = 3, t = true, s = "hi", v a variable's value,
 // and the Ext self test's names.
