@@ -30,6 +30,12 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// A seed corpus as its writer test keeps it: seed0.bin, seed1.bin, ... in
+// the given order.
+inline void WriteSeeds(const std::filesystem::path& folder, const std::vector<std::vector<uint8_t>>& seeds) {
+  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(folder / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+}
+
 // The regular files of a folder, in name order; none when it does not exist.
 inline std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;

@@ -378,21 +378,9 @@ size_t Arity(Code code) {
     case Code::Not:
     case Code::Plus:
     case Code::Minus:
-    case Code::Abs:
-    case Code::Sign:
-    case Code::Sin:
-    case Code::ASin:
-    case Code::SinH:
-    case Code::Cos:
-    case Code::ACos:
-    case Code::CosH:
-    case Code::Tan:
-    case Code::ATan:
-    case Code::TanH:
-    case Code::Log:
-    case Code::Log10:
-    case Code::Exp:
-    case Code::Sqrt:
+#define QUILL_LANE_ONE_CASE(Name) case Code::Name:
+    QUILL_LANE_ONE_ARGUMENT(QUILL_LANE_ONE_CASE)
+#undef QUILL_LANE_ONE_CASE
       return 1;
     default:
       return 0;
@@ -649,21 +637,9 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
         if (sp - base < 2 || !MaxMin(sp[-2], sp[-1], sp[-2], step.code == Code::Max)) break;
         --sp;
         continue;
-      case Code::Abs:
-      case Code::Sign:
-      case Code::Sin:
-      case Code::ASin:
-      case Code::SinH:
-      case Code::Cos:
-      case Code::ACos:
-      case Code::CosH:
-      case Code::Tan:
-      case Code::ATan:
-      case Code::TanH:
-      case Code::Log:
-      case Code::Log10:
-      case Code::Exp:
-      case Code::Sqrt:
+#define QUILL_LANE_ONE_CASE(Name) case Code::Name:
+        QUILL_LANE_ONE_ARGUMENT(QUILL_LANE_ONE_CASE)
+#undef QUILL_LANE_ONE_CASE
         if (sp == base || !OneArgument(sp[-1], step.code)) break;
         continue;
       case Code::Tokens:

@@ -32,6 +32,10 @@ struct Expression::Slot {
   X(And) X(Or) X(Greater) X(Less) X(GreaterOrEqual) X(LessOrEqual) X(Equal) X(Unequal) \
   X(Sum) X(Sub) X(Mult) X(Div) X(Power) X(Modulus)
 
+// The functions of one argument the lane computes.
+#define QUILL_LANE_ONE_ARGUMENT(X) \
+  X(Abs) X(Sign) X(Sin) X(ASin) X(SinH) X(Cos) X(ACos) X(CosH) X(Tan) X(ATan) X(TanH) X(Log) X(Log10) X(Exp) X(Sqrt)
+
 struct Expression::Step {
   // One code per token kind the lane takes, so that a step costs one
   // dispatch. A binary operator whose right operand is a constant or an
@@ -49,7 +53,10 @@ struct Expression::Step {
     // unary
     Not, Plus, Minus,
     // functions
-    If, Max, Min, Abs, Sign, Sin, ASin, SinH, Cos, ACos, CosH, Tan, ATan, TanH, Log, Log10, Exp, Sqrt,
+    If, Max, Min,
+#define QUILL_LANE_ONE_CODE(Name) Name,
+    QUILL_LANE_ONE_ARGUMENT(QUILL_LANE_ONE_CODE)
+#undef QUILL_LANE_ONE_CODE
   };
   Code code = Code::Tokens;
   // A constant as the lane holds it, its value borrowed from its token.

@@ -17,7 +17,6 @@ namespace {
 using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
-using Testing::WriteFile;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 // A replicated logic impact: its model index, caster, target and type,
@@ -76,8 +75,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 
 TEST(LogicImpactsFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "logic_impacts";
-  const auto seeds = Seeds();
-  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(dir / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+  Testing::WriteSeeds(dir, Seeds());
 }
 
 TEST(LogicImpactsFuzz, SeedsReachTheUnitsAndPassTheBody) {

@@ -17,13 +17,11 @@ namespace {
 using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
-using Testing::WriteFile;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 TEST(SpawnStreamsFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "spawn_streams";
-  const auto seeds = Fuzz::SpawnStreamsSeeds();
-  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(dir / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+  Testing::WriteSeeds(dir, Fuzz::SpawnStreamsSeeds());
 }
 
 // Every recorded record reads whole. The God role's unit is made on the

@@ -16,13 +16,11 @@ namespace {
 using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
-using Testing::WriteFile;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 TEST(StatusSetFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "status_set";
-  const auto seeds = Fuzz::StatusSetSeeds();
-  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(dir / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+  Testing::WriteSeeds(dir, Fuzz::StatusSetSeeds());
 }
 
 // The announcements alone build nothing; the owner's two adds build two

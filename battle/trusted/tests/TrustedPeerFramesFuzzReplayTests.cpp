@@ -19,13 +19,11 @@ namespace {
 using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
-using Testing::WriteFile;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 TEST(TrustedPeerFramesFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "trusted_peer_frames";
-  const auto seeds = Fuzz::TrustedPeerFramesSeeds();
-  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(dir / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+  Testing::WriteSeeds(dir, Fuzz::TrustedPeerFramesSeeds());
 }
 
 std::optional<Fuzz::TrustedPeerUnitState> UnitOf(const Fuzz::TrustedPeerFramesResult& result, int32_t id) {

@@ -16,7 +16,6 @@ namespace {
 using Testing::FilesOf;
 using Testing::FuzzDir;
 using Testing::ReadFile;
-using Testing::WriteFile;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 // Script bytes: an op code, the unit, the other unit, then the op's own.
@@ -106,8 +105,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 
 TEST(UnitOpsFuzz, DISABLED_WriteSeedCorpus) {
   const auto dir = FuzzDir() / "corpus" / "unit_ops";
-  const auto seeds = Seeds();
-  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(dir / ("seed" + std::to_string(i) + ".bin"), seeds[i]);
+  Testing::WriteSeeds(dir, Seeds());
 }
 
 TEST(UnitOpsFuzz, SeedsPassTheBody) {
