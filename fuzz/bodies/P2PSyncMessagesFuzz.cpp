@@ -76,7 +76,8 @@ class FuzzBattle final : public IP2PBattle {
   void Transfer(PlayerRole, IMemoryBufferHolder* buffer) override {
     // Reads what arrived, as a battle would.
     IMemoryBufferHolder* mine = buffer->Acquire();
-    while (mine->ShowBufferUnsafe()->Count() > 0) (void)mine->ShowBufferUnsafe()->PopFirst();
+    // A popped element is the popper's: arrays and nested buffers go back.
+    while (mine->ShowBufferUnsafe()->Count() > 0) mine->ShowBufferUnsafe()->PopFirst().Clear();
     mine->Release();
     ++Frames;
   }

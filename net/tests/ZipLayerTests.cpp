@@ -99,6 +99,36 @@ TEST(ZipCompressorTests, ReacquiredCompressorStartsAfresh) {
   ZLibCompressor::Release(again);
 }
 
+TEST(ZipCompressorTests, ReacquiredDecompressorStartsAfresh) {
+  auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
+  // A stream cut inside a stored block (it promises 5 bytes, 2 come): no
+  // error yet, the inflater waits for the rest.
+  ZLibDecompressor* d = ZLibDecompressor::Acquire(4);
+  const std::vector<uint8_t> cut = {0x00, 0x05, 0x00, 0xFA, 0xFF, 0x31, 0x07};
+  auto* partial = pool->AllocateSelfHolding();
+  partial->PushAbstractArray(Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment::OfConst(cut, 0, 7)),
+                             false);
+  (void)d->Unpack(*partial, *partial);
+  partial->Release();
+  ASSERT_FALSE(d->IsCorrupted());
+  ZLibDecompressor::Release(d);
+  // The next user's stream begins anew and must not be read as the rest of
+  // that block.
+  ZLibDecompressor* again = ZLibDecompressor::Acquire(4);
+  ASSERT_EQ(again, d) << "the pool handed out another decompressor";
+  ZLibCompressor* c = ZLibCompressor::Acquire(4);
+  for (int round = 0; round < 2; ++round) {
+    MemoryBufferAsHolder* buffer = Mixed();
+    const auto before = ByteForm(*buffer);
+    ASSERT_TRUE(c->Pack(*buffer));
+    ASSERT_TRUE(again->Unpack(*buffer, *buffer)) << round;
+    EXPECT_EQ(ByteForm(*buffer), before) << round;
+    buffer->Release();
+  }
+  ZLibCompressor::Release(c);
+  ZLibDecompressor::Release(again);
+}
+
 TEST(ZipCompressorTests, EmptyBuffersAndEmptyArrays) {
   Pooled z;
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();

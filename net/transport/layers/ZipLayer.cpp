@@ -112,7 +112,15 @@ bool ZLibCompressor::Pack(IMemoryBuffer& data) {
 
 ZLibDecompressor::ZLibDecompressor(int32_t level) : mUnpackedStream(256), mCompressionLevel(ClampLevel(level)) {}
 
-ZLibDecompressor* ZLibDecompressor::Acquire(int32_t level) { return Decompressors().Of(level).Acquire(); }
+ZLibDecompressor* ZLibDecompressor::Acquire(int32_t level) {
+  ZLibDecompressor* decompressor = Decompressors().Of(level).Acquire();
+  // Its last user's stream may have stopped inside a block (a peer's cut or
+  // damaged frame): the next stream starts at a block boundary with no
+  // history, which a fresh inflater reads exactly as a continued one.
+  decompressor->mDecompressor.Reset();
+  decompressor->mUnpackedLength = 0;
+  return decompressor;
+}
 
 void ZLibDecompressor::Release(ZLibDecompressor* decompressor) {
   if (decompressor == nullptr) return;
