@@ -67,6 +67,15 @@ InteractionRule UnitRulesTable::CanApplyRule(const LogicImpact& secondImpact, Im
   return Rule(secondImpact.Type(), firsType);
 }
 
+UnitRulesTable::Admission UnitRulesTable::BeginAdmission(const LogicImpact& secondImpact) const {
+  Admission admission;
+  admission.type = secondImpact.Type();
+  const std::span<const int32_t> overrides = secondImpact.RulesOverrides();
+  if (!overrides.empty() && secondImpact.NeedCheckRejectRules()) admission.rejects = overrides;
+  if (mGrid != nullptr) admission.row = mGrid->Row(admission.type);
+  return admission;
+}
+
 InteractionRule UnitRulesTable::Rule(ImpactType second, ImpactType first) const {
   const InteractionRule overridden = GetOverridedRule(second, first);
   if (overridden != InteractionRule::Apply) return overridden;

@@ -45,6 +45,13 @@ class ImmutableRulesTable final : public IImpactInteractionTable {
   std::string ToString() const;
   // Types outside the grid get the default, Apply.
   InteractionRule Rule(ImpactType second, ImpactType first) const override;
+  // The grid row of a new impact's type, one entry per present type below
+  // SIZE; null outside the grid, whose every rule is the default.
+  const int32_t* Row(ImpactType second) const {
+    const int32_t s = int32_t(second);
+    return s < 0 || s >= SIZE ? nullptr : mRules[s];
+  }
+  InteractionRule DefaultRule() const { return mDefaultRule; }
 
  private:
   int32_t mRules[SIZE][SIZE];
@@ -60,8 +67,36 @@ class UnitRulesTable final : public IImpactInteractionTable {
     bool enabled = true;
   };
 
-  explicit UnitRulesTable(const IImpactInteractionTable* reference = nullptr) : mReference(reference) {}
-  void SetReference(const IImpactInteractionTable* reference) { mReference = reference; }
+  explicit UnitRulesTable(const IImpactInteractionTable* reference = nullptr) { SetReference(reference); }
+  void SetReference(const IImpactInteractionTable* reference) {
+    mReference = reference;
+    mGrid = dynamic_cast<const ImmutableRulesTable*>(reference);
+  }
+
+  // What one admission reads of the new impact once: its type, the types
+  // it rejects itself and the grid row of its type.
+  struct Admission {
+    ImpactType type = ImpactType::MAX;
+    std::span<const int32_t> rejects;
+    const int32_t* row = nullptr;
+  };
+  Admission BeginAdmission(const LogicImpact& secondImpact) const;
+  // CanApplyRule of the admission's impact, without asking it again.
+  InteractionRule CanApplyRule(const Admission& admission, ImpactType firstType) const {
+    if (!admission.rejects.empty() && Contains(admission.rejects, int32_t(firstType))) {
+      return InteractionRule::ApplyAndRejectPrimary;
+    }
+    if (!mOverrides.empty()) {
+      const InteractionRule overridden = GetOverridedRule(admission.type, firstType);
+      if (overridden != InteractionRule::Apply) return overridden;
+    }
+    if (mGrid == nullptr) {
+      return mReference != nullptr ? mReference->Rule(admission.type, firstType) : InteractionRule::Apply;
+    }
+    const int32_t f = int32_t(firstType);
+    if (admission.row == nullptr || f < 0 || f >= ImmutableRulesTable::SIZE) return mGrid->DefaultRule();
+    return InteractionRule(admission.row[f]);
+  }
 
   // The new impact's own rule first, then the table's.
   InteractionRule CanApplyRule(const LogicImpact& secondImpact, ImpactType firsType) const;
@@ -76,8 +111,16 @@ class UnitRulesTable final : public IImpactInteractionTable {
 
  private:
   Overrides* Find(ID<LogicImpact> id);
+  static bool Contains(std::span<const int32_t> values, int32_t value) {
+    for (const int32_t v : values) {
+      if (v == value) return true;
+    }
+    return false;
+  }
 
-  const IImpactInteractionTable* mReference;
+  const IImpactInteractionTable* mReference = nullptr;
+  // The reference when it is the battle's grid, read by rows.
+  const ImmutableRulesTable* mGrid = nullptr;
   std::vector<Overrides> mOverrides;
 };
 

@@ -96,8 +96,9 @@ bool LogicSet::IsReplicatedType(ImpactType type) {
 InteractionRule LogicSet::CanApplyImpact(LogicImpact* impact) {
   if (impact == nullptr) return InteractionRule::Reject;
   bool suppressed = false;
-  for (const LogicImpact* present : mImpacts) {
-    const InteractionRule rule = mRules.CanApplyRule(*impact, present->Type());
+  const UnitRulesTable::Admission admission = mRules.BeginAdmission(*impact);
+  for (const Held& present : mHeld) {
+    const InteractionRule rule = mRules.CanApplyRule(admission, present.type);
     if (rule == InteractionRule::Reject || rule == InteractionRule::PolymorphSpecial) return rule;
     if (rule == InteractionRule::ApplySuppressed) suppressed = true;
   }
@@ -143,25 +144,26 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   ILogicImpactSet* wrapper = mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this;
   std::vector<ID<LogicImpact>> suppressors;
   std::vector<ID<LogicImpact>> toSuppress;
-  size_t count = mImpacts.size();
-  for (size_t i = 0; i < count && i < mImpacts.size();) {
-    LogicImpact* present = mImpacts[i];
-    switch (mRules.CanApplyRule(*impact, present->Type())) {
+  const UnitRulesTable::Admission admission = mRules.BeginAdmission(*impact);
+  size_t count = mHeld.size();
+  for (size_t i = 0; i < count && i < mHeld.size();) {
+    const ID<LogicImpact> presentId = mHeld[i].id;
+    switch (mRules.CanApplyRule(admission, mHeld[i].type)) {
       case InteractionRule::Reject:
         impact->Terminate();
         wrapper->TryRemoveImpact(impactId);
         return false;
       case InteractionRule::ApplyAndRejectPrimary:
-        if (wrapper->TryRemoveImpact(present->Id())) {
+        if (wrapper->TryRemoveImpact(presentId)) {
           --count;
           continue;
         }
         break;
       case InteractionRule::ApplySuppressed:
-        suppressors.push_back(present->Id());
+        suppressors.push_back(presentId);
         break;
       case InteractionRule::ApplyAndSuppressPrimary:
-        toSuppress.push_back(present->Id());
+        toSuppress.push_back(presentId);
         break;
       default:
         break;
@@ -183,7 +185,7 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   }
   mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
   mImpacts.push_back(impact);
-  mPushed.push_back(pushed);
+  mHeld.push_back(Held{impactId, impact->Type(), pushed});
   ++mMasksEpoch;
   if (!suppressors.empty()) {
     SuppressInParameters(impactId, true);
@@ -212,10 +214,11 @@ void LogicSet::OnPushed(ID<LogicImpact> impactId, uint32_t index) {
     }
   }
   // Pushes under an id the set does not hold are never its to take back.
-  for (size_t i = mImpacts.size(); i > 0; --i) {
-    if (mImpacts[i - 1]->Id() == impactId) {
-      if ((mPushed[i - 1] & bit) == 0) ++mMasksEpoch;
-      mPushed[i - 1] |= bit;
+  for (size_t i = mHeld.size(); i > 0; --i) {
+    Held& held = mHeld[i - 1];
+    if (held.id == impactId) {
+      if ((held.pushed & bit) == 0) ++mMasksEpoch;
+      held.pushed |= bit;
       return;
     }
   }
@@ -223,11 +226,10 @@ void LogicSet::OnPushed(ID<LogicImpact> impactId, uint32_t index) {
 
 uint64_t LogicSet::PushedMask(ID<LogicImpact> impactId) const {
   const int32_t index = IndexOf(impactId);
-  return index >= 0 ? mPushed[size_t(index)] : 0;
+  return index >= 0 ? mHeld[size_t(index)].pushed : 0;
 }
 
-void LogicSet::ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed) {
-  uint64_t mask = PushedMask(impactId);
+void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remove, bool suppressed) {
   uint32_t epoch = mMasksEpoch;
   for (size_t i = 0; i < mUnitParameters.size(); ++i) {
     if (i < kMaskedParameters) {
@@ -270,8 +272,8 @@ bool LogicSet::IsSuppressed(ID<LogicImpact> impactId) const {
 
 int32_t LogicSet::IndexOf(ID<LogicImpact> impactId) const {
   if (!impactId.IsValid()) return -1;
-  for (size_t i = 0; i < mImpacts.size(); ++i) {
-    if (mImpacts[i]->Id() == impactId) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < mHeld.size(); ++i) {
+    if (mHeld[i].id == impactId) return static_cast<int32_t>(i);
   }
   return -1;
 }
@@ -292,7 +294,7 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   const int32_t index = IndexOf(impactId);
   if (index < 0) return false;
   const uint32_t epoch = mMasksEpoch;
-  ForEachTouched(impactId, true, false);
+  ForEachTouched(impactId, mHeld[size_t(index)].pushed, true, false);
   // What the removals set off may have moved it; the held list changes
   // only with the epoch.
   const int32_t at = epoch == mMasksEpoch ? index : IndexOf(impactId);
@@ -302,7 +304,7 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   // Out of the list before it ends, so that what its end sets off no
   // longer finds it.
   mImpacts.erase(mImpacts.begin() + at);
-  mPushed.erase(mPushed.begin() + at);
+  mHeld.erase(mHeld.begin() + at);
   ++mMasksEpoch;
   impact->Terminate();
   if (mSuppressors.Empty()) return true;
@@ -325,7 +327,7 @@ void LogicSet::RemoveAllImpacts() {
   // Every parameter, as each impact is already out of the list.
   std::vector<LogicImpact*> impacts;
   impacts.swap(mImpacts);
-  mPushed.clear();
+  mHeld.clear();
   ++mMasksEpoch;
   mSuppressors.Clear();
   for (LogicImpact* impact : impacts) {
@@ -494,7 +496,7 @@ void LogicSet::DeInit() {
   Common::BaseComponent<IUnitImpl>::DeInit();
   mStatuses.Clear();
   mImpacts.clear();
-  mPushed.clear();
+  mHeld.clear();
   ++mMasksEpoch;
   mActivating.clear();
   mUnwatched = 0;

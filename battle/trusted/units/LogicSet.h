@@ -111,7 +111,11 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   // Remove (or Suppress) in list order on every parameter the impact may
   // hold an entry in, its mask read afresh at each step as a full
   // walk over every parameter would see it.
-  void ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed);
+  void ForEachTouched(ID<LogicImpact> impactId, bool remove, bool suppressed) {
+    ForEachTouched(impactId, PushedMask(impactId), remove, suppressed);
+  }
+  // The same, the impact's current mask already known.
+  void ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remove, bool suppressed);
 
   int32_t IndexOf(ID<LogicImpact> impactId) const;
   void Refuse(LogicImpact* impact);
@@ -137,8 +141,15 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   IStatusSet* mSelfWrapperStatus = nullptr;
   HashDictionary<StatusId, IStatusControl*> mStatuses;
   std::vector<LogicImpact*> mImpacts;
-  // Beside mImpacts, index for index.
-  std::vector<uint64_t> mPushed;
+  // Beside mImpacts, index for index: what the walks read of each held
+  // impact (fixed while it is held) and its pushes, without a visit to
+  // the impact itself.
+  struct Held {
+    ID<LogicImpact> id;
+    ImpactType type;
+    uint64_t pushed;
+  };
+  std::vector<Held> mHeld;
   // The impacts being activated (nested when one activation admits
   // another), with their pushes so far.
   std::vector<std::pair<ID<LogicImpact>, uint64_t>> mActivating;
