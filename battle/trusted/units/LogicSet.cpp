@@ -177,11 +177,17 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   mActivating.emplace_back(impactId, 0);
   impact->Activate(impactId);
   uint64_t pushed = 0;
-  for (size_t i = mActivating.size(); i > 0; --i) {
-    if (mActivating[i - 1].first != impactId) continue;
-    pushed = mActivating[i - 1].second;
-    mActivating.erase(mActivating.begin() + std::ptrdiff_t(i - 1));
-    break;
+  if (!mActivating.empty() && mActivating.back().first == impactId) {
+    // Activations nest, so the own entry is normally the last one.
+    pushed = mActivating.back().second;
+    mActivating.pop_back();
+  } else {
+    for (size_t i = mActivating.size(); i > 0; --i) {
+      if (mActivating[i - 1].first != impactId) continue;
+      pushed = mActivating[i - 1].second;
+      mActivating.erase(mActivating.begin() + std::ptrdiff_t(i - 1));
+      break;
+    }
   }
   mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
   mImpacts.push_back(impact);
@@ -230,29 +236,32 @@ uint64_t LogicSet::PushedMask(ID<LogicImpact> impactId) const {
 }
 
 void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remove, bool suppressed) {
-  uint32_t epoch = mMasksEpoch;
-  for (size_t i = 0; i < mUnitParameters.size(); ++i) {
-    if (i < kMaskedParameters) {
-      // What the calls so far set off may have changed the masks.
-      if (epoch != mMasksEpoch) {
-        epoch = mMasksEpoch;
-        mask = PushedMask(impactId);
-      }
-      // The next parameter at or after i the impact pushed into.
-      const uint64_t live = (mask | mUnwatched) >> i;
-      if (live == 0) {
-        i = kMaskedParameters - 1;
-        continue;
-      }
-      i += size_t(std::countr_zero(live));
-      if (i >= mUnitParameters.size()) break;
-    }
+  const auto visit = [&](size_t i) {
     if (remove) {
       mUnitParameters[i]->Remove(impactId);
     } else {
       mUnitParameters[i]->Suppress(impactId, suppressed);
     }
+  };
+  uint32_t epoch = mMasksEpoch;
+  size_t i = 0;
+  while (i < kMaskedParameters) {
+    // What the calls so far set off may have changed the masks.
+    if (epoch != mMasksEpoch) {
+      epoch = mMasksEpoch;
+      mask = PushedMask(impactId);
+    }
+    // The next parameter at or after i the impact pushed into.
+    const uint64_t live = (mask | mUnwatched) >> i;
+    if (live == 0) {
+      i = kMaskedParameters;
+      break;
+    }
+    i += size_t(std::countr_zero(live));
+    if (i >= mUnitParameters.size()) return;
+    visit(i++);
   }
+  for (; i < mUnitParameters.size(); ++i) visit(i);
 }
 
 void LogicSet::SuppressInParameters(ID<LogicImpact> impactId, bool suppressed) {

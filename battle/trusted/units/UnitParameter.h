@@ -257,7 +257,8 @@ class UnitParameter : public IUnitParameterT<T> {
         ++i;
         continue;
       }
-      mOnRemoving.Invoke(impactId);
+      // The empty test inline: most parameters have no removal handler.
+      if (!mOnRemoving.Empty()) mOnRemoving.Invoke(impactId);
       ImpactValue<T>* entry = mValues[i];
       mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
       ObjectPool<ImpactValue<T>>::Free(entry);
