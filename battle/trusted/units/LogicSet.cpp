@@ -144,7 +144,9 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   ILogicImpactSet* wrapper = mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this;
   std::vector<ID<LogicImpact>> suppressors;
   std::vector<ID<LogicImpact>> toSuppress;
-  const UnitRulesTable::Admission admission = mRules.BeginAdmission(*impact);
+  // Read only when there is something to walk.
+  const UnitRulesTable::Admission admission =
+      mHeld.empty() ? UnitRulesTable::Admission{} : mRules.BeginAdmission(*impact);
   size_t count = mHeld.size();
   for (size_t i = 0; i < count && i < mHeld.size();) {
     const ID<LogicImpact> presentId = mHeld[i].id;
