@@ -132,6 +132,58 @@ TEST(ImpactRulesTests, GridDefaultsAndText) {
   EXPECT_EQ(unit.Rule(ImpactType::Stun, ImpactType::ImpactImmunity), InteractionRule::Apply);
 }
 
+// An admission reads the new impact once; each row asks its rule against
+// one present type: the impact's own dispels first, then the unit's
+// overrides, then the reference (the battle's grid, or another table).
+TEST(ImpactRulesTests, AdmissionRulesByTheirSources) {
+  struct OnlyStunOnRoot final : IImpactInteractionTable {
+    InteractionRule Rule(ImpactType second, ImpactType first) const override {
+      return second == ImpactType::Stun && first == ImpactType::Root ? InteractionRule::ApplySuppressed
+                                                                     : InteractionRule::Apply;
+    }
+  };
+  const OnlyStunOnRoot other;
+  struct Case {
+    const char* Name;
+    const IImpactInteractionTable* Reference;
+    ImpactType Arriving;
+    std::vector<int32_t> Dispels;
+    bool Immunity;  // the unit holds an immunity that rejects a stun
+    ImpactType Present;
+    InteractionRule Expected;
+  };
+  const IImpactInteractionTable* grid = &ImmutableRulesTable::Instance();
+  const int32_t stun = int32_t(ImpactType::Stun);
+  const Case cases[] = {
+      {"grid: stun removes a blink", grid, ImpactType::Stun, {}, false, ImpactType::TeleportBlink,
+       InteractionRule::ApplyAndRejectPrimary},
+      {"grid: stasis rejects a stun", grid, ImpactType::Stun, {}, false, ImpactType::Stasis, InteractionRule::Reject},
+      {"grid: present type outside it", grid, ImpactType::Stun, {}, false, ImpactType::Shield, InteractionRule::Apply},
+      {"grid: arriving type outside it", grid, ImpactType::Shield, {}, false, ImpactType::Stasis,
+       InteractionRule::Apply},
+      {"grid: negative present type", grid, ImpactType::Stun, {}, false, ImpactType(-2), InteractionRule::Apply},
+      {"own dispel before the grid", grid, ImpactType::Stun, {int32_t(ImpactType::Stasis)}, false, ImpactType::Stasis,
+       InteractionRule::ApplyAndRejectPrimary},
+      {"unit override before the grid", grid, ImpactType::Stun, {}, true, ImpactType::ImpactImmunity,
+       InteractionRule::Reject},
+      {"other table", &other, ImpactType::Stun, {}, false, ImpactType::Root, InteractionRule::ApplySuppressed},
+      {"other table, no grid row", &other, ImpactType::Stun, {}, false, ImpactType::TeleportBlink,
+       InteractionRule::Apply},
+      {"other table after an override", &other, ImpactType::Stun, {}, true, ImpactType::ImpactImmunity,
+       InteractionRule::Reject},
+      {"no table", nullptr, ImpactType::Stun, {}, false, ImpactType::Stasis, InteractionRule::Apply},
+  };
+  for (const Case& c : cases) {
+    UnitRulesTable unit(c.Reference);
+    if (c.Immunity) unit.Change(ID<LogicImpact>(1), ImpactType::ImpactImmunity, std::vector<int32_t>{stun});
+    TestImpact* impact = TestImpact::Make(c.Arriving, nullptr, nullptr, nullptr, 1.0f, c.Dispels, !c.Dispels.empty());
+    const UnitRulesTable::Admission admission = unit.BeginAdmission(*impact);
+    EXPECT_EQ(unit.CanApplyRule(admission, c.Present), c.Expected) << c.Name;
+    EXPECT_EQ(unit.CanApplyRule(*impact, c.Present), c.Expected) << c.Name;
+    impact->Terminate();
+  }
+}
+
 TEST(LogicSetTests, IdsStartAtTheRoleIndexAndStepByThePlayerCount) {
   SetFixture f;
   const auto* topology = f.Rig.World->Topology();
