@@ -83,7 +83,37 @@ void StateWorld::Free() {
   units = TypeArray<StateUnitData>();
   events = TypeArray<EventInterraction>();
   time = -1;
+  mHostileEvents.clear();
+  mEventAffectors.clear();
+  mIndexedUnits = nullptr;
+  mIndexedCount = -1;
   poolManager->statePool->Push(this);
+}
+
+void StateWorld::IndexEvents(const World& world) {
+  const int32_t count = world.GetUnitsCount();
+  Unit* const* unitList = world.units.Data();
+  if (mIndexedUnits == unitList && mIndexedCount == count) return;
+  mIndexedUnits = unitList;
+  mIndexedCount = count;
+  mHostileEvents.clear();
+  mEventAffectors.assign(size_t(count), 0);
+  const int32_t eventCount = events.Length();
+  if (count == 0 || eventCount == 0) return;
+  const StateUnitData* data = units.Data();
+  const EventInterraction* list = events.Data();
+  for (int32_t e = 0; e < eventCount; ++e) {
+    const EventInterraction& event = list[e];
+    const int32_t a = event.affectorIndex;
+    const int32_t t = event.targetIndex;
+    if (uint32_t(a) >= uint32_t(count) || uint32_t(t) >= uint32_t(count)) continue;
+    mEventAffectors[size_t(a)] = 1;
+    const Unit& affector = *unitList[a];
+    const Unit& target = *unitList[t];
+    if (data[a].helth < 1 || affector.team.id == target.team.id) continue;
+    const int32_t owner = affector.ownerIndex >= 0 && affector.ownerIndex < count ? affector.ownerIndex : -1;
+    mHostileEvents.push_back(HostileEvent{a, t, event.hpChange, target.team.id, owner, data[t].position});
+  }
 }
 
 StateWorldPool::StateWorldPool(PoolManager& poolManagerValue, int32_t startCapacity)
@@ -110,7 +140,10 @@ WorldStateBuilder::WorldStateBuilder(const Common::SharedData& sharedData, std::
   }
   const Common::BattleTopology* topology = sharedData.Topology();
   const int32_t teamCount = topology != nullptr ? topology->TeamCount() : 0;
-  for (int32_t i = 0; i < teamCount; ++i) teams.emplace_back(i);
+  for (int32_t i = 0; i < teamCount; ++i) {
+    teams.emplace_back(i);
+    mTeamRoles.emplace_back(i, 0);
+  }
   StateWorld* empty = mPoolManager.statePool->Pop();
   empty->time = -1;
   empty->unitsSlots = mPoolManager.stateSlotPool.AllocateTypeArray(0);
@@ -329,7 +362,7 @@ void WorldStateBuilder::FillUnit(Unit& unit, StateUnit unitState, IUnitImpl* uni
     data.noCastTillTime = params->NoCastTillTime().MilliSeconds();
     data.casting = params->Casting();
     for (size_t i = 0; i < teams.size(); ++i) {
-      if (params->IsVisible(PlayerRole(int32_t(i), 0))) data.visibility |= teams[i].id;
+      if (params->IsVisible(mTeamRoles[i])) data.visibility |= teams[i].id;
     }
     data.untargetable = params->Untargetable();
   } else {

@@ -197,6 +197,19 @@ struct EventInterraction {
   int32_t hpChange = 0;
 };
 
+// An event that can start a fight: both indices in the snapshot, the
+// affector alive and of another team than the target. Only bots of the
+// target's team read it.
+struct HostileEvent {
+  int32_t affectorIndex = -1;
+  int32_t targetIndex = -1;
+  int32_t hpChange = 0;
+  int32_t targetTeam = 0;
+  // The affector's owner; -1 when outside the snapshot.
+  int32_t affectorOwnerIndex = -1;
+  Vector targetPosition;
+};
+
 class StateWorld;
 
 // One unit of one snapshot's per-tick values.
@@ -260,6 +273,23 @@ class StateWorld {
   const EventInterraction& GetEvent(int32_t index) const { return events[index]; }
   // The arrays back to their pools, the object back to the state pool.
   void Free();
+
+  // What every bot reads of the tick's events, sorted out once per
+  // snapshot and world (on the first call) instead of once per bot: the
+  // hostile events in event order, and per unit whether it is the affector
+  // of any event with both indices in the snapshot.
+  void IndexEvents(const World& world);
+  const std::vector<HostileEvent>& HostileEvents() const { return mHostileEvents; }
+  bool IsEventAffector(int32_t index) const {
+    return uint32_t(index) < uint32_t(mEventAffectors.size()) && mEventAffectors[size_t(index)] != 0;
+  }
+
+ private:
+  // Kept with the pooled object, so their storage is reused every tick.
+  std::vector<HostileEvent> mHostileEvents;
+  std::vector<uint8_t> mEventAffectors;
+  Unit* const* mIndexedUnits = nullptr;
+  int32_t mIndexedCount = -1;
 };
 
 // The views read every unit of every snapshot for every bot: inline.
@@ -382,6 +412,8 @@ class WorldStateBuilder {
 
   std::map<int32_t, Spawner> spawnersMap;
   std::vector<Team> teams;
+  // The first role of each team, made once: visibility asks by role.
+  std::vector<PlayerRole> mTeamRoles;
   ListGrowable<EventInterraction> events{40};
   ListGrowable<UnitInfo> unitsInfosList[int32_t(UnitType::COUNT)];
   PoolManager& mPoolManager;
