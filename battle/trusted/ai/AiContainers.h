@@ -128,12 +128,14 @@ class TypeArray {
  public:
   TypeArray() = default;
   TypeArray(std::vector<T>* array, int32_t length) : mArray(array), mLength(length) {}
-  int32_t Length() const { return mLength; }
+  [[gnu::always_inline]] int32_t Length() const { return mLength; }
   std::vector<T>* Array() const { return mArray; }
   // The first element; null for no array. Callers keep below Length().
-  T* Data() const { return mArray != nullptr ? mArray->data() : nullptr; }
-  // Checked against the array's own length, not the logical one.
-  T& operator[](int32_t index) const {
+  [[gnu::always_inline]] T* Data() const { return mArray != nullptr ? mArray->data() : nullptr; }
+  // Checked against the array's own length, not the logical one. Every
+  // view of the snapshot reads through it: always inline, a compare and a
+  // load.
+  [[gnu::always_inline]] T& operator[](int32_t index) const {
     if (mArray == nullptr || index < 0 || size_t(index) >= mArray->size()) [[unlikely]] ThrowIndexOutOfRange();
     return (*mArray)[size_t(index)];
   }

@@ -16,7 +16,7 @@ bool InSnapshot(int32_t index, const World& world) { return index >= 0 && index 
 
 int32_t StrategyElementSelector::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                       int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   for (auto& element : elements) {
     if (element->Tick(blackboard, commandQueue, selfIndex, world, state, dt) != 0) return 1;
   }
@@ -25,7 +25,7 @@ int32_t StrategyElementSelector::Tick(EngineStrategyBlackboard& blackboard, Comm
 
 int32_t StrategyElementSequence::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                       int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   for (auto& element : elements) {
     if (element->Tick(blackboard, commandQueue, selfIndex, world, state, dt) == 0) return 0;
   }
@@ -34,13 +34,13 @@ int32_t StrategyElementSequence::Tick(EngineStrategyBlackboard& blackboard, Comm
 
 int32_t StrategyElementTrue::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
                                   World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   return 1;
 }
 
 int32_t StrategyElementAimToTarget::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                          int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   if (!InSnapshot(blackboard.attackTargetIndex, world)) return 1;
   const StateUnit self = state.GetUnit(selfIndex);
   const Vector v = state.GetUnit(blackboard.attackTargetIndex).Position() - self.Position();
@@ -58,7 +58,7 @@ bool StrategyElementMoveToDestination::CheckOnRoute(Vector, Vector destination) 
 
 int32_t StrategyElementMoveToDestination::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                                int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   const StateUnit self = state.GetUnit(selfIndex);
   if (self.IsNoMove()) return 1;
   const Vector pos = self.Position();
@@ -251,7 +251,7 @@ bool StrategyElementFindAttackTarget::IsFitTarget(const EngineStrategyBlackboard
 
 int32_t StrategyElementFindAttackTarget::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                               int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   const Unit& self = world.GetUnit(selfIndex);
   const StateUnit selfState = state.GetUnit(selfIndex);
   const int32_t time = state.time;

@@ -144,8 +144,10 @@ class World {
   World() = default;
   explicit World(TypeArray<Unit*> unitsValue) : units(unitsValue) {}
   TypeArray<Unit*> units;
-  int32_t GetUnitsCount() const { return units.Length(); }
-  Unit& GetUnit(int32_t index) const { return *units[index]; }
+  // The snapshot's hot accessors are forced inline: the layer compiles in
+  // large batches of sources, where the inliner gives up on them.
+  [[gnu::always_inline]] int32_t GetUnitsCount() const { return units.Length(); }
+  [[gnu::always_inline]] Unit& GetUnit(int32_t index) const { return *units[index]; }
   // Linear search by entity id; -1 when absent.
   int32_t GetUnitIndexById(EntityId id) const;
   // Gives the unit array back; the unit objects live on.
@@ -215,39 +217,39 @@ class StateWorld;
 // One unit of one snapshot's per-tick values.
 class StateUnit {
  public:
-  inline StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
+  [[gnu::always_inline]] inline StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
 
-  inline StateUnitData& Data() const;
-  int32_t Helth() const { return Data().helth; }
-  Vector Position() const { return Data().position; }
-  Rotation Direction() const { return Data().direction; }
-  float Speed() const { return Data().speed; }
-  int32_t Visibility() const { return Data().visibility; }
-  bool Untargetable() const { return Data().untargetable; }
-  bool Casting() const { return Data().casting; }
-  bool IsRaycastHit() const { return Data().isRaycastHit; }
-  Vector RaycastNormal() const { return Data().raycastNormal; }
-  int32_t NoMoveTime() const { return Data().noMoveTillTime; }
-  int32_t NoAttackTillTime() const { return Data().noAttackTillTime; }
-  int32_t NoCastTillTime() const { return Data().noCastTillTime; }
+  [[gnu::always_inline]] inline StateUnitData& Data() const;
+  [[gnu::always_inline]] int32_t Helth() const { return Data().helth; }
+  [[gnu::always_inline]] Vector Position() const { return Data().position; }
+  [[gnu::always_inline]] Rotation Direction() const { return Data().direction; }
+  [[gnu::always_inline]] float Speed() const { return Data().speed; }
+  [[gnu::always_inline]] int32_t Visibility() const { return Data().visibility; }
+  [[gnu::always_inline]] bool Untargetable() const { return Data().untargetable; }
+  [[gnu::always_inline]] bool Casting() const { return Data().casting; }
+  [[gnu::always_inline]] bool IsRaycastHit() const { return Data().isRaycastHit; }
+  [[gnu::always_inline]] Vector RaycastNormal() const { return Data().raycastNormal; }
+  [[gnu::always_inline]] int32_t NoMoveTime() const { return Data().noMoveTillTime; }
+  [[gnu::always_inline]] int32_t NoAttackTillTime() const { return Data().noAttackTillTime; }
+  [[gnu::always_inline]] int32_t NoCastTillTime() const { return Data().noCastTillTime; }
 
-  inline bool IsNoMove() const;
-  inline bool IsNoAttack() const;
-  inline bool IsNoCast() const;
-  bool CanCast(bool isAttack) const { return !(isAttack ? IsNoAttack() : IsNoCast()); }
-  bool IsAlive() const { return Data().helth > 0; }
-  bool IsVisible(int32_t teamId) const { return (Data().visibility & teamId) != 0; }
-  bool IsValidTargetFor(int32_t teamId) const {
+  [[gnu::always_inline]] inline bool IsNoMove() const;
+  [[gnu::always_inline]] inline bool IsNoAttack() const;
+  [[gnu::always_inline]] inline bool IsNoCast() const;
+  [[gnu::always_inline]] bool CanCast(bool isAttack) const { return !(isAttack ? IsNoAttack() : IsNoCast()); }
+  [[gnu::always_inline]] bool IsAlive() const { return Data().helth > 0; }
+  [[gnu::always_inline]] bool IsVisible(int32_t teamId) const { return (Data().visibility & teamId) != 0; }
+  [[gnu::always_inline]] bool IsValidTargetFor(int32_t teamId) const {
     return !Data().untargetable && Data().helth >= 1 && IsVisible(teamId);
   }
 
   // The replacing slot while its hold time is later than the snapshot's,
   // else the slot itself (also for a slot outside the unit's range).
-  inline AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
+  [[gnu::always_inline]] inline AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
   inline void SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime);
   // Not activated for a slot outside the unit's range.
-  StateSlot GetSlotState(const AbilitySlot& slot) const { return GetSlotState(slot.slotId); }
-  inline StateSlot GetSlotState(AbilitySlotId slotId) const;
+  [[gnu::always_inline]] StateSlot GetSlotState(const AbilitySlot& slot) const { return GetSlotState(slot.slotId); }
+  [[gnu::always_inline]] inline StateSlot GetSlotState(AbilitySlotId slotId) const;
   inline void SetSlot(AbilitySlotId slotId, StateSlot slotState);
 
   StateWorld* state;
@@ -255,7 +257,7 @@ class StateUnit {
   int32_t unitIndex;
 
  private:
-  inline StateSlotData* Slot(AbilitySlotId slotId) const;
+  [[gnu::always_inline]] inline StateSlotData* Slot(AbilitySlotId slotId) const;
 };
 
 class StateWorld {
@@ -268,7 +270,7 @@ class StateWorld {
   TypeArray<StateUnitData> units;
   TypeArray<EventInterraction> events;
 
-  StateUnit GetUnit(int32_t index) { return StateUnit(this, index); }
+  [[gnu::always_inline]] StateUnit GetUnit(int32_t index) { return StateUnit(this, index); }
   int32_t GetEventCount() const { return events.Length(); }
   const EventInterraction& GetEvent(int32_t index) const { return events[index]; }
   // The arrays back to their pools, the object back to the state pool.
