@@ -306,7 +306,7 @@ class IndexMap {
     slot.value = value;
   }
 
-  bool TryGetValue(const TKey& key, int32_t& value) const {
+  [[gnu::always_inline]] bool TryGetValue(const TKey& key, int32_t& value) const {
     if (mSlots.empty()) return false;
     const Slot& slot = mSlots[Find(key)];
     if (slot.stamp != mStamp) return false;
@@ -322,7 +322,7 @@ class IndexMap {
   };
 
   // The key's slot, else the free slot where it would go.
-  size_t Find(const TKey& key) const {
+  [[gnu::always_inline]] size_t Find(const TKey& key) const {
     const uint64_t hash = uint64_t(std::hash<TKey>()(key)) * 0x9E3779B97F4A7C15ull;
     const size_t mask = mSlots.size() - 1;
     for (size_t i = size_t(hash >> mShift);; i = (i + 1) & mask) {

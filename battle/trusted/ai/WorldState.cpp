@@ -209,9 +209,7 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
     if (!cls.IsAlive() && !cls.Matches(UnitClassType::Hero, false) && !cls.Matches(UnitClassType::Summoned, false)) {
       continue;
     }
-    const Common::UnitDescription* description =
-        descriptions != nullptr ? descriptions->GetUnitDescription(unit->DescriptionId()) : nullptr;
-    unitsInfosList[int32_t(ConvertUnitType(cls))].Add(UnitInfo{unit, description});
+    unitsInfosList[int32_t(ConvertUnitType(cls))].Add(UnitInfo{unit});
     ++count;
   }
 
@@ -233,7 +231,10 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
       if (indexesHolder.UpdateIndex(info.unit->Id(), index, oldIndex) && oldIndex < previous.GetUnitsCount()) {
         unit = &previous.GetUnit(oldIndex);
       } else {
-        unit = BuildUnit(index, info.unit, info.unitDescription, UnitType(type));
+        // Only a unit new to the snapshot looks its description up.
+        const Common::UnitDescription* description =
+            descriptions != nullptr ? descriptions->GetUnitDescription(info.unit->DescriptionId()) : nullptr;
+        unit = BuildUnit(index, info.unit, description, UnitType(type));
       }
       unit->iUnit = info.unit;
       units[index] = unit;
@@ -261,7 +262,13 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
   const int32_t next = 1 - mCurrentWorld;
   mWorlds[next] = World(units);
   Unit* const* built = units.Data();
-  mUnitIds.Assign(count, [built](int32_t i) { return built[i]->id; });
+  bool sameIds = mUnitIds.Count() == count;
+  for (int32_t i = 0; sameIds && i < count; ++i) sameIds = mUnitIds[i] == built[i]->id;
+  if (!sameIds) {
+    mUnitIds.Assign(count, [built](int32_t i) { return built[i]->id; });
+    // Past 2^32 - 1 versions the count starts again at 1, never at 0.
+    mUnitIdsVersion = mUnitIdsVersion == UINT32_MAX ? 1 : mUnitIdsVersion + 1;
+  }
 
   EventManager& bus = iWorld.EventManager();
   for (Events::ChangeHPEvent* evt : bus.Events<Events::ChangeHPEvent>()) {

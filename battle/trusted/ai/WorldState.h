@@ -373,7 +373,6 @@ struct Actualizer {
 
 struct UnitInfo {
   IUnitImpl* unit = nullptr;
-  const Common::UnitDescription* unitDescription = nullptr;
 };
 
 class WorldStateBuilder {
@@ -392,6 +391,9 @@ class WorldStateBuilder {
   const AiStateData& GetStateData() const { return stateData; }
   // The entity id of every unit of the current snapshot, by index.
   const ListGrowable<EntityId>& UnitIds() const { return mUnitIds; }
+  // Changes whenever UnitIds does (never 0), so a holder of a copy can tell
+  // that its copy is current.
+  uint32_t UnitIdsVersion() const { return mUnitIdsVersion; }
   Actualizer GetActualizer(int32_t lastTimeOfBot, const ListGrowable<EntityId>& oldIds) const;
 
   static Spawner CreateSpawner(ISpawnPoint* spw);
@@ -427,6 +429,7 @@ class WorldStateBuilder {
   UnitPool mUnitPool;
   std::vector<int32_t> mRangeLengths;
   ListGrowable<EntityId> mUnitIds{60};
+  uint32_t mUnitIdsVersion = 1;
 };
 
 }  // namespace Shared::Battle::Trusted::Ai
