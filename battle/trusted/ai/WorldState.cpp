@@ -221,7 +221,6 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
 
   // Indices and unit objects first, so that every range can hold both the
   // unit's layout and its current slot ids before the slot array is sized.
-  mRangeLengths.resize(size_t(count));
   int32_t index = 0;
   int32_t slotTotal = 0;
   for (int32_t type = 0; type < int32_t(UnitType::COUNT); ++type) {
@@ -239,7 +238,6 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
       unit->iUnit = info.unit;
       units[index] = unit;
       const int32_t length = std::max(int32_t(unit->activeSlots.size()), GetSlotIdSize(ActiveIds(info.unit)));
-      mRangeLengths[size_t(index)] = length;
       state->units[index].slots = ArrayRef{slotTotal, length};
       slotTotal += length;
       ++index;

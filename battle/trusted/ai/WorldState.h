@@ -427,7 +427,6 @@ class WorldStateBuilder {
   World mWorlds[2];
   int32_t mCurrentWorld = 0;
   UnitPool mUnitPool;
-  std::vector<int32_t> mRangeLengths;
   ListGrowable<EntityId> mUnitIds{60};
   uint32_t mUnitIdsVersion = 1;
 };
