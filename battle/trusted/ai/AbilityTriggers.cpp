@@ -45,7 +45,7 @@ StrategyElementEventAbility::StrategyElementEventAbility(const AiTriggerAbilityD
 
 int32_t StrategyElementEventAbility::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                           int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   const int32_t t = state.time;
   const Unit& self = world.GetUnit(selfIndex);
   const StateUnit selfState = state.GetUnit(selfIndex);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -14,7 +15,6 @@
 
 #include "core/BitMath.h"
 #include "core/Exceptions.h"
-#include "core/collections/HashDictionary.h"
 
 namespace Shared::Battle::Trusted::Ai {
 
@@ -128,12 +128,14 @@ class TypeArray {
  public:
   TypeArray() = default;
   TypeArray(std::vector<T>* array, int32_t length) : mArray(array), mLength(length) {}
-  int32_t Length() const { return mLength; }
+  [[gnu::always_inline]] int32_t Length() const { return mLength; }
   std::vector<T>* Array() const { return mArray; }
   // The first element; null for no array. Callers keep below Length().
-  T* Data() const { return mArray != nullptr ? mArray->data() : nullptr; }
-  // Checked against the array's own length, not the logical one.
-  T& operator[](int32_t index) const {
+  [[gnu::always_inline]] T* Data() const { return mArray != nullptr ? mArray->data() : nullptr; }
+  // Checked against the array's own length, not the logical one. Every
+  // view of the snapshot reads through it: always inline, a compare and a
+  // load.
+  [[gnu::always_inline]] T& operator[](int32_t index) const {
     if (mArray == nullptr || index < 0 || size_t(index) >= mArray->size()) [[unlikely]] ThrowIndexOutOfRange();
     return (*mArray)[size_t(index)];
   }
@@ -275,6 +277,79 @@ class ArrayPool {
   std::unique_ptr<ArrayPoolSized<T>> mSizedPools[kPools];
 };
 
+// Keys to snapshot indexes: open addressing over a power-of-two table with
+// a multiplicative hash, so a look-up is a multiply, a shift and a short
+// probe. Only looked up, never enumerated. A set of stamps empties it at
+// once; the storage only grows.
+template <class TKey>
+class IndexMap {
+ public:
+  int32_t Count() const { return mCount; }
+
+  void Clear() {
+    mCount = 0;
+    if (++mStamp != 0) return;
+    // The stamps wrapped: every slot reads free again.
+    for (Slot& slot : mSlots) slot.stamp = 0;
+    mStamp = 1;
+  }
+
+  // Adds the key or replaces its value.
+  void Set(const TKey& key, int32_t value) {
+    if (size_t(mCount + 1) * 2 > mSlots.size()) Grow();
+    Slot& slot = mSlots[Find(key)];
+    if (slot.stamp != mStamp) {
+      slot.stamp = mStamp;
+      slot.key = key;
+      ++mCount;
+    }
+    slot.value = value;
+  }
+
+  [[gnu::always_inline]] bool TryGetValue(const TKey& key, int32_t& value) const {
+    if (mSlots.empty()) return false;
+    const Slot& slot = mSlots[Find(key)];
+    if (slot.stamp != mStamp) return false;
+    value = slot.value;
+    return true;
+  }
+
+ private:
+  struct Slot {
+    TKey key{};
+    int32_t value = 0;
+    uint32_t stamp = 0;
+  };
+
+  // The key's slot, else the free slot where it would go.
+  [[gnu::always_inline]] size_t Find(const TKey& key) const {
+    const uint64_t hash = uint64_t(std::hash<TKey>()(key)) * 0x9E3779B97F4A7C15ull;
+    const size_t mask = mSlots.size() - 1;
+    for (size_t i = size_t(hash >> mShift);; i = (i + 1) & mask) {
+      const Slot& slot = mSlots[i];
+      if (slot.stamp != mStamp || slot.key == key) return i;
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old = std::move(mSlots);
+    const size_t size = old.empty() ? 16 : old.size() * 2;
+    mSlots.assign(size, Slot{});
+    mShift = 64 - uint32_t(BitMath::HiBit(uint32_t(size)));
+    const uint32_t stamp = mStamp;
+    mStamp = 1;
+    mCount = 0;
+    for (const Slot& slot : old) {
+      if (slot.stamp == stamp) Set(slot.key, slot.value);
+    }
+  }
+
+  std::vector<Slot> mSlots;
+  uint32_t mShift = 64;
+  uint32_t mStamp = 1;
+  int32_t mCount = 0;
+};
+
 // Keys to snapshot indexes for the tick being built and the one before, and
 // each old index's new one (-1: gone).
 template <class TKey>
@@ -282,7 +357,7 @@ class IndexesHolder {
  public:
   IndexesHolder() : mOldToNewIndexes(1) {}
 
-  HashDictionary<TKey, int32_t>& IdMap() { return mIdMap; }
+  IndexMap<TKey>& IdMap() { return mIdMap; }
   const ListGrowable<int32_t>& OldToNewIndexes() const { return mOldToNewIndexes; }
 
   // Before a new snapshot: the map just built becomes the previous tick's.
@@ -307,8 +382,8 @@ class IndexesHolder {
   }
 
  private:
-  HashDictionary<TKey, int32_t> mIdMap;
-  HashDictionary<TKey, int32_t> mIdMapOld;
+  IndexMap<TKey> mIdMap;
+  IndexMap<TKey> mIdMapOld;
   ListGrowable<int32_t> mOldToNewIndexes;
 };
 

@@ -74,10 +74,14 @@ void StrategyTemplateBot::OnNewTick(Battle::IWorld&) {
     // A unit not in the snapshot yet builds its tree on the tick it is.
     if (selfIndex >= 0) strategy = BuildStrategy(world, state);
   }
-  // The snapshot's ids, gathered once by the builder for every bot.
-  const ListGrowable<EntityId>& ids = aiResources->UnitIds();
-  const EntityId* snapshotIds = ids.begin();
-  oldIds.Assign(ids.Count(), [snapshotIds](int32_t i) { return snapshotIds[i]; });
+  // The snapshot's ids, gathered once by the builder for every bot; copied
+  // only when they are not the list the bot already holds.
+  if (oldIdsVersion != aiResources->UnitIdsVersion()) {
+    const ListGrowable<EntityId>& ids = aiResources->UnitIds();
+    const EntityId* snapshotIds = ids.begin();
+    oldIds.Assign(ids.Count(), [snapshotIds](int32_t i) { return snapshotIds[i]; });
+    oldIdsVersion = aiResources->UnitIdsVersion();
+  }
   lastTime = state.time;
   if (strategy && selfIndex >= 0) strategy->OnNewTick(selfIndex, world, state);
 }
@@ -88,7 +92,9 @@ void StrategyTemplateBot::ProcessStep(IServerWorld& world, CommandWriter& comman
   const AiStateData& data = aiResources->GetData();
   const int32_t dt = world.TickSpan().Length().MilliSeconds();
   strategy->Tick(cmdQueue, selfIndex, *data.world, *data.state, dt);
-  cmdQueue.Execute(world, commandSet, selfUnit, *data.world);
+  // The snapshot's record of the bot's unit carries its id: no call into
+  // the unit for it.
+  cmdQueue.Execute(world, commandSet, selfUnit, data.world->GetUnit(selfIndex).id, *data.world);
 }
 
 std::string StrategyTemplateBot::TriggerOwner(size_t triggerIndex) const {
@@ -181,8 +187,12 @@ std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world
 
 void StrategyTemplateBot::SingleCommandQueue::Execute(IServerWorld& world, CommandWriter& commandSet,
                                                       IUnitImpl* mControlledUnit, World& aiWorld) {
+  Execute(world, commandSet, mControlledUnit, mControlledUnit->Id(), aiWorld);
+}
+
+void StrategyTemplateBot::SingleCommandQueue::Execute(IServerWorld& world, CommandWriter& commandSet,
+                                                      IUnitImpl* mControlledUnit, EntityId self, World& aiWorld) {
   using namespace Common::Commands;
-  const EntityId self = mControlledUnit->Id();
   if (wpCommandsCount > 0) {
     commandSet.Push(SendWpReachedCommandData::Construct(self, world.TickStart(), wpReachedCommands[0].wpIndex));
   }

@@ -44,6 +44,7 @@ class Resources final : public IAIResourcesHandler {
     return worldStateBuilder->GetActualizer(lastTime, oldIds);
   }
   const ListGrowable<EntityId>& UnitIds() const { return worldStateBuilder->UnitIds(); }
+  uint32_t UnitIdsVersion() const { return worldStateBuilder->UnitIdsVersion(); }
   AiStrategyContext& StrategyContext() { return *aiStrategyContext; }
   bool IsInitialized() const { return worldStateBuilder != nullptr; }
 
@@ -64,6 +65,9 @@ class StrategyTemplateBot final : public Strategy {
     SingleCommandQueue() : CommandQueue(1) {}
     // Waypoint report, move, then cast, each from the first entry.
     void Execute(IServerWorld& world, CommandWriter& commandSet, IUnitImpl* mControlledUnit, World& aiWorld);
+    // The same with the unit's id given.
+    void Execute(IServerWorld& world, CommandWriter& commandSet, IUnitImpl* mControlledUnit, EntityId self,
+                 World& aiWorld);
     static Common::UniversalTarget BuildTarget(const AbilityTarget& abilityTarget,
                                                const Common::IAbilitySlotInfo& slotInfo, IServerWorld& world,
                                                World& iWorld, IUnitImpl* mControlledUnit);
@@ -91,6 +95,8 @@ class StrategyTemplateBot final : public Strategy {
   std::unique_ptr<IEngineStrategy> strategy;
   SingleCommandQueue cmdQueue;
   ListGrowable<EntityId> oldIds{60};
+  // The builder's version of the id list oldIds holds; 0 for none.
+  uint32_t oldIdsVersion = 0;
   int32_t lastTime = 0;
   const Common::AiTemplateDescData* mTemplate;
   std::optional<std::vector<Vector>> mCustomWp;

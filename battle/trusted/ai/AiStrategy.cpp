@@ -15,7 +15,14 @@ void CommandQueue::PushCommandMove(Vector delta, Rotation rotation, int32_t dura
     Log::e("AI. Move command dropped: the queue holds {0}", int32_t(moveCommands.size()));
     return;
   }
-  moveCommands[size_t(mCommandsCount++)] = CommandMove{delta, rotation, duration, isTryJump, isTryCrouch};
+  // Field by field: a whole record built on the stack and copied is read
+  // back wider than it was written, which stalls the copy.
+  CommandMove& move = moveCommands[size_t(mCommandsCount++)];
+  move.delta = delta;
+  move.rotation = rotation;
+  move.duration = duration;
+  move.isTryJump = isTryJump;
+  move.isTryCrouch = isTryCrouch;
 }
 
 void CommandQueue::PushCommandAbility(AbilitySlotId slotIndex, AbilityTarget target) {
@@ -56,10 +63,13 @@ void EngineStrategyBlackboard::Actualize(const Actualizer& actualizer) {
 
 int32_t StrategyElement::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
                               World& world, StateWorld& state, int32_t dt) {
-  if (Services) {
-    for (auto& service : *Services) service->Tick(blackboard, commandQueue, selfIndex, world, state, dt);
-  }
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   return 0;
+}
+
+void StrategyElement::TickServices(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
+                                   World& world, StateWorld& state, int32_t dt) {
+  for (auto& service : *Services) service->Tick(blackboard, commandQueue, selfIndex, world, state, dt);
 }
 
 void StrategyElement::AddService(std::unique_ptr<StrategyService> service) {

@@ -119,6 +119,17 @@ class StrategyElement {
   // Null when the element has none.
   std::unique_ptr<std::vector<std::unique_ptr<StrategyService>>> Services;
   void AddService(std::unique_ptr<StrategyService> service);
+
+ protected:
+  // What the base Tick does, inline where most elements have no service.
+  void RunServices(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
+                   StateWorld& state, int32_t dt) {
+    if (Services) TickServices(blackboard, commandQueue, selfIndex, world, state, dt);
+  }
+
+ private:
+  void TickServices(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
+                    StateWorld& state, int32_t dt);
 };
 
 class IEngineStrategy {

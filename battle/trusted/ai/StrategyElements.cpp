@@ -16,7 +16,7 @@ bool InSnapshot(int32_t index, const World& world) { return index >= 0 && index 
 
 int32_t StrategyElementSelector::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                       int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   for (auto& element : elements) {
     if (element->Tick(blackboard, commandQueue, selfIndex, world, state, dt) != 0) return 1;
   }
@@ -25,7 +25,7 @@ int32_t StrategyElementSelector::Tick(EngineStrategyBlackboard& blackboard, Comm
 
 int32_t StrategyElementSequence::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                       int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   for (auto& element : elements) {
     if (element->Tick(blackboard, commandQueue, selfIndex, world, state, dt) == 0) return 0;
   }
@@ -34,13 +34,13 @@ int32_t StrategyElementSequence::Tick(EngineStrategyBlackboard& blackboard, Comm
 
 int32_t StrategyElementTrue::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
                                   World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   return 1;
 }
 
 int32_t StrategyElementAimToTarget::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                          int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   if (!InSnapshot(blackboard.attackTargetIndex, world)) return 1;
   const StateUnit self = state.GetUnit(selfIndex);
   const Vector v = state.GetUnit(blackboard.attackTargetIndex).Position() - self.Position();
@@ -58,7 +58,7 @@ bool StrategyElementMoveToDestination::CheckOnRoute(Vector, Vector destination) 
 
 int32_t StrategyElementMoveToDestination::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                                int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   const StateUnit self = state.GetUnit(selfIndex);
   if (self.IsNoMove()) return 1;
   const Vector pos = self.Position();
@@ -251,7 +251,7 @@ bool StrategyElementFindAttackTarget::IsFitTarget(const EngineStrategyBlackboard
 
 int32_t StrategyElementFindAttackTarget::Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue,
                                               int32_t selfIndex, World& world, StateWorld& state, int32_t dt) {
-  StrategyElement::Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  RunServices(blackboard, commandQueue, selfIndex, world, state, dt);
   const Unit& self = world.GetUnit(selfIndex);
   const StateUnit selfState = state.GetUnit(selfIndex);
   const int32_t time = state.time;
@@ -271,40 +271,32 @@ int32_t StrategyElementFindAttackTarget::Tick(EngineStrategyBlackboard& blackboa
 bool StrategyElementFindAttackTarget::IsFightStarted(EngineStrategyBlackboard& blackboard, int32_t selfIndex,
                                                      const Unit& self, const StateUnit& selfState, World& world,
                                                      StateWorld& state) const {
-  bool result = false;
-  const int32_t count = world.GetUnitsCount();
-  const int32_t eventCount = state.GetEventCount();
-  if (count == 0 || eventCount == 0) return false;
+  if (world.GetUnitsCount() == 0 || state.GetEventCount() == 0) return false;
+  // An event only matters to a bot of its target's team when its affector
+  // is alive and of another team, and the patron's acting on anyone counts
+  // as a fight: the snapshot sorts that out once for every bot.
+  state.IndexEvents(world);
+  const int32_t patron = blackboard.patronTagUnitIndex;
+  bool result = state.IsEventAffector(patron);
   SosSignals* signals = blackboard.sosSignals.get();
   const int32_t time = state.time;
-  // Every bot reads every event each tick: straight over the snapshot's
-  // arrays, whose indices are checked against the unit count they hold.
-  Unit* const* units = world.units.Data();
-  const StateUnitData* data = state.units.Data();
-  const EventInterraction* events = state.events.Data();
   const int32_t teamId = self.team.id;
-  const int32_t patron = blackboard.patronTagUnitIndex;
-  for (int32_t e = 0; e < eventCount; ++e) {
-    const EventInterraction& event = events[e];
-    const int32_t a = event.affectorIndex;
+  const Vector selfPosition = selfState.Position();
+  for (const HostileEvent& event : state.HostileEvents()) {
+    if (event.targetTeam != teamId) continue;
     const int32_t t = event.targetIndex;
-    if (uint32_t(a) >= uint32_t(count) || uint32_t(t) >= uint32_t(count)) continue;
-    if (a == patron) result = true;
-    const Unit& affector = *units[a];
-    if (data[a].helth < 1 || affector.team.id == teamId) continue;
     int32_t level = -1;
     if (t == selfIndex) {
       level = selfSosPriority;
-    } else if (units[t]->team.id == teamId &&
-               Vector::Distance2(data[t].position, selfState.Position()) <= receiveSOSRange2) {
+    } else if (Vector::Distance2(event.targetPosition, selfPosition) <= receiveSOSRange2) {
       level = t == patron ? patronSosPriority : aliesSosPriority;
     } else {
       continue;
     }
     if (signals != nullptr) {
-      signals->PutSosSignal(a, level, time, agroTime, event.hpChange, agroDpsDelay);
-      if (InSnapshot(affector.ownerIndex, world)) {
-        signals->PutSosSignal(affector.ownerIndex, level, time, agroTime, 0, agroDpsDelay);
+      signals->PutSosSignal(event.affectorIndex, level, time, agroTime, event.hpChange, agroDpsDelay);
+      if (event.affectorOwnerIndex >= 0) {
+        signals->PutSosSignal(event.affectorOwnerIndex, level, time, agroTime, 0, agroDpsDelay);
       }
     }
     result = true;

@@ -83,7 +83,37 @@ void StateWorld::Free() {
   units = TypeArray<StateUnitData>();
   events = TypeArray<EventInterraction>();
   time = -1;
+  mHostileEvents.clear();
+  mEventAffectors.clear();
+  mIndexedUnits = nullptr;
+  mIndexedCount = -1;
   poolManager->statePool->Push(this);
+}
+
+void StateWorld::IndexEvents(const World& world) {
+  const int32_t count = world.GetUnitsCount();
+  Unit* const* unitList = world.units.Data();
+  if (mIndexedUnits == unitList && mIndexedCount == count) return;
+  mIndexedUnits = unitList;
+  mIndexedCount = count;
+  mHostileEvents.clear();
+  mEventAffectors.assign(size_t(count), 0);
+  const int32_t eventCount = events.Length();
+  if (count == 0 || eventCount == 0) return;
+  const StateUnitData* data = units.Data();
+  const EventInterraction* list = events.Data();
+  for (int32_t e = 0; e < eventCount; ++e) {
+    const EventInterraction& event = list[e];
+    const int32_t a = event.affectorIndex;
+    const int32_t t = event.targetIndex;
+    if (uint32_t(a) >= uint32_t(count) || uint32_t(t) >= uint32_t(count)) continue;
+    mEventAffectors[size_t(a)] = 1;
+    const Unit& affector = *unitList[a];
+    const Unit& target = *unitList[t];
+    if (data[a].helth < 1 || affector.team.id == target.team.id) continue;
+    const int32_t owner = affector.ownerIndex >= 0 && affector.ownerIndex < count ? affector.ownerIndex : -1;
+    mHostileEvents.push_back(HostileEvent{a, t, event.hpChange, target.team.id, owner, data[t].position});
+  }
 }
 
 StateWorldPool::StateWorldPool(PoolManager& poolManagerValue, int32_t startCapacity)
@@ -110,7 +140,10 @@ WorldStateBuilder::WorldStateBuilder(const Common::SharedData& sharedData, std::
   }
   const Common::BattleTopology* topology = sharedData.Topology();
   const int32_t teamCount = topology != nullptr ? topology->TeamCount() : 0;
-  for (int32_t i = 0; i < teamCount; ++i) teams.emplace_back(i);
+  for (int32_t i = 0; i < teamCount; ++i) {
+    teams.emplace_back(i);
+    mTeamRoles.emplace_back(i, 0);
+  }
   StateWorld* empty = mPoolManager.statePool->Pop();
   empty->time = -1;
   empty->unitsSlots = mPoolManager.stateSlotPool.AllocateTypeArray(0);
@@ -176,9 +209,7 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
     if (!cls.IsAlive() && !cls.Matches(UnitClassType::Hero, false) && !cls.Matches(UnitClassType::Summoned, false)) {
       continue;
     }
-    const Common::UnitDescription* description =
-        descriptions != nullptr ? descriptions->GetUnitDescription(unit->DescriptionId()) : nullptr;
-    unitsInfosList[int32_t(ConvertUnitType(cls))].Add(UnitInfo{unit, description});
+    unitsInfosList[int32_t(ConvertUnitType(cls))].Add(UnitInfo{unit});
     ++count;
   }
 
@@ -190,7 +221,6 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
 
   // Indices and unit objects first, so that every range can hold both the
   // unit's layout and its current slot ids before the slot array is sized.
-  mRangeLengths.resize(size_t(count));
   int32_t index = 0;
   int32_t slotTotal = 0;
   for (int32_t type = 0; type < int32_t(UnitType::COUNT); ++type) {
@@ -200,12 +230,14 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
       if (indexesHolder.UpdateIndex(info.unit->Id(), index, oldIndex) && oldIndex < previous.GetUnitsCount()) {
         unit = &previous.GetUnit(oldIndex);
       } else {
-        unit = BuildUnit(index, info.unit, info.unitDescription, UnitType(type));
+        // Only a unit new to the snapshot looks its description up.
+        const Common::UnitDescription* description =
+            descriptions != nullptr ? descriptions->GetUnitDescription(info.unit->DescriptionId()) : nullptr;
+        unit = BuildUnit(index, info.unit, description, UnitType(type));
       }
       unit->iUnit = info.unit;
       units[index] = unit;
       const int32_t length = std::max(int32_t(unit->activeSlots.size()), GetSlotIdSize(ActiveIds(info.unit)));
-      mRangeLengths[size_t(index)] = length;
       state->units[index].slots = ArrayRef{slotTotal, length};
       slotTotal += length;
       ++index;
@@ -228,7 +260,13 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
   const int32_t next = 1 - mCurrentWorld;
   mWorlds[next] = World(units);
   Unit* const* built = units.Data();
-  mUnitIds.Assign(count, [built](int32_t i) { return built[i]->id; });
+  bool sameIds = mUnitIds.Count() == count;
+  for (int32_t i = 0; sameIds && i < count; ++i) sameIds = mUnitIds[i] == built[i]->id;
+  if (!sameIds) {
+    mUnitIds.Assign(count, [built](int32_t i) { return built[i]->id; });
+    // Past 2^32 - 1 versions the count starts again at 1, never at 0.
+    mUnitIdsVersion = mUnitIdsVersion == UINT32_MAX ? 1 : mUnitIdsVersion + 1;
+  }
 
   EventManager& bus = iWorld.EventManager();
   for (Events::ChangeHPEvent* evt : bus.Events<Events::ChangeHPEvent>()) {
@@ -329,7 +367,7 @@ void WorldStateBuilder::FillUnit(Unit& unit, StateUnit unitState, IUnitImpl* uni
     data.noCastTillTime = params->NoCastTillTime().MilliSeconds();
     data.casting = params->Casting();
     for (size_t i = 0; i < teams.size(); ++i) {
-      if (params->IsVisible(PlayerRole(int32_t(i), 0))) data.visibility |= teams[i].id;
+      if (params->IsVisible(mTeamRoles[i])) data.visibility |= teams[i].id;
     }
     data.untargetable = params->Untargetable();
   } else {

@@ -144,8 +144,10 @@ class World {
   World() = default;
   explicit World(TypeArray<Unit*> unitsValue) : units(unitsValue) {}
   TypeArray<Unit*> units;
-  int32_t GetUnitsCount() const { return units.Length(); }
-  Unit& GetUnit(int32_t index) const { return *units[index]; }
+  // The snapshot's hot accessors are forced inline: the layer compiles in
+  // large batches of sources, where the inliner gives up on them.
+  [[gnu::always_inline]] int32_t GetUnitsCount() const { return units.Length(); }
+  [[gnu::always_inline]] Unit& GetUnit(int32_t index) const { return *units[index]; }
   // Linear search by entity id; -1 when absent.
   int32_t GetUnitIndexById(EntityId id) const;
   // Gives the unit array back; the unit objects live on.
@@ -197,44 +199,57 @@ struct EventInterraction {
   int32_t hpChange = 0;
 };
 
+// An event that can start a fight: both indices in the snapshot, the
+// affector alive and of another team than the target. Only bots of the
+// target's team read it.
+struct HostileEvent {
+  int32_t affectorIndex = -1;
+  int32_t targetIndex = -1;
+  int32_t hpChange = 0;
+  int32_t targetTeam = 0;
+  // The affector's owner; -1 when outside the snapshot.
+  int32_t affectorOwnerIndex = -1;
+  Vector targetPosition;
+};
+
 class StateWorld;
 
 // One unit of one snapshot's per-tick values.
 class StateUnit {
  public:
-  inline StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
+  [[gnu::always_inline]] inline StateUnit(StateWorld* stateValue, int32_t unitIndexValue);
 
-  inline StateUnitData& Data() const;
-  int32_t Helth() const { return Data().helth; }
-  Vector Position() const { return Data().position; }
-  Rotation Direction() const { return Data().direction; }
-  float Speed() const { return Data().speed; }
-  int32_t Visibility() const { return Data().visibility; }
-  bool Untargetable() const { return Data().untargetable; }
-  bool Casting() const { return Data().casting; }
-  bool IsRaycastHit() const { return Data().isRaycastHit; }
-  Vector RaycastNormal() const { return Data().raycastNormal; }
-  int32_t NoMoveTime() const { return Data().noMoveTillTime; }
-  int32_t NoAttackTillTime() const { return Data().noAttackTillTime; }
-  int32_t NoCastTillTime() const { return Data().noCastTillTime; }
+  [[gnu::always_inline]] inline StateUnitData& Data() const;
+  [[gnu::always_inline]] int32_t Helth() const { return Data().helth; }
+  [[gnu::always_inline]] Vector Position() const { return Data().position; }
+  [[gnu::always_inline]] Rotation Direction() const { return Data().direction; }
+  [[gnu::always_inline]] float Speed() const { return Data().speed; }
+  [[gnu::always_inline]] int32_t Visibility() const { return Data().visibility; }
+  [[gnu::always_inline]] bool Untargetable() const { return Data().untargetable; }
+  [[gnu::always_inline]] bool Casting() const { return Data().casting; }
+  [[gnu::always_inline]] bool IsRaycastHit() const { return Data().isRaycastHit; }
+  [[gnu::always_inline]] Vector RaycastNormal() const { return Data().raycastNormal; }
+  [[gnu::always_inline]] int32_t NoMoveTime() const { return Data().noMoveTillTime; }
+  [[gnu::always_inline]] int32_t NoAttackTillTime() const { return Data().noAttackTillTime; }
+  [[gnu::always_inline]] int32_t NoCastTillTime() const { return Data().noCastTillTime; }
 
-  inline bool IsNoMove() const;
-  inline bool IsNoAttack() const;
-  inline bool IsNoCast() const;
-  bool CanCast(bool isAttack) const { return !(isAttack ? IsNoAttack() : IsNoCast()); }
-  bool IsAlive() const { return Data().helth > 0; }
-  bool IsVisible(int32_t teamId) const { return (Data().visibility & teamId) != 0; }
-  bool IsValidTargetFor(int32_t teamId) const {
+  [[gnu::always_inline]] inline bool IsNoMove() const;
+  [[gnu::always_inline]] inline bool IsNoAttack() const;
+  [[gnu::always_inline]] inline bool IsNoCast() const;
+  [[gnu::always_inline]] bool CanCast(bool isAttack) const { return !(isAttack ? IsNoAttack() : IsNoCast()); }
+  [[gnu::always_inline]] bool IsAlive() const { return Data().helth > 0; }
+  [[gnu::always_inline]] bool IsVisible(int32_t teamId) const { return (Data().visibility & teamId) != 0; }
+  [[gnu::always_inline]] bool IsValidTargetFor(int32_t teamId) const {
     return !Data().untargetable && Data().helth >= 1 && IsVisible(teamId);
   }
 
   // The replacing slot while its hold time is later than the snapshot's,
   // else the slot itself (also for a slot outside the unit's range).
-  inline AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
+  [[gnu::always_inline]] inline AbilitySlotId GetSlotSynonim(AbilitySlotId slotId) const;
   inline void SetSlotSynonim(AbilitySlotId slotId, AbilitySlotId synonim, int32_t tillTime);
   // Not activated for a slot outside the unit's range.
-  StateSlot GetSlotState(const AbilitySlot& slot) const { return GetSlotState(slot.slotId); }
-  inline StateSlot GetSlotState(AbilitySlotId slotId) const;
+  [[gnu::always_inline]] StateSlot GetSlotState(const AbilitySlot& slot) const { return GetSlotState(slot.slotId); }
+  [[gnu::always_inline]] inline StateSlot GetSlotState(AbilitySlotId slotId) const;
   inline void SetSlot(AbilitySlotId slotId, StateSlot slotState);
 
   StateWorld* state;
@@ -242,7 +257,7 @@ class StateUnit {
   int32_t unitIndex;
 
  private:
-  inline StateSlotData* Slot(AbilitySlotId slotId) const;
+  [[gnu::always_inline]] inline StateSlotData* Slot(AbilitySlotId slotId) const;
 };
 
 class StateWorld {
@@ -255,11 +270,28 @@ class StateWorld {
   TypeArray<StateUnitData> units;
   TypeArray<EventInterraction> events;
 
-  StateUnit GetUnit(int32_t index) { return StateUnit(this, index); }
+  [[gnu::always_inline]] StateUnit GetUnit(int32_t index) { return StateUnit(this, index); }
   int32_t GetEventCount() const { return events.Length(); }
   const EventInterraction& GetEvent(int32_t index) const { return events[index]; }
   // The arrays back to their pools, the object back to the state pool.
   void Free();
+
+  // What every bot reads of the tick's events, sorted out once per
+  // snapshot and world (on the first call) instead of once per bot: the
+  // hostile events in event order, and per unit whether it is the affector
+  // of any event with both indices in the snapshot.
+  void IndexEvents(const World& world);
+  const std::vector<HostileEvent>& HostileEvents() const { return mHostileEvents; }
+  bool IsEventAffector(int32_t index) const {
+    return uint32_t(index) < uint32_t(mEventAffectors.size()) && mEventAffectors[size_t(index)] != 0;
+  }
+
+ private:
+  // Kept with the pooled object, so their storage is reused every tick.
+  std::vector<HostileEvent> mHostileEvents;
+  std::vector<uint8_t> mEventAffectors;
+  Unit* const* mIndexedUnits = nullptr;
+  int32_t mIndexedCount = -1;
 };
 
 // The views read every unit of every snapshot for every bot: inline.
@@ -341,7 +373,6 @@ struct Actualizer {
 
 struct UnitInfo {
   IUnitImpl* unit = nullptr;
-  const Common::UnitDescription* unitDescription = nullptr;
 };
 
 class WorldStateBuilder {
@@ -360,6 +391,9 @@ class WorldStateBuilder {
   const AiStateData& GetStateData() const { return stateData; }
   // The entity id of every unit of the current snapshot, by index.
   const ListGrowable<EntityId>& UnitIds() const { return mUnitIds; }
+  // Changes whenever UnitIds does (never 0), so a holder of a copy can tell
+  // that its copy is current.
+  uint32_t UnitIdsVersion() const { return mUnitIdsVersion; }
   Actualizer GetActualizer(int32_t lastTimeOfBot, const ListGrowable<EntityId>& oldIds) const;
 
   static Spawner CreateSpawner(ISpawnPoint* spw);
@@ -382,6 +416,8 @@ class WorldStateBuilder {
 
   std::map<int32_t, Spawner> spawnersMap;
   std::vector<Team> teams;
+  // The first role of each team, made once: visibility asks by role.
+  std::vector<PlayerRole> mTeamRoles;
   ListGrowable<EventInterraction> events{40};
   ListGrowable<UnitInfo> unitsInfosList[int32_t(UnitType::COUNT)];
   PoolManager& mPoolManager;
@@ -391,8 +427,8 @@ class WorldStateBuilder {
   World mWorlds[2];
   int32_t mCurrentWorld = 0;
   UnitPool mUnitPool;
-  std::vector<int32_t> mRangeLengths;
   ListGrowable<EntityId> mUnitIds{60};
+  uint32_t mUnitIdsVersion = 1;
 };
 
 }  // namespace Shared::Battle::Trusted::Ai

@@ -91,6 +91,18 @@ TEST(AiSnapshot, UnitsByTypeThenRepositoryOrderAndKeptByEntityId) {
   const Ai::Actualizer byIds = ai.GetActualizer(7, oldIds);
   ASSERT_EQ(byIds.indexesMap, nullptr);
   EXPECT_EQ(byIds.ActualizeIndex(3), 4);
+
+  // The id list bots copy changes its version only when its ids change.
+  const uint32_t version = ai.UnitIdsVersion();
+  EXPECT_NE(version, 0u);
+  rig.Tick();
+  EXPECT_EQ(ai.UnitIdsVersion(), version);
+  rig.Spawn(EntityId(15), PlayerRole(2, 0), UnitClassType::Minion, Vector(6, 0));
+  rig.Tick();
+  EXPECT_NE(ai.UnitIdsVersion(), version);
+  std::vector<int32_t> ids;
+  for (const EntityId id : ai.UnitIds()) ids.push_back(id.SerializeTo());
+  EXPECT_EQ(ids, (std::vector<int32_t>{12, 14, 10, 13, 15, 11}));
 }
 
 TEST(AiSnapshot, EventsHealthChangesFirstAndAbsentUnitsAsMinusOne) {

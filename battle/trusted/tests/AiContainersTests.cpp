@@ -156,6 +156,29 @@ TEST(AiAbstractPool, PopsWhatWasPushedLastAndMakesTheRest) {
   EXPECT_EQ(first->size(), 3u);
 }
 
+TEST(AiIndexMap, KeepsEveryKeyAcrossGrowthAndForgetsThemOnClear) {
+  IndexMap<int32_t> map;
+  int32_t value = -5;
+  EXPECT_FALSE(map.TryGetValue(7, value));
+  // Keys that share low bits, past several doublings of the table.
+  for (int32_t k = 0; k < 300; ++k) map.Set(k * 1024, k);
+  map.Set(5 * 1024, 99);  // replaced, not added
+  EXPECT_EQ(map.Count(), 300);
+  for (int32_t k = 0; k < 300; ++k) {
+    ASSERT_TRUE(map.TryGetValue(k * 1024, value)) << k;
+    EXPECT_EQ(value, k == 5 ? 99 : k);
+  }
+  EXPECT_FALSE(map.TryGetValue(300 * 1024, value));
+  map.Clear();
+  EXPECT_EQ(map.Count(), 0);
+  EXPECT_FALSE(map.TryGetValue(0, value));
+  EXPECT_FALSE(map.TryGetValue(5 * 1024, value));
+  map.Set(5 * 1024, 1);
+  ASSERT_TRUE(map.TryGetValue(5 * 1024, value));
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(map.Count(), 1);
+}
+
 TEST(AiIndexesHolder, CarriesIndexesFromTheTickBefore) {
   IndexesHolder<int32_t> holder;
   int32_t old = -5;

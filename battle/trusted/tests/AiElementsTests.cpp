@@ -608,6 +608,56 @@ TEST(AiFindAttackTarget, SearchesEvery250MsUnlessTheTargetTurnsUnfit) {
   EXPECT_EQ(finder.findTargetTime, 1550);
 }
 
+// Between two searches only a hit by a living unit of another team on the
+// bot or on an ally in SOS range starts a search at once (1350); any other
+// event waits for the next one (1250).
+TEST(AiFindAttackTarget, OnlyHostileHitsOnTheBotsSideStartAFight) {
+  AiTemplateDescData aiTemplate;
+  aiTemplate.agroRange = 5;
+  aiTemplate.moveRange = 20;
+  aiTemplate.receiveSOSRange = 3;
+  aiTemplate.targetClassTypeMask = UnitClassType(255);
+  auto at = [](int32_t team, float x, int32_t hp = 100) {
+    RigUnit u;
+    u.team = team;
+    u.pos = Vector(x, 0);
+    u.hp = hp;
+    return u;
+  };
+  // 0 the bot, 1 and 3 enemies, 2 a near ally, 4 a near unit of a third
+  // team, 5 a dead enemy, 6 a far ally.
+  const std::vector<RigUnit> units = {at(0, 0), at(1, 4), at(0, 1), at(1, 2), at(2, 1.5f), at(1, 3, 0), at(0, -9)};
+  struct Row {
+    const char* name;
+    std::vector<EventInterraction> events;
+    int32_t findTargetTime;
+  };
+  const Row rows[] = {
+      {"an enemy hits the bot", {{1, 0, -10}}, 1350},
+      {"an enemy puts a status on a near ally", {{3, 2, 0}}, 1350},
+      {"the last of several events counts", {{2, 0, -1}, {5, 0, -1}, {1, 2, -1}}, 1350},
+      {"an ally hits the bot", {{2, 0, -10}}, 1250},
+      {"a dead enemy hits the bot", {{5, 0, -10}}, 1250},
+      {"an enemy hits its own ally near the bot", {{1, 3, -10}}, 1250},
+      {"an enemy hits a near unit of a third team", {{1, 4, -10}}, 1250},
+      {"an enemy hits a far ally", {{1, 6, -10}}, 1250},
+      {"an index outside the snapshot", {{1, 7, -10}, {-1, 0, -10}}, 1250},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bench b;
+    b.board.sosSignals = std::make_unique<SosSignals>();
+    StrategyElementFindAttackTarget finder(aiTemplate, 1.0f);
+    b.rig.Build(units, 1000);
+    EXPECT_EQ(b.Tick(finder), 1);
+    EXPECT_EQ(finder.findTargetTime, 1250);
+    b.board.isInFight = false;
+    b.rig.Build(units, 1100, row.events);
+    b.Tick(finder);
+    EXPECT_EQ(finder.findTargetTime, row.findTargetTime);
+  }
+}
+
 struct TriggerRig {
   AiTriggerAbilityData trigger;
   Bench b;
