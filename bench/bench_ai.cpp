@@ -174,7 +174,8 @@ struct OursAi {
 // shape radius, speed, readiness times, casting, visibility per team,
 // targetability, the movement ray's hit; per active slot its synonym and
 // hold time, stage and readiness; the tick's health and status events by
-// unit index), then per bot the tick's events read for a fight, the held
+// unit index, and those that can start a fight sorted out once), then per
+// bot those read for a fight, the held
 // target kept while it is fit (else the best by the same priority and
 // score), the attack trigger's readiness and range checked, and the chase
 // step towards the target written as the same move command.
@@ -220,6 +221,7 @@ struct PlainAi {
     units.reserve(kUnits);
     slots.reserve(256);
     events.reserve(64);
+    hostile.reserve(64);
     Copy();
     for (int32_t i = 0; i < kUnits; ++i) bots.push_back(Bot{i, units[size_t(i)].position});
   }
@@ -275,6 +277,14 @@ struct PlainAi {
     for (auto* evt : bus.Events<Events::ApplyStatusEvent>()) {
       events.push_back(Event{IndexOf(evt->AffectorId()), IndexOf(evt->TargetId()), 0});
     }
+    // Only a live unit acting on another team can start a fight: sorted
+    // out once per tick, as the snapshot does.
+    hostile.clear();
+    for (const Event& e : events) {
+      if (e.affector < 0 || e.target < 0) continue;
+      const Unit& affector = units[size_t(e.affector)];
+      if (affector.health >= 1 && affector.team != units[size_t(e.target)].team) hostile.push_back(e);
+    }
   }
 
   int32_t IndexOf(EntityId id) const {
@@ -305,14 +315,10 @@ struct PlainAi {
       const Unit& self = units[size_t(bot.self)];
       // The tick's events: an enemy acting on this bot or on an ally near it.
       bool fight = false;
-      for (const Event& e : events) {
-        if (e.affector < 0 || e.target < 0) continue;
-        const Unit& affector = units[size_t(e.affector)];
-        if (affector.health < 1 || affector.team == self.team) continue;
+      for (const Event& e : hostile) {
         const Unit& target = units[size_t(e.target)];
-        if (e.target == bot.self || (target.team == self.team && Vector::Distance2(target.position, self.position) <= sos2)) {
-          fight = true;
-        }
+        if (target.team != self.team) continue;
+        if (e.target == bot.self || Vector::Distance2(target.position, self.position) <= sos2) fight = true;
       }
       if (bot.target >= 0 && !Fit(bot, bot.target)) bot.target = -1;
       if (bot.target < 0 || fight) {
@@ -366,6 +372,7 @@ struct PlainAi {
   std::vector<Unit> units;
   std::vector<Slot> slots;
   std::vector<Event> events;
+  std::vector<Event> hostile;
   std::vector<Bot> bots;
   int32_t time = 0;
 
