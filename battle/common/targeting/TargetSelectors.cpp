@@ -1,7 +1,6 @@
 #include "battle/common/targeting/TargetSelectors.h"
 
 #include <cmath>
-#include <limits>
 #include <typeinfo>
 
 #include "battle/common/abilitydata/RuneParameter.h"
@@ -165,8 +164,7 @@ std::string TargetSelectorLogic::Prefix(const ITargetSelectorData& data) {
 }
 
 float TargetSelectorLogic::BodyDistance(const Battle::IWorld& world, Vector position, const Battle::IUnit* unit) {
-  if (const IGeometryManager* geometry = world.GeometryManager()) return geometry->DistanceToUnitBody(position, unit);
-  return std::max(unit->Shape().Distance(unit->Position(), position), 0.0f);
+  return UnitBodyDistance(world.GeometryManager(), position, unit);
 }
 
 void TargetSelectorLogic::SplitOffset(Vector offset, float& length, Vector& direction) {
@@ -273,17 +271,8 @@ const Battle::IUnit* SingleTargetSelectorLogic::FindBestTarget(const Battle::IWo
   const ObjectSelectors::RoleClassSideObjectSelectorPredicate predicate(&world, controlledUnit,
                                                                         data.UnitData()->ClassMask(),
                                                                         data.UnitData()->Side());
-  const Battle::IUnit* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::max();
-  for (const Battle::IUnit* unit : selector->TargetsTemp(controlledUnit->Role(), predicate)) {
-    const float distance = BodyDistance(world, controlledUnit->Position(), unit);
-    // Strictly nearer: the first met wins a tie; NaN never wins.
-    if (distance >= 0.0f && distance <= dist && distance < bestDistance) {
-      best = unit;
-      bestDistance = distance;
-    }
-  }
-  return best;
+  return selector->NearestTarget(controlledUnit->Role(), predicate, controlledUnit->Position(), dist,
+                                 world.GeometryManager());
 }
 
 bool SingleTargetSelectorLogic::CheckAim(const ITargetSelectorData& data, const Battle::IWorld& world,
