@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -199,12 +200,13 @@ class CircleObjectSortedSet {
   std::span<CircleObjectImpl* const> Entries() const { return std::span<CircleObjectImpl* const>(mObjects.data(), size_t(mCount)); }
 
   // Calls visit(unit) for every entry whose circle lies within limit() of
-  // `position`, nearer x first, from both sides in turn; limit() is read
-  // again before every entry, so a visit may narrow it. A side ends once its
-  // x gap less the largest size passes the limit. The tests keep a slack
-  // for rounding, so an entry at exactly the limit is always visited; more
-  // may be. Entries at a NaN x come last, all of them; a position that is
-  // not finite, or a size that was ever negative or NaN, visits every entry.
+  // `position`, nearer x first, in runs of up to eight from either side in
+  // turn; limit() is read again before every visit, so a visit may narrow
+  // it. A side ends once its x gap less the largest size passes the limit.
+  // The tests keep a slack for rounding, so an entry at exactly the limit
+  // is always visited; more may be. Entries at a NaN x come last, all of
+  // them; a position that is not finite, or a size that was ever negative
+  // or NaN, visits every entry in set order.
   template <class Limit, class Visit>
   void VisitNear(Geom2d::Vector position, Limit&& limit, Visit&& visit) {
     RefreshNear();
@@ -222,6 +224,14 @@ class CircleObjectSortedSet {
     const float px = position.x;
     const float py = position.y;
     const float scale = std::fabs(px) + std::fabs(py) + mMaxOjbectSize + 1.0f;
+    // About 2000 float steps of the numbers involved: rounding never hides
+    // an entry that lies within the limit.
+    const auto within = [&limit, scale] {
+      const float reach = limit();
+      return reach + (scale + std::fabs(reach)) * (1.0f / 4096.0f);
+    };
+    constexpr int32_t RUN = 8;
+    float d2s[RUN];
     int32_t right = int32_t(
         std::partition_point(near + numbers, near + count, [px](const NearEntry& e) { return e.x < px; }) - near);
     int32_t left = right - 1;
@@ -229,26 +239,46 @@ class CircleObjectSortedSet {
       const float dl = left >= numbers ? px - near[left].x : 0.0f;
       const float dr = right < count ? near[right].x - px : 0.0f;
       const bool fromLeft = right >= count || (left >= numbers && dl <= dr);
-      const float gap = fromLeft ? dl : dr;
-      const float reach = limit();
-      // About 2000 float steps of the numbers involved: rounding never
-      // hides an entry that lies within the limit.
-      const float slack = (scale + std::fabs(reach)) * (1.0f / 4096.0f);
+      const float reach = within();
       // The nearer side is past the limit, so is the other one.
-      if (gap - mMaxOjbectSize > reach + slack) break;
-      const NearEntry& entry = near[fromLeft ? left-- : right++];
-      ++mLastExamined;
-      const float dx = entry.x - px;
-      const float dy = entry.y - py;
-      const float within = reach + entry.r + slack;
-      if (dx * dx + dy * dy > within * within) continue;
-      visit(entry.unit);
+      if ((fromLeft ? dl : dr) - mMaxOjbectSize > reach) break;
+      // The run, nearest x first: rightwards from `right`, leftwards from `left`.
+      const int32_t length = fromLeft ? std::min(RUN, left - numbers + 1) : std::min(RUN, count - right);
+      const int32_t step = fromLeft ? -1 : 1;
+      const NearEntry* first = near + (fromLeft ? left : right);
+      if (fromLeft) {
+        left -= length;
+      } else {
+        right += length;
+      }
+      mLastExamined += length;
+      // Without branches: which entries of the run may touch the limit.
+      uint32_t touching = 0;
+      for (int32_t k = 0; k < length; ++k) {
+        const NearEntry& entry = first[k * step];
+        const float dx = entry.x - px;
+        const float dy = entry.y - py;
+        const float d2 = dx * dx + dy * dy;
+        const float touch = reach + entry.r;
+        d2s[k] = d2;
+        // NaN (a NaN y) is not past the limit.
+        touching |= uint32_t(!(d2 > touch * touch)) << k;
+      }
+      while (touching != 0) {
+        const int32_t k = std::countr_zero(touching);
+        touching &= touching - 1;
+        const NearEntry& entry = first[k * step];
+        const float touch = within() + entry.r;
+        if (d2s[k] > touch * touch) continue;
+        visit(entry.unit);
+      }
     }
     for (int32_t i = 0; i < numbers; ++i) {
       ++mLastExamined;
       visit(near[i].unit);
     }
   }
+
 
 
  private:
