@@ -203,8 +203,8 @@ class CircleObjectSortedSet {
   // `position`, nearer x first, in runs of up to eight from either side in
   // turn; limit() is read again before every visit, so a visit may narrow
   // it. A side ends once its x gap less the largest size passes the limit.
-  // The tests keep a slack for rounding, so an entry at exactly the limit
-  // is always visited; more may be. Entries at a NaN x come last, all of
+  // The comparisons keep a slack for rounding, so an entry at exactly the
+  // limit is always visited; more may be. Entries at a NaN x come last, all of
   // them; a position that is not finite, or a size that was ever negative
   // or NaN, visits every entry in set order.
   template <class Limit, class Visit>
@@ -278,8 +278,6 @@ class CircleObjectSortedSet {
       visit(near[i].unit);
     }
   }
-
-
 
  private:
   friend class CircleObjectImpl;
