@@ -3,7 +3,9 @@
 // A small aiming world for tests and benchmarks: units with what target
 // selectors read of them (id, role, class, body, facing, speed, arc), and a
 // world of one tick, [0, 33), with an object selector and the geometry over
-// those units.
+// those units. As in the trusted world, every unit keeps a circle around its
+// body in the geometry's set, moved with the unit, which the object selector
+// searches for the nearest target.
 
 #include <memory>
 #include <span>
@@ -26,8 +28,10 @@ using Geom2d::Vector;
 // A unit with what aiming reads: id, role, class, body, facing, speed, arc.
 class AimUnit final : public IUnit {
  public:
-  AimUnit(int32_t id, PlayerRole role, UnitClassType type, Vector position, float radius = 0.5f)
-      : mId(id), mRole(role), mClass(type), mPosition(position), mShape(Geom2d::CircleShape(radius)) {}
+  AimUnit(int32_t id, PlayerRole role, UnitClassValue type, Vector position, float radius = 0.5f)
+      : AimUnit(id, role, type, position, Geom2d::Shape(Geom2d::CircleShape(radius))) {}
+  AimUnit(int32_t id, PlayerRole role, UnitClassValue type, Vector position, Geom2d::Shape shape)
+      : mId(id), mRole(role), mClass(type), mPosition(position), mShape(shape) {}
 
   WorldType InWorld() const override { return WorldType::Trusted; }
   EntityId Id() const override { return mId; }
@@ -60,7 +64,7 @@ class AimUnit final : public IUnit {
   Shared::Battle::IActiveRunes* ActiveRunes() const override { return nullptr; }
   IUnitResources* Resources() const override { return nullptr; }
   TimeSpan CurrentIdlePeriod() const override { return TimeSpan(); }
-  bool CanBeTargetFor(PlayerRole) const override { return true; }
+  bool CanBeTargetFor(PlayerRole) const override { return Targetable; }
   bool IsControlledBy(PlayerRole role) const override { return role == mRole; }
   Vector GetCastOffset(AbilityCastAnchor anchor, Vector, ShapeStateType) const override {
     return anchor == AbilityCastAnchor::UpperGrip ? CastOffset : Vector::Zero;
@@ -72,13 +76,17 @@ class AimUnit final : public IUnit {
   float MoveSpeed = 0.0f;
   Vector CastOffset;
   bool FrontArcOnly = false;
+  bool Targetable = true;
 
  private:
+  friend class AimWorld;
+
   EntityId mId;
   PlayerRole mRole;
   UnitClassValue mClass;
   Vector mPosition;
   Geom2d::Shape mShape;
+  ICircleObject<IUnit*>* mBody = nullptr;
 };
 
 class Units final : public IEntityEnumerator<IUnit> {
@@ -97,7 +105,9 @@ class Units final : public IEntityEnumerator<IUnit> {
 // over its units.
 class AimWorld final : public IWorld {
  public:
-  AimWorld() : mSelector(mUnits), mGeometry(mUnits, mNoDispatches) {}
+  AimWorld() : mGeometry(mUnits, mNoDispatches), mSelector(mUnits, &mGeometry.GeomSelector()) {}
+  AimWorld(const AimWorld&) = delete;
+  AimWorld& operator=(const AimWorld&) = delete;
   PlayerRole WorldRole() const override { return PlayerRole::InvalidRole; }
   WorldType Type() const override { return WorldType::Trusted; }
   const BattleTopology* Topology() const override { return &mTopology; }
@@ -125,12 +135,38 @@ class AimWorld final : public IWorld {
   IGeometryManager* GeometryManager() const override {
     return const_cast<Common::GeometryManager<IUnit, IDispatch>*>(&mGeometry);
   }
-  AimUnit* Add(int32_t id, PlayerRole role, UnitClassType type, Vector position, float radius = 0.5f) {
-    mOwned.push_back(std::make_unique<AimUnit>(id, role, type, position, radius));
-    mUnits.mAll.push_back(mOwned.back().get());
-    return mOwned.back().get();
+  AimUnit* Add(int32_t id, PlayerRole role, UnitClassValue type, Vector position, float radius = 0.5f) {
+    return Add(id, role, type, position, Geom2d::Shape(Geom2d::CircleShape(radius)));
   }
-  void Forget(AimUnit* unit) { std::erase(mUnits.mAll, unit); }
+  AimUnit* Add(int32_t id, PlayerRole role, UnitClassValue type, Vector position, Geom2d::Shape shape) {
+    mOwned.push_back(std::make_unique<AimUnit>(id, role, type, position, shape));
+    AimUnit* unit = mOwned.back().get();
+    mUnits.mAll.push_back(unit);
+    unit->mBody = mGeometry.GeomSelector().CreateObject(shape.CircumcircleRadius(), unit);
+    unit->mBody->SetPosition(position + shape.Center());
+    return unit;
+  }
+  // The unit and its circle go to `position`.
+  void Move(AimUnit* unit, Vector position) {
+    unit->mPosition = position;
+    if (unit->mBody != nullptr) unit->mBody->SetPosition(position + unit->mShape.Center());
+  }
+  // The unit takes another body; its circle follows.
+  void Reshape(AimUnit* unit, Geom2d::Shape shape) {
+    const Vector centre = unit->mShape.Center();
+    unit->mShape = shape;
+    if (unit->mBody == nullptr) return;
+    unit->mBody->SetSize(shape.CircumcircleRadius());
+    if (!(shape.Center() == centre)) unit->mBody->SetPosition(unit->mPosition + shape.Center());
+  }
+  // The unit leaves the world's list and the geometry's set.
+  void Forget(AimUnit* unit) {
+    std::erase(mUnits.mAll, unit);
+    if (unit->mBody != nullptr) unit->mBody->Destroy();
+    unit->mBody = nullptr;
+  }
+  // The geometry's set of unit circles.
+  CircleObjectSortedSet<IUnit*>& Bodies() { return mGeometry.GeomSelector(); }
 
  private:
   class NoDispatches final : public IEntityEnumerator<IDispatch> {
@@ -142,8 +178,8 @@ class AimWorld final : public IWorld {
   std::vector<std::unique_ptr<AimUnit>> mOwned;
   Units mUnits;
   NoDispatches mNoDispatches;
-  ObjectSelector<IUnit> mSelector;
   Common::GeometryManager<IUnit, IDispatch> mGeometry;
+  ObjectSelector<IUnit> mSelector;
 };
 
 }  // namespace Testing::Aiming

@@ -5,10 +5,14 @@
 // (its radius plus the largest unit radius); the exact test is the unit's
 // body shape. The order is fully decided (x, then entity id; a NaN x before
 // every number), so peers built with different standard libraries agree.
+// The same list answers nearest-unit queries: it walks outward from the
+// point in x and stops once the x gap alone passes the best distance found.
 // Beside it stand the unit filters by class, by predicate and by role,
 // class and side, and the path finder stub.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -72,6 +76,7 @@ class CircleObjectSortedSet {
       CurPosition = position;
       CurCircle.SetPosition(position);
       mOwner->mDataRefreshed = true;
+      mOwner->mNearStale = true;
     }
 
     CircleObjectSortedSet* mOwner;
@@ -98,10 +103,12 @@ class CircleObjectSortedSet {
   // A new entry at (0, 0); the set owns it until it is removed.
   ICircleObject<TData>* CreateObject(float size, TData userData) {
     mDataRefreshed = true;
+    mNearStale = true;
     auto* obj = new CircleObjectImpl(this, size, userData);
     if (mCount + 1 == int32_t(mObjects.size())) mObjects.resize(mObjects.size() * 2, nullptr);
     mObjects[size_t(mCount++)] = obj;
     mMaxOjbectSize = std::max(mMaxOjbectSize, size);
+    if (!(size >= 0.0f)) mOddSizes = true;
     return obj;
   }
 
@@ -137,6 +144,7 @@ class CircleObjectSortedSet {
     for (int32_t i = found; i + 1 < mCount; ++i) mObjects[size_t(i)] = mObjects[size_t(i + 1)];
     --mCount;
     mObjects[size_t(mCount)] = nullptr;
+    mNearStale = true;
     const float size = obj->Size();
     delete obj;
     if (size >= mMaxOjbectSize - 1e-5f) {
@@ -191,6 +199,86 @@ class CircleObjectSortedSet {
   // The entries in their current order (tests, benchmarks).
   std::span<CircleObjectImpl* const> Entries() const { return std::span<CircleObjectImpl* const>(mObjects.data(), size_t(mCount)); }
 
+  // Calls visit(unit) for every entry whose circle lies within limit() of
+  // `position`, nearer x first, in runs of up to eight from either side in
+  // turn; limit() is read again before every visit, so a visit may narrow
+  // it. A side ends once its x gap less the largest size passes the limit.
+  // The comparisons keep a slack for rounding, so an entry at exactly the
+  // limit is always visited; more may be. Entries at a NaN x come last, all of
+  // them; a position that is not finite, or a size that was ever negative
+  // or NaN, visits every entry in set order.
+  template <class Limit, class Visit>
+  void VisitNear(Geom2d::Vector position, Limit&& limit, Visit&& visit) {
+    RefreshNear();
+    const NearEntry* near = mNear.data();
+    const int32_t count = int32_t(mNear.size());
+    const int32_t numbers = mNearNaNs;
+    mLastExamined = 0;
+    if (mOddSizes || !std::isfinite(position.x) || !std::isfinite(position.y)) {
+      for (int32_t i = 0; i < count; ++i) {
+        ++mLastExamined;
+        visit(near[i].unit);
+      }
+      return;
+    }
+    const float px = position.x;
+    const float py = position.y;
+    const float scale = std::fabs(px) + std::fabs(py) + mMaxOjbectSize + 1.0f;
+    // About 2000 float steps of the numbers involved: rounding never hides
+    // an entry that lies within the limit.
+    const auto within = [&limit, scale] {
+      const float reach = limit();
+      return reach + (scale + std::fabs(reach)) * (1.0f / 4096.0f);
+    };
+    constexpr int32_t RUN = 8;
+    float d2s[RUN];
+    int32_t right = int32_t(
+        std::partition_point(near + numbers, near + count, [px](const NearEntry& e) { return e.x < px; }) - near);
+    int32_t left = right - 1;
+    while (left >= numbers || right < count) {
+      const float dl = left >= numbers ? px - near[left].x : 0.0f;
+      const float dr = right < count ? near[right].x - px : 0.0f;
+      const bool fromLeft = right >= count || (left >= numbers && dl <= dr);
+      const float reach = within();
+      // The nearer side is past the limit, so is the other one.
+      if ((fromLeft ? dl : dr) - mMaxOjbectSize > reach) break;
+      // The run, nearest x first: rightwards from `right`, leftwards from `left`.
+      const int32_t length = fromLeft ? std::min(RUN, left - numbers + 1) : std::min(RUN, count - right);
+      const int32_t step = fromLeft ? -1 : 1;
+      const NearEntry* first = near + (fromLeft ? left : right);
+      if (fromLeft) {
+        left -= length;
+      } else {
+        right += length;
+      }
+      mLastExamined += length;
+      // Without branches: which entries of the run may touch the limit.
+      uint32_t touching = 0;
+      for (int32_t k = 0; k < length; ++k) {
+        const NearEntry& entry = first[k * step];
+        const float dx = entry.x - px;
+        const float dy = entry.y - py;
+        const float d2 = dx * dx + dy * dy;
+        const float touch = reach + entry.r;
+        d2s[k] = d2;
+        // NaN (a NaN y) is not past the limit.
+        touching |= uint32_t(!(d2 > touch * touch)) << k;
+      }
+      while (touching != 0) {
+        const int32_t k = std::countr_zero(touching);
+        touching &= touching - 1;
+        const NearEntry& entry = first[k * step];
+        const float touch = within() + entry.r;
+        if (d2s[k] > touch * touch) continue;
+        visit(entry.unit);
+      }
+    }
+    for (int32_t i = 0; i < numbers; ++i) {
+      ++mLastExamined;
+      visit(near[i].unit);
+    }
+  }
+
  private:
   friend class CircleObjectImpl;
 
@@ -231,8 +319,24 @@ class CircleObjectSortedSet {
     }
   }
 
+  // The entries' circles in x order, copied out for nearest queries.
+  void RefreshNear() {
+    SortIfStale();
+    if (!mNearStale) return;
+    mNearStale = false;
+    mNear.clear();
+    mNearNaNs = 0;
+    for (int32_t i = 0; i < mCount; ++i) {
+      const CircleObjectImpl* entry = mObjects[size_t(i)];
+      mNear.push_back(NearEntry{entry->CurPosition.x, entry->CurPosition.y, entry->CurCircle.r, entry->UserDataRef});
+      if (std::isnan(entry->CurPosition.x)) ++mNearNaNs;
+    }
+  }
+
   void Resized(CircleObjectImpl* obj) {
+    mNearStale = true;
     if (obj->Size() >= mMaxOjbectSize - 1e-5f) mMaxOjbectSize = std::max(mMaxOjbectSize, obj->Size());
+    if (!(obj->Size() >= 0.0f)) mOddSizes = true;
   }
 
   template <class Exact>
@@ -259,9 +363,29 @@ class CircleObjectSortedSet {
   int32_t mCount = 0;
   float mMaxOjbectSize = 0.0f;
   bool mDataRefreshed = false;
+  // Once a size was negative or NaN, a circle no longer bounds its body from
+  // below, and nearest queries visit every entry.
+  bool mOddSizes = false;
+  struct NearEntry {
+    float x;
+    float y;
+    float r;
+    TData unit;
+  };
+  std::vector<NearEntry> mNear;
+  // Entries at a NaN x, which lead the order.
+  int32_t mNearNaNs = 0;
+  bool mNearStale = true;
   int32_t mSorts = 0;
   int32_t mLastExamined = 0;
 };
+
+// From the point to the unit's body: through the world's geometry when it
+// has one, else the unit's own shape; never below 0 (NaN stays NaN).
+inline float UnitBodyDistance(const IGeometryManager* geometry, Geom2d::Vector position, const Battle::IUnit* unit) {
+  if (geometry != nullptr) return geometry->DistanceToUnitBody(position, unit);
+  return std::max(unit->Shape().Distance(unit->Position(), position), 0.0f);
+}
 
 class IObjectSelectorPredicate {
  public:
@@ -342,14 +466,40 @@ class IObjectSelector {
   virtual SelectionResult<TUnit*>* SelectUnits(UnitClassValue mask, bool absolute) const = 0;
   virtual TargetsSequence TargetsTemp(PlayerRole player,
                                       ObjectSelectors::RoleClassSideObjectSelectorPredicate pred) const = 0;
+  // Of the units TargetsTemp gives, the one whose body distance from
+  // `position` (UnitBodyDistance) is the least within [0, dist]; the first
+  // in list order wins a tie, NaN never wins; nullptr when none.
+  virtual TUnit* NearestTarget(PlayerRole player, ObjectSelectors::RoleClassSideObjectSelectorPredicate pred,
+                               Geom2d::Vector position, float dist, const IGeometryManager* geometry) const = 0;
 };
+
+// NearestTarget by a walk over every passing unit.
+template <class TUnit>
+TUnit* NearestTargetOf(const typename IObjectSelector<TUnit>::TargetsSequence& targets, Geom2d::Vector position,
+                       float dist, const IGeometryManager* geometry) {
+  TUnit* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (TUnit* unit : targets) {
+    const float distance = UnitBodyDistance(geometry, position, unit);
+    // Strictly nearer: the first met wins a tie; NaN never wins.
+    if (distance >= 0.0f && distance <= dist && distance < bestDistance) {
+      best = unit;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
 
 template <class TUnitImpl>
 class ObjectSelector final : public IObjectSelector<TUnitImpl> {
  public:
   using TargetsSequence = typename IObjectSelector<TUnitImpl>::TargetsSequence;
 
-  explicit ObjectSelector(const IEntityEnumerator<TUnitImpl>& units) : mUnits(units) {}
+  // `bodies`, when given, holds a circle around every unit of `units` at
+  // its current place (the world's geometry set): NearestTarget then visits
+  // only the units near the point.
+  explicit ObjectSelector(const IEntityEnumerator<TUnitImpl>& units, CircleObjectSortedSet<TUnitImpl*>* bodies = nullptr)
+      : mUnits(units), mBodies(bodies) {}
   std::span<TUnitImpl* const> Units() const override { return mUnits.All(); }
   SelectionResult<TUnitImpl*>* SelectUnits(const std::function<bool(const TUnitImpl*)>& pred) const override {
     auto* result = Shared::ObjectPool<SelectionResult<TUnitImpl*>>::Allocate();
@@ -370,9 +520,54 @@ class ObjectSelector final : public IObjectSelector<TUnitImpl> {
                               ObjectSelectors::RoleClassSideObjectSelectorPredicate pred) const override {
     return TargetsSequence(mUnits.All(), player, pred);
   }
+  TUnitImpl* NearestTarget(PlayerRole player, ObjectSelectors::RoleClassSideObjectSelectorPredicate pred,
+                           Geom2d::Vector position, float dist, const IGeometryManager* geometry) const override {
+    const std::span<TUnitImpl* const> units = mUnits.All();
+    // A set that misses units, or a range no distance fits, takes the walk.
+    if (mBodies == nullptr || size_t(mBodies->Count()) != units.size() || !(dist >= 0.0f)) {
+      return NearestTargetOf<TUnitImpl>(TargetsTemp(player, pred), position, dist, geometry);
+    }
+    TUnitImpl* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    // The units at the best distance, for the list order to decide.
+    std::array<TUnitImpl*, 8> ties{};
+    size_t tieCount = 0;
+    bool tiesOverflow = false;
+    const float limit = std::min(dist, std::numeric_limits<float>::max());
+    mBodies->VisitNear(
+        position, [&] { return best != nullptr ? bestDistance : limit; },
+        [&](TUnitImpl* unit) {
+          if (!unit->CanBeTargetFor(player) || !pred.Check(unit)) return;
+          const float distance = UnitBodyDistance(geometry, position, unit);
+          if (!(distance >= 0.0f && distance <= dist)) return;
+          if (distance < bestDistance) {
+            best = unit;
+            bestDistance = distance;
+            ties[0] = unit;
+            tieCount = 1;
+            tiesOverflow = false;
+          } else if (best != nullptr && distance == bestDistance) {
+            if (tieCount < ties.size()) {
+              ties[tieCount++] = unit;
+            } else {
+              tiesOverflow = true;
+            }
+          }
+        });
+    if (tiesOverflow) return NearestTargetOf<TUnitImpl>(TargetsTemp(player, pred), position, dist, geometry);
+    if (tieCount > 1) {
+      for (TUnitImpl* unit : units) {
+        for (size_t i = 0; i < tieCount; ++i) {
+          if (ties[i] == unit) return unit;
+        }
+      }
+    }
+    return best;
+  }
 
  private:
   const IEntityEnumerator<TUnitImpl>& mUnits;
+  CircleObjectSortedSet<TUnitImpl*>* mBodies;
 };
 
 // The world's geometry service over its units (registered in the sorted

@@ -165,8 +165,7 @@ std::string TargetSelectorLogic::Prefix(const ITargetSelectorData& data) {
 }
 
 float TargetSelectorLogic::BodyDistance(const Battle::IWorld& world, Vector position, const Battle::IUnit* unit) {
-  if (const IGeometryManager* geometry = world.GeometryManager()) return geometry->DistanceToUnitBody(position, unit);
-  return std::max(unit->Shape().Distance(unit->Position(), position), 0.0f);
+  return UnitBodyDistance(world.GeometryManager(), position, unit);
 }
 
 void TargetSelectorLogic::SplitOffset(Vector offset, float& length, Vector& direction) {
@@ -223,13 +222,21 @@ bool TargetSelectorLogic::CheckAim(const ITargetSelectorData&, const Battle::IWo
 bool TargetSelectorLogic::CheckAim(const ITargetSelectorData& data, const Battle::IWorld& world,
                                    const Battle::IUnit* controlledUnit, Vector castPosition,
                                    const Battle::IUnit* targetUnit, bool silent) const {
+  float distance = 0.0f;
+  return CheckAimUnit(data, world, controlledUnit, castPosition, targetUnit, silent, distance);
+}
+
+bool TargetSelectorLogic::CheckAimUnit(const ITargetSelectorData& data, const Battle::IWorld& world,
+                                       const Battle::IUnit* controlledUnit, Vector castPosition,
+                                       const Battle::IUnit* targetUnit, bool silent, float& distance) {
+  distance = std::numeric_limits<float>::quiet_NaN();
   if (targetUnit == nullptr) {
     if (!silent) LogE(data, "Target is null");
     return false;
   }
   const float range = data.GeomData()->AttackRange();
   if (range > 0.001f) {
-    const float distance = BodyDistance(world, castPosition, targetUnit);
+    distance = BodyDistance(world, castPosition, targetUnit);
     if (distance > range) {
       if (!silent) {
         LogE(data, "Cast range exceeded: {4} by limit {5} . Unit [Id={0}, descId={1}] can't be target for [Id={2}, "
@@ -273,17 +280,8 @@ const Battle::IUnit* SingleTargetSelectorLogic::FindBestTarget(const Battle::IWo
   const ObjectSelectors::RoleClassSideObjectSelectorPredicate predicate(&world, controlledUnit,
                                                                         data.UnitData()->ClassMask(),
                                                                         data.UnitData()->Side());
-  const Battle::IUnit* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::max();
-  for (const Battle::IUnit* unit : selector->TargetsTemp(controlledUnit->Role(), predicate)) {
-    const float distance = BodyDistance(world, controlledUnit->Position(), unit);
-    // Strictly nearer: the first met wins a tie; NaN never wins.
-    if (distance >= 0.0f && distance <= dist && distance < bestDistance) {
-      best = unit;
-      bestDistance = distance;
-    }
-  }
-  return best;
+  return selector->NearestTarget(controlledUnit->Role(), predicate, controlledUnit->Position(), dist,
+                                 world.GeometryManager());
 }
 
 bool SingleTargetSelectorLogic::CheckAim(const ITargetSelectorData& data, const Battle::IWorld& world,
@@ -297,8 +295,12 @@ bool SingleTargetSelectorLogic::CheckAim(const ITargetSelectorData& data, const 
 bool SingleTargetSelectorLogic::CheckAim(const ITargetSelectorData& data, const Battle::IWorld& world,
                                          const Battle::IUnit* controlledUnit, Vector castPosition,
                                          const Battle::IUnit* targetUnit, bool silent) const {
-  if (!TargetSelectorLogic::CheckAim(data, world, controlledUnit, castPosition, targetUnit, silent)) return false;
-  return BodyDistance(world, castPosition, targetUnit) <= data.GeomData()->AttackRange();
+  float distance = 0.0f;
+  if (!CheckAimUnit(data, world, controlledUnit, castPosition, targetUnit, silent, distance)) return false;
+  // The range test above measured the same distance, when it ran.
+  const float range = data.GeomData()->AttackRange();
+  if (!(range > 0.001f)) distance = BodyDistance(world, castPosition, targetUnit);
+  return distance <= range;
 }
 
 UniversalTarget SingleTargetSelectorLogic::ConstructTarget(const TargetSelectorParams& selectorParams,

@@ -202,6 +202,11 @@ class TargetSelectorLogic {
  protected:
   // From the point to the unit's body, through the world's geometry.
   static float BodyDistance(const Battle::IWorld& world, Geom2d::Vector position, const Battle::IUnit* unit);
+  // The unit check of CheckAim; `distance` gets the body distance from the
+  // cast position when the range test measured it, NaN when it did not.
+  static bool CheckAimUnit(const ITargetSelectorData& data, const Battle::IWorld& world,
+                           const Battle::IUnit* controlledUnit, Geom2d::Vector castPosition,
+                           const Battle::IUnit* targetUnit, bool silent, float& distance);
   static std::string Prefix(const ITargetSelectorData& data);
 };
 

@@ -197,6 +197,11 @@ class ServerObjectSelector final : public IServerObjectSelector {
                               Common::ObjectSelectors::RoleClassSideObjectSelectorPredicate pred) const override {
     return mUnits.TargetsTemp(player, pred);
   }
+  IUnitImpl* NearestTarget(PlayerRole player, Common::ObjectSelectors::RoleClassSideObjectSelectorPredicate pred,
+                           Geom2d::Vector position, float dist,
+                           const Common::IGeometryManager* geometry) const override {
+    return mUnits.NearestTarget(player, pred, position, dist, geometry);
+  }
   std::span<IDispatchImpl* const> Dispatches() const override { return mDispatches.All(); }
 
  private:
