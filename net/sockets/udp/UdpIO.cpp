@@ -114,6 +114,9 @@ bool UdpAsyncSender::Enqueue(SendTask* task) {
     return false;
   }
   mQueued.fetch_add(1, std::memory_order_acq_rel);
+  // Sent on the next tick of the sender's thread, brought forward: the
+  // datagram waits for the thread, not for the period.
+  WakeDriver();
   return true;
 }
 
