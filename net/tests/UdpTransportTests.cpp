@@ -247,7 +247,7 @@ TEST(UdpSenders, AsyncSenderCutsItsStoreAfterAQuietSpell) {
   sink.Bind(SocketAddress(Loopback(), 0));
   const SocketAddress to(Loopback(), sink.LocalPort());
   auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
-  for (int32_t i = 0; i < 1000; ++i) {
+  for (int32_t i = 0; i < UdpAsyncSender::KeptIdleTasks + 500; ++i) {
     ASSERT_EQ(sender->Send(MakeMessage(static_cast<uint32_t>(i), "p"), to), SendResult::Ok) << i;
   }
   Testing::Net::ManualRunner runner;

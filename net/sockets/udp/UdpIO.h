@@ -60,9 +60,11 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
  public:
   static constexpr int32_t QueueCapacity = 10000;
   static constexpr int32_t PeriodMs = 5;
-  // Sent tasks kept for reuse: a burst that filled the queue leaves a small
+  // Sent tasks kept for reuse: enough for a tick of a busy server (a
+  // client's window of 64 payloads of 4 KiB is 576 datagrams), so that
+  // steady sending allocates none; a burst that filled the queue leaves that
   // store behind and gives the rest of its memory back.
-  static constexpr int32_t KeptIdleTasks = 256;
+  static constexpr int32_t KeptIdleTasks = 1024;
   // Once nothing was sent for QuietTicksBeforeTrim ticks in a row, the store
   // is cut to RestingIdleTasks: the burst it was kept for is over.
   static constexpr int32_t RestingIdleTasks = 16;
