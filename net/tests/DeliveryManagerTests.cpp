@@ -401,6 +401,15 @@ TEST(HeldBytesTests, CountsAndCopies) {
   EXPECT_FALSE(none->IsValid());
   EXPECT_EQ(none->Array(), nullptr);
   none->Release();
+  // Bytes that claim a count and cannot give it: no earlier bytes show.
+  struct Unreadable final : Shared::IByteArray {
+    int32_t Count() const override { return 5; }
+    bool IsValid() const override { return true; }
+    bool CopyTo(std::vector<uint8_t>&, int32_t, int32_t, int32_t) const override { return false; }
+  } unreadable;
+  HeldChunk* failed = HeldChunk::CopyOf(&unreadable);
+  EXPECT_FALSE(failed->IsValid());
+  failed->Release();
 }
 
 TEST(DeduplicatorTests, WindowOfReceivedIds) {

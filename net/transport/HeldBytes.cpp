@@ -21,7 +21,9 @@ HeldBytes<KeptBytes>* HeldBytes<KeptBytes>::CopyOf(const Shared::IByteArray* byt
   if (bytes == nullptr || !bytes->IsValid()) return Make(-1);
   const int32_t count = bytes->Count();
   HeldBytes* copy = Make(count);
-  if (count > 0) Shared::Ext_IByteArray::CopyTo(*bytes, copy->mArray, 0, count);
+  // A kept array holds an earlier message's bytes: a copy that fails holds
+  // none rather than those.
+  if (count > 0 && !Shared::Ext_IByteArray::CopyTo(*bytes, copy->mArray, 0, count)) copy->mCount = -1;
   return copy;
 }
 

@@ -25,7 +25,8 @@ class HeldBytes final : public Shared::Pooling::MultiRefCollectable<HeldBytes<Ke
   // `size` bytes (their old contents) at offset 0, with one reference; a
   // negative size holds none.
   static HeldBytes* Make(int32_t size);
-  // A copy of the bytes; null or invalid bytes give an object holding none.
+  // A copy of the bytes; null or invalid bytes, or a copy that fails, give
+  // an object holding none.
   static HeldBytes* CopyOf(const Shared::IByteArray* bytes);
 
   int32_t Count() const override { return mCount; }

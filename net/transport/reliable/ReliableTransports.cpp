@@ -415,7 +415,9 @@ void AckRawReliableServerNew::Open(Session session, const EndPointPtr& address) 
   // A session asks for its tick (a datagram or a buffer to send): the
   // server's tick is woken for it, and a tick brought forward that way
   // steps only the sessions that asked.
-  session.mAsked = std::make_unique<std::atomic<bool>>(false);
+  // Its first step comes with the next pass, as it did when every pass
+  // stepped every session.
+  session.mAsked = std::make_unique<std::atomic<bool>>(true);
   session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(
       Shared::DeltaTime::Zero(), [this, asked = session.mAsked.get()] {
         asked->store(true, std::memory_order_release);
