@@ -3,9 +3,11 @@
 // The socket input and output of the UDP transports, on sockets and
 // threads their transport hands them: a synchronous sender to one address,
 // an asynchronous sender that queues datagrams for its own 5 ms tick, and a
-// receiver that drains the socket on every tick of its driver.
+// receiver that drains the socket on every tick of its driver (and, on a
+// thread of its own, waits on the socket for the rest of the period).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +124,11 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   UdpReceiver(std::shared_ptr<UdpSocket> socket, SocketAddress remoteEp, MemoryChunkDecoder memoryChunkDecoder,
               OnReceived onReceived, OnFail onFail, ITrafficCollectorSink* trafficCollector);
 
+  // On a threaded driver (a thread of its own) every tick lasts the
+  // driver's period: once the socket is drained it waits on the socket for
+  // the time left and takes each datagram as it comes. A stop ends that
+  // wait at the next datagram or at the end of the period, a dispose of the
+  // socket at once. On any other driver a tick only drains the socket.
   bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
   void LogicTick() override;
   void LogicStopped() override {}
@@ -139,8 +146,14 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   ITrafficCollectorSink* mTrafficCollector;
   MemoryChunkDecoder mMemoryChunkDecoder;
   std::vector<uint8_t> mBuffer;
+  // False when the tick should end: stopped, time up, nothing came, or the
+  // wait failed (reported as a failed receive is).
+  bool WaitForDatagram(std::chrono::steady_clock::time_point end);
+
   std::atomic<Shared::ILogicDriverCtl*> mDriverCtl{nullptr};
   std::atomic<Shared::ILevelLogger*> mLog;
+  // The period a tick waits out on the socket; 0 keeps ticks to a drain.
+  std::atomic<int32_t> mWaitPeriodMs{0};
 };
 
 }  // namespace Transport::Transports::Udp
