@@ -27,6 +27,7 @@
 #include "bench/BenchSupport.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "log/Log.h"
+#include "net/transport/HeldBytes.h"
 #include "net/transport/reliable/DeliveryManager.h"
 #include "net/transport/reliable/SortedDeliveryManager.h"
 #include "testing/LossyDatagramLink.h"
@@ -120,8 +121,9 @@ struct OursPair {
       if (n < 4 || path.Drop()) continue;
       MessageId id;
       std::memcpy(&id.Id, wire.data(), 4);
-      auto* bytes = Shared::CollectableByteArraySegmentWrapper::Construct(int32_t(n - 4));
-      std::memcpy(bytes->Array()->data() + bytes->Offset(), wire.data() + 4, size_t(n - 4));
+      // Into the transports' own pooled bytes, as their receivers take a chunk.
+      auto* bytes = Transport::HeldPayload::Make(int32_t(n - 4));
+      std::memcpy(bytes->Data(), wire.data() + 4, size_t(n - 4));
       broken = !into.ProcessIncoming(Message{id, bytes}) || broken;
     }
   }

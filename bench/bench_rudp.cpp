@@ -182,7 +182,13 @@ void Echo_Ours(benchmark::State& state) {
     return WaitFor([&] { return trips.echoed.load(std::memory_order_acquire) >= target; },
                    std::chrono::milliseconds(10000));
   };
-  bool stalled = !burst();  // warm: its round trips are left out
+  // Warm: bursts for longer than a chunk's first resend delay (100 ms), for
+  // which the sender keeps every chunk's task, so that its stores have grown
+  // to the load; their round trips are left out.
+  bool stalled = false;
+  for (const auto until = Clock::now() + std::chrono::milliseconds(250); !stalled && Clock::now() < until;) {
+    stalled = !burst();
+  }
   trips.Forget();
   if (!stalled && BenchSupport::Check(state, check.Good(), kEchoMismatch)) {
     {

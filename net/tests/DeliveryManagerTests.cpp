@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "net/sockets/udp/ChunkCodec.h"
 #include "net/tests/DeliveryTestSupport.h"
+#include "net/transport/HeldBytes.h"
 #include "testing/LogCapture.h"
 #include "testing/Deadline.h"
 
@@ -289,6 +291,125 @@ TEST_F(DeliveryManagerTests, FullDispatcherFailsTheDeliveryAndCollisionsAreLogge
   EXPECT_EQ(Out(0).size(), 1u);
   EXPECT_THAT(log.Formatted(), ElementsAre("ERROR Error: message id collision"));
   EXPECT_TRUE(failed.empty());
+}
+
+// A confirmed chunk lets go of its bytes at once (its task leaves the queue
+// when it comes due); at the queue's bound the confirmed tasks make room, and
+// the chunks still waiting come due in the order they would have.
+TEST_F(DeliveryManagerTests, ConfirmedChunksGiveTheirBytesAndRoomBack) {
+  auto* watched = Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment::OfConst(PayloadBytes(1000, 4)));  // 3 chunks
+  watched->AddRef();
+  ASSERT_EQ(manager.ScheduleDelivery(DeliveryId(1), watched, 0), SendResult::Ok);
+  ASSERT_EQ(Out(0).size(), 3u);
+  EXPECT_GT(watched->RefCount(), 1);
+  ASSERT_TRUE(manager.ProcessIncoming(codec.Acks(0, {DeliveryInfo(DeliveryId(1), 0), DeliveryInfo(DeliveryId(1), 1),
+                                                     DeliveryInfo(DeliveryId(1), 2)})));
+  EXPECT_THAT(delivered, ElementsAre(1));
+  EXPECT_EQ(watched->RefCount(), 1);
+  EXPECT_EQ(manager.Dispatcher().QueuedTasks(), 3);
+  watched->Release();
+  EXPECT_TRUE(Out(100).empty());
+  EXPECT_EQ(manager.Dispatcher().QueuedTasks(), 0);
+
+  // 19 x 255 chunks in flight, the first two deliveries confirmed: 255 more
+  // pass the bound of 5000 only with the confirmed ones counted.
+  for (uint16_t id = 2; id <= 20; ++id) {
+    ASSERT_EQ(manager.ScheduleDelivery(DeliveryId(id), Payload(255 * 468), 0), SendResult::Ok);
+  }
+  Out(1000);
+  std::vector<DeliveryInfo> confirmed;
+  for (uint16_t id = 2; id <= 3; ++id) {
+    for (int32_t part = 0; part < 255; ++part) confirmed.emplace_back(DeliveryId(id), uint8_t(part));
+  }
+  ASSERT_TRUE(manager.ProcessIncoming(codec.Acks(0, confirmed)));
+  EXPECT_THAT(delivered, ElementsAre(1, 2, 3));
+  EXPECT_EQ(manager.Dispatcher().QueuedTasks(), 19 * 255);
+  ASSERT_EQ(manager.ScheduleDelivery(DeliveryId(21), Payload(255 * 468), 0), SendResult::Ok);
+  EXPECT_EQ(Out(1050).size(), 255u);
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(manager.Dispatcher().QueuedTasks(), 18 * 255);
+  // The first resends: deliveries 4 to 20, each in part order.
+  const std::vector<Sent> resent = Out(1100);
+  ASSERT_EQ(resent.size(), 17u * 255u);
+  for (size_t i = 0; i < resent.size(); ++i) {
+    ASSERT_EQ(resent[i].id, 4 + i / 255) << i;
+    ASSERT_EQ(resent[i].part, i % 255) << i;
+  }
+}
+
+// Chunks that come off the socket into pooled bytes are joined in part order
+// whatever their arrival order; a second round reuses the first round's
+// bytes for shorter chunks.
+TEST_F(DeliveryManagerTests, JoinsChunksFromPooledDatagramBytesInAnyOrder) {
+  struct Round {
+    std::vector<std::vector<uint8_t>> parts;  // in part order
+    std::vector<uint8_t> order;               // arrival
+    std::vector<uint8_t> whole;
+  } rounds[] = {
+      {{{'r', 'e', 'l', 'i', 'a'}, {'b', 'l', 'e', ' ', 'u'}, {'d', 'p', '!', '!', '!'}},
+       {2, 0, 1},
+       {'r', 'e', 'l', 'i', 'a', 'b', 'l', 'e', ' ', 'u', 'd', 'p', '!', '!', '!'}},
+      {{{'o', 'k'}, {'g', 'o'}, {'!'}}, {1, 2, 0}, {'o', 'k', 'g', 'o', '!'}},
+      {{{'a'}, {'b', 'c'}, {'d'}}, {0, 2, 1}, {'a', 'b', 'c', 'd'}},
+  };
+  const Transport::Transports::Udp::MemoryChunkDecoder decoder(0);
+  uint32_t messageId = 0;
+  uint16_t id = 0;
+  for (const Round& round : rounds) {
+    ++id;
+    received.clear();
+    for (uint8_t part : round.order) {
+      // One chunk per datagram: length (payload + 4), message id, payload.
+      Message chunk = codec.Multi(++messageId, id, part, 3, round.parts[part]);
+      const std::vector<uint8_t> body = BytesOf(chunk.Data);
+      chunk.Release();
+      std::vector<uint8_t> datagram = {uint8_t(body.size() + 4), 0, uint8_t(messageId), 0, 0, 0};
+      datagram.insert(datagram.end(), body.begin(), body.end());
+      int32_t clientId = -1;
+      IMessages* batch = decoder.DecodeAll(datagram, static_cast<int32_t>(datagram.size()), clientId);
+      ASSERT_EQ(batch->Count(), 1);
+      EXPECT_NE(dynamic_cast<Transport::HeldChunk*>(batch->Item(0).Data), nullptr);
+      ASSERT_TRUE(manager.ProcessIncoming(batch->Item(0).Acquire()));
+      batch->Release();
+    }
+    ASSERT_EQ(received.size(), 1u) << id;
+    EXPECT_EQ(received[0].first, id);
+    EXPECT_EQ(received[0].second, round.whole) << id;
+    EXPECT_EQ(manager.Recipient().UnfinishedDeliveries(), 0);
+  }
+}
+
+// Held bytes show the count they were made with, also over a kept array.
+TEST(HeldBytesTests, CountsAndCopies) {
+  using Transport::HeldChunk;
+  HeldChunk* first = HeldChunk::Make(600);
+  std::fill(first->Data(), first->Data() + 600, uint8_t(0xAA));
+  first->Release();
+  HeldChunk* made = HeldChunk::Make(3);
+  EXPECT_TRUE(made->IsValid());
+  EXPECT_EQ(made->Count(), 3);
+  EXPECT_EQ(made->Offset(), 0);
+  made->Release();
+  const std::vector<uint8_t> bytes = {1, 2, 3, 4};
+  IMultiRefByteArray* source = CountedCopy(bytes);
+  HeldChunk* copy = HeldChunk::CopyOf(source);
+  source->Release();
+  EXPECT_EQ(BytesOf(copy), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(copy->Item(3), 4);
+  copy->Release();
+  HeldChunk* none = HeldChunk::CopyOf(nullptr);
+  EXPECT_FALSE(none->IsValid());
+  EXPECT_EQ(none->Array(), nullptr);
+  none->Release();
+  // Bytes that claim a count and cannot give it: no earlier bytes show.
+  struct Unreadable final : Shared::IByteArray {
+    int32_t Count() const override { return 5; }
+    bool IsValid() const override { return true; }
+    bool CopyTo(std::vector<uint8_t>&, int32_t, int32_t, int32_t) const override { return false; }
+  } unreadable;
+  HeldChunk* failed = HeldChunk::CopyOf(&unreadable);
+  EXPECT_FALSE(failed->IsValid());
+  failed->Release();
 }
 
 TEST(DeduplicatorTests, WindowOfReceivedIds) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/bytes/PooledByteSegments.h"
+#include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "log/Log.h"
 #include "net/sockets/SocketAddresses.h"
 #include "net/sockets/udp/UdpTransports.h"
@@ -247,7 +248,7 @@ TEST(UdpSenders, AsyncSenderCutsItsStoreAfterAQuietSpell) {
   sink.Bind(SocketAddress(Loopback(), 0));
   const SocketAddress to(Loopback(), sink.LocalPort());
   auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
-  for (int32_t i = 0; i < 1000; ++i) {
+  for (int32_t i = 0; i < UdpAsyncSender::KeptIdleTasks + 500; ++i) {
     ASSERT_EQ(sender->Send(MakeMessage(static_cast<uint32_t>(i), "p"), to), SendResult::Ok) << i;
   }
   Testing::Net::ManualRunner runner;
@@ -312,6 +313,86 @@ TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
   EXPECT_EQ(batches, 1);
   EXPECT_EQ(messages, 2);
   EXPECT_EQ(failures, 0);
+}
+
+// The receiver behind a logic that reports the end of each tick.
+class TickReportingLogic final : public Shared::IPeriodicLogic, public Waitable {
+ public:
+  explicit TickReportingLogic(UdpReceiver& receiver) : mReceiver(receiver) {}
+  bool LogicStarted(Shared::ILogicDriverCtl* driver) override { return mReceiver.LogicStarted(driver); }
+  void LogicTick() override {
+    mReceiver.LogicTick();
+    Change([&] { ++mTicksDone; });
+  }
+  void LogicStopped() override { mReceiver.LogicStopped(); }
+  int32_t TicksDone() {
+    return Locked([&] { return mTicksDone; });
+  }
+
+ private:
+  UdpReceiver& mReceiver;
+  int32_t mTicksDone = 0;
+};
+
+struct ReceivedBatches : Waitable {
+  using Waitable::Change;
+  int32_t batches = 0, messages = 0, ticks = 0, failures = 0;
+};
+
+TEST(UdpSenders, ReceiverOnItsOwnThreadTakesEachDatagramAsItComes) {
+  // A period far longer than a wait: a datagram left for the next tick
+  // would never arrive in time, nor would a tick that a stop or a dispose
+  // did not end.
+  constexpr int32_t kPeriodMs = 2 * static_cast<int32_t>(std::chrono::milliseconds(kWait).count());
+  const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
+  struct Case {
+    const char* name;
+    bool dispose;  // else stop the driver, then send one more datagram
+  };
+  for (const Case& c : {Case{"dispose", true}, Case{"stop", false}}) {
+    SCOPED_TRACE(c.name);
+    auto socket = std::make_shared<UdpSocket>();
+    socket->Bind(SocketAddress(Loopback(), 0));
+    const SocketAddress to(Loopback(), socket->LocalPort());
+    CountingSink sink;
+    ReceivedBatches got;
+    UdpReceiver receiver(
+        socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
+        MemoryChunkDecoder(0),
+        [&](const SocketAddress&, IMessages* batch, int32_t) {
+          got.Change([&] {
+            ++got.batches;
+            got.messages += batch->Count();
+          });
+          batch->Release();
+        },
+        [&](const Platform::Net::SocketException&) { got.Change([&] { ++got.failures; }); }, &sink);
+    receiver.OnTick.Add([&] { got.Change([&] { ++got.ticks; }); });
+    TickReportingLogic logic(receiver);
+    UdpSocket peer;
+    {
+      Shared::PeriodicLogicThreadedDriver driver{Shared::DeltaTime(kPeriodMs)};
+      ASSERT_TRUE(driver.Start(&logic, nullptr));
+      for (int32_t sent = 1; sent <= 2; ++sent) {
+        peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
+        EXPECT_TRUE(got.WaitFor([&] { return got.batches == sent; }));
+      }
+      if (c.dispose) {
+        socket->Dispose();
+      } else {
+        driver.Stop();
+        peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
+      }
+      EXPECT_TRUE(logic.WaitFor([&] { return logic.TicksDone() == 1; }));
+      // The driver waits out its period after a stop; its destruction ends that.
+    }
+    // Every datagram was taken within the one tick.
+    EXPECT_EQ(got.ticks, 1);
+    EXPECT_EQ(got.batches, c.dispose ? 2 : 3);
+    EXPECT_EQ(got.messages, 2 * got.batches);
+    EXPECT_EQ(sink.inPackets, got.batches);
+    EXPECT_EQ(got.failures, 0);
+  }
 }
 
 struct RawPair {

@@ -41,6 +41,11 @@ void PeriodicLogic::InvokeLogic() {
   if (mDriver) mDriver->InvokeLogic();
 }
 
+void PeriodicLogic::WakeDriver() {
+  Shared::ILogicDriverCtl* ctl = mDriverCtl.load(std::memory_order_acquire);
+  if (ctl != nullptr && ctl->IsStarted()) ctl->InvokeLogic();
+}
+
 bool PeriodicLogic::IsStarted() const {
   Shared::ILogicDriverCtl* ctl = mDriverCtl.load(std::memory_order_acquire);
   return ctl != nullptr && ctl->IsStarted();

@@ -64,6 +64,9 @@ class PeriodicLogic : public Shared::IPeriodicLogic {
   virtual void OnLogicStarted() {}
   virtual void OnLogicTick() = 0;
   virtual void OnLogicStopped() {}
+  // Brings the next tick forward on whatever driver runs the logic (its
+  // own, a run's or a runner's); nothing before the start.
+  void WakeDriver();
 
  private:
   OnTickDelay mOnTickDelay;

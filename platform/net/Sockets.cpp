@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -325,6 +327,34 @@ int32_t UdpSocket::Available() {
   pollfd p{mFd, POLLIN, 0};
   const int r = ::poll(&p, 1, 0);
   return r > 0 && (p.revents & (POLLIN | POLLERR)) != 0 ? 1 : 0;
+}
+
+bool UdpSocket::WaitReadable(int32_t timeoutMs) {
+  CheckUsable();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max<int32_t>(timeoutMs, 0));
+  int32_t wait = timeoutMs < 0 ? -1 : timeoutMs;
+  while (true) {
+    pollfd p{mFd, POLLIN, 0};
+    const int r = ::poll(&p, 1, wait);
+    // Dispose shuts the reading side, which ends the poll as readable.
+    CheckUsable();
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) FailDatagram("wait for a datagram", errno);
+    if (wait > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = static_cast<int32_t>(std::max<int64_t>(left, 0));
+    }
+  }
+}
+
+void UdpSocket::Dispose() {
+  mDisposed.store(true, std::memory_order_release);
+  // Wakes a WaitReadable in progress; the descriptor stays open until the
+  // object goes. An unconnected socket reports ENOTCONN yet is shut all the
+  // same.
+  if (mFd >= 0) ::shutdown(mFd, SHUT_RD);
 }
 
 void UdpSocket::IgnoreConnectionResets() {

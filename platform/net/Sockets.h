@@ -132,10 +132,11 @@ class TcpListener {
 // default peer. Not copyable.
 //
 // The datagram operations (SendTo, ReceiveFrom, Available) never block and
-// may run on different threads at once; Dispose may come from a third one:
-// later calls throw SocketDisposedException, and the descriptor itself is
-// given back only when the object is destroyed, so a call racing the
-// dispose never meets a reused descriptor.
+// may run on different threads at once, as may WaitReadable; Dispose may
+// come from a third one: later calls throw SocketDisposedException, a wait
+// in progress ends, and the descriptor itself is given back only when the
+// object is destroyed, so a call racing the dispose never meets a reused
+// descriptor.
 class UdpSocket {
  public:
   // IPv4.
@@ -170,11 +171,17 @@ class UdpSocket {
   // The size of the next waiting datagram, and at least 1 when one waits
   // (an empty datagram must be read too, or it would block the queue).
   int32_t Available();
+  // Waits up to `timeoutMs` (0: only looks; negative: no limit) for a
+  // datagram or a pending error to read: true when one came, false when the
+  // time ran out. An interrupted wait goes on for the time left. Throws
+  // SocketDisposedException when disposed before or during the wait, and
+  // SocketException when the wait itself fails.
+  bool WaitReadable(int32_t timeoutMs);
   // Where the platform can make ICMP port-unreachable messages stop showing
   // as resets; throws SocketException (OperationNotSupported) where it cannot.
   void IgnoreConnectionResets();
   void SetBufferSizes(int32_t receiveBytes, int32_t sendBytes);
-  void Dispose() { mDisposed.store(true, std::memory_order_release); }
+  void Dispose();
   bool IsDisposed() const { return mDisposed.load(std::memory_order_acquire); }
 
  private:

@@ -2,16 +2,20 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/archive/ZipArchive.h"
 #include "platform/files/Files.h"
+#include "platform/net/SocketAddress.h"
 #include "platform/net/Sockets.h"
 #include "platform/net/Syslog.h"
 #include "testing/ZipReader.h"
@@ -83,6 +87,52 @@ TEST(SocketsTests, UdpDatagrams) {
   EXPECT_EQ(std::string(buf, 3), "one");
   EXPECT_EQ(server.Receive(buf, sizeof(buf), 5000).value_or(0), 4u);
   EXPECT_FALSE(server.Receive(buf, sizeof(buf), 0).has_value());
+}
+
+TEST(SocketsTests, UdpWaitReadable) {
+  UdpSocket server;
+  server.Bind(SocketAddress(IpAddress::Loopback(AddressFamily::InterNetwork), 0));
+  const SocketAddress to = *server.LocalAddress();
+  UdpSocket client;
+  const uint8_t one[] = {7};
+
+  // Nothing sent: a look and a short wait both come back empty.
+  EXPECT_FALSE(server.WaitReadable(0));
+  EXPECT_FALSE(server.WaitReadable(5));
+  // A waiting datagram, also an empty one, reports at once and stays to read.
+  client.SendTo(one, 1, to);
+  EXPECT_TRUE(server.WaitReadable(5000));
+  EXPECT_TRUE(server.WaitReadable(0));
+  uint8_t buffer[8];
+  SocketAddress source = to;
+  EXPECT_EQ(server.ReceiveFrom(buffer, sizeof(buffer), source), 1);
+  EXPECT_FALSE(server.WaitReadable(0));
+  client.SendTo(one, 0, to);
+  EXPECT_TRUE(server.WaitReadable(5000));
+  EXPECT_EQ(server.ReceiveFrom(buffer, sizeof(buffer), source), 0);
+
+  // A dispose ends a long wait in progress on another thread well before
+  // its time is out.
+  std::atomic<bool> waiting{false};
+  std::atomic<int> outcome{0};  // 1 disposed, 2 something else
+  const auto start = std::chrono::steady_clock::now();
+  std::thread waiter([&] {
+    waiting.store(true);
+    try {
+      server.WaitReadable(60000);
+      outcome.store(2);
+    } catch (const SocketDisposedException&) {
+      outcome.store(1);
+    } catch (...) {
+      outcome.store(2);
+    }
+  });
+  while (!waiting.load()) std::this_thread::yield();
+  server.Dispose();
+  waiter.join();
+  EXPECT_EQ(outcome.load(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_THROW(server.WaitReadable(0), SocketDisposedException);
 }
 
 TEST(SyslogTests, Rfc3164Form) {

@@ -4,6 +4,7 @@
 
 #include "core/bytes/ConcurrentPools.h"
 #include "core/bytes/PooledByteSegments.h"
+#include "net/transport/HeldBytes.h"
 
 namespace Transport::Transports::Udp {
 
@@ -78,11 +79,8 @@ IMessages* MemoryChunkDecoder::DecodeAll(const uint8_t* data, int32_t count, int
     if (end > count || length < 4) break;
     const uint32_t id = ReadU32(data + p + 2);
     const auto payloadSize = static_cast<int32_t>(length - 4);
-    Shared::CollectableByteArraySegmentWrapper* payload = Shared::CollectableByteArraySegmentWrapper::Construct(payloadSize);
-    if (payloadSize > 0) {
-      const Shared::ByteArraySegment& range = payload->ShowByteArray();
-      std::memcpy(range.Array()->data() + range.Offset(), data + p + 6, static_cast<size_t>(payloadSize));
-    }
+    HeldChunk* payload = HeldChunk::Make(payloadSize);
+    if (payloadSize > 0) std::memcpy(payload->Data(), data + p + 6, static_cast<size_t>(payloadSize));
     list->Put(Message{MessageId{id}, payload});
     p = end;
   }

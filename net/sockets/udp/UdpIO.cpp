@@ -1,8 +1,10 @@
 #include "net/sockets/udp/UdpIO.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/ScopeExit.h"
+#include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/refcount/RefCounting.h"
 #include "log/Log.h"
 
@@ -114,6 +116,9 @@ bool UdpAsyncSender::Enqueue(SendTask* task) {
     return false;
   }
   mQueued.fetch_add(1, std::memory_order_acq_rel);
+  // Sent on the next tick of the sender's thread, brought forward: the
+  // datagram waits for the thread, not for the period.
+  WakeDriver();
   return true;
 }
 
@@ -211,7 +216,25 @@ UdpReceiver::UdpReceiver(std::shared_ptr<UdpSocket> socket, SocketAddress remote
 bool UdpReceiver::LogicStarted(Shared::ILogicDriverCtl* driver) {
   mDriverCtl.store(driver, std::memory_order_release);
   mLog.store(driver->Log(), std::memory_order_release);
+  // Only a driver whose thread is this logic's alone may be held in a tick.
+  const auto* threaded = dynamic_cast<const Shared::PeriodicLogicThreadedDriver*>(driver);
+  mWaitPeriodMs.store(threaded != nullptr ? std::max(threaded->Period().MilliSeconds(), 0) : 0,
+                      std::memory_order_relaxed);
   return true;
+}
+
+bool UdpReceiver::WaitForDatagram(std::chrono::steady_clock::time_point end) {
+  Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire);
+  if (driver != nullptr && !driver->IsStarted()) return false;
+  const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+  if (left <= 0) return false;
+  try {
+    return mSocket->WaitReadable(static_cast<int32_t>(left));
+  } catch (const SocketException& e) {
+    // The driver's own wait takes the rest of the period: no retry loop.
+    if (mOnFail) mOnFail(e);
+    return false;
+  }
 }
 
 void UdpReceiver::Stop() {
@@ -219,13 +242,24 @@ void UdpReceiver::Stop() {
 }
 
 void UdpReceiver::LogicTick() {
+  const int32_t waitMs = mWaitPeriodMs.load(std::memory_order_relaxed);
+  const std::chrono::steady_clock::time_point end =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   OnTick.Invoke();
   SocketAddress source = mAnyRemoteEP;
+  // A wake with nothing to read ends the tick rather than wait again at
+  // once: a socket that keeps reporting so cannot make the loop spin.
+  bool woken = false;
   // Bounded: a flood cannot keep one tick going for ever.
   for (int32_t guard = 0; guard < 100000; ++guard) {
     int32_t received = 0;
     try {
-      if (mSocket->Available() <= 0) return;
+      if (mSocket->Available() <= 0) {
+        if (waitMs <= 0 || woken || !WaitForDatagram(end)) return;
+        woken = true;
+        continue;
+      }
+      woken = false;
       received = mSocket->ReceiveFrom(mBuffer.data(), BufferSize, source);
     } catch (const SocketDisposedException&) {
       Stop();

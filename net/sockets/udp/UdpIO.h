@@ -3,9 +3,11 @@
 // The socket input and output of the UDP transports, on sockets and
 // threads their transport hands them: a synchronous sender to one address,
 // an asynchronous sender that queues datagrams for its own 5 ms tick, and a
-// receiver that drains the socket on every tick of its driver.
+// receiver that drains the socket on every tick of its driver (and, on a
+// thread of its own, waits on the socket for the rest of the period).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,9 +62,11 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
  public:
   static constexpr int32_t QueueCapacity = 10000;
   static constexpr int32_t PeriodMs = 5;
-  // Sent tasks kept for reuse: a burst that filled the queue leaves a small
+  // Sent tasks kept for reuse: enough for a tick of a busy server (a
+  // client's window of 64 payloads of 4 KiB is 576 datagrams), so that
+  // steady sending allocates none; a burst that filled the queue leaves that
   // store behind and gives the rest of its memory back.
-  static constexpr int32_t KeptIdleTasks = 256;
+  static constexpr int32_t KeptIdleTasks = 1024;
   // Once nothing was sent for QuietTicksBeforeTrim ticks in a row, the store
   // is cut to RestingIdleTasks: the burst it was kept for is over.
   static constexpr int32_t RestingIdleTasks = 16;
@@ -120,6 +124,11 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   UdpReceiver(std::shared_ptr<UdpSocket> socket, SocketAddress remoteEp, MemoryChunkDecoder memoryChunkDecoder,
               OnReceived onReceived, OnFail onFail, ITrafficCollectorSink* trafficCollector);
 
+  // On a threaded driver (a thread of its own) every tick lasts the
+  // driver's period: once the socket is drained it waits on the socket for
+  // the time left and takes each datagram as it comes. A stop ends that
+  // wait at the next datagram or at the end of the period, a dispose of the
+  // socket at once. On any other driver a tick only drains the socket.
   bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
   void LogicTick() override;
   void LogicStopped() override {}
@@ -137,8 +146,14 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   ITrafficCollectorSink* mTrafficCollector;
   MemoryChunkDecoder mMemoryChunkDecoder;
   std::vector<uint8_t> mBuffer;
+  // False when the tick should end: stopped, time up, nothing came, or the
+  // wait failed (reported as a failed receive is).
+  bool WaitForDatagram(std::chrono::steady_clock::time_point end);
+
   std::atomic<Shared::ILogicDriverCtl*> mDriverCtl{nullptr};
   std::atomic<Shared::ILevelLogger*> mLog;
+  // The period a tick waits out on the socket; 0 keeps ticks to a drain.
+  std::atomic<int32_t> mWaitPeriodMs{0};
 };
 
 }  // namespace Transport::Transports::Udp

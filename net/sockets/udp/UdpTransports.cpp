@@ -73,9 +73,11 @@ UdpTransportBase::~UdpTransportBase() { TearDown(); }
 
 void UdpTransportBase::TearDown() {
   mGate->Close();
-  mReceiverRun.Reset();
   mSenderRun.Reset();
+  // Disposed before the receiver's run is joined: that ends a receiver's
+  // wait on the socket at once.
   DisposeSocket();
+  mReceiverRun.Reset();
 }
 
 void UdpTransportBase::DisposeSocket() {

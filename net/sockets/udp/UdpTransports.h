@@ -63,8 +63,8 @@ class UdpTransportBase : public Core::AbstractTransport {
   UdpTransportBase() : mGate(Sockets::CallGate::Make()) {}
   // The server side's bind with the fallback of error 10049.
   void BindServer(UdpSocket& socket, SocketAddress& local);
-  // Closes the gate, stops the runs and disposes of the socket (the
-  // concrete destructor calls it first).
+  // Closes the gate, stops the sender's run, disposes of the socket and
+  // stops the receiver's run (the concrete destructor calls it first).
   void TearDown();
   void DisposeSocket();
 

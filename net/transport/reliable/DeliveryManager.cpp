@@ -8,6 +8,7 @@
 #include "core/bytes/ConcurrentPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/concurrent/SynchronizedConcurrentQueue.h"
+#include "net/transport/HeldBytes.h"
 
 namespace Transport::Protocols::Reliable::Delivery {
 
@@ -94,15 +95,19 @@ void DeliveryDispatcher::GiveBack(DeliveryTask* task) {
 
 DeliveryDispatcher::ScheduleResult DeliveryDispatcher::ScheduleDeliver(Delivery::DeliveryInfo id,
                                                                        IMultiRefByteArray* parcel, DateTime now) {
+  // Every chunk not confirmed has its task queued: more tasks than that are
+  // confirmed ones.
+  if (mDeliveryQueue.Count() >= mCapacity && mDeliveryQueue.Count() > mUnfinishedDeliveries.Count()) DropConfirmed();
   if (mDeliveryQueue.Count() >= mCapacity) {
     if (parcel != nullptr) parcel->Release();
     return ScheduleResult::BufferOverflow;
   }
-  if (!mUnfinishedDeliveries.TryAdd(id, true)) {
+  if (mUnfinishedDeliveries.ContainsKey(id)) {
     if (parcel != nullptr) parcel->Release();
     return ScheduleResult::IdIsNotUnique;
   }
   DeliveryTask* task = TakeTask();
+  mUnfinishedDeliveries.Add(id, task);
   task->mId = id;
   task->mScheduleTime = now;
   task->mParcel = Message{mMessageSource.GenNext(), parcel};
@@ -112,6 +117,31 @@ DeliveryDispatcher::ScheduleResult DeliveryDispatcher::ScheduleDeliver(Delivery:
   return ScheduleResult::Ok;
 }
 
+bool DeliveryDispatcher::IsUnfinished(const DeliveryTask* task) const {
+  // The chunk's own task: a confirmed one whose id came back for a later
+  // delivery is not that delivery's.
+  DeliveryTask* const* current = mUnfinishedDeliveries.TryGet(task->mId);
+  return current != nullptr && *current == task;
+}
+
+void DeliveryDispatcher::DropConfirmed() {
+  // Confirmed chunks wait for their due time only to be dropped then; at
+  // the bound they go at once, and the rest keep their keys, so they come
+  // due in the same order as before.
+  DueKey due;
+  DeliveryTask* task = nullptr;
+  mKeptTasks.clear();
+  while (mDeliveryQueue.Pop(due, task)) {
+    if (IsUnfinished(task)) {
+      mKeptTasks.emplace_back(due, task);
+    } else {
+      GiveBack(task);
+    }
+  }
+  for (const auto& [key, kept] : mKeptTasks) mDeliveryQueue.Enqueue(key, kept);
+  mKeptTasks.clear();
+}
+
 void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDeliveryAttemptScheduler& scheduler,
                                       DateTime now) {
   const int64_t nowTicks = now.Ticks();
@@ -119,7 +149,7 @@ void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDelivery
     DueKey due;
     DeliveryTask* task = nullptr;
     mDeliveryQueue.Pop(due, task);
-    if (mUnfinishedDeliveries.ContainsKey(task->mId)) {
+    if (IsUnfinished(task)) {
       dst.Put(task->AcquireMessage());
       ++task->mDeliveryAttempts;
       if (mDeliveryController != nullptr) mDeliveryController->AttemptToDeliver(task->mDeliveryAttempts == 1);
@@ -141,7 +171,10 @@ void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDelivery
 }
 
 void DeliveryDispatcher::Delivered(Delivery::DeliveryInfo id) {
-  if (!mUnfinishedDeliveries.Remove(id)) return;
+  DeliveryTask* confirmed = nullptr;
+  if (!mUnfinishedDeliveries.Remove(id, confirmed)) return;
+  // Never sent again: its bytes go now, the task itself when it comes due.
+  confirmed->Release();
   int32_t* count = mUnfinishedLogicDeliveries.TryGet(id.mId);
   if (count == nullptr) return;
   if (*count == 1) {
@@ -328,7 +361,7 @@ SendResult DeliveryManager::ScheduleDelivery(DeliveryId id, IMultiRefByteArray* 
     data->AddRef();
     message->Init(id, data);
     message->SetResponseProcessTime(responseProcessTime);
-    mQueueToSend.Put(message);
+    QueueSerialized(*message);
     return SendResult::Ok;
   }
   if (chunk <= 0 || int64_t(count) > int64_t(chunk) * 255) return SendResult::MessageToBig;
@@ -344,7 +377,7 @@ SendResult DeliveryManager::ScheduleDelivery(DeliveryId id, IMultiRefByteArray* 
   IMultiRefByteArray* flat = data;
   Shared::ScopedRelease<IMultiRefByteArray> flatOwner;
   if (dynamic_cast<Shared::ILowLevelByteArray*>(data) == nullptr) {
-    flat = Shared::Ext_IByteArray::ToLowLevelByteArray(data);
+    flat = HeldPayload::CopyOf(data);
     flatOwner = Shared::ScopedRelease<IMultiRefByteArray>(flat);
     if (!flat->IsValid() || flat->Count() != count) return SendResult::InvalidMessage;
   }
@@ -354,23 +387,27 @@ SendResult DeliveryManager::ScheduleDelivery(DeliveryId id, IMultiRefByteArray* 
     UserMultiMessage* message = mMultiMessagesPool->Acquire();
     message->Init(id, view, static_cast<uint8_t>(i), static_cast<uint8_t>(parts));
     message->SetResponseProcessTime(responseProcessTime);
-    mQueueToSend.Put(message);
+    QueueSerialized(*message);
   }
   return SendResult::Ok;
 }
 
+void DeliveryManager::QueueSerialized(IUserMessage& message) {
+  // Written at once, so that the message goes back to its pool now rather
+  // than with every other chunk cut before the next send.
+  Shared::ScopedRelease<IUserMessage> guard(&message);
+  mQueueToSend.Put(Cut{message.DeliveryInfo(), mSerializer.Serialize(message)});
+}
+
 IMessages* DeliveryManager::ProcessOutgoing(IDeliveryAttemptScheduler& scheduler, DateTime now) {
   auto* batch = Shared::ConcurrentPools::Acquire<Shared::Pooling::CollectableMacroOwner<Message>>();
-  IUserMessage* message = nullptr;
-  while (mQueueToSend.TryPop(message)) {
-    Shared::ScopedRelease<IUserMessage> guard(message);
-    IMemoryBufferHolder* serialized = mSerializer.Serialize(*message);
-    const DeliveryDispatcher::ScheduleResult result =
-        mDispatcher.ScheduleDeliver(message->DeliveryInfo(), serialized, now);
+  Cut cut;
+  while (mQueueToSend.TryPop(cut)) {
+    const DeliveryDispatcher::ScheduleResult result = mDispatcher.ScheduleDeliver(cut.Info, cut.Serialized, now);
     if (result == DeliveryDispatcher::ScheduleResult::IdIsNotUnique) {
       mLog->e("Error: message id collision");
     } else if (result == DeliveryDispatcher::ScheduleResult::BufferOverflow) {
-      if (!mFailedToDeliver.Empty()) mFailedToDeliver.Invoke(message->Id());
+      if (!mFailedToDeliver.Empty()) mFailedToDeliver.Invoke(cut.Info.Id());
     }
   }
   if (!mConfirmationList.empty()) {
@@ -459,8 +496,10 @@ bool DeliveryManager::ProcessIncoming(Message message) {
 void DeliveryManager::Clear() {
   mDispatcher.Clear();
   mRecipient.Clear();
-  IUserMessage* message = nullptr;
-  while (mQueueToSend.TryPop(message)) message->Release();
+  Cut cut;
+  while (mQueueToSend.TryPop(cut)) {
+    if (cut.Serialized != nullptr) cut.Serialized->Release();
+  }
 }
 
 }  // namespace Transport::Protocols::Reliable::Delivery

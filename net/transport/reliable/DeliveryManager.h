@@ -165,7 +165,8 @@ class DeliveryDispatcher {
   void Delivered(Delivery::DeliveryInfo id);
   void Clear();
 
-  // Tasks queued, confirmed ones included until they come due.
+  // Tasks queued, confirmed ones included until they come due (or until the
+  // queue reaches its capacity).
   int32_t QueuedTasks() const { return mDeliveryQueue.Count(); }
   int32_t UnfinishedChunks() const { return mUnfinishedDeliveries.Count(); }
   int32_t UnfinishedDeliveries() const { return mUnfinishedLogicDeliveries.Count(); }
@@ -173,6 +174,10 @@ class DeliveryDispatcher {
  private:
   DeliveryTask* TakeTask();
   void GiveBack(DeliveryTask* task);
+  // Takes the confirmed chunks out of the queue (they are counted against
+  // the capacity until they come due otherwise).
+  void DropConfirmed();
+  bool IsUnfinished(const DeliveryTask* task) const;
 
   int32_t mCapacity;
   // Due time in ticks; equal times leave in the order they were queued, so
@@ -186,9 +191,11 @@ class DeliveryDispatcher {
     }
   };
   Shared::PriorityQueue<DueKey, DeliveryTask*> mDeliveryQueue;
+  std::vector<std::pair<DueKey, DeliveryTask*>> mKeptTasks;  // DropConfirmed's
   uint64_t mSequence = 0;
   std::vector<DeliveryTask*> mDeliveryTasksPool;
-  Shared::HashDictionary<Delivery::DeliveryInfo, bool, DeliveryInfoHasher> mUnfinishedDeliveries;
+  // The task of every chunk not confirmed yet.
+  Shared::HashDictionary<Delivery::DeliveryInfo, DeliveryTask*, DeliveryInfoHasher> mUnfinishedDeliveries;
   Shared::HashDictionary<DeliveryId, int32_t> mUnfinishedLogicDeliveries;
   MessageIdSource mMessageSource;
   IdCallback mOnDelivered;
@@ -334,9 +341,15 @@ class DeliveryManager final : public IDeliveryManager {
   std::unique_ptr<MessagePool<UserMultiMessage>> mMultiMessagesPool;
   MessageFactory mFactory;
   MessageSerializer mSerializer;
-  // Cut by ScheduleDelivery and not yet handed to the dispatcher; the same
-  // thread writes and reads it.
-  Shared::CycleQueue<IUserMessage*> mQueueToSend;
+  // A chunk cut by ScheduleDelivery, written and not yet handed to the
+  // dispatcher; the same thread writes and reads the queue.
+  struct Cut {
+    Delivery::DeliveryInfo Info{};
+    IMemoryBufferHolder* Serialized = nullptr;
+  };
+  // Writes the message into the queue and releases it.
+  void QueueSerialized(IUserMessage& message);
+  Shared::CycleQueue<Cut> mQueueToSend;
   std::vector<Delivery::DeliveryInfo> mConfirmationList;
   Shared::ILevelLogger* mLog;
 };

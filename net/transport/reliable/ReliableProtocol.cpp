@@ -4,6 +4,7 @@
 #include "core/bytes/PooledByteSegments.h"
 #include "core/concurrent/SynchronizedConcurrentQueue.h"
 #include "log/Log.h"
+#include "net/transport/HeldBytes.h"
 
 namespace Transport::Protocols::Reliable {
 
@@ -208,8 +209,12 @@ void ReliableProtocol::OnPayload(DeliveryId id, IMultiRefByteArray* data) {
   auto owned = Shared::Ext_IMultiRefByteArray::Own(data);
   if (HasFailed()) return;
   IMemoryBufferHolder* buffer = nullptr;
+  // The joined chunks in one flat array that the buffer's elements refer to.
+  auto flat = Shared::Ext_IMultiRefByteArray::Own(
+      dynamic_cast<Shared::IMultiRefLowLevelByteArray*>(data) != nullptr ? Shared::Ext_IMultiRef::Acquire(data)
+                                                                 : HeldPayload::CopyOf(data));
   if (!MemoryBufferPoolExt::AllocateAndDeserialize(ConcurrentUsageMemoryBufferPool::Instance(),
-                                                   static_cast<Shared::IByteArray*>(data), buffer)) {
+                                                   static_cast<Shared::IByteArray*>(flat.Array()), buffer)) {
     Fail("Failed to deserialize incoming data");
     return;
   }

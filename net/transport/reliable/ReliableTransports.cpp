@@ -267,6 +267,14 @@ void AckRawReliableServerNew::OnReceived(const EndPointPtr& sender, int32_t clie
     return;
   }
   mIncomingMessages.Put(MessageInfo{sender, message, clientId, bucket});
+  // The tick comes now rather than at the end of its period: a datagram
+  // waits for the thread, not for the clock.
+  WakeTick();
+}
+
+bool AckRawReliableServerNew::WakeTick() {
+  Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire);
+  return driver != nullptr && driver->InvokeLogic();
 }
 
 void AckRawReliableServerNew::Drop(const Message& message) {
@@ -404,7 +412,17 @@ void AckRawReliableServerNew::ContinueHalfOpen(MessageInfo& info, HalfOpen& half
 }
 
 void AckRawReliableServerNew::Open(Session session, const EndPointPtr& address) {
-  session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(Shared::DeltaTime::Zero());
+  // A session asks for its tick (a datagram or a buffer to send): the
+  // server's tick is woken for it, and a tick brought forward that way
+  // steps only the sessions that asked.
+  // Its first step comes with the next pass, as it did when every pass
+  // stepped every session.
+  session.mAsked = std::make_unique<std::atomic<bool>>(true);
+  session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(
+      Shared::DeltaTime::Zero(), [this, asked = session.mAsked.get()] {
+        asked->store(true, std::memory_order_release);
+        return WakeTick();
+      });
   if (!session.mDriver->Start(session.mProtocol.get(), session.mLogger.get())) {
     session.mDriver.reset();
     return;
@@ -486,9 +504,27 @@ void AckRawReliableServerNew::LogicTick() {
     mQueuedBucketBytes[static_cast<size_t>(info.Bucket)].fetch_sub(cost, std::memory_order_relaxed);
     Route(info, endpoint);
   }
+  // Every session steps on a tick of the period (or when the clock went
+  // back); a tick brought forward steps those that asked for it.
+  const int64_t nowTicks = mTimeProvider.Time().Ticks();
+  const bool everySession =
+      !mFullPassDone || nowTicks < mLastFullPassTicks || nowTicks - mLastFullPassTicks >= FullPassTicks;
+  if (everySession) {
+    mFullPassDone = true;
+    mLastFullPassTicks = nowTicks;
+  }
   bool removed = false;
   for (size_t i = 0; i < mSessionList.size();) {
-    if (mSessionList[i].mDriver->Tick()) {
+    Session& session = mSessionList[i];
+    // The flag is only written when it was raised: an idle session's check
+    // writes nothing shared.
+    const bool asked = session.mAsked->load(std::memory_order_acquire) &&
+                       session.mAsked->exchange(false, std::memory_order_acq_rel);
+    if (!everySession && !asked) {
+      ++i;
+      continue;
+    }
+    if (session.mDriver->Tick()) {
       ++i;
     } else {
       Remove(i);

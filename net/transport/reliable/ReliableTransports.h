@@ -189,6 +189,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
     std::unique_ptr<Shared::ILogger> mLogger;
     std::unique_ptr<ReliableServerProtocol> mProtocol;
     std::unique_ptr<Shared::PeriodicLogicManualDriver> mDriver;
+    // Raised when the session asks for a tick before the period's.
+    std::unique_ptr<std::atomic<bool>> mAsked;
   };
 
   // A waiting admission: its protocol, the bytes handed to it, and when it
@@ -216,6 +218,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   // process-wide pools theirs once the sessions have fallen off.
   void TrimTables();
   void StopSessions();
+  // Brings the next tick forward; any thread.
+  bool WakeTick();
 
   std::unique_ptr<INoAckUnreliableRawServer> mBaseTransport;
   SystemTimeSpan mDisconnectTimeout;
@@ -253,6 +257,12 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   int64_t mHalfOpenBytes = 0;
   int64_t mRefusedHalfOpen = 0;
   int64_t mNextExpiryCheckTicks = 0;
+  // When every session last stepped: ticks closer than half a period to it
+  // step only the sessions that asked.
+  static constexpr int64_t FullPassTicks =
+      int64_t(ReliableInfo::LogicServerQuantLength) * Shared::SystemTimeSpan::TicksPerMillisecond / 2;
+  int64_t mLastFullPassTicks = 0;
+  bool mFullPassDone = false;
   Shared::Pooling::IdleTrimWatch mTrimWatch;
 };
 
