@@ -141,6 +141,8 @@ TEST(TcpSocketIO, HeldFramesWaitAndLeaveInOrder) {
   ASSERT_TRUE(c.ok);
   Failures failures;
   auto sender = std::make_shared<TcpSender>(c.socket, failures.Callback());
+  // No wait runs out while the test looks, however slowly it runs.
+  sender->SetHeldWait(int64_t(600) * 1000 * 1000);
   PacketCompositor compositor(TcpInfo::ReceiveMaxMessageSize);
   constexpr PacketType R = PacketType::Regular;
 
@@ -160,9 +162,19 @@ TEST(TcpSocketIO, HeldFramesWaitAndLeaveInOrder) {
   EXPECT_EQ(sender->QueuedBytes(), 0);
   EXPECT_EQ(ReadFrames(*c.peer, compositor, 3), (Frames{{R, 1}, {R, 2}, {R, 3}}));
 
-  // A hold gathers a write's worth, not more: the frame that would take the
-  // queue to the bound goes with the ones before it, held or not.
+  // A held frame waits only so long: the frame sent once the oldest held one
+  // has waited the limit (here none) goes with it.
   sender->Hold();
+  sender->SetHeldWait(0);
+  ASSERT_EQ(sender->Send(Packet(R, CountedInts(100, 2))), SendResult::Ok);
+  EXPECT_GT(sender->QueuedBytes(), 0);
+  ASSERT_EQ(sender->Send(Packet(R, CountedInts(101, 2))), SendResult::Ok);
+  EXPECT_EQ(sender->QueuedBytes(), 0);
+  EXPECT_EQ(ReadFrames(*c.peer, compositor, 2), (Frames{{R, 100}, {R, 101}}));
+  sender->SetHeldWait(int64_t(600) * 1000 * 1000);
+
+  // Nor does a hold gather more than a write's worth: the frame that would
+  // take the queue to the bound goes with the ones before it.
   Frames expected;
   int32_t tag = 10;
   bool wrote = false;

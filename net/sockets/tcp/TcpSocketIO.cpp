@@ -1,6 +1,7 @@
 #include "net/sockets/tcp/TcpSocketIO.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/Exceptions.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -161,9 +162,19 @@ SendResult TcpSender::Send(Packet packet) {
       return SendResult::Error;
     }
     std::lock_guard<std::mutex> lock(mQueueLock);
-    // A hold lets a write's worth gather, not more: the peer starts on the
-    // first part while the rest is made.
-    const bool held = mHolds > 0 && packet.Type != PacketType::Disconnect && mQueuedBytes + size < HeldBatchBytes;
+    // A hold lets a write's worth gather, not more, and not for long: the
+    // peer starts on the first part while the rest is made, and slow
+    // handlers do not hold back the answers of the quick ones before them.
+    bool held = mHolds > 0 && packet.Type != PacketType::Disconnect && mQueuedBytes + size < HeldBatchBytes;
+    if (held && !mSendingNow) {
+      const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch()).count();
+      if (mQueueToSend->Count() == 0) {
+        mHeldSinceUs = now;
+      } else if (now - mHeldSinceUs >= mHeldWaitUs) {
+        held = false;
+      }
+    }
     if (!mSendingNow && !held) {
       mSendingNow = true;
       if (mQueueToSend->Count() > 0) {
@@ -192,6 +203,11 @@ SendResult TcpSender::Send(Packet packet) {
 void TcpSender::Hold() {
   std::lock_guard<std::mutex> lock(mQueueLock);
   ++mHolds;
+}
+
+void TcpSender::SetHeldWait(int64_t microseconds) {
+  std::lock_guard<std::mutex> lock(mQueueLock);
+  mHeldWaitUs = microseconds;
 }
 
 void TcpSender::ReleaseHold() {

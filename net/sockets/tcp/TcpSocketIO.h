@@ -9,8 +9,8 @@
 // reach the owner once through callbacks; neither stops its owner itself.
 //
 // A sender can be held: what is sent while it is held waits and leaves in
-// as few writes as it fits when the last hold ends (a Disconnect frame does
-// not wait). A receiver can hold its connection's sender while the packets
+// as few writes as it fits when the last hold ends, or sooner once 16 KiB
+// or 200 us have gathered (a Disconnect frame does not wait). A receiver can hold its connection's sender while the packets
 // of one read are handled, so that the answers to a burst of requests go
 // out together instead of one write, and one wake-up of the peer, each.
 //
@@ -117,8 +117,10 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   static constexpr int64_t DefaultMaxQueuedBytes = int64_t(16) << 20;
   // Queued frames join one write up to about this many bytes.
   static constexpr int32_t MaxBatchBytes = 65536;
-  // A held sender writes once this many bytes wait.
+  // A held sender writes once this many bytes wait, or with the first send
+  // after the oldest held frame has waited this long.
   static constexpr int32_t HeldBatchBytes = 16384;
+  static constexpr int64_t HeldWaitUs = 200;
 
   TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed,
             int64_t maxQueuedBytes = DefaultMaxQueuedBytes);
@@ -142,6 +144,8 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   // calling thread.
   void Hold();
   void ReleaseHold();
+  // The longest a held frame waits for more (HeldWaitUs by default).
+  void SetHeldWait(int64_t microseconds);
 
  private:
   SendResult DoSend(Packet packet);
@@ -163,6 +167,9 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   const int64_t mMaxQueuedBytes;
   bool mSendingNow = false;
   int32_t mHolds = 0;
+  // When the first frame that waits for the hold came (microseconds).
+  int64_t mHeldSinceUs = 0;
+  int64_t mHeldWaitUs = HeldWaitUs;
   // The frames taken for the write being put together (the writing
   // thread's only).
   std::vector<Packet> mBatch;
