@@ -18,8 +18,8 @@ namespace {
 const std::string kTcp(TcpInfo::TransportName);
 constexpr int32_t KeepAlivePeriodMs = 800;
 constexpr int32_t KeepAliveStackKb = 128;
-// A client has one connection: reads large enough for a burst of answers
-// take it in one go.
+// A client has one connection: once busy, reads large enough for a burst
+// of answers take it in one go.
 constexpr int32_t ReceiveBufferBytes = 65536;
 }  // namespace
 

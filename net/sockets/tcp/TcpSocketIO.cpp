@@ -48,13 +48,14 @@ StopReasonPtr SocketFailureReason(const std::string& source, const std::exceptio
 
 TcpReceiver::TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived,
                          OnFailedCallback onFailed, std::function<void()> onStopped, int32_t maxMessageSize,
-                         int32_t bufferSize)
+                         int32_t maxBufferSize)
     : mSocket(std::move(socket)),
       mPacketCompositor(maxMessageSize),
       mOnFailed(std::move(onFailed)),
       mOnStopped(std::move(onStopped)),
       mOnReceived(std::move(onReceived)),
-      mBuffer(size_t(std::max<int32_t>(bufferSize, 1))) {
+      mBuffer(BufferSize),
+      mMaxBufferSize(size_t(std::max<int32_t>(maxBufferSize, BufferSize))) {
   if (!mOnReceived) throw Shared::ArgumentNullException("onReceived");
   if (!mOnFailed) throw Shared::ArgumentNullException("onFailed");
 }
@@ -96,6 +97,10 @@ void TcpReceiver::ReadCallback(const SocketResult& result) {
     if (mStopped.load(std::memory_order_seq_cst)) {
       StopHandling();
       return;
+    }
+    // No receive is under way: the buffer may be replaced.
+    if (size_t(result.Bytes) == mBuffer.size() && mBuffer.size() < mMaxBufferSize) {
+      std::vector<uint8_t>(std::min(mBuffer.size() * 2, mMaxBufferSize)).swap(mBuffer);
     }
     mSocket->AsyncReceive(mBuffer.data(), int32_t(mBuffer.size()));
   } catch (const std::exception& e) {

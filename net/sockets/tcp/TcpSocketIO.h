@@ -48,10 +48,12 @@ class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
 
   // onReceived and onFailed are required (ArgumentNullException naming
   // "onReceived" first, then "onFailed"); onStopped may be empty.
-  // `bufferSize` bytes are read at most per receive.
+  // A receive takes BufferSize bytes at most; while receives come back
+  // full, the buffer doubles up to `maxBufferSize`, so that an idle
+  // connection holds little and a busy one takes a burst in few reads.
   TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived, OnFailedCallback onFailed,
               std::function<void()> onStopped, int32_t maxMessageSize = TcpInfo::ReceiveMaxMessageSize,
-              int32_t bufferSize = BufferSize);
+              int32_t maxBufferSize = BufferSize);
   ~TcpReceiver();
 
   // Holds `sender` while the packets of each read are handled (before Start).
@@ -83,6 +85,7 @@ class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
   std::function<void()> mOnStopped;
   std::function<void(Packet)> mOnReceived;
   std::vector<uint8_t> mBuffer;
+  size_t mMaxBufferSize;
   std::shared_ptr<TcpSender> mHeldSender;
   std::atomic<int32_t> mWasStopped{0};
   std::atomic<int32_t> mHeldBytes{0};
