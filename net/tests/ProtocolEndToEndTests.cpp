@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -202,6 +203,103 @@ TEST_P(ProtocolOverChain, AServerTableDifferingInOneHashIsRefused) {
   EXPECT_TRUE(logged);
   EXPECT_EQ(end.CurrentReasonToStop()->Source(), "protocol");
   EXPECT_EQ(TextOf(end.CurrentReasonToStop()), "Connection rejected by client logic");
+}
+
+// Many requests in flight, the next ones sent from the callbacks of the
+// last (as a client's loop does), answered by the server in groups and in
+// reverse order, some with failures: every request reaches its own
+// callback, and only one, exactly once.
+TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOwnCallbackOnce) {
+  constexpr int32_t kTotal = 160;
+  constexpr int32_t kInFlight = 64;
+  constexpr size_t kGroup = 16;
+  constexpr size_t kAnswerBytes = 1500;
+  auto tagOf = [](const std::vector<uint8_t>& data) {
+    return data.size() < 4 ? -1 : int32_t(data[0]) | (int32_t(data[1]) << 8) | (int32_t(data[2]) << 16);
+  };
+  using Request = std::unique_ptr<NewProtocol::IRequest<TestBlob, TestBlob>>;
+  std::mutex groupLock;
+  std::vector<Request> group;
+  ProtocolTestServer host(GetParam());
+  host.Serve<ChatTestProtocol>(&ChatTable(), [&](ChatTestProtocol& p, auto&) {
+    p.Echo.SetProcessor([](auto) {});
+    p.Fetch.SetProcessor([&](Request request) {
+      std::vector<Request> answered;
+      {
+        std::lock_guard<std::mutex> guard(groupLock);
+        group.push_back(std::move(request));
+        if (group.size() < kGroup) return;
+        answered.swap(group);
+      }
+      for (auto it = answered.rbegin(); it != answered.rend(); ++it) {
+        const int32_t tag = tagOf((*it)->Data().Data);
+        if (tag % 5 == 0) {
+          (*it)->Fail("fail " + std::to_string(tag));
+          continue;
+        }
+        std::vector<uint8_t> bytes((*it)->Data().Data.begin(), (*it)->Data().Data.begin() + 4);
+        bytes.resize(kAnswerBytes, uint8_t(tag));
+        TestBlob answer(std::move(bytes));
+        (*it)->Response(&answer);
+      }
+    });
+  });
+  ASSERT_TRUE(host.Start());
+
+  struct Outcomes {
+    std::mutex Lock;
+    std::vector<int32_t> Replies = std::vector<int32_t>(size_t(kTotal), 0);
+    std::vector<int32_t> Fails = std::vector<int32_t>(size_t(kTotal), 0);
+    std::vector<std::string> Wrong;
+    int32_t Done = 0;
+    Signal Changes;
+  } outcomes;
+  std::atomic<int32_t> next{0};
+  // Declared before the client: its stop may still fail requests.
+  std::function<void()> issue;
+  TestClient<ChatTestProtocol> end(ClientTransport(host.ClientAddress()), &ChatTable());
+  issue = [&] {
+    const int32_t tag = next.fetch_add(1);
+    if (tag >= kTotal) return;
+    TestBlob request(std::vector<uint8_t>{uint8_t(tag), uint8_t(tag >> 8), uint8_t(tag >> 16), 0, 7, 7});
+    auto finish = [&](std::string wrong, bool replied, int32_t which) {
+      {
+        std::lock_guard<std::mutex> guard(outcomes.Lock);
+        ++(replied ? outcomes.Replies : outcomes.Fails)[size_t(which)];
+        if (!wrong.empty()) outcomes.Wrong.push_back(std::move(wrong));
+        ++outcomes.Done;
+      }
+      outcomes.Changes.Notify();
+      issue();
+    };
+    end.Declarations()->Fetch.Request(
+        request,
+        [=](NewProtocol::IRequestSuccess<TestBlob>& s) {
+          const std::vector<uint8_t>& data = s.Response()->Data;
+          const bool right = tag % 5 != 0 && tagOf(data) == tag && data.size() == kAnswerBytes &&
+                             data.back() == uint8_t(tag);
+          finish(right ? "" : "reply of " + std::to_string(tag), true, tag);
+        },
+        [=](NewProtocol::IRequestFail& f) {
+          const bool right = f.Error() == "fail " + std::to_string(tag);
+          finish(right ? "" : "failure of " + std::to_string(tag) + ": " + f.Error(), false, tag);
+        });
+  };
+  ASSERT_TRUE(end.Run());
+  ASSERT_TRUE(end.WaitConnected());
+  for (int32_t i = 0; i < kInFlight; ++i) issue();
+  ASSERT_TRUE(outcomes.Changes.WaitFor([&] {
+    std::lock_guard<std::mutex> guard(outcomes.Lock);
+    return outcomes.Done == kTotal;
+  }));
+  end.StopAndJoin();
+  std::lock_guard<std::mutex> guard(outcomes.Lock);
+  EXPECT_EQ(outcomes.Wrong, std::vector<std::string>{});
+  for (int32_t tag = 0; tag < kTotal; ++tag) {
+    const bool fails = tag % 5 == 0;
+    EXPECT_EQ(outcomes.Replies[size_t(tag)], fails ? 0 : 1) << tag;
+    EXPECT_EQ(outcomes.Fails[size_t(tag)], fails ? 1 : 0) << tag;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ProtocolOverChain,

@@ -268,6 +268,35 @@ TEST(PacketCompositor, FramesAroundTheArrayEndAreWrittenWhole) {
   }
 }
 
+// Frames written one behind the other, as a sender puts queued frames into
+// one write: each grows the array by the same steps from where the last one
+// ended, and the frames before it stay as they were.
+TEST(PacketCompositor, AppendedFramesKeepTheFramesBeforeThem) {
+  struct Case {
+    int32_t ArraySize;
+    std::vector<int32_t> Counts;
+    size_t Grown;
+  };
+  // 5 + 6 = 11 fits 14, 11 + 14 = 25 needs 30; 5 fits 6, 5 + 5 = 10 needs
+  // 14; from nothing 8 needs 14 (0, 2, 6, 14), 8 + 5 fits, 13 + 7 needs 30.
+  const std::vector<Case> cases = {{14, {0, 1}, 14u}, {14, {0, 1, 9}, 30u}, {6, {0}, 6u}, {6, {0, 0}, 14u},
+                                   {0, {3, 0, 2}, 30u}};
+  for (const Case& k : cases) {
+    std::vector<uint8_t> array(static_cast<size_t>(k.ArraySize), 0xEE);
+    std::vector<uint8_t> expected;
+    int32_t end = 0;
+    for (const int32_t count : k.Counts) {
+      end = PacketCompositor::AppendPacketTo(Packet(PacketType::Regular, ZeroBytesBuffer(count)), array, end);
+      const std::vector<uint8_t> frame = ZeroBytesFrame(count);
+      expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    SCOPED_TRACE("array " + std::to_string(k.ArraySize) + ", frames " + std::to_string(k.Counts.size()));
+    ASSERT_EQ(end, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(array.size(), k.Grown);
+    EXPECT_EQ(std::vector<uint8_t>(array.begin(), array.begin() + end), expected);
+  }
+}
+
 // Frames of every size up to and past the length limit, whole and split in
 // two at every byte, each followed by a small frame that must stay in step.
 TEST(PacketCompositor, FramesAroundTheLengthLimitSplitAtEveryByte) {

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/buffer/MemoryBufferPools.h"
@@ -112,6 +114,93 @@ TEST(TcpSocketIO, LargeFramesGoOutWholeAndInOrderPastAFullSocketBuffer) {
   EXPECT_TRUE(failures.Texts().empty());
   // The stop callback ran once the Disconnect frame had gone.
   EXPECT_TRUE(failures.WaitFor([&] { return stopped.load(); }));
+}
+
+using Frames = std::vector<std::pair<PacketType, int32_t>>;
+
+// The next `count` frames the peer reads: the type and the first Int32 (-1
+// for none) of each.
+Frames ReadFrames(Platform::Net::TcpStream& peer, PacketCompositor& compositor, size_t count) {
+  Frames frames;
+  std::vector<uint8_t> buffer(65536);
+  const auto deadline = Clock::now() + kWait;
+  while (frames.size() < count && Clock::now() < deadline) {
+    std::optional<size_t> n = peer.Receive(buffer.data(), buffer.size(), 1000);
+    if (!n || *n == 0) break;
+    compositor.DecodePackets(buffer, 0, static_cast<int32_t>(*n), [&](Packet p) {
+      const std::vector<int32_t> ints = TakeInts(p.Buffer);
+      p.Buffer = nullptr;
+      frames.emplace_back(p.Type, ints.empty() ? -1 : ints[0]);
+    });
+  }
+  return frames;
+}
+
+TEST(TcpSocketIO, HeldFramesWaitAndLeaveInOrder) {
+  Connection c;
+  ASSERT_TRUE(c.ok);
+  Failures failures;
+  auto sender = std::make_shared<TcpSender>(c.socket, failures.Callback());
+  // No wait runs out while the test looks, however slowly it runs.
+  sender->SetHeldWait(int64_t(600) * 1000 * 1000);
+  PacketCompositor compositor(TcpInfo::ReceiveMaxMessageSize);
+  constexpr PacketType R = PacketType::Regular;
+
+  // Holds nest: the frames wait in the queue until the last one ends.
+  sender->Hold();
+  sender->Hold();
+  int64_t queued = 0;
+  for (int32_t tag = 1; tag <= 3; ++tag) {
+    IMemoryBufferHolder* buffer = CountedInts(tag, 2);
+    queued += buffer->ShowBufferUnsafe()->Size();
+    ASSERT_EQ(sender->Send(Packet(R, buffer)), SendResult::Ok);
+  }
+  EXPECT_EQ(sender->QueuedBytes(), queued);
+  sender->ReleaseHold();
+  EXPECT_EQ(sender->QueuedBytes(), queued);
+  sender->ReleaseHold();
+  EXPECT_EQ(sender->QueuedBytes(), 0);
+  EXPECT_EQ(ReadFrames(*c.peer, compositor, 3), (Frames{{R, 1}, {R, 2}, {R, 3}}));
+
+  // A held frame waits only so long: the frame sent once the oldest held one
+  // has waited the limit (here none) goes with it.
+  sender->Hold();
+  sender->SetHeldWait(0);
+  ASSERT_EQ(sender->Send(Packet(R, CountedInts(100, 2))), SendResult::Ok);
+  EXPECT_GT(sender->QueuedBytes(), 0);
+  ASSERT_EQ(sender->Send(Packet(R, CountedInts(101, 2))), SendResult::Ok);
+  EXPECT_EQ(sender->QueuedBytes(), 0);
+  EXPECT_EQ(ReadFrames(*c.peer, compositor, 2), (Frames{{R, 100}, {R, 101}}));
+  sender->SetHeldWait(int64_t(600) * 1000 * 1000);
+
+  // Nor does a hold gather more than a write's worth: the frame that would
+  // take the queue to the bound goes with the ones before it.
+  Frames expected;
+  int32_t tag = 10;
+  bool wrote = false;
+  while (!wrote && tag < 100) {
+    ASSERT_EQ(sender->Send(Packet(R, CountedInts(tag, 250))), SendResult::Ok);
+    expected.emplace_back(R, tag++);
+    EXPECT_LT(sender->QueuedBytes(), TcpSender::HeldBatchBytes);
+    wrote = sender->QueuedBytes() == 0;
+  }
+  ASSERT_TRUE(wrote);
+  EXPECT_GT(expected.size(), 2u);
+  EXPECT_EQ(ReadFrames(*c.peer, compositor, expected.size()), expected);
+
+  // A stop does not wait for the hold: its Disconnect goes behind the held
+  // frames, and the stop is done once it has gone.
+  ASSERT_EQ(sender->Send(Packet(R, CountedInts(200, 2))), SendResult::Ok);
+  ASSERT_EQ(sender->Send(Packet(R, CountedInts(201, 2))), SendResult::Ok);
+  EXPECT_GT(sender->QueuedBytes(), 0);
+  std::atomic<bool> stopped{false};
+  sender->Stop([&] { stopped = true; });
+  EXPECT_EQ(ReadFrames(*c.peer, compositor, 3), (Frames{{R, 200}, {R, 201}, {PacketType::Disconnect, -1}}));
+  EXPECT_TRUE(failures.WaitFor([&] { return stopped.load(); }));
+  sender->ReleaseHold();
+  EXPECT_EQ(sender->QueuedBytes(), 0);
+  EXPECT_TRUE(failures.Texts().empty());
+  compositor.Destroy();
 }
 
 TEST(TcpSocketIO, AFailedSendIsReportedOnceAndStopsTheSender) {

@@ -173,6 +173,16 @@ class IAckRawBaseEndpoint {
   // `reason` may be null.
   virtual bool Disconnect(StopReasonPtr reason) = 0;
 };
+// An endpoint that can gather sends: what is sent between HoldSends and the
+// matching FlushSends leaves together, in order, in as few writes as fit.
+// Pairs nest; one thread at a time. Found on an endpoint by a cast: one
+// that is not such an endpoint sends each message as it comes.
+class ISendBatching {
+ public:
+  virtual ~ISendBatching() = default;
+  virtual void HoldSends() = 0;
+  virtual void FlushSends() = 0;
+};
 // The client's view of its server.
 class IAckRawServerEndpoint : public virtual IAckRawBaseEndpoint {};
 // The server's view of one client.

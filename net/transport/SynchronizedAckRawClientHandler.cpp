@@ -71,9 +71,21 @@ void SynchronizedAckRawClientHandler::Service() {
   if (!mConnectServiced.load(std::memory_order_acquire)) {
     mConnectServiced.store(true, std::memory_order_relaxed);
     const ByteArraySegment response = mAckResponseValid ? ByteArraySegment(mAckResponse) : ByteArraySegment();
-    mHandler->OnConnected(std::exchange(mNotServicedConnectedEndPoint, nullptr), response);
+    IAckRawServerEndpoint* endpoint = std::exchange(mNotServicedConnectedEndPoint, nullptr);
+    mBatching = dynamic_cast<Abstractions::ISendBatching*>(endpoint);
+    mHandler->OnConnected(endpoint, response);
   }
   if (mQueued.load(std::memory_order_acquire) > 0) {
+    // Flushed also when a handler throws.
+    struct Batch {
+      Abstractions::ISendBatching* Endpoint;
+      explicit Batch(Abstractions::ISendBatching* endpoint) : Endpoint(endpoint) {
+        if (Endpoint != nullptr) Endpoint->HoldSends();
+      }
+      ~Batch() {
+        if (Endpoint != nullptr) Endpoint->FlushSends();
+      }
+    } batch(mBatching);
     const int32_t taken =
         mReceivedDataQueue.TryPopAll([this](IMemoryBufferHolder* buffer) { mHandler->OnReceived(buffer); });
     if (taken > 0) mQueued.fetch_sub(taken, std::memory_order_relaxed);

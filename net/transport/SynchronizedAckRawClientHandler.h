@@ -4,7 +4,9 @@
 // are recorded or queued as they come (on the transport's threads) and
 // delivered, in the transport's order, by Service() from the owner's tick.
 // Received buffers wait in a queue of 500; an overflow stops the intake for
-// good and is told to the owner once, by the next Service.
+// good and is told to the owner once, by the next Service. What the real
+// handler sends while one Service hands it the queued buffers leaves
+// together, when the endpoint can gather sends.
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +58,8 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
   std::atomic<bool> mDisconnectServiced{true};
   StopReasonPtr mDisconnectReason;
   IAckRawServerEndpoint* mNotServicedConnectedEndPoint = nullptr;
+  // The serviced endpoint's, if it gathers sends (the owner's thread).
+  Abstractions::ISendBatching* mBatching = nullptr;
   // Publishes the endpoint and the response (also a null endpoint).
   std::atomic<bool> mConnectServiced{true};
   std::vector<uint8_t> mAckResponse;

@@ -130,30 +130,32 @@ void PacketCompositor::GrowArea() {
   mCurrentPacket = grown;
 }
 
-int32_t PacketCompositor::EncodePacketTo(Packet packet, std::vector<uint8_t>& buffer) {
+int32_t PacketCompositor::AppendPacketTo(Packet packet, std::vector<uint8_t>& buffer, int32_t at) {
   IMemoryBufferHolder* holder = packet.Buffer;
   packet.Buffer = nullptr;
   Shared::ScopedRelease<IMemoryBufferHolder> release(holder);
   IMemoryBuffer* content = holder != nullptr ? holder->ShowBufferUnsafe() : nullptr;
   const int32_t size = content != nullptr ? content->Size() : 0;
-  const int64_t needed = int64_t(size) + 5;
+  const int64_t needed = int64_t(at) + int64_t(size) + 5;
   if (static_cast<int64_t>(buffer.size()) < needed) {
     int64_t length = static_cast<int64_t>(buffer.size());
     while (length < needed) length = 2 * length + 2;
-    std::vector<uint8_t>(static_cast<size_t>(length)).swap(buffer);
+    std::vector<uint8_t> larger(static_cast<size_t>(length));
+    std::copy(buffer.begin(), buffer.begin() + at, larger.begin());
+    larger.swap(buffer);
   }
-  int32_t at = 0;
-  WriteUInt(static_cast<uint32_t>(size) + 1u, buffer.data(), at);
-  buffer[4] = static_cast<uint8_t>(packet.Type);
+  int32_t position = at;
+  WriteUInt(static_cast<uint32_t>(size) + 1u, buffer.data(), position);
+  buffer[size_t(position)] = static_cast<uint8_t>(packet.Type);
   if (content != nullptr && size > 0) {
-    Shared::ByteArraySink& sink = Shared::ByteArraySink::ThreadInstance(buffer, 5);
+    Shared::ByteArraySink& sink = Shared::ByteArraySink::ThreadInstance(buffer, position + 1);
     if (MemoryBuffer* concrete = MemoryBuffer::TryCast(content)) {
       concrete->TryWriteToSink(sink);
     } else {
       content->TryWriteTo(sink);
     }
   }
-  return size + 5;
+  return at + size + 5;
 }
 
 uint32_t PacketCompositor::ReadUInt(const uint8_t* src, int32_t& offset) {

@@ -116,7 +116,10 @@ class PacketCompositor {
   // Writes the frame at index 0 of `buffer` (replaced by a larger array
   // when needed: length = 2 * length + 2 until it fits) and returns its
   // length. Consumes the packet's buffer reference, also when it throws.
-  static int32_t EncodePacketTo(Packet packet, std::vector<uint8_t>& buffer);
+  static int32_t EncodePacketTo(Packet packet, std::vector<uint8_t>& buffer) { return AppendPacketTo(packet, buffer, 0); }
+  // The same at index `at`, behind frames written before (a larger array
+  // keeps them); returns the end of the new frame.
+  static int32_t AppendPacketTo(Packet packet, std::vector<uint8_t>& buffer, int32_t at);
 
   static uint32_t ReadUInt(const uint8_t* src, int32_t& offset);
   static void WriteUInt(uint32_t value, uint8_t* dst, int32_t& offset);

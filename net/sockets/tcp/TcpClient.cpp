@@ -18,6 +18,9 @@ namespace {
 const std::string kTcp(TcpInfo::TransportName);
 constexpr int32_t KeepAlivePeriodMs = 800;
 constexpr int32_t KeepAliveStackKb = 128;
+// A client has one connection: once busy, reads large enough for a burst
+// of answers take it in one go.
+constexpr int32_t ReceiveBufferBytes = 65536;
 }  // namespace
 
 std::string_view ToString(AckRawTcpClient::State state) {
@@ -179,7 +182,8 @@ void AckRawTcpClient::OnConnected(const SocketResult& result, const std::vector<
         [gate, this](Packet packet) {
           if (!gate->Run([&] { OnReceived(packet); })) packet.Release();
         },
-        [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); }, nullptr);
+        [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); }, nullptr,
+        TcpInfo::ReceiveMaxMessageSize, ReceiveBufferBytes);
     sender = std::make_shared<TcpSender>(
         mSocket, [gate, this](const std::exception& error) { gate->Run([&] { OnFailed(error); }); },
         mMaxQueuedSendBytes.load(std::memory_order_relaxed));
@@ -286,6 +290,17 @@ SendResult AckRawTcpClient::Send(IMemoryBufferHolder* buffer) {
 }
 
 bool AckRawTcpClient::Disconnect(StopReasonPtr reason) { return Stop(std::move(reason)); }
+
+void AckRawTcpClient::HoldSends() {
+  if (mBatchDepth++ > 0) return;
+  mBatchSender = mSocketSender.load(std::memory_order_acquire);
+  if (mBatchSender != nullptr) mBatchSender->Hold();
+}
+
+void AckRawTcpClient::FlushSends() {
+  if (mBatchDepth == 0 || --mBatchDepth > 0) return;
+  if (TcpSender* sender = std::exchange(mBatchSender, nullptr)) sender->ReleaseHold();
+}
 
 void AckRawTcpClient::KeepAliveTick() {
   try {

@@ -28,7 +28,8 @@ using Abstractions::EndPointPtr;
 
 class AckRawTcpClient final : public Core::AckRawClient,
                               public virtual Abstractions::IAckReliableRawClient,
-                              public Abstractions::IAckRawServerEndpoint {
+                              public Abstractions::IAckRawServerEndpoint,
+                              public Abstractions::ISendBatching {
  public:
   enum class State : int32_t { Constructed = 0, Connecting = 1, Connected = 2, Disconnected = 3 };
 
@@ -63,6 +64,9 @@ class AckRawTcpClient final : public Core::AckRawClient,
   bool Disconnect(StopReasonPtr reason) override;
   EndPointPtr RemoteEndPoint() const override { return mManagedRemoteEP; }
   bool IsConnected() const override { return TcpState() == State::Connected; }
+  // Holds the connection's sender (none before the connection is made).
+  void HoldSends() override;
+  void FlushSends() override;
 
   State TcpState() const { return mState.load(std::memory_order_acquire); }
   Shared::DeltaTime DisconnectTimeout() const { return mDisconnectTimeout; }
@@ -102,6 +106,9 @@ class AckRawTcpClient final : public Core::AckRawClient,
   std::shared_ptr<TcpSender> mSenderKeep;
   std::atomic<TcpReceiver*> mSocketReceiver{nullptr};
   std::atomic<TcpSender*> mSocketSender{nullptr};
+  // The sender the outermost HoldSends held (kept alive by mSenderKeep).
+  TcpSender* mBatchSender = nullptr;
+  int32_t mBatchDepth = 0;
 
   std::shared_ptr<KeepAliver> mKeepAliver;
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> mKeepAliverDriver;

@@ -123,6 +123,8 @@ std::shared_ptr<ServerSideSocket> ServerSideSocket::Create(std::shared_ptr<Async
         if (std::shared_ptr<ServerSideSocket> self = weak.lock()) callGate->Run([&] { self->OnFailed(error); });
       },
       maxQueuedSendBytes);
+  // The answers to the requests of one read leave together.
+  created->mSocketReceiver->HoldWhileHandling(created->mSocketSender);
   return created;
 }
 

@@ -1,5 +1,8 @@
 #include "net/sockets/tcp/TcpSocketIO.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/Exceptions.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "platform/net/Sockets.h"
@@ -44,13 +47,15 @@ StopReasonPtr SocketFailureReason(const std::string& source, const std::exceptio
 // ---------------------------------------------------------------- TcpReceiver
 
 TcpReceiver::TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived,
-                         OnFailedCallback onFailed, std::function<void()> onStopped, int32_t maxMessageSize)
+                         OnFailedCallback onFailed, std::function<void()> onStopped, int32_t maxMessageSize,
+                         int32_t maxBufferSize)
     : mSocket(std::move(socket)),
       mPacketCompositor(maxMessageSize),
       mOnFailed(std::move(onFailed)),
       mOnStopped(std::move(onStopped)),
       mOnReceived(std::move(onReceived)),
-      mBuffer(BufferSize) {
+      mBuffer(BufferSize),
+      mMaxBufferSize(size_t(std::max<int32_t>(maxBufferSize, BufferSize))) {
   if (!mOnReceived) throw Shared::ArgumentNullException("onReceived");
   if (!mOnFailed) throw Shared::ArgumentNullException("onFailed");
 }
@@ -60,7 +65,7 @@ TcpReceiver::~TcpReceiver() = default;
 void TcpReceiver::Start() {
   try {
     mSocket->SetReceiveCompletion([self = shared_from_this()](const SocketResult& result) { self->ReadCallback(result); });
-    mSocket->AsyncReceive(mBuffer.data(), BufferSize);
+    mSocket->AsyncReceive(mBuffer.data(), int32_t(mBuffer.size()));
   } catch (const std::exception& e) {
     Fail(e);
   }
@@ -74,13 +79,30 @@ void TcpReceiver::ReadCallback(const SocketResult& result) {
       StopHandling();
       return;
     }
-    mPacketCompositor.DecodePackets(mBuffer.data(), 0, result.Bytes, [this](Packet packet) { mOnReceived(packet); });
+    {
+      // What the handlers send in answer leaves when the read is handled
+      // (also when the decoding throws).
+      struct Held {
+        TcpSender* Sender;
+        explicit Held(TcpSender* sender) : Sender(sender) {
+          if (Sender != nullptr) Sender->Hold();
+        }
+        ~Held() {
+          if (Sender != nullptr) Sender->ReleaseHold();
+        }
+      } held(mHeldSender.get());
+      mPacketCompositor.DecodePackets(mBuffer.data(), 0, result.Bytes, [this](Packet packet) { mOnReceived(packet); });
+    }
     mHeldBytes.store(mPacketCompositor.HeldBytes(), std::memory_order_relaxed);
     if (mStopped.load(std::memory_order_seq_cst)) {
       StopHandling();
       return;
     }
-    mSocket->AsyncReceive(mBuffer.data(), BufferSize);
+    // No receive is under way: the buffer may be replaced.
+    if (size_t(result.Bytes) == mBuffer.size() && mBuffer.size() < mMaxBufferSize) {
+      std::vector<uint8_t>(std::min(mBuffer.size() * 2, mMaxBufferSize)).swap(mBuffer);
+    }
+    mSocket->AsyncReceive(mBuffer.data(), int32_t(mBuffer.size()));
   } catch (const std::exception& e) {
     Fail(e);
   }
@@ -145,8 +167,27 @@ SendResult TcpSender::Send(Packet packet) {
       return SendResult::Error;
     }
     std::lock_guard<std::mutex> lock(mQueueLock);
-    if (!mSendingNow) {
+    // A hold lets a write's worth gather, not more, and not for long: the
+    // peer starts on the first part while the rest is made, and slow
+    // handlers do not hold back the answers of the quick ones before them.
+    bool held = mHolds > 0 && packet.Type != PacketType::Disconnect && mQueuedBytes + size < HeldBatchBytes;
+    if (held && !mSendingNow) {
+      const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch()).count();
+      if (mQueueToSend->Count() == 0) {
+        mHeldSinceUs = now;
+      } else if (now - mHeldSinceUs >= mHeldWaitUs) {
+        held = false;
+      }
+    }
+    if (!mSendingNow && !held) {
       mSendingNow = true;
+      if (mQueueToSend->Count() > 0) {
+        // Frames held before this one go first.
+        mQueueToSend->Put(packet);
+        mQueueToSend->TryPop(packet);
+        mQueuedBytes += size - packet.Buffer->ShowBufferUnsafe()->Size();
+      }
     } else if (packet.Type == PacketType::Disconnect || mQueuedBytes + size <= mMaxQueuedBytes) {
       // A Disconnect frame is always let in: it ends the connection.
       mQueuedBytes += size;
@@ -164,17 +205,73 @@ SendResult TcpSender::Send(Packet packet) {
   return DoSend(packet);
 }
 
+void TcpSender::Hold() {
+  std::lock_guard<std::mutex> lock(mQueueLock);
+  ++mHolds;
+}
+
+void TcpSender::SetHeldWait(int64_t microseconds) {
+  std::lock_guard<std::mutex> lock(mQueueLock);
+  mHeldWaitUs = microseconds;
+}
+
+void TcpSender::ReleaseHold() {
+  Packet first;
+  {
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    if (--mHolds > 0 || mSendingNow || mStopped.load(std::memory_order_seq_cst)) return;
+    if (!mQueueToSend->TryPop(first)) return;
+    mQueuedBytes -= first.Buffer != nullptr ? first.Buffer->ShowBufferUnsafe()->Size() : 0;
+    mSendingNow = true;
+  }
+  DoSend(first);
+}
+
+int32_t TcpSender::AppendQueued(int32_t length) {
+  if (mCurrentMessageType == PacketType::Disconnect) return length;
+  {
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    int64_t end = length;
+    while (mQueueToSend->Count() > 0) {
+      const Packet& next = mQueueToSend->Head();
+      const int32_t size = next.Buffer != nullptr ? next.Buffer->ShowBufferUnsafe()->Size() : 0;
+      if (end + size + 5 > MaxBatchBytes) break;
+      Packet taken;
+      mQueueToSend->TryPop(taken);
+      mQueuedBytes -= size;
+      end += size + 5;
+      mBatch.push_back(taken);
+      // Nothing goes behind the end of the connection.
+      if (taken.Type == PacketType::Disconnect) break;
+    }
+  }
+  size_t i = 0;
+  try {
+    for (; i < mBatch.size(); ++i) {
+      mCurrentMessageType = mBatch[i].Type;
+      length = PacketCompositor::AppendPacketTo(mBatch[i], mBufferToSend, length);
+    }
+  } catch (...) {
+    for (++i; i < mBatch.size(); ++i) mBatch[i].Release();
+    mBatch.clear();
+    throw;
+  }
+  mBatch.clear();
+  return length;
+}
+
 SendResult TcpSender::DoSend(Packet packet) {
   if (!mCompletionSet) {
     mCompletionSet = true;
     mSocket->SetSendCompletion([self = shared_from_this()](const SocketResult& result) { self->SendCallback(result); });
   }
   try {
-    // Frames that the system takes at once are followed by the next queued
-    // one in this loop, not by nesting.
+    // Writes that the system takes at once are followed by the next queued
+    // frames in this loop, not by nesting.
     for (;;) {
       mCurrentMessageType = packet.Type;
-      const int32_t length = PacketCompositor::EncodePacketTo(packet, mBufferToSend);
+      int32_t length = PacketCompositor::EncodePacketTo(packet, mBufferToSend);
+      length = AppendQueued(length);
       int32_t sent = 0;
       SocketResult failure;
       if (mSocket->TrySendNow(mBufferToSend.data(), length, sent, failure)) {

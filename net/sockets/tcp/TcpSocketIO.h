@@ -2,10 +2,17 @@
 
 // Both ends of a TCP connection own one receiver and one sender on the same
 // connected socket. The receiver keeps one receive outstanding and hands
-// every completed packet to its owner; the sender sends one frame at a time,
-// queues the rest in order, and its stop sends a Disconnect frame behind
-// everything queued before the owner closes the socket. Failures reach the
-// owner once through callbacks; neither stops its owner itself.
+// every completed packet to its owner; the sender has one write under way
+// at a time, queues what comes meanwhile in order and sends the queued
+// frames together in the next write, and its stop sends a Disconnect frame
+// behind everything queued before the owner closes the socket. Failures
+// reach the owner once through callbacks; neither stops its owner itself.
+//
+// A sender can be held: what is sent while it is held waits and leaves in
+// as few writes as it fits when the last hold ends, or sooner once 16 KiB
+// or 200 us have gathered (a Disconnect frame does not wait). A receiver can hold its connection's sender while the packets
+// of one read are handled, so that the answers to a burst of requests go
+// out together instead of one write, and one wake-up of the peer, each.
 //
 // Both are shared objects: an outstanding operation keeps them alive. The
 // owner's callbacks must stay callable until the socket is closed and idle
@@ -33,15 +40,24 @@ using Platform::Net::AsyncTcpSocket;
 
 using OnFailedCallback = std::function<void(const std::exception& error)>;
 
+class TcpSender;
+
 class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
  public:
   static constexpr int32_t BufferSize = 4096;
 
   // onReceived and onFailed are required (ArgumentNullException naming
   // "onReceived" first, then "onFailed"); onStopped may be empty.
+  // A receive takes BufferSize bytes at most; while receives come back
+  // full, the buffer doubles up to `maxBufferSize`, so that an idle
+  // connection holds little and a busy one takes a burst in few reads.
   TcpReceiver(std::shared_ptr<AsyncTcpSocket> socket, std::function<void(Packet)> onReceived, OnFailedCallback onFailed,
-              std::function<void()> onStopped, int32_t maxMessageSize = TcpInfo::ReceiveMaxMessageSize);
+              std::function<void()> onStopped, int32_t maxMessageSize = TcpInfo::ReceiveMaxMessageSize,
+              int32_t maxBufferSize = BufferSize);
   ~TcpReceiver();
+
+  // Holds `sender` while the packets of each read are handled (before Start).
+  void HoldWhileHandling(std::shared_ptr<TcpSender> sender) { mHeldSender = std::move(sender); }
 
   // The largest frame length accepted from the next frame on: before Start,
   // or from onReceived (the receiving thread).
@@ -69,6 +85,8 @@ class TcpReceiver : public std::enable_shared_from_this<TcpReceiver> {
   std::function<void()> mOnStopped;
   std::function<void(Packet)> mOnReceived;
   std::vector<uint8_t> mBuffer;
+  size_t mMaxBufferSize;
+  std::shared_ptr<TcpSender> mHeldSender;
   std::atomic<int32_t> mWasStopped{0};
   std::atomic<int32_t> mHeldBytes{0};
 };
@@ -100,6 +118,12 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   // Bytes of buffers a connection may have queued behind the frame on its
   // way: far above what an honest peer that reads ever leaves queued.
   static constexpr int64_t DefaultMaxQueuedBytes = int64_t(16) << 20;
+  // Queued frames join one write up to about this many bytes.
+  static constexpr int32_t MaxBatchBytes = 65536;
+  // A held sender writes once this many bytes wait, or with the first send
+  // after the oldest held frame has waited this long.
+  static constexpr int32_t HeldBatchBytes = 16384;
+  static constexpr int64_t HeldWaitUs = 200;
 
   TcpSender(std::shared_ptr<AsyncTcpSocket> socket, OnFailedCallback onFailed,
             int64_t maxQueuedBytes = DefaultMaxQueuedBytes);
@@ -119,8 +143,18 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   void Stop(std::function<void()> onStopped);
   bool IsStopped() const { return mStopped.load(std::memory_order_seq_cst); }
 
+  // Holds nest; every Hold needs one ReleaseHold, which may write on the
+  // calling thread.
+  void Hold();
+  void ReleaseHold();
+  // The longest a held frame waits for more (HeldWaitUs by default).
+  void SetHeldWait(int64_t microseconds);
+
  private:
   SendResult DoSend(Packet packet);
+  // Writes the queued frames that fit behind the `length` bytes of
+  // mBufferToSend; the new length.
+  int32_t AppendQueued(int32_t length);
   void SendCallback(const Platform::Net::SocketResult& result);
   // After a frame went: the next packet to send, if any.
   bool AfterSent(Packet& next);
@@ -135,6 +169,13 @@ class TcpSender : public std::enable_shared_from_this<TcpSender> {
   int64_t mQueuedBytes = 0;
   const int64_t mMaxQueuedBytes;
   bool mSendingNow = false;
+  int32_t mHolds = 0;
+  // When the first frame that waits for the hold came (microseconds).
+  int64_t mHeldSinceUs = 0;
+  int64_t mHeldWaitUs = HeldWaitUs;
+  // The frames taken for the write being put together (the writing
+  // thread's only).
+  std::vector<Packet> mBatch;
   OnFailedCallback mOnFailed;
   std::atomic<bool> mFailReported{false};
   std::atomic<bool> mStopped{false};
