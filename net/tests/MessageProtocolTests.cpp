@@ -308,7 +308,10 @@ TEST(MessageProtocolOverTcp, RequestsEventsAndHandlersBothWays) {
       ProtocolTesting::ClientTransport("tcp|127.0.0.1:" + std::to_string(server.LocalEndPoint().Port())),
       std::vector<uint8_t>{'k'}, {&intHandler}, {&stringHandler}, {&longHandler}, &storage);
   ASSERT_TRUE(client.Connect(nullptr));
-  EXPECT_EQ(client.ProtocolState(), CSPState::Connecting);
+  // The handshake runs on the transport's threads: on a fast loopback it
+  // may already be done.
+  const CSPState afterConnect = client.ProtocolState();
+  EXPECT_TRUE(afterConnect == CSPState::Connecting || afterConnect == CSPState::Active) << int(afterConnect);
   ASSERT_TRUE(acceptor.ready.WaitFor([&] { return acceptor.Session() != nullptr; }));
   auto session = acceptor.Session();
   ASSERT_TRUE(session->Changes.WaitFor([&] { return session->Connected(); }));
