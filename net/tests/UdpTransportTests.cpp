@@ -386,9 +386,15 @@ TEST(UdpSenders, ReceiverOnItsOwnThreadTakesEachDatagramAsItComes) {
       EXPECT_TRUE(logic.WaitFor([&] { return logic.TicksDone() == 1; }));
       // The driver waits out its period after a stop; its destruction ends that.
     }
-    // Every datagram was taken within the one tick.
+    // Every datagram was taken within the one tick. A stop that the
+    // receiver sees before it waits again ends the tick at once, one seen
+    // in the wait ends it at the datagram, which it then takes.
     EXPECT_EQ(got.ticks, 1);
-    EXPECT_EQ(got.batches, c.dispose ? 2 : 3);
+    if (c.dispose) {
+      EXPECT_EQ(got.batches, 2);
+    } else {
+      EXPECT_TRUE(got.batches == 2 || got.batches == 3) << got.batches;
+    }
     EXPECT_EQ(got.messages, 2 * got.batches);
     EXPECT_EQ(sink.inPackets, got.batches);
     EXPECT_EQ(got.failures, 0);
