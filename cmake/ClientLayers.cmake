@@ -30,7 +30,8 @@ set(CLIENT_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test executab
 # guards then skip inside the namespace. What a test file declares or brings
 # into scope with a using-directive thus stays its own, as in a file compiled
 # alone. A file may open a namespace of its own at file scope (one that no
-# header of the tree opens): inside the wrapper it is still the file's alone.
+# header of the tree opens, and that no text of the file spells, as printed
+# type names would): inside the wrapper it is still the file's alone.
 # A file that opens a namespace a header also opens (the layer's, std,
 # testing) means its names to be that namespace's, and one without test
 # cases is support code others call: either compiles alone. Whether a file is
@@ -52,8 +53,16 @@ function(client_unity_sources name out)
       set(own ON)
       foreach(line ${opened})
         string(REGEX MATCH "^namespace ([A-Za-z_][A-Za-z_0-9]*)" head "${line}")
-        if(CMAKE_MATCH_1 IN_LIST shared)
+        set(ns ${CMAKE_MATCH_1})
+        if(ns IN_LIST shared)
           set(own OFF)
+        else()
+          # A file that spells its namespace in a text expects the printed
+          # type names it gives (pools, logs): the wrapper would add to them.
+          file(STRINGS ${src} printed REGEX "\"[^\"]*${ns}::" LIMIT_COUNT 1)
+          if(printed)
+            set(own OFF)
+          endif()
         endif()
       endforeach()
       if(NOT own OR NOT cases)
