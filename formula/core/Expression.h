@@ -255,12 +255,11 @@ class Expression final : public IExpression, public ITokensContainer {
   // of a value object.
   template <class TName>
   Ref<IValue> EvaluateWith(IExternalContext* externalContext, const TName* names, PlainValue* number);
-  // The compiled lane's run; false when it was not compiled for the
-  // expression as it is now.
-  bool RunCompiled(const CompiledLane& lane, BoundNames bound, PlainValue& result);
-  // A plain number as the value object of a result (the kept one when
-  // nobody else holds it).
-  Ref<IValue> NumberResult(const PlainValue& number);
+  // Runs a compiled lane: its result cell.
+  const LaneCell& RunLane(const CompiledLane& lane, const BoundName* bound);
+  // A result cell of the tag as its value object (the kept one when nobody
+  // else holds it).
+  Ref<IValue> CellResult(RefObject::Tag tag, const LaneCell& cell);
   // The names of the context bound for Evaluate, when the context lets them
   // be kept.
   void Rebind(IExternalContext* externalContext, uint64_t generation);

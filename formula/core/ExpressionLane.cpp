@@ -590,6 +590,21 @@ LaneCell* MultiplyAdd(const LaneOp& lop, LaneCell* top, const BoundName* bound) 
   return top;
 }
 
+// A binary operator whose left operand is a bound name pushed just before
+// it: the push, its conversion to T (AsInt, AsReal) and the operator in one
+// op.
+template <Code op, LaneType T, Source L, Source S>
+LaneCell* Leaf(const LaneOp& lop, LaneCell* top, const BoundName* bound) {
+  LaneOp left = lop;
+  left.name = lop.left;
+  LaneCell* at = top;
+  const auto l = Right<T, L>(left, at, bound);
+  const auto r = Right<T, S>(lop, at, bound);
+  if constexpr (T == LaneType::Int) top->i = IntOp<op>(l, r);
+  else top->d = RealOp<op>(l, r);
+  return top + 1;
+}
+
 LaneCell* NotOp(const LaneOp&, LaneCell* top, const BoundName*) {
   top[-1].b = !top[-1].b;
   return top;
@@ -688,6 +703,8 @@ class LaneCompiler {
             case NumberSlot::Kind::None: return false;
           }
           mOps.push_back(op);
+          mPushedSlot = mOps.size();
+          mPushedSource = OutsideSource(step);
           continue;
         }
 #define QUILL_LANE_COMPILE(Name)                                              \
@@ -869,6 +886,39 @@ class LaneCompiler {
     t = LaneType::Real;
   }
 
+  template <Code op, LaneType T, Source L>
+  static LaneFunction LeafFrom(Source s) {
+    switch (s) {
+      case Source::Constant: return &Leaf<op, T, L, Source::Constant>;
+      case Source::SlotInt: return &Leaf<op, T, L, Source::SlotInt>;
+      case Source::SlotFloat:
+        if constexpr (T == LaneType::Real) return &Leaf<op, T, L, Source::SlotFloat>;
+        else return nullptr;
+      case Source::SlotReal:
+        if constexpr (T == LaneType::Real) return &Leaf<op, T, L, Source::SlotReal>;
+        else return nullptr;
+      default: return nullptr;
+    }
+  }
+  // The leaf op of an arithmetic operator whose left operand, of source
+  // `left`, was pushed by the op just before; null for any other.
+  template <Code op>
+  static LaneFunction LeafOf(LaneType type, Source left, Source right) {
+    if constexpr (op != Code::Sum && op != Code::Sub && op != Code::Mult && op != Code::Div) {
+      return nullptr;
+    } else if (type == LaneType::Int) {
+      return left == Source::SlotInt ? LeafFrom<op, LaneType::Int, Source::SlotInt>(right) : nullptr;
+    } else if (type == LaneType::Real) {
+      switch (left) {
+        case Source::SlotInt: return LeafFrom<op, LaneType::Real, Source::SlotInt>(right);
+        case Source::SlotFloat: return LeafFrom<op, LaneType::Real, Source::SlotFloat>(right);
+        case Source::SlotReal: return LeafFrom<op, LaneType::Real, Source::SlotReal>(right);
+        default: return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
   template <Code op, LaneType T>
   static LaneFunction BinaryOf(Source s) {
     constexpr bool logic = op == Code::And || op == Code::Or;
@@ -929,6 +979,21 @@ class LaneCompiler {
                               op == Code::LessOrEqual;
       result = comparison ? LaneType::Bool : type;
     }
+    LaneOp lop;
+    lop.name = step.outside;
+    if (source == Source::Constant) lop.constant = CellOf(step.constant, type);
+    // The left operand a bound name pushed by the last op: one op for both.
+    if (!stack && mPushedSlot == mOps.size() && result == type) {
+      const LaneFunction leaf = LeafOf<op>(type, mPushedSource, source);
+      if (leaf != nullptr) {
+        lop.left = mOps.back().name;
+        lop.run = leaf;
+        mOps.back() = lop;
+        mTypes.back() = result;
+        mPushedSlot = 0;
+        return true;
+      }
+    }
     if (type == LaneType::Int) {
       ToInt(leftDepth);
       if (stack) ToInt(1);
@@ -936,9 +1001,6 @@ class LaneCompiler {
       ToReal(leftDepth);
       if (stack) ToReal(1);
     }
-    LaneOp lop;
-    lop.name = step.outside;
-    if (source == Source::Constant) lop.constant = CellOf(step.constant, type);
     lop.run = type == LaneType::Bool  ? BinaryOf<op, LaneType::Bool>(source)
               : type == LaneType::Int ? BinaryOf<op, LaneType::Int>(source)
                                       : BinaryOf<op, LaneType::Real>(source);
@@ -953,6 +1015,10 @@ class LaneCompiler {
   std::vector<LaneType> mTypes;
   std::vector<LaneOp> mOps;
   size_t mDepth = 0;
+  // How many ops there were right after the last push of a bound name (0:
+  // none), and where that name's number is.
+  size_t mPushedSlot = 0;
+  Source mPushedSource = Source::Stack;
 };
 
 }  // namespace
@@ -1039,16 +1105,24 @@ const Expression::CompiledLane* Expression::CompileFor(BoundNames bound) {
   return made;
 }
 
-bool Expression::RunCompiled(const CompiledLane& lane, BoundNames bound, PlainValue& result) {
-  if (lane.prepared != mPreparedCount || !mPrepared) [[unlikely]] return false;
+QUILL_LANE_INLINE const LaneCell& Expression::RunLane(const CompiledLane& lane, const BoundName* bound) {
   LaneCell* top = mCells.data();
-  const BoundName* names = bound.data();
-  for (const LaneOp* op = lane.ops.data(); op->run != nullptr; ++op) top = op->run(*op, top, names);
-  const LaneCell& cell = mCells[0];
-  result = lane.result == Tag::Real  ? PlainValue::Real(cell.d)
-           : lane.result == Tag::Int ? PlainValue::Int(cell.i)
-                                     : PlainValue::Bool(cell.b);
-  return true;
+  for (const LaneOp* op = lane.ops.data(); op->run != nullptr; ++op) top = op->run(*op, top, bound);
+  return mCells[0];
+}
+
+QUILL_LANE_INLINE Ref<IValue> Expression::CellResult(RefObject::Tag tag, const LaneCell& cell) {
+  if (tag == Tag::Real) [[likely]] {
+    if (!mRealResult || mRealResult->RefCount() != 1) [[unlikely]] mRealResult = Values::Real(cell.d);
+    else static_cast<RealValue*>(mRealResult.Get())->Refresh(cell.d);
+    return mRealResult;
+  }
+  if (tag == Tag::Int) {
+    if (!mIntResult || mIntResult->RefCount() != 1) mIntResult = Values::Int(cell.i);
+    else static_cast<IntValue*>(mIntResult.Get())->Refresh(cell.i);
+    return mIntResult;
+  }
+  return Values::Bool(cell.b);
 }
 
 QUILL_LANE_INLINE void Expression::ReleaseHeld() noexcept {
@@ -1236,6 +1310,7 @@ QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externa
 void Expression::SetConstantFolding(bool on) {
   mFolding = on;
   mPrepared = false;
+  mBoundContext = nullptr;
 }
 
 size_t Expression::LaneStepCount() {
@@ -1254,10 +1329,18 @@ Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
   if (externalContext != nullptr) {
     const uint64_t generation = externalContext->BindingGeneration();
     if (generation != 0) {
-      if (externalContext != mBoundContext || generation != mBoundGeneration || !mPrepared) [[unlikely]] {
+      if (externalContext != mBoundContext || generation != mBoundGeneration) [[unlikely]] {
         Rebind(externalContext, generation);
       }
-      return EvaluateCompiled(mBoundLane, externalContext, mBound, nullptr);
+      if (mBoundLane != nullptr) [[likely]] {
+        try {
+          return CellResult(mBoundLane->result, RunLane(*mBoundLane, mBound.data()));
+        } catch (const std::exception& e) {
+          Failed(e);
+          return Values::NaVRef();
+        }
+      }
+      return EvaluateWith(externalContext, mBound.data(), nullptr);
     }
   }
   return EvaluateWith(externalContext, static_cast<const EntryPointFunction* const*>(nullptr), nullptr);
@@ -1295,38 +1378,21 @@ Ref<IValue> Expression::EvaluateBoundNumber(IExternalContext* externalContext, B
   return EvaluateCompiled(CompileFor(bound), externalContext, bound, &number);
 }
 
-Ref<IValue> Expression::NumberResult(const PlainValue& number) {
-  if (number.kind == PlainValue::Kind::Real) {
-    if (!mRealResult || mRealResult->RefCount() != 1) mRealResult = Values::Real(number.d);
-    else static_cast<RealValue*>(mRealResult.Get())->Refresh(number.d);
-    return mRealResult;
-  }
-  if (number.kind == PlainValue::Kind::Int) {
-    if (!mIntResult || mIntResult->RefCount() != 1) mIntResult = Values::Int(number.i);
-    else static_cast<IntValue*>(mIntResult.Get())->Refresh(number.i);
-    return mIntResult;
-  }
-  return Values::Bool(number.b);
-}
-
 Ref<IValue> Expression::EvaluateCompiled(const CompiledLane* lane, IExternalContext* externalContext,
                                          BoundNames bound, PlainValue* number) {
-  if (lane != nullptr && externalContext != nullptr && bound.size() >= lane->kinds.size()) [[likely]] {
-    PlainValue result;
-    bool ran = false;
+  if (lane != nullptr && lane->prepared == mPreparedCount && mPrepared && externalContext != nullptr &&
+      bound.size() >= lane->kinds.size()) [[likely]] {
     try {
-      ran = RunCompiled(*lane, bound, result);
+      const LaneCell& cell = RunLane(*lane, bound.data());
+      if (number == nullptr) return CellResult(lane->result, cell);
+      *number = lane->result == Tag::Real  ? PlainValue::Real(cell.d)
+                : lane->result == Tag::Int ? PlainValue::Int(cell.i)
+                                           : PlainValue::Bool(cell.b);
+      return {};
     } catch (const std::exception& e) {
       Failed(e);
       if (number != nullptr) *number = PlainValue();
       return Values::NaVRef();
-    }
-    if (ran) [[likely]] {
-      if (number != nullptr) {
-        *number = result;
-        return {};
-      }
-      return NumberResult(result);
     }
   }
   if (number != nullptr) *number = PlainValue();

@@ -86,8 +86,10 @@ using LaneFunction = LaneCell* (*)(const LaneOp& op, LaneCell* top, const BoundN
 
 struct LaneOp {
   LaneFunction run = nullptr;
-  // The bound name an outside operand reads.
+  // The bound names outside operands read (the left one of an op that
+  // takes both of its operands from outside the cells in `left`).
   uint32_t name = 0;
+  uint32_t left = 0;
   // A constant operand, already of the operation's type.
   LaneCell constant{};
 };
