@@ -58,7 +58,7 @@ class Variables final : public IExternalContext {
     if (index < 0) return {};
     return NumberSlot::Of(&static_cast<RealValue*>(mValues[index].Get())->Get());
   }
-  uint64_t BindingGeneration() const override { return mBindable ? 1 : 0; }
+  uint64_t BindingGeneration() const override { return mBindable ? mGeneration : 0; }
 
  private:
   static int Index(std::string_view id) {
@@ -69,6 +69,7 @@ class Variables final : public IExternalContext {
   Ref<IValue> mValues[3];
   EntryPointFunction mEntries[3];
   bool mBindable;
+  uint64_t mGeneration = NewBindingGeneration();
 };
 
 struct Case {

@@ -78,9 +78,13 @@ class IExternalContext {
     return {};
   }
   // Nonzero when the slots SlotOf gives may be kept across evaluations: they
-  // hold while this value stays the same. 0: asked again at every
-  // evaluation (so never kept).
+  // hold while this value stays the same. A value names one binding of one
+  // context, never used by another (take them from NewBindingGeneration),
+  // so that a context made where an old one was is bound anew. 0: asked
+  // again at every evaluation (so never kept).
   virtual uint64_t BindingGeneration() const { return 0; }
+  // A generation no context had before.
+  static uint64_t NewBindingGeneration();
 };
 
 class IExpression {

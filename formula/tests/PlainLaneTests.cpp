@@ -80,9 +80,9 @@ void ExpectBoundAlike(Expression& e, Names& names, const std::string& lane, cons
   }
   EXPECT_EQ(Describe(e.EvaluateCompiled(nullptr, &names, bound, nullptr)), lane) << formula << " (bound)";
   // The lane gives a value it passed through (a constant) as the value.
-  const auto numberOf = [&](const Expression::CompiledLane* lane) {
+  const auto numberOf = [&](const Expression::CompiledLane* which) {
     PlainValue number;
-    const Ref<IValue> boxed = e.EvaluateCompiled(lane, &names, bound, &number);
+    const Ref<IValue> boxed = e.EvaluateCompiled(which, &names, bound, &number);
     return boxed ? boxed->Value() : number;
   };
   const PlainValue dynamic = numberOf(nullptr);
@@ -93,7 +93,9 @@ void ExpectBoundAlike(Expression& e, Names& names, const std::string& lane, cons
   PlainValue number;
   const Ref<IValue> none = e.EvaluateCompiled(compiled, &names, bound, &number);
   // A value only where it failed (sign of NaN raises).
-  if (none) EXPECT_EQ(Describe(none), "NaV") << formula << " (compiled)";
+  if (none) {
+    EXPECT_EQ(Describe(none), "NaV") << formula << " (compiled)";
+  }
   EXPECT_TRUE(SameBits(none ? none->Value() : number, dynamic)) << formula << " (compiled, to the bit)";
   // Read again where the host keeps it: a changed number is seen.
   static_cast<RealValue*>(names.mA.Get())->Refresh(-0.0);
@@ -347,7 +349,7 @@ class SlotHost final : public IExternalContext {
   double mOther = -4.0;
   const double* mXAt = &mX;
   int32_t mK = 2;
-  uint64_t mGeneration = 1;
+  uint64_t mGeneration = NewBindingGeneration();
   int mSlotQueries = 0;
 
  private:
@@ -368,7 +370,7 @@ TEST(FormulaPlainLane, AContextThatKeepsItsSlotsIsBoundOncePerGeneration) {
   // A new generation binds again: x now reads elsewhere.
   host.mXAt = &host.mOther;
   EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:12") << "the old binding holds within a generation";
-  host.mGeneration = 2;
+  host.mGeneration = IExternalContext::NewBindingGeneration();
   EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:-1");
   EXPECT_EQ(host.mSlotQueries, 4);
   // A name without a slot is read through its function, as before; what

@@ -739,8 +739,8 @@ void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld*
 }
 
 uint64_t AbilityFunctionContext::NextGeneration() {
-  static std::atomic<uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Shared with every formula context that lets its slots be kept.
+  return Quill::Core::IExternalContext::NewBindingGeneration();
 }
 
 void AbilityFunctionContext::AddElement(const char* name, Common::IEvaluator* evaluator) {
