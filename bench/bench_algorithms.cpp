@@ -294,6 +294,6 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "The algorithm engine: abilities per tick and formula bindings",
                                      {
                                          {"/calculator", "/bare", 1.25},
-                                         {"/calculator", "/muparser", 0},
+                                         {"/calculator", "/muparser", 1.3},
                                      });
 }

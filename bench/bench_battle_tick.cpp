@@ -1,5 +1,5 @@
 // Area selection over moving units (the sort included) against boost's
-// R-tree kept up to date by the moves and a uniform grid refilled after them,
+// R-tree packed again after the moves and a uniform grid refilled after them,
 // answering the same circle queries (every side must select the same units
 // first); an area's whole update (selection, priorities, nearest sort, cap)
 // against the same R-tree; and a headless battle tick of
@@ -108,12 +108,14 @@ BoostValue BoxOf(const Body& b, uint32_t index) {
   return BoostValue(BoostBox(BoostPoint(p.x - 0.5f, p.y - 0.5f), BoostPoint(p.x + 0.5f, p.y + 0.5f)), index);
 }
 
-// boost's R-tree kept over the moves: each moved unit's box is removed and
-// inserted again (packed once at the start).
+// boost's R-tree in its best form for units that all move: packed again
+// from every box after each step (bulk loading beats removing and inserting
+// every box, and gives a better tree).
 struct RtreeSelector {
+  using Tree = bgi::rtree<BoostValue, bgi::rstar<16>>;
   const Field& field;
   std::vector<BoostValue> values;
-  bgi::rtree<BoostValue, bgi::rstar<16>> tree;
+  Tree tree;
   std::vector<BoostValue> hits;
   static std::vector<BoostValue> Boxes(const Field& field) {
     std::vector<BoostValue> boxes;
@@ -124,11 +126,9 @@ struct RtreeSelector {
     hits.reserve(values.size());
   }
   void Update(const Field&) {
-    for (size_t i = 0; i < values.size(); ++i) {
-      tree.remove(values[i]);
-      values[i] = BoxOf(field.bodies[i], uint32_t(i));
-      tree.insert(values[i]);
-    }
+    for (size_t i = 0; i < values.size(); ++i) values[i] = BoxOf(field.bodies[i], uint32_t(i));
+    Tree packed(values.begin(), values.end());
+    tree.swap(packed);
   }
   void Query(const Circle& q, std::vector<uint32_t>& ids) {
     hits.clear();

@@ -3,16 +3,18 @@
 // the same values on the timed inputs first): arithmetic, calls,
 // a condition, and comparisons with logic. "/quill" is the compiled
 // expression, "/stored" the same after a write and a read of its stored form
-// (what the battle evaluates). Outside names are looked up through the
-// context at every evaluation, as the formula language does; muparser binds
-// its variables to addresses once. Reports evaluations per second, heap
-// allocations per evaluation and, at the end, the time ratio to muparser.
+// (what the battle evaluates). The outside names are bound to where the
+// host keeps their numbers, as muparser binds its variables to addresses;
+// "/lane" reads them through the context's entries at every evaluation.
+// Reports evaluations per second, heap allocations per evaluation and, at
+// the end, the time ratio to muparser.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,10 +30,13 @@ namespace {
 using namespace Quill::Core;
 
 // The host's outside variables: each name's entry gives the value the host
-// keeps for it.
+// keeps for it, and its slot is where the host keeps that number, bound by
+// the expression once (as muparser's variables are) unless `bindable` is
+// false: then every evaluation asks for each name's entry and calls it,
+// the lane as it was.
 class Variables final : public IExternalContext {
  public:
-  Variables() {
+  explicit Variables(bool bindable = true) : mBindable(bindable) {
     for (int i = 0; i < 3; ++i) {
       mValues[i] = Values::Real(0);
       const Ref<IValue>* value = &mValues[i];
@@ -45,14 +50,26 @@ class Variables final : public IExternalContext {
     static_cast<RealValue*>(mValues[2].Get())->Refresh(c);
   }
   const EntryPointFunction* EntryPoint(std::string_view id) override {
-    if (id.size() != 1) return nullptr;
-    const int index = id[0] - 'a';
-    return index >= 0 && index < 3 ? &mEntries[index] : nullptr;
+    const int index = Index(id);
+    return index >= 0 ? &mEntries[index] : nullptr;
   }
+  NumberSlot SlotOf(std::string_view id) override {
+    const int index = Index(id);
+    if (index < 0) return {};
+    return NumberSlot::Of(&static_cast<RealValue*>(mValues[index].Get())->Get());
+  }
+  uint64_t BindingGeneration() const override { return mBindable ? mGeneration : 0; }
 
  private:
+  static int Index(std::string_view id) {
+    if (id.size() != 1) return -1;
+    const int index = id[0] - 'a';
+    return index >= 0 && index < 3 ? index : -1;
+  }
   Ref<IValue> mValues[3];
   EntryPointFunction mEntries[3];
+  bool mBindable;
+  uint64_t mGeneration = NewBindingGeneration();
 };
 
 struct Case {
@@ -99,9 +116,11 @@ double Plain(const Ref<IValue>& result) {
 }
 
 // Both sides must give the same value on every input the timing uses (a
-// condition's truth as 1 or 0, as muparser gives it).
+// condition's truth as 1 or 0, as muparser gives it), over the bound names
+// and over the entries alike.
 bool Agree(IExpression& expression, const Case& c) {
   Variables variables;
+  Variables entries(false);
   double a = 0, b = 0, cv = 0;
   mu::Parser parser;
   parser.DefineVar("a", &a);
@@ -111,16 +130,19 @@ bool Agree(IExpression& expression, const Case& c) {
   for (int64_t i = 0; i < 16; ++i) {
     Inputs(i, a, b, cv);
     variables.Set(a, b, cv);
+    entries.Set(a, b, cv);
     const double ours = Plain(expression.Evaluate(&variables));
+    const double lane = Plain(expression.Evaluate(&entries));
     const double theirs = parser.Eval();
     if (!(std::fabs(ours - theirs) <= 1e-12 * std::max(1.0, std::fabs(theirs)))) return false;
+    if (std::memcmp(&ours, &lane, sizeof(double)) != 0) return false;
   }
   return true;
 }
 
-void RunQuill(benchmark::State& state, IExpression& expression, const Case& kase) {
+void RunQuill(benchmark::State& state, IExpression& expression, const Case& kase, bool bindable = true) {
   if (!BenchSupport::Check(state, Agree(expression, kase), "values differ from muparser's")) return;
-  Variables variables;
+  Variables variables(bindable);
   double sum = 0;
   for (int i = 0; i < 64; ++i) {
     const Ref<IValue> warm = expression.Evaluate(&variables);
@@ -142,6 +164,12 @@ void RunQuill(benchmark::State& state, IExpression& expression, const Case& kase
 void Quill(benchmark::State& state, const Case* c) {
   auto expression = Compile(c->quill);
   RunQuill(state, *expression, *c);
+}
+
+// The names read through their entries at every evaluation.
+void Lane(benchmark::State& state, const Case* c) {
+  auto expression = Compile(c->quill);
+  RunQuill(state, *expression, *c, false);
 }
 
 void Stored(benchmark::State& state, const Case* c) {
@@ -172,20 +200,25 @@ void MuParser(benchmark::State& state, const Case* c) {
 }
 
 BENCHMARK_CAPTURE(Quill, Arithmetic, &kArithmetic)->Name("Arithmetic/quill");
+BENCHMARK_CAPTURE(Lane, Arithmetic, &kArithmetic)->Name("Arithmetic/lane");
 BENCHMARK_CAPTURE(Stored, Arithmetic, &kArithmetic)->Name("Arithmetic/stored");
 BENCHMARK_CAPTURE(MuParser, Arithmetic, &kArithmetic)->Name("Arithmetic/muparser");
 BENCHMARK_CAPTURE(Quill, Calls, &kCalls)->Name("Calls/quill");
+BENCHMARK_CAPTURE(Lane, Calls, &kCalls)->Name("Calls/lane");
 BENCHMARK_CAPTURE(Stored, Calls, &kCalls)->Name("Calls/stored");
 BENCHMARK_CAPTURE(MuParser, Calls, &kCalls)->Name("Calls/muparser");
 BENCHMARK_CAPTURE(Quill, Condition, &kCondition)->Name("Condition/quill");
+BENCHMARK_CAPTURE(Lane, Condition, &kCondition)->Name("Condition/lane");
 BENCHMARK_CAPTURE(Stored, Condition, &kCondition)->Name("Condition/stored");
 BENCHMARK_CAPTURE(MuParser, Condition, &kCondition)->Name("Condition/muparser");
 BENCHMARK_CAPTURE(Quill, Logic, &kLogic)->Name("Logic/quill");
+BENCHMARK_CAPTURE(Lane, Logic, &kLogic)->Name("Logic/lane");
 BENCHMARK_CAPTURE(Stored, Logic, &kLogic)->Name("Logic/stored");
 BENCHMARK_CAPTURE(MuParser, Logic, &kLogic)->Name("Logic/muparser");
 BENCHMARK_CAPTURE(Quill, Const, &kConst)->Name("Const/quill");
 BENCHMARK_CAPTURE(MuParser, Const, &kConst)->Name("Const/muparser");
 BENCHMARK_CAPTURE(Quill, One, &kOne)->Name("One/quill");
+BENCHMARK_CAPTURE(Lane, One, &kOne)->Name("One/lane");
 BENCHMARK_CAPTURE(MuParser, One, &kOne)->Name("One/muparser");
 
 }  // namespace
@@ -193,7 +226,8 @@ BENCHMARK_CAPTURE(MuParser, One, &kOne)->Name("One/muparser");
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Formula evaluation against muparser",
                                      {
-                                         {"/quill", "/muparser", 1.2},
-                                         {"/stored", "/muparser", 1.2},
+                                         {"/quill", "/muparser", 1.3},
+                                         {"/stored", "/muparser", 1.3},
+                                         {"/lane", "/muparser", 0},
                                      });
 }

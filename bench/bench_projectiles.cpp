@@ -1,12 +1,12 @@
 // 1,000 material projectiles per tick: our material target dispatches (the
 // engine's nodes, each ticked once per world tick, testing its move against
-// the level with a ray) against Box2D 2.4 stepping 1,000 bullet bodies
-// against the same static level. A volley is launched, then ticked until
-// every projectile has hit a wall or ended its flight; before timing, both
-// sides must agree on which projectiles hit, in which tick (within one) and
-// where (within 0.1 m), but for grazes of a wall by the bullet's body (at
-// most 1 %). Time per volley (the launch included); ticks and allocations
-// per tick.
+// the level with a ray) against Box2D 2.4 doing the same with one
+// b2World::RayCast per projectile and tick over the same static level. A
+// volley is launched, then ticked until every projectile has hit a wall or
+// ended its flight; before timing, both sides must agree on which
+// projectiles hit, in which tick (within one) and where (within 0.1 m), but
+// for rays that graze a wall's corner (at most 1 %). Time per volley (the
+// launch included); ticks and allocations per tick.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -34,7 +34,8 @@ constexpr float kSpeed = 20.0f;
 constexpr int32_t kLifeMs = 1500;
 constexpr float kTickSeconds = 0.05f;
 constexpr int32_t kLifeTicks = kLifeMs / 50;
-constexpr float kBulletRadius = 0.01f;
+// How far beside a shot the graze check casts its rays.
+constexpr float kGrazeOffset = 0.01f;
 
 struct Wall {
   Vector center, size;
@@ -158,35 +159,32 @@ struct Ours {
 
 // --- Box2D -------------------------------------------------------------------
 
+// The same work in Box2D's terms: each projectile, a point, casts one ray
+// per tick from where it is to where its flight takes it (b2World::RayCast
+// over the static level's tree, the closest hit kept); a hit ends it there.
 struct Peer {
-  struct Contacts final : b2ContactListener {
-    Peer* owner = nullptr;
-    void BeginContact(b2Contact* contact) override {
-      for (b2Fixture* f : {contact->GetFixtureA(), contact->GetFixtureB()}) {
-        const uintptr_t slot = f->GetUserData().pointer;
-        if (slot == 0) continue;
-        Outcome& o = owner->outcomes[slot - 1];
-        if (o.tick >= 0) continue;
-        b2WorldManifold manifold;
-        contact->GetWorldManifold(&manifold);
-        o.tick = owner->tick;
-        o.at = Vector(manifold.points[0].x, manifold.points[0].y);
-        owner->hitNow.push_back(slot - 1);
-      }
+  // Keeps the closest fixture along the ray.
+  struct Closest final : b2RayCastCallback {
+    bool hit = false;
+    b2Vec2 point{0, 0};
+    float ReportFixture(b2Fixture*, const b2Vec2& p, const b2Vec2&, float fraction) override {
+      hit = true;
+      point = p;
+      return fraction;
     }
+  };
+  struct Flight {
+    b2Vec2 at{0, 0};
+    b2Vec2 step{0, 0};
+    bool live = false;
   };
 
   b2World world{b2Vec2(0, 0)};
-  Contacts contacts;
-  std::vector<b2Body*> bodies;
+  std::vector<Flight> flights;
   std::vector<Outcome> outcomes;
-  std::vector<size_t> hitNow;
-  int32_t tick = 0;
   int32_t live = 0;
 
   explicit Peer(const Scene& scene) {
-    contacts.owner = this;
-    world.SetContactListener(&contacts);
     for (const Wall& w : scene.walls) {
       b2BodyDef bd;
       bd.type = b2_staticBody;
@@ -197,58 +195,42 @@ struct Peer {
       world.CreateBody(&bd)->CreateFixture(&box, 0.0f);
     }
     outcomes.resize(size_t(kShots));
-    bodies.reserve(size_t(kShots));
-    hitNow.reserve(size_t(kShots));
+    flights.reserve(size_t(kShots));
   }
-  ~Peer() { Land(); }
   void Launch(const Scene& scene) {
-    for (size_t i = 0; i < scene.shots.size(); ++i) {
-      const Shot& shot = scene.shots[i];
-      b2BodyDef bd;
-      bd.type = b2_dynamicBody;
-      bd.bullet = true;
-      bd.gravityScale = 0.0f;
-      bd.position.Set(shot.from.x, shot.from.y);
-      bd.linearVelocity.Set(shot.direction.x * kSpeed, shot.direction.y * kSpeed);
-      b2Body* body = world.CreateBody(&bd);
-      b2CircleShape circle;
-      circle.m_radius = kBulletRadius;
-      b2FixtureDef fd;
-      fd.shape = &circle;
-      fd.density = 1.0f;
-      // Bullets meet the walls only, never each other.
-      fd.filter.categoryBits = 2;
-      fd.filter.maskBits = 1;
-      fd.userData.pointer = uintptr_t(i + 1);
-      body->CreateFixture(&fd);
-      bodies.push_back(body);
+    for (const Shot& shot : scene.shots) {
+      Flight f;
+      f.at.Set(shot.from.x, shot.from.y);
+      f.step.Set(shot.direction.x * kSpeed * kTickSeconds, shot.direction.y * kSpeed * kTickSeconds);
+      f.live = true;
+      flights.push_back(f);
     }
     for (Outcome& o : outcomes) o = Outcome();
-    live = int32_t(bodies.size());
+    live = int32_t(flights.size());
   }
   void Advance() {}
   bool Step(int32_t now) {
-    tick = now;
-    hitNow.clear();
-    world.Step(kTickSeconds, 1, 1);
-    for (size_t i : hitNow) {
-      bodies[i]->SetEnabled(false);
-      --live;
-    }
-    if (now + 1 >= kLifeTicks) {
-      for (b2Body* body : bodies) {
-        if (body->IsEnabled()) {
-          body->SetEnabled(false);
-          --live;
-        }
+    for (size_t i = 0; i < flights.size(); ++i) {
+      Flight& f = flights[i];
+      if (!f.live) continue;
+      const b2Vec2 to = f.at + f.step;
+      Closest closest;
+      world.RayCast(&closest, f.at, to);
+      if (closest.hit) {
+        outcomes[i] = {now, Vector(closest.point.x, closest.point.y)};
+        f.live = false;
+        --live;
+        continue;
+      }
+      f.at = to;
+      if (now + 1 >= kLifeTicks) {
+        f.live = false;
+        --live;
       }
     }
     return live > 0;
   }
-  void Land() {
-    for (b2Body* body : bodies) world.DestroyBody(body);
-    bodies.clear();
-  }
+  void Land() { flights.clear(); }
 };
 
 template <class Side>
@@ -283,12 +265,12 @@ bool Agree() {
     const bool same = (a.tick < 0) == (b.tick < 0) &&
                       (a.tick < 0 || (std::abs(a.tick - b.tick) <= 1 && (a.at - b.at).Magnitude() <= 0.1f));
     if (same) continue;
-    // A bullet has a body; a ray has none. Where the bullet touched a wall
-    // that the ray passed (or touched it a tick apart), a ray one bullet
-    // radius to either side meets a wall in the tick the bullet did: a
-    // graze, not a disagreement.
+    // Two rays along the same line can part at a wall's very corner (the
+    // engines round differently). Where Box2D's ray met a wall that ours
+    // passed, a ray a hair to either side meets a wall in the tick Box2D's
+    // did: a graze, not a disagreement.
     const Shot& shot = scene.shots[i];
-    const Vector side(-shot.direction.y * (kBulletRadius + 0.005f), shot.direction.x * (kBulletRadius + 0.005f));
+    const Vector side(-shot.direction.y * (kGrazeOffset + 0.005f), shot.direction.x * (kGrazeOffset + 0.005f));
     const Vector end = shot.from + shot.direction * (kSpeed * float(kLifeMs) / 1000.0f);
     bool grazes = false;
     for (const float sign : {1.0f, -1.0f}) {
@@ -342,6 +324,6 @@ BENCHMARK(Volley<Peer>)->Name("MaterialProjectiles/box2d")->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchSupport::RunWithRatios(argc, argv, "1,000 material projectiles against Box2D bullets",
+  return BenchSupport::RunWithRatios(argc, argv, "1,000 material projectiles against Box2D ray casts",
                                      {{"/ours", "/box2d"}});
 }

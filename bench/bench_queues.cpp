@@ -127,9 +127,12 @@ struct Adapter<Spsc> {
 };
 
 // Moves kValuesPerIteration values from `producers` threads to `consumers`
-// threads. Consumers count locally and publish their count only when they
-// find the queue empty or every 1024 values, so the harness adds no shared
-// write per value.
+// threads. The threads and their handles (moodycamel's tokens) are made once,
+// before the timed loop, as a program with long-lived workers would; every
+// iteration is one round that the main thread starts and waits out.
+// Consumers count locally and publish their count only when they find the
+// queue empty or every 1024 values, so the harness adds no shared write per
+// value.
 template <class Q>
 void Transfer(benchmark::State& state, int producers, int consumers) {
   using A = Adapter<Q>;
@@ -138,33 +141,42 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
   const uint64_t total = perProducer * uint64_t(producers);
   // Every value 1..total goes through exactly once.
   const uint64_t expected = total * (total + 1) / 2;
-  uint64_t checksum = 0;
-  BenchSupport::AllocationCount allocations(state, double(total));
-  for (auto _ : state) {
-    std::atomic<uint64_t> consumed{0};
-    std::atomic<uint64_t> sum{0};
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p) {
-      threads.emplace_back([&, p] {
-        typename A::Producer producer(*q);
-        ready.fetch_add(1);
-        while (!go.load(std::memory_order_acquire)) {
-        }
-        const uint64_t base = uint64_t(p) * perProducer;
+  const int workers = producers + consumers;
+  // The round the workers are to run (0: none yet, -1: stop) and how many
+  // workers have finished it.
+  std::atomic<int64_t> round{0};
+  std::atomic<int> done{0};
+  std::atomic<int> ready{0};
+  std::atomic<uint64_t> consumed{0};
+  std::atomic<uint64_t> sum{0};
+  // Waits for the round after `last`; false when told to stop.
+  auto next = [&](int64_t last) {
+    for (;;) {
+      const int64_t r = round.load(std::memory_order_acquire);
+      if (r < 0) return false;
+      if (r != last) return true;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int p = 0; p < producers; ++p) {
+    threads.emplace_back([&, p] {
+      typename A::Producer producer(*q);
+      ready.fetch_add(1);
+      const uint64_t base = uint64_t(p) * perProducer;
+      for (int64_t r = 0; next(r); ++r) {
         for (uint64_t i = 1; i <= perProducer; ++i) {
           while (!producer.Put(base + i)) {
           }
         }
-      });
-    }
-    for (int c = 0; c < consumers; ++c) {
-      threads.emplace_back([&] {
-        typename A::Consumer consumer(*q);
-        ready.fetch_add(1);
-        while (!go.load(std::memory_order_acquire)) {
-        }
+        done.fetch_add(1, std::memory_order_acq_rel);
+      }
+    });
+  }
+  for (int c = 0; c < consumers; ++c) {
+    threads.emplace_back([&] {
+      typename A::Consumer consumer(*q);
+      ready.fetch_add(1);
+      for (int64_t r = 0; next(r); ++r) {
         uint64_t local = 0, localSum = 0, v = 0;
         for (;;) {
           if (consumer.Pop(v)) {
@@ -178,15 +190,29 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
           if (consumed.load(std::memory_order_relaxed) >= total) break;
         }
         sum.fetch_add(localSum, std::memory_order_relaxed);
-      });
-    }
-    while (ready.load() < producers + consumers) {
-    }
-    go.store(true, std::memory_order_release);
-    for (auto& t : threads) t.join();
-    if (!BenchSupport::Check(state, sum.load() == expected, "values lost or duplicated")) break;
-    checksum += sum.load();
+        done.fetch_add(1, std::memory_order_acq_rel);
+      }
+    });
   }
+  while (ready.load() < workers) {
+  }
+  uint64_t checksum = 0;
+  int64_t rounds = 0;
+  {
+    BenchSupport::AllocationCount allocations(state, double(total));
+    for (auto _ : state) {
+      consumed.store(0, std::memory_order_relaxed);
+      sum.store(0, std::memory_order_relaxed);
+      done.store(0, std::memory_order_relaxed);
+      round.store(++rounds, std::memory_order_release);
+      while (done.load(std::memory_order_acquire) < workers) {
+      }
+      if (!BenchSupport::Check(state, sum.load() == expected, "values lost or duplicated")) break;
+      checksum += sum.load();
+    }
+  }
+  round.store(-1, std::memory_order_release);
+  for (auto& t : threads) t.join();
   benchmark::DoNotOptimize(checksum);
   state.SetItemsProcessed(int64_t(state.iterations() * total));
 }

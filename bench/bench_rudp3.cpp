@@ -159,7 +159,9 @@ void LibraryOurs(benchmark::State& state) {
     }
   };
   runUntil(2000);  // warm
-  if (!BenchSupport::Check(state, data.Good(), kEchoMismatch)) return;
+  // Round trips count from a drained pipe: nothing of the warm-up in flight.
+  for (int i = 0; i < 1000000 && clientEvents.Received < sent; ++i) service();
+  if (!BenchSupport::Check(state, data.Good() && clientEvents.Received == sent, kEchoMismatch)) return;
   trips.Samples.clear();
   int64_t target = clientEvents.Received;
   {
@@ -232,10 +234,12 @@ void LibraryENet(benchmark::State& state) {
     }
   };
   runUntil(2000);
-  // Start measuring round trips with nothing of the warm-up in flight.
-  runUntil(sent);
+  // Round trips count from a drained pipe: servicing without sending until
+  // every warm-up payload is back, so that no echo of one is paired with a
+  // send time of the timed loop.
+  for (int i = 0; i < 1000000 && received < sent; ++i) service();
   measuring = true;
-  if (BenchSupport::Check(state, data.Good(), kEchoMismatch)) {
+  if (BenchSupport::Check(state, data.Good() && received == sent, kEchoMismatch)) {
     int64_t target = received;
     {
       BenchSupport::AllocationCount allocations(state);
@@ -328,9 +332,10 @@ void TransportRUdp3(benchmark::State& state) {
     }
   };
   runUntil(2000);
-  runUntil(sent);
+  // Round trips count from a drained pipe, as for ENet.
+  for (int i = 0; i < 1000000 && handler.mReceived < sent; ++i) service();
   handler.mTrips = &trips;
-  if (BenchSupport::Check(state, data.Good(), kEchoMismatch)) {
+  if (BenchSupport::Check(state, data.Good() && handler.mReceived == sent, kEchoMismatch)) {
     int64_t target = handler.mReceived;
     {
       BenchSupport::AllocationCount allocations(state);

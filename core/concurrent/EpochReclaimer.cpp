@@ -2,14 +2,43 @@
 
 #include <mutex>
 
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace Shared::Concurrent {
 
 constinit thread_local EpochReclaimer::Record* EpochReclaimer::tRecord = nullptr;
 std::atomic<uint64_t> EpochReclaimer::sEpoch{1};
 std::atomic<EpochReclaimer::Record*> EpochReclaimer::sRecords{nullptr};
+std::atomic<bool> EpochReclaimer::sLightGuards{false};
 
 namespace {
 constinit thread_local bool tOwnerGone = false;
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define EPOCH_RECLAIMER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define EPOCH_RECLAIMER_TSAN 1
+#endif
+
+// Light guards need the kernel's process-wide barrier (Linux membarrier,
+// private expedited). ThreadSanitizer does not see that barrier, so its
+// builds keep a fence in every guard.
+bool RegisterProcessBarrier() {
+#if defined(__linux__) && !defined(EPOCH_RECLAIMER_TSAN) && defined(__NR_membarrier)
+  const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+  if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
+  return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+  return false;
+#endif
+}
 
 // Garbage left by threads that ended before it could be freed; any thread
 // frees it once its epoch allows.
@@ -51,7 +80,26 @@ struct EpochRecordOwner {
   }
 };
 
+void EpochReclaimer::HeavyFence() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+#if defined(__linux__) && !defined(EPOCH_RECLAIMER_TSAN) && defined(__NR_membarrier)
+  // Every thread of the process has fenced once this returns: a guard
+  // entered before it is seen by the scan that follows, one entered after
+  // it reads what was unlinked before. Once registered, the call fails only
+  // on a kernel fault.
+  if (sLightGuards.load(std::memory_order_relaxed)) {
+    syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+  }
+#endif
+}
+
 EpochReclaimer::Record* EpochReclaimer::AcquireRecord() {
+  static const bool registered = [] {
+    const bool light = RegisterProcessBarrier();
+    sLightGuards.store(light, std::memory_order_relaxed);
+    return light;
+  }();
+  (void)registered;
   Record* found = nullptr;
   for (Record* r = sRecords.load(std::memory_order_acquire); r != nullptr; r = r->mNextRecord) {
     bool expected = false;
@@ -121,7 +169,7 @@ void EpochReclaimer::Seal(Record* r) {
 
 bool EpochReclaimer::TryAdvance() {
   uint64_t g = sEpoch.load(std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  HeavyFence();
   for (Record* r = sRecords.load(std::memory_order_acquire); r != nullptr; r = r->mNextRecord) {
     const uint64_t l = r->mLocal.load(std::memory_order_acquire);
     if ((l & 1) != 0 && (l >> 1) != g) return false;

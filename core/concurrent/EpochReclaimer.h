@@ -70,9 +70,17 @@ class EpochReclaimer {
     Record* r = tRecord;
     if (r == nullptr) r = AcquireRecord();
     if (r->mNest++ == 0) {
-      const uint64_t e = sEpoch.load(std::memory_order_relaxed);
+      // Acquire: the structure's pointers are read after the epoch.
+      const uint64_t e = sEpoch.load(std::memory_order_acquire);
       r->mLocal.store((e << 1) | 1, std::memory_order_release);
-      std::atomic_thread_fence(std::memory_order_seq_cst);
+      // The announcement must be seen before the pointers are read. Where
+      // the kernel can make every thread of the process fence on request,
+      // the reclaimer does so before it scans, and a guard costs no fence.
+      if (sLightGuards.load(std::memory_order_relaxed)) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+      } else {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+      }
     }
     return r;
   }
@@ -81,6 +89,9 @@ class EpochReclaimer {
   }
 
   static Record* AcquireRecord();
+  // The fence of the reclaimer that pairs with the guards' (a process-wide
+  // one when guards are light).
+  static void HeavyFence();
   static void Seal(Record* r);
   static bool TryAdvance();
   static void FreeEligible(Record* r);
@@ -91,6 +102,9 @@ class EpochReclaimer {
   static constinit thread_local Record* tRecord;
   static std::atomic<uint64_t> sEpoch;
   static std::atomic<Record*> sRecords;
+  // Decided once, before any thread takes its record, so every thread with a
+  // record sees the final value.
+  static std::atomic<bool> sLightGuards;
 
   friend struct EpochRecordOwner;
 };

@@ -17,8 +17,9 @@ namespace Shared::Concurrent {
 // and made on producer threads, and the shared list carries them across.
 // The shared list holds at most kMaxPooled blocks; beyond that, blocks are
 // given back to the heap. Only a thread with kMaxLocal blocks on hand ever
-// waits for the lock; Allocate never does.
-template <class TNode>
+// waits for the lock; Allocate never does. Large nodes (array segments) take
+// smaller batches and a smaller bound.
+template <class TNode, uint32_t TBatch = 256, size_t TMaxPooled = size_t(1) << 16>
 class NodeRecycler {
   // A free block: its link within a chain and, in a chain's first block, the
   // link to the next chain of the shared list and the chain's length.
@@ -30,8 +31,8 @@ class NodeRecycler {
   static_assert(sizeof(TNode) >= sizeof(FreeBlock), "a free block holds its links");
 
  public:
-  static constexpr uint32_t kBatch = 256;
-  static constexpr size_t kMaxPooled = size_t(1) << 16;
+  static constexpr uint32_t kBatch = TBatch;
+  static constexpr size_t kMaxPooled = TMaxPooled;
   static constexpr uint32_t kMaxLocal = 4 * kBatch;
 
   // Raw storage for one TNode.

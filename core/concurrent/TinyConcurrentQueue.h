@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -12,139 +14,194 @@
 
 namespace Shared {
 
-// Unbounded lock-free linked FIFO for any number of producers and consumers.
-// Put appends a node by exchanging the tail; TryPop claims a node by
-// exchanging its owner mark with null. The first node of the chain is always
-// one that was already taken (or the initial node).
+// Unbounded lock-free FIFO for any number of producers and consumers, kept in
+// a chain of array segments of kSlots slots each.
 //
-// Consumers read nodes inside an epoch guard and move the head forward only
-// by compare-exchange from the head they started at, so the head never goes
-// back and the consumer that moved it past a run of nodes is the one that
-// retires them. Put takes no guard: the node it links to cannot be passed, and
-// so cannot be freed, before its link is stored.
+// Put claims the next slot of the tail segment by a fetch_add of the
+// segment's claim count, constructs the value there and marks the slot
+// ready; a producer that finds the segment full links (or helps link) the
+// next one. TryPop takes the slot at the segment's take count by a
+// compare-exchange of that count, and only once the slot is ready: a slot
+// whose producer has claimed it but not yet stored its value ends the queue
+// for the moment, as a node not yet linked did, so no consumer waits for a
+// producer. Each producer's values come out in the order it put them.
+//
+// Segments are reclaimed whole: the consumer that moves the head past a
+// drained segment retires it to the epoch reclaimer (after moving the tail
+// off it), and both sides read segments inside an epoch guard. A segment's
+// storage is recycled per value type, so a warm queue allocates nothing.
 template <class T>
 class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
  public:
+  static constexpr uint32_t kSlots = 64;
+
   TinyConcurrentQueue() {
-    Node* n = MakeNode(T{}, nullptr);
-    _head.store(n, std::memory_order_relaxed);
-    _tail.store(n, std::memory_order_relaxed);
+    Segment* s = MakeSegment();
+    _head.store(s, std::memory_order_relaxed);
+    _tail.store(s, std::memory_order_relaxed);
   }
   TinyConcurrentQueue(const TinyConcurrentQueue&) = delete;
   TinyConcurrentQueue& operator=(const TinyConcurrentQueue&) = delete;
 
-  // Nobody may use the queue any more; nodes that consumers retired earlier
-  // are the reclaimer's and are not reachable from the head.
+  // Nobody may use the queue any more; segments that consumers retired
+  // earlier are the reclaimer's and are not reachable from the head.
   ~TinyConcurrentQueue() override {
-    Node* n = _head.load(std::memory_order_acquire);
-    while (n != nullptr) {
-      Node* next = n->Next.load(std::memory_order_acquire);
-      DestroyNode(n);
-      n = next;
+    Segment* s = _head.load(std::memory_order_acquire);
+    while (s != nullptr) {
+      Segment* next = s->Next.load(std::memory_order_acquire);
+      DestroySegment(s);
+      s = next;
     }
   }
 
-  // Appends the value; always true. Wait-free apart from the allocation.
+  // Appends the value; always true. Waits for nobody: a full segment costs
+  // one more claim on the next.
   bool Put(T value) final {
-    Node* node = MakeNode(std::move(value), this);
-    Node* prev = _tail.exchange(node, std::memory_order_acq_rel);
-    // Until this store the chain is broken at prev; consumers then see the
-    // queue end at prev.
-    prev->Next.store(node, std::memory_order_release);
-    return true;
-  }
-
-  // The oldest value not yet taken; false with the default value when no
-  // linked node is left to take.
-  bool TryPop(T& value) final {
     Concurrent::EpochReclaimer::Guard guard;
-    Node* const start = _head.load(std::memory_order_acquire);
-    Node* n = start;
     for (;;) {
-      // A taken node stays taken: read first to leave its line shared.
-      if (n->OwnerQueue.load(std::memory_order_relaxed) != nullptr &&
-          n->OwnerQueue.exchange(nullptr, std::memory_order_acq_rel) != nullptr) {
-        AdvanceHead(guard, start, n);
-        if constexpr (std::is_trivially_copyable_v<T>) {
-          value = n->Value;
-        } else {
-          value = std::move(n->Value);
+      Segment* s = _tail.load(std::memory_order_acquire);
+      const uint64_t i = s->Claimed.fetch_add(1, std::memory_order_relaxed);
+      if (i < kSlots) {
+        Slot& slot = s->Slots[i];
+        try {
+          ::new (static_cast<void*>(slot.Storage)) T(std::move(value));
+        } catch (...) {
+          // Consumers step over the slot.
+          slot.State.store(kDead, std::memory_order_release);
+          throw;
         }
+        slot.State.store(kReady, std::memory_order_release);
         return true;
       }
-      Node* next = n->Next.load(std::memory_order_acquire);
+      Segment* next = s->Next.load(std::memory_order_acquire);
       if (next == nullptr) {
-        AdvanceHead(guard, start, n);
-        value = T{};
-        return false;
+        Segment* fresh = MakeSegment();
+        if (!s->Next.compare_exchange_strong(next, fresh, std::memory_order_acq_rel,
+                                             std::memory_order_acquire)) {
+          DestroySegment(fresh);
+        } else {
+          next = fresh;
+        }
       }
-      n = next;
+      _tail.compare_exchange_strong(s, next, std::memory_order_acq_rel, std::memory_order_relaxed);
     }
   }
 
-  // For inspection: the value of every linked node from the head on, the
-  // head's (the value taken last, or the default) first. Meant for a queue
-  // that no consumer is using at the moment.
+  // The oldest value not yet taken; false with the default value when none
+  // is ready to take.
+  bool TryPop(T& value) final {
+    Concurrent::EpochReclaimer::Guard guard;
+    Segment* s = _head.load(std::memory_order_acquire);
+    for (;;) {
+      uint64_t d = s->Taken.load(std::memory_order_acquire);
+      if (d >= kSlots) {
+        s = NextHead(guard, s);
+        if (s == nullptr) break;
+        continue;
+      }
+      Slot& slot = s->Slots[d];
+      const uint8_t state = slot.State.load(std::memory_order_acquire);
+      if (state == kEmpty) break;
+      if (!s->Taken.compare_exchange_weak(d, d + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+        continue;
+      }
+      if (state == kDead) continue;
+      if constexpr (std::is_trivially_copyable_v<T>) {
+        value = *slot.Value();
+      } else {
+        value = std::move(*slot.Value());
+      }
+      return true;
+    }
+    value = T{};
+    return false;
+  }
+
+  // For inspection: the value taken last (or the default when none was),
+  // then every value ready to take, oldest first. Meant for a queue that no
+  // consumer is using at the moment.
   std::vector<T> _DebugElements() const {
     Concurrent::EpochReclaimer::Guard guard;
     std::vector<T> list;
-    for (Node* n = _head.load(std::memory_order_acquire); n != nullptr;
-         n = n->Next.load(std::memory_order_acquire)) {
-      list.push_back(n->Value);
+    const Segment* s = _head.load(std::memory_order_acquire);
+    uint64_t d = s->Taken.load(std::memory_order_acquire);
+    if (d > 0 && d <= kSlots && s->Slots[d - 1].State.load(std::memory_order_acquire) == kReady) {
+      list.push_back(*s->Slots[d - 1].Value());
+    } else {
+      list.push_back(T{});
+    }
+    for (; s != nullptr; s = s->Next.load(std::memory_order_acquire), d = 0) {
+      for (; d < kSlots; ++d) {
+        const uint8_t state = s->Slots[d].State.load(std::memory_order_acquire);
+        if (state == kEmpty) return list;
+        if (state == kReady) list.push_back(*s->Slots[d].Value());
+      }
     }
     return list;
   }
 
  private:
-  struct Node : Concurrent::EpochRetired {
-    template <class V>
-    Node(V&& value, TinyConcurrentQueue* ownerQueue)
-        : Value(std::forward<V>(value)), OwnerQueue(ownerQueue) {}
+  static constexpr uint8_t kEmpty = 0;
+  static constexpr uint8_t kReady = 1;
+  // Claimed, but its value could not be made: nothing to take.
+  static constexpr uint8_t kDead = 2;
 
-    T Value;
-    // This queue while the value waits; null once taken.
-    std::atomic<TinyConcurrentQueue*> OwnerQueue;
-    std::atomic<Node*> Next{nullptr};
+  struct Slot {
+    std::atomic<uint8_t> State{kEmpty};
+    alignas(T) unsigned char Storage[sizeof(T)];
+    T* Value() { return std::launder(reinterpret_cast<T*>(Storage)); }
+    const T* Value() const { return std::launder(reinterpret_cast<const T*>(Storage)); }
   };
 
-  // Node storage is recycled per value type, so that a warm queue does not
-  // allocate.
-  using Recycler = Concurrent::NodeRecycler<Node>;
+  struct Segment : Concurrent::EpochRetired {
+    // Claims by producers (may run past kSlots) and takes by consumers
+    // (never past kSlots), each on a line of its own.
+    alignas(64) std::atomic<uint64_t> Claimed{0};
+    alignas(64) std::atomic<uint64_t> Taken{0};
+    std::atomic<Segment*> Next{nullptr};
+    Slot Slots[kSlots];
+  };
 
-  template <class V>
-  static Node* MakeNode(V&& value, TinyConcurrentQueue* owner) {
+  // A few segments per batch: they are large next to a node.
+  using Recycler = Concurrent::NodeRecycler<Segment, 16, 4096>;
+
+  static Segment* MakeSegment() {
     void* storage = Recycler::Allocate();
-    try {
-      return new (storage) Node(std::forward<V>(value), owner);
-    } catch (...) {
-      Recycler::Free(storage);
-      throw;
+    return new (storage) Segment();
+  }
+  // Destroys the values that were made in the segment (taken ones are
+  // moved-from, or trivially copied).
+  static void DestroySegment(Segment* s) {
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      for (Slot& slot : s->Slots) {
+        if (slot.State.load(std::memory_order_relaxed) == kReady) slot.Value()->~T();
+      }
     }
+    s->~Segment();
+    Recycler::Free(s);
   }
-  static void DestroyNode(Node* n) {
-    n->~Node();
-    Recycler::Free(n);
-  }
-  static void DeleteNode(Concurrent::EpochRetired* n) { DestroyNode(static_cast<Node*>(n)); }
+  static void DeleteSegment(Concurrent::EpochRetired* s) { DestroySegment(static_cast<Segment*>(s)); }
 
-  // Moves the head from `from` to `to` unless another consumer has moved it
-  // meanwhile; the winner retires the nodes it stepped over.
-  void AdvanceHead(const Concurrent::EpochReclaimer::Guard& guard, Node* from, Node* to) {
-    if (from == to) return;
-    Node* expected = from;
-    if (!_head.compare_exchange_strong(expected, to, std::memory_order_acq_rel,
-                                       std::memory_order_relaxed)) {
-      return;
+  // The head after the drained segment `s`: moves the head on once the next
+  // segment holds a ready value, so that a resting queue keeps the value
+  // taken last in its head segment. The tail is moved off `s` first, so that
+  // the retired segment is reachable from nowhere. Null when there is
+  // nothing to take.
+  Segment* NextHead(const Concurrent::EpochReclaimer::Guard& guard, Segment* s) {
+    Segment* next = s->Next.load(std::memory_order_acquire);
+    if (next == nullptr || next->Slots[0].State.load(std::memory_order_acquire) == kEmpty) return nullptr;
+    Segment* tail = s;
+    _tail.compare_exchange_strong(tail, next, std::memory_order_acq_rel, std::memory_order_relaxed);
+    Segment* expected = s;
+    if (_head.compare_exchange_strong(expected, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      Concurrent::EpochReclaimer::Retire(guard, s, &DeleteSegment);
+      return next;
     }
-    while (from != to) {
-      Node* next = from->Next.load(std::memory_order_acquire);
-      Concurrent::EpochReclaimer::Retire(guard, from, &DeleteNode);
-      from = next;
-    }
+    return expected;
   }
 
-  alignas(64) std::atomic<Node*> _head;
-  alignas(64) std::atomic<Node*> _tail;
+  alignas(64) std::atomic<Segment*> _head;
+  alignas(64) std::atomic<Segment*> _tail;
 };
 
 }  // namespace Shared

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,67 @@ TEST(TinyConcurrentQueueTest, WorksThroughTheContract) {
   EXPECT_EQ(v, std::string(100, 'b'));
   EXPECT_FALSE(out.TryPop(v));
   EXPECT_EQ(v, "");
+}
+
+// Values span several segments: order and the head's last taken value hold
+// across a segment's end, also when the queue runs empty right there.
+TEST(TinyConcurrentQueueTest, FifoAcrossSegments) {
+  constexpr int kSlots = int(TinyConcurrentQueue<int>::kSlots);
+  TinyConcurrentQueue<int> q;
+  for (int i = 1; i <= kSlots; ++i) q.Put(i);
+  int v = 0;
+  for (int i = 1; i <= kSlots; ++i) {
+    ASSERT_TRUE(q.TryPop(v));
+    ASSERT_EQ(v, i);
+  }
+  EXPECT_FALSE(q.TryPop(v));
+  EXPECT_EQ(q._DebugElements(), std::vector<int>{kSlots});
+  for (int i = kSlots + 1; i <= 3 * kSlots + 5; ++i) q.Put(i);
+  const std::vector<int> all = q._DebugElements();
+  ASSERT_EQ(all.size(), size_t(2 * kSlots + 6));
+  EXPECT_EQ(all.front(), kSlots);
+  EXPECT_EQ(all.back(), 3 * kSlots + 5);
+  for (int i = kSlots + 1; i <= 3 * kSlots + 5; ++i) {
+    ASSERT_TRUE(q.TryPop(v));
+    ASSERT_EQ(v, i);
+  }
+  EXPECT_FALSE(q.TryPop(v));
+  EXPECT_EQ(q._DebugElements(), std::vector<int>{3 * kSlots + 5});
+}
+
+// A value whose copy throws leaves its slot to be stepped over: the queue
+// goes on with the next value, and nothing leaks.
+struct Fragile {
+  static inline std::atomic<int64_t> sLive{0};
+  int v = 0;
+  bool fail = false;
+  Fragile() { sLive.fetch_add(1); }
+  Fragile(int x, bool f) : v(x), fail(f) { sLive.fetch_add(1); }
+  Fragile(const Fragile& o) : v(o.v), fail(o.fail) {
+    if (fail) throw std::runtime_error("copy");
+    sLive.fetch_add(1);
+  }
+  Fragile& operator=(const Fragile&) = default;
+  ~Fragile() { sLive.fetch_sub(1); }
+};
+
+TEST(TinyConcurrentQueueTest, AValueThatFailsToCopyIsSkipped) {
+  const int64_t before = Fragile::sLive.load();
+  {
+    TinyConcurrentQueue<Fragile> q;
+    q.Put(Fragile(1, false));
+    // The argument is made in place; the copy into the slot throws.
+    EXPECT_THROW(q.Put(Fragile(2, true)), std::runtime_error);
+    q.Put(Fragile(3, false));
+    Fragile v;
+    ASSERT_TRUE(q.TryPop(v));
+    EXPECT_EQ(v.v, 1);
+    ASSERT_TRUE(q.TryPop(v));
+    EXPECT_EQ(v.v, 3);
+    EXPECT_FALSE(q.TryPop(v));
+  }
+  EpochReclaimer::Collect();
+  EXPECT_EQ(Fragile::sLive.load(), before);
 }
 
 TEST(TinyConcurrentQueueTest, DestructorFreesUntakenValues) {

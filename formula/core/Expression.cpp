@@ -1,5 +1,6 @@
 #include "formula/core/Expression.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -10,6 +11,11 @@
 #include "formula/core/ISerializer.h"
 
 namespace Quill::Core {
+
+uint64_t IExternalContext::NewBindingGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 VarBox ExpressionContext::GetOrCreateVariable(std::string_view name) {
   for (const VarBox& box : mVariables) {

@@ -26,6 +26,9 @@ namespace Quill::Core {
 
 using TokenList = std::vector<Ref<IRunTimeToken>>;
 
+// A value of a compiled lane (ExpressionLane.h).
+union LaneCell;
+
 // An outside constant is called with no arguments, an outside function with
 // the matched ones (which it may read during the call but not keep). A
 // result of nothing pushes nothing.
@@ -37,12 +40,51 @@ using EntryPointFunction = std::function<Ref<IValue>(ValueSpan args)>;
 // evaluation, as an unresolved name is.
 using ResolvedNames = std::span<const EntryPointFunction* const>;
 
+// A number an outside name reads where its host keeps it, as a bound
+// variable is read: one load, no function and no value object. The host
+// keeps the address valid and the number current for as long as the
+// binding holds. A Float is read as a formula real (widened), an Int as a
+// formula integer.
+struct NumberSlot {
+  enum class Kind : uint8_t { None, Int, Float, Real };
+  Kind kind = Kind::None;
+  const void* address = nullptr;
+  static NumberSlot Of(const int32_t* p) { return p != nullptr ? NumberSlot{Kind::Int, p} : NumberSlot{}; }
+  static NumberSlot Of(const float* p) { return p != nullptr ? NumberSlot{Kind::Float, p} : NumberSlot{}; }
+  static NumberSlot Of(const double* p) { return p != nullptr ? NumberSlot{Kind::Real, p} : NumberSlot{}; }
+};
+
+// An outside name as found ahead: its slot, where its host keeps the number
+// in place, else its function (null: asked of the context at the
+// evaluation, as an unresolved name is).
+struct BoundName {
+  NumberSlot slot;
+  const EntryPointFunction* function = nullptr;
+};
+// Entry k binds name k of the expression's OutsideNames().
+using BoundNames = std::span<const BoundName>;
+
 class IExternalContext {
  public:
   virtual ~IExternalContext() = default;
   // The function behind an outside name, owned by the context, or nothing
   // when the context does not offer the name.
   virtual const EntryPointFunction* EntryPoint(std::string_view id) = 0;
+  // Where the context keeps the number behind a name, when it keeps one in
+  // place (None otherwise: the name is read through its function). The
+  // number must be the one the function would give.
+  virtual NumberSlot SlotOf(std::string_view id) {
+    (void)id;
+    return {};
+  }
+  // Nonzero when the slots SlotOf gives may be kept across evaluations: they
+  // hold while this value stays the same. A value names one binding of one
+  // context, never used by another (take them from NewBindingGeneration),
+  // so that a context made where an old one was is bound anew. 0: asked
+  // again at every evaluation (so never kept).
+  virtual uint64_t BindingGeneration() const { return 0; }
+  // A generation no context had before.
+  static uint64_t NewBindingGeneration();
 };
 
 class IExpression {
@@ -68,6 +110,13 @@ class IExpression {
                                              PlainValue& number) {
     number = PlainValue();
     return EvaluateResolved(externalContext, resolved);
+  }
+  // EvaluateResolvedNumber over names bound ahead to slots or functions
+  // (fewer entries than names: none is taken).
+  virtual Ref<IValue> EvaluateBoundNumber(IExternalContext* externalContext, BoundNames bound, PlainValue& number) {
+    (void)bound;
+    number = PlainValue();
+    return Evaluate(externalContext);
   }
 };
 
@@ -158,6 +207,20 @@ class Expression final : public IExpression, public ITokensContainer {
   Ref<IValue> EvaluateResolved(IExternalContext* externalContext, ResolvedNames resolved) override;
   Ref<IValue> EvaluateResolvedNumber(IExternalContext* externalContext, ResolvedNames resolved,
                                      PlainValue& number) override;
+  Ref<IValue> EvaluateBoundNumber(IExternalContext* externalContext, BoundNames bound, PlainValue& number) override;
+
+  // The lane compiled for names bound as `bound` (their kinds: the
+  // addresses are read at every run), owned by the expression; null when it
+  // cannot be compiled for them. A compiled lane runs type-specialised steps
+  // over plain doubles and 32-bit integers: the lane's operations in the
+  // lane's order, so its results are the lane's to the bit.
+  struct CompiledLane;
+  const CompiledLane* CompileFor(BoundNames bound);
+  // EvaluateBoundNumber through a lane CompileFor gave for names bound the
+  // same way (null, or one the expression no longer runs: the lane as it
+  // is). `number`, when given, takes a plain-number result.
+  Ref<IValue> EvaluateCompiled(const CompiledLane* lane, IExternalContext* externalContext, BoundNames bound,
+                               PlainValue* number);
   // The same token by token, without the plain-number lane (which must give
   // exactly what this gives).
   Ref<IValue> EvaluateTokens(IExternalContext* externalContext);
@@ -188,11 +251,22 @@ class Expression final : public IExpression, public ITokensContainer {
   void Prepare();
   // Runs the lane from the first token: the index of the first token it
   // did not take, its values in its slots.
-  size_t RunPlain(IExternalContext* externalContext, const EntryPointFunction* const* resolved);
+  // `names` are the resolved functions (const EntryPointFunction*) or the
+  // bound names (BoundName) of the outside names, or null.
+  template <class TName>
+  size_t RunPlain(IExternalContext* externalContext, const TName* names);
   // `number`, when given, takes a plain-number result of the lane instead
   // of a value object.
-  Ref<IValue> EvaluateWith(IExternalContext* externalContext, const EntryPointFunction* const* resolved,
-                           PlainValue* number);
+  template <class TName>
+  Ref<IValue> EvaluateWith(IExternalContext* externalContext, const TName* names, PlainValue* number);
+  // Runs a compiled lane: its result cell.
+  const LaneCell& RunLane(const CompiledLane& lane, const BoundName* bound);
+  // A result cell of the tag as its value object (the kept one when nobody
+  // else holds it).
+  Ref<IValue> CellResult(RefObject::Tag tag, const LaneCell& cell);
+  // The names of the context bound for Evaluate, when the context lets them
+  // be kept.
+  void Rebind(IExternalContext* externalContext, uint64_t generation);
   // The lane's one value, when it took every token.
   Ref<IValue> TakeLaneResult();
   // The lane's values onto the stack, for the tokens to go on with.
@@ -224,6 +298,19 @@ class Expression final : public IExpression, public ITokensContainer {
   // place of a new object.
   Ref<IValue> mRealResult;
   Ref<IValue> mIntResult;
+  // Every lane compiled so far (handed out, so kept until the expression
+  // goes), and how many times the steps were prepared: a lane compiled for
+  // earlier steps is not run.
+  std::vector<std::unique_ptr<CompiledLane>> mCompiledLanes;
+  // The cells compiled lanes run over (union LaneCell of ExpressionLane.h).
+  std::vector<LaneCell> mCells;
+  uint64_t mPreparedCount = 0;
+  // What Evaluate bound last: the context, its generation, the names and
+  // their lane.
+  IExternalContext* mBoundContext = nullptr;
+  uint64_t mBoundGeneration = 0;
+  std::vector<BoundName> mBound;
+  const CompiledLane* mBoundLane = nullptr;
   bool mPrepared = false;
   bool mFolding = true;
 };

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -472,6 +473,554 @@ void FoldConstants(std::vector<Expression::Step>& steps) {
   steps = std::move(folded);
 }
 
+
+// --- The compiled lane ---------------------------------------------------------------
+//
+// Where every operand's type is known ahead (constants, and outside names
+// bound to typed slots), the lane's tags are known too, and its steps
+// compile into ops that hold bare doubles, integers and booleans: each op
+// does what the lane's step does for those tags, with the same helpers, in
+// the same order. An op is a function of its own, so that each is the
+// straight code of one case; binary operators take a constant or a bound
+// name as their right operand in the same op, as the lane's fused steps do.
+
+enum class LaneType : uint8_t { Bool, Int, Real };
+
+// Where a binary operator's right operand comes from.
+enum class Source : uint8_t { Stack, Constant, SlotInt, SlotFloat, SlotReal };
+
+template <LaneType T>
+QUILL_LANE_INLINE auto Get(const LaneCell& c) {
+  if constexpr (T == LaneType::Bool) return c.b;
+  else if constexpr (T == LaneType::Int) return c.i;
+  else return c.d;
+}
+
+template <NumberSlot::Kind K>
+QUILL_LANE_INLINE LaneCell* PushSlot(const LaneOp& op, LaneCell* top, const BoundName* bound) {
+  const void* address = bound[op.name].slot.address;
+  if constexpr (K == NumberSlot::Kind::Int) top->i = *static_cast<const int32_t*>(address);
+  else if constexpr (K == NumberSlot::Kind::Float) top->d = double(*static_cast<const float*>(address));
+  else top->d = *static_cast<const double*>(address);
+  return top + 1;
+}
+
+LaneCell* PushConstant(const LaneOp& op, LaneCell* top, const BoundName*) {
+  *top = op.constant;
+  return top + 1;
+}
+
+// AsReal and AsInt of the lane, on the cell `depth` below the top.
+template <int depth>
+LaneCell* IntToReal(const LaneOp&, LaneCell* top, const BoundName*) {
+  const int32_t v = top[-depth].i;
+  top[-depth].d = double(v);
+  return top;
+}
+template <int depth>
+LaneCell* BoolToReal(const LaneOp&, LaneCell* top, const BoundName*) {
+  const bool v = top[-depth].b;
+  top[-depth].d = v ? 1.0 : 0.0;
+  return top;
+}
+template <int depth>
+LaneCell* BoolToInt(const LaneOp&, LaneCell* top, const BoundName*) {
+  const bool v = top[-depth].b;
+  top[-depth].i = v ? 1 : 0;
+  return top;
+}
+
+// The right operand as type T: popped from the cells, the op's constant
+// (converted when compiled), or a bound name's number.
+template <LaneType T, Source S>
+QUILL_LANE_INLINE auto Right(const LaneOp& op, LaneCell*& top, const BoundName* bound) {
+  if constexpr (S == Source::Stack) {
+    --top;
+    return Get<T>(*top);
+  } else if constexpr (S == Source::Constant) {
+    return Get<T>(op.constant);
+  } else {
+    const void* address = bound[op.name].slot.address;
+    if constexpr (S == Source::SlotInt) {
+      const int32_t v = *static_cast<const int32_t*>(address);
+      if constexpr (T == LaneType::Int) return v;
+      else return double(v);
+    } else if constexpr (S == Source::SlotFloat) {
+      return double(*static_cast<const float*>(address));
+    } else {
+      return *static_cast<const double*>(address);
+    }
+  }
+}
+
+// A binary operator over operands of type T, the left one on the top once
+// the right one is taken; Compute's cases for those tags.
+template <Code op, LaneType T, Source S>
+LaneCell* Binary(const LaneOp& lop, LaneCell* top, const BoundName* bound) {
+  const auto r = Right<T, S>(lop, top, bound);
+  LaneCell& l = top[-1];
+  if constexpr (op == Code::And) {
+    l.b = l.b && r;
+  } else if constexpr (op == Code::Or) {
+    l.b = l.b || r;
+  } else if constexpr (op == Code::Equal || op == Code::Unequal) {
+    bool same;
+    if constexpr (T == LaneType::Real) same = SameReal(l.d, r);
+    else same = Get<T>(l) == r;
+    l.b = op == Code::Equal ? same : !same;
+  } else if constexpr (op == Code::Greater || op == Code::Less || op == Code::GreaterOrEqual ||
+                       op == Code::LessOrEqual) {
+    l.b = Compare<op>(Get<T>(l), r);
+  } else if constexpr (T == LaneType::Int) {
+    l.i = IntOp<op>(l.i, r);
+  } else {
+    l.d = RealOp<op>(l.d, r);
+  }
+  return top;
+}
+
+// x * c + y in one op (both reals, c a constant, y a bound name): the
+// product rounded, then the sum, as the two steps do.
+template <Source S>
+LaneCell* MultiplyAdd(const LaneOp& lop, LaneCell* top, const BoundName* bound) {
+  LaneCell& l = top[-1];
+  l.d = l.d * lop.constant.d;
+  const double y = Right<LaneType::Real, S>(lop, top, bound);
+  l.d = l.d + y;
+  return top;
+}
+
+// A binary operator whose left operand is a bound name pushed just before
+// it: the push, its conversion to T (AsInt, AsReal) and the operator in one
+// op.
+template <Code op, LaneType T, Source L, Source S>
+LaneCell* Leaf(const LaneOp& lop, LaneCell* top, const BoundName* bound) {
+  LaneOp left = lop;
+  left.name = lop.left;
+  LaneCell* at = top;
+  const auto l = Right<T, L>(left, at, bound);
+  const auto r = Right<T, S>(lop, at, bound);
+  if constexpr (T == LaneType::Int) top->i = IntOp<op>(l, r);
+  else top->d = RealOp<op>(l, r);
+  return top + 1;
+}
+
+LaneCell* NotOp(const LaneOp&, LaneCell* top, const BoundName*) {
+  top[-1].b = !top[-1].b;
+  return top;
+}
+LaneCell* NegateInt(const LaneOp&, LaneCell* top, const BoundName*) {
+  top[-1].i = Shared::Numeric::WrapNeg(top[-1].i);
+  return top;
+}
+LaneCell* NegateReal(const LaneOp&, LaneCell* top, const BoundName*) {
+  top[-1].d = -top[-1].d;
+  return top;
+}
+LaneCell* IfOp(const LaneOp&, LaneCell* top, const BoundName*) {
+  const LaneCell chosen = top[-3].b ? top[-2] : top[-1];
+  top[-3] = chosen;
+  return top - 2;
+}
+template <bool max>
+LaneCell* MaxMinInt(const LaneOp&, LaneCell* top, const BoundName*) {
+  const int32_t a = top[-2].i;
+  const int32_t b = top[-1].i;
+  top[-2].i = max ? (a > b ? a : b) : (a < b ? a : b);
+  return top - 1;
+}
+template <bool max>
+LaneCell* MaxMinReal(const LaneOp&, LaneCell* top, const BoundName*) {
+  const double x = top[-2].d;
+  const double y = top[-1].d;
+  top[-2].d = (max ? x > y : x < y) || std::isnan(x) ? x : y;
+  return top - 1;
+}
+LaneCell* AbsInt(const LaneOp&, LaneCell* top, const BoundName*) {
+  const int32_t a = top[-1].i;
+  top[-1].i = a < 0 ? Shared::Numeric::WrapNeg(a) : a;
+  return top;
+}
+LaneCell* AbsReal(const LaneOp&, LaneCell* top, const BoundName*) {
+  top[-1].d = std::fabs(top[-1].d);
+  return top;
+}
+// The lane's sign; an operand that was a real (not an integer made real)
+// may be NaN, which raises.
+template <bool fromReal>
+LaneCell* SignOp(const LaneOp&, LaneCell* top, const BoundName*) {
+  const double x = top[-1].d;
+  if (fromReal && std::isnan(x)) {
+    throw Shared::InvalidOperationException("Function does not accept floating point Not-a-Number values.");
+  }
+  top[-1].d = x < 0 ? -1.0 : x > 0 ? 1.0 : 0.0;
+  return top;
+}
+template <Code code>
+LaneCell* RealFunctionOp(const LaneOp&, LaneCell* top, const BoundName*) {
+  top[-1].d = RealFunction(code, top[-1].d);
+  return top;
+}
+
+// The compiler of a lane: the steps' types tracked as the lane's tags would
+// be, an op for each step. Fails (null) at anything whose tag the types do
+// not fix: a NaV, an object, a branch of another type, a name without a
+// slot, a token the lane does not take.
+class LaneCompiler {
+ public:
+  explicit LaneCompiler(BoundNames bound) : mBound(bound) {}
+
+  bool Compile(const std::vector<Expression::Step>& steps, Expression::CompiledLane& lane) {
+    for (size_t k = 0; k < steps.size(); ++k) {
+      const Expression::Step& step = steps[k];
+      switch (step.code) {
+        case Code::End:
+          if (mTypes.size() != 1) return false;
+          lane.result = mTypes[0] == LaneType::Int ? Tag::Int : mTypes[0] == LaneType::Real ? Tag::Real : Tag::Bool;
+          Emit(nullptr);
+          lane.ops = std::move(mOps);
+          lane.depth = mDepth;
+          return true;
+        case Code::Tokens:
+          return false;
+        case Code::Value: {
+          LaneType type;
+          if (!ConstantType(step.constant, type)) return false;
+          LaneOp op;
+          op.run = &PushConstant;
+          op.constant = CellOf(step.constant, type);
+          mOps.push_back(op);
+          Push(type);
+          continue;
+        }
+        case Code::Outside: {
+          LaneOp op;
+          op.name = step.outside;
+          switch (KindOf(step)) {
+            case NumberSlot::Kind::Int: op.run = &PushSlot<NumberSlot::Kind::Int>; Push(LaneType::Int); break;
+            case NumberSlot::Kind::Float: op.run = &PushSlot<NumberSlot::Kind::Float>; Push(LaneType::Real); break;
+            case NumberSlot::Kind::Real: op.run = &PushSlot<NumberSlot::Kind::Real>; Push(LaneType::Real); break;
+            case NumberSlot::Kind::None: return false;
+          }
+          mOps.push_back(op);
+          mPushedSlot = mOps.size();
+          mPushedSource = OutsideSource(step);
+          continue;
+        }
+#define QUILL_LANE_COMPILE(Name)                                              \
+  case Code::Name:                                                            \
+    if (!BinaryStep<Code::Name>(Source::Stack, step)) return false;          \
+    continue;                                                                 \
+  case Code::Name##Value:                                                     \
+    if (!BinaryStep<Code::Name>(Source::Constant, step)) return false;       \
+    ++k;                                                                      \
+    continue;                                                                 \
+  case Code::Name##Outside:                                                   \
+    if (!BinaryStep<Code::Name>(OutsideSource(step), step)) return false;    \
+    ++k;                                                                      \
+    continue;
+          QUILL_LANE_BINARY(QUILL_LANE_COMPILE)
+#undef QUILL_LANE_COMPILE
+        case Code::Not:
+          if (mTypes.empty() || mTypes.back() != LaneType::Bool) return false;
+          Emit(&NotOp);
+          continue;
+        case Code::Plus:
+          if (mTypes.empty()) return false;
+          if (mTypes.back() == LaneType::Bool) {
+            Emit(&BoolToInt<1>);
+            mTypes.back() = LaneType::Int;
+          }
+          continue;
+        case Code::Minus:
+          if (mTypes.empty()) return false;
+          if (mTypes.back() == LaneType::Real) {
+            Emit(&NegateReal);
+          } else {
+            ToInt(1);
+            Emit(&NegateInt);
+          }
+          continue;
+        case Code::If: {
+          if (mTypes.size() < 3) return false;
+          const size_t n = mTypes.size();
+          if (mTypes[n - 3] != LaneType::Bool || mTypes[n - 2] != mTypes[n - 1]) return false;
+          const LaneType type = mTypes[n - 1];
+          Emit(&IfOp);
+          mTypes.resize(n - 3);
+          Push(type);
+          continue;
+        }
+        case Code::Max:
+        case Code::Min: {
+          if (mTypes.size() < 2) return false;
+          const bool max = step.code == Code::Max;
+          if (IntLike(Second()) && IntLike(mTypes.back())) {
+            ToInt(2);
+            ToInt(1);
+            Emit(max ? &MaxMinInt<true> : &MaxMinInt<false>);
+            Pop2(LaneType::Int);
+          } else {
+            ToReal(2);
+            ToReal(1);
+            Emit(max ? &MaxMinReal<true> : &MaxMinReal<false>);
+            Pop2(LaneType::Real);
+          }
+          continue;
+        }
+        case Code::Abs:
+          if (mTypes.empty()) return false;
+          if (IntLike(mTypes.back())) {
+            ToInt(1);
+            Emit(&AbsInt);
+          } else {
+            Emit(&AbsReal);
+          }
+          continue;
+        case Code::Sign: {
+          if (mTypes.empty()) return false;
+          const bool fromReal = mTypes.back() == LaneType::Real;
+          ToReal(1);
+          Emit(fromReal ? &SignOp<true> : &SignOp<false>);
+          continue;
+        }
+#define QUILL_LANE_COMPILE_ONE(Name)             \
+  case Code::Name:                               \
+    if (mTypes.empty()) return false;            \
+    ToReal(1);                                   \
+    Emit(&RealFunctionOp<Code::Name>);           \
+    continue;
+        QUILL_LANE_COMPILE_ONE(Sin) QUILL_LANE_COMPILE_ONE(ASin) QUILL_LANE_COMPILE_ONE(SinH)
+        QUILL_LANE_COMPILE_ONE(Cos) QUILL_LANE_COMPILE_ONE(ACos) QUILL_LANE_COMPILE_ONE(CosH)
+        QUILL_LANE_COMPILE_ONE(Tan) QUILL_LANE_COMPILE_ONE(ATan) QUILL_LANE_COMPILE_ONE(TanH)
+        QUILL_LANE_COMPILE_ONE(Log) QUILL_LANE_COMPILE_ONE(Log10) QUILL_LANE_COMPILE_ONE(Exp)
+        QUILL_LANE_COMPILE_ONE(Sqrt)
+#undef QUILL_LANE_COMPILE_ONE
+      }
+      return false;
+    }
+    return false;
+  }
+
+  // x * c + y: the product's op followed by a sum whose right operand is a
+  // bound real, both over reals, become one op.
+  static void Fuse(std::vector<LaneOp>& ops) {
+    std::vector<LaneOp> fused;
+    fused.reserve(ops.size());
+    for (size_t k = 0; k < ops.size(); ++k) {
+      if (k + 1 < ops.size() && ops[k].run == &Binary<Code::Mult, LaneType::Real, Source::Constant>) {
+        const LaneFunction next = ops[k + 1].run;
+        LaneFunction both = nullptr;
+        if (next == &Binary<Code::Sum, LaneType::Real, Source::SlotReal>) both = &MultiplyAdd<Source::SlotReal>;
+        if (next == &Binary<Code::Sum, LaneType::Real, Source::SlotFloat>) both = &MultiplyAdd<Source::SlotFloat>;
+        if (next == &Binary<Code::Sum, LaneType::Real, Source::SlotInt>) both = &MultiplyAdd<Source::SlotInt>;
+        if (both != nullptr) {
+          LaneOp op = ops[k];
+          op.run = both;
+          op.name = ops[k + 1].name;
+          fused.push_back(op);
+          ++k;
+          continue;
+        }
+      }
+      fused.push_back(ops[k]);
+    }
+    ops = std::move(fused);
+  }
+
+ private:
+  static bool IntLike(LaneType t) { return t != LaneType::Real; }
+
+  static bool ConstantType(const Slot& c, LaneType& type) {
+    if (c.tag == Tag::Int) type = LaneType::Int;
+    else if (c.tag == Tag::Real) type = LaneType::Real;
+    else if (c.tag == Tag::Bool) type = LaneType::Bool;
+    else return false;
+    return true;
+  }
+  // A constant as a cell of type `as`, converted as AsInt and AsReal do.
+  static LaneCell CellOf(const Slot& c, LaneType as) {
+    LaneCell cell{};
+    if (as == LaneType::Bool) cell.b = c.payload.b;
+    else if (as == LaneType::Int) cell.i = AsInt(c);
+    else cell.d = AsReal(c);
+    return cell;
+  }
+  NumberSlot::Kind KindOf(const Expression::Step& step) const {
+    return step.outside < mBound.size() ? mBound[step.outside].slot.kind : NumberSlot::Kind::None;
+  }
+  Source OutsideSource(const Expression::Step& step) const {
+    switch (KindOf(step)) {
+      case NumberSlot::Kind::Int: return Source::SlotInt;
+      case NumberSlot::Kind::Float: return Source::SlotFloat;
+      case NumberSlot::Kind::Real: return Source::SlotReal;
+      default: return Source::Stack;  // refused by BinaryStep
+    }
+  }
+  static LaneType SourceType(Source s) { return s == Source::SlotInt ? LaneType::Int : LaneType::Real; }
+
+  void Emit(LaneFunction run) {
+    LaneOp op;
+    op.run = run;
+    mOps.push_back(op);
+  }
+  void Push(LaneType t) {
+    mTypes.push_back(t);
+    if (mTypes.size() > mDepth) mDepth = mTypes.size();
+  }
+  LaneType Second() const { return mTypes[mTypes.size() - 2]; }
+  void Pop2(LaneType result) {
+    mTypes.pop_back();
+    mTypes.back() = result;
+  }
+  // The cell `depth` below the top converted in place.
+  void ToInt(int depth) {
+    LaneType& t = mTypes[mTypes.size() - size_t(depth)];
+    if (t == LaneType::Bool) Emit(depth == 1 ? &BoolToInt<1> : &BoolToInt<2>);
+    t = LaneType::Int;
+  }
+  void ToReal(int depth) {
+    LaneType& t = mTypes[mTypes.size() - size_t(depth)];
+    if (t == LaneType::Bool) Emit(depth == 1 ? &BoolToReal<1> : &BoolToReal<2>);
+    if (t == LaneType::Int) Emit(depth == 1 ? &IntToReal<1> : &IntToReal<2>);
+    t = LaneType::Real;
+  }
+
+  template <Code op, LaneType T, Source L>
+  static LaneFunction LeafFrom(Source s) {
+    switch (s) {
+      case Source::Constant: return &Leaf<op, T, L, Source::Constant>;
+      case Source::SlotInt: return &Leaf<op, T, L, Source::SlotInt>;
+      case Source::SlotFloat:
+        if constexpr (T == LaneType::Real) return &Leaf<op, T, L, Source::SlotFloat>;
+        else return nullptr;
+      case Source::SlotReal:
+        if constexpr (T == LaneType::Real) return &Leaf<op, T, L, Source::SlotReal>;
+        else return nullptr;
+      default: return nullptr;
+    }
+  }
+  // The leaf op of an arithmetic operator whose left operand, of source
+  // `left`, was pushed by the op just before; null for any other.
+  template <Code op>
+  static LaneFunction LeafOf(LaneType type, Source left, Source right) {
+    if constexpr (op != Code::Sum && op != Code::Sub && op != Code::Mult && op != Code::Div) {
+      return nullptr;
+    } else if (type == LaneType::Int) {
+      return left == Source::SlotInt ? LeafFrom<op, LaneType::Int, Source::SlotInt>(right) : nullptr;
+    } else if (type == LaneType::Real) {
+      switch (left) {
+        case Source::SlotInt: return LeafFrom<op, LaneType::Real, Source::SlotInt>(right);
+        case Source::SlotFloat: return LeafFrom<op, LaneType::Real, Source::SlotFloat>(right);
+        case Source::SlotReal: return LeafFrom<op, LaneType::Real, Source::SlotReal>(right);
+        default: return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  template <Code op, LaneType T>
+  static LaneFunction BinaryOf(Source s) {
+    constexpr bool logic = op == Code::And || op == Code::Or;
+    constexpr bool equality = op == Code::Equal || op == Code::Unequal;
+    // Logic takes booleans only; booleans take logic and equality only.
+    if constexpr (logic != (T == LaneType::Bool) && !(equality && T == LaneType::Bool)) return nullptr;
+    else return BinaryFrom<op, T>(s);
+  }
+  template <Code op, LaneType T>
+  static LaneFunction BinaryFrom(Source s) {
+    switch (s) {
+      case Source::Stack: return &Binary<op, T, Source::Stack>;
+      case Source::Constant: return &Binary<op, T, Source::Constant>;
+      case Source::SlotInt:
+        if constexpr (T == LaneType::Bool) return nullptr;
+        else return &Binary<op, T, Source::SlotInt>;
+      case Source::SlotFloat:
+        if constexpr (T == LaneType::Real) return &Binary<op, T, Source::SlotFloat>;
+        else return nullptr;
+      case Source::SlotReal:
+        if constexpr (T == LaneType::Real) return &Binary<op, T, Source::SlotReal>;
+        else return nullptr;
+    }
+    return nullptr;
+  }
+
+  // A binary step: its operand type from the two tags as Compute picks its
+  // case, the operands converted to it, the op.
+  template <Code op>
+  bool BinaryStep(Source source, const Expression::Step& step) {
+    const bool stack = source == Source::Stack;
+    if (stack ? mTypes.size() < 2 : mTypes.empty()) return false;
+    LaneType right;
+    if (stack) {
+      if (step.code != op) return false;  // an outside name without a slot
+      right = mTypes.back();
+    } else if (source == Source::Constant) {
+      if (!ConstantType(step.constant, right)) return false;
+    } else {
+      right = SourceType(source);
+    }
+    const LaneType left = stack ? Second() : mTypes.back();
+    const int leftDepth = stack ? 2 : 1;
+    LaneType type;
+    LaneType result;
+    if constexpr (op == Code::And || op == Code::Or) {
+      if (left != LaneType::Bool || right != LaneType::Bool) return false;  // NaV
+      type = LaneType::Bool;
+      result = LaneType::Bool;
+    } else if constexpr (op == Code::Equal || op == Code::Unequal) {
+      type = left == LaneType::Bool && right == LaneType::Bool ? LaneType::Bool
+             : IntLike(left) && IntLike(right)                 ? LaneType::Int
+                                                               : LaneType::Real;
+      result = LaneType::Bool;
+    } else {
+      type = IntLike(left) && IntLike(right) ? LaneType::Int : LaneType::Real;
+      const bool comparison = op == Code::Greater || op == Code::Less || op == Code::GreaterOrEqual ||
+                              op == Code::LessOrEqual;
+      result = comparison ? LaneType::Bool : type;
+    }
+    LaneOp lop;
+    lop.name = step.outside;
+    if (source == Source::Constant) lop.constant = CellOf(step.constant, type);
+    // The left operand a bound name pushed by the last op: one op for both.
+    if (!stack && mPushedSlot == mOps.size() && result == type) {
+      const LaneFunction leaf = LeafOf<op>(type, mPushedSource, source);
+      if (leaf != nullptr) {
+        lop.left = mOps.back().name;
+        lop.run = leaf;
+        mOps.back() = lop;
+        mTypes.back() = result;
+        mPushedSlot = 0;
+        return true;
+      }
+    }
+    if (type == LaneType::Int) {
+      ToInt(leftDepth);
+      if (stack) ToInt(1);
+    } else if (type == LaneType::Real) {
+      ToReal(leftDepth);
+      if (stack) ToReal(1);
+    }
+    lop.run = type == LaneType::Bool  ? BinaryOf<op, LaneType::Bool>(source)
+              : type == LaneType::Int ? BinaryOf<op, LaneType::Int>(source)
+                                      : BinaryOf<op, LaneType::Real>(source);
+    if (lop.run == nullptr) return false;
+    mOps.push_back(lop);
+    if (stack) mTypes.pop_back();
+    mTypes.back() = result;
+    return true;
+  }
+
+  BoundNames mBound;
+  std::vector<LaneType> mTypes;
+  std::vector<LaneOp> mOps;
+  size_t mDepth = 0;
+  // How many ops there were right after the last push of a bound name (0:
+  // none), and where that name's number is.
+  size_t mPushedSlot = 0;
+  Source mPushedSource = Source::Stack;
+};
+
 }  // namespace
 
 void Expression::Prepare() {
@@ -524,7 +1073,56 @@ void Expression::Prepare() {
   mSlotCount = 0;
   mHeld.assign(outside > 0 ? outside : 1, nullptr);
   mHeldCount = 0;
+  ++mPreparedCount;
+  mBoundContext = nullptr;
   mPrepared = true;
+}
+
+const Expression::CompiledLane* Expression::CompileFor(BoundNames bound) {
+  if (!mPrepared) Prepare();
+  if (bound.size() < mOutsideNames.size()) return nullptr;
+  // A lane already compiled for the same kinds.
+  for (const auto& lane : mCompiledLanes) {
+    if (lane->prepared != mPreparedCount) continue;
+    bool same = true;
+    for (size_t k = 0; k < lane->kinds.size() && same; ++k) same = lane->kinds[k] == bound[k].slot.kind;
+    if (same) return lane->ops.empty() ? nullptr : lane.get();
+  }
+  auto lane = std::make_unique<CompiledLane>();
+  lane->prepared = mPreparedCount;
+  for (size_t k = 0; k < mOutsideNames.size(); ++k) lane->kinds.push_back(bound[k].slot.kind);
+  LaneCompiler compiler(bound);
+  // A lane that does not compile is kept without ops, so it is not tried
+  // again.
+  if (compiler.Compile(mSteps, *lane)) {
+    LaneCompiler::Fuse(lane->ops);
+    if (mCells.size() < lane->depth) mCells.resize(lane->depth);
+  } else {
+    lane->ops.clear();
+  }
+  const CompiledLane* made = lane->ops.empty() ? nullptr : lane.get();
+  mCompiledLanes.push_back(std::move(lane));
+  return made;
+}
+
+QUILL_LANE_INLINE const LaneCell& Expression::RunLane(const CompiledLane& lane, const BoundName* bound) {
+  LaneCell* top = mCells.data();
+  for (const LaneOp* op = lane.ops.data(); op->run != nullptr; ++op) top = op->run(*op, top, bound);
+  return mCells[0];
+}
+
+QUILL_LANE_INLINE Ref<IValue> Expression::CellResult(RefObject::Tag tag, const LaneCell& cell) {
+  if (tag == Tag::Real) [[likely]] {
+    if (!mRealResult || mRealResult->RefCount() != 1) [[unlikely]] mRealResult = Values::Real(cell.d);
+    else static_cast<RealValue*>(mRealResult.Get())->Refresh(cell.d);
+    return mRealResult;
+  }
+  if (tag == Tag::Int) {
+    if (!mIntResult || mIntResult->RefCount() != 1) mIntResult = Values::Int(cell.i);
+    else static_cast<IntValue*>(mIntResult.Get())->Refresh(cell.i);
+    return mIntResult;
+  }
+  return Values::Bool(cell.b);
 }
 
 QUILL_LANE_INLINE void Expression::ReleaseHeld() noexcept {
@@ -566,16 +1164,38 @@ void Expression::DropSlots() {
   ReleaseHeld();
 }
 
-QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
-                                              const EntryPointFunction* const* resolved) {
+template <class TName>
+QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext, const TName* names) {
   Slot* const base = mSlots.data();
   Slot* sp = base;
   const Step* const steps = mSteps.data();
   // An outside constant's value: false when its entry gives nothing (and
   // nothing is pushed); a name the context does not offer gives NaV. The
-  // lane holds the value until it ends.
+  // lane holds the value until it ends. A name bound to a slot is read from
+  // it as the number it holds.
   const auto fetch = [&](const Step& named, Slot& out) {
-    const EntryPointFunction* entry = resolved != nullptr ? resolved[named.outside] : nullptr;
+    const EntryPointFunction* entry = nullptr;
+    if constexpr (std::is_same_v<TName, BoundName>) {
+      if (names != nullptr) {
+        const BoundName& bound = names[named.outside];
+        switch (bound.slot.kind) {
+          case NumberSlot::Kind::Int:
+            SetInt(out, *static_cast<const int32_t*>(bound.slot.address));
+            return true;
+          case NumberSlot::Kind::Float:
+            SetReal(out, double(*static_cast<const float*>(bound.slot.address)));
+            return true;
+          case NumberSlot::Kind::Real:
+            SetReal(out, *static_cast<const double*>(bound.slot.address));
+            return true;
+          case NumberSlot::Kind::None:
+            break;
+        }
+        entry = bound.function;
+      }
+    } else {
+      if (names != nullptr) entry = names[named.outside];
+    }
     if (entry == nullptr) entry = externalContext->EntryPoint(*named.name);
     if (entry == nullptr || !*entry) {
       SetNaV(out);
@@ -652,13 +1272,13 @@ QUILL_LANE_INLINE size_t Expression::RunPlain(IExternalContext* externalContext,
 }
 
 // The evaluation starts in the lane; the tokens go on where it stops.
-QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externalContext,
-                                                       const EntryPointFunction* const* resolved,
+template <class TName>
+QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externalContext, const TName* names,
                                                        PlainValue* number) {
   size_t first = 0;
   try {
     if (!mPrepared) [[unlikely]] Prepare();
-    first = RunPlain(externalContext, resolved);
+    first = RunPlain(externalContext, names);
     if (first == mTokens.size() && mSlotCount == 1) {
       const Slot& s = mSlots[0];
       // The number the value object would hold, read straight from the slot.
@@ -690,6 +1310,7 @@ QUILL_LANE_INLINE Ref<IValue> Expression::EvaluateWith(IExternalContext* externa
 void Expression::SetConstantFolding(bool on) {
   mFolding = on;
   mPrepared = false;
+  mBoundContext = nullptr;
 }
 
 size_t Expression::LaneStepCount() {
@@ -703,7 +1324,37 @@ std::span<const std::string* const> Expression::OutsideNames() {
 }
 
 Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
-  return EvaluateWith(externalContext, nullptr, nullptr);
+  // A context that lets its slots be kept is bound once per generation and
+  // runs the compiled lane.
+  if (externalContext != nullptr) {
+    const uint64_t generation = externalContext->BindingGeneration();
+    if (generation != 0) {
+      if (externalContext != mBoundContext || generation != mBoundGeneration) [[unlikely]] {
+        Rebind(externalContext, generation);
+      }
+      if (mBoundLane != nullptr) [[likely]] {
+        try {
+          return CellResult(mBoundLane->result, RunLane(*mBoundLane, mBound.data()));
+        } catch (const std::exception& e) {
+          Failed(e);
+          return Values::NaVRef();
+        }
+      }
+      return EvaluateWith(externalContext, mBound.data(), nullptr);
+    }
+  }
+  return EvaluateWith(externalContext, static_cast<const EntryPointFunction* const*>(nullptr), nullptr);
+}
+
+void Expression::Rebind(IExternalContext* externalContext, uint64_t generation) {
+  if (!mPrepared) Prepare();
+  mBound.assign(mOutsideNames.size(), BoundName());
+  // Names without a slot stay with the context, asked at each evaluation
+  // as before.
+  for (size_t k = 0; k < mOutsideNames.size(); ++k) mBound[k].slot = externalContext->SlotOf(*mOutsideNames[k]);
+  mBoundLane = CompileFor(mBound);
+  mBoundContext = externalContext;
+  mBoundGeneration = generation;
 }
 
 Ref<IValue> Expression::EvaluateResolved(IExternalContext* externalContext, ResolvedNames resolved) {
@@ -716,6 +1367,36 @@ Ref<IValue> Expression::EvaluateResolvedNumber(IExternalContext* externalContext
   number = PlainValue();
   if (!mPrepared) [[unlikely]] Prepare();
   return EvaluateWith(externalContext, resolved.size() >= mOutsideNames.size() ? resolved.data() : nullptr, &number);
+}
+
+Ref<IValue> Expression::EvaluateBoundNumber(IExternalContext* externalContext, BoundNames bound, PlainValue& number) {
+  number = PlainValue();
+  if (!mPrepared) [[unlikely]] Prepare();
+  if (bound.size() < mOutsideNames.size()) {
+    return EvaluateWith(externalContext, static_cast<const BoundName*>(nullptr), &number);
+  }
+  return EvaluateCompiled(CompileFor(bound), externalContext, bound, &number);
+}
+
+Ref<IValue> Expression::EvaluateCompiled(const CompiledLane* lane, IExternalContext* externalContext,
+                                         BoundNames bound, PlainValue* number) {
+  if (lane != nullptr && lane->prepared == mPreparedCount && mPrepared && externalContext != nullptr &&
+      bound.size() >= lane->kinds.size()) [[likely]] {
+    try {
+      const LaneCell& cell = RunLane(*lane, bound.data());
+      if (number == nullptr) return CellResult(lane->result, cell);
+      *number = lane->result == Tag::Real  ? PlainValue::Real(cell.d)
+                : lane->result == Tag::Int ? PlainValue::Int(cell.i)
+                                           : PlainValue::Bool(cell.b);
+      return {};
+    } catch (const std::exception& e) {
+      Failed(e);
+      if (number != nullptr) *number = PlainValue();
+      return Values::NaVRef();
+    }
+  }
+  if (number != nullptr) *number = PlainValue();
+  return EvaluateWith(externalContext, bound.size() >= mOutsideNames.size() ? bound.data() : nullptr, number);
 }
 
 }  // namespace Quill::Core

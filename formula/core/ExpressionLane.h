@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formula/core/Expression.h"
 
@@ -69,6 +70,41 @@ struct Expression::Step {
   // the lane stops at it (a folded constant covers all the tokens it
   // replaced).
   uint32_t token = 0;
+};
+
+// One value of a compiled lane: which member is meant is known from the
+// step that made it.
+union LaneCell {
+  double d;
+  int32_t i;
+  bool b;
+};
+
+struct LaneOp;
+// A compiled step: the new top of the cells.
+using LaneFunction = LaneCell* (*)(const LaneOp& op, LaneCell* top, const BoundName* bound);
+
+struct LaneOp {
+  LaneFunction run = nullptr;
+  // The bound names outside operands read (the left one of an op that
+  // takes both of its operands from outside the cells in `left`).
+  uint32_t name = 0;
+  uint32_t left = 0;
+  // A constant operand, already of the operation's type.
+  LaneCell constant{};
+};
+
+struct Expression::CompiledLane {
+  // Ends with an op whose run is null.
+  std::vector<LaneOp> ops;
+  // The most cells the ops hold at once.
+  size_t depth = 0;
+  // The result's tag: Int, Real or Bool.
+  RefObject::Tag result = RefObject::Tag::Real;
+  // What it was compiled for: the kinds of the bound names, and the
+  // preparation of the steps.
+  std::vector<NumberSlot::Kind> kinds;
+  uint64_t prepared = 0;
 };
 
 }  // namespace Quill::Core

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <span>
@@ -48,6 +49,60 @@ std::unique_ptr<Quill::Compiler::ICompiler> NamesCompiler() {
   return compiler;
 }
 
+// The same number to the bit: type, NaN payload, sign of zero.
+bool SameBits(const PlainValue& x, const PlainValue& y) {
+  if (x.kind != y.kind) return false;
+  switch (x.kind) {
+    case PlainValue::Kind::Real: return std::memcmp(&x.d, &y.d, sizeof(double)) == 0;
+    case PlainValue::Kind::Int: return x.i == y.i;
+    case PlainValue::Kind::Bool: return x.b == y.b;
+    default: return true;
+  }
+}
+
+// Formulas the typed path compiled, over every ExpectAlike so far.
+int gCompiled = 0;
+
+// Names bound ahead as the host keeps them: a and n as typed slots (a the
+// very double of the host's value), the rest by their functions. The lane
+// over the bound names and the compiled lane, where the formula compiles,
+// must give what the lane gives from the functions, the compiled one to the
+// bit.
+void ExpectBoundAlike(Expression& e, Names& names, const std::string& lane, const std::string& formula) {
+  static const int32_t n = 3;
+  std::vector<BoundName> bound;
+  for (const std::string* name : e.OutsideNames()) {
+    BoundName b;
+    if (*name == "a") b.slot = NumberSlot::Of(&static_cast<RealValue*>(names.mA.Get())->Get());
+    else if (*name == "n") b.slot = NumberSlot::Of(&n);
+    else b.function = names.EntryPoint(*name);
+    bound.push_back(b);
+  }
+  EXPECT_EQ(Describe(e.EvaluateCompiled(nullptr, &names, bound, nullptr)), lane) << formula << " (bound)";
+  // The lane gives a value it passed through (a constant) as the value.
+  const auto numberOf = [&](const Expression::CompiledLane* which) {
+    PlainValue number;
+    const Ref<IValue> boxed = e.EvaluateCompiled(which, &names, bound, &number);
+    return boxed ? boxed->Value() : number;
+  };
+  const PlainValue dynamic = numberOf(nullptr);
+  const Expression::CompiledLane* compiled = e.CompileFor(bound);
+  if (compiled == nullptr) return;
+  ++gCompiled;
+  EXPECT_EQ(Describe(e.EvaluateCompiled(compiled, &names, bound, nullptr)), lane) << formula << " (compiled)";
+  PlainValue number;
+  const Ref<IValue> none = e.EvaluateCompiled(compiled, &names, bound, &number);
+  // A value only where it failed (sign of NaN raises).
+  if (none) {
+    EXPECT_EQ(Describe(none), "NaV") << formula << " (compiled)";
+  }
+  EXPECT_TRUE(SameBits(none ? none->Value() : number, dynamic)) << formula << " (compiled, to the bit)";
+  // Read again where the host keeps it: a changed number is seen.
+  static_cast<RealValue*>(names.mA.Get())->Refresh(-0.0);
+  EXPECT_TRUE(SameBits(numberOf(compiled), numberOf(nullptr))) << formula << " (compiled, a = -0.0)";
+  static_cast<RealValue*>(names.mA.Get())->Refresh(2.5);
+}
+
 // The lane and the tokens alone must agree on every formula; false when it
 // does not tokenize.
 bool ExpectAlike(Quill::Compiler::ICompiler& compiler, const std::string& formula) {
@@ -80,6 +135,7 @@ bool ExpectAlike(Quill::Compiler::ICompiler& compiler, const std::string& formul
                                                    : Values::Bool(number.b);
   }
   EXPECT_EQ(Describe(boxed), lane) << formula << " (as a number)";
+  ExpectBoundAlike(e, names, lane, formula);
   return true;
 }
 
@@ -123,8 +179,11 @@ TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnTheReferenceFormulas) {
   for (auto& c : Quill::Quill_Ext_UT::Cases()) cases.push_back(c);
   for (auto& c : Quill::Quill_Ext_UT::BitwiseCases()) cases.push_back(c);
   for (const auto& c : cases) ExpectAlike(*compiler, c.Formula);
+  const int compiledBefore = gCompiled;
   for (const char* formula :
-       {"a * 2.5 + n / 4 - a", "max(a, n) * sin(a)", "if(a > n, a - n, 0.0)", "a > n && n < a || a == n",
+       {"a * 2.5 + n / 4 - a", "a * 2 + a", "a * 2 + n", "n * 3 + n", "a * 0.5 + 1", "n * n - 7 / n % 2",
+        "sign(a - 2.5)", "sign(n)", "abs(- n) + abs(- a)", "max(t, n) + min(a, t)", "if(a > n, n, n + 1)",
+        "+ (n > 1)", "- (a < n)", "(a == 2.5) == (n == 3)", "a != n && t || ! t", "max(a, n) * sin(a)", "if(a > n, a - n, 0.0)", "a > n && n < a || a == n",
         "t + t", "- t", "+ t", "! t", "! n", "t && n", "s + 1", "s == s", "if(t, s, 1)", "if(n, 1, 2)",
         "if(t, @x, 1)", "@x = a; if(t, @x, 1)", "max(t, n)", "abs(t)", "sign(- t)", "sign(0.0 / 0)",
         "nothing + 1", "nothing", "1 + nothing", "unknown1 + 1", "var + MyFunc(a, n)", "[a, n].At(1) + a",
@@ -132,6 +191,7 @@ TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnTheReferenceFormulas) {
         "equal(a, a) && equal(n, 3)", "1 +", "+", "1 2", "(1, 2) + 3", "if(1 > 0, 2)"}) {
     ExpectAlike(*compiler, formula);
   }
+  EXPECT_GT(gCompiled - compiledBefore, 20);
 }
 
 // Random formulas over the operators and functions the lane takes.
@@ -186,6 +246,8 @@ TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnRandomFormulas) {
     built += ExpectAlike(*compiler, formula) ? 1 : 0;
   }
   EXPECT_GT(built, 3900);
+  // Plenty of them take the compiled path.
+  EXPECT_GT(gCompiled, 400);
 }
 
 // Entries found ahead answer in place of the context, each name by its
@@ -261,6 +323,66 @@ TEST(FormulaPlainLane, AResultStillHeldNeverChanges) {
     EXPECT_EQ(Describe(third), text) << formula;
     EXPECT_EQ(Heap::LiveCount(), live) << formula;
   }
+}
+
+// A host that keeps its numbers in place and lets their slots be kept:
+// Evaluate binds them once per generation and reads them where they are.
+class SlotHost final : public IExternalContext {
+ public:
+  SlotHost() {
+    mEntries["x"] = [this](ValueSpan) { return Values::Real(mX); };
+    mEntries["k"] = [this](ValueSpan) { return Values::Int(mK); };
+    mEntries["s"] = [](ValueSpan) { return Values::String(std::string("hi")); };
+  }
+  const EntryPointFunction* EntryPoint(std::string_view id) override {
+    const auto found = mEntries.find(std::string(id));
+    return found != mEntries.end() ? &found->second : nullptr;
+  }
+  NumberSlot SlotOf(std::string_view id) override {
+    ++mSlotQueries;
+    if (id == "x") return NumberSlot::Of(mXAt);
+    if (id == "k") return NumberSlot::Of(&mK);
+    return {};
+  }
+  uint64_t BindingGeneration() const override { return mGeneration; }
+  double mX = 1.5;
+  double mOther = -4.0;
+  const double* mXAt = &mX;
+  int32_t mK = 2;
+  uint64_t mGeneration = NewBindingGeneration();
+  int mSlotQueries = 0;
+
+ private:
+  std::map<std::string, EntryPointFunction> mEntries;
+};
+
+TEST(FormulaPlainLane, AContextThatKeepsItsSlotsIsBoundOncePerGeneration) {
+  QuietLog quiet;
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  for (const char* name : {"x", "k", "s"}) compiler->RegisterConstant(name);
+  SlotHost host;
+  auto product = compiler->Build("x * 2 + k");
+  EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:5");
+  host.mX = 2.5;
+  host.mK = 7;
+  EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:12");
+  EXPECT_EQ(host.mSlotQueries, 2);
+  // A new generation binds again: x now reads elsewhere.
+  host.mXAt = &host.mOther;
+  EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:12") << "the old binding holds within a generation";
+  host.mGeneration = IExternalContext::NewBindingGeneration();
+  EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:-1");
+  EXPECT_EQ(host.mSlotQueries, 4);
+  // A name without a slot is read through its function, as before; what
+  // does not compile runs the lane over the bound names.
+  auto mixed = compiler->Build("s + k");
+  auto& e = dynamic_cast<Expression&>(*mixed);
+  EXPECT_EQ(Describe(mixed->Evaluate(&host)), Describe(e.EvaluateTokens(&host)));
+  // Generation 0: asked at every evaluation, never kept.
+  host.mGeneration = 0;
+  const int queries = host.mSlotQueries;
+  EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:12");
+  EXPECT_EQ(host.mSlotQueries, queries);
 }
 
 }  // namespace

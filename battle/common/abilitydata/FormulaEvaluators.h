@@ -27,6 +27,9 @@ class IEvaluator {
   virtual ~IEvaluator() = default;
   // What the formula runtime calls; the arguments are not looked at.
   virtual const EvaluatorFunction& Evaluator() const = 0;
+  // Where the number the function gives is kept, for formulas that bind the
+  // name to it (None when it is computed at each call).
+  virtual Quill::Core::NumberSlot Slot() const = 0;
   // Back to the calling thread's pool.
   virtual void Release() = 0;
 };
@@ -35,11 +38,15 @@ class IEvaluator {
 // the evaluators and releases them when it clears it.
 using FunctionsContextElements = Shared::HashDictionary<std::string, IEvaluator*>;
 
-// Ids are the entries' indices in the order of the set's records.
+// Ids are the entries' indices in the order of the set's records. The
+// address of an entry's value (null for an id the set does not hold) stays
+// valid until the set is filled again or cleared, which its owner does only
+// before it fills a formula context again.
 class IConstantsSet {
  public:
   virtual ~IConstantsSet() = default;
   virtual bool GetValue(int32_t id, float& val) const = 0;
+  virtual const float* ValueAddress(int32_t id) const = 0;
   virtual bool GetValue(std::string_view name, float& val) const = 0;
   virtual bool FillFunctionsContext(FunctionsContextElements& ctxElements) = 0;
   virtual std::string Info() const = 0;
@@ -49,6 +56,7 @@ class IVariablesSet {
  public:
   virtual ~IVariablesSet() = default;
   virtual bool GetValue(Shared::ID<IVariablesSet> id, int32_t& outValue) const = 0;
+  virtual const int32_t* ValueAddress(Shared::ID<IVariablesSet> id) const = 0;
   virtual bool GetValue(std::string_view name, int32_t& outValue) const = 0;
   virtual void SetValue(Shared::ID<IVariablesSet> id, int32_t var) = 0;
   // With `replace`, names already present are skipped without complaint.
@@ -60,6 +68,7 @@ class IFunctionParamsSet {
  public:
   virtual ~IFunctionParamsSet() = default;
   virtual bool GetValue(int32_t id, float& val) const = 0;
+  virtual const float* ValueAddress(int32_t id) const = 0;
   virtual bool GetValue(std::string_view name, float& val) const = 0;
   virtual void SetValue(int32_t id, float val) = 0;
   virtual bool FillFunctionsContext(FunctionsContextElements& ctxElements) = 0;
@@ -75,6 +84,7 @@ template <class TSelf>
 class PooledEvaluator : public Shared::Collectable, public IEvaluator {
  public:
   const EvaluatorFunction& Evaluator() const final { return mEvaluator; }
+  Quill::Core::NumberSlot Slot() const override { return {}; }
   void Release() final { Shared::Collectable::Release(); }
 
  protected:
@@ -111,15 +121,24 @@ class PooledEvaluator : public Shared::Collectable, public IEvaluator {
 class RuneEvaluator final : public PooledEvaluator<RuneEvaluator> {
  public:
   static IEvaluator* Construct(bool enabled);
-  void InitConstruct(bool enabled) { mEnabled = enabled; }
+  void InitConstruct(bool enabled) {
+    mEnabled = enabled;
+    mNumber = enabled ? 1 : 0;
+  }
   FormulaValue Evaluate() const;
+  Quill::Core::NumberSlot Slot() const override { return Quill::Core::NumberSlot::Of(&mNumber); }
   bool Enabled() const { return mEnabled; }
 
  protected:
-  void Collect() override { mEnabled = false; }
+  void Collect() override {
+    mEnabled = false;
+    mNumber = 0;
+  }
 
  private:
   bool mEnabled = false;
+  // What a formula reads.
+  int32_t mNumber = 0;
 };
 
 // A constant's float widened to a formula real; no value (logged) for an
@@ -132,6 +151,11 @@ class ConstEvaluator final : public PooledEvaluator<ConstEvaluator> {
     mConstId = constId;
   }
   FormulaValue Evaluate() const;
+  // The constant in its set; None for an id the set does not hold (read
+  // through the function, which logs).
+  Quill::Core::NumberSlot Slot() const override {
+    return Quill::Core::NumberSlot::Of(mConstSet != nullptr ? mConstSet->ValueAddress(mConstId) : nullptr);
+  }
   const IConstantsSet* ConstSet() const { return mConstSet; }
   int32_t ConstId() const { return mConstId; }
 
@@ -156,6 +180,9 @@ class VarEvaluator final : public PooledEvaluator<VarEvaluator> {
     mVarId = varId;
   }
   FormulaValue Evaluate() const;
+  Quill::Core::NumberSlot Slot() const override {
+    return Quill::Core::NumberSlot::Of(mVarSet != nullptr ? mVarSet->ValueAddress(mVarId) : nullptr);
+  }
   const IVariablesSet* VarSet() const { return mVarSet; }
   Shared::ID<IVariablesSet> VarId() const { return mVarId; }
 
@@ -180,6 +207,9 @@ class FunctionParamEvaluator final : public PooledEvaluator<FunctionParamEvaluat
     mParamId = paramId;
   }
   FormulaValue Evaluate() const;
+  Quill::Core::NumberSlot Slot() const override {
+    return Quill::Core::NumberSlot::Of(mParamsSet != nullptr ? mParamsSet->ValueAddress(mParamId) : nullptr);
+  }
   const IFunctionParamsSet* ParamsSet() const { return mParamsSet; }
   int32_t ParamId() const { return mParamId; }
 

@@ -47,6 +47,9 @@ class Constants final : public IConstantsSet {
     val = Entries[size_t(id)].second;
     return true;
   }
+  const float* ValueAddress(int32_t id) const override {
+    return id >= 0 && size_t(id) < Entries.size() ? &Entries[size_t(id)].second : nullptr;
+  }
   bool GetValue(std::string_view name, float& val) const override {
     for (const auto& [n, v] : Entries) {
       if (n == name) {
@@ -79,6 +82,10 @@ class Variables final : public IVariablesSet {
     out = Entries[size_t(id.SerializeTo())].second;
     return true;
   }
+  const int32_t* ValueAddress(VarId id) const override {
+    if (!id.IsValid() || id.SerializeTo() < 0 || size_t(id.SerializeTo()) >= Entries.size()) return nullptr;
+    return &Entries[size_t(id.SerializeTo())].second;
+  }
   bool GetValue(std::string_view, int32_t& out) const override {
     out = 0;
     return false;
@@ -101,6 +108,9 @@ class Params final : public IFunctionParamsSet {
     if (id < 0 || size_t(id) >= Entries.size()) return false;
     val = Entries[size_t(id)].second;
     return true;
+  }
+  const float* ValueAddress(int32_t id) const override {
+    return id >= 0 && size_t(id) < Entries.size() ? &Entries[size_t(id)].second : nullptr;
   }
   bool GetValue(std::string_view, float&) const override { return false; }
   void SetValue(int32_t id, float val) override { Entries[size_t(id)].second = val; }

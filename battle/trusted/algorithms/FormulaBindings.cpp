@@ -286,7 +286,13 @@ bool ExpressionCalculator::GetTarget(FatAlgorithmContext& context, int32_t unitP
 void ExpressionCalculator::Resolve(uint64_t generation) {
   const std::span<const std::string* const> names = mExpression->OutsideNames();
   mResolved.resize(names.size());
-  for (size_t k = 0; k < names.size(); ++k) mResolved[k] = mFunctionContext->FindEntryPoint(*names[k]);
+  for (size_t k = 0; k < names.size(); ++k) {
+    Quill::Core::BoundName& bound = mResolved[k];
+    bound.slot = mFunctionContext->SlotOf(*names[k]);
+    bound.function =
+        bound.slot.kind == Quill::Core::NumberSlot::Kind::None ? mFunctionContext->FindEntryPoint(*names[k]) : nullptr;
+  }
+  mLane = mCompiled != nullptr ? mCompiled->CompileFor(mResolved) : nullptr;
   mResolvedGeneration = generation;
 }
 
@@ -300,8 +306,8 @@ FormulaValue ExpressionCalculator::Run(IUnitImpl* target, PlainValue& number) {
     const uint64_t generation =
         mAbilityContext != nullptr ? mAbilityContext->Generation() : mFunctionContext->Generation();
     if (generation != mResolvedGeneration) [[unlikely]] Resolve(generation);
-    value = mCompiled != nullptr ? mCompiled->EvaluateResolvedNumber(mFunctionContext, mResolved, number)
-                                 : mExpression->EvaluateResolvedNumber(mFunctionContext, mResolved, number);
+    value = mCompiled != nullptr ? mCompiled->EvaluateCompiled(mLane, mFunctionContext, mResolved, &number)
+                                 : mExpression->EvaluateBoundNumber(mFunctionContext, mResolved, number);
   } else {
     number = PlainValue();
     value = mExpression->Evaluate(nullptr);
@@ -431,6 +437,7 @@ void ExpressionCalculator::Collect() {
   mCompiled = nullptr;
   mAbilityContext = nullptr;
   mResolved.clear();
+  mLane = nullptr;
   mResolvedGeneration = 0;
 }
 
@@ -732,8 +739,8 @@ void AbilityFunctionContext::InitConstruct(uint16_t abilityNameId, IServerWorld*
 }
 
 uint64_t AbilityFunctionContext::NextGeneration() {
-  static std::atomic<uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Shared with every formula context that lets its slots be kept.
+  return Quill::Core::IExternalContext::NewBindingGeneration();
 }
 
 void AbilityFunctionContext::AddElement(const char* name, Common::IEvaluator* evaluator) {
@@ -761,6 +768,13 @@ const Quill::Core::EntryPointFunction* AbilityFunctionContext::FindEntryPoint(st
   Common::IEvaluator* const* evaluator = mCtxElements.TryGet(mLookup);
   if (evaluator == nullptr || *evaluator == nullptr) return nullptr;
   return &(*evaluator)->Evaluator();
+}
+
+Quill::Core::NumberSlot AbilityFunctionContext::SlotOf(std::string_view id) {
+  mLookup.assign(id);
+  Common::IEvaluator* const* evaluator = mCtxElements.TryGet(mLookup);
+  if (evaluator == nullptr || *evaluator == nullptr) return {};
+  return (*evaluator)->Slot();
 }
 
 void AbilityFunctionContext::Clear() {

@@ -84,6 +84,9 @@ class VariableSet final : public ITrustedVariablesSet {
   int32_t Count() const { return static_cast<int32_t>(mVariables.size()); }
 
   bool GetValue(ID<Common::IVariablesSet> id, int32_t& outValue) const override;
+  const int32_t* ValueAddress(ID<Common::IVariablesSet> id) const override {
+    return id.mId >= 0 && size_t(id.mId) < mVariables.size() ? &mVariables[size_t(id.mId)].Value : nullptr;
+  }
   bool GetValue(std::string_view name, int32_t& outValue) const override;
   void SetValue(ID<Common::IVariablesSet> id, int32_t var) override;
   bool FillFunctionsContext(FunctionsContextElements& ctxElements, bool replace) override;
@@ -108,6 +111,9 @@ class ConstantsSet final : public ITrustedConstantsSet {
   bool IsEmpty() const { return mConstants.empty(); }
 
   bool GetValue(int32_t id, float& val) const override;
+  const float* ValueAddress(int32_t id) const override {
+    return id >= 0 && size_t(id) < mConstants.size() ? &mConstants[size_t(id)].Value : nullptr;
+  }
   bool GetValue(std::string_view name, float& val) const override;
   bool FillFunctionsContext(FunctionsContextElements& ctxElements) override;
   std::string Info() const override;
@@ -129,6 +135,9 @@ class FunctionParamsSet final : public ITrustedFunctionParamsSet {
   bool IsEmpty() const { return mParams.empty(); }
 
   bool GetValue(int32_t id, float& val) const override;
+  const float* ValueAddress(int32_t id) const override {
+    return id >= 0 && size_t(id) < mParams.size() ? &mParams[size_t(id)].Value : nullptr;
+  }
   bool GetValue(std::string_view name, float& val) const override;
   void SetValue(int32_t id, float val) override;
   bool FillFunctionsContext(FunctionsContextElements& ctxElements) override;
@@ -203,8 +212,11 @@ class ExpressionCalculator final : public Shared::Collectable {
   // The same two as their final kinds, when they are (null otherwise).
   Quill::Core::Expression* mCompiled = nullptr;
   AbilityFunctionContext* mAbilityContext = nullptr;
-  // Kept with its capacity across uses of the pooled calculator.
-  std::vector<const Quill::Core::EntryPointFunction*> mResolved;
+  // Kept with its capacity across uses of the pooled calculator: each name
+  // bound to where its number is kept, else to its function; and the lane
+  // compiled for them.
+  std::vector<Quill::Core::BoundName> mResolved;
+  const Quill::Core::Expression::CompiledLane* mLane = nullptr;
   uint64_t mResolvedGeneration = 0;
 };
 
@@ -333,6 +345,8 @@ template <class TSelf>
 class FormulaFunction : public Shared::Collectable, public Common::IEvaluator {
  public:
   const Common::EvaluatorFunction& Evaluator() const final { return mEvaluator; }
+  // Computed at each call.
+  Quill::Core::NumberSlot Slot() const final { return {}; }
   void Release() final { Shared::Collectable::Release(); }
 
  protected:
@@ -418,6 +432,9 @@ class AbilityFunctionContext final : public IAbilityFunctionContext {
   // "Unknown entity in context {0}" and null for a name it lacks.
   const Quill::Core::EntryPointFunction* EntryPoint(std::string_view id) override;
   const Quill::Core::EntryPointFunction* FindEntryPoint(std::string_view id) override;
+  // The slot of the name's evaluator; kept while the generation lasts.
+  Quill::Core::NumberSlot SlotOf(std::string_view id) override;
+  uint64_t BindingGeneration() const override { return mGeneration; }
   uint64_t Generation() const override { return mGeneration; }
   void Clear();
   int32_t Count() const { return mCtxElements.Count(); }
