@@ -605,19 +605,27 @@ TEST(UdpTransports, ServerBindsOnlyWhereAskedAndNeedsAHandler) {
   EXPECT_TRUE(Logged(log.Texts(), "Socket icmp exception 'MAGIC FIX' throw error!"));
 }
 
-class RRServerHandler : public INoAckUnreliableRRServerHandler {
+class RRServerHandler : public INoAckUnreliableRRServerHandler, public Waitable {
  public:
   void OnRequest(const EndPointPtr& client, const Message& message) override {
     Message owned = message;
     const std::string text = PayloadText(owned);
     owned.Release();
     ++requests;
-    replies.push_back(server->Send(client, MakeMessage(owned.Id.Id + 100, "re:" + text)));
-    replies.push_back(server->Send(client, Message{MessageId{1}, nullptr}));
+    const SendResult first = server->Send(client, MakeMessage(owned.Id.Id + 100, "re:" + text));
+    const SendResult second = server->Send(client, Message{MessageId{1}, nullptr});
+    // The client may see the first reply before the server thread gets here.
+    Change([&] { mReplies.insert(mReplies.end(), {first, second}); });
+  }
+  std::vector<SendResult> Replies(size_t count) {
+    WaitFor([&] { return mReplies.size() >= count; });
+    return Locked([&] { return mReplies; });
   }
   NoAckRRUdpServer* server = nullptr;
   std::atomic<int32_t> requests{0};
-  std::vector<SendResult> replies;
+
+ private:
+  std::vector<SendResult> mReplies;
 };
 
 class RRClientHandler : public INoAckUnreliableRRClientHandler, public Waitable {
@@ -662,7 +670,7 @@ TEST(UdpTransports, RequestResponseRoundTrip) {
   ASSERT_TRUE(clientHandler.WaitReceived(1));
   EXPECT_EQ(clientHandler.All()[0].Id, 107u);
   EXPECT_EQ(clientHandler.All()[0].Payload, "re:ping");
-  EXPECT_EQ(serverHandler.replies, (std::vector<SendResult>{SendResult::Ok, SendResult::InvalidMessage}));
+  EXPECT_EQ(serverHandler.Replies(2), (std::vector<SendResult>{SendResult::Ok, SendResult::InvalidMessage}));
 
   EXPECT_EQ(server.Send(Transport::Abstractions::VoidEndPoint::Instance(), MakeMessage(1, "x")), SendResult::InvalidAddress);
   server.Stop(nullptr);
