@@ -252,23 +252,33 @@ uint64_t DrawList::Digest() const {
 }
 
 bool DrawList::operator==(const DrawList& other) const {
+  // Floats by their bits, as the digest takes them: a list with NaN in it
+  // equals itself.
+  const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const auto sameVec = [&](Vec2 a, Vec2 b) { return same(a.x, b.x) && same(a.y, b.y); };
+  const auto sameRect = [&](Rect a, Rect b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h); };
   if (mCommands.size() != other.mCommands.size()) return false;
   for (size_t i = 0; i < mCommands.size(); ++i) {
     const DrawCommand& a = mCommands[i];
     const DrawCommand& b = other.mCommands[i];
     // Offsets into the buffers may differ; what they point at may not.
     if (a.Kind != b.Kind || a.Align != b.Align || a.Closed != b.Closed || a.Layer != b.Layer || !(a.Paint == b.Paint) ||
-        a.Width != b.Width || !(a.A == b.A) || !(a.B == b.B) || !(a.Source == b.Source) || a.Handle != b.Handle) {
+        !same(a.Width, b.Width) || !sameVec(a.A, b.A) || !sameVec(a.B, b.B) || !sameRect(a.Source, b.Source) ||
+        a.Handle != b.Handle) {
       return false;
     }
     Rect ca, cb;
     const bool hasA = ClipOf(a, ca);
     const bool hasB = other.ClipOf(b, cb);
-    if (hasA != hasB || (hasA && !(ca == cb))) return false;
+    if (hasA != hasB || (hasA && !sameRect(ca, cb))) return false;
     const auto pa = PointsOf(a), pb = other.PointsOf(b);
-    if (!std::equal(pa.begin(), pa.end(), pb.begin(), pb.end())) return false;
+    if (!std::equal(pa.begin(), pa.end(), pb.begin(), pb.end(), sameVec)) return false;
     const auto va = VerticesOf(a), vb = other.VerticesOf(b);
-    if (!std::equal(va.begin(), va.end(), vb.begin(), vb.end())) return false;
+    if (!std::equal(va.begin(), va.end(), vb.begin(), vb.end(), [&](const Vertex& x, const Vertex& y) {
+          return sameVec(x.position, y.position) && x.color == y.color && sameVec(x.uv, y.uv);
+        })) {
+      return false;
+    }
     const auto ia = IndicesOf(a), ib = other.IndicesOf(b);
     if (!std::equal(ia.begin(), ia.end(), ib.begin(), ib.end())) return false;
     if (TextOf(a) != other.TextOf(b)) return false;

@@ -6,7 +6,9 @@
 
 namespace Platform::Render {
 
-namespace {
+// A member of a member type below: it needs a name outside this file's
+// anonymous namespace.
+namespace HeadlessDetail {
 
 // Boxes for every code point but the space: as wide as the advance less a
 // pixel, as high as the ascent.
@@ -30,12 +32,12 @@ class BoxGlyphs final : public IGlyphRasterizer {
   int32_t mAscent;
 };
 
-}  // namespace
+}  // namespace HeadlessDetail
 
 struct HeadlessRenderer::LoadedFont {
   explicit LoadedFont(int32_t pixelSize)
       : Glyphs(pixelSize), Atlas(512, 512, pixelSize + pixelSize / 5 + 1, Glyphs.Ascent(), Glyphs) {}
-  BoxGlyphs Glyphs;
+  HeadlessDetail::BoxGlyphs Glyphs;
   GlyphAtlas Atlas;
 };
 

@@ -73,7 +73,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(NO_TEXTURE, list, c);
+        Begin(NO_TEXTURE, c.Paint.a == 255, list, c);
         FillCircle(c);
         break;
       case CommandKind::StrokeCircle:
@@ -81,7 +81,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(NO_TEXTURE, list, c);
+        Begin(NO_TEXTURE, c.Paint.a == 255, list, c);
         StrokeCircle(c);
         break;
       case CommandKind::FillRect:
@@ -89,7 +89,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(NO_TEXTURE, list, c);
+        Begin(NO_TEXTURE, c.Paint.a == 255, list, c);
         FillRect(Rect{c.A.x, c.A.y, c.B.x, c.B.y}, c.Paint);
         break;
       case CommandKind::StrokeRect:
@@ -97,7 +97,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(NO_TEXTURE, list, c);
+        Begin(NO_TEXTURE, c.Paint.a == 255, list, c);
         StrokeRect(c);
         break;
       case CommandKind::Line:
@@ -105,7 +105,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(NO_TEXTURE, list, c);
+        Begin(NO_TEXTURE, c.Paint.a == 255, list, c);
         Line(c.A, c.B, c.Width, c.Paint);
         break;
       case CommandKind::FillPolygon:
@@ -116,7 +116,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(NO_TEXTURE, list, c);
+        Begin(NO_TEXTURE, c.Paint.a == 255, list, c);
         if (c.Kind == CommandKind::FillPolygon) {
           FillPolygon(points, c.Paint);
         } else {
@@ -129,7 +129,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
           drawable = false;
           break;
         }
-        Begin(c.Handle, list, c);
+        Begin(c.Handle, false, list, c);
         TexturedQuad(Rect{c.A.x, c.A.y, c.B.x, c.B.y}, c.Source, c.Paint);
         break;
       case CommandKind::Text:
@@ -147,7 +147,7 @@ void Tessellator::Build(const DrawList& list, IFontSource* fonts, float viewport
   }
 }
 
-void Tessellator::Begin(TextureId texture, const DrawList& list, const DrawCommand& command) {
+void Tessellator::Begin(TextureId texture, bool opaque, const DrawList& list, const DrawCommand& command) {
   Rect clip;
   const bool clipped = list.ClipOf(command, clip);
   IntRect pixels;
@@ -160,11 +160,15 @@ void Tessellator::Begin(TextureId texture, const DrawList& list, const DrawComma
   }
   if (!mBatches.empty()) {
     DrawBatch& last = mBatches.back();
-    if (last.Texture == texture && last.Clipped == clipped && (!clipped || last.Clip == pixels)) return;
+    if (last.Texture == texture && last.Opaque == opaque && last.Clipped == clipped &&
+        (!clipped || last.Clip == pixels)) {
+      return;
+    }
     if (last.IndexCount == 0) {
       // Nothing went into it: it becomes the new batch.
       mVertices.resize(last.FirstVertex);
       last.Texture = texture;
+      last.Opaque = opaque;
       last.Clipped = clipped;
       last.Clip = pixels;
       last.VertexCount = 0;
@@ -173,6 +177,7 @@ void Tessellator::Begin(TextureId texture, const DrawList& list, const DrawComma
   }
   DrawBatch batch;
   batch.Texture = texture;
+  batch.Opaque = opaque;
   batch.Clipped = clipped;
   batch.Clip = pixels;
   batch.FirstVertex = uint32_t(mVertices.size());
@@ -416,7 +421,7 @@ bool Tessellator::Text(const DrawList& list, const DrawCommand& c, IFontSource* 
   if (atlas == nullptr || texture == NO_TEXTURE) return false;
   const std::string_view text = list.TextOf(c);
   if (text.empty()) return true;
-  Begin(texture, list, c);
+  Begin(texture, false, list, c);
   const float atlasWidth = float(atlas->Image().Width());
   const float atlasHeight = float(atlas->Image().Height());
   const int32_t lineHeight = atlas->LineHeight();
@@ -466,7 +471,9 @@ bool Tessellator::Mesh(const DrawList& list, const DrawCommand& c) {
     if (i >= vertices.size()) return false;
   }
   if (indices.size() < 3) return true;
-  Begin(c.Handle, list, c);
+  const bool opaque = c.Handle == NO_TEXTURE &&
+                      std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a == 255; });
+  Begin(c.Handle, opaque, list, c);
   const uint32_t first = mBatches.back().VertexCount;
   for (const Vertex& v : vertices) AddVertex(v.position, v.color, v.uv);
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {

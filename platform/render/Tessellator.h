@@ -25,6 +25,8 @@ namespace Platform::Render {
 
 struct DrawBatch {
   TextureId Texture = NO_TEXTURE;
+  // No texture and every vertex fully opaque: nothing to blend.
+  bool Opaque = false;
   bool Clipped = false;
   IntRect Clip;
   uint32_t FirstVertex = 0;
@@ -64,7 +66,7 @@ class Tessellator {
   uint32_t Dropped() const { return mDropped; }
 
  private:
-  void Begin(TextureId texture, const DrawList& list, const DrawCommand& command);
+  void Begin(TextureId texture, bool opaque, const DrawList& list, const DrawCommand& command);
   uint32_t AddVertex(Vec2 p, Color c, Vec2 uv = Vec2{});
   void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
   void Quad(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Color color);

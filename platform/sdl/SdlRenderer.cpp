@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/render/Utf8.h"
@@ -20,7 +22,9 @@ using Render::TextureId;
 static_assert(sizeof(Render::Color) == sizeof(SDL_Color), "vertex colours go to SDL as they are");
 static_assert(sizeof(Render::Vertex) == sizeof(SDL_Vertex), "vertices go to SDL as they are");
 
-namespace {
+// A member of a member type below: it needs a name outside this file's
+// anonymous namespace.
+namespace SdlDetail {
 
 // The glyphs of a TrueType font: each rendered alone in white, its
 // coverage cut to the pixels it touches.
@@ -82,6 +86,10 @@ class TtfGlyphs final : public Render::IGlyphRasterizer {
   TTF_Font* mFont;
 };
 
+}  // namespace SdlDetail
+
+namespace {
+
 int32_t AtlasSide(int32_t pixelSize) {
   if (pixelSize <= 24) return 512;
   if (pixelSize <= 48) return 1024;
@@ -98,7 +106,7 @@ struct SdlRenderer::LoadedFont {
     if (Font != nullptr) TTF_CloseFont(Font);
   }
   TTF_Font* Font;
-  TtfGlyphs Glyphs;
+  SdlDetail::TtfGlyphs Glyphs;
   GlyphAtlas Atlas;
   TextureId Texture = Render::NO_TEXTURE;
 };
@@ -277,12 +285,103 @@ void SdlRenderer::UploadGlyphs() {
   }
 }
 
+namespace {
+
+// x / 255 rounded down, for x up to 255 * 255: the blitters' arithmetic.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// a * b / 255 rounded down, for every pair of bytes.
+const std::array<uint8_t, 65536>& Products() {
+  static const std::array<uint8_t, 65536> table = [] {
+    std::array<uint8_t, 65536> t{};
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (uint32_t b = 0; b < 256; ++b) t[a << 8 | b] = uint8_t(Div255(a * b));
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+bool SdlRenderer::BlitGlyphs(const Render::DrawBatch& batch) {
+  if (mSurface == nullptr || batch.VertexCount % 4 != 0 || batch.IndexCount != batch.VertexCount / 4 * 6) return false;
+  const LoadedFont* font = nullptr;
+  for (const auto& f : mFonts) {
+    if (f->Texture == batch.Texture) font = f.get();
+  }
+  if (font == nullptr) return false;
+  const Render::ImageAtlas& image = font->Atlas.Image();
+  const float aw = float(image.Width());
+  const float ah = float(image.Height());
+  const Render::Vertex* v = mTessellator.Vertices().data() + batch.FirstVertex;
+  // Only unscaled upright quads of one colour each, on whole pixels, as
+  // text runs are made.
+  for (uint32_t q = 0; q < batch.VertexCount; q += 4) {
+    const Render::Vertex& a = v[q];
+    const Render::Vertex& c = v[q + 2];
+    const float w = c.position.x - a.position.x;
+    const float h = c.position.y - a.position.y;
+    if (a.position.x != std::floor(a.position.x) || a.position.y != std::floor(a.position.y) ||
+        v[q + 1].position.y != a.position.y || v[q + 3].position.x != a.position.x ||
+        std::fabs((c.uv.x - a.uv.x) * aw - w) > 0.01f || std::fabs((c.uv.y - a.uv.y) * ah - h) > 0.01f ||
+        !(a.color == c.color) || !(a.color == v[q + 1].color) || !(a.color == v[q + 3].color)) {
+      return false;
+    }
+  }
+  SDL_RenderFlush(mRenderer);
+  int32_t left = 0, top = 0, right = mWidth, bottom = mHeight;
+  if (batch.Clipped) {
+    left = std::max(left, batch.Clip.x);
+    top = std::max(top, batch.Clip.y);
+    right = std::min(right, batch.Clip.x + batch.Clip.w);
+    bottom = std::min(bottom, batch.Clip.y + batch.Clip.h);
+  }
+  auto* frame = static_cast<uint8_t*>(mSurface->pixels);
+  const size_t pitch = size_t(mSurface->pitch);
+  const size_t atlasPitch = size_t(image.Width()) * 4;
+  for (uint32_t q = 0; q < batch.VertexCount; q += 4) {
+    const Render::Vertex& a = v[q];
+    const int32_t x0 = int32_t(a.position.x), y0 = int32_t(a.position.y);
+    const int32_t w = int32_t(std::lround(v[q + 2].position.x - a.position.x));
+    const int32_t h = int32_t(std::lround(v[q + 2].position.y - a.position.y));
+    const int32_t u0 = int32_t(std::lround(a.uv.x * aw)), v0 = int32_t(std::lround(a.uv.y * ah));
+    const int32_t fromX = std::max(x0, left), toX = std::min(x0 + w, right);
+    const int32_t fromY = std::max(y0, top), toY = std::min(y0 + h, bottom);
+    if (fromX >= toX || fromY >= toY || u0 < 0 || v0 < 0 || u0 + w > image.Width() || v0 + h > image.Height()) {
+      continue;
+    }
+    const std::array<uint8_t, 65536>& product = Products();
+    const uint8_t* byR = &product[size_t(a.color.r) << 8];
+    const uint8_t* byG = &product[size_t(a.color.g) << 8];
+    const uint8_t* byB = &product[size_t(a.color.b) << 8];
+    const uint8_t* byAlpha = &product[size_t(a.color.a) << 8];
+    for (int32_t y = fromY; y < toY; ++y) {
+      const uint8_t* src = image.Pixels() + size_t(v0 + y - y0) * atlasPitch + size_t(u0 + fromX - x0) * 4;
+      uint8_t* dst = frame + size_t(y) * pitch + size_t(fromX) * 4;
+      for (int32_t x = fromX; x < toX; ++x, src += 4, dst += 4) {
+        // The software renderer's modulated blend of a white glyph: alpha
+        // modulated, the colour taken by it, then over the frame (coverage
+        // 0 leaves the pixel as it is, 255 makes it the colour).
+        const uint32_t sa = byAlpha[src[3]];
+        if (sa == 0) continue;
+        const uint8_t* keep = &product[size_t(255 - sa) << 8];
+        dst[0] = uint8_t(byR[sa] + keep[dst[0]]);
+        dst[1] = uint8_t(byG[sa] + keep[dst[1]]);
+        dst[2] = uint8_t(byB[sa] + keep[dst[2]]);
+        dst[3] = uint8_t(sa + keep[dst[3]]);
+      }
+    }
+  }
+  return true;
+}
+
 void SdlRenderer::Render(const Render::DrawList& list, Color background) {
   mTessellator.Build(list, this, float(mWidth), float(mHeight));
   // Glyphs met for the first time in this frame join the textures first.
   UploadGlyphs();
   mStats = FrameStats{};
-  mStats.ListDigest = list.Digest();
+  if (mDigestFrames) mStats.ListDigest = list.Digest();
   mStats.Commands = uint32_t(list.Commands().size());
   mStats.Dropped = mTessellator.Dropped();
   SDL_RenderSetClipRect(mRenderer, nullptr);
@@ -292,8 +391,21 @@ void SdlRenderer::Render(const Render::DrawList& list, Color background) {
   const auto indices = mTessellator.Indices();
   bool clipped = false;
   IntRect clip;
+  // Opaque shapes need no blending, which spares the software renderer a
+  // scratch surface per triangle.
+  bool blending = true;
   for (const Render::DrawBatch& batch : mTessellator.Batches()) {
     if (batch.IndexCount == 0) continue;
+    if (batch.Texture != Render::NO_TEXTURE && BlitGlyphs(batch)) {
+      ++mStats.Batches;
+      mStats.Vertices += batch.VertexCount;
+      mStats.Indices += batch.IndexCount;
+      continue;
+    }
+    if (batch.Texture == Render::NO_TEXTURE && batch.Opaque == blending) {
+      blending = !batch.Opaque;
+      SDL_SetRenderDrawBlendMode(mRenderer, blending ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    }
     SDL_Texture* texture = nullptr;
     if (batch.Texture != Render::NO_TEXTURE) {
       texture = TextureOf(batch.Texture);
@@ -323,6 +435,7 @@ void SdlRenderer::Render(const Render::DrawList& list, Color background) {
     mStats.Vertices += batch.VertexCount;
     mStats.Indices += batch.IndexCount;
   }
+  if (!blending) SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
   // The software renderer draws when its queue is flushed: the frame is in
   // memory from here on.
   SDL_RenderFlush(mRenderer);

@@ -58,7 +58,12 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
   // Over a window: takes the renderer's output size after a resize.
   void SyncOutputSize();
 
+  // Whether each frame's stats carry the digest of its list (which costs a
+  // pass over the list): for checks, off unless asked for.
+  void SetDigestFrames(bool digest) { mDigestFrames = digest; }
+
   struct FrameStats {
+    // The list's Digest() when SetDigestFrames is on, else 0.
     uint64_t ListDigest = 0;
     uint32_t Commands = 0;
     uint32_t Batches = 0;
@@ -75,6 +80,9 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
   SdlRenderer();
   SDL_Texture* TextureOf(Render::TextureId id) const;
   void UploadGlyphs();
+  // Offscreen, a batch of a font's glyph quads blended straight into the
+  // frame; false (nothing drawn) when the batch is anything else.
+  bool BlitGlyphs(const Render::DrawBatch& batch);
 
   std::unique_ptr<SdlSystem> mSystem;
   SDL_Surface* mSurface = nullptr;
@@ -86,6 +94,7 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
   std::vector<std::unique_ptr<LoadedFont>> mFonts;
   Render::Tessellator mTessellator;
   FrameStats mStats;
+  bool mDigestFrames = false;
 };
 
 }  // namespace Platform::Sdl

@@ -152,6 +152,7 @@ TEST(SdlWindow, OpensDrawsAndTakesKeysAndItsTitle) {
   window->SetTitle("battle 1.0 s, paused");
   EXPECT_EQ(window->Title(), "battle 1.0 s, paused");
   EXPECT_EQ(window->Renderer().Width(), 320);
+  window->Renderer().SetDigestFrames(true);
   Platform::Render::DrawList list;
   list.FillCircle(Platform::Render::Vec2{160, 120}, 40, Platform::Render::Color::Rgb(200, 50, 50));
   window->Renderer().Render(list, Platform::Render::BLACK);

@@ -43,6 +43,7 @@ std::unique_ptr<SdlRenderer> Offscreen(int w, int h) {
 TEST(SdlRenderer, ShapesCoverThePixelsTheirCoordinatesName) {
   auto r = Offscreen(100, 100);
   ASSERT_NE(r, nullptr);
+  r->SetDigestFrames(true);
   DrawList list;
   list.FillRect(Rect{10, 20, 30, 40}, RED);
   list.FillCircle(Vec2{70, 70}, 10, BLUE);
@@ -164,6 +165,55 @@ TEST(SdlRenderer, TextFromTheGlyphAtlasMatchesSdlTtfPixelForPixel) {
   SDL_FreeSurface(target);
   SDL_FreeSurface(label);
   TTF_CloseFont(ttf);
+}
+
+TEST(SdlRenderer, TranslucentClippedTextBlendsAsSdlBlendsItsGlyphs) {
+  auto r = Offscreen(120, 40);
+  ASSERT_NE(r, nullptr);
+  std::string error;
+  const FontId font = r->LoadFont(Platform::Sdl::DEFAULT_FONT_PATH, 20, error);
+  ASSERT_NE(font, NO_FONT) << error;
+  const Color paint = Color::Rgba(200, 100, 50, 160);
+  DrawList list;
+  list.FillRect(Rect{0, 0, 60, 40}, Color::Rgb(250, 250, 250));
+  list.PushClip(Rect{12, 0, 200, 27});
+  list.Text(font, Vec2{8, 6}, "Wg@", paint);
+  list.PopClip();
+  r->Render(list, BG);
+
+  // SDL's own blit of each glyph out of the atlas, colour and alpha
+  // modulated, onto the same background, clipped alike.
+  auto peer = Offscreen(120, 40);
+  DrawList back;
+  back.FillRect(Rect{0, 0, 60, 40}, Color::Rgb(250, 250, 250));
+  peer->Render(back, BG);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(peer->Pixels()), 120, 40, 32,
+                                                           peer->Pitch(), SDL_PIXELFORMAT_RGBA32);
+  const SDL_Rect clip{12, 0, 200, 27};
+  SDL_SetClipRect(target, &clip);
+  GlyphAtlas& atlas = *r->Font(font);
+  const ImageAtlas& image = atlas.Image();
+  SDL_Surface* glyphs = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.Pixels()), image.Width(),
+                                                           image.Height(), 32, image.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_SetSurfaceColorMod(glyphs, paint.r, paint.g, paint.b);
+  SDL_SetSurfaceAlphaMod(glyphs, paint.a);
+  SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+  int pen = 8;
+  for (char c : std::string("Wg@")) {
+    const Glyph* g = atlas.Find(uint32_t(c));
+    ASSERT_NE(g, nullptr);
+    SDL_Rect from{g->Area.x, g->Area.y, g->Area.w, g->Area.h};
+    SDL_Rect to{pen + g->OffsetX, 6 + g->OffsetY, g->Area.w, g->Area.h};
+    SDL_BlitSurface(glyphs, &from, target, &to);
+    pen += g->Advance;
+  }
+  int differing = 0;
+  for (size_t i = 0; i < size_t(r->Pitch()) * 40; ++i) differing += r->Pixels()[i] != peer->Pixels()[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  // Left of the clip the glyph is cut off.
+  EXPECT_EQ(At(*r, 9, 16), Color::Rgb(250, 250, 250).Packed());
+  SDL_FreeSurface(glyphs);
+  SDL_FreeSurface(target);
 }
 
 TEST(SdlRenderer, GlyphsMetLaterJoinTheAtlasAndUnknownOnesDrawTheReplacement) {

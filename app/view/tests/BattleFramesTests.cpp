@@ -203,6 +203,7 @@ Recording RecordPngs(const SampleContent& content, const std::string& folder, in
   auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(w, h, error);
   EXPECT_NE(renderer, nullptr) << error;
   if (renderer == nullptr) return recording;
+  renderer->SetDigestFrames(true);
   const Trusted::PveBattleStart start = content.Start();
   BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample"});
   view.SetFonts(App::View::BattlePicture::LoadFonts(*renderer, font, error));
