@@ -86,6 +86,8 @@ class Input {
 
 }  // namespace
 
+// Each argument is read in a statement of its own: the order of reads in
+// one call's arguments is the compiler's.
 size_t DrawBytes(const uint8_t* data, size_t size) {
   Input in(data, size);
   DrawList list;
@@ -98,13 +100,15 @@ size_t DrawBytes(const uint8_t* data, size_t size) {
     switch (in.Byte() % 13) {
       case 0: {
         const Vec2 c = in.Point();
-        list.FillCircle(c, in.Number(), in.Paint());
+        const float r = in.Number();
+        list.FillCircle(c, r, in.Paint());
         break;
       }
       case 1: {
         const Vec2 c = in.Point();
         const float r = in.Number();
-        list.StrokeCircle(c, r, in.Number(), in.Paint());
+        const float w = in.Number();
+        list.StrokeCircle(c, r, w, in.Paint());
         break;
       }
       case 2: {
@@ -134,13 +138,15 @@ size_t DrawBytes(const uint8_t* data, size_t size) {
           list.FillPolygon(points, in.Paint());
         } else {
           const float w = in.Number();
-          list.StrokePolygon(points, w, in.Paint(), (in.Byte() & 1) != 0);
+          const Color paint = in.Paint();
+          list.StrokePolygon(points, w, paint, (in.Byte() & 1) != 0);
         }
         break;
       }
       case 7: {
         const Vec2 a = in.Point(), b = in.Point(), u = in.Point(), v = in.Point();
-        list.TexturedQuad(in.Byte() % 3, Rect{a.x, a.y, b.x, b.y}, Rect{u.x, u.y, v.x, v.y}, in.Paint());
+        const TextureId texture = in.Byte() % 3;
+        list.TexturedQuad(texture, Rect{a.x, a.y, b.x, b.y}, Rect{u.x, u.y, v.x, v.y}, in.Paint());
         break;
       }
       case 8: {

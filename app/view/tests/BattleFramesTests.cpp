@@ -334,7 +334,9 @@ TEST_F(BattleFrames, TheSameSeedGivesTheSameFilesAndEveryFifthFrameOfEveryTick) 
     const std::vector<uint8_t> bytes = Testing::TempFolder::Read(FramePath(first, k));
     ASSERT_FALSE(bytes.empty()) << k;
     EXPECT_EQ(bytes, Testing::TempFolder::Read(FramePath(second, k))) << "frame " << k;
-    if (k % 5 == 0) EXPECT_EQ(bytes, Testing::TempFolder::Read(FramePath(fifth, k / 5))) << "frame " << k;
+    if (k % 5 == 0) {
+      EXPECT_EQ(bytes, Testing::TempFolder::Read(FramePath(fifth, k / 5))) << "frame " << k;
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(FramePath(fifth, 25)));
   // Frames change as the battle goes.

@@ -124,7 +124,9 @@ TEST(ViewOptions, SizesAndCountsAreCheckedAsTheyAreRead) {
     ViewOptions options;
     std::string error;
     EXPECT_EQ(Parse(c.args, options, error), c.result) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
-    if (c.result < 0) EXPECT_FALSE(error.empty());
+    if (c.result < 0) {
+      EXPECT_FALSE(error.empty());
+    }
   }
   ViewOptions options;
   std::string error;
