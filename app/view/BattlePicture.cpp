@@ -22,10 +22,6 @@ Vec2 ToVec(Geom2d::Vector v) { return Vec2{v.x, v.y}; }
 
 int32_t ToPixel(float v) { return int32_t(std::floor(v + 0.5f)); }
 
-// The colours of the area shapes, by id.
-constexpr Color AREA_COLORS[] = {Color::Rgb(255, 200, 60), Color::Rgb(120, 220, 255), Color::Rgb(255, 120, 200),
-                                 Color::Rgb(160, 255, 120), Color::Rgb(255, 150, 90), Color::Rgb(190, 160, 255)};
-
 // The engine's debug drawing of wire shapes into a draw list, in the
 // camera's projection: what ShapeExtensions::DrawGizmos draws of a body
 // becomes its outline.
@@ -208,20 +204,20 @@ void BattlePicture::DrawShapes(const LogicShapes& shapes, const Render::Camera2D
   out.SetLayer(Style::LAYER_AREAS);
   const float scale = camera.PixelsPerUnit();
   for (const LogicShapes::Shape& shape : shapes.Shapes()) {
-    const Color base = AREA_COLORS[uint32_t(shape.Id.mId) % std::size(AREA_COLORS)];
+    const Color base = Style::AREAS[uint32_t(shape.Id.mId) % std::size(Style::AREAS)];
     // A finished shape fades over its last ticks.
     const float fade = shape.Linger < 0 ? 1.0f : float(shape.Linger) / float(LogicShapes::LINGER_TICKS);
-    const Color fill = base.WithAlpha(uint8_t(50.0f * fade));
-    const Color edge = base.WithAlpha(uint8_t(170.0f * fade));
+    const Color fill = base.WithAlpha(uint8_t(float(Style::AREA_FILL_ALPHA) * fade));
+    const Color edge = base.WithAlpha(uint8_t(float(Style::AREA_EDGE_ALPHA) * fade));
     const auto quad = [&](const Geom2d::Quad& q) {
       mScreen.clear();
       for (const Geom2d::Vector p : {q.P0(), q.P1(), q.P2(), q.P3()}) mScreen.push_back(camera.WorldToScreen(ToVec(p)));
     };
     const auto arc = [&](const Geom2d::CircleSector& sector, float radius, bool reverse) {
-      // The arc from the sector's start to its end direction, in steps of
-      // at most 10 degrees.
-      const float start = std::atan2(sector.SectorStartDirection().y, sector.SectorStartDirection().x);
+      // The arc across the opening, centred on the sector's direction, in
+      // steps of at most 10 degrees.
       const float angle = sector.AngleRadians();
+      const float start = std::atan2(sector.Direction().y, sector.Direction().x) - angle * 0.5f;
       const int32_t steps = std::clamp(int32_t(std::ceil(angle / 0.1745f)), 1, 72);
       for (int32_t i = 0; i <= steps; ++i) {
         const int32_t k = reverse ? steps - i : i;

@@ -52,6 +52,12 @@ struct Style {
   static constexpr Render::Color NAME = Render::Color::Rgb(235, 235, 235);
   static constexpr Render::Color DISPATCH = Render::Color::Rgb(255, 230, 120);
   static constexpr Render::Color DISPATCH_EDGE = Render::Color::Rgb(150, 110, 30);
+  // Area shapes of the logic, by id; their fill at this alpha, their edge at EDGE's.
+  static constexpr Render::Color AREAS[6] = {Render::Color::Rgb(255, 200, 60), Render::Color::Rgb(120, 220, 255),
+                                             Render::Color::Rgb(255, 120, 200), Render::Color::Rgb(160, 255, 120),
+                                             Render::Color::Rgb(255, 150, 90), Render::Color::Rgb(190, 160, 255)};
+  static constexpr uint8_t AREA_FILL_ALPHA = 50;
+  static constexpr uint8_t AREA_EDGE_ALPHA = 170;
   static constexpr Render::Color STATUS_STRIP = Render::Color::Rgba(0, 0, 0, 150);
   static constexpr Render::Color STATUS_TEXT = Render::Color::Rgb(255, 255, 255);
 

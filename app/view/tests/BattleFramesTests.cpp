@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,6 +383,100 @@ TEST_F(BattleFrames, TheHeadlessRecorderGetsTheListsTheSdlBackendDraws) {
   int texts = 0;
   for (const auto& c : headless.Frames().back().List.Commands()) texts += c.Kind == Render::CommandKind::Text ? 1 : 0;
   EXPECT_GT(texts, 1);
+}
+
+TEST_F(BattleFrames, AreaShapesOfTheLogicLieTranslucentOnTheLevelAndFadeWhenFinished) {
+  constexpr int32_t W = 640, H = 360;
+  std::string error;
+  auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(W, H, error);
+  ASSERT_NE(renderer, nullptr) << error;
+  const Trusted::PveBattleStart start = mContent.Start();
+  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample"});
+  Trusted::PveHostOptions options = Options(60000);
+  view.Attach(options);
+  Shared::Battle::ILogicInfoPresenter& presenter = options.LogicInfo->Presenter();
+  Trusted::AsyncPveBattleHost host(start, std::move(options));
+  ASSERT_TRUE(host.Begin(error)) << error;
+  view.Resize(W, H);
+  view.AfterTick(host, false);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(host.Tick());
+    view.AfterTick(host, true);
+  }
+  FrameSeen seen = See(20, host, view);
+  ASSERT_TRUE(seen.Followed);
+  const Projection p(W, H, seen.Hero);
+  // Shapes of every kind up in the air above the hero, where nothing else is.
+  const Geom2d::Vector at = seen.Hero + Geom2d::Vector(-4.0f, 3.5f);
+  Shared::Battle::CircleLogicGeometry circle;
+  circle.SetId(Shared::Battle::LogicInfoId(1));
+  circle.SetCircle(Geom2d::Circle(at, 1.2f));
+  Shared::Battle::RectLogicGeometry rect;
+  rect.SetId(Shared::Battle::LogicInfoId(2));
+  const Geom2d::Vector r0 = at + Geom2d::Vector(3.0f, -1.0f);
+  rect.SetQuad(Geom2d::Quad(r0, r0 + Geom2d::Vector(2, 0), r0 + Geom2d::Vector(2, 2), r0 + Geom2d::Vector(0, 2)));
+  Shared::Battle::CircleSectorLogicGeometry sector;
+  sector.SetId(Shared::Battle::LogicInfoId(3));
+  sector.SetSector(Geom2d::CircleSector(at + Geom2d::Vector(7, 0), 1.5f, Geom2d::Vector(1, 0), 1.5f));
+  Shared::Battle::TorusLogicGeometry torus;
+  torus.SetId(Shared::Battle::LogicInfoId(4));
+  torus.SetOuterCircle(Geom2d::Circle(at + Geom2d::Vector(10, 0), 1.2f));
+  torus.SetInnerRadius(0.6f);
+  Shared::Battle::HollowRectLogicGeometry hollow;
+  hollow.SetId(Shared::Battle::LogicInfoId(5));
+  hollow.SetOuterQuad(rect.Quad());
+  hollow.SetInnerQuad(Geom2d::Quad(r0 + Geom2d::Vector(0.5f, 0.5f), r0 + Geom2d::Vector(1.5f, 0.5f),
+                                   r0 + Geom2d::Vector(1.5f, 1.5f), r0 + Geom2d::Vector(0.5f, 1.5f)));
+  Shared::Battle::TorusSectorLogicGeometry ringPart;
+  ringPart.SetId(Shared::Battle::LogicInfoId(6));
+  ringPart.SetOuterSector(Geom2d::CircleSector(at + Geom2d::Vector(13, 0), 1.5f, Geom2d::Vector(0, 1), 2.0f));
+  ringPart.SetInnerRadius(0.5f);
+  for (const Shared::Battle::ILogicInfo* shape :
+       std::initializer_list<const Shared::Battle::ILogicInfo*>{&circle, &rect, &sector, &torus, &hollow, &ringPart}) {
+    presenter.AddLogicVisualizer(*shape);
+  }
+  ASSERT_EQ(view.Shapes().Shapes().size(), 6u);
+
+  // The circle's middle: its colour at AREA_FILL_ALPHA over the background.
+  const int x = int(p.X(at.x)), y = int(p.Y(at.y));
+  std::vector<Box> around = OthersOf(p, seen, seen.Units.size());
+  const std::vector<Box> level = LevelBoxes(p, *start.Map);
+  around.insert(around.end(), level.begin(), level.end());
+  ASSERT_TRUE(Free(around, float(x), float(y))) << "something of the battle stands where the shapes are";
+  renderer->Render(view.Build(host, {}), Style::BACKGROUND);
+  const auto channel = [&](int px, int py, int shift) {
+    const uint8_t* pixel = renderer->Pixels() + size_t(py) * size_t(renderer->Pitch()) + size_t(px) * 4;
+    return int(pixel[shift]);
+  };
+  const Render::Color area = Style::AREAS[1];
+  const int a = Style::AREA_FILL_ALPHA;
+  EXPECT_NEAR(channel(x, y, 0), (area.r * a + Style::BACKGROUND.r * (255 - a)) / 255, 2);
+  EXPECT_NEAR(channel(x, y, 1), (area.g * a + Style::BACKGROUND.g * (255 - a)) / 255, 2);
+  EXPECT_NEAR(channel(x, y, 2), (area.b * a + Style::BACKGROUND.b * (255 - a)) / 255, 2);
+  // The rectangle's middle in its own colour.
+  const int rx = int(p.X(r0.x + 1.0f)), ry = int(p.Y(r0.y + 1.0f));
+  const Render::Color second = Style::AREAS[2];
+  EXPECT_NEAR(channel(rx, ry, 0), (second.r * a + Style::BACKGROUND.r * (255 - a)) / 255, 2);
+
+  // Finished, it fades and after LINGER_TICKS ticks it is gone.
+  presenter.RemoveLogicVisualizer(Shared::Battle::LogicInfoId(1));
+  for (int i = 0; i < App::View::LogicShapes::LINGER_TICKS; ++i) {
+    ASSERT_TRUE(host.Tick());
+    view.AfterTick(host, true);
+  }
+  EXPECT_EQ(view.Shapes().Shapes().size(), 5u);
+  seen = See(40, host, view);
+  const Projection later(W, H, seen.Hero);
+  const int lx = int(later.X(at.x)), ly = int(later.Y(at.y));
+  std::vector<Box> now = OthersOf(later, seen, seen.Units.size());
+  const std::vector<Box> levelNow = LevelBoxes(later, *start.Map);
+  now.insert(now.end(), levelNow.begin(), levelNow.end());
+  renderer->Render(view.Build(host, {}), Style::BACKGROUND);
+  if (Free(now, float(lx), float(ly))) {
+    EXPECT_EQ(channel(lx, ly, 0), Style::BACKGROUND.r);
+    EXPECT_EQ(channel(lx, ly, 2), Style::BACKGROUND.b);
+  }
+  host.End();
 }
 
 TEST_F(BattleFrames, WithoutTheFontShapesAreStillDrawnAndTextIsLeftOut) {
