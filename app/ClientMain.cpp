@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/view/BattleView.h"
+#include "app/view/ViewOptions.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
@@ -64,6 +66,7 @@ constexpr const char* USAGE =
     "                       (default: now)\n"
     "  --replay FILE        play a replay back through the replay reader and\n"
     "                       print the same lines\n"
+    APP_VIEW_USAGE
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
     "\n"
@@ -85,6 +88,7 @@ struct Arguments {
   std::optional<std::string> replayDir;
   std::optional<int64_t> clock;
   std::optional<std::string> replay;
+  App::View::ViewOptions view;
   bool selftest = false;
   bool help = false;
 };
@@ -131,6 +135,10 @@ int Parse(int argc, char** argv, Arguments& args) {
       return true;
     };
     std::string text;
+    if (const int taken = App::View::ParseViewArgument(argc, argv, i, args.view, text); taken != 0) {
+      if (taken < 0) return Usage(text);
+      continue;
+    }
     if (arg == "-h" || arg == "--help") {
       args.help = true;
     } else if (arg == "--selftest") {
@@ -172,7 +180,7 @@ int Parse(int argc, char** argv, Arguments& args) {
       return Usage("unknown argument '" + arg + "'");
     }
   }
-  if (args.selftest && (args.replay || args.mission)) return Usage("--selftest runs alone");
+  if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
   return 0;
 }
@@ -367,6 +375,16 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
   if (!args.quiet) options.OnProgress = PrintProgress;
 
+  // The view starts before anything is written: a window that does not
+  // open stops the client here.
+  std::unique_ptr<App::View::ViewRun> view;
+  if (args.view.Active()) {
+    int viewExit = EXIT_USAGE;
+    view = App::View::ViewRun::Start(args.view, App::View::ViewScene{map.get(), descriptions.get(), mission->Uid},
+                                     options, viewExit);
+    if (view == nullptr) return viewExit;
+  }
+
   std::unique_ptr<Common::FileStreamLogWriter> writer;
   std::string replayPath;
   if (replay) {
@@ -388,8 +406,11 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   }
 
   Trusted::AsyncPveBattleHost host(start, std::move(options));
-  Trusted::PveBattleOutcome outcome = host.Run();
+  Trusted::PveBattleOutcome outcome;
+  const int viewExit = view != nullptr ? view->Play(host, outcome) : 0;
+  if (view == nullptr) outcome = host.Run();
   if (writer != nullptr) writer->Close();
+  if (viewExit != 0) return viewExit;
   if (outcome.Result == nullptr) {
     std::fprintf(stderr, "client: the battle could not be built: %s\n", outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
@@ -418,6 +439,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.selftest) return RunSelfTests();
+  if (std::string error; !App::View::CheckViewOptions(args.view, error)) return Usage(error);
 
   // Only the battle's lines on stdout: the log, warnings up, on stderr.
   LogConsumers::ConsoleConsumer console(stderr);

@@ -169,10 +169,15 @@ function(client_header_namespaces out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# EXCLUDE names sub-folders that form libraries of their own.
 function(client_layer name dir)
+  cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/${dir}/tests/")
+  foreach(sub ${arg_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "/${dir}/${sub}/")
+  endforeach()
   set(registrars ${srcs})
   list(FILTER registrars INCLUDE REGEX "SelfTests\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "SelfTests\\.cpp$")

@@ -8,6 +8,7 @@ build_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev libzip-dev
   libasio-dev ccache
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(

@@ -1,8 +1,10 @@
 #include "platform/image/Png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -42,11 +44,19 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // The libpng calls; nothing with a destructor lives in this frame, since an
 // error leaves it by a long jump. Returns false on an error.
-bool Encode(png_structp png, png_infop info, uint32_t width, uint32_t height, png_bytep* rows) {
+bool Encode(png_structp png, png_infop info, uint32_t width, uint32_t height, png_bytep* rows,
+            const PngOptions& options) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (options.CompressionLevel >= 0) png_set_compression_level(png, options.CompressionLevel > 9 ? 9 : options.CompressionLevel);
+  if (options.Fast) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(png, Z_RLE);
+  }
+  png_set_IHDR(png, info, width, height, 8, options.Opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  // The fourth byte of each pixel is left out.
+  if (options.Opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   return true;
@@ -54,12 +64,11 @@ bool Encode(png_structp png, png_infop info, uint32_t width, uint32_t height, pn
 
 }  // namespace
 
-std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
+void EncodePngRgba(int32_t width, int32_t height, const uint8_t* rgba, int32_t pitch, const PngOptions& options,
+                   std::vector<uint8_t>& bytes) {
   if (width <= 0 || height <= 0) throw std::invalid_argument("A PNG image needs at least one pixel");
-  const size_t stride = size_t(width) * 4;
-  if (rgba.size() < stride * size_t(height)) throw std::invalid_argument("Too little pixel data for the image");
-
-  std::vector<uint8_t> bytes;
+  if (rgba == nullptr || int64_t(pitch) < int64_t(width) * 4) throw std::invalid_argument("Too little pixel data for the image");
+  bytes.clear();
   Output out{&bytes, false, {0}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, OnError, OnWarning);
   if (!png) throw std::runtime_error("Can't start the PNG encoder");
@@ -69,12 +78,21 @@ std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vec
     throw std::runtime_error("Can't start the PNG encoder");
   }
   std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(rgba.data() + y * stride);
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(rgba + y * size_t(pitch));
   png_set_write_fn(png, &out, WriteBytes, Flush);
-  const bool ok = Encode(png, info, uint32_t(width), uint32_t(height), rows.data());
+  const bool ok = Encode(png, info, uint32_t(width), uint32_t(height), rows.data(), options);
   png_destroy_write_struct(&png, &info);
   if (!ok) throw std::runtime_error(std::string("Can't encode the PNG image: ") + out.error);
   if (out.outOfMemory) throw std::bad_alloc();
+}
+
+std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0) throw std::invalid_argument("A PNG image needs at least one pixel");
+  const size_t stride = size_t(width) * 4;
+  if (rgba.size() < stride * size_t(height)) throw std::invalid_argument("Too little pixel data for the image");
+  if (stride > size_t(INT32_MAX)) throw std::invalid_argument("A PNG row of more than 2 GiB");
+  std::vector<uint8_t> bytes;
+  EncodePngRgba(width, height, rgba.data(), int32_t(stride), PngOptions{}, bytes);
   return bytes;
 }
 

@@ -164,6 +164,9 @@ class AsyncPveBattleHost::Battle {
 
   bool Failed() const { return !mFailure.empty(); }
   const std::string& Failure() const { return mFailure; }
+  TrustedLogic* World() const { return mWorld.get(); }
+  PlayerRole Role() const { return mRole; }
+  int32_t Ticks() const { return mTicks; }
 
  private:
   class Logic final : public Common::SharedLogic {
@@ -297,7 +300,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   mAi = Ai::BuildStaticResources();
   mWorld = ConstructBattleScriptHeper::ConstructTrustedLogic(
       mTopology->Environment().FirstRole(), *mFactory, *mData, std::move(script), *mShared, nullptr, *transport, false,
-      mPlayers.get(), nullptr, mTracker.get(), mAi.get(), *mClock);
+      mPlayers.get(), mOptions.LogicInfo, mTracker.get(), mAi.get(), *mClock);
   if (mWorld == nullptr) {
     failure = "the trusted world could not be built";
     return false;
@@ -557,6 +560,14 @@ PveBattleOutcome AsyncPveBattleHost::End() {
   if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
   return outcome;
 }
+
+TrustedLogic* AsyncPveBattleHost::World() const { return mBattle != nullptr ? mBattle->World() : nullptr; }
+
+PlayerRole AsyncPveBattleHost::Player() const {
+  return mBattle != nullptr ? mBattle->Role() : PlayerRole::InvalidRole;
+}
+
+int32_t AsyncPveBattleHost::Ticks() const { return mBattle != nullptr ? mBattle->Ticks() : 0; }
 
 PveBattleOutcome AsyncPveBattleHost::Run() {
   if (!mOptions.OwnThread || mOptions.Playback != nullptr) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/debug/DebugChannel.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
@@ -30,6 +31,8 @@
 #include "net/models/BattleResults.h"
 
 namespace Shared::Battle::Trusted {
+
+class TrustedLogic;
 
 // What the battle is built from; none of it is owned, all of it outlives
 // the host.
@@ -101,6 +104,9 @@ struct PveHostOptions {
   Common::ReplayLog* Playback = nullptr;
   // Told every PROGRESS_MS of logic time, on the world's thread.
   std::function<void(const PveProgress&)> OnProgress;
+  // Where the world shows its debug shapes of area tests (a view); not
+  // owned, outlives the battle. The battle runs the same with or without.
+  ILogicInfoPresenterProxy* LogicInfo = nullptr;
 };
 
 struct PveBattleOutcome {
@@ -141,6 +147,13 @@ class AsyncPveBattleHost {
   bool Begin(std::string& failure);
   bool Tick();
   PveBattleOutcome End();
+
+  // While a battle built by Begin runs (until End): its world, for views
+  // that only read it; null otherwise. The player's role and the logic
+  // ticks run so far.
+  TrustedLogic* World() const;
+  Common::PlayerRole Player() const;
+  int32_t Ticks() const;
 
   // The balance coefficients of the battle start (health, attack damage,
   // ability power) for the mission and powers.

@@ -1,0 +1,230 @@
+// Drives `client --window` on an X display (run under xvfb-run): finds the
+// client's window by its title, sends it a key press of space and waits
+// until the title says the battle is paused, sends Escape and expects the
+// client to end with exit 0 and its result lines; then again, closing the
+// window as a window manager would. Both runs must print the digest that
+// the headless client prints for the same battle.
+//
+//   window_check CLIENT WORK
+//
+// Waits are bounded polls of a condition; any failure prints what was
+// seen and exits 1.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "window_check: %s\n", what.c_str());
+  std::exit(1);
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The line starting with `head`, without it; empty when there is none.
+std::string LineOf(const std::string& text, const std::string& head) {
+  const size_t at = text.rfind("\n" + head);
+  if (at == std::string::npos) return text.rfind(head, 0) == 0 ? text.substr(head.size(), text.find('\n') - head.size()) : "";
+  const size_t start = at + 1 + head.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+struct Child {
+  pid_t Pid = -1;
+  std::string Out;
+  std::string Err;
+};
+
+Child Start(const std::string& client, const std::vector<std::string>& args, const std::string& out,
+            const std::string& err) {
+  Child child;
+  child.Out = out;
+  child.Err = err;
+  child.Pid = fork();
+  if (child.Pid < 0) Fail("fork failed");
+  if (child.Pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) _exit(120);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(client.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(client.c_str(), argv.data());
+    _exit(121);
+  }
+  return child;
+}
+
+// The exit code once the child ends within the limit.
+std::optional<int> Finish(const Child& child, std::chrono::seconds limit) {
+  int status = 0;
+  bool ended = WaitFor([&] { return waitpid(child.Pid, &status, WNOHANG) == child.Pid; }, limit);
+  if (!ended) {
+    kill(child.Pid, SIGKILL);
+    waitpid(child.Pid, &status, 0);
+    return std::nullopt;
+  }
+  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(128 + WTERMSIG(status));
+}
+
+std::string TitleOf(Display* display, Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+// A top-level window whose title starts with "client - ".
+std::optional<Window> FindClientWindow(Display* display) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    if (TitleOf(display, children[i]).rfind("client - ", 0) == 0) found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void SendKey(Display* display, Window window, KeySym key) {
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = 10;
+    event.xkey.x_root = event.xkey.y_root = 10;
+    event.xkey.state = 0;
+    event.xkey.keycode = XKeysymToKeycode(display, key);
+    event.xkey.same_screen = True;
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(display);
+}
+
+void SendClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+std::string Seen(const Child& child) {
+  return "\n--- stdout:\n" + ReadFile(child.Out) + "\n--- stderr:\n" + ReadFile(child.Err);
+}
+
+// One run of the client in a window, ended by `quit`; its digest.
+std::string WindowRun(const std::string& client, const std::string& work, const std::string& name, bool pauseFirst,
+                      const std::function<void(Display*, Window)>& quit) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) Fail("no X display to drive");
+  const Child child = Start(client,
+                            {"--window", "--size", "480x270", "--clock", "1767225600", "--replay-dir",
+                             work + "/" + name + "-replays"},
+                            work + "/" + name + ".out", work + "/" + name + ".err");
+  std::optional<Window> window;
+  if (!WaitFor([&] { return (window = FindClientWindow(display)).has_value(); }, std::chrono::seconds(120))) {
+    Finish(child, std::chrono::seconds(1));
+    Fail(name + ": no client window appeared" + Seen(child));
+  }
+  if (pauseFirst) {
+    // The title tells the battle's state: it runs, then pauses on space.
+    if (!WaitFor([&] { return TitleOf(display, *window).find(" - battle ") != std::string::npos; },
+                 std::chrono::seconds(60))) {
+      Fail(name + ": the title never showed the battle: '" + TitleOf(display, *window) + "'");
+    }
+    SendKey(display, *window, XK_space);
+    if (!WaitFor([&] { return TitleOf(display, *window).find(" - paused") != std::string::npos; },
+                 std::chrono::seconds(60))) {
+      Finish(child, std::chrono::seconds(1));
+      Fail(name + ": space did not pause: '" + TitleOf(display, *window) + "'" + Seen(child));
+    }
+  }
+  quit(display, *window);
+  const std::optional<int> code = Finish(child, std::chrono::seconds(600));
+  XCloseDisplay(display);
+  if (!code) Fail(name + ": the client did not end" + Seen(child));
+  if (*code != 0) Fail(name + ": exit code " + std::to_string(*code) + Seen(child));
+  const std::string out = ReadFile(child.Out);
+  if (out.find("\nresult: ") == std::string::npos && out.rfind("result: ", 0) != 0) {
+    Fail(name + ": no result line" + Seen(child));
+  }
+  const std::string digest = LineOf(out, "digest: ");
+  if (digest.empty()) Fail(name + ": no digest line" + Seen(child));
+  return digest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) Fail("usage: window_check CLIENT WORK");
+  const std::string client = argv[1];
+  const std::string work = argv[2];
+  mkdir(work.c_str(), 0755);
+
+  const std::string paused = WindowRun(client, work, "keys", true,
+                                       [](Display* d, Window w) { SendKey(d, w, XK_Escape); });
+  const std::string closed = WindowRun(client, work, "close", false, SendClose);
+
+  // The same battle headless.
+  const Child plain = Start(client, {"--quiet", "--clock", "1767225600", "--replay-dir", work + "/plain-replays"},
+                            work + "/plain.out", work + "/plain.err");
+  const std::optional<int> code = Finish(plain, std::chrono::seconds(600));
+  if (!code || *code != 0) Fail("the headless run failed" + Seen(plain));
+  const std::string headless = LineOf(ReadFile(plain.Out), "digest: ");
+  if (paused != headless || closed != headless) {
+    Fail("digests differ: paused window " + paused + ", closed window " + closed + ", headless " + headless);
+  }
+  std::printf("window_check: paused and quit, closed; digest %s as headless\n", headless.c_str());
+  return 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// The battle seen while it runs: the view over the host of an asynchronous
+// PvE battle (the picture, the world's area shapes, a camera that follows
+// the first living hero of the player), and its two drivers: frames into
+// PNG files every N ticks (--frames), or the battle live in a window at
+// battle speed (--window). Both step the host by hand and only read the
+// world between ticks, so the battle and its digest are the same as
+// without them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/view/BattlePicture.h"
+#include "app/view/LogicShapes.h"
+#include "app/view/ViewOptions.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "platform/image/Png.h"
+#include "platform/render/Camera2D.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Renderer.h"
+
+namespace Platform::Sdl {
+class SdlRenderer;
+}
+
+namespace App::View {
+
+// What the view reads of the battle start; outlives the view.
+struct ViewScene {
+  const Shared::Battle::Common::IMapData* Map = nullptr;
+  const Shared::Battle::Common::Descriptions* Descriptions = nullptr;
+  std::string Title;
+};
+
+class BattleView {
+ public:
+  explicit BattleView(const ViewScene& scene);
+
+  // Before the host is made: the world shows this view its area shapes.
+  void Attach(Shared::Battle::Trusted::PveHostOptions& options) { options.LogicInfo = &mShapes; }
+  void SetFonts(const PictureFonts& fonts) { mFonts = fonts; }
+  void Resize(int32_t width, int32_t height);
+
+  // After the battle is built and after every logic tick: finished shapes
+  // age, the camera follows the hero while following is on.
+  void AfterTick(Shared::Battle::Trusted::AsyncPveBattleHost& host, bool ticked);
+  // The frame of the battle as it stands.
+  const Render::DrawList& Build(Shared::Battle::Trusted::AsyncPveBattleHost& host, std::string_view statusSuffix);
+
+  Render::Camera2D& Camera() { return mCamera; }
+  bool Following() const { return mFollowing; }
+  void SetFollowing(bool following) { mFollowing = following; }
+  const LogicShapes& Shapes() const { return mShapes; }
+  const ViewScene& Scene() const { return mScene; }
+
+ private:
+  ViewScene mScene;
+  BattlePicture mPicture;
+  LogicShapes mShapes;
+  Render::Camera2D mCamera;
+  PictureFonts mFonts;
+  Render::DrawList mList;
+  bool mFollowing = true;
+};
+
+// Where a recorder's frames go.
+class IFrameSink {
+ public:
+  virtual ~IFrameSink() = default;
+  // Frame `number` (1, 2, ...) has just been drawn; false with the reason
+  // when it could not be kept.
+  virtual bool Take(int64_t number, std::string& error) = 0;
+};
+
+// Frames of an offscreen SDL renderer as DIR/frame_000001.png and on.
+class PngFolderSink final : public IFrameSink {
+ public:
+  PngFolderSink(Platform::Sdl::SdlRenderer& renderer, std::string folder);
+  bool Take(int64_t number, std::string& error) override;
+  static std::string FileName(int64_t number);
+
+ private:
+  Platform::Sdl::SdlRenderer& mRenderer;
+  std::string mFolder;
+  std::vector<uint8_t> mBytes;
+  Platform::Image::PngOptions mOptions;
+};
+
+// Runs a battle to its end with a frame every N logic ticks: frame k shows
+// the battle after tick k * N.
+class FrameRecorder {
+ public:
+  // `sink` may be null (frames drawn, not kept: the headless renderer's
+  // recording is the record).
+  FrameRecorder(BattleView& view, Render::IRenderer& renderer, int32_t every, IFrameSink* sink);
+
+  // The host's Begin, ticks and End: false with the reason when the battle
+  // could not be built (the outcome says why) or a frame was not kept (the
+  // battle stops there).
+  bool Run(Shared::Battle::Trusted::AsyncPveBattleHost& host, Shared::Battle::Trusted::PveBattleOutcome& outcome,
+           std::string& error);
+  int64_t Frames() const { return mFrames; }
+
+  // Called after each frame is kept, with the host between ticks (tests
+  // read the world there).
+  std::function<void(int64_t frame, Shared::Battle::Trusted::AsyncPveBattleHost& host)> OnFrame;
+
+ private:
+  BattleView& mView;
+  Render::IRenderer& mRenderer;
+  int32_t mEvery;
+  IFrameSink* mSink;
+  int64_t mFrames = 0;
+};
+
+// The view of one run of the client, chosen by its options.
+class ViewRun {
+ public:
+  // Made before the host (it hooks into `hostOptions`) and before anything
+  // of the battle is written: null, with one error line printed and the
+  // exit code, when it cannot start (no display for a window, no memory
+  // for the frames).
+  static std::unique_ptr<ViewRun> Start(const ViewOptions& options, const ViewScene& scene,
+                                        Shared::Battle::Trusted::PveHostOptions& hostOptions, int& exitCode);
+  virtual ~ViewRun() = default;
+  // Plays the battle: 0 with its outcome, or the exit code of a failure of
+  // the view (one error line printed).
+  virtual int Play(Shared::Battle::Trusted::AsyncPveBattleHost& host,
+                   Shared::Battle::Trusted::PveBattleOutcome& outcome) = 0;
+};
+
+}  // namespace App::View

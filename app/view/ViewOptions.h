@@ -1,0 +1,59 @@
+#pragma once
+
+// The client's options of the battle in pictures: --frames DIR (a PNG file
+// per frame), --frame-every N ticks, --size WxH, --window (the battle live
+// in a window) and --font FILE. Checked before anything of the battle is
+// written, so that a bad folder, size or combination stops the client with
+// one error line and exit 2.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace App::View {
+
+struct ViewOptions {
+  static constexpr int32_t MAX_SIDE = 8192;
+
+  std::optional<std::string> FramesDir;
+  int32_t FrameEvery = 1;
+  bool FrameEveryGiven = false;
+  int32_t Width = 1280;
+  int32_t Height = 720;
+  bool Window = false;
+  std::string FontPath;
+
+  ViewOptions();
+  bool Active() const { return FramesDir.has_value() || Window; }
+};
+
+// The help lines of the options, for the client's usage text.
+#define APP_VIEW_USAGE                                                                   \
+  "  --frames DIR         draw the battle into DIR/frame_000001.png and on\n"           \
+  "                       (DIR is made when only it is missing)\n"                      \
+  "  --frame-every N      a frame every N logic ticks (default: 1)\n"                   \
+  "  --size WxH           the frames' or the window's size in pixels, 1 to\n"           \
+  "                       8192 a side (default: 1280x720)\n"                            \
+  "  --window             show the battle live in a window at battle speed:\n"          \
+  "                       space pauses, + and - change the speed, the wheel\n"          \
+  "                       zooms, a drag moves the camera, F follows the hero\n"         \
+  "                       again, Esc or closing the window quits (the battle\n"         \
+  "                       then runs to its end unseen)\n"                               \
+  "  --font FILE          the TrueType font of names and status line\n"                 \
+  "                       (default: DejaVu Sans)\n"
+
+// When argv[i] is one of the options: takes it and its value (i moves to
+// the value) and returns 1, or returns -1 with the reason. Returns 0 for
+// any other argument.
+int ParseViewArgument(int argc, char** argv, int& i, ViewOptions& options, std::string& error);
+
+// Once every argument is read: the combination, and the frames folder
+// (made when only it is missing; its parent must exist; a file that is
+// written and removed again tells that it takes files). False with the
+// reason otherwise; nothing is left behind.
+bool CheckViewOptions(ViewOptions& options, std::string& error);
+
+// "1280x720" into sides of 1 to MAX_SIDE.
+bool ParseSize(const std::string& text, int32_t& width, int32_t& height);
+
+}  // namespace App::View
