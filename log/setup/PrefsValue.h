@@ -21,7 +21,7 @@ struct PlayerPrefsKeys {
 
 class PrefsValueBool {
  public:
-  explicit PrefsValueBool(std::string key, bool defaultValue = false) : defaultValue(defaultValue), _key(std::move(key)) {}
+  explicit PrefsValueBool(std::string key, bool initial = false) : defaultValue(initial), _key(std::move(key)) {}
   // The stored integer (missing: the default as 1 or 0) equals 1.
   bool Value() const;
   void SetValue(bool value) const;
@@ -34,7 +34,7 @@ class PrefsValueBool {
 
 class PrefsValueInt {
  public:
-  explicit PrefsValueInt(std::string key, int32_t defaultValue = 0) : defaultValue(defaultValue), _key(std::move(key)) {}
+  explicit PrefsValueInt(std::string key, int32_t initial = 0) : defaultValue(initial), _key(std::move(key)) {}
   int32_t Value() const;
   void SetValue(int32_t value) const;
   const std::string& Key() const { return _key; }
@@ -46,7 +46,7 @@ class PrefsValueInt {
 
 class PrefsValueFloat {
  public:
-  explicit PrefsValueFloat(std::string key, float defaultValue = 0) : defaultValue(defaultValue), _key(std::move(key)) {}
+  explicit PrefsValueFloat(std::string key, float initial = 0) : defaultValue(initial), _key(std::move(key)) {}
   float Value() const;
   void SetValue(float value) const;
   const std::string& Key() const { return _key; }
@@ -58,8 +58,8 @@ class PrefsValueFloat {
 
 class PrefsValueString {
  public:
-  explicit PrefsValueString(std::string key, std::string defaultValue = {})
-      : defaultValue(std::move(defaultValue)), _key(std::move(key)) {}
+  explicit PrefsValueString(std::string key, std::string initial = {})
+      : defaultValue(std::move(initial)), _key(std::move(key)) {}
   std::string Value() const;
   void SetValue(std::string_view value) const;
   const std::string& Key() const { return _key; }

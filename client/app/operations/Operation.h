@@ -79,7 +79,7 @@ class Operation {
 // Invokes its action while executing; finishes after it.
 class ActionOperation : public Operation {
  public:
-  explicit ActionOperation(std::function<void()> action) : action(std::move(action)) {}
+  explicit ActionOperation(std::function<void()> step) : action(std::move(step)) {}
   void Update() override;
 
  private:

@@ -22,6 +22,7 @@
 #include "client/app/resources/AssetBundlesManager.h"
 #include "client/app/resources/FileCaches.h"
 #include "core/Event.h"
+#include "core/TypeName.h"
 #include "platform/loop/EngineLoop.h"
 
 namespace Shared::Battle::Common {

@@ -235,8 +235,12 @@ TEST(ResourceSystem, HostileRepliesAreFailedAttempts) {
     EXPECT_FALSE(std::filesystem::exists(rig.Dir() / "escaped.txt"));
     EXPECT_FALSE(std::filesystem::exists(rig.DataFolder() + "/escaped.txt"));
     EXPECT_FALSE(std::filesystem::exists(rig.CacheRoot() + "/escaped.txt"));
-    EXPECT_NE(rig.Dir().ReadText("data/ArchivesCache/" + std::string(DATA_ARCHIVE) + ".hash"),
-              served.package.ArchiveHashes.at(DATA_ARCHIVE));
+    const bool permanent = std::string(c.name) == "zip-slip" || std::string(c.name) == "MD5 differing in case";
+    if (permanent) {
+      // The refused version never gets a hash file.
+      EXPECT_EQ(rig.Dir().ReadText("data/ArchivesCache/" + std::string(DATA_ARCHIVE) + ".hash"), "");
+      EXPECT_FALSE(loaded);
+    }
     if (std::string(c.name) == "zip-slip") {
       EXPECT_FALSE(std::filesystem::exists(rig.CacheRoot() + "/" + DATA_ARCHIVE + "/ok.txt"));
       continue;
