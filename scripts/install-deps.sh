@@ -9,11 +9,13 @@ build_pkgs=(
   zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev libzip-dev
   libasio-dev ccache
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
+  libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(
   libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libbox2d-dev libenet-dev
   libmuparser-dev libreaderwriterqueue-dev libzmq3-dev
+  libfmt-dev libminizip-dev
 )
 
 pkgs=("${build_pkgs[@]}")

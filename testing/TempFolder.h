@@ -52,6 +52,12 @@ class TempFolder {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  // The whole file `name` inside ("" when it cannot be read).
+  std::string ReadText(const std::string& name) const {
+    std::ifstream in(mRoot / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
  private:
   std::string Write(const std::string& name, const char* data, size_t size) const {
     const std::filesystem::path path = mRoot / name;

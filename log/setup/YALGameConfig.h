@@ -1,26 +1,113 @@
 #pragma once
 
-// The part of the game configuration that the client log set-up reads, and
-// the names of its keys in the configuration JSON. The application core
-// owns the configuration object: it fills these fields from the built-in
-// configuration text first and again from each external configuration it
-// loads (overwriting only the fields that JSON holds), and keeps the rest of
-// the configuration beside them. Until then everything is false, zero or
-// empty.
+// The client's configuration: one record of named values (server
+// addresses, publisher SDK identities, logging, developer, battle and
+// telemetry switches, the build version) and the per-device settings the
+// player changes, each a preference with a fixed key whose default the
+// configuration texts may set. The current record is YALGameConfig::Data();
+// every part of the client reads it there.
+//
+// Three JSON texts fill it, later winning: the built-in configuration (the
+// built-in resource RESOURCE_CONFIG), the external configuration, and the
+// account server's client configuration added on top. A member that a text
+// does not hold keeps its value; unknown members are ignored. A text that
+// does not parse, or holds a member of the wrong kind, changes nothing.
+//
+// Secrets (the publisher SDK secrets, the statistics gate key, the chat
+// token) come only from the configuration texts and never reach a log line
+// or a text form: ToString and ToJson write them as "***".
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/diag/LogFront.h"
+#include "log/setup/PrefsValue.h"
 
 namespace Client {
 
+// type, member name (also the JSON key), whether the value is a secret.
+#define YAL_GAME_CONFIG_FIELDS(X)                          \
+  X(std::string, authServerAddress, false)                 \
+  X(std::string, bundlesURL, false)                        \
+  X(std::string, externalConfigURL, false)                 \
+  X(std::string, externalConfigAlternativeURL, false)      \
+  X(std::string, maintenanceJsonURL, false)                \
+  X(std::string, statisticsGateURL, false)                 \
+  X(std::string, statisticsGateAPIKey, true)               \
+  X(std::string, serverName, false)                        \
+  X(int32_t, halvoAppIDiOS, false)                         \
+  X(std::string, halvoSecretKeyiOS, true)                  \
+  X(int32_t, halvoAppIDAndroid, false)                     \
+  X(std::string, halvoSecretKeyAndroid, true)              \
+  X(std::string, appstoreAppID, false)                     \
+  X(std::string, googleStoreAppID, false)                  \
+  X(bool, sendFacebookEvents, false)                       \
+  X(bool, logToConsole, false)                             \
+  X(Shared::LogSeverity, consoleLogSeverity, false)        \
+  X(Shared::LogSeverity, logStackSeverity, false)          \
+  X(bool, logToFile, false)                                \
+  X(int32_t, logToFileBackupCount, false)                  \
+  X(bool, writeToLogStash, false)                          \
+  X(std::string, logStashHost, false)                      \
+  X(int32_t, logStashPort, false)                          \
+  X(bool, developersBuild, false)                          \
+  X(bool, offlineMode, false)                              \
+  X(bool, showDebugInterface, false)                       \
+  X(bool, showPlayerDebugInfo, false)                      \
+  X(bool, visualizeDebugLogic, false)                      \
+  X(bool, writeReplays, false)                             \
+  X(bool, writeReplaysFull, false)                         \
+  X(bool, logStatistics, false)                            \
+  X(bool, predictionVisualize, false)                      \
+  X(bool, dispatchesVisualize, false)                      \
+  X(bool, multiThreadAsync, false)                         \
+  X(std::string, chatToken, true)                          \
+  X(bool, isAndroidWebViewDebugEnabled, false)             \
+  X(bool, telemetryBattleEnabled, false)                   \
+  X(bool, telemetryBattleCollectNetworkInfo, false)        \
+  X(bool, telemetryBattleCollectVisualTickInfo, false)     \
+  X(bool, telemetryBattleCollectInterpolatorState, false)  \
+  X(bool, telemetryBattleCollectMemoryStats, false)        \
+  X(std::string, telemetryPrefix, false)                   \
+  X(int32_t, inactiveDelaySeconds, false)                  \
+  X(int32_t, inactiveToAfkDelaySeconds, false)             \
+  X(int32_t, battleDisconnectTimeout, false)               \
+  X(int32_t, socketConnectTimeout, false)                  \
+  X(int32_t, predictionLimit, false)                       \
+  X(float, predictionErrorLimit, false)                    \
+  X(bool, useBattleJoystick, false)                        \
+  X(bool, collectPoosUsageStatistics, false)               \
+  X(std::string, buildVersion, false)                      \
+  X(std::string, gitCommit, false)                         \
+  X(bool, enableAltOfferWallIcon, false)
+
+// type, member name (the JSON key), preference key.
+#define YAL_GAME_CONFIG_PREFS(X)                                         \
+  X(PrefsValueBool, skipTutorial, "skipTutorial")                        \
+  X(PrefsValueBool, fps60, "fps60")                                      \
+  X(PrefsValueString, currentLanguage, "currentLanguage")                \
+  X(PrefsValueBool, audioEnabled, "SOUND_ENABLED")                       \
+  X(PrefsValueFloat, musicValue, "MUSIC_VALUE")                          \
+  X(PrefsValueFloat, inGameSoundValue, "IN_GAME_SOUND_VALUE")            \
+  X(PrefsValueFloat, voiceValue, "VOICE_VALUE")                          \
+  X(PrefsValueFloat, interfaceSoundValue, "INTERFACE_SOUND_VALUE")       \
+  X(PrefsValueBool, jumpByJoystick, "jumpByJoystick")                    \
+  X(PrefsValueBool, dynamicJoystick, "dynamicJoystick")                  \
+  X(PrefsValueBool, alwaysAskAboutHardCurrency, "alwaysAskAboutHardCurrency") \
+  X(PrefsValueBool, useJoystickInput, "useJoystickInput")
+
 struct YALGameConfig {
-  // Keys of the configuration JSON.
+  // Resource path (without extension) of the built-in configuration.
+  static constexpr const char* RESOURCE_CONFIG = "YALConfig/config";
+  static constexpr const char* CONFIG_PATH = "Assets/Resources/YALConfig/config.json";
+
+  // Keys of the log set-up's fields in the configuration JSON.
   static constexpr std::string_view LogToConsoleKey = "logToConsole";
   // A severity as its number: ERROR 0, WARN 1, INFO 2, DEBUG 3.
   static constexpr std::string_view ConsoleLogSeverityKey = "consoleLogSeverity";
+  // Messages of a severity numerically below it carry a stack; the default
+  // (ERROR) gives none.
   static constexpr std::string_view LogStackSeverityKey = "logStackSeverity";
   static constexpr std::string_view LogToFileKey = "logToFile";
   static constexpr std::string_view LogToFileBackupCountKey = "logToFileBackupCount";
@@ -28,26 +115,41 @@ struct YALGameConfig {
   static constexpr std::string_view LogStashHostKey = "logStashHost";
   static constexpr std::string_view LogStashPortKey = "logStashPort";
   static constexpr std::string_view BuildVersionKey = "buildVersion";
-  static constexpr std::string_view DeveloperBuildKey = "developerBuild";
+  static constexpr std::string_view DevelopersBuildKey = "developersBuild";
+  // The chat token of the developer report uploader.
+  static constexpr std::string_view ChatTokenKey = "chatToken";
 
-  // Registers the engine console consumer.
-  bool logToConsole = false;
-  // The facade's LogFor.
-  Shared::LogSeverity consoleLogSeverity = Shared::LogSeverity::ERROR;
-  // The facade's IgnoreStackFor: messages of a severity numerically below it
-  // carry a stack, so the default gives none.
-  Shared::LogSeverity logStackSeverity = Shared::LogSeverity::ERROR;
-  // Rotates the log files at start-up and writes the current one.
-  bool logToFile = false;
-  // Numbered backups the rotation keeps.
-  int32_t logToFileBackupCount = 0;
-  bool writeToLogStash = false;
-  std::string logStashHost;
-  int32_t logStashPort = 0;
-  // The "build" tag of every message once the log-stash consumer is set up.
-  std::string buildVersion;
-  // A developer build shows the exception screen.
-  bool developerBuild = false;
+  YALGameConfig();
+
+#define YAL_DECLARE_FIELD(type, name, secret) type name{};
+  YAL_GAME_CONFIG_FIELDS(YAL_DECLARE_FIELD)
+#undef YAL_DECLARE_FIELD
+#define YAL_DECLARE_PREF(type, name, key) type name{key};
+  YAL_GAME_CONFIG_PREFS(YAL_DECLARE_PREF)
+#undef YAL_DECLARE_PREF
+
+  // The current configuration (main thread).
+  static YALGameConfig& Data();
+
+  // Loads the configuration: unless `additive`, a fresh record with the
+  // built-in text over it (the built-in text is read once per run); then
+  // `externalConfig` over that, when not empty. A text that does not parse
+  // leaves Data() as it was, logs one ERROR line and answers false.
+  static bool LoadConfig(std::string_view externalConfig, bool additive);
+  // The same without touching Data(): the record or the reason.
+  static bool Apply(YALGameConfig& record, std::string_view json, std::string& error);
+
+  // Deletes every preference and the account key of the credential store.
+  static void DeletePlayerPrefs();
+
+  // The record as the mapper writes it (declaration order), secrets as "***".
+  std::string ToJson() const;
+  std::string ToString() const { return ToJson(); }
+  // The names of the members whose values are secrets.
+  static bool IsSecretKey(std::string_view key);
+
+  // Tests: forget the built-in text read in this run.
+  static void ForgetBuiltInText();
 };
 
 }  // namespace Client

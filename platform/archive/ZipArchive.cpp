@@ -114,4 +114,87 @@ void ZipArchiveWriter::Save(std::ostream& out) const {
   if (!out) throw std::runtime_error("zip: the archive could not be written to the stream");
 }
 
+struct ZipArchiveReader::State {
+  zip_t* Archive = nullptr;
+};
+
+ZipArchiveReader::ZipArchiveReader(const std::vector<uint8_t>& bytes, uint64_t maxEntries) : mState(new State()) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0, &error);
+  if (source == nullptr) {
+    zip_error_fini(&error);
+    delete mState;
+    throw std::runtime_error("zip: cannot read the archive buffer");
+  }
+  mState->Archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (mState->Archive == nullptr) {
+    std::string text = std::string("zip: not a readable archive: ") + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    zip_source_free(source);
+    delete mState;
+    throw std::runtime_error(text);
+  }
+  zip_error_fini(&error);
+  const zip_int64_t count = zip_get_num_entries(mState->Archive, 0);
+  if (count < 0 || static_cast<uint64_t>(count) > maxEntries) {
+    zip_discard(mState->Archive);
+    delete mState;
+    throw std::runtime_error("zip: the archive holds more entries than allowed");
+  }
+  mEntries.reserve(static_cast<size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(mState->Archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_UTF_8, &st) != 0 || st.name == nullptr) {
+      zip_discard(mState->Archive);
+      delete mState;
+      throw std::runtime_error("zip: an entry of the archive does not read");
+    }
+    Entry e;
+    e.Name = st.name;
+    e.Size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    e.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    e.IsDirectory = !e.Name.empty() && e.Name.back() == '/';
+    mEntries.push_back(std::move(e));
+  }
+}
+
+ZipArchiveReader::~ZipArchiveReader() {
+  if (mState->Archive != nullptr) zip_discard(mState->Archive);
+  delete mState;
+}
+
+int64_t ZipArchiveReader::Find(const std::string& name) const {
+  for (size_t i = 0; i < mEntries.size(); ++i) {
+    if (mEntries[i].Name == name) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+std::vector<uint8_t> ZipArchiveReader::Read(size_t index, uint64_t maxBytes) const {
+  if (index >= mEntries.size()) throw std::runtime_error("zip: no such entry");
+  const Entry& e = mEntries[index];
+  if (e.Size > maxBytes) throw std::runtime_error("zip: entry \"" + e.Name + "\" is larger than allowed");
+  zip_file_t* file = zip_fopen_index(mState->Archive, index, 0);
+  if (file == nullptr) {
+    throw std::runtime_error("zip: entry \"" + e.Name + "\" cannot be opened: " + zip_strerror(mState->Archive));
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(e.Size));
+  uint64_t done = 0;
+  while (done < e.Size) {
+    const zip_int64_t n = zip_fread(file, out.data() + done, e.Size - done);
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  // More data than the directory says, a short read or a bad checksum.
+  uint8_t extra = 0;
+  const zip_int64_t more = done == e.Size ? zip_fread(file, &extra, 1) : 0;
+  const int closed = zip_fclose(file);
+  if (done != e.Size || more != 0 || closed != 0) {
+    throw std::runtime_error("zip: entry \"" + e.Name + "\" is damaged");
+  }
+  return out;
+}
+
 }  // namespace Platform::Archive

@@ -35,4 +35,37 @@ class ZipArchiveWriter {
   std::vector<Entry> mEntries;
 };
 
+// Reads a zip archive held in memory through libzip, entry names taken as
+// UTF-8. Every read is bounded: an entry larger than the reader allows, or
+// one whose data does not match its size or checksum, fails with
+// std::runtime_error, never an outsized allocation or a crash.
+class ZipArchiveReader {
+ public:
+  struct Entry {
+    std::string Name;
+    uint64_t Size = 0;
+    uint64_t CompressedSize = 0;
+    bool IsDirectory = false;
+  };
+
+  // Throws std::runtime_error for bytes that are not a zip archive or
+  // hold more than `maxEntries` entries. The bytes must outlive the reader.
+  explicit ZipArchiveReader(const std::vector<uint8_t>& bytes, uint64_t maxEntries = 1u << 20);
+  ~ZipArchiveReader();
+  ZipArchiveReader(const ZipArchiveReader&) = delete;
+  ZipArchiveReader& operator=(const ZipArchiveReader&) = delete;
+
+  const std::vector<Entry>& Entries() const { return mEntries; }
+  // The entry's uncompressed bytes; throws when it holds more than
+  // `maxBytes` or does not read.
+  std::vector<uint8_t> Read(size_t index, uint64_t maxBytes) const;
+  // The index of the entry of that name, or -1.
+  int64_t Find(const std::string& name) const;
+
+ private:
+  struct State;
+  State* mState;
+  std::vector<Entry> mEntries;
+};
+
 }  // namespace Platform::Archive

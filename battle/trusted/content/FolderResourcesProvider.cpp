@@ -17,6 +17,7 @@
 #include "battle/trusted/content/CaughtLog.h"
 #include "core/storage/Xml.h"
 #include "log/Log.h"
+#include "platform/files/PathGuard.h"
 #include "serializer/binary/DataReader.h"
 
 namespace Shared::Battle::Trusted::Content {
@@ -34,21 +35,6 @@ std::string FolderReason(const char* raised, const CaughtLog& caught, const char
   return logged.empty() ? std::string(fallback) : logged;
 }
 
-// `root` without a trailing empty name, so that its names compare one by one.
-fs::path FolderBase(const fs::path& root) {
-  std::error_code error;
-  fs::path base = fs::weakly_canonical(root.empty() ? fs::path(".") : root, error);
-  if (error) base = fs::absolute(root, error);
-  base = base.lexically_normal();
-  if (base.has_relative_path() && base.filename().empty()) base = base.parent_path();
-  return base;
-}
-
-bool FolderHolds(const fs::path& base, const fs::path& inner) {
-  auto names = std::mismatch(base.begin(), base.end(), inner.begin(), inner.end());
-  return names.first == base.end();
-}
-
 }  // namespace
 
 ResourceBlobDataProvider::ResourceBlobDataProvider(const FolderResourcesProvider& resources,
@@ -61,37 +47,17 @@ ResourceBlobDataProvider::ResourceBlobDataProvider(const FolderResourcesProvider
 
 FolderResourcesProvider::FolderResourcesProvider(fs::path root) : mRoot(std::move(root)) {}
 
+FolderResourcesProvider::FolderResourcesProvider(FileReader reader) : mReader(std::move(reader)) {}
+
 std::optional<fs::path> FolderResourcesProvider::Resolve(std::string_view path, std::string& refused) const {
-  std::string text(path);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  if (text.empty()) {
-    refused = "the path is empty";
-    return std::nullopt;
-  }
-  const fs::path relative(text);
-  if (relative.has_root_path() || text.front() == '/') {
-    refused = "the path \"" + std::string(path) + "\" is absolute: it leaves the content folder";
-    return std::nullopt;
-  }
-  for (const fs::path& name : relative) {
-    if (name == "..") {
-      refused = "the path \"" + std::string(path) + "\" climbs out with \"..\": it leaves the content folder";
-      return std::nullopt;
-    }
-  }
-  const fs::path full = mRoot / relative;
-  // A symbolic link inside may still point out: compare the real places.
-  std::error_code error;
-  const fs::path real = fs::weakly_canonical(full, error);
-  if (error || !FolderHolds(FolderBase(mRoot), real.lexically_normal())) {
-    refused = "the path \"" + std::string(path) + "\" leads out of the content folder through a link";
-    return std::nullopt;
-  }
-  return full;
+  Platform::Files::PathGuardOptions options;
+  options.FolderName = "the content folder";
+  return Platform::Files::ResolveInside(mRoot, path, refused, options);
 }
 
 std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadFile(std::string_view path, LoadFault& fault) const {
   fault = LoadFault{};
+  if (mReader) return mReader(path, fault);
   std::string refused;
   const std::optional<fs::path> full = Resolve(path, refused);
   if (!full) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,11 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
  public:
   // The folder need not exist: then every file is missing.
   explicit FolderResourcesProvider(std::filesystem::path root);
+  // Files from somewhere else (the client's resource system): the reader
+  // gives a file's bytes or fills the fault; the loaders and the blob
+  // hand-over work on what it gives.
+  using FileReader = std::function<std::optional<std::vector<uint8_t>>(std::string_view path, LoadFault& fault)>;
+  explicit FolderResourcesProvider(FileReader reader);
 
   const std::filesystem::path& Root() const { return mRoot; }
 
@@ -119,6 +125,7 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
 
  private:
   std::filesystem::path mRoot;
+  FileReader mReader;
 };
 
 }  // namespace Shared::Battle::Trusted::Content

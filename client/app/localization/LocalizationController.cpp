@@ -1,0 +1,363 @@
+#include "client/app/localization/LocalizationController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "client/app/resources/ResourceSystem.h"
+#include "core/text/Utf16.h"
+#include "log/Log.h"
+#include "log/setup/YALGameConfig.h"
+#include "platform/device/Application.h"
+#include "platform/json/Json.h"
+#include "platform/resources/BuiltInResources.h"
+
+namespace Client::Localization {
+
+namespace Json = Platform::Json;
+using Shared::Log;
+
+// --- Sources -------------------------------------------------------------------------------
+
+namespace {
+
+LanguageData ReadLanguage(const Json::Value& item, const char* nameKey) {
+  LanguageData language;
+  Json::Read(item, nameKey, language.Name);
+  Json::Read(item, "code", language.Code);
+  if (const Json::Value* terms = Json::ReadObject(item, "terms")) {
+    for (auto it = terms->begin(); it != terms->end(); ++it) {
+      if (!it->is_string()) throw Json::JsonError("term \"" + it.key() + "\" is not a text");
+      language.Terms[it.key()] = it->get<std::string>();
+    }
+  }
+  if (language.Name.empty()) throw Json::JsonError("a language without a name");
+  return language;
+}
+
+struct PackageState {
+  std::vector<std::string> Sources;
+  std::vector<std::unique_ptr<IBundleLoader>> Loaders;
+  std::vector<LanguageSource> Loaded;
+  std::string Language;
+  std::string Code;
+  std::u16string Days, Hours, Minutes, Seconds;
+  std::function<void()> ChangeLanguage;
+};
+
+PackageState& Package() {
+  static PackageState* state = new PackageState();
+  return *state;
+}
+
+}  // namespace
+
+LanguageSource LanguageSource::Parse(std::string_view json) {
+  const Json::Value root = Json::ParseObject(json);
+  LanguageSource source;
+  if (const Json::Value* list = Json::ReadArray(root, "languages")) {
+    for (const Json::Value& item : *list) {
+      if (!item.is_object()) throw Json::JsonError("a language is not an object");
+      source.Languages.push_back(ReadLanguage(item, "name"));
+    }
+  } else if (root.contains("language")) {
+    source.Languages.push_back(ReadLanguage(root, "language"));
+  }
+  Json::ReadStrings(root, "assets", source.Assets);
+  return source;
+}
+
+std::vector<std::string>& LocalizationManager::Sources() { return Package().Sources; }
+std::vector<std::unique_ptr<IBundleLoader>>& LocalizationManager::BundleLoaders() { return Package().Loaders; }
+void LocalizationManager::ClearLoadedSources() { Package().Loaded.clear(); }
+const std::vector<LanguageSource>& LocalizationManager::LoadedSources() { return Package().Loaded; }
+
+void LocalizationManager::UpdateSources() {
+  PackageState& p = Package();
+  p.Loaded.clear();
+  for (const std::string& name : p.Sources) {
+    std::optional<std::string> text = Platform::Resources::BuiltInResources::LoadText(name);
+    for (size_t i = 0; !text && i < p.Loaders.size(); ++i) text = p.Loaders[i]->LoadFromBundle(name);
+    if (!text) {
+      Log::e("LocalizationManager: the source {0} can't be found", name);
+      continue;
+    }
+    try {
+      p.Loaded.push_back(LanguageSource::Parse(*text));
+    } catch (const std::exception& e) {
+      Log::e("LocalizationManager: the source {0} does not read: {1}", name, std::string(e.what()));
+    }
+  }
+}
+
+std::vector<std::string> LocalizationManager::GetAllLanguages() {
+  std::vector<std::string> out;
+  for (const LanguageSource& s : Package().Loaded) {
+    for (const LanguageData& l : s.Languages) {
+      if (std::find(out.begin(), out.end(), l.Name) == out.end()) out.push_back(l.Name);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> LocalizationManager::GetLanguageCode(const std::string& language) {
+  for (const LanguageSource& s : Package().Loaded) {
+    for (const LanguageData& l : s.Languages) {
+      if (l.Name == language) return l.Code;
+    }
+  }
+  return std::nullopt;
+}
+
+const std::string& LocalizationManager::CurrentLanguage() { return Package().Language; }
+const std::string& LocalizationManager::CurrentLanguageCode() { return Package().Code; }
+
+void LocalizationManager::SetCurrentLanguage(const std::string& language, const std::string& code) {
+  Package().Language = language;
+  Package().Code = code;
+}
+
+std::string LocalizationManager::DeviceLanguage() {
+  static const std::pair<const char*, const char*> CODES[] = {
+      {"de", "German"}, {"en", "English"}, {"ru", "Russian"}, {"fr", "French"}, {"ja", "Japanese"}, {"ko", "Korean"},
+      {"es", "Spanish"}, {"tr", "Turkish"}, {"pt", "Portuguese"}, {"it", "Italian"}, {"zh", "Chinese (Simplified)"}};
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || std::strlen(value) < 2) continue;
+    std::string code(value, 2);
+    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [c, language] : CODES) {
+      if (code == c) return language;
+    }
+  }
+  return "English";
+}
+
+std::optional<std::string> LocalizationManager::GetTranslation(std::string_view term) {
+  std::optional<std::string> found;
+  for (const LanguageSource& s : Package().Loaded) {
+    for (const LanguageData& l : s.Languages) {
+      if (l.Name != Package().Language) continue;
+      auto it = l.Terms.find(term);
+      if (it != l.Terms.end()) found = it->second;
+    }
+  }
+  return found;
+}
+
+void LocalizationManager::LocalizeAll() { LocalizedText::LocalizeAll(); }
+
+// --- Controller ----------------------------------------------------------------------------
+
+const std::vector<std::string>& LocalizationController::AllExternalSources() {
+  static const std::vector<std::string> sources = {EXTERNAL_SOURCE};
+  return sources;
+}
+
+const std::vector<std::string>& LocalizationController::BASE_SOURCES() {
+  static const std::vector<std::string> sources = {BUILTIN_SOURCE};
+  return sources;
+}
+
+std::function<void()>& LocalizationController::ChangeLanguage() { return Package().ChangeLanguage; }
+
+std::string LocalizationController::CurrentLanguage() {
+  const std::string stored = YALGameConfig::Data().currentLanguage.Value();
+  return stored.empty() ? std::string(UNDEFINED_LANGUAGE) : stored;
+}
+
+void LocalizationController::SetCurrentLanguage(const std::string& value) {
+  if (value == CurrentLanguage()) return;
+  Log::i("LocalizationController. Set current language to - '{0}'", value);
+  LocalizationManager::SetCurrentLanguage(value, LocalizationManager::GetLanguageCode(value).value_or(""));
+  YALGameConfig::Data().currentLanguage.SetValue(value);
+  if (Package().ChangeLanguage) Package().ChangeLanguage();
+}
+
+void LocalizationController::InitLocalization() {
+  if (CurrentLanguage() == UNDEFINED_LANGUAGE) {
+    Log::i("LocalizationController. Language not saved in playerPrefs, get device locale thru LocalizationManager");
+    const bool editor = Platform::Device::Application::Info().IsEditor;
+    SetCurrentLanguage(editor ? std::string("English") : LocalizationManager::DeviceLanguage());
+  }
+  RefreshI2(BASE_SOURCES(), false);
+}
+
+void LocalizationController::InitBundleLocalization() {
+  LocalizationManager::BundleLoaders().clear();
+  LocalizationManager::BundleLoaders().push_back(std::make_unique<ResourceSystemLocalization>());
+  RefreshI2(GetAllSorcesPath(CurrentLanguage()), true);
+  FillCache();
+}
+
+std::string LocalizationController::GetLocalizationBlobName() {
+  ValidateCurrentLanguage();
+  std::string code = LocalizationManager::GetLanguageCode(CurrentLanguage()).value_or("");
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "LOCALIZATION_" + code;
+}
+
+std::vector<std::string> LocalizationController::GetAllLanguages() { return LocalizationManager::GetAllLanguages(); }
+
+void LocalizationController::ValidateCurrentLanguage() {
+  const std::vector<std::string> languages = GetAllLanguages();
+  const std::string current = CurrentLanguage();
+  if (languages.empty() || std::find(languages.begin(), languages.end(), current) != languages.end()) return;
+  Log::e("LocalizationController. Unexpected saved language '{0}', reset to '{1}'", current, languages.front());
+  SetCurrentLanguage(languages.front());
+}
+
+std::vector<std::string> LocalizationController::GetAllSorcesPath(const std::string& language) {
+  std::vector<std::string> paths = {BUILTIN_SOURCE};
+  std::string code = LocalizationManager::GetLanguageCode(language).value_or("");
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& source : AllExternalSources()) {
+    paths.push_back("Assets/_DATA/Localization/" + code + "/" + source + ".prefab");
+  }
+  return paths;
+}
+
+void LocalizationController::RefreshI2(const std::vector<std::string>& sources, bool isForceLocalize) {
+  const std::string before = LocalizationManager::CurrentLanguage();
+  LocalizationManager::Sources() = sources;
+  LocalizationManager::ClearLoadedSources();
+  LocalizationManager::UpdateSources();
+  ValidateCurrentLanguage();
+  const std::string current = CurrentLanguage();
+  LocalizationManager::SetCurrentLanguage(current, LocalizationManager::GetLanguageCode(current).value_or(""));
+  if (isForceLocalize || before != current) LocalizationManager::LocalizeAll();
+}
+
+void LocalizationController::FillCache() {
+  auto suffix = [](const char* term) { return Shared::Utf16::FromUtf8(LocalizationManager::GetTranslation(term).value_or("")); };
+  Package().Days = suffix("date_suffix/day");
+  Package().Hours = suffix("date_suffix/hour");
+  Package().Minutes = suffix("date_suffix/minute");
+  Package().Seconds = suffix("date_suffix/second");
+}
+
+std::optional<std::string> LocalizationController::GetBaseFontAssetForCurrentLanguage() {
+  const std::optional<std::string> name = LocalizationManager::GetTranslation(BASIC_FONT_TERM);
+  if (!name) return std::nullopt;
+  for (const LanguageSource& s : LocalizationManager::LoadedSources()) {
+    for (const std::string& asset : s.Assets) {
+      // Font assets live under "Fonts/".
+      if (asset == *name && asset.compare(0, 6, "Fonts/") == 0) return asset;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string LocalizationController::GetLocalizeLanguageName(const std::string& language) {
+  static const std::pair<const char*, const char*> TERMS[] = {
+      {"German", "language/german"},
+      {"English", "language/english"},
+      {"Russian", "language/russian"},
+      {"Chinese (Traditional)", "language/chinese_traditional"},
+      {"French", "language/french"},
+      {"Japanese", "language/japanese"},
+      {"Korean", "language/korean"},
+      {"Spanish", "language/spanish"},
+      {"Turkish", "language/turkish"},
+      {"Chinese (Simplified)", "language/chinese_simplified"},
+      {"Portuguese", "language/portuguese"},
+      {"Italian", "language/italian"}};
+  for (const auto& [name, term] : TERMS) {
+    if (language == name) return Translate(term);
+  }
+  return "O_o !?";
+}
+
+std::string LocalizationController::Translate(std::string_view term) {
+  return LocalizationManager::GetTranslation(term).value_or("###" + std::string(term) + "###");
+}
+
+const std::u16string& LocalizationController::DaysSuffix() { return Package().Days; }
+const std::u16string& LocalizationController::HoursSuffix() { return Package().Hours; }
+const std::u16string& LocalizationController::MinutesSuffix() { return Package().Minutes; }
+const std::u16string& LocalizationController::SecondsSuffix() { return Package().Seconds; }
+
+void LocalizationController::SetSuffixes(std::u16string days, std::u16string hours, std::u16string minutes, std::u16string seconds) {
+  Package().Days = std::move(days);
+  Package().Hours = std::move(hours);
+  Package().Minutes = std::move(minutes);
+  Package().Seconds = std::move(seconds);
+}
+
+std::optional<std::string> ResourceSystemLocalization::LoadFromBundle(const std::string& path) {
+  if (!Resources::ResourceSystem::Exists()) return std::nullopt;
+  Resources::ResourceSystem* system = Resources::ResourceSystem::Instance();
+  if (system == nullptr || !system->IsReady()) return std::nullopt;
+  std::shared_ptr<Platform::Bundles::TextAsset> asset = system->LoadTextAsset(path);
+  if (!asset) return std::nullopt;
+  return asset->text();
+}
+
+// --- Components ----------------------------------------------------------------------------
+
+LocalizedText::Function& LocalizedText::GetLocalization() {
+  static Function* f = new Function();
+  return *f;
+}
+
+std::string LocalizedText::GetLocalizationDefaultFunc(const std::string& key) { return "###" + key + "###"; }
+
+std::set<LocalizedText*>& LocalizedText::LocalizedTextComponents() {
+  static std::set<LocalizedText*>* set = new std::set<LocalizedText*>();
+  return *set;
+}
+
+void LocalizedText::LocalizeAll() {
+  const auto components = LocalizedTextComponents();
+  for (LocalizedText* c : components) c->Localize();
+}
+
+LocalizedText::LocalizedText(ITextElement* text) : _text(text) {}
+
+LocalizedText::~LocalizedText() { LocalizedTextComponents().erase(this); }
+
+void LocalizedText::Start() {
+  LocalizedTextComponents().insert(this);
+  Localize();
+}
+
+void LocalizedText::Localize() {
+  if (_text == nullptr) return;
+  const Function& f = GetLocalization();
+  _text->SetText(f ? f(_key, _parameters ? &*_parameters : nullptr) : GetLocalizationDefaultFunc(_key));
+}
+
+void LocalizedText::SetKey(std::string key, std::optional<std::vector<std::string>> parameters) {
+  _key = std::move(key);
+  _parameters = std::move(parameters);
+  Localize();
+}
+
+LocalizedTextByOs::LocalizedTextByOs(ITextElement* text, std::string androidKey, std::string iosKey, std::string standaloneKey,
+                                     std::string defaultKey)
+    : LocalizedText(text) {
+  // This build runs stand-alone: its own key first.
+  if (!standaloneKey.empty()) {
+    _key = standaloneKey;
+  } else if (!androidKey.empty()) {
+    _key = androidKey;
+  } else if (!iosKey.empty()) {
+    _key = iosKey;
+  } else {
+    _key = defaultKey;
+  }
+}
+
+LocalizedText* LocalizationExtensions::Localize(ITextElement* text, std::map<ITextElement*, std::unique_ptr<LocalizedText>>& components,
+                                               const std::string& key, std::optional<std::vector<std::string>> parameters) {
+  if (text == nullptr) return nullptr;
+  auto it = components.find(text);
+  if (it == components.end()) {
+    it = components.emplace(text, std::make_unique<LocalizedText>(text)).first;
+    LocalizedText::LocalizedTextComponents().insert(it->second.get());
+  }
+  it->second->SetKey(key, std::move(parameters));
+  return it->second.get();
+}
+
+}  // namespace Client::Localization

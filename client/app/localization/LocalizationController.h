@@ -1,0 +1,165 @@
+#pragma once
+
+// The client's texts: a small translation package of ours (language
+// sources with terms per language, a current language, translation of
+// terms) and the game's static front over it. The built-in source
+// "I2LanguagesCore" ships in the built-in resources and holds every
+// language's "build_in" terms; the per-language source "I2ArvExternal"
+// comes with the language's bundle ball "LOCALIZATION_<CODE>".
+//
+// A source is JSON: {"languages":[{"name":"English","code":"en",
+// "terms":{"group/key":"text"}}], "assets":["Fonts/..."]}, or one language
+// as {"language":"English","code":"en","terms":{...}}.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Client::Localization {
+
+struct LanguageData {
+  std::string Name;
+  std::string Code;
+  std::map<std::string, std::string, std::less<>> Terms;
+};
+
+class LanguageSource {
+ public:
+  // Throws Platform::Json::JsonError for a text that is not a source.
+  static LanguageSource Parse(std::string_view json);
+  std::vector<LanguageData> Languages;
+  std::vector<std::string> Assets;
+};
+
+// Loads a source asset by path (the bundles); null when it has none.
+class IBundleLoader {
+ public:
+  virtual ~IBundleLoader() = default;
+  virtual std::optional<std::string> LoadFromBundle(const std::string& path) = 0;
+};
+
+// The translation package: global sources by name, loaded sources, the
+// current language. Main thread only.
+class LocalizationManager {
+ public:
+  static std::vector<std::string>& Sources();
+  static std::vector<std::unique_ptr<IBundleLoader>>& BundleLoaders();
+  // Loads every global source (built-in resources first, then the bundle
+  // loaders); a source that is missing or does not read is skipped with an
+  // ERROR line.
+  static void UpdateSources();
+  static void ClearLoadedSources();
+  static const std::vector<LanguageSource>& LoadedSources();
+  // Languages of the loaded sources, in order, each once.
+  static std::vector<std::string> GetAllLanguages();
+  static std::optional<std::string> GetLanguageCode(const std::string& language);
+  static const std::string& CurrentLanguage();
+  static const std::string& CurrentLanguageCode();
+  static void SetCurrentLanguage(const std::string& language, const std::string& code);
+  // The device's language as a language name ("English" for an unknown locale).
+  static std::string DeviceLanguage();
+  // The term's text in the current language, the later source winning; none
+  // when no source has it.
+  static std::optional<std::string> GetTranslation(std::string_view term);
+  // Texts are translated again (the components' LocalizeAll).
+  static void LocalizeAll();
+};
+
+class LocalizationController {
+ public:
+  static constexpr const char* EXTERNAL_SOURCE = "I2ArvExternal";
+  static constexpr const char* BUILTIN_SOURCE = "I2LanguagesCore";
+  static constexpr const char* SOURCE_NAME_TEMPLATE = "Assets/_DATA/Localization/{0}/{1}.prefab";
+  static constexpr const char* BASIC_FONT_TERM = "BasicFont";
+  static constexpr const char* UNDEFINED_LANGUAGE = "Undefined";
+
+  static const std::vector<std::string>& AllExternalSources();
+  static const std::vector<std::string>& BASE_SOURCES();
+
+  static std::string CurrentLanguage();
+  static void SetCurrentLanguage(const std::string& value);
+  // The data root's language change action.
+  static std::function<void()>& ChangeLanguage();
+
+  static void InitLocalization();
+  static void InitBundleLocalization();
+  static std::string GetLocalizationBlobName();
+  static std::vector<std::string> GetAllLanguages();
+  static void ValidateCurrentLanguage();
+  static std::vector<std::string> GetAllSorcesPath(const std::string& language);
+  static void RefreshI2(const std::vector<std::string>& sources, bool isForceLocalize);
+  static void FillCache();
+  // The base font's asset name, or none.
+  static std::optional<std::string> GetBaseFontAssetForCurrentLanguage();
+  static std::string GetLocalizeLanguageName(const std::string& language);
+  // The term's text; "###term###" when none has it.
+  static std::string Translate(std::string_view term);
+
+  static const std::u16string& DaysSuffix();
+  static const std::u16string& HoursSuffix();
+  static const std::u16string& MinutesSuffix();
+  static const std::u16string& SecondsSuffix();
+  // Tests: the suffixes without a package.
+  static void SetSuffixes(std::u16string days, std::u16string hours, std::u16string minutes, std::u16string seconds);
+};
+
+// Loads sources from the bundles through the resource system.
+class ResourceSystemLocalization final : public IBundleLoader {
+ public:
+  std::optional<std::string> LoadFromBundle(const std::string& path) override;
+};
+
+// A text element of the interface.
+class ITextElement {
+ public:
+  virtual ~ITextElement() = default;
+  virtual void SetText(const std::string& text) = 0;
+};
+
+// Puts the text of a key on a text element, again whenever the language changes.
+class LocalizedText {
+ public:
+  using Function = std::function<std::string(const std::string& key, const std::vector<std::string>* parameters)>;
+  static Function& GetLocalization();
+  static std::string GetLocalizationDefaultFunc(const std::string& key);
+  static std::set<LocalizedText*>& LocalizedTextComponents();
+  static void LocalizeAll();
+
+  explicit LocalizedText(ITextElement* text);
+  virtual ~LocalizedText();
+  LocalizedText(const LocalizedText&) = delete;
+  LocalizedText& operator=(const LocalizedText&) = delete;
+  // The component starts: registers and localizes.
+  void Start();
+  void Localize();
+  void SetKey(std::string key, std::optional<std::vector<std::string>> parameters);
+  const std::string& CurrentKey() const { return _key; }
+
+ protected:
+  std::string _key;
+
+ private:
+  ITextElement* _text;
+  std::optional<std::vector<std::string>> _parameters;
+};
+
+class LocalizedTextByOs final : public LocalizedText {
+ public:
+  LocalizedTextByOs(ITextElement* text, std::string androidKey, std::string iosKey, std::string standaloneKey,
+                    std::string defaultKey);
+};
+
+class LocalizationExtensions {
+ public:
+  // Finds or adds the element's component (kept in `components`) and shows the key's text.
+  static LocalizedText* Localize(ITextElement* text, std::map<ITextElement*, std::unique_ptr<LocalizedText>>& components,
+                                 const std::string& key, std::optional<std::vector<std::string>> parameters);
+};
+
+}  // namespace Client::Localization

@@ -1,0 +1,138 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/device/Application.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/prefs/CredentialStore.h"
+#include "platform/prefs/Preferences.h"
+#include "testing/TempFolder.h"
+
+using namespace Platform::Prefs;
+using Platform::Device::Application;
+using Platform::Device::LaunchArguments;
+
+TEST(Preferences, EntriesHaveOneKindAndReadTheirDefaultOtherwise) {
+  MemoryPreferences prefs;
+  EXPECT_EQ(prefs.GetInt("a", 7), 7);
+  prefs.SetInt("a", 3);
+  EXPECT_EQ(prefs.GetInt("a", 7), 3);
+  EXPECT_EQ(prefs.GetString("a", "none"), "none");
+  // Writing another kind replaces the entry.
+  prefs.SetString("a", "text");
+  EXPECT_EQ(prefs.GetInt("a", 7), 7);
+  EXPECT_EQ(prefs.GetString("a", ""), "text");
+  prefs.SetFloat("f", 0.25f);
+  EXPECT_FLOAT_EQ(prefs.GetFloat("f", 1), 0.25f);
+  prefs.DeleteKey("f");
+  EXPECT_FALSE(prefs.HasKey("f"));
+  prefs.DeleteAll();
+  EXPECT_FALSE(prefs.HasKey("a"));
+}
+
+TEST(Preferences, JsonFileKeepsEntriesAcrossRunsAndSetsADamagedFileAside) {
+  Testing::TempFolder dir;
+  const std::string path = dir / "prefs.json";
+  {
+    JsonFilePreferences prefs(path);
+    prefs.SetInt("SOUND_ENABLED", 0);
+    prefs.SetFloat("MUSIC_VALUE", 0.5f);
+    prefs.SetString("currentLanguage", "Deutsch \xC3\xA4");
+    EXPECT_EQ(prefs.WriteError(), "");
+  }
+  {
+    JsonFilePreferences again(path);
+    EXPECT_EQ(again.LoadError(), "");
+    EXPECT_EQ(again.GetInt("SOUND_ENABLED", 1), 0);
+    EXPECT_FLOAT_EQ(again.GetFloat("MUSIC_VALUE", 1), 0.5f);
+    EXPECT_EQ(again.GetString("currentLanguage", ""), "Deutsch \xC3\xA4");
+  }
+  std::ofstream(path) << "{\"ints\":{\"a\":\"x\"}";
+  JsonFilePreferences broken(path);
+  EXPECT_NE(broken.LoadError(), "");
+  EXPECT_FALSE(broken.HasKey("a"));
+  EXPECT_TRUE(std::filesystem::exists(path + ".bad"));
+}
+
+TEST(CredentialStore, FileIsPrivateToItsOwnerAndHoldsOnlyWhatWasWritten) {
+  Testing::TempFolder dir;
+  const std::string folder = dir / "data";
+  FileCredentialStore store(folder);
+  EXPECT_FALSE(store.Read("PlayerInfo.AccountID").has_value());
+  ASSERT_TRUE(store.Write("PlayerInfo.AccountID", "secret-key-1")) << store.LastError();
+  struct stat st {};
+  ASSERT_EQ(::stat(store.FilePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(store.Read("PlayerInfo.AccountID").value_or(""), "secret-key-1");
+  // A new store over the same folder reads it back.
+  FileCredentialStore again(folder);
+  EXPECT_EQ(again.Read("PlayerInfo.AccountID").value_or(""), "secret-key-1");
+  again.Delete("PlayerInfo.AccountID");
+  EXPECT_FALSE(store.Read("PlayerInfo.AccountID").has_value());
+}
+
+TEST(CredentialStore, FileOpenToOthersIsNotTrusted) {
+  Testing::TempFolder dir;
+  FileCredentialStore store(dir.Root().string());
+  ASSERT_TRUE(store.Write("k", "v"));
+  ::chmod(store.FilePath().c_str(), 0644);
+  EXPECT_FALSE(store.Read("k").has_value());
+  EXPECT_NE(store.LastError(), "");
+  // The next write makes it private again.
+  ASSERT_TRUE(store.Write("k", "w"));
+  struct stat st {};
+  ASSERT_EQ(::stat(store.FilePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(store.Read("k").value_or(""), "w");
+}
+
+TEST(CredentialStore, WithoutASessionBusTheFileStoreIsOpened) {
+  Testing::TempFolder dir;
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = bus != nullptr ? bus : "";
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  auto store = OpenCredentialStore(dir.Root().string());
+  EXPECT_STREQ(store->Kind(), "file");
+  if (bus != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+}
+
+TEST(Application, PersistentFolderIsTheXdgDataFolderOfTheIdentifierMadePrivate) {
+  Testing::TempFolder dir;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string saved = xdg != nullptr ? xdg : "";
+  ::setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
+  auto info = Application::Info();
+  auto changed = info;
+  changed.Identifier = "hero.client.test";
+  changed.PersistentDataPath.clear();
+  Application::SetInfo(changed);
+  const auto path = Application::PersistentDataPath();
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, dir / "share/hero.client.test");
+  struct stat st {};
+  ASSERT_EQ(::stat(path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  Application::SetInfo(info);
+  if (xdg != nullptr) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+TEST(LaunchArguments, ExtrasComeFromTheCommandLine) {
+  LaunchArguments::Clear();
+  const char* argv[] = {"client", "--extra", "RunPerformanceTest=true", "--frames", "3", "--extra=Level=4", "--extra", "bad"};
+  LaunchArguments::ParseCommandLine(8, argv);
+  EXPECT_EQ(LaunchArguments::Get("RunPerformanceTest").value_or(""), "true");
+  EXPECT_EQ(LaunchArguments::Get("Level").value_or(""), "4");
+  EXPECT_FALSE(LaunchArguments::Has("frames"));
+  EXPECT_FALSE(LaunchArguments::Has("bad"));
+  LaunchArguments::Clear();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The configuration and bundles host double: an HTTP server on 127.0.0.1 at
+// an OS-chosen port (cpp-httplib on a thread of its own) that serves what a
+// test puts in it by path: configuration texts, the maintenance JSON,
+// "Archives/<name>.zip", "Archives/ArchivesFileInfoIndex.json" and its
+// ".hash". Per path a script can answer with another status, stall (hold the
+// answer until released or the client gives up), cut the body short after
+// announcing its full length, or drop the connection. Every request goes
+// into a journal (method, path, query, body size); bodies are not kept, so
+// no secret a client sends stays in it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Testing::App {
+
+class AssetHostDouble {
+ public:
+  enum class Fault : uint8_t { None, Status, Stall, CutBody };
+  struct Script {
+    Fault Kind = Fault::None;
+    int32_t Status = 200;
+    // Times the script applies before the path answers normally (-1: always).
+    int32_t Times = -1;
+  };
+  struct Request {
+    std::string Method;
+    std::string Path;
+    std::string Query;
+    std::string ContentType;
+    size_t BodySize = 0;
+    // The JSON body's bytes are kept only for tests that check an encoding.
+    std::string Body;
+  };
+
+  AssetHostDouble();
+  ~AssetHostDouble();
+  AssetHostDouble(const AssetHostDouble&) = delete;
+  AssetHostDouble& operator=(const AssetHostDouble&) = delete;
+
+  // "http://127.0.0.1:<port>"
+  std::string BaseUrl() const;
+  int Port() const { return mPort; }
+
+  void Put(const std::string& path, std::string body, std::string contentType = "application/octet-stream");
+  void Put(const std::string& path, const std::vector<uint8_t>& body);
+  void Remove(const std::string& path);
+  void SetScript(const std::string& path, Script script);
+  void ClearScripts();
+  // Keeps POST bodies in the journal (off: only their sizes).
+  void KeepBodies(bool keep);
+  // Lets every stalled answer go (with a 504).
+  void ReleaseStalls();
+
+  std::vector<Request> Journal() const;
+  // Requests of a path (any method).
+  int32_t Count(const std::string& path) const;
+  void ClearJournal();
+
+ private:
+  struct State;
+  std::unique_ptr<State> mState;
+  std::thread mThread;
+  int mPort = 0;
+};
+
+}  // namespace Testing::App

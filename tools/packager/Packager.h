@@ -1,0 +1,53 @@
+#pragma once
+
+// Lays compiled content out as the client's packaged resource folder
+// ("ResourcesBuild": bundles with their manifest, the shipped archives
+// unpacked, the index files with their ".hash" texts, the startup list) and
+// as the bundles server's folder ("Archives/<name>.zip" and the archive
+// index). The data files under "Assets/LogicResources/Runtime/<area>/" go
+// into one archive per area ("Assets/LogicResources/Runtime/Data",
+// ".../Logic"), the language sources into one bundle per language
+// ("localization_<code>", asset "Assets/_DATA/Localization/<CODE>/I2ArvExternal.prefab"),
+// and the balls are "FULLGAME" (every archive) and "LOCALIZATION_<CODE>".
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tools::Packager {
+
+struct PackageInput {
+  // Compiled content: files at their relative paths ("Assets/...").
+  std::map<std::string, std::vector<uint8_t>> Files;
+  // Language sources by code ("en" -> the source's JSON text).
+  std::map<std::string, std::string> Languages;
+  std::string Version = "1.0";
+  // The platform folder of the bundles.
+  std::string Platform = "Linux";
+  // Ship the archives inside the packaged folder (else only on the server).
+  bool ShipArchives = true;
+};
+
+struct PackageOutput {
+  // Relative path under "ResourcesBuild" -> bytes.
+  std::map<std::string, std::vector<uint8_t>> Packaged;
+  // Relative path on the bundles server -> bytes.
+  std::map<std::string, std::vector<uint8_t>> Server;
+  // Archive name -> MD5 of its zip bytes.
+  std::map<std::string, std::string> ArchiveHashes;
+};
+
+PackageOutput Package(const PackageInput& input);
+
+// Reads every file under `folder` into `files` at its path relative to it
+// (only files under "Assets/").
+void ReadContentFolder(const std::string& folder, std::map<std::string, std::vector<uint8_t>>& files);
+// Writes each entry under `root`.
+void WriteTree(const std::string& root, const std::map<std::string, std::vector<uint8_t>>& files);
+
+// The archive a resource file belongs to ("Assets/LogicResources/Runtime/Data/ItemsDb.bytes"
+// -> "Assets/LogicResources/Runtime/Data").
+std::string ArchiveOf(const std::string& path);
+
+}  // namespace Tools::Packager
