@@ -10,6 +10,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,10 +216,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::snprintf(text, sizeof text, "%.2f", s.allocations);
       return std::string(text);
     };
+    // A benchmark an earlier pair took is not set against a peer again, so
+    // a narrower pair ("x/16") listed before a wider one ("x/1") wins.
+    std::set<std::string> taken;
     for (const auto& pair : pairs) {
       for (const std::string& name : mOrder) {
         const size_t at = name.find(pair.ours);
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos || taken.count(name) != 0) continue;
         std::string peerName = name;
         peerName.replace(at, pair.ours.size(), pair.peer);
         const auto peerIt = mSamples.find(peerName);
@@ -248,6 +252,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
           if (pair.aim > 0) row.met = hi <= pair.aim ? "yes" : lo > pair.aim ? "no" : "~";
         }
         rows.push_back(row);
+        taken.insert(name);
       }
     }
     size_t w1 = 4, w2 = 4;

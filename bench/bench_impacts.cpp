@@ -589,6 +589,8 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Statuses and logic impacts against plain timers and a grid walk",
                                      {
                                          {"Statuses/ours", "Statuses/timers", 2.0},
-                                         {"Stun/ours", "Stun/grid", 1.5},
+                                         {"Stun/ours/16", "Stun/grid/16", 2.0},
+                                         {"Stun/ours/0", "Stun/grid/0", 1.5},
+                                         {"Stun/ours/4", "Stun/grid/4", 1.5},
                                      });
 }

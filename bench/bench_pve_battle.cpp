@@ -7,6 +7,11 @@
 // world's rig: the script's and spawners' steps of each tick as a share of
 // the 50 ms tick (aim: under 0.5 %) and their allocations per warm tick
 // (aim: none). No peer plays a battle: the figures stand on their own.
+// "PveBattle/20 seeds" is the whole job of a balance run: the sample
+// mission played 20 times with seeds 1 to 20 in one process on one core,
+// start-up and tear-down included; its row ends in "<N>x real time" (battle
+// time over run time, aim: at least 2000) and counts the allocations per
+// tick after each battle's first 200 ticks (aim: none).
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "bench/BenchSupport.h"
@@ -105,6 +112,67 @@ void WarmTicks(benchmark::State& state) {
   }
   state.counters["allocs/tick"] = ticks > 0 ? double(allocations) / double(ticks) : 0.0;
   state.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+}
+
+// The 20 battles of one balance job, one after another.
+constexpr int32_t kJobSeeds = 20;
+
+// The ticks of a battle past its warm-up; its own function, so that a
+// profiler can be told to look at these alone.
+[[gnu::noinline]] int32_t PlayWarm(AsyncPveBattleHost& host) {
+  int32_t ticks = 0;
+  while (host.Tick()) ++ticks;
+  return ticks + 1;
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void JobOfSeeds(benchmark::State& state) {
+  if (!BenchSupport::Check(state, Content().Loaded(), "the sample content does not load")) return;
+  BenchSupport::Floor(state);
+  int64_t ticks = 0;
+  int64_t warmTicks = 0;
+  uint64_t warmAllocations = 0;
+  bool finished = true;
+  double seconds = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    for (int32_t seed = 1; seed <= kJobSeeds; ++seed) {
+      PveHostOptions options = Options();
+      options.Seed = seed;
+      options.BattleId = seed;
+      AsyncPveBattleHost host(Content().Start(), options);
+      std::string failure;
+      if (!host.Begin(failure)) {
+        state.SkipWithError(failure.c_str());
+        return;
+      }
+      bool more = true;
+      for (int32_t tick = 0; tick < kWarmTicks && more; ++tick) more = host.Tick();
+      if (more) {
+        const uint64_t allocations = BenchSupport::Allocations();
+        warmTicks += PlayWarm(host);
+        warmAllocations += BenchSupport::Allocations() - allocations;
+      }
+      const PveBattleOutcome outcome = host.End();
+      finished = finished && outcome.Finished;
+      ticks += outcome.Ticks;
+    }
+    seconds += ThreadSeconds() - start;
+  }
+  if (!finished) state.SkipWithError("a battle did not finish");
+  const double battleSeconds = double(ticks) * double(PveHostOptions::TICK_MS) / 1000.0;
+  // Over the core's own time (the thread's), so that what else runs on a
+  // shared machine does not count against the job.
+  const double times = seconds > 0 ? battleSeconds / seconds : 0.0;
+  state.counters["x real time"] = times;
+  state.counters["ticks/battle"] = double(ticks) / double(std::max<int64_t>(1, int64_t(state.iterations()) * kJobSeeds));
+  state.counters["allocs/tick"] = warmTicks > 0 ? double(warmAllocations) / double(warmTicks) : 0.0;
+  state.SetLabel("floor, " + std::to_string(int64_t(times)) + "x real time");
 }
 
 // --- The script and spawner steps of a large mission -----------------------
@@ -212,6 +280,7 @@ void MissionSteps(benchmark::State& state) {
 }
 
 BENCHMARK(WholeBattle)->Name("PveBattle/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(JobOfSeeds)->Name("PveBattle/20 seeds")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WarmTicks)->Name("PveBattle/warm ticks")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MissionSteps)->Name("PveScript/script and spawner steps")->Unit(benchmark::kMicrosecond)->UseManualTime();
 

@@ -142,7 +142,9 @@ struct OursPair {
   UdpSocket socketA;
   UdpSocket socketB;
   LossyPath path;
-  Testing::Net::ResendPolicy policy = Testing::Net::ResendPolicy::Forever();
+  // A connection's own timing: resends follow the measured round trip.
+  Testing::Net::ResendPolicy policy =
+      Testing::Net::ResendPolicy::Forever(Transport::Protocols::Reliable::Delivery::ResendSettings::RoundTrip());
   std::vector<uint8_t> wire = std::vector<uint8_t>(65536);
   DeliveryId last = DeliveryId::Zero();
   int64_t received = 0;
@@ -319,7 +321,9 @@ void InFlight_Ours(benchmark::State& state) {
                              : (size + DeliveryManager::MultiChunkDeliveryChunkMaxSize(kMtu) - 1) /
                                    DeliveryManager::MultiChunkDeliveryChunkMaxSize(kMtu);
   const int32_t payloads = 5000 / chunks;
-  Testing::Net::ResendPolicy policy = Testing::Net::ResendPolicy::Forever();
+  // A connection's own timing: resends follow the measured round trip.
+  Testing::Net::ResendPolicy policy =
+      Testing::Net::ResendPolicy::Forever(Transport::Protocols::Reliable::Delivery::ResendSettings::RoundTrip());
   double bytes = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
@@ -365,7 +369,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ENet did not initialise\n");
     return 1;
   }
-  const int result = BenchSupport::RunWithRatios(argc, argv, "Reliable delivery", {{"Delivery_Ours", "Delivery_ENet"}});
+  const int result = BenchSupport::RunWithRatios(argc, argv, "Reliable delivery",
+                                                  {{"Ours/100/0", "ENet/100/0"},
+                                                   {"Ours/100/5", "ENet/100/5", 2.0},
+                                                   {"Ours/4096/0", "ENet/4096/0"},
+                                                   {"Ours/4096/5", "ENet/4096/5", 2.0}});
   std::printf("\nHeap held with 5000 chunks in flight (ours / ENet):\n");
   const char* sizes[2] = {"100 B", "4 KiB"};
   for (int i = 0; i < 2; ++i) {

@@ -168,6 +168,65 @@ TEST_F(DeliveryManagerTests, ResendsOnTheGrowingScheduleUntilTheTimeout) {
   EXPECT_EQ(manager.Dispatcher().QueuedTasks(), 0);
 }
 
+// Round-trip timing: a chunk confirmed after its only send gives one round
+// trip, measured at the next outgoing pass; the resends of another chunk
+// then wait the smoothed round trip plus four times its variation, doubled
+// per send. A confirmation of a resent chunk measures nothing.
+TEST_F(DeliveryManagerTests, RoundTripTimingFollowsConfirmationsOfSingleSends) {
+  policy = ResendPolicy::Forever(ResendSettings::RoundTrip());
+  ASSERT_EQ(manager.ScheduleDelivery(DeliveryId(1), Payload(10), 0), SendResult::Ok);
+  ASSERT_EQ(Out(0).size(), 1u);
+  EXPECT_TRUE(manager.ProcessIncoming(codec.Acks(0, {DeliveryInfo(DeliveryId(1), 0)})));
+  EXPECT_FALSE(policy.Timer().Estimator().HasSample()) << "measured at the next pass";
+  EXPECT_TRUE(Out(40).empty());
+  ASSERT_TRUE(policy.Timer().Estimator().HasSample());
+  // First sample 40 ms: smoothed 40, variation 20, time-out 40 + 4 * 20.
+  EXPECT_EQ(policy.Timer().Timeout(), SystemTimeSpan::FromMilliseconds(120));
+
+  ASSERT_EQ(manager.ScheduleDelivery(DeliveryId(2), Payload(10), 0), SendResult::Ok);
+  std::vector<int64_t> sendTimes;
+  for (int64_t ms = 50; ms <= 1200; ms += 10) {
+    if (!Out(ms).empty()) sendTimes.push_back(ms);
+  }
+  // 120 ms, then 240 and 480 ms.
+  EXPECT_THAT(sendTimes, ElementsAre(50, 170, 410, 890));
+  EXPECT_TRUE(manager.ProcessIncoming(codec.Acks(0, {DeliveryInfo(DeliveryId(2), 0)})));
+  Out(1300);
+  EXPECT_EQ(policy.Timer().Timeout(), SystemTimeSpan::FromMilliseconds(120)) << "a resent chunk measures nothing";
+  EXPECT_THAT(delivered, ElementsAre(1, 2));
+}
+
+TEST(ResendTimerTests, WaitsBeforeEachResend) {
+  const SystemTimeSpan ms = SystemTimeSpan(SystemTimeSpan::TicksPerMillisecond);
+  struct Case {
+    const char* name;
+    ResendSettings settings;
+    std::vector<int64_t> samplesMs;
+    std::vector<int64_t> delaysMs;  // after the 1st, 2nd, ... send
+  };
+  ResendSettings capped = ResendSettings::RoundTrip();
+  capped.mMaxTimeout = SystemTimeSpan::FromMilliseconds(300);
+  const std::vector<Case> cases = {
+      {"fixed: the step times the sends", ResendSettings::Fixed(), {1}, {100, 200, 300, 400}},
+      {"round trip before a sample: the initial wait doubled", ResendSettings::RoundTrip(), {}, {100, 200, 400, 800}},
+      // 1 ms: smoothed 1, variation 0.5, 3 ms below the floor of 5.
+      {"round trip below the floor", ResendSettings::RoundTrip(), {1}, {5, 10, 20, 40}},
+      // 40: (40, 20); 80: variation (3 * 20 + 40) / 4 = 25, smoothed (7 * 40 + 80) / 8 = 45; 45 + 100.
+      {"smoothed round trip and variation", ResendSettings::RoundTrip(), {40, 80}, {145, 290, 580, 1160}},
+      {"the doubling stops at the ceiling", capped, {40}, {120, 240, 300, 300}},
+      {"up to two seconds by default", ResendSettings::RoundTrip(), {1000}, {2000, 2000}},
+  };
+  for (const Case& c : cases) {
+    ResendTimer timer(c.settings);
+    for (int64_t sample : c.samplesMs) timer.RoundTripMeasured(SystemTimeSpan(sample * ms.Ticks()));
+    for (size_t i = 0; i < c.delaysMs.size(); ++i) {
+      EXPECT_EQ(timer.RetryDelay(int32_t(i + 1)).Ticks(), c.delaysMs[i] * ms.Ticks()) << c.name << ", send " << i + 1;
+    }
+  }
+  // A huge count of sends stays at the ceiling.
+  EXPECT_EQ(ResendTimer().RetryDelay(1000000), SystemTimeSpan::FromSeconds(2));
+}
+
 TEST_F(DeliveryManagerTests, AChunkGivenUpFailsItsDeliveryOnce) {
   ASSERT_EQ(manager.ScheduleDelivery(DeliveryId(7), Payload(1000), 0), SendResult::Ok);  // 3 chunks
   for (int64_t ms = 0; ms <= 40000; ms += 50) Out(ms);

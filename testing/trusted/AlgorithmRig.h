@@ -160,7 +160,10 @@ class AlgorithmWorld {
   static Shared::Battle::Trusted::IDynamicData* TargetProvider(const Shared::Battle::Common::UniversalTarget& target) {
     auto* wrapper = Shared::Battle::Trusted::UniversalTargetProviderWrapper::Create();
     wrapper->SetTarget(target);
-    return static_cast<Shared::Battle::Trusted::IUniversalTargetProvider*>(wrapper);
+    // Through a reference: g++ takes the pointer form's null test for a
+    // value that may be used uninitialised.
+    Shared::Battle::Trusted::IDynamicData& data = static_cast<Shared::Battle::Trusted::IUniversalTargetProvider&>(*wrapper);
+    return &data;
   }
   static Shared::Battle::Trusted::IDynamicData* TrajectoryProvider(Shared::Battle::Trusted::TrajectoryObject* trajectory) {
     return static_cast<Shared::Battle::Trusted::ITrajectoryProvider*>(

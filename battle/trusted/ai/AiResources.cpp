@@ -41,8 +41,22 @@ void Resources::Init(IServerWorld& serverWorld, const Common::BattleData& battle
 
 void Resources::Tick(IServerWorld& world) {
   if (!IsInitialized()) return;
-  worldStateBuilder->BuildNextTick(world);
+  if (!mRead) {
+    // No bot read the last snapshot: none is likely to read this one.
+    mStale = true;
+    mStaleWorld = &world;
+  } else {
+    mRead = false;
+    mStale = false;
+    worldStateBuilder->BuildNextTick(world);
+  }
   aiStrategyContext->OnNewTick();
+}
+
+void Resources::CatchUp() {
+  mStale = false;
+  if (mStaleWorld != nullptr) worldStateBuilder->BuildNextTick(*mStaleWorld);
+  mStaleWorld = nullptr;
 }
 
 std::unique_ptr<Strategy> Resources::BuildStrategy(Common::StrategyType strategyType, IUnitImpl* unit, IServerWorld&,
@@ -50,6 +64,8 @@ std::unique_ptr<Strategy> Resources::BuildStrategy(Common::StrategyType strategy
   if (strategyType != Common::StrategyType::TemplateStrategy) return Factory::CreateStrategy(strategyType, unit);
   auto found = strategyTemplates.find(templateId);
   if (found == strategyTemplates.end() || !IsInitialized() || unit == nullptr) return nullptr;
+  // The new bot reads the next tick's snapshot.
+  mRead = true;
   return std::make_unique<StrategyTemplateBot>(*this, unit, *found->second, aiConfig);
 }
 

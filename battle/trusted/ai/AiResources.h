@@ -39,12 +39,27 @@ class Resources final : public IAIResourcesHandler {
             std::span<ISpawnPoint* const> spawners);
   void Tick(IServerWorld& world) override;
 
-  const AiStateData& GetData() const { return worldStateBuilder->GetStateData(); }
-  Actualizer GetActualizer(int32_t lastTime, const ListGrowable<EntityId>& oldIds) const {
+  // The tick's snapshot; built now when the tick's build was skipped.
+  const AiStateData& GetData() {
+    if (mStale) CatchUp();
+    mRead = true;
+    return worldStateBuilder->GetStateData();
+  }
+  // Whether this tick's snapshot was left unbuilt so far.
+  bool IsStale() const { return mStale; }
+  // What else is read of the snapshot: built first as GetData does.
+  Actualizer GetActualizer(int32_t lastTime, const ListGrowable<EntityId>& oldIds) {
+    (void)GetData();
     return worldStateBuilder->GetActualizer(lastTime, oldIds);
   }
-  const ListGrowable<EntityId>& UnitIds() const { return worldStateBuilder->UnitIds(); }
-  uint32_t UnitIdsVersion() const { return worldStateBuilder->UnitIdsVersion(); }
+  const ListGrowable<EntityId>& UnitIds() {
+    (void)GetData();
+    return worldStateBuilder->UnitIds();
+  }
+  uint32_t UnitIdsVersion() {
+    (void)GetData();
+    return worldStateBuilder->UnitIdsVersion();
+  }
   AiStrategyContext& StrategyContext() { return *aiStrategyContext; }
   bool IsInitialized() const { return worldStateBuilder != nullptr; }
 
@@ -52,6 +67,17 @@ class Resources final : public IAIResourcesHandler {
   std::map<int32_t, const Common::AiTemplateDescData*> strategyTemplates;
   std::unique_ptr<AiStrategyContext> aiStrategyContext;
   std::unique_ptr<WorldStateBuilder> worldStateBuilder;
+
+ private:
+  void CatchUp();
+
+  // A snapshot nobody read since its build is not built again: the next
+  // tick builds it only when a bot was made or read it, or when a bot reads
+  // it during that tick (before any bot's step, so that it sees the world
+  // the tick's own build would have seen).
+  bool mRead = true;
+  bool mStale = false;
+  IServerWorld* mStaleWorld = nullptr;
 };
 
 // A new, per-battle AI object for a trusted world's construction.

@@ -198,8 +198,10 @@ void LogicTDispatch::InitConstruct(std::shared_ptr<const Common::LogicTDispatchS
     mFunctionParamsHolder = FunctionParamsContextHolder::Create(record->FunctionParamsData.get(), *this);
   }
   SetCurrentTarget(nullptr);
-  mActions = BuildActions<Actions::TDispatchMacroaction>(record != nullptr ? record->ActionList
-                                                                          : std::optional<std::vector<AlgorithmID>>());
+  // The record's own list, not a copy of it (a conditional with an empty
+  // one would copy it on every dispatch).
+  static const std::optional<std::vector<AlgorithmID>> kNoActions;
+  mActions = BuildActions<Actions::TDispatchMacroaction>(record != nullptr ? record->ActionList : kNoActions);
   if (FatAlgorithmContext* context = Context()) {
     RegisterDData(*context, static_cast<IUnitProviderDData*>(mCurrentTargetWrapper), kTargetGuid, "TDispatch Target",
                   kEndingUseCases);

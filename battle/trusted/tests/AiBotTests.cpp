@@ -105,6 +105,29 @@ TEST(AiSnapshot, UnitsByTypeThenRepositoryOrderAndKeptByEntityId) {
   EXPECT_EQ(ids, (std::vector<int32_t>{12, 14, 10, 13, 15, 11}));
 }
 
+// A snapshot nobody read is not built again on the next tick; the first
+// read of that tick builds it then, from the world as it is, and the tick
+// after a read builds as usual.
+TEST(AiSnapshot, ATickAfterAnUnreadSnapshotBuildsOnlyWhenRead) {
+  TrustedWorldRig rig;
+  rig.Spawn(EntityId(10), PlayerRole(2, 0), UnitClassType::Minion, Vector(1, 0));
+  Ai::Resources& ai = AiOf(rig);
+  rig.Tick();
+  EXPECT_FALSE(ai.IsStale()) << "built: the snapshot of the start counts as read";
+  rig.Tick();
+  EXPECT_TRUE(ai.IsStale()) << "the last snapshot was not read";
+  rig.Tick();
+  EXPECT_TRUE(ai.IsStale());
+  rig.Spawn(EntityId(11), PlayerRole(3, 0), UnitClassType::Minion, Vector(2, 0));
+  const Ai::AiStateData& data = ai.GetData();
+  EXPECT_FALSE(ai.IsStale());
+  EXPECT_EQ(Ids(data), (std::vector<int32_t>{10, 11}));
+  EXPECT_EQ(data.state->time, rig.World->TickStart().MilliSeconds());
+  rig.Tick();
+  EXPECT_FALSE(ai.IsStale()) << "read last tick: built";
+  EXPECT_EQ(ai.GetData().state->time, rig.World->TickStart().MilliSeconds());
+}
+
 TEST(AiSnapshot, EventsHealthChangesFirstAndAbsentUnitsAsMinusOne) {
   TrustedWorldRig rig;
   rig.Spawn(EntityId(10), PlayerRole(2, 0), UnitClassType::Minion, Vector(1, 0));

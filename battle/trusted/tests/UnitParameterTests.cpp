@@ -173,17 +173,40 @@ TEST(UnitParameterTests, RawWalkModifiesInPlaceAndClearLogsOnce) {
   EXPECT_EQ(CountNotEmpty(log), 1);
 }
 
-TEST(UnitParameterTests, EntriesComeFromThePoolOnceWarm) {
-  UnitParameter<int32_t> p;
-  p.Push(Id(1), 1);
-  p.Push(Id(2), 2);
-  p.Remove(Id(1));
-  p.Remove(Id(2));
-  const int32_t free = Shared::ObjectPool<ImpactValue<int32_t>>::Current().FreeObjectsCount();
-  p.Push(Id(3), 3);
-  EXPECT_EQ(Shared::ObjectPool<ImpactValue<int32_t>>::Current().FreeObjectsCount(), free - 1);
-  p.Remove(Id(3));
-  EXPECT_EQ(Shared::ObjectPool<ImpactValue<int32_t>>::Current().FreeObjectsCount(), free);
+TEST(UnitParameterTests, EntriesLiveInTheParameterAndKeepTheirOrder) {
+  // Pushes, removals and suppressions move the held entries in place: each
+  // mode's order survives removals from the middle, and a replaced single
+  // value tells its removal handler once.
+  struct Case {
+    ParamUseMode mode;
+    std::vector<int32_t> pushes;
+    int32_t removed;
+    std::vector<int32_t> order;
+  };
+  const Case cases[] = {
+      {ParamUseMode::FirstUse, {1, 2, 3, 4}, 2, {4, 3, 1}},
+      {ParamUseMode::LastUse, {1, 2, 3, 4}, 3, {1, 2, 4}},
+      {ParamUseMode::SingleValue, {1, 2, 3}, 9, {3}},
+  };
+  for (const Case& c : cases) {
+    UnitParameter<int32_t> p({}, c.mode);
+    std::vector<int32_t> removals;
+    p.SubscribeOnRemoving([&removals](ImpactId id) { removals.push_back(id.SerializeTo()); });
+    for (int32_t v : c.pushes) p.Push(Id(v), v * 10);
+    p.Remove(Id(c.removed));
+    std::vector<int32_t> order;
+    for (const ImpactValue<int32_t>& e : p.ValuesRaw()) {
+      order.push_back(e.Id().SerializeTo());
+      EXPECT_EQ(e.Value(), e.Id().SerializeTo() * 10);
+    }
+    EXPECT_EQ(order, c.order) << int32_t(c.mode);
+    if (c.mode == ParamUseMode::SingleValue) {
+      EXPECT_EQ(removals, (std::vector<int32_t>{1, 2}));
+    } else {
+      EXPECT_EQ(removals, (std::vector<int32_t>{c.removed}));
+    }
+    p.Clear();
+  }
 }
 
 // --- holders -------------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // one active value from the list and hands it to its owner through a setter
 // whenever it changes. The logic set removes or suppresses an impact's
 // entries in every parameter of the unit when the impact ends or is
-// suppressed. Entries are pooled, so pushing and removing allocates nothing
-// once the pools and lists are warm.
+// suppressed. Entries live in the parameter's own array, index-addressed in
+// list order, so a push or a removal touches no pool and allocates nothing
+// once the array has grown to the unit's needs.
 
 #include <cmath>
 #include <cstddef>
@@ -18,7 +19,6 @@
 
 #include "core/LocalEvent.h"
 #include "core/ids/ID.h"
-#include "core/pools/ObjectPool.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -80,10 +80,12 @@ class IImpactValue {
   virtual void Modify(const T& value) = 0;
 };
 
+// One entry, held by value in its parameter's array.
 template <class T>
-class ImpactValue final : public Collectable, public IImpactValue<T> {
+class ImpactValue final : public IImpactValue<T> {
  public:
   ImpactValue() = default;
+  ImpactValue(ImpactId id, const T& value) : mId(id), mValue(value) {}
   ImpactId Id() const override { return mId; }
   const T& Value() const override { return mValue; }
   void Modify(const T& value) override { mValue = value; }
@@ -91,32 +93,25 @@ class ImpactValue final : public Collectable, public IImpactValue<T> {
   ImpactId mId = ImpactId::Invalid;
   T mValue{};
   bool Suppressed = false;
-
- protected:
-  void Collect() override {
-    mId = ImpactId::Invalid;
-    mValue = T{};
-    Suppressed = false;
-  }
 };
 
 // A lazy walk over the unsuppressed entries in list order. The entry count
 // is read when the walk is made; the list must not shrink while it runs.
 template <class T, bool Raw>
 class ImpactValuesRange {
-  using List = std::vector<ImpactValue<T>*>;
+  using List = std::vector<ImpactValue<T>>;
 
  public:
   class Iterator {
    public:
     Iterator(const List* list, size_t index, size_t end) : mList(list), mIndex(index), mEnd(end) { Skip(); }
     decltype(auto) operator*() const {
-      ImpactValue<T>* entry = (*mList)[mIndex];
+      const ImpactValue<T>& entry = (*mList)[mIndex];
       if constexpr (Raw) {
         // The final entry type, so that the walk's calls are direct.
-        return static_cast<ImpactValue<T>&>(*entry);
+        return const_cast<ImpactValue<T>&>(entry);
       } else {
-        return static_cast<const T&>(entry->mValue);
+        return static_cast<const T&>(entry.mValue);
       }
     }
     Iterator& operator++() {
@@ -129,7 +124,7 @@ class ImpactValuesRange {
 
    private:
     void Skip() {
-      while (mIndex < mEnd && (*mList)[mIndex]->Suppressed) ++mIndex;
+      while (mIndex < mEnd && (*mList)[mIndex].Suppressed) ++mIndex;
     }
     const List* mList;
     size_t mIndex;
@@ -217,28 +212,22 @@ class UnitParameter : public IUnitParameterT<T> {
     // Before the value moves, so that whatever its setter sets off finds
     // the entry's impact here.
     if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
-    ImpactValue<T>* entry = ObjectPool<ImpactValue<T>>::Allocate();
-    entry->mId = impactId;
-    entry->mValue = value;
-    entry->Suppressed = false;
     switch (mMode) {
       case ParamUseMode::LastUse:
-        mValues.push_back(entry);
+        mValues.emplace_back(impactId, value);
         break;
       case ParamUseMode::SingleValue:
         if (!mValues.empty()) {
-          ImpactValue<T>* replaced = mValues[0];
-          mOnRemoving.Invoke(replaced->mId);
-          ObjectPool<ImpactValue<T>>::Free(replaced);
-          mValues[0] = entry;
+          mOnRemoving.Invoke(mValues[0].mId);
+          mValues[0] = ImpactValue<T>(impactId, value);
         } else {
-          mValues.push_back(entry);
+          mValues.emplace_back(impactId, value);
         }
         break;
       case ParamUseMode::FirstUse:
       case ParamUseMode::Custom:
       default:
-        mValues.insert(mValues.begin(), entry);
+        mValues.emplace(mValues.begin(), impactId, value);
         break;
     }
     UpdateValue(false);
@@ -253,24 +242,26 @@ class UnitParameter : public IUnitParameterT<T> {
   void Remove(ImpactId impactId) override {
     bool removed = false;
     for (size_t i = 0; i < mValues.size();) {
-      if (mValues[i]->mId != impactId) {
+      if (mValues[i].mId != impactId) {
         ++i;
         continue;
       }
       // The empty test inline: most parameters have no removal handler.
-      if (!mOnRemoving.Empty()) mOnRemoving.Invoke(impactId);
-      ImpactValue<T>* entry = mValues[i];
+      if (!mOnRemoving.Empty()) {
+        mOnRemoving.Invoke(impactId);
+        // What the handler set off may have moved the entry.
+        if (i >= mValues.size() || mValues[i].mId != impactId) continue;
+      }
       mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
-      ObjectPool<ImpactValue<T>>::Free(entry);
       removed = true;
     }
     if (removed) UpdateValue(false);
   }
   void Suppress(ImpactId impactId, bool suppressed) override {
     bool matched = false;
-    for (ImpactValue<T>* entry : mValues) {
-      if (entry->mId != impactId) continue;
-      entry->Suppressed = suppressed;
+    for (ImpactValue<T>& entry : mValues) {
+      if (entry.mId != impactId) continue;
+      entry.Suppressed = suppressed;
       matched = true;
     }
     if (matched) UpdateValue(false);
@@ -282,25 +273,22 @@ class UnitParameter : public IUnitParameterT<T> {
 
  protected:
   virtual T Evaluate() {
-    for (ImpactValue<T>* entry : mValues) {
-      if (entry->Suppressed) continue;
-      ActiveImpactId = entry->mId;
-      return entry->mValue;
+    for (const ImpactValue<T>& entry : mValues) {
+      if (entry.Suppressed) continue;
+      ActiveImpactId = entry.mId;
+      return entry.mValue;
     }
     ActiveImpactId = ImpactId::Invalid;
     return mDefaultValue;
   }
 
-  const std::vector<ImpactValue<T>*>& Entries() const { return mValues; }
+  const std::vector<ImpactValue<T>>& Entries() const { return mValues; }
 
  private:
-  void FreeAll() {
-    for (ImpactValue<T>*& entry : mValues) ObjectPool<ImpactValue<T>>::Free(entry);
-    mValues.clear();
-  }
+  void FreeAll() { mValues.clear(); }
 
   T mValue{};
-  std::vector<ImpactValue<T>*> mValues;
+  std::vector<ImpactValue<T>> mValues;
   SetValueDelegate mSetVal;
   T mDefaultValue;
   ParamUseMode mMode;
@@ -332,13 +320,13 @@ class UnitParamEvaluator : public UnitParameter<T> {
     if (mEvaluator == nullptr) return T{};
     bool first = true;
     T acc{};
-    for (ImpactValue<T>* entry : this->Entries()) {
-      if (entry->Suppressed) continue;
+    for (const ImpactValue<T>& entry : this->Entries()) {
+      if (entry.Suppressed) continue;
       if (first) {
-        acc = entry->mValue;
+        acc = entry.mValue;
         first = false;
       } else {
-        acc = mEvaluator(acc, entry->mValue);
+        acc = mEvaluator(acc, entry.mValue);
       }
     }
     return acc;

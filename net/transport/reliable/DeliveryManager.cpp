@@ -145,6 +145,10 @@ void DeliveryDispatcher::DropConfirmed() {
 void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDeliveryAttemptScheduler& scheduler,
                                       DateTime now) {
   const int64_t nowTicks = now.Ticks();
+  if (!mConfirmedSends.empty()) {
+    for (const int64_t sent : mConfirmedSends) scheduler.RoundTripMeasured(SystemTimeSpan(nowTicks - sent));
+    mConfirmedSends.clear();
+  }
   while (mDeliveryQueue.Count() > 0 && mDeliveryQueue.TopKeyRef().mTicks <= nowTicks) {
     DueKey due;
     DeliveryTask* task = nullptr;
@@ -152,6 +156,7 @@ void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDelivery
     if (IsUnfinished(task)) {
       dst.Put(task->AcquireMessage());
       ++task->mDeliveryAttempts;
+      task->mLastSendTicks = nowTicks;
       if (mDeliveryController != nullptr) mDeliveryController->AttemptToDeliver(task->mDeliveryAttempts == 1);
       SystemTimeSpan delta;
       if (scheduler.Reschedule(*task, now, delta)) {
@@ -173,6 +178,10 @@ void DeliveryDispatcher::TryToDeliver(Shared::IConsumer<Message>& dst, IDelivery
 void DeliveryDispatcher::Delivered(Delivery::DeliveryInfo id) {
   DeliveryTask* confirmed = nullptr;
   if (!mUnfinishedDeliveries.Remove(id, confirmed)) return;
+  // A confirmation of a resent chunk may answer any of its sends.
+  if (confirmed->mDeliveryAttempts == 1 && mConfirmedSends.size() < 4096) {
+    mConfirmedSends.push_back(confirmed->mLastSendTicks);
+  }
   // Never sent again: its bytes go now, the task itself when it comes due.
   confirmed->Release();
   int32_t* count = mUnfinishedLogicDeliveries.TryGet(id.mId);
@@ -189,6 +198,7 @@ void DeliveryDispatcher::Clear() {
   DueKey due;
   DeliveryTask* task = nullptr;
   while (mDeliveryQueue.Pop(due, task)) GiveBack(task);
+  mConfirmedSends.clear();
   mUnfinishedDeliveries.Clear();
   mUnfinishedLogicDeliveries.Clear();
 }

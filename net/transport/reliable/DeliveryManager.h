@@ -26,6 +26,7 @@
 #include "net/transport/Message.h"
 #include "net/transport/reliable/DeliveryMessages.h"
 #include "net/transport/reliable/ReliableInfo.h"
+#include "net/transport/reliable/ResendPolicy.h"
 
 namespace Transport::Protocols::Reliable::Delivery {
 
@@ -45,6 +46,9 @@ struct DeliveryLimits {
   // be put in order anyway.
   int32_t MaxOutOfOrderPayloads = DeliveryId::mHalfRange;
   int64_t MaxOutOfOrderBytes = int64_t(64) << 20;
+  // Not a limit but the connection's own resend timing, carried along with
+  // the limits from the transport to each connection.
+  ResendSettings Resend;
 };
 
 class IDeliveryTask {
@@ -63,6 +67,9 @@ class IDeliveryAttemptScheduler {
  public:
   virtual ~IDeliveryAttemptScheduler() = default;
   virtual bool Reschedule(const IDeliveryTask& task, DateTime now, SystemTimeSpan& retryDeltaTime) = 0;
+  // A chunk sent once was confirmed this long after its send (measured up
+  // to the next outgoing pass, before any chunk of that pass is due).
+  virtual void RoundTripMeasured(SystemTimeSpan roundTrip) { (void)roundTrip; }
 };
 
 class IDeliveryManager {
@@ -150,6 +157,8 @@ class DeliveryDispatcher {
     DateTime mScheduleTime{};
     Message mParcel{};
     int32_t mDeliveryAttempts = 0;
+    // When it was last sent.
+    int64_t mLastSendTicks = 0;
   };
 
   DeliveryDispatcher(int32_t capacity, IdCallback onDelivered, IdCallback onFailedToDeliver,
@@ -194,6 +203,9 @@ class DeliveryDispatcher {
   std::vector<std::pair<DueKey, DeliveryTask*>> mKeptTasks;  // DropConfirmed's
   uint64_t mSequence = 0;
   std::vector<DeliveryTask*> mDeliveryTasksPool;
+  // Send times of the chunks confirmed after their only send, measured at
+  // the next outgoing pass.
+  std::vector<int64_t> mConfirmedSends;
   // The task of every chunk not confirmed yet.
   Shared::HashDictionary<Delivery::DeliveryInfo, DeliveryTask*, DeliveryInfoHasher> mUnfinishedDeliveries;
   Shared::HashDictionary<DeliveryId, int32_t> mUnfinishedLogicDeliveries;

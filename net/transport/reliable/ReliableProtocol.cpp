@@ -58,6 +58,7 @@ ReliableProtocol::ReliableProtocol(int32_t messageMaxByteSize, SystemTimeSpan di
                                    const Shared::IDateTimeProvider& timeProvider, Shared::ILevelLogger* logger,
                                    IDeliveryControllerSink* deliveryController, const DeliveryLimits& limits)
     : mDisconnectTimeout(disconnectTimeout),
+      mResend(limits.Resend),
       mTimeProvider(&timeProvider),
       // Rings that grow with what is queued up to their bound: a connection
       // costs what it has in flight, not the bound.
@@ -290,7 +291,7 @@ bool ReliableProtocol::Reschedule(const Delivery::IDeliveryTask& task, DateTime 
     Fail("Failed to deliver message " + task.Id().ToString());
     return false;
   }
-  retryDeltaTime = SystemTimeSpan(int64_t(task.DeliveryAttempts()) * 100 * SystemTimeSpan::TicksPerMillisecond);
+  retryDeltaTime = mResend.RetryDelay(task.DeliveryAttempts());
   return true;
 }
 

@@ -87,6 +87,9 @@ class ReliableProtocol : public Shared::IPeriodicLogic,
   void LogicTick() override;
   void LogicStopped() override;
   bool Reschedule(const Delivery::IDeliveryTask& task, DateTime now, SystemTimeSpan& retryDeltaTime) override;
+  void RoundTripMeasured(SystemTimeSpan roundTrip) override { mResend.RoundTripMeasured(roundTrip); }
+  // The resend timing (the logic thread's).
+  const Delivery::ResendTimer& Resend() const { return mResend; }
 
   virtual std::string ProtocolName() const = 0;
 
@@ -144,6 +147,7 @@ class ReliableProtocol : public Shared::IPeriodicLogic,
   void Invoke();
 
   SystemTimeSpan mDisconnectTimeout;
+  Delivery::ResendTimer mResend;
   const Shared::IDateTimeProvider* mTimeProvider;
   Shared::ConcurrentQueueValve<IMemoryBufferHolder*> mToSendQueue;
   Shared::ConcurrentQueueValve<Message> mReceivedQueue;
