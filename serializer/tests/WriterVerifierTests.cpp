@@ -154,3 +154,28 @@ TEST(WriterVerifierTest, ResetComparesFromTheStartAgain) {
   writer.Add(r);
   EXPECT_TRUE(log.Lines().empty());
 }
+
+// A caller that reports the verdict itself (a replay's playback) needs the
+// first difference and where it is, not a log line per value.
+TEST(WriterVerifierTest, KeepsTheFirstDifferenceWithItsPositionAndCountsAll) {
+  LogCapture log;
+  Record changed = Sample();
+  changed.b = 9;                  // the int at byte 4
+  changed.f = 1.5f;               // the float after the name
+  const auto reference = Plain(Sample());
+  ManagedWriterVerifier verifier(reference);
+  verifier.SetLogging(false);
+  DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
+  EXPECT_TRUE(writer.Add(changed));
+  ASSERT_TRUE(verifier.FirstMismatch().has_value());
+  EXPECT_EQ(verifier.FirstMismatch()->Text, "Verify Error: wrong int value");
+  EXPECT_EQ(verifier.FirstMismatch()->Position, 4);
+  EXPECT_EQ(verifier.MismatchCount(), 2);
+  EXPECT_TRUE(log.Lines().empty());
+
+  ManagedWriterVerifier same(reference);
+  DataWriterWithVerifier again(TrivialFactory::Instance(), same);
+  EXPECT_TRUE(again.Add(*std::make_unique<Record>(Sample())));
+  EXPECT_FALSE(same.FirstMismatch().has_value());
+  EXPECT_EQ(same.MismatchCount(), 0);
+}
