@@ -201,3 +201,18 @@ if(DEFINED CONTENT)
     endif()
   endforeach()
 endif()
+
+# The seed draws the sample content's chances (critical cleaves, the spread
+# of arrows and bites): another seed plays another battle, and each seed
+# plays its battle again the same.
+function(digest_of out_var)
+  run_client(0 out ${ARGN} --quiet --replay-dir "${WORK}/seeds")
+  string(REGEX MATCH "\ndigest: ([0-9a-f]+)\n" found "${out}")
+  set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+digest_of(seed1 --seed 1 --clock 1767225600)
+digest_of(seed2 --seed 2 --clock 1767225600)
+digest_of(seed2_again --seed 2 --clock 1767225600)
+if(seed1 STREQUAL seed2 OR NOT seed2 STREQUAL seed2_again OR seed1 STREQUAL "")
+  message(FATAL_ERROR "seeds: 1 gives ${seed1}, 2 gives ${seed2} and then ${seed2_again}")
+endif()

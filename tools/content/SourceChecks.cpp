@@ -105,12 +105,15 @@ struct Checker {
         GrowthParameter(node, record);
       }
       if (node.Child("OneTime") != nullptr) ImpactHolder(node, record);
-      // A record is named by its folder under the root (an ability, a unit,
-      // a spawn point).
+      // A record is named as the compiler names it: the folder under the
+      // root (a unit, a template), under a section (an ability), or the
+      // map as a whole.
+      const bool maps = source.rfind("maps/", 0) == 0;
+      const int32_t recordDepth = source == "Algorithms.xml" || source == "Resources.xml" ? 1 : 0;
       for (const SourceNode& child : node.children) {
-        const std::string inner = depth == 0 || (depth == 1 && source.rfind("maps/", 0) == 0)
-                                      ? std::string(child.Name().empty() ? std::string_view(record) : child.Name())
-                                      : record;
+        const std::string inner = maps ? std::string("MapData")
+                                  : depth == recordDepth && !child.Name().empty() ? std::string(child.Name())
+                                                                                  : record;
         Walk(child, inner, depth + 1, inFunctions || name == "Functions");
       }
       return;
@@ -170,18 +173,22 @@ struct Checker {
       return std::string(text);
     };
     for (const SourceNode& point : points->children) {
-      const std::string record(point.Name());
+      const std::string record = "MapData";
       const SourceNode* xNode = point.Child("PositionX");
       const auto px = Number(xNode), py = Number(point.Child("PositionY"));
       if (!px || !py) continue;
-      if (!inside(*px, *py)) Fail(*xNode, record, "the spawn point at " + where(*px, *py));
+      if (!inside(*px, *py)) {
+        Fail(*xNode, record, "spawn point '" + std::string(point.Name()) + "' at " + where(*px, *py));
+      }
       const SourceNode* info = point.Child("SpawnInfo");
       if (info == nullptr) continue;
       for (const SourceNode& preset : info->children) {
         const SourceNode* ux = preset.Child("PositionX");
         const auto dx = Number(ux), dy = Number(preset.Child("PositionY"));
         if (!dx || !dy) continue;
-        if (!inside(*px + *dx, *py + *dy)) Fail(*ux, record, "a unit of the spawn point at " + where(*px + *dx, *py + *dy));
+        if (!inside(*px + *dx, *py + *dy)) {
+          Fail(*ux, record, "a unit of spawn point '" + std::string(point.Name()) + "' at " + where(*px + *dx, *py + *dy));
+        }
       }
     }
   }
@@ -238,7 +245,7 @@ std::string SourceChecks::FormulaFault(const std::string& text) {
 void SourceChecks::Check(const SourceNode& root, const std::string& source, const std::string& file,
                          std::vector<std::string>& warnings) {
   Checker checker{source, file, warnings};
-  checker.Walk(root, source, 0, false);
+  checker.Walk(root, source.rfind("maps/", 0) == 0 ? std::string("MapData") : source, 0, false);
   if (source.rfind("maps/", 0) == 0) checker.SpawnPoints(root);
 }
 

@@ -129,7 +129,7 @@ const std::map<std::string, std::string>& FolderResourcesProvider::Checksums(std
     LoadFault read;
     std::optional<std::vector<uint8_t>> bytes = ReadRaw(ContentPaths::CHECKSUMS, read);
     if (!bytes) {
-      if (!read.Missing) mChecksumsFault = std::string(ContentPaths::CHECKSUMS) + ": " + read.Reason;
+      if (!read.Missing) mChecksumsFault = read.Reason;
       return;
     }
     const std::string text(bytes->begin(), bytes->end());
@@ -145,8 +145,7 @@ const std::map<std::string, std::string>& FolderResourcesProvider::Checksums(std
       bool hex = entry.size() > 34 && entry[32] == ' ' && entry[33] == ' ';
       for (size_t i = 0; hex && i < 32; ++i) hex = std::isxdigit(static_cast<unsigned char>(entry[i])) != 0;
       if (!hex) {
-        mChecksumsFault = std::string(ContentPaths::CHECKSUMS) + ":" + std::to_string(line) +
-                          ": not \"<32 hex digits>  <path>\"";
+        mChecksumsFault = "line " + std::to_string(line) + " is not \"<32 hex digits>  <path>\"";
         mChecksums.clear();
         return;
       }
@@ -171,10 +170,6 @@ std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadFile(std::strin
   }
   std::string listFault;
   const std::map<std::string, std::string>& sums = Checksums(listFault);
-  if (!listFault.empty()) {
-    fault.Reason = "the content's checksum list does not read: " + listFault;
-    return std::nullopt;
-  }
   std::string key(path);
   std::replace(key.begin(), key.end(), '\\', '/');
   const auto listed = sums.find(key);
@@ -187,6 +182,12 @@ std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadFile(std::strin
     }
   }
   return bytes;
+}
+
+std::string FolderResourcesProvider::ChecksumListFault() const {
+  std::string fault;
+  (void)Checksums(fault);
+  return fault;
 }
 
 std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadRaw(std::string_view path, LoadFault& fault) const {

@@ -101,6 +101,10 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
   // The checksum list's text for `md5sum`: "<hex>  <path>\n" per file,
   // paths sorted. Written by the content compiler.
   static std::string ChecksumList(const std::map<std::string, std::vector<uint8_t>>& files);
+  // Why the folder's checksum list does not read ("" when it reads or is
+  // absent); the files are then read unchecked, and the content check
+  // reports this once.
+  std::string ChecksumListFault() const;
   // The same without the fault: none for any failure (LoadResourceFile).
   std::optional<std::vector<uint8_t>> LoadResourceFile(std::string_view path) const;
 

@@ -146,7 +146,7 @@ void ReplayReader::PrepareForTick() {
 }
 
 std::string ReplayMismatch::ToString() const {
-  return "tick " + std::to_string(Tick) + ", " + Record + ": " + Field;
+  return "tick " + std::to_string(Tick) + " does not verify: " + Record + ": " + Field;
 }
 
 void ReplayReader::Mismatch(std::string record, std::string field) {
