@@ -467,11 +467,11 @@ TEST(ContentCompiler, FormulasMayDrawFromTheBattlesRandomGenerator) {
   Testing::LogCapture log;
   EXPECT_NO_THROW(ContentCompiler::Compile(temp.Root().string()));
   EXPECT_TRUE(log.Lines().empty());
-  EXPECT_EQ(SourceChecks::FormulaFault("x / 0.5"), "");
-  EXPECT_EQ(SourceChecks::FormulaFault("x / (0 + y)"), "");
-  EXPECT_EQ(SourceChecks::FormulaFault("slot0 / 2"), "");
-  EXPECT_EQ(SourceChecks::FormulaFault("x % 0"), "it divides by the constant 0");
-  EXPECT_EQ(SourceChecks::FormulaFault("x / 0.0 * 2"), "it divides by the constant 0");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / 0.5"), "");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / (0 + y)"), "");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("slot0 / 2"), "");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x % 0"), "it divides by the constant 0");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / 0.0 * 2"), "it divides by the constant 0");
 }
 
 TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {

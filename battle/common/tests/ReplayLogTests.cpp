@@ -362,8 +362,10 @@ TEST_F(Replay, TheHeadsCommitTextCarriesTheContentsFingerprint) {
   EXPECT_EQ(ReplayBuildText::Compose("client", ""), "client");
   EXPECT_EQ(ReplayBuildText::Compose("client", fingerprint), "client content=" + fingerprint);
   EXPECT_EQ(ReplayBuildText::ContentFingerprint("client content=" + fingerprint), fingerprint);
-  for (const std::string text : {"client", "", "client content=", "client content=0123", "content=" + fingerprint + "0",
-                                 "client content=0123456789ABCDEF0123456789ABCDEF"}) {
+  const std::vector<std::string> none = {"client", "", "client content=", "client content=0123",
+                                         "content=" + fingerprint + "0",
+                                         "client content=0123456789ABCDEF0123456789ABCDEF"};
+  for (const std::string& text : none) {
     EXPECT_EQ(ReplayBuildText::ContentFingerprint(text), "") << text;
   }
 }

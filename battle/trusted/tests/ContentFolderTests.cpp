@@ -548,6 +548,8 @@ TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
     SCOPED_TRACE(c.name);
     TempFolder copy("content-compiled");
     std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
+    // Records changed on purpose: the compile's checksums no longer hold.
+    std::filesystem::remove(copy.Root() / ContentPaths::CHECKSUMS);
     c.change(copy);
     Testing::LogCapture log;
     FolderResourcesProvider provider(copy.Root());

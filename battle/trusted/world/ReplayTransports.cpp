@@ -190,6 +190,11 @@ void ReplayReader::VerifyState(const Common::TickInfo& tick) {
       if (mark.Start <= first->Position) at = &mark;
     }
     const std::string text = first->Text.rfind("Verify Error: ", 0) == 0 ? first->Text.substr(14) : first->Text;
+    // One line for the replay's first difference, none for the values after it.
+    if (!mFirstMismatch) {
+      Diagnostics::Assert(false, "Verify Error: {0} of {1} at byte {2} of the state. Time: {3}", text,
+                          at != nullptr ? at->Record : std::string("the world state"), first->Position, time);
+    }
     Mismatch(at != nullptr ? at->Record : std::string("the world state"),
              text + " at byte " + std::to_string(first->Position - (at != nullptr ? at->Start : 0)) +
                  " of its state (" + std::to_string(verifier.MismatchCount()) + " values differ in this tick)");
