@@ -461,7 +461,7 @@ TEST_F(ContentFolderTest, CompiledFilesAreCheckedAgainstTheirChecksums) {
     if (std::string(c.name).rfind("empty", 0) == 0) {
       bytes.clear();
     } else if (c.file == ContentPaths::CHECKSUMS) {
-      bytes.resize(40);
+      bytes.resize(20);
     } else {
       for (size_t i = 0; i < 16; ++i) bytes[bytes.size() / 2 + i] = uint8_t(~bytes[bytes.size() / 2 + i]);
     }
