@@ -160,7 +160,9 @@ class AlgorithmWorld {
   static Shared::Battle::Trusted::IDynamicData* TargetProvider(const Shared::Battle::Common::UniversalTarget& target) {
     auto* wrapper = Shared::Battle::Trusted::UniversalTargetProviderWrapper::Create();
     wrapper->SetTarget(target);
-    return static_cast<Shared::Battle::Trusted::IUniversalTargetProvider*>(wrapper);
+    // Through references: no null test for g++ to think uninitialised.
+    Shared::Battle::Trusted::IUniversalTargetProvider& provider = *wrapper;
+    return &static_cast<Shared::Battle::Trusted::IDynamicData&>(provider);
   }
   static Shared::Battle::Trusted::IDynamicData* TrajectoryProvider(Shared::Battle::Trusted::TrajectoryObject* trajectory) {
     return static_cast<Shared::Battle::Trusted::ITrajectoryProvider*>(

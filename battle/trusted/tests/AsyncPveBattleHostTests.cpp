@@ -391,7 +391,9 @@ TEST(AsyncPveBattleHostTests, EveryUnitsDamageAndCastsAreCounted) {
     kills += row.Kills;
     for (const auto& c : row.CastsByAbility) casts += c.Count;
     EXPECT_GE(row.AliveMs(run.Outcome.LogicTimeMs), 0);
-    if (row.DiedMs >= 0 && row.KilledBy >= 0) EXPECT_NE(row.KilledBy, row.UnitId);
+    if (row.DiedMs >= 0 && row.KilledBy >= 0) {
+      EXPECT_NE(row.KilledBy, row.UnitId);
+    }
   }
   EXPECT_GT(dealt, 0);
   // Every point dealt was taken by someone (the damage of units gone from
