@@ -17,6 +17,7 @@
 
 #include "app/view/BattleView.h"
 #include "app/view/ViewOptions.h"
+#include "app/BattleReport.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
@@ -50,29 +51,42 @@ constexpr const char* USAGE =
     "\n"
     "Plays a PvE mission of the content folder headless, the player's heroes\n"
     "and the enemies all bots, and prints the battle every 10 s of battle\n"
-    "time, its result, the statistics, a digest and the replay written.\n"
+    "time, its result, the statistics, a table of every unit, a digest and\n"
+    "the replay written.\n"
     "\n"
     "Options:\n"
     "  --mission UID        the mission to play (default: the first one)\n"
-    "  --seed N             the battle's random seed (default: 1)\n"
+    "  --seed N             the battle's random seed, a 32-bit integer\n"
+    "                       (default: 1); the same seed plays the same battle\n"
     "  --time-limit SECONDS logic time after which the battle stops\n"
-    "                       unfinished; it runs on in a pause (default: 600)\n"
+    "                       unfinished (default: 600, at most 3600); it runs\n"
+    "                       on in a pause. A replay plays back under it too\n"
     "  --quiet              print the result lines only\n"
+    "  --verbose            also print the timeline: spawns, deaths, quest\n"
+    "                       changes and dialogs with their battle times\n"
+    "  --json FILE          also write the whole result (mission, seed, finish,\n"
+    "                       duration, stars, heroes, teams, units, timeline,\n"
+    "                       digest, replay path) to FILE as one JSON document\n"
     "  --content DIR        the compiled content folder (default: the build's\n"
     "                       content/ folder)\n"
     "  --replay-dir DIR     where the replay goes (default: the build's\n"
-    "                       Replays/ folder)\n"
+    "                       Replays/ folder); an existing replay is never\n"
+    "                       replaced: the new one gets \" (2)\", \" (3)\"...\n"
     "  --clock SECONDS      the battle's UTC clock, in seconds since 1970\n"
-    "                       (default: now)\n"
-    "  --replay FILE        play a replay back through the replay reader and\n"
-    "                       print the same lines\n"
+    "                       (default: now); it names the replay\n"
+    "  --replay FILE        play a replay back, check every tick of it against\n"
+    "                       the re-simulated battle and print the same lines\n"
     APP_VIEW_USAGE
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
     "\n"
     "Exit status: 0 when the battle ended (a replay: ended and verified), 1\n"
     "when the time limit came first, a replay did not verify or a self test\n"
-    "failed, 2 on bad arguments, 3 on bad content or a damaged replay.\n";
+    "failed, 2 on bad arguments, 3 on bad content, a damaged replay or a\n"
+    "replay of other content.\n";
+
+// The longest battle a run plays (and a replay may hold).
+constexpr int64_t MAX_TIME_LIMIT_MS = 3600000;
 
 constexpr int EXIT_ENDED = 0;
 constexpr int EXIT_UNFINISHED = 1;
@@ -84,6 +98,8 @@ struct Arguments {
   int32_t seed = 1;
   int64_t timeLimitMs = 600000;
   bool quiet = false;
+  bool verbose = false;
+  std::optional<std::string> json;
   std::optional<std::string> content;
   std::optional<std::string> replayDir;
   std::optional<int64_t> clock;
@@ -145,6 +161,11 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.selftest = true;
     } else if (arg == "--quiet") {
       args.quiet = true;
+    } else if (arg == "--verbose") {
+      args.verbose = true;
+    } else if (arg == "--json") {
+      if (!value(text) || text.empty()) return Usage("--json needs a file");
+      args.json = text;
     } else if (arg == "--mission") {
       if (!value(text) || text.empty()) return Usage("--mission needs a mission uid");
       args.mission = text;
@@ -156,8 +177,9 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.seed = int32_t(seed);
     } else if (arg == "--time-limit") {
       int64_t ms = 0;
-      if (!value(text) || !ParseSeconds(text, ms) || ms <= 0) {
-        return Usage("--time-limit needs a positive number of seconds");
+      if (!value(text) || !ParseSeconds(text, ms) || ms <= 0 || ms > MAX_TIME_LIMIT_MS) {
+        return Usage("--time-limit needs a positive number of seconds, at most " +
+                     std::to_string(MAX_TIME_LIMIT_MS / 1000));
       }
       args.timeLimitMs = ms;
     } else if (arg == "--content") {
@@ -229,14 +251,6 @@ int RunSelfTests() {
   return exitCode;
 }
 
-// "95.350" from 95350 ms.
-std::string Seconds3(int64_t ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ms / 1000),
-                static_cast<long long>(ms % 1000));
-  return text;
-}
-
 void PrintProgress(const Trusted::PveProgress& progress) {
   std::string line = "battle " + std::to_string(progress.TimeMs / 1000) + "." +
                      std::to_string(progress.TimeMs % 1000 / 100) + " s";
@@ -246,60 +260,6 @@ void PrintProgress(const Trusted::PveProgress& progress) {
   }
   line += "\n";
   std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
-}
-
-const char* FinishName(Common::BattleFinishState state) {
-  switch (state) {
-    case Common::BattleFinishState::Normal: return "Normal";
-    case Common::BattleFinishState::NoPlayers: return "NoPlayers";
-    case Common::BattleFinishState::Surrender: return "Surrender";
-    case Common::BattleFinishState::Cheat: return "Cheat";
-    default: return "Unknown";
-  }
-}
-
-std::string HeroName(const Common::Descriptions* descriptions, int16_t id) {
-  const auto* description = descriptions != nullptr ? descriptions->GetUnitDescription(id) : nullptr;
-  if (description != nullptr && !description->Name().empty()) return description->Name() + " (" + std::to_string(id) + ")";
-  return std::to_string(id);
-}
-
-void PrintResult(const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
-                 const std::string& replayPath) {
-  const Shared::Meta::BattleResult& result = *outcome.Result;
-  std::string verdict;
-  if (!outcome.Finished) {
-    verdict = "time limit";
-  } else if (result.WinnerTeamId() == outcome.PlayerTeam) {
-    verdict = "victory";
-  } else if (result.WinnerTeamId() == Common::Team::Unknown) {
-    verdict = "draw";
-  } else {
-    verdict = "defeat";
-  }
-  std::string text = "result: " + verdict + ", " + std::to_string(outcome.Stars) + " of " +
-                     std::to_string(outcome.PossibleStars) + " stars, finish " + FinishName(result.FinishState()) +
-                     ", " + Seconds3(outcome.GameTimeMs) + " s, " + std::to_string(outcome.Ticks) + " ticks\n";
-  if (result.PlayerResults()) {
-    for (const auto& player : *result.PlayerResults()) {
-      text += "hero " + HeroName(descriptions, player->HeroDescriptionId()) + ", team " +
-              std::to_string(player->TeamId()) + ": " + std::to_string(player->FragsHero()) + " hero kills, " +
-              std::to_string(player->FragsCreep()) + " creep kills, " +
-              std::to_string(player->KilledByHero() + player->KilledByCreep()) + " deaths\n";
-    }
-  }
-  if (result.TeamResults()) {
-    for (const auto& team : *result.TeamResults()) {
-      // The player teams: the environment's and God's entries count nothing.
-      if (team->TeamId() < 1 || team->TeamId() > 127) continue;
-      text += "team " + std::to_string(team->TeamId()) + ": " + std::to_string(team->FragsHero()) +
-              " hero kills, " + std::to_string(team->FragsCreeps()) + " creep kills\n";
-    }
-  }
-  text += "digest: " + outcome.Digest + "\n";
-  text += "replay: " + replayPath + "\n";
-  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -326,7 +286,9 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   std::unique_ptr<Common::ReplayLog> replay;
   if (args.replay) {
     try {
-      replay = Common::LoadReplayLogHelper::LoadReplayLog(*args.replay, false);
+      // No replay of a battle within the time limit inflates past this.
+      replay = Common::LoadReplayLogHelper::LoadReplayLog(
+          *args.replay, false, Common::LoadReplayLogHelper::MaxContentFor(args.timeLimitMs));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "client: the replay '%s' does not read: %s\n", args.replay->c_str(), e.what());
       return EXIT_BAD_CONTENT;
@@ -362,6 +324,8 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     return EXIT_BAD_CONTENT;
   }
 
+  const std::optional<std::string> fingerprint = provider.BattleFingerprint(mission->PathToMapData);
+
   Trusted::PveBattleStart start;
   start.Mission = mission;
   start.Map = map.get();
@@ -373,6 +337,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   options.Seed = args.seed;
   options.TimeLimitMs = args.timeLimitMs;
   options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
+  options.ContentFingerprint = fingerprint.value_or("");
   if (!args.quiet) options.OnProgress = PrintProgress;
 
   // The view starts before anything is written: a window that does not
@@ -385,7 +350,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     if (view == nullptr) return viewExit;
   }
 
-  std::unique_ptr<Common::FileStreamLogWriter> writer;
+  std::unique_ptr<Common::PublishedFileLogWriter> writer;
   std::string replayPath;
   if (replay) {
     options.Playback = replay.get();
@@ -396,7 +361,8 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     std::filesystem::create_directories(folder, error);
     const std::string name = options.Clock.ToString("yyyy.MM.dd HH-mm-ss") + ".replay.zip";
     try {
-      writer = std::make_unique<Common::FileStreamLogWriter>(folder.string(), name, "client", true);
+      writer = std::make_unique<Common::PublishedFileLogWriter>(
+          folder.string(), name, Common::ReplayBuildText::Compose("client", options.ContentFingerprint), true);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "client: the replay cannot be written in '%s': %s\n", folder.string().c_str(), e.what());
       return EXIT_USAGE;
@@ -409,8 +375,21 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   Trusted::PveBattleOutcome outcome;
   const int viewExit = view != nullptr ? view->Play(host, outcome) : 0;
   if (view == nullptr) outcome = host.Run();
-  if (writer != nullptr) writer->Close();
+  if (writer != nullptr) {
+    try {
+      writer->Close();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "client: the replay cannot be written: %s\n", e.what());
+      return EXIT_USAGE;
+    }
+    replayPath = writer->Path();
+  }
   if (viewExit != 0) return viewExit;
+  if (outcome.OtherContent) {
+    std::fprintf(stderr, "client: the replay '%s' does not fit this content: %s\n", replayPath.c_str(),
+                 outcome.Failure.c_str());
+    return EXIT_BAD_CONTENT;
+  }
   if (outcome.Result == nullptr) {
     std::fprintf(stderr, "client: the battle could not be built: %s\n", outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
@@ -425,7 +404,24 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     std::fprintf(stderr, "client: the replay does not verify: %s\n", outcome.Failure.c_str());
     return EXIT_UNFINISHED;
   }
-  PrintResult(outcome, descriptions.get(), replayPath);
+  ClientApp::ReportContext report;
+  report.Descriptions = descriptions.get();
+  report.Mission = mission->Uid;
+  report.Seed = replay ? replay->rndSeed : args.seed;
+  report.ReplayPath = replayPath;
+  std::string text;
+  if (args.verbose) text += ClientApp::TimelineLines(outcome);
+  text += ClientApp::ResultLines(outcome, report) + ClientApp::UnitTable(outcome) +
+          ClientApp::ClosingLines(outcome, report);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  if (args.json) {
+    std::string error;
+    if (!ClientApp::WriteResultJson(*args.json, outcome, report, error)) {
+      std::fprintf(stderr, "client: the result cannot be written to '%s': %s\n", args.json->c_str(), error.c_str());
+      return EXIT_USAGE;
+    }
+  }
   return outcome.Finished ? EXIT_ENDED : EXIT_UNFINISHED;
 }
 

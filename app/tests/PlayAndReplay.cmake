@@ -96,3 +96,123 @@ if(DEFINED CONTENT)
     message(FATAL_ERROR "damaged content wrote a replay: ${written}")
   endif()
 endif()
+
+# The replay line is one shell word: its path holds spaces, so it is quoted.
+string(REGEX MATCH "\nreplay: ([^\n]*)\n$" found "${live}")
+if(NOT CMAKE_MATCH_1 STREQUAL "'${replay}'")
+  message(FATAL_ERROR "the replay path is not quoted for a shell: ${CMAKE_MATCH_1}")
+endif()
+
+# A second run of the same second never replaces the first replay.
+file(MD5 "${replay}" first_md5)
+run_client(0 again --clock 1767225600 --replay-dir "${WORK}" --quiet)
+set(second "${WORK}/2026.01.01 00-00-00 (2).replay.zip")
+string(FIND "${again}" "\nreplay: '${second}'\n" at)
+if(NOT EXISTS "${second}" OR at LESS 0)
+  message(FATAL_ERROR "the second replay is not beside the first:\n${again}")
+endif()
+file(MD5 "${replay}" first_again)
+if(NOT first_md5 STREQUAL first_again)
+  message(FATAL_ERROR "the first replay was overwritten")
+endif()
+
+# Two runs at once into one folder leave two whole replays, each of which
+# plays back verified.
+set(parallel "${WORK}/parallel")
+file(MAKE_DIRECTORY "${parallel}")
+execute_process(COMMAND "${CLIENT}" --clock 1767225600 --replay-dir "${parallel}" --quiet
+                COMMAND "${CLIENT}" --clock 1767225600 --replay-dir "${parallel}" --quiet
+                RESULTS_VARIABLE codes OUTPUT_QUIET ERROR_QUIET TIMEOUT 300)
+if(NOT codes STREQUAL "0;0")
+  message(FATAL_ERROR "two runs at once: exit codes ${codes}")
+endif()
+file(GLOB parallel_replays "${parallel}/*.replay.zip")
+file(GLOB parallel_left "${parallel}/.*")
+list(LENGTH parallel_replays count)
+if(NOT count EQUAL 2 OR parallel_left)
+  message(FATAL_ERROR "two runs at once left: ${parallel_replays} ${parallel_left}")
+endif()
+foreach(one IN LISTS parallel_replays)
+  run_client(0 out --replay "${one}" --quiet)
+endforeach()
+
+# --json writes the whole result, with the digest and the replay printed.
+set(json "${WORK}/result.json")
+run_client(0 out --replay "${replay}" --quiet --json "${json}")
+file(READ "${json}" document)
+string(REGEX MATCH "\ndigest: ([0-9a-f]+)\n" found "${out}")
+set(digest "${CMAKE_MATCH_1}")
+string(JSON json_digest GET "${document}" digest)
+string(JSON json_replay GET "${document}" replay)
+string(JSON json_units LENGTH "${document}" units)
+string(JSON json_dealt GET "${document}" units 0 damage_dealt)
+if(NOT json_digest STREQUAL digest OR NOT json_replay STREQUAL replay OR json_units LESS 4 OR json_dealt LESS_EQUAL 0)
+  message(FATAL_ERROR "the JSON result does not hold the run:\n${document}")
+endif()
+
+# --verbose adds the timeline before the result lines, which stay as they are.
+run_client(0 verbose --replay "${replay}" --quiet --verbose)
+if(NOT verbose MATCHES "^timeline:\n( +[0-9]+\\.[0-9][0-9][0-9] s  (spawn|death|quest|dialog) [^\n]*\n)+result: ")
+  message(FATAL_ERROR "no timeline:\n${verbose}")
+endif()
+string(FIND "${verbose}" "${quiet}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "--verbose changed the result lines:\n${verbose}")
+endif()
+
+if(DEFINED CONTENT)
+  # A replay of other content: the same folder with the map changed (still
+  # a map, and the checksum list dropped so that the folder loads) is
+  # refused before a tick plays.
+  set(other "${WORK}/other-content")
+  file(COPY "${CONTENT}/" DESTINATION "${other}")
+  file(REMOVE "${other}/content.md5")
+  file(APPEND "${other}/Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml" "<!-- moved -->\n")
+  run_client(3 out --replay "${replay}" --content "${other}")
+  if(NOT out STREQUAL "" OR NOT out_err MATCHES "does not fit this content: the replay was recorded with other content")
+    message(FATAL_ERROR "a replay of other content:\n--- stdout:\n${out}\n--- stderr:\n${out_err}")
+  endif()
+
+  # A compiled file garbled after the compile (16 bytes) or emptied: one
+  # error line naming it, no battle.
+  foreach(fault garbled empty)
+    set(folder "${WORK}/${fault}-content")
+    file(COPY "${CONTENT}/" DESTINATION "${folder}")
+    set(blob "${folder}/Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes")
+    if(fault STREQUAL "garbled")
+      # 16 bytes in the middle set to 0xFF, in place.
+      file(SIZE "${blob}" size)
+      math(EXPR middle "${size} / 2")
+      execute_process(COMMAND sh -c "printf '\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377\\377' | dd of='${blob}' bs=1 seek=${middle} conv=notrunc status=none"
+                      RESULT_VARIABLE code)
+      if(NOT code EQUAL 0)
+        message(FATAL_ERROR "cannot garble ${blob}")
+      endif()
+      set(expected "algorithms.bytes.*the file is damaged")
+    else()
+      file(WRITE "${blob}" "")
+      set(expected "algorithms.bytes.*the file is empty")
+    endif()
+    run_client(3 out --content "${folder}" --replay-dir "${WORK}/${fault}-replays")
+    string(REGEX MATCHALL "ERROR[^\n]*" lines "${out_err}")
+    list(LENGTH lines count)
+    if(NOT out STREQUAL "" OR NOT count EQUAL 1 OR NOT out_err MATCHES "${expected}")
+      message(FATAL_ERROR "${fault} content:\n--- stdout:\n${out}\n--- stderr:\n${out_err}")
+    endif()
+  endforeach()
+endif()
+
+# The seed draws the sample content's chances (critical cleaves, the spread
+# of arrows and bites): another seed plays another battle, and each seed
+# plays its battle again the same.
+function(digest_of out_var)
+  run_client(0 out ${ARGN} --quiet --replay-dir "${WORK}/seeds")
+  string(REGEX MATCH "\ndigest: ([0-9a-f]+)\n" found "${out}")
+  set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+digest_of(seed1 --seed 1 --clock 1767225600)
+digest_of(seed2 --seed 2 --clock 1767225600)
+digest_of(seed2_again --seed 2 --clock 1767225600)
+if(seed1 STREQUAL seed2 OR NOT seed2 STREQUAL seed2_again OR seed1 STREQUAL "")
+  message(FATAL_ERROR "seeds: 1 gives ${seed1}, 2 gives ${seed2} and then ${seed2_again}")
+endif()

@@ -154,3 +154,41 @@ TEST(WriterVerifierTest, ResetComparesFromTheStartAgain) {
   writer.Add(r);
   EXPECT_TRUE(log.Lines().empty());
 }
+
+// A caller that reports the verdict itself (a replay's playback) needs the
+// first difference and where it is, not a log line per value.
+TEST(WriterVerifierTest, KeepsTheFirstDifferenceWithItsPositionAndCountsAll) {
+  LogCapture log;
+  Record changed = Sample();
+  changed.b = 9;
+  changed.f = 1.5f;
+  const auto reference = Plain(Sample());
+  ManagedWriterVerifier verifier(reference);
+  verifier.SetLogging(false);
+  DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
+  EXPECT_TRUE(writer.Add(changed));
+  ASSERT_TRUE(verifier.FirstMismatch().has_value());
+  EXPECT_EQ(verifier.FirstMismatch()->Text, "Verify Error: wrong int value");
+  EXPECT_GT(verifier.FirstMismatch()->Position, 0);
+  EXPECT_LT(size_t(verifier.FirstMismatch()->Position), reference.size());
+  {
+    // The record's first value differs: it stands before b.
+    Record first = Sample();
+    first.a = 5;
+    ManagedWriterVerifier atStart(reference);
+    atStart.SetLogging(false);
+    DataWriterWithVerifier w(TrivialFactory::Instance(), atStart);
+    EXPECT_TRUE(w.Add(first));
+    ASSERT_TRUE(atStart.FirstMismatch().has_value());
+    EXPECT_EQ(atStart.FirstMismatch()->Position + 4, verifier.FirstMismatch()->Position) << "a, then b: 4 bytes on";
+    EXPECT_EQ(atStart.MismatchCount(), 1);
+  }
+  EXPECT_EQ(verifier.MismatchCount(), 2);
+  EXPECT_TRUE(log.Lines().empty());
+
+  ManagedWriterVerifier same(reference);
+  DataWriterWithVerifier again(TrivialFactory::Instance(), same);
+  EXPECT_TRUE(again.Add(*std::make_unique<Record>(Sample())));
+  EXPECT_FALSE(same.FirstMismatch().has_value());
+  EXPECT_EQ(same.MismatchCount(), 0);
+}

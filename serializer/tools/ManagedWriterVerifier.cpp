@@ -2,6 +2,7 @@
 
 #include "serializer/binary/EndianIndependentSerializer.h"
 #include "core/Exceptions.h"
+#include "core/diag/PositionalFormat.h"
 
 namespace Serializer {
 
@@ -13,50 +14,56 @@ const std::vector<uint8_t>& ManagedWriterVerifier::Reference() const {
 }
 
 void ManagedWriterVerifier::LogAssert(std::string_view error, Shared::LogArgs args) {
-  Shared::Log::Message(Shared::Log::Severity::ERROR, error, args);
+  if (mLog) Shared::Log::Message(Shared::Log::Severity::ERROR, error, args);
+}
+
+void ManagedWriterVerifier::Failed(std::string_view error, Shared::LogArgs args, int32_t pos) {
+  ++mCount;
+  if (!mFirst) mFirst = Mismatch{Shared::FormatPositional(error, args), pos};
+  LogAssert(error, args);
 }
 
 bool ManagedWriterVerifier::Check(uint8_t v, int32_t pos) {
   const std::vector<uint8_t>& ref = Reference();
   if (pos < 0 || size_t(pos) >= ref.size()) throw Shared::IndexOutOfRangeException();
   if (ref[size_t(pos)] == v) return true;
-  LogAssert("Verify Error: wrong byte value", {});
+  Failed("Verify Error: wrong byte value", {}, pos);
   return false;
 }
 
 bool ManagedWriterVerifier::Check(char16_t v, int32_t pos) {
   if (BS::EndianIndependentSerializer::CharReader().Read(Reference(), pos) == v) return true;
-  LogAssert("Verify Error: wrong char value", {});
+  Failed("Verify Error: wrong char value", {}, pos);
   return false;
 }
 
 bool ManagedWriterVerifier::Check(int16_t v, int32_t pos) {
   if (BS::EndianIndependentSerializer::ShortReader().Read(Reference(), pos) == v) return true;
-  LogAssert("Verify Error: wrong short value", {});
+  Failed("Verify Error: wrong short value", {}, pos);
   return false;
 }
 
 bool ManagedWriterVerifier::Check(int32_t v, int32_t pos) {
   if (BS::EndianIndependentSerializer::IntReader().Read(Reference(), pos) == v) return true;
-  LogAssert("Verify Error: wrong int value", {});
+  Failed("Verify Error: wrong int value", {}, pos);
   return false;
 }
 
 bool ManagedWriterVerifier::Check(int64_t v, int32_t pos) {
   if (BS::EndianIndependentSerializer::LongReader().Read(Reference(), pos) == v) return true;
-  LogAssert("Verify Error: wrong long value", {});
+  Failed("Verify Error: wrong long value", {}, pos);
   return false;
 }
 
 bool ManagedWriterVerifier::Check(float v, int32_t pos) {
   if (BS::EndianIndependentSerializer::FloatReader().Read(Reference(), pos) == v) return true;
-  LogAssert("Verify Error: wrong float value", {});
+  Failed("Verify Error: wrong float value", {}, pos);
   return false;
 }
 
 bool ManagedWriterVerifier::Check(double v, int32_t pos) {
   if (BS::EndianIndependentSerializer::DoubleReader().Read(Reference(), pos) == v) return true;
-  LogAssert("Verify Error: wrong double value", {});
+  Failed("Verify Error: wrong double value", {}, pos);
   return false;
 }
 

@@ -2,10 +2,13 @@
 
 // A writer back end that writes as usual while it compares every value with
 // the bytes expected at the same position of a reference (a recorded
-// replay). Each difference goes to the error log; writing goes on, and the
+// replay). Each difference goes to the error log (unless told otherwise)
+// and the first one is kept with its byte position; writing goes on, and the
 // bytes written are those of the wrapped back end.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -40,6 +43,13 @@ class IManagedWriterVerifier {
 
 class ManagedWriterVerifier : public IManagedWriterVerifier {
  public:
+  // A failed check: its text ("Verify Error: wrong short value") and the
+  // byte of the reference where the value starts.
+  struct Mismatch {
+    std::string Text;
+    int32_t Position = 0;
+  };
+
   // Without reference bytes every check raises.
   ManagedWriterVerifier() = default;
   // The reference is the caller's and must outlive the verifier; it is never
@@ -60,15 +70,27 @@ class ManagedWriterVerifier : public IManagedWriterVerifier {
   bool Check(const std::vector<uint8_t>& v, int32_t from, int32_t count, int32_t pos) override;
   bool Check(const uint8_t* v, int32_t count, int32_t pos) override;
 
+  // The first failed check, none while every value matched.
+  const std::optional<Mismatch>& FirstMismatch() const { return mFirst; }
+  int32_t MismatchCount() const { return mCount; }
+  // False: failed checks are kept and counted but not logged (a caller that
+  // reports the first one itself).
+  void SetLogging(bool log) { mLog = log; }
+
  protected:
-  // Every failed check ends here.
+  // Every failed check ends here; logs it when logging is on.
   virtual void LogAssert(std::string_view error, Shared::LogArgs args);
 
  private:
+  void Failed(std::string_view error, Shared::LogArgs args, int32_t pos);
+
   const std::vector<uint8_t>& Reference() const;
   bool CheckRange(const uint8_t* v, int32_t from, int32_t count, int32_t pos);
 
   const std::vector<uint8_t>* mVerifyArray = nullptr;
+  std::optional<Mismatch> mFirst;
+  int32_t mCount = 0;
+  bool mLog = true;
 };
 
 namespace BinarySerializer {

@@ -160,10 +160,9 @@ class AlgorithmWorld {
   static Shared::Battle::Trusted::IDynamicData* TargetProvider(const Shared::Battle::Common::UniversalTarget& target) {
     auto* wrapper = Shared::Battle::Trusted::UniversalTargetProviderWrapper::Create();
     wrapper->SetTarget(target);
-    // Through a reference: g++ takes the pointer form's null test for a
-    // value that may be used uninitialised.
-    Shared::Battle::Trusted::IDynamicData& data = static_cast<Shared::Battle::Trusted::IUniversalTargetProvider&>(*wrapper);
-    return &data;
+    // Through references: no null test for g++ to think uninitialised.
+    Shared::Battle::Trusted::IUniversalTargetProvider& provider = *wrapper;
+    return &static_cast<Shared::Battle::Trusted::IDynamicData&>(provider);
   }
   static Shared::Battle::Trusted::IDynamicData* TrajectoryProvider(Shared::Battle::Trusted::TrajectoryObject* trajectory) {
     return static_cast<Shared::Battle::Trusted::ITrajectoryProvider*>(

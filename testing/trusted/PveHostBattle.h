@@ -37,7 +37,9 @@ class PveHostBattle {
   // team after the environment and God).
   static inline const Shared::Battle::Common::PlayerRole kPlayer{2, 0};
 
-  PveHostBattle() {
+  // `heroHealth`: the heroes' health (a content change that moves only
+  // their end health).
+  explicit PveHostBattle(int32_t heroHealth = kHeroHealth) {
     using namespace Shared::Battle::Common;
     Testing::Battle::EnsureBattleModels();
     mFiles = AiBattle::WriteFiles();
@@ -53,7 +55,7 @@ class PveHostBattle {
     units.push_back(Testing::Battle::Description(kCreepDesc, UnitClassType::Minion));
     for (auto& unit : units) {
       const bool hero = unit->DescriptionId == kHeroDesc;
-      unit->Health = std::make_unique<IntGrowParameter>(hero ? kHeroHealth : kCreepHealth, 0, 0);
+      unit->Health = std::make_unique<IntGrowParameter>(hero ? heroHealth : kCreepHealth, 0, 0);
       unit->SpeedBase = std::make_unique<FloatGrowParameter>(3.0f, 0.0f, 0.0f);
       auto slot = std::make_unique<AbilitySlotData>();
       slot->SlotType = AbilitySlotType::Active;

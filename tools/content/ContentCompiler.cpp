@@ -14,6 +14,7 @@
 #include "battle/common/descriptions/CommonResoucesFactory.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/algorithms/FormulaBindings.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
 #include "core/bytes/ByteArray.h"
 #include "core/storage/CStorageSerializer.h"
@@ -27,6 +28,7 @@
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/BlobWriter.h"
 #include "tools/content/RecordBindings.h"
+#include "tools/content/SourceChecks.h"
 
 namespace Tools::Content {
 
@@ -72,6 +74,9 @@ std::unique_ptr<CompiledFunctionData> CompileFormula(const SourceNode& node, Con
   auto compiler = Quill::Compiler::Compiler::Construct();
   compiler->RegisterType(Shared::Battle::Trusted::UnitType::Instance);
   for (const char* name : {"caster", "target"}) compiler->RegisterConstant(name);
+  // The battle's functions: "random(max)" draws from the world's seeded
+  // generator in [0, max).
+  compiler->RegisterFunction(Shared::Battle::Trusted::RandomEvaluator::Name, {Quill::Core::Types::Real});
   ErrorLines errors;
   std::unique_ptr<Quill::Core::IExpression> built;
   try {
@@ -136,7 +141,9 @@ class Compiler {
   SourceNode Load(const std::string& name, Context& c) {
     c.file = "content/" + name;
     c.record = name;
-    return SourceTree::Read((fs::path(mDir) / name).string(), c.file);
+    SourceNode root = SourceTree::Read((fs::path(mDir) / name).string(), c.file);
+    SourceChecks::Check(root, name, c.file, mOut.Warnings);
+    return root;
   }
   static const SourceNode& Section(const SourceNode& root, const char* name, Context& c) {
     const SourceNode* section = root.Child(name);
@@ -791,18 +798,28 @@ class Compiler {
 CompiledContent ContentCompiler::Compile(const std::string& sourceDir) { return Compiler(sourceDir).Run(); }
 
 bool ContentCompiler::Write(const CompiledContent& content, const std::string& outDir, std::string& error) {
-  for (const auto& [path, bytes] : content.Files) {
+  auto put = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
     const fs::path target = fs::path(outDir) / path;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
     if (!out) {
       error = target.string() + ": cannot be written";
       return false;
     }
+    return true;
+  };
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& [path, bytes] : content.Files) {
+    if (!put(path, bytes)) return false;
+    files[path] = bytes;
   }
-  return true;
+  // Last: the loader checks every file against it, so a file changed or cut
+  // after the compile is refused instead of played.
+  const std::string list = Shared::Battle::Trusted::Content::FolderResourcesProvider::ChecksumList(files);
+  return put(ContentPaths::CHECKSUMS, std::vector<uint8_t>(list.begin(), list.end()));
 }
 
 }  // namespace Tools::Content

@@ -13,6 +13,7 @@
 //   Assets/LogicResources/Runtime/Data/MissionsData.bytes           <- MissionsData.xml
 //   Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes          <- PlayerDataSet.xml
 //   each mission's PathToMapData                                    <- maps/<file name of the path>
+//   content.md5: the MD5 of each file above, checked by the loader
 //
 // The first fault stops the compile with "file:line: record: reason".
 
@@ -32,6 +33,8 @@ using ContentPaths = Shared::Battle::Trusted::Content::ContentPaths;
 // bytes, in writing order.
 struct CompiledContent {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Files;
+  // "file:line: record: warning: reason" for values legal but surely a slip.
+  std::vector<std::string> Warnings;
   const std::vector<uint8_t>* Find(const std::string& path) const;
 };
 

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -92,7 +94,9 @@ std::string CheckValue(std::string_view tag, const std::string& text) {
   else if (tag == "uint") fits = ParsesAsInteger(text, false, 0, 4294967295.0L);
   else if (tag == "int64") fits = ParsesAsInteger(text, true, -9223372036854775808.0L, 9223372036854775807.0L);
   else if (tag == "uint64") fits = ParsesAsInteger(text, false, 0, 18446744073709551615.0L);
-  else if (tag == "float" || tag == "double") fits = ParsesAsReal(text);
+  else if (tag == "double") fits = ParsesAsReal(text);
+  // A float must stay finite as a 32-bit float too ("1e39" does not).
+  else if (tag == "float") fits = ParsesAsReal(text) && std::fabs(std::strtod(text.c_str(), nullptr)) <= double(FLT_MAX);
   if (fits) return {};
   return "'" + text + "' is no " + std::string(tag);
 }

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   }
   try {
     const Tools::Content::CompiledContent content = Tools::Content::ContentCompiler::Compile(argv[1]);
+    for (const std::string& warning : content.Warnings) std::fprintf(stderr, "%s\n", warning.c_str());
     std::string error;
     if (!Tools::Content::ContentCompiler::Write(content, argv[2], error)) {
       std::fprintf(stderr, "%s\n", error.c_str());

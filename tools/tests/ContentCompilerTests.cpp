@@ -38,6 +38,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/content/SourceChecks.h"
 #include "tools/content/SourceTree.h"
 
 namespace {
@@ -367,6 +368,110 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
       }
     }
   }
+}
+
+// The faults one source holds, each the only change of a copy of content/.
+void ExpectFaults(const Fault* begin, const Fault* end) {
+  for (const Fault* fault = begin; fault != end; ++fault) {
+    SCOPED_TRACE(fault->name);
+    Testing::TempFolder temp("content-fault");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    const fs::path source = temp.Root() / fault->file;
+    std::string text = ReadText(source);
+    const size_t at = text.find(fault->was);
+    ASSERT_NE(at, std::string::npos);
+    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    text.replace(at, std::string(fault->was).size(), fault->now);
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    Testing::LogCapture quiet;
+    try {
+      ContentCompiler::Compile(temp.Root().string());
+      ADD_FAILURE() << "compiled";
+    } catch (const ContentError& error) {
+      const std::string expected = std::string("content/") + fault->file + ":" + std::to_string(line) + ": " +
+                                   fault->record + ": " + fault->reason;
+      if (fault->prefix) {
+        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
+      } else {
+        EXPECT_EQ(error.what(), expected);
+      }
+    }
+  }
+}
+
+// Values a source may hold by their kind that the battle then mishandles:
+// each is refused where it stands.
+TEST(ContentCompiler, ValuesTheBattleCannotTakeAreRefused) {
+  const Fault faults[] = {
+      {"health of 0", "HeroDescriptions.xml", "<int name=\"BaseValue\" value=\"1350\"/>",
+       "<int name=\"BaseValue\" value=\"0\"/>", "Warden", "health of 0: a unit needs health above 0"},
+      {"negative health", "HeroDescriptions.xml", "<int name=\"BaseValue\" value=\"1350\"/>",
+       "<int name=\"BaseValue\" value=\"-5\"/>", "Warden", "health of -5: a unit needs health above 0"},
+      {"health the replicated state cannot hold", "HeroDescriptions.xml", "<int name=\"BaseValue\" value=\"1350\"/>",
+       "<int name=\"BaseValue\" value=\"70000\"/>", "Warden",
+       "health of 70000 does not fit the replicated state (at most 65535)"},
+      {"negative damage", "HeroDescriptions.xml", "<float name=\"BaseValue\" value=\"58\"/>",
+       "<float name=\"BaseValue\" value=\"-3\"/>", "Warden", "negative attack damage -3 (damage is 0 or above)"},
+      {"a float beyond 32 bits", "HeroDescriptions.xml", "<float name=\"VisibilityRadius\" value=\"12.5\"/>",
+       "<float name=\"VisibilityRadius\" value=\"1e39\"/>", "VisibilityRadius", "'1e39' is no float"},
+      {"an infinity in a formula", "Algorithms.xml", "0 - caster.AttackDamage * 0.5",
+       "0 - caster.AttackDamage * 1e39", "ShieldBash",
+       "formula '0 - caster.AttackDamage * 1e39': 1e39 is beyond what a 32-bit float holds"},
+      {"a division by a constant zero", "Algorithms.xml", "0 - caster.AttackDamage * 0.5",
+       "0 - caster.AttackDamage / (0)", "ShieldBash",
+       "formula '0 - caster.AttackDamage / (0)': it divides by the constant 0"},
+      {"a damage over time without a period", "Algorithms.xml", "<int name=\"Period\" value=\"1000\"/>",
+       "<int name=\"Period\" value=\"0\"/>", "VenomArrow", "a repeating impact (OneTime false) needs a Period above 0 ms"},
+      {"a negative cooldown", "Algorithms.xml", "<int name=\"CoolDown\" value=\"900\"/>",
+       "<int name=\"CoolDown\" value=\"-900\"/>", "Cleave", "a negative CoolDown (-900)"},
+      {"a negative wave count", "maps/MossbankFord.xml", "<int name=\"WavesCountLimit\" value=\"1\"/>",
+       "<int name=\"WavesCountLimit\" value=\"-1\"/>", "MapData", "a negative WavesCountLimit (-1)"},
+      {"armor of 100", "HeroDescriptions.xml", "<folder name=\"SpeedBase\">",
+       "<folder name=\"Armor\"><float name=\"BaseValue\" value=\"100\"/></folder><folder name=\"SpeedBase\">", "Warden",
+       "Armor of 100: 100 and above would make the unit immune (the battle takes 0.99)"},
+      {"a spawn point outside the map", "maps/MossbankFord.xml", "<float name=\"PositionX\" value=\"16\"/>",
+       "<float name=\"PositionX\" value=\"90\"/>", "MapData",
+       "spawn point 'ford_wave_1' at (90, 0) lies outside the map's colliders", true},
+  };
+  ExpectFaults(std::begin(faults), std::end(faults));
+}
+
+TEST(ContentCompiler, LegalValuesThatAreSurelyASlipWarnAndCompile) {
+  Testing::TempFolder temp("content-warn");
+  fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+  const fs::path source = temp.Root() / "Algorithms.xml";
+  std::string text = ReadText(source);
+  const size_t at = text.find("<int name=\"CoolDown\" value=\"900\"/>");
+  ASSERT_NE(at, std::string::npos);
+  const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+  text.replace(at, std::string("<int name=\"CoolDown\" value=\"900\"/>").size(), "<int name=\"CoolDown\" value=\"9\"/>");
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+  Testing::LogCapture quiet;
+  const CompiledContent content = ContentCompiler::Compile(temp.Root().string());
+  ASSERT_EQ(content.Warnings.size(), 1u);
+  EXPECT_EQ(content.Warnings[0], "content/Algorithms.xml:" + std::to_string(line) +
+                                     ": Cleave: warning: CoolDown of 9 ms: shorter than two ticks; seconds meant?");
+  EXPECT_TRUE(Sample().Warnings.empty()) << Sample().Warnings.front();
+}
+
+// "random(max)" is the battle's seeded draw: formulas may use it.
+TEST(ContentCompiler, FormulasMayDrawFromTheBattlesRandomGenerator) {
+  Testing::TempFolder temp("content-random");
+  fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+  const fs::path source = temp.Root() / "Algorithms.xml";
+  std::string text = ReadText(source);
+  const size_t at = text.find("0 - caster.AttackDamage * 0.5");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 29, "0 - caster.AttackDamage * (40 + random(21)) / 100");
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+  Testing::LogCapture log;
+  EXPECT_NO_THROW(ContentCompiler::Compile(temp.Root().string()));
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / 0.5"), "");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / (0 + y)"), "");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("slot0 / 2"), "");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x % 0"), "it divides by the constant 0");
+  EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / 0.0 * 2"), "it divides by the constant 0");
 }
 
 TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {

@@ -1,7 +1,13 @@
 #include "battle/common/replay/LogWriters.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "core/Exceptions.h"
 #include "serializer/tools/GzipStream.h"
@@ -72,6 +78,83 @@ void FileStreamLogWriter::Close() {
   mStream.reset();
   mFile = nullptr;
   if (std::fclose(file) != 0) throw Shared::IOException("Can't close the replay file " + mPath);
+}
+
+namespace {
+// A name no other writer of this or another process picks.
+std::string TemporaryReplayName(const std::string& replayName) {
+  static std::atomic<uint32_t> next{0};
+  return "." + replayName + "." + std::to_string(::getpid()) + "." + std::to_string(next.fetch_add(1)) + ".part";
+}
+
+// "<stem> (n)<extension>": "2026.01.01 00-00-00.replay.zip" gives
+// "2026.01.01 00-00-00 (2).replay.zip"; another name numbers before its last dot.
+std::string NumberedReplayName(const std::string& replayName, int32_t n) {
+  static constexpr std::string_view kReplay = ".replay.zip";
+  size_t dot = replayName.size();
+  if (replayName.size() > kReplay.size() &&
+      replayName.compare(replayName.size() - kReplay.size(), kReplay.size(), kReplay) == 0) {
+    dot = replayName.size() - kReplay.size();
+  } else if (const size_t last = replayName.rfind('.'); last != std::string::npos && last > 0) {
+    dot = last;
+  }
+  return replayName.substr(0, dot) + " (" + std::to_string(n) + ")" + replayName.substr(dot);
+}
+}  // namespace
+
+PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName,
+                                               std::string commitSHA, bool fullState)
+    : mDir(replayDir), mName(replayName), mPath(JoinReplayPath(replayDir, replayName)) {
+  mFile = std::make_unique<FileStreamLogWriter>(replayDir, TemporaryReplayName(replayName), std::move(commitSHA),
+                                                fullState);
+}
+
+PublishedFileLogWriter::~PublishedFileLogWriter() {
+  try {
+    Close();
+  } catch (...) {
+    // Nothing to report to at destruction.
+  }
+}
+
+void PublishedFileLogWriter::Close() {
+  if (mClosed) return;
+  mClosed = true;
+  namespace fs = std::filesystem;
+  const fs::path temporary = mFile->Path();
+  std::error_code ignored;
+  try {
+    mFile->Close();
+  } catch (...) {
+    fs::remove(temporary, ignored);
+    throw;
+  }
+  // A hard link never replaces an existing file: the first free name wins,
+  // also against another run publishing at the same moment.
+  for (int32_t n = 1; n <= 10000; ++n) {
+    const std::string name = n == 1 ? mName : NumberedReplayName(mName, n);
+    const std::string path = JoinReplayPath(mDir, name);
+    std::error_code error;
+    fs::create_hard_link(temporary, path, error);
+    if (!error) {
+      fs::remove(temporary, ignored);
+      mPath = path;
+      return;
+    }
+    if (error == std::errc::file_exists) continue;
+    // A file system without hard links: a rename, after the name was
+    // found free.
+    if (fs::exists(path, ignored)) continue;
+    fs::rename(temporary, path, error);
+    if (!error) {
+      mPath = path;
+      return;
+    }
+    fs::remove(temporary, ignored);
+    throw Shared::IOException("Can't publish the replay file " + path + ": " + error.message());
+  }
+  fs::remove(temporary, ignored);
+  throw Shared::IOException("No free name for the replay file " + mPath);
 }
 
 MemoryStreamLogWriter::MemoryStreamLogWriter(const std::string& replayDir, const std::string& replayName,

@@ -45,6 +45,36 @@ class FileStreamLogWriter final : public ILogWriter {
   std::unique_ptr<Serializer::Tools::GzipStreamWriter> mStream;
 };
 
+// A replay file that appears whole or not at all, and never in place of
+// another: written like FileStreamLogWriter into a hidden temporary file of
+// the same folder, which Close links to the replay's name, or to the first
+// free "<stem> (2)<extension>", "<stem> (3)<extension>"... when another run
+// got there first. Opening raises Shared::IOException; so does Close when
+// the file cannot be published (the temporary file is then removed).
+class PublishedFileLogWriter final : public ILogWriter {
+ public:
+  PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
+                         bool fullState);
+  // Closes and publishes what was written, when Close was not called.
+  ~PublishedFileLogWriter() override;
+  const std::string& CommitSHA() const override { return mFile->CommitSHA(); }
+  bool FullState() const override { return mFile->FullState(); }
+  using ILogWriter::Write;
+  void Write(const uint8_t* data, int32_t offset, int32_t count) override { mFile->Write(data, offset, count); }
+  // Ends the stream and publishes the file; once.
+  void Close() override;
+  // The published file after Close; before it, the name it is meant to get.
+  const std::string& Path() const { return mPath; }
+  const std::string& TemporaryPath() const { return mFile->Path(); }
+
+ private:
+  std::string mDir;
+  std::string mName;
+  std::string mPath;
+  std::unique_ptr<FileStreamLogWriter> mFile;
+  bool mClosed = false;
+};
+
 // Compresses into memory, level 9; the file is created only by Close.
 class MemoryStreamLogWriter final : public ILogWriter {
  public:

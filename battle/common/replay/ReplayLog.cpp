@@ -31,6 +31,22 @@ void WriteWhole(ILogWriter& logWriter, const DataWriterWithPool& writer) {
 
 }  // namespace
 
+std::string ReplayBuildText::Compose(const std::string& build, const std::string& contentFingerprint) {
+  if (contentFingerprint.empty()) return build;
+  return build + CONTENT_KEY + contentFingerprint;
+}
+
+std::string ReplayBuildText::ContentFingerprint(const std::string& commitSha) {
+  const size_t at = commitSha.rfind(CONTENT_KEY);
+  if (at == std::string::npos) return {};
+  const std::string value = commitSha.substr(at + std::strlen(CONTENT_KEY));
+  if (value.size() != 32) return {};
+  for (char c : value) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return {};
+  }
+  return value;
+}
+
 void ReplayWriterHelper::WriteHead(ILogWriter& logWriter, int32_t rndSeed, int64_t battleId,
                                    const std::string& missionId, BattleMode battleMode, BattleScriptType scriptType,
                                    MatchMakerBasketType basketType, BattleTopology& topology, PlayerDataSet& dataSet) {
@@ -121,10 +137,18 @@ ReplayLog::ReplayLog(const std::vector<uint8_t>& data, bool isServerReplay) {
   }
 }
 
-std::unique_ptr<ReplayLog> LoadReplayLogHelper::LoadReplayLog(const std::string& replayPath, bool isServerReplay) {
+size_t LoadReplayLogHelper::MaxContentFor(int64_t timeLimitMs) {
+  if (timeLimitMs < 0) timeLimitMs = 0;
+  const uint64_t ticks = uint64_t(timeLimitMs / TICK_MS) + 1;
+  const uint64_t bound = uint64_t(MAX_HEAD_CONTENT) + ticks * uint64_t(MAX_TICK_CONTENT);
+  return bound < uint64_t(MAX_CONTENT) ? size_t(bound) : MAX_CONTENT;
+}
+
+std::unique_ptr<ReplayLog> LoadReplayLogHelper::LoadReplayLog(const std::string& replayPath, bool isServerReplay,
+                                                              size_t maxContent) {
   std::FILE* file = std::fopen(replayPath.c_str(), "rb");
   if (file == nullptr) throw Shared::IOException("Can't open the replay " + replayPath + ": " + std::strerror(errno));
-  Serializer::Tools::GzipStreamInflater inflater(MAX_CONTENT);
+  Serializer::Tools::GzipStreamInflater inflater(maxContent);
   try {
     uint8_t block[16384];
     for (;;) {
@@ -144,8 +168,8 @@ std::unique_ptr<ReplayLog> LoadReplayLogHelper::LoadReplayLog(const std::string&
 }
 
 std::unique_ptr<ReplayLog> LoadReplayLogHelper::LoadReplayLog(const std::vector<uint8_t>& compressed,
-                                                              bool isServerReplay) {
-  Serializer::Tools::GzipStreamInflater inflater(MAX_CONTENT);
+                                                              bool isServerReplay, size_t maxContent) {
+  Serializer::Tools::GzipStreamInflater inflater(maxContent);
   for (size_t at = 0; at < compressed.size(); at += 16384) {
     const size_t n = compressed.size() - at < 16384 ? compressed.size() - at : 16384;
     inflater.Feed(compressed.data() + at, n);

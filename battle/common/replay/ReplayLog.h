@@ -21,6 +21,18 @@
 
 namespace Shared::Battle::Common {
 
+// The head's commit text names the build and, for a battle played from a
+// content folder, the content's fingerprint: "client content=<32 hex>". The
+// head's layout stays as every reader knows it; a replay of other content
+// is told by its text before a tick is played.
+struct ReplayBuildText {
+  static constexpr const char* CONTENT_KEY = " content=";
+  // `build`, with the fingerprint when there is one.
+  static std::string Compose(const std::string& build, const std::string& contentFingerprint);
+  // The fingerprint the text carries; empty when it carries none.
+  static std::string ContentFingerprint(const std::string& commitSha);
+};
+
 class ReplayWriterHelper {
  public:
   // The head in one Write; the creation time from the UTC clock, commit
@@ -59,20 +71,35 @@ class ReplayLog {
   float predictionErrorLimit = 0.0f;
   bool hasClientExtension = false;
   std::vector<TickInfoUntrusted> ticksUntrusted;
+
+  // The fingerprint of the content the battle was recorded with; empty when
+  // the head names none.
+  std::string ContentFingerprint() const { return ReplayBuildText::ContentFingerprint(commitSha); }
 };
 
 class LoadReplayLogHelper {
  public:
   // The largest content a replay may inflate to.
   static constexpr size_t MAX_CONTENT = size_t(1) << 30;
+  // What one battle's replay may hold: the head (teams and heroes) and one
+  // trusted tick record of 50 ms per tick with a world snapshot of about a
+  // hundred units. A file that inflates past that for its time limit is no
+  // replay of such a battle, and is refused as soon as it gets there.
+  static constexpr size_t MAX_HEAD_CONTENT = size_t(1) << 20;
+  static constexpr size_t MAX_TICK_CONTENT = size_t(16) << 10;
+  static constexpr int64_t TICK_MS = 50;
+  // The bound for a battle of `timeLimitMs` of logic time.
+  static size_t MaxContentFor(int64_t timeLimitMs);
 
   // Reads and inflates the file in blocks of 16384 bytes, then parses it.
   // A stream cut after a whole record (a battle that stopped while
   // writing) is read up to there. Missing files raise Shared::IOException;
   // damaged content Shared::InvalidDataException.
-  static std::unique_ptr<ReplayLog> LoadReplayLog(const std::string& replayPath, bool isServerReplay);
+  static std::unique_ptr<ReplayLog> LoadReplayLog(const std::string& replayPath, bool isServerReplay,
+                                                  size_t maxContent = MAX_CONTENT);
   // The same over compressed bytes in memory.
-  static std::unique_ptr<ReplayLog> LoadReplayLog(const std::vector<uint8_t>& compressed, bool isServerReplay);
+  static std::unique_ptr<ReplayLog> LoadReplayLog(const std::vector<uint8_t>& compressed, bool isServerReplay,
+                                                  size_t maxContent = MAX_CONTENT);
 };
 
 }  // namespace Shared::Battle::Common

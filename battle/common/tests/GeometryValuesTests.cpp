@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "battle/common/geometry/GeomExtensions.h"
 #include "battle/common/geometry/GeomSerializerExtensions.h"
@@ -184,6 +185,41 @@ TEST(GeomSerializer, FormsAndRotationWrapOnRead) {
          raw.Serialize(s);
          EXPECT_EQ(raw.Angle(), 4.0f);
        });
+}
+
+// A rotation straight to -x holds atan2's -pi or +pi, both just outside the
+// wrapped range: what is written must be what a reader gets back, bit for
+// bit, or a replay sees a facing of -3.1415927 come back as 3.1415913.
+TEST(GeomSerializer, ARotationReadsBackAsTheBitsWritten) {
+  uint32_t bits = 0;
+  std::vector<float> angles = {Rotation::NegativeIdentity.Angle(), Rotation(Vector(-1.0f, 0.0f)).Angle(),
+                               -3.1415927f, 3.1415927f, 3.141592f, -3.141592f, 0.0f, -0.0f, 1.0f, -2.5f};
+  // A sweep of neighbouring floats around both ends of the range.
+  for (float end : {3.1415927f, -3.1415927f}) {
+    float f = end;
+    for (int i = 0; i < 64; ++i) f = std::nextafter(f, 0.0f);
+    for (int i = 0; i < 128; ++i, f = std::nextafter(f, end * 2.0f)) angles.push_back(f);
+  }
+  for (float angle : angles) {
+    // The raw angle, through the rotation's own unwrapped form.
+    Rotation r;
+    Read(Write([angle](Serializer::IBinarySerializer& s) {
+           float raw = angle;
+           s.Add(raw);
+         }),
+         [&r](Serializer::IBinarySerializer& s) { r.Serialize(s); });
+    ASSERT_EQ(r.Angle(), angle);
+    const auto written = Write([&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, r); });
+    Rotation back;
+    Read(written, [&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, back); });
+    const auto again = Write([&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, back); });
+    std::memcpy(&bits, written.data(), sizeof bits);
+    EXPECT_EQ(written, again) << angle;
+    const float stored = std::bit_cast<float>(bits);
+    EXPECT_EQ(back.Angle(), stored) << angle;
+    EXPECT_GT(stored, -Rotation::Pi) << angle;
+    EXPECT_LE(stored, Rotation::Pi) << angle;
+  }
 }
 
 TEST(Rect, ChangesAndDerived) {

@@ -15,6 +15,7 @@
 
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/common/tests/TickSupport.h"
+#include "serializer/tools/GzipStream.h"
 #include "serializer/tools/ZlibInflate.h"
 #include "testing/battle/MemoryLogWriter.h"
 #include "testing/FuzzCorpus.h"
@@ -320,6 +321,79 @@ TEST_F(Replay, AReplayThroughTheBufferIsCompleteOnDisk) {
   Head(buffer, BattleMode::AsyncPVE);
   buffer.Close();
   EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(path, false)->rndSeed, 42);
+}
+
+// A replay appears whole under its name or not at all, and never in place
+// of another: two writers of one name in one folder leave two replays, and
+// no temporary file stays behind.
+TEST_F(Replay, PublishedReplaysNeverReplaceEachOtherAndAppearOnlyWhenClosed) {
+  TempFolder folder;
+  const std::string name = "2026.01.01 00-00-00.replay.zip";
+  PublishedFileLogWriter first(folder.Root().string(), name, "one", false);
+  PublishedFileLogWriter second(folder.Root().string(), name, "two", false);
+  Head(first, BattleMode::AsyncPVE);
+  Head(second, BattleMode::AsyncPVE);
+  EXPECT_FALSE(std::filesystem::exists(first.Path())) << "nothing under the name before Close";
+  EXPECT_TRUE(std::filesystem::exists(first.TemporaryPath()));
+  EXPECT_NE(first.TemporaryPath(), second.TemporaryPath());
+  EXPECT_EQ(first.TemporaryPath().find(folder.Root().string()), 0u) << "the temporary file is in the same folder";
+  second.Close();
+  first.Close();
+  first.Close();
+  EXPECT_EQ(second.Path(), (folder.Root() / name).string());
+  EXPECT_EQ(first.Path(), (folder.Root() / "2026.01.01 00-00-00 (2).replay.zip").string());
+  EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(second.Path(), false)->commitSha, "two");
+  EXPECT_EQ(LoadReplayLogHelper::LoadReplayLog(first.Path(), false)->commitSha, "one");
+  int32_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+    EXPECT_EQ(entry.path().filename().string().front() == '.', false) << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, 2);
+  {
+    PublishedFileLogWriter third(folder.Root().string(), name, "three", false);
+    Head(third, BattleMode::AsyncPVE);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.Root() / "2026.01.01 00-00-00 (3).replay.zip")) << "the destructor closes";
+}
+
+TEST_F(Replay, TheHeadsCommitTextCarriesTheContentsFingerprint) {
+  const std::string fingerprint = "0123456789abcdef0123456789abcdef";
+  EXPECT_EQ(ReplayBuildText::Compose("client", ""), "client");
+  EXPECT_EQ(ReplayBuildText::Compose("client", fingerprint), "client content=" + fingerprint);
+  EXPECT_EQ(ReplayBuildText::ContentFingerprint("client content=" + fingerprint), fingerprint);
+  const std::vector<std::string> none = {"client", "", "client content=", "client content=0123",
+                                         "content=" + fingerprint + "0",
+                                         "client content=0123456789ABCDEF0123456789ABCDEF"};
+  for (const std::string& text : none) {
+    EXPECT_EQ(ReplayBuildText::ContentFingerprint(text), "") << text;
+  }
+}
+
+// A small file that inflates far past what a battle of the time limit can
+// hold is refused as soon as it passes that, not after inflating it all.
+TEST_F(Replay, InflationStopsAtTheLargestReplayOfTheTimeLimit) {
+  EXPECT_EQ(LoadReplayLogHelper::MaxContentFor(0), LoadReplayLogHelper::MAX_HEAD_CONTENT + LoadReplayLogHelper::MAX_TICK_CONTENT);
+  EXPECT_EQ(LoadReplayLogHelper::MaxContentFor(600000),
+            LoadReplayLogHelper::MAX_HEAD_CONTENT + 12001 * LoadReplayLogHelper::MAX_TICK_CONTENT);
+  EXPECT_EQ(LoadReplayLogHelper::MaxContentFor(INT64_MAX), LoadReplayLogHelper::MAX_CONTENT);
+  // 64 MiB of zeros: about 64 KiB compressed.
+  std::vector<uint8_t> compressed;
+  {
+    Serializer::Tools::GzipStreamWriter gzip(
+        9, [&compressed](const uint8_t* data, size_t size) { compressed.insert(compressed.end(), data, data + size); });
+    const std::vector<uint8_t> zeros(size_t(1) << 20, 0);
+    for (int32_t i = 0; i < 64; ++i) gzip.Write(zeros.data(), zeros.size(), false);
+    gzip.Finish();
+  }
+  const size_t bound = LoadReplayLogHelper::MaxContentFor(10000);
+  ASSERT_LT(bound, size_t(64) << 20);
+  try {
+    (void)LoadReplayLogHelper::LoadReplayLog(compressed, false, bound);
+    FAIL() << "a bomb was inflated";
+  } catch (const Shared::InvalidDataException& e) {
+    EXPECT_NE(std::string(e.what()).find(std::to_string(bound)), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -363,6 +363,9 @@ class ContentChecker {
 ContentCheckResult ContentCheck::Run(FolderResourcesProvider& provider) {
   ContentCheckResult result;
   result.Errors = ContentChecker(provider).Run();
+  // A checksum list that does not read: one line, whatever the files hold.
+  const std::string list = provider.ChecksumListFault();
+  if (!list.empty()) result.Errors.insert(result.Errors.begin(), std::string(ContentPaths::CHECKSUMS) + ": " + list);
   for (const std::string& line : result.Errors) Log::e("{0}", line);
   return result;
 }

@@ -1,6 +1,8 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 
 #include <algorithm>
+#include <cctype>
+#include <span>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -12,9 +14,11 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/descriptions/ResourceChecker.h"
 #include "battle/trusted/ai/AiConfiguration.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/content/CaughtLog.h"
+#include "core/MD5Helper.h"
 #include "core/storage/Xml.h"
 #include "log/Log.h"
 #include "platform/files/PathGuard.h"
@@ -49,13 +53,109 @@ FolderResourcesProvider::FolderResourcesProvider(fs::path root) : mRoot(std::mov
 
 FolderResourcesProvider::FolderResourcesProvider(FileReader reader) : mReader(std::move(reader)) {}
 
+namespace {
+// The checker's reads go through the folder's own (paths kept inside).
+class FolderFingerprintSource final : public IResourceContentProvider {
+ public:
+  explicit FolderFingerprintSource(const FolderResourcesProvider& folder) : mFolder(folder) {}
+  std::optional<std::vector<uint8_t>> GetResourceBytes(const std::string& resourceName) override {
+    return mFolder.LoadResourceFile(resourceName);
+  }
+
+ private:
+  const FolderResourcesProvider& mFolder;
+};
+}  // namespace
+
+std::optional<std::string> FolderResourcesProvider::BattleFingerprint(const std::string& mapPath) const {
+  FolderFingerprintSource source(*this);
+  ResourceChecker checker(source);
+  return checker.Compute({ContentPaths::ALGORITHMS, ContentPaths::RESOURCES, ContentPaths::HERO_DESCRIPTIONS,
+                          ContentPaths::MISSIONS, ContentPaths::AI_TEMPLATES, mapPath},
+                         {});
+}
+
 std::optional<fs::path> FolderResourcesProvider::Resolve(std::string_view path, std::string& refused) const {
   Platform::Files::PathGuardOptions options;
   options.FolderName = "the content folder";
   return Platform::Files::ResolveInside(mRoot, path, refused, options);
 }
 
+std::string FolderResourcesProvider::ChecksumList(const std::map<std::string, std::vector<uint8_t>>& files) {
+  std::string text;
+  for (const auto& [path, bytes] : files) {
+    text += Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes)) + "  " + path + "\n";
+  }
+  return text;
+}
+
+const std::map<std::string, std::string>& FolderResourcesProvider::Checksums(std::string& fault) const {
+  std::call_once(mChecksumsRead, [this] {
+    LoadFault read;
+    std::optional<std::vector<uint8_t>> bytes = ReadRaw(ContentPaths::CHECKSUMS, read);
+    if (!bytes) {
+      if (!read.Missing) mChecksumsFault = read.Reason;
+      return;
+    }
+    const std::string text(bytes->begin(), bytes->end());
+    size_t at = 0;
+    int32_t line = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      const std::string entry = text.substr(at, end - at);
+      at = end + 1;
+      ++line;
+      if (entry.empty()) continue;
+      bool hex = entry.size() > 34 && entry[32] == ' ' && entry[33] == ' ';
+      for (size_t i = 0; hex && i < 32; ++i) hex = std::isxdigit(static_cast<unsigned char>(entry[i])) != 0;
+      if (!hex) {
+        mChecksumsFault = "line " + std::to_string(line) + " is not \"<32 hex digits>  <path>\"";
+        mChecksums.clear();
+        return;
+      }
+      std::string digest = entry.substr(0, 32);
+      std::transform(digest.begin(), digest.end(), digest.begin(),
+                     [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+      mChecksums[entry.substr(34)] = digest;
+    }
+  });
+  fault = mChecksumsFault;
+  return mChecksums;
+}
+
 std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadFile(std::string_view path, LoadFault& fault) const {
+  std::optional<std::vector<uint8_t>> bytes = ReadRaw(path, fault);
+  if (!bytes) return bytes;
+  if (bytes->empty()) {
+    // An empty file is no record of any kind: say so before a decoder does.
+    fault.Reason = "the file is empty (0 bytes)";
+    fault.Empty = true;
+    return std::nullopt;
+  }
+  std::string listFault;
+  const std::map<std::string, std::string>& sums = Checksums(listFault);
+  std::string key(path);
+  std::replace(key.begin(), key.end(), '\\', '/');
+  const auto listed = sums.find(key);
+  if (listed != sums.end()) {
+    const std::string actual = Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(*bytes));
+    if (actual != listed->second) {
+      fault.Reason = "the file is damaged: its MD5 is " + actual + ", " + std::string(ContentPaths::CHECKSUMS) +
+                     " gives " + listed->second + " (compile the content again)";
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+std::string FolderResourcesProvider::ChecksumListFault() const {
+  std::string fault;
+  (void)Checksums(fault);
+  return fault;
+}
+
+std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadRaw(std::string_view path, LoadFault& fault) const {
   fault = LoadFault{};
   if (mReader) return mReader(path, fault);
   std::string refused;
@@ -109,10 +209,9 @@ Loaded<MissionsData> FolderResourcesProvider::TryLoadMissionData() const {
 Loaded<MapData> FolderResourcesProvider::TryLoadMapData(const std::string& path) const {
   Loaded<MapData> loaded;
   std::optional<std::vector<uint8_t>> bytes = ReadFile(path, loaded.Fault);
-  if (!bytes) return loaded;
-  if (bytes->empty()) {
-    loaded.Fault.Missing = true;
-    loaded.Fault.Reason = "the file is empty";
+  // An empty map is taken as none, as a missing one.
+  if (!bytes) {
+    if (loaded.Fault.Empty) loaded.Fault.Missing = true;
     return loaded;
   }
   CaughtLog caught;

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,10 @@ struct ContentPaths {
   static constexpr const char* AI_TEMPLATES = "Assets/LogicResources/Runtime/Data/AiTemplates.bytes";
   // The player's data set: the PlayerDataSet record's own bytes.
   static constexpr const char* PLAYER_DATA_SET = "Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes";
+  // The checksums of the compiled files, as md5sum writes them: a line
+  // "<32 hex digits>  <path inside the folder>" per file. The content
+  // compiler writes it last; a folder without it is read unchecked.
+  static constexpr const char* CHECKSUMS = "content.md5";
 };
 
 // What a loader found wrong; empty when the record loaded.
@@ -59,6 +65,8 @@ struct LoadFault {
   bool Missing = false;
   // The path was refused: it would leave the folder.
   bool Refused = false;
+  // The file holds no byte.
+  bool Empty = false;
 
   bool Failed() const { return !Reason.empty(); }
 };
@@ -93,8 +101,16 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
   // The folder path of `path` when it stays inside the folder; else the
   // reason it is refused.
   std::optional<std::filesystem::path> Resolve(std::string_view path, std::string& refused) const;
-  // The whole file, or the fault (missing, refused, unreadable).
+  // The whole file, or the fault (missing, refused, unreadable, empty, or
+  // not the bytes the folder's checksum list gives for it).
   std::optional<std::vector<uint8_t>> ReadFile(std::string_view path, LoadFault& fault) const;
+  // The checksum list's text for `md5sum`: "<hex>  <path>\n" per file,
+  // paths sorted. Written by the content compiler.
+  static std::string ChecksumList(const std::map<std::string, std::vector<uint8_t>>& files);
+  // Why the folder's checksum list does not read ("" when it reads or is
+  // absent); the files are then read unchecked, and the content check
+  // reports this once.
+  std::string ChecksumListFault() const;
   // The same without the fault: none for any failure (LoadResourceFile).
   std::optional<std::vector<uint8_t>> LoadResourceFile(std::string_view path) const;
 
@@ -118,14 +134,28 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
   // Null when missing or unreadable.
   std::unique_ptr<Common::PlayerDataSet> LoadPlayerDataSet();
 
+  // The fingerprint of what a battle of the mission on `mapPath` reads from
+  // the folder (the two blobs, the unit descriptions, the missions, the AI
+  // templates and the map): a replay carries it, so that a replay of other
+  // content is refused before it plays. None when a file cannot be read.
+  std::optional<std::string> BattleFingerprint(const std::string& mapPath) const;
+
   // Hands "algorithms.bytes" to the static data factory and a copy of
   // "resources.bytes" (empty when missing) to the resources factory of
   // every thread. False, with a line per missing blob, when one is missing.
   bool ReloadBlobs();
 
  private:
+  // The list's digests by path, read on first use; empty without a list. A
+  // list that does not parse is kept as its fault.
+  const std::map<std::string, std::string>& Checksums(std::string& fault) const;
+  std::optional<std::vector<uint8_t>> ReadRaw(std::string_view path, LoadFault& fault) const;
+
   std::filesystem::path mRoot;
   FileReader mReader;
+  mutable std::once_flag mChecksumsRead;
+  mutable std::map<std::string, std::string> mChecksums;
+  mutable std::string mChecksumsFault;
 };
 
 }  // namespace Shared::Battle::Trusted::Content

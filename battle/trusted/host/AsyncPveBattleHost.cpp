@@ -1,6 +1,8 @@
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "battle/common/descriptions/BalancePowerCoefficientHelper.h"
+#include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/movement/MovementUtils.h"
@@ -110,6 +113,19 @@ class PlaybackVerdict final : public Log::ILogConsumer {
   std::string mFirst;
 };
 
+// Where a battle that is not recorded writes its records: nowhere. The
+// snapshot of every tick is still taken, for the state digest.
+class DiscardingLogWriter final : public Common::ILogWriter {
+ public:
+  const std::string& CommitSHA() const override { return mCommit; }
+  bool FullState() const override { return false; }
+  void Write(const uint8_t*, int32_t, int32_t) override {}
+  void Close() override {}
+
+ private:
+  std::string mCommit;
+};
+
 // The replay reader's layer is never shared, and the world treats its
 // clients by that (updates built per client, the players' AI start delay):
 // live battles run the same way, whether or not they are recorded.
@@ -167,6 +183,8 @@ class AsyncPveBattleHost::Battle {
   TrustedLogic* World() const { return mWorld.get(); }
   PlayerRole Role() const { return mRole; }
   int32_t Ticks() const { return mTicks; }
+  bool OtherContent() const { return mOtherContent; }
+  int64_t LogicTimeMs() const { return int64_t(mTicks) * PveHostOptions::TICK_MS; }
 
  private:
   class Logic final : public Common::SharedLogic {
@@ -179,6 +197,13 @@ class AsyncPveBattleHost::Battle {
   };
 
   void Progress();
+  // Spawns and deaths of the tick just run.
+  void Watch();
+  std::string NameOf(int16_t descriptionId) const;
+  // The name a slot of the unit's description gives the ability.
+  std::string AbilityName(int16_t descriptionId, int32_t abilityId) const;
+  // Chains the tick's snapshot into the state digest.
+  void ChainState(const uint8_t* data, int32_t size);
   // The players under the player's role.
   static std::unique_ptr<Common::PlayerDataSet> PlayersFor(const Common::PlayerDataSet& players, PlayerRole role,
                                                           std::string& failure);
@@ -202,6 +227,11 @@ class AsyncPveBattleHost::Battle {
   Common::TrustedTransportVoid mVoid;
   HostParts::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
+  HostParts::DiscardingLogWriter mDiscard;
+  // The units seen so far by id, in the order first seen.
+  HashDictionary<int32_t, PveUnitRow> mRows;
+  std::vector<PveTimelineEntry> mTimeline;
+  std::string mStateDigest;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
@@ -210,6 +240,7 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<HostParts::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
   bool mReplayCut = false;
+  bool mOtherContent = false;
   std::string mFailure;
 };
 
@@ -232,6 +263,13 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
     }
     if (playback->missionId != mStart.Mission->Uid) {
       failure = "the replay is of mission '" + playback->missionId + "', not '" + mStart.Mission->Uid + "'";
+      return false;
+    }
+    const std::string recorded = playback->ContentFingerprint();
+    if (!recorded.empty() && !mOptions.ContentFingerprint.empty() && recorded != mOptions.ContentFingerprint) {
+      failure = "the replay was recorded with other content (its fingerprint " + recorded + ", this content's " +
+                mOptions.ContentFingerprint + ")";
+      mOtherContent = true;
       return false;
     }
     // The head's teams carry the coefficients the battle started with.
@@ -291,8 +329,11 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
     mReader = std::make_unique<ReplayReadTransportWrapper>(*playback, mRole, *mVirtual);
     mVerdict = std::make_unique<HostParts::PlaybackVerdict>();
     transport = mReader.get();
-  } else if (mOptions.Record != nullptr) {
-    mWriter = std::make_unique<ReplayWriterTransport>(*mOptions.Record, *mVirtual);
+    mReader->Reader().ObserveState([this](const uint8_t* data, int32_t size) { ChainState(data, size); });
+  } else {
+    Common::ILogWriter& record = mOptions.Record != nullptr ? *mOptions.Record : mDiscard;
+    mWriter = std::make_unique<ReplayWriterTransport>(record, *mVirtual);
+    mWriter->ObserveState([this](const uint8_t* data, int32_t size) { ChainState(data, size); });
     transport = mWriter.get();
   }
 
@@ -309,7 +350,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
   mLogic->Construct(mShared.get());
   if (mWriter != nullptr) {
     mWriter->Init(*mWorld);
-    Common::ReplayWriterHelper::WriteHead(*mOptions.Record, UnixTime::DateTimeToUnixTime(clock), mSeed, mBattleId,
+    Common::ReplayWriterHelper::WriteHead(mOptions.Record != nullptr ? *mOptions.Record : mDiscard, UnixTime::DateTimeToUnixTime(clock), mSeed, mBattleId,
                                           mStart.Mission->Uid, Common::BattleMode::AsyncPVE,
                                           Common::BattleScriptType::BattleScene_PVE_1,
                                           Common::MatchMakerBasketType::Common, *mTopology, *mPlayers);
@@ -335,6 +376,13 @@ bool AsyncPveBattleHost::Battle::Step() {
     return false;
   }
   ++mTicks;
+  if (mReader != nullptr) {
+    // Any value the replaying world did not reproduce fails the replay.
+    if (const auto& mismatch = mReader->Reader().FirstMismatch()) {
+      mFailure = mismatch->ToString();
+      return false;
+    }
+  }
   if (mVerdict != nullptr) {
     std::string verdict = mVerdict->First();
     if (!verdict.empty()) {
@@ -342,6 +390,7 @@ bool AsyncPveBattleHost::Battle::Step() {
       return false;
     }
   }
+  Watch();
   if (int64_t(mTicks) * PveHostOptions::TICK_MS % PveHostOptions::PROGRESS_MS == 0) Progress();
   if (mLogic->IsFinished()) {
     if (mReader != nullptr && !mReader->Replay().ticks.empty()) {
@@ -397,8 +446,97 @@ void AsyncPveBattleHost::Battle::Progress() {
   mOptions.OnProgress(progress);
 }
 
+std::string AsyncPveBattleHost::Battle::NameOf(int16_t descriptionId) const {
+  const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
+  return description != nullptr ? description->Name() : std::string();
+}
+
+std::string AsyncPveBattleHost::Battle::AbilityName(int16_t descriptionId, int32_t abilityId) const {
+  const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
+  const Common::AbilitySetData* abilities = description != nullptr ? description->Abilities() : nullptr;
+  if (abilities == nullptr) return {};
+  for (const auto& slot : abilities->Slots) {
+    if (slot == nullptr) continue;
+    for (const auto& item : slot->SlotItems) {
+      if (item != nullptr && item->AbilityId == abilityId) return item->Name;
+    }
+  }
+  return {};
+}
+
+void AsyncPveBattleHost::Battle::Watch() {
+  const int64_t now = int64_t(mTicks) * PveHostOptions::TICK_MS;
+  std::map<int32_t, std::string> spawned;
+  HashDictionary<int32_t, bool> present;
+  for (IUnitImpl* unit : mWorld->UnitRepository().All()) {
+    const int32_t id = unit->Id().mId;
+    present.Set(id, true);
+    PveUnitRow* row = mRows.TryGet(id);
+    if (row == nullptr && unit->IsAlive()) {
+      PveUnitRow fresh;
+      fresh.UnitId = id;
+      fresh.DescriptionId = unit->DescriptionId();
+      fresh.Name = NameOf(fresh.DescriptionId);
+      fresh.Team = int32_t(Common::TeamExt::GetTeamId(*mTopology, unit->Role()));
+      fresh.Hero = unit->ClassType().Matches(Common::UnitClassType::Hero, false);
+      // Alive at the end of the tick: it came during it.
+      fresh.SpawnedMs = now - PveHostOptions::TICK_MS;
+      std::string& names = spawned[fresh.Team];
+      names += (names.empty() ? "" : ", ") + (fresh.Name.empty() ? std::string("unit") : fresh.Name) + " (" +
+               std::to_string(id) + ")";
+      mRows.Set(id, std::move(fresh));
+      continue;
+    }
+    if (row != nullptr && row->DiedMs < 0 && !unit->IsAlive()) row->DiedMs = now;
+  }
+  for (auto& [id, row] : mRows) {
+    // Gone from the world without dying first: it left at this tick.
+    if (row.DiedMs < 0 && !present.ContainsKey(id)) row.DiedMs = now;
+  }
+  for (const auto& [team, names] : spawned) {
+    mTimeline.push_back(PveTimelineEntry{now - PveHostOptions::TICK_MS, "spawn", "team " + std::to_string(team) + ": " + names});
+  }
+  for (auto& [id, row] : mRows) {
+    if (row.DiedMs != now) continue;
+    const auto* tally = mTracker->UnitTallies().TryGet(EntityId(id));
+    std::string text = (row.Name.empty() ? std::string("unit") : row.Name) + " (" + std::to_string(id) + "), team " +
+                       std::to_string(row.Team);
+    if (tally != nullptr && tally->KilledBy.IsValid()) {
+      const std::string killer = NameOf(tally->KilledByDescriptionId);
+      text += ", killed by " + (killer.empty() ? std::string("unit") : killer) + " (" +
+              std::to_string(tally->KilledBy.mId) + ")";
+    }
+    mTimeline.push_back(PveTimelineEntry{now, "death", text});
+  }
+}
+
+void AsyncPveBattleHost::Battle::ChainState(const uint8_t* data, int32_t size) {
+  const std::string tick = MD5Helper::GetMd5Hash(std::span<const uint8_t>(data, size_t(size)));
+  mStateDigest = MD5Helper::GetMd5Hash(std::string_view(mStateDigest + tick));
+}
+
 void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
   outcome.Ticks = mTicks;
+  outcome.LogicTimeMs = int64_t(mTicks) * PveHostOptions::TICK_MS;
+  outcome.Timeline = mTimeline;
+  for (const auto& [id, seen] : mRows) {
+    PveUnitRow row = seen;
+    if (const auto* tally = mTracker->UnitTallies().TryGet(EntityId(id))) {
+      row.DamageDealt = tally->DamageDealt;
+      row.DamageTaken = tally->DamageTaken;
+      row.Healing = tally->Healing;
+      row.Kills = tally->Kills;
+      if (tally->KilledBy.IsValid()) {
+        row.KilledBy = tally->KilledBy.mId;
+        row.KilledByName = NameOf(tally->KilledByDescriptionId);
+      }
+      for (const auto& [ability, count] : tally->Casts) {
+        row.CastsByAbility.push_back(PveUnitRow::Casts{ability, AbilityName(row.DescriptionId, ability), count});
+      }
+    }
+    outcome.Units.push_back(std::move(row));
+  }
+  outcome.StateDigest = mStateDigest;
   outcome.Finished = mLogic->IsFinished();
   outcome.GameTimeMs = mLogic->GameTime().MilliSeconds();
   outcome.PlayerTeam = Common::TeamExt::GetTeamId(*mTopology, mRole);
@@ -503,7 +641,8 @@ void AsyncPveBattleHost::ApplyMobCoefficients(Common::BattleTopology& topology, 
   topology.SetMobApCoef(coefficient(MobStat::AbilityPower));
 }
 
-std::string AsyncPveBattleHost::DigestOf(const Meta::BattleResult& result, int32_t stars) {
+std::string AsyncPveBattleHost::DigestOf(const Meta::BattleResult& result, int32_t stars,
+                                         const std::string& stateDigest) {
   // The start time is the wall clock's: the digest leaves it out.
   auto& model = const_cast<Meta::BattleResult&>(result);
   const DateTime start = model.StartTime();
@@ -511,16 +650,38 @@ std::string AsyncPveBattleHost::DigestOf(const Meta::BattleResult& result, int32
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
   model.Serialize(writer);
   writer.Add(stars);
+  std::string state = stateDigest;
+  writer.Add(state);
   model.SetStartTime(start);
   const std::vector<uint8_t> bytes = writer.ToArray();
   return MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes));
 }
 
-void AsyncPveBattleHost::Count(PVEEventEnumerable* events) {
+void AsyncPveBattleHost::Count(PVEEventEnumerable* events, int64_t timeMs) {
   if (events == nullptr) return;
   for (const PVEBattleScriptEvent* evt : *events) {
-    if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) mStars.Take(*quest);
+    if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) {
+      mStars.Take(*quest);
+      if (timeMs < 0) continue;
+      static const char* const kStates[] = {"in progress", "done", "failed"};
+      const int32_t state = int32_t(quest->State);
+      const std::string stateName = state >= 0 && state < 3 ? std::string(kStates[state]) : std::to_string(state);
+      std::string text = "quest " + std::to_string(quest->ID) + " " + stateName + ", " +
+                         std::to_string(quest->CurrValue) + " of " + std::to_string(quest->MaxValue);
+      if (!quest->ProgressInfo.empty()) text += " (" + quest->ProgressInfo + ")";
+      mScriptTimeline.push_back(PveTimelineEntry{timeMs, "quest", text});
+    } else if (const auto* dialog = dynamic_cast<const ShowDialog*>(evt)) {
+      if (timeMs >= 0) mScriptTimeline.push_back(PveTimelineEntry{timeMs, "dialog", "dialog '" + dialog->Dialog.ID + "'"});
+    }
   }
+}
+
+// The world's and the script's entries in one battle order (stable: at one
+// time, the world's first).
+static void MergeTimelines(std::vector<PveTimelineEntry>& world, const std::vector<PveTimelineEntry>& script) {
+  world.insert(world.end(), script.begin(), script.end());
+  std::stable_sort(world.begin(), world.end(),
+                   [](const PveTimelineEntry& a, const PveTimelineEntry& b) { return a.TimeMs < b.TimeMs; });
 }
 
 bool AsyncPveBattleHost::Begin(std::string& failure) {
@@ -532,6 +693,7 @@ bool AsyncPveBattleHost::Begin(std::string& failure) {
   mChannel = std::make_unique<PVEExtTransportVoid>();
   mBattle = std::make_unique<Battle>(mStart, mOptions, *mChannel);
   if (mBattle->Build(failure)) return true;
+  mOtherContent = mBattle->OtherContent();
   mBattle.reset();
   return false;
 }
@@ -541,7 +703,7 @@ bool AsyncPveBattleHost::Tick() {
   const bool more = mBattle->Step();
   // The client's end of a channel on one thread: what the script sent is
   // out at the next extraction.
-  Count(mChannel->ExtractEvents(Time::Zero()));
+  Count(mChannel->ExtractEvents(Time::Zero()), mBattle->LogicTimeMs());
   return more;
 }
 
@@ -552,12 +714,14 @@ PveBattleOutcome AsyncPveBattleHost::End() {
     outcome.Failure = "the host has no battle";
     return outcome;
   }
+  const int64_t end = mBattle->LogicTimeMs();
   mBattle->Report(outcome);
   mBattle.reset();
-  Count(mChannel->ExtractEvents(Time::Zero()));
+  Count(mChannel->ExtractEvents(Time::Zero()), end);
+  MergeTimelines(outcome.Timeline, mScriptTimeline);
   outcome.Stars = mStars.Achieved();
   outcome.PossibleStars = mStars.Possible();
-  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
+  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars, outcome.StateDigest);
   return outcome;
 }
 
@@ -573,7 +737,10 @@ PveBattleOutcome AsyncPveBattleHost::Run() {
   if (!mOptions.OwnThread || mOptions.Playback != nullptr) {
     PveBattleOutcome failed;
     failed.Verified = false;
-    if (!Begin(failed.Failure)) return failed;
+    if (!Begin(failed.Failure)) {
+      failed.OtherContent = mOtherContent;
+      return failed;
+    }
     while (Tick()) {
     }
     return End();
@@ -598,10 +765,10 @@ PveBattleOutcome AsyncPveBattleHost::Run() {
     }
     logic.WaitStopped();
   }
-  Count(channel.ExtractEvents(Time(INT32_MAX)));
+  Count(channel.ExtractEvents(Time(INT32_MAX)), -1);
   outcome.Stars = mStars.Achieved();
   outcome.PossibleStars = mStars.Possible();
-  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars);
+  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars, outcome.StateDigest);
   return outcome;
 }
 

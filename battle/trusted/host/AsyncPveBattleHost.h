@@ -97,16 +97,61 @@ struct PveHostOptions {
   int32_t SummPower = 7500;
   int32_t MissionPower = 7500;
   int32_t TryIndex = 1;
-  // Records the battle (head and ticks); not owned, closed by the host.
+  // Records the battle (head and ticks); not owned, closed by the host. A
+  // battle not recorded runs through the same recording layer into no file,
+  // so that it steps exactly as a recorded one.
   Common::ILogWriter* Record = nullptr;
   // Plays this replay back instead (its head rebuilds the battle); not
   // owned, its records are consumed.
   Common::ReplayLog* Playback = nullptr;
+  // The fingerprint of the content the battle is played from (the content
+  // folder's BattleFingerprint). A replay whose head names another is
+  // refused before its first tick; one that names none plays unchecked.
+  std::string ContentFingerprint;
   // Told every PROGRESS_MS of logic time, on the world's thread.
   std::function<void(const PveProgress&)> OnProgress;
   // Where the world shows its debug shapes of area tests (a view); not
   // owned, outlives the battle. The battle runs the same with or without.
   ILogicInfoPresenterProxy* LogicInfo = nullptr;
+};
+
+// One unit of the battle, as the statistics counted it.
+struct PveUnitRow {
+  int32_t UnitId = 0;
+  int16_t DescriptionId = 0;
+  // The description's name, "" without one.
+  std::string Name;
+  int32_t Team = 0;
+  bool Hero = false;
+  int64_t DamageDealt = 0;
+  int64_t DamageTaken = 0;
+  int64_t Healing = 0;
+  int32_t Kills = 0;
+  // Casts by ability id, in the order first cast; the ability's name from
+  // the unit's slots ("" when none names it).
+  struct Casts {
+    int32_t AbilityId = 0;
+    std::string Ability;
+    int32_t Count = 0;
+  };
+  std::vector<Casts> CastsByAbility;
+  // Logic time of its first tick alive and of its death (-1 while alive).
+  int64_t SpawnedMs = 0;
+  int64_t DiedMs = -1;
+  // The unit credited with the kill (-1: none or not killed).
+  int32_t KilledBy = -1;
+  std::string KilledByName;
+
+  // Logic time alive up to `endMs`.
+  int64_t AliveMs(int64_t endMs) const { return (DiedMs >= 0 ? DiedMs : endMs) - SpawnedMs; }
+};
+
+// One thing that happened, at a logic time: "spawn", "death", "quest",
+// "dialog".
+struct PveTimelineEntry {
+  int64_t TimeMs = 0;
+  std::string Kind;
+  std::string Text;
 };
 
 struct PveBattleOutcome {
@@ -117,6 +162,8 @@ struct PveBattleOutcome {
   bool Verified = true;
   // Playback: the replay ran out of ticks before its battle ended.
   bool ReplayCut = false;
+  // Playback: the replay was recorded with other content; nothing played.
+  bool OtherContent = false;
   // Why the battle could not be built, or the reader's text.
   std::string Failure;
   std::unique_ptr<Meta::BattleResult> Result;
@@ -125,8 +172,21 @@ struct PveBattleOutcome {
   int32_t PossibleStars = 0;
   int64_t GameTimeMs = 0;
   int32_t Ticks = 0;
-  // MD5 of the result's bytes with start time 0, then the stars as Int32.
+  // MD5 of the result's bytes with start time 0, the stars as Int32 and
+  // the state digest: any change of a unit's replicated state at any tick
+  // (health, shields, position, statuses...) or of the result moves it.
   std::string Digest;
+  // Every unit that took part, in the order first seen alive.
+  std::vector<PveUnitRow> Units;
+  // Spawns, deaths, quest changes and dialogs in battle order (quests and
+  // dialogs only with the battle on the caller's thread).
+  std::vector<PveTimelineEntry> Timeline;
+  // Logic time the run took (ticks times the tick).
+  int64_t LogicTimeMs = 0;
+  // The chain of the world's snapshot at every tick: MD5 over the previous
+  // chain and the MD5 of the tick's snapshot (every unit's and dispatch's
+  // replicated components).
+  std::string StateDigest;
 };
 
 class AsyncPveBattleHost {
@@ -159,19 +219,22 @@ class AsyncPveBattleHost {
   // ability power) for the mission and powers.
   static void ApplyMobCoefficients(Common::BattleTopology& topology, const Common::MissionInfo& mission,
                                    int32_t targetPower, int32_t summPower, int32_t missionPower, int32_t tryIndex);
-  // The digest of a result and star count.
-  static std::string DigestOf(const Meta::BattleResult& result, int32_t stars);
+  // The digest of a result, star count and state digest.
+  static std::string DigestOf(const Meta::BattleResult& result, int32_t stars, const std::string& stateDigest);
 
  private:
   class Battle;
   class ThreadedLogic;
 
-  void Count(PVEEventEnumerable* events);
+  // `timeMs` below 0: the events' time is not known (no timeline entry).
+  void Count(PVEEventEnumerable* events, int64_t timeMs);
 
   PveBattleStart mStart;
   PveHostOptions mOptions;
   bool mRan = false;
+  bool mOtherContent = false;
   PveQuestStars mStars;
+  std::vector<PveTimelineEntry> mScriptTimeline;
   std::unique_ptr<PVEExtTransportVoid> mChannel;
   std::unique_ptr<Battle> mBattle;
 };

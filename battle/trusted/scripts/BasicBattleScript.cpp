@@ -129,6 +129,7 @@ void BasicBattleScript::InitTriggers(ITrustedWorldController& world) {
   IServerWorld& server = world.ServerWorld();
   server.BattleEvents().StartBattle();
   server.AddTrigger(new StatisticsKillingTrigger(world));
+  server.AddTrigger(new StatisticsDamageTrigger(world));
 }
 
 void CoopBattleScript::InitTriggers(ITrustedWorldController& world) {

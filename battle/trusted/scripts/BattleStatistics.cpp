@@ -55,6 +55,10 @@ BattleTeamStats& BattleStatisticsTracker::GetOrCreateTeam(Team teamId) {
 
 void BattleStatisticsTracker::AddKillEvent(const Battle::IUnit* killer, const Battle::IUnit* target) {
   if (killer == nullptr || target == nullptr) return;
+  ++Tally(*killer).Kills;
+  UnitTally& victim = Tally(*target);
+  victim.KilledBy = killer->Id();
+  victim.KilledByDescriptionId = killer->DescriptionId();
   BattlePlayerStats* killerHeroStats = nullptr;
   if (IsHero(*killer)) {
     killerHeroStats = &GetOrCreateHero(killer->Id());
@@ -78,6 +82,43 @@ void BattleStatisticsTracker::AddKillEvent(const Battle::IUnit* killer, const Ba
     killerTeam.Creep.AddFrag();
     if (killerHeroStats != nullptr) killerHeroStats->Creep.AddFrag();
   }
+}
+
+UnitTally& BattleStatisticsTracker::Tally(const Battle::IUnit& unit) {
+  UnitTally& tally = mUnits[unit.Id()];
+  if (!tally.UnitId.IsValid()) {
+    tally.UnitId = unit.Id();
+    tally.DescriptionId = unit.DescriptionId();
+    tally.Team = int32_t(TeamExt::GetTeamId(mTopology, unit.Role()));
+  }
+  return tally;
+}
+
+void BattleStatisticsTracker::AddChangeHPEvent(const Battle::IUnit* affector, const Battle::IUnit* target,
+                                               int32_t amount, bool isDamage) {
+  if (target == nullptr || amount <= 0) return;
+  if (!isDamage) {
+    if (affector != nullptr) Tally(*affector).Healing += amount;
+    return;
+  }
+  Tally(*target).DamageTaken += amount;
+  if (affector == nullptr || affector == target) return;
+  Tally(*affector).DamageDealt += amount;
+  // Friendly fire counts for the units, not for the scoreboard.
+  if (affector->Role().IsSameTeam(target->Role())) return;
+  BattleTeamStats& team = GetOrCreateTeam(TeamExt::GetTeamId(mTopology, affector->Role()));
+  const bool againstHero = IsHero(*target);
+  (againstHero ? team.Hero : team.Creep).AddDamage(amount);
+  if (IsHero(*affector)) {
+    BattlePlayerStats& hero = GetOrCreateHero(affector->Id());
+    (againstHero ? hero.Hero : hero.Creep).AddDamage(amount);
+  }
+}
+
+void BattleStatisticsTracker::AddCastEvent(const Battle::IUnit* caster, int32_t abilityId) {
+  if (caster == nullptr) return;
+  int32_t& casts = Tally(*caster).Casts[abilityId];
+  ++casts;
 }
 
 void BattleStatisticsTracker::TrackBeginAfkEvent(Common::ClientId, IUnitImpl* hero) {
@@ -203,6 +244,27 @@ void StatisticsKillingTrigger::Tick() {
       world.EventManager().Rise(Events::KillingEvent::ConstructFake(target->Id(), killer->Id(), std::move(cause)));
     }
     world.BattleEvents().AddKillEvent(killer, target);
+  }
+}
+
+}  // namespace Shared::Battle::Trusted
+
+namespace Shared::Battle::Trusted {
+
+void StatisticsDamageTrigger::Tick() {
+  IServerWorld& world = World();
+  IBattleStatisticsTracker* tracker = world.StatisticsTracker();
+  if (tracker == nullptr) return;
+  for (Events::ChangeHPEvent* evt : world.EventManager().Events<Events::ChangeHPEvent>()) {
+    IUnitImpl* target = world.FindUnitImpl(evt->TargetId());
+    if (target == nullptr) continue;
+    // A summon's damage is its own; kills alone go to its master.
+    IUnitImpl* affector = world.FindUnitImpl(evt->AffectorId());
+    const int32_t amount = evt->ChangeHP() < 0 ? -evt->ChangeHP() : evt->ChangeHP();
+    tracker->AddChangeHPEvent(affector, target, amount, evt->IsDamage());
+  }
+  for (Events::CastAbilityEvent* evt : world.EventManager().Events<Events::CastAbilityEvent>()) {
+    tracker->AddCastEvent(world.FindUnitImpl(evt->AffectorId()), evt->AbilityId());
   }
 }
 

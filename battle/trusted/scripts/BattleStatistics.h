@@ -19,6 +19,23 @@
 
 namespace Shared::Battle::Trusted {
 
+// What one unit did in the battle, counted as it runs.
+struct UnitTally {
+  EntityId UnitId = EntityId::Invalid;
+  int16_t DescriptionId = 0;
+  int32_t Team = 0;
+  int64_t DamageDealt = 0;
+  int64_t DamageTaken = 0;
+  // Health given to any unit, itself included.
+  int64_t Healing = 0;
+  int32_t Kills = 0;
+  // Casts by ability id, in the order first cast.
+  Shared::HashDictionary<int32_t, int32_t> Casts;
+  // The unit that dealt the killing blow (a summon's master), when killed.
+  EntityId KilledBy = EntityId::Invalid;
+  int16_t KilledByDescriptionId = 0;
+};
+
 class BattleStatisticsTracker final : public IBattleStatisticsTracker {
  public:
   // The clock gives the battle's start and the idle stamps; the system's
@@ -30,6 +47,15 @@ class BattleStatisticsTracker final : public IBattleStatisticsTracker {
   void AddKillEvent(const Battle::IUnit* killer, const Battle::IUnit* target) override;
   void TrackBeginAfkEvent(Common::ClientId client, IUnitImpl* hero) override;
   void TrackEndAfkEvent(Common::ClientId client, IUnitImpl* hero) override;
+  // Damage goes to the tallies of both units, to the hero records (against
+  // heroes or against creeps, by the target) and to the affector's team.
+  void AddChangeHPEvent(const Battle::IUnit* affector, const Battle::IUnit* target, int32_t amount,
+                        bool isDamage) override;
+  void AddCastEvent(const Battle::IUnit* caster, int32_t abilityId) override;
+
+  // Every unit that dealt, took, healed, cast or died, in the order first
+  // seen.
+  const Shared::HashDictionary<EntityId, UnitTally>& UnitTallies() const { return mUnits; }
 
   // The result of the finished battle: one team entry per team of the
   // summary, one player entry per summary hero with player data, in the
@@ -59,6 +85,9 @@ class BattleStatisticsTracker final : public IBattleStatisticsTracker {
   const Shared::IDateTimeProvider& mClock;
   Shared::DateTime mStartBattleTime;
   std::unique_ptr<Common::BattlePlayerStats> mUnkept;
+  Shared::HashDictionary<EntityId, UnitTally> mUnits;
+
+  UnitTally& Tally(const Battle::IUnit& unit);
 };
 
 // The tracker of replay playback: it records nothing.
@@ -68,6 +97,8 @@ class StatisticsTrackerStub final : public IBattleStatisticsTracker {
   void AddKillEvent(const Battle::IUnit*, const Battle::IUnit*) override {}
   void TrackBeginAfkEvent(Common::ClientId, IUnitImpl*) override {}
   void TrackEndAfkEvent(Common::ClientId, IUnitImpl*) override {}
+  void AddChangeHPEvent(const Battle::IUnit*, const Battle::IUnit*, int32_t, bool) override {}
+  void AddCastEvent(const Battle::IUnit*, int32_t) override {}
 };
 
 // Turns the tick's killing events into kill statistics; kills within a team
@@ -82,6 +113,14 @@ class StatisticsKillingTrigger final : public Trigger {
   // The summon's direct spawn owner when the summon's root owner is a hero,
   // else the affector itself.
   static IUnitImpl* TryCorrectAffector(IUnitImpl* affector);
+};
+
+// Hands the tick's health changes and casts to the statistics tracker.
+class StatisticsDamageTrigger final : public Trigger {
+ public:
+  explicit StatisticsDamageTrigger(ITrustedWorldController& world) : Trigger(world) {}
+  bool Start() override { return true; }
+  void Tick() override;
 };
 
 // Records of battle statistic events; nothing in the battle makes them and

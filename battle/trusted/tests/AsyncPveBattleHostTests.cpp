@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "battle/common/replay/LogWriters.h"
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "serializer/tools/GzipStream.h"
+#include "serializer/tools/ZlibInflate.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/PveHostBattle.h"
@@ -236,3 +241,174 @@ TEST(AsyncPveBattleHostTests, AReplayThatRunsOutOrDiffersIsNotVerified) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A recorded battle of 4 s, its replay's path.
+std::string Record(PveHostBattle& battle, const Testing::TempFolder& folder, const std::string& name,
+                   const std::string& commit, PveBattleOutcome* outcome = nullptr) {
+  Common::FileStreamLogWriter writer(folder.Root().string(), name, commit, true);
+  PveHostOptions options = Limited(4000);
+  options.Record = &writer;
+  HostRun run = Play(battle, options);
+  EXPECT_EQ(run.Outcome.Failure, "");
+  if (outcome != nullptr) *outcome = std::move(run.Outcome);
+  return writer.Path();
+}
+
+}  // namespace
+
+// The replay holds every tick's snapshot: an honest one plays back without a
+// single mismatch, and a flipped bit inside a snapshot of a recompressed
+// file fails it at that tick, naming the unit and the value.
+TEST(AsyncPveBattleHostTests, AnHonestReplayHasNoMismatchAndAFlippedBitFailsAtItsTick) {
+  PveHostBattle battle;
+  Testing::TempFolder folder;
+  const std::string path = Record(battle, folder, "honest.replay.zip", "host test");
+  {
+    Testing::LogCapture log;
+    auto replay = Common::LoadReplayLogHelper::LoadReplayLog(path, false);
+    PveHostOptions options = Limited(4000);
+    options.Playback = replay.get();
+    HostRun run = Play(battle, options);
+    EXPECT_TRUE(run.Outcome.Verified) << run.Outcome.Failure;
+    for (const std::string& line : log.Formatted()) EXPECT_EQ(line.find("Verify Error"), std::string::npos) << line;
+  }
+
+  // Tick 40's snapshot, found in the inflated file, one bit of its middle
+  // flipped, compressed again.
+  const std::vector<uint8_t> file = FileBytes(path);
+  std::vector<uint8_t> content = Serializer::Tools::GzipInflate(file.data(), file.size(), size_t(1) << 26);
+  auto parsed = Common::LoadReplayLogHelper::LoadReplayLog(path, false);
+  ASSERT_GE(parsed->ticks.size(), 60u);
+  const std::vector<uint8_t>& state = *parsed->ticks[39].stateData;
+  ASSERT_GT(state.size(), 40u);
+  const auto at = std::search(content.begin(), content.end(), state.begin(), state.end());
+  ASSERT_NE(at, content.end());
+  // Past the tick head (id and span), inside the first unit's state.
+  at[24] = uint8_t(at[24] ^ 0x04);
+  std::vector<uint8_t> compressed;
+  {
+    Serializer::Tools::GzipStreamWriter gzip(
+        6, [&compressed](const uint8_t* data, size_t size) { compressed.insert(compressed.end(), data, data + size); });
+    gzip.Write(content.data(), content.size(), false);
+    gzip.Finish();
+  }
+  const std::string flipped = (folder.Root() / "flipped.replay.zip").string();
+  WriteBytes(flipped, compressed);
+
+  Testing::LogCapture log;
+  auto replay = Common::LoadReplayLogHelper::LoadReplayLog(flipped, false);
+  PveHostOptions options = Limited(4000);
+  options.Playback = replay.get();
+  HostRun run = Play(battle, options);
+  EXPECT_FALSE(run.Outcome.Verified);
+  EXPECT_FALSE(run.Outcome.ReplayCut);
+  EXPECT_EQ(run.Outcome.Ticks, 40);
+  EXPECT_EQ(run.Outcome.Failure.rfind("tick 40 does not verify: unit ", 0), 0u) << run.Outcome.Failure;
+  EXPECT_NE(run.Outcome.Failure.find(" value at byte "), std::string::npos) << run.Outcome.Failure;
+}
+
+TEST(AsyncPveBattleHostTests, AReplayOfOtherContentIsRefusedBeforeItPlays) {
+  PveHostBattle battle;
+  Testing::LogCapture log;
+  Testing::TempFolder folder;
+  const std::string recorded(32, 'a');
+  const std::string path =
+      Record(battle, folder, "content.replay.zip", Common::ReplayBuildText::Compose("client", recorded));
+  auto replay = Common::LoadReplayLogHelper::LoadReplayLog(path, false);
+  EXPECT_EQ(replay->ContentFingerprint(), recorded);
+  {
+    PveHostOptions options = Limited(4000);
+    options.Playback = replay.get();
+    options.ContentFingerprint = std::string(32, 'b');
+    HostRun run = Play(battle, options);
+    EXPECT_TRUE(run.Outcome.OtherContent);
+    EXPECT_EQ(run.Outcome.Result, nullptr);
+    EXPECT_EQ(run.Outcome.Ticks, 0);
+    EXPECT_NE(run.Outcome.Failure.find("recorded with other content"), std::string::npos) << run.Outcome.Failure;
+  }
+  // The same content plays.
+  PveHostOptions options = Limited(4000);
+  options.Playback = replay.get();
+  options.ContentFingerprint = recorded;
+  HostRun run = Play(battle, options);
+  EXPECT_FALSE(run.Outcome.OtherContent);
+  EXPECT_TRUE(run.Outcome.Verified) << run.Outcome.Failure;
+}
+
+// Heroes of more health end with more: the result (kills, deaths, finish)
+// may stay as it was, the digest may not.
+TEST(AsyncPveBattleHostTests, AHealthChangeMovesTheDigest) {
+  Testing::LogCapture log;
+  PveBattleOutcome first;
+  PveBattleOutcome second;
+  {
+    PveHostBattle battle;
+    first = Play(battle, Limited(4000)).Outcome;
+  }
+  {
+    PveHostBattle battle(PveHostBattle::kHeroHealth + 100);
+    second = Play(battle, Limited(4000)).Outcome;
+  }
+  ASSERT_EQ(first.Failure, "");
+  ASSERT_EQ(second.Failure, "");
+  EXPECT_NE(first.StateDigest, second.StateDigest);
+  EXPECT_NE(first.Digest, second.Digest);
+  // Not recorded or recorded, the battle steps the same.
+  PveHostBattle battle;
+  Testing::TempFolder folder;
+  PveBattleOutcome recorded;
+  Record(battle, folder, "same.replay.zip", "host test", &recorded);
+  EXPECT_EQ(recorded.Digest, first.Digest);
+}
+
+// Damage, healing, casts and kills are counted per unit as the battle runs,
+// and the damage reaches the scoreboard's tallies.
+TEST(AsyncPveBattleHostTests, EveryUnitsDamageAndCastsAreCounted) {
+  PveHostBattle battle;
+  Testing::LogCapture log;
+  HostRun run = Play(battle, Limited(30000));
+  ASSERT_EQ(run.Outcome.Failure, "");
+  ASSERT_GE(run.Outcome.Units.size(), size_t(PveHostBattle::kHeroes + PveHostBattle::kCreeps));
+  int64_t dealt = 0;
+  int64_t taken = 0;
+  int32_t casts = 0;
+  int32_t kills = 0;
+  for (const PveUnitRow& row : run.Outcome.Units) {
+    dealt += row.DamageDealt;
+    taken += row.DamageTaken;
+    kills += row.Kills;
+    for (const auto& c : row.CastsByAbility) casts += c.Count;
+    EXPECT_GE(row.AliveMs(run.Outcome.LogicTimeMs), 0);
+    if (row.DiedMs >= 0 && row.KilledBy >= 0) {
+      EXPECT_NE(row.KilledBy, row.UnitId);
+    }
+  }
+  EXPECT_GT(dealt, 0);
+  // Every point dealt was taken by someone (the damage of units gone from
+  // the world is kept).
+  EXPECT_EQ(dealt, taken);
+  EXPECT_GT(casts, 0);
+  int32_t deaths = 0;
+  for (const auto& entry : run.Outcome.Timeline) deaths += entry.Kind == "death" ? 1 : 0;
+  EXPECT_GE(deaths, kills);
+  // The heroes' and teams' damage tallies of the result are filled.
+  int64_t tallied = 0;
+  for (const auto& player : *run.Outcome.Result->PlayerResults()) {
+    const Common::BattlePlayerStats* stats = player->ExtraData();
+    ASSERT_NE(stats, nullptr);
+    tallied += stats->Hero.Damage + stats->Creep.Damage;
+  }
+  EXPECT_GT(tallied, 0);
+}

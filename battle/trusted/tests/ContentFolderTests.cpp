@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/ContentFolder.h"
@@ -371,7 +373,7 @@ std::vector<std::string> ContentFilesOf(const std::filesystem::path& root) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && name.front() != '.') {
+    if (entry.is_regular_file() && name.front() != '.' && name != ContentPaths::CHECKSUMS) {
       files.push_back(std::filesystem::relative(entry.path(), root).generic_string());
     }
   }
@@ -428,6 +430,52 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
         EXPECT_NE(result.Errors[0].find(": the file is missing"), std::string::npos) << result.Errors[0];
       }
       EXPECT_EQ(Errors(log), result.Errors);
+    }
+  }
+}
+
+// The compiled folder's checksum list: a file changed after the compile (16
+// bytes garbled) or emptied is refused with one line naming it, instead of
+// loading and playing another battle; a list that does not read is one
+// line naming the list.
+TEST_F(ContentFolderTest, CompiledFilesAreCheckedAgainstTheirChecksums) {
+  ASSERT_TRUE(std::filesystem::exists(kCompiledContent / ContentPaths::CHECKSUMS));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"garbled blob", ContentPaths::ALGORITHMS, std::string(ContentPaths::ALGORITHMS) + ": "},
+      {"garbled descriptions", ContentPaths::HERO_DESCRIPTIONS, std::string(ContentPaths::HERO_DESCRIPTIONS) + ": "},
+      {"empty missions", ContentPaths::MISSIONS, std::string(ContentPaths::MISSIONS) + ": "},
+      {"cut list", ContentPaths::CHECKSUMS, std::string(ContentPaths::CHECKSUMS) + ": line "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Testing::TempFolder copy("content-sums");
+    std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path path = copy.Root() / c.file;
+    std::vector<uint8_t> bytes = Testing::ReadFile(path);
+    ASSERT_GT(bytes.size(), 40u);
+    if (std::string(c.name).rfind("empty", 0) == 0) {
+      bytes.clear();
+    } else if (c.file == ContentPaths::CHECKSUMS) {
+      bytes.resize(20);
+    } else {
+      for (size_t i = 0; i < 16; ++i) bytes[bytes.size() / 2 + i] = uint8_t(~bytes[bytes.size() / 2 + i]);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                   std::streamsize(bytes.size()));
+    Testing::LogCapture log;
+    FolderResourcesProvider provider(copy.Root());
+    const ContentCheckResult result = ContentCheck::Run(provider);
+    ASSERT_EQ(result.Errors.size(), 1u) << ContentJoined(result.Errors);
+    EXPECT_EQ(result.Errors[0].rfind(c.expected, 0), 0u) << result.Errors[0];
+    if (std::string(c.name).rfind("empty", 0) == 0) {
+      EXPECT_NE(result.Errors[0].find("the file is empty (0 bytes)"), std::string::npos) << result.Errors[0];
+    } else if (c.file != ContentPaths::CHECKSUMS) {
+      EXPECT_NE(result.Errors[0].find("the file is damaged"), std::string::npos) << result.Errors[0];
     }
   }
 }
@@ -500,6 +548,8 @@ TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
     SCOPED_TRACE(c.name);
     TempFolder copy("content-compiled");
     std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
+    // Records changed on purpose: the compile's checksums no longer hold.
+    std::filesystem::remove(copy.Root() / ContentPaths::CHECKSUMS);
     c.change(copy);
     Testing::LogCapture log;
     FolderResourcesProvider provider(copy.Root());

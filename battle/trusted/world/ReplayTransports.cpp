@@ -37,19 +37,26 @@ const uint8_t* BytesOf(const DataWriterWithPool& writer, int32_t& size) {
 // --- Snapshot -----------------------------------------------------------------
 
 void ReplayHelper::WriteWorldState(Serializer::IBinarySerializer& mainWriter,
-                                   Serializer::IBinarySerializer& extraWriter, IServerWorld& provider) {
+                                   Serializer::IBinarySerializer& extraWriter, IServerWorld& provider,
+                                   const EntityStart* onEntity) {
+  if (onEntity != nullptr) (*onEntity)("the tick head");
   ID<Common::LogicTick> tickId = provider.TickId();
   IdTypesExtensions::AddId(mainWriter, tickId);
   TimeSpan span = provider.TickSpan();
   TimeExtensions::AddTimeSpan(mainWriter, span);
   IServerObjectSelector& selector = provider.Selector();
   for (IUnitImpl* unit : selector.Units()) {
+    if (onEntity != nullptr) {
+      (*onEntity)("unit " + std::to_string(unit->Id().mId) + " (description " + std::to_string(unit->DescriptionId()) +
+                  ")");
+    }
     if (Common::IChangeableComponentManagerEx* components = unit->ChangeableComponents()) {
       components->SerializeFull(mainWriter);
     }
     if (Common::IPositionComponent* position = unit->BaseUnit().PositionComponent()) position->Serialize(extraWriter);
   }
   for (IDispatchImpl* dispatch : selector.Dispatches()) {
+    if (onEntity != nullptr) (*onEntity)("dispatch " + std::to_string(dispatch->Id().mId));
     if (Common::IChangeableComponentManagerEx* components = dispatch->ChangeableComponents()) {
       components->SerializeFull(mainWriter);
     }
@@ -93,7 +100,8 @@ List<ClientInfo>* ReplayWriterTransport::ExtractClientsCommands(TimeSpan tickSpa
   const bool fullState = mDataWriter.FullState() && mProvider != nullptr;
   DataWriterWithPool main;
   DataWriterWithPool extra;
-  if (fullState) ReplayHelper::WriteWorldState(main, extra, *mProvider);
+  // An observer sees the snapshot also when the record does not keep it.
+  if (mProvider != nullptr && (fullState || mStateObserver)) ReplayHelper::WriteWorldState(main, extra, *mProvider);
   // Drawn on every recorded tick: the replaying world draws at the same point.
   const int32_t nextRnd =
       mProvider != nullptr && mProvider->Random() != nullptr
@@ -104,6 +112,7 @@ List<ClientInfo>* ReplayWriterTransport::ExtractClientsCommands(TimeSpan tickSpa
   int32_t extraSize = 0;
   const uint8_t* mainBytes = BytesOf(main, mainSize);
   const uint8_t* extraBytes = BytesOf(extra, extraSize);
+  if (mProvider != nullptr && mStateObserver) mStateObserver(mainBytes, mainSize);
   // A writer that wants snapshots always finds the two arrays, empty when
   // the world was not given.
   Common::TickInfo::WriteTo(record, mDataWriter.FullState(), fullState ? mainBytes : nullptr, mainSize,
@@ -136,27 +145,70 @@ void ReplayReader::PrepareForTick() {
   }
 }
 
+std::string ReplayMismatch::ToString() const {
+  return "tick " + std::to_string(Tick) + " does not verify: " + Record + ": " + Field;
+}
+
+void ReplayReader::Mismatch(std::string record, std::string field) {
+  if (mFirstMismatch) return;
+  mFirstMismatch = ReplayMismatch{mTicksRead, std::move(record), std::move(field)};
+}
+
 void ReplayReader::VerifyState(const Common::TickInfo& tick) {
   const std::vector<uint8_t>& state = *tick.stateData;
   static const std::vector<uint8_t> kNone;
   const std::vector<uint8_t>& fixer = tick.fixerData.has_value() ? *tick.fixerData : kNone;
   Serializer::ManagedWriterVerifier verifier(state);
+  // The reader reports the first mismatch itself: one line, not one per value.
+  verifier.SetLogging(false);
   Serializer::DataWriterWithPoolAndVerifier writer(verifier);
   Serializer::DataReader positions;
   positions.Reader.Reset(fixer, 0, int32_t(fixer.size()));
   const std::string time = mWorld->TickStart().ToString();
+  std::vector<ReplayHelper::StateMark> marks;
+  const ReplayHelper::EntityStart onEntity = [&marks, &writer](const std::string& record) {
+    marks.push_back(ReplayHelper::StateMark{record, writer.ByteSize()});
+  };
   try {
-    ReplayHelper::WriteWorldState(writer, positions, *mWorld);
+    ReplayHelper::WriteWorldState(writer, positions, *mWorld, &onEntity);
   } catch (const std::exception& e) {
     // More entities than were recorded: what was left is not compared.
     Diagnostics::Assert(false, "Verify Error: the world outgrew the recorded state. Time: {0} ({1})", time,
                         std::string(e.what()));
+    Mismatch(marks.empty() ? std::string("the world state") : marks.back().Record,
+             "the world outgrew the recorded state of " + std::to_string(state.size()) + " bytes");
     return;
   }
-  Diagnostics::Assert(writer.ByteSize() == int32_t(state.size()),
-                      "Verify Error: state of {0} bytes, {1} recorded. Time: {2}", writer.ByteSize(),
-                      int32_t(state.size()), time);
-  Diagnostics::Assert(positions.IsEndOfBuffer(), "Verify Error: recorded positions left unread. Time: {0}", time);
+  if (mStateObserver) {
+    int32_t size = 0;
+    const std::vector<uint8_t>& own = writer.Writer.Inner().ShowByteDataUnsafe(size);
+    mStateObserver(own.data(), size);
+  }
+  if (const auto& first = verifier.FirstMismatch()) {
+    const ReplayHelper::StateMark* at = nullptr;
+    for (const ReplayHelper::StateMark& mark : marks) {
+      if (mark.Start <= first->Position) at = &mark;
+    }
+    const std::string text = first->Text.rfind("Verify Error: ", 0) == 0 ? first->Text.substr(14) : first->Text;
+    // One line for the replay's first difference, none for the values after it.
+    if (!mFirstMismatch) {
+      Diagnostics::Assert(false, "Verify Error: {0} of {1} at byte {2} of the state. Time: {3}", text,
+                          at != nullptr ? at->Record : std::string("the world state"), first->Position, time);
+    }
+    Mismatch(at != nullptr ? at->Record : std::string("the world state"),
+             text + " at byte " + std::to_string(first->Position - (at != nullptr ? at->Start : 0)) +
+                 " of its state (" + std::to_string(verifier.MismatchCount()) + " values differ in this tick)");
+  }
+  if (writer.ByteSize() != int32_t(state.size())) {
+    Diagnostics::Assert(false, "Verify Error: state of {0} bytes, {1} recorded. Time: {2}", writer.ByteSize(),
+                        int32_t(state.size()), time);
+    Mismatch("the world state", "state of " + std::to_string(writer.ByteSize()) + " bytes, " +
+                                    std::to_string(state.size()) + " recorded");
+  }
+  if (!positions.IsEndOfBuffer()) {
+    Diagnostics::Assert(false, "Verify Error: recorded positions left unread. Time: {0}", time);
+    Mismatch("the world state", "recorded positions left unread");
+  }
 }
 
 List<ClientInfo>* ReplayReader::ExtractClientsCommands(Time) {
@@ -167,13 +219,22 @@ List<ClientInfo>* ReplayReader::ExtractClientsCommands(Time) {
     throw Shared::InvalidOperationException(mWorld == nullptr ? "The replay reader has no world"
                                                               : "No trusted tick record is left in the replay");
   }
+  ++mTicksRead;
   Common::TickInfo& tick = mReplay.ticks.front();
   if (mReplay.fullState && tick.stateData.has_value()) VerifyState(tick);
   const Time start = mWorld->TickStart();
   const int32_t nextRnd =
       mWorld->Random() != nullptr ? mWorld->Random()->Next(ReplayHelper::RANDOM_CHECK_BOUND) : tick.nextRnd;
-  Diagnostics::Assert(nextRnd == tick.nextRnd, "Wrong random. Time: {0}", start.ToString());
-  Diagnostics::Assert(tick.time == start, "WrongTime. Time: {0}", start.ToString());
+  if (nextRnd != tick.nextRnd) {
+    Diagnostics::Assert(false, "Wrong random. Time: {0}", start.ToString());
+    Mismatch("the random check", "drew " + std::to_string(nextRnd) + ", " + std::to_string(tick.nextRnd) +
+                                     " recorded");
+  }
+  if (tick.time != start) {
+    Diagnostics::Assert(false, "WrongTime. Time: {0}", start.ToString());
+    Mismatch("the tick time", "the world's tick starts at " + start.ToString() + ", the record's at " +
+                                  tick.time.ToString());
+  }
   for (ClientInfo& client : tick.clientInfos) clients->push_back(std::move(client));
   mReplay.ticks.pop_front();
   return clients;

@@ -10,6 +10,9 @@
 // only recorded input.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "battle/common/replay/ReplayLog.h"
@@ -28,13 +31,36 @@ class ReplayHelper {
   // The check number's exclusive upper bound.
   static constexpr int32_t RANDOM_CHECK_BOUND = 1000000;
 
+  // Where an entity's state starts in the main stream: what a mismatch at a
+  // byte of the snapshot is reported against.
+  struct StateMark {
+    // "unit 12 (Mossling)", "dispatch 40".
+    std::string Record;
+    int32_t Start = 0;
+  };
+
   // The world's snapshot as two streams walked side by side: the tick id and
   // span, then every unit and every dispatch of the selector in order, its
   // full component state into `mainWriter` and its position component into
   // `extraWriter`. Given a verifying writer and a reader over recorded
   // positions, the same walk checks the components and restores positions.
+  // Told each entity's record name before its state is written.
+  using EntityStart = std::function<void(const std::string& record)>;
   static void WriteWorldState(Serializer::IBinarySerializer& mainWriter, Serializer::IBinarySerializer& extraWriter,
-                              IServerWorld& provider);
+                              IServerWorld& provider, const EntityStart* onEntity = nullptr);
+};
+
+// The first thing of a replay that the replaying world did not reproduce.
+struct ReplayMismatch {
+  // The trusted tick record, counted from 1.
+  int32_t Tick = 0;
+  // What differs: an entity ("unit 12 (Mossling)"), "the tick head",
+  // "the world state", "the random check", "the tick time".
+  std::string Record;
+  // The value: "wrong short value at byte 37 of its state".
+  std::string Field;
+
+  std::string ToString() const;
 };
 
 class ReplayWriterTransport final : public Common::TrustedSideTransportWrapped {
@@ -46,6 +72,10 @@ class ReplayWriterTransport final : public Common::TrustedSideTransportWrapped {
 
   // The recorded world, once it is built.
   void Init(IServerWorld& provider) { mProvider = &provider; }
+  // Told the main snapshot stream of every recorded tick (full-state
+  // writers only), as it goes into the record.
+  using StateObserver = std::function<void(const uint8_t* data, int32_t size)>;
+  void ObserveState(StateObserver observer) { mStateObserver = std::move(observer); }
   void Connect(PlayerRole role) { mConnectsInfo.emplace_back(role, false); }
   void Disconnect(PlayerRole role) { mConnectsInfo.emplace_back(role, true); }
 
@@ -60,6 +90,7 @@ class ReplayWriterTransport final : public Common::TrustedSideTransportWrapped {
  private:
   Common::ILogWriter& mDataWriter;
   IServerWorld* mProvider = nullptr;
+  StateObserver mStateObserver;
   std::vector<Common::ConnectInfo> mConnectsInfo;
   Serializer::ModelFactory mFactory;
   ConnectEvent::Subscription mOwnConnect = 0;
@@ -73,6 +104,9 @@ class ReplayReader {
   // The log is not owned and outlives the reader; its records are consumed.
   explicit ReplayReader(Common::ReplayLog& replay) : mReplay(replay) {}
   void Init(IServerWorld& world) { mWorld = &world; }
+  // Told the replaying world's own main snapshot stream of every checked
+  // tick: the same bytes the writer saw while the replay holds.
+  void ObserveState(ReplayWriterTransport::StateObserver observer) { mStateObserver = std::move(observer); }
 
   RoleEvent& Connect() { return mConnect; }
   RoleEvent& Disconnect() { return mDisconnect; }
@@ -87,11 +121,21 @@ class ReplayReader {
   void Close();
   bool IsClosed() const { return mIsClosed; }
   Common::ReplayLog& Replay() const { return mReplay; }
+  // The first mismatch of the records read so far; none while every check
+  // held. Checks go on after it (the world keeps its recorded positions),
+  // but only the first is kept.
+  const std::optional<ReplayMismatch>& FirstMismatch() const { return mFirstMismatch; }
+  // The trusted tick records read so far.
+  int32_t TicksRead() const { return mTicksRead; }
 
  private:
   void VerifyState(const Common::TickInfo& tick);
+  void Mismatch(std::string record, std::string field);
 
   Common::ReplayLog& mReplay;
+  ReplayWriterTransport::StateObserver mStateObserver;
+  std::optional<ReplayMismatch> mFirstMismatch;
+  int32_t mTicksRead = 0;
   IServerWorld* mWorld = nullptr;
   bool mIsClosed = false;
   RoleEvent mConnect;

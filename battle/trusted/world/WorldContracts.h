@@ -56,6 +56,11 @@ class IBattleStatisticsTracker {
   virtual void AddKillEvent(const Battle::IUnit* killer, const Battle::IUnit* target) = 0;
   virtual void TrackBeginAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
   virtual void TrackEndAfkEvent(Common::ClientId client, IUnitImpl* hero) = 0;
+  // A change of a unit's health: `amount` is what the target lost
+  // (`isDamage`) or gained, never negative; the affector may be gone.
+  virtual void AddChangeHPEvent(const Battle::IUnit* affector, const Battle::IUnit* target, int32_t amount,
+                                bool isDamage) = 0;
+  virtual void AddCastEvent(const Battle::IUnit* caster, int32_t abilityId) = 0;
 };
 
 // Battle control, as commands and cheats reach the world.
