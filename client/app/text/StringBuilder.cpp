@@ -5,7 +5,10 @@
 
 #include "client/app/localization/LocalizationController.h"
 #include "core/text/Utf16.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/database/ItemsDescriptions.h"
 #include "meta/items/StatisticDescriptions.h"
+#include "meta/models/BuildingModels.h"
 
 namespace Arv {
 
@@ -373,6 +376,28 @@ StringBuilder& StringBuilderExtensions::AppendRpgParameterValue(StringBuilder& b
   return AppendRpgParameterValue(builder, description.ShowAsPercentage, value);
 }
 
+namespace {
+const Shared::CommonData::Yal::ItemsDescriptions*& InstalledItemsDescriptions() {
+  static const Shared::CommonData::Yal::ItemsDescriptions* installed = nullptr;
+  return installed;
+}
+}  // namespace
+
+void StringBuilderExtensions::SetItemsDescriptions(const Shared::CommonData::Yal::ItemsDescriptions* itemsDescriptions) {
+  InstalledItemsDescriptions() = itemsDescriptions;
+}
+
+const Shared::CommonData::Yal::ItemsDescriptions* StringBuilderExtensions::ItemsDescriptions() {
+  return InstalledItemsDescriptions();
+}
+
+StringBuilder& StringBuilderExtensions::AppendRpgParameterValue(StringBuilder& builder, int16_t rpgParamId, float value) {
+  const Shared::CommonData::Yal::ItemsDescriptions* db = InstalledItemsDescriptions();
+  const Shared::CommonData::Yal::RpgParamDescription* description = nullptr;
+  if (db != nullptr) db->RpgParameters.TryGetValue(rpgParamId, description);
+  return AppendRpgParameterValue(builder, description != nullptr && description->ShowAsPercentage, value);
+}
+
 StringBuilder& StringBuilderExtensions::AppendHex(StringBuilder& builder, uint8_t value) {
   static const char16_t* HEX = u"0123456789ABCDEF";
   return builder.Append(HEX[value >> 4]).Append(HEX[value & 15]);
@@ -402,6 +427,37 @@ void LabelArvStringBuilderExtensions::SetText(ILabel& label, std::string_view te
 void LabelArvStringBuilderExtensions::SetRpgParameterValue(ILabel& label, bool showAsPercentage, float value) {
   PooledBuilder temp;
   StringBuilderExtensions::AppendRpgParameterValue(*temp.B, showAsPercentage, value);
+  SetText(label, *temp.B);
+}
+
+void LabelArvStringBuilderExtensions::SetRpgParameterValue(ILabel& label,
+                                                           const Shared::CommonData::Yal::RpgParamDescription& description,
+                                                           float value) {
+  SetRpgParameterValue(label, description.ShowAsPercentage, value);
+}
+
+void LabelArvStringBuilderExtensions::SetRpgParameterValue(ILabel& label, int16_t rpgParamId, float value) {
+  PooledBuilder temp;
+  StringBuilderExtensions::AppendRpgParameterValue(*temp.B, rpgParamId, value);
+  SetText(label, *temp.B);
+}
+
+void LabelArvStringBuilderExtensions::SetName(ILabel& label, const Shared::ArvMeta::Items::BuildingItem& buildingItem) {
+  SetName(label, buildingItem, buildingItem.Grade());
+}
+
+void LabelArvStringBuilderExtensions::SetName(ILabel& label, const Shared::ArvMeta::Items::BuildingItem& buildingItem,
+                                              int32_t grade) {
+  const Shared::CommonData::Yal::BuildingItemDescription* description = buildingItem.buildingItemDescription;
+  PooledBuilder temp;
+  if (description != nullptr && description->Name()) temp.B->Append(LocalizationController::Translate(*description->Name()));
+  // Grade indices run from 0; a building with fewer than three has no grade to tell.
+  const int64_t highestGrade = description != nullptr ? static_cast<int64_t>(description->Grades().size()) - 1 : -1;
+  if (grade >= 1 && highestGrade >= 2) {
+    PooledBuilder level;
+    level.B->Append(LocalizationController::Translate("window/level_short")).ReplaceArgument(grade, 0);
+    temp.B->Append(std::u16string_view(u" (")).Append(*level.B).Append(u')');
+  }
   SetText(label, *temp.B);
 }
 
