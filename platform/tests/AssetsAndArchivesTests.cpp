@@ -144,7 +144,9 @@ TEST(PathGuard, RelativeNamesStayInsideTheirFolder) {
   for (const Case& c : cases) {
     std::string refused;
     EXPECT_EQ(Platform::Files::IsPlainRelativePath(c.path, refused), c.plain) << c.path;
-    if (!c.plain) EXPECT_NE(refused, "") << c.path;
+    if (!c.plain) {
+      EXPECT_NE(refused, "") << c.path;
+    }
   }
   Testing::TempFolder dir;
   std::filesystem::create_directories(dir / "root/in");

@@ -171,7 +171,9 @@ TEST(ArchivesCache, WhatItRefusesItRefusesWhole) {
     EXPECT_EQ(Tree(dir / "outside"), outsideBefore);
     EXPECT_EQ(dir.ReadText("outside/victim.txt"), "untouched");
     EXPECT_FALSE(fs::exists(dir / "escaped.txt"));
-    if (!fs::is_symlink(dir / "cache/Area")) EXPECT_EQ(dir.ReadText("cache/Area.hash"), Md5(old));
+    if (!fs::is_symlink(dir / "cache/Area")) {
+      EXPECT_EQ(dir.ReadText("cache/Area.hash"), Md5(old));
+    }
     bool logged = false;
     for (const auto& t : log.Texts()) logged |= t.find("exception during add Area") != std::string::npos;
     EXPECT_TRUE(logged);
