@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/MissionsData.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "core/MD5Helper.h"
@@ -397,3 +399,51 @@ TEST(ResourceSystem, DownloadErrorsSayWhetherTheInternetIsReachable) {
   EXPECT_EQ(AssetFromJSONLoadOperationBase::DownloadErrorDescription("x"), "build_in/no_internet_error\nx");
   Platform::Web::SetWebService(previous);
 }
+
+#ifdef CLIENT_PACKAGED_DIR
+// The build's own packaged sample content (content/ compiled, packaged with
+// the language sources): the resource system reads the battle's data files
+// from it, hands the blobs over and shows the language's texts.
+TEST(ResourceSystem, TheBuildsPackagedContentServesTheBattleAndTheTexts) {
+  AppRig rig;
+  std::filesystem::copy(std::string(CLIENT_PACKAGED_DIR) + "/ResourcesBuild", rig.StreamingFolder() + "/ResourcesBuild",
+                        std::filesystem::copy_options::recursive);
+  rig.Dir().WriteText("builtin/I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
+  Platform::Resources::BuiltInResources::SetRoot(rig.Dir() / "builtin");
+  Client::YALGameConfig::Data() = Client::YALGameConfig();
+  Client::YALGameConfig::Data().currentLanguage.SetValue("English");
+  using Client::Localization::LocalizationController;
+  LocalizationController::InitLocalization();
+  ResourceSystem::Initialize(std::nullopt, false);
+  ASSERT_TRUE(WaitReady(rig));
+  bool loaded = false;
+  ASSERT_NE(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME", LocalizationController::GetLocalizationBlobName()},
+                                                        [&] { loaded = true; }),
+            nullptr);
+  ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
+  ResourceSystem* system = ResourceSystem::Instance();
+  const auto missions = system->LoadMissionData();
+  ASSERT_NE(missions, nullptr);
+  EXPECT_FALSE(missions->GetAllMissions().empty());
+  EXPECT_NE(system->LoadAiTemplatesData(), nullptr);
+  EXPECT_TRUE(system->ReloadBlobs());
+  const auto files = dynamic_cast<AssetBundlesResourceProvider*>(system->Provider())->LoadAllResourceFiles(
+      "Assets/LogicResources/Runtime/Data/Maps/");
+  ASSERT_FALSE(files.empty());
+  EXPECT_NE(files[0]->ReadAllText().find("<"), std::string::npos);
+  LocalizationController::InitBundleLocalization();
+  EXPECT_EQ(LocalizationController::Translate("hud/score"), "Score {0} in {1}");
+  EXPECT_EQ(std::u16string(LocalizationController::SecondsSuffix()), u"s");
+  // The base font, when the build found one to package.
+  if (std::filesystem::exists(std::string(CLIENT_PACKAGED_DIR) + "/ResourcesBuild/AssetBundles/Linux/fonts.brook")) {
+    const auto font = LocalizationController::GetBaseFontAssetForCurrentLanguage();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->name(), "Fonts/DejaVuSans");
+  }
+  // The sample has no meta databases: the digest of the seven files is none.
+  system->RefreshImportantResourceHash();
+  EXPECT_FALSE(system->ImportantResourceHash().has_value());
+  Client::Localization::LocalizationManager::BundleLoaders().clear();
+  Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+}
+#endif
