@@ -3,7 +3,8 @@
 //
 // HudLine: a battle HUD line rebuilt every frame, a localized template with
 // placeholders filled by two integers, a float with one decimal and a
-// duration of two units ("{0}/{1} HP  {2:1} dps  next wave {3}"). Ours: a
+// duration of two units ("{0}/{1} \u2665  {2:1} dps  next wave {3}", the
+// heart as UTF-8 as localized texts come). Ours: a
 // pooled Arv::StringBuilder that appends the template and replaces the
 // placeholders in place (the duration through a second pooled builder).
 // fmt: format_to into a reused memory_buffer with the same line as a format
@@ -59,8 +60,8 @@ using Shared::SystemTimeSpan;
 
 // --- HUD line ------------------------------------------------------------------------------
 
-const std::string kTemplate = "{0}/{1} HP  {2:1} dps  next wave {3}";
-const char* const kFmtLine = "{}/{} HP  {:.1f} dps  next wave {}";
+const std::string kTemplate = "{0}/{1} \xE2\x99\xA5  {2:1} dps  next wave {3}";
+const char* const kFmtLine = "{}/{} \xE2\x99\xA5  {:.1f} dps  next wave {}";
 
 struct HudValues {
   int32_t hp;

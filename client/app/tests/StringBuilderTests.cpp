@@ -224,6 +224,25 @@ TEST(StringBuilder, BuildingNamesWithTheirGrade) {
   Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
 }
 
+// Localized texts are UTF-8: they go into the buffer as UTF-16 units (a
+// character beyond the basic plane as two, a bad sequence as U+FFFD), and
+// placeholders around them work as around ASCII.
+TEST(StringBuilder, Utf8TextsBecomeUtf16Units) {
+  Pooled b;
+  b->Append(std::string_view("Stufe {0}: \xC3\xBC\xF0\x9F\x98\x80 {1}"));
+  EXPECT_EQ(b->Length(), 18);  // "Stufe {0}: " 11, the u-umlaut 1, the emoji 2, " {1}" 4
+  b->ReplaceArgument(std::string_view("\xD0\x96"), 0).ReplaceArgument(12, 1);
+  EXPECT_EQ(b->ToU16String(), u"Stufe \u0416: \u00FC\U0001F600 12");
+  Pooled bad;
+  bad->Append(std::string_view("a\xFF" "b\xC3"));
+  EXPECT_EQ(bad->ToU16String(), u"a\uFFFDb\uFFFD");
+  Pooled other;
+  other->Append(u'\u00E9');
+  Pooled f;
+  f->AppendFormat(std::string_view("\xC3\xA4{0}\xC3\xB6{0}"), *other);
+  EXPECT_EQ(f->ToU16String(), u"\u00E4\u00E9\u00F6\u00E9");
+}
+
 TEST(StringBuilder, ThePoolHandsBackTheSameBuilderCleared) {
   StringBuilder* first = Arv::StringBuildersPool::Retain();
   first->Append("left over");
