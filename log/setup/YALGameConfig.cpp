@@ -149,6 +149,8 @@ std::string YALGameConfig::ToJson() const {
   return Json::Dump(root);
 }
 
+std::optional<std::string> YALGameConfig::jsonAsset() { return BuiltInConfigText(); }
+
 void YALGameConfig::ForgetBuiltInText() {
   BuiltInText& b = BuiltIn();
   std::lock_guard<std::mutex> lock(b.Lock);

@@ -18,6 +18,7 @@
 // or a text form: ToString and ToJson write them as "***".
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -148,6 +149,9 @@ struct YALGameConfig {
   // The names of the members whose values are secrets.
   static bool IsSecretKey(std::string_view key);
 
+  // The built-in configuration text: read from the built-in resources at
+  // RESOURCE_CONFIG on first need and kept for the run; none when missing.
+  static std::optional<std::string> jsonAsset();
   // Tests: forget the built-in text read in this run.
   static void ForgetBuiltInText();
 };

@@ -118,7 +118,8 @@ struct ZipArchiveReader::State {
   zip_t* Archive = nullptr;
 };
 
-ZipArchiveReader::ZipArchiveReader(const std::vector<uint8_t>& bytes, uint64_t maxEntries) : mState(new State()) {
+ZipArchiveReader::ZipArchiveReader(const std::vector<uint8_t>& bytes, const ZipReadOptions& options) : mState(new State()) {
+  const uint64_t maxEntries = options.MaxEntries;
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 0, &error);
@@ -146,7 +147,7 @@ ZipArchiveReader::ZipArchiveReader(const std::vector<uint8_t>& bytes, uint64_t m
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(mState->Archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_UTF_8, &st) != 0 || st.name == nullptr) {
+    if (zip_stat_index(mState->Archive, static_cast<zip_uint64_t>(i), options.Utf8Names ? ZIP_FL_ENC_GUESS : ZIP_FL_ENC_RAW, &st) != 0 || st.name == nullptr) {
       zip_discard(mState->Archive);
       delete mState;
       throw std::runtime_error("zip: an entry of the archive does not read");

@@ -35,8 +35,16 @@ class ZipArchiveWriter {
   std::vector<Entry> mEntries;
 };
 
+// How an archive is read: the most entries it may hold, and whether entry
+// names are taken as UTF-8 (names that are not valid UTF-8 are read as the
+// zip format's old code page and converted) or as their raw bytes.
+struct ZipReadOptions {
+  uint64_t MaxEntries = 1u << 20;
+  bool Utf8Names = true;
+};
+
 // Reads a zip archive held in memory through libzip, entry names taken as
-// UTF-8. Every read is bounded: an entry larger than the reader allows, or
+// UTF-8 unless the options say otherwise. Every read is bounded: an entry larger than the reader allows, or
 // one whose data does not match its size or checksum, fails with
 // std::runtime_error, never an outsized allocation or a crash.
 class ZipArchiveReader {
@@ -50,7 +58,9 @@ class ZipArchiveReader {
 
   // Throws std::runtime_error for bytes that are not a zip archive or
   // hold more than `maxEntries` entries. The bytes must outlive the reader.
-  explicit ZipArchiveReader(const std::vector<uint8_t>& bytes, uint64_t maxEntries = 1u << 20);
+  explicit ZipArchiveReader(const std::vector<uint8_t>& bytes, uint64_t maxEntries = 1u << 20)
+      : ZipArchiveReader(bytes, ZipReadOptions{maxEntries, true}) {}
+  ZipArchiveReader(const std::vector<uint8_t>& bytes, const ZipReadOptions& options);
   ~ZipArchiveReader();
   ZipArchiveReader(const ZipArchiveReader&) = delete;
   ZipArchiveReader& operator=(const ZipArchiveReader&) = delete;

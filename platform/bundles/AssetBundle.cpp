@@ -110,6 +110,47 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
   if (unloadAllLoadedObjects) mLoaded.clear();
 }
 
+std::shared_ptr<void> AssetBundle::LoadAsset(const std::string& path, const AssetType& type) {
+  auto key = std::make_pair(path, type.Type);
+  if (auto it = mLoaded.find(key); it != mLoaded.end()) return it->second;
+  const std::vector<uint8_t>* bytes = AssetBytes(path);
+  if (bytes == nullptr) return nullptr;
+  std::shared_ptr<void> object = type.Make(path, *bytes);
+  if (object) mLoaded[key] = object;
+  return object;
+}
+
+std::shared_ptr<FontAsset> FontAsset::FromAsset(const std::string& path, const std::vector<uint8_t>& bytes) {
+  // A font starts with its version tag and, for a single font, a table
+  // count that its table directory must have room for.
+  if (bytes.size() < 12) return nullptr;
+  const uint32_t tag = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+  Format format;
+  if (tag == 0x00010000u || tag == 0x74727565u /* "true" */) {
+    format = Format::TrueType;
+  } else if (tag == 0x4F54544Fu /* "OTTO" */) {
+    format = Format::OpenType;
+  } else if (tag == 0x74746366u /* "ttcf" */) {
+    return std::make_shared<FontAsset>(path, Format::Collection, bytes);
+  } else {
+    return nullptr;
+  }
+  const uint32_t tables = (uint32_t(bytes[4]) << 8) | bytes[5];
+  if (tables == 0 || 12 + uint64_t(tables) * 16 > bytes.size()) return nullptr;
+  return std::make_shared<FontAsset>(path, format, bytes);
+}
+
+bool AssetBundleRequest::isDone() {
+  if (mDone) return true;
+  if (!mPolled) {
+    mPolled = true;
+    return false;
+  }
+  mAsset = std::move(mLoaded);
+  mDone = true;
+  return true;
+}
+
 bool AssetBundleCreateRequest::isDone() {
   if (mDone) return true;
   // The file is read at the first poll after the request was made.

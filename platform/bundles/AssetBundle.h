@@ -20,6 +20,22 @@ namespace Platform::Bundles {
 
 // The bytes of one asset, typed on load by T::FromAsset(path, bytes), which
 // gives null for an asset that is not a T.
+//
+// An asset type without templates, for interfaces that hand assets of any
+// type through one virtual call: the type and its FromAsset.
+struct AssetType {
+  std::type_index Type;
+  std::shared_ptr<void> (*Make)(const std::string& path, const std::vector<uint8_t>& bytes);
+
+  template <class T>
+  static AssetType Of() {
+    return AssetType{std::type_index(typeid(T)),
+                     [](const std::string& path, const std::vector<uint8_t>& bytes) -> std::shared_ptr<void> {
+                       return T::FromAsset(path, bytes);
+                     }};
+  }
+};
+
 class TextAsset {
  public:
   TextAsset(std::string name, std::vector<uint8_t> bytes) : mName(std::move(name)), mBytes(std::move(bytes)) {}
@@ -32,6 +48,24 @@ class TextAsset {
 
  private:
   std::string mName;
+  std::vector<uint8_t> mBytes;
+};
+
+// A font of the text renderer: TrueType or OpenType bytes (a font file or a
+// collection). Bytes that do not start as one are not a font.
+class FontAsset {
+ public:
+  enum class Format : uint8_t { TrueType, OpenType, Collection };
+  FontAsset(std::string name, Format format, std::vector<uint8_t> bytes)
+      : mName(std::move(name)), mFormat(format), mBytes(std::move(bytes)) {}
+  static std::shared_ptr<FontAsset> FromAsset(const std::string& path, const std::vector<uint8_t>& bytes);
+  const std::string& name() const { return mName; }
+  Format format() const { return mFormat; }
+  const std::vector<uint8_t>& bytes() const { return mBytes; }
+
+ private:
+  std::string mName;
+  Format mFormat;
   std::vector<uint8_t> mBytes;
 };
 
@@ -69,14 +103,11 @@ class AssetBundle {
 
   template <class T>
   std::shared_ptr<T> LoadAsset(const std::string& path) {
-    auto key = std::make_pair(path, std::type_index(typeid(T)));
-    if (auto it = mLoaded.find(key); it != mLoaded.end()) return std::static_pointer_cast<T>(it->second);
-    const std::vector<uint8_t>* bytes = AssetBytes(path);
-    if (bytes == nullptr) return nullptr;
-    std::shared_ptr<T> object = T::FromAsset(path, *bytes);
-    if (object) mLoaded[key] = object;
-    return object;
+    return std::static_pointer_cast<T>(LoadAsset(path, AssetType::Of<T>()));
   }
+  // The asset as `type` (kept: a second load hands out the same object);
+  // null when the bundle has no such asset or it is not of that type.
+  std::shared_ptr<void> LoadAsset(const std::string& path, const AssetType& type);
   // The manifest asset, when this is the manifest bundle.
   std::optional<AssetBundleManifest> LoadManifest(std::string* error = nullptr) const;
 
@@ -108,6 +139,28 @@ class AssetBundleCreateRequest {
   bool mPolled = false;
   std::unique_ptr<AssetBundle> mBundle;
   std::string mError;
+};
+
+// An asynchronous load of an asset from a loaded bundle: done at the next
+// frame's poll (isDone), with the asset or none. The asset is taken from the
+// bundle when the request is made, so a bundle unloaded meanwhile leaves
+// the request whole.
+class AssetBundleRequest {
+ public:
+  AssetBundleRequest(AssetBundle& bundle, const std::string& path, AssetType type)
+      : mType(type), mLoaded(bundle.LoadAsset(path, type)) {}
+  bool isDone();
+  float progress() const { return mDone ? 1.0f : 0.0f; }
+  // The asset once done; null before or when there was none of that type.
+  const std::shared_ptr<void>& asset() const { return mAsset; }
+  const AssetType& type() const { return mType; }
+
+ private:
+  AssetType mType;
+  std::shared_ptr<void> mLoaded;
+  bool mDone = false;
+  bool mPolled = false;
+  std::shared_ptr<void> mAsset;
 };
 
 // The engine's cache of downloaded bundles by version. Bundles here are

@@ -25,6 +25,12 @@ bool GuardHolds(const fs::path& base, const fs::path& inner) {
 
 }  // namespace
 
+bool IsInside(const fs::path& base, const fs::path& inner) {
+  fs::path b = base.lexically_normal();
+  if (b.has_relative_path() && b.filename().empty()) b = b.parent_path();
+  return GuardHolds(b, inner.lexically_normal());
+}
+
 std::optional<fs::path> ResolveInside(const fs::path& root, std::string_view path, std::string& refused,
                                       const PathGuardOptions& options) {
   std::string text(path);

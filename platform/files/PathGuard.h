@@ -25,6 +25,10 @@ struct PathGuardOptions {
 std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& root, std::string_view relative,
                                                    std::string& refused, const PathGuardOptions& options = {});
 
+// Whether `inner` is `base` or lies under it, name by name (both already
+// made absolute and normal).
+bool IsInside(const std::filesystem::path& base, const std::filesystem::path& inner);
+
 // Whether `relative` is a plain relative path of names (no root, no "..",
 // no "." name, no empty name, no NUL, no backslash): the form an archive
 // entry or an index name must have.

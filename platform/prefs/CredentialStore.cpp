@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,38 @@ void MemoryCredentialStore::Delete(std::string_view name) {
 }
 
 // --- File ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string CredentialTempPath(const std::string& path) {
+  static std::atomic<uint64_t> counter{0};
+  return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+// Holds the folder's lock file while one store reads or rewrites the file:
+// two processes (or two store objects) never lose each other's entries. A
+// lock that can't be had (no folder yet, a read-only folder) leaves the
+// store as it would be without one.
+class CredentialFileLock {
+ public:
+  CredentialFileLock(const std::string& folder, bool exclusive) {
+    const std::string path = folder + "/credentials.lock";
+    mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (mFd < 0) return;
+    while (::flock(mFd, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
+    }
+  }
+  ~CredentialFileLock() {
+    if (mFd >= 0) ::close(mFd);
+  }
+  CredentialFileLock(const CredentialFileLock&) = delete;
+  CredentialFileLock& operator=(const CredentialFileLock&) = delete;
+
+ private:
+  int mFd = -1;
+};
+
+}  // namespace
 
 FileCredentialStore::FileCredentialStore(std::string folder) : mFolder(std::move(folder)) {}
 
@@ -90,8 +123,7 @@ bool FileCredentialStore::Store(const std::map<std::string, std::string, std::le
   for (const auto& [k, v] : entries) root[k] = v;
   const std::string text = Json::Dump(root);
   const std::string path = FilePath();
-  const std::string temp = path + ".tmp";
-  ::unlink(temp.c_str());
+  const std::string temp = CredentialTempPath(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     mLastError = "can't create " + temp + ": " + std::strerror(errno);
@@ -124,6 +156,7 @@ bool FileCredentialStore::Store(const std::map<std::string, std::string, std::le
 
 std::optional<std::string> FileCredentialStore::Read(std::string_view name) {
   std::lock_guard<std::mutex> lock(mLock);
+  const CredentialFileLock fileLock(mFolder, false);
   auto entries = Load();
   auto it = entries.find(name);
   if (it == entries.end()) return std::nullopt;
@@ -132,6 +165,12 @@ std::optional<std::string> FileCredentialStore::Read(std::string_view name) {
 
 bool FileCredentialStore::Write(std::string_view name, std::string_view secret) {
   std::lock_guard<std::mutex> lock(mLock);
+  // The folder first, so that the lock file has a place.
+  if (::mkdir(mFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+    mLastError = "can't create " + mFolder + ": " + std::strerror(errno);
+    return false;
+  }
+  const CredentialFileLock fileLock(mFolder, true);
   auto entries = Load();
   entries[std::string(name)] = std::string(secret);
   return Store(entries);
@@ -139,6 +178,7 @@ bool FileCredentialStore::Write(std::string_view name, std::string_view secret) 
 
 void FileCredentialStore::Delete(std::string_view name) {
   std::lock_guard<std::mutex> lock(mLock);
+  const CredentialFileLock fileLock(mFolder, true);
   auto entries = Load();
   auto it = entries.find(name);
   if (it == entries.end()) return;

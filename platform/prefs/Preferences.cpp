@@ -16,6 +16,15 @@
 
 namespace Platform::Prefs {
 
+namespace {
+// A temporary name no other writer uses: two stores on one file (two
+// processes, or two objects of one) never write into each other's file.
+std::string PrefsTempPath(const std::string& path) {
+  static std::atomic<uint64_t> counter{0};
+  return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+}
+}  // namespace
+
 void PreferenceEntries::Erase(std::string_view key) {
   if (auto it = Ints.find(key); it != Ints.end()) Ints.erase(it);
   if (auto it = Floats.find(key); it != Floats.end()) Floats.erase(it);
@@ -144,9 +153,9 @@ std::string JsonFilePreferences::WriteError() const {
 
 void JsonFilePreferences::Changed(const PreferenceEntries& entries) {
   const std::string text = ToJson(entries);
-  const std::string temp = mPath + ".tmp";
+  const std::string temp = PrefsTempPath(mPath);
   mWriteError.clear();
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     mWriteError = "can't create " + temp + ": " + std::strerror(errno);
     return;

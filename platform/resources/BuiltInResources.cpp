@@ -67,6 +67,23 @@ std::optional<std::string> BuiltInResources::LoadText(std::string_view path) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::shared_ptr<void> BuiltInResources::Load(std::string_view path, const Bundles::AssetType& type) {
+  std::optional<std::vector<uint8_t>> bytes = LoadBytes(path);
+  if (!bytes) return nullptr;
+  return type.Make(std::string(path), *bytes);
+}
+
+bool ResourceRequest::isDone() {
+  if (mDone) return true;
+  if (!mPolled) {
+    mPolled = true;
+    return false;
+  }
+  mAsset = BuiltInResources::Load(mPath, mType);
+  mDone = true;
+  return true;
+}
+
 int64_t BuiltInResources::LoadCount() { return BuiltInRootCell().Loads.load(std::memory_order_relaxed); }
 
 }  // namespace Platform::Resources

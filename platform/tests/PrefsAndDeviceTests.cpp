@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,81 @@ TEST(CredentialStore, FileOpenToOthersIsNotTrusted) {
   ASSERT_EQ(::stat(store.FilePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(store.Read("k").value_or(""), "w");
+}
+
+namespace {
+// The names in a folder that are not `keep`: temporary files left behind.
+std::vector<std::string> OtherFiles(const std::filesystem::path& folder, const std::vector<std::string>& keep) {
+  std::vector<std::string> other;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(keep.begin(), keep.end(), name) == keep.end()) other.push_back(name);
+  }
+  return other;
+}
+}  // namespace
+
+// Every change rewrites the file from another thread's turn: all changes
+// arrive, the file stays private, no temporary file is left over.
+TEST(Preferences, ThreadsChangingOneFileStoreLoseNothing) {
+  Testing::TempFolder dir;
+  const std::string path = dir / "prefs.json";
+  {
+    JsonFilePreferences prefs(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&prefs, t] {
+        for (int i = 0; i < 25; ++i) {
+          prefs.SetInt("t" + std::to_string(t) + "-" + std::to_string(i), t * 100 + i);
+          prefs.SetString("last" + std::to_string(t), std::to_string(i));
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(prefs.WriteError(), "");
+  }
+  JsonFilePreferences again(path);
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(again.GetInt("t" + std::to_string(t) + "-" + std::to_string(i), -1), t * 100 + i);
+    EXPECT_EQ(again.GetString("last" + std::to_string(t), ""), "24");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(OtherFiles(dir.Root(), {"prefs.json"}), std::vector<std::string>{});
+}
+
+// Two stores over one folder (two clients of one user, or two objects of
+// one) read, change and rewrite the file from several threads: no entry is
+// lost to the other's rewrite and the file stays private.
+TEST(CredentialStore, TwoStoresOnOneFolderKeepEveryEntry) {
+  Testing::TempFolder dir;
+  const std::string folder = dir / "data";
+  FileCredentialStore first(folder);
+  FileCredentialStore second(folder);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      FileCredentialStore& store = t % 2 == 0 ? first : second;
+      for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(store.Write("e" + std::to_string(t) + "-" + std::to_string(i), "s" + std::to_string(i)))
+            << store.LastError();
+      }
+      store.Delete("e" + std::to_string(t) + "-0");
+    });
+  }
+  for (auto& th : threads) th.join();
+  FileCredentialStore reader(folder);
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_FALSE(reader.Read("e" + std::to_string(t) + "-0").has_value());
+    for (int i = 1; i < 10; ++i) {
+      EXPECT_EQ(reader.Read("e" + std::to_string(t) + "-" + std::to_string(i)).value_or(""), "s" + std::to_string(i));
+    }
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(reader.FilePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(OtherFiles(folder, {"credentials", "credentials.lock"}), std::vector<std::string>{});
 }
 
 TEST(CredentialStore, WithoutASessionBusTheFileStoreIsOpened) {

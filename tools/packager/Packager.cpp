@@ -86,6 +86,21 @@ PackageOutput Package(const PackageInput& input) {
                                      {"Dependencies", Json::OrderedValue::array()},
                                      {"AssetBundles", Json::OrderedValue::array()},
                                      {"Archives", archiveNames}});
+  if (!input.Fonts.empty()) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts(input.Fonts.begin(), input.Fonts.end());
+    const std::vector<uint8_t> bytes = Platform::Bundles::AssetBundle::Build(fonts);
+    out.Packaged[bundlesFolder + "fonts.brook"] = bytes;
+    manifest.Add("fonts", Md5(bytes));
+    bundleValues.push_back(Json::OrderedValue{{"Name", "fonts"}, {"Size", bytes.size()}});
+    for (const auto& [name, font] : input.Fonts) mappings.push_back(Json::OrderedValue{{"AssetPath", name}, {"BundleName", "fonts"}});
+    startupBundles.push_back(Json::OrderedValue{{"Name", "fonts"}, {"Hash", Md5(bytes)}});
+    balls.push_back(Json::OrderedValue{{"Name", "FONTS"},
+                                       {"Dependencies", Json::OrderedValue::array()},
+                                       {"AssetBundles", std::vector<std::string>{"fonts"}},
+                                       {"Archives", Json::OrderedValue::array()}});
+  }
+  const std::vector<std::string> localizationDependencies =
+      input.Fonts.empty() ? std::vector<std::string>{} : std::vector<std::string>{"FONTS"};
   for (const auto& [code, source] : input.Languages) {
     const std::string bundle = "localization_" + code;
     const std::string asset = "Assets/_DATA/Localization/" + Upper(code) + "/I2ArvExternal.prefab";
@@ -96,7 +111,7 @@ PackageOutput Package(const PackageInput& input) {
     mappings.push_back(Json::OrderedValue{{"AssetPath", asset}, {"BundleName", bundle}});
     startupBundles.push_back(Json::OrderedValue{{"Name", bundle}, {"Hash", Md5(bytes)}});
     balls.push_back(Json::OrderedValue{{"Name", "LOCALIZATION_" + Upper(code)},
-                                       {"Dependencies", Json::OrderedValue::array()},
+                                       {"Dependencies", localizationDependencies},
                                        {"AssetBundles", std::vector<std::string>{bundle}},
                                        {"Archives", Json::OrderedValue::array()}});
   }

@@ -9,6 +9,8 @@
 // ".../Logic"), the language sources into one bundle per language
 // ("localization_<code>", asset "Assets/_DATA/Localization/<CODE>/I2ArvExternal.prefab"),
 // and the balls are "FULLGAME" (every archive) and "LOCALIZATION_<CODE>".
+// Fonts go into one bundle "fonts" (each at its asset name, "Fonts/...")
+// with a ball "FONTS" that every localization ball depends on.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +24,8 @@ struct PackageInput {
   std::map<std::string, std::vector<uint8_t>> Files;
   // Language sources by code ("en" -> the source's JSON text).
   std::map<std::string, std::string> Languages;
+  // Font assets by asset name ("Fonts/DejaVuSans" -> the font file's bytes).
+  std::map<std::string, std::vector<uint8_t>> Fonts;
   std::string Version = "1.0";
   // The platform folder of the bundles.
   std::string Platform = "Linux";

@@ -1,16 +1,22 @@
 // content_packager <content folder> <languages folder> <packaged out> <server out> [version]
-// Lays the compiled content and the language sources (<code>.json) out as
-// the packaged resource folder and the bundles server's folder.
+//                  [--font <asset name>=<font file>]...
+// Lays the compiled content, the language sources (<code>.json) and the
+// fonts they name out as the packaged resource folder and the bundles
+// server's folder.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 
 #include "tools/packager/Packager.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: content_packager <content> <languages> <packaged out> <server out> [version]\n");
+    std::fprintf(stderr,
+                 "usage: content_packager <content> <languages> <packaged out> <server out> [version] "
+                 "[--font <asset name>=<font file>]...\n");
     return 2;
   }
   try {
@@ -22,7 +28,20 @@ int main(int argc, char** argv) {
       input.Languages[entry.path().stem().string()] =
           std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    if (argc > 5) input.Version = argv[5];
+    for (int i = 5; i < argc; ++i) {
+      const std::string arg = argv[i];
+      if (arg == "--font" && i + 1 < argc) {
+        const std::string spec = argv[++i];
+        const size_t eq = spec.find('=');
+        if (eq == std::string::npos || eq == 0) throw std::runtime_error("--font wants <asset name>=<font file>");
+        std::ifstream in(spec.substr(eq + 1), std::ios::binary);
+        if (!in) throw std::runtime_error("can't read the font " + spec.substr(eq + 1));
+        input.Fonts[spec.substr(0, eq)] =
+            std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      } else {
+        input.Version = arg;
+      }
+    }
     const Tools::Packager::PackageOutput out = Tools::Packager::Package(input);
     Tools::Packager::WriteTree(std::string(argv[3]) + "/ResourcesBuild", out.Packaged);
     Tools::Packager::WriteTree(argv[4], out.Server);

@@ -1,6 +1,7 @@
 #include "client/app/account/HttpClient.h"
 
 #include <exception>
+#include <mutex>
 
 #include "client/app/account/SecretMask.h"
 #include "log/Log.h"
@@ -25,10 +26,16 @@ std::string StripEnds(const std::string& text, bool spacesToo) {
   return text.substr(b, e - b);
 }
 
+// The two shared clients, made on first use under one lock: any thread may
+// reach them to enqueue.
+std::mutex& SharedClientLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
 std::unique_ptr<HttpClient>& SharedClient(bool statistics) {
-  static std::unique_ptr<HttpClient>* general = new std::unique_ptr<HttpClient>();
-  static std::unique_ptr<HttpClient>* forStatistics = new std::unique_ptr<HttpClient>();
-  return statistics ? *forStatistics : *general;
+  static std::unique_ptr<HttpClient>* _instance = new std::unique_ptr<HttpClient>();
+  static std::unique_ptr<HttpClient>* _instanceForStatistics = new std::unique_ptr<HttpClient>();
+  return statistics ? *_instanceForStatistics : *_instance;
 }
 
 }  // namespace
@@ -110,20 +117,27 @@ void HttpClient::SetTimeoutSeconds(int32_t seconds) {
 }
 
 HttpClient& HttpClient::Instance() {
+  std::lock_guard<std::mutex> lock(SharedClientLock());
   std::unique_ptr<HttpClient>& c = SharedClient(false);
   if (!c) c = std::make_unique<HttpClient>("HTTPClient");
   return *c;
 }
 
 HttpClient& HttpClient::InstanceForStatistics() {
+  std::lock_guard<std::mutex> lock(SharedClientLock());
   std::unique_ptr<HttpClient>& c = SharedClient(true);
   if (!c) c = std::make_unique<HttpClient>("HTTPClientForStatistics");
   return *c;
 }
 
 void HttpClient::DestroyInstances() {
-  SharedClient(false).reset();
-  SharedClient(true).reset();
+  std::unique_ptr<HttpClient> general;
+  std::unique_ptr<HttpClient> statistics;
+  {
+    std::lock_guard<std::mutex> lock(SharedClientLock());
+    general = std::move(SharedClient(false));
+    statistics = std::move(SharedClient(true));
+  }
 }
 
 HttpClient::HttpClient(std::string name) : helper(std::make_unique<HttpClientHelperBehaviour>(std::move(name), *this)) {

@@ -121,6 +121,8 @@ class HttpClient {
   static int32_t TimeoutSeconds();
   static void SetTimeoutSeconds(int32_t seconds);
 
+  // Made on the first call, which belongs on the main thread (the routine
+  // runs on the loop current then); any thread may call them afterwards.
   static HttpClient& Instance();
   static HttpClient& InstanceForStatistics();
   // Drops both shared clients (their queued requests without callback).

@@ -5,15 +5,24 @@
 // later of two records of one key winning. Add never lets a second record
 // of a key in; a list read from storage may hold several.
 
+#include <concepts>
 #include <cstddef>
 #include <map>
 #include <vector>
 
 namespace Client::Collections {
 
-// V exposes its key as Key().
+// What a record of an indexed list offers: its key as Key(), a K that
+// compares for equality.
+template <class V, class K>
+concept GetKey = std::equality_comparable<K> && requires(const V& record) {
+  { record.Key() } -> std::convertible_to<K>;
+};
+
 template <class K, class V>
 class ListWithIndex {
+  static_assert(GetKey<V, K>, "the records of an indexed list give their key as Key()");
+
  public:
   ListWithIndex() = default;
   explicit ListWithIndex(std::vector<V> records) : values(std::move(records)) { OnAfterDeserialize(); }

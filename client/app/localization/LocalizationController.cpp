@@ -77,13 +77,17 @@ void LocalizationManager::UpdateSources() {
   p.Loaded.clear();
   for (const std::string& name : p.Sources) {
     std::optional<std::string> text = Platform::Resources::BuiltInResources::LoadText(name);
-    for (size_t i = 0; !text && i < p.Loaders.size(); ++i) text = p.Loaders[i]->LoadFromBundle(name);
+    const bool fromBundles = !text;
+    for (size_t i = 0; !text && i < p.Loaders.size(); ++i) {
+      if (auto asset = p.Loaders[i]->LoadFromBundle<Platform::Bundles::TextAsset>(name)) text = asset->text();
+    }
     if (!text) {
       Log::e("LocalizationManager: the source {0} can't be found", name);
       continue;
     }
     try {
       p.Loaded.push_back(LanguageSource::Parse(*text));
+      p.Loaded.back().FromBundles = fromBundles;
     } catch (const std::exception& e) {
       Log::e("LocalizationManager: the source {0} does not read: {1}", name, std::string(e.what()));
     }
@@ -175,6 +179,8 @@ void LocalizationController::SetCurrentLanguage(const std::string& value) {
 }
 
 void LocalizationController::InitLocalization() {
+  // The download messages of the resources speak the player's language.
+  Resources::ManagerTexts::SetLocalizer([](std::string_view term) { return Translate(term); });
   if (CurrentLanguage() == UNDEFINED_LANGUAGE) {
     Log::i("LocalizationController. Language not saved in playerPrefs, get device locale thru LocalizationManager");
     const bool editor = Platform::Device::Application::Info().IsEditor;
@@ -236,16 +242,19 @@ void LocalizationController::FillCache() {
   Package().Seconds = suffix("date_suffix/second");
 }
 
-std::optional<std::string> LocalizationController::GetBaseFontAssetForCurrentLanguage() {
+std::shared_ptr<Platform::Bundles::FontAsset> LocalizationController::GetBaseFontAssetForCurrentLanguage() {
   const std::optional<std::string> name = LocalizationManager::GetTranslation(BASIC_FONT_TERM);
-  if (!name) return std::nullopt;
+  if (!name || name->empty()) return nullptr;
   for (const LanguageSource& s : LocalizationManager::LoadedSources()) {
-    for (const std::string& asset : s.Assets) {
-      // Font assets live under "Fonts/".
-      if (asset == *name && asset.compare(0, 6, "Fonts/") == 0) return asset;
+    if (std::find(s.Assets.begin(), s.Assets.end(), *name) == s.Assets.end()) continue;
+    // The asset lies where its source came from; one that is not a font gives none.
+    if (!s.FromBundles) return Platform::Resources::BuiltInResources::Load<Platform::Bundles::FontAsset>(*name);
+    for (const auto& loader : LocalizationManager::BundleLoaders()) {
+      if (auto font = loader->LoadFromBundle<Platform::Bundles::FontAsset>(*name)) return font;
     }
+    return nullptr;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::string LocalizationController::GetLocalizeLanguageName(const std::string& language) {
@@ -284,16 +293,18 @@ void LocalizationController::SetSuffixes(std::u16string days, std::u16string hou
   Package().Seconds = std::move(seconds);
 }
 
-std::optional<std::string> ResourceSystemLocalization::LoadFromBundle(const std::string& path) {
-  if (!Resources::ResourceSystem::Exists()) return std::nullopt;
+std::shared_ptr<void> ResourceSystemLocalization::LoadFromBundle(const std::string& path, const Platform::Bundles::AssetType& type) {
+  if (!Resources::ResourceSystem::Exists()) return nullptr;
   Resources::ResourceSystem* system = Resources::ResourceSystem::Instance();
-  if (system == nullptr || !system->IsReady()) return std::nullopt;
-  std::shared_ptr<Platform::Bundles::TextAsset> asset = system->LoadTextAsset(path);
-  if (!asset) return std::nullopt;
-  return asset->text();
+  if (system == nullptr || !system->IsReady()) return nullptr;
+  return system->LoadAsset(path, type);
 }
 
+}  // namespace Client::Localization
+
 // --- Components ----------------------------------------------------------------------------
+
+namespace Oaken::Common::Localization {
 
 LocalizedText::Function& LocalizedText::GetLocalization() {
   static Function* f = new Function();
@@ -335,16 +346,20 @@ void LocalizedText::SetKey(std::string key, std::optional<std::vector<std::strin
 
 LocalizedTextByOs::LocalizedTextByOs(ITextElement* text, std::string androidKey, std::string iosKey, std::string standaloneKey,
                                      std::string defaultKey)
-    : LocalizedText(text) {
+    : LocalizedText(text),
+      AndroidKey(std::move(androidKey)),
+      IosKey(std::move(iosKey)),
+      StandaloneKey(std::move(standaloneKey)),
+      DefaultKeyKey(std::move(defaultKey)) {
   // This build runs stand-alone: its own key first.
-  if (!standaloneKey.empty()) {
-    _key = standaloneKey;
-  } else if (!androidKey.empty()) {
-    _key = androidKey;
-  } else if (!iosKey.empty()) {
-    _key = iosKey;
+  if (!StandaloneKey.empty()) {
+    _key = StandaloneKey;
+  } else if (!AndroidKey.empty()) {
+    _key = AndroidKey;
+  } else if (!IosKey.empty()) {
+    _key = IosKey;
   } else {
-    _key = defaultKey;
+    _key = DefaultKeyKey;
   }
 }
 
@@ -360,4 +375,4 @@ LocalizedText* LocalizationExtensions::Localize(ITextElement* text, std::map<ITe
   return it->second.get();
 }
 
-}  // namespace Client::Localization
+}  // namespace Oaken::Common::Localization

@@ -9,7 +9,9 @@
 //
 // A source is JSON: {"languages":[{"name":"English","code":"en",
 // "terms":{"group/key":"text"}}], "assets":["Fonts/..."]}, or one language
-// as {"language":"English","code":"en","terms":{...}}.
+// as {"language":"English","code":"en","terms":{...},"assets":[...]}. Its
+// assets (the base fonts) lie where the source came from: the built-in
+// resources, or the bundles.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/bundles/AssetBundle.h"
 
 namespace Client::Localization {
 
@@ -35,13 +39,20 @@ class LanguageSource {
   static LanguageSource Parse(std::string_view json);
   std::vector<LanguageData> Languages;
   std::vector<std::string> Assets;
+  // Read through a bundle loader (else from the built-in resources).
+  bool FromBundles = false;
 };
 
-// Loads a source asset by path (the bundles); null when it has none.
+// Loads an asset of the package (a source, a font) by path from the
+// bundles; null when they have none of that type.
 class IBundleLoader {
  public:
   virtual ~IBundleLoader() = default;
-  virtual std::optional<std::string> LoadFromBundle(const std::string& path) = 0;
+  virtual std::shared_ptr<void> LoadFromBundle(const std::string& path, const Platform::Bundles::AssetType& type) = 0;
+  template <class T>
+  std::shared_ptr<T> LoadFromBundle(const std::string& path) {
+    return std::static_pointer_cast<T>(LoadFromBundle(path, Platform::Bundles::AssetType::Of<T>()));
+  }
 };
 
 // The translation package: global sources by name, loaded sources, the
@@ -95,8 +106,9 @@ class LocalizationController {
   static std::vector<std::string> GetAllSorcesPath(const std::string& language);
   static void RefreshI2(const std::vector<std::string>& sources, bool isForceLocalize);
   static void FillCache();
-  // The base font's asset name, or none.
-  static std::optional<std::string> GetBaseFontAssetForCurrentLanguage();
+  // The asset that the translation of "BasicFont" names among the assets of
+  // the loaded sources, when it is a font; null otherwise.
+  static std::shared_ptr<Platform::Bundles::FontAsset> GetBaseFontAssetForCurrentLanguage();
   static std::string GetLocalizeLanguageName(const std::string& language);
   // The term's text; "###term###" when none has it.
   static std::string Translate(std::string_view term);
@@ -109,11 +121,18 @@ class LocalizationController {
   static void SetSuffixes(std::u16string days, std::u16string hours, std::u16string minutes, std::u16string seconds);
 };
 
-// Loads sources from the bundles through the resource system.
+// Loads the package's assets from the bundles through the resource system;
+// null while it is not ready.
 class ResourceSystemLocalization final : public IBundleLoader {
  public:
-  std::optional<std::string> LoadFromBundle(const std::string& path) override;
+  using IBundleLoader::LoadFromBundle;
+  std::shared_ptr<void> LoadFromBundle(const std::string& path, const Platform::Bundles::AssetType& type) override;
 };
+
+}  // namespace Client::Localization
+
+// The interface's localized text components.
+namespace Oaken::Common::Localization {
 
 // A text element of the interface.
 class ITextElement {
@@ -149,10 +168,16 @@ class LocalizedText {
   std::optional<std::vector<std::string>> _parameters;
 };
 
+// The key by platform: the running platform's own key, else the first
+// non-empty of the Android, iOS and stand-alone keys, else the default one.
 class LocalizedTextByOs final : public LocalizedText {
  public:
   LocalizedTextByOs(ITextElement* text, std::string androidKey, std::string iosKey, std::string standaloneKey,
                     std::string defaultKey);
+  std::string AndroidKey;
+  std::string IosKey;
+  std::string StandaloneKey;
+  std::string DefaultKeyKey;
 };
 
 class LocalizationExtensions {
@@ -162,4 +187,11 @@ class LocalizationExtensions {
                                  const std::string& key, std::optional<std::vector<std::string>> parameters);
 };
 
+}  // namespace Oaken::Common::Localization
+
+namespace Client::Localization {
+using Oaken::Common::Localization::ITextElement;
+using Oaken::Common::Localization::LocalizationExtensions;
+using Oaken::Common::Localization::LocalizedText;
+using Oaken::Common::Localization::LocalizedTextByOs;
 }  // namespace Client::Localization

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "client/app/director/Director.h"
 #include "client/app/resources/FileCaches.h"
@@ -49,6 +50,61 @@ std::string ToString(SourceType source) {
 }
 
 void LogAssetError(const std::string& text) { Log::e("{0}", text); }
+
+namespace {
+struct ManagerLocalizer {
+  std::mutex Lock;
+  std::function<std::string(std::string_view)> Translate;
+};
+ManagerLocalizer& TheManagerLocalizer() {
+  static ManagerLocalizer* localizer = new ManagerLocalizer();
+  return *localizer;
+}
+}  // namespace
+
+std::string ManagerTexts::Localize(std::string_view term) {
+  std::function<std::string(std::string_view)> translate;
+  {
+    std::lock_guard<std::mutex> lock(TheManagerLocalizer().Lock);
+    translate = TheManagerLocalizer().Translate;
+  }
+  return translate ? translate(term) : std::string(term);
+}
+
+void ManagerTexts::SetLocalizer(std::function<std::string(std::string_view)> localizer) {
+  std::lock_guard<std::mutex> lock(TheManagerLocalizer().Lock);
+  TheManagerLocalizer().Translate = std::move(localizer);
+}
+
+namespace {
+// The loaded bundle that holds the asset; null with the ERROR line when the
+// index names none or it is not loaded.
+AssetBundle* BundleHoldingAsset(const std::optional<RuntimeAssetBundlesInfo>& info,
+                                const std::map<std::string, std::unique_ptr<AssetBundle>>& bundles, const std::string& assetPath) {
+  std::optional<std::string> bundle = info ? info->Index.AssetBundleContainingAsset(assetPath) : std::nullopt;
+  if (!bundle) {
+    Log::e("ResourceManager.LoadAsset: asset at {0} is not in any bundle", assetPath);
+    return nullptr;
+  }
+  auto it = bundles.find(*bundle);
+  if (it == bundles.end()) {
+    Log::e("Can't load asset {0} because asset bundle {1} is not in memory ", assetPath, *bundle);
+    return nullptr;
+  }
+  return it->second.get();
+}
+}  // namespace
+
+std::shared_ptr<void> AssetBundlesManager::LoadAsset(const std::string& assetPath, const Platform::Bundles::AssetType& type) {
+  AssetBundle* bundle = BundleHoldingAsset(mAssetBundlesInfo, assetBundles, assetPath);
+  return bundle != nullptr ? bundle->LoadAsset(assetPath, type) : nullptr;
+}
+
+std::shared_ptr<LoadAssetFromBundleOperation> AssetBundlesManager::LoadAssetAsync(const std::string& assetPath,
+                                                                                  const Platform::Bundles::AssetType& type) {
+  AssetBundle* bundle = BundleHoldingAsset(mAssetBundlesInfo, assetBundles, assetPath);
+  return bundle != nullptr ? std::make_shared<LoadAssetFromBundleOperation>(*bundle, assetPath, type) : nullptr;
+}
 
 int32_t AssetBundlesManager::DownloadTimeoutSeconds() { return gManagerDownloadTimeout.load(std::memory_order_relaxed); }
 void AssetBundlesManager::SetDownloadTimeoutSeconds(int32_t seconds) {
@@ -155,6 +211,11 @@ void AssetFromJSONLoadOperationBase::Update() {
   }
 }
 
+std::string AssetFromJSONLoadOperationBase::DownloadErrorDescription(const std::string& error) {
+  const bool reachable = Platform::Web::WebService().InternetReachable();
+  return ManagerTexts::Localize(reachable ? "build_in/load_unknown_bundles_error" : "build_in/no_internet_error") + "\n" + error;
+}
+
 void AssetFromJSONLoadOperationBase::UpdateHash() {
   if (!remoteDownload && AssetBundlesManager::GameTime() - lastDownloadTryTime > DOWNLOAD_TRY_DELAY) {
     remoteDownload = StartDownload(m_HashURL);
@@ -202,7 +263,7 @@ void AssetFromJSONLoadOperationBase::UpdateRemote() {
   if (!remoteDownload || !remoteDownload->isDone()) return;
   std::unique_ptr<WebRequest> done = std::move(remoteDownload);
   if (!done->error.empty()) {
-    Log::e("{0}", ToString() + ": " + done->error + " from url " + m_URL);
+    Log::e("{0}", DownloadErrorDescription(done->error));
     Owner->ReportFailedAttempt();
     return;
   }

@@ -14,15 +14,18 @@
 // ball unavailable for good or the manager ready with empty indexes.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/app/operations/Operation.h"
 #include "client/app/resources/BundleIndexes.h"
+#include "client/app/resources/ObjectLoadOperation.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/web/WebRequest.h"
 
@@ -48,6 +51,16 @@ struct BundlesLoadingProgress {
 };
 
 class AssetBundlesManager;
+
+// The localized texts the manager's messages carry. The localization
+// controller installs its translation at start-up; until then a term reads
+// as itself.
+class ManagerTexts {
+ public:
+  static std::string Localize(std::string_view term);
+  // An empty function restores the untranslated form.
+  static void SetLocalizer(std::function<std::string(std::string_view)> localizer);
+};
 
 // Receives the manager's reports of failed attempts.
 class IDownloadErrorSink {
@@ -102,6 +115,10 @@ class AssetFromJSONLoadOperationBase : public AssetBundlesManagerOperation {
   void Update() override;
   StageT Stage() const { return stage; }
   const std::string& Url() const { return m_URL; }
+  // "{0}\n{1}": the localized "build_in/no_internet_error" when the internet
+  // is not reachable, else "build_in/load_unknown_bundles_error", then the
+  // transfer's own error text.
+  static std::string DownloadErrorDescription(const std::string& error);
 
  protected:
   // Parses the text into the result; throws for a text that does not read.
@@ -231,7 +248,15 @@ class AssetBundlesManager {
   bool IsBundleBallAvailable(const std::string& name) const;
   bool AssetExists(const std::string& assetPath) const;
   template <class T>
-  std::shared_ptr<T> LoadAsset(const std::string& assetPath);
+  std::shared_ptr<T> LoadAsset(const std::string& assetPath) {
+    return std::static_pointer_cast<T>(LoadAsset(assetPath, Platform::Bundles::AssetType::Of<T>()));
+  }
+  // The asset as `type` from the bundle the asset index names; null with an
+  // ERROR line when no bundle holds it or that bundle is not loaded.
+  std::shared_ptr<void> LoadAsset(const std::string& assetPath, const Platform::Bundles::AssetType& type);
+  // The same tests, then an asynchronous load from that bundle.
+  std::shared_ptr<LoadAssetFromBundleOperation> LoadAssetAsync(const std::string& assetPath,
+                                                               const Platform::Bundles::AssetType& type);
   void UnloadBundle(const std::string& name, bool unloadAllLoadedObjects);
   void Destroy();
 
@@ -310,20 +335,5 @@ class AssetBundlesManager {
 };
 
 void LogAssetError(const std::string& text);
-
-template <class T>
-std::shared_ptr<T> AssetBundlesManager::LoadAsset(const std::string& assetPath) {
-  std::optional<std::string> bundle = mAssetBundlesInfo ? mAssetBundlesInfo->Index.AssetBundleContainingAsset(assetPath) : std::nullopt;
-  if (!bundle) {
-    LogAssetError("ResourceManager.LoadAsset: asset at " + assetPath + " is not in any bundle");
-    return nullptr;
-  }
-  auto it = assetBundles.find(*bundle);
-  if (it == assetBundles.end()) {
-    LogAssetError("Can't load asset " + assetPath + " because asset bundle " + *bundle + " is not in memory ");
-    return nullptr;
-  }
-  return it->second->template LoadAsset<T>(assetPath);
-}
 
 }  // namespace Client::Resources

@@ -1,5 +1,10 @@
 #include "client/app/resources/FileCaches.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -78,12 +83,21 @@ bool MakeCacheFolders(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-bool WriteCacheFile(const fs::path& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  out.close();
-  return static_cast<bool>(out);
+// The whole file; a link in its place is not followed.
+bool WriteCacheFile(const std::string& path, const uint8_t* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0;
 }
 
 // An archive name: a plain relative path (it may hold folders).
@@ -180,12 +194,16 @@ void ArchivesCache::OnDelete(const std::string& name) {
 bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t>& data) {
   const std::optional<std::string> target = GetPathForName(name);
   if (!target) throw std::runtime_error("the archive's name may not be used as a path");
-  Platform::Archive::ZipArchiveReader zip(data, MAX_ENTRIES);
-  // Every entry is checked before anything is written.
+  Platform::Archive::ZipArchiveReader zip(data, readOptions());
+  const auto& entries = zip.Entries();
+  // Every entry is checked before anything is written: its name, its size,
+  // and that no file stands where another entry needs a folder.
   uint64_t total = 0;
-  std::vector<fs::path> places;
-  places.reserve(zip.Entries().size());
-  for (const auto& entry : zip.Entries()) {
+  std::vector<std::string> relatives;
+  relatives.reserve(entries.size());
+  std::set<std::string> files;
+  std::set<std::string> folders;
+  for (const auto& entry : entries) {
     std::string refused;
     if (!Platform::Files::IsPlainRelativePath(entry.Name, refused)) {
       throw std::runtime_error("entry refused, nothing unpacked: " + refused);
@@ -194,53 +212,68 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
     total += entry.Size;
     if (total > MAX_TOTAL_BYTES) throw std::runtime_error("the archive unpacks to more than allowed");
     std::string relative = entry.Name;
-    if (entry.IsDirectory) relative.pop_back();
-    places.push_back(fs::path(*target) / relative);
-  }
-  // Every entry is read (sizes and checksums checked) and no file may stand
-  // where another entry needs a folder, before anything is written.
-  std::vector<std::vector<uint8_t>> contents(places.size());
-  std::set<std::string> filePaths;
-  for (size_t i = 0; i < places.size(); ++i) {
-    if (!zip.Entries()[i].IsDirectory) filePaths.insert(places[i].generic_string());
-  }
-  for (size_t i = 0; i < places.size(); ++i) {
-    for (fs::path parent = places[i].parent_path(); parent.generic_string().size() > target->size(); parent = parent.parent_path()) {
-      if (filePaths.count(parent.generic_string()) != 0) {
-        throw std::runtime_error("entry refused, nothing unpacked: \"" + zip.Entries()[i].Name + "\" lies inside a file entry");
-      }
-    }
-    if (zip.Entries()[i].IsDirectory && filePaths.count(places[i].generic_string()) != 0) {
-      throw std::runtime_error("entry refused, nothing unpacked: \"" + zip.Entries()[i].Name + "\" is a file and a folder");
-    }
-    if (!zip.Entries()[i].IsDirectory) contents[i] = zip.Read(i, MAX_ENTRY_BYTES);
-  }
-  // A link an older version left inside may not lead out either.
-  for (size_t i = 0; i < places.size(); ++i) {
-    std::string refused;
-    std::string relative = zip.Entries()[i].Name;
-    if (zip.Entries()[i].IsDirectory) relative.pop_back();
-    Platform::Files::PathGuardOptions options;
-    options.BackslashIsSeparator = false;
-    options.FolderName = "the archive's folder";
-    if (!Platform::Files::ResolveInside(*target, relative, refused, options)) {
-      throw std::runtime_error("entry refused, nothing unpacked: " + refused);
-    }
-  }
-  fs::create_directories(*target);
-  for (size_t i = 0; i < places.size(); ++i) {
-    const auto& entry = zip.Entries()[i];
     if (entry.IsDirectory) {
-      fs::create_directories(places[i]);
-      continue;
+      relative.pop_back();
+      folders.insert(relative);
+    } else {
+      files.insert(relative);
     }
-    fs::create_directories(places[i].parent_path());
-    if (!WriteCacheFile(places[i], contents[i].data(), contents[i].size())) {
-      throw std::runtime_error("can't write " + places[i].string());
+    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+      folders.insert(relative.substr(0, slash));
     }
+    relatives.push_back(std::move(relative));
+  }
+  for (const std::string& folder : folders) {
+    if (files.count(folder) != 0) {
+      throw std::runtime_error("entry refused, nothing unpacked: \"" + folder + "\" is a file and a folder");
+    }
+  }
+  // Every entry is read (sizes and checksums checked) before anything is written.
+  std::vector<std::vector<uint8_t>> contents(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].IsDirectory) contents[i] = zip.Read(i, MAX_ENTRY_BYTES);
+  }
+  // What an older version (or anyone else) left in the folder may not lead
+  // out of it or stand in the way: the archive's folder lies inside the
+  // cache, no link lies on an entry's way, and no folder stands where a file
+  // goes or the other way round.
+  std::error_code error;
+  const fs::path rootReal = fs::weakly_canonical(RootPath(), error);
+  const fs::path targetReal = fs::weakly_canonical(*target, error);
+  if (error || !Platform::Files::IsInside(rootReal, targetReal)) {
+    throw std::runtime_error("entry refused, nothing unpacked: the archive's folder leads out of the cache");
+  }
+  const auto present = [&](const std::string& relative, bool wantFolder) {
+    struct stat st {};
+    const std::string full = *target + "/" + relative;
+    if (::lstat(full.c_str(), &st) != 0) return;
+    if (S_ISLNK(st.st_mode)) throw std::runtime_error("entry refused, nothing unpacked: \"" + relative + "\" is a link");
+    if (S_ISDIR(st.st_mode) != wantFolder) {
+      throw std::runtime_error("entry refused, nothing unpacked: \"" + relative + "\" is in the way of " +
+                               (wantFolder ? "a folder" : "a file"));
+    }
+  };
+  for (const std::string& folder : folders) present(folder, true);
+  for (const std::string& file : files) present(file, false);
+
+  fs::create_directories(*target);
+  // A folder's name sorts before the names inside it.
+  for (const std::string& folder : folders) {
+    const std::string full = *target + "/" + folder;
+    if (::mkdir(full.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("can't create " + full);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].IsDirectory) continue;
+    const std::string full = *target + "/" + relatives[i];
+    if (!WriteCacheFile(full, contents[i].data(), contents[i].size())) throw std::runtime_error("can't write " + full);
     std::vector<uint8_t>().swap(contents[i]);
   }
   return true;
+}
+
+const Platform::Archive::ZipReadOptions& ArchivesCache::readOptions() {
+  static const Platform::Archive::ZipReadOptions options{MAX_ENTRIES, true};
+  return options;
 }
 
 // --- ResourceFilesCache --------------------------------------------------------------------

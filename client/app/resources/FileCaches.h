@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/app/resources/BundleIndexes.h"
+#include "platform/archive/ZipArchive.h"
 
 namespace Client::Resources {
 
@@ -95,6 +96,8 @@ class ArchivesCache final : public AbstractCache {
 
   // The persistent data path + "/ArchivesCache"; none without a data folder.
   static std::optional<std::string> ROOT_PATH();
+  // How downloads are read: entry names as UTF-8, at most MAX_ENTRIES entries.
+  static const Platform::Archive::ZipReadOptions& readOptions();
   explicit ArchivesCache(std::string rootPath) : AbstractCache(std::move(rootPath)) { Init(); }
   // The folder of the unpacked archive; none for a name that may not be used.
   std::optional<std::string> GetPathForName(const std::string& name) const;

@@ -9,6 +9,10 @@
 #include "client/app/director/Director.h"
 #include "core/MD5Helper.h"
 #include "log/Log.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/database/Prices.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
 #include "platform/files/PathGuard.h"
 
 namespace Client::Resources {
@@ -17,12 +21,14 @@ namespace fs = std::filesystem;
 using Shared::Log;
 using Shared::Battle::Trusted::Content::FolderResourcesProvider;
 using Shared::Battle::Trusted::Content::LoadFault;
+namespace Yal = Shared::CommonData::Yal;
 
 void LogResourceError(const std::string& text) { Log::e("{0}", text); }
 
 namespace {
 
-std::mutex& ResourceSystemLock() {
+// The lock Initialize holds for its whole body.
+std::mutex& syncRoot() {
   static std::mutex* lock = new std::mutex();
   return *lock;
 }
@@ -143,14 +149,11 @@ void AssetBundlesResourceProvider::Destroy() { mManager->Destroy(); }
 
 // --- Resource system -----------------------------------------------------------------------
 
-class ResourceSystem::ContentProvider final : public Shared::Battle::Common::IResourceContentProvider {
- public:
-  std::optional<std::vector<uint8_t>> GetResourceBytes(const std::string& name) override {
-    ResourceSystem* system = ResourceSystem::Instance();
-    if (system == nullptr) return std::nullopt;
-    return system->ReadResourceBytes(name);
-  }
-};
+std::optional<std::vector<uint8_t>> ResourceFileContentProvider::GetResourceBytes(const std::string& name) {
+  ResourceSystem* system = ResourceSystem::Instance();
+  if (system == nullptr) return std::nullopt;
+  return system->ReadResourceBytes(name);
+}
 
 class ResourceSystem::BundleBallsLoadOperation final : public Operation {
  public:
@@ -189,7 +192,7 @@ ResourceSystem::~ResourceSystem() {
 }
 
 void ResourceSystem::Initialize(const std::optional<std::string>& url, bool reinit) {
-  std::lock_guard<std::mutex> lock(ResourceSystemLock());
+  std::lock_guard<std::mutex> lock(syncRoot());
   std::unique_ptr<ResourceSystem>& cell = ResourceSystemCell();
   if (cell && !reinit && cell->_lastURL == url) return;
   if (cell) {
@@ -204,7 +207,7 @@ void ResourceSystem::Initialize(const std::optional<std::string>& url, bool rein
   Log::d("ResourceSystem.Initialize: url: {0}", url.value_or(""));
   system->resourceProvider =
       std::make_unique<AssetBundlesResourceProvider>(url.value_or(""), [system] { system->mOnDownloadError.Invoke(); });
-  system->mContentProvider = std::make_unique<ContentProvider>();
+  system->mContentProvider = std::make_unique<ResourceFileContentProvider>();
   system->importantResourceHash = std::make_unique<Shared::Battle::Common::ResourceChecker>(*system->mContentProvider);
   system->mContent = std::make_unique<FolderResourcesProvider>([system](std::string_view path, LoadFault& fault) {
     std::optional<std::vector<uint8_t>> bytes = system->ReadResourceBytes(std::string(path));
@@ -226,7 +229,7 @@ ResourceSystem* ResourceSystem::Instance() {
 bool ResourceSystem::Exists() { return ResourceSystemCell() != nullptr; }
 
 void ResourceSystem::Shutdown() {
-  std::lock_guard<std::mutex> lock(ResourceSystemLock());
+  std::lock_guard<std::mutex> lock(syncRoot());
   ResourceSystemCell().reset();
 }
 
@@ -282,20 +285,15 @@ void ResourceSystem::UnloadBundle(const std::string& bundle, bool unloadAllLoade
   if (CheckReady(true)) resourceProvider->UnloadBundle(bundle, unloadAllLoadedObjects);
 }
 
-std::shared_ptr<Platform::Bundles::TextAsset> ResourceSystem::LoadTextAsset(const std::string& assetName) {
+std::shared_ptr<void> ResourceSystem::LoadAsset(const std::string& assetName, const Platform::Bundles::AssetType& type) {
   if (!CheckReady(true) || assetName.empty()) return nullptr;
-  return resourceProvider->LoadTextAsset(assetName);
+  return resourceProvider->LoadAsset(assetName, type);
 }
 
-std::shared_ptr<ObjectLoadOperation<Platform::Bundles::TextAsset>> ResourceSystem::LoadTextAssetAsync(const std::string& assetName) {
+std::shared_ptr<ObjectLoadOperation> ResourceSystem::LoadAssetAsync(const std::string& assetName,
+                                                                    const Platform::Bundles::AssetType& type) {
   if (!CheckReady(true)) return nullptr;
-  if (!resourceProvider->AssetExists(assetName)) {
-    Log::e("ResourceManager.LoadAsset: asset at {0} is not in any bundle", assetName);
-    return nullptr;
-  }
-  IBundlesProvider* provider = resourceProvider.get();
-  return std::make_shared<ObjectLoadOperation<Platform::Bundles::TextAsset>>(
-      [provider, assetName] { return provider->LoadTextAsset(assetName); });
+  return resourceProvider->LoadAssetAsync(assetName, type);
 }
 
 std::unique_ptr<IResourceFile> ResourceSystem::LoadResourceFile(const std::string& fileName) {
@@ -323,6 +321,14 @@ std::unique_ptr<Shared::Battle::Common::Descriptions> ResourceSystem::LoadUnitsD
 
 std::unique_ptr<Shared::Battle::Common::AiTemplateDescContainer> ResourceSystem::LoadAiTemplatesData() {
   return mContent->LoadAiTemplatesData();
+}
+
+std::unique_ptr<Yal::ItemsDescriptions> ResourceSystem::LoadItemsDescriptions() { return LoadResourceFile<Yal::ItemsDescriptions>(); }
+std::unique_ptr<Yal::ItemsDescriptions> ResourceSystem::LoadInventoryData() { return LoadResourceFile<Yal::ItemsDescriptions>(); }
+std::unique_ptr<Yal::PriceDescriptions> ResourceSystem::LoadPricesData() { return LoadResourceFile<Yal::PriceDescriptions>(); }
+std::unique_ptr<Yal::StoreDescriptions> ResourceSystem::LoadStoreData() { return LoadResourceFile<Yal::StoreDescriptions>(); }
+std::unique_ptr<Yal::MailMessages::MailMessagesDescriptions> ResourceSystem::LoadMailMessagesDescriptions() {
+  return LoadResourceFile<Yal::MailMessages::MailMessagesDescriptions>();
 }
 
 void ResourceSystem::RefreshImportantResourceHash() {

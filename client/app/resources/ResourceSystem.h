@@ -21,6 +21,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/resources/AssetBundlesManager.h"
 #include "client/app/resources/FileCaches.h"
+#include "client/app/resources/ObjectLoadOperation.h"
 #include "core/Event.h"
 #include "core/TypeName.h"
 #include "platform/loop/EngineLoop.h"
@@ -29,35 +30,16 @@ namespace Shared::Battle::Common {
 class AiTemplateDescContainer;
 class MissionsData;
 }  // namespace Shared::Battle::Common
+namespace Shared::CommonData::Yal {
+class ItemsDescriptions;
+class PriceDescriptions;
+class StoreDescriptions;
+namespace MailMessages {
+class MailMessagesDescriptions;
+}
+}  // namespace Shared::CommonData::Yal
 
 namespace Client::Resources {
-
-// The handle of an asynchronous asset load, a wait object for routines.
-template <class T>
-class ObjectLoadOperation {
- public:
-  ObjectLoadOperation(std::function<std::shared_ptr<T>()> load) : mLoad(std::move(load)) {}
-  // Loads at the first poll after it was made (the engine's next frame).
-  bool keepWaiting() { return !isDone(); }
-  bool isDone() {
-    if (mDone) return true;
-    if (!mPolled) {
-      mPolled = true;
-      return false;
-    }
-    mObject = mLoad ? mLoad() : nullptr;
-    mDone = true;
-    return true;
-  }
-  float progress() const { return mDone ? 1.0f : 0.0f; }
-  std::shared_ptr<T> Object() const { return mObject; }
-
- private:
-  std::function<std::shared_ptr<T>()> mLoad;
-  std::shared_ptr<T> mObject;
-  bool mPolled = false;
-  bool mDone = false;
-};
 
 class IBundlesProvider {
  public:
@@ -73,7 +55,10 @@ class IBundlesProvider {
   virtual std::shared_ptr<Platform::Loop::AsyncOperation> UnloadLevelAsync(const std::string& sceneName) = 0;
   virtual void UnloadBundle(const std::string& bundle, bool unloadAllLoadedObjects) = 0;
   virtual bool AssetExists(const std::string& assetPath) const = 0;
-  virtual std::shared_ptr<Platform::Bundles::TextAsset> LoadTextAsset(const std::string& assetPath) = 0;
+  // The asset as `type`, or null (LoadAsset<T> of the resource system).
+  virtual std::shared_ptr<void> LoadAsset(const std::string& assetPath, const Platform::Bundles::AssetType& type) = 0;
+  virtual std::shared_ptr<ObjectLoadOperation> LoadAssetAsync(const std::string& assetPath,
+                                                              const Platform::Bundles::AssetType& type) = 0;
   virtual std::unique_ptr<IResourceFile> LoadResourceFile(const std::string& fileName) = 0;
   virtual std::vector<std::unique_ptr<IResourceFile>> LoadAllResourceFiles(const std::string& folder) = 0;
   virtual void Destroy() = 0;
@@ -95,8 +80,12 @@ class AssetBundlesResourceProvider final : public IBundlesProvider, public IDown
     mManager->UnloadBundle(bundle, unloadAllLoadedObjects);
   }
   bool AssetExists(const std::string& assetPath) const override { return mManager->AssetExists(assetPath); }
-  std::shared_ptr<Platform::Bundles::TextAsset> LoadTextAsset(const std::string& assetPath) override {
-    return mManager->LoadAsset<Platform::Bundles::TextAsset>(assetPath);
+  std::shared_ptr<void> LoadAsset(const std::string& assetPath, const Platform::Bundles::AssetType& type) override {
+    return mManager->LoadAsset(assetPath, type);
+  }
+  std::shared_ptr<ObjectLoadOperation> LoadAssetAsync(const std::string& assetPath,
+                                                      const Platform::Bundles::AssetType& type) override {
+    return mManager->LoadAssetAsync(assetPath, type);
   }
   template <class T>
   std::vector<std::shared_ptr<T>> LoadAllAssets(const std::string& folder);
@@ -111,6 +100,13 @@ class AssetBundlesResourceProvider final : public IBundlesProvider, public IDown
  private:
   std::unique_ptr<AssetBundlesManager> mManager;
   std::function<void()> mOnDownloadError;
+};
+
+// The important-resource checker's content: a named resource is what the
+// resource system's file of that name reads, none when it is missing.
+class ResourceFileContentProvider final : public Shared::Battle::Common::IResourceContentProvider {
+ public:
+  std::optional<std::vector<uint8_t>> GetResourceBytes(const std::string& name) override;
 };
 
 class ResourceSystem final : public Shared::Battle::Common::IBattleResourcesProvider {
@@ -137,8 +133,20 @@ class ResourceSystem final : public Shared::Battle::Common::IBattleResourcesProv
   std::shared_ptr<Platform::Loop::AsyncOperation> LoadLevelAsync(const std::string& levelName, bool additive);
   std::shared_ptr<Platform::Loop::AsyncOperation> UnloadLevelAsync(const std::string& levelName);
   void UnloadBundle(const std::string& bundle, bool unloadAllLoadedObjects);
-  std::shared_ptr<Platform::Bundles::TextAsset> LoadTextAsset(const std::string& assetName);
-  std::shared_ptr<ObjectLoadOperation<Platform::Bundles::TextAsset>> LoadTextAssetAsync(const std::string& assetName);
+  // Null for an empty name or when not ready; otherwise the provider's asset.
+  template <class T>
+  std::shared_ptr<T> LoadAsset(const std::string& assetName) {
+    return std::static_pointer_cast<T>(LoadAsset(assetName, Platform::Bundles::AssetType::Of<T>()));
+  }
+  std::shared_ptr<void> LoadAsset(const std::string& assetName, const Platform::Bundles::AssetType& type);
+  template <class T>
+  std::shared_ptr<ObjectLoadOperation> LoadAssetAsync(const std::string& assetName) {
+    return LoadAssetAsync(assetName, Platform::Bundles::AssetType::Of<T>());
+  }
+  std::shared_ptr<ObjectLoadOperation> LoadAssetAsync(const std::string& assetName, const Platform::Bundles::AssetType& type);
+  std::shared_ptr<Platform::Bundles::TextAsset> LoadTextAsset(const std::string& assetName) {
+    return LoadAsset<Platform::Bundles::TextAsset>(assetName);
+  }
   // Null for an empty name or when not ready.
   std::unique_ptr<IResourceFile> LoadResourceFile(const std::string& fileName);
   // The whole file, or none when it is missing or can't be read.
@@ -152,6 +160,13 @@ class ResourceSystem final : public Shared::Battle::Common::IBattleResourcesProv
   std::unique_ptr<Shared::Battle::Common::IMapData> LoadMapData(const std::string& path) override;
   std::unique_ptr<Shared::Battle::Common::Descriptions> LoadUnitsDescriptions(const std::string& path) override;
   std::unique_ptr<Shared::Battle::Common::AiTemplateDescContainer> LoadAiTemplatesData();
+  // The meta game's design databases ("ItemsDb", "PricesDb", "StoreDb",
+  // "MailMessagesDb"); a missing file gives the empty database and an ERROR.
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadItemsDescriptions();
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadInventoryData();
+  std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> LoadPricesData();
+  std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> LoadStoreData();
+  std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> LoadMailMessagesDescriptions();
 
   void RefreshImportantResourceHash();
   // Hands "algorithms.bytes" and "resources.bytes" to the battle logic.
@@ -167,11 +182,10 @@ class ResourceSystem final : public Shared::Battle::Common::IBattleResourcesProv
 
  private:
   class BundleBallsLoadOperation;
-  class ContentProvider;
   ResourceSystem();
   bool CheckReady(bool log) const;
   std::unique_ptr<Shared::Battle::Trusted::Content::FolderResourcesProvider> mContent;
-  std::unique_ptr<ContentProvider> mContentProvider;
+  std::unique_ptr<ResourceFileContentProvider> mContentProvider;
   std::unique_ptr<Shared::Battle::Common::ResourceChecker> importantResourceHash;
   Shared::Event<> mOnDownloadError;
   std::unique_ptr<IBundlesProvider> resourceProvider;

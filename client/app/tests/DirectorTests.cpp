@@ -1,5 +1,7 @@
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,40 @@ TEST(Director, RunsTheGlobalThenTheStateSchedulerEachFrameAndRelaysFocus) {
   d.StopRoutine(*handle);
   loop.Frame(0.01);
   EXPECT_EQ(steps, 2);
+  Director::DestroyInstance();
+  Platform::Loop::SetLoop(previous);
+}
+
+// Focus handlers come and go from other threads while the main thread runs
+// frames and relays focus changes: the handler that stays hears every
+// change, and the list is never seen half changed.
+TEST(Director, FocusHandlersMayComeAndGoFromOtherThreads) {
+  Platform::Loop::EngineLoop loop;
+  Platform::Loop::EngineLoop* previous = Platform::Loop::SetLoop(&loop);
+  Director::DestroyInstance();
+  Director& d = Director::Instance();
+  std::atomic<int> heard{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        const auto id = d.OnApplicationFocusChanged().Add([&heard](bool) { ++heard; });
+        std::this_thread::yield();
+        EXPECT_TRUE(d.OnApplicationFocusChanged().Remove(id));
+      }
+    });
+  }
+  std::atomic<int> relayed{0};
+  const auto permanent = d.OnApplicationFocusChanged().Add([&](bool) { ++relayed; });
+  for (int i = 0; i < 200; ++i) {
+    loop.SetFocused(i % 2 == 1);
+    loop.Frame(0.01);
+  }
+  stop.store(true);
+  for (auto& th : threads) th.join();
+  d.OnApplicationFocusChanged().Remove(permanent);
+  EXPECT_EQ(relayed.load(), 200);
   Director::DestroyInstance();
   Platform::Loop::SetLoop(previous);
 }

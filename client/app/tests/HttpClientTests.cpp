@@ -1,5 +1,7 @@
 // The HTTP client against the host double on 127.0.0.1 (the double runs on
 // a thread of its own).
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +59,45 @@ TEST(HttpClient, AnyThreadMayEnqueue) {
   }
   for (auto& t : threads) t.join();
   ASSERT_TRUE(rig.RunUntil([&] { return done.load() == 12; }, 60, 0.05));
+}
+
+// Worker threads enqueue through the shared clients while the main thread
+// runs frames and serves the queue: every request is answered once, each
+// thread's requests in the order it sent them.
+TEST(HttpClient, ThreadsEnqueueWhileTheLoopServesTheQueue) {
+  Testing::App::AppRig rig;
+  AssetHostDouble host;
+  for (int i = 0; i < 5; ++i) host.Put("/n" + std::to_string(i), std::to_string(i));
+  ::HttpClient::HttpClient::Instance();
+  ::HttpClient::HttpClient::InstanceForStatistics();
+  std::mutex lock;
+  std::vector<std::vector<std::string>> seen(4);
+  std::atomic<int> sent{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      auto& client = t % 2 == 0 ? ::HttpClient::HttpClient::Instance() : ::HttpClient::HttpClient::InstanceForStatistics();
+      for (int i = 0; i < 5; ++i) {
+        client.sendGET(host.BaseUrl() + "/n" + std::to_string(i), std::nullopt, [&, t](const IResponse& r) {
+          std::lock_guard<std::mutex> guard(lock);
+          seen[static_cast<size_t>(t)].push_back(r.getContent());
+        });
+        ++sent;
+      }
+    });
+  }
+  const auto answered = [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    size_t n = 0;
+    for (const auto& s : seen) n += s.size();
+    return n;
+  };
+  // Frames run while the threads are still sending.
+  const bool all = rig.RunUntil([&] { return sent.load() == 20 && answered() == 20; }, 120, 0.05);
+  for (auto& th : threads) th.join();
+  ::HttpClient::HttpClient::DestroyInstances();
+  ASSERT_TRUE(all);
+  for (const auto& s : seen) EXPECT_EQ(s, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
 }
 
 TEST(HttpClient, FailuresStillCallBackAndAThrowingCallbackDoesNotStopTheQueue) {

@@ -5,8 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "client/app/localization/LocalizationController.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "core/MD5Helper.h"
+#include "log/setup/YALGameConfig.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/database/Prices.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
+#include "platform/resources/BuiltInResources.h"
+#include "platform/web/WebRequest.h"
 #include "platform/archive/ZipArchive.h"
 #include "testing/LogCapture.h"
 #include "testing/app/AppRig.h"
@@ -254,3 +264,186 @@ TEST(ResourceSystem, HostileRepliesAreFailedAttempts) {
   }
   AssetBundlesManager::SetDownloadTimeoutSeconds(60);
 }
+
+namespace {
+// The smallest thing that reads as a TrueType font: the version tag, one
+// table and its directory entry.
+std::vector<uint8_t> TinyFont() {
+  std::vector<uint8_t> bytes = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
+  const char tag[] = "head";
+  bytes.insert(bytes.end(), tag, tag + 4);
+  bytes.resize(bytes.size() + 12, 0);
+  return bytes;
+}
+}  // namespace
+
+// Assets by type, at once or over a frame, from the bundles and from the
+// built-in resources; the localization's base font comes from its ball.
+TEST(ResourceSystem, AssetsLoadByTypeAndTheBaseFontComesWithTheLanguage) {
+  AppRig rig;
+  auto input = Testing::App::SamplePackageInput(true);
+  input.Fonts["Fonts/Basic"] = TinyFont();
+  input.Languages["en"] =
+      R"({"language":"English","code":"en","terms":{"BasicFont":"Fonts/Basic","hud/score":"Score {0}"},)"
+      R"("assets":["Fonts/Basic","Assets/_DATA/Localization/EN/I2ArvExternal.prefab"]})";
+  const auto package = Tools::Packager::Package(input);
+  rig.InstallPackaged(package);
+  rig.Dir().WriteText("builtin/I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{"build_in/x":"X"}})");
+  Platform::Resources::BuiltInResources::SetRoot(rig.Dir() / "builtin");
+  Client::YALGameConfig::Data() = Client::YALGameConfig();
+  Client::YALGameConfig::Data().currentLanguage.SetValue("English");
+  using Client::Localization::LocalizationController;
+  LocalizationController::InitLocalization();
+  // Only the built-in source is loaded: it names no font.
+  EXPECT_EQ(LocalizationController::GetBaseFontAssetForCurrentLanguage(), nullptr);
+
+  ResourceSystem::Initialize(std::nullopt, false);
+  ASSERT_TRUE(WaitReady(rig));
+  bool loaded = false;
+  ResourceSystem::Instance()->LoadBundleBalls({"LOCALIZATION_EN"}, [&] { loaded = true; });
+  ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
+  // The font's ball came along as the localization ball's dependency.
+  EXPECT_TRUE(ResourceSystem::Instance()->IsBundleBallAvailable("FONTS"));
+  LocalizationController::InitBundleLocalization();
+  const auto font = LocalizationController::GetBaseFontAssetForCurrentLanguage();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->format(), Platform::Bundles::FontAsset::Format::TrueType);
+  EXPECT_EQ(font->bytes(), TinyFont());
+
+  const std::string source = "Assets/_DATA/Localization/EN/I2ArvExternal.prefab";
+  // The same asset asked as another type is none; as its type, the same object twice.
+  EXPECT_EQ(ResourceSystem::Instance()->LoadAsset<Platform::Bundles::FontAsset>(source), nullptr);
+  const auto text = ResourceSystem::Instance()->LoadAsset<Platform::Bundles::TextAsset>(source);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(ResourceSystem::Instance()->LoadAsset<Platform::Bundles::TextAsset>(source), text);
+  EXPECT_EQ(ResourceSystem::Instance()->LoadAsset<Platform::Bundles::TextAsset>(""), nullptr);
+
+  // Asynchronous: done at the next frame's poll, typed as asked.
+  auto op = ResourceSystem::Instance()->LoadAssetAsync<Platform::Bundles::TextAsset>(source);
+  ASSERT_NE(op, nullptr);
+  EXPECT_TRUE(op->keepWaiting());
+  EXPECT_EQ(op->Object(), nullptr);
+  EXPECT_FALSE(op->keepWaiting());
+  EXPECT_EQ(op->progress(), 1.0f);
+  EXPECT_EQ(op->ObjectAs<Platform::Bundles::TextAsset>(), text);
+  EXPECT_EQ(op->ObjectAs<Platform::Bundles::FontAsset>(), nullptr);
+  {
+    Testing::LogCapture log;
+    EXPECT_EQ(ResourceSystem::Instance()->LoadAssetAsync<Platform::Bundles::TextAsset>("Assets/none.prefab"), nullptr);
+    ASSERT_GE(log.Count(), 1u);
+    EXPECT_EQ(log.Texts()[0], "ResourceManager.LoadAsset: asset at Assets/none.prefab is not in any bundle");
+  }
+  auto builtIn = LoadAssetFromResourcesOperation::Start<Platform::Bundles::TextAsset>("I2LanguagesCore");
+  EXPECT_TRUE(builtIn->keepWaiting());
+  EXPECT_FALSE(builtIn->keepWaiting());
+  ASSERT_NE(builtIn->ObjectAs<Platform::Bundles::TextAsset>(), nullptr);
+  EXPECT_NE(builtIn->ObjectAs<Platform::Bundles::TextAsset>()->text().find("build_in/x"), std::string::npos);
+
+  // A base font term that names an asset that is not a font gives none.
+  input.Languages["en"] =
+      R"({"language":"English","code":"en","terms":{"BasicFont":"Assets/_DATA/Localization/EN/I2ArvExternal.prefab"},)"
+      R"("assets":["Assets/_DATA/Localization/EN/I2ArvExternal.prefab"]})";
+  rig.InstallPackaged(Tools::Packager::Package(input));
+  ResourceSystem::Initialize(std::nullopt, true);
+  ASSERT_TRUE(WaitReady(rig));
+  loaded = false;
+  ResourceSystem::Instance()->LoadBundleBalls({"LOCALIZATION_EN"}, [&] { loaded = true; });
+  ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
+  LocalizationController::InitBundleLocalization();
+  EXPECT_EQ(LocalizationController::Translate("BasicFont"), source);
+  EXPECT_EQ(LocalizationController::GetBaseFontAssetForCurrentLanguage(), nullptr);
+  Client::Localization::LocalizationManager::BundleLoaders().clear();
+  Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+}
+
+// The meta game's databases come through the same files; a missing one is
+// the empty database with the ERROR line naming its type and path.
+TEST(ResourceSystem, DesignDatabasesLoadThroughTheResourceFiles) {
+  AppRig rig;
+  rig.InstallPackaged(Tools::Packager::Package(Testing::App::SamplePackageInput(true)));
+  ResourceSystem::Initialize(std::nullopt, false);
+  ASSERT_TRUE(WaitReady(rig));
+  Testing::LogCapture log;
+  const auto mail = ResourceSystem::Instance()->LoadMailMessagesDescriptions();
+  ASSERT_NE(mail, nullptr);
+  EXPECT_FALSE(mail->Loaded());
+  bool named = false;
+  for (const auto& t : log.Texts()) {
+    named |= t.find("' from 'Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes' is null!") != std::string::npos &&
+             t.find("MailMessagesDescriptions") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
+  // The sample's ItemsDb is only bytes: read, refused by the database, never a crash.
+  for (auto* db : {ResourceSystem::Instance()->LoadItemsDescriptions().release(),
+                   ResourceSystem::Instance()->LoadInventoryData().release()}) {
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->Loaded());
+    EXPECT_NE(db->LoadError(), "");
+    delete db;
+  }
+  EXPECT_NE(ResourceSystem::Instance()->LoadPricesData(), nullptr);
+  EXPECT_NE(ResourceSystem::Instance()->LoadStoreData(), nullptr);
+}
+
+// A failed index download is described by whether the internet is reachable,
+// in the player's language, then the transfer's own text.
+TEST(ResourceSystem, DownloadErrorsSayWhetherTheInternetIsReachable) {
+  Platform::Web::HandlerWebService service([](Platform::Web::WebRequest&) { return true; });
+  Platform::Web::IWebService* previous = Platform::Web::SetWebService(&service);
+  ManagerTexts::SetLocalizer([](std::string_view term) { return "<" + std::string(term) + ">"; });
+  EXPECT_EQ(AssetFromJSONLoadOperationBase::DownloadErrorDescription("HTTP 404"),
+            "<build_in/load_unknown_bundles_error>\nHTTP 404");
+  service.SetInternetReachable(false);
+  EXPECT_EQ(AssetFromJSONLoadOperationBase::DownloadErrorDescription("no route"), "<build_in/no_internet_error>\nno route");
+  ManagerTexts::SetLocalizer(nullptr);
+  EXPECT_EQ(AssetFromJSONLoadOperationBase::DownloadErrorDescription("x"), "build_in/no_internet_error\nx");
+  Platform::Web::SetWebService(previous);
+}
+
+#ifdef CLIENT_PACKAGED_DIR
+// The build's own packaged sample content (content/ compiled, packaged with
+// the language sources): the resource system reads the battle's data files
+// from it, hands the blobs over and shows the language's texts.
+TEST(ResourceSystem, TheBuildsPackagedContentServesTheBattleAndTheTexts) {
+  AppRig rig;
+  std::filesystem::copy(std::string(CLIENT_PACKAGED_DIR) + "/ResourcesBuild", rig.StreamingFolder() + "/ResourcesBuild",
+                        std::filesystem::copy_options::recursive);
+  rig.Dir().WriteText("builtin/I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
+  Platform::Resources::BuiltInResources::SetRoot(rig.Dir() / "builtin");
+  Client::YALGameConfig::Data() = Client::YALGameConfig();
+  Client::YALGameConfig::Data().currentLanguage.SetValue("English");
+  using Client::Localization::LocalizationController;
+  LocalizationController::InitLocalization();
+  ResourceSystem::Initialize(std::nullopt, false);
+  ASSERT_TRUE(WaitReady(rig));
+  bool loaded = false;
+  ASSERT_NE(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME", LocalizationController::GetLocalizationBlobName()},
+                                                        [&] { loaded = true; }),
+            nullptr);
+  ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
+  ResourceSystem* system = ResourceSystem::Instance();
+  const auto missions = system->LoadMissionData();
+  ASSERT_NE(missions, nullptr);
+  EXPECT_FALSE(missions->GetAllMissions().empty());
+  EXPECT_NE(system->LoadAiTemplatesData(), nullptr);
+  EXPECT_TRUE(system->ReloadBlobs());
+  const auto files = dynamic_cast<AssetBundlesResourceProvider*>(system->Provider())->LoadAllResourceFiles(
+      "Assets/LogicResources/Runtime/Data/Maps/");
+  ASSERT_FALSE(files.empty());
+  EXPECT_NE(files[0]->ReadAllText().find("<"), std::string::npos);
+  LocalizationController::InitBundleLocalization();
+  EXPECT_EQ(LocalizationController::Translate("hud/score"), "Score {0} in {1}");
+  EXPECT_EQ(std::u16string(LocalizationController::SecondsSuffix()), u"s");
+  // The base font, when the build found one to package.
+  if (std::filesystem::exists(std::string(CLIENT_PACKAGED_DIR) + "/ResourcesBuild/AssetBundles/Linux/fonts.brook")) {
+    const auto font = LocalizationController::GetBaseFontAssetForCurrentLanguage();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->name(), "Fonts/DejaVuSans");
+  }
+  // The sample has no meta databases: the digest of the seven files is none.
+  system->RefreshImportantResourceHash();
+  EXPECT_FALSE(system->ImportantResourceHash().has_value());
+  Client::Localization::LocalizationManager::BundleLoaders().clear();
+  Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+}
+#endif

@@ -4,6 +4,15 @@
 
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/text/StringBuilder.h"
+#include "core/text/Utf16.h"
+#include "log/setup/YALGameConfig.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/database/Items.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/items/StatisticDescriptions.h"
+#include "meta/models/BuildingModels.h"
+#include "platform/resources/BuiltInResources.h"
+#include "testing/app/AppRig.h"
 
 using Arv::StringBuilder;
 using Arv::StringBuilderExtensions;
@@ -130,6 +139,108 @@ TEST(StringBuilder, HexAndParameterValues) {
   b->Append(u' ');
   StringBuilderExtensions::AppendRpgParameterValue(*b, false, 17.9f);
   EXPECT_EQ(b->ToString(), "0A 12AB00FF 12.5% 25% 17");
+}
+
+namespace {
+struct RecordingLabel final : Arv::ILabel {
+  std::u16string text;
+  void SetCharacters(const char16_t* characters, int32_t start, int32_t length) override {
+    text.assign(characters + start, static_cast<size_t>(length));
+  }
+  std::string Utf8() const { return Shared::Utf16::ToUtf8(text); }
+};
+}  // namespace
+
+// A parameter by id: the item database's description says whether it shows
+// as a percentage; an unknown id (or no database) writes the whole number.
+TEST(StringBuilder, ParameterValuesByIdReadTheItemDatabase) {
+  Shared::CommonData::Yal::ItemsDescriptions db;
+  Shared::CommonData::Yal::RpgParamDescription percent;
+  percent.ShowAsPercentage = true;
+  Shared::CommonData::Yal::RpgParamDescription plain;
+  db.RpgParameters.Add(int16_t(5), &percent);
+  db.RpgParameters.Add(int16_t(6), &plain);
+  RecordingLabel label;
+  Arv::LabelArvStringBuilderExtensions::SetRpgParameterValue(label, int16_t(5), 0.125f);
+  EXPECT_EQ(label.Utf8(), "0");  // no database yet: the whole number
+  StringBuilderExtensions::SetItemsDescriptions(&db);
+  struct Case {
+    int16_t id;
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{5, 0.125f, "12.5%"}, {5, 0.25f, "25%"}, {6, 17.9f, "17"}, {99, 17.9f, "17"}};
+  for (const Case& c : cases) {
+    Pooled b;
+    StringBuilderExtensions::AppendRpgParameterValue(*b, c.id, c.value);
+    EXPECT_EQ(b->ToString(), c.text) << c.id << " " << c.value;
+  }
+  Arv::LabelArvStringBuilderExtensions::SetRpgParameterValue(label, percent, 0.5f);
+  EXPECT_EQ(label.Utf8(), "50%");
+  StringBuilderExtensions::SetItemsDescriptions(nullptr);
+}
+
+// A building's name on a label: the grade is told only from grade 1 on and
+// only for a building whose highest grade index is 2 or more.
+TEST(StringBuilder, BuildingNamesWithTheirGrade) {
+  Testing::App::AppRig rig;
+  rig.Dir().WriteText("builtin/I2LanguagesCore.json",
+                      R"({"language":"English","code":"en","terms":{"building/citadel":"Citadel","window/level_short":"Lv. {0}"}})");
+  Platform::Resources::BuiltInResources::SetRoot(rig.Dir() / "builtin");
+  Client::YALGameConfig::Data() = Client::YALGameConfig();
+  Client::YALGameConfig::Data().currentLanguage.SetValue("English");
+  Client::Localization::LocalizationController::RefreshI2(Client::Localization::LocalizationController::BASE_SOURCES(), false);
+  auto building = [](size_t grades) {
+    auto d = std::make_unique<Shared::CommonData::Yal::CoreBuilding>();
+    for (size_t i = 0; i < grades; ++i) d->_grades.push_back(std::make_unique<Shared::CommonData::Yal::BuildingItemLevel>());
+    Shared::CommonData::Yal::ItemBaseDescriptionAccess::SetTexts(*d, std::string("building/citadel"), std::nullopt);
+    return d;
+  };
+  struct Case {
+    size_t grades;
+    int32_t grade;
+    const char* text;
+  };
+  const Case cases[] = {{4, 2, "Citadel (Lv. 2)"}, {4, 0, "Citadel"}, {3, 1, "Citadel (Lv. 1)"},
+                        {2, 5, "Citadel"},         {4, -1, "Citadel"}, {3, 12, "Citadel (Lv. 12)"}};
+  RecordingLabel label;
+  for (const Case& c : cases) {
+    const auto description = building(c.grades);
+    Shared::ArvMeta::Items::CoreBuildingItem item(Shared::ArvMeta::Items::ItemID(1), 7, 1, 0, std::nullopt, false);
+    item.buildingItemDescription = description.get();
+    Arv::LabelArvStringBuilderExtensions::SetName(label, item, c.grade);
+    EXPECT_EQ(label.Utf8(), c.text) << c.grades << " grades, grade " << c.grade;
+  }
+  // The first form takes the building's own grade.
+  const auto description = building(4);
+  Shared::ArvMeta::Items::CoreBuildingItem item(Shared::ArvMeta::Items::ItemID(1), 7, 3, 0, std::nullopt, false);
+  item.buildingItemDescription = description.get();
+  Arv::LabelArvStringBuilderExtensions::SetName(label, item);
+  EXPECT_EQ(label.Utf8(), "Citadel (Lv. 3)");
+  // A building not yet resolved against the database has no name to show.
+  item.buildingItemDescription = nullptr;
+  Arv::LabelArvStringBuilderExtensions::SetName(label, item);
+  EXPECT_EQ(label.Utf8(), "");
+  Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+}
+
+// Localized texts are UTF-8: they go into the buffer as UTF-16 units (a
+// character beyond the basic plane as two, a bad sequence as U+FFFD), and
+// placeholders around them work as around ASCII.
+TEST(StringBuilder, Utf8TextsBecomeUtf16Units) {
+  Pooled b;
+  b->Append(std::string_view("Stufe {0}: \xC3\xBC\xF0\x9F\x98\x80 {1}"));
+  EXPECT_EQ(b->Length(), 18);  // "Stufe {0}: " 11, the u-umlaut 1, the emoji 2, " {1}" 4
+  b->ReplaceArgument(std::string_view("\xD0\x96"), 0).ReplaceArgument(12, 1);
+  EXPECT_EQ(b->ToU16String(), u"Stufe \u0416: \u00FC\U0001F600 12");
+  Pooled bad;
+  bad->Append(std::string_view("a\xFF" "b\xC3"));
+  EXPECT_EQ(bad->ToU16String(), u"a\uFFFDb\uFFFD");
+  Pooled other;
+  other->Append(u'\u00E9');
+  Pooled f;
+  f->AppendFormat(std::string_view("\xC3\xA4{0}\xC3\xB6{0}"), *other);
+  EXPECT_EQ(f->ToU16String(), u"\u00E4\u00E9\u00F6\u00E9");
 }
 
 TEST(StringBuilder, ThePoolHandsBackTheSameBuilderCleared) {

@@ -5,7 +5,10 @@
 
 #include "client/app/localization/LocalizationController.h"
 #include "core/text/Utf16.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/database/ItemsDescriptions.h"
 #include "meta/items/StatisticDescriptions.h"
+#include "meta/models/BuildingModels.h"
 
 namespace Arv {
 
@@ -35,19 +38,45 @@ StringBuilder& StringBuilder::Append(std::u16string_view value) {
   return *this;
 }
 
+namespace {
+// Writes the UTF-16 units of UTF-8 text to `out` (room for one unit per byte
+// is enough); bad sequences as U+FFFD. The number written.
+size_t DecodeUtf8Into(char16_t* out, std::string_view utf8) {
+  size_t n = 0;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    const unsigned char b = static_cast<unsigned char>(utf8[pos]);
+    if (b < 0x80) {
+      out[n++] = static_cast<char16_t>(b);
+      ++pos;
+      continue;
+    }
+    const char32_t cp = Shared::Utf16::DecodeNext(utf8, pos);
+    if (cp >= 0x10000) {
+      out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out[n++] = static_cast<char16_t>(cp);
+    }
+  }
+  return n;
+}
+}  // namespace
+
 StringBuilder& StringBuilder::Append(std::string_view value) {
   if (value.empty()) return *this;
-  // ASCII needs no conversion; other text goes through the UTF-16 helper.
-  bool ascii = true;
-  for (char c : value) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    const int32_t at = length;
-    Resize(length + static_cast<int32_t>(value.size()));
-    for (size_t i = 0; i < value.size(); ++i) buffer[static_cast<size_t>(at) + i] = static_cast<char16_t>(value[i]);
+  // Decoded straight into the buffer, never through a string of its own.
+  // When the buffer has room for one unit per byte it is written in one
+  // pass; otherwise the units are counted first, so the buffer grows only
+  // to what the text needs.
+  const int32_t at = length;
+  if (static_cast<size_t>(Capacity() - length) >= value.size()) {
+    length = at + static_cast<int32_t>(DecodeUtf8Into(buffer.data() + at, value));
     return *this;
   }
-  mScratch = Shared::Utf16::FromUtf8(value);
-  return Append(std::u16string_view(mScratch));
+  Resize(length + static_cast<int32_t>(Shared::Utf16::Length(value)));
+  DecodeUtf8Into(buffer.data() + at, value);
+  return *this;
 }
 
 StringBuilder& StringBuilder::Append(std::u16string_view value, int32_t startIndex, int32_t valueLength) {
@@ -147,8 +176,14 @@ StringBuilder& StringBuilder::AppendFormat(std::u16string_view text, const Strin
 }
 
 StringBuilder& StringBuilder::AppendFormat(std::string_view text, const StringBuilder& another) {
-  std::u16string converted = Shared::Utf16::FromUtf8(text);
-  return AppendFormat(std::u16string_view(converted), another);
+  // "{0}" is ASCII, so it never lies inside a multi-byte sequence.
+  size_t from = 0;
+  for (size_t at = text.find("{0}"); at != std::string_view::npos; at = text.find("{0}", from)) {
+    Append(text.substr(from, at - from));
+    Append(another);
+    from = at + 3;
+  }
+  return Append(text.substr(from));
 }
 
 int32_t StringBuilder::FindPlaceholder(int32_t index) const {
@@ -184,7 +219,9 @@ StringBuilder& StringBuilder::ReplaceArgument(std::u16string_view text, int32_t 
 StringBuilder& StringBuilder::ReplaceArgument(std::string_view text, int32_t index) {
   const int32_t at = FindPlaceholder(index);
   if (at < 0) return *this;
-  mScratch = Shared::Utf16::FromUtf8(text);
+  // Into the scratch buffer, which keeps its largest size.
+  mScratch.clear();
+  Shared::Utf16::ForEachUnit(text, [this](char16_t unit) { mScratch.push_back(unit); });
   Splice(at, 3, mScratch.data(), static_cast<int32_t>(mScratch.size()));
   return *this;
 }
@@ -373,6 +410,28 @@ StringBuilder& StringBuilderExtensions::AppendRpgParameterValue(StringBuilder& b
   return AppendRpgParameterValue(builder, description.ShowAsPercentage, value);
 }
 
+namespace {
+const Shared::CommonData::Yal::ItemsDescriptions*& InstalledItemsDescriptions() {
+  static const Shared::CommonData::Yal::ItemsDescriptions* installed = nullptr;
+  return installed;
+}
+}  // namespace
+
+void StringBuilderExtensions::SetItemsDescriptions(const Shared::CommonData::Yal::ItemsDescriptions* itemsDescriptions) {
+  InstalledItemsDescriptions() = itemsDescriptions;
+}
+
+const Shared::CommonData::Yal::ItemsDescriptions* StringBuilderExtensions::ItemsDescriptions() {
+  return InstalledItemsDescriptions();
+}
+
+StringBuilder& StringBuilderExtensions::AppendRpgParameterValue(StringBuilder& builder, int16_t rpgParamId, float value) {
+  const Shared::CommonData::Yal::ItemsDescriptions* db = InstalledItemsDescriptions();
+  const Shared::CommonData::Yal::RpgParamDescription* description = nullptr;
+  if (db != nullptr) db->RpgParameters.TryGetValue(rpgParamId, description);
+  return AppendRpgParameterValue(builder, description != nullptr && description->ShowAsPercentage, value);
+}
+
 StringBuilder& StringBuilderExtensions::AppendHex(StringBuilder& builder, uint8_t value) {
   static const char16_t* HEX = u"0123456789ABCDEF";
   return builder.Append(HEX[value >> 4]).Append(HEX[value & 15]);
@@ -402,6 +461,37 @@ void LabelArvStringBuilderExtensions::SetText(ILabel& label, std::string_view te
 void LabelArvStringBuilderExtensions::SetRpgParameterValue(ILabel& label, bool showAsPercentage, float value) {
   PooledBuilder temp;
   StringBuilderExtensions::AppendRpgParameterValue(*temp.B, showAsPercentage, value);
+  SetText(label, *temp.B);
+}
+
+void LabelArvStringBuilderExtensions::SetRpgParameterValue(ILabel& label,
+                                                           const Shared::CommonData::Yal::RpgParamDescription& description,
+                                                           float value) {
+  SetRpgParameterValue(label, description.ShowAsPercentage, value);
+}
+
+void LabelArvStringBuilderExtensions::SetRpgParameterValue(ILabel& label, int16_t rpgParamId, float value) {
+  PooledBuilder temp;
+  StringBuilderExtensions::AppendRpgParameterValue(*temp.B, rpgParamId, value);
+  SetText(label, *temp.B);
+}
+
+void LabelArvStringBuilderExtensions::SetName(ILabel& label, const Shared::ArvMeta::Items::BuildingItem& buildingItem) {
+  SetName(label, buildingItem, buildingItem.Grade());
+}
+
+void LabelArvStringBuilderExtensions::SetName(ILabel& label, const Shared::ArvMeta::Items::BuildingItem& buildingItem,
+                                              int32_t grade) {
+  const Shared::CommonData::Yal::BuildingItemDescription* description = buildingItem.buildingItemDescription;
+  PooledBuilder temp;
+  if (description != nullptr && description->Name()) temp.B->Append(LocalizationController::Translate(*description->Name()));
+  // Grade indices run from 0; a building with fewer than three has no grade to tell.
+  const int64_t highestGrade = description != nullptr ? static_cast<int64_t>(description->Grades().size()) - 1 : -1;
+  if (grade >= 1 && highestGrade >= 2) {
+    PooledBuilder level;
+    level.B->Append(LocalizationController::Translate("window/level_short")).ReplaceArgument(grade, 0);
+    temp.B->Append(std::u16string_view(u" (")).Append(*level.B).Append(u')');
+  }
   SetText(label, *temp.B);
 }
 

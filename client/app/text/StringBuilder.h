@@ -15,7 +15,11 @@
 #include "core/time/DateTime.h"
 
 namespace Shared::CommonData::Yal {
+class ItemsDescriptions;
 class RpgParamDescription;
+}  // namespace Shared::CommonData::Yal
+namespace Shared::ArvMeta::Items {
+class BuildingItem;
 }
 
 namespace Arv {
@@ -112,6 +116,13 @@ class StringBuilderExtensions {
   static StringBuilder& ReplaceArgumentByIntApproximately(StringBuilder& builder, int32_t value, int32_t index);
   static StringBuilder& AppendRpgParameterValue(StringBuilder& builder, const Shared::CommonData::Yal::RpgParamDescription& description, float value);
   static StringBuilder& AppendRpgParameterValue(StringBuilder& builder, bool showAsPercentage, float value);
+  // The parameter looked up by id in the item database installed below; an
+  // id it does not know (or no database) writes the value as an integer.
+  static StringBuilder& AppendRpgParameterValue(StringBuilder& builder, int16_t rpgParamId, float value);
+  // The item database the id forms read (the data root installs it once
+  // loaded; null: none). Not owned.
+  static void SetItemsDescriptions(const Shared::CommonData::Yal::ItemsDescriptions* itemsDescriptions);
+  static const Shared::CommonData::Yal::ItemsDescriptions* ItemsDescriptions();
   static StringBuilder& AppendHex(StringBuilder& builder, uint8_t value);
   static StringBuilder& AppendHex(StringBuilder& builder, uint32_t value);
 };
@@ -122,6 +133,14 @@ class LabelArvStringBuilderExtensions {
   static void SetText(ILabel& label, Shared::SystemTimeSpan span, bool isDynamic);
   static void SetText(ILabel& label, std::string_view text, const StringBuilder& another);
   static void SetRpgParameterValue(ILabel& label, bool showAsPercentage, float value);
+  static void SetRpgParameterValue(ILabel& label, const Shared::CommonData::Yal::RpgParamDescription& description, float value);
+  static void SetRpgParameterValue(ILabel& label, int16_t rpgParamId, float value);
+  // The building's localized name; with its grade, " (" + the localized
+  // "window/level_short" with the grade for "{0}" + ")", when the grade is
+  // 1 or more and the building's highest grade index is 2 or more. The first
+  // form uses the building's current grade.
+  static void SetName(ILabel& label, const Shared::ArvMeta::Items::BuildingItem& buildingItem);
+  static void SetName(ILabel& label, const Shared::ArvMeta::Items::BuildingItem& buildingItem, int32_t grade);
 };
 
 }  // namespace Arv
