@@ -19,6 +19,12 @@ void UnitImpl::PostConstruct(const PredictionConstruction& predictionConstructio
   Common::UnitData* data = Data();
   mVisualTime = mWorld->VisualTime();
   mUpdateTime = mWorld->ServerTime();
+  mPositionUpdateTime = mUpdateTime;
+  if (Common::IUnitPositionComponent* position = data->PositionComponent()) {
+    mPositionSubscription = position->SubscribePositionChanged([this](Geom2d::Vector) {
+      if (mWorld != nullptr) mPositionUpdateTime = mWorld->ServerTime();
+    });
+  }
   const bool prediction = !mWorld->IsSharedTransport() && data->Role() == mWorld->Role() &&
                           ClassType().Matches(Common::UnitClassType::Hero, false) &&
                           mWorld->MaxPredictionLength() > DeltaTime::Zero();
@@ -76,10 +82,14 @@ void UnitImpl::OnDataUpdated() {
 void UnitImpl::PrepareInterpolation() {
   if (mWorld == nullptr || Data() == nullptr) return;
   const Time serverTime = mWorld->ServerTime();
-  // No update for this unit in the newest server tick: its movement chunk
-  // ends here.
-  if (!mWorld->IsSharedTransport() && serverTime > mUpdateTime) Data()->PositionComponent()->FinalizeChunk();
+  // No move of this unit in the newest server tick (no update at all, or
+  // one of its other components only): its movement chunk ends here, as the
+  // trusted unit's did, instead of playing the last move again.
+  if (!mWorld->IsSharedTransport() && (serverTime > mUpdateTime || serverTime > mPositionUpdateTime)) {
+    Data()->PositionComponent()->FinalizeChunk();
+  }
   mUpdateTime = serverTime;
+  mPositionUpdateTime = serverTime;
   const DeltaTime dt = mWorld->VisualTime() - mVisualTime;
   mVisualTime = mWorld->VisualTime();
   if (mBehaviour != nullptr) mBehaviour->PrepareInterpolation(dt);
@@ -104,6 +114,10 @@ void UnitImpl::Destroy() {
     mWorld->InterpolatorProvider().UnsubscribeChunkApplied(mChunkAppliedSubscription);
   }
   mChunkAppliedSubscription = 0;
+  if (mPositionSubscription != 0 && Data() != nullptr && Data()->PositionComponent() != nullptr) {
+    Data()->PositionComponent()->UnsubscribePositionChanged(mPositionSubscription);
+  }
+  mPositionSubscription = 0;
   Shared::Collectable::Free(mPredictionComponent);
   Shared::Collectable::Free(mInterpolatedPositionProvider);
   if (mBehaviour != nullptr) {
@@ -194,6 +208,10 @@ void DispatchImpl::InitConstruct(Common::DispatchData* data, IUntrustedWorld* wo
   data->SetUntrustedDispatch(this);
   mWorld = world;
   mUpdateTime = world->ServerTime();
+  mPositionUpdateTime = mUpdateTime;
+  mPositionSubscription = data->PositionComponent().SubscribePositionChanged([this](Geom2d::Vector) {
+    if (mWorld != nullptr) mPositionUpdateTime = mWorld->ServerTime();
+  });
   mInterpolatedPositionProvider->Init(&data->PositionComponent(), &world->InterpolatorProvider());
   OnCreated();
 }
@@ -219,14 +237,22 @@ void DispatchImpl::OnDataUpdated() {
 void DispatchImpl::PrepareInterpolation() {
   if (mWorld == nullptr || Data() == nullptr) return;
   const Time serverTime = mWorld->ServerTime();
-  if (!mWorld->IsSharedTransport() && serverTime > mUpdateTime) Data()->PositionComponent().FinalizeChunk();
+  if (!mWorld->IsSharedTransport() && (serverTime > mUpdateTime || serverTime > mPositionUpdateTime)) {
+    Data()->PositionComponent().FinalizeChunk();
+  }
   mUpdateTime = serverTime;
+  mPositionUpdateTime = serverTime;
 }
 
 void DispatchImpl::Clear() {
+  if (mPositionSubscription != 0 && Data() != nullptr) {
+    Data()->PositionComponent().UnsubscribePositionChanged(mPositionSubscription);
+  }
+  mPositionSubscription = 0;
   mInterpolatedPositionProvider->Init(nullptr, nullptr);
   mWorld = nullptr;
   mUpdateTime = Time::Zero();
+  mPositionUpdateTime = Time::Zero();
   if (Data() != nullptr && Data()->UntrustedDispatch() == this) Data()->SetUntrustedDispatch(nullptr);
   DispatchWrapper::Clear();
 }

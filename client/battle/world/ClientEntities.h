@@ -67,9 +67,13 @@ class UnitImpl : public Common::UnitWrapper, public virtual IUnitImpl {
   IUntrustedWorld* mWorld = nullptr;
   Time mVisualTime;
   Time mUpdateTime;
+  // When the position component last took trusted data: a unit updated
+  // without a move in the newest tick closes its movement chunk too.
+  Time mPositionUpdateTime;
   Common::UnitHealthComponent* mHealth = nullptr;
   uint64_t mDieReviveSubscription = 0;
   uint64_t mChunkAppliedSubscription = 0;
+  uint64_t mPositionSubscription = 0;
 };
 
 }  // namespace Client::Battle::Untrusted::EntityDomainImpl
@@ -137,6 +141,8 @@ class DispatchImpl final : public Common::DispatchWrapper, public IDispatchImpl 
   InterpolatedPositionProvider* mInterpolatedPositionProvider;
   IUntrustedWorld* mWorld = nullptr;
   Time mUpdateTime;
+  Time mPositionUpdateTime;
+  uint64_t mPositionSubscription = 0;
 };
 
 // The client units over the shared source's data.
