@@ -17,6 +17,7 @@
 #include "client/battle/tests/SampleBattleRig.h"
 #include "client/battle/world/SyncClient.h"
 #include "core/bytes/ByteArray.h"
+#include "serializer/binary/DataWriter.h"
 #include "net/models/TickData.h"
 #include "testing/battle/RecordingBattleListener.h"
 #include "testing/battle/TestWorld.h"
@@ -24,6 +25,7 @@
 namespace ClientBattleTests {
 
 using Client::Battle::Untrusted::MessageArray;
+using Common::EntityId;
 
 // A dashboard that keeps the last value set for each name.
 class RecordingDashboard final : public Common::IDashboard {
@@ -41,18 +43,46 @@ class RecordingDashboard final : public Common::IDashboard {
   std::map<std::string, int> Params;
 };
 
+// The hand-fed transport, counting what comes back.
+class CountingTransport final : public Client::Battle::Untrusted::IUntrustedSideTransport {
+ public:
+  explicit CountingTransport(Client::Battle::Untrusted::UntrustedSideTransport& inner) : Inner(inner) {}
+  void SendCommands(const Shared::Battle::IWorld& provider, const Client::Battle::Untrusted::ICommandReader& commands) override {
+    Inner.SendCommands(provider, commands);
+  }
+  TickEnumerable* EnumerateTrustedLogicTicks(Shared::TimeSpan span) override { return Inner.EnumerateTrustedLogicTicks(span); }
+  void ReleaseMessages(MessageArray& messages) override {
+    ++ReleaseCalls;
+    for (const auto& message : messages) {
+      if (message) ++Released;
+    }
+    Inner.ReleaseMessages(messages);
+  }
+  void Close() override {
+    ++Closes;
+    Inner.Close();
+  }
+
+  Client::Battle::Untrusted::UntrustedSideTransport& Inner;
+  int32_t ReleaseCalls = 0;
+  int32_t Released = 0;
+  int32_t Closes = 0;
+};
+
 class ClientWorldRig {
  public:
   static constexpr int16_t kHero = 1;
   static constexpr int16_t kCreep = 2;
 
-  explicit ClientWorldRig(int32_t players = 2, Client::Battle::Untrusted::ServerPerfAnalyzer* analyzer = nullptr)
-      : Transport(analyzer), Trusted(Common::WorldType::Trusted) {
+  // `local`: the local player's client number, 1 to `players`.
+  explicit ClientWorldRig(int32_t players = 2, int32_t local = 1,
+                          Client::Battle::Untrusted::ServerPerfAnalyzer* analyzer = nullptr)
+      : Inner(analyzer), Transport(Inner), Trusted(Common::WorldType::Trusted) {
     EnsureClientModels();
     std::vector<std::vector<Common::ClientId>> teams;
     for (int32_t i = 0; i < players; ++i) teams.push_back({Common::ClientId(i + 1)});
     Topology = std::make_unique<Common::BattleTopology>(false, false, std::move(teams));
-    Role = Topology->FindPlayer(Common::ClientId(1));
+    Role = Topology->FindPlayer(Common::ClientId(local));
     std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
     units.push_back(Testing::Battle::Description(kHero, Common::UnitClassType::Hero));
     units.push_back(Testing::Battle::Description(kCreep, Common::UnitClassType::Minion));
@@ -68,7 +98,7 @@ class ClientWorldRig {
     auto dashboard = std::make_unique<RecordingDashboard>();
     Dashboard = dashboard.get();
     Client->SetDashboard(std::move(dashboard));
-    Transport.OnNewClientCommandProduced.Add([this](Shared::Battle::UntrustedLogicTickData& block) {
+    Inner.OnNewClientCommandProduced.Add([this](Shared::Battle::UntrustedLogicTickData& block) {
       std::vector<std::string> commands;
       for (auto& command : block.Commands()) commands.push_back(command ? Describe(*command) : "empty");
       Blocks.push_back(commands);
@@ -92,17 +122,38 @@ class ClientWorldRig {
     message->SetData(Shared::ByteArray::Allocate(state, 0, int32_t(state.size())));
     return message;
   }
+  // Another creation message of a unit the stand-in has.
+  Common::UnitCreateMessage* CreateAgain(int32_t id) {
+    auto* message = static_cast<Common::UnitCreateMessage*>(TrustedUnit(id)->SerializeStaticData());
+    const std::vector<uint8_t> state = Testing::Battle::FullState(*TrustedUnit(id));
+    message->SetData(Shared::ByteArray::Allocate(state, 0, int32_t(state.size())));
+    return message;
+  }
   Common::UnitData* TrustedUnit(int32_t id) {
     Testing::Battle::TestUnit* unit = Trusted.Units.Find(EntityId(id));
     return unit != nullptr ? unit->Data() : nullptr;
   }
 
   // A trusted tick whose messages become their client forms.
-  void PushTick(int32_t tickId, int32_t serverTime, std::vector<Common::LogicMessage*> messages) {
+  void PushTick(int32_t tickId, int32_t serverTime, std::vector<Common::LogicMessage*> messages = {}) {
     MessageArray array;
     for (Common::LogicMessage* message : messages) array.push_back(Mixed::MixedTransportHelper::MessageToUntrusted(message));
-    Transport.PushIncommingData(std::make_unique<Shared::Protocol::TrustedLogicTickData>(
+    Inner.PushIncommingData(std::make_unique<Shared::Protocol::TrustedLogicTickData>(
         Shared::ID<Common::LogicTick>(tickId), Shared::Time(serverTime), Shared::Time(serverTime), std::move(array)));
+  }
+
+  // A full-state block of the trusted stand-in's units.
+  Common::EntitiesUpdateMessage* FullStates(std::vector<int32_t> ids) {
+    Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+    for (const int32_t id : ids) {
+      int32_t raw = id;
+      writer.Add(raw);
+      TrustedUnit(id)->ChangeableComponents().SerializeFull(writer);
+    }
+    const std::vector<uint8_t> bytes = writer.ToArray();
+    Common::EntitiesUpdateMessage* message = Common::EntitiesUpdateMessage::Construct();
+    message->SetData(Shared::ByteArray::Allocate(bytes, 0, int32_t(bytes.size())));
+    return message;
   }
 
   static std::string Describe(Common::Commands::CommandData& command) {
@@ -119,7 +170,8 @@ class ClientWorldRig {
 
   Common::MapData Map;
   Common::SubtractiveRandom Random{3};
-  Client::Battle::Untrusted::UntrustedSideTransport Transport;
+  Client::Battle::Untrusted::UntrustedSideTransport Inner;
+  CountingTransport Transport;
   Testing::Battle::RecordingBattleListener Listener;
   std::unique_ptr<Common::BattleTopology> Topology;
   Common::PlayerRole Role;
