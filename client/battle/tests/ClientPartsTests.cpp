@@ -12,6 +12,7 @@
 #include "client/battle/world/InterpolatedPosition.h"
 #include "client/battle/world/UserStrategy.h"
 #include "core/pools/ObjectPool.h"
+#include "net/models/NetModels.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
@@ -54,6 +55,7 @@ TEST(ClientMessages, ExtensionsReplaceOnlyRegisteredModels) {
   EXPECT_EQ(Serializer::ModelFactory::FindConstructor(typeid(Common::HPChange)), nullptr);
   // After them: the wrappers, under the messages' ids.
   Common::ClearProtoModelsHelper::ClearProtoModels();
+  Shared::Protocol::RegisterNetBattleModels();
   Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
   Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
   auto* plain = Serializer::ModelFactory::FindConstructor(typeid(Common::SyncTimeMessage));

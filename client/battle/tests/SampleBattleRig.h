@@ -26,6 +26,8 @@
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/SyncClient.h"
 #include "core/time/DateTimeProviders.h"
+#include "battle/common/model/BattleModelIds.h"
+#include "net/models/NetModels.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
@@ -41,6 +43,11 @@ namespace Trusted = Shared::Battle::Trusted;
 inline void EnsureClientModels() {
   static const bool done = [] {
     Testing::Battle::EnsureBattleModels();
+    // The tick blocks' row joins the battle tables, then the client forms
+    // replace the messages.
+    Shared::Protocol::RegisterNetBattleModels();
+    Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+    Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
     Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
     Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
     return true;
