@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,7 +199,7 @@ TEST(ServerPerfAnalyzerTest, ASkippedBlockIsDroppedWithAnErrorAndAMissingOneRepo
     analyzer.OnReceiveFromServer(*sync);
     sync->Release();
   };
-  ack(-1);  // the greeting: nothing
+  ack(std::numeric_limits<int32_t>::min());  // the greeting's invalid id: nothing
   EXPECT_EQ(analyzer.UnconfirmedCount(), 3);
   EXPECT_EQ(CountText(log, "Missing"), 0u);
   EXPECT_EQ(CountText(log, "never acknowledged"), 0u);

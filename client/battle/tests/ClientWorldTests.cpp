@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ TEST(ClientWorld, AdjustTimeForgetsConfirmedTicksAndBurnsTheWholeDifference) {
       {"in step", 0, 50, 0, 2},
       {"ahead", 1, 140, 40, 1},
       {"behind", 1, 60, -40, 1},
-      {"invalid ack forgets nothing", -1, 10, 10, 3},
+      {"invalid ack forgets nothing", std::numeric_limits<int32_t>::min(), 10, 10, 3},
       {"all confirmed", 2, 150, 0, 0},
   };
   for (const Case& c : cases) {
