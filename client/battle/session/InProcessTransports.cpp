@@ -32,18 +32,18 @@ void DropTick(Shared::Protocol::TrustedLogicTickData* tick) {
 
 Serializer::ModelRef<Serializer::IDataStruct> MixedTransportHelper::MessageToUntrusted(Common::LogicMessage* msg) {
   if (msg == nullptr) return nullptr;
-  const std::string typeName = Shared::TypeNameOf(typeid(*msg));
-  Serializer::IModelConstructor* constructor = Serializer::ModelFactory::FindConstructor(typeid(*msg));
+  const std::type_info& type = typeid(*msg);
+  Serializer::IModelConstructor* constructor = Serializer::ModelFactory::FindConstructor(type);
   Serializer::ModelRef<Serializer::IDataStruct> source = Serializer::ModelRef<Serializer::IDataStruct>::FromPool(msg);
   if (constructor == nullptr) {
-    Shared::Log::e("Unprocessed message detected: {0}", typeName);
+    Shared::Log::e("Unprocessed message detected: {0}", Shared::TypeNameOf(type));
     return nullptr;
   }
   Serializer::ModelRef<Serializer::IDataStruct> made;
   try {
     made = constructor->ConstructRefFrom(std::move(source));
   } catch (const std::exception& e) {
-    Shared::Log::e("Unprocessed message detected: {0} ({1})", typeName, e);
+    Shared::Log::e("Unprocessed message detected: {0} ({1})", Shared::TypeNameOf(type), e);
     return nullptr;
   }
   if (dynamic_cast<Client::Battle::Untrusted::ILogicMessage*>(made.get()) == nullptr) return nullptr;
@@ -126,14 +126,12 @@ void MemoryTransport::DataPipeWithMessageReturn::SendData(Block data, Time time)
   DataChunk chunk;
   chunk.Data = data;
   if (!mReturnedMessages.empty()) {
+    // Every waiting array rides along, in the order they came back.
     chunk.Messages = std::move(mReturnedMessages.front());
-    mReturnedMessages.pop_front();
-    // Every waiting array rides along.
-    while (!mReturnedMessages.empty()) {
-      MessageArray& more = mReturnedMessages.front();
-      for (auto& message : more) chunk.Messages.push_back(std::move(message));
-      mReturnedMessages.pop_front();
+    for (size_t i = 1; i < mReturnedMessages.size(); ++i) {
+      for (auto& message : mReturnedMessages[i]) chunk.Messages.push_back(std::move(message));
     }
+    mReturnedMessages.clear();
   }
   mPipe.SendData(std::move(chunk), time);
 }

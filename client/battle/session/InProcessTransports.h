@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -235,7 +234,8 @@ class MemoryTransport final : public AsyncTransport {
 
    private:
     DataPipeConcurrent<DataChunk> mPipe;
-    std::deque<MessageArray> mReturnedMessages;
+    // All of them leave together: a list is the queue.
+    std::vector<MessageArray> mReturnedMessages;
   };
 
   explicit MemoryTransport(PlayerRole clientRole);

@@ -7,13 +7,25 @@ namespace Client::Battle::Untrusted {
 
 void ServerMessageApplier::MessagesChunk::Apply() {
   std::unique_ptr<Shared::Protocol::TrustedLogicTickData> tick = std::move(mTickData);
-  if (tick != nullptr && mUntrustedLogic != nullptr) mUntrustedLogic->ProcessTrustedLogicTick(*tick);
+  if (tick == nullptr || mUntrustedLogic == nullptr) return;
+  IUntrustedSideTransport* transport = mUntrustedLogic->Transport();
+  // The tick object goes back however its application ends (its messages
+  // went back already).
+  struct Recycle {
+    IUntrustedSideTransport* Transport;
+    std::unique_ptr<Shared::Protocol::TrustedLogicTickData>& Tick;
+    ~Recycle() {
+      if (Transport != nullptr) Transport->RecycleTick(std::move(Tick));
+    }
+  } recycle{transport, tick};
+  mUntrustedLogic->ProcessTrustedLogicTick(*tick);
 }
 
 void ServerMessageApplier::MessagesChunk::Collect() {
   mLength = DeltaTime::Zero();
   if (mTickData != nullptr && mUntrustedLogic != nullptr && mUntrustedLogic->Transport() != nullptr) {
     mUntrustedLogic->Transport()->ReleaseMessages(mTickData->GetMessages());
+    mUntrustedLogic->Transport()->RecycleTick(std::move(mTickData));
   }
   mTickData.reset();
   mUntrustedLogic = nullptr;

@@ -6,6 +6,7 @@
 // to the trusted side, and the client form of a trusted message.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -145,6 +146,10 @@ class IUntrustedSideTransport {
   virtual void ReleaseMessages(MessageArray& messages) = 0;
   // Releases whatever is still queued.
   virtual void Close() = 0;
+  // Takes back a tick that was applied or dropped (its messages already
+  // given back), for a transport that reuses its tick objects; the default
+  // drops it.
+  virtual void RecycleTick(std::unique_ptr<Shared::Protocol::TrustedLogicTickData> tick);
 };
 
 // --- Client messages ---------------------------------------------------------------

@@ -18,6 +18,8 @@ namespace Client::Battle::Untrusted {
 
 namespace Commands = Common::Commands;
 
+void IUntrustedSideTransport::RecycleTick(std::unique_ptr<Shared::Protocol::TrustedLogicTickData>) {}
+
 // --- Construction data ----------------------------------------------------------------
 
 void UntrustedLogicConstructionData::Setup(
