@@ -8,6 +8,8 @@
 #include "client/battle/world/ChunkQueue.h"
 #include "client/battle/world/DataTickHistory.h"
 #include "client/battle/world/Interpolators.h"
+#include "core/pools/ObjectPool.h"
+#include "core/tests/AllocationProbe.h"
 #include "testing/LogCapture.h"
 
 using namespace Client::Battle::Untrusted;
@@ -331,4 +333,57 @@ TEST(DataTickHistoryTest, ForgetTillRemovesEveryEntryAtOrBelowAndPoolsTheHolders
   EXPECT_EQ(history.PoolCount(), 1);
   history.ForgetTill(LogicTickId::Invalid);
   EXPECT_EQ(history.Count(), 3);
+}
+
+// --- Allocation-free once warm -------------------------------------------------------------------
+
+namespace {
+
+// A pooled chunk without content.
+class EmptyChunk final : public Shared::Collectable, public IChunk {
+ public:
+  DeltaTime Length() const override { return DeltaTime(50); }
+  bool HasData() const override { return true; }
+  bool NoInterpolation() const override { return false; }
+  void Apply() override {}
+  std::string ToString() const override { return "empty"; }
+  void Release() override { Shared::Collectable::Release(); }
+
+ protected:
+  void Collect() override {}
+};
+
+}  // namespace
+
+TEST(ChunkAllocations, QueueIteratorsHistoryAndInterpolatorAllocateNothingOnceWarm) {
+  ChunkQueue<Sized> queue;
+  ValueDataTickHistory<DeltaTime> history;
+  Time visual(0);
+  ChunkInterpolator chunks(std::make_unique<Interpolators::BufferedInterpolator>(Time(0), DeltaTime(50)), Time(0),
+                           [&visual] { return visual; });
+  int32_t tick = 0;
+  auto round = [&] {
+    for (int32_t i = 0; i < 3; ++i) queue.AddChunk({20, i});
+    auto ahead = queue.GetIterator();
+    LimitedIterator<Sized> peek(ahead, DeltaTime(50));
+    Sized chunk;
+    while (peek.Next(chunk)) {
+    }
+    LimitedIterator<Sized> take(queue, DeltaTime(60));
+    while (take.Next(chunk)) {
+    }
+    history.Append(LogicTickId(tick)).Data = DeltaTime(50);
+    history.Append(LogicTickId(tick + 1)).Data = DeltaTime(50);
+    history.ForgetTill(LogicTickId(tick + 1));
+    DeltaTime sum;
+    for (const auto& entry : history.Enumerate()) sum += entry.Data->Data;
+    chunks.Append(Shared::ObjectPool<EmptyChunk>::Allocate());
+    visual += DeltaTime(50);
+    chunks.AdvanceCursor(DeltaTime(50));
+    tick += 2;
+  };
+  for (int32_t i = 0; i < 64; ++i) round();
+  AllocationProbe::Scope probe;
+  for (int32_t i = 0; i < 256; ++i) round();
+  EXPECT_EQ(probe.Count(), 0u);
 }
