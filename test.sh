@@ -11,7 +11,7 @@
 #   ./test.sh --tsan   only the ThreadSanitizer tests
 #   ./test.sh --determinism  only the recorded runs replayed under g++ and clang
 #   ./test.sh --fuzz   only the fuzz targets
-# JOBS caps the parallel build and test jobs (default: every core). The
+# JOBS caps the parallel build, test and fuzz jobs (default: every core). The
 # sanitizer options come with the CMakePresets.json test presets.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -32,9 +32,38 @@ esac
 ./scripts/check-layers.py
 
 jobs=${JOBS:-$(nproc)}
+# CPU seconds (user + system) of every process this script has waited for:
+# compilers, linkers, tests and fuzzers alike, into $cpu. `times` must run in
+# this shell (a subshell starts from zero), so it writes to a file.
+times_file=$(mktemp)
+cpu=0
+read_cpu() {
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { s = 0
+    for (i = 1; i <= NF; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] }
+    printf "%d", s }' "$times_file")
+}
 timings=()
+open_stage=""
+stage_start=0
+stage_cpu=0
+# begin_stage <name>; ...; end_stage: one line of the closing table.
+begin_stage() { open_stage=$1; stage_start=$SECONDS; read_cpu; stage_cpu=$cpu; }
+end_stage() {
+  read_cpu
+  timings+=("$(printf '%-44s %6ss wall %7ss CPU%s' "$open_stage" $((SECONDS - stage_start)) $((cpu - stage_cpu)) "${1:-}")")
+  open_stage=""
+}
 # Stage times print on every exit, a failed run's too: CI's budget is watched.
-print_timings() { (( ${#timings[@]} )) && printf '%s\n' "${timings[@]}"; return 0; }
+print_timings() {
+  [[ -n "$open_stage" ]] && end_stage " (failed)"
+  read_cpu
+  echo "== times (${jobs} jobs, $(nproc) cores)"
+  (( ${#timings[@]} )) && printf '%s\n' "${timings[@]}"
+  printf '%-44s %6ss wall %7ss CPU (%d CPU-minutes)\n' "whole run" "$SECONDS" "$cpu" $(( (cpu + 30) / 60 ))
+  rm -f "$times_file"
+  return 0
+}
 trap print_timings EXIT
 
 # The sanitizer builds take -Og -g1 from their presets: line tables are
@@ -42,14 +71,16 @@ trap print_timings EXIT
 # -Og compiles the sanitized tree in about two thirds of -O1's time (UBSan's
 # checks make -O1's extra passes dear) and runs the tests nearly as fast.
 run_tests() {
-  local preset=$1 start=$SECONDS built
+  local preset=$1
   echo "== $preset: build"
+  begin_stage "$preset: build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  built=$SECONDS
+  end_stage
   echo "== $preset: tests"
+  begin_stage "$preset: tests"
   ctest --preset "$preset" -j "$jobs"
-  timings+=("$preset: build $((built - start))s, tests $((SECONDS - built))s")
+  end_stage
 }
 
 for stage in "${stages[@]}"; do
@@ -63,9 +94,9 @@ for stage in "${stages[@]}"; do
       # for bit under both compilers too, optimised: only they and the layers
       # they need are built.
       for compiler in gcc:g++ clang:clang++; do
-        start=$SECONDS
         cc=${compiler%%:*}
         cxx=${compiler##*:}
+        begin_stage "determinism: $cxx release build and replay"
         echo "== determinism: $cxx release build"
         # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
         CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -78,11 +109,11 @@ for stage in "${stages[@]}"; do
           "$exe" --gtest_brief=1
         done < <(find "build/$cc-determinism" -type f -name '*_determinism' -perm -u+x | sort)
         (( found )) || { echo "determinism: no *_determinism executable was built with $cxx" >&2; exit 1; }
-        timings+=("determinism: $cxx release build and replay $((SECONDS - start))s")
+        end_stage
       done
       ;;
     fuzz)
-      start=$SECONDS
+      begin_stage "fuzz: build and runs"
       fuzz_status=0
       # The targets were built with the ASan tests; alone, the stage builds them.
       if [[ ! " ${stages[*]} " =~ " asan " ]]; then
@@ -91,8 +122,8 @@ for stage in "${stages[@]}"; do
       fi
       # 12 s a target keeps the stage near a minute on 8 cores as targets grow.
       FUZZ_SECONDS=${FUZZ_SECONDS:-12} FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} \
-        ./scripts/run-fuzz.sh || fuzz_status=$?
-      timings+=("fuzz: build and runs $((SECONDS - start))s")
+        FUZZ_PARALLEL=${FUZZ_PARALLEL:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
+      end_stage
       (( fuzz_status == 0 )) || exit "$fuzz_status"
       ;;
   esac

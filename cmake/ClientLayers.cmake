@@ -29,22 +29,43 @@ set(CLIENT_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test executab
 # after including at file scope every header it includes, which its include
 # guards then skip inside the namespace. What a test file declares or brings
 # into scope with a using-directive thus stays its own, as in a file compiled
-# alone. A file that opens a named namespace at file scope means its names to
-# be that namespace's (a header may declare them), and one without test cases
-# is support code others call: either compiles alone.
+# alone. A file may open a namespace of its own at file scope (one that no
+# header of the tree opens, and that no text of the file spells, as printed
+# type names would): inside the wrapper it is still the file's alone.
+# A file that opens a namespace a header also opens (the layer's, std,
+# testing) means its names to be that namespace's, and one without test
+# cases is support code others call: either compiles alone. Whether a file is
+# wrapped thus depends on the file alone, never on the neighbours its batch
+# gives it.
 function(client_unity_sources name out)
   cmake_parse_arguments(arg "WRAP" "SIZE" "" ${ARGN})
   set(all ${arg_UNPARSED_ARGUMENTS})
   set(alone)
   if(arg_WRAP)
     set(kept)
+    client_header_namespaces(shared)
     # The batches copy each test file's includes and depend on its shape:
     # editing a test file configures again, so a new include is hoisted too.
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${all})
     foreach(src ${all})
-      file(STRINGS ${src} opened REGEX "^namespace [A-Za-z]")
+      file(STRINGS ${src} opened REGEX "^namespace [A-Za-z_][A-Za-z_0-9:]* *{")
       file(STRINGS ${src} cases REGEX "^(TEST|TYPED_TEST|INSTANTIATE_TEST)")
-      if(opened OR NOT cases)
+      set(own ON)
+      foreach(line ${opened})
+        string(REGEX MATCH "^namespace ([A-Za-z_][A-Za-z_0-9]*)" head "${line}")
+        set(ns ${CMAKE_MATCH_1})
+        if(ns IN_LIST shared)
+          set(own OFF)
+        else()
+          # A file that spells its namespace in a text expects the printed
+          # type names it gives (pools, logs): the wrapper would add to them.
+          file(STRINGS ${src} printed REGEX "\"[^\"]*${ns}::" LIMIT_COUNT 1)
+          if(printed)
+            set(own OFF)
+          endif()
+        endif()
+      endforeach()
+      if(NOT own OR NOT cases)
         list(APPEND alone ${src})
       else()
         list(APPEND kept ${src})
@@ -55,9 +76,21 @@ function(client_unity_sources name out)
   list(LENGTH all total)
   math(EXPR wanted "(${total} + ${arg_SIZE} - 1) / ${arg_SIZE}")
   set(buckets 1)
-  while(buckets LESS wanted)
-    math(EXPR buckets "${buckets} * 2")
-  endwhile()
+  if(arg_WRAP)
+    # Test batches hold <n> to 2<n> sources: at -O0 a batch's cost is mostly
+    # the headers it parses and the inline code it emits once for all of them.
+    math(EXPR wanted "${total} / ${arg_SIZE}")
+    while(buckets LESS_EQUAL wanted)
+      math(EXPR buckets "${buckets} * 2")
+    endwhile()
+    if(buckets GREATER 1)
+      math(EXPR buckets "${buckets} / 2")
+    endif()
+  else()
+    while(buckets LESS wanted)
+      math(EXPR buckets "${buckets} * 2")
+    endwhile()
+  endif()
   foreach(index RANGE 0 ${buckets})
     set(text_${index})
   endforeach()
@@ -103,6 +136,37 @@ function(client_unity_sources name out)
     list(APPEND batches ${batch})
   endforeach()
   set(${out} ${batches} ${alone} PARENT_SCOPE)
+endfunction()
+
+# client_header_namespaces(<out>): the outermost names of the namespaces that
+# the tree's headers open at file scope (a test file opening one of them adds
+# to what a header declares), with std and gtest's testing; found once per
+# configure.
+function(client_header_namespaces out)
+  get_property(known GLOBAL PROPERTY CLIENT_HEADER_NAMESPACES SET)
+  if(NOT known)
+    set(names std testing)
+    file(GLOB tops LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/*)
+    foreach(top ${tops})
+      get_filename_component(base ${top} NAME)
+      if(NOT IS_DIRECTORY ${top} OR base MATCHES "^(build.*|\\..*)$")
+        continue()
+      endif()
+      file(GLOB_RECURSE headers ${top}/*.h ${top}/*.hpp ${top}/*.union ${top}/*.wrappers)
+      foreach(header ${headers})
+        file(STRINGS ${header} lines REGEX "^ *namespace [A-Za-z_]")
+        foreach(line ${lines})
+          if(line MATCHES "^ *namespace ([A-Za-z_][A-Za-z_0-9]*)")
+            list(APPEND names ${CMAKE_MATCH_1})
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    set_property(GLOBAL PROPERTY CLIENT_HEADER_NAMESPACES ${names})
+  endif()
+  get_property(names GLOBAL PROPERTY CLIENT_HEADER_NAMESPACES)
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
 function(client_layer name dir)
@@ -177,9 +241,33 @@ function(client_layer_tests name dir)
   if(NOT CLIENT_TESTS)
     return()
   endif()
+  cmake_parse_arguments(arg "ALL_REGISTRARS" "" "LAYERS;REGISTRARS" ${ARGN})
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
+  set(checked)
   if(CLIENT_TSAN)
+    set(checked ${tsrcs})
     client_threaded_tests(tsrcs ${dir} ${tsrcs})
+    if(tsrcs)
+      list(REMOVE_ITEM checked ${tsrcs})
+    endif()
+  endif()
+  # The ThreadSanitizer build is the one g++ build of every test: the test
+  # files it does not run compile there too, syntax only (parsed, templates
+  # instantiated, every warning an error), as <name>_gxx_check, so that a file
+  # only g++ refuses fails the build. clang compiles and runs them all.
+  if(checked)
+    set(check ${name}_gxx_check)
+    if(CLIENT_UNITY)
+      client_unity_sources(${check} checked SIZE ${CLIENT_UNITY_TEST_BATCH} WRAP ${checked})
+    endif()
+    add_library(${check} OBJECT ${checked})
+    set(launcher ${CMAKE_SOURCE_DIR}/cmake/syntax-check.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+    set_target_properties(${check} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    target_compile_options(${check} PRIVATE -O0)
+    if(CLIENT_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${check} PRIVATE -Wno-subobject-linkage)
+    endif()
+    target_link_libraries(${check} PRIVATE ${arg_LAYERS} lib_testing GTest::gmock GTest::gtest)
   endif()
   # Determinism*Tests.cpp replay recorded runs bit for bit. They also form an
   # executable of their own, <name>_determinism, so that the stage checking
@@ -232,10 +320,11 @@ function(client_layer_tests name dir)
 endfunction()
 
 # client_layer_tests_targets(<name> <out>): the test executables made for the
-# layer tests <name>, so that a layer can give them the same settings.
+# layer tests <name> (and their g++ check objects), so that a layer can give
+# them the same settings.
 function(client_layer_tests_targets name out)
   set(targets)
-  foreach(target ${name} ${name}_determinism)
+  foreach(target ${name} ${name}_determinism ${name}_gxx_check)
     if(TARGET ${target})
       list(APPEND targets ${target})
     endif()

@@ -12,8 +12,21 @@
 #   FUZZ_SEED     libFuzzer seed (default 1)
 #   FUZZ_BUILD    a build tree that already holds the targets (test.sh passes
 #                 its clang-asan tree); without it the "fuzz" preset builds them
+# Each target's line at the end gives the inputs it ran: those of its corpora
+# and the mutated ones, which are what the run is for (a target that makes
+# fewer than 2000 in its time is marked).
+#   scripts/run-fuzz.sh --trim [names]  trims the committed seed corpora
+#                 instead: libFuzzer's merge keeps the inputs that add coverage
+#                 (named seeds, which tests may write or read, always stay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+trim=0
+if [[ "${1:-}" == "--trim" ]]; then
+  trim=1
+  shift
+  (( $# )) && FUZZ_TARGETS="$*"
+fi
 
 seconds=${FUZZ_SECONDS:-20}
 # A fixed seed: a run explores the same inputs in the same order each time,
@@ -38,6 +51,43 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each libFuzzer run is one process on one core: run several at once.
 parallel=${FUZZ_PARALLEL:-$(nproc)}
 
+# One corpus trimmed: the named seeds first, then of the inputs libFuzzer
+# saved (named by their SHA-1) those that add coverage to them.
+trim_one() {
+  local name=$1
+  local exe="$dir/fuzz/fuzz_$name" corpus="fuzz/corpus/$name" merged="build/trim/$name" log="build/trim/$name.log"
+  [[ -d "$corpus" ]] || return 0
+  rm -rf "$merged" "$merged.in"
+  mkdir -p "$merged" "$merged.in"
+  local file base before after
+  before=$(find "$corpus" -type f | wc -l)
+  while IFS= read -r file; do
+    base=$(basename "$file")
+    if [[ "$base" =~ ^[0-9a-f]{40}$ ]]; then cp "$file" "$merged.in/"; else cp "$file" "$merged/"; fi
+  done < <(find "$corpus" -type f)
+  if ! "$exe" -merge=1 -entropic=0 -detect_leaks=0 -timeout=5 -rss_limit_mb=2048 "$merged" "$merged.in" >"$log" 2>&1; then
+    { echo "== trim $name failed:"; tail -n 40 "$log"; } >&2
+    return 1
+  fi
+  while IFS= read -r file; do
+    base=$(basename "$file")
+    if [[ "$base" =~ ^[0-9a-f]{40}$ && ! -e "$merged/$base" ]]; then rm "$file"; fi
+  done < <(find "$corpus" -type f)
+  after=$(find "$corpus" -type f | wc -l)
+  echo "trim $name: $before inputs, $after kept"
+}
+
+if (( trim )); then
+  status=0
+  for name in $targets; do trim_one "$name" || status=1; done
+  rm -rf build/trim
+  exit $status
+fi
+
+stats="$dir/stats"
+rm -rf "$stats"
+mkdir -p "$stats"
+
 # One target: its run, then its verdict (0 clean, 1 failed).
 fuzz_one() {
   local name=$1
@@ -49,11 +99,27 @@ fuzz_one() {
   corpora=("$work")
   [[ -d "fuzz/corpus/$name" ]] && corpora+=("fuzz/corpus/$name")
   [[ -d "fuzz/regressions/$name" ]] && corpora+=("fuzz/regressions/$name")
-  if ! "$exe" -seed="$seed" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 \
-      -artifact_prefix="$artifacts/" "${corpora[@]}" >"$dir/fuzz_$name.log" 2>&1; then
+  local log="$dir/fuzz_$name.log" start=$SECONDS total loaded
+  # Two of libFuzzer's defaults cost most targets nearly all their time, as
+  # every input touches tens of thousands of coverage features: the entropic
+  # schedule's bookkeeping of those features (up to 13 times fewer inputs
+  # run), and the leak check it makes after every input that leaves more
+  # allocations than it found, which the layers' object pools do as they grow
+  # (up to 30 times fewer). Without them the targets run the inputs they are
+  # for; LeakSanitizer still checks the whole run when the target exits
+  # (ASAN_OPTIONS detect_leaks=1), and the replay tests run every committed
+  # input under it one by one.
+  if ! "$exe" -seed="$seed" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+      -entropic=0 -detect_leaks=0 -artifact_prefix="$artifacts/" "${corpora[@]}" >"$log" 2>&1; then
     failed=1
-    { echo "== fuzz $name failed:"; tail -n 40 "$dir/fuzz_$name.log"; } >&2
+    { echo "== fuzz $name failed:"; tail -n 40 "$log"; } >&2
   fi
+  # "#<n> INITED" ends the corpora's inputs; the final stats count every run.
+  total=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | head -n 1)
+  loaded=$(sed -n 's/^#\([0-9]*\)[[:space:]]*INITED.*/\1/p' "$log" | head -n 1)
+  total=${total:-0}
+  [[ -n "$loaded" ]] || loaded=$total
+  echo "$name $((total - loaded)) $loaded $((SECONDS - start))" >"$stats/$name"
   if compgen -G "$artifacts/*" >/dev/null; then
     failed=1
     mkdir -p "fuzz/regressions/$name"
@@ -77,5 +143,12 @@ done
 while (( running > 0 )); do
   wait -n || status=1
   running=$((running - 1))
+done
+
+echo "== fuzz: inputs run per target (mutated, then those of the corpora)"
+cat "$stats"/* 2>/dev/null | sort | while read -r name mutated loaded took; do
+  note=""
+  (( mutated < 2000 )) && note="  (fewer than 2000 mutated inputs)"
+  printf 'fuzz %-24s %9d mutated %7d from corpora  %3ds%s\n' "$name" "$mutated" "$loaded" "$took" "$note"
 done
 exit $status

@@ -468,7 +468,9 @@ TEST(LogicSetTests, RemovalAndSuppressionReachEveryParameterAnImpactPushedInto) 
 
   set->RemoveAllImpacts();
   for (size_t i = 0; i < ManyParams::kCount; ++i) {
-    if (i != ManyParams::kUnreporting) EXPECT_EQ(p(i)->Count(), 0) << i;
+    if (i != ManyParams::kUnreporting) {
+      EXPECT_EQ(p(i)->Count(), 0) << i;
+    }
   }
   set->Release();
 }

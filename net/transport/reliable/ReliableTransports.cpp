@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <random>
+#include <thread>
 
 #include "core/collections/CapacityTrim.h"
 #include "core/concurrent/SingleReaderWriterConcurrentQueue.h"
@@ -272,9 +273,21 @@ void AckRawReliableServerNew::OnReceived(const EndPointPtr& sender, int32_t clie
   WakeTick();
 }
 
+namespace {
+// The server whose WakeTick this thread is inside, if any: a wake that ends
+// the logic on the same thread must not wait for itself.
+thread_local const AckRawReliableServerNew* tWakingServer = nullptr;
+}  // namespace
+
 bool AckRawReliableServerNew::WakeTick() {
-  Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire);
-  return driver != nullptr && driver->InvokeLogic();
+  mWakers.fetch_add(1, std::memory_order_seq_cst);
+  const AckRawReliableServerNew* outer = tWakingServer;
+  tWakingServer = this;
+  Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_seq_cst);
+  const bool woken = driver != nullptr && driver->InvokeLogic();
+  tWakingServer = outer;
+  mWakers.fetch_sub(1, std::memory_order_release);
+  return woken;
 }
 
 void AckRawReliableServerNew::Drop(const Message& message) {
@@ -558,7 +571,11 @@ void AckRawReliableServerNew::StopSessions() {
 }
 
 void AckRawReliableServerNew::LogicStopped() {
-  mDriverCtl.store(nullptr, std::memory_order_release);
+  mDriverCtl.store(nullptr, std::memory_order_seq_cst);
+  // A receiver thread that read the driver just before the store may still
+  // be waking it.
+  const int32_t own = tWakingServer == this ? 1 : 0;
+  while (mWakers.load(std::memory_order_acquire) > own) std::this_thread::yield();
   mIncomingMessages.CloseValve();
   if (mBaseTransport) mBaseTransport->Stop(nullptr);
   StopSessions();

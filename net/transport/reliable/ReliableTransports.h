@@ -228,6 +228,9 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   Shared::IPeriodicLogicRunner* mLogicRunner = nullptr;
   std::atomic<INoAckUnreliableRawClientEndpoint*> mEndpoint{nullptr};
   std::atomic<Shared::ILogicDriverCtl*> mDriverCtl{nullptr};
+  // Threads inside WakeTick: the stop waits for them to leave, since the
+  // driver (and the event a wake sets) dies right after it.
+  std::atomic<int32_t> mWakers{0};
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> mDriver;
   std::shared_ptr<Shared::ILogicDriverCtl> mRunnerCtl;
   Shared::SingleReaderWriterConcurrentQueueValve<MessageInfo> mIncomingMessages;
