@@ -164,7 +164,7 @@ class ClientWorldRig {
               cheat->CasterId().ToString();
     }
     if (auto* item = dynamic_cast<ItemCommandData*>(&command)) text += " item " + std::to_string(item->DescId());
-    if (auto* hero = dynamic_cast<SetActiveHeroCommandData*>(&command)) text += " hero";
+    if (dynamic_cast<SetActiveHeroCommandData*>(&command) != nullptr) text += " hero";
     return text;
   }
 

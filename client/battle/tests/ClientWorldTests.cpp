@@ -108,7 +108,9 @@ TEST(ClientWorld, AdjustTimeForgetsConfirmedTicksAndBurnsTheWholeDifference) {
               unitVisual + DeltaTime(c.Burned))
         << c.Name;
     EXPECT_EQ(CountText(log, "Burned time: "), c.Burned != 0 ? 1u : 0u) << c.Name;
-    if (c.Burned != 0) EXPECT_EQ(CountText(log, "Burned time: " + std::to_string(c.Burned)), 1u) << c.Name;
+    if (c.Burned != 0) {
+      EXPECT_EQ(CountText(log, "Burned time: " + std::to_string(c.Burned)), 1u) << c.Name;
+    }
   }
 }
 
@@ -140,7 +142,9 @@ TEST(ClientWorld, CheatTextRules) {
     } else {
       EXPECT_TRUE(rig.Blocks[0].empty()) << c.Text;
     }
-    if (c.Log != nullptr) EXPECT_EQ(CountText(log, c.Log), 1u) << c.Text;
+    if (c.Log != nullptr) {
+      EXPECT_EQ(CountText(log, c.Log), 1u) << c.Text;
+    }
   }
 }
 
