@@ -28,7 +28,8 @@ using Battle::Common::PlayerRole;
 
 class TrustedLogicTickData final : public Serializer::IDataStruct {
  public:
-  using Messages = std::vector<Serializer::ModelRef<LogicMessage>>;
+  // Client messages once the client wrappers are registered, so any model.
+  using Messages = std::vector<Serializer::ModelRef<Serializer::IDataStruct>>;
 
   TrustedLogicTickData() = default;
   TrustedLogicTickData(ID<Battle::Common::LogicTick> tickId, Time serverTime, Time gameTime, Messages messages)

@@ -30,6 +30,12 @@ class IModelConstructor {
   // A new object to read into for a field that can hold a pooled model:
   // pooled constructors take it from the calling thread's pool.
   virtual ModelRef<IDataStruct> ConstructRef() const { return ModelRef<IDataStruct>(Construct()); }
+  // The object of ToType that represents `src`, which may be pooled; the
+  // plain constructors take only a plain one
+  // (Shared::InvalidOperationException for a pooled one, which stays).
+  virtual ModelRef<IDataStruct> ConstructRefFrom(ModelRef<IDataStruct> src) const {
+    return ModelRef<IDataStruct>(Construct(src.TakePlain()));
+  }
 };
 
 // Makes TDataStruct by its parameterless constructor.
@@ -43,6 +49,7 @@ class TypedModelConstructor final : public IModelConstructor {
   std::type_index ToType() const override { return typeid(TDataStruct); }
   std::unique_ptr<IDataStruct> Construct() const override { return std::make_unique<TDataStruct>(); }
   std::unique_ptr<IDataStruct> Construct(std::unique_ptr<IDataStruct> src) const override { return src; }
+  ModelRef<IDataStruct> ConstructRefFrom(ModelRef<IDataStruct> src) const override { return src; }
 };
 
 // Makes a box TTo around a TFrom.

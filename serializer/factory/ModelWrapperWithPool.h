@@ -57,6 +57,24 @@ class ModelWrapperWithPool final : public IModelConstructor {
     return box;
   }
 
+  // A box from the calling thread's pool around `src` (pooled or plain),
+  // which must be a TFrom (null stays null); another type raises
+  // Shared::InvalidCastException and `src` is given up.
+  ModelRef<IDataStruct> ConstructRefFrom(ModelRef<IDataStruct> src) const override {
+    if (!src) return nullptr;
+    ModelRef<TFrom> typed = src.template TryCast<TFrom>();
+    if (!typed) {
+      const IDataStruct& given = *src;
+      const std::string name = FullNameOf(typeid(given));
+      src = nullptr;
+      throw Shared::InvalidCastException("Unable to cast object of type '" + name + "' to type '" +
+                                         FullNameOf(typeid(TFrom)) + "'.");
+    }
+    ModelRef<TTo> box = ModelRef<TTo>::FromPool(Shared::ObjectPool<TTo>::Allocate());
+    box->Init(std::move(typed));
+    return ModelRef<IDataStruct>(std::move(box));
+  }
+
   // A box from the calling thread's pool holding a TFrom from its pool.
   ModelRef<IDataStruct> ConstructRef() const override {
     ModelRef<TTo> box = ModelRef<TTo>::FromPool(Shared::ObjectPool<TTo>::Allocate());

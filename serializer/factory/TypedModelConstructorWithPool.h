@@ -35,6 +35,8 @@ class TypedModelConstructorWithPool final : public IModelConstructor {
   ModelRef<IDataStruct> ConstructRef() const override {
     return ModelRef<IDataStruct>::FromPool(Shared::ObjectPool<T>::Allocate());
   }
+  // The model itself, pooled or plain.
+  ModelRef<IDataStruct> ConstructRefFrom(ModelRef<IDataStruct> src) const override { return src; }
 };
 
 }  // namespace Serializer

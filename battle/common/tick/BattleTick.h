@@ -151,6 +151,9 @@ class SharedData final : public ISharedDataHandler {
   void SetLogicTimeScaleChanged(bool changed) { mLogicTimeScaleChanged = changed; }
 
   void TickGameTime(DeltaTime delta);
+  // Moves the tick span by `delta`, its length kept (the client world's
+  // clock follows the trusted one this way).
+  void ShiftTickTime(DeltaTime delta) { mTickTime = mTickTime + delta; }
   void SetWorld(const IWorldView* world) { mStatSummary.SetWorld(world); }
   void Destroy();
 

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/common/commands/Commands.h"
+#include "client/battle/session/InProcessTransports.h"
+#include "client/battle/tests/SampleBattleRig.h"
+#include "core/pools/Lists.h"
+#include "core/pools/ObjectPool.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/TestWorld.h"
+
+using namespace ClientBattleTests;
+using Shared::DeltaTime;
+using Shared::Time;
+using Shared::TimeSpan;
+namespace Commands = Common::Commands;
+using Common::EntityId;
+
+namespace {
+
+size_t CountText(const Testing::LogCapture& log, const std::string& text) {
+  size_t n = 0;
+  for (const std::string& line : log.Texts()) {
+    if (line.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+class CodedCommand final : public Commands::ICommandDataCtl {
+ public:
+  explicit CodedCommand(int32_t code) : mCode(code) {}
+  int32_t Type() const override { return mCode; }
+  EntityId Target() const override { return EntityId::Invalid; }
+
+ private:
+  int32_t mCode;
+};
+
+// A client world's view for SendCommands: the tick and its span.
+Testing::Battle::TestWorld ClientAt(int32_t tick, int32_t start, int32_t end) {
+  Testing::Battle::TestWorld world(Common::WorldType::Untrusted);
+  world.mTick = tick;
+  world.mTickStart = Time(start);
+  world.mTickEnd = Time(end);
+  return world;
+}
+
+// Five commands, the third of a type the trusted side does not take.
+void FiveCommands(Client::Battle::Untrusted::CommandQueueCtl& queue) {
+  queue.Push(Commands::SetActiveHeroCommandData::Construct(EntityId::Invalid, Time(0), 1, Common::PlayerRole::InvalidRole));
+  queue.Push(Commands::RespawnCommandData::Construct(EntityId(3)));
+  queue.Push(Commands::TryBuyBattleItemCommandData::Construct(EntityId(3), Time(0), 4));
+  queue.Push(Commands::RespawnCommandData::Construct(EntityId(4)));
+  queue.Push(Commands::RespawnCommandData::Construct(EntityId(5)));
+}
+
+int32_t InUse() { return Shared::ObjectPool<Client::Battle::Untrusted::UntrustedTimeScaleMessage>::Current().UsingCount(); }
+
+const Common::PlayerRole kClient(2, 0);
+
+}  // namespace
+
+TEST(InProcessTransports, OnlyTheClientCommandTypesPass) {
+  Testing::LogCapture log;
+  for (int32_t code = -1; code <= 110; ++code) {
+    const bool accepted = (code >= 1 && code <= 7) || (code >= 11 && code <= 15) || code == 101 || code == 102;
+    EXPECT_EQ(Mixed::GetTrustedCommandHelper::CheckTrustedCommand(CodedCommand(code)), accepted) << code;
+  }
+  EXPECT_EQ(CountText(log, "Assertion failed"), size_t(112 - 14));
+}
+
+TEST(InProcessTransports, ARejectedCommandLeavesItsSlotEmptyOrIsLeftOutAndGoesBack) {
+  EnsureClientModels();
+  Testing::LogCapture log;
+  const Testing::Battle::TestWorld client = ClientAt(0, 0, 50);
+  const int32_t buyBefore = Shared::ObjectPool<Commands::TryBuyBattleItemCommandData>::Current().UsingCount();
+  {
+    Mixed::MemoryTransport memory(kClient);
+    Client::Battle::Untrusted::CommandQueueCtl queue;
+    FiveCommands(queue);
+    memory.SendCommands(client, queue);
+    Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(TimeSpan(Time(0), Time(50)));
+    ASSERT_EQ(clients->size(), 1u);
+    ASSERT_EQ((*clients)[0].ticksData.size(), 1u);
+    const auto& commands = (*clients)[0].ticksData[0]->Commands();
+    ASSERT_EQ(commands.size(), 5u);
+    EXPECT_EQ(commands[2], nullptr);
+    for (size_t i : {0u, 1u, 3u, 4u}) EXPECT_NE(commands[i], nullptr) << i;
+    Shared::Lists<Common::ClientInfo>::Free(clients);
+  }
+  {
+    Mixed::VoidTransport shared(kClient);
+    Client::Battle::Untrusted::CommandQueueCtl queue;
+    FiveCommands(queue);
+    shared.SendCommands(client, queue);
+    EXPECT_EQ(shared.PendingBlock().Commands().size(), 4u);
+    Shared::List<Common::ClientInfo>* clients = shared.ExtractClientsCommands(TimeSpan(Time(0), Time(50)));
+    ASSERT_EQ(clients->size(), 1u);
+    EXPECT_EQ((*clients)[0].Role, kClient);
+    EXPECT_EQ((*clients)[0].ticksData[0]->Commands().size(), 4u);
+    Shared::Lists<Common::ClientInfo>::Free(clients);
+  }
+  // Both rejected buy commands went back to their pool.
+  EXPECT_EQ(Shared::ObjectPool<Commands::TryBuyBattleItemCommandData>::Current().UsingCount(), buyBefore);
+  EXPECT_EQ(CountText(log, "Assertion failed"), 2u);
+}
+
+TEST(InProcessTransports, BlocksWaitForTheTrustedTickThatReachesTheirStamp) {
+  EnsureClientModels();
+  Mixed::MemoryTransport memory(kClient);
+  Client::Battle::Untrusted::CommandQueueCtl empty;
+  memory.SendCommands(ClientAt(20, 1000, 1050), empty);
+  Shared::List<Common::ClientInfo>* early = memory.ExtractClientsCommands(TimeSpan(Time(950), Time(1000)));
+  ASSERT_EQ(early->size(), 1u);
+  EXPECT_TRUE((*early)[0].ticksData.empty());
+  Shared::Lists<Common::ClientInfo>::Free(early);
+  memory.SendCommands(ClientAt(21, 1050, 1100), empty);
+  Shared::List<Common::ClientInfo>* due = memory.ExtractClientsCommands(TimeSpan(Time(1000), Time(1050)));
+  ASSERT_EQ((*due)[0].ticksData.size(), 1u);
+  EXPECT_EQ((*due)[0].ticksData[0]->TickId(), Shared::ID<Common::LogicTick>(20));
+  Shared::Lists<Common::ClientInfo>::Free(due);
+}
+
+TEST(InProcessTransports, ConnectOnceAndMessagesForOthersGoBack) {
+  EnsureClientModels();
+  Testing::LogCapture log;
+  const int32_t before = InUse();
+  const int32_t plainBefore = Shared::ObjectPool<Common::TimeScaleMessage>::Current().UsingCount();
+  Mixed::VoidTransport shared(kClient);
+  int32_t delivered = 0;
+  shared.SubscribeOnReceiveEvent([&delivered](Serializer::IDataStruct&) { ++delivered; });
+  int32_t connects = 0;
+  shared.SubscribeOnConnect([&connects](Common::PlayerRole) { ++connects; });
+  // Not connected: released.
+  shared.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+  EXPECT_EQ(delivered, 0);
+  shared.FakeConnect();
+  shared.FakeConnect();
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(CountText(log, "Player already connected!"), 1u);
+  EXPECT_EQ(shared.EnumerateClients().size(), 1u);
+  shared.SendEvent(Common::PlayerRole(3, 0), Common::TimeScaleMessage::Construct(2.0f));
+  Common::BattleTopology topology(false, false, {{Common::ClientId(1)}, {Common::ClientId(2)}});
+  shared.BroadcastEvent(topology.GetPlayerTeamAt(1), Common::TimeScaleMessage::Construct(2.0f));
+  EXPECT_EQ(delivered, 0);
+  shared.SendEvent(kClient, Common::TimeScaleMessage::Construct(2.0f));
+  shared.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+  EXPECT_EQ(delivered, 2);
+  shared.CloseTrusted();
+  shared.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+  EXPECT_EQ(delivered, 2);
+  EXPECT_TRUE(shared.EnumerateClients().empty());
+  // Every message, delivered or not, went back.
+  EXPECT_EQ(InUse(), before);
+  EXPECT_EQ(Shared::ObjectPool<Common::TimeScaleMessage>::Current().UsingCount(), plainBefore);
+}
+
+TEST(InProcessTransports, EveryReturnedArrayRidesBackWithTheNextBlock) {
+  EnsureClientModels();
+  const int32_t before = InUse();
+  Mixed::MemoryTransport memory(kClient);
+  memory.FakeConnect();
+  // Twelve trusted ticks with one message each.
+  for (int32_t tick = 0; tick < 12; ++tick) {
+    memory.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+    memory.SendTickData(Shared::ID<Common::LogicTick>(tick), TimeSpan(Time(tick * 50), Time(tick * 50 + 50)), Time(0));
+  }
+  EXPECT_EQ(InUse(), before + 12);
+  Client::Battle::Untrusted::IUntrustedSideTransport::TickEnumerable* ticks =
+      memory.EnumerateTrustedLogicTicks(TimeSpan(Time(0), Time(10)));
+  // Later ticks than the span come too.
+  ASSERT_EQ(ticks->Count(), 12);
+  for (int32_t i = 0; i < ticks->Count(); ++i) {
+    std::unique_ptr<Shared::Protocol::TrustedLogicTickData> tick((*ticks)[i]);
+    memory.ReleaseMessages(tick->GetMessages());
+  }
+  ticks->Release();
+  EXPECT_EQ(memory.WaitingArrays(), 12);
+  EXPECT_EQ(InUse(), before + 12);  // still out: they go back on the trusted side
+  Client::Battle::Untrusted::CommandQueueCtl empty;
+  memory.SendCommands(ClientAt(0, 0, 50), empty);
+  EXPECT_EQ(memory.WaitingArrays(), 0);
+  Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(TimeSpan(Time(0), Time(50)));
+  Shared::Lists<Common::ClientInfo>::Free(clients);
+  EXPECT_EQ(InUse(), before);
+}
+
+TEST(InProcessTransports, ClosingEitherSideHandsEverythingBack) {
+  EnsureClientModels();
+  const int32_t before = InUse();
+  {
+    Mixed::MemoryTransport memory(kClient);
+    memory.FakeConnect();
+    memory.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+    memory.SendTickData(Shared::ID<Common::LogicTick>(0), TimeSpan(Time(0), Time(50)), Time(0));
+    memory.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));  // not yet sent
+    // The client applied an earlier tick and closes first.
+    auto ticks = memory.EnumerateTrustedLogicTicks(TimeSpan());
+    std::unique_ptr<Shared::Protocol::TrustedLogicTickData> tick((*ticks)[0]);
+    ticks->Release();
+    memory.ReleaseMessages(tick->GetMessages());
+    memory.CloseUntrusted();
+    EXPECT_EQ(InUse(), before + 2);
+    // The trusted side's close takes back what rode home and what it held.
+    memory.CloseTrusted();
+    EXPECT_EQ(InUse(), before);
+    EXPECT_FALSE(memory.IsConnected());
+  }
+  {
+    Mixed::MemoryTransport memory(kClient);
+    memory.FakeConnect();
+    memory.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+    memory.SendTickData(Shared::ID<Common::LogicTick>(0), TimeSpan(Time(0), Time(50)), Time(0));
+    // The trusted side closes first: the tick on its way goes back.
+    memory.CloseTrusted();
+    EXPECT_EQ(InUse(), before);
+    auto ticks = memory.EnumerateTrustedLogicTicks(TimeSpan());
+    EXPECT_EQ(ticks->Count(), 0);
+    ticks->Release();
+    memory.CloseUntrusted();
+  }
+  EXPECT_EQ(InUse(), before);
+}
+
+// The trusted side runs on a thread of its own: blocks and ticks cross the
+// pipes, and every message goes back to the pool of the trusted thread.
+TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
+  EnsureClientModels();
+  constexpr int32_t kTicks = 400;
+  Mixed::MemoryTransport memory(kClient);
+  memory.FakeConnect();
+  std::atomic<int32_t> trustedTick{0};
+  std::atomic<int32_t> clientTick{0};
+  std::atomic<int32_t> leftInUse{-1};
+  std::atomic<int32_t> blocks{0};
+  std::thread trusted([&] {
+    const int32_t before = InUse();
+    for (int32_t tick = 0; tick < kTicks; ++tick) {
+      // Not ahead of the client by more than a few ticks.
+      while (tick - clientTick.load(std::memory_order_acquire) > 4) std::this_thread::yield();
+      const TimeSpan span(Time(tick * 50), Time(tick * 50 + 50));
+      Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(span);
+      for (auto& client : *clients) blocks.fetch_add(int32_t(client.ticksData.size()), std::memory_order_relaxed);
+      Shared::Lists<Common::ClientInfo>::Free(clients);
+      memory.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+      memory.BroadcastEvent(Common::TimeScaleMessage::Construct(3.0f));
+      memory.SendTickData(Shared::ID<Common::LogicTick>(tick), span, Time(0));
+      trustedTick.store(tick + 1, std::memory_order_release);
+    }
+    // What is still out comes home with the client's last blocks.
+    while (clientTick.load(std::memory_order_acquire) < kTicks + 1) {
+      Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(TimeSpan(Time(0), Time::Infinity()));
+      Shared::Lists<Common::ClientInfo>::Free(clients);
+      std::this_thread::yield();
+    }
+    memory.CloseTrusted();
+    leftInUse.store(InUse() - before, std::memory_order_release);
+  });
+  Client::Battle::Untrusted::CommandQueueCtl empty;
+  for (int32_t tick = 0; tick <= kTicks; ++tick) {
+    const Testing::Battle::TestWorld view = ClientAt(tick, tick * 50, tick * 50 + 50);
+    memory.SendCommands(view, empty);
+    auto* ticks = memory.EnumerateTrustedLogicTicks(TimeSpan());
+    for (int32_t i = 0; i < ticks->Count(); ++i) {
+      std::unique_ptr<Shared::Protocol::TrustedLogicTickData> arrived((*ticks)[i]);
+      memory.ReleaseMessages(arrived->GetMessages());
+    }
+    ticks->Release();
+    if (tick == kTicks) {
+      // Wait for the trusted side's last tick, then send its messages home.
+      while (trustedTick.load(std::memory_order_acquire) < kTicks) std::this_thread::yield();
+      auto* last = memory.EnumerateTrustedLogicTicks(TimeSpan());
+      for (int32_t i = 0; i < last->Count(); ++i) {
+        std::unique_ptr<Shared::Protocol::TrustedLogicTickData> arrived((*last)[i]);
+        memory.ReleaseMessages(arrived->GetMessages());
+      }
+      last->Release();
+      memory.SendCommands(ClientAt(tick + 1, tick * 50 + 50, tick * 50 + 100), empty);
+    }
+    clientTick.store(tick + 1, std::memory_order_release);
+  }
+  trusted.join();
+  memory.CloseUntrusted();
+  EXPECT_EQ(leftInUse.load(), 0);
+  EXPECT_GT(blocks.load(), kTicks / 2);
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+// The sample mission of the compiled content as the client battle's tests
+// play it: the battle start's topology with its balance coefficients, the
+// player's heroes under the player's role, the battle data, the statistics
+// tracker and the PvE script over a void channel; either inside an
+// in-process battle (the client world shares the trusted world) or as a
+// trusted world on a memory transport that a separate client world reads.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/movement/PhysicsQueryMovement.h"
+#include "battle/trusted/ai/AiResources.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "battle/trusted/scripts/BattleStatistics.h"
+#include "battle/trusted/scripts/PVEExtTransport.h"
+#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/FactoryMap.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/session/AsyncBattle.h"
+#include "client/battle/session/InProcessTransports.h"
+#include "client/battle/world/ClientMessages.h"
+#include "client/battle/world/SyncClient.h"
+#include "core/time/DateTimeProviders.h"
+#include "battle/common/model/BattleModelIds.h"
+#include "net/models/NetModels.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/factory/ModelFactory.h"
+#include "testing/battle/TestWorld.h"
+#include "testing/trusted/SampleContent.h"
+
+namespace ClientBattleTests {
+
+namespace Common = Shared::Battle::Common;
+namespace Trusted = Shared::Battle::Trusted;
+
+// The battle models with the client wrappers in place of the messages.
+inline void EnsureClientModels() {
+  static const bool done = [] {
+    Testing::Battle::EnsureBattleModels();
+    // The tick blocks' row joins the battle tables, then the client forms
+    // replace the messages.
+    Shared::Protocol::RegisterNetBattleModels();
+    Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+    Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+    Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+    Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+    return true;
+  }();
+  (void)done;
+}
+
+template <class T>
+std::unique_ptr<T> CopyThroughWire(const T& model) {
+  Serializer::ModelFactory factory;
+  Serializer::DataWriter writer(factory);
+  std::unique_ptr<T> lent(const_cast<T*>(&model));
+  const bool written = writer.Add(lent);
+  (void)lent.release();
+  if (!written) return nullptr;
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  Serializer::DataReader reader(factory, nullptr);
+  reader.Reader.Reset(bytes, 0, -1);
+  std::unique_ptr<T> copy;
+  if (!reader.Add(copy)) return nullptr;
+  return copy;
+}
+
+class SampleBattleRig {
+ public:
+  static constexpr int32_t TICK_MS = 50;
+
+  SampleBattleRig() : Content(CLIENT_CONTENT_DIR), Clock(Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc)) {
+    EnsureClientModels();
+    if (!Content.Loaded()) return;
+    Start = Content.Start();
+    Topology = Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), Start.Mission->Type, 1, false);
+    Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*Topology, *Start.Mission, 2500, 7500, 7500, 1);
+    Role = Topology->FindPlayer(Common::ClientId(1));
+    Players = std::make_unique<Common::PlayerDataSet>();
+    if (Start.Players->PlayerHeroes().Count() > 0) {
+      const auto& [stored, data] = *Start.Players->PlayerHeroes().begin();
+      (void)stored;
+      if (data != nullptr) Players->Add(Role, CopyThroughWire(*data));
+    }
+    Data = std::make_unique<Common::BattleData>(Common::BattleScriptType::BattleScene_PVE_1,
+                                                Common::MatchMakerBasketType::Common, Common::BattleMode::AsyncPVE,
+                                                *Start.Mission, Start.Map, Start.Descriptions, Start.AiTemplates, nullptr);
+    Tracker = std::make_unique<Trusted::BattleStatisticsTracker>(*Topology, &Clock);
+  }
+
+  bool Loaded() const { return Content.Loaded() && Players != nullptr && Players->GetPlayerRoleHeroes(Role) != nullptr; }
+
+  // The in-process battle over the listener (kept by the rig).
+  std::unique_ptr<Mixed::AsyncBattle> BuildShared(Client::Battle::IBattleEventListener& listener, int32_t seed = 1) {
+    mClientData = Client::Battle::Untrusted::SyncClientConstructionDataBuilder(&listener).Build();
+    return Mixed::AsyncBattle::Build(nullptr, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*Topology, Channel),
+                                     Role, *Data, *mClientData, Players.get(), nullptr, Tracker.get(), nullptr, nullptr,
+                                     seed, &Clock);
+  }
+
+  // A trusted world on its own state over the transport (connected).
+  struct TrustedSide {
+    std::unique_ptr<Common::SubtractiveRandom> Random;
+    std::unique_ptr<Trusted::FactoryMap> Factory;
+    std::unique_ptr<Common::IMovement> Movement;
+    std::unique_ptr<Common::SharedData> Shared;
+    std::unique_ptr<Trusted::IAIResourcesHandler> Ai;
+    std::unique_ptr<Trusted::TrustedLogic> World;
+    std::unique_ptr<Common::BattleTrustedOnly> Order;
+
+    class Clock final : public Common::SharedLogic {
+     public:
+      explicit Clock(Common::IBattleLogic& order) : mOrder(order) {}
+      void OnTick(Shared::DeltaTime delta) override { mOrder.Tick(delta); }
+
+     private:
+      Common::IBattleLogic& mOrder;
+    };
+    std::unique_ptr<Clock> Logic;
+
+    ~TrustedSide() {
+      if (World != nullptr) World->Destroy();
+      World.reset();
+      if (Shared != nullptr) Shared->Destroy();
+    }
+  };
+
+  std::unique_ptr<TrustedSide> BuildTrusted(Mixed::MemoryTransport& transport, int32_t seed = 1) {
+    auto side = std::make_unique<TrustedSide>();
+    side->Random = std::make_unique<Common::SubtractiveRandom>(seed);
+    side->Factory = Trusted::FactoryMap::CreateFactoryMap();
+    side->Movement = side->Factory->CreateMovement(*Start.Map);
+    side->Shared = std::make_unique<Common::SharedData>(Topology.get(), side->Random.get(), side->Movement.get(),
+                                                        *side->Factory);
+    side->Shared->mActivateHeroStrategyLocked = true;
+    side->Ai = Trusted::Ai::BuildStaticResources();
+    side->World = Trusted::ConstructBattleScriptHeper::ConstructTrustedLogic(
+        Topology->Environment().FirstRole(), *side->Factory, *Data,
+        Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*Topology, Channel), *side->Shared, nullptr,
+        transport, false, Players.get(), nullptr, Tracker.get(), side->Ai.get(), Clock);
+    if (side->World == nullptr) return nullptr;
+    side->Order = std::make_unique<Common::BattleTrustedOnly>(*side->World);
+    side->Logic = std::make_unique<TrustedSide::Clock>(*side->Order);
+    side->Logic->Construct(side->Shared.get());
+    transport.FakeConnect();
+    return side;
+  }
+
+  // A separate client world over the transport.
+  std::unique_ptr<Client::Battle::Untrusted::SyncClient> BuildClient(Client::Battle::IBattleEventListener& listener,
+                                                                     Client::Battle::Untrusted::IUntrustedSideTransport& transport) {
+    auto data = std::make_unique<Client::Battle::Untrusted::SyncClientConstructionDataYal>();
+    data->Setup(&listener);
+    mClientRandom = std::make_unique<Common::SubtractiveRandom>(7);
+    data->Setup(Common::BattleScriptType::BattleScene_PVE_1, Topology.get(), Role, Start.Map, Start.Descriptions, nullptr,
+                &transport, Shared::DeltaTime(0), 0.0f, nullptr, nullptr, mClientRandom.get(), &Clock, nullptr, nullptr);
+    return data->Construct();
+  }
+
+  Testing::Trusted::SampleContent Content;
+  Shared::ThreadSafeDateTime Clock;
+  Trusted::PveBattleStart Start;
+  std::unique_ptr<Common::BattleTopology> Topology;
+  Common::PlayerRole Role = Common::PlayerRole::InvalidRole;
+  std::unique_ptr<Common::PlayerDataSet> Players;
+  std::unique_ptr<Common::BattleData> Data;
+  std::unique_ptr<Trusted::BattleStatisticsTracker> Tracker;
+  Trusted::PVEExtTransportVoid Channel;
+
+ private:
+  std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> mClientData;
+  std::unique_ptr<Common::SubtractiveRandom> mClientRandom;
+};
+
+}  // namespace ClientBattleTests
