@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "core/MD5Helper.h"
@@ -196,7 +197,24 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
     if (entry.IsDirectory) relative.pop_back();
     places.push_back(fs::path(*target) / relative);
   }
-  fs::create_directories(*target);
+  // Every entry is read (sizes and checksums checked) and no file may stand
+  // where another entry needs a folder, before anything is written.
+  std::vector<std::vector<uint8_t>> contents(places.size());
+  std::set<std::string> filePaths;
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (!zip.Entries()[i].IsDirectory) filePaths.insert(places[i].generic_string());
+  }
+  for (size_t i = 0; i < places.size(); ++i) {
+    for (fs::path parent = places[i].parent_path(); parent.generic_string().size() > target->size(); parent = parent.parent_path()) {
+      if (filePaths.count(parent.generic_string()) != 0) {
+        throw std::runtime_error("entry refused, nothing unpacked: \"" + zip.Entries()[i].Name + "\" lies inside a file entry");
+      }
+    }
+    if (zip.Entries()[i].IsDirectory && filePaths.count(places[i].generic_string()) != 0) {
+      throw std::runtime_error("entry refused, nothing unpacked: \"" + zip.Entries()[i].Name + "\" is a file and a folder");
+    }
+    if (!zip.Entries()[i].IsDirectory) contents[i] = zip.Read(i, MAX_ENTRY_BYTES);
+  }
   // A link an older version left inside may not lead out either.
   for (size_t i = 0; i < places.size(); ++i) {
     std::string refused;
@@ -209,6 +227,7 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
       throw std::runtime_error("entry refused, nothing unpacked: " + refused);
     }
   }
+  fs::create_directories(*target);
   for (size_t i = 0; i < places.size(); ++i) {
     const auto& entry = zip.Entries()[i];
     if (entry.IsDirectory) {
@@ -216,10 +235,10 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
       continue;
     }
     fs::create_directories(places[i].parent_path());
-    const std::vector<uint8_t> bytes = zip.Read(i, MAX_ENTRY_BYTES);
-    if (!WriteCacheFile(places[i], bytes.data(), bytes.size())) {
+    if (!WriteCacheFile(places[i], contents[i].data(), contents[i].size())) {
       throw std::runtime_error("can't write " + places[i].string());
     }
+    std::vector<uint8_t>().swap(contents[i]);
   }
   return true;
 }

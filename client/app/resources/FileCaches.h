@@ -91,7 +91,7 @@ class ArchivesCache final : public AbstractCache {
   // Bounds of one archive: entries, one entry's size, the whole unpacked size.
   static constexpr uint64_t MAX_ENTRIES = 100000;
   static constexpr uint64_t MAX_ENTRY_BYTES = 256ull * 1024 * 1024;
-  static constexpr uint64_t MAX_TOTAL_BYTES = 2048ull * 1024 * 1024;
+  static constexpr uint64_t MAX_TOTAL_BYTES = 1024ull * 1024 * 1024;
 
   // The persistent data path + "/ArchivesCache"; none without a data folder.
   static std::optional<std::string> ROOT_PATH();
