@@ -7,6 +7,8 @@
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/RunesExtensions.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/app/network/PlayerDataService.h"
+#include "log/Log.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
@@ -26,6 +28,8 @@ MetaRig::~MetaRig() {
   Client::CoreLoop::CoreLoopData::SetCurrent(mPrevious);
   mData.reset();
   ForgetRuleCaches();
+  // The session tag of a player data push would mark every later log line.
+  Shared::Log::Tags().Remove(ArvMeta::PlayerData::PlayerDataService::SESSION_ID_TAG);
 }
 
 std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> MetaRig::LoadDatabase(
@@ -50,6 +54,10 @@ bool MetaRig::UseDatabase(std::unique_ptr<Shared::CommonData::Yal::ItemsDataCont
   mData->SetItemsDescriptions(std::move(db));
   return true;
 }
+
+std::string MetaRig::SampleContentDir() { return CLIENT_SAMPLE_CONTENT_DIR; }
+
+bool MetaRig::LoadSample() { return mData->LoadMetaDatabases(SampleContentDir()); }
 
 bool MetaRig::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -4,12 +4,13 @@
 // application rig (frame loop, memory preferences, data folder), a data
 // root with the inventory registered and installed as the current one, an
 // item database given by the test, the screens recorded and every term
-// localized as "<term>". At the end the meta connection is shut down and
-// the rules' stored marks are forgotten.
+// localized as "<term>". At the end the meta connection is shut down, the
+// rules' stored marks are forgotten and the "sessionId" log tag removed.
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
@@ -36,6 +37,13 @@ class MetaRig {
   bool UseDatabase(std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> container);
   static std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadDatabase(
       std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> container, std::string* error = nullptr);
+
+  // The folder of the compiled sample content (content/ through the
+  // content compiler), which holds the four meta databases.
+  static std::string SampleContentDir();
+  // Loads the sample's item, price, store and mail databases into the data
+  // root; false when one of them does not load.
+  bool LoadSample();
 
   // Fixed steps (one frame of the loop's fixed step each) until `done`, a
   // moment of real time between frames for loopback transfers; false at

@@ -260,7 +260,8 @@ void PlayerInventory::PlaceByKind(Item& item, uint8_t kind, bool isNew,
       [[fallthrough]];
     case Kind::EquipmentId:
       PutTyped(Equipment, id, item);
-      if (isNew && kind == Kind::EquipmentId) {
+      // A weapon goes on as an equipment item: it gets the mark too.
+      if (isNew) {
         if (auto* equipment = dynamic_cast<BaseEquipmentItemClient*>(&item)) EquipmentExtensions::SetAsNew(*equipment);
       }
       break;
