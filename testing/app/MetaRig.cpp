@@ -10,6 +10,9 @@
 #include "client/app/network/PlayerDataService.h"
 #include "log/Log.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "meta/database/Prices.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
 
@@ -57,7 +60,27 @@ bool MetaRig::UseDatabase(std::unique_ptr<Shared::CommonData::Yal::ItemsDataCont
 
 std::string MetaRig::SampleContentDir() { return CLIENT_SAMPLE_CONTENT_DIR; }
 
-bool MetaRig::LoadSample() { return mData->LoadMetaDatabases(SampleContentDir()); }
+bool MetaRig::LoadSample() {
+  // Read once for the whole run and shared by every rig: the databases are
+  // never changed.
+  struct Sample {
+    Shared::CommonData::Yal::ItemsDescriptions Items;
+    Shared::CommonData::Yal::PriceDescriptions Prices;
+    Shared::CommonData::Yal::StoreDescriptions Store;
+    Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions Mail;
+    bool Loaded = false;
+  };
+  static Sample* const sample = [] {
+    Shared::CommonData::Yal::RegisterMetaRecords();
+    auto* s = new Sample();
+    const std::string root = SampleContentDir();
+    s->Loaded = s->Items.Load(root) && s->Prices.Load(root) && s->Store.Load(root) && s->Mail.Load(root);
+    return s;
+  }();
+  if (!sample->Loaded) return false;
+  mData->UseSharedMetaDatabases({&sample->Items, &sample->Prices, &sample->Store, &sample->Mail});
+  return true;
+}
 
 bool MetaRig::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -41,8 +41,8 @@ class MetaRig {
   // The folder of the compiled sample content (content/ through the
   // content compiler), which holds the four meta databases.
   static std::string SampleContentDir();
-  // Loads the sample's item, price, store and mail databases into the data
-  // root; false when one of them does not load.
+  // Gives the data root the sample's item, price, store and mail databases,
+  // read once for the whole run and shared; false when one does not load.
   bool LoadSample();
 
   // Fixed steps (one frame of the loop's fixed step each) until `done`, a

@@ -5,6 +5,7 @@
 
 #include "client/app/network/MetaProtocol.h"
 #include "log/Log.h"
+#include "meta/database/MetaRecordRegistration.h"
 #include "platform/prefs/Preferences.h"
 
 namespace Client::CoreLoop {
@@ -69,16 +70,20 @@ CoreLoopData::~CoreLoopData() {
 
 void CoreLoopData::SetItemsDescriptions(std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> v) {
   mItemsDescriptions = std::move(v);
+  mItemsDescriptionsView = mItemsDescriptions.get();
 }
 void CoreLoopData::SetStoreDescriptions(std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> v) {
   mStoreDescriptions = std::move(v);
+  mStoreDescriptionsView = mStoreDescriptions.get();
 }
 void CoreLoopData::SetPriceDescriptions(std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> v) {
   mPriceDescriptions = std::move(v);
+  mPriceDescriptionsView = mPriceDescriptions.get();
 }
 void CoreLoopData::SetMailMessagesDescriptions(
     std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> v) {
   mMailMessagesDescriptions = std::move(v);
+  mMailMessagesDescriptionsView = mMailMessagesDescriptions.get();
 }
 void CoreLoopData::SetMissionsData(std::unique_ptr<Shared::Battle::Common::MissionsData> v) {
   mMissionsData = std::move(v);
@@ -87,7 +92,16 @@ void CoreLoopData::SetHeroDescriptions(std::unique_ptr<Shared::Battle::Common::D
   mHeroDescriptions = std::move(v);
 }
 
+void CoreLoopData::UseSharedMetaDatabases(const SharedMetaDatabases& shared) {
+  mItemsDescriptionsView = shared.Items;
+  mPriceDescriptionsView = shared.Prices;
+  mStoreDescriptionsView = shared.Store;
+  mMailMessagesDescriptionsView = shared.Mail;
+}
+
 bool CoreLoopData::LoadMetaDatabases(const std::string& root) {
+  // The data files' factory reads the meta records only once they are listed.
+  Shared::CommonData::Yal::RegisterMetaRecords();
   auto items = std::make_unique<Shared::CommonData::Yal::ItemsDescriptions>();
   auto prices = std::make_unique<Shared::CommonData::Yal::PriceDescriptions>();
   auto store = std::make_unique<Shared::CommonData::Yal::StoreDescriptions>();
@@ -96,10 +110,10 @@ bool CoreLoopData::LoadMetaDatabases(const std::string& root) {
   ok = prices->Load(root) && ok;
   ok = store->Load(root) && ok;
   ok = mail->Load(root) && ok;
-  mItemsDescriptions = std::move(items);
-  mPriceDescriptions = std::move(prices);
-  mStoreDescriptions = std::move(store);
-  mMailMessagesDescriptions = std::move(mail);
+  SetItemsDescriptions(std::move(items));
+  SetPriceDescriptions(std::move(prices));
+  SetStoreDescriptions(std::move(store));
+  SetMailMessagesDescriptions(std::move(mail));
   return ok;
 }
 

@@ -91,11 +91,11 @@ class CoreLoopData {
   std::unique_ptr<Client::CoreLoop::PlayerData> PlayerData;
 
   // --- the design databases (set by the data load, kept for the run) ---
-  const Shared::CommonData::Yal::ItemsDescriptions* ItemsDescriptions() const { return mItemsDescriptions.get(); }
-  const Shared::CommonData::Yal::StoreDescriptions* StoreDescriptions() const { return mStoreDescriptions.get(); }
-  const Shared::CommonData::Yal::PriceDescriptions* PriceDescriptions() const { return mPriceDescriptions.get(); }
+  const Shared::CommonData::Yal::ItemsDescriptions* ItemsDescriptions() const { return mItemsDescriptionsView; }
+  const Shared::CommonData::Yal::StoreDescriptions* StoreDescriptions() const { return mStoreDescriptionsView; }
+  const Shared::CommonData::Yal::PriceDescriptions* PriceDescriptions() const { return mPriceDescriptionsView; }
   const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* MailMessagesDescriptions() const {
-    return mMailMessagesDescriptions.get();
+    return mMailMessagesDescriptionsView;
   }
   const Shared::Battle::Common::MissionsData* MissionsData() const { return mMissionsData.get(); }
   const Shared::Battle::Common::Descriptions* HeroDescriptions() const { return mHeroDescriptions.get(); }
@@ -105,6 +105,16 @@ class CoreLoopData {
   void SetMailMessagesDescriptions(std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> v);
   void SetMissionsData(std::unique_ptr<Shared::Battle::Common::MissionsData> v);
   void SetHeroDescriptions(std::unique_ptr<Shared::Battle::Common::Descriptions> v);
+  // The four meta databases as another owner keeps them, loaded once for
+  // several data roots (a test run, a tool): not owned, they must outlive
+  // this data root; a null one leaves that database unset.
+  struct SharedMetaDatabases {
+    const Shared::CommonData::Yal::ItemsDescriptions* Items = nullptr;
+    const Shared::CommonData::Yal::PriceDescriptions* Prices = nullptr;
+    const Shared::CommonData::Yal::StoreDescriptions* Store = nullptr;
+    const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* Mail = nullptr;
+  };
+  void UseSharedMetaDatabases(const SharedMetaDatabases& shared);
   // Loads "ItemsDb", "PricesDb", "StoreDb" and "MailMessagesDb" from the
   // data folder under `root`; false when any did not load (each failure is
   // logged by its database, which then stays empty).
@@ -156,6 +166,11 @@ class CoreLoopData {
   std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> mStoreDescriptions;
   std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> mPriceDescriptions;
   std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> mMailMessagesDescriptions;
+  // What the accessors give: the owned database or a shared one.
+  const Shared::CommonData::Yal::ItemsDescriptions* mItemsDescriptionsView = nullptr;
+  const Shared::CommonData::Yal::StoreDescriptions* mStoreDescriptionsView = nullptr;
+  const Shared::CommonData::Yal::PriceDescriptions* mPriceDescriptionsView = nullptr;
+  const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* mMailMessagesDescriptionsView = nullptr;
   std::unique_ptr<Shared::Battle::Common::MissionsData> mMissionsData;
   std::unique_ptr<Shared::Battle::Common::Descriptions> mHeroDescriptions;
   std::unique_ptr<IDataRootService> mInventoryService;
