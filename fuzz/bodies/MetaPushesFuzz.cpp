@@ -215,12 +215,22 @@ bool RunMetaPushes(const uint8_t* data, size_t size, MetaPushesOutcome* outcome)
   out = MetaPushesOutcome();
   Testing::App::MetaRig rig;
   if (!rig.LoadSample()) return Fail("the sample content does not load from " + Testing::App::MetaRig::SampleContentDir());
+  // One connected engine serves input after input (building the declaration
+  // set's tables is what a run would spend most on); one an input stopped is
+  // replaced, so every input meets a connected engine with no message in
+  // flight and no handler of the last input.
   static Shared::ManualTickSource clock;
-  End end(&::Network::Core::MetaYalProtocolVersion::TypeHashes(), {}, clock);
-  if (!end.Begin()) return Fail("the client did not start");
-  end.ConnectValid();
+  static std::unique_ptr<End> connected;
+  if (connected && connected->CurrentReasonToStop() != Transport::StopReason::Void()) connected.reset();
+  if (!connected) {
+    connected = std::make_unique<End>(&::Network::Core::MetaYalProtocolVersion::TypeHashes(), End::Setup(), clock);
+    if (!connected->Begin()) return Fail("the client did not start");
+    connected->ConnectValid();
+  }
+  End& end = *connected;
   MetaYalProtocol* protocol = end.Declarations();
   if (protocol == nullptr || end.CurrentReasonToStop() != Transport::StopReason::Void()) {
+    connected.reset();
     return Fail("the client did not connect");
   }
   ArvMeta::PlayerInventory& inventory = rig.Inventory();
@@ -268,7 +278,7 @@ bool RunMetaPushes(const uint8_t* data, size_t size, MetaPushesOutcome* outcome)
   out.Items = inventory.Items.Count();
   inventory.Deactivate();
   rig.Data().PlayerDataService().Deactivate();
-  end.Finish();
+  if (!out.Stop.empty()) connected.reset();
   return ok;
 }
 
