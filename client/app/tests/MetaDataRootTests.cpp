@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client/app/core/CoreLoopData.h"
@@ -24,9 +25,11 @@
 #include "client/app/network/PlayerDataService.h"
 #include "core/time/UnixTime.h"
 #include "log/setup/PersistentDataPath.h"
+#include "meta/events/QuestDescriptions.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/PlayerModels.h"
+#include "meta/models/QuestModels.h"
 #include "net/models/ValueWrappers.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
@@ -316,6 +319,51 @@ TEST(MetaEndToEnd, AnUnfinishedPushOfADeadConnectionIsNotAppliedAfterClear) {
   ASSERT_TRUE(rig.PumpUntil([&] { return rig.Inventory().Items.Count() > 0; }));
   EXPECT_EQ(rig.Inventory().Items.Count(), 1);
   EXPECT_FALSE(rig.Inventory().Items.ContainsKey(ItemID(1)));
+}
+
+TEST(MetaEndToEnd, OnlyCompletedAdvertisementQuestsAreCollected) {
+  Connection connection;
+  MetaRig rig;
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> container = MetaTesting::KindsContainer();
+  // Quest 1 of the list's data is an advertisement quest, quest 2 is not.
+  container->QuestListData[0]->Quests[0]->IsAdvertisementQuest = true;
+  ASSERT_TRUE(rig.UseDatabase(std::move(container)));
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [&](State s) {
+    connection.States.push_back(s);
+    rig.Data().OnMetaStateChanged(int32_t(s));
+  }));
+  ASSERT_TRUE(rig.PumpUntil([&] { return connection.Saw(State::Connected); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  using Quests = Meta::Common::Yal::Quests::QuestsListItemClient;
+  using QuestState = Meta::Common::Yal::Quests::QuestState;
+  auto list = std::make_unique<Quests>(ItemID(1), 33);
+  for (const auto& [guid, desc, state] : {std::tuple<const char*, int16_t, QuestState>{"ad-done", 1, QuestState::Completed},
+                                          {"plain-done", 2, QuestState::Completed},
+                                          {"ad-active", 1, QuestState::Active},
+                                          {"ad-collected", 1, QuestState::Collected}}) {
+    list->Quests.emplace_back();
+    list->Quests.back().Guid = guid;
+    list->Quests.back().DescId = desc;
+    list->Quests.back().State = state;
+  }
+  Entries entries;
+  entries.push_back(ItemUpdateContainer::Add(std::move(list)));
+  ASSERT_TRUE(server.PushItems(0, std::move(entries), 1));
+  auto collects = [&] {
+    size_t count = 0;
+    for (const std::string& line : server.Journal()) count += line == "request Quests.CollectQuestRewards" ? 1 : 0;
+    return count;
+  };
+  ASSERT_TRUE(rig.PumpUntil([&] { return collects() >= 1; }));
+  // A deleted list is ignored.
+  Entries deletes;
+  deletes.push_back(ItemUpdateContainer::Delete(ItemID(1)));
+  ASSERT_TRUE(server.PushItems(0, std::move(deletes), 1));
+  ASSERT_TRUE(rig.PumpUntil([&] { return rig.Inventory().Items.Count() == 0; }));
+  rig.Pump(20);
+  EXPECT_EQ(collects(), 1u) << "one completed advertisement quest";
 }
 
 // ------------------------------------------------------------ offline sample
