@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         BetterCase{"NothingWornALaterOneWithMoreStars", 0, 0, {{201, 0}, {201, 0}, {204, 0}}, 13},
         BetterCase{"AnotherClassNever", 201, 0, {{202, 9}}, 0},
         BetterCase{"ThePowerOfTheBestSoFarCounts", 201, 0, {{201, 3}, {204, 1}, {201, 2}}, 11}),
-    [](const ::testing::TestParamInfo<BetterCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<BetterCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(SampleRules, AWornItemIsNotEquippedAgainAndAnotherClassIsAlerted) {
   Put(Hero(1, 1, 0, {10}));
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeroBusy,
                                            BusyCase{"WaitingForAGradeUpCollect", 16, true, true},
                                            // No mine lists the hero: busy, no dialog.
                                            BusyCase{"MiningWithoutAMine", 128, true, false}),
-                         [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<BusyCase>& p) { return std::string(p.param.Name); });
 
 // ------------------------------------------------------------------ skins
 
@@ -590,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RuneLevelUp,
                                            LevelUpCase{"NotEnoughForOne", 2, 59, 0, 59},
                                            LevelUpCase{"OneAndSomeOver", 2, 100, 1, 40},
                                            LevelUpCase{"AtTheTop", 9, 500, 0, 0}),
-                         [](const ::testing::TestParamInfo<LevelUpCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<LevelUpCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(SampleRules, MergeChecksStopAtTheFirstFailureAndExplainOnlyWhenAsked) {
   Put(Gear(30, 301, 0, 0, {0, 0}, {60, 61}));

@@ -84,7 +84,9 @@ TEST_P(ItemsJoin, PartsAreJoinedInArrivalOrderAndDeliveredAtTheFinalPart) {
     service.OnItemsUpdated(part);
   }
   EXPECT_EQ(delivered, GetParam().Deliveries);
-  if (GetParam().Warning[0] != '\0') EXPECT_TRUE(HasLine(log, GetParam().Warning)) << GetParam().Warning;
+  if (GetParam().Warning[0] != '\0') {
+    EXPECT_TRUE(HasLine(log, GetParam().Warning)) << GetParam().Warning;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, 1}, {0, 1, 1}, {1, 1, 2}},
                  {{1}, {2, 3, 4}},
                  ""}),
-    [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<JoinCase>& p) { return std::string(p.param.Name); });
 
 TEST(ItemsJoinBuffer, ADeactivationEmptiesTheBufferSoADeadConnectionsPartsNeverArrive) {
   Testing::LogCapture log;

@@ -73,8 +73,12 @@ TEST_P(MetaConnectionOverChains, AKeyTheServerIssuedConnectsAndThePlayerEnters) 
   EXPECT_FALSE(MetaProtocol::IsConnected());
   EXPECT_EQ(MetaProtocol::Protocol(), nullptr);
   server.Stop();
-  for (const std::string& line : log.Formatted()) EXPECT_EQ(line.find(key), std::string::npos) << line;
-  for (const std::string& line : server.Journal()) EXPECT_EQ(line.find(key), std::string::npos) << line;
+  for (const std::string& line : log.Formatted()) {
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+  }
+  for (const std::string& line : server.Journal()) {
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, MetaConnectionOverChains,

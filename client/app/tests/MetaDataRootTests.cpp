@@ -111,7 +111,9 @@ TEST(DataRoot, TheDeviceIdIsRandomAndKeptInTheDataFolder) {
   EXPECT_EQ(stored, id);
   std::ifstream machine("/etc/machine-id");
   std::string machineId;
-  if (std::getline(machine, machineId)) EXPECT_NE(machineId, id);
+  if (std::getline(machine, machineId)) {
+    EXPECT_NE(machineId, id);
+  }
 }
 
 // ---------------------------------------------------------- server time
@@ -283,8 +285,12 @@ TEST(MetaEndToEnd, ConnectEnterAPushOfEveryKindAndADroppedConnection) {
   EXPECT_EQ(inventory.Items.Count(), count);
   MetaProtocol::Shutdown();
   server.Stop();
-  for (const std::string& line : log.Formatted()) EXPECT_EQ(line.find(key), std::string::npos) << line;
-  for (const std::string& line : server.Journal()) EXPECT_EQ(line.find(key), std::string::npos) << line;
+  for (const std::string& line : log.Formatted()) {
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+  }
+  for (const std::string& line : server.Journal()) {
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+  }
 }
 
 TEST(MetaEndToEnd, AnUnfinishedPushOfADeadConnectionIsNotAppliedAfterClear) {

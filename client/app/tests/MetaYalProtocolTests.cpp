@@ -242,7 +242,9 @@ TEST(MetaYalProtocol, DropDeclarationsAndTheForceCompletesAddTheirFactoryModels)
   const NewProtocol::ProtocolInfoPtr info = protocol.GetInfo(MetaYalProtocolVersion::TypeHashes());
   const std::vector<Serializer::TypeHandle> sorted = MetaYalProtocolVersion::SortedFactoryTypes();
   ASSERT_EQ(info->FactoryModels.size(), sorted.size());
-  for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(info->FactoryModels[i].Index(), sorted[i].Index()) << i;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    EXPECT_EQ(info->FactoryModels[i].Index(), sorted[i].Index()) << i;
+  }
 }
 
 TEST(MetaYalProtocol, TheCheckedInHashListAndProtocolHashMatchTheModels) {
