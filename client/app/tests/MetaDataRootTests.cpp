@@ -3,7 +3,8 @@
 // device id of the data folder), the server time watcher (26.108), the
 // whole path on the meta server double (connect, enter, a three-part push
 // of every kind, the sessionId tag, a dropped connection) and the offline
-// sample inventory (27.122) on the compiled sample content.
+// sample inventory (27.122) on the compiled sample content. The double and
+// the transports run threads of their own.
 
 #include <gtest/gtest.h>
 
