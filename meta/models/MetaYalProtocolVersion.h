@@ -21,7 +21,7 @@ namespace Network::Core {
 
 class MetaYalProtocolVersion {
  public:
-  // Empty until the meta protocol's declaration set exists.
+  // Over the declaration set of the application layer (MetaYalProtocol).
   static const char* const PROTOCOL_HASH;
   // Relative to the repository root.
   static const char* const LIST_PATH;

@@ -27,8 +27,14 @@ Registry& TheRegistry() {
 bool HashLists::Register(HashListDescriptor descriptor) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.Lock);
-  for (const HashListDescriptor& d : r.Lists) {
-    if (d.Protocol == descriptor.Protocol) return false;
+  for (HashListDescriptor& d : r.Lists) {
+    if (d.Protocol != descriptor.Protocol) continue;
+    // A list kept before its protocol class existed gives way to the class.
+    if (d.Models && !d.Info && descriptor.Info) {
+      d = std::move(descriptor);
+      return true;
+    }
+    return false;
   }
   r.Lists.push_back(std::move(descriptor));
   return true;
@@ -90,8 +96,9 @@ std::vector<std::string> HashLists::Drift(const HashListDescriptor& descriptor) 
     const bool known = std::any_of(now.begin(), now.end(), [&](const auto& e) { return e.first == name; });
     if (!known) lines.push_back(name + ": listed, but the protocol has no such model");
   }
+  // Without the protocol class there is no protocol hash to compare.
   const std::string protocolHash = ProtocolHashOf(descriptor, now);
-  if (protocolHash != descriptor.CheckedInProtocolHash) {
+  if (descriptor.Info && protocolHash != descriptor.CheckedInProtocolHash) {
     lines.push_back("protocol hash: listed " + descriptor.CheckedInProtocolHash + ", now " + protocolHash);
   }
   return lines;

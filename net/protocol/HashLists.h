@@ -44,7 +44,8 @@ class HashLists {
                               [] { return std::cref(TVersion::TypeHashes()); }, TVersion::PROTOCOL_HASH, {}};
   }
 
-  // Refused (false) for a protocol name registered already.
+  // Refused (false) for a protocol name registered already, except that a
+  // descriptor with Info replaces one of the same name kept with Models.
   static bool Register(HashListDescriptor descriptor);
   static std::vector<HashListDescriptor> All();
 
@@ -58,7 +59,7 @@ class HashLists {
                             const std::string& protocolHash);
   // One line per difference between the checked-in list and the models as
   // they are: a model whose hash drifted, one missing from the list, one
-  // the protocol no longer has, and a protocol hash that differs.
+  // the protocol no longer has, and a protocol hash that differs (with Info).
   static std::vector<std::string> Drift(const HashListDescriptor& descriptor);
 };
 

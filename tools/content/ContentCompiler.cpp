@@ -27,6 +27,8 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/BlobWriter.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "tools/content/MetaBindings.h"
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
 
@@ -134,6 +136,7 @@ class Compiler {
     AiTemplates();
     Missions();
     Players();
+    MetaDatabases();
     return std::move(mOut);
   }
 
@@ -750,6 +753,35 @@ class Compiler {
     Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
     set.Serialize(writer);
     Add(ContentPaths::PLAYER_DATA_SET, writer.ToArray());
+  }
+
+  // --- the meta databases ------------------------------------------------------------
+
+  // A database source read into its top container, written as the data file,
+  // and read back by the database's own loader: what the loader refuses (an
+  // id twice, a link that leads nowhere) is a fault of the source.
+  template <class TContainer, class TDatabase>
+  void MetaDatabase(const char* source, const char* fileName) {
+    const SourceNode root = Load(source, mContext);
+    mContext.record = fileName;
+    auto container = std::make_unique<TContainer>();
+    ReadRecord(root, *container, mContext);
+    std::vector<uint8_t> bytes = WriteDataBlob(std::move(container));
+    TDatabase check;
+    if (!check.Load(bytes)) mContext.Fail(root, check.LoadError());
+    Add(std::string("Assets/LogicResources/Runtime/Data/") + fileName + ".bytes", std::move(bytes));
+  }
+
+  void MetaDatabases() {
+    Shared::CommonData::Yal::RegisterMetaRecords();
+    MetaDatabase<Shared::CommonData::Yal::ItemsDataContainer, Shared::CommonData::Yal::ItemsDescriptions>("ItemsDb.xml",
+                                                                                                          "ItemsDb");
+    MetaDatabase<Shared::CommonData::Yal::PriceDataContainer, Shared::CommonData::Yal::PriceDescriptions>("PricesDb.xml",
+                                                                                                          "PricesDb");
+    MetaDatabase<Shared::CommonData::Yal::StoreDataContainer, Shared::CommonData::Yal::StoreDescriptions>("StoreDb.xml",
+                                                                                                          "StoreDb");
+    MetaDatabase<Shared::CommonData::Yal::MailMessages::MailMessagesDataContainer,
+                 Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions>("MailMessagesDb.xml", "MailMessagesDb");
   }
 
   std::unique_ptr<PlayerHero> Hero(const SourceNode& node) {

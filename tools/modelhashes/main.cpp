@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/network/MetaYalProtocol.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "net/protocol/HashLists.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   }
   NewProtocol::RegisterNetHashLists();
   Network::Core::RegisterMetaHashLists();
+  Client::Network::RegisterMetaYalProtocolHashList();
   int status = 0;
   bool any = false;
   for (const NewProtocol::HashListDescriptor& list : NewProtocol::HashLists::All()) {

@@ -30,6 +30,10 @@
 #include "core/bytes/ByteArray.h"
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/Xml.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/database/Prices.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
@@ -262,8 +266,37 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
   }
   EXPECT_EQ(paths, (std::vector<std::string>{ContentPaths::ALGORITHMS, ContentPaths::RESOURCES,
                                              ContentPaths::HERO_DESCRIPTIONS, ContentPaths::AI_TEMPLATES, kMapPath,
-                                             ContentPaths::MISSIONS, ContentPaths::PLAYER_DATA_SET}));
+                                             ContentPaths::MISSIONS, ContentPaths::PLAYER_DATA_SET,
+                                             "Assets/LogicResources/Runtime/Data/ItemsDb.bytes",
+                                             "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
+                                             "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
+                                             "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes"}));
 }
+
+// The meta databases' data files load through the databases' own loaders.
+TEST(ContentCompiler, TheMetaDatabasesLoadThroughTheirLoaders) {
+  Testing::TempFolder temp("content-meta");
+  for (const auto& [path, bytes] : Sample().Files) {
+    const fs::path file = temp.Root() / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  Shared::CommonData::Yal::ItemsDescriptions items;
+  ASSERT_TRUE(items.Load(temp.Root().string())) << items.LoadError();
+  EXPECT_EQ(items.Heroes.Count(), 3);
+  EXPECT_EQ(items.Runes.Count(), 2);
+  EXPECT_EQ(items.HeroesSkins.Count(), 3);
+  for (int id : {13, 51, 57, 636, 48, 106, 261}) EXPECT_TRUE(items.Currencies.ContainsKey(int16_t(id))) << id;
+  for (int id : {49, 281, 129, 147, 422}) EXPECT_TRUE(items.Items.ContainsKey(int16_t(id))) << id;
+  Shared::CommonData::Yal::PriceDescriptions prices;
+  ASSERT_TRUE(prices.Load(temp.Root().string())) << prices.LoadError();
+  Shared::CommonData::Yal::StoreDescriptions store;
+  ASSERT_TRUE(store.Load(temp.Root().string())) << store.LoadError();
+  EXPECT_EQ(store.StoreItems.Count(), 4);
+  Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions mail;
+  ASSERT_TRUE(mail.Load(temp.Root().string())) << mail.LoadError();
+}
+
 
 // --- Faults in the sources ---------------------------------------------------------------
 
@@ -341,6 +374,14 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
        "<bool name=\"CISMR\" value=\"nope\"/>", "CISMR", "'nope' is no bool"},
       {"an enumeration member that does not exist", "Resources.xml", "value=\"Enemy\"", "value=\"Foe\"", "Cleave",
        "'Foe' is no unit side"},
+      {"a meta record field that does not exist", "ItemsDb.xml", "<byte name=\"StarsCount\" value=\"1\"/>",
+       "<byte name=\"StarCount\" value=\"1\"/>", "ItemsDb", "no field 'StarCount'"},
+      {"an item kind that does not exist", "ItemsDb.xml", "value=\"CoreBuilding\"", "value=\"CoreBuildng\"", "ItemsDb",
+       "no item kind 'CoreBuildng'"},
+      {"a price entry without its count", "StoreDb.xml", "value=\"51:300\"", "value=\"51-300\"", "StoreDb",
+       "a price entry is 'id:count', not '51-300'"},
+      {"a shelf item kind that does not exist", "StoreDb.xml", "<str name=\"Kind\" value=\"Store\"/>",
+       "<str name=\"Kind\" value=\"Stall\"/>", "StoreDb", "no shelf item kind 'Stall'"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -472,6 +513,29 @@ TEST(ContentCompiler, FormulasMayDrawFromTheBattlesRandomGenerator) {
   EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("slot0 / 2"), "");
   EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x % 0"), "it divides by the constant 0");
   EXPECT_EQ(Tools::Content::SourceChecks::FormulaFault("x / 0.0 * 2"), "it divides by the constant 0");
+}
+
+
+// What the loader refuses is a fault of the source: the file and the database's reason.
+TEST(ContentCompiler, AnItemIdTwiceStopsTheCompileWithTheLoadersReason) {
+  Testing::TempFolder temp("content-fault");
+  fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+  const fs::path source = temp.Root() / "ItemsDb.xml";
+  std::string text = ReadText(source);
+  const std::string was = "<str name=\"Kind\" value=\"CoreBuilding\"/><int name=\"Id\" value=\"4\"/>";
+  const size_t at = text.find(was);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, was.size(), "<str name=\"Kind\" value=\"CoreBuilding\"/><int name=\"Id\" value=\"3\"/>");
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+  Testing::LogCapture quiet;
+  try {
+    ContentCompiler::Compile(temp.Root().string());
+    ADD_FAILURE() << "compiled";
+  } catch (const ContentError& error) {
+    const std::string what = error.what();
+    EXPECT_EQ(what.rfind("content/ItemsDb.xml:", 0), 0u) << what;
+    EXPECT_NE(what.find("Items holds the key 3 twice"), std::string::npos) << what;
+  }
 }
 
 TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {

@@ -1,0 +1,186 @@
+#include "client/app/core/CoreLoopData.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "client/app/network/MetaProtocol.h"
+#include "log/Log.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "platform/prefs/Preferences.h"
+
+namespace Client::CoreLoop {
+
+namespace {
+
+struct Registry {
+  std::mutex Lock;
+  CoreLoopData::ServiceMakers Makers;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+std::atomic<CoreLoopData*>& TheCurrent() {
+  static std::atomic<CoreLoopData*> current{nullptr};
+  return current;
+}
+
+constexpr const char* kFirstSessionKey = "FIRST_SESSION_KEY";
+constexpr const char* kShowCollidersKey = "DrellanShowColliders";
+constexpr const char* kShowPerfomanceKey = "DrellanShowPerfomance";
+
+}  // namespace
+
+void CoreLoopData::RegisterServices(ServiceMakers makers) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  r.Makers = std::move(makers);
+}
+
+CoreLoopData* CoreLoopData::Current() { return TheCurrent().load(std::memory_order_acquire); }
+
+CoreLoopData* CoreLoopData::SetCurrent(CoreLoopData* data) {
+  return TheCurrent().exchange(data, std::memory_order_acq_rel);
+}
+
+CoreLoopData::CoreLoopData() {
+  ServiceMakers makers;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    makers = r.Makers;
+  }
+  if (makers.PlayerInventory) {
+    Made<ArvMeta::PlayerInventory> made = makers.PlayerInventory();
+    mInventoryService = std::move(made.Owned);
+    mPlayerInventory = made.Typed;
+  }
+  mPlayerDataService = std::make_unique<ArvMeta::PlayerData::PlayerDataService>();
+  mServerTime = std::make_unique<Client::ServerTimeWatcher>();
+}
+
+CoreLoopData::~CoreLoopData() {
+  if (Current() == this) SetCurrent(nullptr);
+  // The inventory goes before the databases its items point into.
+  mPlayerInventory = nullptr;
+  mInventoryService.reset();
+}
+
+void CoreLoopData::SetItemsDescriptions(std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> v) {
+  mItemsDescriptions = std::move(v);
+  mItemsDescriptionsView = mItemsDescriptions.get();
+}
+void CoreLoopData::SetStoreDescriptions(std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> v) {
+  mStoreDescriptions = std::move(v);
+  mStoreDescriptionsView = mStoreDescriptions.get();
+}
+void CoreLoopData::SetPriceDescriptions(std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> v) {
+  mPriceDescriptions = std::move(v);
+  mPriceDescriptionsView = mPriceDescriptions.get();
+}
+void CoreLoopData::SetMailMessagesDescriptions(
+    std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> v) {
+  mMailMessagesDescriptions = std::move(v);
+  mMailMessagesDescriptionsView = mMailMessagesDescriptions.get();
+}
+void CoreLoopData::SetMissionsData(std::unique_ptr<Shared::Battle::Common::MissionsData> v) {
+  mMissionsData = std::move(v);
+}
+void CoreLoopData::SetHeroDescriptions(std::unique_ptr<Shared::Battle::Common::Descriptions> v) {
+  mHeroDescriptions = std::move(v);
+}
+
+void CoreLoopData::UseSharedMetaDatabases(const SharedMetaDatabases& shared) {
+  mItemsDescriptionsView = shared.Items;
+  mPriceDescriptionsView = shared.Prices;
+  mStoreDescriptionsView = shared.Store;
+  mMailMessagesDescriptionsView = shared.Mail;
+}
+
+bool CoreLoopData::LoadMetaDatabases(const std::string& root) {
+  // The data files' factory reads the meta records only once they are listed.
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  auto items = std::make_unique<Shared::CommonData::Yal::ItemsDescriptions>();
+  auto prices = std::make_unique<Shared::CommonData::Yal::PriceDescriptions>();
+  auto store = std::make_unique<Shared::CommonData::Yal::StoreDescriptions>();
+  auto mail = std::make_unique<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions>();
+  bool ok = items->Load(root);
+  ok = prices->Load(root) && ok;
+  ok = store->Load(root) && ok;
+  ok = mail->Load(root) && ok;
+  SetItemsDescriptions(std::move(items));
+  SetPriceDescriptions(std::move(prices));
+  SetStoreDescriptions(std::move(store));
+  SetMailMessagesDescriptions(std::move(mail));
+  return ok;
+}
+
+void CoreLoopData::EnqueueLobbyStart(std::function<void()> action) {
+  if (action) _lobbyStartActions.push_back(std::move(action));
+}
+
+void CoreLoopData::ProcessLobbyStartActions() {
+  while (!_lobbyStartActions.empty()) {
+    std::function<void()> action = std::move(_lobbyStartActions.front());
+    _lobbyStartActions.pop_front();
+    if (!action) continue;
+    try {
+      action();
+    } catch (const std::exception& e) {
+      // One failing action does not keep the lobby from the others.
+      Shared::Log::wtf(e);
+    }
+  }
+  if (AfterLobbyStartActions) AfterLobbyStartActions();
+}
+
+void CoreLoopData::Clear() {
+  mFreezeBattle = false;
+  _sessionCount = 0;
+  if (mInventoryService) mInventoryService->Clear();
+}
+
+void CoreLoopData::OnMetaStateChanged(int32_t state) {
+  using State = Meta2ClientProtocol::ClientToMetaServerProtocol::State;
+  const State s = static_cast<State>(state);
+  Shared::Log::i("Network state changed to '{0}'", Meta2ClientProtocol::ClientToMetaServerProtocol::StateName(s));
+  switch (s) {
+    case State::Connected: {
+      MetaYalProtocol* protocol = Client::Network::MetaProtocol::Protocol();
+      if (protocol == nullptr) return;
+      if (mInventoryService) mInventoryService->Activate(*protocol);
+      mPlayerDataService->Activate(*protocol);
+      mServerTime->Activate(*protocol);
+      break;
+    }
+    case State::Active:
+      if (PlayerData) PlayerData->OnConnect();
+      break;
+    case State::Stopped:
+      if (mInventoryService) mInventoryService->Deactivate();
+      mPlayerDataService->Deactivate();
+      mServerTime->Deactivate();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CoreLoopData::ShowColliders() { return Platform::Prefs::Preferences().GetInt(kShowCollidersKey, 0) > 0; }
+void CoreLoopData::SetShowColliders(bool v) { Platform::Prefs::Preferences().SetInt(kShowCollidersKey, v ? 1 : 0); }
+bool CoreLoopData::ShowPhisicsPerfomance() { return Platform::Prefs::Preferences().GetInt(kShowPerfomanceKey, 0) > 0; }
+void CoreLoopData::SetShowPhisicsPerfomance(bool v) {
+  Platform::Prefs::Preferences().SetInt(kShowPerfomanceKey, v ? 1 : 0);
+}
+
+bool CoreLoopData::IsFirstSession() {
+  if (_sessionCount == 0) {
+    _sessionCount = Platform::Prefs::Preferences().GetInt(kFirstSessionKey, 1);
+    if (_sessionCount == 1) Platform::Prefs::Preferences().SetInt(kFirstSessionKey, 2);
+  }
+  return _sessionCount == 1;
+}
+
+}  // namespace Client::CoreLoop

@@ -1,0 +1,185 @@
+#pragma once
+
+// The one data root of the run: the signed-in player, the design databases
+// loaded from the bundles, the meta services and the inventory mirror, the
+// current application state and scene, and the queue of actions for the
+// next lobby start. The core loop host holds it and installs it as the
+// current one; everything reaches it through Current().
+//
+// The data root sits below the services it owns: a service of a higher
+// sub-folder registers how it is made (RegisterServices), and the
+// constructor makes every registered one in order.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "client/app/core/PlayerData.h"
+#include "client/app/core/ServerTimeWatcher.h"
+#include "client/app/network/PlayerDataService.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/database/Prices.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
+
+class MetaYalProtocol;
+
+namespace ArvMeta {
+class PlayerInventory;
+}
+
+namespace Client::CoreLoop {
+
+enum class CoreLoopState : int32_t {
+  LoadExtraData = 0,
+  Init = 1,
+  Loading = 2,
+  ArvLobby = 3,
+  MainMenu = 4,
+  BattleLoading = 5,
+  Battle = 7,
+  AfterBattle = 8,
+  Authorization = 9,
+  MetaServerConnect = 10,
+  ApplicationQuit = 11,
+  Start = 12,
+};
+
+// A service the data root owns for a higher layer: it follows the meta
+// connection and forgets its state on a reconnect from scratch.
+class IDataRootService {
+ public:
+  virtual ~IDataRootService() = default;
+  virtual void Activate(MetaYalProtocol& protocol) = 0;
+  virtual void Deactivate() = 0;
+  virtual void Clear() = 0;
+};
+
+class CoreLoopData {
+ public:
+  // How a registered service of a higher layer is made: the owned service
+  // and the typed view of it.
+  template <class T>
+  struct Made {
+    std::unique_ptr<IDataRootService> Owned;
+    T* Typed = nullptr;
+  };
+  struct ServiceMakers {
+    std::function<Made<ArvMeta::PlayerInventory>()> PlayerInventory;
+  };
+  // Replaces the makers the next data root uses.
+  static void RegisterServices(ServiceMakers makers);
+
+  // The current data root, or null.
+  static CoreLoopData* Current();
+  // Installs `data` (not owned; null for none) and returns the one before.
+  static CoreLoopData* SetCurrent(CoreLoopData* data);
+
+  // Makes the player inventory (when registered), the player data service,
+  // the server time watcher and the empty lobby-start queue, in that order.
+  CoreLoopData();
+  ~CoreLoopData();
+  CoreLoopData(const CoreLoopData&) = delete;
+  CoreLoopData& operator=(const CoreLoopData&) = delete;
+
+  // --- the player ---
+  std::unique_ptr<Client::CoreLoop::PlayerData> PlayerData;
+
+  // --- the design databases (set by the data load, kept for the run) ---
+  const Shared::CommonData::Yal::ItemsDescriptions* ItemsDescriptions() const { return mItemsDescriptionsView; }
+  const Shared::CommonData::Yal::StoreDescriptions* StoreDescriptions() const { return mStoreDescriptionsView; }
+  const Shared::CommonData::Yal::PriceDescriptions* PriceDescriptions() const { return mPriceDescriptionsView; }
+  const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* MailMessagesDescriptions() const {
+    return mMailMessagesDescriptionsView;
+  }
+  const Shared::Battle::Common::MissionsData* MissionsData() const { return mMissionsData.get(); }
+  const Shared::Battle::Common::Descriptions* HeroDescriptions() const { return mHeroDescriptions.get(); }
+  void SetItemsDescriptions(std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> v);
+  void SetStoreDescriptions(std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> v);
+  void SetPriceDescriptions(std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> v);
+  void SetMailMessagesDescriptions(std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> v);
+  void SetMissionsData(std::unique_ptr<Shared::Battle::Common::MissionsData> v);
+  void SetHeroDescriptions(std::unique_ptr<Shared::Battle::Common::Descriptions> v);
+  // The four meta databases as another owner keeps them, loaded once for
+  // several data roots (a test run, a tool): not owned, they must outlive
+  // this data root; a null one leaves that database unset.
+  struct SharedMetaDatabases {
+    const Shared::CommonData::Yal::ItemsDescriptions* Items = nullptr;
+    const Shared::CommonData::Yal::PriceDescriptions* Prices = nullptr;
+    const Shared::CommonData::Yal::StoreDescriptions* Store = nullptr;
+    const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* Mail = nullptr;
+  };
+  void UseSharedMetaDatabases(const SharedMetaDatabases& shared);
+  // Loads "ItemsDb", "PricesDb", "StoreDb" and "MailMessagesDb" from the
+  // data folder under `root`; false when any did not load (each failure is
+  // logged by its database, which then stays empty).
+  bool LoadMetaDatabases(const std::string& root);
+
+  // --- the meta services ---
+  ArvMeta::PlayerInventory* PlayerInventory() const { return mPlayerInventory; }
+  ArvMeta::PlayerData::PlayerDataService& PlayerDataService() { return *mPlayerDataService; }
+  Client::ServerTimeWatcher& ServerTime() { return *mServerTime; }
+
+  // --- the application ---
+  bool isLobbyLoadedOnce = false;
+  CoreLoopState CurrentState = CoreLoopState::Start;
+  std::string LastMissionGuid;
+  std::string CurrentSceneName;
+  std::function<void()> ChangeLanguage;
+
+  // Appends an action for the next lobby start; an empty one is ignored.
+  void EnqueueLobbyStart(std::function<void()> action);
+  // Runs the queued actions in order, also those queued meanwhile, until
+  // the queue is empty.
+  void ProcessLobbyStartActions();
+  void ClearLobbyStartActions() { _lobbyStartActions.clear(); }
+  size_t LobbyStartActionsCount() const { return _lobbyStartActions.size(); }
+  // Run after the lobby-start queue (the delayed battle results).
+  std::function<void()> AfterLobbyStartActions;
+
+  // FreezeBattle and the session counter reset; the inventory forgets its items.
+  void Clear();
+
+  // The meta connection's state callback: Connected activates the meta
+  // services (the inventory with its services, the player data service, the
+  // server time), Active tells the player data, Stopped deactivates them;
+  // every state is logged.
+  void OnMetaStateChanged(int32_t state);
+
+  bool FreezeBattle() const { return mFreezeBattle; }
+  void SetFreezeBattle(bool v) { mFreezeBattle = v; }
+  // The preferences "DrellanShowColliders" and "DrellanShowPerfomance".
+  static bool ShowColliders();
+  static void SetShowColliders(bool v);
+  static bool ShowPhisicsPerfomance();
+  static void SetShowPhisicsPerfomance(bool v);
+  // True for the whole first run after installation (or a wipe), until Clear.
+  bool IsFirstSession();
+
+ private:
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> mItemsDescriptions;
+  std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> mStoreDescriptions;
+  std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> mPriceDescriptions;
+  std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> mMailMessagesDescriptions;
+  // What the accessors give: the owned database or a shared one.
+  const Shared::CommonData::Yal::ItemsDescriptions* mItemsDescriptionsView = nullptr;
+  const Shared::CommonData::Yal::StoreDescriptions* mStoreDescriptionsView = nullptr;
+  const Shared::CommonData::Yal::PriceDescriptions* mPriceDescriptionsView = nullptr;
+  const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* mMailMessagesDescriptionsView = nullptr;
+  std::unique_ptr<Shared::Battle::Common::MissionsData> mMissionsData;
+  std::unique_ptr<Shared::Battle::Common::Descriptions> mHeroDescriptions;
+  std::unique_ptr<IDataRootService> mInventoryService;
+  ArvMeta::PlayerInventory* mPlayerInventory = nullptr;
+  std::unique_ptr<ArvMeta::PlayerData::PlayerDataService> mPlayerDataService;
+  std::unique_ptr<Client::ServerTimeWatcher> mServerTime;
+  std::deque<std::function<void()>> _lobbyStartActions;
+  bool mFreezeBattle = false;
+  int32_t _sessionCount = 0;
+};
+
+}  // namespace Client::CoreLoop

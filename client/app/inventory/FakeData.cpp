@@ -1,0 +1,314 @@
+// The offline sample inventory: a fixed sample built from the loaded item
+// descriptions (the first heroes, the weapons and equipment, four runes of
+// each kind, one building per building description, currencies, an account
+// and an offer), applied as one batch of update entries as a server update
+// would be. Ids count from 1 in the order of creation.
+//
+// Description data that breaks what the sample needs (a missing parameter
+// table set, a rune without level 1 at grade 1, a containers stage with
+// fewer than four packs) leaves that item out with an error naming the
+// description; the rest of the sample is built.
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/RunesExtensions.h"
+#include "core/time/UnixTime.h"
+#include "log/Log.h"
+#include "meta/buildings/ContainerDescriptions.h"
+#include "meta/buildings/CraftDescriptions.h"
+#include "meta/buildings/HeroTaskDescriptions.h"
+#include "meta/buildings/MineDescriptions.h"
+#include "meta/buildings/ShopDescriptions.h"
+#include "meta/database/ItemsConstants.h"
+#include "meta/missions/AggregatorMissionDescriptions.h"
+#include "meta/missions/AsyncPvpArenaDescriptions.h"
+#include "meta/missions/DailyMissionDescriptions.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "meta/missions/TowerMissionDescriptions.h"
+
+namespace ArvMeta {
+
+namespace {
+
+namespace Yal = Shared::CommonData::Yal;
+using Ids = Yal::ItemsConstants::ItemDescriptionId;
+
+class SampleBuilder {
+ public:
+  explicit SampleBuilder(const Yal::ItemsDescriptions& db) : mDb(db) {}
+
+  // The references the table sets are the inventory's own placement, but
+  // for the arena shop, which is each shop in turn (ShopIds, in order).
+  std::vector<std::unique_ptr<Item>> Build() {
+    Heroes();
+    Weapons();
+    Equipment();
+    Runes();
+    Buildings();
+    Fixed();
+    return std::move(mItems);
+  }
+
+  std::vector<ItemID> ShopIds;
+
+ private:
+  ItemID Next() { return ItemID::DeserializeFrom(mNextId++); }
+
+  template <class T>
+  T& Add(std::unique_ptr<T> item) {
+    T& ref = *item;
+    mItems.push_back(std::move(item));
+    return ref;
+  }
+
+  void Heroes() {
+    int32_t index = 0;
+    for (const auto& [id, hero] : mDb.Heroes) {
+      if (hero == nullptr) continue;
+      if (index == 3) break;
+      const int32_t maxGrade = int32_t(hero->Grades().size()) - 1;
+      const int16_t grade = index == 0 ? int16_t(maxGrade) : hero->StartGrade();
+      Add(std::make_unique<Inventory::HeroItem>(Next(), hero->Id, hero->HeroDescId, int16_t(1), grade,
+                                                std::vector<ItemID>{}, std::nullopt, 0, std::nullopt));
+      ++index;
+    }
+  }
+
+  bool IsSomeDefaultWeapon(int16_t weaponId) const {
+    for (const auto& [id, hero] : mDb.Heroes) {
+      if (hero != nullptr && hero->DefaultWeaponItemDescriptionId == weaponId) return true;
+    }
+    return false;
+  }
+
+  // One zero per table of the levels' table set; false (logged) when the
+  // description names no set.
+  bool ZeroIndexes(const Yal::EquipmentItemDescription& description, std::vector<int32_t>& indexes) const {
+    const Yal::RpgParamTableSetDescription* set = nullptr;
+    if (!mDb.RpgParamTableSetDescriptions.TryGetValue(description.LevelsRpgParamTableDescId, set) || set == nullptr) {
+      Shared::Log::e("PlayerInventory.CreateFakeData() {0}: no parameter table set {1}, item left out",
+                     description.Name().value_or(std::to_string(description.Id)), description.LevelsRpgParamTableDescId);
+      return false;
+    }
+    indexes.assign(set->rpgParamTables.size(), 0);
+    return true;
+  }
+
+  template <class T>
+  void AddEquipment(const Yal::EquipmentItemDescription& description, int16_t grade) {
+    std::vector<int32_t> indexes;
+    if (!ZeroIndexes(description, indexes)) return;
+    auto item = std::make_unique<T>(Next(), description.Id, int16_t(1), grade, ItemID::Invalid, std::nullopt, 0);
+    item->LevelRpgParamInfoIndexes = std::move(indexes);
+    Add(std::move(item));
+  }
+
+  void Weapons() {
+    for (const auto& [id, weapon] : mDb.Weapons) {
+      if (weapon == nullptr || IsSomeDefaultWeapon(weapon->Id)) continue;
+      AddEquipment<Inventory::WeaponItem>(*weapon, 1);
+    }
+  }
+
+  void Equipment() {
+    for (const auto& [id, equipment] : mDb.Equipments) {
+      if (equipment == nullptr || equipment->ItemDescType() != Shared::CommonData::ItemType::EquipmentId) continue;
+      AddEquipment<Inventory::DefaultEquipmentItemClient>(*equipment, equipment->StartGrade());
+    }
+  }
+
+  void Runes() {
+    for (const auto& [id, rune] : mDb.Runes) {
+      if (rune == nullptr) continue;
+      const Yal::RuneLevelsDescription::RuneLevelDescription* level = RunesExtensions::TryGetLevelDescription(*rune, 1, 1);
+      if (level == nullptr) {
+        Shared::Log::e("PlayerInventory.CreateFakeData() {0}: no level 1 at grade 1, runes left out",
+                       rune->Name().value_or(std::to_string(rune->Id)));
+        continue;
+      }
+      const int32_t experience = level->FeedingExperienceCount / 2;
+      const int32_t max = RunesExtensions::GetMaxLevel(*rune, 1);
+      for (int32_t runeLevel : {1, max / 2, max, max}) {
+        Add(std::make_unique<Inventory::RuneClientItem>(Next(), rune->Id, int16_t(runeLevel), int16_t(1), experience,
+                                                       std::vector<int32_t>{}, std::nullopt));
+      }
+    }
+  }
+
+  template <class T>
+  T& AddBuilding(const Yal::BuildingItemDescription& description) {
+    auto item = std::make_unique<T>();
+    item->ItemId = Next();
+    item->DescId = description.Id;
+    item->SetGrade(1);
+    return Add(std::move(item));
+  }
+
+  void Buildings() {
+    for (const auto& [id, building] : mDb.Buildings) {
+      if (building == nullptr) continue;
+      const Yal::BuildingItemDescription& b = *building;
+      if (dynamic_cast<const Yal::HeroBuildingItemDescription*>(&b)) {
+        std::vector<std::unique_ptr<Inventory::HeroSlotClient>> slots;
+        slots.push_back(std::make_unique<Inventory::HeroSlotClient>());
+        Add(std::make_unique<Inventory::HeroBuildingItem>(
+            Next(), b.Id, int16_t(1), 0, std::nullopt, false, std::move(slots), 0));
+      } else if (dynamic_cast<const Yal::WeaponBuildingItemDescription*>(&b)) {
+        Add(std::make_unique<Inventory::WeaponBuildingItem>(Next(), b.Id, int16_t(1), 0, std::nullopt, false, ItemID::Invalid));
+      } else if (const auto* containers = dynamic_cast<const Yal::ContainersBuildingItemDescription*>(&b)) {
+        const auto* stage = Yal::IWithStagesExtensions::GetStageDescription<Yal::ContainersBuildingItemStageDescription>(
+            *containers, containers->StartStageId());
+        if (stage == nullptr || stage->ContainerPacks.size() < 4) {
+          Shared::Log::e("PlayerInventory.CreateFakeData() {0}: the start stage {1} has fewer than four packs, building left out",
+                         b.Name().value_or(std::to_string(b.Id)), containers->StartStageId());
+          continue;
+        }
+        auto& item = AddBuilding<Inventory::ContainersBuildingItem>(b);
+        item.SetStageId(containers->StartStageId());
+        item.ContainerPackClients.emplace();
+        for (size_t position : {size_t(0), size_t(1), size_t(3)}) {
+          auto pack = std::make_unique<Inventory::ContainerPackClient>();
+          pack->PackId = stage->ContainerPacks[position] ? stage->ContainerPacks[position]->Id : int16_t(0);
+          item.ContainerPackClients->push_back(std::move(pack));
+        }
+      } else if (dynamic_cast<const Yal::DailyMissionsBuildingItemDescription*>(&b)) {
+        auto& item = AddBuilding<Inventory::DailyMissionBuildingClient>(b);
+        item._nextDailyMissionsListUpdateDate = 0;
+        item.NextReplaceDailyMissionsDate = 0;
+        item._missionsChains.emplace();
+        item._stageId = 1;
+      } else if (dynamic_cast<const Yal::CoreBuilding*>(&b)) {
+        Add(std::make_unique<Inventory::CoreBuildingItem>(Next(), b.Id, int16_t(1), 0, std::nullopt, false));
+      } else if (dynamic_cast<const Yal::HeroTaskBuildingItemDescription*>(&b)) {
+        auto& item = AddBuilding<Inventory::HeroTaskBuildingClient>(b);
+        item.NextTaskListUpdateDate = 0;
+        item.SetStageId(0);
+      } else if (const auto* story = dynamic_cast<const Yal::StoryMissionsBuildingItemDescription*>(&b)) {
+        auto& item = AddBuilding<Inventory::StoryMissionsBuildingItem>(b);
+        for (const Yal::StoryMission* mission : story->Missions()) {
+          if (mission == nullptr) continue;
+          auto played = std::make_unique<Shared::ArvMeta::StoryMissions::StoryMission>();
+          played->MissionUid = mission->MissionUid();
+          played->Stars = 3;
+          item.Missions.push_back(std::move(played));
+        }
+      } else if (dynamic_cast<const Yal::TowerMissionsBuildingItemDescription*>(&b)) {
+        auto& item = AddBuilding<Inventory::TowerMissionsBuildingClientItem>(b);
+        item.MissionId = 2;
+        item.MaxMissionId = 4;
+        item.DailyRewardMissionId = -1;
+      } else if (dynamic_cast<const Yal::AsyncPvpArenaBuildingItemDescription*>(&b)) {
+        AddBuilding<Inventory::AsyncPvpArenaBuildingClient>(b);
+      } else if (dynamic_cast<const Yal::ShopBuildingItemDescription*>(&b)) {
+        // Each shop in turn: the last one stays the arena shop.
+        ShopIds.push_back(AddBuilding<Inventory::ShopBuildingClient>(b).ItemId);
+      } else if (dynamic_cast<const Yal::CraftBuildingItemDescription*>(&b)) {
+        AddBuilding<Inventory::CraftBuildingClientItem>(b);
+      } else if (dynamic_cast<const Yal::MineBuildingItemDescription*>(&b)) {
+        Add(std::make_unique<Inventory::MineBuildingClient>(Next(), b.Id, int16_t(1), 0, std::nullopt, false, 0,
+                                                           std::vector<std::unique_ptr<Inventory::HeroSlotClient>>{}, 0));
+      } else if (dynamic_cast<const Yal::RunesBuildingItemDescription*>(&b)) {
+        Add(std::make_unique<Inventory::RunesBuildingClientItem>(Next(), b.Id, int16_t(1), 0, std::nullopt, false));
+      } else if (dynamic_cast<const Yal::AggregatorMissionsBuildingItemDescription*>(&b)) {
+        auto& item = AddBuilding<Inventory::AggregatorMissionsBuildingClientItem>(b);
+        item.BattlePass = std::make_unique<Shared::Meta::Common::BattlePassClientComponent>();
+      }
+    }
+  }
+
+  void Fixed() {
+    Add(std::make_unique<Inventory::SteppedContainerClientItem>(
+        Next(), Ids::RewardedVideoSteppedContainerItem, 1, std::nullopt, false));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::Hard, 123, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::Soft, 234, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::Dust, 987, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::UniversalRubedo, 654, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::TowerMissions, 1488, int16_t(1)));
+    auto account = std::make_unique<Inventory::AccountClientItem>();
+    account->ItemId = Next();
+    account->DescId = Ids::Account;
+    account->SetLevel(1);
+    account->Name = "Offline";
+    account->TutorialCompleted = true;
+    Add(std::move(account));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::AccountExperience, 1, int16_t(1)));
+    Add(Offer());
+  }
+
+  std::unique_ptr<Inventory::OfferClientItem> Offer() {
+    namespace Offers = Shared::Meta::Common::Offers;
+    auto offer = std::make_unique<Inventory::OfferClientItem>();
+    offer->ItemId = Next();
+    offer->DescId = Ids::Offers::AnyOffer;
+    offer->OfferTypeId = 101;
+    offer->ExpireTime = Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()) + 180;
+    auto visual = std::make_unique<Offers::VisualTemplateClient>();
+    visual->TemplateId = 0;
+    visual->BorderColor1 = 0x62D756FFu;
+    visual->BorderColor2 = 0xFFED25FFu;
+    visual->GradientColor1 = 0xABDDFFFFu;
+    visual->GradientColor2 = 0xE73542FFu;
+    visual->GradientAngle = 30.0f;
+    auto first = std::make_unique<Offers::VisualItemTemplateClient>();
+    first->ItemWithCount = std::make_unique<Yal::ItemWithCount>(Ids::Currency::Hard, 1000);
+    visual->Items.push_back(std::move(first));
+    auto second = std::make_unique<Offers::VisualItemTemplateClient>();
+    second->ItemWithCount = std::make_unique<Yal::ItemWithCount>(int16_t(1), 1);
+    second->Level = 3;
+    visual->Items.push_back(std::move(second));
+    auto stage = std::make_unique<Offers::VisualStageTemplateClient>();
+    stage->Discount = 0.3f;
+    stage->ImageId = 3;
+    visual->Stages.push_back(std::move(stage));
+    offer->Template = std::move(visual);
+    auto texts = std::make_unique<Shared::Meta::Common::LocalizationsClient>();
+    texts->DefaultLocalizationCode = "English";
+    auto english = std::make_unique<Shared::Meta::Common::LocalizationsClient::LanguageLocalization>();
+    english->LanguageCode = "English";
+    english->Localizations.Set("title", "Some title text");
+    english->Localizations.Set("type", "Super hoot");
+    english->Localizations.Set("text",
+                               "Some teeeeeeeeext t e x t t e x t t e x t t e x t t e x t t e x t t e x t t e x t t e x t");
+    texts->LanguagesLocalizations.push_back(std::move(english));
+    offer->Localizations = std::move(texts);
+    auto offerStage = std::make_unique<Offers::OfferStageClient>();
+    offerStage->Content = std::make_unique<Yal::DropItems>();
+    offerStage->Price = std::make_unique<Offers::OfferPrice>();
+    offer->Stages.push_back(std::move(offerStage));
+    offer->SetStatus(Inventory::OfferClientItem::OfferStatus::Active);
+    offer->Tags = {"dogtag_offer"};
+    return offer;
+  }
+
+  const Yal::ItemsDescriptions& mDb;
+  int32_t mNextId = 1;
+  std::vector<std::unique_ptr<Item>> mItems;
+};
+
+}  // namespace
+
+void PlayerInventory::CreateFakeData() {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  const ItemsDescriptions* db = data != nullptr ? data->ItemsDescriptions() : nullptr;
+  if (db == nullptr) {
+    Shared::Log::e("PlayerInventory.CreateFakeData() without item descriptions");
+    return;
+  }
+  SampleBuilder builder(*db);
+  std::vector<std::unique_ptr<Item>> items = builder.Build();
+  Shared::Log::d("PlayerInventory.FakeItemsUpdated() items.Count={0}", items.size());
+  std::vector<std::unique_ptr<ItemUpdateContainer>> updates;
+  updates.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    Shared::Log::d("[{0}] {1}", i, items[i]->ToString());
+    updates.push_back(ItemUpdateContainer::Update(std::move(items[i])));
+  }
+  OnItemsUpdated(updates);
+  for (const ItemID& id : builder.ShopIds) {
+    const std::unique_ptr<Item>* stored = Items.TryGet(id);
+    if (stored == nullptr) continue;
+    if (auto* shop = dynamic_cast<Inventory::ShopBuildingClient*>(stored->get())) AsyncPvpShopBuildingItem = shop;
+  }
+}
+
+}  // namespace ArvMeta

@@ -1,0 +1,606 @@
+#include "client/app/inventory/HeroItemsExtensions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "client/app/account/PlayerPrefsDictionary.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/inventory/EquipmentExtensions.h"
+#include "client/app/inventory/ItemWithCountNanoPoolObject.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/PrefsRecords.h"
+#include "client/app/inventory/RpgParameters.h"
+#include "client/app/inventory/RunesExtensions.h"
+#include "client/app/inventory/SubServices.h"
+#include "log/Log.h"
+
+namespace ArvMeta {
+
+namespace {
+
+namespace Yal = Shared::CommonData::Yal;
+using Shared::CommonData::Yal::RpgParam;
+constexpr int16_t kWeaponType = 1;
+
+template <class T>
+const T* Find(const Yal::IdMap<T>& map, int16_t id) {
+  const T* found = nullptr;
+  return map.TryGetValue(id, found) ? found : nullptr;
+}
+
+template <class T>
+const T* Must(const Yal::IdMap<T>& map, int16_t id, const char* what) {
+  const T* found = Find(map, id);
+  if (found == nullptr) Shared::Log::e("{0} {1} not found", what, id);
+  return found;
+}
+
+bool NearlyEqual(float a, float b) { return std::abs(a - b) < std::numeric_limits<float>::denorm_min(); }
+
+bool IsFree(const Inventory::BaseEquipmentItemClient& item) { return !item.EquippedOnHeroItemId.IsValid(); }
+
+int16_t TypeOf(const Inventory::BaseEquipmentItemClient& item) {
+  return item.equipmentItemDescription != nullptr ? item.equipmentItemDescription->EquipmentTypeDescId : int16_t(0);
+}
+
+Items::HeroesSubService* Heroes() {
+  PlayerInventory* inventory = RulesInventory();
+  return inventory != nullptr ? inventory->ItemsService().Heroes() : nullptr;
+}
+
+std::optional<Client::PlayerPrefsDictionary>& NewSkinsRecord() {
+  static std::optional<Client::PlayerPrefsDictionary> record;
+  return record;
+}
+
+// Loaded at first use.
+Client::PlayerPrefsDictionary& NewSkins() {
+  std::optional<Client::PlayerPrefsDictionary>& record = NewSkinsRecord();
+  if (!record) record = Client::PlayerPrefsDictionary::Load(HeroesSkinsExtensions::NEW_HEROES_SKINS_KEY);
+  return *record;
+}
+
+// The localized name of an item description (its name term).
+std::string LocalizedName(const Shared::CommonData::ItemBaseDescription& description) {
+  return Client::Hooks::Localize(description.Name().value_or(""));
+}
+
+// The building's name for the busy dialog; empty without a building.
+std::string BuildingName(const Inventory::BuildingItem* building) {
+  if (building == nullptr || building->itemDescription == nullptr) return std::string();
+  return LocalizedName(*building->itemDescription);
+}
+
+}  // namespace
+
+const std::vector<int16_t>& HeroItemsExtensions::HeroEquipmentSlots() {
+  static const std::vector<int16_t> slots = {1, 2, 3, 4, 5, 6};
+  return slots;
+}
+
+// ---------------------------------------------------------------- descriptions
+
+const Shared::Battle::Common::UnitDescription* HeroItemsExtensions::GetUnitDescription(const HeroItemDescription& hero) {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  if (data == nullptr || data->HeroDescriptions() == nullptr) return nullptr;
+  return data->HeroDescriptions()->GetUnitDescription(hero.HeroDescId);
+}
+
+const Yal::HeroClassDescription* HeroItemsExtensions::GetFirstClassDescription(const HeroItemDescription& hero) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr || hero.HeroClassDescIds.empty()) return nullptr;
+  return Must(db->HeroClasses, hero.HeroClassDescIds.front(), "HeroClassDescription");
+}
+
+const Yal::HeroRarityDescription* HeroItemsExtensions::GetRarityDescription(const HeroItemDescription& hero) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  return db != nullptr ? Must(db->HeroRarities, hero.HeroRarityDescId, "HeroRarityDescription") : nullptr;
+}
+
+const Yal::RpgParamTableSetDescription* HeroItemsExtensions::GetGradesRpgParamTableSetDescription(
+    const HeroItemDescription& hero) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  return db != nullptr ? Must(db->RpgParamTableSetDescriptions, hero.GradesRpgParamTableDescId, "RpgParamTableSetDescription")
+                       : nullptr;
+}
+
+const Yal::RpgParamTableSetDescription* HeroItemsExtensions::GetLevelsRpgParamTableSetDescription(
+    const HeroItemDescription& hero) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  return db != nullptr ? Must(db->RpgParamTableSetDescriptions, hero.LevelsRpgParamTableDescId, "RpgParamTableSetDescription")
+                       : nullptr;
+}
+
+const Yal::WeaponItemDescription* HeroItemsExtensions::GetDefaultWeaponItemDescription(const HeroItemDescription& hero) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  return db != nullptr ? Find(db->Weapons, hero.DefaultWeaponItemDescriptionId) : nullptr;
+}
+
+std::optional<std::vector<uint8_t>> HeroItemsExtensions::GetRunesData(const Inventory::HeroItem& heroItem) {
+  if (heroItem.heroItemDescription == nullptr) return std::nullopt;
+  return heroItem.heroItemDescription->GetRunesData(heroItem.Grade());
+}
+
+// ---------------------------------------------------------------- parameters
+
+float HeroItemsExtensions::GetRpgParameter(const Inventory::HeroItem& heroItem, int16_t rpgParameterDescriptionId,
+                                           int32_t grade, int32_t level, const HeroSkinItemDescription* skinItemDescription,
+                                           const ItemWithCountNanoPoolObject* weapon) {
+  RpgParameters::Set set;
+  RpgParameters::FillWithHeroItem(set, heroItem);
+  set.Grade = grade;
+  set.Level = level;
+  set.Skin = skinItemDescription;
+  if (weapon != nullptr) RpgParameters::ReplaceEquipment(set, kWeaponType, *weapon);
+  return RpgParameters::Total(set, rpgParameterDescriptionId);
+}
+
+float HeroItemsExtensions::GetRpgParameter(const HeroItemDescription& heroItemDescription, int16_t rpgParamDescId,
+                                           int32_t currentGrade, int32_t currentLevel,
+                                           const HeroSkinItemDescription* skinItemDescription) {
+  RpgParameters::Set set;
+  set.Description = &heroItemDescription;
+  set.Grade = currentGrade;
+  set.Level = currentLevel;
+  set.Skin = skinItemDescription;
+  return RpgParameters::Total(set, rpgParamDescId);
+}
+
+float HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(const Inventory::HeroItem& heroItem,
+                                                               int16_t rpgParameterDescriptionId) {
+  return GetRpgParameter(heroItem, rpgParameterDescriptionId, heroItem.Grade(), heroItem.Level(),
+                         GetCurrentSkinItemDescription(heroItem), nullptr);
+}
+
+void HeroItemsExtensions::AccumulateRpgParams(const Inventory::HeroItem& heroItem,
+                                              Shared::HashDictionary<int16_t, float>& result) {
+  result.Clear();
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return;
+  RpgParameters::Set set;
+  RpgParameters::FillWithHeroItem(set, heroItem);
+  for (int16_t id : db->RpgParameterIds) {
+    const float total = RpgParameters::Total(set, id);
+    if (total > 0) result.Set(id, total);
+  }
+}
+
+float HeroItemsExtensions::GetCachedPower(const Inventory::HeroItem& heroItem) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return 0;
+  const float* power = inventory->HeroItemIdToPower.TryGet(heroItem.ItemId);
+  return power != nullptr ? *power : 0;
+}
+
+// ---------------------------------------------------------------- equipment
+
+const Inventory::WeaponItem* HeroItemsExtensions::GetEquippedWeaponPlayerItem(const Inventory::HeroItem& heroItem) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return nullptr;
+  for (const ItemID& id : heroItem.Equipments) {
+    Inventory::WeaponItem* const* weapon = inventory->Weapons.TryGet(id);
+    if (weapon != nullptr && *weapon != nullptr) return *weapon;
+  }
+  return nullptr;
+}
+
+const Yal::WeaponItemDescription* HeroItemsExtensions::GetEquippedOrDefaultWeaponPlayerItemDesc(
+    const Inventory::HeroItem& heroItem) {
+  const Inventory::WeaponItem* weapon = GetEquippedWeaponPlayerItem(heroItem);
+  if (weapon != nullptr && weapon->weaponItemDescription != nullptr) return weapon->weaponItemDescription;
+  return heroItem.defaultWeaponItemDescription;
+}
+
+const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryGetEquippedItem(const Inventory::HeroItem& heroItem,
+                                                                                  int16_t equipmentTypeId) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return nullptr;
+  for (const ItemID& id : heroItem.Equipments) {
+    Inventory::BaseEquipmentItemClient* const* item = inventory->Equipment.TryGet(id);
+    if (item != nullptr && *item != nullptr && TypeOf(**item) == equipmentTypeId) return *item;
+  }
+  return nullptr;
+}
+
+bool HeroItemsExtensions::IsEquipped(const Inventory::HeroItem& heroItem, ItemID itemId) {
+  return std::find(heroItem.Equipments.begin(), heroItem.Equipments.end(), itemId) != heroItem.Equipments.end();
+}
+
+bool HeroItemsExtensions::CanEquip(const Inventory::HeroItem& heroItem,
+                                   const Inventory::BaseEquipmentItemClient& equipmentItem, bool showAlertIfFail) {
+  if (IsEquipped(heroItem, equipmentItem.ItemId)) {
+    if (showAlertIfFail) Client::Hooks::MetaScreens().ShowInfoMessage(Client::Hooks::Localize("window/already_equipped"));
+    return false;
+  }
+  if (heroItem.heroItemDescription == nullptr || equipmentItem.equipmentItemDescription == nullptr) return false;
+  return CanEquip(*heroItem.heroItemDescription, *equipmentItem.equipmentItemDescription, showAlertIfFail);
+}
+
+bool HeroItemsExtensions::CanEquip(const HeroItemDescription& heroItemDescription,
+                                   const Yal::EquipmentItemDescription& equipmentItemDescription, bool showAlertIfFail) {
+  const auto& classes = heroItemDescription.HeroClassDescIds;
+  if (std::find(classes.begin(), classes.end(), equipmentItemDescription.HeroClassDescId) != classes.end()) return true;
+  if (!showAlertIfFail) return false;
+  const Yal::HeroClassDescription* itemClass = EquipmentExtensions::GetHeroClassDescription(equipmentItemDescription);
+  const Yal::HeroClassDescription* heroClass = GetFirstClassDescription(heroItemDescription);
+  auto fill = [&](std::string text) {
+    text = Client::Hooks::ReplaceArgument(std::move(text), 0, LocalizedName(equipmentItemDescription));
+    text = Client::Hooks::ReplaceArgument(std::move(text), 1,
+                                          itemClass != nullptr ? HeroClassesExtensions::GetLocalizedName(*itemClass) : "");
+    text = Client::Hooks::ReplaceArgument(std::move(text), 2, LocalizedName(heroItemDescription));
+    return Client::Hooks::ReplaceArgument(std::move(text), 3,
+                                          heroClass != nullptr ? HeroClassesExtensions::GetLocalizedName(*heroClass) : "");
+  };
+  Client::Hooks::MetaScreens().ShowAlert(fill(Client::Hooks::Localize("window/wrong_weapon_class_for_hero_header")),
+                                         fill(Client::Hooks::Localize("window/wrong_weapon_class_for_hero_text")),
+                                         Client::Hooks::Localize("button/ok"));
+  return false;
+}
+
+bool HeroItemsExtensions::TryEquip(const Inventory::HeroItem& heroItem,
+                                   const Inventory::BaseEquipmentItemClient& equipmentItem) {
+  if (!CanEquip(heroItem, equipmentItem, true)) return false;
+  Equip(heroItem, equipmentItem);
+  return true;
+}
+
+void HeroItemsExtensions::Equip(const Inventory::HeroItem& heroItem,
+                                const Inventory::BaseEquipmentItemClient& equipmentItem) {
+  // The piece's id and the hero's are read before marking it seen: marking
+  // tells the screens, which may refresh their items.
+  const ItemID id = equipmentItem.ItemId;
+  EquipmentExtensions::MarkAsWatched(equipmentItem);
+  if (Items::HeroesSubService* heroes = Heroes()) heroes->Equip(heroItem, id);
+}
+
+void HeroItemsExtensions::UnEquip(const Inventory::HeroItem& heroItem,
+                                  const Inventory::BaseEquipmentItemClient& equipmentItem) {
+  if (Items::HeroesSubService* heroes = Heroes()) heroes->UnEquip(heroItem, equipmentItem.ItemId);
+}
+
+void HeroItemsExtensions::AutoEquip(const Inventory::HeroItem& heroItem) {
+  for (int16_t type : HeroEquipmentSlots()) {
+    if (const Inventory::BaseEquipmentItemClient* better = TryFindBetter(heroItem, type)) Equip(heroItem, *better);
+  }
+}
+
+const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryFindBetter(const Inventory::HeroItem& heroItem,
+                                                                             int16_t equipmentTypeId) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return nullptr;
+  const Inventory::BaseEquipmentItemClient* equipped = TryGetEquippedItem(heroItem, equipmentTypeId);
+  RpgParameters::Set set;
+  RpgParameters::FillWithHeroItem(set, heroItem);
+  float bestPower = RpgParameters::Total(set, RpgParam::POWER);
+  int32_t bestStars = equipped != nullptr ? EquipmentExtensions::GetStars(*equipped) : 0;
+  const Inventory::BaseEquipmentItemClient* best = nullptr;
+  for (const auto& [id, item] : inventory->Equipment) {
+    if (item == nullptr || !IsFree(*item) || TypeOf(*item) != equipmentTypeId) continue;
+    if (!CanEquip(heroItem, *item, false)) continue;
+    RpgParameters::ReplaceEquipment(set, equipmentTypeId, *item);
+    const float power = RpgParameters::Total(set, RpgParam::POWER);
+    const int32_t stars = EquipmentExtensions::GetStars(*item);
+    if (bestPower < power && !NearlyEqual(bestPower, power)) {
+      best = item;
+      bestPower = power;
+      bestStars = stars;
+    } else if (NearlyEqual(bestPower, power) && bestStars < stars) {
+      best = item;
+      bestStars = stars;
+    }
+  }
+  return best;
+}
+
+bool HeroItemsExtensions::IsBetterThenCurrent(const Inventory::HeroItem& heroItem,
+                                              const Inventory::BaseEquipmentItemClient& anotherEquipmentItem) {
+  if (!CanEquip(heroItem, anotherEquipmentItem, false)) return false;
+  const Inventory::BaseEquipmentItemClient* equipped = TryGetEquippedItem(heroItem, TypeOf(anotherEquipmentItem));
+  if (equipped == nullptr) return true;
+  return EquipmentExtensions::IsBetterThen(anotherEquipmentItem, *equipped);
+}
+
+bool HeroItemsExtensions::IsBetterEquipmentAvailable(const Inventory::HeroItem& heroItem) {
+  for (int16_t type : HeroEquipmentSlots()) {
+    if (TryFindBetter(heroItem, type) != nullptr) return true;
+  }
+  return false;
+}
+
+int32_t HeroItemsExtensions::CountAnotherEquipment(const HeroItemDescription& heroItemDescription, int16_t equipmentTypeId) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return 0;
+  int32_t count = 0;
+  for (const auto& [id, item] : inventory->Equipment) {
+    if (item == nullptr || !IsFree(*item) || TypeOf(*item) != equipmentTypeId || item->equipmentItemDescription == nullptr) {
+      continue;
+    }
+    if (CanEquip(heroItemDescription, *item->equipmentItemDescription, false)) ++count;
+  }
+  return count;
+}
+
+bool HeroItemsExtensions::IsAnotherEquipmentAvailable(const Inventory::HeroItem& heroItem, int16_t equipmentTypeId,
+                                                      bool checkCanEquip) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return false;
+  for (const auto& [id, item] : inventory->Equipment) {
+    if (item == nullptr || !IsFree(*item) || TypeOf(*item) != equipmentTypeId) continue;
+    if (checkCanEquip) {
+      if (CanEquip(heroItem, *item, false)) return true;
+    } else if (heroItem.heroItemDescription != nullptr && item->equipmentItemDescription != nullptr &&
+               CanEquip(*heroItem.heroItemDescription, *item->equipmentItemDescription, false)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HeroItemsExtensions::TryOpenEquipWindow(const Inventory::HeroItem& heroItem, int16_t equipmentTypeId,
+                                             bool checkCanEquip) {
+  if (!IsAnotherEquipmentAvailable(heroItem, equipmentTypeId, checkCanEquip)) {
+    Client::Hooks::MetaScreens().ShowInfoMessage(Client::Hooks::Localize("window/no_suitable_items"));
+    return false;
+  }
+  Client::Hooks::MetaScreens().OpenEquipmentSelection(heroItem, equipmentTypeId);
+  return true;
+}
+
+bool HeroItemsExtensions::IsCompletelyEqualEquipment(const Inventory::HeroItem& a, const Inventory::HeroItem& b) {
+  return IsCompletelyEqualEquipment(&a.Equipments, &b.Equipments);
+}
+
+bool HeroItemsExtensions::IsCompletelyEqualEquipment(const std::vector<ItemID>* a, const std::vector<ItemID>* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr) return false;
+  return *a == *b;
+}
+
+// ---------------------------------------------------------------- skins
+
+const Inventory::HeroSkinClientItem* HeroItemsExtensions::GetCurrentSkinItem(const Inventory::HeroItem& heroItem) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr || !heroItem.EquippedSkinId) return nullptr;
+  Inventory::HeroSkinClientItem* const* skin = inventory->HeroSkins.TryGet(*heroItem.EquippedSkinId);
+  return skin != nullptr ? *skin : nullptr;
+}
+
+const Yal::HeroSkinItemDescription* HeroItemsExtensions::GetCurrentSkinItemDescription(const Inventory::HeroItem& heroItem) {
+  const Inventory::HeroSkinClientItem* skin = GetCurrentSkinItem(heroItem);
+  return skin != nullptr ? skin->heroSkinItemDescription : nullptr;
+}
+
+int32_t HeroItemsExtensions::GetUnitSkinId(const Inventory::HeroItem& heroItem) {
+  const HeroSkinItemDescription* skin = GetCurrentSkinItemDescription(heroItem);
+  return skin != nullptr ? skin->UnitSkinId : -1;
+}
+
+void HeroItemsExtensions::SetSkin(const Inventory::HeroItem& heroItem, const Inventory::HeroSkinClientItem* skinItem) {
+  Items::HeroesSubService* heroes = Heroes();
+  if (heroes == nullptr) return;
+  if (skinItem != nullptr) {
+    heroes->EquipSkin(heroItem, skinItem->ItemId);
+  } else {
+    heroes->UnEquipSkin(heroItem);
+  }
+}
+
+const Yal::HeroSkinItemDescription* HeroItemsExtensions::TryGetSkinByUnitSkinId(const HeroItemDescription& heroItemDescription,
+                                                                                int16_t unitSkinId) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return nullptr;
+  for (int16_t id : heroItemDescription.HeroesSkinsDescIds) {
+    const HeroSkinItemDescription* skin = Find(db->HeroesSkins, id);
+    if (skin != nullptr && skin->UnitSkinId == unitSkinId) return skin;
+  }
+  return nullptr;
+}
+
+std::string HeroItemsExtensions::GetHeroIcon(const HeroItemDescription& hero, const HeroSkinItemDescription* skin) {
+  const Shared::CommonData::ItemBaseDescription& source =
+      skin != nullptr ? static_cast<const Shared::CommonData::ItemBaseDescription&>(*skin) : hero;
+  return source.Icon().value_or("");
+}
+
+std::string HeroItemsExtensions::GetHeroSmallIcon(const HeroItemDescription& hero, const HeroSkinItemDescription* skin) {
+  const Shared::CommonData::ItemBaseDescription& source =
+      skin != nullptr ? static_cast<const Shared::CommonData::ItemBaseDescription&>(*skin) : hero;
+  // An empty small icon falls back to the icon.
+  const std::string small = source.SmallIcon().value_or("");
+  return small.empty() ? source.Icon().value_or("") : small;
+}
+
+std::string HeroItemsExtensions::GetHeroIcon(const Inventory::HeroItem& heroItem) {
+  if (heroItem.heroItemDescription == nullptr) return std::string();
+  return GetHeroIcon(*heroItem.heroItemDescription, GetCurrentSkinItemDescription(heroItem));
+}
+
+std::string HeroItemsExtensions::GetHeroSmallIcon(const Inventory::HeroItem& heroItem) {
+  if (heroItem.heroItemDescription == nullptr) return std::string();
+  return GetHeroSmallIcon(*heroItem.heroItemDescription, GetCurrentSkinItemDescription(heroItem));
+}
+
+bool HeroItemsExtensions::IsNeedToShowIndicatorForSkin(const HeroItemDescription& heroItemDescription) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return false;
+  for (int16_t id : heroItemDescription.HeroesSkinsDescIds) {
+    const HeroSkinItemDescription* skin = Find(db->HeroesSkins, id);
+    if (skin != nullptr && HeroesSkinsExtensions::IsNeedToShowIndicator(*skin)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- busy
+
+const Inventory::MineBuildingClient* HeroItemsExtensions::TryGetMineBuildingItem(const Inventory::HeroItem& heroItem) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr || !heroItem.IsMining()) return nullptr;
+  for (const auto& [id, building] : inventory->Buildings) {
+    if (building == nullptr || building->ItemDescType() != Shared::CommonData::ItemType::MineBuildingId) continue;
+    const auto* mine = dynamic_cast<const Inventory::MineBuildingClient*>(building);
+    if (mine == nullptr) continue;
+    for (const auto& slot : mine->Slots) {
+      if (slot && slot->HeroId && *slot->HeroId == heroItem.ItemId) return mine;
+    }
+  }
+  return nullptr;
+}
+
+bool HeroItemsExtensions::IsBusy(const Inventory::HeroItem& heroItem, bool showAlertIfBusy) {
+  const PlayerInventory* inventory = RulesInventory();
+  const Inventory::BuildingItem* building = nullptr;
+  bool mining = false;
+  if (heroItem.IsOnTask()) {
+    building = inventory != nullptr ? inventory->TaskBuildingItem : nullptr;
+  } else if (heroItem.IsOnUpgrade()) {
+    building = inventory != nullptr ? inventory->HeroBuildingItem : nullptr;
+  } else if (heroItem.IsMining()) {
+    building = TryGetMineBuildingItem(heroItem);
+    // A hero no mine lists is busy all the same, without a dialog.
+    if (building == nullptr) return true;
+    mining = true;
+  } else if (heroItem.IsCrafting()) {
+    building = inventory != nullptr ? inventory->CraftBuildingItem : nullptr;
+  } else {
+    return false;
+  }
+  if (!showAlertIfBusy) return true;
+  Client::Hooks::DialogRequest dialog;
+  dialog.Title = Client::Hooks::Localize("window/hero_busy_task_text");
+  dialog.Text = Client::Hooks::ReplaceArgument(Client::Hooks::Localize("window/hero_busy_goto"), 0, BuildingName(building));
+  dialog.ConfirmCaption = Client::Hooks::Localize("button/go_to");
+  dialog.CancelCaption = Client::Hooks::Localize("button/cancel");
+  const ItemID heroId = heroItem.ItemId;
+  const ItemID buildingId = building != nullptr ? building->ItemId : ItemID::Invalid;
+  dialog.OnConfirm = [heroId, buildingId, mining] {
+    // The building is found again at the moment of the click; nothing opens
+    // when it is gone (a mine that no longer holds the hero).
+    PlayerInventory* now = RulesInventory();
+    if (now == nullptr) return;
+    const Inventory::BuildingItem* target = nullptr;
+    if (mining) {
+      Inventory::HeroItem* const* hero = now->Heroes.TryGet(heroId);
+      if (hero != nullptr && *hero != nullptr) target = TryGetMineBuildingItem(**hero);
+    } else if (buildingId.IsValid()) {
+      Inventory::BuildingItem* const* held = now->Buildings.TryGet(buildingId);
+      if (held != nullptr) target = *held;
+    }
+    if (target != nullptr) Client::Hooks::MetaScreens().OpenBuildingWindow(*target);
+  };
+  Client::Hooks::MetaScreens().ShowDialog(dialog);
+  return true;
+}
+
+// ---------------------------------------------------------------- skins rules
+
+bool HeroesSkinsExtensions::IsPurchased(const HeroSkinItemDescription& skin) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return false;
+  for (const auto& [id, owned] : inventory->HeroSkins) {
+    if (owned != nullptr && owned->DescId == skin.Id) return true;
+  }
+  return false;
+}
+
+const Yal::StoreItemDescription* HeroesSkinsExtensions::GetStoreItemDescription(const HeroSkinItemDescription& skin) {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  if (data == nullptr || data->StoreDescriptions() == nullptr) return nullptr;
+  const Yal::StoreItemDescription* item = nullptr;
+  return data->StoreDescriptions()->StoreItems.TryGetValue(skin.StoreItemId, item) ? item : nullptr;
+}
+
+const Yal::Price* HeroesSkinsExtensions::GetPrice(const HeroSkinItemDescription& skin) {
+  const Yal::StoreItemDescription* item = GetStoreItemDescription(skin);
+  if (item == nullptr) {
+    Shared::Log::e("HeroesSkinsExtensions.GetPrice() store item {0} of skin {1} not found", skin.StoreItemId, skin.Id);
+    return nullptr;
+  }
+  return item->Price.get();
+}
+
+const Yal::ItemWithCount* HeroesSkinsExtensions::GetShardsFromPrice(const HeroSkinItemDescription& skin) {
+  if (!skin.ShardItemDescId) return nullptr;
+  const Yal::Price* price = GetPrice(skin);
+  if (price == nullptr) return nullptr;
+  for (const auto& element : price->Items()) {
+    if (element && element->ItemDescId == *skin.ShardItemDescId) return element.get();
+  }
+  return nullptr;
+}
+
+bool HeroesSkinsExtensions::IsNewSkin(const HeroSkinItemDescription& skin) { return NewSkins().Get(skin.Id, 0) > 0; }
+
+bool HeroesSkinsExtensions::CanBuySkin(const HeroSkinItemDescription& skin) {
+  if (IsPurchased(skin)) return false;
+  const Yal::Price* price = GetPrice(skin);
+  const PlayerInventory* inventory = RulesInventory();
+  if (price == nullptr || inventory == nullptr) return false;
+  for (const auto& element : price->Items()) {
+    if (element && inventory->GetItemsCount(element->ItemDescId, 0) < element->Count) return false;
+  }
+  return true;
+}
+
+bool HeroesSkinsExtensions::IsNeedToShowIndicator(const HeroSkinItemDescription& skin) {
+  return IsNewSkin(skin) || CanBuySkin(skin);
+}
+
+float HeroesSkinsExtensions::GetCurrentRpgParameter(const HeroSkinItemDescription& skin, int16_t rpgParameterDescriptionId) {
+  return RpgParamsExtensions::GetByDescriptionId(skin.RpgParamsChange, rpgParameterDescriptionId);
+}
+
+const Yal::HeroItemDescription* HeroesSkinsExtensions::GetHeroItemDescription(const HeroSkinItemDescription& skin) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return nullptr;
+  for (const auto& [id, hero] : db->Heroes) {
+    if (hero == nullptr) continue;
+    const auto& skins = hero->HeroesSkinsDescIds;
+    if (std::find(skins.begin(), skins.end(), skin.Id) != skins.end()) return hero;
+  }
+  return nullptr;
+}
+
+const Yal::HeroSkinRarityDescription* HeroesSkinsExtensions::GetRarityDescription(const HeroSkinItemDescription& skin) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  return db != nullptr ? Must(db->HeroesSkinsRarities, skin.RarityDescId, "HeroSkinRarityDescription") : nullptr;
+}
+
+void HeroesSkinsExtensions::MarkAsNew(const HeroSkinItemDescription& skin) { NewSkins().Set(skin.Id, 1); }
+
+void HeroesSkinsExtensions::MarkAsOld(const HeroSkinItemDescription& skin) {
+  Client::PlayerPrefsDictionary& record = NewSkins();
+  const PlayerInventory* inventory = RulesInventory();
+  auto owned = [&](int32_t descId) {
+    if (inventory == nullptr) return false;
+    for (const auto& [id, item] : inventory->HeroSkins) {
+      if (item != nullptr && item->DescId == descId) return true;
+    }
+    return false;
+  };
+  RemoveRecords(record, [&](const Client::PlayerPrefsDictionary::Record& r) { return r.id == skin.Id || !owned(r.id); });
+}
+
+void HeroesSkinsExtensions::Forget() { NewSkinsRecord().reset(); }
+
+std::string HeroClassesExtensions::GetLocalizedName(const Yal::HeroClassDescription& heroClassDescription) {
+  return Client::Hooks::Localize(heroClassDescription.Name);
+}
+
+float RpgParamsExtensions::GetByDescriptionId(const Yal::RecordList<Yal::RpgParam>& rpgParams,
+                                              int16_t rpgParameterDescriptionId) {
+  for (const auto& param : rpgParams) {
+    if (param && param->RpgParamDescId == rpgParameterDescriptionId) return param->Value;
+  }
+  return 0;
+}
+
+const Yal::RpgParamDescription* RpgParamsExtensions::TryGetDescription(const Yal::RpgParam& rpgParam) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  return db != nullptr ? Find(db->RpgParameters, rpgParam.RpgParamDescId) : nullptr;
+}
+
+}  // namespace ArvMeta

@@ -1,0 +1,120 @@
+#include "client/app/inventory/ItemsService.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "client/app/inventory/SubServices.h"
+#include "client/app/network/MetaYalProtocol.h"
+#include "log/Log.h"
+
+namespace ArvMeta::Items {
+
+namespace {
+
+// A first part names how many parts follow; the room made for all of them
+// at once stays within this many entries, so that a part that claims 255
+// more parts cannot make the client reserve hundreds of times its size.
+constexpr size_t kMaxReservedEntries = 1u << 16;
+
+struct SubServiceTable {
+  std::mutex Lock;
+  std::array<ItemsService::SubServiceMaker, size_t(ItemsService::SubServiceKind::Count)> Makers;
+};
+
+SubServiceTable& TheSubServiceTable() {
+  static SubServiceTable* table = [] {
+    auto* t = new SubServiceTable();
+    // The two sub-services this layer has itself.
+    t->Makers[size_t(ItemsService::SubServiceKind::Heroes)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new HeroesSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Quests)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new QuestsService(s));
+    };
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace
+
+void ItemsService::RegisterSubService(SubServiceKind kind, SubServiceMaker maker) {
+  if (kind == SubServiceKind::Count) return;
+  SubServiceTable& table = TheSubServiceTable();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  table.Makers[size_t(kind)] = std::move(maker);
+}
+
+ItemsService::ItemsService() = default;
+ItemsService::~ItemsService() = default;
+
+void ItemsService::Activate(MetaYalProtocol& protocol) {
+  _protocol = &protocol;
+  std::array<SubServiceMaker, size_t(SubServiceKind::Count)> makers;
+  {
+    SubServiceTable& table = TheSubServiceTable();
+    std::lock_guard<std::mutex> guard(table.Lock);
+    makers = table.Makers;
+  }
+  for (size_t i = 0; i < makers.size(); ++i) {
+    // The previous activation's sub-service is dropped, not deactivated.
+    mSubServices[i].reset();
+    if (makers[i]) mSubServices[i] = makers[i](*this);
+  }
+  protocol.ItemsUpdated.SetProcessor(
+      [this](std::unique_ptr<Shared::ArvMeta::Items::ItemsUpdate> update) {
+        if (update) OnItemsUpdated(*update);
+      });
+  mActive = true;
+}
+
+void ItemsService::Deactivate() {
+  if (_protocol != nullptr) _protocol->ItemsUpdated.SetProcessor(nullptr);
+  if (!_aggregatedUpdates.empty()) {
+    Shared::Log::w("[Item] {0} entries of an unfinished update dropped at deactivation", _aggregatedUpdates.size());
+  }
+  _aggregatedUpdates.clear();
+  mActive = false;
+}
+
+HeroesSubService* ItemsService::Heroes() const {
+  return dynamic_cast<HeroesSubService*>(Get(SubServiceKind::Heroes));
+}
+
+QuestsService* ItemsService::Quests() const { return dynamic_cast<QuestsService*>(Get(SubServiceKind::Quests)); }
+
+void ItemsService::OnItemsUpdated(Shared::ArvMeta::Items::ItemsUpdate& update) {
+  const bool finalPart = update.PartNum == update.MaxPartNum;
+  // A new batch begins while the last one never saw its final part: what
+  // it holds would otherwise be applied with the new batch.
+  if (update.PartNum == 0 && !_aggregatedUpdates.empty()) {
+    Shared::Log::w("[Item] Unfinished update of {0} entries dropped: a new update began",
+                   _aggregatedUpdates.size());
+    _aggregatedUpdates.clear();
+  }
+  if (update.Items.empty()) {
+    // An empty final part still ends the batch the earlier parts began.
+    if (!finalPart || _aggregatedUpdates.empty()) return;
+  } else {
+    if (!mBufferMade) {
+      const size_t wanted = update.Items.size() * (size_t(update.MaxPartNum) + 1);
+      _aggregatedUpdates.reserve(std::min(wanted, kMaxReservedEntries));
+      mBufferMade = true;
+    }
+    for (size_t i = 0; i < update.Items.size(); ++i) {
+      if (!update.Items[i]) Shared::Log::w("[Item] Part update NULL: {0}", i);
+      _aggregatedUpdates.push_back(std::move(update.Items[i]));
+    }
+    update.Items.clear();
+  }
+  if (!finalPart) return;
+  try {
+    ItemsUpdated.Invoke(_aggregatedUpdates);
+  } catch (const std::exception& e) {
+    // Server data never stops the connection: the batch is logged and gone.
+    Shared::Log::e("[Item] Applying an update failed: {0}", e.what());
+  }
+  _aggregatedUpdates.clear();
+}
+
+}  // namespace ArvMeta::Items

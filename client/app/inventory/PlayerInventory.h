@@ -1,0 +1,211 @@
+#pragma once
+
+// The client's mirror of every meta item the player owns: one master table
+// by item id, the typed tables and single references per kind beside it,
+// and the only place where the server's item changes are applied. It owns
+// the items service, the store service and the notification service and
+// follows the meta connection with them.
+//
+// The tables hold the objects the server models deliver; an update
+// replaces an object, it never changes the old one. Every object of a
+// typed table or reference is the one in Items under its id. Objects that
+// a batch replaces or removes live until the batch's events are over.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/ItemsService.h"
+#include "client/app/inventory/NotificationService.h"
+#include "client/app/inventory/StoreService.h"
+#include "core/Event.h"
+#include "core/collections/HashDictionary.h"
+
+class MetaYalProtocol;
+
+namespace ArvMeta {
+
+// The pooled item view (its pool gives the perk entries).
+class ItemWithCountNanoPoolObject;
+
+using namespace ArvMeta::Inventory;
+
+// One change applied to the inventory.
+struct UpdatedItem {
+  const Item* oldItem = nullptr;
+  const Item* newItem = nullptr;
+  int16_t descriptionId = 0;
+  ItemID itemId;
+  uint8_t itemDescriptionType = 0;
+  bool isEquipment = false;
+  bool isEvent = false;
+  bool isAdding = false;
+  bool isDeleting = false;
+  bool isUpdating = false;
+
+  // The source is the old item for a delete, the new one otherwise.
+  UpdatedItem(const Item* old, const Item* fresh, bool adding, bool updating, bool deleting);
+};
+
+class PlayerInventory final : public Client::CoreLoop::IDataRootService {
+ public:
+  template <class T>
+  using ById = Shared::HashDictionary<ItemID, T*>;
+  template <class T>
+  using ByDescId = Shared::HashDictionary<int16_t, T*>;
+
+  static constexpr const char* SHOWN_ITEMS_KEY = "ShownItems";
+  static constexpr const char* SoftLaunchRewardPlayerPrefsKey = "SoftLaunchRewardPlayerPrefsKey";
+  static constexpr int32_t SoftLaunchRewardInfoPopupDidNotSeen = 0;
+  static constexpr int32_t SoftLaunchRewardInfoPopupAlreadySeen = 1;
+  // The shop buildings with a reference of their own.
+  static constexpr int16_t BLACK_MARKET_SHOP_DESC_ID = 422;
+  static constexpr int16_t ASYNC_PVP_SHOP_DESC_ID = 147;
+
+  // The record of weapon descriptions already presented.
+  struct ShownItems {
+    std::optional<std::vector<int16_t>> weapons;
+  };
+
+  PlayerInventory();
+  ~PlayerInventory() override;
+  PlayerInventory(const PlayerInventory&) = delete;
+  PlayerInventory& operator=(const PlayerInventory&) = delete;
+
+  // --- events ---
+  // One changed item (old, new); once per applied record.
+  Shared::Event<const Item*, const Item*> ItemWasUpdated;
+  // The batch; the list is the inventory's own and valid only during the call.
+  Shared::Event<const std::vector<UpdatedItem>&> InventoryWasUpdated;
+  Shared::Event<> OfferWallRewardWasUpdated;
+  Shared::Event<> PendingGameEventsWasUpdated;
+  Shared::Event<> CompletedGameEventsWasUpdated;
+  Shared::Event<const GetLeaderBoardResponse*> AsyncPvpLeaderBoardWasUpdated;
+  // Invoked by the mine rules; starts with the handler that closes the spinner.
+  std::function<void(ItemID, const ItemsDropData*)> MineWasCollected;
+
+  // Announcements of new items wait while set (until the lobby starts).
+  bool silent = true;
+
+  // --- services ---
+  ::ArvMeta::Items::ItemsService& ItemsService() { return *_itemsService; }
+  ::ArvMeta::Store::StoreService& StoreService() { return *_storeService; }
+  ::ArvMeta::Notifications::NotificationService& NotificationService() { return *_notificationService; }
+  // The developer switch is on and the meta protocol is not connected.
+  static bool UseOfflineMode();
+  void Activate(MetaYalProtocol& protocol) override;
+  void Deactivate() override;
+  bool IsActive() const { return _activated; }
+  // Forgets every item and the cached state; raises nothing.
+  void Clear() override;
+
+  // --- applying changes ---
+  // Applies a joined batch in order and raises the events. The entries'
+  // items are taken over.
+  void OnItemsUpdated(std::vector<std::unique_ptr<ItemUpdateContainer>>& updates);
+  // An in-place change of one owned item that did not come as an update.
+  void RaiseItemWasUpdated(const Item& item);
+
+  // --- lookups ---
+  const Item* TryGetFirstItem(int16_t itemDescriptionId) const;
+  const Item* TryGetFirstItem(const ItemBaseDescription& itemDescription) const;
+  // The count of TryGetFirstItem's item when it has one, else defaultValue.
+  int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const;
+
+  // --- derived state ---
+  int32_t InventoryMaxCount() const;
+  int32_t InventoryCurrentCount() const;
+  int32_t InventoryFreeSlotsCount() const;
+  bool CanAddItemToInventory(int32_t count, bool showAlertIfNot) const;
+  static void ShowInventoryIsFullAlert();
+  bool IsNeedToShowNewItem(const Shared::CommonData::Yal::WeaponItemDescription& weaponItem);
+  void MarkAsShown(const Shared::CommonData::Yal::WeaponItemDescription& weaponItem);
+
+  // --- the offline sample ---
+  void CreateFakeData();
+
+  // --- tables (the master table owns the objects) ---
+  Shared::HashDictionary<ItemID, std::unique_ptr<Item>> Items;
+  ById<HeroItem> Heroes;
+  ById<WeaponItem> Weapons;
+  ById<BuildingItem> Buildings;
+  ById<CurrencyItem> Currencies;
+  ById<BaseEquipmentItemClient> Equipment;
+  ByDescId<ShardItem> ShardsByItemDescriptionId;
+  ByDescId<ContainerItem> ContainersByDescriptionId;
+  ById<OfferClientItem> Offers;
+  ById<SteppedContainerClientItem> SteppedContainers;
+  ById<GameEventClientItem> GameEvents;
+  ByDescId<QuestsListItemClient> QuestsListsByItemDescriptionId;
+  ById<HeroSkinClientItem> HeroSkins;
+  ById<DummyClientItem> Dummies;
+  ById<RuneClientItem> Runes;
+  Shared::HashDictionary<ItemID, float> HeroItemIdToPower;
+  Shared::HashDictionary<ItemID, std::vector<ItemWithCountNanoPoolObject*>> HeroItemIdToActiveRunePerks;
+
+  Inventory::CoreBuildingItem* CoreBuildingItem = nullptr;
+  Inventory::StoryMissionsBuildingItem* StoryMissions = nullptr;
+  Inventory::DailyMissionBuildingClient* DailyMissionsItem = nullptr;
+  Inventory::AccountClientItem* AccountClientItem = nullptr;
+  Inventory::ShipClientItem* ShipItem = nullptr;
+  Inventory::HeroBuildingItem* HeroBuildingItem = nullptr;
+  Inventory::ContainersBuildingItem* ContainersBuildingItem = nullptr;
+  Inventory::TowerMissionsBuildingClientItem* TowerBuildingItem = nullptr;
+  Inventory::AsyncPvpArenaBuildingClient* AsyncPvpBuildingItem = nullptr;
+  Inventory::ShopBuildingClient* AsyncPvpShopBuildingItem = nullptr;
+  Inventory::CraftBuildingClientItem* CraftBuildingItem = nullptr;
+  Inventory::HeroTaskBuildingClient* TaskBuildingItem = nullptr;
+  Inventory::RewardedVideoClientItem* RewardedVideoItem = nullptr;
+  Inventory::SteppedContainerClientItem* RewardedVideoSteppedContainerItem = nullptr;
+  Inventory::WeaponBuildingItem* WeaponBuildingItem = nullptr;
+  Inventory::ShopBuildingClient* BlackMarketShopBuildingItem = nullptr;
+  Inventory::AggregatorMissionsBuildingClientItem* AggregatorMissionsBuildingItem = nullptr;
+  Inventory::RunesBuildingClientItem* RunesBuildingItem = nullptr;
+  std::unique_ptr<Inventory::PendingGameEvents> PendingGameEvents;
+  std::unique_ptr<Inventory::CompletedGameEvents> CompletedGameEvents;
+  std::unique_ptr<GetLeaderBoardResponse> AsyncPvpLeaderBoard;
+
+  // The power and active perks of every hero, recomputed over all heroes
+  // at the end of a batch that carries a hero or a rune.
+  void UpdateHeroPower(const std::vector<UpdatedItem>& updatedItems);
+
+ private:
+  // Puts the item in and files it by kind; false (logged) when its
+  // description references do not resolve: the entry is skipped.
+  bool TryAddItem(std::unique_ptr<Item>& item, bool isNew);
+  // Takes the item of the id out of every table; null when none is owned.
+  std::unique_ptr<Item> TryRemoveItem(ItemID itemId);
+  void RemoveFromTables(const Item& old);
+  void PlaceByKind(Item& item, uint8_t kind, bool isNew, ::ArvMeta::Inventory::StoryMissionsBuildingItem* previousStory);
+  void RefreshLeaderBoardName();
+  void UpdateQuestLists(const std::vector<UpdatedItem>& updatedItems);
+  static void IsRunePerkAcquired(const RuneClientItem* runeItem, const std::vector<ItemWithCountNanoPoolObject*>& list);
+  static void TryAddRunePerk(const RuneClientItem* runeItem, std::vector<ItemWithCountNanoPoolObject*>& list);
+  void ReleasePerkLists();
+  ShownItems& GetShownItems();
+  void SaveShownItems();
+
+  std::unique_ptr<::ArvMeta::Items::ItemsService> _itemsService;
+  std::unique_ptr<::ArvMeta::Store::StoreService> _storeService;
+  std::unique_ptr<::ArvMeta::Notifications::NotificationService> _notificationService;
+  std::vector<UpdatedItem> _updatedItems;
+  // Objects a batch replaced or removed, kept until its events are over.
+  std::vector<std::unique_ptr<Item>> mRetired;
+  bool _activated = false;
+  std::optional<ShownItems> _shownItems;
+  std::deque<std::vector<Shared::ArvMeta::ItemIdWithCount>> _offerWallReward;
+  bool _isOfferWallRewardShowing = false;
+  Shared::Event<::ArvMeta::Items::ItemsService::UpdateList&>::Subscription mItemsUpdatedSubscription = 0;
+};
+
+// Registers the inventory's construction with the data root: every data
+// root made afterwards owns one.
+void RegisterInventoryServices();
+
+}  // namespace ArvMeta

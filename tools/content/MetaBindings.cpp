@@ -1,0 +1,596 @@
+#include "tools/content/MetaBindings.h"
+
+#include <functional>
+
+namespace Tools::Content {
+
+namespace {
+
+using Shared::CommonData::ItemBaseDescription;
+
+// Id and Tag of every id-and-tag record.
+template <class R>
+Fields<R>& BaseFields(Fields<R>& f) {
+  return f.F("Id", &R::Id).F("Tag", &R::Tag);
+}
+
+// The texts and icons of an item (kept behind the description's own access).
+template <class R>
+Fields<R>& ItemFields(Fields<R>& f) {
+  BaseFields(f);
+  auto text = [](const SourceNode& n, Context& c) {
+    std::string v;
+    ReadValue(n, v, c);
+    return v;
+  };
+  return f
+      .Custom("Name", [text](const SourceNode& n, R& r, Context& c) {
+        Yal::ItemBaseDescriptionAccess::SetTexts(r, text(n, c), r.Description());
+      })
+      .Custom("Description", [text](const SourceNode& n, R& r, Context& c) {
+        Yal::ItemBaseDescriptionAccess::SetTexts(r, r.Name(), text(n, c));
+      })
+      .Custom("Icon", [text](const SourceNode& n, R& r, Context& c) { r.SetIcon(text(n, c)); })
+      .Custom("SmallIcon", [text](const SourceNode& n, R& r, Context& c) { r.SetSmallIcon(text(n, c)); })
+      .Custom("HideInDrop", [](const SourceNode& n, R& r, Context& c) {
+        bool hide = false;
+        ReadValue(n, hide, c);
+        Yal::ItemBaseDescriptionAccess::SetHidden(r, hide, r.HideInRewardPreview());
+      });
+}
+
+template <class R>
+Fields<R>& LevelFields(Fields<R>& f) {
+  return f.F("DropItems", &R::DropItems).F("Time", &R::Time).F("Price", &R::Price);
+}
+
+template <class R>
+Fields<R>& BuildingLevelFields(Fields<R>& f) {
+  LevelFields(f);
+  return f.F("BuildingAsset", &R::BuildingAsset).F("HeroSlots", &R::HeroSlots);
+}
+
+template <class R>
+Fields<R>& BuildingFields(Fields<R>& f) {
+  ItemFields(f);
+  return f.F("Text", &R::Text).F("Position", &R::Position).F("StartGrade", &R::_startGrade).F("ButtonText", &R::ButtonText);
+}
+
+template <class R>
+Fields<R> DefaultBuildingFields() {
+  Fields<R> f;
+  BuildingFields(f);
+  f.F("Grades", &R::_grades);
+  return f;
+}
+
+template <class R>
+Fields<R> EquipmentFields() {
+  Fields<R> f;
+  ItemFields(f);
+  f.F("HeroClassDescId", &R::HeroClassDescId)
+      .F("EquipmentTypeDescId", &R::EquipmentTypeDescId)
+      .F("EquipmentRarityDescId", &R::EquipmentRarityDescId)
+      .F("Levels", &R::mLevels)
+      .F("Grades", &R::mGrades)
+      .F("StartGrade", &R::mStartGrade)
+      .F("Order", &R::Order)
+      .F("MainRpgParameterDescriptionId", &R::MainRpgParameterDescriptionId)
+      .F("LevelsRpgParamTableDescId", &R::LevelsRpgParamTableDescId)
+      .F("RuneSlots", &R::RuneSlots);
+  return f;
+}
+
+// One item class: its fields and how it is made.
+struct ItemKind {
+  const char* Name;
+  std::function<std::unique_ptr<ItemBaseDescription>(const SourceNode&, Context&)> Read;
+};
+
+template <class R>
+ItemKind Kind(const char* name, const Fields<R>& (*fields)()) {
+  return ItemKind{name, [fields](const SourceNode& node, Context& c) {
+                    auto record = std::make_unique<R>();
+                    fields().Read(node, *record, c);
+                    return std::unique_ptr<ItemBaseDescription>(std::move(record));
+                  }};
+}
+
+template <class R>
+const Fields<R>& Plain() {
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::HeroItemDescription>& HeroFields() {
+  using R = Yal::HeroItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields)
+        .Ref("HeroDescId", &R::HeroDescId, &Context::Units, "unit description")
+        .F("HeroRarityDescId", &R::HeroRarityDescId)
+        .F("HeroClassDescIds", &R::HeroClassDescIds)
+        .F("Grades", &R::mGrades)
+        .F("Levels", &R::mLevels)
+        .F("StartGrade", &R::mStartGrade)
+        .F("DefaultWeaponItemDescriptionId", &R::DefaultWeaponItemDescriptionId)
+        .F("Order", &R::Order)
+        .F("LevelsRpgParamTableDescId", &R::LevelsRpgParamTableDescId)
+        .F("GradesRpgParamTableDescId", &R::GradesRpgParamTableDescId)
+        .F("HeroesSkinsDescIds", &R::HeroesSkinsDescIds);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::WeaponItemDescription>& WeaponFields() {
+  using R = Yal::WeaponItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = EquipmentFields<R>();
+    fields.F("Screenshot", &R::Screenshot)
+        .F("MainAbility", &R::MainAbility)
+        .F("WeaponAsset", &R::WeaponAsset)
+        .F("WeaponPreviewAsset", &R::WeaponPreviewAsset);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::EquipmentItemDescription>& PlainEquipmentFields() {
+  static const Fields<Yal::EquipmentItemDescription> f = EquipmentFields<Yal::EquipmentItemDescription>();
+  return f;
+}
+
+const Fields<Yal::RuneDescription>& RuneFields() {
+  using R = Yal::RuneDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields)
+        .F("Grades", &R::grades)
+        .F("StartGrade", &R::StartGrade)
+        .F("PerkId", &R::perkId)
+        .F("MainRpgParameter", &R::MainRpgParameter)
+        .F("Order", &R::Order);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::HeroSkinItemDescription>& SkinFields() {
+  using R = Yal::HeroSkinItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields)
+        .F("UnitSkinId", &R::UnitSkinId)
+        .F("RarityDescId", &R::RarityDescId)
+        .F("ShardItemDescId", &R::ShardItemDescId)
+        .F("StoreItemId", &R::StoreItemId)
+        .F("RpgParamsChange", &R::RpgParamsChange);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::HeroShardItemDescription>& HeroShardFields() {
+  using R = Yal::HeroShardItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("HeroItemDescId", &R::HeroItemDescId);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::CurrencyItemDescription>& CurrencyFields() {
+  using R = Yal::CurrencyItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("StageIds", &R::StageIds).F("StartStageId", &R::mStartStageId);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::AccountItemDescription>& AccountFields() {
+  using R = Yal::AccountItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("AutoLevelUp", &R::mAutoLevelUp).F("Levels", &R::mLevels);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::SteppedContainerItemDescription>& SteppedFields() {
+  using R = Yal::SteppedContainerItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("DropItems", &R::DropItems).F("CooldownMinutes", &R::CooldownMinutes).F("Steps", &R::Steps);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::StaticContainerItemDescription>& StaticContainerFields() {
+  using R = Yal::StaticContainerItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("DropItems", &R::DropItems);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::Offers::OfferItemDescription>& OfferFields() {
+  using R = Yal::Offers::OfferItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("Delay", &R::Delay).F("ExpireTime", &R::ExpireTime).F("Enabled", &R::Enabled).F("Discount",
+                                                                                                        &R::Discount);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::HeroBuildingItemDescription>& HeroBuildingFields() {
+  using R = Yal::HeroBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    BuildingFields(fields)
+        .F("Grades", &R::_grades)
+        .F("HeroLevelResetPrice", &R::HeroLevelResetPrice)
+        .F("HeroLevelsResetTimeOutMinutes", &R::HeroLevelsResetTimeOutMinutes);
+    return fields;
+  }();
+  return f;
+}
+
+template <class R>
+const Fields<R>& DefaultBuilding() {
+  static const Fields<R> f = DefaultBuildingFields<R>();
+  return f;
+}
+
+const Fields<Yal::ContainersBuildingItemDescription>& ContainersBuildingFields() {
+  using R = Yal::ContainersBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("StartStageId", &R::_startStageId).F("StageIds", &R::StageIds);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::DailyMissionsBuildingItemDescription>& DailyBuildingFields() {
+  using R = Yal::DailyMissionsBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("StartStageId", &R::_startStageId).F("StageIds", &R::StageIds).F("ResetHour", &R::ResetHour);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::HeroTaskBuildingItemDescription>& TaskBuildingFields() {
+  using R = Yal::HeroTaskBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("StartStageId", &R::_startStageId).F("StageIds", &R::StageIds).F("ResetHour", &R::ResetHour);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::ShopBuildingItemDescription>& ShopBuildingFields() {
+  using R = Yal::ShopBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("StartStageId", &R::_startStageId).F("StageIds", &R::StageIds);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::StoryMissionsBuildingItemDescription>& StoryBuildingFields() {
+  using R = Yal::StoryMissionsBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("StoryMissionData", &R::_storyMissionData);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::TowerMissionsBuildingItemDescription>& TowerBuildingFields() {
+  using R = Yal::TowerMissionsBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("TowerMissionData", &R::_towerMissionData);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::AsyncPvpArenaBuildingItemDescription>& ArenaBuildingFields() {
+  using R = Yal::AsyncPvpArenaBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields = DefaultBuildingFields<R>();
+    fields.F("StartStageId", &R::_startStageId).F("Stages", &R::_stages).F("AsyncPvpArenaData", &R::_asyncPvpArenaData);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::CraftBuildingItemDescription>& CraftBuildingFields() {
+  using R = Yal::CraftBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    BuildingFields(fields)
+        .F("Grades", &R::CraftBuildingGrades)
+        .F("Stages", &R::_stages)
+        .F("StartStageId", &R::_startStageId);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::MineBuildingItemDescription>& MineBuildingFields() {
+  using R = Yal::MineBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    BuildingFields(fields).F("Grades", &R::MineBuildingGrades).F("ResourceType", &R::ResourceType);
+    return fields;
+  }();
+  return f;
+}
+
+const Fields<Yal::AggregatorMissionsBuildingItemDescription>& AggregatorBuildingFields() {
+  using R = Yal::AggregatorMissionsBuildingItemDescription;
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    BuildingFields(fields).F("DataId", &R::DataId);
+    return fields;
+  }();
+  return f;
+}
+
+const std::vector<ItemKind>& ItemKinds() {
+  static const std::vector<ItemKind> kinds = {
+      Kind<Yal::HeroItemDescription>("Hero", &HeroFields),
+      Kind<Yal::HeroShardItemDescription>("HeroShard", &HeroShardFields),
+      Kind<Yal::WeaponItemDescription>("Weapon", &WeaponFields),
+      Kind<Yal::EquipmentItemDescription>("Equipment", &PlainEquipmentFields),
+      Kind<Yal::RuneDescription>("Rune", &RuneFields),
+      Kind<Yal::HeroSkinItemDescription>("HeroSkin", &SkinFields),
+      Kind<Yal::CurrencyItemDescription>("Currency", &CurrencyFields),
+      Kind<Yal::AccountItemDescription>("Account", &AccountFields),
+      Kind<Yal::SteppedContainerItemDescription>("SteppedContainer", &SteppedFields),
+      Kind<Yal::StaticContainerItemDescription>("StaticContainer", &StaticContainerFields),
+      Kind<Yal::Offers::OfferItemDescription>("Offer", &OfferFields),
+      Kind<Yal::HeroBuildingItemDescription>("HeroBuilding", &HeroBuildingFields),
+      Kind<Yal::WeaponBuildingItemDescription>("WeaponBuilding", &DefaultBuilding<Yal::WeaponBuildingItemDescription>),
+      Kind<Yal::ContainersBuildingItemDescription>("ContainersBuilding", &ContainersBuildingFields),
+      Kind<Yal::DailyMissionsBuildingItemDescription>("DailyMissionsBuilding", &DailyBuildingFields),
+      Kind<Yal::CoreBuilding>("CoreBuilding", &DefaultBuilding<Yal::CoreBuilding>),
+      Kind<Yal::HeroTaskBuildingItemDescription>("HeroTaskBuilding", &TaskBuildingFields),
+      Kind<Yal::StoryMissionsBuildingItemDescription>("StoryMissionsBuilding", &StoryBuildingFields),
+      Kind<Yal::TowerMissionsBuildingItemDescription>("TowerMissionsBuilding", &TowerBuildingFields),
+      Kind<Yal::AsyncPvpArenaBuildingItemDescription>("AsyncPvpArenaBuilding", &ArenaBuildingFields),
+      Kind<Yal::ShopBuildingItemDescription>("ShopBuilding", &ShopBuildingFields),
+      Kind<Yal::CraftBuildingItemDescription>("CraftBuilding", &CraftBuildingFields),
+      Kind<Yal::MineBuildingItemDescription>("MineBuilding", &MineBuildingFields),
+      Kind<Yal::RunesBuildingItemDescription>("RunesBuilding", &DefaultBuilding<Yal::RunesBuildingItemDescription>),
+      Kind<Yal::AggregatorMissionsBuildingItemDescription>("AggregatorMissionsBuilding", &AggregatorBuildingFields),
+  };
+  return kinds;
+}
+
+const SourceNode& KindOf(const SourceNode& node, Context& c) {
+  if (!node.IsFolder()) c.Fail(node, "'" + std::string(node.Name()) + "' needs a folder");
+  const SourceNode* kind = node.Child("Kind");
+  if (kind == nullptr) c.Fail(node, "'" + std::string(node.Name()) + "' has no Kind");
+  return *kind;
+}
+
+}  // namespace
+
+void ValueReader<std::unique_ptr<ItemBaseDescription>>::Read(const SourceNode& node,
+                                                             std::unique_ptr<ItemBaseDescription>& v, Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  for (const ItemKind& k : ItemKinds()) {
+    if (kind == k.Name) {
+      v = k.Read(node, c);
+      return;
+    }
+  }
+  c.Fail(node, "no item kind '" + kind + "'");
+}
+
+void ValueReader<std::unique_ptr<Yal::ShelfItemDescription>>::Read(const SourceNode& node,
+                                                                  std::unique_ptr<Yal::ShelfItemDescription>& v,
+                                                                  Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "Store") {
+    using R = Yal::StoreShelfItemDescription;
+    static const Fields<R> fields = Fields<R>().F("Name", &R::Name).F("Order", &R::Order).F("StoreItem", &R::StoreItem);
+    auto record = std::make_unique<R>();
+    fields.Read(node, *record, c);
+    v = std::move(record);
+    return;
+  }
+  c.Fail(node, "no shelf item kind '" + kind + "'");
+}
+
+const Fields<Yal::Price>& Binding<Yal::Price>::Get() {
+  using R = Yal::Price;
+  static const Fields<R> fields = Fields<R>().Custom("Items", [](const SourceNode& n, R& r, Context& c) {
+    ReadValue(n, r.Items(), c);
+  });
+  return fields;
+}
+
+void Binding<Yal::Price>::FromValue(const SourceNode& node, Yal::Price& price, Context& c) {
+  for (const std::string& word : Words(ValueText(node, c))) {
+    const size_t colon = word.find(':');
+    if (colon == std::string::npos) c.Fail(node, "a price entry is 'id:count', not '" + word + "'");
+    int16_t id = 0;
+    int32_t count = 0;
+    ReadValue(WordNode(node, word.substr(0, colon)), id, c);
+    ReadValue(WordNode(node, word.substr(colon + 1)), count, c);
+    price.Add(id, count);
+  }
+}
+
+#define META_FIELDS(T, ...)                                   \
+  const Fields<T>& Binding<T>::Get() {                        \
+    using R = T;                                              \
+    static const Fields<R> fields = [] {                      \
+      Fields<R> f;                                            \
+      __VA_ARGS__;                                            \
+      return f;                                               \
+    }();                                                      \
+    return fields;                                            \
+  }
+
+META_FIELDS(Yal::ItemWithCount, f.F("ItemDescId", &R::ItemDescId).F("Count", &R::Count))
+META_FIELDS(Yal::DropItem, f.F("ItemDescId", &R::ItemDescId).F("Count", &R::Count))
+META_FIELDS(Yal::DropItems, f.F("Items", &R::Items))
+META_FIELDS(Yal::ItemLevel, LevelFields(f))
+META_FIELDS(Yal::EquipmentItemLevel, LevelFields(f).F("DeconstructDropItems", &R::DeconstructDropItems))
+META_FIELDS(Yal::BuildingItemLevel, BuildingLevelFields(f))
+META_FIELDS(Yal::HeroBuildingGradeDescription, BuildingLevelFields(f))
+META_FIELDS(Yal::RpgParam, f.F("RpgParamDescId", &R::RpgParamDescId).F("Value", &R::Value))
+META_FIELDS(Yal::HeroRarityDescription,
+            BaseFields(f).F("StarsCount", &R::StarsCount).F("Name", &R::Name).F("Color", &R::Color))
+META_FIELDS(Yal::HeroClassDescription,
+            BaseFields(f).F("Name", &R::Name).F("Description", &R::Description).F("Icon", &R::Icon).F("Color", &R::Color))
+META_FIELDS(Yal::EquipmentRarityDescription,
+            BaseFields(f).F("StarsCount", &R::StarsCount).F("Name", &R::Name).F("Color", &R::Color))
+META_FIELDS(Yal::EquipmentTypeDescription, BaseFields(f).F("Name", &R::Name).F("Icon", &R::Icon).F("Order", &R::Order))
+META_FIELDS(Yal::HeroSkinRarityDescription, BaseFields(f).F("Name", &R::Name).F("Color", &R::Color))
+META_FIELDS(Yal::RpgParamDescription, BaseFields(f)
+                                          .F("Icon", &R::Icon)
+                                          .F("Name", &R::Name)
+                                          .F("Description", &R::Description)
+                                          .F("MaxValue", &R::MaxValue)
+                                          .F("ShowAsPercentage", &R::ShowAsPercentage)
+                                          .F("AdditionalRpgParameter", &R::AdditionalRpgParameter))
+META_FIELDS(Yal::RpgParamValueDescription,
+            BaseFields(f).F("RpgParamDescId", &R::rpgParamDescId).F("ValuesByLevels", &R::valuesByLevels))
+META_FIELDS(Yal::RpgParamTable::RpgParamInfo, f.F("RpgParamValueDescId", &R::RpgParamValueDescId).F("Weight", &R::mWeight))
+META_FIELDS(Yal::RpgParamTable, f.F("RpgParams", &R::rpgParams))
+META_FIELDS(Yal::RpgParamTableSetDescription, BaseFields(f).F("RpgParamTables", &R::rpgParamTables))
+META_FIELDS(Yal::CurrencyStageDescription, BaseFields(f).F("MaxCount", &R::MaxCount))
+META_FIELDS(Yal::RunePerkDescription::RunePerkGrade,
+            f.F("Ability", &R::Ability).F("SetBonusDescription", &R::SetBonusDescription))
+META_FIELDS(Yal::RunePerkDescription, BaseFields(f)
+                                          .F("Icon", &R::Icon)
+                                          .F("MicroIcon", &R::MicroIcon)
+                                          .F("Name", &R::Name)
+                                          .F("Grades", &R::Grades)
+                                          .F("ActivateCount", &R::ActivateCount)
+                                          .F("ActivatePriority", &R::ActivatePriority))
+META_FIELDS(Yal::RuneLevelsDescription::RuneLevelDescription, LevelFields(f)
+                                                                  .F("LevelUpExperiencePrice", &R::LevelUpExperiencePrice)
+                                                                  .F("FeedingExperienceCount", &R::FeedingExperienceCount)
+                                                                  .F("FeedingPrice", &R::FeedingPrice))
+META_FIELDS(Yal::RuneLevelsDescription, BaseFields(f).F("Levels", &R::Levels))
+META_FIELDS(Yal::RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant,
+            f.F("PerkId", &R::PerkId).F("RollWeight", &R::RollWeight))
+META_FIELDS(Yal::RuneSlotsSetDescription::RuneSlot, f.F("Rolls", &R::Rolls))
+META_FIELDS(Yal::RuneSlotsSetDescription, BaseFields(f).F("Slots", &R::Slots))
+META_FIELDS(Yal::RuneGradeDescription, LevelFields(f)
+                                           .F("RarityRpgParamTableDescId", &R::RarityRpgParamTableDescId)
+                                           .F("Levels", &R::Levels)
+                                           .F("SuccessFuseWeight", &R::SuccessFuseWeight)
+                                           .F("FailFuseWeight", &R::FailFuseWeight)
+                                           .F("FailFuseExperienceTake", &R::FailFuseExperienceTake)
+                                           .F("ExtractPrice", &R::ExtractPrice)
+                                           .F("FusePrice", &R::FusePrice)
+                                           .F("Icon", &R::Icon)
+                                           .F("SmallIcon", &R::SmallIcon)
+                                           .F("MicroIcon", &R::MicroIcon))
+META_FIELDS(Yal::ContainersPackDescription, BaseFields(f)
+                                                .F("Name", &R::_name)
+                                                .F("Icon", &R::_icon)
+                                                .F("GroupedContainers", &R::_groupedContainers)
+                                                .F("OneStoreItem", &R::_oneStoreItem)
+                                                .F("ManyStoreItem", &R::_manyStoreItem))
+META_FIELDS(Yal::ContainersBuildingItemStageDescription, BaseFields(f).F("ContainerPacks", &R::ContainerPacks))
+META_FIELDS(Yal::StoryMission, f.F("MissionUid", &R::_missionUid).F("RequiredPower", &R::_requiredPower))
+META_FIELDS(Yal::StoryAct, f.F("ActUid", &R::_actUid))
+META_FIELDS(Yal::StoryMissionsBuildingDataDescription, BaseFields(f).F("Acts", &R::acts).F("Missions", &R::missions))
+META_FIELDS(Yal::TowerMissionDescription, f.F("MissionUid", &R::_missionUid).F("RequiredPower", &R::_requiredPower))
+META_FIELDS(Yal::TowerMissionsBuildingDataDescription, BaseFields(f).F("Missions", &R::missions))
+META_FIELDS(Yal::AsyncPvpArenaBuildingItemDescription::LeagueDescription, f.F("LeagueId", &R::LeagueId)
+                                                                              .F("RiseCount", &R::RiseCount)
+                                                                              .F("FallCount", &R::FallCount)
+                                                                              .F("Name", &R::Name)
+                                                                              .F("Icon", &R::Icon))
+META_FIELDS(Yal::AsyncPvpArenaBuildingDataDescription, BaseFields(f)
+                                                           .F("Leagues", &R::Leagues)
+                                                           .F("MissionUid", &R::MissionUid)
+                                                           .F("BattlePrice", &R::BattlePrice)
+                                                           .F("ClientRatingRefreshCooldownMinutes",
+                                                              &R::ClientRatingRefreshCooldownMinutes))
+META_FIELDS(Yal::AsyncPvpArenaStageDescription, BaseFields(f))
+META_FIELDS(Yal::DailyMissionsBuildingStageDescription, BaseFields(f).F("ChainsCount", &R::_chainsCount))
+META_FIELDS(Yal::HeroTaskBuildingStageDescription, BaseFields(f).F("TaskListUpdateMinutes", &R::taskListUpdateMinutes))
+META_FIELDS(Yal::ShopBuildingStageDescription, BaseFields(f).F("GenerateMinutes", &R::GenerateMinutes))
+META_FIELDS(Yal::CraftBuildingItemLevel, BuildingLevelFields(f).F("OrderId", &R::OrderId))
+META_FIELDS(Yal::CraftBuildingItemStageDescription, BaseFields(f))
+META_FIELDS(Yal::MineBuildingLevelDescription::StarSettings, f.F("MinSumStars", &R::MinSumStars).F("PackSize", &R::PackSize))
+META_FIELDS(Yal::MineBuildingLevelDescription::StarSettingsData, BaseFields(f)
+                                                                     .F("ResourcePackTickSeconds", &R::ResourcePackTickSeconds)
+                                                                     .F("ResourceLimit", &R::ResourceLimit)
+                                                                     .F("StarsDescription", &R::StarsDescription))
+META_FIELDS(Yal::MineBuildingLevelDescription, BuildingLevelFields(f).F("StarSettingsId", &R::StarSettingsId))
+META_FIELDS(Yal::BattlePassComponentDescription,
+            f.F("StarItemDescId", &R::StarItemDescId).F("BattlePassItemDescId", &R::BattlePassItemDescId))
+META_FIELDS(Yal::AggregatorMissionsBuildingDataDescription, BaseFields(f).F("BattlePass", &R::BattlePass))
+META_FIELDS(Yal::SteppedContainerItemDescription::StepDescription,
+            f.F("CooldownMinutes", &R::CooldownMinutes).F("DropItems", &R::DropItems))
+META_FIELDS(Yal::ItemsDataContainer, f.F("HeroRarities", &R::HeroRarities)
+                                         .F("HeroClasses", &R::HeroClasses)
+                                         .F("EquipmentRarities", &R::EquipmentRarities)
+                                         .F("RpgParams", &R::RpgParams)
+                                         .F("Items", &R::Items)
+                                         .F("EquipmentTypeDescriptions", &R::EquipmentTypeDescriptions)
+                                         .F("StoryMissionsBuildingDataDescriptions", &R::StoryMissionsBuildingDataDescriptions)
+                                         .F("TowerMissionsBuildingDataDescriptions", &R::TowerMissionsBuildingDataDescriptions)
+                                         .F("AsyncPvpArenaBuildingDataDescriptions", &R::AsyncPvpArenaBuildingDataDescriptions)
+                                         .F("ContainersBuildingItemStageDescription", &R::ContainersBuildingItemStageDescription)
+                                         .F("DailyMissionsBuildingStageDescription", &R::DailyMissionsBuildingStageDescription)
+                                         .F("HeroTaskBuildingStageDescription", &R::HeroTaskBuildingStageDescription)
+                                         .F("ShopBuildingStageDescription", &R::ShopBuildingStageDescription)
+                                         .F("StarSettingsData", &R::StarSettingsData)
+                                         .F("HeroSkinRarityDescriptions", &R::HeroSkinRarityDescriptions)
+                                         .F("RpgParamValue", &R::RpgParamValue)
+                                         .F("RpgParamTableSet", &R::RpgParamTableSet)
+                                         .F("CurrencyStageDescriptions", &R::CurrencyStageDescriptions)
+                                         .F("RunePerkDescriptions", &R::RunePerkDescriptions)
+                                         .F("RuneLevelDescriptions", &R::RuneLevelDescriptions)
+                                         .F("RuneSlotsSetDescriptions", &R::RuneSlotsSetDescriptions)
+                                         .F("AggregatorMissionsBuildingDatas", &R::AggregatorMissionsBuildingDatas))
+META_FIELDS(Yal::PriceDescription, BaseFields(f).F("Price", &R::Price))
+META_FIELDS(Yal::PriceDataContainer, f.F("Prices", &R::Prices))
+META_FIELDS(Yal::StoreItemDescription,
+            BaseFields(f).F("DropItems", &R::DropItems).F("Price", &R::Price).F("AutoPurchase", &R::AutoPurchase))
+META_FIELDS(Yal::ShelfDescription, BaseFields(f).F("Name", &R::Name).F("ShelfItems", &R::ShelfItems))
+META_FIELDS(Yal::StoreDataContainer, f.F("StoreItems", &R::StoreItems).F("Shelfs", &R::Shelfs))
+META_FIELDS(Yal::MailMessages::MailMessageTypeDescription, BaseFields(f).F("Icon", &R::Icon).F("Order", &R::Order))
+META_FIELDS(Yal::MailMessages::MailMessageTemplateDescription,
+            BaseFields(f)
+                .F("DeleteOnCollectReward", &R::DeleteOnCollectReward)
+                .F("TimeToLiveSeconds", &R::TimeToLiveSeconds)
+                .F("TitleKey", &R::TitleKey)
+                .F("TextKey", &R::TextKey))
+META_FIELDS(Yal::MailMessages::MailMessagesDataContainer, f.F("Types", &R::Types).F("Templates", &R::Templates))
+
+#undef META_FIELDS
+
+}  // namespace Tools::Content
