@@ -120,9 +120,17 @@ endif()
 # plays back verified.
 set(parallel "${WORK}/parallel")
 file(MAKE_DIRECTORY "${parallel}")
-execute_process(COMMAND "${CLIENT}" --clock 1767225600 --replay-dir "${parallel}" --quiet
-                COMMAND "${CLIENT}" --clock 1767225600 --replay-dir "${parallel}" --quiet
-                RESULTS_VARIABLE codes OUTPUT_QUIET ERROR_QUIET TIMEOUT 300)
+# Through a shell, not a pipeline of two commands: the second would hold the
+# first's output and its exit would cut the first short with SIGPIPE.
+execute_process(COMMAND sh -c [=[
+"$1" --clock 1767225600 --replay-dir "$2" --quiet >/dev/null 2>&1 &
+first=$!
+"$1" --clock 1767225600 --replay-dir "$2" --quiet >/dev/null 2>&1
+second=$?
+wait "$first"
+printf '%s;%s' "$?" "$second"
+]=] sh "${CLIENT}" "${parallel}"
+                OUTPUT_VARIABLE codes TIMEOUT 300)
 if(NOT codes STREQUAL "0;0")
   message(FATAL_ERROR "two runs at once: exit codes ${codes}")
 endif()
