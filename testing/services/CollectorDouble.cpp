@@ -69,17 +69,8 @@ CollectorDouble::CollectorDouble(std::string apiKey, std::string chatToken) : mS
     Request r;
     r.Path = "/files.upload";
     r.Body = req.body;
-    // cpp-httplib keeps form parts by name; the order of the body is read
-    // back from the part headers.
-    size_t at = 0;
-    while ((at = req.body.find("name=\"", at)) != std::string::npos) {
-      at += 6;
-      const size_t end = req.body.find('"', at);
-      const std::string name = req.body.substr(at, end - at);
-      auto it = req.files.find(name);
-      r.Fields.emplace_back(name, it != req.files.end() ? it->second.content : std::string());
-      at = end;
-    }
+    // cpp-httplib keeps the form's parts by name (sorted), not as sent.
+    for (const auto& [name, part] : req.files) r.Fields.emplace_back(name, part.content);
     auto token = req.files.find("token");
     r.Authorized = token != req.files.end() && token->second.content == s->ChatToken;
     const bool ok = r.Authorized;

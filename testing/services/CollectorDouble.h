@@ -27,7 +27,7 @@ class CollectorDouble {
     std::string Path;
     std::string Body;
     bool Authorized = false;
-    // The form's fields in order (uploads).
+    // The form's fields by name (uploads).
     std::vector<std::pair<std::string, std::string>> Fields;
   };
 
