@@ -15,7 +15,7 @@ build_pkgs=(
 bench_pkgs=(
   libspdlog-dev libconcurrentqueue-dev libboost-dev libmsgpack-cxx-dev libcereal-dev libbox2d-dev libenet-dev
   libmuparser-dev libreaderwriterqueue-dev libzmq3-dev
-  libfmt-dev libminizip-dev libabsl-dev
+  libfmt-dev libminizip-dev libabsl-dev rapidjson-dev
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -41,6 +41,8 @@ namespace Client {
   X(std::string, halvoSecretKeyiOS, true)                  \
   X(int32_t, halvoAppIDAndroid, false)                     \
   X(std::string, halvoSecretKeyAndroid, true)              \
+  X(std::string, analyticsTokenDebug, true)                \
+  X(std::string, analyticsTokenRelease, true)              \
   X(std::string, appstoreAppID, false)                     \
   X(std::string, googleStoreAppID, false)                  \
   X(bool, sendFacebookEvents, false)                       \

@@ -1,0 +1,384 @@
+#include "client/services/statistics/StatisticsGate.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "client/app/account/HttpClient.h"
+#include "core/text/Base64.h"
+#include "log/Log.h"
+#include "log/setup/PersistentDataPath.h"
+#include "platform/loop/EngineLoop.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/IDataStructFactory.h"
+#include "client/services/statistics/StatisticsEvents.h"
+
+namespace Services::Statistics {
+
+namespace fs = std::filesystem;
+using Shared::Log;
+
+// The gate's periodic timer: a routine on the engine loop every SendDelay
+// seconds of real time.
+class StatisticsGateTimer final : public Platform::Loop::Behaviour {
+ public:
+  StatisticsGateTimer(StatisticsGate& gate, double seconds) : Behaviour("StatisticsGateTimer") {
+    DontDestroyOnLoad();
+    StatisticsGate* g = &gate;
+    StartRoutine([g, seconds, first = true]() mutable {
+      if (!first) g->Tick();
+      first = false;
+      return Platform::Loop::Wait::SecondsRealtime(seconds);
+    });
+  }
+};
+
+namespace {
+
+std::atomic<StatisticsGate*> gInstance{nullptr};
+
+// The batch number of a file name of ours, or none.
+std::optional<int64_t> PartNumber(const std::string& name) {
+  const std::string prefix = StatisticsGate::EventQueuePersistent::PART_FILE_PREFIX;
+  const std::string suffix = StatisticsGate::EventQueuePersistent::PART_FILE_SUFFIX;
+  if (name.size() <= prefix.size() + suffix.size()) return std::nullopt;
+  if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return std::nullopt;
+  const char* begin = name.data() + prefix.size();
+  const char* end = name.data() + name.size() - suffix.size();
+  int64_t n = 0;
+  const auto r = std::from_chars(begin, end, n);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return n;
+}
+
+void RemoveFile(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+}  // namespace
+
+// --- EventsBatch ---
+
+StatisticsGate::EventsBatch::EventsBatch(std::string path) : mPath(std::move(path)) {}
+
+std::unique_ptr<StatisticsGate::EventsBatch> StatisticsGate::EventsBatch::Load(const std::string& path) {
+  try {
+    auto batch = std::make_unique<EventsBatch>(path);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return batch;
+    const auto size = fs::file_size(path, ec);
+    if (ec) throw std::runtime_error("cannot read the size of " + path + ": " + ec.message());
+    if (int64_t(size) > MaxBatchFileBytes) throw std::runtime_error("the file is larger than a batch can be");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<uint8_t> bytes(size);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+      throw std::runtime_error("cannot read " + path);
+    }
+    Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+    reader.Reader.Reset(bytes, 0, -1);
+    while (!reader.IsEndOfBuffer()) {
+      EventInfo info;
+      info.Serialize(reader);
+      batch->mEvents.push_back(std::move(info));
+    }
+    batch->mSavedSize = reader.Reader.BufferPos();
+    batch->mSavedCount = int32_t(batch->mEvents.size());
+    return batch;
+  } catch (const std::exception& e) {
+    Log::e("StatisticsGate load batch exception: {0}", std::string(e.what()));
+    return nullptr;
+  }
+}
+
+void StatisticsGate::EventsBatch::Add(EventInfo info) {
+  info.Serialize(mEventsWriter);
+  mEvents.push_back(std::move(info));
+}
+
+void StatisticsGate::EventsBatch::Save() {
+  if (mSavedCount >= int32_t(mEvents.size())) return;
+  const int32_t bytes = mEventsWriter.ByteSize();
+  if (mPath.empty()) {
+    // In memory only: the records are all in the list already.
+    mSavedSize += bytes;
+    mEventsWriter.Reset();
+    mSavedCount = int32_t(mEvents.size());
+    return;
+  }
+  try {
+    std::ofstream out(mPath, std::ios::binary | (mSavedCount == 0 ? std::ios::trunc : std::ios::app));
+    if (!out) throw std::runtime_error("cannot open " + mPath);
+    int32_t size = 0;
+    const std::vector<uint8_t>& data = mEventsWriter.Writer.ShowByteDataUnsafe(size);
+    out.write(reinterpret_cast<const char*>(data.data()), size);
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + mPath);
+    mSavedSize += bytes;
+    mEventsWriter.Reset();
+    mSavedCount = int32_t(mEvents.size());
+  } catch (const std::exception& e) {
+    Delete();
+    Log::e("StatisticsGate save batch exception: {0}", std::string(e.what()));
+  }
+}
+
+void StatisticsGate::EventsBatch::Delete() {
+  RemoveFile(mPath);
+  mEvents.clear();
+  mSavedSize = 0;
+  mSavedCount = 0;
+  mEventsWriter.Reset();
+  mLastJson.clear();
+  mJsonCount = -1;
+}
+
+const std::string& StatisticsGate::EventsBatch::ArvToJson() {
+  if (mJsonCount >= 0 && int32_t(mEvents.size()) <= mJsonCount) return mLastJson;
+  std::string kafka;
+  std::string container;
+  for (const EventInfo& e : mEvents) {
+    std::string* list = nullptr;
+    if (e.Name == "KafkaEvent") {
+      list = &kafka;
+    } else if (e.Name == "ClientContainerEvent") {
+      list = &container;
+    }
+    if (list == nullptr) continue;
+    if (!list->empty()) *list += ',';
+    AppendJsonString(e.Json, *list);
+  }
+  mLastJson.clear();
+  mLastJson.reserve(kafka.size() + container.size() + 64);
+  mLastJson += "{\"";
+  mLastJson += WrapperName;
+  mLastJson += "\":{\"KafkaEvent\":[";
+  mLastJson += kafka;
+  mLastJson += "],\"ClientContainerEvent\":[";
+  mLastJson += container;
+  mLastJson += "]}}";
+  mJsonCount = int32_t(mEvents.size());
+  return mLastJson;
+}
+
+// --- EventQueuePersistent ---
+
+StatisticsGate::EventQueuePersistent::EventQueuePersistent(std::string path, int32_t sizeOfBatch, int64_t index,
+                                                           std::vector<std::unique_ptr<EventsBatch>> queued,
+                                                           std::unique_ptr<EventsBatch> open)
+    : mPathToStorage(std::move(path)), mBatchSize(sizeOfBatch), mBIndex(index), mLastBatch(std::move(open)) {
+  for (auto& b : queued) mBatches.Enqueue(std::move(b));
+}
+
+std::string StatisticsGate::EventQueuePersistent::BatchPath(int64_t number) const {
+  if (mPathToStorage.empty()) return {};
+  return (fs::path(mPathToStorage) / (std::string(PART_FILE_PREFIX) + std::to_string(number) + PART_FILE_SUFFIX))
+      .string();
+}
+
+std::string StatisticsGate::EventQueuePersistent::GetNextBatchPath() {
+  const int64_t n = mBIndex.fetch_add(1) + 1;
+  return BatchPath(n);
+}
+
+std::unique_ptr<StatisticsGate::EventQueuePersistent> StatisticsGate::EventQueuePersistent::Load(
+    const std::string& path, int32_t sizeOfBatch) {
+  std::vector<std::unique_ptr<EventsBatch>> queued;
+  std::unique_ptr<EventsBatch> open;
+  int64_t openNumber = -1;
+  if (!path.empty()) {
+    std::error_code ec;
+    std::vector<fs::path> listing;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) listing.push_back(it->path());
+    for (const fs::path& file : listing) {
+      const std::string name = file.filename().string();
+      std::error_code kind;
+      const bool regular = fs::is_regular_file(fs::symlink_status(file, kind));
+      std::optional<int64_t> number = regular ? PartNumber(name) : std::nullopt;
+      std::unique_ptr<EventsBatch> batch = number ? EventsBatch::Load(file.string()) : nullptr;
+      if (!batch) {
+        // Only what lies directly in our own folder; a folder or link there
+        // is removed as the entry it is, never followed.
+        std::error_code ignored;
+        if (fs::is_directory(fs::symlink_status(file, kind))) {
+          fs::remove_all(file, ignored);
+        } else {
+          fs::remove(file, ignored);
+        }
+        continue;
+      }
+      if (!open) {
+        open = std::move(batch);
+        openNumber = *number;
+      } else if (*number > openNumber) {
+        queued.push_back(std::move(open));
+        open = std::move(batch);
+        openNumber = *number;
+      } else {
+        queued.push_back(std::move(batch));
+      }
+    }
+  }
+  if (!open) {
+    openNumber = 1;
+    std::string file;
+    if (!path.empty()) {
+      file = (fs::path(path) / (std::string(PART_FILE_PREFIX) + "1" + PART_FILE_SUFFIX)).string();
+    }
+    open = std::make_unique<EventsBatch>(file);
+  }
+  return std::unique_ptr<EventQueuePersistent>(
+      new EventQueuePersistent(path, sizeOfBatch, openNumber, std::move(queued), std::move(open)));
+}
+
+void StatisticsGate::EventQueuePersistent::SaveRecords() {
+  EventInfo info;
+  while (mEvents.TryPop(info)) {
+    mLastBatch->Add(std::move(info));
+    info = EventInfo{};
+    if (mLastBatch->Size() >= mBatchSize) {
+      mLastBatch->Save();
+      mBatches.Enqueue(std::move(mLastBatch));
+      mLastBatch = std::make_unique<EventsBatch>(GetNextBatchPath());
+    }
+  }
+  mLastBatch->Save();
+  while (mBatches.GetCount() > MAX_BATCH_COUNT) {
+    std::unique_ptr<EventsBatch> oldest;
+    if (!mBatches.TryDequeue(oldest)) break;
+    oldest->Delete();
+  }
+}
+
+std::unique_ptr<StatisticsGate::EventsBatch> StatisticsGate::EventQueuePersistent::SaveAndDequeueBatch() {
+  SaveRecords();
+  std::unique_ptr<EventsBatch> batch;
+  if (mBatches.TryDequeue(batch)) return batch;
+  if (!mLastBatch->Empty()) {
+    batch = std::move(mLastBatch);
+    mLastBatch = std::make_unique<EventsBatch>(GetNextBatchPath());
+    return batch;
+  }
+  return nullptr;
+}
+
+void StatisticsGate::EventQueuePersistent::ReturnBatch(std::unique_ptr<EventsBatch> batch) {
+  if (!batch) return;
+  if (mBatches.GetCount() < MAX_BATCH_COUNT) {
+    mBatches.Enqueue(std::move(batch));
+    return;
+  }
+  Log::w("Too many events batches, deleating old batch!");
+  batch->Delete();
+}
+
+std::vector<std::string> StatisticsGate::EventQueuePersistent::QueuedPaths() {
+  std::vector<std::unique_ptr<EventsBatch>> all;
+  std::unique_ptr<EventsBatch> b;
+  while (mBatches.TryDequeue(b)) all.push_back(std::move(b));
+  std::vector<std::string> paths;
+  for (auto& batch : all) {
+    paths.push_back(batch->Path());
+    mBatches.Enqueue(std::move(batch));
+  }
+  return paths;
+}
+
+// --- the gate ---
+
+StatisticsGate::StatisticsGate() : mHttpClient(&HttpClient::HttpClient::InstanceForStatistics()) {
+  std::string folder;
+  if (const std::optional<std::string> root = Client::PersistentDataPath::persistentDataPath()) {
+    mPathToStorage = (fs::path(*root) / FOLDER_NAME).string();
+    std::error_code ec;
+    fs::create_directories(*mPathToStorage, ec);
+    if (ec) {
+      Log::e("StatisticsGate: cannot make {0}: {1}", *mPathToStorage, ec.message());
+      mPathToStorage.reset();
+    }
+  }
+  if (mPathToStorage) folder = *mPathToStorage;
+  mHeaders.reserve(1);
+  mEventsQueue = EventQueuePersistent::Load(folder, batchSize);
+  mPause.store(true);
+  timer = std::make_unique<StatisticsGateTimer>(*this, mSendDelaySeconds);
+}
+
+StatisticsGate::~StatisticsGate() = default;
+
+StatisticsGate* StatisticsGate::Instance() { return gInstance.load(std::memory_order_acquire); }
+
+void StatisticsGate::Create() {
+  if (Instance() != nullptr) return;
+  gInstance.store(new StatisticsGate(), std::memory_order_release);
+}
+
+void StatisticsGate::Destroy() {
+  StatisticsGate* g = gInstance.exchange(nullptr);
+  delete g;
+}
+
+void StatisticsGate::Initialize(const std::string& url, const std::string& apiKey) {
+  StatisticsGate* g = Instance();
+  if (g == nullptr) return;
+  g->mBulkUrl = url;
+  g->mHeaders.clear();
+  const bool pause = url.empty() || apiKey.empty();
+  g->mPause.store(pause);
+  if (!pause) g->mHeaders.emplace_back("Authorization", "APIKEY " + Shared::Text::Base64::Encode(
+                                                                     reinterpret_cast<const uint8_t*>(apiKey.data()),
+                                                                     apiKey.size()));
+}
+
+void StatisticsGate::Event(std::string name, std::string json) {
+  StatisticsGate* g = Instance();
+  if (g == nullptr) return;
+  g->mEventsQueue->AddEvent(EventInfo{std::move(name), std::move(json)});
+  g->mReceived.fetch_add(1);
+}
+
+void StatisticsGate::Clear() {
+  StatisticsGate* g = Instance();
+  if (g == nullptr) return;
+  g->timer.reset();
+  g->mEventsQueue->SaveRecords();
+}
+
+void StatisticsGate::Tick() {
+  if (mPause.load() || mInFlight || mHttpClient == nullptr) {
+    mEventsQueue->SaveRecords();
+    return;
+  }
+  mInFlight = mEventsQueue->SaveAndDequeueBatch();
+  if (!mInFlight) return;
+  StatisticsGate* self = this;
+  mHttpClient->sendPOSTJson(
+      mBulkUrl, mInFlight->ArvToJson(),
+      [self](const HttpClient::IResponse& response) {
+        // The gate lives to the end of the run; a test's Destroy drops
+        // answers that come later.
+        if (Instance() != self) return;
+        self->OnAnswer(response);
+      },
+      mHeaders);
+}
+
+void StatisticsGate::OnAnswer(const HttpClient::IResponse& response) {
+  std::unique_ptr<EventsBatch> batch = std::move(mInFlight);
+  if (!batch) return;
+  const int64_t status = response.getStatusCode();
+  if (status >= 200 && status < 300) {
+    batch->Delete();
+    return;
+  }
+  Log::w("StatisticsGate: the bulk request failed ({0}), the batch waits", status);
+  mEventsQueue->ReturnBatch(std::move(batch));
+}
+
+}  // namespace Services::Statistics
