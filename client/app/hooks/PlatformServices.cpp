@@ -72,7 +72,7 @@ class SilentRateUs final : public IRateUs {
   bool IsRateUsSupported() override { return false; }
 };
 
-struct Installed {
+struct InstalledServices {
   SilentStatistic statistic;
   SilentMetrics metrics;
   SilentHelpDesk helpDesk;
@@ -88,8 +88,8 @@ struct Installed {
   std::function<void(bool)> GdprBack;
 };
 
-Installed& TheInstalled() {
-  static Installed* installed = new Installed();
+InstalledServices& TheInstalled() {
+  static InstalledServices* installed = new InstalledServices();
   return *installed;
 }
 
@@ -103,31 +103,31 @@ T* Swap(T*& slot, T* next) {
 }  // namespace
 
 ICommonStatistic& CommonStatistic() {
-  Installed& i = TheInstalled();
+  InstalledServices& i = TheInstalled();
   return i.Statistic != nullptr ? *i.Statistic : i.statistic;
 }
 ICommonStatistic* SetCommonStatistic(ICommonStatistic* statistic) { return Swap(TheInstalled().Statistic, statistic); }
 
 IMetricsService& MetricsService() {
-  Installed& i = TheInstalled();
+  InstalledServices& i = TheInstalled();
   return i.Metrics != nullptr ? *i.Metrics : i.metrics;
 }
 IMetricsService* SetMetricsService(IMetricsService* service) { return Swap(TheInstalled().Metrics, service); }
 
 IHelpDesk& HelpDesk() {
-  Installed& i = TheInstalled();
+  InstalledServices& i = TheInstalled();
   return i.HelpDesk != nullptr ? *i.HelpDesk : i.helpDesk;
 }
 IHelpDesk* SetHelpDesk(IHelpDesk* helpDesk) { return Swap(TheInstalled().HelpDesk, helpDesk); }
 
 IPushNotifications& PushNotifications() {
-  Installed& i = TheInstalled();
+  InstalledServices& i = TheInstalled();
   return i.Push != nullptr ? *i.Push : i.push;
 }
 IPushNotifications* SetPushNotifications(IPushNotifications* push) { return Swap(TheInstalled().Push, push); }
 
 IRateUs& RateUs() {
-  Installed& i = TheInstalled();
+  InstalledServices& i = TheInstalled();
   return i.RateUs != nullptr ? *i.RateUs : i.rateUs;
 }
 IRateUs* SetRateUs(IRateUs* rateUs) { return Swap(TheInstalled().RateUs, rateUs); }
