@@ -15,29 +15,33 @@ using Shared::Log;
 
 // --- frame statistics ---
 
-// Marks the start of each frame on the steady clock: behaviours update
-// first, the routines run at the frame's end.
+// Marks the start of each frame: behaviours update first, the routines run
+// at the frame's end.
 class FrameStats::FrameStart final : public Platform::Loop::Behaviour {
  public:
-  FrameStart() : Behaviour("FrameStatsFrameStart") {}
-  void Update() override { Started = std::chrono::steady_clock::now(); }
-  std::chrono::steady_clock::time_point Started = std::chrono::steady_clock::now();
+  explicit FrameStart(const SecondsClock& clock) : Behaviour("FrameStatsFrameStart"), mClock(clock) {}
+  void Update() override { Started = mClock(); }
+  const SecondsClock& mClock;
+  double Started = mClock();
 };
 
-FrameStats::FrameStats() = default;
+FrameStats::FrameStats(SecondsClock clock) : mClock(std::move(clock)) {
+  if (!mClock) {
+    mClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+  }
+}
 
 FrameStats::~FrameStats() { SetEnabled(false); }
 
 void FrameStats::SetEnabled(bool enabled) {
   if (enabled == Enabled()) return;
   if (enabled) {
-    mFrameStart = std::make_unique<FrameStart>();
+    mFrameStart = std::make_unique<FrameStart>(mClock);
     FrameStart* start = mFrameStart.get();
     mRoutine = Client::Core::Director::Instance().StartRoutine([this, start, first = true]() mutable {
-      if (!first) {
-        const auto took = std::chrono::steady_clock::now() - start->Started;
-        mTimeToCalculateFrame = std::chrono::duration<float>(took).count();
-      }
+      // The first step runs at once, inside the frame: only the ends of
+      // later frames measure.
+      if (!first) mTimeToCalculateFrame = float(mClock() - start->Started);
       first = false;
       return Platform::Loop::Wait::NextFrame();
     });

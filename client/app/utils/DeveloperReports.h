@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,9 @@ namespace Client::Utils {
 
 class FrameStats final : public Client::Battle::IFrameStatsProvider {
  public:
-  FrameStats();
+  // Seconds on a monotonic clock; the steady clock unless one is given.
+  using SecondsClock = std::function<double()>;
+  explicit FrameStats(SecondsClock clock = {});
   ~FrameStats() override;
   FrameStats(const FrameStats&) = delete;
   FrameStats& operator=(const FrameStats&) = delete;
@@ -40,6 +43,7 @@ class FrameStats final : public Client::Battle::IFrameStatsProvider {
 
  private:
   class FrameStart;
+  SecondsClock mClock;
   float mTimeToCalculateFrame = 0;
   std::optional<Platform::Loop::RoutineHandle> mRoutine;
   std::unique_ptr<FrameStart> mFrameStart;

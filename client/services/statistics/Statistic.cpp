@@ -135,7 +135,9 @@ void Statistic::SendRegAccount(bool status) {
 }
 
 void Statistic::SetIsNewOnce(bool isNew) {
-  if (Prefs().HasKey(WAS_IDENTIFIED_PREFS_KEY)) return;
+  // Marked only when the property goes out: with analytics off the first
+  // identification waits for a run that has a token.
+  if (!mAnalyticsOn || Prefs().HasKey(WAS_IDENTIFIED_PREFS_KEY)) return;
   AttachProperties(Properties{{"is_new", isNew}});
   Prefs().SetInt(WAS_IDENTIFIED_PREFS_KEY, 1);
 }

@@ -184,6 +184,65 @@ TEST_F(FanOut, RegistrationAndTutorialStepsAndBattleFunnel) {
   EXPECT_EQ(analytics[2], (std::pair<std::string, std::string>{"attachProperties", "{\"is_new\":true}"}));
 }
 
+// "is_new" goes out once per device, with the flag of the first
+// identification; the mark is the key's presence, whatever its value.
+TEST_F(FanOut, IsNewIsAttachedOnceByTheWasIdentifiedMark) {
+  struct Case {
+    const char* name;
+    std::optional<int32_t> preset;  // the mark before the run
+    bool analytics;
+    std::string calls;  // R: registration, L: login
+    std::vector<std::string> isNew;
+    std::optional<int32_t> mark;  // after the run
+  };
+  const Case cases[] = {
+      {"registration", std::nullopt, true, "R", {"{\"is_new\":true}"}, 1},
+      {"login", std::nullopt, true, "L", {"{\"is_new\":false}"}, 1},
+      {"registration then logins", std::nullopt, true, "RLL", {"{\"is_new\":true}"}, 1},
+      {"login then registration", std::nullopt, true, "LR", {"{\"is_new\":false}"}, 1},
+      {"marked before", 1, true, "RL", {}, 1},
+      {"marked with 0", 0, true, "R", {}, 0},
+      // Nothing attached: nothing marked, so a later run with a token still
+      // tells the first identification.
+      {"analytics off", std::nullopt, false, "RL", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Services::Analytics::ZubrixPluginAndroid::Shutdown();
+    Native::Instance().Reset();
+    rig.Prefs().DeleteAll();
+    if (c.preset) rig.Prefs().SetInt(Statistic::WAS_IDENTIFIED_PREFS_KEY, *c.preset);
+    {
+      Statistic s = Make(c.analytics);
+      for (char call : c.calls) {
+        if (call == 'R') s.RegisterAccountCompleted(31);
+        if (call == 'L') s.LoginAccountCompleted(31);
+      }
+      if (c.analytics) ASSERT_TRUE(Services::Analytics::ZubrixPluginAndroid::WaitIdle(30));
+    }
+    std::vector<std::string> isNew;
+    for (const auto& call : Native::Instance().CallsOf("attachProperties")) {
+      if (call.Args.back().find("\"is_new\"") != std::string::npos) isNew.push_back(call.Args.back());
+    }
+    EXPECT_EQ(isNew, c.isNew);
+    const bool has = rig.Prefs().HasKey(Statistic::WAS_IDENTIFIED_PREFS_KEY);
+    EXPECT_EQ(has, c.mark.has_value());
+    if (c.mark && has) EXPECT_EQ(rig.Prefs().GetInt(Statistic::WAS_IDENTIFIED_PREFS_KEY, -1), *c.mark);
+  }
+  // After the run without a token, one with a token attaches the flag.
+  Services::Analytics::ZubrixPluginAndroid::Shutdown();
+  Native::Instance().Reset();
+  {
+    Statistic s = Make(true);
+    s.LoginAccountCompleted(31);
+    ASSERT_TRUE(Services::Analytics::ZubrixPluginAndroid::WaitIdle(30));
+  }
+  const auto attached = Native::Instance().CallsOf("attachProperties");
+  ASSERT_EQ(attached.size(), 1u);
+  EXPECT_EQ(attached[0].Args.back(), "{\"is_new\":false}");
+  EXPECT_EQ(rig.Prefs().GetInt(Statistic::WAS_IDENTIFIED_PREFS_KEY, -1), 1);
+}
+
 TEST_F(FanOut, BattleStartAndFinishByMissionType) {
   Statistic s = Make();
   Shared::Battle::Common::MissionInfo story;
