@@ -1,8 +1,8 @@
 // The platform services against their peers in their fastest forms:
 // - the analytics JSON writer on the fan-out's property dictionaries
 //   (appending into a reused buffer) against RapidJSON's Writer over a
-//   cleared StringBuffer and nlohmann-json's dump of prebuilt ordered
-//   objects, the texts checked equal first;
+//   cleared StringBuffer, fed from the same dictionaries, and nlohmann-json's
+//   dump of ordered objects prebuilt from them, the texts checked equal first;
 // - the analytics action queue with 1, 4 and 8 producer threads and one
 //   consumer against boost::lockfree::queue and moodycamel's queue (with
 //   producer tokens), each value checked to arrive once;
@@ -19,6 +19,9 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
 #include <boost/lockfree/queue.hpp>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,33 +57,54 @@ std::vector<Properties> FanOutDictionaries() {
   };
 }
 
+// The fan-out's dictionaries hold texts, booleans and integers; each peer
+// gets them from the dictionary itself, not from the writer's output, so the
+// texts compared before timing are made independently.
+template <class Text, class Boolean, class Signed, class Unsigned>
+void VisitScalar(const Services::Analytics::Value& value, Text text, Boolean boolean, Signed whole, Unsigned natural) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          text(x);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          boolean(x);
+        } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char16_t> && std::is_signed_v<T>) {
+          whole(int64_t(x));
+        } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char16_t>) {
+          natural(uint64_t(x));
+        } else {
+          throw std::logic_error("a fan-out dictionary holds only texts, booleans and integers");
+        }
+      },
+      value.V);
+}
+
 std::vector<nlohmann::ordered_json> AsNlohmann(const std::vector<Properties>& dicts) {
   std::vector<nlohmann::ordered_json> out;
-  for (const Properties& p : dicts) out.push_back(nlohmann::ordered_json::parse(ZubrixSerializer::Serialize(p)));
+  for (const Properties& p : dicts) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : p.Entries()) {
+      auto& slot = j[key];
+      VisitScalar(
+          value, [&](const std::string& x) { slot = x; }, [&](bool x) { slot = x; }, [&](int64_t x) { slot = x; },
+          [&](uint64_t x) { slot = x; });
+    }
+    out.push_back(std::move(j));
+  }
   return out;
 }
 
-void RapidWrite(const nlohmann::ordered_json& object, rapidjson::Writer<rapidjson::StringBuffer>& w) {
+void RapidWrite(const Properties& properties, rapidjson::Writer<rapidjson::StringBuffer>& w) {
   w.StartObject();
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    w.Key(it.key().c_str(), rapidjson::SizeType(it.key().size()));
-    const auto& v = it.value();
-    if (v.is_string()) {
-      const std::string& s = v.get_ref<const std::string&>();
-      w.String(s.c_str(), rapidjson::SizeType(s.size()));
-    } else if (v.is_boolean()) {
-      w.Bool(v.get<bool>());
-    } else {
-      w.Int64(v.get<int64_t>());
-    }
+  for (const auto& [key, value] : properties.Entries()) {
+    w.Key(key.c_str(), rapidjson::SizeType(key.size()));
+    VisitScalar(
+        value, [&](const std::string& x) { w.String(x.c_str(), rapidjson::SizeType(x.size())); },
+        [&](bool x) { w.Bool(x); }, [&](int64_t x) { w.Int64(x); }, [&](uint64_t x) { w.Uint64(x); });
   }
   w.EndObject();
 }
-
-// RapidJSON's calls for the same dictionaries, decided before timing.
-struct RapidInput {
-  std::vector<nlohmann::ordered_json> Objects;
-};
 
 void BM_AnalyticsJson_Ours(benchmark::State& state) {
   const auto dicts = FanOutDictionaries();
@@ -115,28 +139,28 @@ void BM_AnalyticsJson_Nlohmann(benchmark::State& state) {
 }
 
 void BM_AnalyticsJson_RapidJson(benchmark::State& state) {
-  const auto objects = AsNlohmann(FanOutDictionaries());
+  const auto dicts = FanOutDictionaries();
   rapidjson::StringBuffer buffer;
   std::string all;
-  for (const auto& j : objects) {
+  for (const auto& d : dicts) {
     buffer.Clear();
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    RapidWrite(j, w);
+    RapidWrite(d, w);
     all += buffer.GetString();
   }
   std::string ours;
-  for (const auto& d : FanOutDictionaries()) ZubrixSerializer::SerializeTo(d, ours);
+  for (const auto& d : dicts) ZubrixSerializer::SerializeTo(d, ours);
   if (!BenchSupport::Check(state, all == ours, "RapidJSON and the writer disagree")) return;
-  BenchSupport::AllocationCount count(state, double(objects.size()));
+  BenchSupport::AllocationCount count(state, double(dicts.size()));
   for (auto _ : state) {
-    for (const auto& j : objects) {
+    for (const auto& d : dicts) {
       buffer.Clear();
       rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-      RapidWrite(j, w);
+      RapidWrite(d, w);
       benchmark::DoNotOptimize(buffer.GetString());
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(objects.size()));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(dicts.size()));
 }
 
 // --- the action queue ---

@@ -218,7 +218,9 @@ TEST_F(FanOut, IsNewIsAttachedOnceByTheWasIdentifiedMark) {
         if (call == 'R') s.RegisterAccountCompleted(31);
         if (call == 'L') s.LoginAccountCompleted(31);
       }
-      if (c.analytics) ASSERT_TRUE(Services::Analytics::ZubrixPluginAndroid::WaitIdle(30));
+      if (c.analytics) {
+        ASSERT_TRUE(Services::Analytics::ZubrixPluginAndroid::WaitIdle(30));
+      }
     }
     std::vector<std::string> isNew;
     for (const auto& call : Native::Instance().CallsOf("attachProperties")) {
@@ -227,7 +229,9 @@ TEST_F(FanOut, IsNewIsAttachedOnceByTheWasIdentifiedMark) {
     EXPECT_EQ(isNew, c.isNew);
     const bool has = rig.Prefs().HasKey(Statistic::WAS_IDENTIFIED_PREFS_KEY);
     EXPECT_EQ(has, c.mark.has_value());
-    if (c.mark && has) EXPECT_EQ(rig.Prefs().GetInt(Statistic::WAS_IDENTIFIED_PREFS_KEY, -1), *c.mark);
+    if (c.mark && has) {
+      EXPECT_EQ(rig.Prefs().GetInt(Statistic::WAS_IDENTIFIED_PREFS_KEY, -1), *c.mark);
+    }
   }
   // After the run without a token, one with a token attaches the flag.
   Services::Analytics::ZubrixPluginAndroid::Shutdown();
