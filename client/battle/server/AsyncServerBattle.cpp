@@ -372,7 +372,7 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   MemoryTransport* memory = battle->mTransport.get();
   // The script moves into the thread's build, which runs once.
   auto script = std::make_shared<std::unique_ptr<Trusted::BattleScript>>(std::move(battleScript));
-  auto build = [parts, memory, script, seed, replayWriter](TimeController& controller, const std::atomic<bool>& stop,
+  auto build = [parts, memory, script, seed, replayWriter](TimeController& pacing, const std::atomic<bool>& stop,
                                                            const std::atomic<bool>& interrupt)
       -> std::unique_ptr<ISoloLogic> {
     auto layered = std::make_unique<LayeredSoloLogic>();
@@ -383,7 +383,7 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     }
     layered->Logic = std::make_unique<TrustedLogicSolo>(
         parts, *trustedTransport, std::move(*script), std::make_unique<Common::SubtractiveRandom>(seed),
-        [&controller, &stop, &interrupt] { controller.WaitLogicWork(&stop, &interrupt); });
+        [&pacing, &stop, &interrupt] { pacing.WaitLogicWork(&stop, &interrupt); });
     if (layered->Writer != nullptr) layered->Writer->Init(layered->Logic->World());
     // Connected on this thread before its first tick: the world's answer
     // to the connect never overlaps a tick.

@@ -12,6 +12,7 @@
 #include "battle/trusted/world/ReplayTransports.h"
 #include "client/battle/server/AsyncServerBattle.h"
 #include "client/battle/tests/SampleBattleRig.h"
+#include "client/battle/world/Dashboard.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/ManualLocalClock.h"
@@ -229,6 +230,9 @@ TEST_F(ServerBattleTest, AWholeBattleStaysWithinThePredictionLimitAndReplaysOnTh
 
   std::unique_ptr<AsyncServerBattle> battle = Build(&writer);
   ASSERT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
+  auto ownDashboard = std::make_unique<Client::Battle::Dashboard>();
+  Client::Battle::Dashboard* dashboard = ownDashboard.get();
+  battle->SetDashboard(std::move(ownDashboard));
   const int32_t kBattleMs = 30000;
   int32_t maxAhead = 0;
   int32_t appliedChunks = 0;
@@ -253,6 +257,11 @@ TEST_F(ServerBattleTest, AWholeBattleStaysWithinThePredictionLimitAndReplaysOnTh
   (void)stoodStill;
   EXPECT_GT(Listener.Count("AddUnit"), 0);
   const int32_t trustedTicks = battle->Controller().LogicTime().MilliSeconds() / 50;
+  std::string text;
+  dashboard->CollectTextData(text);
+  for (const char* name : {"Server Lag: ", "Logic Speed: ", "InputLag: ", "PredictionOutRunning: ", "InterpolationLag: "}) {
+    EXPECT_NE(text.find(name), std::string::npos) << name << " in\n" << text;
+  }
   battle->Destroy();
   EXPECT_FALSE(Logged(log, "Stop: Logic thread not stopped!"));
   for (const auto& line : log.Lines()) {
