@@ -86,8 +86,8 @@ class Dashboard final : public Common::IDashboard, public IDashboardForStatistic
 // eight kinds into the battle's telemetry record (none allowed).
 class DashboardWithTelemetry final : public Common::IDashboard {
  public:
-  DashboardWithTelemetry(Common::IDashboard* dashboard, Telemetry::Telemetries::TelemetryBattle* telemetry)
-      : dashboard(dashboard), telemetry(telemetry) {}
+  DashboardWithTelemetry(Common::IDashboard* wrapped, Telemetry::Telemetries::TelemetryBattle* record)
+      : dashboard(wrapped), telemetry(record) {}
 
   bool IsActive() const override { return (dashboard != nullptr && dashboard->IsActive()) || telemetry != nullptr; }
   void Clear() override;
