@@ -440,7 +440,15 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
 }
 
 AsyncServerBattle::~AsyncServerBattle() {
-  if (!mDestroyed && mLogicThread != nullptr) mLogicThread->ForceStop();
+  if (mDestroyed) return;
+  // The client world uses the transport this object owns: it goes first,
+  // after the logic thread.
+  try {
+    if (mLogicThread != nullptr) mLogicThread->ForceStop();
+    Destroy();
+  } catch (const std::exception& e) {
+    Shared::Log::wtf(e);
+  }
 }
 
 bool AsyncServerBattle::WaitFirstTick() {

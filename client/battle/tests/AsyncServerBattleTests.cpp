@@ -219,6 +219,17 @@ TEST_F(ServerBattleTest, ClientTicksRunWholeTicksAheadOfTheFramesAndAimTheLogic)
   EXPECT_EQ(battle->Transport().OutgoingCount(), 0);
 }
 
+TEST_F(ServerBattleTest, ABattleDroppedWithoutDestroyStopsItsThreadBeforeItsClientWorld) {
+  ASSERT_TRUE(Rig.Loaded());
+  Testing::Deadline deadline("a dropped local battle");
+  Testing::LogCapture log;
+  std::unique_ptr<AsyncServerBattle> battle = Build();
+  ASSERT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
+  for (int32_t frame = 0; frame < 5; ++frame) battle->VisualTick(DeltaTime(16));
+  battle.reset();
+  EXPECT_FALSE(Logged(log, "Stop: Logic thread not stopped!"));
+}
+
 TEST_F(ServerBattleTest, AWholeBattleStaysWithinThePredictionLimitAndReplaysOnTheMainThread) {
   ASSERT_TRUE(Rig.Loaded());
   Testing::Deadline deadline("a whole local battle", std::chrono::seconds(240));
