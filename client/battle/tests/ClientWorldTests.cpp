@@ -373,3 +373,32 @@ TEST(ClientWorld, NotificationsFireOncePerChange) {
   EXPECT_EQ(rig.World().ServerTime(), Time(150));
   EXPECT_EQ(rig.Listener.Count("OnTimeScaleChanged"), 1);
 }
+
+namespace {
+
+TEST(ClientWorld, AUnitInfoRequestLeavesWithTheNextTicksBlockAndItsAnswerReachesTheInformer) {
+  ClientWorldRig rig;
+  rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep)});
+  rig.Client->VisualTick(DeltaTime(0));
+  Client::Battle::IUnitInformerManager& informers = rig.World().UnitInformers();
+  float armor = -1.0f;
+  ASSERT_TRUE(informers.RegistrateInformer(EntityId(5), [&armor](const Client::Battle::IUnitInformer& informer) {
+    armor = informer.Armor();
+  }));
+  EXPECT_FLOAT_EQ(armor, 0.0f);
+  EXPECT_FALSE(informers.RegistrateInformer(EntityId(77), [](const Client::Battle::IUnitInformer&) {}));
+  informers.CallUpdateUnitData(EntityId(5));
+  const size_t before = rig.Blocks.size();
+  rig.Client->Tick(DeltaTime(50));
+  ASSERT_EQ(rig.Blocks.size(), before + 1);
+  EXPECT_EQ(rig.Blocks.back(), (std::vector<std::string>{std::to_string(Common::Commands::CommandType::TrustedUnitInfo) +
+                                                          "@" + EntityId(5).ToString()}));
+  auto* answer = Common::TrustedUnitInfoMessage::Constuct(EntityId(5));
+  answer->SetArmor(4.0f);
+  rig.World().UpdateUnitInformerData(*answer);
+  answer->Release();
+  EXPECT_FLOAT_EQ(armor, 4.0f);
+  informers.ClearAllInformers();
+}
+
+}  // namespace

@@ -8,6 +8,20 @@
 #include <cstdint>
 
 #include "battle/common/geometry/Vector.h"
+#include "core/time/Time.h"
+
+// Where human input records its raw input each logic step, or has a
+// playing recording overwrite it, before reading it (the input replays fill
+// it in; none: neither).
+class IHumanInputReplay {
+ public:
+  virtual ~IHumanInputReplay() = default;
+  virtual bool IsRecording() const = 0;
+  virtual void RecordHumanInput(const std::array<Geom2d::Vector, 2>& axis, const std::array<bool, 16>& buttons,
+                                bool jumpByJoystick, Shared::Time tickStart) = 0;
+  // Copies the sample recorded at exactly `tickStart` into BattleInput.
+  virtual void PlayHumanInput(Shared::Time tickStart) = 0;
+};
 
 class BattleInput {
  public:
@@ -25,6 +39,9 @@ class BattleInput {
   }
   static bool GetButtonState(int32_t btn) { return btn >= 0 && btn < BUTTONS_COUNT && Buttons[size_t(btn)]; }
   static std::array<bool, BUTTONS_COUNT>& GetButtonsState() { return Buttons; }
+  // The input replays' hook; not owned.
+  static inline IHumanInputReplay* Replay = nullptr;
+
   // Sticks centred, nothing pressed (between battles and tests).
   static void Reset() {
     Axis.fill(Geom2d::Vector::Zero);

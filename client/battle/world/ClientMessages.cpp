@@ -3,10 +3,14 @@
 #include <exception>
 #include <vector>
 
+#include "battle/common/events/EventUnion.h"
 #include "battle/common/messages/EntitiesUpdateApply.h"
 #include "battle/common/movement/IMovement.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/binary/IDataStructFactory.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/ModelWrapperWithPool.h"
 
@@ -129,13 +133,54 @@ void UntrustedSpawnTimesMessage::Process(IUntrustedLogicHandler& logic) {
   if (times != nullptr && Message().GetSpawnTimes() != nullptr) times->UpdateFrom(*Message().GetSpawnTimes());
 }
 
+namespace {
+
+// A copy from the calling thread's pools, through one writer and reader
+// per thread that keep their buffers.
+Common::EventUnion* LocalCopyOf(Common::EventUnion& evt) {
+  thread_local Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+  thread_local Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
+  writer.Reset();
+  evt.WriteTo(writer);
+  int32_t size = 0;
+  const std::vector<uint8_t>& bytes = writer.Writer.ShowByteDataUnsafe(size);
+  reader.Reader.Reset(bytes, 0, size);
+  Common::EventUnion* copy = Common::EventUnion::ReadFrom(reader);
+  reader.Reader.Reset(nullptr, 0, 0, 0);
+  return copy;
+}
+
+// Releases the local message on scope exit.
+struct LocalUpdate {
+  Common::EntitiesUpdateMessage* Message = Common::EntitiesUpdateMessage::Construct();
+  ~LocalUpdate() { Message->Release(); }
+};
+
+}  // namespace
+
 void UntrustedEntitiesUpdateMessage::Process(IUntrustedLogicHandler& logic) {
   WorldUpdateTarget target(logic.UntrustedWorld());
+  Common::EntitiesUpdateMessage& message = Message();
+  bool applied = false;
+  if (logic.UntrustedWorld().IsSharedTransport() || message.EventsCount() == 0) {
+    applied = Common::EntitiesUpdateApply::Apply(message, target);
+  } else {
+    // A separate world's message may come from the trusted world's thread,
+    // and the components keep and release the events they apply: they get
+    // copies from this thread's pools, and the originals go back with the
+    // message to the pools that made them.
+    LocalUpdate local;
+    for (int32_t i = 0; i < message.EventsCount(); ++i) {
+      const Common::EntitiesUpdateMessage::ChangeEvent& record = message.GetEvent(i);
+      local.Message->AddChangeEvent(record.EntityId, record.ComponentId,
+                                    record.EventData != nullptr ? LocalCopyOf(*record.EventData) : nullptr);
+    }
+    if (Shared::ByteArray* block = message.ShowData()) local.Message->SetData(block->AddRef());
+    applied = Common::EntitiesUpdateApply::Apply(*local.Message, target);
+  }
   // The trusted side updates only what it created here: anything else is a
   // protocol error and ends the tick.
-  if (!Common::EntitiesUpdateApply::Apply(Message(), target)) {
-    throw Shared::InvalidDataException("the entities update does not fit the client's entities");
-  }
+  if (!applied) throw Shared::InvalidDataException("the entities update does not fit the client's entities");
 }
 
 void UntrustedRefreshAIPolicyMessage::Process(IUntrustedLogicHandler& logic) {

@@ -75,6 +75,40 @@ class UntrustedLogic::DispatchesEnumerator final : public Common::IEntityEnumera
 
 // --- The world ---------------------------------------------------------------------------
 
+// The world's unit informers as the UI asks for them: the world's own
+// manager with the world and its common command queue.
+class UntrustedLogic::WorldUnitInformers final : public Client::Battle::IUnitInformerManager {
+ public:
+  explicit WorldUnitInformers(UntrustedLogic& world) : mWorld(world) {}
+  bool RegistrateInformer(EntityId unitId, Client::Battle::InformerEvent::Handler callback,
+                          Client::Battle::InformerEvent::Subscription* subscription) override {
+    return Manager().RegistrateInformer(mWorld, unitId, std::move(callback), subscription);
+  }
+  bool RegisterAbility(EntityId unitId, int32_t abilityId, const Client::Battle::ILocalizer& localizer,
+                       bool needCooldown) override {
+    return Manager().RegisterAbility(unitId, abilityId, localizer, needCooldown);
+  }
+  std::string GetAbilityDescription(EntityId unitId, int32_t abilityId) override {
+    return Manager().GetAbilityDescription(mWorld, unitId, abilityId);
+  }
+  float GetAbilityCooldown(EntityId unitId, int32_t abilityId) const override {
+    return mWorld.mOwnUnitInformers.GetAbilityCooldown(unitId, abilityId);
+  }
+  void ClearInformer(EntityId unitId, Client::Battle::InformerEvent::Subscription callback) override {
+    Manager().ClearInformer(unitId, callback, false);
+  }
+  void ClearInformer(EntityId unitId) override { Manager().ClearInformer(unitId, false); }
+  void ClearAllInformers() override { Manager().Clear(); }
+  void CallUpdateUnitData(EntityId unitId) override {
+    Manager().CallUpdateUnitData(unitId, mWorld, mWorld.mCommonCommands);
+  }
+  void CallUpdateAllUnitData() override { Manager().CallUpdateAllUnitData(mWorld, mWorld.mCommonCommands); }
+
+ private:
+  UnitInformerManager& Manager() { return mWorld.mOwnUnitInformers; }
+  UntrustedLogic& mWorld;
+};
+
 UntrustedLogic::UntrustedLogic(UntrustedLogicConstructionData& data)
     : mSharedData(data.SharedData),
       mUserRole(data.Role),
@@ -83,7 +117,8 @@ UntrustedLogic::UntrustedLogic(UntrustedLogicConstructionData& data)
       mScriptType(data.ScriptType),
       mBattleMode(data.BattleMode) {
   if (mSharedData == nullptr) throw Shared::ArgumentNullException("SharedData");
-  mUnitsInfoManager = data.UnitInformers;
+  mUnitsInfoManager = data.UnitInformers != nullptr ? data.UnitInformers : &mOwnUnitInformers;
+  mUnitInformerManager = std::make_unique<WorldUnitInformers>(*this);
   // No prediction on the trusted world's own state.
   if (!mIsSharedWorld) {
     mMaxPredictionLength = data.PredictionLimit;

@@ -28,6 +28,7 @@
 #include "client/battle/world/DataTickHistory.h"
 #include "client/battle/world/Interpolators.h"
 #include "client/battle/world/ServerMessageApplier.h"
+#include "client/battle/world/UnitInformers.h"
 #include "client/battle/world/UntrustedInterfaces.h"
 #include "client/battle/world/UserStrategy.h"
 #include "core/time/DateTimeProviders.h"
@@ -219,6 +220,10 @@ class UntrustedLogic : public Common::IUntrustedLogic,
   void BurnTime(DeltaTime dTime);
 
   IUntrustedWorldCtl& Ctl() { return *this; }
+  // The unit informers the UI asks; their requests leave with the next
+  // tick's block.
+  Client::Battle::IUnitInformerManager& UnitInformers() { return *mUnitInformerManager; }
+  UnitInformerManager& OwnUnitInformers() { return mOwnUnitInformers; }
   ChunkInterpolator& Chunks() const { return *mChunkInterpolator; }
   ServerMessageApplier& Applier() const { return *mServerMessageApplier; }
   const ControllableUnitSet& ControllableUnits() const { return *mControllableUnitSet; }
@@ -248,6 +253,7 @@ class UntrustedLogic : public Common::IUntrustedLogic,
   // Either repository as the selectors walk it.
   class UnitsEnumerator;
   class DispatchesEnumerator;
+  class WorldUnitInformers;
 
   void Notifications();
   void OnSharedEntityAdded(Common::IEntityData* data);
@@ -283,6 +289,8 @@ class UntrustedLogic : public Common::IUntrustedLogic,
   std::shared_ptr<RemoteProfiler::Monitor> mMonitor1;
   std::shared_ptr<RemoteProfiler::Monitor> mMonitor2;
   IUnitInformerUpdates* mUnitsInfoManager = nullptr;
+  UnitInformerManager mOwnUnitInformers;
+  std::unique_ptr<Client::Battle::IUnitInformerManager> mUnitInformerManager;
   Common::IUnitDataConstructor* mUnitDataConstructor = nullptr;
   const Shared::IDateTimeProvider* mDateTimeProvider = nullptr;
   const Common::Descriptions* mDescriptions = nullptr;
