@@ -201,10 +201,9 @@ void AsyncBattleNest::Service(ServiceType) {
       SetState(TransportState::AfterBattle);
       const Common::IStatisticsSummary* summary = mBattle->StatisticsSummary();
       const int64_t duration = mBattle->GameTime().MilliSeconds();
-      std::unique_ptr<Shared::Meta::BattleResult> result =
-          summary != nullptr ? PrepareBattleResult(*summary, duration) : nullptr;
-      if (result != nullptr) {
-        OnBattleFinished(*result);
+      mBattleResult = summary != nullptr ? PrepareBattleResult(*summary, duration) : nullptr;
+      if (mBattleResult != nullptr) {
+        OnBattleFinished(*mBattleResult);
       } else {
         Log::e("The finished battle gave no result");
       }

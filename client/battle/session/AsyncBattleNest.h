@@ -92,6 +92,8 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   PlayerRole Role() const { return mRole; }
   Shared::Battle::Trusted::BattleStatisticsTracker* StatisticsTracker() const { return mBattleStatisticsTracker.get(); }
   bool MapLoaded() const { return mMapData != nullptr; }
+  // The result the battle finished with, once; null before.
+  std::unique_ptr<Shared::Meta::BattleResult> TakeResult() { return std::move(mBattleResult); }
 
  protected:
   virtual std::unique_ptr<Shared::Battle::IClientBattle> ConstructBattle(
@@ -116,6 +118,7 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   std::unique_ptr<Shared::Protocol::BattleDescription> mDescription;
   std::unique_ptr<Common::BattleData> mBattleData;
   std::unique_ptr<Shared::Battle::IClientBattle> mBattle;
+  std::unique_ptr<Shared::Meta::BattleResult> mBattleResult;
   int64_t mBattleId;
   Shared::DeltaTime mAccumulatedTickLength{0};
   Client::Battle::IBattleEventListener& mBattleEventListener;
