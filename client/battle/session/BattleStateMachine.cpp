@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "core/threading/ThreadSingleton.h"
 #include "log/Log.h"
@@ -338,7 +339,12 @@ class BattleStateMachine::StateExit final : public BattleStateMachine::BaseState
       m.FillFinishHeroesData(*info);
       m.DestroyView();
     }
-    if (Shared::ThreadSingletonContext* active = Shared::ThreadSingletonContext::tActiveContext) active->Free();
+    if (Shared::ThreadSingletonContext* active = Shared::ThreadSingletonContext::tActiveContext) {
+      // The static data holds arrays of the thread's byte pool, which the
+      // free may drop first: they go back while the pool is there.
+      Shared::Battle::Trusted::StaticDataFactory::Instance().ClearDataCache();
+      active->Free();
+    }
     if (m.OnExit) m.OnExit(m.exitReason, m.missionInfo, info.get());
     m.topology = nullptr;
     m.playerHeroSet = nullptr;
