@@ -1,11 +1,14 @@
 #include "client/battle/session/AsyncBattleNest.h"
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "client/battle/session/AsyncBattle.h"
+#include "client/battle/session/LogicReplay.h"
+#include "core/time/UnixTime.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
 #include "net/models/BattleResults.h"
@@ -262,9 +265,40 @@ void AsyncBattleNest::OnDestroy() {
     mFrameStatsProvider = nullptr;
   }
   if (mBattle != nullptr) {
+    // The verdict outlives the battle.
+    mPlaybackFailure = PlaybackFailure();
+    mPlayback = nullptr;
     std::unique_ptr<Shared::Battle::IClientBattle> battle = std::move(mBattle);
     if (auto* handle = dynamic_cast<Shared::Battle::IBattle*>(battle.get())) handle->Destroy();
   }
+  if (mReplayWriter != nullptr) {
+    try {
+      mReplayWriter->Close();
+      mReplayPath = mReplayWriter->Path();
+    } catch (const std::exception& e) {
+      Log::e("The replay cannot be written: {0}", e);
+    }
+  }
+}
+
+std::unique_ptr<Common::PublishedFileLogWriter> AsyncBattleNest::GetReplayWriter(bool fullState) const {
+  const std::filesystem::path folder = std::filesystem::path(mServices.PersistentDataPath) / "Replays";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const Shared::DateTime now = mServices.Clock != nullptr ? mServices.Clock->Now() : Shared::DateTime::Now();
+  return std::make_unique<Common::PublishedFileLogWriter>(folder.string(), now.ToString("yyyy.MM.dd HH-mm-ss") + ".replay.zip",
+                                                          mServices.CommitSHA, fullState);
+}
+
+std::string AsyncBattleNest::PlaybackFailure() const {
+  if (mPlayback == nullptr) return mPlaybackFailure;
+  if (const auto* mismatch = mPlayback->FirstMismatch(); mismatch != nullptr && mismatch->has_value()) {
+    return (*mismatch)->ToString();
+  }
+  if (State() >= TransportState::AfterBattle && mPlayback->TicksLeft() > 0) {
+    return "the battle ended but the replay holds " + std::to_string(mPlayback->TicksLeft()) + " more ticks";
+  }
+  return {};
 }
 
 std::unique_ptr<Shared::Meta::BattleResult> AsyncBattleNest::PrepareBattleResult(
@@ -302,8 +336,37 @@ AsyncPveBattleNest::~AsyncPveBattleNest() {
 
 std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBattle(
     const Common::BattleData& battleData, const Common::PlayerDataSet& playerHeroesSet,
-    Trusted::BattleStatisticsTracker& statisticsTracker, bool) {
+    Trusted::BattleStatisticsTracker& statisticsTracker, bool writeReplays) {
   mPveTransport = std::make_unique<Trusted::PVEExtTransportVoid>();
+  if (mServices.Replay != nullptr) {
+    auto extension = std::make_unique<PVEExtensionReplayRead>(*mServices.Replay, mPveBattleEventListener, *mPveTransport);
+    PVEExtensionReplayRead& read = *extension;
+    mExtension = std::move(extension);
+    mClientData = mSyncClientDataBuilder->Build();
+    auto battle = AsyncBattleReplay::BuldReaderPVE(
+        *mServices.Replay, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveTransport),
+        mRole, *mClientData, mLIP_Proxy, battleData, read, &statisticsTracker, mServices.Clock);
+    mPlayback = battle.get();
+    return battle;
+  }
+  if (writeReplays) {
+    mReplayWriter = GetReplayWriter(mServices.Flags.writeReplaysFull);
+    mReplayPath.clear();
+    auto extension = std::make_unique<PVEExtensionReplayWrite>(*mReplayWriter, mPveBattleEventListener, *mPveTransport);
+    PVEExtensionReplayWrite& write = *extension;
+    mExtension = std::move(extension);
+    const int32_t seed = SeedForBattle();
+    mClientData = mSyncClientDataBuilder->Build();
+    auto battle = AsyncBattleReplay::BuildWriterPVE(
+        *mReplayWriter, seed, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveTransport),
+        mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker, write, mServices.Clock);
+    const Shared::DateTime now = mServices.Clock != nullptr ? mServices.Clock->Now() : Shared::DateTime::UtcNow();
+    Common::PlayerDataSet& players = const_cast<Common::PlayerDataSet&>(playerHeroesSet);
+    Common::ReplayWriterHelper::WriteHead(*mReplayWriter, Shared::UnixTime::DateTimeToUnixTime(now), seed, mBattleId,
+                                          mMissionInfo.Uid, mBattleMode, mBattleScriptType, mBasketType, *mTopology,
+                                          players);
+    return battle;
+  }
   mExtension = std::make_unique<PVEExtension>(mPveBattleEventListener, *mPveTransport);
   std::unique_ptr<Trusted::BattleScript> script =
       Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveTransport);

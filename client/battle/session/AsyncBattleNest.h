@@ -17,6 +17,8 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/replay/LogWriters.h"
+#include "battle/common/replay/ReplayLog.h"
 #include "battle/common/tick/BattleTick.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
@@ -57,6 +59,13 @@ struct AsyncNestServices {
   Client::Battle::Untrusted::IFrameStatsProvider* FrameStats = nullptr;
   // Seconds since start for the average-fps log; a steady clock without one.
   std::function<double()> EngineTime;
+  // The persistent data folder: replays go to its "Replays" folder.
+  std::string PersistentDataPath = ".";
+  // The content the battle is played from, named in a replay's head.
+  std::string CommitSHA;
+  // A logic replay to play back instead of a live battle; not owned, its
+  // records are consumed.
+  Common::ReplayLog* Replay = nullptr;
 };
 
 class AsyncBattleNest : public Shared::Battle::BattleNest {
@@ -85,6 +94,15 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   void LogicTick(Shared::DeltaTime dTime) override;
   void VisualTick(Shared::DeltaTime dTime) override;
   void OnDestroy() override;
+
+  // The replay file writer: "Replays" under the data folder, named after
+  // the local start time; a name taken already gets " (2)", " (3)"...
+  std::unique_ptr<Common::PublishedFileLogWriter> GetReplayWriter(bool fullState) const;
+  // The replay being written, once published: its path ("" before).
+  const std::string& ReplayPath() const { return mReplayPath; }
+  // The playback's verdict: the first value the world did not reproduce,
+  // or the records left over; "" while it holds.
+  std::string PlaybackFailure() const;
 
   // The client battle once built; null before ReadyForBattle.
   Shared::Battle::IClientBattle* ClientBattle() const { return mBattle.get(); }
@@ -131,6 +149,10 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   Client::Battle::Untrusted::IFrameStatsProvider* mFrameStatsProvider = nullptr;
   double lastFPSLogTime = 0.0;
   AsyncNestServices mServices;
+  std::unique_ptr<Common::PublishedFileLogWriter> mReplayWriter;
+  std::string mReplayPath;
+  std::string mPlaybackFailure;
+  class PVEBattleReplayReadWrapper* mPlayback = nullptr;
 };
 
 class AsyncPveBattleNest final : public AsyncBattleNest {

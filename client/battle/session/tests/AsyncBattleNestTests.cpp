@@ -12,6 +12,8 @@
 #include "client/battle/tests/SampleBattleRig.h"
 #include "core/time/DateTimeProviders.h"
 #include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "battle/common/replay/ReplayLog.h"
 #include "testing/battle/SessionRig.h"
 
 namespace {
@@ -27,7 +29,8 @@ class SampleNest {
 
   std::unique_ptr<Mixed::AsyncPveBattleNest> Make(CB::IBattleEventListener& listener,
                                                   Mixed::IPVEBattleEventListener& pve,
-                                                  Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed = 1) {
+                                                  Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed = 1,
+                                                  Mixed::AsyncNestServices services = {}) {
     auto topology =
         Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
     Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *rig.Start.Mission, 2500, 7500, 7500,
@@ -37,7 +40,6 @@ class SampleNest {
     const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
     (void)stored;
     players->Add(role, ClientBattleTests::CopyThroughWire(*data));
-    Mixed::AsyncNestServices services;
     services.Resources = &resources;
     services.Clock = &rig.Clock;
     services.Seed = seed;
@@ -234,6 +236,121 @@ TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWi
   // the battle runs its own course to the same end.
   EXPECT_GT(nestResult->Duration, 0);
   EXPECT_EQ(nestResult->Duration % 50, 0);
+}
+
+// One battle through the state machine over a nest made with `services`:
+// the result's digest, the replay path and the playback verdict, read in
+// the exit callback while the nest is still there.
+struct SessionEnd {
+  std::string Digest;
+  std::string ReplayPath;
+  std::string PlaybackFailure;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
+};
+
+SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
+  SessionEnd end;
+  Mixed::AsyncPveBattleNest* made = nullptr;
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVE,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        auto nest = sample.Make(listener, pve, &proxy, seed, services);
+        made = nest.get();
+        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+          end.Digest = Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "");
+        });
+        return nest;
+      });
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices sessionServices;
+  sessionServices.Views = &views;
+  CB::BattleStateMachine machine(context, sessionServices);
+  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    end.Reason = r;
+    end.Exited = true;
+    end.ReplayPath = made->ReplayPath();
+    end.PlaybackFailure = made->PlaybackFailure();
+  };
+  for (int32_t frames = 0; frames < 40000 && machine.CurrentStateType() != CB::BattleStateType::BattleFinished;
+       ++frames) {
+    machine.Update(0.05f);
+  }
+  if (views.Last != nullptr) views.Last->Continue();
+  machine.Update(0.05f);
+  return end;
+}
+
+TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::TempFolder data("session-replays");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  const SessionEnd live = PlayThroughTheMachine(sample, services, 11);
+  ASSERT_TRUE(live.Exited);
+  EXPECT_EQ(live.Reason, CB::ExitReason::BattleFinished);
+  ASSERT_FALSE(live.Digest.empty());
+  // Named after the battle's clock, in the data folder's "Replays".
+  EXPECT_EQ(live.ReplayPath, (data.Root() / "Replays" / "2026.01.01 00-00-00.replay.zip").string());
+  ASSERT_TRUE(std::filesystem::exists(live.ReplayPath));
+
+  std::unique_ptr<Common::ReplayLog> log = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->rndSeed, 11);
+  EXPECT_EQ(log->battleId, 5);
+  EXPECT_EQ(log->missionId, sample.rig.Start.Mission->Uid);
+  EXPECT_EQ(log->battleMode, Common::BattleMode::AsyncPVE);
+  ASSERT_FALSE(log->ticks.empty());
+  // One PvE record per trusted tick, written before it.
+  EXPECT_EQ(log->pveTicks.size(), log->ticks.size());
+
+  // Played back through a nest of its own: the same battle, every tick verified.
+  Mixed::AsyncNestServices playback;
+  playback.Replay = log.get();
+  const SessionEnd played = PlayThroughTheMachine(sample, playback, 999);
+  ASSERT_TRUE(played.Exited);
+  EXPECT_EQ(played.PlaybackFailure, "");
+  EXPECT_EQ(played.Digest, live.Digest);
+  EXPECT_TRUE(log->ticks.empty());
+
+  // Another battle in the same second never replaces the first replay.
+  const SessionEnd second = PlayThroughTheMachine(sample, services, 12);
+  EXPECT_EQ(second.ReplayPath, (data.Root() / "Replays" / "2026.01.01 00-00-00 (2).replay.zip").string());
+  EXPECT_TRUE(std::filesystem::exists(live.ReplayPath));
+}
+
+TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::TempFolder data("session-telemetry");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  services.Flags.telemetryBattleEnabled = true;
+  const SessionEnd end = PlayThroughTheMachine(sample, services, 3);
+  EXPECT_TRUE(end.Exited);
+  EXPECT_EQ(end.ReplayPath, "");
+  EXPECT_FALSE(std::filesystem::exists(data.Root() / "Replays" / "2026.01.01 00-00-00.replay.zip"));
+}
+
+TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::TempFolder data("session-tamper");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  const SessionEnd live = PlayThroughTheMachine(sample, services, 21);
+  std::unique_ptr<Common::ReplayLog> log = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
+  ASSERT_NE(log, nullptr);
+  log->rndSeed = 22;
+  Mixed::AsyncNestServices playback;
+  playback.Replay = log.get();
+  const SessionEnd played = PlayThroughTheMachine(sample, playback, 21);
+  EXPECT_NE(played.PlaybackFailure.find("the random check"), std::string::npos) << played.PlaybackFailure;
 }
 
 }  // namespace
