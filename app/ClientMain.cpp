@@ -80,7 +80,8 @@ constexpr const char* USAGE =
     "  --session            play through the client's battle session instead:\n"
     "                       the state machine, the PvE nest, the in-process\n"
     "                       battle with the client world and a headless view,\n"
-    "                       frame by frame of virtual time; no replay is written\n"
+    "                       frame by frame of virtual time; its replay plays\n"
+    "                       back with --session --replay FILE\n"
     "  --frame-ms N         with --session: the virtual time of one frame in\n"
     "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
     "                       at most one 50 ms logic tick\n"
@@ -221,8 +222,8 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
   if (args.frameMs && !args.session) return Usage("--frame-ms goes with --session");
-  if (args.session && (args.replay || args.view.Active() || args.selftest || args.replayDir)) {
-    return Usage("--session plays a live battle headless and writes no replay; no --replay, --replay-dir, view or --selftest with it");
+  if (args.session && (args.view.Active() || args.selftest)) {
+    return Usage("--session plays headless; no view or --selftest with it");
   }
   return 0;
 }
@@ -320,6 +321,14 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       std::fprintf(stderr, "client: the replay '%s' is not of an asynchronous PvE battle\n", args.replay->c_str());
       return EXIT_BAD_CONTENT;
     }
+    // A session battle runs the client world between the trusted phases: it
+    // plays back only the way it was played.
+    const bool sessionReplay = replay->commitSha.rfind(ClientApp::SESSION_BUILD, 0) == 0;
+    if (sessionReplay != args.session) {
+      std::fprintf(stderr, "client: the replay '%s' was %srecorded through the session; play it %s --session\n",
+                   args.replay->c_str(), sessionReplay ? "" : "not ", sessionReplay ? "with" : "without");
+      return EXIT_BAD_CONTENT;
+    }
   }
 
   const std::filesystem::path root = args.content ? std::filesystem::path(*args.content) : build / "content";
@@ -370,12 +379,43 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     session.FrameMs = args.frameMs.value_or(50);
     session.Clock = options.Clock;
     session.OnProgress = options.OnProgress;
-    Trusted::PveBattleOutcome outcome = ClientApp::PlaySession(start, session, provider);
+    if (replay) {
+      const std::string recorded = replay->ContentFingerprint();
+      if (!recorded.empty() && !options.ContentFingerprint.empty() && recorded != options.ContentFingerprint) {
+        std::fprintf(stderr, "client: the replay '%s' does not fit this content: it was recorded with content %s\n",
+                     args.replay->c_str(), recorded.c_str());
+        return EXIT_BAD_CONTENT;
+      }
+      // Its head's clock names the battle's time.
+      session.Clock = Shared::UnixTime::UnixTimeToDateTime(replay->createdTime);
+      session.Playback = replay.get();
+    } else {
+      const std::filesystem::path folder = args.replayDir ? std::filesystem::path(*args.replayDir) : build / "Replays";
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      session.ReplayFolder = folder.string();
+      session.BuildText = Common::ReplayBuildText::Compose(ClientApp::SESSION_BUILD, options.ContentFingerprint);
+    }
+    std::string replayPath;
+    Trusted::PveBattleOutcome outcome;
+    try {
+      outcome = ClientApp::PlaySession(start, session, provider, replayPath);
+    } catch (const std::exception& e) {
+      // A replay that runs out of records stops its battle.
+      if (!replay) throw;
+      std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", args.replay->c_str(), e.what());
+      return EXIT_BAD_CONTENT;
+    }
     if (outcome.Result == nullptr) {
       std::fprintf(stderr, "client: the battle could not be played: %s\n", outcome.Failure.c_str());
       return EXIT_BAD_CONTENT;
     }
-    return Report(args, outcome, descriptions.get(), mission->Uid, args.seed, "");
+    if (!outcome.Verified) {
+      std::fprintf(stderr, "client: the replay does not verify: %s\n", outcome.Failure.c_str());
+      return EXIT_UNFINISHED;
+    }
+    if (replay) replayPath = *args.replay;
+    return Report(args, outcome, descriptions.get(), mission->Uid, replay ? replay->rndSeed : args.seed, replayPath);
   }
 
   // The view starts before anything is written: a window that does not

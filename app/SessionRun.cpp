@@ -297,7 +297,7 @@ class UnitWatch {
 }  // namespace
 
 Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, const SessionOptions& options,
-                                      Trusted::Content::FolderResourcesProvider& provider) {
+                                      Trusted::Content::FolderResourcesProvider& provider, std::string& replayPath) {
   Trusted::PveBattleOutcome outcome;
   if (start.Mission == nullptr || start.Map == nullptr || start.Descriptions == nullptr) {
     outcome.Failure = "the battle start lacks its mission, map or unit descriptions";
@@ -313,6 +313,10 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   nestServices.Resources = &resources;
   nestServices.Clock = &clock;
   nestServices.Seed = options.Seed;
+  nestServices.Replay = options.Playback;
+  nestServices.Flags.writeReplays = options.Playback == nullptr && !options.ReplayFolder.empty();
+  nestServices.ReplayFolder = options.ReplayFolder;
+  nestServices.CommitSHA = options.BuildText;
   MissionContext context(start, nestServices);
 
   Trusted::PveQuestStars stars;
@@ -325,6 +329,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   bool exited = false;
   CB::ExitReason reason = CB::ExitReason::Unknown;
   std::unique_ptr<Shared::Meta::BattleResult> result;
+  std::string playbackFailure;
   int64_t lastTime = 0;
   int64_t gameTime = 0;
   // Read while the nest still lives: in the exit callback at the latest.
@@ -332,6 +337,8 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
     Mixed::AsyncPveBattleNest* nest = context.Nest;
     if (nest == nullptr) return;
     if (result == nullptr) result = nest->TakeResult();
+    playbackFailure = nest->PlaybackFailure();
+    replayPath = nest->ReplayPath();
     outcome.Units = watch.Rows(nest->StatisticsTracker());
     outcome.PlayerTeam = Common::TeamExt::GetTeamId(nest->Topology(), nest->Role());
   };
@@ -387,6 +394,10 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
     outcome.Verified = false;
     outcome.Failure = "the battle session ended without a result (" + std::string(CB::ToString(reason)) + ")";
     return outcome;
+  }
+  if (options.Playback != nullptr && !playbackFailure.empty()) {
+    outcome.Verified = false;
+    outcome.Failure = playbackFailure;
   }
   outcome.Result = std::move(result);
   outcome.Digest = Trusted::AsyncPveBattleHost::DigestOf(*outcome.Result, outcome.Stars, "");

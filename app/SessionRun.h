@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "battle/common/replay/ReplayLog.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "core/time/DateTime.h"
 
@@ -26,10 +28,20 @@ struct SessionOptions {
   int32_t FrameMs = 50;
   Shared::DateTime Clock;
   std::function<void(const Shared::Battle::Trusted::PveProgress&)> OnProgress;
+  // Where the replay goes ("" writes none) and the build text its head names.
+  std::string ReplayFolder;
+  std::string BuildText;
+  // A session replay to play back instead (its seed and heroes); not owned,
+  // its records are consumed.
+  Shared::Battle::Common::ReplayLog* Playback = nullptr;
 };
+
+// The build text a session replay's head starts with.
+inline constexpr const char* SESSION_BUILD = "client-session";
 
 Shared::Battle::Trusted::PveBattleOutcome PlaySession(const Shared::Battle::Trusted::PveBattleStart& start,
                                                       const SessionOptions& options,
-                                                      Shared::Battle::Trusted::Content::FolderResourcesProvider& provider);
+                                                      Shared::Battle::Trusted::Content::FolderResourcesProvider& provider,
+                                                      std::string& replayPath);
 
 }  // namespace ClientApp

@@ -282,7 +282,9 @@ void AsyncBattleNest::OnDestroy() {
 }
 
 std::unique_ptr<Common::PublishedFileLogWriter> AsyncBattleNest::GetReplayWriter(bool fullState) const {
-  const std::filesystem::path folder = std::filesystem::path(mServices.PersistentDataPath) / "Replays";
+  const std::filesystem::path folder = !mServices.ReplayFolder.empty()
+                                           ? std::filesystem::path(mServices.ReplayFolder)
+                                           : std::filesystem::path(mServices.PersistentDataPath) / "Replays";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const Shared::DateTime now = mServices.Clock != nullptr ? mServices.Clock->Now() : Shared::DateTime::Now();

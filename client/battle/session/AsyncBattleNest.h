@@ -59,8 +59,10 @@ struct AsyncNestServices {
   Client::Battle::Untrusted::IFrameStatsProvider* FrameStats = nullptr;
   // Seconds since start for the average-fps log; a steady clock without one.
   std::function<double()> EngineTime;
-  // The persistent data folder: replays go to its "Replays" folder.
+  // The persistent data folder: replays go to its "Replays" folder, or to
+  // ReplayFolder when one is given.
   std::string PersistentDataPath = ".";
+  std::string ReplayFolder;
   // The content the battle is played from, named in a replay's head.
   std::string CommitSHA;
   // A logic replay to play back instead of a live battle; not owned, its
