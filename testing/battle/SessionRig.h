@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -206,6 +207,46 @@ class KeptAlert final : public CB::IAlert {
     OnClose = nullptr;
     if (close) close();
   }
+};
+
+// Loads queued templates a frame after they start, last queued first,
+// starting while at most 10 are pending (so up to 11 at once); keeps the
+// most seen in flight. `Busy` more frames of other work may be set ahead.
+class CountingTemplateCache final : public CB::ITemplateCache {
+ public:
+  static constexpr size_t MAX_PENDING = 10;
+  std::vector<std::string> Queued;
+  std::vector<std::string> Pooled;
+  size_t MostInFlight = 0;
+  int32_t Busy = 0;
+  int32_t Released = 0;
+
+  void Queue(const std::string& path) override {
+    for (const auto* list : {&mWaiting, &mLoading, &Pooled}) {
+      if (std::find(list->begin(), list->end(), path) != list->end()) return;
+    }
+    mWaiting.push_back(path);
+    Queued.push_back(path);
+  }
+  bool IsProcessing() const override { return Busy > 0 || !mWaiting.empty() || !mLoading.empty(); }
+  std::optional<std::string> ProcessAsyncCache() override {
+    if (Busy > 0) --Busy;
+    for (const std::string& done : mLoading) Pooled.push_back(done);
+    mLoading.clear();
+    std::optional<std::string> last;
+    while (!mWaiting.empty() && mLoading.size() <= MAX_PENDING) {
+      mLoading.push_back(mWaiting.back());
+      last = mWaiting.back();
+      mWaiting.pop_back();
+    }
+    MostInFlight = std::max(MostInFlight, mLoading.size());
+    return last;
+  }
+  void ReleaseMemory() override { ++Released; }
+
+ private:
+  std::vector<std::string> mWaiting;
+  std::vector<std::string> mLoading;
 };
 
 class CountingStatistic final : public CB::IBattleStatistic {

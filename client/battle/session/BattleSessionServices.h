@@ -117,6 +117,21 @@ class IDashboardForStatistics {
   virtual std::optional<double> GetParam(std::string_view name) const = 0;
 };
 
+// The scene-object pool's template loading: queued paths load a few at a
+// time while the battle loads.
+class ITemplateCache {
+ public:
+  virtual ~ITemplateCache() = default;
+  // A path queued, loading or pooled already is not queued again.
+  virtual void Queue(const std::string& path) = 0;
+  // Something queued or loading.
+  virtual bool IsProcessing() const = 0;
+  // Starts and finishes loads; the path of the last load started now, if any.
+  virtual std::optional<std::string> ProcessAsyncCache() = 0;
+  // Lets go of what loading left unused.
+  virtual void ReleaseMemory() = 0;
+};
+
 // The configuration flags the session reads.
 struct BattleSessionFlags {
   bool developersBuild = false;
@@ -202,11 +217,9 @@ struct BattleSessionServices {
   ICommonStatistic* CommonStatistic = nullptr;
   IPerformanceReport* PerformanceReport = nullptr;
   IMissionTypeSource* Missions = nullptr;
+  // Without one, the battle's templates are not cached ahead.
+  ITemplateCache* Templates = nullptr;
   BattleSessionFlags Flags;
-  // Runs the asset caching of the loading state (pools and templates);
-  // steps once per frame until it returns false, reporting how many of
-  // `total` are done. Without one, loading ends at once.
-  std::function<bool(int32_t& processed, int32_t& total)> CacheAssetsStep;
 };
 
 }  // namespace Client::Battle

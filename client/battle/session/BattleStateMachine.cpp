@@ -1,5 +1,7 @@
 #include "client/battle/session/BattleStateMachine.h"
 
+#include "client/battle/session/BattleAssets.h"
+
 #include <exception>
 #include <utility>
 
@@ -148,6 +150,8 @@ class BattleStateMachine::StateLoadBattle final : public BattleStateMachine::Bas
       case Stage::WaitForSceneActivations:
         currentProcessedPool = 0;
         assetCount = 0;
+        cachedAssets.clear();
+        mCachingStarted = false;
         m.CreateView();
         stage = Stage::LoadResources;
         StartCaching();
@@ -164,9 +168,11 @@ class BattleStateMachine::StateLoadBattle final : public BattleStateMachine::Bas
     if (mRoutine >= 0 && m.mServices.Routines != nullptr) m.mServices.Routines->StopRoutine(mRoutine);
     mRoutine = -1;
     battleSceneLoadOperation.reset();
-    assetCount = 0;
+    cachedAssets.clear();
     Log::i("Exit BattleStateMachine StateLoadBattle");
   }
+
+  const std::vector<std::string>& CachedAssets() const { return cachedAssets; }
 
   float Progress() const override {
     switch (stage) {
@@ -196,28 +202,48 @@ class BattleStateMachine::StateLoadBattle final : public BattleStateMachine::Bas
  private:
   void StartCaching() {
     BattleStateMachine& m = *_context;
-    if (!m.mServices.CacheAssetsStep) {
-      ReadyToStart();
-      return;
-    }
-    auto step = [this]() {
-      int32_t processed = 0;
-      int32_t total = 0;
-      const bool more = _context->mServices.CacheAssetsStep(processed, total);
-      currentProcessedPool = processed;
-      assetCount = total;
-      if (more) return true;
-      mRoutine = -1;
-      ReadyToStart();
-      return false;
-    };
+    auto step = [this]() { return ArvProcessPool(); };
     if (m.mServices.Routines == nullptr) {
-      // No host: cached in one go.
+      // No routine host: cached in one go.
       while (step()) {
       }
       return;
     }
     mRoutine = m.mServices.Routines->StartRoutine(step);
+  }
+
+  // One step a frame; false once readiness was called.
+  bool ArvProcessPool() {
+    BattleStateMachine& m = *_context;
+    ITemplateCache* templates = m.mServices.Templates;
+    if (!mCachingStarted) {
+      mCachingStarted = true;
+      Log::d("StateLoadBattle ArvProcessPool GetAssetsToCache");
+      cachedAssets.clear();
+      if (templates != nullptr && m.mAllDescriptions != nullptr && m.mapData != nullptr) {
+        BattleAssets::Context context{m.playerHeroSet, m.topology};
+        cachedAssets = BattleAssets::GetAssetsToCache(*m.mAllDescriptions, *m.mapData, m.mItemsDescriptions, &context,
+                                                      Common::ResourceFactory::Instance());
+        for (const std::string& path : cachedAssets) templates->Queue(path);
+      }
+      assetCount = int32_t(cachedAssets.size());
+    }
+    if (templates == nullptr || !templates->IsProcessing()) {
+      if (templates != nullptr) templates->ReleaseMemory();
+      mRoutine = -1;
+      ReadyToStart();
+      return false;
+    }
+    const std::optional<std::string> started = templates->ProcessAsyncCache();
+    if (started && !started->empty()) {
+      for (const std::string& path : cachedAssets) {
+        if (path == *started) {
+          ++currentProcessedPool;
+          break;
+        }
+      }
+    }
+    return true;
   }
 
   void ReadyToStart() {
@@ -241,6 +267,8 @@ class BattleStateMachine::StateLoadBattle final : public BattleStateMachine::Bas
   bool disconnectAfterReady = false;
   int32_t assetCount = 0;
   int32_t currentProcessedPool = 0;
+  std::vector<std::string> cachedAssets;
+  bool mCachingStarted = false;
   int32_t mRoutine = -1;
   Shared::Battle::BattleStartedEvent::Subscription mStartedSubscription = 0;
 };

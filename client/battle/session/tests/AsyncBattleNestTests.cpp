@@ -8,6 +8,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/session/AsyncBattleNest.h"
+#include "client/battle/session/BattleAssets.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/tests/SampleBattleRig.h"
 #include "core/time/DateTimeProviders.h"
@@ -320,6 +321,50 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   const SessionEnd second = PlayThroughTheMachine(sample, services, 12);
   EXPECT_EQ(second.ReplayPath, (data.Root() / "Replays" / "2026.01.01 00-00-00 (2).replay.zip").string());
   EXPECT_TRUE(std::filesystem::exists(live.ReplayPath));
+}
+
+// The sample battle's assets through the loading state: what the list
+// holds is queued (the sample names none), the pool is let go of once idle,
+// the progress never falls and reaches 1.
+TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVE,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        return sample.Make(listener, pve, &proxy);
+      });
+  Testing::Session::CountingTemplateCache templates;
+  Testing::Session::ManualRoutineHost routines;
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices services;
+  services.Templates = &templates;
+  services.Routines = &routines;
+  services.Views = &views;
+  CB::BattleStateMachine machine(context, services);
+  float lastProgress = 0.0f;
+  for (int32_t i = 0; i < 200 && machine.CurrentStateType() != CB::BattleStateType::Battle; ++i) {
+    machine.Update(0.05f);
+    routines.Step();
+    if (const CB::ILoadBattleInfo* info = machine.LoadBattleInfo()) {
+      EXPECT_GE(info->Progress(), lastProgress);
+      lastProgress = info->Progress();
+    }
+  }
+  ASSERT_EQ(machine.CurrentStateType(), CB::BattleStateType::Battle);
+  CB::BattleAssets::Context assetContext{machine.PlayerHeroSet(), machine.Topology()};
+  // The nest's map of the mission: the same file as the rig's.
+  const std::vector<std::string> expected = CB::BattleAssets::GetAssetsToCache(
+      *sample.rig.Start.Descriptions, *sample.rig.Start.Map, nullptr, &assetContext, Common::ResourceFactory::Instance());
+  EXPECT_EQ(templates.Queued, expected);
+  EXPECT_EQ(templates.Pooled.size(), expected.size());
+  EXPECT_LE(templates.MostInFlight, 11u);
+  if (expected.size() > 11) EXPECT_EQ(templates.MostInFlight, 11u);
+  EXPECT_EQ(templates.Released, 1);
+  EXPECT_FLOAT_EQ(lastProgress, 1.0f);
+  machine.Destroy();
+  machine.Update(0.05f);
 }
 
 TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {

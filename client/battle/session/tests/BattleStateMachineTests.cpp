@@ -34,7 +34,7 @@ struct Exit {
 
 class Session {
  public:
-  explicit Session(bool startFails = false, int32_t sceneFrames = 2, int32_t assetSteps = 3) : mAssetSteps(assetSteps) {
+  explicit Session(bool startFails = false, int32_t sceneFrames = 2, int32_t assetSteps = 3) {
     context = std::make_unique<Testing::Session::FuncSessionContext>(
         Common::BattleMode::AsyncPVE,
         [this, startFails](CB::IBattleEventListener&, Mixed::IPVEBattleEventListener&,
@@ -52,11 +52,8 @@ class Session {
     services.Alert = &alert;
     services.Localization = &localized;
     services.BattleStatistic = &statistic;
-    services.CacheAssetsStep = [this](int32_t& processed, int32_t& total) {
-      total = mAssetSteps;
-      processed = ++mCached;
-      return mCached < mAssetSteps;
-    };
+    templates.Busy = assetSteps;
+    services.Templates = &templates;
     machine = std::make_unique<CB::BattleStateMachine>(*context, std::move(services));
     machine->OnExit = [this](ExitReason reason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo* info) {
       exit.Reason = reason;
@@ -82,15 +79,12 @@ class Session {
   Testing::Session::CountedLevelLoader levels;
   Testing::Session::ManualRoutineHost routines;
   Testing::Session::KeptAlert alert;
+  Testing::Session::CountingTemplateCache templates;
   Testing::Session::CountingStatistic statistic;
   Localized localized;
   std::unique_ptr<Testing::Session::FuncSessionContext> context;
   std::unique_ptr<CB::BattleStateMachine> machine;
   Exit exit;
-
- private:
-  int32_t mAssetSteps;
-  int32_t mCached = 0;
 };
 
 bool Logged(const Testing::LogCapture& log, const std::string& text) {
@@ -366,10 +360,13 @@ TEST(BattleStateMachine, LoadingProgressFollowsTheStages) {
   s.Frame();
   s.Frame();  // scene done: warm-up
   s.Frame();  // view made, caching started
-  EXPECT_FLOAT_EQ(info->Progress(), 0.5f + 0.5f * 1.0f / 4.0f);
+  // Nothing of the battle to cache (the scripted battle has no units):
+  // half way while the pool is busy, then ready.
+  EXPECT_FLOAT_EQ(info->Progress(), 0.5f);
   s.Frame();
-  EXPECT_FLOAT_EQ(info->Progress(), 0.5f + 0.5f * 2.0f / 4.0f);
+  EXPECT_FLOAT_EQ(info->Progress(), 0.5f);
   ASSERT_TRUE(s.RunTo(BattleStateType::Battle));
+  EXPECT_EQ(s.templates.Released, 1);
   EXPECT_EQ(s.machine->LoadBattleInfo(), nullptr);
 }
 
