@@ -8,6 +8,7 @@
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/LogicReplay.h"
+#include "client/battle/session/WarmUp.h"
 #include "core/time/UnixTime.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
@@ -158,7 +159,7 @@ void AsyncBattleNest::SetDashboard(Common::IDashboard* dashboard) {
   mBattle->SetDashboard(dashboard != nullptr ? std::make_unique<Forwarding>(*dashboard) : nullptr);
 }
 
-void AsyncBattleNest::WarmUpLogic() {}
+void AsyncBattleNest::WarmUpLogic() { WarmUp::WarmUpLogic(); }
 
 void AsyncBattleNest::ReadyForBattle() {
   if (State() != TransportState::BeforeBattle) return;

@@ -360,7 +360,9 @@ TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
   EXPECT_EQ(templates.Queued, expected);
   EXPECT_EQ(templates.Pooled.size(), expected.size());
   EXPECT_LE(templates.MostInFlight, 11u);
-  if (expected.size() > 11) EXPECT_EQ(templates.MostInFlight, 11u);
+  if (expected.size() > 11) {
+    EXPECT_EQ(templates.MostInFlight, 11u);
+  }
   EXPECT_EQ(templates.Released, 1);
   EXPECT_FLOAT_EQ(lastProgress, 1.0f);
   machine.Destroy();

@@ -187,7 +187,9 @@ TEST(BattleStateMachine, WaysOutOfABattle) {
     EXPECT_EQ(s.exit.Calls, 1);
     EXPECT_EQ(s.exit.Reason, c.reason);
     EXPECT_EQ(s.exit.Info.has_value(), c.withInfo);
-    if (s.exit.Info) EXPECT_FALSE(s.exit.Info->IsWin);
+    if (s.exit.Info) {
+      EXPECT_FALSE(s.exit.Info->IsWin);
+    }
     const bool ready = std::find(s.journal.begin(), s.journal.end(), "ReadyForBattle") != s.journal.end();
     EXPECT_EQ(ready, c.readyCalled);
     EXPECT_EQ(s.journal.back(), "Destroy");
