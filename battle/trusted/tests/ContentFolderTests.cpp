@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -409,7 +410,15 @@ TEST_F(ContentFolderTest, TheCompiledSampleContentLoadsAndPassesTheCheck) {
 }
 
 TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) {
-  const std::vector<std::string> files = ContentFilesOf(kCompiledContent);
+  // The meta databases compiled beside the battle's files are the meta
+  // layer's to read and check; the battle's check covers the other seven.
+  const std::set<std::string> meta = {
+      "Assets/LogicResources/Runtime/Data/ItemsDb.bytes", "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
+      "Assets/LogicResources/Runtime/Data/PricesDb.bytes", "Assets/LogicResources/Runtime/Data/StoreDb.bytes"};
+  std::vector<std::string> files;
+  for (const std::string& file : ContentFilesOf(kCompiledContent)) {
+    if (!meta.count(file)) files.push_back(file);
+  }
   ASSERT_EQ(files.size(), 7u) << ContentJoined(files);
   for (const std::string& file : files) {
     for (bool cut : {true, false}) {

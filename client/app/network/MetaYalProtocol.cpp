@@ -15,6 +15,8 @@ MetaYalProtocol::BuildingsSubProtocol::BuildingsSubProtocol()
 
 MetaYalProtocol::MetaYalProtocol() { Meta::Common::RegisterMetaModelNames(); }
 
+MetaYalProtocol::~MetaYalProtocol() = default;
+
 void MetaYalProtocol::NotificationsSubProtocol::EnumerateMembers(NewProtocol::MemberVisitor& visitor) {
   PROTOCOL_MEMBER(visitor, AggregatorMissionsChestsCollected);
   PROTOCOL_MEMBER(visitor, AggregatorMissionsSeasonEnd);

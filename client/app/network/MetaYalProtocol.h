@@ -353,6 +353,9 @@ class MetaYalProtocol final : public MetaServer::Protocol::MetaProtocol {
   };
 
   MetaYalProtocol();
+  // Out of line: destroying the hundreds of declarations inline would
+  // instantiate every one of their virtual members in each includer.
+  ~MetaYalProtocol() override;
   MetaYalProtocol(const MetaYalProtocol&) = delete;
   MetaYalProtocol& operator=(const MetaYalProtocol&) = delete;
 

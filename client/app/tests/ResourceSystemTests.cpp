@@ -18,6 +18,7 @@
 #include "platform/resources/BuiltInResources.h"
 #include "platform/web/WebRequest.h"
 #include "platform/archive/ZipArchive.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/app/AppRig.h"
 #include "testing/app/AssetHostDouble.h"
@@ -400,13 +401,14 @@ TEST(ResourceSystem, DownloadErrorsSayWhetherTheInternetIsReachable) {
   Platform::Web::SetWebService(previous);
 }
 
-#ifdef CLIENT_PACKAGED_DIR
 // The build's own packaged sample content (content/ compiled, packaged with
 // the language sources): the resource system reads the battle's data files
 // from it, hands the blobs over and shows the language's texts.
 TEST(ResourceSystem, TheBuildsPackagedContentServesTheBattleAndTheTexts) {
   AppRig rig;
-  std::filesystem::copy(std::string(CLIENT_PACKAGED_DIR) + "/ResourcesBuild", rig.StreamingFolder() + "/ResourcesBuild",
+  // The packager writes beside the compiled content, in the build folder.
+  const std::string packaged = (std::filesystem::path(CLIENT_CONTENT_DIR).parent_path() / "packaged").string();
+  std::filesystem::copy(packaged + "/ResourcesBuild", rig.StreamingFolder() + "/ResourcesBuild",
                         std::filesystem::copy_options::recursive);
   rig.Dir().WriteText("builtin/I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
   Platform::Resources::BuiltInResources::SetRoot(rig.Dir() / "builtin");
@@ -435,15 +437,21 @@ TEST(ResourceSystem, TheBuildsPackagedContentServesTheBattleAndTheTexts) {
   EXPECT_EQ(LocalizationController::Translate("hud/score"), "Score {0} in {1}");
   EXPECT_EQ(std::u16string(LocalizationController::SecondsSuffix()), u"s");
   // The base font, when the build found one to package.
-  if (std::filesystem::exists(std::string(CLIENT_PACKAGED_DIR) + "/ResourcesBuild/AssetBundles/Linux/fonts.brook")) {
+  if (std::filesystem::exists(packaged + "/ResourcesBuild/AssetBundles/Linux/fonts.brook")) {
     const auto font = LocalizationController::GetBaseFontAssetForCurrentLanguage();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->name(), "Fonts/DejaVuSans");
   }
-  // The sample has no meta databases: the digest of the seven files is none.
+  // The digest of the seven control files: the MD5 of their MD5 texts in
+  // order, read here from the compiled folder the bundles were made from.
   system->RefreshImportantResourceHash();
-  EXPECT_FALSE(system->ImportantResourceHash().has_value());
+  std::string digests;
+  for (const std::string& name : Shared::Battle::Common::ResourceChecker::mControlBytesFiles) {
+    const std::vector<uint8_t> bytes = Testing::ReadFile(std::filesystem::path(CLIENT_CONTENT_DIR) / name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    digests += Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes.data(), bytes.size()));
+  }
+  EXPECT_EQ(system->ImportantResourceHash().value_or(""), Shared::MD5Helper::GetMd5Hash(digests));
   Client::Localization::LocalizationManager::BundleLoaders().clear();
   Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
 }
-#endif

@@ -325,6 +325,10 @@ TEST(UserStrategies, APausedTickStartsTheTickAndWritesNothing) {
       commands.Push(Common::Commands::RespawnCommandData::Construct(EntityId(1)));
     }
     void OnNewTick(Shared::Battle::IWorld&) override { ++Ticks; }
+    void SetJumpEnabled(bool) override {}
+    void SwitchWeapon() override {}
+    void SetTargetListener(Client::Battle::ITargetListener*) override {}
+    void SetAttackSlot(Common::AbilitySlotId) override {}
     int32_t Steps = 0;
     int32_t Ticks = 0;
   };

@@ -49,6 +49,10 @@ class MovingInput final : public Untrusted::Strategy, public Client::Battle::IUs
         Geom2d::Rotation(), false, false));
   }
   void OnNewTick(Shared::Battle::IWorld&) override { ++NewTicks; }
+  void SetJumpEnabled(bool) override {}
+  void SwitchWeapon() override {}
+  void SetTargetListener(Client::Battle::ITargetListener*) override {}
+  void SetAttackSlot(Common::AbilitySlotId) override {}
   int32_t NewTicks = 0;
 };
 

@@ -16,6 +16,7 @@
 
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/debug/Dashboard.h"
+#include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/entities/IEntityModel.h"
 #include "battle/common/messages/BattleMessages.h"
@@ -41,10 +42,19 @@ namespace Common = Shared::Battle::Common;
 using Common::EntityId;
 using Common::PlayerRole;
 
-// The steering of a unit by the player (the human input strategy).
+class ITargetListener;
+
+// The steering of a unit by the player (the human input strategy), as the
+// HUD drives it.
 class IUserInputHandler {
  public:
   virtual ~IUserInputHandler() = default;
+  virtual void SetJumpEnabled(bool value) = 0;
+  // The next logic tick sends one weapon change.
+  virtual void SwitchWeapon() = 0;
+  // None allowed: no target candidates and no notifications then.
+  virtual void SetTargetListener(ITargetListener* targetListener) = 0;
+  virtual void SetAttackSlot(Common::AbilitySlotId slotId) = 0;
 };
 
 class IBlueprintViewer;

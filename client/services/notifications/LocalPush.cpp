@@ -48,7 +48,7 @@ std::string LocalTimeText(int64_t unixSeconds, const IPushClock& clock) {
   const std::time_t t = std::time_t(local);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[32];
+  char buf[80];  // room for any int fields, so no truncation
   std::snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
 
 #include "client/app/account/HttpClient.h"
@@ -39,6 +41,9 @@ class StatisticsGateTimer final : public Platform::Loop::Behaviour {
 namespace {
 
 std::atomic<StatisticsGate*> gInstance{nullptr};
+// Events arrive from pool threads; the gate is deleted only once no event
+// is being added to it.
+std::shared_mutex gEventsLifetime;
 
 // The batch number of a file name of ours, or none.
 std::optional<int64_t> PartNumber(const std::string& name) {
@@ -321,6 +326,7 @@ void StatisticsGate::Create() {
 
 void StatisticsGate::Destroy() {
   StatisticsGate* g = gInstance.exchange(nullptr);
+  std::unique_lock<std::shared_mutex> lock(gEventsLifetime);
   delete g;
 }
 
@@ -337,6 +343,7 @@ void StatisticsGate::Initialize(const std::string& url, const std::string& apiKe
 }
 
 void StatisticsGate::Event(std::string name, std::string json) {
+  std::shared_lock<std::shared_mutex> lock(gEventsLifetime);
   StatisticsGate* g = Instance();
   if (g == nullptr) return;
   g->mEventsQueue->AddEvent(EventInfo{std::move(name), std::move(json)});
