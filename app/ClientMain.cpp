@@ -18,6 +18,7 @@
 #include "app/view/BattleView.h"
 #include "app/view/ViewOptions.h"
 #include "app/BattleReport.h"
+#include "app/SessionRun.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
@@ -76,6 +77,14 @@ constexpr const char* USAGE =
     "                       (default: now); it names the replay\n"
     "  --replay FILE        play a replay back, check every tick of it against\n"
     "                       the re-simulated battle and print the same lines\n"
+    "  --session            play through the client's battle session instead:\n"
+    "                       the state machine, the PvE nest, the in-process\n"
+    "                       battle with the client world and a headless view,\n"
+    "                       frame by frame of virtual time; its replay plays\n"
+    "                       back with --session --replay FILE\n"
+    "  --frame-ms N         with --session: the virtual time of one frame in\n"
+    "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
+    "                       at most one 50 ms logic tick\n"
     APP_VIEW_USAGE
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
@@ -104,6 +113,8 @@ struct Arguments {
   std::optional<std::string> replayDir;
   std::optional<int64_t> clock;
   std::optional<std::string> replay;
+  bool session = false;
+  std::optional<int32_t> frameMs;
   App::View::ViewOptions view;
   bool selftest = false;
   bool help = false;
@@ -195,6 +206,12 @@ int Parse(int argc, char** argv, Arguments& args) {
         return Usage("--clock needs the seconds since 1970 (1 to 2147483647)");
       }
       args.clock = seconds;
+    } else if (arg == "--session") {
+      args.session = true;
+    } else if (arg == "--frame-ms") {
+      int64_t ms = 0;
+      if (!value(text) || !ParseInteger(text, 1, 1000, ms)) return Usage("--frame-ms needs whole milliseconds, 1 to 1000");
+      args.frameMs = int32_t(ms);
     } else if (arg == "--replay") {
       if (!value(text) || text.empty()) return Usage("--replay needs a file");
       args.replay = text;
@@ -204,6 +221,10 @@ int Parse(int argc, char** argv, Arguments& args) {
   }
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
+  if (args.frameMs && !args.session) return Usage("--frame-ms goes with --session");
+  if (args.session && (args.view.Active() || args.selftest)) {
+    return Usage("--session plays headless; no view or --selftest with it");
+  }
   return 0;
 }
 
@@ -278,6 +299,9 @@ const Common::MissionInfo* FirstMission(const Common::IMissionsData& missions) {
   return nullptr;
 }
 
+int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
+           const std::string& mission, int32_t seed, const std::string& replayPath);
+
 int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   Trusted::UnitType::EnsureRegistered();
   Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
@@ -295,6 +319,14 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     }
     if (replay == nullptr || replay->battleMode != Common::BattleMode::AsyncPVE) {
       std::fprintf(stderr, "client: the replay '%s' is not of an asynchronous PvE battle\n", args.replay->c_str());
+      return EXIT_BAD_CONTENT;
+    }
+    // A session battle runs the client world between the trusted phases: it
+    // plays back only the way it was played.
+    const bool sessionReplay = replay->commitSha.rfind(ClientApp::SESSION_BUILD, 0) == 0;
+    if (sessionReplay != args.session) {
+      std::fprintf(stderr, "client: the replay '%s' was %srecorded through the session; play it %s --session\n",
+                   args.replay->c_str(), sessionReplay ? "" : "not ", sessionReplay ? "with" : "without");
       return EXIT_BAD_CONTENT;
     }
   }
@@ -339,6 +371,52 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
   options.ContentFingerprint = fingerprint.value_or("");
   if (!args.quiet) options.OnProgress = PrintProgress;
+
+  if (args.session) {
+    ClientApp::SessionOptions session;
+    session.Seed = options.Seed;
+    session.TimeLimitMs = options.TimeLimitMs;
+    session.FrameMs = args.frameMs.value_or(50);
+    session.Clock = options.Clock;
+    session.OnProgress = options.OnProgress;
+    if (replay) {
+      const std::string recorded = replay->ContentFingerprint();
+      if (!recorded.empty() && !options.ContentFingerprint.empty() && recorded != options.ContentFingerprint) {
+        std::fprintf(stderr, "client: the replay '%s' does not fit this content: it was recorded with content %s\n",
+                     args.replay->c_str(), recorded.c_str());
+        return EXIT_BAD_CONTENT;
+      }
+      // Its head's clock names the battle's time.
+      session.Clock = Shared::UnixTime::UnixTimeToDateTime(replay->createdTime);
+      session.Playback = replay.get();
+    } else {
+      const std::filesystem::path folder = args.replayDir ? std::filesystem::path(*args.replayDir) : build / "Replays";
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      session.ReplayFolder = folder.string();
+      session.BuildText = Common::ReplayBuildText::Compose(ClientApp::SESSION_BUILD, options.ContentFingerprint);
+    }
+    std::string replayPath;
+    Trusted::PveBattleOutcome outcome;
+    try {
+      outcome = ClientApp::PlaySession(start, session, provider, replayPath);
+    } catch (const std::exception& e) {
+      // A replay that runs out of records stops its battle.
+      if (!replay) throw;
+      std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", args.replay->c_str(), e.what());
+      return EXIT_BAD_CONTENT;
+    }
+    if (outcome.Result == nullptr) {
+      std::fprintf(stderr, "client: the battle could not be played: %s\n", outcome.Failure.c_str());
+      return EXIT_BAD_CONTENT;
+    }
+    if (!outcome.Verified) {
+      std::fprintf(stderr, "client: the replay does not verify: %s\n", outcome.Failure.c_str());
+      return EXIT_UNFINISHED;
+    }
+    if (replay) replayPath = *args.replay;
+    return Report(args, outcome, descriptions.get(), mission->Uid, replay ? replay->rndSeed : args.seed, replayPath);
+  }
 
   // The view starts before anything is written: a window that does not
   // open stops the client here.
@@ -404,10 +482,16 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     std::fprintf(stderr, "client: the replay does not verify: %s\n", outcome.Failure.c_str());
     return EXIT_UNFINISHED;
   }
+  return Report(args, outcome, descriptions.get(), mission->Uid, replay ? replay->rndSeed : args.seed, replayPath);
+}
+
+// Prints the battle's lines (and writes its JSON); the exit code.
+int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
+           const std::string& mission, int32_t seed, const std::string& replayPath) {
   ClientApp::ReportContext report;
-  report.Descriptions = descriptions.get();
-  report.Mission = mission->Uid;
-  report.Seed = replay ? replay->rndSeed : args.seed;
+  report.Descriptions = descriptions;
+  report.Mission = mission;
+  report.Seed = seed;
   report.ReplayPath = replayPath;
   std::string text;
   if (args.verbose) text += ClientApp::TimelineLines(outcome);

@@ -20,9 +20,11 @@ std::unique_ptr<AsyncBattle> AsyncBattle::Build(Trusted::IP2PSynchronizer* p2pSy
                                                 Trusted::IBattleStatisticsTracker* statisticsTracker,
                                                 Telemetry::Telemetries::TelemetryBattle* telemetryBattle,
                                                 IFrameStatsProvider* frameStatsProvider, std::optional<int32_t> seed,
-                                                const Shared::IDateTimeProvider* dateTimeProvider) {
+                                                const Shared::IDateTimeProvider* dateTimeProvider,
+                                                const TrustedSideLayer& trustedSideLayer) {
   auto transport = std::make_unique<VoidTransport>(role);
   VoidTransport* connect = transport.get();
+  std::unique_ptr<Common::ITrustedSideTransport> layer = trustedSideLayer ? trustedSideLayer(*transport) : nullptr;
   const int32_t tickCount = int32_t(uint32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()));
   auto random = std::make_unique<Common::SubtractiveRandom>(seed.value_or(tickCount));
@@ -31,7 +33,7 @@ std::unique_ptr<AsyncBattle> AsyncBattle::Build(Trusted::IP2PSynchronizer* p2pSy
   auto battle = std::make_unique<AsyncBattle>(p2pSynchronizer, std::move(transport), std::move(battleScript), role,
                                               battleData, untrustedLogicDataBuilder, selectedHeroes, lipProxy,
                                               statisticsTracker, std::move(random), clock, telemetryBattle,
-                                              frameStatsProvider);
+                                              frameStatsProvider, std::move(layer));
   connect->FakeConnect();
   return battle;
 }
@@ -45,8 +47,10 @@ AsyncBattle::AsyncBattle(Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique
                          std::unique_ptr<Common::SubtractiveRandom> random,
                          const Shared::IDateTimeProvider& dateTimeProvider,
                          Telemetry::Telemetries::TelemetryBattle* telemetryBattle,
-                         IFrameStatsProvider* frameStatsProvider)
+                         IFrameStatsProvider* frameStatsProvider,
+                         std::unique_ptr<Common::ITrustedSideTransport> trustedSide)
     : mTransport(std::move(transport)),
+      mTrustedSide(std::move(trustedSide)),
       mRandom(std::move(random)),
       mUserRole(role),
       mTelemetryBattle(telemetryBattle),
@@ -72,7 +76,7 @@ AsyncBattle::AsyncBattle(Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique
                         &dateTimeProvider, nullptr);
   mAiResources = Trusted::Ai::BuildStaticResources();
   mTrustedLogic = Trusted::ConstructBattleScriptHeper::ConstructTrustedLogic(
-      role, *mFactoryMap, battleData, std::move(battleScript), *mOwnedSharedData, p2pSynchronizer, *mTransport, true,
+      role, *mFactoryMap, battleData, std::move(battleScript), *mOwnedSharedData, p2pSynchronizer, TrustedSide(), true,
       selectedHeroes, lipProxy, statisticsTracker, mAiResources.get(), dateTimeProvider);
   if (mTrustedLogic == nullptr) throw Shared::InvalidOperationException("the trusted world could not be built");
   mUntrustedWorld = mUntrustedData->Construct();

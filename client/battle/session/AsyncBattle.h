@@ -6,6 +6,7 @@
 // the asynchronous arena run this way.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ using Client::Battle::Untrusted::UntrustedLogic;
 
 class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::IClientBattle, public Shared::Battle::IBattle {
  public:
+  // A layer the trusted world sees in front of the void transport (a replay
+  // writer or reader); the battle owns it.
+  using TrustedSideLayer = std::function<std::unique_ptr<Common::ITrustedSideTransport>(VoidTransport&)>;
+
   // A void transport for the role serves both worlds; the random generator
   // is seeded with the system's tick count unless a seed is given. The
   // battle connects its player before it is returned.
@@ -48,7 +53,8 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
                                             Telemetry::Telemetries::TelemetryBattle* telemetryBattle,
                                             IFrameStatsProvider* frameStatsProvider,
                                             std::optional<int32_t> seed = std::nullopt,
-                                            const Shared::IDateTimeProvider* dateTimeProvider = nullptr);
+                                            const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
+                                            const TrustedSideLayer& trustedSideLayer = nullptr);
 
   AsyncBattle(Shared::Battle::Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique_ptr<VoidTransport> transport,
               std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, PlayerRole role,
@@ -56,7 +62,8 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
               const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
               Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
               std::unique_ptr<Common::SubtractiveRandom> random, const Shared::IDateTimeProvider& dateTimeProvider,
-              Telemetry::Telemetries::TelemetryBattle* telemetryBattle, IFrameStatsProvider* frameStatsProvider);
+              Telemetry::Telemetries::TelemetryBattle* telemetryBattle, IFrameStatsProvider* frameStatsProvider,
+              std::unique_ptr<Common::ITrustedSideTransport> trustedSide = nullptr);
   ~AsyncBattle() override;
   AsyncBattle(const AsyncBattle&) = delete;
   AsyncBattle& operator=(const AsyncBattle&) = delete;
@@ -78,10 +85,15 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
   Shared::Battle::Trusted::TrustedLogic& TrustedWorld() const { return *mTrustedLogic; }
   UntrustedLogic& ClientWorld() const { return *mUntrustedWorld; }
   VoidTransport& Transport() const { return *mTransport; }
+  // What the trusted world sends through: the layer, else the void transport.
+  Common::ITrustedSideTransport& TrustedSide() const {
+    return mTrustedSide != nullptr ? *mTrustedSide : static_cast<Common::ITrustedSideTransport&>(*mTransport);
+  }
   Common::SharedData& Shared() const { return *mSharedData; }
 
  private:
   std::unique_ptr<VoidTransport> mTransport;
+  std::unique_ptr<Common::ITrustedSideTransport> mTrustedSide;
   std::unique_ptr<Common::SubtractiveRandom> mRandom;
   std::unique_ptr<Client::Battle::Untrusted::UntrustedLogicConstructionData> mUntrustedData;
   std::unique_ptr<Shared::Battle::Trusted::FactoryMap> mFactoryMap;

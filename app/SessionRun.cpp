@@ -1,0 +1,407 @@
+#include "app/SessionRun.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/session/AsyncBattle.h"
+#include "client/battle/session/AsyncBattleNest.h"
+#include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/world/ClientMessages.h"
+#include "core/collections/HashDictionary.h"
+#include "core/time/DateTimeProviders.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/factory/ModelFactory.h"
+
+namespace ClientApp {
+
+namespace {
+
+namespace CB = Client::Battle;
+namespace Common = Shared::Battle::Common;
+namespace Trusted = Shared::Battle::Trusted;
+
+template <class T>
+std::unique_ptr<T> WireCopy(const T& model) {
+  Serializer::ModelFactory factory;
+  Serializer::DataWriter writer(factory);
+  // Lent to the writer, which only reads it.
+  std::unique_ptr<T> lent(const_cast<T*>(&model));
+  const bool written = writer.Add(lent);
+  (void)lent.release();
+  if (!written) return nullptr;
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  Serializer::DataReader reader(factory, nullptr);
+  reader.Reader.Reset(bytes, 0, -1);
+  std::unique_ptr<T> copy;
+  if (!reader.Add(copy)) return nullptr;
+  return copy;
+}
+
+// The view of a run without a screen: it counts the quests' stars and
+// leaves the after-battle window on the next frame.
+class HeadlessView final : public CB::IBattleView {
+ public:
+  explicit HeadlessView(Trusted::PveQuestStars& stars) : mStars(stars) {}
+
+  // Every battle event is ignored.
+  void ConnectToBattle(CB::Untrusted::IUntrustedWorldCtl&) override {}
+  void OnUpdateStatistics(Common::StatisticsSummary&) override {}
+  void UpdateControlledUnitSet(std::span<const Common::EntityId>) override {}
+  void ChangeControlledUnit(Common::EntityId) override {}
+  void OnTimeScaleChanged(float) override {}
+  void AddUnit(CB::Untrusted::IUntrustedUnit&) override {}
+  void RemoveUnit(Common::EntityId) override {}
+  void AddVisualObject(Shared::Battle::IUnit&, const Common::IVisualObject&) override {}
+  void UpdateVisualObject(Shared::Battle::IUnit&, const Common::IVisualObject&) override {}
+  void RemoveVisualObject(Shared::Battle::IUnit&, Common::VisualObjectId) override {}
+  void AddDispatch(CB::Untrusted::IUntrustedDispatch&) override {}
+  void RemoveDispatch(Common::EntityId) override {}
+  void ExecuteBlueprint(CB::IBluePrintMessageWrapperBase&) override {}
+  void RefreshEntityCoreState(Shared::Battle::IEntity&, bool) override {}
+  void RefreshAbilitySet(Shared::Battle::IUnit&, Common::IAbilitySetComponent&) override {}
+  void RefreshDispatchProgress(Shared::Battle::IDispatch&, Common::IDispatchProgressComponent&) override {}
+  void RefreshDispatchOrigin(Shared::Battle::IDispatch&, Common::IDispatchOriginComponent&) override {}
+  void RefreshPosition(Shared::Battle::IEntity&, CB::Untrusted::IInterpolatedPosition*) override {}
+  void RefreshHealth(Shared::Battle::IUnit&, Common::IUnitHealthComponent&) override {}
+  void RefreshSpeed(Shared::Battle::IUnit&, Common::IUnitSpeedComponent&) override {}
+  void RefreshModel(Shared::Battle::IUnit&, Common::IUnitModelComponent&) override {}
+  void RefreshShape(Shared::Battle::IUnit&, Common::IUnitShapeComponent&) override {}
+  void RefreshAnimationState(Shared::Battle::IUnit&, Common::IUnitAnimationStateComponent&) override {}
+  void RefreshParamSet(Shared::Battle::IUnit&, Common::IUnitParamSetComponent&) override {}
+  void RefreshClassType(Shared::Battle::IUnit&, Common::IUnitClassTypeComponent&) override {}
+  void RefreshTower(Shared::Battle::IUnit&, Common::IAggroComponent&) override {}
+  void RefreshResources(Shared::Battle::IUnit&, Common::IUnitResourcesComponent&) override {}
+  void RefreshProgress(Shared::Battle::IUnit&, Common::IUnitProgressComponent&) override {}
+  void OnPreparedForBattle(const Shared::Protocol::BattleDescription&) override {}
+  void RefreshRespawnTimes(const Common::ISpawnTimes&) override {}
+  void UpdateUserInputHandler(CB::IUserInputHandler*) override {}
+  void RefreshSelectedActiveSlot(Shared::Battle::IUnit&, Common::IUnitSelectedActiveSlotComponent&) override {}
+  void PlayerDisconnected(Common::PlayerRole) override {}
+
+  void AddLogicVisualizer(const Shared::Battle::ILogicInfo&) override {}
+  void UpdateLogicVisualizer(const Shared::Battle::ILogicInfoUpdate&) override {}
+  void RemoveLogicVisualizer(Shared::Battle::LogicInfoId) override {}
+
+  void SetPVEUserInputHandler(Mixed::IPVEUserInputHandler*) override {}
+  void ShowDialog(const Trusted::PVEDialog&) override {}
+  void CloseDialog() override {}
+  void ChangeHudElementVisibility(int32_t, bool) override {}
+  void HighlightHudElement(int32_t, const std::string&) override {}
+  void HighlightOffHudElement(int32_t, const std::string&) override {}
+  void TooltipShow(const std::string&, const std::string&) override {}
+  void TooltipHide(const std::string&) override {}
+  void CloseBattleHelpWindow() override {}
+  void UpdatePVEQuest(const Trusted::QuestInfo& info) override { mStars.Take(info); }
+  void SetSceneMovie(int32_t, int32_t, bool) override {}
+  void ManageWindow(const Trusted::ManageWindowEvent&) override {}
+
+  void OnBattleEnter() override {}
+  void FinishBattle(Common::PlayerResultType) override { mLeave = true; }
+  void DisconnectFromBattle() override {}
+  void Destroy() override {}
+  void Update(float) override {
+    if (!mLeave) return;
+    mLeave = false;
+    if (OnContinueAfterBattleResults) OnContinueAfterBattleResults();
+  }
+  int32_t BattleGameTimeSeconds() const override { return -1; }
+  int32_t HeroSwitchCount() const override { return 0; }
+  int32_t OwnHeroOutputDamagePercent() const override { return 0; }
+  Common::IDashboard* Dashboard() override { return nullptr; }
+  CB::IDashboardForStatistics* DashboardForStatistics() override { return nullptr; }
+
+ private:
+  Trusted::PveQuestStars& mStars;
+  bool mLeave = false;
+};
+
+class HeadlessViews final : public CB::IBattleViewFactory {
+ public:
+  explicit HeadlessViews(Trusted::PveQuestStars& stars) : mStars(stars) {}
+  std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole, const Common::PlayerDataSet&, Common::BattleMode,
+                                              const Common::MissionInfo&, const Common::IMapData&) override {
+    return std::make_unique<HeadlessView>(mStars);
+  }
+
+ private:
+  Trusted::PveQuestStars& mStars;
+};
+
+// The lobby's asynchronous PvE context for the one mission.
+class MissionContext final : public CB::IBattleSessionContext {
+ public:
+  MissionContext(const Trusted::PveBattleStart& start, Mixed::AsyncNestServices services)
+      : mStart(start), mServices(std::move(services)) {}
+
+  Common::BattleMode Mode() const override { return Common::BattleMode::AsyncPVE; }
+  const Common::PlayerDataSet* AsyncPlayersData() const override { return nullptr; }
+
+  std::unique_ptr<Shared::Battle::IBattleNest> CreateBattleNest(
+      CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+      Shared::Battle::ILogicInfoPresenterProxy& proxy) override {
+    auto topology = Common::BattleTopologyExt::AsyncTopology(PLAYER, mStart.Mission->Type, 1, false);
+    Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *mStart.Mission, 2500, 7500, 7500, 1);
+    const Common::PlayerRole role = topology->FindPlayer(PLAYER);
+    auto players = std::make_unique<Common::PlayerDataSet>();
+    if (mStart.Players == nullptr || mStart.Players->PlayerHeroes().Count() == 0) return nullptr;
+    const auto& [stored, data] = *mStart.Players->PlayerHeroes().begin();
+    (void)stored;
+    if (data == nullptr) return nullptr;
+    std::unique_ptr<Common::PlayerData> player = WireCopy(*data);
+    if (player == nullptr) return nullptr;
+    players->Add(role, std::move(player));
+    auto nest = Mixed::CreateAsyncPveBattleNest(PLAYER, Common::BattleScriptType::BattleScene_PVE_1,
+                                                Common::MatchMakerBasketType::Common, *mStart.Mission,
+                                                *mStart.Descriptions, std::move(players), std::move(topology),
+                                                listener, pve, &proxy, 1, mServices);
+    Nest = nest.get();
+    return nest;
+  }
+
+  static constexpr Common::ClientId PLAYER = Common::ClientId(1);
+  // Good from CreateBattleNest until the machine's exit callback returns.
+  Mixed::AsyncPveBattleNest* Nest = nullptr;
+
+ private:
+  const Trusted::PveBattleStart& mStart;
+  Mixed::AsyncNestServices mServices;
+};
+
+// The trusted world of the nest's in-process battle, while there is one.
+Trusted::TrustedLogic* WorldOf(Mixed::AsyncPveBattleNest* nest) {
+  if (nest == nullptr) return nullptr;
+  auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(nest->ClientBattle());
+  auto* battle = wrapper != nullptr ? dynamic_cast<Mixed::AsyncBattle*>(wrapper->Battle()) : nullptr;
+  return battle != nullptr ? &battle->TrustedWorld() : nullptr;
+}
+
+// Units as they come and go, for the report's table and timeline.
+class UnitWatch {
+ public:
+  UnitWatch(const Trusted::PveBattleStart& start) : mStart(start) {}
+
+  void Tick(Trusted::TrustedLogic& world, const Common::BattleTopology& topology, int64_t now) {
+    std::map<int32_t, std::string> spawned;
+    Shared::HashDictionary<int32_t, bool> present;
+    for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
+      const int32_t id = unit->Id().mId;
+      present.Set(id, true);
+      Trusted::PveUnitRow* row = mRows.TryGet(id);
+      if (row == nullptr && unit->IsAlive()) {
+        Trusted::PveUnitRow fresh;
+        fresh.UnitId = id;
+        fresh.DescriptionId = unit->DescriptionId();
+        fresh.Name = NameOf(fresh.DescriptionId);
+        fresh.Team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
+        fresh.Hero = unit->ClassType().Matches(Common::UnitClassType::Hero, false);
+        fresh.SpawnedMs = now - TICK_MS;
+        std::string& names = spawned[fresh.Team];
+        names += (names.empty() ? "" : ", ") + (fresh.Name.empty() ? std::string("unit") : fresh.Name) + " (" +
+                 std::to_string(id) + ")";
+        mRows.Set(id, std::move(fresh));
+        continue;
+      }
+      if (row != nullptr && row->DiedMs < 0 && !unit->IsAlive()) row->DiedMs = now;
+    }
+    for (auto& [id, row] : mRows) {
+      if (row.DiedMs < 0 && !present.ContainsKey(id)) row.DiedMs = now;
+    }
+    for (const auto& [team, names] : spawned) {
+      Timeline.push_back(Trusted::PveTimelineEntry{now - TICK_MS, "spawn", "team " + std::to_string(team) + ": " + names});
+    }
+    for (auto& [id, row] : mRows) {
+      if (row.DiedMs == now) {
+        Timeline.push_back(Trusted::PveTimelineEntry{
+            now, "death",
+            (row.Name.empty() ? std::string("unit") : row.Name) + " (" + std::to_string(id) + "), team " +
+                std::to_string(row.Team)});
+      }
+    }
+  }
+
+  static Trusted::PveProgress Progress(Trusted::TrustedLogic& world, const Common::BattleTopology& topology,
+                                       int64_t now) {
+    Trusted::PveProgress progress;
+    progress.TimeMs = now;
+    for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
+      progress.Teams.push_back(Trusted::PveTeamState{int32_t(Common::TeamExt::GetTeamId(topology.GetPlayerTeamAt(i))), 0, 0});
+    }
+    for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
+      if (!unit->IsAlive()) continue;
+      const int32_t team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
+      for (Trusted::PveTeamState& state : progress.Teams) {
+        if (state.Team != team) continue;
+        ++state.Alive;
+        state.Health += unit->Health();
+      }
+    }
+    return progress;
+  }
+
+  std::vector<Trusted::PveUnitRow> Rows(const Trusted::BattleStatisticsTracker* tracker) const {
+    std::vector<Trusted::PveUnitRow> rows;
+    for (const auto& [id, seen] : mRows) {
+      Trusted::PveUnitRow row = seen;
+      const auto* tally = tracker != nullptr ? tracker->UnitTallies().TryGet(Common::EntityId(id)) : nullptr;
+      if (tally != nullptr) {
+        row.DamageDealt = tally->DamageDealt;
+        row.DamageTaken = tally->DamageTaken;
+        row.Healing = tally->Healing;
+        row.Kills = tally->Kills;
+        if (tally->KilledBy.IsValid()) {
+          row.KilledBy = tally->KilledBy.mId;
+          row.KilledByName = NameOf(tally->KilledByDescriptionId);
+        }
+        for (const auto& [ability, count] : tally->Casts) {
+          row.CastsByAbility.push_back(Trusted::PveUnitRow::Casts{ability, AbilityName(row.DescriptionId, ability), count});
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  std::vector<Trusted::PveTimelineEntry> Timeline;
+  static constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
+
+ private:
+  std::string NameOf(int16_t descriptionId) const {
+    const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
+    return description != nullptr ? description->Name() : std::string();
+  }
+  std::string AbilityName(int16_t descriptionId, int32_t abilityId) const {
+    const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
+    const Common::AbilitySetData* abilities = description != nullptr ? description->Abilities() : nullptr;
+    if (abilities == nullptr) return {};
+    for (const auto& slot : abilities->Slots) {
+      if (slot == nullptr) continue;
+      for (const auto& item : slot->SlotItems) {
+        if (item != nullptr && item->AbilityId == abilityId) return item->Name;
+      }
+    }
+    return {};
+  }
+
+  const Trusted::PveBattleStart& mStart;
+  Shared::HashDictionary<int32_t, Trusted::PveUnitRow> mRows;
+};
+
+}  // namespace
+
+Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, const SessionOptions& options,
+                                      Trusted::Content::FolderResourcesProvider& provider, std::string& replayPath) {
+  Trusted::PveBattleOutcome outcome;
+  if (start.Mission == nullptr || start.Map == nullptr || start.Descriptions == nullptr) {
+    outcome.Failure = "the battle start lacks its mission, map or unit descriptions";
+    outcome.Verified = false;
+    return outcome;
+  }
+  // The client world reads the trusted messages in their client forms.
+  Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+  Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+  Shared::ThreadSafeDateTime clock(options.Clock);
+  Mixed::FolderBattleResources resources(provider);
+  Mixed::AsyncNestServices nestServices;
+  nestServices.Resources = &resources;
+  nestServices.Clock = &clock;
+  nestServices.Seed = options.Seed;
+  nestServices.Replay = options.Playback;
+  nestServices.Flags.writeReplays = options.Playback == nullptr && !options.ReplayFolder.empty();
+  nestServices.ReplayFolder = options.ReplayFolder;
+  nestServices.CommitSHA = options.BuildText;
+  MissionContext context(start, nestServices);
+
+  Trusted::PveQuestStars stars;
+  HeadlessViews views(stars);
+  CB::BattleSessionServices services;
+  services.Views = &views;
+  CB::BattleStateMachine machine(context, services);
+
+  UnitWatch watch(start);
+  bool exited = false;
+  CB::ExitReason reason = CB::ExitReason::Unknown;
+  std::unique_ptr<Shared::Meta::BattleResult> result;
+  std::string playbackFailure;
+  int64_t lastTime = 0;
+  int64_t gameTime = 0;
+  // Read while the nest still lives: in the exit callback at the latest.
+  auto takeFigures = [&] {
+    Mixed::AsyncPveBattleNest* nest = context.Nest;
+    if (nest == nullptr) return;
+    if (result == nullptr) result = nest->TakeResult();
+    playbackFailure = nest->PlaybackFailure();
+    replayPath = nest->ReplayPath();
+    outcome.Units = watch.Rows(nest->StatisticsTracker());
+    outcome.PlayerTeam = Common::TeamExt::GetTeamId(nest->Topology(), nest->Role());
+  };
+  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    reason = r;
+    exited = true;
+    takeFigures();
+    context.Nest = nullptr;
+  };
+
+  const float frame = float(options.FrameMs) / 1000.0f;
+  bool timeUp = false;
+  // A frame runs at most one tick: the loop is bounded by the ticks the
+  // limit holds times the frames a tick needs, and some frames of set-up.
+  const int64_t framesPerTick = (UnitWatch::TICK_MS + options.FrameMs - 1) / options.FrameMs;
+  const int64_t maxFrames = (options.TimeLimitMs / UnitWatch::TICK_MS + 2) * framesPerTick + 1000;
+  for (int64_t i = 0; i < maxFrames && !exited; ++i) {
+    machine.Update(frame);
+    Mixed::AsyncPveBattleNest* nest = context.Nest;
+    Trusted::TrustedLogic* world = WorldOf(nest);
+    if (world == nullptr || nest->ClientBattle() == nullptr) continue;
+    const int64_t now = nest->ClientBattle()->Time().MilliSeconds();
+    gameTime = nest->ClientBattle()->GameTime().MilliSeconds();
+    if (now == lastTime) continue;
+    lastTime = now;
+    watch.Tick(*world, nest->Topology(), now);
+    if (options.OnProgress && now % Trusted::PveHostOptions::PROGRESS_MS == 0) {
+      options.OnProgress(UnitWatch::Progress(*world, nest->Topology(), now));
+    }
+    if (now >= options.TimeLimitMs && machine.CurrentStateType() == CB::BattleStateType::Battle) {
+      // The battle as it stands when the limit comes.
+      timeUp = true;
+      const Common::IStatisticsSummary* summary = nest->ClientBattle()->StatisticsSummary();
+      if (summary != nullptr && nest->StatisticsTracker() != nullptr && nest->Description() != nullptr) {
+        result = nest->StatisticsTracker()->PrepareBattleResult(*nest->Description(), Common::BattleMode::AsyncPVE,
+                                                                *summary, gameTime);
+      }
+      takeFigures();
+      machine.Destroy();
+    }
+  }
+  if (!exited) machine.Destroy();
+  for (int32_t i = 0; i < 4 && !exited; ++i) machine.Update(frame);
+
+  outcome.Finished = !timeUp && reason == CB::ExitReason::BattleFinished;
+  outcome.Ticks = int32_t(lastTime / UnitWatch::TICK_MS);
+  outcome.LogicTimeMs = lastTime;
+  outcome.GameTimeMs = gameTime;
+  outcome.Timeline = std::move(watch.Timeline);
+  outcome.Stars = stars.Achieved();
+  outcome.PossibleStars = stars.Possible();
+  if (result == nullptr) {
+    outcome.Verified = false;
+    outcome.Failure = "the battle session ended without a result (" + std::string(CB::ToString(reason)) + ")";
+    return outcome;
+  }
+  if (options.Playback != nullptr && !playbackFailure.empty()) {
+    outcome.Verified = false;
+    outcome.Failure = playbackFailure;
+  }
+  outcome.Result = std::move(result);
+  outcome.Digest = Trusted::AsyncPveBattleHost::DigestOf(*outcome.Result, outcome.Stars, "");
+  return outcome;
+}
+
+}  // namespace ClientApp

@@ -1,0 +1,67 @@
+# The mission through the client's battle session:
+#   cmake -DCLIENT=<exe> -DWORK=<folder> -P Session.cmake
+# It prints the lines of a battle (progress, result, heroes, teams, the unit
+# table, the digest, the replay); the same seed prints the same lines
+# whatever the frame length that still runs a tick per frame; its replay
+# plays back with --session to the same lines and is refused without it; a
+# time limit ends it unfinished with exit 1.
+if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
+  message(FATAL_ERROR "Session.cmake needs CLIENT and WORK")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(run_client expect out_var)
+  execute_process(COMMAND "${CLIENT}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
+                  WORKING_DIRECTORY "${WORK}" TIMEOUT 300)
+  if(NOT code STREQUAL "${expect}")
+    message(FATAL_ERROR "client ${ARGN}: exit code ${code}, expected ${expect}\n--- stdout:\n${out}\n--- stderr:\n${err}")
+  endif()
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+set(replay "${WORK}/replays/2026.01.01 00-00-00.replay.zip")
+run_client(0 live --session --seed 7 --clock 1767225600 --replay-dir "${WORK}/replays")
+if(NOT live MATCHES "^battle 10\\.0 s \\| team 1: [0-9]+ alive, [0-9]+ health \\| team 2: ")
+  message(FATAL_ERROR "no progress line first:\n${live}")
+endif()
+if(NOT live MATCHES "\nresult: (victory|defeat|draw), [0-9]+ of [0-9]+ stars, finish [A-Za-z]+, [0-9]+\\.[0-9][0-9][0-9] s, [0-9]+ ticks\n")
+  message(FATAL_ERROR "no result line:\n${live}")
+endif()
+if(NOT live MATCHES "\nunit \\| unit +\\| team \\| dealt ")
+  message(FATAL_ERROR "no unit table:\n${live}")
+endif()
+if(NOT live MATCHES "\ndigest: [0-9a-f]+\nreplay: [^\n]+\n$")
+  message(FATAL_ERROR "no digest and replay lines at the end:\n${live}")
+endif()
+if(NOT EXISTS "${replay}")
+  message(FATAL_ERROR "no replay at ${replay}:\n${live}")
+endif()
+run_client(0 played --session --replay "${replay}")
+if(NOT played STREQUAL live)
+  message(FATAL_ERROR "the session replay printed other lines:\n--- live:\n${live}\n--- replay:\n${played}")
+endif()
+run_client(3 refused --replay "${replay}")
+
+# The seed reaches the battle: the same seed plays the same battle, also
+# with 20 ms frames (at most one tick a frame, so the same ticks).
+run_client(0 again --session --seed 7 --clock 1767225600 --replay-dir "${WORK}/again")
+string(REPLACE "${WORK}/again/" "${WORK}/replays/" again "${again}")
+if(NOT again STREQUAL live)
+  message(FATAL_ERROR "the same seed printed other lines:\n--- first:\n${live}\n--- second:\n${again}")
+endif()
+run_client(0 quick --session --seed 7 --frame-ms 20 --quiet --clock 1767225600 --replay-dir "${WORK}/quick")
+string(REGEX REPLACE "^(battle [^\n]*\n)+" "" expected "${live}")
+string(REPLACE "${WORK}/replays/" "${WORK}/quick/" expected "${expected}")
+if(NOT quick STREQUAL expected)
+  message(FATAL_ERROR "20 ms frames printed other lines:\n--- 50 ms:\n${expected}\n--- 20 ms:\n${quick}")
+endif()
+
+run_client(1 limited --session --time-limit 5 --quiet --replay-dir "${WORK}/limited")
+if(NOT limited MATCHES "^result: time limit, ")
+  message(FATAL_ERROR "no time-limit result:\n${limited}")
+endif()
+
+# A replay of the plain run is not played through the session.
+run_client(0 plain --quiet --clock 1767225600 --replay-dir "${WORK}/plain")
+run_client(3 mixed --session --replay "${WORK}/plain/2026.01.01 00-00-00.replay.zip")

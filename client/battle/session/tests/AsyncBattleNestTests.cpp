@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/trusted/content/FolderResourcesProvider.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "client/battle/session/AsyncBattleNest.h"
+#include "client/battle/session/BattleAssets.h"
+#include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/tests/SampleBattleRig.h"
+#include "core/time/DateTimeProviders.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "battle/common/replay/ReplayLog.h"
+#include "testing/battle/SessionRig.h"
+
+namespace {
+
+namespace CB = Client::Battle;
+namespace Common = Shared::Battle::Common;
+using Shared::Battle::BattleNest;
+
+// The sample mission's nest as the lobby's context makes it.
+class SampleNest {
+ public:
+  SampleNest() : provider(CLIENT_CONTENT_DIR), resources(provider) {}
+
+  std::unique_ptr<Mixed::AsyncPveBattleNest> Make(CB::IBattleEventListener& listener,
+                                                  Mixed::IPVEBattleEventListener& pve,
+                                                  Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed = 1,
+                                                  Mixed::AsyncNestServices services = {}) {
+    auto topology =
+        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+    Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *rig.Start.Mission, 2500, 7500, 7500,
+                                                                      1);
+    auto players = std::make_unique<Common::PlayerDataSet>();
+    const Common::PlayerRole role = topology->FindPlayer(Common::ClientId(1));
+    const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
+    (void)stored;
+    players->Add(role, ClientBattleTests::CopyThroughWire(*data));
+    services.Resources = &resources;
+    services.Clock = &rig.Clock;
+    services.Seed = seed;
+    return Mixed::CreateAsyncPveBattleNest(Common::ClientId(1), Common::BattleScriptType::BattleScene_PVE_1,
+                                           Common::MatchMakerBasketType::Common, *rig.Start.Mission,
+                                           *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
+                                           pve, proxy, 5, services);
+  }
+
+  ClientBattleTests::SampleBattleRig rig;
+  Shared::Battle::Trusted::Content::FolderResourcesProvider provider;
+  Mixed::FolderBattleResources resources;
+};
+
+class QuietPve final : public Mixed::IPVEBattleEventListener {
+ public:
+  void SetPVEUserInputHandler(Mixed::IPVEUserInputHandler*) override {}
+  void ShowDialog(const Shared::Battle::Trusted::PVEDialog&) override {}
+  void CloseDialog() override {}
+  void ChangeHudElementVisibility(int32_t, bool) override {}
+  void HighlightElement(int32_t, const std::string&) override {}
+  void HighlightOffElement(int32_t, const std::string&) override {}
+  void TooltipShow(const std::string&, const std::string&) override {}
+  void TooltipHide(const std::string&) override {}
+  void CloseBattleHelpWindow() override {}
+  void UpdatePVEQuest(const Shared::Battle::Trusted::QuestInfo&) override {}
+  void FireFunnelEvent(const std::string&) override {}
+  void SetSceneMovie(int32_t, int32_t, bool) override {}
+  void ManageWindow(const Shared::Battle::Trusted::ManageWindowEvent&) override {}
+  Mixed::IPVEDebugEventListener* DebugListener() override { return nullptr; }
+};
+
+// Records the nest's events in order.
+struct Events {
+  std::vector<std::string> Seen;
+  void Watch(BattleNest& nest) {
+    nest.PreparedForBattle.Add([this](auto&&...) { Seen.push_back("Prepared"); });
+    nest.BattleStarted.Add([this](Shared::Battle::IClientBattle*) { Seen.push_back("Started"); });
+    nest.BattleFinished.Add([this](const Shared::Meta::BattleResult&) { Seen.push_back("Finished"); });
+    nest.Disconnected.Add([this](const std::string& text, const Transport::StopReasonPtr& reason) {
+      Seen.push_back("Disconnected " + text + " " + (reason != nullptr ? reason->Source() : std::string()));
+    });
+  }
+};
+
+TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  CB::VoidBattleEventListener listener;
+  QuietPve pve;
+  auto nest = sample.Make(listener, pve, nullptr);
+  Events events;
+  events.Watch(*nest);
+  EXPECT_EQ(nest->State(), BattleNest::TransportState::Constructed);
+  EXPECT_EQ(nest->GetLoadingProgress(nest->Role()), 0);
+  std::string error;
+  ASSERT_TRUE(nest->Start(error));
+  EXPECT_EQ(error, "Success");
+  EXPECT_EQ(nest->State(), BattleNest::TransportState::Connecting);
+  nest->Tick(Shared::DeltaTime(50));
+  EXPECT_EQ(nest->State(), BattleNest::TransportState::BeforeBattle);
+  // Loaded as far as the nest knows, though nothing is built yet.
+  EXPECT_EQ(nest->GetLoadingProgress(nest->Role()), 100);
+  EXPECT_EQ(nest->ClientBattle(), nullptr);
+  nest->Tick(Shared::DeltaTime(50));
+  EXPECT_EQ(events.Seen, std::vector<std::string>{"Prepared"});
+  nest->ReadyForBattle();
+  ASSERT_NE(nest->ClientBattle(), nullptr);
+  nest->Tick(Shared::DeltaTime(50));
+  EXPECT_EQ(nest->State(), BattleNest::TransportState::InBattle);
+  // Ready again in battle is ignored.
+  nest->ReadyForBattle();
+  for (int32_t i = 0; i < 20000 && nest->State() == BattleNest::TransportState::InBattle; ++i) {
+    nest->Tick(Shared::DeltaTime(50));
+  }
+  ASSERT_EQ(nest->State(), BattleNest::TransportState::AfterBattle);
+  EXPECT_EQ(events.Seen, (std::vector<std::string>{"Prepared", "Started", "Finished",
+                                                   "Disconnected Battle logic finished CloseReason.BATTLE_FINISHED"}));
+  nest->Destroy();
+  EXPECT_EQ(nest->State(), BattleNest::TransportState::Disconnected);
+  EXPECT_EQ(events.Seen.back(), "Disconnected Manual destroy CloseReason.BATTLE_FINISHED");
+  EXPECT_EQ(nest->ClientBattle(), nullptr);
+}
+
+TEST(AsyncBattleNest, DestroyBeforeTheBattleIsBuiltDestroysNoBattle) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  CB::VoidBattleEventListener listener;
+  QuietPve pve;
+  auto nest = sample.Make(listener, pve, nullptr);
+  Events events;
+  events.Watch(*nest);
+  std::string error;
+  nest->Start(error);
+  nest->Tick(Shared::DeltaTime(50));
+  nest->Destroy();
+  EXPECT_EQ(events.Seen, (std::vector<std::string>{"Prepared", "Disconnected Manual destroy CloseReason.BATTLE_FINISHED"}));
+  // Only once.
+  nest->Destroy();
+  EXPECT_EQ(events.Seen.size(), 2u);
+}
+
+// Frame times in, logic ticks out: at most one per frame, the rest dropped.
+TEST(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
+  struct Case {
+    const char* name;
+    int32_t rate;
+    std::vector<int32_t> frames;
+    std::vector<int32_t> battleTimeAfter;
+  };
+  const std::vector<Case> cases = {
+      {"30 ms frames", 50, {30, 30, 30, 30}, {0, 50, 50, 100}},
+      {"one long frame", 50, {180, 20, 0}, {50, 100, 100}},
+      {"frozen frames", 50, {0, 0, 49, 1}, {0, 0, 0, 50}},
+      {"slower rate", 100, {50, 60, 90, 100}, {0, 100, 200, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleNest sample;
+    ASSERT_TRUE(sample.rig.Loaded());
+    CB::VoidBattleEventListener listener;
+    QuietPve pve;
+    auto nest = sample.Make(listener, pve, nullptr);
+    std::string error;
+    nest->Start(error);
+    nest->Tick(Shared::DeltaTime(0));
+    nest->ReadyForBattle();
+    nest->Tick(Shared::DeltaTime(0));
+    ASSERT_EQ(nest->State(), BattleNest::TransportState::InBattle);
+    Mixed::AsyncBattleNest::SetTickRate(c.rate);
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      nest->Tick(Shared::DeltaTime(c.frames[i]));
+      EXPECT_EQ(nest->ClientBattle()->Time().MilliSeconds(), c.battleTimeAfter[i]) << "frame " << i;
+    }
+    Mixed::AsyncBattleNest::SetTickRate(50);
+    nest->Destroy();
+  }
+}
+
+TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWinner) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  QuietPve unusedPve;
+  // What the nest's result says, taken while it lives.
+  struct Seen {
+    Common::Team Winner = Common::Team::Unknown;
+    int64_t Duration = -1;
+    std::string Digest;
+  };
+  std::optional<Seen> nestResult;
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVE,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        auto nest = sample.Make(listener, pve, &proxy);
+        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+          nestResult = Seen{result.WinnerTeamId(), result.Duration(),
+                            Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "")};
+        });
+        return nest;
+      });
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices services;
+  services.Views = &views;
+  CB::BattleStateMachine machine(context, services);
+  CB::ExitReason reason = CB::ExitReason::Unknown;
+  bool exited = false;
+  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    reason = r;
+    exited = true;
+  };
+  int32_t frames = 0;
+  for (; frames < 40000 && machine.CurrentStateType() != CB::BattleStateType::BattleFinished; ++frames) {
+    machine.Update(0.05f);
+  }
+  ASSERT_EQ(machine.CurrentStateType(), CB::BattleStateType::BattleFinished);
+  ASSERT_NE(views.Last, nullptr);
+  EXPECT_GT(views.Last->Units, 0);
+  views.Last->Continue();
+  machine.Update(0.05f);
+  EXPECT_TRUE(exited);
+  EXPECT_EQ(reason, CB::ExitReason::BattleFinished);
+  ASSERT_TRUE(nestResult.has_value());
+
+  Shared::Battle::Trusted::PveHostOptions options;
+  options.Seed = 1;
+  options.Clock = Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc);
+  options.BattleId = 5;
+  Shared::Battle::Trusted::AsyncPveBattleHost host(sample.rig.Start, options);
+  Shared::Battle::Trusted::PveBattleOutcome outcome = host.Run();
+  ASSERT_NE(outcome.Result, nullptr);
+  EXPECT_EQ(nestResult->Winner, outcome.Result->WinnerTeamId());
+  // The client world's phases sit between the trusted ones in process, so
+  // the battle runs its own course to the same end.
+  EXPECT_GT(nestResult->Duration, 0);
+  EXPECT_EQ(nestResult->Duration % 50, 0);
+}
+
+// One battle through the state machine over a nest made with `services`:
+// the result's digest, the replay path and the playback verdict, read in
+// the exit callback while the nest is still there.
+struct SessionEnd {
+  std::string Digest;
+  std::string ReplayPath;
+  std::string PlaybackFailure;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
+};
+
+SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
+  SessionEnd end;
+  Mixed::AsyncPveBattleNest* made = nullptr;
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVE,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        auto nest = sample.Make(listener, pve, &proxy, seed, services);
+        made = nest.get();
+        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+          end.Digest = Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "");
+        });
+        return nest;
+      });
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices sessionServices;
+  sessionServices.Views = &views;
+  CB::BattleStateMachine machine(context, sessionServices);
+  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    end.Reason = r;
+    end.Exited = true;
+    end.ReplayPath = made->ReplayPath();
+    end.PlaybackFailure = made->PlaybackFailure();
+  };
+  for (int32_t frames = 0; frames < 40000 && machine.CurrentStateType() != CB::BattleStateType::BattleFinished;
+       ++frames) {
+    machine.Update(0.05f);
+  }
+  if (views.Last != nullptr) views.Last->Continue();
+  machine.Update(0.05f);
+  return end;
+}
+
+TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::TempFolder data("session-replays");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  const SessionEnd live = PlayThroughTheMachine(sample, services, 11);
+  ASSERT_TRUE(live.Exited);
+  EXPECT_EQ(live.Reason, CB::ExitReason::BattleFinished);
+  ASSERT_FALSE(live.Digest.empty());
+  // Named after the battle's clock, in the data folder's "Replays".
+  EXPECT_EQ(live.ReplayPath, (data.Root() / "Replays" / "2026.01.01 00-00-00.replay.zip").string());
+  ASSERT_TRUE(std::filesystem::exists(live.ReplayPath));
+
+  std::unique_ptr<Common::ReplayLog> log = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(log->rndSeed, 11);
+  EXPECT_EQ(log->battleId, 5);
+  EXPECT_EQ(log->missionId, sample.rig.Start.Mission->Uid);
+  EXPECT_EQ(log->battleMode, Common::BattleMode::AsyncPVE);
+  ASSERT_FALSE(log->ticks.empty());
+  // One PvE record per trusted tick, written before it.
+  EXPECT_EQ(log->pveTicks.size(), log->ticks.size());
+
+  // Played back through a nest of its own: the same battle, every tick verified.
+  Mixed::AsyncNestServices playback;
+  playback.Replay = log.get();
+  const SessionEnd played = PlayThroughTheMachine(sample, playback, 999);
+  ASSERT_TRUE(played.Exited);
+  EXPECT_EQ(played.PlaybackFailure, "");
+  EXPECT_EQ(played.Digest, live.Digest);
+  EXPECT_TRUE(log->ticks.empty());
+
+  // Another battle in the same second never replaces the first replay.
+  const SessionEnd second = PlayThroughTheMachine(sample, services, 12);
+  EXPECT_EQ(second.ReplayPath, (data.Root() / "Replays" / "2026.01.01 00-00-00 (2).replay.zip").string());
+  EXPECT_TRUE(std::filesystem::exists(live.ReplayPath));
+}
+
+// The sample battle's assets through the loading state: what the list
+// holds is queued (the sample names none), the pool is let go of once idle,
+// the progress never falls and reaches 1.
+TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVE,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        return sample.Make(listener, pve, &proxy);
+      });
+  Testing::Session::CountingTemplateCache templates;
+  Testing::Session::ManualRoutineHost routines;
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices services;
+  services.Templates = &templates;
+  services.Routines = &routines;
+  services.Views = &views;
+  CB::BattleStateMachine machine(context, services);
+  float lastProgress = 0.0f;
+  for (int32_t i = 0; i < 200 && machine.CurrentStateType() != CB::BattleStateType::Battle; ++i) {
+    machine.Update(0.05f);
+    routines.Step();
+    if (const CB::ILoadBattleInfo* info = machine.LoadBattleInfo()) {
+      EXPECT_GE(info->Progress(), lastProgress);
+      lastProgress = info->Progress();
+    }
+  }
+  ASSERT_EQ(machine.CurrentStateType(), CB::BattleStateType::Battle);
+  CB::BattleAssets::Context assetContext{machine.PlayerHeroSet(), machine.Topology()};
+  // The nest's map of the mission: the same file as the rig's.
+  const std::vector<std::string> expected = CB::BattleAssets::GetAssetsToCache(
+      *sample.rig.Start.Descriptions, *sample.rig.Start.Map, nullptr, &assetContext, Common::ResourceFactory::Instance());
+  EXPECT_EQ(templates.Queued, expected);
+  EXPECT_EQ(templates.Pooled.size(), expected.size());
+  EXPECT_LE(templates.MostInFlight, 11u);
+  if (expected.size() > 11) {
+    EXPECT_EQ(templates.MostInFlight, 11u);
+  }
+  EXPECT_EQ(templates.Released, 1);
+  EXPECT_FLOAT_EQ(lastProgress, 1.0f);
+  machine.Destroy();
+  machine.Update(0.05f);
+}
+
+TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::TempFolder data("session-telemetry");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  services.Flags.telemetryBattleEnabled = true;
+  const SessionEnd end = PlayThroughTheMachine(sample, services, 3);
+  EXPECT_TRUE(end.Exited);
+  EXPECT_EQ(end.ReplayPath, "");
+  EXPECT_FALSE(std::filesystem::exists(data.Root() / "Replays" / "2026.01.01 00-00-00.replay.zip"));
+}
+
+TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::TempFolder data("session-tamper");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  const SessionEnd live = PlayThroughTheMachine(sample, services, 21);
+  std::unique_ptr<Common::ReplayLog> log = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
+  ASSERT_NE(log, nullptr);
+  log->rndSeed = 22;
+  Mixed::AsyncNestServices playback;
+  playback.Replay = log.get();
+  const SessionEnd played = PlayThroughTheMachine(sample, playback, 21);
+  EXPECT_NE(played.PlaybackFailure.find("the random check"), std::string::npos) << played.PlaybackFailure;
+}
+
+}  // namespace
