@@ -16,6 +16,7 @@
 #include "client/app/hooks/Texts.h"
 #include "client/app/inventory/ContainersExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
+#include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"

@@ -205,7 +205,9 @@ TEST_F(MissionRequests, AStoryFinishSendsStarsAndKillsAndHandsOnTheRewardOrTheRe
     ASSERT_TRUE(PumpUntil([&] { return success || validation; }));
     EXPECT_EQ(success, c.success);
     EXPECT_EQ(validation, c.validation);
-    if (c.success) EXPECT_EQ(rewards, 1u);
+    if (c.success) {
+      EXPECT_EQ(rewards, 1u);
+    }
   }
 }
 
