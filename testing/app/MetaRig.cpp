@@ -60,6 +60,19 @@ bool MetaRig::UseDatabase(std::unique_ptr<Shared::CommonData::Yal::ItemsDataCont
   return true;
 }
 
+bool MetaRig::UseStore(std::unique_ptr<Shared::CommonData::Yal::StoreDataContainer> container) {
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  Shared::Battle::Common::CommonResoucesFactory factory;
+  Serializer::BlobData<Shared::CommonData::Yal::StoreDataContainer> blob;
+  blob.Container = std::move(container);
+  Serializer::DataWriter writer(factory);
+  blob.Serialize(writer);
+  auto store = std::make_unique<Shared::CommonData::Yal::StoreDescriptions>();
+  if (!store->Load(writer.ToArray())) return false;
+  mData->SetStoreDescriptions(std::move(store));
+  return true;
+}
+
 std::string MetaRig::SampleContentDir() { return Testing::TreePaths::ContentDir(); }
 
 bool MetaRig::LoadSample() {

@@ -15,6 +15,7 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
 #include "testing/app/AppRig.h"
 #include "testing/app/MetaScreensRecorder.h"
 
@@ -37,6 +38,10 @@ class MetaRig {
   bool UseDatabase(std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> container);
   static std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadDatabase(
       std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> container, std::string* error = nullptr);
+
+  // Installs a store database read through its own loader; false when it
+  // does not load.
+  bool UseStore(std::unique_ptr<Shared::CommonData::Yal::StoreDataContainer> container);
 
   // The folder of the compiled sample content (content/ through the
   // content compiler), which holds the four meta databases.

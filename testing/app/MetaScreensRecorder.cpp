@@ -2,15 +2,22 @@
 
 #include "client/app/hooks/Texts.h"
 #include "core/NumberText.h"
+#include "meta/buildings/ContainerDescriptions.h"
+#include "meta/database/Prices.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/ContainerModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 
 namespace Testing::App {
 
-MetaScreensRecorder::MetaScreensRecorder() : mPrevious(Client::Hooks::SetMetaScreens(this)) {}
+MetaScreensRecorder::MetaScreensRecorder()
+    : mPrevious(Client::Hooks::SetMetaScreens(this)), mPreviousWindows(Client::Hooks::SetMetaWindows(this)) {}
 
-MetaScreensRecorder::~MetaScreensRecorder() { Client::Hooks::SetMetaScreens(mPrevious); }
+MetaScreensRecorder::~MetaScreensRecorder() {
+  Client::Hooks::SetMetaWindows(mPreviousWindows);
+  Client::Hooks::SetMetaScreens(mPrevious);
+}
 
 void MetaScreensRecorder::ShowPowerUp(float oldPower, float newPower) {
   Lines.push_back("power " + Shared::Numeric::ToGeneral(oldPower) + " " + Shared::Numeric::ToGeneral(newPower));
@@ -50,6 +57,90 @@ void MetaScreensRecorder::CloseSpinner() {
 
 void MetaScreensRecorder::ShowRewards(const Shared::ArvMeta::ItemsDropData& drop) {
   Lines.push_back("rewards " + std::to_string(drop.Items.size()));
+}
+
+namespace {
+
+std::string PriceText(const Shared::CommonData::Yal::ValuePrice& price) {
+  std::string text;
+  auto add = [&](const Shared::CommonData::Yal::ValueItemWithCount& item) {
+    if (item.IsDefault()) return;
+    if (!text.empty()) text += " ";
+    text += std::to_string(item.ItemDescId) + "x" + std::to_string(item.Count);
+  };
+  add(price.SingleItem);
+  if (price.Items) {
+    for (const auto& item : *price.Items) add(item);
+  }
+  return text;
+}
+
+std::string RewardsText(const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards) {
+  std::string text;
+  for (const auto& reward : rewards) {
+    if (!text.empty()) text += " ";
+    text += reward.ItemId.ToString() + ":" + std::to_string(reward.Count);
+  }
+  return text;
+}
+
+}  // namespace
+
+void MetaScreensRecorder::OpenBank(int32_t tab) { Lines.push_back("bank " + std::to_string(tab)); }
+
+void MetaScreensRecorder::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price,
+                                               std::function<void()> callback) {
+  Lines.push_back("exchange " + PriceText(price));
+  LastCallback = std::move(callback);
+}
+
+void MetaScreensRecorder::ShowDialogWithPrice(const Client::Hooks::DialogRequest& dialog,
+                                              const Shared::CommonData::Yal::ValuePrice& price) {
+  Lines.push_back("price-dialog " + dialog.Title + " | " + dialog.Text + " | " + dialog.ConfirmCaption + " | " +
+                  dialog.CancelCaption + " | " + PriceText(price));
+  LastDialog = dialog;
+}
+
+void MetaScreensRecorder::GoToBaseBuilding(int16_t buildingDescriptionId) {
+  Lines.push_back("go-to " + std::to_string(buildingDescriptionId));
+}
+
+void MetaScreensRecorder::OpenWhereToFind(const Shared::CommonData::ItemBaseDescription& description) {
+  Lines.push_back("where-to-find " + std::to_string(description.Id));
+}
+
+void MetaScreensRecorder::ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) {
+  Lines.push_back("tooltip " + std::to_string(description.Id));
+}
+
+void MetaScreensRecorder::ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) {
+  Lines.push_back("tooltip-drop " + std::to_string(dropItem.ItemDescId));
+}
+
+void MetaScreensRecorder::OpenRewardsPopup(const std::string& title, const std::string& text,
+                                           const Shared::CommonData::Yal::DropItems& drop) {
+  Lines.push_back("rewards-popup " + title + " | " + text + " | " + std::to_string(drop.Items.size()));
+}
+
+void MetaScreensRecorder::OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                                            std::function<void()> onFinish) {
+  Lines.push_back("rewards-window " + RewardsText(rewards));
+  LastCallback = std::move(onFinish);
+}
+
+void MetaScreensRecorder::OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                                               const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                                               const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                                               std::function<void()> onFinish) {
+  Lines.push_back("box-rewards " + building.ItemId.ToString() + " " + std::to_string(pack.Id) + " " +
+                  RewardsText(rewards));
+  LastCallback = std::move(onFinish);
+}
+
+void MetaScreensRecorder::OpenReplacedReward(const std::string&, const std::string&,
+                                             const Shared::ArvMeta::ItemIdWithCount& replaced,
+                                             const std::vector<Shared::ArvMeta::ItemIdWithCount>& replacement) {
+  Lines.push_back("replaced " + replaced.ItemId.ToString() + " -> " + RewardsText(replacement));
 }
 
 TermLocalizer::TermLocalizer() {

@@ -3,8 +3,11 @@
 // The screens as the meta rules' tests see them: every call of the hooks
 // recorded as a line ("power 10 12", "info <text>", "dialog <title> | <text>
 // | <confirm> | <cancel>", "alert ...", "open 87", "equip-select 7 3",
-// "building 12", "spinner open", "spinner close", "rewards 2"), the last
-// dialog kept so that a test can press its buttons. Installed while it
+// "building 12", "spinner open", "spinner close", "rewards 2"; the item
+// rules' windows: "bank 1", "exchange 51x10", "price-dialog ...", "go-to 4",
+// "where-to-find 13", "tooltip 13", "tooltip-drop 13", "rewards-popup ...",
+// "rewards-window 3:1 4:2", "box-rewards 7 ...", "replaced 3"), the last
+// dialog and the last window callback kept so that a test can press them. Installed while it
 // lives; main thread only.
 
 #include <cstdint>
@@ -12,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
 
 namespace Testing::App {
 
-class MetaScreensRecorder final : public Client::Hooks::IMetaScreens {
+class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Client::Hooks::IMetaWindows {
  public:
   MetaScreensRecorder();
   ~MetaScreensRecorder() override;
@@ -34,13 +40,39 @@ class MetaScreensRecorder final : public Client::Hooks::IMetaScreens {
   void CloseSpinner() override;
   void ShowRewards(const Shared::ArvMeta::ItemsDropData& drop) override;
 
+  bool IsTutorialRunning() override { return TutorialRunning; }
+  void OpenBank(int32_t tab) override;
+  void OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price, std::function<void()> callback) override;
+  void ShowDialogWithPrice(const Client::Hooks::DialogRequest& dialog,
+                           const Shared::CommonData::Yal::ValuePrice& price) override;
+  void GoToBaseBuilding(int16_t buildingDescriptionId) override;
+  void OpenWhereToFind(const Shared::CommonData::ItemBaseDescription& description) override;
+  void ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) override;
+  void ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) override;
+  void OpenRewardsPopup(const std::string& title, const std::string& text,
+                        const Shared::CommonData::Yal::DropItems& drop) override;
+  void OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                         std::function<void()> onFinish) override;
+  void OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                            const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                            const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                            std::function<void()> onFinish) override;
+  void OpenReplacedReward(const std::string& title, const std::string& text,
+                          const Shared::ArvMeta::ItemIdWithCount& replaced,
+                          const std::vector<Shared::ArvMeta::ItemIdWithCount>& replacement) override;
+
   std::vector<std::string> Lines;
   std::optional<Client::Hooks::DialogRequest> LastDialog;
   // The spinners open now (opens minus closes).
   int32_t OpenSpinners = 0;
+  // What IsTutorialRunning answers.
+  bool TutorialRunning = false;
+  // The callback of the last exchange or rewards window.
+  std::function<void()> LastCallback;
 
  private:
   Client::Hooks::IMetaScreens* mPrevious;
+  Client::Hooks::IMetaWindows* mPreviousWindows;
 };
 
 // Installs a localizer that gives "<term>" for every term while it lives.

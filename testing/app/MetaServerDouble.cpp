@@ -79,6 +79,12 @@ class MetaDoubleSession final : public AckRawServerProtocol {
     decl.SetProcessor([this, &decl](std::unique_ptr<NewProtocol::IRequest<TRequest, TResponse>> request) {
       const std::string name = decl.Name();
       mOwner->Note("request " + name);
+      if (Factory() != nullptr) {
+        // The request model as it arrived, written again for the test to compare.
+        Serializer::DataWriter writer(const_cast<Serializer::IDataStructFactory&>(*Factory()));
+        request->Data().Serialize(writer);
+        mOwner->RecordRequest(name, writer.ToArray());
+      }
       const MetaServerDouble::Script script = mOwner->ScriptOf(name);
       std::shared_ptr<NewProtocol::IRequest<TRequest, TResponse>> held(std::move(request));
       // A held answer outlives nothing: a session gone by then answers no more.
@@ -368,6 +374,16 @@ size_t MetaServerDouble::HeldCount(const std::string& declaration) const {
   std::lock_guard<std::mutex> guard(mLock);
   const auto it = mHeld.find(declaration);
   return it != mHeld.end() ? it->second.size() : 0;
+}
+
+void MetaServerDouble::RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes) {
+  std::lock_guard<std::mutex> guard(mLock);
+  mRequests.emplace_back(declaration, std::move(bytes));
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> MetaServerDouble::Requests() const {
+  std::lock_guard<std::mutex> guard(mLock);
+  return mRequests;
 }
 
 void MetaServerDouble::Note(const std::string& line) {

@@ -95,6 +95,9 @@ class MetaServerDouble {
   // The last client info each session sent, in arrival order.
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> ClientInfos() const;
   size_t RefusedConnections() const;
+  // Every request model taken, by declaration name, in arrival order,
+  // written again with the protocol's factory.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> Requests() const;
   ProtocolTesting::Signal& Changes() { return *mChanges; }
 
   // For the sessions.
@@ -105,6 +108,7 @@ class MetaServerDouble {
   };
   Script ScriptOf(const std::string& declaration) const;
   void Note(const std::string& line);
+  void RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes);
   void Hold(const std::string& declaration, std::function<void()> answer);
   void RecordClientInfo(const Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest& info);
   std::shared_ptr<MetaDoubleSession> Admit(const Shared::ByteArraySegment& ackData);
@@ -121,6 +125,7 @@ class MetaServerDouble {
   std::map<std::string, Script> mScripts;
   std::map<std::string, std::vector<std::function<void()>>> mHeld;
   std::vector<std::string> mJournal;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> mRequests;
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> mClientInfos;
   std::vector<std::weak_ptr<MetaDoubleSession>> mSessions;
   size_t mRefused = 0;

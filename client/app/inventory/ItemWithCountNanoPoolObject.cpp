@@ -30,14 +30,6 @@ const T* Lookup(const Yal::IdMap<T>* map, int16_t id) {
   return map->TryGetValue(id, found) ? found : nullptr;
 }
 
-template <class P>
-const P* FindParams(const Yal::DropItem& drop) {
-  for (const auto& params : drop.ItemParams) {
-    if (const auto* typed = dynamic_cast<const P*>(params.get())) return typed;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 ItemWithCountNanoPoolObject::~ItemWithCountNanoPoolObject() { ClearSubItems(); }
@@ -300,33 +292,6 @@ int32_t ItemWithCountNanoPoolObjectComparer::Compare(const ItemWithCountNanoPool
   const int32_t left = a.itemDescription != nullptr ? a.itemDescription->Id : 0;
   const int32_t right = b.itemDescription != nullptr ? b.itemDescription->Id : 0;
   return left < right ? -1 : (left > right ? 1 : 0);
-}
-
-// ---------------------------------------------------------------- drop readers
-
-int16_t ItemWithCountExtensions::GetStartGrade(const Yal::DropItem& dropItem) {
-  const auto* params = FindParams<Yal::DropItemWithGradeParams>(dropItem);
-  return params != nullptr ? params->StartGrade : int16_t(1);
-}
-
-int16_t ItemWithCountExtensions::GetStartLevel(const Yal::DropItem& dropItem) {
-  const auto* params = FindParams<Yal::DropItemWithLevelParams>(dropItem);
-  return params != nullptr ? params->StartLevel : int16_t(0);
-}
-
-const std::vector<int32_t>* ItemWithCountExtensions::GetGradeRpgParams(const Yal::DropItem& dropItem) {
-  const auto* params = FindParams<Yal::DropItemWithGradeRpgParams>(dropItem);
-  return params != nullptr ? &params->RpgParamInfoIndexes : nullptr;
-}
-
-const std::vector<int32_t>* ItemWithCountExtensions::GetLevelRpgParams(const Yal::DropItem& dropItem) {
-  const auto* params = FindParams<Yal::DropItemWithLevelRpgParams>(dropItem);
-  return params != nullptr ? &params->RpgParamInfoIndexes : nullptr;
-}
-
-const std::vector<int32_t>* ItemWithCountExtensions::GetRuneSlotsIndexes(const Yal::DropItem& dropItem) {
-  const auto* params = FindParams<Yal::DropItemWithRuneSlotsParams>(dropItem);
-  return params != nullptr ? &params->RuneSlotsIndexes : nullptr;
 }
 
 }  // namespace ArvMeta

@@ -16,6 +16,7 @@
 
 #include "client/app/collections/NanoPool.h"
 #include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/ItemWithCountExtensions.h"
 #include "meta/database/Drops.h"
 
 namespace Shared::CommonData::Yal {
@@ -106,16 +107,5 @@ struct ItemWithCountNanoPoolObjectComparer {
   static int32_t Compare(const ItemWithCountNanoPoolObject& a, const ItemWithCountNanoPoolObject& b);
 };
 
-// The drop parameter readers the views fill from.
-class ItemWithCountExtensions {
- public:
-  // The start grade the drop names; 1 without one.
-  static int16_t GetStartGrade(const Shared::CommonData::Yal::DropItem& dropItem);
-  // The start level the drop names; 0 without one.
-  static int16_t GetStartLevel(const Shared::CommonData::Yal::DropItem& dropItem);
-  static const std::vector<int32_t>* GetGradeRpgParams(const Shared::CommonData::Yal::DropItem& dropItem);
-  static const std::vector<int32_t>* GetLevelRpgParams(const Shared::CommonData::Yal::DropItem& dropItem);
-  static const std::vector<int32_t>* GetRuneSlotsIndexes(const Shared::CommonData::Yal::DropItem& dropItem);
-};
 
 }  // namespace ArvMeta

@@ -1,8 +1,11 @@
 #include "client/app/inventory/ItemsService.h"
 
+#include "client/app/inventory/MissionsSubService.h"
+
 #include <algorithm>
 #include <mutex>
 
+#include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/SubServices.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "log/Log.h"
@@ -24,12 +27,24 @@ struct SubServiceTable {
 SubServiceTable& TheSubServiceTable() {
   static SubServiceTable* table = [] {
     auto* t = new SubServiceTable();
-    // The two sub-services this layer has itself.
+    // The sub-services this layer has itself.
     t->Makers[size_t(ItemsService::SubServiceKind::Heroes)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new HeroesSubService(s));
     };
     t->Makers[size_t(ItemsService::SubServiceKind::Quests)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new QuestsService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Missions)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new MissionsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::StoryMissions)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new StoryMissionsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::DailyMissions)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new DailyMissionsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Tower)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new TowerMissionsSubService(s));
     };
     return t;
   }();
@@ -82,6 +97,22 @@ HeroesSubService* ItemsService::Heroes() const {
 }
 
 QuestsService* ItemsService::Quests() const { return dynamic_cast<QuestsService*>(Get(SubServiceKind::Quests)); }
+
+MissionsSubService* ItemsService::Missions() const {
+  return dynamic_cast<MissionsSubService*>(Get(SubServiceKind::Missions));
+}
+
+StoryMissionsSubService* ItemsService::StoryMissions() const {
+  return dynamic_cast<StoryMissionsSubService*>(Get(SubServiceKind::StoryMissions));
+}
+
+DailyMissionsSubService* ItemsService::DailyMissions() const {
+  return dynamic_cast<DailyMissionsSubService*>(Get(SubServiceKind::DailyMissions));
+}
+
+TowerMissionsSubService* ItemsService::Tower() const {
+  return dynamic_cast<TowerMissionsSubService*>(Get(SubServiceKind::Tower));
+}
 
 void ItemsService::OnItemsUpdated(Shared::ArvMeta::Items::ItemsUpdate& update) {
   const bool finalPart = update.PartNum == update.MaxPartNum;

@@ -25,6 +25,10 @@ namespace ArvMeta::Items {
 
 class HeroesSubService;
 class QuestsService;
+class MissionsSubService;
+class StoryMissionsSubService;
+class DailyMissionsSubService;
+class TowerMissionsSubService;
 
 class ItemsService {
  public:
@@ -99,6 +103,10 @@ class ItemsService {
   SubService* Get(SubServiceKind kind) const { return mSubServices[size_t(kind)].get(); }
   HeroesSubService* Heroes() const;
   QuestsService* Quests() const;
+  MissionsSubService* Missions() const;
+  StoryMissionsSubService* StoryMissions() const;
+  DailyMissionsSubService* DailyMissions() const;
+  TowerMissionsSubService* Tower() const;
 
   MetaYalProtocol* CurrentProtocol() const { return _protocol; }
   // Entries waiting for the final part of their batch.

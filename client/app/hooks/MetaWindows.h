@@ -1,0 +1,88 @@
+#pragma once
+
+// The windows the item rules open beyond the common screens of
+// MetaScreens.h: the bank on a tab, the currency exchange, the approval
+// dialog with a price, the where-to-find window and the tooltips, the
+// reward windows, and the go-to of a base building; plus whether a
+// tutorial step runs now. The window layer installs its implementation at
+// start-up; until then a silent one answers (no tutorial, nothing shown,
+// no callback run).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/app/hooks/MetaScreens.h"
+
+namespace Shared::CommonData {
+class ItemBaseDescription;
+}
+namespace Shared::CommonData::Yal {
+struct ValuePrice;
+class DropItem;
+class DropItems;
+class ContainersPackDescription;
+}  // namespace Shared::CommonData::Yal
+namespace Shared::ArvMeta {
+struct ItemIdWithCount;
+}
+namespace Shared::ArvMeta::Items {
+class ContainersBuildingItem;
+}  // namespace Shared::ArvMeta::Items
+
+namespace Client::Hooks {
+
+struct MoreWindowIds {
+  static constexpr int32_t RewardsWindow = 22;
+  static constexpr int32_t BankWindow = 32;
+  static constexpr int32_t BoxRewardsWindow = 50;
+  static constexpr int32_t WhereToFindItem = 67;
+  static constexpr int32_t RewardsPopup = 81;
+  static constexpr int32_t CurrencyExchangeWindow = 106;
+  static constexpr int32_t ReplacedRewardWindow = 146;
+};
+
+class IMetaWindows {
+ public:
+  virtual ~IMetaWindows() = default;
+  // ConfigurableTutorial.IsRunning.
+  virtual bool IsTutorialRunning() = 0;
+  // The bank opened exclusively with its tab group on `tab` (skipped
+  // animation, the change event fired).
+  virtual void OpenBank(int32_t tab) = 0;
+  // CurrencyExchangeWindow.Init(price, callback), then opened.
+  virtual void OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price, std::function<void()> callback) = 0;
+  // BasePopupWindow.ShowDialogWithPrice.
+  virtual void ShowDialogWithPrice(const DialogRequest& dialog, const Shared::CommonData::Yal::ValuePrice& price) = 0;
+  // Closes the dialog and every full-screen window; with the base scene
+  // loaded, focuses its camera on the building and selects its cell.
+  virtual void GoToBaseBuilding(int16_t buildingDescriptionId) = 0;
+  // WhereToFindItemWindow.Init(description), opened.
+  virtual void OpenWhereToFind(const Shared::CommonData::ItemBaseDescription& description) = 0;
+  // BaseTooltipWindow.Show for a description or a drop item.
+  virtual void ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) = 0;
+  virtual void ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) = 0;
+  // RewardsPopup.Init(title, text, drop items), opened.
+  virtual void OpenRewardsPopup(const std::string& title, const std::string& text,
+                                const Shared::CommonData::Yal::DropItems& drop) = 0;
+  // RewardsWindow.Init(rewards, onFinish), opened; onFinish runs when it closes.
+  virtual void OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                                 std::function<void()> onFinish) = 0;
+  // BoxRewardsWindow.SetContainersPack, opened.
+  virtual void OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                                    const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                                    const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                                    std::function<void()> onFinish) = 0;
+  // ReplacedRewardWindow.Init, opened on top.
+  virtual void OpenReplacedReward(const std::string& title, const std::string& text,
+                                  const Shared::ArvMeta::ItemIdWithCount& replaced,
+                                  const std::vector<Shared::ArvMeta::ItemIdWithCount>& replacement) = 0;
+};
+
+IMetaWindows& MetaWindows();
+// Installs `windows` (not owned; null restores the silent one) and returns
+// the one installed before.
+IMetaWindows* SetMetaWindows(IMetaWindows* windows);
+
+}  // namespace Client::Hooks

@@ -1,0 +1,274 @@
+#include "client/app/inventory/ItemsExtensions.h"
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/RulesData.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/inventory/ItemWithCountExtensions.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/WhereToFindItemExtensions.h"
+#include "log/Log.h"
+#include "meta/database/ItemsConstants.h"
+
+namespace ArvMeta {
+
+namespace Yal = Shared::CommonData::Yal;
+using ItemKind = Shared::CommonData::ItemType;
+using Client::Hooks::Localize;
+using Client::Hooks::ReplaceArgument;
+
+namespace {
+
+void LogFail(const NewProtocol::IRequestFail* fail) {
+  if (fail == nullptr) {
+    Shared::Log::e("Request failed. r is null");
+    return;
+  }
+  Shared::Log::e("Request to '{0}' failed with result '{1}'", fail->Name(), fail->Error());
+}
+
+}  // namespace
+
+bool ItemsExtensions::IsEqualOrBothNull(const Inventory::Item* a, const Inventory::Item* b) {
+  if (a == nullptr || b == nullptr) return a == nullptr && b == nullptr;
+  return a->ItemId == b->ItemId;
+}
+
+std::string ItemsExtensions::GetLocalizedName(const ItemBaseDescription& description) {
+  return Localize(description.Name().value_or(""));
+}
+
+std::string ItemsExtensions::GetLocalizedName(int16_t itemDescriptionId) {
+  const ItemBaseDescription* description = TryGetDescription(itemDescriptionId);
+  if (description == nullptr) {
+    Shared::Log::e("Item description {0} is not in the item database", itemDescriptionId);
+    return std::to_string(itemDescriptionId);
+  }
+  return GetLocalizedName(*description);
+}
+
+std::string ItemsExtensions::GetLocalizedDescription(const ItemBaseDescription& description) {
+  return Localize(description.Description().value_or(""));
+}
+
+std::optional<std::string> ItemsExtensions::GetLocalizedTypeName(const ItemBaseDescription& description) {
+  switch (description.ItemDescType()) {
+    case ItemKind::HeroId:
+      return Localize("item_type/hero");
+    case ItemKind::HeroShardId:
+      return Localize("item_type/hero_shard");
+    case ItemKind::WeaponId:
+      return Localize("item_type/weapon");
+    case ItemKind::WeaponShardId:
+      return Localize("item_type/weapon_shard");
+    case ItemKind::CurrencyId:
+    case ItemKind::CompoundId:
+      return Localize("item_type/currency");
+    case ItemKind::StaticContainerId:
+    case ItemKind::ConditionContainerId:
+    case ItemKind::ContainerId:
+      return Localize("item_type/container");
+    case ItemKind::HeroBuildingId:
+    case ItemKind::WeaponBuildingId:
+    case ItemKind::HeroTasksBuildingId:
+    case ItemKind::StoryMissionsBuildingId:
+    case ItemKind::CoreBuildingId:
+    case ItemKind::DailyMissionBuildingId:
+    case ItemKind::ContainersBuildingId:
+      return Localize("item_type/building");
+    case ItemKind::ShipId:
+      return Localize("item_type/ship");
+    case ItemKind::EquipmentId:
+      return Localize("item_type/equipment");
+    case ItemKind::HeroSkinId:
+      return Localize("item_type/skin");
+    case ItemKind::DummyId:
+      return std::string();
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string ItemsExtensions::GetSmallIconSpritePath(const ItemBaseDescription& description) {
+  const std::optional<std::string>& small = description.SmallIcon();
+  if (small && !small->empty()) return *small;
+  return description.Icon().value_or("");
+}
+
+std::optional<std::string> ItemsExtensions::GetIconSpritePath(const Yal::ItemLevelUnlock& unlock, int32_t index) {
+  if (index < 0 || size_t(index) >= unlock.Icons.size()) return std::nullopt;
+  return unlock.Icons[size_t(index)];
+}
+
+std::string ItemsExtensions::TryGetText(const Yal::ItemLevelUnlock& unlock, int32_t index) {
+  if (index < 0 || size_t(index) >= unlock.Texts.size()) return {};
+  return unlock.Texts[size_t(index)];
+}
+
+int32_t ItemsExtensions::GetShardsCount(const ItemBaseDescription& description) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return 0;
+  Inventory::ShardItem* const* shard = inventory->ShardsByItemDescriptionId.TryGet(description.Id);
+  return shard != nullptr && *shard != nullptr ? (*shard)->Count : 0;
+}
+
+const Shared::CommonData::ItemBaseDescription* ItemsExtensions::GetShardItemDescription(
+    const ItemBaseDescription& description) {
+  const Yal::ItemsDescriptions* db = RulesData() != nullptr ? RulesData()->ItemsDescriptions() : nullptr;
+  if (db == nullptr) return nullptr;
+  const ItemBaseDescription* const* shard = db->ShardsByItemDescriptionId.TryGet(description.Id);
+  return shard != nullptr ? *shard : nullptr;
+}
+
+const Yal::StoreItemDescription* ItemsExtensions::GetStoreItem(const ItemBaseDescription& description) {
+  const Yal::StoreDescriptions* store = RulesData() != nullptr ? RulesData()->StoreDescriptions() : nullptr;
+  if (store == nullptr) return nullptr;
+  for (const auto& [id, storeItem] : store->StoreItems) {
+    if (storeItem == nullptr || storeItem->DropItems == nullptr) continue;
+    const Yal::DropItems& drop = *storeItem->DropItems;
+    if (drop.Items.size() == 1 && drop.LootTables.empty() && drop.Items[0] != nullptr &&
+        drop.Items[0]->ItemDescId == description.Id) {
+      return storeItem;
+    }
+  }
+  return nullptr;
+}
+
+int32_t ItemsExtensions::GetMaxLevelByGrade(const Yal::IWithLevels& itemDescription, int32_t grade) {
+  const Yal::PtrListView<Yal::ItemLevel> levels = itemDescription.Levels();
+  for (size_t level = 0; level < levels.size(); ++level) {
+    const Yal::ItemLevel* entry = levels[level];
+    if (entry == nullptr) continue;
+    for (const auto& requirement : entry->Requirements) {
+      const auto* gradeRequirement = dynamic_cast<const Yal::ItemGradeItemRequirement*>(requirement.get());
+      if (gradeRequirement != nullptr && gradeRequirement->Grade > grade) return int32_t(level) - 1;
+    }
+  }
+  return int32_t(levels.size()) - 1;
+}
+
+bool ItemsExtensions::IsEquipment(const ItemBaseDescription& description) {
+  const uint8_t kind = description.ItemDescType();
+  return kind == ItemKind::WeaponId || kind == ItemKind::EquipmentId;
+}
+
+bool ItemsExtensions::IsEvent(const ItemBaseDescription& description) {
+  const uint8_t kind = description.ItemDescType();
+  return kind == ItemKind::QuestsListId || kind == ItemKind::CoopGameEventId || kind == ItemKind::QuestGameEventId ||
+         kind == ItemKind::StoreGameEventId;
+}
+
+const Shared::CommonData::ItemBaseDescription* ItemsExtensions::TryGetDescription(int16_t itemDescriptionId) {
+  const Yal::ItemsDescriptions* db = RulesData() != nullptr ? RulesData()->ItemsDescriptions() : nullptr;
+  if (db == nullptr) return nullptr;
+  const ItemBaseDescription* const* found = db->Items.TryGet(itemDescriptionId);
+  return found != nullptr ? *found : nullptr;
+}
+
+// ---------------------------------------------------------------- not enough
+
+void ItemsExtensions::OpenNotEnoughWindow(const ItemBaseDescription& itemDescription, int32_t currentCount,
+                                          int32_t requiredCount) {
+  if (TryShowWhereToFind(itemDescription)) return;
+  const int16_t id = itemDescription.Id;
+  if (id != Yal::ItemsConstants::ItemDescriptionId::Currency::Soft &&
+      id != Yal::ItemsConstants::ItemDescriptionId::Currency::Hard) {
+    OpenDefaultNotEnoughWindow(itemDescription, currentCount, requiredCount);
+    return;
+  }
+  const std::string name = GetLocalizedName(itemDescription);
+  auto fill = [&](std::string text) {
+    text = ReplaceArgument(std::move(text), 0, name);
+    text = ReplaceArgument(std::move(text), 1, std::to_string(currentCount));
+    text = ReplaceArgument(std::move(text), 2, std::to_string(requiredCount));
+    return ReplaceArgument(std::move(text), 3, std::to_string(requiredCount - currentCount));
+  };
+  Client::Hooks::DialogRequest dialog;
+  dialog.Title = fill(Localize("window/not_enough_header"));
+  dialog.Text = fill(Localize("window/not_enough_text"));
+  dialog.ConfirmCaption = Localize("button/shop");
+  dialog.CancelCaption = Localize("button/cancel");
+  const int32_t tab = id == Yal::ItemsConstants::ItemDescriptionId::Currency::Soft ? 1 : 0;
+  dialog.OnConfirm = [tab] { Client::Hooks::MetaWindows().OpenBank(tab); };
+  Client::Hooks::MetaScreens().ShowDialog(dialog);
+}
+
+void ItemsExtensions::OpenDefaultNotEnoughWindow(const ItemBaseDescription& itemDescription, int32_t currentCount,
+                                                 int32_t requiredCount) {
+  const std::string name = GetLocalizedName(itemDescription);
+  auto fill = [&](std::string text) {
+    text = ReplaceArgument(std::move(text), 0, name);
+    text = ReplaceArgument(std::move(text), 1, std::to_string(currentCount));
+    text = ReplaceArgument(std::move(text), 2, std::to_string(requiredCount));
+    return ReplaceArgument(std::move(text), 3, std::to_string(requiredCount - currentCount));
+  };
+  Client::Hooks::MetaScreens().ShowAlert(fill(Localize("window/not_enough_header")),
+                                         fill(Localize("window/not_enough_text")), Localize("button/ok"));
+}
+
+int32_t ItemsExtensions::GetItemsCount(const ItemBaseDescription& itemDescription, int32_t defaultValue) {
+  const PlayerInventory* inventory = RulesInventory();
+  return inventory != nullptr ? inventory->GetItemsCount(itemDescription.Id, defaultValue) : defaultValue;
+}
+
+Yal::ValuePrice ItemsExtensions::GetValuePrice(Shared::SystemTimeSpan timeSpan) {
+  return Yal::ForceCompletePriceCalculator::Calculate(timeSpan);
+}
+
+// ---------------------------------------------------------------- where to find
+
+bool ItemsExtensions::TryShowWhereToFind(const ItemBaseDescription& itemDescription) {
+  for (const auto& entry : itemDescription.WhereToFind()) {
+    if (entry == nullptr) continue;
+    if (entry->HideAfterComplete && WhereToFindItemExtensions::IsComplete(*entry)) continue;
+    if (entry->Type() == Yal::WhereToFindItem::WhereToFindItemTypes::ComingSoon) {
+      Client::Hooks::MetaScreens().ShowInfoMessage(Localize("window/feature_coming_soon"));
+    } else {
+      Client::Hooks::MetaWindows().OpenWhereToFind(itemDescription);
+    }
+    return true;
+  }
+  return false;
+}
+
+void ItemsExtensions::ShowWhereToFindOrTooltip(const ItemBaseDescription& itemDescription) {
+  if (!TryShowWhereToFind(itemDescription)) Client::Hooks::MetaWindows().ShowTooltip(itemDescription);
+}
+
+void ItemsExtensions::ShowWhereToFindOrTooltip(const Yal::DropItem& dropItem) {
+  const ItemBaseDescription* description = ItemWithCountExtensions::GetItemDescription(dropItem);
+  if (description != nullptr && TryShowWhereToFind(*description)) return;
+  Client::Hooks::MetaWindows().ShowTooltip(dropItem);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void ItemsExtensions::OnSuccessResponse() { Client::Hooks::MetaScreens().CloseSpinner(); }
+
+void ItemsExtensions::OnCancelResponse() { Client::Hooks::MetaScreens().CloseSpinner(); }
+
+void ItemsExtensions::OnErrorResponse(const NewProtocol::IRequestFail* fail) {
+  Client::Hooks::MetaScreens().CloseSpinner();
+  LogFail(fail);
+}
+
+void ItemsExtensions::OnErrorResponseWithoutSpinner(const NewProtocol::IRequestFail* fail) { LogFail(fail); }
+
+void ItemsExtensions::OnValidationErrorResponse() {
+  Client::Hooks::MetaScreens().CloseSpinner();
+  Shared::Log::e("Request failed with validation error");
+}
+
+void ItemsExtensions::OnCompleteResponse(const Inventory::ItemsDropData*) { Client::Hooks::MetaScreens().CloseSpinner(); }
+
+void ItemsExtensions::OnCompleteResponseShowRewards(const Inventory::ItemsDropData* drop) {
+  Client::Hooks::MetaScreens().CloseSpinner();
+  if (drop != nullptr) ItemWithCountExtensions::ShowRewards(drop, nullptr);
+}
+
+void ItemsExtensions::OnCompleteResponseShowRewardsWithGeneratedDropItems(const Inventory::ItemsDropData* drop) {
+  OnCompleteResponseShowRewards(drop);
+}
+
+}  // namespace ArvMeta

@@ -1,0 +1,318 @@
+// The mission requests against the meta server double: each operation's
+// model as the double received it (compared with a model the test builds
+// by hand, written the same way), the remembered mission kind, and the
+// reply handling of result codes, alerts and failures.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "client/app/inventory/MissionsSubService.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/network/MetaYalProtocol.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/LogCapture.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaKinds.h"
+
+namespace {
+
+using ArvMeta::Items::MissionsSubService;
+using Client::Network::MetaProtocol;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Type = MissionsSubService::MissionType;
+using ItemID = Shared::ArvMeta::Items::ItemID;
+namespace Common = Shared::Meta::Common;
+
+template <class T>
+std::vector<uint8_t> Bytes(T& model) {
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  Shared::Battle::Common::CommonResoucesFactory factory;
+  Serializer::DataWriter writer(factory);
+  model.Serialize(writer);
+  return writer.ToArray();
+}
+
+class MissionRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.UseDatabase(MetaTesting::KindsContainer()));
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this](auto state) {
+      rig.Data().OnMetaStateChanged(int32_t(state));
+      if (int32_t(state) == 1) connected = true;
+    }));
+    ASSERT_TRUE(rig.PumpUntil([&] { return connected; }));
+    ASSERT_TRUE(server.WaitConnected(0));
+    missions = rig.Inventory().ItemsService().Missions();
+    ASSERT_NE(missions, nullptr);
+  }
+  void TearDown() override { MetaProtocol::Shutdown(); }
+
+  // The requests of one declaration the double took.
+  std::vector<std::vector<uint8_t>> Of(const std::string& declaration) {
+    std::vector<std::vector<uint8_t>> of;
+    for (const auto& [name, bytes] : server.Requests()) {
+      if (name == declaration) of.push_back(bytes);
+    }
+    return of;
+  }
+  // Pumps until the double has taken `count` requests of the declaration;
+  // the last one.
+  std::vector<uint8_t> Sent(const std::string& declaration, size_t count) {
+    EXPECT_TRUE(rig.PumpUntil([&] { return Of(declaration).size() >= count; })) << declaration;
+    const auto of = Of(declaration);
+    return of.empty() ? std::vector<uint8_t>() : of.back();
+  }
+  bool PumpUntil(const std::function<bool()>& done) { return rig.PumpUntil(done); }
+
+  MetaRig rig;
+  MetaServerDouble server;
+  bool connected = false;
+  MissionsSubService* missions = nullptr;
+};
+
+TEST_F(MissionRequests, StartsSendTheirModelAndRememberTheKindOnTheReply) {
+  bool started = false;
+  missions->StartStoryMission("act.1", "mission.1", {ItemID(5), ItemID(6)}, ItemID(9), [&] { started = true; }, {});
+  Common::StartStoryMissionRequest story;
+  story.ActUid = "act.1";
+  story.MissionUid = "mission.1";
+  story.HeroItemIds = {ItemID(5), ItemID(6)};
+  story.StoryMissionsBuildingItemId = ItemID(9);
+  story.ExpireTime = 1800;
+  EXPECT_EQ(Sent("StoryMissions.StartStoryMission", 1), Bytes(story));
+  ASSERT_TRUE(PumpUntil([&] { return started; }));
+  EXPECT_EQ(missions->CurrentMissionType(), Type::Story);
+
+  // Without a success callback the reply changes nothing.
+  bool towerDone = false;
+  missions->StartTowerMission({ItemID(7)}, ItemID(3), [&] { towerDone = true; }, {});
+  ASSERT_TRUE(PumpUntil([&] { return towerDone; }));
+  EXPECT_EQ(missions->CurrentMissionType(), Type::Tower);
+  missions->StartStoryMission("a", "m", {}, ItemID(9), {}, {});
+  Sent("StoryMissions.StartStoryMission", 2);
+  rig.Pump(20);
+  EXPECT_EQ(missions->CurrentMissionType(), Type::Tower);
+}
+
+TEST_F(MissionRequests, AnArenaStartKeepsTheKindUnlessTheBattleCanStart) {
+  using Status = Shared::ArvMeta::AsyncPvpArena::BattleStatus;
+  struct Case {
+    Status status;
+    Type expect;
+  };
+  const Case cases[] = {{Status::CantBattleWithPlayer, Type::None}, {Status::Success, Type::AsyncPVP}};
+  size_t sentCount = 0;
+  for (const Case& c : cases) {
+    server.ScriptAnswer<Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest::Response>(
+        "AsyncPvpArena.StartAsyncPvpArenaBattle", [status = c.status] {
+          auto reply = std::make_unique<Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest::Response>();
+          reply->Status = status;
+          return reply;
+        });
+    std::optional<Status> got;
+    missions->StartAsyncPVPMission(ItemID(24), 77, [&](Status s) { got = s; }, {});
+    Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest expected;
+    expected.AsyncArenaPvpBuildingId = ItemID(24);
+    expected.EnemyPlayerId = 77;
+    expected.ExpireTime = 1800;
+    EXPECT_EQ(Sent("AsyncPvpArena.StartAsyncPvpArenaBattle", ++sentCount), Bytes(expected));
+    ASSERT_TRUE(PumpUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, c.status);
+    EXPECT_EQ(missions->CurrentMissionType(), c.expect);
+  }
+}
+
+TEST_F(MissionRequests, CompletingWithoutAStartedMissionFailsAtOnceAndClearsTheKind) {
+  Client::Battle::PlayerFinishBattleInfo info;
+  missions->StartCoopMission(ItemID(34));
+  EXPECT_EQ(missions->CurrentMissionType(), Type::SyncPVE);
+  EXPECT_EQ(missions->CurrentEventId(), ItemID(34));
+  struct Case {
+    Type type;
+    const char* log;
+  };
+  const Case cases[] = {{Type::AsyncPVP, "Use 'CollectAsyncPVPMission'!"},
+                        {Type::SyncPVE, "Need command to complete"},
+                        {Type::Aggregator, "Use 'CollectAggregatorMission'!"}};
+  for (const Case& c : cases) {
+    Testing::LogCapture log;
+    bool called = false;
+    missions->CompleteMission(info, c.type, 10, [&](auto) { called = true; }, [&] { called = true; },
+                              [&](NewProtocol::IRequestFail&) { called = true; });
+    EXPECT_FALSE(called);
+    bool logged = false;
+    for (const auto& line : log.Formatted()) logged = logged || line.find(c.log) != std::string::npos;
+    EXPECT_TRUE(logged) << c.log;
+    EXPECT_EQ(missions->CurrentMissionType(), Type::None);
+    EXPECT_EQ(missions->CurrentEventId(), ItemID::Invalid);
+  }
+  std::string error;
+  missions->CompleteMission(info, Type::None, 0, {}, {}, [&](NewProtocol::IRequestFail& fail) { error = fail.Error(); });
+  EXPECT_EQ(error, "You trying to complete not started mission");
+  rig.Pump(10);
+  for (const auto& [name, bytes] : server.Requests()) {
+    EXPECT_EQ(name.find("Complete"), std::string::npos) << name << ": nothing is sent";
+  }
+}
+
+TEST_F(MissionRequests, AStoryFinishSendsStarsAndKillsAndHandsOnTheRewardOrTheRefusal) {
+  Client::Battle::PlayerFinishBattleInfo info;
+  info.IsWin = true;
+  info.Stars = 3;
+  info.HeroFrags[4].Frags = {{100, 2}};
+  using Response = Common::CompleteStoryMissionRequest::Response;
+  struct Case {
+    Common::CompleteStoryMissionResultCode code;
+    bool success, validation;
+  };
+  const Case cases[] = {{Common::CompleteStoryMissionResultCode::Ok, true, false},
+                        {Common::CompleteStoryMissionResultCode::NotStarted, false, true}};
+  size_t sentCount = 0;
+  for (const Case& c : cases) {
+    server.ScriptAnswer<Response>("StoryMissions.CompleteStoryMission", [code = c.code] {
+      auto reply = std::make_unique<Response>();
+      reply->ResultCode = code;
+      reply->Reward = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+      reply->Reward->Items = {{ItemID(1), 5}};
+      return reply;
+    });
+    bool success = false;
+    bool validation = false;
+    size_t rewards = 0;
+    missions->CompleteMission(info, Type::Story, 60,
+                              [&](const Shared::ArvMeta::ItemsDropData* drop) {
+                                success = true;
+                                rewards = drop != nullptr ? drop->Items.size() : 0;
+                              },
+                              [&] { validation = true; }, {});
+    Common::CompleteStoryMissionRequest expected;
+    expected.IsWin = true;
+    expected.Stars = 3;
+    Shared::Battle::Common::FragsData frags;
+    frags.Data.emplace();
+    frags.Data->Set(100, 2);
+    expected.HeroFrags.Set(4, frags);
+    EXPECT_EQ(Sent("StoryMissions.CompleteStoryMission", ++sentCount), Bytes(expected));
+    ASSERT_TRUE(PumpUntil([&] { return success || validation; }));
+    EXPECT_EQ(success, c.success);
+    EXPECT_EQ(validation, c.validation);
+    if (c.success) {
+      EXPECT_EQ(rewards, 1u);
+    }
+  }
+}
+
+TEST_F(MissionRequests, AnAggregatorFinishSendsTheFirstHeroHealthOnlyAndRefusalsReachTheErrorCallback) {
+  Client::Battle::PlayerFinishBattleInfo info;
+  info.IsWin = true;
+  info.Stars = 2;
+  info.HeroHps = std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>{{0.5f, 70, 9}, {0.25f, 1, 1}};
+  using Response = Common::CompleteAggregatorMissionRequest::Response;
+  server.ScriptAnswer<Response>("AggregatorMissions.CompleteMission", [] {
+    auto reply = std::make_unique<Response>();
+    reply->ResultCode = Common::CompleteAggregatorMissionResultCode::Rerolled;
+    return reply;
+  });
+  bool error = false;
+  missions->CollectAggregatorMission(info, 42, [](const Response&) { FAIL(); }, [&] { error = true; });
+  EXPECT_EQ(rig.Screens().Lines.front(), "spinner open");
+  Common::CompleteAggregatorMissionRequest expected;
+  expected.IsWin = true;
+  expected.Stars = 2;
+  expected.RemainingHp = 0.5f;
+  expected.TotalDamage = 70;
+  expected.TotalHeal = 9;
+  expected.Duration = 42;
+  EXPECT_EQ(Sent("AggregatorMissions.CompleteMission", 1), Bytes(expected));
+  ASSERT_TRUE(PumpUntil([&] { return error; }));
+  EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+
+  info.HeroHps.reset();
+  Common::CompleteAggregatorMissionRequest bare;
+  bare.IsWin = true;
+  bare.Stars = 2;
+  bare.Duration = 42;
+  missions->CollectAggregatorMission(info, 42, {}, {});
+  EXPECT_EQ(Sent("AggregatorMissions.CompleteMission", 2), Bytes(bare)) << "no health data: zeros";
+}
+
+TEST_F(MissionRequests, ACoopFinishTakesNotEnabledAsSuccessAndNotStartedAsError) {
+  using Response = Common::CompleteCoopBattleRequest::Response;
+  struct Case {
+    Common::CompleteCoopBattleResultCode code;
+    bool success;
+  };
+  const Case cases[] = {{Common::CompleteCoopBattleResultCode::NotEnabled, true},
+                        {Common::CompleteCoopBattleResultCode::NotStarted, false}};
+  for (const Case& c : cases) {
+    missions->StartCoopMission(ItemID(34));
+    server.ScriptAnswer<Response>("GameEvents.CompleteCoopBattle", [code = c.code] {
+      auto reply = std::make_unique<Response>();
+      reply->ResultCode = code;
+      return reply;
+    });
+    bool success = false;
+    bool error = false;
+    missions->CompleteCoopMission(true, 40, 90, {}, [&](auto) { success = true; }, [&] { error = true; });
+    EXPECT_EQ(missions->CurrentMissionType(), Type::None);
+    EXPECT_EQ(missions->CurrentEventId(), ItemID(34)) << "the event stays";
+    ASSERT_TRUE(PumpUntil([&] { return success || error; }));
+    EXPECT_EQ(success, c.success);
+    EXPECT_EQ(error, !c.success);
+  }
+}
+
+TEST_F(MissionRequests, ASeasonalReviveExplainsAMissingEventAndFailsOnItsButton) {
+  using Response = Common::HalloweenGameEventReviveRequest::Response;
+  struct Case {
+    Common::HalloweenGameEventReviveResultCode code;
+    bool alert;
+    bool failAtOnce;
+  };
+  const Case cases[] = {{Common::HalloweenGameEventReviveResultCode::MissionNotStarted, false, true},
+                        {Common::HalloweenGameEventReviveResultCode::EventNotFound, true, false}};
+  for (const Case& c : cases) {
+    rig.Screens().Lines.clear();
+    rig.Screens().LastDialog.reset();
+    server.ScriptAnswer<Response>("GameEvents.HalloweenRevive", [code = c.code] {
+      auto reply = std::make_unique<Response>();
+      reply->ResultCode = code;
+      return reply;
+    });
+    bool failed = false;
+    missions->ReviveHeroHalloween([] { FAIL(); }, [&] { failed = true; });
+    ASSERT_TRUE(PumpUntil([&] { return rig.Screens().OpenSpinners == 0 && rig.Screens().Lines.size() >= 2; }));
+    EXPECT_EQ(failed, c.failAtOnce);
+    EXPECT_EQ(rig.Screens().LastDialog.has_value(), c.alert);
+    if (c.alert) {
+      EXPECT_EQ(rig.Screens().LastDialog->Title, "<window/alert_no_event_found_title>");
+      rig.Screens().LastDialog->OnConfirm();
+      EXPECT_TRUE(failed);
+    }
+  }
+}
+
+TEST_F(MissionRequests, AFailedSpinnerRequestClosesTheSpinnerLogsAndCallsBack) {
+  server.ScriptFailure("GameEvents.ReviveHero", "no such event");
+  Testing::LogCapture log;
+  bool failed = false;
+  missions->ReviveHero([] { FAIL(); }, [&] { failed = true; });
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+  bool logged = false;
+  for (const auto& line : log.Formatted()) {
+    logged = logged || line.find("Request to 'GameEvents.ReviveHero' failed with result") != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+}
+
+}  // namespace
