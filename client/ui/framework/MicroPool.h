@@ -52,10 +52,12 @@ class MicroPool {
     if (object != nullptr) object->OnRetain();
     return object;
   }
+  // The object is free before its hook runs, so a result action in the
+  // hook that asks for the same template gets it back.
   void Release(T* object) {
     if (object == nullptr) return;
-    object->OnRelease();
     mPool.push_back(object);
+    object->OnRelease();
   }
   // Back on the stack without the release hook (an instance handed out by
   // GetObject and never retained).
