@@ -44,6 +44,72 @@ void UIElement::SetAsLastSibling() {
   std::rotate(it, it + 1, c.end());
 }
 
+void UIElement::SetAsFirstSibling() {
+  if (mParent == nullptr) return;
+  auto& c = mParent->mChildren;
+  auto it = std::find_if(c.begin(), c.end(), [this](const auto& p) { return p.get() == this; });
+  if (it == c.end()) return;
+  std::rotate(c.begin(), it, it + 1);
+}
+
+void UIElement::RebuildLayout() {
+  using Kind = LayoutGroup::Kind;
+  const LayoutGroup& g = layoutGroup;
+  if (g.kind == Kind::None) return;
+  float along = 0.0f;
+  int32_t inRow = 0;
+  const int32_t per = g.constraintCount > 0 ? g.constraintCount : 1;
+  bool any = false;
+  for (const auto& child : mChildren) {
+    UIElement& c = *child;
+    if (c.ignoreLayout || !c.activeSelf) continue;
+    c.anchorMin = Vec2{0.0f, 0.0f};
+    c.anchorMax = Vec2{0.0f, 0.0f};
+    c.pivot = Vec2{0.0f, 0.0f};
+    switch (g.kind) {
+      case Kind::Vertical:
+        if (any) along += g.spacing;
+        c.anchoredPosition = Vec2{0.0f, along};
+        along += c.sizeDelta.y;
+        break;
+      case Kind::Horizontal:
+        if (any) along += g.spacing;
+        c.anchoredPosition = Vec2{along, 0.0f};
+        along += c.sizeDelta.x;
+        break;
+      case Kind::Grid: {
+        c.sizeDelta = g.cellSize;
+        const float across = static_cast<float>(inRow);
+        if (!g.gridByColumns) {
+          c.anchoredPosition = Vec2{across * (g.cellSize.x + g.gridSpacing.x), along};
+        } else {
+          c.anchoredPosition = Vec2{along, across * (g.cellSize.y + g.gridSpacing.y)};
+        }
+        if (++inRow == per) {
+          inRow = 0;
+          along += g.gridByColumns ? g.cellSize.x + g.gridSpacing.x : g.cellSize.y + g.gridSpacing.y;
+        }
+        break;
+      }
+      case Kind::None:
+        break;
+    }
+    any = true;
+  }
+  if (g.kind == Kind::Grid) {
+    if (inRow > 0) along += g.gridByColumns ? g.cellSize.x : g.cellSize.y;
+    else if (any) along -= g.gridByColumns ? g.gridSpacing.x : g.gridSpacing.y;
+  }
+  // The group sizes its element along its axis (anchored at one edge).
+  const bool vertical = g.kind == Kind::Vertical || (g.kind == Kind::Grid && !g.gridByColumns);
+  const Rect p = mParent != nullptr ? mParent->WorldRect() : rootRect;
+  if (vertical) {
+    sizeDelta.y = along - (anchorMax.y - anchorMin.y) * p.h;
+  } else {
+    sizeDelta.x = along - (anchorMax.x - anchorMin.x) * p.w;
+  }
+}
+
 UIElement* UIElement::Find(std::string_view path) {
   UIElement* at = this;
   while (!path.empty()) {

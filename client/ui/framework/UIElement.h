@@ -99,6 +99,22 @@ class UIElement {
   float rotation = 0.0f;
   // Left out of layout groups (released list items).
   bool ignoreLayout = false;
+  // A layout group placing the children (from the top left corner, in
+  // child order) and sizing this element to hold them along its axis.
+  struct LayoutGroup {
+    enum class Kind : uint8_t { None = 0, Vertical = 1, Horizontal = 2, Grid = 3 };
+    Kind kind = Kind::None;
+    float spacing = 0.0f;
+    // Grid: cell size, spacing between cells, cells per row.
+    Vec2 cellSize{100.0f, 100.0f};
+    Vec2 gridSpacing{0.0f, 0.0f};
+    int32_t constraintCount = 1;
+    // Grid rows run down (vertical lists) or columns run right.
+    bool gridByColumns = false;
+  } layoutGroup;
+  // Places the children as the layout group says (no group: nothing).
+  void RebuildLayout();
+  void SetAsFirstSibling();
   // The rectangle of a root without parent.
   Rect rootRect{0.0f, 0.0f, 0.0f, 0.0f};
   // Fixed size centred at a point of the parent (anchors together).
