@@ -30,7 +30,7 @@ class CustomTextLabel final : public Arv::ILabel {
 
 class ArvProgressBarWidget : public IPointerHandler {
  public:
-  explicit ArvProgressBarWidget(UIElement* target) : target(target) {}
+  explicit ArvProgressBarWidget(UIElement* fill) : target(fill) {}
   UIElement* target;
   float minValue = 0.0f;
   float threshold = 0.01f;
@@ -85,7 +85,7 @@ class ArvInputFieldWidget final : public ArvWindowNestedWidget, public IPointerH
 
 class TimerLabel {
  public:
-  explicit TimerLabel(UIElement* label) : label(label) {}
+  explicit TimerLabel(UIElement* text) : label(text) {}
   UIElement* label;
   Shared::SystemTimeSpan previousTimeSpan = Shared::SystemTimeSpan::MinValue();
   bool IsNeedToUpdate(Shared::SystemTimeSpan duration, bool isDynamic) const;
