@@ -1,6 +1,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
@@ -40,6 +41,7 @@ void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
   add(WindowList::InputDialogWindow, Make<InputDialogWindow>(), Back::Close);
   add(WindowList::InputAlertWindow, Make<InputAlertWindow>(), Back::Skip);
   add(WindowList::InputRename, Make<InputRenameWindow>(), Back::Close);
+  add(WindowList::LoadingWindow, Make<LoadingWindow>(), Back::Skip);
 }
 
 void UIScreens::ShowPowerUp(float, float) { OpenWindow(WindowList::PowerUpWindow); }
