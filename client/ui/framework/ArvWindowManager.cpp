@@ -284,9 +284,12 @@ void ArvWindowManager::RegisterReciever(IEventReciever* reciever) {
   }
   if (reciever == nullptr) return;
   if (std::find(mEventRecievers.begin(), mEventRecievers.end(), reciever) != mEventRecievers.end()) return;
-  mEventRecievers.push_back(reciever);
-  std::stable_sort(mEventRecievers.begin(), mEventRecievers.end(),
-                   [](IEventReciever* a, IEventReciever* b) { return a->priority() < b->priority(); });
+  // Kept sorted by insertion (after equal priorities): no allocation once
+  // the list has grown.
+  const int32_t p = reciever->priority();
+  auto at = std::upper_bound(mEventRecievers.begin(), mEventRecievers.end(), p,
+                             [](int32_t value, IEventReciever* r) { return value < r->priority(); });
+  mEventRecievers.insert(at, reciever);
 }
 
 void ArvWindowManager::UnregisterReciever(IEventReciever* reciever) {
