@@ -52,6 +52,7 @@ TEST(MacroPool, ElevenLoadsPendingNewestFirst) {
   EXPECT_EQ(f.pool.QueuedPaths(), 4u);
   EXPECT_EQ(f.asyncLoads.front(), "p14");
   for (Load* l : f.loads) l->done = true;
+  f.loads.clear();
   // Eleven were still pending when the pass began: none starts, all finish.
   EXPECT_EQ(f.pool.ProcessAsyncCache(), "");
   EXPECT_EQ(f.pool.PoolCount(), 11);
