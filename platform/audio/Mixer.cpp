@@ -110,6 +110,18 @@ bool Mixer::Stop(int32_t token) {
   return false;
 }
 
+bool Mixer::SetVoiceVolume(int32_t token, float volume) {
+  if (token <= 0 || !std::isfinite(volume)) return false;
+  std::lock_guard<std::mutex> lock(mLock);
+  for (Voice& voice : mVoices) {
+    if (voice.Sound != nullptr && voice.Token == token) {
+      voice.Volume = std::clamp(volume, 0.0f, 1.0f);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Mixer::IsPlaying(int32_t token) const {
   if (token <= 0) return false;
   std::lock_guard<std::mutex> lock(mLock);

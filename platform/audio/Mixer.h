@@ -53,6 +53,9 @@ class Mixer {
   // False when no voice plays the token.
   bool Stop(int32_t token);
   bool IsPlaying(int32_t token) const;
+  // A playing voice's own volume (clamped to 0..1); false when no voice
+  // plays the token.
+  bool SetVoiceVolume(int32_t token, float volume);
   void StopAll();
   int32_t Playing() const;
 

@@ -1,0 +1,134 @@
+#pragma once
+
+// The root of every window: turns the manager's calls into the window's
+// visible life (retain, show with its show state, hide with its hide state
+// or at once, release) and tells its nested widgets of each step. It keeps
+// the manager's count of running full-screen animations balanced: what a
+// window added it gives back when the state ends or the window is
+// released.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/ui/framework/AnimationMachine.h"
+#include "client/ui/framework/ArvWindowSettings.h"
+#include "client/ui/framework/MicroPool.h"
+#include "client/ui/framework/UIElement.h"
+
+namespace Client::UI {
+
+class ArvBaseWindow;
+class ArvWindowManager;
+class TopPanelWindow;
+
+class ArvWindowNestedWidget {
+ public:
+  virtual ~ArvWindowNestedWidget() = default;
+  virtual void OnWindowRetain() {}
+  virtual void OnWindowRelease() {}
+  virtual void OnWindowShow() {}
+  virtual void OnWindowHide() {}
+};
+
+class ArvBaseWindow : public MicroPoolObject {
+ public:
+  explicit ArvBaseWindow(std::string rootName);
+  ~ArvBaseWindow() override;
+
+  void OnRetain() override;
+  void OnRelease() override;
+  void Awake() override;
+  virtual void OnShow();
+  virtual void OnHide();
+  virtual void Hide(bool close, bool force);
+
+  bool IsShown() const;
+  void OnCloseClick();
+  void ProcessBehaviours(bool enable);
+  void OnAnimationFinish(int32_t stateTag);
+
+  // The window's element tree; its root carries the canvas and group.
+  UIElement& root() { return *mRoot; }
+  const UIElement& root() const { return *mRoot; }
+  UIElement* canvas() { return mRoot.get(); }
+  CanvasGroup& canvasGroup() { return mRoot->canvasGroup; }
+  bool raycaster = true;
+  TopPanelWindow* topPanel = nullptr;
+  // Owned; null for a window without states.
+  std::unique_ptr<AnimationMachine> animationMachine;
+  std::vector<ArvWindowNestedWidget*> nestedWidgets;
+  // Elements switched on while the window is shown.
+  std::vector<UIElement*> behaviours;
+  ArvWindowManager* windowManager = nullptr;
+  const ArvWindowSettings::Entry* settings = nullptr;
+
+  bool isClosing() const { return mIsClosing; }
+  // Full-screen animations this window has running (0 or 1).
+  int32_t heldAnimations() const { return mHeldAnimations; }
+
+  // Widgets made by the window's template: owned here, told in list order.
+  template <class W, class... Args>
+  W& AddWidget(Args&&... args) {
+    auto made = std::make_unique<W>(std::forward<Args>(args)...);
+    W& ref = *made;
+    mWidgets.push_back(std::move(made));
+    nestedWidgets.push_back(&ref);
+    return ref;
+  }
+  // An owned helper that is no nested widget (a list's data source...).
+  template <class W, class... Args>
+  W& Own(Args&&... args) {
+    auto made = std::make_unique<W>(std::forward<Args>(args)...);
+    W& ref = *made;
+    mOwned.push_back(std::unique_ptr<void, void (*)(void*)>(made.release(), [](void* p) { delete static_cast<W*>(p); }));
+    return ref;
+  }
+  // The machine, made on first use.
+  AnimationMachine& Machine();
+
+ protected:
+  bool mIsClosing = false;
+
+ private:
+  void HoldAnimation();
+  void DropAnimation();
+  bool IsFullscreen() const { return settings != nullptr && settings->isFullscreen; }
+
+  std::unique_ptr<UIElement> mRoot;
+  std::vector<std::unique_ptr<ArvWindowNestedWidget>> mWidgets;
+  std::vector<std::unique_ptr<void, void (*)(void*)>> mOwned;
+  int32_t mHeldAnimations = 0;
+  Shared::Event<int32_t>::Subscription mFinishSubscription = 0;
+};
+
+// Labels localized once per instance.
+class ArvExtendedWindow : public ArvBaseWindow {
+ public:
+  struct LocalizedLabel {
+    UIElement* label = nullptr;
+    std::string key;
+  };
+  using ArvBaseWindow::ArvBaseWindow;
+  std::vector<LocalizedLabel> localizedLabels;
+  void Awake() override;
+};
+
+// Closes itself when its show state just ends (no state follows it).
+class EmptyAnimatedWindow : public ArvBaseWindow {
+ public:
+  struct LocalizedLabel {
+    std::string key;
+    UIElement* label = nullptr;
+  };
+  using ArvBaseWindow::ArvBaseWindow;
+  std::vector<LocalizedLabel> localizedLabels;
+  void Awake() override;
+  void OnShow() override;
+
+ private:
+  void OnStateFinish(int32_t tag);
+};
+
+}  // namespace Client::UI

@@ -1,0 +1,72 @@
+#pragma once
+
+// The one gate between the platform's pointer input and the UI: input is
+// off while a full-screen window animates or the tutorial asks for it; a
+// press becomes a drag past the drag threshold. The event system behind it
+// hit-tests the open windows front to back (sorting order, then the tree
+// from its last child) through their canvas groups and sends presses,
+// releases, clicks, drags and wheel steps to the elements' handlers.
+
+#include <cstdint>
+#include <map>
+
+#include "client/ui/framework/UIElement.h"
+#include "platform/input/InputEvents.h"
+
+namespace Client::UI {
+
+class ArvWindowManager;
+
+class CustomEventSystem {
+ public:
+  static constexpr int32_t baseTH = 6;
+  static constexpr int32_t basePPI = 210;
+  static constexpr int32_t NO_DRAG = 2147483647;
+
+  static void Create();
+  static void Destroy();
+  static CustomEventSystem* Instance();
+
+  static void SetInput(bool enable);
+  static void SetInputTutorial(bool enable);
+  static void UpdateInput();
+  static bool IsInputBlocked();
+  static void SetDrag(bool enable);
+  static int32_t dragTH();
+  static int32_t DragThreshold();
+  // 6 x dpi / 210 in integers, at least 6.
+  static int32_t ComputeDragThreshold(float dpi);
+
+  // Whether the event system takes input now.
+  bool enabled() const { return mEnabled; }
+
+  // One platform event in screen pixels; false when the gate dropped it.
+  bool Process(const Platform::Input::InputEvent& event);
+  // The element a pointer at `screen` would hit, or null.
+  UIElement* Raycast(Vec2 screen) const;
+
+ private:
+  struct Pointer {
+    PointerEventData data;
+    UIElement* press = nullptr;
+    UIElement* raw = nullptr;
+    UIElement* drag = nullptr;
+    bool eligibleForClick = false;
+    bool inside = false;
+    Vec2 pressScreen;
+  };
+  void Down(int32_t id, Vec2 at, int32_t button);
+  void Move(int32_t id, Vec2 at);
+  void Up(int32_t id, Vec2 at);
+  void Wheel(Vec2 at, Vec2 steps);
+  Vec2 ToCanvas(Vec2 screen) const;
+
+  bool mInputBlockedTutorial = false;
+  bool mInputBlocked = false;
+  bool mEnabled = true;
+  int32_t mDragThreshold = baseTH;
+  Vec2 mMouse;
+  std::map<int32_t, Pointer> mPointers;
+};
+
+}  // namespace Client::UI

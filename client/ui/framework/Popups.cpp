@@ -1,0 +1,413 @@
+#include "client/ui/framework/Popups.h"
+
+#include "client/app/hooks/RequestsExtensions.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/network/MetaYalProtocol.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/TopPanelWindow.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WaitingSpinnerWindow.h"
+#include "client/ui/framework/WindowList.h"
+#include "core/text/Utf16.h"
+#include "meta/models/PlayerModels.h"
+
+namespace Client::UI {
+
+void BasePopupWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  if (windowManager != nullptr) windowManager->RegisterReciever(this);
+}
+
+void BasePopupWindow::Hide(bool close, bool force) {
+  if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+  ArvBaseWindow::Hide(close, force);
+}
+
+void BasePopupWindow::OnWindowAdd() {
+  if (windowManager != nullptr) windowManager->SwapIndex(windowManager->GetWindowIndex(this), windowManager->TotalWindows());
+}
+
+AlertWindow* BasePopupWindow::ShowAlert(const std::string& title, const std::string& label,
+                                        const std::string& buttonLabel, std::function<void()> onSubmit) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return nullptr;
+  AlertWindow* w = m->Get<AlertWindow>(WindowList::AlertWindow);
+  if (w == nullptr) return nullptr;
+  w->Initialize(title, label, buttonLabel, std::move(onSubmit));
+  m->ProcessOpen(w);
+  return w;
+}
+
+AlertWindow* BasePopupWindow::ShowAlert(const std::string& title, const Arv::StringBuilder& label,
+                                        const std::string& buttonLabel, std::function<void()> onSubmit) {
+  return ShowAlert(title, label.ToString(), buttonLabel, std::move(onSubmit));
+}
+
+void BasePopupWindow::ShowMaintenancePopup(const std::string& text, const std::string& submitLabel,
+                                           std::function<void()> onSubmit) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  AlertWindow* w = m->Get<AlertWindow>(WindowList::MaintenanceWindow);
+  if (w == nullptr) return;
+  w->Initialize(std::string(), text, submitLabel, std::move(onSubmit));
+  m->ProcessOpen(w);
+}
+
+DialogWindow* BasePopupWindow::ShowDialog(const Arv::StringBuilder& title, const Arv::StringBuilder& label,
+                                          const std::string& submitLabel, const std::string& cancelLabel,
+                                          std::function<void()> onSubmit, std::function<void()> onCancel,
+                                          int32_t windowId) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return nullptr;
+  DialogWindow* w = m->Get<DialogWindow>(windowId);
+  if (w == nullptr) return nullptr;
+  w->Initialize(title.ToString(), label.ToString(), submitLabel, cancelLabel, std::move(onSubmit), std::move(onCancel));
+  m->ProcessOpen(w);
+  return w;
+}
+
+void BasePopupWindow::ShowDialog(const std::string& title, const std::string& label, const std::string& submitLabel,
+                                 const std::string& cancelLabel, std::function<void()> onSubmit,
+                                 std::function<void()> onCancel, int32_t windowId) {
+  Arv::StringBuilder* t = Arv::StringBuildersPool::Retain();
+  Arv::StringBuilder* l = Arv::StringBuildersPool::Retain();
+  t->Append(Shared::Utf16::FromUtf8(title));
+  l->Append(Shared::Utf16::FromUtf8(label));
+  ShowDialog(*t, *l, submitLabel, cancelLabel, std::move(onSubmit), std::move(onCancel), windowId);
+  Arv::StringBuildersPool::Release(t);
+  Arv::StringBuildersPool::Release(l);
+}
+
+void BasePopupWindow::ShowInputDialog(const std::string& title, const std::string& text,
+                                      const std::string& submitLabel, const std::string& cancelLabel,
+                                      const std::string& inputtedText, std::function<void(const std::string&)> onSubmit,
+                                      std::function<void()> onCancel, int32_t characterLimit) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  InputDialogWindow* w = m->Get<InputDialogWindow>(WindowList::InputDialogWindow);
+  if (w == nullptr) return;
+  w->Initialize(title, text, submitLabel, cancelLabel, std::move(onSubmit), std::move(onCancel));
+  w->arvInput->characterLimit = characterLimit;
+  w->arvInput->SetValue(inputtedText);
+  w->arvInput->ActivateInputField();
+  m->ProcessOpen(w);
+}
+
+void BasePopupWindow::ShowInputDialog(const std::string& title, const std::string& text,
+                                      const std::string& submitLabel, const std::string& inputtedText,
+                                      std::function<void(const std::string&)> onSubmit, int32_t characterLimit) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  InputAlertWindow* w = m->Get<InputAlertWindow>(WindowList::InputAlertWindow);
+  if (w == nullptr) return;
+  w->Initialize(title, text, submitLabel, std::move(onSubmit));
+  w->arvInput->characterLimit = characterLimit;
+  w->arvInput->SetValue(inputtedText);
+  w->arvInput->ActivateInputField();
+  m->ProcessOpen(w);
+}
+
+void BasePopupWindow::ShowRenameDialog() {
+  if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Open(WindowList::InputRename);
+}
+
+void EmptyAnimatedPopup::Awake() {
+  BasePopupWindow::Awake();
+  if (!animationMachine) return;
+  animationMachine->OnStateFinished.Add([this](int32_t tag) {
+    if (tag == AnimationMachineStateTag::OnShow && animationMachine->CurrentState() == nullptr && !mIsClosing &&
+        windowManager != nullptr) {
+      windowManager->Close(this, false);
+    }
+  });
+}
+
+AlertWindow::AlertWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 500.0f}, UIColors::darkBlue);
+  title = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.15f}, Vec2{800.0f, 60.0f}, 40);
+  label = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.45f}, Vec2{800.0f, 200.0f}, 30);
+  submit = &UITemplates::Button(*this, panel, "submit", Vec2{0.5f, 0.82f}, UIColors::buttonGreen);
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+void AlertWindow::Awake() {
+  BasePopupWindow::Awake();
+  submit->onClick = [this] { OnCloseClick(); };
+}
+
+void AlertWindow::Initialize(const std::string& titleText, const std::string& labelText,
+                             const std::string& buttonLabel, std::function<void()> onSubmit) {
+  mOnSubmit = std::move(onSubmit);
+  if (title != nullptr) HelperExtension::SetText(title, titleText);
+  HelperExtension::SetText(label, labelText);
+  submit->SetCaption(buttonLabel);
+}
+
+void AlertWindow::OnRelease() {
+  std::function<void()> action = std::move(mOnSubmit);
+  mOnSubmit = nullptr;
+  BasePopupWindow::OnRelease();
+  if (action) action();
+}
+
+DialogWindow::DialogWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 500.0f}, UIColors::darkBlue);
+  title = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.15f}, Vec2{800.0f, 60.0f}, 40);
+  label = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.45f}, Vec2{800.0f, 200.0f}, 30);
+  submit = &UITemplates::Button(*this, panel, "submit", Vec2{0.3f, 0.82f}, UIColors::buttonGreen);
+  cancel = &UITemplates::Button(*this, panel, "cancel", Vec2{0.7f, 0.82f}, UIColors::buttonRed);
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+void DialogWindow::Awake() {
+  BasePopupWindow::Awake();
+  submit->onClick = [this] {
+    mIsSubmit = true;
+    OnCloseClick();
+  };
+  cancel->onClick = [this] {
+    mIsSubmit = false;
+    OnCloseClick();
+  };
+}
+
+void DialogWindow::Initialize(const std::string& titleText, const std::string& labelText,
+                              const std::string& submitLabel, const std::string& cancelLabel,
+                              std::function<void()> onSubmit, std::function<void()> onCancel) {
+  mOnSubmit = std::move(onSubmit);
+  mOnCancel = std::move(onCancel);
+  mIsSubmit = false;
+  HelperExtension::SetText(title, titleText);
+  HelperExtension::SetText(label, labelText);
+  submit->SetCaption(submitLabel);
+  cancel->SetCaption(cancelLabel);
+}
+
+void DialogWindow::OnRelease() {
+  std::function<void()> action = mIsSubmit ? std::move(mOnSubmit) : std::move(mOnCancel);
+  mOnSubmit = nullptr;
+  mOnCancel = nullptr;
+  mIsSubmit = false;
+  BasePopupWindow::OnRelease();
+  if (action) action();
+}
+
+InputWindow::InputWindow(std::string rootName) : ArvBaseWindow(std::move(rootName)) {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 560.0f}, UIColors::darkBlue);
+  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.12f}, Vec2{800.0f, 60.0f}, 40);
+  textLabel = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.32f}, Vec2{800.0f, 100.0f}, 30);
+  UIElement& input = UITemplates::Image(panel, "input", Vec2{0.5f, 0.55f}, Vec2{700.0f, 90.0f}, UIColors::darkA);
+  UIElement& text = UITemplates::Label(input, "text", Vec2{0.5f, 0.5f}, Vec2{680.0f, 80.0f}, 32);
+  arvInput = &AddWidget<ArvInputFieldWidget>(input, &text);
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+ArvButton& InputWindow::MakeButton(const std::string& name, Vec2 at) {
+  UIElement* panel = root().Find("panel");
+  return UITemplates::Button(*this, *panel, name, at,
+                             name == "cancel" ? UIColors::buttonRed : UIColors::buttonGreen);
+}
+
+void InputWindow::Initialize(const std::string& title, const std::string& text,
+                             std::function<void(const std::string&)> onSubmit, std::function<void()> onCancel) {
+  mOnSubmit = std::move(onSubmit);
+  mOnCancel = std::move(onCancel);
+  mIsSubmit = false;
+  HelperExtension::SetText(titleLabel, title);
+  HelperExtension::SetText(textLabel, text);
+}
+
+void InputWindow::Submit() {
+  mIsSubmit = true;
+  OnCloseClick();
+}
+
+void InputWindow::Cancel() {
+  mIsSubmit = false;
+  OnCloseClick();
+}
+
+void InputWindow::OnRelease() {
+  // The text is read before the input widget hears of the release.
+  const std::string value = arvInput->Value();
+  const bool submitted = mIsSubmit;
+  std::function<void(const std::string&)> submit = std::move(mOnSubmit);
+  std::function<void()> cancel = std::move(mOnCancel);
+  mOnSubmit = nullptr;
+  mOnCancel = nullptr;
+  mIsSubmit = false;
+  ArvBaseWindow::OnRelease();
+  if (submitted) {
+    if (submit) submit(value);
+  } else if (cancel) {
+    cancel();
+  }
+}
+
+InputAlertWindow::InputAlertWindow() : InputWindow("InputAlertWindow") {
+  onlySubmitButton = &MakeButton("submit", Vec2{0.5f, 0.85f});
+  onlySubmitButton->onClick = [this] { Submit(); };
+}
+
+void InputAlertWindow::Initialize(const std::string& title, const std::string& text, const std::string& submitLabel,
+                                  std::function<void(const std::string&)> onSubmit) {
+  InputWindow::Initialize(title, text, std::move(onSubmit), nullptr);
+  onlySubmitButton->SetCaption(submitLabel);
+  onlySubmitButton->SetVisible(true);
+}
+
+InputDialogWindow::InputDialogWindow() : InputWindow("InputDialogWindow") {
+  submitButton = &MakeButton("submit", Vec2{0.3f, 0.85f});
+  cancelButton = &MakeButton("cancel", Vec2{0.7f, 0.85f});
+  submitButton->onClick = [this] { Submit(); };
+  cancelButton->onClick = [this] { Cancel(); };
+}
+
+void InputDialogWindow::Initialize(const std::string& title, const std::string& text, const std::string& submitLabel,
+                                   const std::string& cancelLabel, std::function<void(const std::string&)> onSubmit,
+                                   std::function<void()> onCancel) {
+  InputWindow::Initialize(title, text, std::move(onSubmit), std::move(onCancel));
+  submitButton->SetCaption(submitLabel);
+  cancelButton->SetCaption(cancelLabel);
+}
+
+std::function<void(std::function<void()>)>& InputRenameWindow::PriceCheck() {
+  static std::function<void(std::function<void()>)> check;
+  return check;
+}
+
+InputRenameWindow::InputRenameWindow() : InputWindow("InputRename") {
+  submitButtonWithPrice = &MakeButton("submit", Vec2{0.3f, 0.85f});
+  cancelButton = &MakeButton("cancel", Vec2{0.7f, 0.85f});
+  priceLabel = &UITemplates::Label(submitButtonWithPrice->element(), "price", Vec2{0.5f, 1.2f}, Vec2{260.0f, 40.0f}, 24);
+  submitButtonWithPrice->onClick = [this] { OnRenameClick(); };
+  submitButtonWithPrice->onClickDisabled = [this] { OnRenameClickDisabled(); };
+  cancelButton->onClick = [this] { Cancel(); };
+}
+
+InputRenameWindow::~InputRenameWindow() { UIUpdater::Remove(this); }
+
+std::string InputRenameWindow::CurrentName() const {
+  AccountView account;
+  if (TopPanelWindow::AccountSource() && TopPanelWindow::AccountSource()(account)) return account.name;
+  return std::string();
+}
+
+void InputRenameWindow::OnShow() {
+  InputWindow::OnShow();
+  AccountView account;
+  const bool known = TopPanelWindow::AccountSource() && TopPanelWindow::AccountSource()(account);
+  // The first rename is free (price description 2), later ones cost (1).
+  HelperExtension::SetText(priceLabel, known && account.renameCount >= 1 ? "price/1" : "price/2");
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/change_nick_header"));
+  HelperExtension::SetText(textLabel, HelperExtension::Localize("window/change_nick_text"));
+  textLabel->textColor = UIColors::labelLightBlue;
+  submitButtonWithPrice->SetCaption(HelperExtension::Localize("button/change"));
+  cancelButton->SetCaption(HelperExtension::Localize("button/close"));
+  arvInput->characterLimit = charactersLimit;
+  if (arvInput->Value().empty()) arvInput->SetValue(account.name);
+  arvInput->ActivateInputField();
+  UIUpdater::Add(this);
+}
+
+void InputRenameWindow::OnHide() {
+  UIUpdater::Remove(this);
+  InputWindow::OnHide();
+}
+
+void InputRenameWindow::UIUpdate() {
+  const std::string& value = arvInput->Value();
+  const bool enable = !value.empty() && value != CurrentName();
+  if (submitButtonWithPrice->Enable() != enable) submitButtonWithPrice->SetEnable(enable);
+}
+
+void InputRenameWindow::ShowError(const char* term) {
+  HelperExtension::SetText(textLabel, HelperExtension::Localize(term));
+  textLabel->textColor = errorLabelColor;
+}
+
+void InputRenameWindow::OnRenameClick() {
+  const std::string& value = arvInput->Value();
+  if (value.empty()) {
+    ShowError("window/change_nick_incorrect_text");
+    return;
+  }
+  if (value == CurrentName()) {
+    ShowError("window/change_nick_busy_text");
+    return;
+  }
+  AccountView account;
+  const bool known = TopPanelWindow::AccountSource() && TopPanelWindow::AccountSource()(account);
+  if (!known || account.renameCount < 1 || !PriceCheck()) {
+    RequestRename();
+    return;
+  }
+  PriceCheck()([this] { RequestRename(); });
+}
+
+void InputRenameWindow::OnRenameClickDisabled() {
+  const std::string& value = arvInput->Value();
+  if (value.empty()) {
+    ShowError("window/change_nick_incorrect_text");
+  } else if (value == CurrentName()) {
+    ShowError("window/change_nick_busy_text");
+  }
+}
+
+void InputRenameWindow::RequestRename() {
+  auto* protocol = Client::Network::MetaProtocol::Protocol();
+  if (protocol == nullptr) {
+    Client::Hooks::RequestsExtensions::OnErrorResponse(nullptr);
+    return;
+  }
+  Shared::ArvMeta::RenamePlayerRequest request(arvInput->Value());
+  Client::Hooks::RequestsExtensions::RequestWithSpinner<Shared::ArvMeta::RenamePlayerRequest,
+                                                        Shared::ArvMeta::RenamePlayerRequest::Response>(
+      protocol->RenamePlayer, request,
+      [this](NewProtocol::IRequestSuccess<Shared::ArvMeta::RenamePlayerRequest::Response>& success) {
+        const auto* response = success.Response();
+        OnRenameResponse(response != nullptr ? static_cast<int32_t>(response->Status()) : 0);
+      });
+}
+
+void InputRenameWindow::OnRenameResponse(int32_t status) {
+  WaitingSpinnerWindow::CloseSpinner();
+  if (status == 1) {
+    HelperExtension::SetText(textLabel, HelperExtension::Localize("window/change_nick_busy_text"));
+  } else if (status == 2) {
+    if (windowManager != nullptr) windowManager->Close(this, false);
+    return;
+  } else {
+    HelperExtension::SetText(textLabel, HelperExtension::Localize("window/change_nick_incorrect_text"));
+  }
+  textLabel->textColor = errorLabelColor;
+}
+
+}  // namespace Client::UI
+
+namespace Client::UI {
+
+void ArvWindowManager::OnBackKey() {
+  for (size_t i = mOpenedWindows.size(); i-- > 0;) {
+    ArvBaseWindow* w = mOpenedWindows[i];
+    if (w->settings == nullptr) continue;
+    switch (w->settings->backAction) {
+      case ArvWindowSettings::BackAction::Close:
+        Close(w, false);
+        return;
+      case ArvWindowSettings::BackAction::Exit:
+        BasePopupWindow::ShowDialog(std::string(), HelperExtension::Localize("window/exit"),
+                                    HelperExtension::Localize("button/ok"), HelperExtension::Localize("button/cancel"),
+                                    [] {
+                                      if (QuitAction()) QuitAction()();
+                                    },
+                                    {}, WindowList::DialogWindow);
+        return;
+      case ArvWindowSettings::BackAction::Skip:
+        break;
+    }
+  }
+}
+
+}  // namespace Client::UI

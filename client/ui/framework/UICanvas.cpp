@@ -1,0 +1,92 @@
+#include "client/ui/framework/UICanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/PointerProxies.h"
+
+namespace Client::UI {
+
+namespace {
+std::vector<ArvBaseWindow*> DrawOrder(ArvWindowManager& m) {
+  std::vector<ArvBaseWindow*> order(m.OpenedWindows().begin(), m.OpenedWindows().end());
+  std::stable_sort(order.begin(), order.end(),
+                   [](ArvBaseWindow* a, ArvBaseWindow* b) { return a->root().sortingOrder < b->root().sortingOrder; });
+  return order;
+}
+
+uint8_t Scaled(uint8_t a, float alpha) {
+  return static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(a) * alpha), 0L, 255L));
+}
+
+void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Render::DrawList& list,
+                 Platform::Render::FontId font) {
+  if (!e.activeSelf) return;
+  const float alpha = parentAlpha * (e.hasCanvasGroup ? e.canvasGroup.alpha : 1.0f);
+  if (!(alpha > 0.0f)) return;
+  const Rect r = e.WorldRect();
+  const Rect px{r.x * k, r.y * k, r.w * k, r.h * k};
+  if (e.hasImage && e.enabledGraphic) {
+    const Color c = e.color.WithAlpha(Scaled(e.color.a, alpha));
+    if (e.rotation == 0.0f) {
+      list.FillRect(px, c);
+    } else {
+      const float rad = e.rotation * 3.14159265f / 180.0f;
+      const float cs = std::cos(rad);
+      const float sn = std::sin(rad);
+      const Vec2 centre{px.x + px.w * 0.5f, px.y + px.h * 0.5f};
+      const Vec2 half{px.w * 0.5f, px.h * 0.5f};
+      const Vec2 corners[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+      Vec2 pts[4];
+      for (int i = 0; i < 4; ++i) {
+        pts[i] = Vec2{centre.x + corners[i].x * cs - corners[i].y * sn, centre.y + corners[i].x * sn + corners[i].y * cs};
+      }
+      list.FillPolygon(pts, c);
+    }
+  }
+  if (e.hasLabel && e.enabledGraphic && !e.text.empty() && font != Platform::Render::NO_FONT) {
+    const Color c = e.textColor.WithAlpha(Scaled(e.textColor.a, alpha));
+    const float x = e.align == Platform::Render::TextAlign::Left    ? px.x
+                    : e.align == Platform::Render::TextAlign::Right ? px.x + px.w
+                                                                    : px.x + px.w * 0.5f;
+    const float y = px.y + px.h * 0.5f - static_cast<float>(e.fontSize) * k * 0.5f;
+    list.Text(font, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
+  }
+  for (const auto& c : e.children()) DrawElement(*c, alpha, k, list, font);
+}
+
+std::string Hex(Color c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", c.r, c.g, c.b, c.a);
+  return buf;
+}
+
+void SnapshotElement(const UIElement& e, const std::string& prefix, float parentAlpha, std::vector<std::string>& out) {
+  if (!e.activeSelf) return;
+  const float alpha = parentAlpha * (e.hasCanvasGroup ? e.canvasGroup.alpha : 1.0f);
+  if (!(alpha > 0.0f)) return;
+  const std::string path = prefix.empty() ? e.name() : prefix + "/" + e.name();
+  std::string line;
+  if (e.hasImage && e.enabledGraphic) line += " image " + (e.sprite.empty() ? std::string("-") : e.sprite) + " " + Hex(e.color);
+  if (e.hasLabel && e.enabledGraphic && !e.text.empty()) line += " text \"" + e.text + "\"";
+  if (!line.empty()) out.push_back(path + line);
+  for (const auto& c : e.children()) SnapshotElement(*c, path, alpha, out);
+}
+}  // namespace
+
+void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font) {
+  const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;
+  const float k = manager.canvasScaler().ScaleFactor();
+  for (ArvBaseWindow* w : DrawOrder(manager)) DrawElement(w->root(), rootAlpha, k, list, font);
+}
+
+std::vector<std::string> UICanvas::Snapshot(ArvWindowManager& manager) {
+  std::vector<std::string> out;
+  const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;
+  for (ArvBaseWindow* w : DrawOrder(manager)) SnapshotElement(w->root(), std::string(), rootAlpha, out);
+  return out;
+}
+
+}  // namespace Client::UI

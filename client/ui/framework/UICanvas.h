@@ -1,0 +1,29 @@
+#pragma once
+
+// The UI drawn: every open window in sorting order, each tree from its
+// root, images as filled (turned) rectangles tinted by their colour and
+// the canvas groups' alpha, labels as text, into a draw list in screen
+// pixels that any renderer draws (the headless one records it, SDL's
+// software renderer rasterises it). The snapshot is the same walk as text,
+// one line per element a player would see.
+
+#include <string>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/RenderTypes.h"
+
+namespace Client::UI {
+
+class ArvWindowManager;
+class UIElement;
+
+class UICanvas {
+ public:
+  static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font);
+  // "path [image sprite #rrggbbaa] [text "..."]" for every visible element,
+  // front-most last.
+  static std::vector<std::string> Snapshot(ArvWindowManager& manager);
+};
+
+}  // namespace Client::UI

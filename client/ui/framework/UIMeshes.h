@@ -1,0 +1,82 @@
+#pragma once
+
+// Graphics that build their own triangles: a circle (a filled disc or a
+// ring, optionally partly filled) and a quad with movable corners and a
+// soft border; a per-vertex colour modifier. Positions are in the
+// graphic's rectangle space, x right and y up from its pivot; the colours
+// and texture coordinates follow the graphic and its sprite rectangle.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/render/RenderTypes.h"
+
+namespace Client::UI {
+
+using Platform::Render::Color;
+using Platform::Render::Rect;
+using Platform::Render::Vec2;
+using Platform::Render::Vertex;
+
+struct VertexHelper {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+  }
+  uint32_t Count() const { return static_cast<uint32_t>(vertices.size()); }
+  void AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
+    indices.push_back(a);
+    indices.push_back(b);
+    indices.push_back(c);
+  }
+};
+
+// The graphic's rectangle (size and pivot), colour and sprite rectangle
+// (uMin, vMin, uMax, vMax; all 0 without a sprite).
+struct GraphicFrame {
+  Vec2 size{100.0f, 100.0f};
+  Vec2 pivot{0.5f, 0.5f};
+  Color color = Platform::Render::WHITE;
+  Rect uv{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+class UICircle {
+ public:
+  float FillAmount() const { return mFillAmount; }
+  void SetFillAmount(float value);
+  bool fill = true;
+  int32_t thickness = 5;
+  bool useSecondColor = false;
+  Color color2 = Platform::Render::WHITE;
+  // At least 3; fewer draw nothing (and the loader refuses them).
+  int32_t segments = 16;
+  bool dirty = true;
+  void Build(const GraphicFrame& frame, VertexHelper& vh) const;
+
+ private:
+  float mFillAmount = 1.0f;
+};
+
+class UIArvQuad {
+ public:
+  enum class PointsMode : int32_t { RelativeAnchor = 0, AbsoluteOffset = 1 };
+  Vec2 vertsAnchor[4] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+  float paddingSize = 1.0f;
+  PointsMode verticesMode = PointsMode::RelativeAnchor;
+  bool showLeft = true, showRight = true, showTop = true, showBottom = true;
+  // The object's world scale on x (the border keeps its width).
+  float worldScaleX = 1.0f;
+  void Build(const GraphicFrame& frame, VertexHelper& vh) const;
+};
+
+struct UIGradientArray {
+  std::vector<Color> colors{4, Platform::Render::WHITE};
+  void Modify(VertexHelper& vh) const;
+};
+
+// Component-wise product of two colours.
+Color Multiply(Color a, Color b);
+
+}  // namespace Client::UI

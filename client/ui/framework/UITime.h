@@ -1,0 +1,45 @@
+#pragma once
+
+// The UI's clocks: real time since start-up (never scaled, never paused)
+// and game time (scaled by the time scale), advanced once per frame by the
+// loop or, in tests, by hand. Per-frame routines of the UI register here and
+// run in registration order; one may unregister itself or another while
+// they run.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Client::UI {
+
+class UITime {
+ public:
+  static float realtimeSinceStartup();
+  static float unscaledDeltaTime();
+  static float deltaTime();
+  static float timeScale();
+  static void SetTimeScale(float scale);
+  // One frame of `realDelta` seconds of real time: the clocks move, the
+  // animation machines advance, then the routines run.
+  static void Frame(float realDelta);
+  // Back to 0 with scale 1 and no routines (tests and a new UI root).
+  static void Reset();
+};
+
+class IUIUpdate {
+ public:
+  virtual ~IUIUpdate() = default;
+  virtual void UIUpdate() = 0;
+};
+
+class UIUpdater {
+ public:
+  // Adding one already registered does nothing.
+  static void Add(IUIUpdate* routine);
+  static void Remove(IUIUpdate* routine);
+  static bool Contains(const IUIUpdate* routine);
+  static void Run();
+  static size_t Count();
+};
+
+}  // namespace Client::UI

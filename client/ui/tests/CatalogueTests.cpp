@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowList.h"
+#include "fuzz/bodies/UiCatalogueFuzz.h"
+#include "testing/FuzzCorpus.h"
+#include "testing/LogCapture.h"
+
+using namespace Client::UI;
+
+namespace {
+std::string Catalogue(const std::string& windows) {
+  return "<folder name=\"ArvWindows\"><folder name=\"Windows\">" + windows + "</folder></folder>";
+}
+std::string Window(const std::string& name, int id, const std::string& t, const std::string& back = "Close") {
+  return "<folder name=\"" + name + "\"><int name=\"id\" value=\"" + std::to_string(id) +
+         "\"/><str name=\"template\" value=\"" + t + "\"/><str name=\"back\" value=\"" + back + "\"/></folder>";
+}
+}  // namespace
+
+TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
+  WindowTemplates::RegisterFramework();
+  ArvWindowSettings settings;
+  Testing::LogCapture log;
+  const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
+  EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
+  ASSERT_EQ(settings.data.size(), 9u);
+  EXPECT_TRUE(settings.Initialize());
+  const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(loading->isFullscreen);
+  EXPECT_TRUE(settings.Find(WindowList::InputRename)->useSafeArea);
+  EXPECT_EQ(settings.Find(WindowList::AlertWindow)->backAction, ArvWindowSettings::BackAction::Close);
+  EXPECT_NE(settings.Find(WindowList::DialogWindow)->windowTemplate(), nullptr);
+}
+
+// One error line naming file and entry for each bad entry; the rest load.
+TEST(WindowCatalogue, BadEntriesAreLeftOutWithOneLineEach) {
+  WindowTemplates::RegisterFramework();
+  struct Case {
+    std::string xml;
+    size_t loaded;
+    std::string line;
+  };
+  const Case cases[] = {
+      {Catalogue(Window("A", 15, "AlertWindow") + Window("B", 15, "AlertWindow") + Window("C", 17, "DialogWindow")), 2,
+       "ui.xml: B: duplicate window id 15"},
+      {Catalogue(Window("A", 15, "Missing") + Window("C", 17, "DialogWindow")), 1, "ui.xml: A: unknown template 'Missing'"},
+      {Catalogue(Window("A", 8, "AlertWindow")), 0, "ui.xml: A: no window id 8"},
+      {Catalogue(Window("A", 15, "AlertWindow", "Later")), 0, "ui.xml: A: unknown back action 'Later'"},
+      {"<folder name=\"x\"><folder", 0, ""},
+      {"<folder name=\"x\"/>", 0, "ui.xml: no Windows folder"},
+  };
+  for (const Case& c : cases) {
+    Testing::LogCapture log;
+    ArvWindowSettings settings;
+    const int32_t refused = WindowCatalogue::Load(c.xml.data(), c.xml.size(), "ui.xml", settings);
+    EXPECT_EQ(settings.data.size(), c.loaded) << c.xml;
+    EXPECT_EQ(refused, 1) << c.xml;
+    const auto lines = log.Texts();
+    ASSERT_EQ(lines.size(), 1u) << c.xml;
+    if (!c.line.empty()) EXPECT_EQ(lines[0], c.line);
+    EXPECT_EQ(lines[0].rfind("ui.xml: ", 0), 0u);
+  }
+}
+
+TEST(WindowCatalogue, FuzzCorpusReplays) {
+  const auto corpus = Testing::ContentsOf(Testing::FuzzDir() / "corpus" / "ui_catalogue");
+  EXPECT_FALSE(corpus.empty());
+  for (const auto& input : corpus) EXPECT_TRUE(Client::UI::Fuzz::LoadCatalogue(input.data(), input.size()));
+  for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "ui_catalogue")) {
+    EXPECT_TRUE(Client::UI::Fuzz::LoadCatalogue(input.data(), input.size()));
+  }
+}
