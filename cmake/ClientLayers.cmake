@@ -170,8 +170,12 @@ function(client_header_namespaces out)
 endfunction()
 
 # EXCLUDE names sub-folders that form libraries of their own.
+# UNOPTIMISED names sources (relative to the layer's folder) that compile
+# alone and, in the sanitized Debug builds, without optimisation: tables of
+# hundreds of template instantiations (protocol declarations) whose speed no
+# test depends on and whose optimisation cost minutes of CPU in every build.
 function(client_layer name dir)
-  cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(arg "" "" "EXCLUDE;UNOPTIMISED" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/${dir}/tests/")
@@ -181,9 +185,22 @@ function(client_layer name dir)
   set(registrars ${srcs})
   list(FILTER registrars INCLUDE REGEX "SelfTests\\.cpp$")
   list(FILTER srcs EXCLUDE REGEX "SelfTests\\.cpp$")
+  set(unoptimised)
+  foreach(file ${arg_UNOPTIMISED})
+    set(path ${CMAKE_SOURCE_DIR}/${dir}/${file})
+    if(NOT path IN_LIST srcs)
+      message(FATAL_ERROR "client_layer(${name}): UNOPTIMISED ${file} is not a source of ${dir}")
+    endif()
+    list(REMOVE_ITEM srcs ${path})
+    list(APPEND unoptimised ${path})
+  endforeach()
   if(CLIENT_UNITY AND srcs)
     client_unity_sources(${name} srcs SIZE ${CLIENT_UNITY_BATCH} ${srcs})
   endif()
+  if(unoptimised AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set_source_files_properties(${unoptimised} PROPERTIES COMPILE_OPTIONS -O0)
+  endif()
+  list(APPEND srcs ${unoptimised})
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
