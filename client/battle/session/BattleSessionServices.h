@@ -25,6 +25,7 @@
 #include "client/battle/session/PVEExtension.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"
 #include "client/battle/world/BattleEventListener.h"
+#include "client/battle/world/Dashboard.h"
 #include "core/Event.h"
 
 namespace Shared::Battle::Common {
@@ -108,13 +109,6 @@ class IMissionTypeSource {
  public:
   virtual ~IMissionTypeSource() = default;
   virtual std::optional<MetaMissionType> CurrentMissionType() const = 0;
-};
-
-// The read side of the view's dashboard for the developer statistics.
-class IDashboardForStatistics {
- public:
-  virtual ~IDashboardForStatistics() = default;
-  virtual std::optional<double> GetParam(std::string_view name) const = 0;
 };
 
 // The scene-object pool's template loading: queued paths load a few at a

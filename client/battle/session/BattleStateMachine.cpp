@@ -678,9 +678,14 @@ void BattleStateMachine::SendStatistics(int32_t kind) const {
   if (kind == 2 && battleResult == nullptr) return;
   IDashboardForStatistics* dashboard = viewer->DashboardForStatistics();
   if (dashboard == nullptr) return;
-  const double fps = dashboard->GetParam("MinMax.FPS").value_or(dashboard->GetParam("FPS").value_or(0.0));
-  const double ping = dashboard->GetParam("MinMax.PING").value_or(dashboard->GetParam("Total.PING").value_or(0.0));
-  const int64_t laging = (int64_t(dashboard->GetParam("LagingTime").value_or(0.0)) + 500) / 1000;
+  // The averages read 0 for a name never fed: the second name stands in then.
+  const auto either = [dashboard](std::string_view first, std::string_view second) {
+    const double value = dashboard->GetDoubleParam(first);
+    return value != 0.0 ? value : dashboard->GetDoubleParam(second);
+  };
+  const double fps = either("MinMax.FPS", "FPS");
+  const double ping = either("MinMax.PING", "Total.PING");
+  const int64_t laging = (int64_t(dashboard->GetIntParam("LagingTime")) + 500) / 1000;
   Log::w(kind == 1 ? "Send(1): ping = {0} fps = {1} lagingTime = {2}" : "Send(2): ping = {0} fps = {1} lagingTime = {2}",
          int64_t(ping), fps, laging);
 }
