@@ -139,7 +139,9 @@ TEST(AbilityDescriptions, FormattingFollowsTheArgumentsOrFallsBack) {
   for (const Case& c : cases) {
     std::string result;
     EXPECT_EQ(AbilityDescriptionHolder::Format(c.Text, args, result), c.Fits) << c.Text;
-    if (c.Fits) EXPECT_EQ(result, c.Result) << c.Text;
+    if (c.Fits) {
+      EXPECT_EQ(result, c.Result) << c.Text;
+    }
   }
 }
 
