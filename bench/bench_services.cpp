@@ -307,6 +307,16 @@ BENCHMARK(BM_AnalyticsJson_RapidJson);
 BENCHMARK(BM_ActionQueue_Ours)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActionQueue_Boost)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActionQueue_Moodycamel)->Arg(1)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The ratio table sets each benchmark against one peer: ours run a second
+// time under another name for the second peer.
+BENCHMARK(BM_AnalyticsJson_Ours)->Name("BM_AnalyticsJsonB_Ours");
+BENCHMARK(BM_ActionQueue_Ours)
+    ->Name("BM_ActionQueueB_Ours")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Telemetry_Ours);
 BENCHMARK(BM_Telemetry_ZlibEvp);
 
@@ -316,9 +326,9 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Platform services: analytics JSON, the action queue, telemetry",
                                      {
                                          {"AnalyticsJson_Ours", "AnalyticsJson_Nlohmann", 1.0},
-                                         {"AnalyticsJson_Ours", "AnalyticsJson_RapidJson"},
+                                         {"AnalyticsJsonB_Ours", "AnalyticsJson_RapidJson"},
                                          {"ActionQueue_Ours", "ActionQueue_Boost", 1.0},
-                                         {"ActionQueue_Ours", "ActionQueue_Moodycamel"},
+                                         {"ActionQueueB_Ours", "ActionQueue_Moodycamel"},
                                          // At least 0.9 of the peer's rate.
                                          {"Telemetry_Ours", "Telemetry_ZlibEvp", 1.11},
                                      });

@@ -103,7 +103,10 @@ void StatisticsSender::SendTelemetry(std::shared_ptr<const Telemetry::TelemetryK
     Shared::Log::e("Error SendKafkaEvent {0}", std::string("no record"));
     return;
   }
-  SendKafkaEvent(Client::YALGameConfig::Data().telemetryPrefix + data->GroupName(), std::move(key), std::move(data));
+  // The topic first: arguments are initialized in no fixed order, and the
+  // record's pointer is moved into its parameter.
+  std::string topic = Client::YALGameConfig::Data().telemetryPrefix + data->GroupName();
+  SendKafkaEvent(std::move(topic), std::move(key), std::move(data));
 }
 
 std::vector<uint8_t> StatisticsSender::Serialize(Serializer::IDataStruct& record) {
