@@ -5,6 +5,7 @@
 
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "core/Exceptions.h"
@@ -56,6 +57,8 @@ void WindowTemplates::RegisterFramework() {
   Register("InputAlertWindow", Plain<InputAlertWindow>());
   Register("InputRenameWindow", Plain<InputRenameWindow>());
   Register("LoadingWindow", Plain<LoadingWindow>());
+  Register("CountdownWindow", Plain<CountdownWindow>());
+  Register("InfoPanelWindow", Plain<InfoPanelWindow>());
 }
 
 int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings) {
