@@ -2,6 +2,7 @@
 
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
@@ -45,6 +46,7 @@ void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
   add(WindowList::LoadingWindow, Make<LoadingWindow>(), Back::Skip);
   add(WindowList::Countdown, Make<CountdownWindow>(), Back::Skip);
   add(WindowList::InfoPanelWindow, Make<InfoPanelWindow>(), Back::Skip);
+  add(WindowList::PointerWindow, Make<PointerWindow>(), Back::Skip);
 }
 
 void UIScreens::ShowPowerUp(float, float) { OpenWindow(WindowList::PowerUpWindow); }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
@@ -59,6 +60,7 @@ void WindowTemplates::RegisterFramework() {
   Register("LoadingWindow", Plain<LoadingWindow>());
   Register("CountdownWindow", Plain<CountdownWindow>());
   Register("InfoPanelWindow", Plain<InfoPanelWindow>());
+  Register("PointerWindow", Plain<PointerWindow>());
 }
 
 int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings) {

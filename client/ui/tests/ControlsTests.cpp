@@ -2,6 +2,10 @@
 
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/CustomInput.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/WaitingSpinnerWindow.h"
+#include "client/ui/framework/WindowList.h"
 #include "client/ui/framework/PointerProxies.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/ValueWidgets.h"
@@ -358,4 +362,43 @@ TEST(UIColors, PaletteValues) {
     EXPECT_EQ(c.c.Packed(), c.packed);
   }
   EXPECT_STREQ(UIColors::darkBlueString, "#273d55");
+}
+
+TEST(CustomInput, StickMovesThePointerOnScreenAndTheMouseWins) {
+  UiRig::Options o;
+  o.dpi = 200.0f;
+  UiRig rig(o);
+  CustomInput input(Vec2{100.0f, 100.0f});
+  rig.Frame(0.5f);
+  // A squared deflection under 0.01: no move.
+  input.Update(Vec2{100.0f, 100.0f}, 0.07f, 0.07f, 0.0f);
+  EXPECT_EQ(input.mousePosition(), (Vec2{100.0f, 100.0f}));
+  // Full right for 0.5 s: 0.5 x 5 x 200 = 500 px.
+  input.Update(Vec2{100.0f, 100.0f}, 1.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(input.mousePosition().x, 600.0f);
+  // Far past the edge: kept on screen; an over-long stick is normalised.
+  for (int i = 0; i < 10; ++i) input.Update(Vec2{100.0f, 100.0f}, 3.0f, -3.0f, 0.0f);
+  EXPECT_FLOAT_EQ(input.mousePosition().x, 1920.0f);
+  EXPECT_FLOAT_EQ(input.mousePosition().y, 0.0f);
+  input.Update(Vec2{50.0f, 60.0f}, 0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(input.mousePosition(), (Vec2{50.0f, 60.0f}));
+  // The scroll axis eases in; small values snap to 0.
+  input.Update(Vec2{50.0f, 60.0f}, 0.0f, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(input.scrollDelta(), -1.0f);
+  EXPECT_FLOAT_EQ(input.mouseScrollDelta(Vec2{0.0f, 2.0f}).y, 1.0f);
+}
+
+TEST(PointerWindow, FollowsTheVirtualPointerAndStaysOnTop) {
+  UiRig rig;
+  CustomInput input(Vec2{960.0f, 270.0f});
+  PointerWindow::Input() = &input;
+  rig.Manager().OpenExclusive<PointerWindow>(WindowList::PointerWindow);
+  BasePopupWindow::ShowAlert("a", "b", "c");
+  WaitingSpinnerWindow::OpenSpinner();
+  EXPECT_EQ(rig.Stack().back(), "PointerWindow");
+  rig.Frame();
+  const Rect r = rig.Find("PointerWindow/cursor")->WorldRect();
+  EXPECT_FLOAT_EQ(r.x, 960.0f);
+  EXPECT_FLOAT_EQ(r.y, 270.0f);
+  PointerWindow::Input() = nullptr;
 }
