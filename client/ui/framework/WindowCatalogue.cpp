@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
@@ -66,9 +67,8 @@ void WindowTemplates::RegisterFramework() {
 int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings) {
   Shared::Storage::StorageFolder root;
   try {
-    Shared::Storage::XmlDocument doc;
-    Shared::Storage::Xml::Parse(doc, data, size);
-    if (!Shared::Storage::CStorageSerializer::loadFromXDoc(&doc, root, false)) {
+    std::unique_ptr<Shared::Storage::XmlDocument> doc = XMLExtensions::XDocumentFromBytes(data, size);
+    if (!Shared::Storage::CStorageSerializer::loadFromXDoc(doc.get(), root, false)) {
       Shared::Log::e("{0}: not a storage tree", file);
       return 1;
     }
