@@ -174,7 +174,7 @@ class BareRun {
     mExtension = std::make_unique<Mixed::PVEExtension>(mPve, mChannel);
     auto battle = Mixed::AsyncBattle::Build(
         nullptr, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, mChannel), role, *mData,
-        *mConstruction, mPlayers.get(), nullptr, mTracker.get(), nullptr, nullptr, 1, &sample.clock);
+        *mConstruction, mPlayers.get(), &mProxy, mTracker.get(), nullptr, nullptr, 1, &sample.clock);
     mInner = battle.get();
     mWrapper = std::make_unique<Mixed::PVEBattleWrapper>(*mExtension, std::move(battle));
   }
@@ -206,6 +206,17 @@ class BareRun {
     Mixed::IPVEDebugEventListener* DebugListener() override { return nullptr; }
   };
 
+  // The logic-info proxy the state machine is, switched off as in a game.
+  class Proxy final : public Shared::Battle::ILogicInfoPresenterProxy {
+   public:
+    Shared::Battle::ILogicInfoPresenter& Presenter() override { return mView; }
+    bool IsEnabled() const override { return false; }
+
+   private:
+    Testing::Session::HeadlessBattleView mView;
+  };
+
+  Proxy mProxy;
   std::unique_ptr<Common::BattleTopology> mTopology;
   std::unique_ptr<Common::PlayerDataSet> mPlayers;
   std::unique_ptr<Common::IMapData> mMap;
@@ -223,19 +234,27 @@ class BareRun {
 };
 
 // One timed iteration: the frames of a battle built and torn down untimed.
+// "allocs/op" counts set-up and tear-down too; "frame allocs" only the
+// timed frames.
 template <class Run>
 void TimedFrames(benchmark::State& state) {
   BenchSupport::AllocationCount count(state, kFrames);
+  uint64_t frameAllocations = 0;
+  uint64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto run = std::make_unique<Run>();
     state.ResumeTiming();
+    const uint64_t before = BenchSupport::Allocations();
     run->Frames(kFrames);
+    frameAllocations += BenchSupport::Allocations() - before;
+    frames += kFrames;
     state.PauseTiming();
     benchmark::DoNotOptimize(run->Now());
     run.reset();
     state.ResumeTiming();
   }
+  state.counters["frame allocs"] = frames > 0 ? double(frameAllocations) / double(frames) : 0.0;
 }
 
 void SessionFrames(benchmark::State& state) {
