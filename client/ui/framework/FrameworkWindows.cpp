@@ -2,7 +2,9 @@
 
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/Log.h"
@@ -42,14 +44,14 @@ void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
   add(WindowList::InputAlertWindow, Make<InputAlertWindow>(), Back::Skip);
   add(WindowList::InputRename, Make<InputRenameWindow>(), Back::Close);
   add(WindowList::LoadingWindow, Make<LoadingWindow>(), Back::Skip);
+  add(WindowList::Countdown, Make<CountdownWindow>(), Back::Skip);
+  add(WindowList::InfoPanelWindow, Make<InfoPanelWindow>(), Back::Skip);
+  add(WindowList::PointerWindow, Make<PointerWindow>(), Back::Skip);
 }
 
 void UIScreens::ShowPowerUp(float, float) { OpenWindow(WindowList::PowerUpWindow); }
 
-void UIScreens::ShowInfoMessage(const std::string& text) {
-  // The info panel comes with its window; until then the message is logged.
-  Shared::Log::i("Info: {0}", text);
-}
+void UIScreens::ShowInfoMessage(const std::string& text) { InfoPanelWindow::ShowMessage(text); }
 
 void UIScreens::ShowDialog(const Client::Hooks::DialogRequest& dialog) {
   BasePopupWindow::ShowDialog(dialog.Title, dialog.Text, dialog.ConfirmCaption, dialog.CancelCaption, dialog.OnConfirm,

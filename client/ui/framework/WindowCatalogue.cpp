@@ -3,8 +3,11 @@
 #include <map>
 #include <set>
 
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "core/Exceptions.h"
@@ -56,14 +59,16 @@ void WindowTemplates::RegisterFramework() {
   Register("InputAlertWindow", Plain<InputAlertWindow>());
   Register("InputRenameWindow", Plain<InputRenameWindow>());
   Register("LoadingWindow", Plain<LoadingWindow>());
+  Register("CountdownWindow", Plain<CountdownWindow>());
+  Register("InfoPanelWindow", Plain<InfoPanelWindow>());
+  Register("PointerWindow", Plain<PointerWindow>());
 }
 
 int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings) {
   Shared::Storage::StorageFolder root;
   try {
-    Shared::Storage::XmlDocument doc;
-    Shared::Storage::Xml::Parse(doc, data, size);
-    if (!Shared::Storage::CStorageSerializer::loadFromXDoc(&doc, root, false)) {
+    std::unique_ptr<Shared::Storage::XmlDocument> doc = XMLExtensions::XDocumentFromBytes(data, size);
+    if (!Shared::Storage::CStorageSerializer::loadFromXDoc(doc.get(), root, false)) {
       Shared::Log::e("{0}: not a storage tree", file);
       return 1;
     }

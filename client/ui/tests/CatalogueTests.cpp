@@ -61,7 +61,9 @@ TEST(WindowCatalogue, BadEntriesAreLeftOutWithOneLineEach) {
     EXPECT_EQ(refused, 1) << c.xml;
     const auto lines = log.Texts();
     ASSERT_EQ(lines.size(), 1u) << c.xml;
-    if (!c.line.empty()) EXPECT_EQ(lines[0], c.line);
+    if (!c.line.empty()) {
+      EXPECT_EQ(lines[0], c.line);
+    }
     EXPECT_EQ(lines[0].rfind("ui.xml: ", 0), 0u);
   }
 }

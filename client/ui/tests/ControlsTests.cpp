@@ -2,6 +2,11 @@
 
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/CustomInput.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/WaitingSpinnerWindow.h"
+#include "client/ui/framework/WindowList.h"
 #include "client/ui/framework/PointerProxies.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/ValueWidgets.h"
@@ -358,4 +363,82 @@ TEST(UIColors, PaletteValues) {
     EXPECT_EQ(c.c.Packed(), c.packed);
   }
   EXPECT_STREQ(UIColors::darkBlueString, "#273d55");
+}
+
+TEST(CustomInput, StickMovesThePointerOnScreenAndTheMouseWins) {
+  UiRig::Options o;
+  o.dpi = 200.0f;
+  UiRig rig(o);
+  CustomInput input(Vec2{100.0f, 100.0f});
+  rig.Frame(0.5f);
+  // A squared deflection under 0.01: no move.
+  input.Update(Vec2{100.0f, 100.0f}, 0.07f, 0.07f, 0.0f);
+  EXPECT_EQ(input.mousePosition(), (Vec2{100.0f, 100.0f}));
+  // Full right for 0.5 s: 0.5 x 5 x 200 = 500 px.
+  input.Update(Vec2{100.0f, 100.0f}, 1.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(input.mousePosition().x, 600.0f);
+  // Far past the edge: kept on screen; an over-long stick is normalised.
+  for (int i = 0; i < 10; ++i) input.Update(Vec2{100.0f, 100.0f}, 3.0f, -3.0f, 0.0f);
+  EXPECT_FLOAT_EQ(input.mousePosition().x, 1920.0f);
+  EXPECT_FLOAT_EQ(input.mousePosition().y, 0.0f);
+  input.Update(Vec2{50.0f, 60.0f}, 0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(input.mousePosition(), (Vec2{50.0f, 60.0f}));
+  // The scroll axis eases in; small values snap to 0.
+  input.Update(Vec2{50.0f, 60.0f}, 0.0f, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(input.scrollDelta(), -1.0f);
+  EXPECT_FLOAT_EQ(input.mouseScrollDelta(Vec2{0.0f, 2.0f}).y, 1.0f);
+}
+
+TEST(PointerWindow, FollowsTheVirtualPointerAndStaysOnTop) {
+  UiRig rig;
+  CustomInput input(Vec2{960.0f, 270.0f});
+  PointerWindow::Input() = &input;
+  rig.Manager().OpenExclusive<PointerWindow>(WindowList::PointerWindow);
+  BasePopupWindow::ShowAlert("a", "b", "c");
+  WaitingSpinnerWindow::OpenSpinner();
+  EXPECT_EQ(rig.Stack().back(), "PointerWindow");
+  rig.Frame();
+  const Rect r = rig.Find("PointerWindow/cursor")->WorldRect();
+  EXPECT_FLOAT_EQ(r.x, 960.0f);
+  EXPECT_FLOAT_EQ(r.y, 270.0f);
+  PointerWindow::Input() = nullptr;
+}
+
+TEST(UIHelpers, PricesStarsColoursAndTime) {
+  UiRig::Options o;
+  o.terms = {{"button/free", "Free"}};
+  UiRig rig(o);
+  UIElement label("l");
+  struct Case {
+    int64_t value;
+    bool approx, free;
+    const char* text;
+  };
+  for (const Case c : {Case{0, false, true, "Free"}, Case{0, false, false, "0"}, Case{15, false, false, "15"}}) {
+    HelperExtension::SetPrice(&label, c.value, c.approx, c.free);
+    EXPECT_EQ(label.text, c.text);
+  }
+  HelperExtension::SetPrice(&label, 1500, true, false);
+  EXPECT_NE(label.text, "1500");
+  std::vector<std::unique_ptr<UIElement>> owned;
+  std::vector<UIElement*> stars;
+  for (int i = 0; i < 5; ++i) {
+    owned.push_back(std::make_unique<UIElement>("s"));
+    stars.push_back(owned.back().get());
+  }
+  UIHelpers::SetStars(stars, 2, 4);
+  EXPECT_EQ(stars[1]->color, UIColors::starFillColor);
+  EXPECT_EQ(stars[3]->color, UIColors::starEmptyColor);
+  EXPECT_EQ(stars[4]->color.a, 0);
+  UIHelpers::SetStars(stars, 7, 4);
+  for (UIElement* s : stars) EXPECT_EQ(s->color, UIColors::starFillColor);
+  const auto c = HelperExtension::ToEngineColor(0x7EDCFFFFu);
+  EXPECT_NEAR(c.r, 0.494f, 1e-3f);
+  EXPECT_NEAR(c.g, 0.863f, 1e-3f);
+  EXPECT_FLOAT_EQ(c.b, 1.0f);
+  EXPECT_EQ(HelperExtension::ToUint(Color{126, 220, 255, 255}), 0x7EDCFFFFu);
+  EXPECT_EQ(HelperExtension::TotalSeconds(Shared::DateTime(621355968000000000LL + 15000000LL)), 1);
+  EXPECT_EQ(MathfUtils::Max(1, 4, -2, 3), 4.0f);
+  EXPECT_EQ(MathfUtils::Min(1, 4, -2, 3), -2.0f);
+  EXPECT_THROW(XMLExtensions::XDocumentFromBytes(std::vector<uint8_t>{'<', 'a'}), std::exception);
 }

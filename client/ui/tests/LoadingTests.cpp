@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "testing/ui/UiRig.h"
@@ -95,4 +97,46 @@ TEST(LoadingWindow, ProgressAndABalancedInputHold) {
   rig.Manager().Close(w, false);
   EXPECT_EQ(rig.Manager().CurrentAnimationsCount(), 0);
   EXPECT_FALSE(rig.Manager().IsOpened(WindowList::LoadingWindow));
+}
+
+TEST(Countdown, AfterPauseCountsDownWholeSecondsAndCallsBackOnce) {
+  UiRig rig;
+  int called = 0;
+  std::vector<std::string> shown;
+  CountdownWindow::ShowAfterPause(3.0f, [&] { ++called; });
+  for (int i = 0; i < 40 && rig.Manager().IsOpened(WindowList::Countdown); ++i) {
+    rig.Frame(0.1f);
+    const std::string t = rig.Text("Countdown/seconds");
+    if (shown.empty() || shown.back() != t) shown.push_back(t);
+  }
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::Countdown));
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::GameOverPopup));
+  EXPECT_EQ(called, 1);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0].substr(0, 2), "2.");
+  EXPECT_EQ(shown[1].substr(0, 2), "1.");
+  EXPECT_EQ(shown[2].substr(0, 2), "0.");
+  // A restart replaces the callback; the old one is not called.
+  int oldCalls = 0, newCalls = 0;
+  CountdownWindow::Show(5.0f, [&] { ++oldCalls; });
+  rig.Frame(0.5f);
+  CountdownWindow* w = CountdownWindow::Show(5.0f, [&] { ++newCalls; });
+  EXPECT_FLOAT_EQ(w->remainingSeconds(), 5.0f);
+  CountdownWindow::Hide();
+  EXPECT_EQ(oldCalls, 0);
+  EXPECT_EQ(newCalls, 1);
+}
+
+TEST(InfoPanel, StaysOnTopAndRestartsWithEachMessage) {
+  UiRig rig;
+  InfoPanelWindow::ShowMessage("first");
+  BasePopupWindow::ShowAlert("a", "b", "c");
+  EXPECT_EQ(rig.Stack().back(), "InfoPanelWindow");
+  rig.Run(1.5f);
+  InfoPanelWindow::ShowMessage("{0} of {1}", 3.0f, 8.0f, 0.0f);
+  rig.Run(1.0f);
+  ASSERT_TRUE(rig.Manager().IsOpened(WindowList::InfoPanelWindow));
+  EXPECT_EQ(rig.Text("InfoPanelWindow/hint"), "3 of 8");
+  rig.Run(1.1f);
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::InfoPanelWindow));
 }
