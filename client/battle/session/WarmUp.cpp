@@ -296,6 +296,9 @@ const std::vector<PoolWarmUpRow>& PoolWarmUpTable() {
 
 int32_t PrecacheMemoryPools() {
   int32_t filled = 0;
+  // The first factory registers the engine's kinds: made before the look-ups,
+  // so that a warm-up before the first battle finds them.
+  Trusted::AlgoFactory factory(Trusted::StaticDataFactory::Instance());
   const auto& kinds = Trusted::AlgoFactory::Kinds();
   for (const PoolWarmUpRow& row : PoolWarmUpTable()) {
     if (row.Type == "ByteArray") {
@@ -308,8 +311,7 @@ int32_t PrecacheMemoryPools() {
     for (const auto& kind : kinds) {
       if (kind.Class == nullptr || row.Type != kind.Class) continue;
       if (!Trusted::AlgoFactory::IsRegistered(kind.TypeId)) break;
-      Trusted::StaticDataFactory& data = Trusted::StaticDataFactory::Instance();
-      Trusted::AlgoFactory(data).Precache(Shared::Battle::Common::AlgorithmID(kind.TypeId, 1), row.Count);
+      factory.Precache(Shared::Battle::Common::AlgorithmID(kind.TypeId, 1), row.Count);
       ++filled;
       break;
     }
