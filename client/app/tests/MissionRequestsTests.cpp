@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "client/app/inventory/BattleService.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
@@ -313,6 +314,54 @@ TEST_F(MissionRequests, AFailedSpinnerRequestClosesTheSpinnerLogsAndCallsBack) {
     logged = logged || line.find("Request to 'GameEvents.ReviveHero' failed with result") != std::string::npos;
   }
   EXPECT_TRUE(logged);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, TheMatchMakerQueuesAndAFoundBattleStartsAsACoopMissionOfItsEvent) {
+  ArvMeta::BattleService* battles = rig.Data().BattleService();
+  ASSERT_NE(battles, nullptr);
+  ASSERT_TRUE(battles->IsActive());
+  bool queued = false;
+  battles->EnqueueToMatchMaker(4, "map.1", 2, true, true, 900, [&] { queued = true; }, [] { FAIL(); });
+  EXPECT_TRUE(queued) << "at once, no reply awaited";
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& line : server.Journal()) {
+      if (line == "message BattleRequest") return true;
+    }
+    return false;
+  }));
+
+  std::optional<ArvMeta::RelayBattleStart> started;
+  Type typeAtStart = Type::None;
+  battles->SetBattleStartHook([&](ArvMeta::RelayBattleStart& start) {
+    typeAtStart = missions->CurrentMissionType();
+    started = std::move(start);
+  });
+  Testing::LogCapture log;
+  ASSERT_TRUE(server.WithSession(0, [](MetaYalProtocol& p) {
+    Shared::Meta::Common::Pvp::BattleFoundRequest found;
+    found.GameEventItemId = ItemID(34);
+    found.BattleId = "b-1";
+    found.BattleSecretKey = "relay-secret-41";
+    found.Address = "127.0.0.1:7000";
+    p.BattleFoundRequest.Send(found);
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return started.has_value(); }));
+  EXPECT_EQ(typeAtStart, Type::SyncPVE);
+  EXPECT_EQ(missions->CurrentEventId(), ItemID(34));
+  EXPECT_EQ(started->Address, "127.0.0.1:7000");
+  EXPECT_EQ(started->BattleSecretKey, "relay-secret-41");
+  for (const auto& line : log.Formatted()) EXPECT_EQ(line.find("relay-secret-41"), std::string::npos) << line;
+
+  // Inactive: only the error callback, nothing sent.
+  battles->Deactivate();
+  bool failed = false;
+  battles->EnqueueToMatchMaker(4, "map.1", 0, false, false, 0, [] { FAIL(); }, [&] { failed = true; });
+  EXPECT_TRUE(failed);
+  battles->EnqueueToMatchMaker(4, "map.1", 0, false, false, 0, {}, {});
 }
 
 }  // namespace
