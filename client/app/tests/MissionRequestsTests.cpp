@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "client/app/inventory/BattleService.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/SubServices.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/CurrencyModels.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "meta/database/MetaRecordRegistration.h"
@@ -362,6 +366,53 @@ TEST_F(MissionRequests, TheMatchMakerQueuesAndAFoundBattleStartsAsACoopMissionOf
   battles->EnqueueToMatchMaker(4, "map.1", 0, false, false, 0, [] { FAIL(); }, [&] { failed = true; });
   EXPECT_TRUE(failed);
   battles->EnqueueToMatchMaker(4, "map.1", 0, false, false, 0, {}, {});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, TheGradeUpRuleShowsTheItemsGivenAndLogsAnUnknownCode) {
+  using Response = Shared::ArvMeta::Items::StartBuildingGradeUpRequest::Response;
+  using Code = Shared::ArvMeta::Items::StartBuildingGradeUpRequest::ResultCode;
+  ArvMeta::Items::BuildingsSubService* buildings = rig.Inventory().ItemsService().Buildings();
+  ASSERT_NE(buildings, nullptr);
+  // A given item the inventory holds, so the rewards window has something to show.
+  std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> batch;
+  batch.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Update(
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(70), int16_t(6), 5, int16_t(50))));
+  rig.Inventory().OnItemsUpdated(batch);
+  struct Case {
+    uint8_t code;
+    bool shown;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {7, false}};
+  size_t sentCount = 0;
+  for (const Case& c : cases) {
+    rig.Screens().Lines.clear();
+    server.ScriptAnswer<Response>("Buildings.StartBuildingGradeUp", [code = c.code] {
+      auto reply = std::make_unique<Response>();
+      reply->Result = Code(code);
+      reply->GivenItems = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+      reply->GivenItems->Items = {{ItemID(70), 5}};
+      return reply;
+    });
+    Testing::LogCapture log;
+    buildings->StartGradeUp(ItemID(12));
+    Shared::ArvMeta::Items::StartBuildingGradeUpRequest expected(ItemID(12));
+    EXPECT_EQ(Sent("Buildings.StartBuildingGradeUp", ++sentCount), Bytes(expected));
+    ASSERT_TRUE(PumpUntil([&] { return rig.Screens().Lines.size() >= 2; }));
+    rig.Pump(2);
+    const bool shown = std::find(rig.Screens().Lines.begin(), rig.Screens().Lines.end(), "rewards-window 70:5") !=
+                       rig.Screens().Lines.end();
+    EXPECT_EQ(shown, c.shown) << int(c.code);
+    EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+    if (!c.shown) {
+      bool logged = false;
+      for (const auto& line : log.Formatted()) logged = logged || line.find("unknown grade-up result 7") != std::string::npos;
+      EXPECT_TRUE(logged);
+    }
+  }
 }
 
 }  // namespace
