@@ -37,6 +37,9 @@ SubServiceTable& TheSubServiceTable() {
     t->Makers[size_t(ItemsService::SubServiceKind::Equipments)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new EquipmentsSubService(s));
     };
+    t->Makers[size_t(ItemsService::SubServiceKind::Containers)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new ContainersSubService(s));
+    };
     t->Makers[size_t(ItemsService::SubServiceKind::Buildings)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new BuildingsSubService(s));
     };
@@ -106,6 +109,10 @@ QuestsService* ItemsService::Quests() const { return dynamic_cast<QuestsService*
 
 EquipmentsSubService* ItemsService::Equipments() const {
   return dynamic_cast<EquipmentsSubService*>(Get(SubServiceKind::Equipments));
+}
+
+ContainersSubService* ItemsService::Containers() const {
+  return dynamic_cast<ContainersSubService*>(Get(SubServiceKind::Containers));
 }
 
 BuildingsSubService* ItemsService::Buildings() const {

@@ -27,6 +27,7 @@ class HeroesSubService;
 class QuestsService;
 class EquipmentsSubService;
 class BuildingsSubService;
+class ContainersSubService;
 class MissionsSubService;
 class StoryMissionsSubService;
 class DailyMissionsSubService;
@@ -107,6 +108,7 @@ class ItemsService {
   QuestsService* Quests() const;
   EquipmentsSubService* Equipments() const;
   BuildingsSubService* Buildings() const;
+  ContainersSubService* Containers() const;
   MissionsSubService* Missions() const;
   StoryMissionsSubService* StoryMissions() const;
   DailyMissionsSubService* DailyMissions() const;

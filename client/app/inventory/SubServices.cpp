@@ -123,6 +123,45 @@ void BuildingsSubService::ForceCompleteGradeUp(ItemID buildingItemId, const Shar
                                          ShowDropOf<Response>(&Response::GivenItems));
 }
 
+namespace {
+
+std::function<void(NewProtocol::IRequestSuccess<Shared::ArvMeta::ItemsDropData>&)> HandOn(
+    ContainersSubService::DropCallback onCompleted) {
+  return [onCompleted = std::move(onCompleted)](NewProtocol::IRequestSuccess<Shared::ArvMeta::ItemsDropData>& success) {
+    if (onCompleted) onCompleted(success.Response());
+  };
+}
+
+}  // namespace
+
+void ContainersSubService::CollectPack(ItemID containerBuildingId, int16_t packId, DropCallback onCompleted) {
+  if (!HasProtocol(*this, "ContainersSubService.CollectPack")) return;
+  Shared::ArvMeta::Items::CollectPackRequest request(containerBuildingId, packId);
+  RequestsExtensions::RequestWithSpinner(Protocol()->CollectPack, request, HandOn(std::move(onCompleted)));
+}
+
+void ContainersSubService::OpenContainers(const std::vector<Shared::ArvMeta::Items::OpenContainer>& openContainers,
+                                          DropCallback onCompleted) {
+  if (!HasProtocol(*this, "ContainersSubService.OpenContainers")) return;
+  Shared::ArvMeta::Items::OpenContainersRequest request(openContainers);
+  RequestsExtensions::RequestWithSpinner(Protocol()->OpenContainers, request, HandOn(std::move(onCompleted)));
+}
+
+void ContainersSubService::OpenSteppedContainer(ItemID itemId) {
+  if (!HasProtocol(*this, "ContainersSubService.OpenSteppedContainer")) return;
+  Shared::ArvMeta::Items::SteppedContainerOpenRequest request(itemId);
+  RequestsExtensions::RequestWithSpinner(Protocol()->SteppedContainerOpen, request,
+                                         ShowDrop<Shared::ArvMeta::ItemsDropData>());
+}
+
+void ContainersSubService::CollectAndOpen(
+    const std::optional<Shared::ArvMeta::Items::CollectAndOpenRequest::CollectInfo>& collectInfo,
+    const std::vector<Shared::ArvMeta::Items::OpenContainer>& containers, DropCallback onCompleted) {
+  if (!HasProtocol(*this, "ContainersSubService.CollectAndOpen")) return;
+  Shared::ArvMeta::Items::CollectAndOpenRequest request(collectInfo, containers);
+  RequestsExtensions::RequestWithSpinner(Protocol()->CollectAndOpenContainers, request, HandOn(std::move(onCompleted)));
+}
+
 void HeroesSubService::Equip(const Shared::ArvMeta::Items::HeroItem& heroItem, ItemID equipmentId) {
   if (!HasProtocol(*this, "HeroesSubService.Equip")) return;
   Shared::ArvMeta::Items::HeroEquipEquipmentRequest request(heroItem.ItemId, equipmentId);

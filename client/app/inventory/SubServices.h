@@ -6,12 +6,16 @@
 // items come back as item updates, never from the reply.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/app/inventory/ItemsService.h"
 #include "meta/database/Prices.h"
+#include "meta/models/ContainerModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
 
 namespace ArvMeta::Items {
 
@@ -42,6 +46,21 @@ class EquipmentsSubService final : public ItemsService::SubService {
   void CollectGradeUp(ItemID weaponItemId, ItemID buildingItemId);
   void StartLevelUp(ItemID weaponItemId);
   void Deconstruct(const std::vector<ItemID>& itemIds);
+};
+
+// Boxes: a pack's free container, containers opened, the stepped
+// container, and both at once. The drop goes to the caller (the box
+// screens show it their own way), the stepped container's is shown here.
+class ContainersSubService final : public ItemsService::SubService {
+ public:
+  using DropCallback = std::function<void(const Shared::ArvMeta::ItemsDropData*)>;
+  explicit ContainersSubService(ItemsService& service) : SubService(service) {}
+  void CollectPack(ItemID containerBuildingId, int16_t packId, DropCallback onCompleted);
+  void OpenContainers(const std::vector<Shared::ArvMeta::Items::OpenContainer>& openContainers,
+                      DropCallback onCompleted);
+  void OpenSteppedContainer(ItemID itemId);
+  void CollectAndOpen(const std::optional<Shared::ArvMeta::Items::CollectAndOpenRequest::CollectInfo>& collectInfo,
+                      const std::vector<Shared::ArvMeta::Items::OpenContainer>& containers, DropCallback onCompleted);
 };
 
 class BuildingsSubService final : public ItemsService::SubService {

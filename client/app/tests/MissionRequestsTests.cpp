@@ -16,6 +16,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/SubServices.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/ContainerModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
@@ -413,6 +414,39 @@ TEST_F(MissionRequests, TheGradeUpRuleShowsTheItemsGivenAndLogsAnUnknownCode) {
       EXPECT_TRUE(logged);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, BoxRequestsSendTheirModelsAndHandTheDropToTheCaller) {
+  using Shared::ArvMeta::Items::OpenContainer;
+  ArvMeta::Items::ContainersSubService* boxes = rig.Inventory().ItemsService().Containers();
+  ASSERT_NE(boxes, nullptr);
+  server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>("OpenContainers", [] {
+    auto drop = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+    drop->Items = {{ItemID(3), 4}};
+    return drop;
+  });
+  size_t given = 99;
+  const std::vector<OpenContainer> open = {OpenContainer(ItemID(11), 3), OpenContainer(ItemID(13), 2)};
+  boxes->OpenContainers(open, [&](const Shared::ArvMeta::ItemsDropData* drop) { given = drop ? drop->Items.size() : 0; });
+  Shared::ArvMeta::Items::OpenContainersRequest expected(open);
+  EXPECT_EQ(Sent("OpenContainers", 1), Bytes(expected));
+  ASSERT_TRUE(PumpUntil([&] { return given != 99; }));
+  EXPECT_EQ(given, 1u);
+  EXPECT_EQ(std::count(rig.Screens().Lines.begin(), rig.Screens().Lines.end(), "rewards-window 3:4"), 0)
+      << "the box screens show the drop themselves";
+
+  bool collected = false;
+  boxes->CollectAndOpen(std::nullopt, open, [&](auto) { collected = true; });
+  Shared::ArvMeta::Items::CollectAndOpenRequest both(std::nullopt, open);
+  EXPECT_EQ(Sent("CollectAndOpenContainers", 1), Bytes(both));
+  ASSERT_TRUE(PumpUntil([&] { return collected; }));
+  boxes->CollectPack(ItemID(16), 1, {});
+  Shared::ArvMeta::Items::CollectPackRequest pack(ItemID(16), 1);
+  EXPECT_EQ(Sent("CollectPack", 1), Bytes(pack));
 }
 
 }  // namespace
