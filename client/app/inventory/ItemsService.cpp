@@ -37,6 +37,9 @@ SubServiceTable& TheSubServiceTable() {
     t->Makers[size_t(ItemsService::SubServiceKind::Equipments)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new EquipmentsSubService(s));
     };
+    t->Makers[size_t(ItemsService::SubServiceKind::Accounts)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new AccountsSubService(s));
+    };
     t->Makers[size_t(ItemsService::SubServiceKind::Containers)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new ContainersSubService(s));
     };
@@ -109,6 +112,10 @@ QuestsService* ItemsService::Quests() const { return dynamic_cast<QuestsService*
 
 EquipmentsSubService* ItemsService::Equipments() const {
   return dynamic_cast<EquipmentsSubService*>(Get(SubServiceKind::Equipments));
+}
+
+AccountsSubService* ItemsService::Accounts() const {
+  return dynamic_cast<AccountsSubService*>(Get(SubServiceKind::Accounts));
 }
 
 ContainersSubService* ItemsService::Containers() const {

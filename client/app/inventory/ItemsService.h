@@ -28,6 +28,7 @@ class QuestsService;
 class EquipmentsSubService;
 class BuildingsSubService;
 class ContainersSubService;
+class AccountsSubService;
 class MissionsSubService;
 class StoryMissionsSubService;
 class DailyMissionsSubService;
@@ -109,6 +110,7 @@ class ItemsService {
   EquipmentsSubService* Equipments() const;
   BuildingsSubService* Buildings() const;
   ContainersSubService* Containers() const;
+  AccountsSubService* Accounts() const;
   MissionsSubService* Missions() const;
   StoryMissionsSubService* StoryMissions() const;
   DailyMissionsSubService* DailyMissions() const;

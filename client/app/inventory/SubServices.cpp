@@ -134,6 +134,18 @@ std::function<void(NewProtocol::IRequestSuccess<Shared::ArvMeta::ItemsDropData>&
 
 }  // namespace
 
+void AccountsSubService::Rename(const std::string& name, std::function<void(RenameReply&)> success) {
+  if (!HasProtocol(*this, "AccountsSubService.Rename")) return;
+  Shared::ArvMeta::RenamePlayerRequest request(name);
+  RequestsExtensions::RequestWithSpinner(Protocol()->RenamePlayer, request, std::move(success));
+}
+
+void AccountsSubService::CompleteTutorialStage(int32_t stageId) {
+  if (!HasProtocol(*this, "AccountsSubService.CompleteTutorialStage")) return;
+  Shared::Meta::Common::CompletedTutorialStageRequest request{static_cast<int16_t>(stageId)};
+  Protocol()->TutorialCompleted.Send(request);
+}
+
 void ContainersSubService::CollectPack(ItemID containerBuildingId, int16_t packId, DropCallback onCompleted) {
   if (!HasProtocol(*this, "ContainersSubService.CollectPack")) return;
   Shared::ArvMeta::Items::CollectPackRequest request(containerBuildingId, packId);

@@ -16,6 +16,8 @@
 #include "meta/models/ContainerModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/PlayerModels.h"
+#include "net/protocol/Declarations.h"
 
 namespace ArvMeta::Items {
 
@@ -61,6 +63,16 @@ class ContainersSubService final : public ItemsService::SubService {
   void OpenSteppedContainer(ItemID itemId);
   void CollectAndOpen(const std::optional<Shared::ArvMeta::Items::CollectAndOpenRequest::CollectInfo>& collectInfo,
                       const std::vector<Shared::ArvMeta::Items::OpenContainer>& containers, DropCallback onCompleted);
+};
+
+// The account: a new player name (the caller reads the status), and a
+// finished tutorial stage as a one-way message without the spinner.
+class AccountsSubService final : public ItemsService::SubService {
+ public:
+  using RenameReply = NewProtocol::IRequestSuccess<Shared::ArvMeta::RenamePlayerRequest::Response>;
+  explicit AccountsSubService(ItemsService& service) : SubService(service) {}
+  void Rename(const std::string& name, std::function<void(RenameReply&)> success);
+  void CompleteTutorialStage(int32_t stageId);
 };
 
 class BuildingsSubService final : public ItemsService::SubService {

@@ -450,3 +450,35 @@ TEST_F(MissionRequests, BoxRequestsSendTheirModelsAndHandTheDropToTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, ARenameGoesBehindTheSpinnerAndATutorialStageAsAMessage) {
+  ArvMeta::Items::AccountsSubService* accounts = rig.Inventory().ItemsService().Accounts();
+  ASSERT_NE(accounts, nullptr);
+  using Response = Shared::ArvMeta::RenamePlayerRequest::Response;
+  server.ScriptAnswer<Response>("RenamePlayer", [] {
+    auto reply = std::make_unique<Response>();
+    reply->SetStatus(Response::RenameStatus::Busy);
+    return reply;
+  });
+  std::optional<Response::RenameStatus> status;
+  accounts->Rename("Wren", [&](ArvMeta::Items::AccountsSubService::RenameReply& reply) {
+    status = reply.Response()->Status();
+  });
+  Shared::ArvMeta::RenamePlayerRequest expected("Wren");
+  EXPECT_EQ(Sent("RenamePlayer", 1), Bytes(expected));
+  ASSERT_TRUE(PumpUntil([&] { return status.has_value(); }));
+  EXPECT_EQ(*status, Response::RenameStatus::Busy);
+  EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+
+  accounts->CompleteTutorialStage(7);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& line : server.Journal()) {
+      if (line == "message TutorialCompleted") return true;
+    }
+    return false;
+  }));
+}
+
+}  // namespace
