@@ -59,10 +59,17 @@ CoreLoopData::CoreLoopData() {
   }
   mPlayerDataService = std::make_unique<ArvMeta::PlayerData::PlayerDataService>();
   mServerTime = std::make_unique<Client::ServerTimeWatcher>();
+  if (makers.BattleService) {
+    Made<ArvMeta::BattleService> made = makers.BattleService();
+    mBattleServiceOwned = std::move(made.Owned);
+    mBattleService = made.Typed;
+  }
 }
 
 CoreLoopData::~CoreLoopData() {
   if (Current() == this) SetCurrent(nullptr);
+  mBattleService = nullptr;
+  mBattleServiceOwned.reset();
   // The inventory goes before the databases its items point into.
   mPlayerInventory = nullptr;
   mInventoryService.reset();
@@ -153,6 +160,7 @@ void CoreLoopData::OnMetaStateChanged(int32_t state) {
       if (mInventoryService) mInventoryService->Activate(*protocol);
       mPlayerDataService->Activate(*protocol);
       mServerTime->Activate(*protocol);
+      if (mBattleServiceOwned) mBattleServiceOwned->Activate(*protocol);
       break;
     }
     case State::Active:
@@ -162,6 +170,7 @@ void CoreLoopData::OnMetaStateChanged(int32_t state) {
       if (mInventoryService) mInventoryService->Deactivate();
       mPlayerDataService->Deactivate();
       mServerTime->Deactivate();
+      if (mBattleServiceOwned) mBattleServiceOwned->Deactivate();
       break;
     default:
       break;

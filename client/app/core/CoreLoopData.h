@@ -31,6 +31,7 @@ class MetaYalProtocol;
 
 namespace ArvMeta {
 class PlayerInventory;
+class BattleService;
 }
 
 namespace Client::CoreLoop {
@@ -71,6 +72,7 @@ class CoreLoopData {
   };
   struct ServiceMakers {
     std::function<Made<ArvMeta::PlayerInventory>()> PlayerInventory;
+    std::function<Made<ArvMeta::BattleService>()> BattleService;
   };
   // Replaces the makers the next data root uses.
   static void RegisterServices(ServiceMakers makers);
@@ -122,6 +124,8 @@ class CoreLoopData {
 
   // --- the meta services ---
   ArvMeta::PlayerInventory* PlayerInventory() const { return mPlayerInventory; }
+  // The match-maker's service (when registered), activated last.
+  ArvMeta::BattleService* BattleService() const { return mBattleService; }
   ArvMeta::PlayerData::PlayerDataService& PlayerDataService() { return *mPlayerDataService; }
   Client::ServerTimeWatcher& ServerTime() { return *mServerTime; }
 
@@ -175,6 +179,8 @@ class CoreLoopData {
   std::unique_ptr<Shared::Battle::Common::Descriptions> mHeroDescriptions;
   std::unique_ptr<IDataRootService> mInventoryService;
   ArvMeta::PlayerInventory* mPlayerInventory = nullptr;
+  std::unique_ptr<IDataRootService> mBattleServiceOwned;
+  ArvMeta::BattleService* mBattleService = nullptr;
   std::unique_ptr<ArvMeta::PlayerData::PlayerDataService> mPlayerDataService;
   std::unique_ptr<Client::ServerTimeWatcher> mServerTime;
   std::deque<std::function<void()>> _lobbyStartActions;

@@ -34,6 +34,18 @@ SubServiceTable& TheSubServiceTable() {
     t->Makers[size_t(ItemsService::SubServiceKind::Quests)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new QuestsService(s));
     };
+    t->Makers[size_t(ItemsService::SubServiceKind::Equipments)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new EquipmentsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Accounts)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new AccountsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Containers)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new ContainersSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Buildings)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new BuildingsSubService(s));
+    };
     t->Makers[size_t(ItemsService::SubServiceKind::Missions)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new MissionsSubService(s));
     };
@@ -97,6 +109,22 @@ HeroesSubService* ItemsService::Heroes() const {
 }
 
 QuestsService* ItemsService::Quests() const { return dynamic_cast<QuestsService*>(Get(SubServiceKind::Quests)); }
+
+EquipmentsSubService* ItemsService::Equipments() const {
+  return dynamic_cast<EquipmentsSubService*>(Get(SubServiceKind::Equipments));
+}
+
+AccountsSubService* ItemsService::Accounts() const {
+  return dynamic_cast<AccountsSubService*>(Get(SubServiceKind::Accounts));
+}
+
+ContainersSubService* ItemsService::Containers() const {
+  return dynamic_cast<ContainersSubService*>(Get(SubServiceKind::Containers));
+}
+
+BuildingsSubService* ItemsService::Buildings() const {
+  return dynamic_cast<BuildingsSubService*>(Get(SubServiceKind::Buildings));
+}
 
 MissionsSubService* ItemsService::Missions() const {
   return dynamic_cast<MissionsSubService*>(Get(SubServiceKind::Missions));

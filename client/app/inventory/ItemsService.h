@@ -25,6 +25,10 @@ namespace ArvMeta::Items {
 
 class HeroesSubService;
 class QuestsService;
+class EquipmentsSubService;
+class BuildingsSubService;
+class ContainersSubService;
+class AccountsSubService;
 class MissionsSubService;
 class StoryMissionsSubService;
 class DailyMissionsSubService;
@@ -103,6 +107,10 @@ class ItemsService {
   SubService* Get(SubServiceKind kind) const { return mSubServices[size_t(kind)].get(); }
   HeroesSubService* Heroes() const;
   QuestsService* Quests() const;
+  EquipmentsSubService* Equipments() const;
+  BuildingsSubService* Buildings() const;
+  ContainersSubService* Containers() const;
+  AccountsSubService* Accounts() const;
   MissionsSubService* Missions() const;
   StoryMissionsSubService* StoryMissions() const;
   DailyMissionsSubService* DailyMissions() const;

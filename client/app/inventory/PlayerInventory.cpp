@@ -2,6 +2,7 @@
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/MetaScreens.h"
+#include "client/app/inventory/BattleService.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
@@ -627,6 +628,13 @@ void RegisterInventoryServices() {
     auto inventory = std::make_unique<PlayerInventory>();
     made.Typed = inventory.get();
     made.Owned = std::move(inventory);
+    return made;
+  };
+  makers.BattleService = [] {
+    Client::CoreLoop::CoreLoopData::Made<BattleService> made;
+    auto service = std::make_unique<BattleService>();
+    made.Typed = service.get();
+    made.Owned = std::move(service);
     return made;
   };
   Client::CoreLoop::CoreLoopData::RegisterServices(std::move(makers));

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "client/app/inventory/BattleService.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/SubServices.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CurrencyModels.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "meta/database/MetaRecordRegistration.h"
@@ -313,6 +319,166 @@ TEST_F(MissionRequests, AFailedSpinnerRequestClosesTheSpinnerLogsAndCallsBack) {
     logged = logged || line.find("Request to 'GameEvents.ReviveHero' failed with result") != std::string::npos;
   }
   EXPECT_TRUE(logged);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, TheMatchMakerQueuesAndAFoundBattleStartsAsACoopMissionOfItsEvent) {
+  ArvMeta::BattleService* battles = rig.Data().BattleService();
+  ASSERT_NE(battles, nullptr);
+  ASSERT_TRUE(battles->IsActive());
+  bool queued = false;
+  battles->EnqueueToMatchMaker(4, "map.1", 2, true, true, 900, [&] { queued = true; }, [] { FAIL(); });
+  EXPECT_TRUE(queued) << "at once, no reply awaited";
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& line : server.Journal()) {
+      if (line == "message BattleRequest") return true;
+    }
+    return false;
+  }));
+
+  std::optional<ArvMeta::RelayBattleStart> started;
+  Type typeAtStart = Type::None;
+  battles->SetBattleStartHook([&](ArvMeta::RelayBattleStart& start) {
+    typeAtStart = missions->CurrentMissionType();
+    started = std::move(start);
+  });
+  Testing::LogCapture log;
+  ASSERT_TRUE(server.WithSession(0, [](MetaYalProtocol& p) {
+    Shared::Meta::Common::Pvp::BattleFoundRequest found;
+    found.GameEventItemId = ItemID(34);
+    found.BattleId = "b-1";
+    found.BattleSecretKey = "relay-secret-41";
+    found.Address = "127.0.0.1:7000";
+    p.BattleFoundRequest.Send(found);
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return started.has_value(); }));
+  EXPECT_EQ(typeAtStart, Type::SyncPVE);
+  EXPECT_EQ(missions->CurrentEventId(), ItemID(34));
+  EXPECT_EQ(started->Address, "127.0.0.1:7000");
+  EXPECT_EQ(started->BattleSecretKey, "relay-secret-41");
+  for (const auto& line : log.Formatted()) EXPECT_EQ(line.find("relay-secret-41"), std::string::npos) << line;
+
+  // Inactive: only the error callback, nothing sent.
+  battles->Deactivate();
+  bool failed = false;
+  battles->EnqueueToMatchMaker(4, "map.1", 0, false, false, 0, [] { FAIL(); }, [&] { failed = true; });
+  EXPECT_TRUE(failed);
+  battles->EnqueueToMatchMaker(4, "map.1", 0, false, false, 0, {}, {});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, TheGradeUpRuleShowsTheItemsGivenAndLogsAnUnknownCode) {
+  using Response = Shared::ArvMeta::Items::StartBuildingGradeUpRequest::Response;
+  using Code = Shared::ArvMeta::Items::StartBuildingGradeUpRequest::ResultCode;
+  ArvMeta::Items::BuildingsSubService* buildings = rig.Inventory().ItemsService().Buildings();
+  ASSERT_NE(buildings, nullptr);
+  // A given item the inventory holds, so the rewards window has something to show.
+  std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> batch;
+  batch.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Update(
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(70), int16_t(6), 5, int16_t(50))));
+  rig.Inventory().OnItemsUpdated(batch);
+  struct Case {
+    uint8_t code;
+    bool shown;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {7, false}};
+  size_t sentCount = 0;
+  for (const Case& c : cases) {
+    rig.Screens().Lines.clear();
+    server.ScriptAnswer<Response>("Buildings.StartBuildingGradeUp", [code = c.code] {
+      auto reply = std::make_unique<Response>();
+      reply->Result = Code(code);
+      reply->GivenItems = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+      reply->GivenItems->Items = {{ItemID(70), 5}};
+      return reply;
+    });
+    Testing::LogCapture log;
+    buildings->StartGradeUp(ItemID(12));
+    Shared::ArvMeta::Items::StartBuildingGradeUpRequest expected(ItemID(12));
+    EXPECT_EQ(Sent("Buildings.StartBuildingGradeUp", ++sentCount), Bytes(expected));
+    ASSERT_TRUE(PumpUntil([&] { return rig.Screens().Lines.size() >= 2; }));
+    rig.Pump(2);
+    const bool shown = std::find(rig.Screens().Lines.begin(), rig.Screens().Lines.end(), "rewards-window 70:5") !=
+                       rig.Screens().Lines.end();
+    EXPECT_EQ(shown, c.shown) << int(c.code);
+    EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+    if (!c.shown) {
+      bool logged = false;
+      for (const auto& line : log.Formatted()) logged = logged || line.find("unknown grade-up result 7") != std::string::npos;
+      EXPECT_TRUE(logged);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, BoxRequestsSendTheirModelsAndHandTheDropToTheCaller) {
+  using Shared::ArvMeta::Items::OpenContainer;
+  ArvMeta::Items::ContainersSubService* boxes = rig.Inventory().ItemsService().Containers();
+  ASSERT_NE(boxes, nullptr);
+  server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>("OpenContainers", [] {
+    auto drop = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+    drop->Items = {{ItemID(3), 4}};
+    return drop;
+  });
+  size_t given = 99;
+  const std::vector<OpenContainer> open = {OpenContainer(ItemID(11), 3), OpenContainer(ItemID(13), 2)};
+  boxes->OpenContainers(open, [&](const Shared::ArvMeta::ItemsDropData* drop) { given = drop ? drop->Items.size() : 0; });
+  Shared::ArvMeta::Items::OpenContainersRequest expected(open);
+  EXPECT_EQ(Sent("OpenContainers", 1), Bytes(expected));
+  ASSERT_TRUE(PumpUntil([&] { return given != 99; }));
+  EXPECT_EQ(given, 1u);
+  EXPECT_EQ(std::count(rig.Screens().Lines.begin(), rig.Screens().Lines.end(), "rewards-window 3:4"), 0)
+      << "the box screens show the drop themselves";
+
+  bool collected = false;
+  boxes->CollectAndOpen(std::nullopt, open, [&](auto) { collected = true; });
+  Shared::ArvMeta::Items::CollectAndOpenRequest both(std::nullopt, open);
+  EXPECT_EQ(Sent("CollectAndOpenContainers", 1), Bytes(both));
+  ASSERT_TRUE(PumpUntil([&] { return collected; }));
+  boxes->CollectPack(ItemID(16), 1, {});
+  Shared::ArvMeta::Items::CollectPackRequest pack(ItemID(16), 1);
+  EXPECT_EQ(Sent("CollectPack", 1), Bytes(pack));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionRequests, ARenameGoesBehindTheSpinnerAndATutorialStageAsAMessage) {
+  ArvMeta::Items::AccountsSubService* accounts = rig.Inventory().ItemsService().Accounts();
+  ASSERT_NE(accounts, nullptr);
+  using Response = Shared::ArvMeta::RenamePlayerRequest::Response;
+  server.ScriptAnswer<Response>("RenamePlayer", [] {
+    auto reply = std::make_unique<Response>();
+    reply->SetStatus(Response::RenameStatus::Busy);
+    return reply;
+  });
+  std::optional<Response::RenameStatus> status;
+  accounts->Rename("Wren", [&](ArvMeta::Items::AccountsSubService::RenameReply& reply) {
+    status = reply.Response()->Status();
+  });
+  Shared::ArvMeta::RenamePlayerRequest expected("Wren");
+  EXPECT_EQ(Sent("RenamePlayer", 1), Bytes(expected));
+  ASSERT_TRUE(PumpUntil([&] { return status.has_value(); }));
+  EXPECT_EQ(*status, Response::RenameStatus::Busy);
+  EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+
+  accounts->CompleteTutorialStage(7);
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const auto& line : server.Journal()) {
+      if (line == "message TutorialCompleted") return true;
+    }
+    return false;
+  }));
 }
 
 }  // namespace
