@@ -13,7 +13,9 @@ each row names a sub-folder and, in its last column, the sub-folders of the
 same layer it may include, all of them rows above it ("every row above"
 allows them all). Inside such a layer every sub-folder
 needs its row; files at the layer's top (beside the sub-folders) and its
-tests/ may include every sub-folder, and no sub-folder includes them.
+tests/ may include every sub-folder, and no sub-folder includes them. A
+sub-folder's own tests/ (`<layer>/<sub-folder>/tests/`) counts as the
+layer's tests.
 """
 import os
 import re
@@ -105,6 +107,12 @@ def folder_of(path, folders):
     return best
 
 
+def in_tests(rest):
+    """Whether a path inside its layer is test code: the layer's tests/ or
+    a sub-folder's own tests/."""
+    return rest.startswith("tests/") or re.match(r"^[a-z_]+/tests/", rest) is not None
+
+
 def subfolder_of(rest):
     """The sub-folder of a path inside its layer, None at the layer's top."""
     return rest.split("/")[0] + "/" if "/" in rest else None
@@ -115,7 +123,7 @@ def check_subfolder(rel, number, own, target_path, subtables, errors):
     if table is None:
         return
     rest = rel[len(own):]
-    if rest.startswith("tests/"):
+    if in_tests(rest):
         return
     mine = subfolder_of(rest)
     theirs = subfolder_of(target_path[len(own):])
@@ -150,7 +158,7 @@ def main():
                 errors.append(f"{rel}: not in any folder of the layer table")
                 continue
             allowed = table[own]
-            is_test = rel[len(own):].startswith("tests/")
+            is_test = in_tests(rel[len(own):])
             sub = subfolder_of(rel[len(own):])
             if own in subtables and not is_test and sub is not None and sub not in subtables[own]:
                 errors.append(f"{rel}: {own}{sub} has no row in the sub-folder table of {own}")

@@ -22,7 +22,7 @@
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "meta/database/ItemsDescriptions.h"
-#include "client/battle/BattleNest.h"
+#include "client/battle/session/BattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "net/models/BattleDescription.h"
 #include "net/models/BattleResults.h"

@@ -22,7 +22,7 @@
 #include "battle/common/tick/BattleTick.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
-#include "client/battle/BattleNest.h"
+#include "client/battle/session/BattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "client/battle/world/UntrustedInterfaces.h"
 #include "client/battle/session/PVEExtension.h"

@@ -20,7 +20,7 @@
 #include "battle/common/entities/EntityTypes.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
-#include "client/battle/BattleNest.h"
+#include "client/battle/session/BattleNest.h"
 #include "client/battle/session/BattleStatistic.h"
 #include "client/battle/session/PVEExtension.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"

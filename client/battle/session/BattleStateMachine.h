@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/battle/BattleNest.h"
+#include "client/battle/session/BattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "core/fsm/FiniteStateMachine.h"
 #include "net/models/BattleDescription.h"

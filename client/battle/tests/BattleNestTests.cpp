@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/trusted/world/LogicInfoCollector.h"
-#include "client/battle/BattleNest.h"
+#include "client/battle/session/BattleNest.h"
 #include "testing/LogCapture.h"
 
 namespace BattleNestTestsNs {

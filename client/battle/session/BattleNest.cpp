@@ -1,4 +1,4 @@
-#include "client/battle/BattleNest.h"
+#include "client/battle/session/BattleNest.h"
 
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "core/diag/Diagnostics.h"
