@@ -105,6 +105,17 @@ std::optional<int> Finish(const Child& child, std::chrono::seconds limit) {
   return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(128 + WTERMSIG(status));
 }
 
+// A window listed by XQueryTree may be gone before its title is read (SDL
+// makes and drops helper windows): that one error is no failure.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof(text));
+  std::fprintf(stderr, "window_check: X error %d (%s), request %d\n", int(error->error_code), text,
+               int(error->request_code));
+  std::exit(1);
+}
+
 std::string TitleOf(Display* display, Window window) {
   char* name = nullptr;
   std::string title;
@@ -168,6 +179,7 @@ std::string WindowRun(const std::string& client, const std::string& work, const 
                       const std::function<void(Display*, Window)>& quit) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) Fail("no X display to drive");
+  XSetErrorHandler(IgnoreVanishedWindows);
   const Child child = Start(client,
                             {"--window", "--size", "480x270", "--clock", "1767225600", "--replay-dir",
                              work + "/" + name + "-replays"},

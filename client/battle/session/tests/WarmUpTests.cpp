@@ -31,6 +31,8 @@ TEST(WarmUp, LogsItsFourStepsInOrderAndFillsThePools) {
 TEST(WarmUp, TheTableFillsEveryListedAlgorithmKindThisBuildHas) {
   ClientBattleTests::SampleBattleRig rig;
   ASSERT_TRUE(rig.Loaded());
+  // Before any battle was built: the warm-up itself must find the kinds.
+  const int32_t filled = Mixed::PrecacheMemoryPools();
   // Each type once in the table.
   std::set<std::string> seen;
   for (const Mixed::PoolWarmUpRow& row : Mixed::PoolWarmUpTable()) {
@@ -45,7 +47,7 @@ TEST(WarmUp, TheTableFillsEveryListedAlgorithmKindThisBuildHas) {
     }
   }
   EXPECT_GT(listedKinds, 50);
-  EXPECT_EQ(Mixed::PrecacheMemoryPools(), listedKinds);
+  EXPECT_EQ(filled, listedKinds);
 }
 
 }  // namespace
