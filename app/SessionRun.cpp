@@ -19,6 +19,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
+#include "serializer/factory/WireCopy.h"
 
 namespace ClientApp {
 
@@ -28,63 +29,13 @@ namespace CB = Client::Battle;
 namespace Common = Shared::Battle::Common;
 namespace Trusted = Shared::Battle::Trusted;
 
-template <class T>
-std::unique_ptr<T> WireCopy(const T& model) {
-  Serializer::ModelFactory factory;
-  Serializer::DataWriter writer(factory);
-  // Lent to the writer, which only reads it.
-  std::unique_ptr<T> lent(const_cast<T*>(&model));
-  const bool written = writer.Add(lent);
-  (void)lent.release();
-  if (!written) return nullptr;
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(factory, nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  std::unique_ptr<T> copy;
-  if (!reader.Add(copy)) return nullptr;
-  return copy;
-}
-
 // The view of a run without a screen: it counts the quests' stars and
 // leaves the after-battle window on the next frame.
-class HeadlessView final : public CB::IBattleView {
+class HeadlessView final : public CB::IgnoringBattleEvents<CB::IBattleView> {
  public:
   explicit HeadlessView(Trusted::PveQuestStars& stars) : mStars(stars) {}
 
   // Every battle event is ignored.
-  void ConnectToBattle(CB::Untrusted::IUntrustedWorldCtl&) override {}
-  void OnUpdateStatistics(Common::StatisticsSummary&) override {}
-  void UpdateControlledUnitSet(std::span<const Common::EntityId>) override {}
-  void ChangeControlledUnit(Common::EntityId) override {}
-  void OnTimeScaleChanged(float) override {}
-  void AddUnit(CB::Untrusted::IUntrustedUnit&) override {}
-  void RemoveUnit(Common::EntityId) override {}
-  void AddVisualObject(Shared::Battle::IUnit&, const Common::IVisualObject&) override {}
-  void UpdateVisualObject(Shared::Battle::IUnit&, const Common::IVisualObject&) override {}
-  void RemoveVisualObject(Shared::Battle::IUnit&, Common::VisualObjectId) override {}
-  void AddDispatch(CB::Untrusted::IUntrustedDispatch&) override {}
-  void RemoveDispatch(Common::EntityId) override {}
-  void ExecuteBlueprint(CB::IBluePrintMessageWrapperBase&) override {}
-  void RefreshEntityCoreState(Shared::Battle::IEntity&, bool) override {}
-  void RefreshAbilitySet(Shared::Battle::IUnit&, Common::IAbilitySetComponent&) override {}
-  void RefreshDispatchProgress(Shared::Battle::IDispatch&, Common::IDispatchProgressComponent&) override {}
-  void RefreshDispatchOrigin(Shared::Battle::IDispatch&, Common::IDispatchOriginComponent&) override {}
-  void RefreshPosition(Shared::Battle::IEntity&, CB::Untrusted::IInterpolatedPosition*) override {}
-  void RefreshHealth(Shared::Battle::IUnit&, Common::IUnitHealthComponent&) override {}
-  void RefreshSpeed(Shared::Battle::IUnit&, Common::IUnitSpeedComponent&) override {}
-  void RefreshModel(Shared::Battle::IUnit&, Common::IUnitModelComponent&) override {}
-  void RefreshShape(Shared::Battle::IUnit&, Common::IUnitShapeComponent&) override {}
-  void RefreshAnimationState(Shared::Battle::IUnit&, Common::IUnitAnimationStateComponent&) override {}
-  void RefreshParamSet(Shared::Battle::IUnit&, Common::IUnitParamSetComponent&) override {}
-  void RefreshClassType(Shared::Battle::IUnit&, Common::IUnitClassTypeComponent&) override {}
-  void RefreshTower(Shared::Battle::IUnit&, Common::IAggroComponent&) override {}
-  void RefreshResources(Shared::Battle::IUnit&, Common::IUnitResourcesComponent&) override {}
-  void RefreshProgress(Shared::Battle::IUnit&, Common::IUnitProgressComponent&) override {}
-  void OnPreparedForBattle(const Shared::Protocol::BattleDescription&) override {}
-  void RefreshRespawnTimes(const Common::ISpawnTimes&) override {}
-  void UpdateUserInputHandler(CB::IUserInputHandler*) override {}
-  void RefreshSelectedActiveSlot(Shared::Battle::IUnit&, Common::IUnitSelectedActiveSlotComponent&) override {}
-  void PlayerDisconnected(Common::PlayerRole) override {}
 
   void AddLogicVisualizer(const Shared::Battle::ILogicInfo&) override {}
   void UpdateLogicVisualizer(const Shared::Battle::ILogicInfoUpdate&) override {}
@@ -155,7 +106,7 @@ class MissionContext final : public CB::IBattleSessionContext {
     const auto& [stored, data] = *mStart.Players->PlayerHeroes().begin();
     (void)stored;
     if (data == nullptr) return nullptr;
-    std::unique_ptr<Common::PlayerData> player = WireCopy(*data);
+    std::unique_ptr<Common::PlayerData> player = Serializer::WireCopy(*data);
     if (player == nullptr) return nullptr;
     players->Add(role, std::move(player));
     auto nest = Mixed::CreateAsyncPveBattleNest(PLAYER, Common::BattleScriptType::BattleScene_PVE_1,

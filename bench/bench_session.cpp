@@ -31,6 +31,7 @@
 #include "serializer/factory/ModelFactory.h"
 #include "testing/battle/SessionRig.h"
 #include "testing/trusted/SampleContent.h"
+#include "serializer/factory/WireCopy.h"
 
 namespace {
 
@@ -39,22 +40,6 @@ namespace Common = Shared::Battle::Common;
 namespace Trusted = Shared::Battle::Trusted;
 
 constexpr int32_t kFrames = 400;
-
-template <class T>
-std::unique_ptr<T> WireCopy(const T& model) {
-  Serializer::ModelFactory factory;
-  Serializer::DataWriter writer(factory);
-  std::unique_ptr<T> lent(const_cast<T*>(&model));
-  const bool written = writer.Add(lent);
-  (void)lent.release();
-  if (!written) return nullptr;
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(factory, nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  std::unique_ptr<T> copy;
-  if (!reader.Add(copy)) return nullptr;
-  return copy;
-}
 
 struct Sample {
   Sample() : content(CLIENT_CONTENT_DIR), provider(CLIENT_CONTENT_DIR), resources(provider) {
@@ -77,7 +62,7 @@ struct Sample {
     auto players = std::make_unique<Common::PlayerDataSet>();
     const auto& [stored, data] = *start.Players->PlayerHeroes().begin();
     (void)stored;
-    players->Add(topology.FindPlayer(Common::ClientId(1)), WireCopy(*data));
+    players->Add(topology.FindPlayer(Common::ClientId(1)), Serializer::WireCopy(*data));
     return players;
   }
   Testing::Trusted::SampleContent content;

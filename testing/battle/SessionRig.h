@@ -34,7 +34,7 @@ namespace Common = Shared::Battle::Common;
 namespace CB = Client::Battle;
 
 // Records the calls the machine makes; everything else is ignored.
-class HeadlessBattleView final : public CB::IBattleView {
+class HeadlessBattleView final : public CB::IgnoringBattleEvents<CB::IBattleView> {
  public:
   std::vector<std::string> Calls;
   int32_t GameTimeSeconds = -1;
@@ -47,41 +47,10 @@ class HeadlessBattleView final : public CB::IBattleView {
   Common::PlayerResultType Finished = Common::PlayerResultType::Unknown;
 
   void ConnectToBattle(CB::Untrusted::IUntrustedWorldCtl&) override { Calls.push_back("ConnectToBattle"); }
-  void OnUpdateStatistics(Common::StatisticsSummary&) override {}
-  void UpdateControlledUnitSet(std::span<const Common::EntityId>) override {}
-  void ChangeControlledUnit(Common::EntityId) override {}
-  void OnTimeScaleChanged(float) override {}
   void AddUnit(CB::Untrusted::IUntrustedUnit&) override {
     ++Units;
     if (ThrowOnAddUnit) throw std::runtime_error("the view cannot show the unit");
   }
-  void RemoveUnit(Common::EntityId) override {}
-  void AddVisualObject(Shared::Battle::IUnit&, const Common::IVisualObject&) override {}
-  void UpdateVisualObject(Shared::Battle::IUnit&, const Common::IVisualObject&) override {}
-  void RemoveVisualObject(Shared::Battle::IUnit&, Common::VisualObjectId) override {}
-  void AddDispatch(CB::Untrusted::IUntrustedDispatch&) override {}
-  void RemoveDispatch(Common::EntityId) override {}
-  void ExecuteBlueprint(CB::IBluePrintMessageWrapperBase&) override {}
-  void RefreshEntityCoreState(Shared::Battle::IEntity&, bool) override {}
-  void RefreshAbilitySet(Shared::Battle::IUnit&, Common::IAbilitySetComponent&) override {}
-  void RefreshDispatchProgress(Shared::Battle::IDispatch&, Common::IDispatchProgressComponent&) override {}
-  void RefreshDispatchOrigin(Shared::Battle::IDispatch&, Common::IDispatchOriginComponent&) override {}
-  void RefreshPosition(Shared::Battle::IEntity&, CB::Untrusted::IInterpolatedPosition*) override {}
-  void RefreshHealth(Shared::Battle::IUnit&, Common::IUnitHealthComponent&) override {}
-  void RefreshSpeed(Shared::Battle::IUnit&, Common::IUnitSpeedComponent&) override {}
-  void RefreshModel(Shared::Battle::IUnit&, Common::IUnitModelComponent&) override {}
-  void RefreshShape(Shared::Battle::IUnit&, Common::IUnitShapeComponent&) override {}
-  void RefreshAnimationState(Shared::Battle::IUnit&, Common::IUnitAnimationStateComponent&) override {}
-  void RefreshParamSet(Shared::Battle::IUnit&, Common::IUnitParamSetComponent&) override {}
-  void RefreshClassType(Shared::Battle::IUnit&, Common::IUnitClassTypeComponent&) override {}
-  void RefreshTower(Shared::Battle::IUnit&, Common::IAggroComponent&) override {}
-  void RefreshResources(Shared::Battle::IUnit&, Common::IUnitResourcesComponent&) override {}
-  void RefreshProgress(Shared::Battle::IUnit&, Common::IUnitProgressComponent&) override {}
-  void OnPreparedForBattle(const Shared::Protocol::BattleDescription&) override {}
-  void RefreshRespawnTimes(const Common::ISpawnTimes&) override {}
-  void UpdateUserInputHandler(CB::IUserInputHandler*) override {}
-  void RefreshSelectedActiveSlot(Shared::Battle::IUnit&, Common::IUnitSelectedActiveSlotComponent&) override {}
-  void PlayerDisconnected(Common::PlayerRole) override {}
 
   void AddLogicVisualizer(const Shared::Battle::ILogicInfo&) override {}
   void UpdateLogicVisualizer(const Shared::Battle::ILogicInfoUpdate&) override {}

@@ -35,33 +35,11 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
+#include "serializer/factory/WireCopy.h"
 
 namespace Shared::Battle::Trusted {
 
 namespace Common = Shared::Battle::Common;
-
-namespace {
-
-// A model copied through its own wire form (the battle description owns
-// its topology and players; the host keeps its own).
-template <class T>
-std::unique_ptr<T> HostCopyOf(const T& model) {
-  Serializer::ModelFactory factory;
-  Serializer::DataWriter writer(factory);
-  // Lent to the writer, which only reads it.
-  std::unique_ptr<T> lent(const_cast<T*>(&model));
-  const bool written = writer.Add(lent);
-  (void)lent.release();
-  if (!written) return nullptr;
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(factory, nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  std::unique_ptr<T> copy;
-  if (!reader.Add(copy)) return nullptr;
-  return copy;
-}
-
-}  // namespace
 
 // Parts of the host's battle (a member type of it cannot come from an
 // anonymous namespace).
@@ -273,8 +251,8 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
       return false;
     }
     // The head's teams carry the coefficients the battle started with.
-    mTopology = HostCopyOf(*playback->battleTopology);
-    mPlayers = HostCopyOf(*playback->dataSet);
+    mTopology = Serializer::WireCopy(*playback->battleTopology);
+    mPlayers = Serializer::WireCopy(*playback->dataSet);
     mSeed = playback->rndSeed;
     mBattleId = playback->battleId;
     clock = UnixTime::UnixTimeToDateTime(playback->createdTime);
@@ -405,14 +383,14 @@ bool AsyncPveBattleHost::Battle::Step() {
 std::unique_ptr<Common::PlayerDataSet> AsyncPveBattleHost::Battle::PlayersFor(const Common::PlayerDataSet& players,
                                                                              PlayerRole role, std::string& failure) {
   if (players.GetPlayerRoleHeroes(role) != nullptr || players.PlayerHeroes().Count() != 1) {
-    std::unique_ptr<Common::PlayerDataSet> copy = HostCopyOf(players);
+    std::unique_ptr<Common::PlayerDataSet> copy = Serializer::WireCopy(players);
     if (copy == nullptr) failure = "the players do not copy";
     return copy;
   }
   // The one player of the set is the player, whatever role it was stored
   // under: the battle's topology decides the role.
   const auto& [stored, data] = *players.PlayerHeroes().begin();
-  std::unique_ptr<Common::PlayerData> player = data != nullptr ? HostCopyOf(*data) : nullptr;
+  std::unique_ptr<Common::PlayerData> player = data != nullptr ? Serializer::WireCopy(*data) : nullptr;
   if (player == nullptr) {
     failure = "the player does not copy";
     return nullptr;
@@ -545,9 +523,9 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
     outcome.Failure = mFailure;
     outcome.ReplayCut = mReplayCut;
   }
-  Protocol::BattleDescription description(HostCopyOf(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
+  Protocol::BattleDescription description(Serializer::WireCopy(*mTopology), mRole, mOptions.PlayerId, mStart.Mission->Uid,
                                           Common::BattleScriptType::BattleScene_PVE_1,
-                                          Common::MatchMakerBasketType::Common, HostCopyOf(*mPlayers), mBattleId,
+                                          Common::MatchMakerBasketType::Common, Serializer::WireCopy(*mPlayers), mBattleId,
                                           nullptr, false);
   outcome.Result = mTracker->PrepareBattleResult(description, Common::BattleMode::AsyncPVE,
                                                  *mLogic->StatisticsSummary(), outcome.GameTimeMs);

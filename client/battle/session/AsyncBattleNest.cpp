@@ -18,6 +18,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
 #include "serializer/telemetry/TelemetryInfo.h"
+#include "serializer/factory/WireCopy.h"
 
 namespace Mixed {
 
@@ -30,25 +31,6 @@ std::atomic<int32_t> LOGIC_TICK_TIME{50};
 constexpr const char* PERFORMANCE_TAG = "performance_monitoring";
 constexpr const char* BATTLE_FINISHED_SOURCE = "CloseReason.BATTLE_FINISHED";
 constexpr double FPS_LOG_INTERVAL_S = 30.0;
-
-// A model copied through its own wire form: the battle description owns
-// its topology and players, the nest keeps its own.
-template <class T>
-std::unique_ptr<T> WireCopy(const T& model) {
-  Serializer::ModelFactory factory;
-  Serializer::DataWriter writer(factory);
-  // Lent to the writer, which only reads it.
-  std::unique_ptr<T> lent(const_cast<T*>(&model));
-  const bool written = writer.Add(lent);
-  (void)lent.release();
-  if (!written) return nullptr;
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(factory, nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  std::unique_ptr<T> copy;
-  if (!reader.Add(copy)) return nullptr;
-  return copy;
-}
 
 int32_t SystemTickCount() {
   return int32_t(uint32_t(
@@ -94,7 +76,7 @@ AsyncBattleNest::AsyncBattleNest(
   mRole = mTopology->FindPlayer(clientRoleId);
   const Common::ClientId clientId = mTopology->FindPlayer(mRole);
   mDescription = std::make_unique<Shared::Protocol::BattleDescription>(
-      WireCopy(*mTopology), mRole, clientId, missionInfo.Uid, battleScriptType, basketType, WireCopy(*mPlayerHeroSet),
+      Serializer::WireCopy(*mTopology), mRole, clientId, missionInfo.Uid, battleScriptType, basketType, Serializer::WireCopy(*mPlayerHeroSet),
       battleId, nullptr, false);
   if (mServices.Resources != nullptr) {
     mAiTemplates = mServices.Resources->LoadAiTemplatesData();

@@ -33,6 +33,7 @@
 #include "serializer/factory/ModelFactory.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/SampleContent.h"
+#include "serializer/factory/WireCopy.h"
 
 namespace ClientBattleTests {
 
@@ -55,22 +56,6 @@ inline void EnsureClientModels() {
   (void)done;
 }
 
-template <class T>
-std::unique_ptr<T> CopyThroughWire(const T& model) {
-  Serializer::ModelFactory factory;
-  Serializer::DataWriter writer(factory);
-  std::unique_ptr<T> lent(const_cast<T*>(&model));
-  const bool written = writer.Add(lent);
-  (void)lent.release();
-  if (!written) return nullptr;
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(factory, nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  std::unique_ptr<T> copy;
-  if (!reader.Add(copy)) return nullptr;
-  return copy;
-}
-
 class SampleBattleRig {
  public:
   static constexpr int32_t TICK_MS = 50;
@@ -86,7 +71,7 @@ class SampleBattleRig {
     if (Start.Players->PlayerHeroes().Count() > 0) {
       const auto& [stored, data] = *Start.Players->PlayerHeroes().begin();
       (void)stored;
-      if (data != nullptr) Players->Add(Role, CopyThroughWire(*data));
+      if (data != nullptr) Players->Add(Role, Serializer::WireCopy(*data));
     }
     Data = std::make_unique<Common::BattleData>(Common::BattleScriptType::BattleScene_PVE_1,
                                                 Common::MatchMakerBasketType::Common, Common::BattleMode::AsyncPVE,

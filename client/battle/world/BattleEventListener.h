@@ -116,8 +116,10 @@ class IBattleEventListener {
   virtual void PlayerDisconnected(PlayerRole role) = 0;
 };
 
-// Ignores everything: a battle without a view.
-class VoidBattleEventListener : public IBattleEventListener {
+// The no-op bodies of every listener event, for a listener (or a view) that
+// handles only some of them.
+template <class Listener>
+class IgnoringBattleEvents : public Listener {
  public:
   void ConnectToBattle(Untrusted::IUntrustedWorldCtl&) override {}
   void OnUpdateStatistics(Common::StatisticsSummary&) override {}
@@ -153,6 +155,9 @@ class VoidBattleEventListener : public IBattleEventListener {
   void RefreshSelectedActiveSlot(Shared::Battle::IUnit&, Common::IUnitSelectedActiveSlotComponent&) override {}
   void PlayerDisconnected(PlayerRole) override {}
 };
+
+// Ignores everything: a battle without a view.
+class VoidBattleEventListener : public IgnoringBattleEvents<IBattleEventListener> {};
 
 }  // namespace Client::Battle
 

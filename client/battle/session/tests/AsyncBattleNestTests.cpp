@@ -15,6 +15,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "battle/common/replay/ReplayLog.h"
+#include "serializer/factory/WireCopy.h"
 #include "testing/battle/SessionRig.h"
 
 namespace {
@@ -40,7 +41,7 @@ class SampleNest {
     const Common::PlayerRole role = topology->FindPlayer(Common::ClientId(1));
     const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
     (void)stored;
-    players->Add(role, ClientBattleTests::CopyThroughWire(*data));
+    players->Add(role, Serializer::WireCopy(*data));
     services.Resources = &resources;
     services.Clock = &rig.Clock;
     services.Seed = seed;
