@@ -52,7 +52,7 @@ Entries Currencies(int32_t first, int32_t count) {
 
 // ------------------------------------------------------------------ joining
 
-struct PartSpec {
+struct PartCase {
   uint8_t Part;
   uint8_t Max;
   int32_t Entries;
@@ -60,7 +60,7 @@ struct PartSpec {
 
 struct JoinCase {
   const char* Name;
-  std::vector<PartSpec> Parts;
+  std::vector<PartCase> Parts;
   // The item ids of each delivered list, in delivery order.
   std::vector<std::vector<int32_t>> Deliveries;
   const char* Warning;
@@ -78,9 +78,9 @@ TEST_P(ItemsJoin, PartsAreJoinedInArrivalOrderAndDeliveredAtTheFinalPart) {
     delivered.push_back(ids);
   });
   int32_t next = 1;
-  for (const PartSpec& spec : GetParam().Parts) {
-    ItemsUpdate part(spec.Part, spec.Max, Currencies(next, spec.Entries));
-    next += spec.Entries;
+  for (const PartCase& step : GetParam().Parts) {
+    ItemsUpdate part(step.Part, step.Max, Currencies(next, step.Entries));
+    next += step.Entries;
     service.OnItemsUpdated(part);
   }
   EXPECT_EQ(delivered, GetParam().Deliveries);

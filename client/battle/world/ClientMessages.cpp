@@ -167,7 +167,7 @@ void UntrustedEntitiesUpdateMessage::Process(IUntrustedLogicHandler& logic) {
   } else {
     // A separate world's message may come from the trusted world's thread,
     // and the components keep and release the events they apply: they get
-    // copies from this thread's pools, and the originals go back with the
+    // copies from this thread's pools, and the received events go back with the
     // message to the pools that made them.
     LocalUpdate local;
     for (int32_t i = 0; i < message.EventsCount(); ++i) {

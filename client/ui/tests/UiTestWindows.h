@@ -16,7 +16,7 @@ namespace UiTest {
 
 using namespace Client::UI;
 
-struct PlainSpec {
+struct PlainTimes {
   float showSeconds = 0.0f;  // 0: no show state
   float hideSeconds = 0.0f;  // 0: no hide state
   bool loopShow = false;
@@ -34,7 +34,7 @@ inline AnimationPresetUI& FadePreset() {
 
 class PlainWindow : public ArvBaseWindow {
  public:
-  PlainWindow(std::string name, PlainSpec spec) : ArvBaseWindow(std::move(name)) {
+  PlainWindow(std::string name, PlainTimes times) : ArvBaseWindow(std::move(name)) {
     ++made;
     root().SetStretch();
     UIElement& back = root().AddChild("back");
@@ -59,8 +59,8 @@ class PlainWindow : public ArvBaseWindow {
       s.bindings.push_back(b);
       Machine().states.push_back(std::move(s));
     };
-    add(AnimationMachineStateTag::OnShow, spec.showSeconds, spec.loopShow);
-    add(AnimationMachineStateTag::OnHide, spec.hideSeconds, false);
+    add(AnimationMachineStateTag::OnShow, times.showSeconds, times.loopShow);
+    add(AnimationMachineStateTag::OnHide, times.hideSeconds, false);
   }
   int clicks = 0;
   static inline int made = 0;
@@ -88,7 +88,7 @@ class ReceiverWindow : public ArvBaseWindow, public ArvWindowManager::IEventReci
   int32_t mPriority;
 };
 
-inline void AddPlain(ArvWindowSettings& s, int32_t id, const std::string& name, bool fullscreen, PlainSpec spec = {},
+inline void AddPlain(ArvWindowSettings& s, int32_t id, const std::string& name, bool fullscreen, PlainTimes times = {},
                      ArvWindowSettings::BackAction back = ArvWindowSettings::BackAction::Close, bool safe = false) {
   ArvWindowSettings::Entry e;
   e.id = id;
@@ -96,7 +96,7 @@ inline void AddPlain(ArvWindowSettings& s, int32_t id, const std::string& name, 
   e.isFullscreen = fullscreen;
   e.useSafeArea = safe;
   e.backAction = back;
-  e.windowTemplate = [name, spec] { return std::unique_ptr<ArvBaseWindow>(new PlainWindow(name, spec)); };
+  e.windowTemplate = [name, times] { return std::unique_ptr<ArvBaseWindow>(new PlainWindow(name, times)); };
   s.data.push_back(std::move(e));
 }
 

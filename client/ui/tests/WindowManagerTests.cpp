@@ -15,7 +15,7 @@ using namespace Client::UI;
 using Testing::Ui::UiRig;
 using UiTest::AddPlain;
 using UiTest::AddReceiver;
-using UiTest::PlainSpec;
+using UiTest::PlainTimes;
 
 namespace {
 constexpr int32_t A = 201, B = 202, F = 203, G = 204, FA = 205;
@@ -26,9 +26,9 @@ UiRig::Options Catalogue() {
   o.windows = [](ArvWindowSettings& s) {
     AddPlain(s, A, "A", false);
     AddPlain(s, B, "B", false);
-    AddPlain(s, F, "F", true, PlainSpec{0.0f, 0.5f});
+    AddPlain(s, F, "F", true, PlainTimes{0.0f, 0.5f});
     AddPlain(s, G, "G", true);
-    AddPlain(s, FA, "FA", true, PlainSpec{0.5f, 0.5f});
+    AddPlain(s, FA, "FA", true, PlainTimes{0.5f, 0.5f});
     AddReceiver(s, INFO, "Info", 2000);
     AddReceiver(s, POINTER, "Pointer", 999999999);
     AddReceiver(s, BASE, "Base", -1);
@@ -248,7 +248,7 @@ TEST(WindowManager, SafeAreaAnchorsTakeOnlyTheSideInsets) {
 TEST(WindowManager, AnimationCountStaysBalanced) {
   struct Case {
     const char* name;
-    PlainSpec spec;
+    PlainTimes times;
     std::function<void(UiRig&, ArvBaseWindow*)> steps;
     std::vector<int32_t> counts;  // after each step
   };
@@ -299,7 +299,7 @@ TEST(WindowManager, AnimationCountStaysBalanced) {
   };
   for (const Case& c : cases) {
     UiRig::Options o;
-    o.windows = [&](ArvWindowSettings& s) { AddPlain(s, FA, "FA", true, c.spec); };
+    o.windows = [&](ArvWindowSettings& s) { AddPlain(s, FA, "FA", true, c.times); };
     UiRig rig(o);
     seen.clear();
     ArvBaseWindow* w = rig.Manager().Open(FA);
