@@ -293,7 +293,7 @@ BENCHMARK(BM_Msgpack_Decode);
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Element buffer against msgpack-cxx",
                                      {
-                                         {"BM_ElementBuffer_Encode", "BM_Msgpack_Encode", 1.0},
-                                         {"BM_ElementBuffer_Decode", "BM_Msgpack_Decode"},
+                                         {"BM_ElementBuffer_Encode", "BM_Msgpack_Encode", 1.2},
+                                         {"BM_ElementBuffer_Decode", "BM_Msgpack_Decode", 0.55},
                                      });
 }

@@ -412,5 +412,5 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Message protocol",
                                      {{"RoundTrip_Ours/1", "RoundTrip_ZmqReqRep/1", 1.43},
                                       {"RoundTrip_Ours", "RoundTrip_ZmqDealerRouter", 1.43},
-                                      {"Envelope_Ours", "Envelope_Msgpack", 1.0}});
+                                      {"Envelope_Ours", "Envelope_Msgpack", 1.5}});
 }

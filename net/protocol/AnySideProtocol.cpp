@@ -1,11 +1,11 @@
 #include "net/protocol/AnySideProtocol.h"
 
 #include "core/buffer/MemoryBufferPools.h"
-#include "core/bytes/PooledByteSegments.h"
 #include "core/diag/PositionalFormat.h"
 #include "core/threading/ThreadSingleton.h"
 #include "log/ILogger.h"
 #include "log/Log.h"
+#include "net/protocol/ModelBytes.h"
 #include "serializer/extensions/DataReaderWithPool.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelTinyFactory.h"
@@ -26,6 +26,8 @@ namespace {
 
 // A linear factory is quickest up to this many types.
 constexpr size_t kTinyFactoryTypes = 10;
+// Model bytes up to this many are read from a copy (see Dispatch).
+constexpr int32_t kCopiedModelBytes = 512;
 
 // The calling thread's writer and reader of model bytes, rebound to each
 // protocol's factory per message. A nested use on the same thread (a
@@ -255,7 +257,10 @@ void AnySideProtocolBase::Dispatch(IMemoryBufferHolder* holder) {
   EngineCodecs& codecs = EngineCodecs::Instance();
   EngineCodecs::ReaderLease lease = codecs.Reader(*mFactory);
   const int32_t count = array->IsValid() ? array->Count() : 0;
-  const auto* lowLevel = dynamic_cast<const Shared::ILowLevelByteArray*>(array);
+  // A short model is copied out through the array's interface, which costs
+  // less than finding its backing array; a long one is read in place.
+  const auto* lowLevel =
+      count > kCopiedModelBytes ? dynamic_cast<const Shared::ILowLevelByteArray*>(array) : nullptr;
   if (lowLevel != nullptr && lowLevel->Array() != nullptr) {
     const std::vector<uint8_t>& backing = *lowLevel->Array();
     // The window ends at offset + count (the reader's end position).
@@ -281,7 +286,7 @@ SendResult AnySideProtocolBase::SendModel(uint16_t declId, Serializer::IDataStru
     }
     int32_t size = 0;
     const std::vector<uint8_t>& written = lease.Writer->Writer.ShowByteDataUnsafe(size);
-    bytes = Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment::OfConst(written, 0, size));
+    bytes = Detail::ModelBytes::CopyOf(written.data(), size);
   } catch (const std::exception& e) {
     FailOnException(e);
     return SendResult::InvalidMessage;

@@ -83,13 +83,7 @@ class DataWriter : public IDataWriter {
 
   // The string's UTF-16 code units behind their count.
   void WriteString(std::string_view v) {
-    bool ascii = true;
-    for (const char c : v) {
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        ascii = false;
-        break;
-      }
-    }
+    const bool ascii = IsAscii(v);
     const size_t units = ascii ? v.size() : Shared::Utf16::Length(v);
     if (units > size_t(Helper::MaxArrayLength)) {
       Shared::Log::e("Can't serialize data - string is too long ({0} chars)", units);
@@ -106,6 +100,19 @@ class DataWriter : public IDataWriter {
       return;
     }
     Shared::Utf16::ForEachUnit(v, [this](char16_t unit) { Writer.AddChar(unit); });
+  }
+  static bool IsAscii(std::string_view v) {
+    const char* p = v.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= v.size(); i += 16) {
+      if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) != 0) return false;
+    }
+#endif
+    for (; i < v.size(); ++i) {
+      if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+    }
+    return true;
   }
   void WriteString(const std::string& v) { WriteString(std::string_view(v)); }
   void WriteString(const char* v) { WriteString(std::string_view(v)); }

@@ -15,6 +15,10 @@
 #include "core/serialization/IBinaryWriter.h"
 #include "core/Exceptions.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Serializer::BinarySerializer {
 
 template <class TAllocator>
@@ -113,7 +117,17 @@ class ManagedWriter final : public IManagedWriter {
     if (count <= 0) return;
     Extend(count * 2);
     uint8_t* out = mBuffer.data() + mBufferPos;
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters at a time, each widened by a zero high byte.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(chars, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(chars, zero));
+    }
+#endif
+    for (; i < count; ++i) {
       out[2 * i] = static_cast<uint8_t>(text[i]);
       out[2 * i + 1] = 0;
     }

@@ -33,6 +33,13 @@ ModelTinyFactory::ModelTinyFactory(std::vector<TypeHandle> models)
 }
 
 int16_t ModelTinyFactory::GetIndexForModel(std::type_index modelType) const {
+  // The same type's name is one string in the program: its address finds
+  // the type without comparing names (a type seen through another module's
+  // copy of its type information takes the second loop).
+  const char* name = modelType.name();
+  for (int32_t i = 0; i < mCount; ++i) {
+    if (mTypes[size_t(i)].Index().name() == name) return int16_t(i);
+  }
   for (int32_t i = 0; i < mCount; ++i) {
     if (mTypes[size_t(i)].Index() == modelType) return int16_t(i);
   }
@@ -72,6 +79,10 @@ ModelWrapperTinyFactory::ModelWrapperTinyFactory(std::vector<TypePair> models)
 }
 
 int16_t ModelWrapperTinyFactory::GetIndexForModel(std::type_index modelType) const {
+  const char* name = modelType.name();  // as in ModelTinyFactory
+  for (int32_t i = 0; i < mCount; ++i) {
+    if (mTypes[size_t(i)].WriteType.Index().name() == name) return int16_t(i);
+  }
   for (int32_t i = 0; i < mCount; ++i) {
     if (mTypes[size_t(i)].WriteType.Index() == modelType) return int16_t(i);
   }

@@ -262,6 +262,32 @@ TEST(StringEncodingTest, AsciiAndOtherUnitsMixAtEveryPosition) {
   EXPECT_TRUE(reader->IsEndOfBuffer());
 }
 
+TEST(StringEncodingTest, AsciiTextIsWrittenUnitByUnitAtEveryLength) {
+  // Written sixteen characters at a time: every length around a run's end,
+  // each character a different one, and a character that is no ASCII
+  // behind the first run (the whole string then takes the UTF-16 path).
+  for (size_t length = 0; length <= 49; ++length) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text.push_back(char(0x21 + i));
+    DataWriter writer(TrivialFactory::Instance());
+    writer.Add(text);
+    std::vector<uint8_t> expected = {uint8_t(length + 1)};
+    for (const char c : text) {
+      expected.push_back(uint8_t(c));
+      expected.push_back(0);
+    }
+    EXPECT_EQ(writer.ToArray(), expected) << length;
+  }
+  std::string mixed = std::string(20, 'a') + "\xC3\xA9" + std::string(12, 'b');
+  DataWriter writer(TrivialFactory::Instance());
+  writer.Add(mixed);
+  std::vector<uint8_t> expected = {uint8_t(33 + 1)};
+  for (int i = 0; i < 20; ++i) expected.insert(expected.end(), {0x61, 0x00});
+  expected.insert(expected.end(), {0xE9, 0x00});
+  for (int i = 0; i < 12; ++i) expected.insert(expected.end(), {0x62, 0x00});
+  EXPECT_EQ(writer.ToArray(), expected);
+}
+
 TEST(ArrayEncodingTest, PrimitiveArrays) {
   DataWriter writer(TrivialFactory::Instance());
   std::vector<int32_t> ints = {1, 2, 3};
