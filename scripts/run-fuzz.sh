@@ -108,9 +108,12 @@ fuzz_one() {
   # (up to 30 times fewer). Without them the targets run the inputs they are
   # for; LeakSanitizer still checks the whole run when the target exits
   # (ASAN_OPTIONS detect_leaks=1), and the replay tests run every committed
-  # input under it one by one.
+  # input under it one by one. A third default, naming each newly covered
+  # function, runs the symbolizer over the debug data of every layer in the
+  # one executable: a fifth to a third of a target's time. Crash reports are
+  # still symbolized.
   if ! "$exe" -seed="$seed" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-      -entropic=0 -detect_leaks=0 -artifact_prefix="$artifacts/" "${corpora[@]}" >"$log" 2>&1; then
+      -entropic=0 -detect_leaks=0 -print_funcs=0 -artifact_prefix="$artifacts/" "${corpora[@]}" >"$log" 2>&1; then
     failed=1
     { echo "== fuzz $name failed:"; tail -n 40 "$log"; } >&2
   fi

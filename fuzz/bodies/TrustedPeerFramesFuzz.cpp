@@ -60,12 +60,15 @@ const DeltaTime kTick(TrustedWorldRig::TICK_MS);
 // Every world here, sender or receiver: real units over the rig's
 // descriptions and a tower.
 RigOptions Options() {
+  // Loaded once: every world of every input reads the same set.
+  static const std::shared_ptr<const Common::Descriptions> descriptions =
+      TrustedWorldRig::LoadDescriptions([](std::vector<std::unique_ptr<Common::UnitDescriptionData>>& units) {
+        units.push_back(Testing::Battle::Description(kTower, Common::UnitClassType::Tower));
+        units.back()->Health = std::make_unique<Common::IntGrowParameter>(300, 0, 0);
+      });
   RigOptions options;
   options.realUnits = true;
-  options.describe = [](std::vector<std::unique_ptr<Common::UnitDescriptionData>>& units) {
-    units.push_back(Testing::Battle::Description(kTower, Common::UnitClassType::Tower));
-    units.back()->Health = std::make_unique<Common::IntGrowParameter>(300, 0, 0);
-  };
+  options.descriptions = descriptions;
   return options;
 }
 

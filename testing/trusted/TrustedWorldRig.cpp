@@ -51,15 +51,16 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
   const PlayerRole host = options.host;
   std::vector<ISpawnPoint::Type> spawners = std::move(options.spawners);
   Testing::Battle::EnsureBattleModels();
-  std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
-  units.push_back(Testing::Battle::Description(7, UnitClassType::Hero));
-  units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
-  units.push_back(Testing::Battle::Description(9, UnitClassType::Minion));
-  for (auto& unit : units) unit->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(100, 0, 0);
-  units[2]->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(50, 0, 0);
-  units[2]->ReviveTimeout = Shared::DeltaTime(REVIVE_MS);
-  if (options.describe) options.describe(units);
-  Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
+  if (options.descriptions) {
+    Descriptions = std::move(options.descriptions);
+  } else if (options.describe) {
+    Descriptions = LoadDescriptions(options.describe);
+  } else {
+    // Loading the set is a third of a small rig's set-up; the loaded set is
+    // never changed, so one serves every rig.
+    static const std::shared_ptr<const Shared::Battle::Common::Descriptions> shared = LoadDescriptions({});
+    Descriptions = shared;
+  }
   if (options.realUnits) {
     Factory = FactoryMap::CreateFactoryMap();
   } else {
@@ -96,6 +97,19 @@ TrustedWorldRig::TrustedWorldRig(RigOptions options)
                                          options.tracker, nullptr, Clock, options.lipProxy, options.p2p);
   mLogic = std::make_unique<Logic>(*World);
   mLogic->Construct(Shared.get());
+}
+
+std::shared_ptr<const Shared::Battle::Common::Descriptions> TrustedWorldRig::LoadDescriptions(
+    const RigOptions::Describe& describe) {
+  std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>> units;
+  units.push_back(Testing::Battle::Description(7, UnitClassType::Hero));
+  units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
+  units.push_back(Testing::Battle::Description(9, UnitClassType::Minion));
+  for (auto& unit : units) unit->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(100, 0, 0);
+  units[2]->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(50, 0, 0);
+  units[2]->ReviveTimeout = Shared::DeltaTime(REVIVE_MS);
+  if (describe) describe(units);
+  return Testing::Battle::MakeDescriptions(std::move(units));
 }
 
 TrustedWorldRig::~TrustedWorldRig() {

@@ -187,8 +187,12 @@ struct RigOptions {
   Shared::Battle::Common::BattleMode battleMode = Shared::Battle::Common::BattleMode::AsyncPVE;
   // The AI templates the battle data carries (they outlive the rig).
   std::vector<const Shared::Battle::Common::AiTemplateDescData*> aiTemplates;
+  using Describe = std::function<void(std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>&)>;
   // Changes the test descriptions (7, 8, 9) before they load.
-  std::function<void(std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>&)> describe;
+  Describe describe;
+  // A loaded set the rig uses instead of loading its own (describe is then
+  // not used); rigs made input after input share one.
+  std::shared_ptr<const Shared::Battle::Common::Descriptions> descriptions;
   // The level the world's movement answers from, made once for the rig
   // (which owns it); the counting movement without walls when unset.
   std::function<std::unique_ptr<Shared::Battle::Common::IMovement>()> level;
@@ -207,6 +211,10 @@ class TrustedWorldRig {
                            PlayerRole host = PlayerRole(0, 0));
   explicit TrustedWorldRig(RigOptions options);
   ~TrustedWorldRig();
+
+  // The test descriptions changed by `describe`, loaded.
+  static std::shared_ptr<const Shared::Battle::Common::Descriptions> LoadDescriptions(
+      const RigOptions::Describe& describe);
 
   // The descriptions: 7 a hero and 8 a minion (100 health each), 9 a
   // minion of 50 health with a revive wait of REVIVE_MS.
@@ -234,7 +242,9 @@ class TrustedWorldRig {
     return mShared ? static_cast<Shared::Battle::Common::ITrustedSideTransport&>(SharedPipe) : Pipe;
   }
 
-  std::unique_ptr<Shared::Battle::Common::Descriptions> Descriptions;
+  // Read-only: without the options' describe, every rig of the process
+  // shares one loaded set.
+  std::shared_ptr<const Shared::Battle::Common::Descriptions> Descriptions;
   std::unique_ptr<BattleTopology> OwnTopology;
   BattleTopology& Topology;
   Testing::Battle::CountingMovement Movement;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <span>
 #include <exception>
 #include <fstream>
@@ -176,7 +177,14 @@ std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadRaw(std::string
     fault.Reason = "the file can't be opened";
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In blocks: a stream iterator's byte at a time costs more than decoding the file.
+  std::vector<uint8_t> bytes;
+  const std::uintmax_t expected = fs::file_size(*full, error);
+  if (!error) bytes.reserve(size_t(expected));
+  char block[1 << 14];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), block, block + in.gcount());
+  }
   if (in.bad()) {
     fault.Reason = "the file can't be read";
     return std::nullopt;

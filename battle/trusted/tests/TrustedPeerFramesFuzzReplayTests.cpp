@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/trusted/entities/CastAction.h"
@@ -120,6 +121,37 @@ TEST(TrustedPeerFramesFuzz, SeedsDoWhatTheirSendersDid) {
   EXPECT_FALSE(results[7].Finished);
 
   EXPECT_TRUE(Fuzz::RunTrustedPeerFrames(nullptr, 0));
+}
+
+// The worlds of every input share one loaded description set: an input run
+// again after the others (which hit, shield, kill and finish) ends exactly
+// as it did the first time.
+TEST(TrustedPeerFramesFuzz, AnInputEndsTheSameAfterOthers) {
+  Testing::LogCapture quiet;
+  const auto seeds = Fuzz::TrustedPeerFramesSeeds();
+  const auto run = [](const std::vector<uint8_t>& seed) {
+    Fuzz::TrustedPeerFramesResult result;
+    EXPECT_TRUE(Fuzz::RunTrustedPeerFrames(seed.data(), seed.size(), &result));
+    return result;
+  };
+  for (const size_t probe : {size_t(1), size_t(5)}) {
+    const Fuzz::TrustedPeerFramesResult first = run(seeds[probe]);
+    for (const auto& other : seeds) run(other);
+    const Fuzz::TrustedPeerFramesResult again = run(seeds[probe]);
+    EXPECT_EQ(again.Frames, first.Frames) << "seed " << probe;
+    EXPECT_EQ(again.Finished, first.Finished) << "seed " << probe;
+    EXPECT_EQ(again.FinishesFromGod, first.FinishesFromGod) << "seed " << probe;
+    ASSERT_EQ(again.Units.size(), first.Units.size()) << "seed " << probe;
+    for (size_t i = 0; i < first.Units.size(); ++i) {
+      const auto& a = first.Units[i];
+      const auto& b = again.Units[i];
+      EXPECT_EQ(std::tie(b.Id, b.Alive, b.Health, b.MaxHealth, b.Shield),
+                std::tie(a.Id, a.Alive, a.Health, a.MaxHealth, a.Shield))
+          << "seed " << probe << " unit " << a.Id;
+      EXPECT_EQ(b.X, a.X) << "seed " << probe << " unit " << a.Id;
+      EXPECT_EQ(b.Y, a.Y) << "seed " << probe << " unit " << a.Id;
+    }
+  }
 }
 
 TEST(TrustedPeerFramesFuzz, CorpusCutAndFlippedStaysClean) {
