@@ -42,7 +42,7 @@ class AimUnit final : public IUnit {
     p = mPosition;
     r = Facing;
   }
-  bool IsAlive() const override { return true; }
+  bool IsAlive() const override { return Alive; }
   PlayerRole Role() const override { return mRole; }
   UnitClassValue ClassType() const override { return mClass; }
   int16_t DescriptionId() const override { return int16_t(100 + mId.mId); }
@@ -52,18 +52,18 @@ class AimUnit final : public IUnit {
   std::string AnimationName() const override { return {}; }
   float AnimationSpeed() const override { return 1.0f; }
   int32_t MaxHealth() const override { return 1; }
-  int32_t Health() const override { return 1; }
+  int32_t Health() const override { return Hp; }
   int32_t Shield() const override { return 0; }
   float Speed() const override { return MoveSpeed; }
   float AttackSpeed() const override { return 1.0f; }
   UnitMovementType MovementType() const override { return UnitMovementType::Free; }
   Geom2d::Shape Shape() const override { return mShape; }
   float VisibilityRadius() const override { return 0.0f; }
-  IAbilitySet* AbilitySet() const override { return nullptr; }
-  IUnitParams* UnitParams() const override { return nullptr; }
+  IAbilitySet* AbilitySet() const override { return Abilities; }
+  IUnitParams* UnitParams() const override { return Params; }
   Shared::Battle::IActiveRunes* ActiveRunes() const override { return nullptr; }
   IUnitResources* Resources() const override { return nullptr; }
-  TimeSpan CurrentIdlePeriod() const override { return TimeSpan(); }
+  TimeSpan CurrentIdlePeriod() const override { return IdlePeriod; }
   bool CanBeTargetFor(PlayerRole) const override { return Targetable; }
   bool IsControlledBy(PlayerRole role) const override { return role == mRole; }
   Vector GetCastOffset(AbilityCastAnchor anchor, Vector, ShapeStateType) const override {
@@ -77,6 +77,12 @@ class AimUnit final : public IUnit {
   Vector CastOffset;
   bool FrontArcOnly = false;
   bool Targetable = true;
+  bool Alive = true;
+  int32_t Hp = 1;
+  // Borrowed; none by default.
+  IAbilitySet* Abilities = nullptr;
+  IUnitParams* Params = nullptr;
+  TimeSpan IdlePeriod;
 
  private:
   friend class AimWorld;
@@ -118,7 +124,7 @@ class AimWorld final : public IWorld {
   Time ServerTime() const override { return Time(33); }
   Time GameTime() const override { return Time(0); }
   const Common::Descriptions* Descriptions() const override { return nullptr; }
-  const IMissionConstants* MissionConstants() const override { return nullptr; }
+  const IMissionConstants* MissionConstants() const override { return Constants; }
   const IAbilitySlotUpgradeSettings* AbilitySlotUpgradeSettings() const override { return nullptr; }
   const CommonData::ItemsDescriptions* ItemsDescriptions() const override { return nullptr; }
   IDashboard* Dashboard() const override { return nullptr; }
@@ -130,7 +136,7 @@ class AimWorld final : public IWorld {
   IMovement* Movement() const override { return nullptr; }
   IRandomShared* Random() const override { return nullptr; }
   IStatisticsSummary* StatSummary() const override { return nullptr; }
-  IDSource<ICastAttempt>* CastIdSource() const override { return nullptr; }
+  IDSource<ICastAttempt>* CastIdSource() const override { return CastIds; }
   IObjectSelector<IUnit>* BaseSelector() const override { return const_cast<ObjectSelector<IUnit>*>(&mSelector); }
   IGeometryManager* GeometryManager() const override {
     return const_cast<Common::GeometryManager<IUnit, IDispatch>*>(&mGeometry);
@@ -167,6 +173,12 @@ class AimWorld final : public IWorld {
   }
   // The geometry's set of unit circles.
   CircleObjectSortedSet<IUnit*>& Bodies() { return mGeometry.GeomSelector(); }
+  // The units in the order they were added.
+  std::span<IUnit* const> AllUnits() const { return mUnits.mAll; }
+
+  // Borrowed; none by default.
+  const IMissionConstants* Constants = nullptr;
+  IDSource<ICastAttempt>* CastIds = nullptr;
 
  private:
   class NoDispatches final : public IEntityEnumerator<IDispatch> {

@@ -1,6 +1,7 @@
 #include "client/battle/session/InProcessTransports.h"
 
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "battle/common/commands/Commands.h"
@@ -9,6 +10,8 @@
 #include "core/pools/Lists.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
 
 namespace Mixed {
@@ -17,6 +20,39 @@ namespace {
 
 void ReleaseCommand(Common::Commands::ICommandDataCtl* command) {
   if (auto* releasable = dynamic_cast<Shared::IReleasable*>(command)) releasable->Release();
+}
+
+// A pooled copy of a client command from the calling thread's pool,
+// through its own wire form; null when the type has no pooled constructor
+// or does not copy.
+Common::Commands::CommandData* CopyOnThisThread(Common::Commands::CommandData& original) {
+  Serializer::IModelConstructor* constructor = Serializer::ModelFactory::FindConstructor(typeid(original));
+  if (constructor == nullptr) return nullptr;
+  Serializer::ModelRef<Serializer::IDataStruct> made = constructor->ConstructRef();
+  Shared::IReleasable* pooled = nullptr;
+  Serializer::IDataStruct* raw = made.Detach(pooled);
+  auto* copy = dynamic_cast<Common::Commands::CommandData*>(raw);
+  if (copy == nullptr || pooled == nullptr || typeid(*copy) != typeid(original)) {
+    if (pooled != nullptr) {
+      pooled->Release();
+    } else {
+      delete raw;
+    }
+    return nullptr;
+  }
+  try {
+    Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
+    if (!original.Serialize(writer)) throw std::runtime_error("not written");
+    const std::vector<uint8_t> bytes = writer.ToArray();
+    Serializer::DataReader reader;
+    reader.Reader.Reset(bytes, 0, -1);
+    if (!copy->Serialize(reader)) throw std::runtime_error("not read");
+  } catch (const std::exception& e) {
+    Shared::Log::e("Client command {0} not copied for the trusted side: {1}", Shared::TypeNameOf(typeid(original)), e);
+    copy->Release();
+    return nullptr;
+  }
+  return copy;
 }
 
 // Gives a trusted tick's messages back and drops the tick.
@@ -149,10 +185,17 @@ bool MemoryTransport::DataPipeWithMessageReturn::TryExtractTillTime(Time time, B
   return true;
 }
 
-void MemoryTransport::DataPipeWithMessageReturn::DestroyTrusted(std::vector<MessageArray>& spare) {
+void MemoryTransport::DataPipeWithMessageReturn::DestroyTrusted(
+    std::vector<MessageArray>& spare, std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef>& commands) {
   Block block = nullptr;
   Time stamp;
-  while (TryExtractTillTime(Time::Infinity(), block, stamp, spare)) delete block;
+  while (TryExtractTillTime(Time::Infinity(), block, stamp, spare)) {
+    if (block == nullptr) continue;
+    for (auto& ref : block->Commands()) {
+      if (ref) commands.push_back(std::move(ref));
+    }
+    delete block;
+  }
 }
 
 void MemoryTransport::DataPipeWithMessageReturn::ReleaseWaiting() {
@@ -169,9 +212,26 @@ MemoryTransport::~MemoryTransport() {
   TickBlock tick = nullptr;
   Time stamp;
   while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) DropTick(tick);
-  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays);
+  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays, mReturnedCommands);
   mUntrustedToTrustedPipe.ReleaseWaiting();
   mOutgoingMessages.clear();
+  SendBackCommands();
+  ReleaseReturnedCommands();
+}
+
+void MemoryTransport::SendBackCommands() {
+  if (mReturnedCommands.empty()) return;
+  mCommandReturnPipe.SendData(std::move(mReturnedCommands), Time::Zero());
+  mReturnedCommands = CommandArray();
+}
+
+void MemoryTransport::ReleaseReturnedCommands() {
+  CommandArray back;
+  Time stamp;
+  while (mCommandReturnPipe.TryExtractTillTime(Time::Infinity(), back, stamp)) {
+    mCommandsReturned += int32_t(back.size());
+    back.clear();
+  }
 }
 
 void MemoryTransport::TakeOutgoingArray() {
@@ -192,9 +252,18 @@ Shared::List<Common::ClientInfo>* MemoryTransport::ExtractClientsCommands(TimeSp
   Block block = nullptr;
   Time stamp;
   while (mUntrustedToTrustedPipe.TryExtractTillTime(tickSpan.End(), block, stamp, mSpareArrays)) {
-    if (block != nullptr) info.ticksData.emplace_back(block);
+    if (block == nullptr) continue;
+    for (auto& ref : block->Commands()) {
+      if (!ref) continue;
+      Common::Commands::CommandData* copy = CopyOnThisThread(*ref);
+      if (copy == nullptr) continue;  // goes on as it came
+      mReturnedCommands.push_back(std::move(ref));
+      ref = CommandRef::FromPool(copy);
+    }
+    info.ticksData.emplace_back(block);
   }
   clients->push_back(std::move(info));
+  SendBackCommands();
   return clients;
 }
 
@@ -223,11 +292,14 @@ void MemoryTransport::CloseTrusted() {
     while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) DropTick(tick);
   }
   mOutgoingMessages.clear();
-  // The arrays the client sent back so far go back here, on this thread.
-  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays);
+  // The arrays the client sent back so far go back here, on this thread;
+  // the commands still on their way go home.
+  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays, mReturnedCommands);
+  SendBackCommands();
 }
 
 void MemoryTransport::SendCommands(const Shared::Battle::IWorld& provider, const ICommandReader& commands) {
+  if (OnCommandsSent) OnCommandsSent(provider, commands);
   const int32_t count = commands.Count();
   if (mClientClosed.load(std::memory_order_acquire)) {
     for (int32_t i = 0; i < count; ++i) ReleaseCommand(commands[i]);
@@ -250,6 +322,7 @@ void MemoryTransport::SendCommands(const Shared::Battle::IWorld& provider, const
 }
 
 IUntrustedSideTransport::TickEnumerable* MemoryTransport::EnumerateTrustedLogicTicks(TimeSpan) {
+  ReleaseReturnedCommands();
   TickEnumerable* ticks = Shared::ObjectPool<TickEnumerable>::Allocate();
   std::lock_guard<std::mutex> guard(mConsumerGuard);
   TickBlock tick = nullptr;
@@ -260,6 +333,7 @@ IUntrustedSideTransport::TickEnumerable* MemoryTransport::EnumerateTrustedLogicT
 
 void MemoryTransport::CloseUntrusted() {
   if (mClientClosed.exchange(true, std::memory_order_acq_rel)) return;
+  ReleaseReturnedCommands();
   if (!mTrustedClosed.load(std::memory_order_acquire)) {
     // A last chunk without a block takes the waiting arrays home.
     if (mUntrustedToTrustedPipe.WaitingArrays() > 0) mUntrustedToTrustedPipe.SendData(nullptr, Time::Zero());

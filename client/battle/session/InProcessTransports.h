@@ -14,6 +14,7 @@
 // every trusted message reaches the client world at once through an event.
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -227,8 +228,10 @@ class MemoryTransport final : public AsyncTransport {
     // Trusted thread; `spare` gets the emptied arrays.
     bool TryExtractTillTime(Time time, Block& data, Time& dataTime, std::vector<MessageArray>& spare);
     // Every chunk out whatever its stamp (messages released, blocks
-    // dropped); the caller is the pipe's consumer or the pipe has none.
-    void DestroyTrusted(std::vector<MessageArray>& spare);
+    // dropped, their commands moved to `commands`); the caller is the
+    // pipe's consumer or the pipe has none.
+    void DestroyTrusted(std::vector<MessageArray>& spare,
+                        std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef>& commands);
     // The client's waiting arrays, released on the calling thread.
     void ReleaseWaiting();
 
@@ -259,14 +262,30 @@ class MemoryTransport final : public AsyncTransport {
 
   int32_t OutgoingCount() const { return int32_t(mOutgoingMessages.size()); }
   int32_t WaitingArrays() const { return mUntrustedToTrustedPipe.WaitingArrays(); }
+  // Client commands released back on the client thread so far.
+  int32_t CommandsReturned() const { return mCommandsReturned; }
+  // Client thread: sees each tick's block before it leaves (tests, tools).
+  std::function<void(const Shared::Battle::IWorld& provider, const ICommandReader& commands)> OnCommandsSent;
 
  protected:
   void ProcessMessage(Serializer::ModelRef<Serializer::IDataStruct> msg) override;
 
  private:
+  using CommandRef = Shared::Battle::UntrustedLogicTickData::CommandRef;
+  using CommandArray = std::vector<CommandRef>;
+
   void TakeOutgoingArray();
+  // Trusted thread: the commands gone back so far leave for the client.
+  void SendBackCommands();
+  // Client thread: the commands that came back are released here.
+  void ReleaseReturnedCommands();
 
   DataPipeWithMessageReturn mUntrustedToTrustedPipe;
+  // The client's commands come from the client thread's pools: the trusted
+  // side acts on copies of its own and the originals go back to be
+  // released where they were made.
+  DataPipeConcurrent<CommandArray> mCommandReturnPipe;
+  CommandArray mReturnedCommands;
   DataPipeConcurrent<TickBlock> mTrustedToUntrustedPipe;
   // Held by the client's extraction and by the trusted side's drain, so the
   // two never overlap.
@@ -275,6 +294,7 @@ class MemoryTransport final : public AsyncTransport {
   std::vector<MessageArray> mSpareArrays;
   std::atomic<bool> mTrustedClosed{false};
   std::atomic<bool> mClientClosed{false};
+  int32_t mCommandsReturned = 0;
 };
 
 // --- A shared world ------------------------------------------------------------------------------------

@@ -1,0 +1,133 @@
+#pragma once
+
+// The player's own hero: once per client logic tick the sticks and buttons
+// of BattleInput become at most one move, one weapon change and one cast
+// command, in that order. Keeps the current target (automatic choice by
+// priority score, aim assist along the aim stick), one target selector per
+// button and the aim of the button being held.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/common/commands/Commands.h"
+#include "battle/common/data/UniversalTarget.h"
+#include "battle/common/slots/AbilitySlot.h"
+#include "client/battle/world/BattleEventListener.h"
+#include "client/battle/world/BattleInput.h"
+#include "client/battle/world/UserStrategy.h"
+
+namespace Client::Battle::Untrusted {
+
+class HumanInput final : public Strategy, public IUserInputHandler {
+ public:
+  static constexpr float POWER_THRESHOLD_JUMP = 0.8f;
+  static constexpr float COS_ANGLE_THRESHOLD_JUMP = 0.7f;
+  static constexpr float POWER_THRESHOLD_CROUCH = 0.5f;
+  static constexpr float COS_ANGLE_THRESHOLD_CROUCH = 0.7f;
+  static constexpr float COS_ANGLE_THRESHOLD_CROUCH_HOLD = 0.57f;
+  // Below this share of a tick's full-speed distance the stick does not move.
+  static constexpr float MOVE_THRESHOLD = 0.1f;
+  // Direction search keeps candidates within this cosine of the best one.
+  static constexpr float DIRECTION_GROUP_THRESHOLD = 0.01f;
+  static constexpr int32_t BUTTONS = 16;
+  // Buttons 0..8 carry ability slots.
+  static constexpr int32_t SLOT_BUTTONS = 9;
+
+  // `world` is the client world (also read as IWorld); borrowed.
+  explicit HumanInput(Shared::Battle::IWorld& world);
+  ~HumanInput() override;
+  HumanInput(const HumanInput&) = delete;
+  HumanInput& operator=(const HumanInput&) = delete;
+
+  // The factory the user strategy component makes human input with.
+  static void InstallAsHumanInput();
+
+  static Common::AbilitySlotType GetSlot(JoystickButtonType buttonType, Common::AbilitySlotId& slotTypeId,
+                                         Common::AbilitySlotId currentAttackSlot);
+  static JoystickButtonType GetButtonType(Common::AbilitySlotType slotType, Common::AbilitySlotId slotId);
+
+  std::string ToString() const;
+
+  // --- Strategy ---
+  void AttachTo(Shared::Battle::IUnit* unit) override;
+  void UpdateAbilitySet() override;
+  void Attaching(Shared::Battle::IUnit* unit) override;
+  void Detaching() override;
+  void OnDie() override;
+  void ProcessStep(Shared::Battle::IWorld& world, ICommandWriter& commandSet) override;
+
+  // --- IUserInputHandler ---
+  void SetJumpEnabled(bool value) override { _isJumpEnabled = value; }
+  void SwitchWeapon() override { _isWeaponSwitchPressed = true; }
+  void SetTargetListener(ITargetListener* targetListener) override { _targetListener = targetListener; }
+  void SetAttackSlot(Common::AbilitySlotId slotId) override;
+
+  // For the HUD and tests.
+  Shared::Battle::IUnit* Target() const { return _target; }
+  const Common::UniversalTarget& CurrentUniversalTarget() const { return _universalTarget; }
+  JoystickButtonType ActiveActionType() const { return _activeActionType; }
+  Common::AbilitySlotId CurrentAttackSlot() const { return _currentAttackSlot; }
+  const TargetSelector* GetTargetSelector(JoystickButtonType button) const;
+
+ private:
+  struct MoveDelta {
+    Geom2d::Vector delta;
+    bool isTryJump = false;
+    bool isTryCrouch = false;
+  };
+  struct SlotSubscription {
+    Common::IAbilitySlotInfo* slot = nullptr;
+    Common::IAbilitySlotInfo::ChangedEvent::Subscription id = 0;
+  };
+
+  Shared::Battle::IUnitParams* Params() const;
+  bool CanSelfMove() const;
+  bool CanSelfRotate() const;
+  MoveDelta CalculateMoveDelta(Shared::Battle::IUnit& unit);
+  Common::Commands::TryCastAbilityCommandData* ManageAbilityButton(JoystickButtonType button, bool& isCasting);
+  Common::Commands::TryCastAbilityCommandData* BuildCast(Common::AbilitySlotType slotType, Common::AbilitySlotId id,
+                                               const Common::IAbilitySlotInfo& slot);
+  Geom2d::Vector GetCastPosition(const Common::ITargetSelectorData* d) const;
+  TargetSelector* SelectorFor(JoystickButtonType button);
+  bool IsTargetValid(bool isNotIgnoreUntargetable, const Shared::Battle::IUnit* target,
+                     const Shared::Battle::IUnit* caster, Geom2d::Vector castPos, float attackRange,
+                     Common::UnitSide side, const std::vector<Common::UnitClassValue>& priorities) const;
+  bool IsTargetValid(bool isNotIgnoreUntargetable, const Shared::Battle::IUnit* target,
+                     const Common::ITargetSelectorData* d, Geom2d::Vector castPos) const;
+  Common::UnitSide GetUnitSide(const Shared::Battle::IUnit* unit) const;
+  void GetAllTargets(std::vector<Shared::Battle::IUnit*>& result, Geom2d::Vector position, float distance,
+                     Common::UnitSide side, Common::UnitClassValue classMask) const;
+  float GetTargetPriorityScore(const Shared::Battle::IUnit* unit, Geom2d::Vector castPos, float maxDistance) const;
+  void ManageBestTarget(bool isNotIgnoreUntargetable, const Common::ITargetSelectorData* d, JoystickButtonType button,
+                        Geom2d::Vector castPos);
+  Shared::Battle::IUnit* FindTargetByDirection(Geom2d::Vector direction, JoystickButtonType button, float threshold);
+  bool IsUniversalTargetValid(bool isNotIgnoreUntargetable, const Common::ITargetSelectorData* d,
+                              Geom2d::Vector castPos, const Common::UniversalTarget& target);
+  void SetTarget(Shared::Battle::IUnit* target);
+  bool UpdateTargetSelector(JoystickButtonType button, Common::IAbilitySlotInfo*& slotInfo);
+  void UpdateSelectorFromSlot(JoystickButtonType button, const Common::IAbilitySlotInfo* slot);
+  void AttachSlots();
+  void DetachSlots();
+  void UpdateAbilitySlotInfo(Common::AbilitySlotType slotType, Common::AbilitySlotId slotTypeId,
+                             Common::AbilitySlotChangeState changeState);
+
+  Shared::Battle::IWorld& _world;
+  Common::AbilitySlotId _currentAttackSlot{0};
+  std::array<std::optional<TargetSelector>, BUTTONS> _targetSelectors;
+  std::array<Shared::Time, BUTTONS> _abilitySlotReplaceTime{};
+  ITargetListener* _targetListener = nullptr;
+  bool _isJumpEnabled = false;
+  bool _isWeaponSwitchPressed = false;
+  std::vector<Shared::Battle::IUnit*> _closestManualTargets;
+  std::vector<Shared::Battle::IUnit*> _targetsSearch;
+  Shared::Battle::IUnit* _target = nullptr;
+  Common::UniversalTarget _universalTarget;
+  JoystickButtonType _activeActionType = JoystickButtonType::ATTACK;
+  bool mPrevCrouchState = false;
+  std::array<SlotSubscription, SLOT_BUTTONS> mSlotSubscriptions{};
+};
+
+}  // namespace Client::Battle::Untrusted
