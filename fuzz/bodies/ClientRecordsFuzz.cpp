@@ -7,9 +7,13 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/replay/ReplayLog.h"
+#include "battle/common/model/BattleModelIds.h"
 #include "client/battle/session/ReplayTicks.h"
+#include "client/battle/world/ClientMessages.h"
+#include "net/models/NetModels.h"
 #include "testing/battle/MemoryLogWriter.h"
 #include "testing/battle/ScriptedClientBattle.h"
+#include "testing/battle/TestWorld.h"
 
 namespace Mixed::Fuzz {
 
@@ -17,12 +21,21 @@ namespace Common = Shared::Battle::Common;
 
 const std::vector<uint8_t>& ClientRecordsHead() {
   static const std::vector<uint8_t> head = [] {
+    // The battle models (the head's), the tick blocks' row, then the client
+    // forms of the messages (the recorded trusted ticks').
+    Testing::Battle::EnsureBattleModels();
+    Shared::Protocol::RegisterNetBattleModels();
+    Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+    Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+    Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+    Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
     Testing::Battle::MemoryLogWriter writer(false);
-    Common::BattleTopology topology(true, false, {{Common::ClientId(7)}});
+    auto topology =
+        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(7), Common::MissionType::BasePVE, 1, false);
     Common::PlayerDataSet players;
     Common::ReplayWriterHelper::WriteHead(writer, 0, 1, 1, "m", Common::BattleMode::AsyncPVE,
                                           Common::BattleScriptType::BattleScene_PVE_1,
-                                          Common::MatchMakerBasketType::Common, topology, players);
+                                          Common::MatchMakerBasketType::Common, *topology, players);
     return writer.Content;
   }();
   return head;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/common/commands/Commands.h"
 #include "core/Exceptions.h"
+#include "core/ScopeExit.h"
+#include "core/pools/ObjectPool.h"
+#include "net/models/TickData.h"
 #include "log/Log.h"
 
 namespace Mixed {
@@ -138,6 +142,87 @@ ReplayTickReader::TickInfo& ReplayTickReader::ProcessCallback(Action action) {
 Shared::DateTime ReplayReadDateTimeProvider::Now() const {
   ReplayTickReader::TickInfo& tick = mReader.ProcessCallback(Action::DateTimeUtcNow);
   return tick.EndCall->ReadData<DateTimeData>().Value;
+}
+
+// --- Transports ---------------------------------------------------------------------------------
+
+bool CommandsWriteData::Serialize(Serializer::IBinarySerializer& dst) {
+  if (Commands == nullptr) return true;
+  for (int32_t i = 0; i < Commands->Count(); ++i) {
+    // Lent to the writer, which only reads it.
+    std::unique_ptr<Serializer::IDataStruct> lent(dynamic_cast<Serializer::IDataStruct*>((*Commands)[i]));
+    Shared::ScopeExit giveBack([&lent] { (void)lent.release(); });
+    if (!dst.Add(lent)) return false;
+  }
+  return true;
+}
+
+bool TrustedTicksData::Serialize(Serializer::IBinarySerializer& dst) {
+  if (!dst.isReader()) {
+    int32_t count = Value != nullptr ? Value->Count() : 0;
+    dst.Add(count);
+    for (int32_t i = 0; i < count; ++i) {
+      Shared::Protocol::TrustedLogicTickData* tick = (*Value)[i];
+      if (tick == nullptr || !tick->Serialize(dst)) return false;
+    }
+    return true;
+  }
+  int32_t count = 0;
+  dst.Add(count);
+  auto* reader = dynamic_cast<Serializer::IDataReader*>(&dst);
+  if (count < 0 || (reader != nullptr && !reader->CanRead(count, 1))) {
+    throw Shared::InvalidDataException("More recorded trusted ticks than bytes left: " + std::to_string(count));
+  }
+  Value = Shared::ObjectPool<IUntrustedSideTransport::TickEnumerable>::Allocate();
+  for (int32_t i = 0; i < count; ++i) {
+    auto tick = std::make_unique<Shared::Protocol::TrustedLogicTickData>();
+    if (!tick->Serialize(dst)) {
+      for (int32_t k = 0; k < Value->Count(); ++k) delete (*Value)[k];
+      Value->Release();
+      Value = nullptr;
+      return false;
+    }
+    Value->Add(tick.release());
+  }
+  return true;
+}
+
+void UntrustedReplayWriterTransport::SendCommands(const Shared::Battle::IWorld& provider,
+                                                  const ICommandReader& commands) {
+  CommandsWriteData payload(&commands);
+  mWriter.WriteStart(Action::TransportSendCommands, &payload);
+  mTransport.SendCommands(provider, commands);
+  mWriter.WriteEnd(Action::TransportSendCommands, nullptr);
+}
+
+IUntrustedSideTransport::TickEnumerable* UntrustedReplayWriterTransport::EnumerateTrustedLogicTicks(
+    Shared::TimeSpan tickSpan) {
+  mWriter.WriteStart(Action::TransportEnumerateTicks, nullptr);
+  TickEnumerable* ticks = mTransport.EnumerateTrustedLogicTicks(tickSpan);
+  TrustedTicksData payload(ticks);
+  mWriter.WriteEnd(Action::TransportEnumerateTicks, &payload);
+  return ticks;
+}
+
+void UntrustedReplayReadTransport::SendCommands(const Shared::Battle::IWorld&, const ICommandReader& commands) {
+  ReplayTickReader::TickInfo& tick = mReader.ProcessCallback(Action::TransportSendCommands);
+  try {
+    CommandsWriteData payload(&commands);
+    tick.StartCall->VerifyData(payload);
+  } catch (const std::exception& e) {
+    Shared::Log::wtf(e);
+  }
+  // Nothing is sent: the commands go back.
+  for (int32_t i = 0; i < commands.Count(); ++i) {
+    if (auto* releasable = dynamic_cast<Shared::IReleasable*>(commands[i])) releasable->Release();
+  }
+}
+
+IUntrustedSideTransport::TickEnumerable* UntrustedReplayReadTransport::EnumerateTrustedLogicTicks(Shared::TimeSpan) {
+  ReplayTickReader::TickInfo& tick = mReader.ProcessCallback(Action::TransportEnumerateTicks);
+  TrustedTicksData payload = tick.EndCall->ReadData<TrustedTicksData>();
+  if (payload.Value == nullptr) throw Shared::InvalidDataException("The recorded trusted ticks do not read");
+  return payload.Value;
 }
 
 // --- Playback -----------------------------------------------------------------------------------

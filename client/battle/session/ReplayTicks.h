@@ -19,7 +19,9 @@
 #include "battle/common/tick/ILogWriter.h"
 #include "battle/common/tick/TickRecords.h"
 #include "client/battle/world/BattleEventListener.h"
+#include "client/battle/world/UntrustedInterfaces.h"
 #include "core/time/DateTimeProviders.h"
+#include "net/models/TickData.h"
 #include "serializer/binary/IDataStruct.h"
 
 namespace Mixed {
@@ -122,6 +124,63 @@ class ReplayReadDateTimeProvider final : public Shared::IDateTimeProvider {
  public:
   explicit ReplayReadDateTimeProvider(ReplayTickReader& reader) : mReader(reader) {}
   Shared::DateTime Now() const override;
+
+ private:
+  ReplayTickReader& mReader;
+};
+
+using Client::Battle::Untrusted::ICommandReader;
+using Client::Battle::Untrusted::IUntrustedSideTransport;
+
+// The commands of one tick, each as a model with its prefix, no count;
+// nothing when the queue is absent. Written (and verified) only.
+struct CommandsWriteData final : Serializer::IDataStruct {
+  const ICommandReader* Commands = nullptr;
+  explicit CommandsWriteData(const ICommandReader* commands) : Commands(commands) {}
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+};
+
+// Trusted ticks as a count and each tick's fields; reading makes a new
+// enumerable of new ticks (the caller owns them, as from a transport).
+struct TrustedTicksData final : Serializer::IDataStruct {
+  IUntrustedSideTransport::TickEnumerable* Value = nullptr;
+  TrustedTicksData() = default;
+  explicit TrustedTicksData(IUntrustedSideTransport::TickEnumerable* value) : Value(value) {}
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+};
+
+// The client world's transport, recorded: what it sends and what it is
+// given, as callbacks of the open outer call.
+class UntrustedReplayWriterTransport final : public IUntrustedSideTransport {
+ public:
+  // Neither is owned; both outlive this one.
+  UntrustedReplayWriterTransport(ReplayTickWriter& writer, IUntrustedSideTransport& transport)
+      : mWriter(writer), mTransport(transport) {}
+  void SendCommands(const Shared::Battle::IWorld& provider, const ICommandReader& commands) override;
+  TickEnumerable* EnumerateTrustedLogicTicks(Shared::TimeSpan tickSpan) override;
+  void ReleaseMessages(Client::Battle::Untrusted::MessageArray& messages) override {
+    mTransport.ReleaseMessages(messages);
+  }
+  void Close() override { mTransport.Close(); }
+  void RecycleTick(std::unique_ptr<Shared::Protocol::TrustedLogicTickData> tick) override {
+    mTransport.RecycleTick(std::move(tick));
+  }
+
+ private:
+  ReplayTickWriter& mWriter;
+  IUntrustedSideTransport& mTransport;
+};
+
+// The same answered from the log: the recorded ticks, whatever the span;
+// the commands sent are compared with the recorded ones ("Verify Error:
+// ..." for each difference) and go nowhere.
+class UntrustedReplayReadTransport final : public IUntrustedSideTransport {
+ public:
+  explicit UntrustedReplayReadTransport(ReplayTickReader& reader) : mReader(reader) {}
+  void SendCommands(const Shared::Battle::IWorld& provider, const ICommandReader& commands) override;
+  TickEnumerable* EnumerateTrustedLogicTicks(Shared::TimeSpan tickSpan) override;
+  void ReleaseMessages(Client::Battle::Untrusted::MessageArray& messages) override { messages.clear(); }
+  void Close() override {}
 
  private:
   ReplayTickReader& mReader;

@@ -194,3 +194,110 @@ TEST(ClientRecordsFuzz, CorpusAndDamagedSeedsStayClean) {
 }
 
 }  // namespace
+
+#include "battle/common/commands/Commands.h"
+#include "client/battle/tests/SampleBattleRig.h"
+#include "core/pools/ObjectPool.h"
+#include "net/models/TickData.h"
+#include "testing/battle/TestWorld.h"
+
+namespace {
+
+namespace Untrusted = Client::Battle::Untrusted;
+
+// The real transport under the recording one: one tick a call, numbered.
+class CountingTransport final : public Untrusted::IUntrustedSideTransport {
+ public:
+  void SendCommands(const Shared::Battle::IWorld&, const Untrusted::ICommandReader& commands) override {
+    Sent.push_back(commands.Count());
+    for (int32_t i = 0; i < commands.Count(); ++i) {
+      if (auto* releasable = dynamic_cast<Shared::IReleasable*>(commands[i])) releasable->Release();
+    }
+  }
+  TickEnumerable* EnumerateTrustedLogicTicks(Shared::TimeSpan) override {
+    TickEnumerable* ticks = Shared::ObjectPool<TickEnumerable>::Allocate();
+    ++mNext;
+    ticks->Add(new Shared::Protocol::TrustedLogicTickData(Shared::ID<Common::LogicTick>(mNext), Shared::Time(50 * mNext),
+                                                          Shared::Time(50 * mNext), {}));
+    return ticks;
+  }
+  void ReleaseMessages(Untrusted::MessageArray& messages) override { messages.clear(); }
+  void Close() override {}
+  std::vector<int32_t> Sent;
+
+ private:
+  int32_t mNext = 0;
+};
+
+// The tick ids a client world takes from the transport, its ticks dropped.
+std::vector<int32_t> TakeTicks(Untrusted::IUntrustedSideTransport& transport, Shared::TimeSpan span) {
+  std::vector<int32_t> ids;
+  Untrusted::IUntrustedSideTransport::TickEnumerable* ticks = transport.EnumerateTrustedLogicTicks(span);
+  for (int32_t i = 0; i < ticks->Count(); ++i) {
+    ids.push_back((*ticks)[i]->TickId().mId);
+    delete (*ticks)[i];
+  }
+  ticks->Release();
+  return ids;
+}
+
+size_t VerifyErrors(const Testing::LogCapture& log) {
+  size_t n = 0;
+  for (const auto& line : log.Lines()) n += line.Text.find("Verify Error") != std::string::npos ? 1 : 0;
+  return n;
+}
+
+TEST(ClientRecords, TheTransportsTicksAndCommandsAreRecordedAndAnsweredFromTheLog) {
+  ClientBattleTests::EnsureClientModels();
+  Testing::Battle::TestWorld world(Common::WorldType::Untrusted);
+  MemoryLogWriter writer(false);
+  Mixed::ReplayTickWriter ticks(writer);
+  CountingTransport real;
+  Mixed::UntrustedReplayWriterTransport recordingTransport(ticks, real);
+  std::vector<std::vector<int32_t>> liveTicks;
+  auto live = std::make_unique<ScriptedClientBattle>();
+  live->OnLogic = [&] {
+    liveTicks.push_back(TakeTicks(recordingTransport, Shared::TimeSpan(Shared::Time(0), Shared::DeltaTime(50))));
+    Untrusted::CommandQueueCtl none;
+    recordingTransport.SendCommands(world, none);
+    Untrusted::CommandQueueCtl one;
+    one.Push(Common::Commands::RespawnCommandData::Construct(Common::EntityId(3)));
+    recordingTransport.SendCommands(world, one);
+  };
+  Mixed::ReplayWriterBattle recording(ticks, std::move(live));
+  recording.Tick(Shared::DeltaTime(50));
+  recording.Tick(Shared::DeltaTime(50));
+  recording.VisualTick(Shared::DeltaTime(50));
+  EXPECT_THAT(real.Sent, ElementsAre(0, 1, 0, 1));
+
+  auto log = LogOf(writer);
+  for (bool sameCommands : {true, false}) {
+    auto played = std::make_unique<ScriptedClientBattle>();
+    ScriptedClientBattle& inner = *played;
+    Mixed::AsyncBattleUntrustedReplay replay(*log, std::move(played));
+    Mixed::UntrustedReplayReadTransport readTransport(replay.Reader());
+    std::vector<std::vector<int32_t>> playedTicks;
+    inner.OnLogic = [&] {
+      // Another span than recorded: the recorded ticks all the same.
+      playedTicks.push_back(TakeTicks(readTransport, Shared::TimeSpan(Shared::Time(500), Shared::DeltaTime(10))));
+      Untrusted::CommandQueueCtl none;
+      readTransport.SendCommands(world, none);
+      Untrusted::CommandQueueCtl one;
+      one.Push(Common::Commands::RespawnCommandData::Construct(Common::EntityId(sameCommands ? 3 : 4)));
+      readTransport.SendCommands(world, one);
+    };
+    Testing::LogCapture log2;
+    replay.VisualTick(Shared::DeltaTime(50));
+    EXPECT_EQ(playedTicks, liveTicks);
+    EXPECT_EQ(liveTicks, (std::vector<std::vector<int32_t>>{{1}, {2}}));
+    // An empty queue verifies against an empty payload; a changed command
+    // is reported, not raised.
+    if (sameCommands) {
+      EXPECT_EQ(VerifyErrors(log2), 0u);
+    } else {
+      EXPECT_GE(VerifyErrors(log2), 2u);
+    }
+  }
+}
+
+}  // namespace
