@@ -1,6 +1,6 @@
 #include "app/SessionRun.h"
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,12 +114,19 @@ class MissionContext final : public CB::IBattleSessionContext {
                                                 *mStart.Descriptions, std::move(players), std::move(topology),
                                                 listener, pve, &proxy, 1, mServices);
     Nest = nest.get();
+    // Before the machine's own handler, which leaves the battle: the last
+    // tick is still there to be seen.
+    nest->SubscribeBattleFinished([this](const Shared::Meta::BattleResult&) {
+      if (OnFinished) OnFinished();
+    });
     return nest;
   }
 
   static constexpr Common::ClientId PLAYER = Common::ClientId(1);
   // Good from CreateBattleNest until the machine's exit callback returns.
   Mixed::AsyncPveBattleNest* Nest = nullptr;
+  // Told when the nest finishes its battle, while the battle still lives.
+  std::function<void()> OnFinished;
 
  private:
   const Trusted::PveBattleStart& mStart;
@@ -133,117 +140,6 @@ Trusted::TrustedLogic* WorldOf(Mixed::AsyncPveBattleNest* nest) {
   auto* battle = wrapper != nullptr ? dynamic_cast<Mixed::AsyncBattle*>(wrapper->Battle()) : nullptr;
   return battle != nullptr ? &battle->TrustedWorld() : nullptr;
 }
-
-// Units as they come and go, for the report's table and timeline.
-class UnitWatch {
- public:
-  UnitWatch(const Trusted::PveBattleStart& start) : mStart(start) {}
-
-  void Tick(Trusted::TrustedLogic& world, const Common::BattleTopology& topology, int64_t now) {
-    std::map<int32_t, std::string> spawned;
-    Shared::HashDictionary<int32_t, bool> present;
-    for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
-      const int32_t id = unit->Id().mId;
-      present.Set(id, true);
-      Trusted::PveUnitRow* row = mRows.TryGet(id);
-      if (row == nullptr && unit->IsAlive()) {
-        Trusted::PveUnitRow fresh;
-        fresh.UnitId = id;
-        fresh.DescriptionId = unit->DescriptionId();
-        fresh.Name = NameOf(fresh.DescriptionId);
-        fresh.Team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
-        fresh.Hero = unit->ClassType().Matches(Common::UnitClassType::Hero, false);
-        fresh.SpawnedMs = now - TICK_MS;
-        std::string& names = spawned[fresh.Team];
-        names += (names.empty() ? "" : ", ") + (fresh.Name.empty() ? std::string("unit") : fresh.Name) + " (" +
-                 std::to_string(id) + ")";
-        mRows.Set(id, std::move(fresh));
-        continue;
-      }
-      if (row != nullptr && row->DiedMs < 0 && !unit->IsAlive()) row->DiedMs = now;
-    }
-    for (auto& [id, row] : mRows) {
-      if (row.DiedMs < 0 && !present.ContainsKey(id)) row.DiedMs = now;
-    }
-    for (const auto& [team, names] : spawned) {
-      Timeline.push_back(Trusted::PveTimelineEntry{now - TICK_MS, "spawn", "team " + std::to_string(team) + ": " + names});
-    }
-    for (auto& [id, row] : mRows) {
-      if (row.DiedMs == now) {
-        Timeline.push_back(Trusted::PveTimelineEntry{
-            now, "death",
-            (row.Name.empty() ? std::string("unit") : row.Name) + " (" + std::to_string(id) + "), team " +
-                std::to_string(row.Team)});
-      }
-    }
-  }
-
-  static Trusted::PveProgress Progress(Trusted::TrustedLogic& world, const Common::BattleTopology& topology,
-                                       int64_t now) {
-    Trusted::PveProgress progress;
-    progress.TimeMs = now;
-    for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
-      progress.Teams.push_back(Trusted::PveTeamState{int32_t(Common::TeamExt::GetTeamId(topology.GetPlayerTeamAt(i))), 0, 0});
-    }
-    for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
-      if (!unit->IsAlive()) continue;
-      const int32_t team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
-      for (Trusted::PveTeamState& state : progress.Teams) {
-        if (state.Team != team) continue;
-        ++state.Alive;
-        state.Health += unit->Health();
-      }
-    }
-    return progress;
-  }
-
-  std::vector<Trusted::PveUnitRow> Rows(const Trusted::BattleStatisticsTracker* tracker) const {
-    std::vector<Trusted::PveUnitRow> rows;
-    for (const auto& [id, seen] : mRows) {
-      Trusted::PveUnitRow row = seen;
-      const auto* tally = tracker != nullptr ? tracker->UnitTallies().TryGet(Common::EntityId(id)) : nullptr;
-      if (tally != nullptr) {
-        row.DamageDealt = tally->DamageDealt;
-        row.DamageTaken = tally->DamageTaken;
-        row.Healing = tally->Healing;
-        row.Kills = tally->Kills;
-        if (tally->KilledBy.IsValid()) {
-          row.KilledBy = tally->KilledBy.mId;
-          row.KilledByName = NameOf(tally->KilledByDescriptionId);
-        }
-        for (const auto& [ability, count] : tally->Casts) {
-          row.CastsByAbility.push_back(Trusted::PveUnitRow::Casts{ability, AbilityName(row.DescriptionId, ability), count});
-        }
-      }
-      rows.push_back(std::move(row));
-    }
-    return rows;
-  }
-
-  std::vector<Trusted::PveTimelineEntry> Timeline;
-  static constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
-
- private:
-  std::string NameOf(int16_t descriptionId) const {
-    const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
-    return description != nullptr ? description->Name() : std::string();
-  }
-  std::string AbilityName(int16_t descriptionId, int32_t abilityId) const {
-    const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
-    const Common::AbilitySetData* abilities = description != nullptr ? description->Abilities() : nullptr;
-    if (abilities == nullptr) return {};
-    for (const auto& slot : abilities->Slots) {
-      if (slot == nullptr) continue;
-      for (const auto& item : slot->SlotItems) {
-        if (item != nullptr && item->AbilityId == abilityId) return item->Name;
-      }
-    }
-    return {};
-  }
-
-  const Trusted::PveBattleStart& mStart;
-  Shared::HashDictionary<int32_t, Trusted::PveUnitRow> mRows;
-};
 
 }  // namespace
 
@@ -276,7 +172,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   services.Views = &views;
   CB::BattleStateMachine machine(context, services);
 
-  UnitWatch watch(start);
+  Trusted::PveUnitTracker watch(*start.Descriptions);
   bool exited = false;
   CB::ExitReason reason = CB::ExitReason::Unknown;
   std::unique_ptr<Shared::Meta::BattleResult> result;
@@ -302,24 +198,33 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
 
   const float frame = float(options.FrameMs) / 1000.0f;
   bool timeUp = false;
-  // A frame runs at most one tick: the loop is bounded by the ticks the
-  // limit holds times the frames a tick needs, and some frames of set-up.
-  const int64_t framesPerTick = (UnitWatch::TICK_MS + options.FrameMs - 1) / options.FrameMs;
-  const int64_t maxFrames = (options.TimeLimitMs / UnitWatch::TICK_MS + 2) * framesPerTick + 1000;
-  for (int64_t i = 0; i < maxFrames && !exited; ++i) {
-    machine.Update(frame);
+  constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
+  // After a frame, and when the battle finishes (the machine leaves it in
+  // the same frame): a tick not seen yet goes to the tracker.
+  auto observe = [&] {
     Mixed::AsyncPveBattleNest* nest = context.Nest;
     Trusted::TrustedLogic* world = WorldOf(nest);
-    if (world == nullptr || nest->ClientBattle() == nullptr) continue;
+    if (world == nullptr || nest->ClientBattle() == nullptr) return false;
     const int64_t now = nest->ClientBattle()->Time().MilliSeconds();
     gameTime = nest->ClientBattle()->GameTime().MilliSeconds();
-    if (now == lastTime) continue;
+    if (now == lastTime) return false;
     lastTime = now;
-    watch.Tick(*world, nest->Topology(), now);
+    watch.Watch(*world, nest->Topology(), now, nest->StatisticsTracker());
     if (options.OnProgress && now % Trusted::PveHostOptions::PROGRESS_MS == 0) {
-      options.OnProgress(UnitWatch::Progress(*world, nest->Topology(), now));
+      options.OnProgress(Trusted::PveUnitTracker::Progress(*world, nest->Topology(), now));
     }
-    if (now >= options.TimeLimitMs && machine.CurrentStateType() == CB::BattleStateType::Battle) {
+    return true;
+  };
+  context.OnFinished = [&] { observe(); };
+  // A frame runs at most one tick: the loop is bounded by the ticks the
+  // limit holds times the frames a tick needs, and some frames of set-up.
+  const int64_t framesPerTick = (TICK_MS + options.FrameMs - 1) / options.FrameMs;
+  const int64_t maxFrames = (options.TimeLimitMs / TICK_MS + 2) * framesPerTick + 1000;
+  for (int64_t i = 0; i < maxFrames && !exited; ++i) {
+    machine.Update(frame);
+    if (!observe()) continue;
+    Mixed::AsyncPveBattleNest* nest = context.Nest;
+    if (lastTime >= options.TimeLimitMs && machine.CurrentStateType() == CB::BattleStateType::Battle) {
       // The battle as it stands when the limit comes.
       timeUp = true;
       const Common::IStatisticsSummary* summary = nest->ClientBattle()->StatisticsSummary();
@@ -335,10 +240,10 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   for (int32_t i = 0; i < 4 && !exited; ++i) machine.Update(frame);
 
   outcome.Finished = !timeUp && reason == CB::ExitReason::BattleFinished;
-  outcome.Ticks = int32_t(lastTime / UnitWatch::TICK_MS);
+  outcome.Ticks = int32_t(lastTime / TICK_MS);
   outcome.LogicTimeMs = lastTime;
   outcome.GameTimeMs = gameTime;
-  outcome.Timeline = std::move(watch.Timeline);
+  outcome.Timeline = watch.TakeTimeline();
   outcome.Stars = stars.Achieved();
   outcome.PossibleStars = stars.Possible();
   if (result == nullptr) {

@@ -65,3 +65,15 @@ endif()
 # A replay of the plain run is not played through the session.
 run_client(0 plain --quiet --clock 1767225600 --replay-dir "${WORK}/plain")
 run_client(3 mixed --session --replay "${WORK}/plain/2026.01.01 00-00-00.replay.zip")
+
+# The session plays the battle the plain run plays: it ends on the same
+# tick with the same result and heroes (the unit ids of the table may
+# differ, the client world takes ids of its own).
+run_client(0 plainSeven --quiet --seed 7 --clock 1767225600 --replay-dir "${WORK}/plainSeven")
+foreach(pattern "result: [^\n]+" "hero [^\n]+\n(hero [^\n]+\n)*")
+  string(REGEX MATCH "${pattern}" fromPlain "${plainSeven}")
+  string(REGEX MATCH "${pattern}" fromSession "${live}")
+  if(fromPlain STREQUAL "" OR NOT fromPlain STREQUAL fromSession)
+    message(FATAL_ERROR "the session ended otherwise than the plain run:\n--- plain:\n${plainSeven}\n--- session:\n${live}")
+  endif()
+endforeach()

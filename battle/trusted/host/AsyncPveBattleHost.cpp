@@ -175,11 +175,6 @@ class AsyncPveBattleHost::Battle {
   };
 
   void Progress();
-  // Spawns and deaths of the tick just run.
-  void Watch();
-  std::string NameOf(int16_t descriptionId) const;
-  // The name a slot of the unit's description gives the ability.
-  std::string AbilityName(int16_t descriptionId, int32_t abilityId) const;
   // Chains the tick's snapshot into the state digest.
   void ChainState(const uint8_t* data, int32_t size);
   // The players under the player's role.
@@ -206,9 +201,7 @@ class AsyncPveBattleHost::Battle {
   HostParts::UnsharedHostLayer mUnshared{mVoid};
   std::unique_ptr<Common::TransportVirtual> mVirtual;
   HostParts::DiscardingLogWriter mDiscard;
-  // The units seen so far by id, in the order first seen.
-  HashDictionary<int32_t, PveUnitRow> mRows;
-  std::vector<PveTimelineEntry> mTimeline;
+  std::unique_ptr<PveUnitTracker> mUnits;
   std::string mStateDigest;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
@@ -298,6 +291,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
                                                *mStart.Mission, mStart.Map, mStart.Descriptions, mStart.AiTemplates,
                                                nullptr);
   mTracker = std::make_unique<BattleStatisticsTracker>(*mTopology, mClock.get());
+  mUnits = std::make_unique<PveUnitTracker>(*mStart.Descriptions);
 
   // The player sits behind no connection: a virtual one over a transport
   // without clients, recorded or replaced by the replay layers.
@@ -368,7 +362,7 @@ bool AsyncPveBattleHost::Battle::Step() {
       return false;
     }
   }
-  Watch();
+  mUnits->Watch(*mWorld, *mTopology, LogicTimeMs(), mTracker.get());
   if (int64_t(mTicks) * PveHostOptions::TICK_MS % PveHostOptions::PROGRESS_MS == 0) Progress();
   if (mLogic->IsFinished()) {
     if (mReader != nullptr && !mReader->Replay().ticks.empty()) {
@@ -406,31 +400,36 @@ std::unique_ptr<Common::PlayerDataSet> AsyncPveBattleHost::Battle::PlayersFor(co
 
 void AsyncPveBattleHost::Battle::Progress() {
   if (!mOptions.OnProgress) return;
+  mOptions.OnProgress(PveUnitTracker::Progress(*mWorld, *mTopology, LogicTimeMs()));
+}
+
+// --- Units ------------------------------------------------------------------------
+
+PveProgress PveUnitTracker::Progress(TrustedLogic& world, const Common::BattleTopology& topology, int64_t nowMs) {
   PveProgress progress;
-  progress.TimeMs = int64_t(mTicks) * PveHostOptions::TICK_MS;
-  for (int32_t i = 0; i < mTopology->PlayerTeamCount(); ++i) {
-    progress.Teams.push_back(
-        PveTeamState{int32_t(Common::TeamExt::GetTeamId(mTopology->GetPlayerTeamAt(i))), 0, 0});
+  progress.TimeMs = nowMs;
+  for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
+    progress.Teams.push_back(PveTeamState{int32_t(Common::TeamExt::GetTeamId(topology.GetPlayerTeamAt(i))), 0, 0});
   }
-  for (IUnitImpl* unit : mWorld->UnitRepository().All()) {
+  for (IUnitImpl* unit : world.UnitRepository().All()) {
     if (!unit->IsAlive()) continue;
-    const int32_t team = int32_t(Common::TeamExt::GetTeamId(*mTopology, unit->Role()));
+    const int32_t team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
     for (PveTeamState& state : progress.Teams) {
       if (state.Team != team) continue;
       ++state.Alive;
       state.Health += unit->Health();
     }
   }
-  mOptions.OnProgress(progress);
+  return progress;
 }
 
-std::string AsyncPveBattleHost::Battle::NameOf(int16_t descriptionId) const {
-  const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
+std::string PveUnitTracker::NameOf(int16_t descriptionId) const {
+  const auto* description = mDescriptions.GetUnitDescription(descriptionId);
   return description != nullptr ? description->Name() : std::string();
 }
 
-std::string AsyncPveBattleHost::Battle::AbilityName(int16_t descriptionId, int32_t abilityId) const {
-  const auto* description = mStart.Descriptions->GetUnitDescription(descriptionId);
+std::string PveUnitTracker::AbilityName(int16_t descriptionId, int32_t abilityId) const {
+  const auto* description = mDescriptions.GetUnitDescription(descriptionId);
   const Common::AbilitySetData* abilities = description != nullptr ? description->Abilities() : nullptr;
   if (abilities == nullptr) return {};
   for (const auto& slot : abilities->Slots) {
@@ -442,11 +441,11 @@ std::string AsyncPveBattleHost::Battle::AbilityName(int16_t descriptionId, int32
   return {};
 }
 
-void AsyncPveBattleHost::Battle::Watch() {
-  const int64_t now = int64_t(mTicks) * PveHostOptions::TICK_MS;
+void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& topology, int64_t now,
+                           const BattleStatisticsTracker* tracker) {
   std::map<int32_t, std::string> spawned;
   HashDictionary<int32_t, bool> present;
-  for (IUnitImpl* unit : mWorld->UnitRepository().All()) {
+  for (IUnitImpl* unit : world.UnitRepository().All()) {
     const int32_t id = unit->Id().mId;
     present.Set(id, true);
     PveUnitRow* row = mRows.TryGet(id);
@@ -455,7 +454,7 @@ void AsyncPveBattleHost::Battle::Watch() {
       fresh.UnitId = id;
       fresh.DescriptionId = unit->DescriptionId();
       fresh.Name = NameOf(fresh.DescriptionId);
-      fresh.Team = int32_t(Common::TeamExt::GetTeamId(*mTopology, unit->Role()));
+      fresh.Team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
       fresh.Hero = unit->ClassType().Matches(Common::UnitClassType::Hero, false);
       // Alive at the end of the tick: it came during it.
       fresh.SpawnedMs = now - PveHostOptions::TICK_MS;
@@ -476,7 +475,7 @@ void AsyncPveBattleHost::Battle::Watch() {
   }
   for (auto& [id, row] : mRows) {
     if (row.DiedMs != now) continue;
-    const auto* tally = mTracker->UnitTallies().TryGet(EntityId(id));
+    const auto* tally = tracker != nullptr ? tracker->UnitTallies().TryGet(EntityId(id)) : nullptr;
     std::string text = (row.Name.empty() ? std::string("unit") : row.Name) + " (" + std::to_string(id) + "), team " +
                        std::to_string(row.Team);
     if (tally != nullptr && tally->KilledBy.IsValid()) {
@@ -488,18 +487,12 @@ void AsyncPveBattleHost::Battle::Watch() {
   }
 }
 
-void AsyncPveBattleHost::Battle::ChainState(const uint8_t* data, int32_t size) {
-  const std::string tick = MD5Helper::GetMd5Hash(std::span<const uint8_t>(data, size_t(size)));
-  mStateDigest = MD5Helper::GetMd5Hash(std::string_view(mStateDigest + tick));
-}
-
-void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
-  outcome.Ticks = mTicks;
-  outcome.LogicTimeMs = int64_t(mTicks) * PveHostOptions::TICK_MS;
-  outcome.Timeline = mTimeline;
+std::vector<PveUnitRow> PveUnitTracker::Rows(const BattleStatisticsTracker* tracker) const {
+  std::vector<PveUnitRow> rows;
   for (const auto& [id, seen] : mRows) {
     PveUnitRow row = seen;
-    if (const auto* tally = mTracker->UnitTallies().TryGet(EntityId(id))) {
+    const auto* tally = tracker != nullptr ? tracker->UnitTallies().TryGet(EntityId(id)) : nullptr;
+    if (tally != nullptr) {
       row.DamageDealt = tally->DamageDealt;
       row.DamageTaken = tally->DamageTaken;
       row.Healing = tally->Healing;
@@ -512,7 +505,22 @@ void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
         row.CastsByAbility.push_back(PveUnitRow::Casts{ability, AbilityName(row.DescriptionId, ability), count});
       }
     }
-    outcome.Units.push_back(std::move(row));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void AsyncPveBattleHost::Battle::ChainState(const uint8_t* data, int32_t size) {
+  const std::string tick = MD5Helper::GetMd5Hash(std::span<const uint8_t>(data, size_t(size)));
+  mStateDigest = MD5Helper::GetMd5Hash(std::string_view(mStateDigest + tick));
+}
+
+void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {
+  outcome.Ticks = mTicks;
+  outcome.LogicTimeMs = int64_t(mTicks) * PveHostOptions::TICK_MS;
+  if (mUnits != nullptr) {
+    outcome.Timeline = mUnits->Timeline();
+    outcome.Units = mUnits->Rows(mTracker.get());
   }
   outcome.StateDigest = mStateDigest;
   outcome.Finished = mLogic->IsFinished();

@@ -189,6 +189,41 @@ struct PveBattleOutcome {
   std::string StateDigest;
 };
 
+class BattleStatisticsTracker;
+
+// The units of a battle as they come and go, read from the trusted world
+// after each logic tick: the report's table and the spawns and deaths of its
+// timeline. The host keeps one; a run that steps the world otherwise (the
+// battle session) keeps its own.
+class PveUnitTracker {
+ public:
+  // Outlives the tracker.
+  explicit PveUnitTracker(const Common::Descriptions& descriptions) : mDescriptions(descriptions) {}
+
+  // After the logic tick that ended at `nowMs`; the statistics name the
+  // killers of the dead (null: none named).
+  void Watch(TrustedLogic& world, const Common::BattleTopology& topology, int64_t nowMs,
+             const BattleStatisticsTracker* tracker);
+  // Every unit seen, in the order first seen alive, with the statistics'
+  // tallies (null: none).
+  std::vector<PveUnitRow> Rows(const BattleStatisticsTracker* tracker) const;
+  const std::vector<PveTimelineEntry>& Timeline() const { return mTimeline; }
+  std::vector<PveTimelineEntry> TakeTimeline() { return std::move(mTimeline); }
+
+  // The living units of each player team at `nowMs`.
+  static PveProgress Progress(TrustedLogic& world, const Common::BattleTopology& topology, int64_t nowMs);
+
+ private:
+  std::string NameOf(int16_t descriptionId) const;
+  // The name a slot of the unit's description gives the ability.
+  std::string AbilityName(int16_t descriptionId, int32_t abilityId) const;
+
+  const Common::Descriptions& mDescriptions;
+  // The units seen so far by id, in the order first seen.
+  HashDictionary<int32_t, PveUnitRow> mRows;
+  std::vector<PveTimelineEntry> mTimeline;
+};
+
 class AsyncPveBattleHost {
  public:
   AsyncPveBattleHost(const PveBattleStart& start, PveHostOptions options);

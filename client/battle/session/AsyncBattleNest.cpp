@@ -6,6 +6,7 @@
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "client/battle/server/AsyncServerBattle.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/session/WarmUp.h"
@@ -334,6 +335,19 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
     mPlayback = battle.get();
     return battle;
   }
+  if (mServices.Flags.multiThreadAsync) {
+    // The trusted world on the local server's logic thread: the script
+    // talks to the client over the cross-thread channel.
+    mPveMemoryTransport = std::make_unique<Trusted::PVEExtMemoryTransport>();
+    mExtension = std::make_unique<PVEExtension>(mPveBattleEventListener, *mPveMemoryTransport);
+    std::unique_ptr<Trusted::BattleScript> script =
+        Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveMemoryTransport);
+    mClientData = mSyncClientDataBuilder->Build();
+    std::unique_ptr<AsyncServerBattle> battle = AsyncServerBattle::Construct(
+        nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
+        mTelemetry.get(), SeedForBattle(), nullptr, mFrameStatsProvider, mServices.Clock);
+    return std::make_unique<PVEBattleWrapper>(*mExtension, std::move(battle));
+  }
   if (writeReplays) {
     mReplayWriter = GetReplayWriter(mServices.Flags.writeReplaysFull);
     mReplayPath.clear();
@@ -380,6 +394,11 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
     Trusted::BattleStatisticsTracker& statisticsTracker, bool) {
   std::unique_ptr<Trusted::BattleScript> script = Trusted::ConstructBattleScriptHeper::ConstructBasicBattleScript(*mTopology);
   mClientData = mSyncClientDataBuilder->Build();
+  if (mServices.Flags.multiThreadAsync) {
+    return AsyncServerBattle::Construct(nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet,
+                                        mLIP_Proxy, &statisticsTracker, mTelemetry.get(), SeedForBattle(), nullptr,
+                                        mFrameStatsProvider, mServices.Clock);
+  }
   return AsyncBattle::Build(nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy,
                             &statisticsTracker, mTelemetry.get(), mFrameStatsProvider, SeedForBattle(),
                             mServices.Clock);

@@ -179,6 +179,8 @@ class AsyncPveBattleNest final : public AsyncBattleNest {
  private:
   IPVEBattleEventListener& mPveBattleEventListener;
   std::unique_ptr<Shared::Battle::Trusted::PVEExtTransportVoid> mPveTransport;
+  // The local server's channel instead (multiThreadAsync).
+  std::unique_ptr<Shared::Battle::Trusted::PVEExtMemoryTransport> mPveMemoryTransport;
   std::unique_ptr<PVEExtension> mExtension;
 };
 

@@ -7,6 +7,7 @@
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "client/battle/server/AsyncServerBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleAssets.h"
 #include "client/battle/session/BattleStateMachine.h"
@@ -399,6 +400,70 @@ TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
   playback.Replay = log.get();
   const SessionEnd played = PlayThroughTheMachine(sample, playback, 21);
   EXPECT_NE(played.PlaybackFailure.find("the random check"), std::string::npos) << played.PlaybackFailure;
+}
+
+}  // namespace
+
+#include "testing/Deadline.h"
+
+namespace {
+
+// multiThreadAsync: the trusted world on the local server's logic thread,
+// both nests. The frames run as fast as the loop goes; the client world
+// waits on the logic within the prediction limit, so the loop is bounded by
+// the test's deadline rather than by a count of frames.
+TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::Deadline deadline("the sample mission on the local server", std::chrono::seconds(240));
+  std::optional<Common::Team> winner;
+  bool onLocalServer = false;
+  Mixed::AsyncServerBattle* server = nullptr;
+  std::string failure;
+  int64_t logicMs = 0;
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVE,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        Mixed::AsyncNestServices services;
+        services.Flags.multiThreadAsync = true;
+        // No replay is written from the logic thread's battle.
+        services.Flags.writeReplays = true;
+        auto nest = sample.Make(listener, pve, &proxy, 1, services);
+        nest->BattleStarted.Add([&](Shared::Battle::IClientBattle* battle) {
+          auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(battle);
+          server = wrapper != nullptr ? dynamic_cast<Mixed::AsyncServerBattle*>(wrapper->Battle()) : nullptr;
+          onLocalServer = server != nullptr;
+        });
+        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+          winner = result.WinnerTeamId();
+          if (server != nullptr) failure = server->FailureText();
+          if (server != nullptr) logicMs = server->Controller().LogicTime().MilliSeconds();
+        });
+        return nest;
+      });
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices services;
+  services.Views = &views;
+  CB::BattleStateMachine machine(context, services);
+  CB::ExitReason reason = CB::ExitReason::Unknown;
+  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) { reason = r; };
+  while (machine.CurrentStateType() != CB::BattleStateType::BattleFinished &&
+         machine.CurrentStateType() != CB::BattleStateType::Exit) {
+    machine.Update(0.05f);
+  }
+  EXPECT_TRUE(onLocalServer);
+  ASSERT_NE(views.Last, nullptr);
+  views.Last->Continue();
+  machine.Update(0.05f);
+  EXPECT_EQ(reason, CB::ExitReason::BattleFinished);
+  ASSERT_TRUE(winner.has_value());
+  // The trusted logic finished the battle on its thread: no hang, no lost
+  // client. (The player's hero waits for input there, so the battle takes
+  // its own course.)
+  EXPECT_EQ(failure, "");
+  EXPECT_GT(logicMs, 0);
+  EXPECT_EQ(logicMs % 50, 0);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "fuzz/bodies/InputReplayFuzz.h"
+
+#include <memory>
+#include <vector>
+
+#include "client/battle/session/InputReplay.h"
+
+namespace Client::Battle::Fuzz {
+
+bool RunInputReplay(const uint8_t* data, size_t size) {
+  auto asset = std::make_shared<const BinaryAsset>(BinaryAsset{"fuzz.m", std::vector<uint8_t>(data, data + size)});
+  std::unique_ptr<BattleReplay> replay = ReplayFile(asset).Load();
+  if (replay == nullptr) return true;
+  // What was read writes back as it was read.
+  const std::vector<uint8_t> written = replay->ToBytes();
+  std::unique_ptr<BattleReplay> again = BattleReplay::FromBytes(written.data(), written.size());
+  if (again == nullptr || again->ToBytes() != written) return false;
+  // Playing it through moves only forward and ends.
+  int32_t index = 0;
+  for (const auto& sample : replay->Inputs()) {
+    const int32_t before = index;
+    replay->PlayInput(Shared::Time(sample.TimeMs), index, nullptr);
+    if (index < before) return false;
+  }
+  BattleInput::Reset();
+  return true;
+}
+
+}  // namespace Client::Battle::Fuzz
