@@ -8,6 +8,7 @@
 #include "meta/models/ContainerModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/RuneModels.h"
 
 namespace Testing::App {
 
@@ -178,6 +179,22 @@ void MetaScreensRecorder::OpenAggregatorScore(const std::string& displayName, co
                                               int32_t points, int32_t stars) {
   Lines.push_back("aggregator-score " + displayName + " | " + displayDescription + " | " + std::to_string(points) +
                   " " + std::to_string(stars));
+}
+
+void MetaScreensRecorder::OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                                const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                                const Meta::Common::Yal::Rune::RuneClientItem& newRune) {
+  Lines.push_back("merge-ok " + oldRune1.ItemId.ToString() + " " + oldRune2.ItemId.ToString() + " " +
+                  newRune.ItemId.ToString());
+}
+
+void MetaScreensRecorder::OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                             const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                             const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                                             const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) {
+  Lines.push_back("merge-fail " + oldRune1.ItemId.ToString() + " " + oldRune2.ItemId.ToString() + " " +
+                  (currentRune1 != nullptr ? currentRune1->ItemId.ToString() : "-") + " " +
+                  (currentRune2 != nullptr ? currentRune2->ItemId.ToString() : "-"));
 }
 
 }  // namespace Testing::App

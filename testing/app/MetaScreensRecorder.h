@@ -10,7 +10,8 @@
 // battle: "video-popup <title> | <text> | <drops> | <placement> <building>
 // <hero task> <quest or ->", "leaderboard-place <points> <board or ->",
 // "leaderboard-skip", "coop-result <percent> <heroes> <own> <allies or ->",
-// "aggregator-score <name> | <description> | <points> <stars>"), the last
+// "aggregator-score <name> | <description> | <points> <stars>"; "merge-ok
+// <old> <old> <new>", "merge-fail <old> <old> <now or -> <now or ->"), the last
 // dialog and the last window callback kept so that a test can press them. Installed while it
 // lives; main thread only.
 
@@ -73,6 +74,13 @@ class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Cli
                                std::function<void()> onSubmit) override;
   void OpenAggregatorScore(const std::string& displayName, const std::string& displayDescription, int32_t points,
                            int32_t stars) override;
+  void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                             const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                             const Meta::Common::Yal::Rune::RuneClientItem& newRune) override;
+  void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                          const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                          const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                          const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) override;
 
   std::vector<std::string> Lines;
   std::optional<Client::Hooks::DialogRequest> LastDialog;

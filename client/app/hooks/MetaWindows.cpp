@@ -39,6 +39,11 @@ class SilentMetaWindows final : public IMetaWindows {
     if (onSubmit) onSubmit();
   }
   void OpenAggregatorScore(const std::string&, const std::string&, int32_t, int32_t) override {}
+  void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem&, const Meta::Common::Yal::Rune::RuneClientItem&,
+                             const Meta::Common::Yal::Rune::RuneClientItem&) override {}
+  void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem&, const Meta::Common::Yal::Rune::RuneClientItem&,
+                          const Meta::Common::Yal::Rune::RuneClientItem*,
+                          const Meta::Common::Yal::Rune::RuneClientItem*) override {}
 };
 
 SilentMetaWindows& Silent() {

@@ -37,6 +37,9 @@ class GetLeaderBoardResponse;
 namespace Shared::ArvMeta::Items {
 class ContainersBuildingItem;
 }  // namespace Shared::ArvMeta::Items
+namespace Meta::Common::Yal::Rune {
+class RuneClientItem;
+}
 
 namespace Client::Hooks {
 
@@ -52,6 +55,7 @@ struct MoreWindowIds {
   static constexpr int32_t NewLeaderBoardPlace = 95;
   static constexpr int32_t SyncPveBattleResult = 114;
   static constexpr int32_t AggregatorScoreWindow = 128;
+  static constexpr int32_t RunesMergeWindow = 135;
 };
 
 // Where a rewarded video that raises a reward is shown from.
@@ -127,6 +131,16 @@ class IMetaWindows {
   // (localized), the score and the stars.
   virtual void OpenAggregatorScore(const std::string& displayName, const std::string& displayDescription,
                                    int32_t points, int32_t stars) = 0;
+
+  // RunesMergeWindow opened: the fused rune, or the runes as they are now
+  // (null for one the fusion used up).
+  virtual void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                     const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                     const Meta::Common::Yal::Rune::RuneClientItem& newRune) = 0;
+  virtual void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                  const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                  const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                                  const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) = 0;
 };
 
 IMetaWindows& MetaWindows();

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
 #include "client/app/hooks/MetaScreens.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/PlatformServices.h"
@@ -12,10 +11,9 @@
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/RecordCopy.h"
 #include "client/app/network/MetaProtocol.h"
 #include "log/Log.h"
-#include "serializer/binary/DataReader.h"
-#include "serializer/binary/DataWriter.h"
 
 namespace ArvMeta::PlayerData {
 
@@ -78,27 +76,6 @@ void ReportFinish(int64_t battleId, const std::string& missionUID, const std::st
                   int32_t playTime, Client::Battle::ExitReason exitReason, const BattleResults::FinishInfo& info) {
   Client::Hooks::CommonStatistic().AddTolvanMetricBattleFinish(battleId, missionUID, missionName, type, playTime,
                                                                exitReason, info);
-}
-
-// A record copied through its own wire form, so that the copy owns all it
-// holds; null when it does not read back.
-template <class T>
-std::unique_ptr<T> CopyOf(const T& record) {
-  // The records' factory: a drop holds typed database records.
-  Shared::Battle::Common::CommonResoucesFactory factory;
-  Serializer::DataWriter writer(factory);
-  // Writing only reads the record.
-  if (!const_cast<T&>(record).Serialize(writer)) return nullptr;
-  const std::vector<uint8_t> bytes = writer.ToArray();
-  Serializer::DataReader reader(factory, nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  auto copy = std::make_unique<T>();
-  try {
-    if (!copy->Serialize(reader)) return nullptr;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-  return copy;
 }
 
 // True when the drop holds a reward that shows now (a capped currency at
