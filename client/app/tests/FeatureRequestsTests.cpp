@@ -376,27 +376,28 @@ TEST_F(FeatureRequests, AFusionOpensTheMergeWindowWithTheRunesAsTheyWereAndAreNo
   }
 }
 
-TEST_F(FeatureRequests, GameEventMessagesReachListenersOfTheLatestActivationOnly) {
+TEST_F(FeatureRequests, GameEventMessagesReachOnlyTheirListeners) {
   Items::GameEventsSubService* events = Service().GameEvents();
   ASSERT_NE(events, nullptr);
+  // Messages come in the order sent: the last one of a push says it is in.
   auto push = [&](size_t count) {
     return server.WithSession(0, [count](MetaYalProtocol& p) {
       Common::PendingGameEvents pending;
       for (size_t i = 0; i < count; ++i) pending.GameEvents.push_back(std::make_unique<Common::PendingGameEvent>());
       p.GameEvents.PendingGameEventsUpdate.Send(pending);
-      Common::CoopBattleSearchFailedRequest failed;
-      p.GameEvents.CoopBattleSearchFailed.Send(failed);
+      Common::CoopBattleSearchStoppedRequest stopped;
+      p.GameEvents.CoopBattleSearchStopped.Send(stopped);
     });
   };
-  // Nobody listens: dropped without a word.
+  int stopped = 0;
+  events->CoopBattleSearchStoppedRequest.Add([&](const Common::CoopBattleSearchStoppedRequest&) { ++stopped; });
+  // Nobody listens to the pending events yet: dropped without a word.
   ASSERT_TRUE(push(1));
-  rig.Pump(20);
+  ASSERT_TRUE(rig.PumpUntil([&] { return stopped == 1; }));
   std::vector<size_t> got;
-  int searchFailed = 0;
   events->PendingGameEventsUpdate.Add([&](const Common::PendingGameEvents& e) { got.push_back(e.GameEvents.size()); });
-  events->CoopBattleSearchFailedRequest.Add([&](const Common::CoopBattleSearchFailedRequest&) { ++searchFailed; });
   ASSERT_TRUE(push(2));
-  ASSERT_TRUE(rig.PumpUntil([&] { return searchFailed == 1; }));
+  ASSERT_TRUE(rig.PumpUntil([&] { return stopped == 2; }));
   EXPECT_EQ(got, std::vector<size_t>{2});
 }
 
