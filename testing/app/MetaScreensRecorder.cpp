@@ -8,6 +8,7 @@
 #include "meta/models/ContainerModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/RuneModels.h"
 
 namespace Testing::App {
 
@@ -148,5 +149,52 @@ TermLocalizer::TermLocalizer() {
 }
 
 TermLocalizer::~TermLocalizer() { Client::Hooks::SetLocalizer({}); }
+
+void MetaScreensRecorder::OpenRewardedVideoRewardsPopup(
+    const std::string& title, const std::string& text,
+    const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& rewards,
+    const Client::Hooks::RewardedVideoContext& context) {
+  Lines.push_back("video-popup " + title + " | " + text + " | " + std::to_string(rewards.size()) + " | " +
+                  std::to_string(context.PlacementIndex) + " " + context.BuildingItemId.ToString() + " " +
+                  context.HeroTaskId.ToString() + " " + (context.QuestId ? context.QuestId->ToString() : "-"));
+}
+
+void MetaScreensRecorder::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard,
+                                                  int16_t points) {
+  Lines.push_back("leaderboard-place " + std::to_string(points) + (leaderBoard != nullptr ? " board" : " -"));
+}
+
+void MetaScreensRecorder::FinishLeaderBoardPlaceAnimation() { Lines.push_back("leaderboard-skip"); }
+
+void MetaScreensRecorder::OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& result,
+                                                  std::function<void()> onSubmit) {
+  Lines.push_back("coop-result " + std::to_string(result.DamagePercent) + " " +
+                  std::to_string(result.HeroDescIds != nullptr ? result.HeroDescIds->size() : 0) + " " +
+                  std::to_string(result.PlayerDrop != nullptr ? result.PlayerDrop->size() : 0) + " " +
+                  (result.AlliesDrop != nullptr ? std::to_string(result.AlliesDrop->size()) : "-"));
+  LastCallback = std::move(onSubmit);
+}
+
+void MetaScreensRecorder::OpenAggregatorScore(const std::string& displayName, const std::string& displayDescription,
+                                              int32_t points, int32_t stars) {
+  Lines.push_back("aggregator-score " + displayName + " | " + displayDescription + " | " + std::to_string(points) +
+                  " " + std::to_string(stars));
+}
+
+void MetaScreensRecorder::OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                                const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                                const Meta::Common::Yal::Rune::RuneClientItem& newRune) {
+  Lines.push_back("merge-ok " + oldRune1.ItemId.ToString() + " " + oldRune2.ItemId.ToString() + " " +
+                  newRune.ItemId.ToString());
+}
+
+void MetaScreensRecorder::OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                             const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                             const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                                             const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) {
+  Lines.push_back("merge-fail " + oldRune1.ItemId.ToString() + " " + oldRune2.ItemId.ToString() + " " +
+                  (currentRune1 != nullptr ? currentRune1->ItemId.ToString() : "-") + " " +
+                  (currentRune2 != nullptr ? currentRune2->ItemId.ToString() : "-"));
+}
 
 }  // namespace Testing::App

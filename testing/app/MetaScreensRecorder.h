@@ -6,7 +6,12 @@
 // "building 12", "spinner open", "spinner close", "rewards 2"; the item
 // rules' windows: "bank 1", "exchange 51x10", "price-dialog ...", "go-to 4",
 // "where-to-find 13", "tooltip 13", "tooltip-drop 13", "rewards-popup ...",
-// "rewards-window 3:1 4:2", "box-rewards 7 ...", "replaced 3"), the last
+// "rewards-window 3:1 4:2", "box-rewards 7 ...", "replaced 3"; after a
+// battle: "video-popup <title> | <text> | <drops> | <placement> <building>
+// <hero task> <quest or ->", "leaderboard-place <points> <board or ->",
+// "leaderboard-skip", "coop-result <percent> <heroes> <own> <allies or ->",
+// "aggregator-score <name> | <description> | <points> <stars>"; "merge-ok
+// <old> <old> <new>", "merge-fail <old> <old> <now or -> <now or ->"), the last
 // dialog and the last window callback kept so that a test can press them. Installed while it
 // lives; main thread only.
 
@@ -60,6 +65,22 @@ class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Cli
   void OpenReplacedReward(const std::string& title, const std::string& text,
                           const Shared::ArvMeta::ItemIdWithCount& replaced,
                           const std::vector<Shared::ArvMeta::ItemIdWithCount>& replacement) override;
+  void OpenRewardedVideoRewardsPopup(const std::string& title, const std::string& text,
+                                     const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& rewards,
+                                     const Client::Hooks::RewardedVideoContext& context) override;
+  void OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard, int16_t points) override;
+  void FinishLeaderBoardPlaceAnimation() override;
+  void OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& result,
+                               std::function<void()> onSubmit) override;
+  void OpenAggregatorScore(const std::string& displayName, const std::string& displayDescription, int32_t points,
+                           int32_t stars) override;
+  void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                             const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                             const Meta::Common::Yal::Rune::RuneClientItem& newRune) override;
+  void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                          const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                          const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                          const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) override;
 
   std::vector<std::string> Lines;
   std::optional<Client::Hooks::DialogRequest> LastDialog;

@@ -32,6 +32,14 @@ class MetaDoubleSession final : public AckRawServerProtocol {
   bool HasStopped() const { return mStopped.load(); }
   int32_t KeyNumber() const { return mKeyNumber; }
 
+  // A model written as the recorded requests are.
+  std::vector<uint8_t> Write(Serializer::IDataStruct& model) {
+    if (Factory() == nullptr) return {};
+    Serializer::DataWriter writer(const_cast<Serializer::IDataStructFactory&>(*Factory()));
+    model.Serialize(writer);
+    return writer.ToArray();
+  }
+
   // A typed frame of the item update declaration whose model bytes stop
   // half-way.
   bool SendCut() {
@@ -432,6 +440,11 @@ bool MetaServerDouble::WaitConnected(size_t index) {
     std::shared_ptr<MetaDoubleSession> session = SessionAt(index);
     return session && session->IsConnectedToClient();
   });
+}
+
+std::vector<uint8_t> MetaServerDouble::WriteAsRequests(Serializer::IDataStruct& model, size_t index) const {
+  std::shared_ptr<MetaDoubleSession> session = SessionAt(index);
+  return session ? session->Write(model) : std::vector<uint8_t>();
 }
 
 bool MetaServerDouble::WithSession(size_t index, const std::function<void(MetaYalProtocol&)>& send) {

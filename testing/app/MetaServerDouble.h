@@ -98,6 +98,9 @@ class MetaServerDouble {
   // Every request model taken, by declaration name, in arrival order,
   // written again with the protocol's factory.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Requests() const;
+  // A model written with the model table of session `index`, as the
+  // recorded requests are (typed records get the protocol's type indexes).
+  std::vector<uint8_t> WriteAsRequests(Serializer::IDataStruct& model, size_t index = 0) const;
   ProtocolTesting::Signal& Changes() { return *mChanges; }
 
   // For the sessions.

@@ -64,10 +64,17 @@ CoreLoopData::CoreLoopData() {
     mBattleServiceOwned = std::move(made.Owned);
     mBattleService = made.Typed;
   }
+  if (makers.BattleResults) {
+    Made<ArvMeta::PlayerData::BattleResults> made = makers.BattleResults();
+    mBattleResultsOwned = std::move(made.Owned);
+    mBattleResults = made.Typed;
+  }
 }
 
 CoreLoopData::~CoreLoopData() {
   if (Current() == this) SetCurrent(nullptr);
+  mBattleResults = nullptr;
+  mBattleResultsOwned.reset();
   mBattleService = nullptr;
   mBattleServiceOwned.reset();
   // The inventory goes before the databases its items point into.

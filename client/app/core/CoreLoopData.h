@@ -32,6 +32,9 @@ class MetaYalProtocol;
 namespace ArvMeta {
 class PlayerInventory;
 class BattleService;
+}  // namespace ArvMeta
+namespace ArvMeta::PlayerData {
+class BattleResults;
 }
 
 namespace Client::CoreLoop {
@@ -73,6 +76,7 @@ class CoreLoopData {
   struct ServiceMakers {
     std::function<Made<ArvMeta::PlayerInventory>()> PlayerInventory;
     std::function<Made<ArvMeta::BattleService>()> BattleService;
+    std::function<Made<ArvMeta::PlayerData::BattleResults>()> BattleResults;
   };
   // Replaces the makers the next data root uses.
   static void RegisterServices(ServiceMakers makers);
@@ -126,6 +130,10 @@ class CoreLoopData {
   ArvMeta::PlayerInventory* PlayerInventory() const { return mPlayerInventory; }
   // The match-maker's service (when registered), activated last.
   ArvMeta::BattleService* BattleService() const { return mBattleService; }
+  // The battle results reporting with its queue of delayed results (when
+  // registered); the lobby start calls its ProcessDelayedResults after the
+  // lobby-start actions.
+  ArvMeta::PlayerData::BattleResults* BattleResults() const { return mBattleResults; }
   ArvMeta::PlayerData::PlayerDataService& PlayerDataService() { return *mPlayerDataService; }
   Client::ServerTimeWatcher& ServerTime() { return *mServerTime; }
 
@@ -181,6 +189,8 @@ class CoreLoopData {
   ArvMeta::PlayerInventory* mPlayerInventory = nullptr;
   std::unique_ptr<IDataRootService> mBattleServiceOwned;
   ArvMeta::BattleService* mBattleService = nullptr;
+  std::unique_ptr<IDataRootService> mBattleResultsOwned;
+  ArvMeta::PlayerData::BattleResults* mBattleResults = nullptr;
   std::unique_ptr<ArvMeta::PlayerData::PlayerDataService> mPlayerDataService;
   std::unique_ptr<Client::ServerTimeWatcher> mServerTime;
   std::deque<std::function<void()>> _lobbyStartActions;

@@ -17,13 +17,33 @@ class SilentMetaWindows final : public IMetaWindows {
   void ShowTooltip(const Shared::CommonData::ItemBaseDescription&) override {}
   void ShowTooltip(const Shared::CommonData::Yal::DropItem&) override {}
   void OpenRewardsPopup(const std::string&, const std::string&, const Shared::CommonData::Yal::DropItems&) override {}
-  void OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>&, std::function<void()>) override {}
+  // A rewards display nobody sees is over at once, so what waits for it goes on.
+  void OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>&, std::function<void()> onFinish) override {
+    if (onFinish) onFinish();
+  }
   void OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem&,
                             const Shared::CommonData::Yal::ContainersPackDescription&,
                             const std::vector<Shared::ArvMeta::ItemIdWithCount>&,
-                            std::function<void()>) override {}
+                            std::function<void()> onFinish) override {
+    if (onFinish) onFinish();
+  }
   void OpenReplacedReward(const std::string&, const std::string&, const Shared::ArvMeta::ItemIdWithCount&,
                           const std::vector<Shared::ArvMeta::ItemIdWithCount>&) override {}
+  void OpenRewardedVideoRewardsPopup(const std::string&, const std::string&,
+                                     const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>&,
+                                     const RewardedVideoContext&) override {}
+  void OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse*, int16_t) override {}
+  void FinishLeaderBoardPlaceAnimation() override {}
+  // The co-op result's button is its only way on: unseen, it is pressed.
+  void OpenSyncPveBattleResult(const SyncPveBattleResultView&, std::function<void()> onSubmit) override {
+    if (onSubmit) onSubmit();
+  }
+  void OpenAggregatorScore(const std::string&, const std::string&, int32_t, int32_t) override {}
+  void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem&, const Meta::Common::Yal::Rune::RuneClientItem&,
+                             const Meta::Common::Yal::Rune::RuneClientItem&) override {}
+  void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem&, const Meta::Common::Yal::Rune::RuneClientItem&,
+                          const Meta::Common::Yal::Rune::RuneClientItem*,
+                          const Meta::Common::Yal::Rune::RuneClientItem*) override {}
 };
 
 SilentMetaWindows& Silent() {

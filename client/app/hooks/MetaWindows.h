@@ -6,14 +6,18 @@
 // reward windows, and the go-to of a base building; plus whether a
 // tutorial step runs now. The window layer installs its implementation at
 // start-up; until then a silent one answers (no tutorial, nothing shown,
-// no callback run).
+// no choice made: a window's continuation, as the end of a rewards
+// display, runs at once, a dialog's or a button's action never does).
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/app/hooks/MetaScreens.h"
+#include "meta/models/Item.h"
 
 namespace Shared::CommonData {
 class ItemBaseDescription;
@@ -26,10 +30,16 @@ class ContainersPackDescription;
 }  // namespace Shared::CommonData::Yal
 namespace Shared::ArvMeta {
 struct ItemIdWithCount;
+}  // namespace Shared::ArvMeta
+namespace Meta::ArvMeta::AsyncPvpArena {
+class GetLeaderBoardResponse;
 }
 namespace Shared::ArvMeta::Items {
 class ContainersBuildingItem;
 }  // namespace Shared::ArvMeta::Items
+namespace Meta::Common::Yal::Rune {
+class RuneClientItem;
+}
 
 namespace Client::Hooks {
 
@@ -41,6 +51,30 @@ struct MoreWindowIds {
   static constexpr int32_t RewardsPopup = 81;
   static constexpr int32_t CurrencyExchangeWindow = 106;
   static constexpr int32_t ReplacedRewardWindow = 146;
+  static constexpr int32_t Tower = 70;
+  static constexpr int32_t NewLeaderBoardPlace = 95;
+  static constexpr int32_t SyncPveBattleResult = 114;
+  static constexpr int32_t AggregatorScoreWindow = 128;
+  static constexpr int32_t RunesMergeWindow = 135;
+};
+
+// Where a rewarded video that raises a reward is shown from.
+struct RewardedVideoContext {
+  int32_t PlacementIndex = 0;
+  Shared::ArvMeta::Items::ItemID BuildingItemId = Shared::ArvMeta::Items::ItemID::Invalid;
+  Shared::ArvMeta::Items::ItemID HeroTaskId = Shared::ArvMeta::Items::ItemID::Invalid;
+  std::optional<Shared::ArvMeta::Items::ItemID> QuestId;
+};
+
+// What the co-op result window shows: the allies of the battle, the own
+// damage share and both drops (the allies' one absent when none came).
+struct SyncPveBattleResultView {
+  const std::vector<int16_t>* HeroDescIds = nullptr;
+  const std::vector<int16_t>* UnitSkinIds = nullptr;
+  const std::vector<std::string>* PlayerNames = nullptr;
+  int32_t DamagePercent = 0;
+  const std::vector<Shared::ArvMeta::ItemIdWithCount>* PlayerDrop = nullptr;
+  const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>* AlliesDrop = nullptr;
 };
 
 class IMetaWindows {
@@ -78,6 +112,35 @@ class IMetaWindows {
   virtual void OpenReplacedReward(const std::string& title, const std::string& text,
                                   const Shared::ArvMeta::ItemIdWithCount& replaced,
                                   const std::vector<Shared::ArvMeta::ItemIdWithCount>& replacement) = 0;
+
+  // --- after a battle (the views copy what they keep) ---
+  // RewardsPopup.InitWithRewardedVideo, opened.
+  virtual void OpenRewardedVideoRewardsPopup(
+      const std::string& title, const std::string& text,
+      const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& rewards,
+      const RewardedVideoContext& context) = 0;
+  // NewLeaderBoardPlaceWindow given the leaderboard (null: none cached)
+  // and the new points, opened.
+  virtual void OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard, int16_t points) = 0;
+  // The open leaderboard-place window's animation jumps to its end; nothing
+  // when it is not open.
+  virtual void FinishLeaderBoardPlaceAnimation() = 0;
+  // SyncPveBattleResult opened exclusively; onSubmit runs on its button.
+  virtual void OpenSyncPveBattleResult(const SyncPveBattleResultView& result, std::function<void()> onSubmit) = 0;
+  // AggregatorScoreWindow opened exclusively with the mission's texts
+  // (localized), the score and the stars.
+  virtual void OpenAggregatorScore(const std::string& displayName, const std::string& displayDescription,
+                                   int32_t points, int32_t stars) = 0;
+
+  // RunesMergeWindow opened: the fused rune, or the runes as they are now
+  // (null for one the fusion used up).
+  virtual void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                     const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                     const Meta::Common::Yal::Rune::RuneClientItem& newRune) = 0;
+  virtual void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                                  const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                                  const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                                  const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) = 0;
 };
 
 IMetaWindows& MetaWindows();

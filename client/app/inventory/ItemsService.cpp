@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "client/app/inventory/MissionsSubService.h"
+#include "client/app/inventory/FeatureSubServices.h"
 #include "client/app/inventory/SubServices.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "log/Log.h"
@@ -57,6 +58,33 @@ SubServiceTable& TheSubServiceTable() {
     };
     t->Makers[size_t(ItemsService::SubServiceKind::Tower)] = [](ItemsService& s) {
       return std::unique_ptr<ItemsService::SubService>(new TowerMissionsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::HeroTasks)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new HeroTaskBuildingService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Offers)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new OffersSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Mine)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new MineSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Shop)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new ShopSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::AsyncPvpArena)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new AsyncPvpArenaSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Craft)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new CraftSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::RewardedVideo)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new RewardedVideoSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::GameEvents)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new GameEventsSubService(s));
+    };
+    t->Makers[size_t(ItemsService::SubServiceKind::Runes)] = [](ItemsService& s) {
+      return std::unique_ptr<ItemsService::SubService>(new RunesSubService(s));
     };
     return t;
   }();
@@ -141,6 +169,24 @@ DailyMissionsSubService* ItemsService::DailyMissions() const {
 TowerMissionsSubService* ItemsService::Tower() const {
   return dynamic_cast<TowerMissionsSubService*>(Get(SubServiceKind::Tower));
 }
+
+HeroTaskBuildingService* ItemsService::HeroTasks() const { return dynamic_cast<HeroTaskBuildingService*>(Get(SubServiceKind::HeroTasks)); }
+
+OffersSubService* ItemsService::Offers() const { return dynamic_cast<OffersSubService*>(Get(SubServiceKind::Offers)); }
+
+MineSubService* ItemsService::Mine() const { return dynamic_cast<MineSubService*>(Get(SubServiceKind::Mine)); }
+
+ShopSubService* ItemsService::Shop() const { return dynamic_cast<ShopSubService*>(Get(SubServiceKind::Shop)); }
+
+AsyncPvpArenaSubService* ItemsService::AsyncPvpArena() const { return dynamic_cast<AsyncPvpArenaSubService*>(Get(SubServiceKind::AsyncPvpArena)); }
+
+CraftSubService* ItemsService::Craft() const { return dynamic_cast<CraftSubService*>(Get(SubServiceKind::Craft)); }
+
+RewardedVideoSubService* ItemsService::RewardedVideo() const { return dynamic_cast<RewardedVideoSubService*>(Get(SubServiceKind::RewardedVideo)); }
+
+GameEventsSubService* ItemsService::GameEvents() const { return dynamic_cast<GameEventsSubService*>(Get(SubServiceKind::GameEvents)); }
+
+RunesSubService* ItemsService::Runes() const { return dynamic_cast<RunesSubService*>(Get(SubServiceKind::Runes)); }
 
 void ItemsService::OnItemsUpdated(Shared::ArvMeta::Items::ItemsUpdate& update) {
   const bool finalPart = update.PartNum == update.MaxPartNum;

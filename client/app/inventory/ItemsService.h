@@ -33,6 +33,15 @@ class MissionsSubService;
 class StoryMissionsSubService;
 class DailyMissionsSubService;
 class TowerMissionsSubService;
+class HeroTaskBuildingService;
+class OffersSubService;
+class MineSubService;
+class ShopSubService;
+class AsyncPvpArenaSubService;
+class CraftSubService;
+class RewardedVideoSubService;
+class GameEventsSubService;
+class RunesSubService;
 
 class ItemsService {
  public:
@@ -115,6 +124,15 @@ class ItemsService {
   StoryMissionsSubService* StoryMissions() const;
   DailyMissionsSubService* DailyMissions() const;
   TowerMissionsSubService* Tower() const;
+  HeroTaskBuildingService* HeroTasks() const;
+  OffersSubService* Offers() const;
+  MineSubService* Mine() const;
+  ShopSubService* Shop() const;
+  AsyncPvpArenaSubService* AsyncPvpArena() const;
+  CraftSubService* Craft() const;
+  RewardedVideoSubService* RewardedVideo() const;
+  GameEventsSubService* GameEvents() const;
+  RunesSubService* Runes() const;
 
   MetaYalProtocol* CurrentProtocol() const { return _protocol; }
   // Entries waiting for the final part of their batch.

@@ -266,7 +266,10 @@ void MissionsSubService::CollectAggregatorMission(
     const Client::Battle::PlayerFinishBattleInfo& finishInfo, int32_t duration,
     std::function<void(const Common::CompleteAggregatorMissionRequest::Response&)> success,
     std::function<void()> error) {
-  if (!CanSend(Protocol(), "MissionsSubService.CollectAggregatorMission", nullptr)) return;
+  if (!CanSend(Protocol(), "MissionsSubService.CollectAggregatorMission", nullptr)) {
+    if (error) error();
+    return;
+  }
   Common::CompleteAggregatorMissionRequest request;
   request.IsWin = finishInfo.IsWin;
   request.Stars = uint8_t(finishInfo.Stars);
@@ -295,7 +298,10 @@ void MissionsSubService::CompleteCoopMission(bool isWin, int32_t percent, int32_
                                              const Shared::ArvMeta::HeroFragsMap& heroFrags, DropCallback onSuccess,
                                              std::function<void()> error) {
   _type = MissionType::None;
-  if (!CanSend(Protocol(), "MissionsSubService.CompleteCoopMission", nullptr)) return;
+  if (!CanSend(Protocol(), "MissionsSubService.CompleteCoopMission", nullptr)) {
+    if (error) error();
+    return;
+  }
   Common::CompleteCoopBattleRequest request;
   request.Success = isWin;
   request.DamagePercent = percent;

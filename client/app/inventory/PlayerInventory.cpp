@@ -2,6 +2,7 @@
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/MetaScreens.h"
+#include "client/app/inventory/BattleResults.h"
 #include "client/app/inventory/BattleService.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
@@ -635,6 +636,13 @@ void RegisterInventoryServices() {
     auto service = std::make_unique<BattleService>();
     made.Typed = service.get();
     made.Owned = std::move(service);
+    return made;
+  };
+  makers.BattleResults = [] {
+    Client::CoreLoop::CoreLoopData::Made<PlayerData::BattleResults> made;
+    auto results = std::make_unique<PlayerData::BattleResults>();
+    made.Typed = results.get();
+    made.Owned = std::move(results);
     return made;
   };
   Client::CoreLoop::CoreLoopData::RegisterServices(std::move(makers));

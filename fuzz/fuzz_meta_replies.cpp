@@ -1,0 +1,13 @@
+// Any bytes as the meta server's reply to the item and mission requests:
+// a reply that does not read fails its sender, never more.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/bodies/MetaRepliesFuzz.h"
+
+CLIENT_FUZZ_TARGET(meta_replies) {
+  if (!Client::Fuzz::RunMetaReplies(data, size)) std::abort();
+  return 0;
+}

@@ -1,0 +1,19 @@
+#include "testing/app/StatisticRecorder.h"
+
+namespace Testing::App {
+
+StatisticRecorder::StatisticRecorder() : mPrevious(Client::Hooks::SetCommonStatistic(this)) {}
+
+StatisticRecorder::~StatisticRecorder() { Client::Hooks::SetCommonStatistic(mPrevious); }
+
+void StatisticRecorder::AddTolvanMetricBattleFinish(int64_t battleId, const std::string& missionId,
+                                                    const std::string& missionName,
+                                                    Client::Battle::MetaMissionType missionType, int32_t timeInBattle,
+                                                    Client::Battle::ExitReason exitReason,
+                                                    const Client::Battle::PlayerFinishBattleInfo& finishInfo) {
+  Finishes.push_back("finish " + std::to_string(battleId) + " " + missionId + " " + missionName + " " +
+                     std::to_string(int32_t(missionType)) + " " + std::to_string(timeInBattle) + " " +
+                     std::to_string(int32_t(exitReason)) + " " + (finishInfo.IsWin ? "win" : "loss"));
+}
+
+}  // namespace Testing::App

@@ -1,0 +1,58 @@
+#pragma once
+
+// The statistics fan-out as the meta tests see it: every battle-finish
+// event recorded as a line "finish <battle> <mission uid> <mission name>
+// <kind> <time> <exit reason> <win>", the other events dropped. Installed
+// while it lives; main thread only.
+
+#include <string>
+#include <vector>
+
+#include "client/app/hooks/PlatformServices.h"
+
+namespace Testing::App {
+
+class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
+ public:
+  StatisticRecorder();
+  ~StatisticRecorder() override;
+  StatisticRecorder(const StatisticRecorder&) = delete;
+  StatisticRecorder& operator=(const StatisticRecorder&) = delete;
+
+  void Start() override {}
+  void GameLoaded() override {}
+  void RegisterAccountCompleted(int64_t) override {}
+  void RegisterAccountFailed() override {}
+  void LoginAccountCompleted(int64_t) override {}
+  void AddTolvaneTutorialStep(const std::string&) override {}
+  void AddMetricEvent(const std::string&) override {}
+  void AddBattleStatisticEvent(const std::string&) override {}
+  void AddIronSourceEvent(const std::string&, const std::string&, const std::string&, const std::string&,
+                          const std::string&) override {}
+  void AddTolvanMetricBattleStart(int64_t, const Shared::Battle::Common::MissionInfo&, Client::Battle::MetaMissionType,
+                                  int32_t) override {}
+  void AddTolvanMetricBattleExit(const std::string&) override {}
+  void AddTolvanMetricBattleFinish(int64_t battleId, const std::string& missionId, const std::string& missionName,
+                                   Client::Battle::MetaMissionType missionType, int32_t timeInBattle,
+                                   Client::Battle::ExitReason exitReason,
+                                   const Client::Battle::PlayerFinishBattleInfo& finishInfo) override;
+  void OfferWallOpened() override {}
+  void WindowOpened(const std::string&, const std::string&) override {}
+  void LevelUp() override {}
+  void SendTelemetry(std::shared_ptr<const Telemetry::TelemetryKey>, std::shared_ptr<Telemetry::TelemetryData>) override {}
+  void ConsumeTelemetryData(std::shared_ptr<Telemetry::TelemetryData>) override {}
+  Client::Battle::IBattleStatistic& BattleStatistic() override { return mBattle; }
+
+  std::vector<std::string> Finishes;
+
+ private:
+  class QuietBattle final : public Client::Battle::IBattleStatistic {
+   public:
+    void FireFunnelEvent(const std::string&) override {}
+    void BeginBattle(Shared::Battle::Common::BattleMode) override {}
+  };
+  QuietBattle mBattle;
+  Client::Hooks::ICommonStatistic* mPrevious;
+};
+
+}  // namespace Testing::App
