@@ -54,12 +54,29 @@ class IMetaNetworkDisconnectHandler {
   virtual bool OnMetaDisconnect() = 0;
 };
 
-// What the sign-in code offers the loop (the social networks).
+// What the sign-in code offers the loop and the authorization (the social
+// networks): the vendor network is the platform's own one.
 class ICoreLoopSocialNetworks {
  public:
   virtual ~ICoreLoopSocialNetworks() = default;
   virtual void OnApplicationPause(bool paused) = 0;
   virtual void OnMetaDisconnected() = 0;
+  // "Game Center" or "Google Play".
+  virtual std::string VendorName() const = 0;
+  virtual bool IsGameCenterAvailable() const = 0;
+  virtual bool IsGameCenterReady() const = 0;
+  virtual bool IsVendorSocialNetworkAuthenticated() const = 0;
+  virtual bool IsVendorSocialNetworkReady() const = 0;
+  // The device user's id at the vendor network.
+  virtual std::string VendorSocialNetworkID() const = 0;
+  // The vendor network's id stored in a player info.
+  virtual std::string PlayerInfoSocialNetworkID(const Client::Auth::PlayerInfo& playerInfo) const = 0;
+  // With Game Center available, Game Center is signed in; otherwise true.
+  virtual bool CheckSocialVendorAccount() const = 0;
+  // Ends in the machine's OnPlayerInfoChanged or OnRestoreFailed.
+  virtual void RestoreAccount() = 0;
+  // Ends in the machine's OnPlayerInfoChanged or OnBindFailed.
+  virtual void BindVendorSocialNetwork(bool hideErrors, bool silentLogin) = 0;
 };
 
 // The battle state's share of the pause order.

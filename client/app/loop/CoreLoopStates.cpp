@@ -1,4 +1,5 @@
 #include "client/app/loop/ApplicationQuitState.h"
+#include "client/app/loop/AuthorizationState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 
 namespace Client::CoreLoop {
@@ -14,6 +15,7 @@ StateRegistration Row(CoreLoopState key) {
 
 const std::vector<StateRegistration>& CoreLoopStates() {
   static const std::vector<StateRegistration> states = {
+      Row<AuthorizationState>(CoreLoopState::Authorization),
       Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),
   };
   return states;
