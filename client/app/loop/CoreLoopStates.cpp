@@ -1,0 +1,24 @@
+#include "client/app/loop/ApplicationQuitState.h"
+#include "client/app/loop/AuthorizationState.h"
+#include "client/app/loop/CoreLoopStateMachine.h"
+
+namespace Client::CoreLoop {
+
+namespace {
+template <class T>
+StateRegistration Row(CoreLoopState key) {
+  return {key, [](CoreLoopStateMachine& machine) -> std::unique_ptr<Shared::IState<CoreLoopState>> {
+            return std::make_unique<T>(&machine);
+          }};
+}
+}  // namespace
+
+const std::vector<StateRegistration>& CoreLoopStates() {
+  static const std::vector<StateRegistration> states = {
+      Row<AuthorizationState>(CoreLoopState::Authorization),
+      Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),
+  };
+  return states;
+}
+
+}  // namespace Client::CoreLoop
