@@ -53,6 +53,11 @@ void UIElement::SetAsFirstSibling() {
 }
 
 void UIElement::RebuildLayout() {
+  if (layoutGroup.kind == LayoutGroup::Kind::None) return;
+  RebuildLayout(mParent != nullptr ? mParent->WorldRect() : rootRect);
+}
+
+void UIElement::RebuildLayout(const Rect& p) {
   using Kind = LayoutGroup::Kind;
   const LayoutGroup& g = layoutGroup;
   if (g.kind == Kind::None) return;
@@ -102,7 +107,6 @@ void UIElement::RebuildLayout() {
   }
   // The group sizes its element along its axis (anchored at one edge).
   const bool vertical = g.kind == Kind::Vertical || (g.kind == Kind::Grid && !g.gridByColumns);
-  const Rect p = mParent != nullptr ? mParent->WorldRect() : rootRect;
   if (vertical) {
     sizeDelta.y = along - (anchorMax.y - anchorMin.y) * p.h;
   } else {
@@ -160,7 +164,10 @@ void UIElement::SetStretch(float left, float top, float right, float bottom) {
 
 Rect UIElement::WorldRect() const {
   if (mParent == nullptr) return rootRect;
-  const Rect p = mParent->WorldRect();
+  return RectIn(mParent->WorldRect());
+}
+
+Rect UIElement::RectIn(const Rect& p) const {
   const float aMinX = p.x + anchorMin.x * p.w;
   const float aMaxX = p.x + anchorMax.x * p.w;
   const float aMinY = p.y + anchorMin.y * p.h;
@@ -199,6 +206,20 @@ bool UIElement::EffectiveBlocksRaycasts() const {
     if (at->hasCanvasGroup && !at->canvasGroup.blocksRaycasts) return false;
   }
   return true;
+}
+
+namespace {
+int32_t gNextInstanceId = 1;
+}
+
+std::weak_ptr<const void> UIElement::Life() const {
+  if (!mLife) mLife = std::make_shared<const int32_t>(gNextInstanceId++);
+  return mLife;
+}
+
+int32_t UIElement::InstanceId() const {
+  if (!mLife) Life();
+  return *mLife;
 }
 
 void UIElement::RemoveHandler(IPointerHandler* handler) {
