@@ -163,21 +163,21 @@ void UIElement::SetStretch(float left, float top, float right, float bottom) {
 }
 
 Rect UIElement::WorldRect() const {
-  if (mParent == nullptr) return rootRect;
-  return RectIn(mParent->WorldRect());
+  // Top-down over the chain of parents without recursion; a very deep
+  // tree continues from the element where the chain ends.
+  constexpr int32_t kChain = 32;
+  const UIElement* chain[kChain];
+  int32_t n = 0;
+  const UIElement* at = this;
+  while (at->mParent != nullptr && n < kChain) {
+    chain[n++] = at;
+    at = at->mParent;
+  }
+  Rect r = at->mParent == nullptr ? at->rootRect : at->WorldRect();
+  while (n > 0) r = chain[--n]->RectIn(r);
+  return r;
 }
 
-Rect UIElement::RectIn(const Rect& p) const {
-  const float aMinX = p.x + anchorMin.x * p.w;
-  const float aMaxX = p.x + anchorMax.x * p.w;
-  const float aMinY = p.y + anchorMin.y * p.h;
-  const float aMaxY = p.y + anchorMax.y * p.h;
-  const float w = (aMaxX - aMinX + sizeDelta.x) * localScale.x;
-  const float h = (aMaxY - aMinY + sizeDelta.y) * localScale.y;
-  const float px = aMinX + (aMaxX - aMinX) * pivot.x + anchoredPosition.x;
-  const float py = aMinY + (aMaxY - aMinY) * pivot.y + anchoredPosition.y;
-  return Rect{px - w * pivot.x, py - h * pivot.y, w, h};
-}
 
 bool UIElement::ActiveInHierarchy() const {
   for (const UIElement* at = this; at != nullptr; at = at->mParent) {

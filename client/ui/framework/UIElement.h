@@ -185,4 +185,16 @@ class UIElement {
   mutable std::shared_ptr<const int32_t> mLife;
 };
 
+inline Rect UIElement::RectIn(const Rect& p) const {
+  const float aMinX = p.x + anchorMin.x * p.w;
+  const float aMaxX = p.x + anchorMax.x * p.w;
+  const float aMinY = p.y + anchorMin.y * p.h;
+  const float aMaxY = p.y + anchorMax.y * p.h;
+  const float w = (aMaxX - aMinX + sizeDelta.x) * localScale.x;
+  const float h = (aMaxY - aMinY + sizeDelta.y) * localScale.y;
+  const float px = aMinX + (aMaxX - aMinX) * pivot.x + anchoredPosition.x;
+  const float py = aMinY + (aMaxY - aMinY) * pivot.y + anchoredPosition.y;
+  return Rect{px - w * pivot.x, py - h * pivot.y, w, h};
+}
+
 }  // namespace Client::UI

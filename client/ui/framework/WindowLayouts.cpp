@@ -313,6 +313,12 @@ void WindowLayouts::LoadBuiltin() {
 
 bool WindowLayouts::Has(std::string_view window) { return Registry().find(window) != Registry().end(); }
 
+std::vector<std::string> WindowLayouts::Names() {
+  std::vector<std::string> out;
+  for (const auto& [name, layout] : Registry()) out.push_back(name);
+  return out;
+}
+
 void WindowLayouts::Clear() {
   Registry().clear();
   gBuiltinLoaded = false;

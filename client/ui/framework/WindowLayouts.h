@@ -42,6 +42,8 @@ class WindowLayouts {
   static void LoadBuiltin();
   static std::string_view BuiltinText();
   static bool Has(std::string_view window);
+  // The registered windows, by name.
+  static std::vector<std::string> Names();
   static void Clear();
 
   // Builds the layout `window` into `root` (its values on the root, its
