@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -308,5 +309,25 @@ TEST(WindowLayouts, BadLayoutsAreLeftOutWithOneLineEach) {
   EXPECT_EQ(WindowLayouts::Bind(root, "a/b"), nullptr);
   ASSERT_EQ(log.Texts().size(), 1u);
   EXPECT_EQ(log.Texts()[0], "f.xml: Good: missing element 'a/b'");
+  WindowLayouts::Clear();
+}
+
+// A downloaded layout without some of the tooltip's elements: each missing
+// one is named, and no tooltip is shown from it.
+TEST(Tooltips, ALayoutMissingElementsMakesNoTooltip) {
+  TooltipRig r(false);
+  WindowLayouts::LoadBuiltin();
+  const std::string xml =
+      "<folder name=\"UI\"><folder name=\"Layouts\"><folder name=\"Tooltip\"><folder name=\"panel\">"
+      "<folder name=\"header\"><str name=\"text\" value=\"\"/></folder></folder></folder></folder></folder>";
+  ASSERT_EQ(WindowLayouts::Load(xml.data(), xml.size(), "bundle.xml"), 0);
+  Testing::LogCapture log;
+  EXPECT_EQ(CommonTooltipWindow::Show("", "", "H", "", -1, -1, ""), nullptr);
+  EXPECT_FALSE(r.TooltipOpen());
+  const auto lines = log.Texts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "bundle.xml: Tooltip: missing element 'panel/bigIcon'");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "bundle.xml: Tooltip: missing element 'panel/stars'"), lines.end());
+  // The built-in layout again for the tests after this one.
   WindowLayouts::Clear();
 }
