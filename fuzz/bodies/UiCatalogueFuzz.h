@@ -3,7 +3,8 @@
 // The body of the window catalogue fuzz target, shared with the test that
 // replays its corpus: the bytes as a downloaded catalogue. Every entry that
 // loads names a known window id once and a registered template; refused
-// entries are counted, never thrown.
+// entries are counted, never thrown. The same bytes go to the window
+// layouts (every layout that loads builds) and the mesh asset reader.
 
 #include <cstddef>
 #include <cstdint>

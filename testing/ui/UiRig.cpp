@@ -4,6 +4,7 @@
 #include <map>
 
 #include "client/app/hooks/Texts.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -15,10 +16,43 @@ namespace Testing::Ui {
 
 using namespace Client::UI;
 
+namespace {
+
+class DoneLoad final : public Client::Resources::ObjectLoadOperation {
+ public:
+  DoneLoad(std::shared_ptr<void> object, std::type_index type) : mObject(std::move(object)), mType(type) {}
+  bool isDone() override { return true; }
+  float progress() const override { return 1.0f; }
+  std::shared_ptr<void> Object() const override { return mObject; }
+
+ protected:
+  std::type_index RequestedType() const override { return mType; }
+
+ private:
+  std::shared_ptr<void> mObject;
+  std::type_index mType;
+};
+
+class NamedAssets final : public IUIAssetSource {
+ public:
+  std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
+    return std::make_shared<DoneLoad>(UISprite::FromAsset(path, {}), typeid(UISprite));
+  }
+  std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadObjectAsync(const std::string& path) override {
+    return std::make_shared<DoneLoad>(UIMeshAsset::FromAsset(path, {}), typeid(UIMeshAsset));
+  }
+  void Unload(const void*) override {}
+  void UnloadBundle(const std::string&) override {}
+};
+
+}  // namespace
+
 UiRig::UiRig() : UiRig(Options{}) {}
 
 UiRig::UiRig(Options options) {
   UITime::Reset();
+  mAssets = std::make_unique<NamedAssets>();
+  mResources = std::make_unique<ArvWindowResourceHelper>(mAssets.get());
   ArvWindowManager::ResetClickLock();
   UIScreen::Set(options.width, options.height, options.dpi);
   UIScreen::SetOrientation(ScreenOrientation::LandscapeLeft);
@@ -42,6 +76,7 @@ UiRig::~UiRig() {
   CustomEventSystem::Destroy();
   UIScreens::Uninstall();
   Client::Hooks::SetLocalizer({});
+  mResources.reset();
   UITime::Reset();
 }
 

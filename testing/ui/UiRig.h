@@ -19,6 +19,11 @@
 #include "platform/input/InputEvents.h"
 #include "platform/render/DrawList.h"
 
+namespace Client::UI {
+class ArvWindowResourceHelper;
+class IUIAssetSource;
+}  // namespace Client::UI
+
 namespace Testing::Ui {
 
 class UiRig {
@@ -42,6 +47,9 @@ class UiRig {
   UiRig& operator=(const UiRig&) = delete;
 
   Client::UI::ArvWindowManager& Manager();
+  // The resource helper of the run: every path loads a sprite (or mesh) of
+  // that name, done when asked for, so it shows after the next frame.
+  Client::UI::ArvWindowResourceHelper& Resources() { return *mResources; }
 
   // One frame of real time.
   void Frame(float seconds = FRAME);
@@ -76,6 +84,8 @@ class UiRig {
 
  private:
   bool Pointer(Platform::Input::InputEventType type, Client::UI::Vec2 at, int32_t id);
+  std::unique_ptr<Client::UI::IUIAssetSource> mAssets;
+  std::unique_ptr<Client::UI::ArvWindowResourceHelper> mResources;
 };
 
 }  // namespace Testing::Ui

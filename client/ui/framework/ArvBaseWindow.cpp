@@ -93,6 +93,8 @@ void ArvBaseWindow::OnHide() {
   for (ArvWindowNestedWidget* w : nestedWidgets) w->OnWindowHide();
 }
 
+int32_t ArvBaseWindow::RaycastFilter(Vec2) { return -1; }
+
 bool ArvBaseWindow::IsShown() const { return mRoot->hasCanvasGroup ? mRoot->canvasGroup.alpha > 0.0f : true; }
 
 void ArvBaseWindow::OnCloseClick() {

@@ -45,6 +45,10 @@ class ArvBaseWindow : public MicroPoolObject {
   virtual void Hide(bool close, bool force);
 
   bool IsShown() const;
+  // What the window does with a pointer at a canvas point before its
+  // elements are hit-tested: -1 hit-test as usual, 0 let it pass to the
+  // windows beneath, 1 take it (the root takes what no element does).
+  virtual int32_t RaycastFilter(Vec2 canvasPoint);
   void OnCloseClick();
   void ProcessBehaviours(bool enable);
   void OnAnimationFinish(int32_t stateTag);

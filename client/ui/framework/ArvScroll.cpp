@@ -217,8 +217,14 @@ bool ArvAbstractScroll::UpdateItems(float vMin, float vMax, float cMin, float cM
 }
 
 void ArvAbstractScroll::Bounds(float& viewMin, float& viewMax, float& contentMin, float& contentMax) const {
-  const Rect v = mView->WorldRect();
-  const Rect c = mContent->WorldRect();
+  BoundsIn(mView->WorldRect(), viewMin, viewMax, contentMin, contentMax);
+}
+
+// The content is the view's child: its rectangle follows from the view's
+// without walking up the tree again.
+void ArvAbstractScroll::BoundsIn(const Rect& v, float& viewMin, float& viewMax, float& contentMin,
+                                 float& contentMax) const {
+  const Rect c = mContent->RectIn(v);
   viewMin = mAxis == 1 ? v.y : v.x;
   viewMax = mAxis == 1 ? v.Bottom() : v.Right();
   contentMin = mAxis == 1 ? c.y : c.x;
@@ -226,10 +232,12 @@ void ArvAbstractScroll::Bounds(float& viewMin, float& viewMax, float& contentMin
 }
 
 void ArvAbstractScroll::UpdateBounds(bool updateItems) {
-  Bounds(mViewMin, mViewMax, mContentMin, mContentMax);
+  // Moving the content never moves the view: one walk up the tree.
+  const Rect v = mView->WorldRect();
+  BoundsIn(v, mViewMin, mViewMax, mContentMin, mContentMax);
   if (updateItems && dataProvider != nullptr && UpdateItems(mViewMin, mViewMax, mContentMin, mContentMax)) {
-    mContent->RebuildLayout();
-    Bounds(mViewMin, mViewMax, mContentMin, mContentMax);
+    mContent->RebuildLayout(v);
+    BoundsIn(v, mViewMin, mViewMax, mContentMin, mContentMax);
   }
   // The content always covers the view.
   if (mViewMax - mViewMin > mContentMax - mContentMin) mContentMax = mContentMin + (mViewMax - mViewMin);

@@ -194,6 +194,7 @@ class ArvAbstractScroll : public ArvWindowNestedWidget, public IPointerHandler, 
   static float RubberDelta(float overStretching, float viewSize);
   // The view's and the content's extents along the axis, canvas units.
   void Bounds(float& viewMin, float& viewMax, float& contentMin, float& contentMax) const;
+  void BoundsIn(const Rect& view, float& viewMin, float& viewMax, float& contentMin, float& contentMax) const;
 
   void OnWindowShow() override;
   void OnWindowHide() override;

@@ -141,7 +141,10 @@ UIElement* CustomEventSystem::Raycast(Vec2 screen) const {
   for (size_t i = order.size(); i-- > 0;) {
     ArvBaseWindow* w = order[i];
     if (!w->raycaster) continue;
+    const int32_t filter = w->RaycastFilter(p);
+    if (filter == 0) continue;
     if (UIElement* hit = HitIn(w->root(), p)) return hit;
+    if (filter == 1) return &w->root();
   }
   return nullptr;
 }

@@ -4,6 +4,8 @@
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/PriceDialogs.h"
+#include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
@@ -43,6 +45,9 @@ void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
   add(WindowList::InputDialogWindow, Make<InputDialogWindow>(), Back::Close);
   add(WindowList::InputAlertWindow, Make<InputAlertWindow>(), Back::Skip);
   add(WindowList::InputRename, Make<InputRenameWindow>(), Back::Close);
+  add(WindowList::DialogWithPriceWindow, MakeNamed<DialogWithPriceWindow>("DialogWithPriceWindow"), Back::Close);
+  add(WindowList::InputWihtPriceWindow, Make<InputWithPriceWindow>(), Back::Close);
+  add(WindowList::Tooltip, Make<CommonTooltipWindow>(), Back::Close);
   add(WindowList::LoadingWindow, Make<LoadingWindow>(), Back::Skip);
   add(WindowList::Countdown, Make<CountdownWindow>(), Back::Skip);
   add(WindowList::InfoPanelWindow, Make<InfoPanelWindow>(), Back::Skip);

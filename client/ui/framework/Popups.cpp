@@ -203,6 +203,8 @@ InputWindow::InputWindow(std::string rootName) : ArvBaseWindow(std::move(rootNam
   UITemplates::AddPopupStates(*this, panel);
 }
 
+UIElement& InputWindow::Panel() { return *root().Find("panel"); }
+
 ArvButton& InputWindow::MakeButton(const std::string& name, Vec2 at) {
   UIElement* panel = root().Find("panel");
   return UITemplates::Button(*this, *panel, name, at,

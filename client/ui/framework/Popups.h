@@ -17,10 +17,15 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/ValueWidgets.h"
 
+namespace Shared::CommonData::Yal {
+struct ValuePrice;
+}
+
 namespace Client::UI {
 
 class AlertWindow;
 class DialogWindow;
+class DialogWithPriceWindow;
 
 class BasePopupWindow : public ArvBaseWindow, public ArvWindowManager::IEventReciever {
  public:
@@ -51,6 +56,16 @@ class BasePopupWindow : public ArvBaseWindow, public ArvWindowManager::IEventRec
                               const std::string& inputtedText, std::function<void(const std::string&)> onSubmit,
                               int32_t characterLimit);
   static void ShowRenameDialog();
+  // The priced forms (PriceDialogs.cpp).
+  static DialogWithPriceWindow* ShowDialogWithPrice(const std::string& title, const Arv::StringBuilder& label,
+                                                    const std::string& submitLabel,
+                                                    const Shared::CommonData::Yal::ValuePrice& price,
+                                                    const std::string& cancelLabel, std::function<void()> onSubmit,
+                                                    std::function<void()> onCancel);
+  static void ShowInputDialog(const std::string& title, const std::string& text, const std::string& submitLabel,
+                              const std::string& cancelLabel, const Shared::CommonData::Yal::ValuePrice& submitPrice,
+                              const std::string& inputtedText, std::function<void(const std::string&)> onSubmit,
+                              std::function<void()> onCancel, int32_t characterLimit);
 };
 
 // Holds itself on screen for its show state, then closes.
@@ -109,6 +124,7 @@ class InputWindow : public ArvBaseWindow {
   void Submit();
   void Cancel();
   ArvButton& MakeButton(const std::string& name, Vec2 offset);
+  UIElement& Panel();
 
  private:
   std::function<void(const std::string&)> mOnSubmit;

@@ -53,6 +53,11 @@ void UIElement::SetAsFirstSibling() {
 }
 
 void UIElement::RebuildLayout() {
+  if (layoutGroup.kind == LayoutGroup::Kind::None) return;
+  RebuildLayout(mParent != nullptr ? mParent->WorldRect() : rootRect);
+}
+
+void UIElement::RebuildLayout(const Rect& p) {
   using Kind = LayoutGroup::Kind;
   const LayoutGroup& g = layoutGroup;
   if (g.kind == Kind::None) return;
@@ -102,7 +107,6 @@ void UIElement::RebuildLayout() {
   }
   // The group sizes its element along its axis (anchored at one edge).
   const bool vertical = g.kind == Kind::Vertical || (g.kind == Kind::Grid && !g.gridByColumns);
-  const Rect p = mParent != nullptr ? mParent->WorldRect() : rootRect;
   if (vertical) {
     sizeDelta.y = along - (anchorMax.y - anchorMin.y) * p.h;
   } else {
@@ -159,18 +163,21 @@ void UIElement::SetStretch(float left, float top, float right, float bottom) {
 }
 
 Rect UIElement::WorldRect() const {
-  if (mParent == nullptr) return rootRect;
-  const Rect p = mParent->WorldRect();
-  const float aMinX = p.x + anchorMin.x * p.w;
-  const float aMaxX = p.x + anchorMax.x * p.w;
-  const float aMinY = p.y + anchorMin.y * p.h;
-  const float aMaxY = p.y + anchorMax.y * p.h;
-  const float w = (aMaxX - aMinX + sizeDelta.x) * localScale.x;
-  const float h = (aMaxY - aMinY + sizeDelta.y) * localScale.y;
-  const float px = aMinX + (aMaxX - aMinX) * pivot.x + anchoredPosition.x;
-  const float py = aMinY + (aMaxY - aMinY) * pivot.y + anchoredPosition.y;
-  return Rect{px - w * pivot.x, py - h * pivot.y, w, h};
+  // Top-down over the chain of parents without recursion; a very deep
+  // tree continues from the element where the chain ends.
+  constexpr int32_t kChain = 32;
+  const UIElement* chain[kChain];
+  int32_t n = 0;
+  const UIElement* at = this;
+  while (at->mParent != nullptr && n < kChain) {
+    chain[n++] = at;
+    at = at->mParent;
+  }
+  Rect r = at->mParent == nullptr ? at->rootRect : at->WorldRect();
+  while (n > 0) r = chain[--n]->RectIn(r);
+  return r;
 }
+
 
 bool UIElement::ActiveInHierarchy() const {
   for (const UIElement* at = this; at != nullptr; at = at->mParent) {
@@ -199,6 +206,20 @@ bool UIElement::EffectiveBlocksRaycasts() const {
     if (at->hasCanvasGroup && !at->canvasGroup.blocksRaycasts) return false;
   }
   return true;
+}
+
+namespace {
+int32_t gNextInstanceId = 1;
+}
+
+std::weak_ptr<const void> UIElement::Life() const {
+  if (!mLife) mLife = std::make_shared<const int32_t>(gNextInstanceId++);
+  return mLife;
+}
+
+int32_t UIElement::InstanceId() const {
+  if (!mLife) Life();
+  return *mLife;
 }
 
 void UIElement::RemoveHandler(IPointerHandler* handler) {

@@ -24,6 +24,8 @@ using Platform::Render::Rect;
 using Platform::Render::Vec2;
 
 class UIElement;
+class UISprite;
+class UIMeshAsset;
 
 struct PointerEventData {
   int32_t pointerId = -1;
@@ -114,6 +116,8 @@ class UIElement {
   } layoutGroup;
   // Places the children as the layout group says (no group: nothing).
   void RebuildLayout();
+  // The same, with the parent's rectangle already known.
+  void RebuildLayout(const Rect& parentRect);
   void SetAsFirstSibling();
   // The rectangle of a root without parent.
   Rect rootRect{0.0f, 0.0f, 0.0f, 0.0f};
@@ -122,6 +126,8 @@ class UIElement {
   // Stretched over the parent with insets.
   void SetStretch(float left = 0, float top = 0, float right = 0, float bottom = 0);
   Rect WorldRect() const;
+  // This element's rectangle inside a parent of rectangle `p`.
+  Rect RectIn(const Rect& p) const;
 
   // Active in the hierarchy: itself and every parent active.
   bool activeSelf = true;
@@ -145,6 +151,12 @@ class UIElement {
   // Takes pointer hits (images, labels and touch areas).
   bool raycastTarget = false;
   bool enabledGraphic = true;
+  // The loaded sprite the image shows (`sprite` holds its name); kept by
+  // the resource helper, none for a plain colour.
+  const UISprite* spriteAsset = nullptr;
+  // A mesh graphic and the mesh it draws.
+  bool hasMesh = false;
+  const UIMeshAsset* mesh = nullptr;
   // Label.
   bool hasLabel = false;
   std::string text;
@@ -157,6 +169,11 @@ class UIElement {
   bool overrideSorting = false;
   int32_t sortingOrder = 0;
 
+  // A token that expires with the element (holders that went away are
+  // found by it) and a number unique among the elements asked for one.
+  std::weak_ptr<const void> Life() const;
+  int32_t InstanceId() const;
+
   std::vector<IPointerHandler*> handlers;
   void AddHandler(IPointerHandler* handler) { handlers.push_back(handler); }
   void RemoveHandler(IPointerHandler* handler);
@@ -165,6 +182,19 @@ class UIElement {
   std::string mName;
   UIElement* mParent = nullptr;
   std::vector<std::unique_ptr<UIElement>> mChildren;
+  mutable std::shared_ptr<const int32_t> mLife;
 };
+
+inline Rect UIElement::RectIn(const Rect& p) const {
+  const float aMinX = p.x + anchorMin.x * p.w;
+  const float aMaxX = p.x + anchorMax.x * p.w;
+  const float aMinY = p.y + anchorMin.y * p.h;
+  const float aMaxY = p.y + anchorMax.y * p.h;
+  const float w = (aMaxX - aMinX + sizeDelta.x) * localScale.x;
+  const float h = (aMaxY - aMinY + sizeDelta.y) * localScale.y;
+  const float px = aMinX + (aMaxX - aMinX) * pivot.x + anchoredPosition.x;
+  const float py = aMinY + (aMaxY - aMinY) * pivot.y + anchoredPosition.y;
+  return Rect{px - w * pivot.x, py - h * pivot.y, w, h};
+}
 
 }  // namespace Client::UI

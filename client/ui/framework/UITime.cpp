@@ -9,6 +9,7 @@ namespace Client::UI {
 namespace {
 struct Clocks {
   double real = 0.0;
+  double game = 0.0;
   float unscaledDelta = 0.0f;
   float delta = 0.0f;
   float scale = 1.0f;
@@ -32,6 +33,7 @@ Routines& TheRoutines() {
 float UITime::realtimeSinceStartup() { return static_cast<float>(TheClocks().real); }
 float UITime::unscaledDeltaTime() { return TheClocks().unscaledDelta; }
 float UITime::deltaTime() { return TheClocks().delta; }
+float UITime::time() { return static_cast<float>(TheClocks().game); }
 float UITime::timeScale() { return TheClocks().scale; }
 void UITime::SetTimeScale(float scale) { TheClocks().scale = scale >= 0.0f ? scale : 0.0f; }
 
@@ -41,6 +43,7 @@ void UITime::Frame(float realDelta) {
   c.real += d;
   c.unscaledDelta = d;
   c.delta = d * c.scale;
+  c.game += c.delta;
   AnimationMachine::AdvanceAll(c.delta, c.unscaledDelta);
   UIUpdater::Run();
 }

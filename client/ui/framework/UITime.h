@@ -17,6 +17,8 @@ class UITime {
   static float realtimeSinceStartup();
   static float unscaledDeltaTime();
   static float deltaTime();
+  // Game time since start: the sum of the scaled frame times.
+  static float time();
   static float timeScale();
   static void SetTimeScale(float scale);
   // One frame of `realDelta` seconds of real time: the clocks move, the

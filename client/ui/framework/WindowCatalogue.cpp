@@ -7,6 +7,8 @@
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/PriceDialogs.h"
+#include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
@@ -58,6 +60,9 @@ void WindowTemplates::RegisterFramework() {
   Register("InputDialogWindow", Plain<InputDialogWindow>());
   Register("InputAlertWindow", Plain<InputAlertWindow>());
   Register("InputRenameWindow", Plain<InputRenameWindow>());
+  Register("DialogWithPriceWindow", Named<DialogWithPriceWindow>("DialogWithPriceWindow"));
+  Register("InputWithPriceWindow", Plain<InputWithPriceWindow>());
+  Register("CommonTooltipWindow", Plain<CommonTooltipWindow>());
   Register("LoadingWindow", Plain<LoadingWindow>());
   Register("CountdownWindow", Plain<CountdownWindow>());
   Register("InfoPanelWindow", Plain<InfoPanelWindow>());

@@ -26,7 +26,7 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 9u);
+  ASSERT_EQ(settings.data.size(), 12u);
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
