@@ -92,23 +92,46 @@ for stage in "${stages[@]}"; do
     determinism)
       # The recorded runs (each layer's Determinism*Tests.cpp) must replay bit
       # for bit under both compilers too, optimised: only they and the layers
-      # they need are built.
+      # they need are built. The two builds run side by side, each filling the
+      # cores the other leaves idle at its end (three quarters of the jobs
+      # each keeps memory within bounds); their output goes to a log that is
+      # shown when a build fails.
+      begin_stage "determinism: g++ and clang++ release builds"
+      det_jobs=$(( (jobs * 3 + 3) / 4 ))
+      det_pids=()
       for compiler in gcc:g++ clang:clang++; do
         cc=${compiler%%:*}
         cxx=${compiler##*:}
-        begin_stage "determinism: $cxx release build and replay"
-        echo "== determinism: $cxx release build"
-        # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
-        CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-          -DCLIENT_TESTS=ON >/dev/null
-        cmake --build "build/$cc-determinism" -j "$jobs" --target determinism_all
+        echo "== determinism: $cxx release build (build/$cc-determinism.log)"
+        mkdir -p build
+        (
+          # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
+          CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+            -DCLIENT_TESTS=ON >/dev/null &&
+            cmake --build "build/$cc-determinism" -j "$det_jobs" --target determinism_all
+        ) >"build/$cc-determinism.log" 2>&1 &
+        det_pids+=("$cc:$!")
+      done
+      det_status=0
+      for entry in "${det_pids[@]}"; do
+        wait "${entry##*:}" || {
+          det_status=1
+          echo "determinism: the ${entry%%:*} build failed:" >&2
+          tail -n 80 "build/${entry%%:*}-determinism.log" >&2
+        }
+      done
+      end_stage
+      (( det_status == 0 )) || exit 1
+      for cc in gcc clang; do
+        begin_stage "determinism: $cc replays"
+        echo "== determinism: $cc replays"
         found=0
         while IFS= read -r exe; do
           found=1
           "$exe" --gtest_brief=1
         done < <(find "build/$cc-determinism" -type f -name '*_determinism' -perm -u+x | sort)
-        (( found )) || { echo "determinism: no *_determinism executable was built with $cxx" >&2; exit 1; }
+        (( found )) || { echo "determinism: no *_determinism executable was built with $cc" >&2; exit 1; }
         end_stage
       done
       ;;

@@ -11,13 +11,17 @@
 # With CLIENT_UNITY (the default) a layer's sources compile in batches of
 # CLIENT_UNITY_BATCH: a batch is one generated file including its sources, so
 # the headers and templates they share are compiled once per batch rather than
-# once per file, which makes the sanitized builds about twice as fast. Helpers
+# once per file, which makes the sanitized builds about twice as fast. Batches
+# of 16 rather than 8 take another fifth off under both compilers, at -Og with
+# the sanitizers as at -O2 (the inline code the sources share is optimised
+# once per batch), and test batches of 12 rather than 6 about as much. Helpers
 # in anonymous namespaces therefore need names that are unique within their
 # layer. The batches include sources by their path below the source tree, so
 # that a compiler cache shares them between checkouts.
 option(CLIENT_UNITY "Compile the layer libraries in batches of sources" ON)
-set(CLIENT_UNITY_BATCH 8 CACHE STRING "Sources per batch of a layer library")
-set(CLIENT_UNITY_TEST_BATCH 6 CACHE STRING "Sources per batch of a test executable")
+set(CLIENT_UNITY_BATCH 16 CACHE STRING "Sources per batch of a layer library")
+set(CLIENT_UNITY_TEST_BATCH 12 CACHE STRING "Sources per batch of a test executable")
+set(CLIENT_UNITY_CHECK_BATCH 24 CACHE STRING "Sources per batch of a g++ syntax-only check")
 
 # client_unity_sources(<name> <out> SIZE <n> [WRAP] <sources>...): the batches
 # of <sources>, about <n> to a batch. A source's batch follows from a hash of
@@ -169,6 +173,15 @@ function(client_header_namespaces out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# Layers whose sanitized (Debug) build is unoptimised: models, requests,
+# screens and services, whose tests do little work per case, so that -O0
+# costs their runs next to nothing while it halves their compile time under
+# ASan and UBSan (in clang, most of -Og's cost is instruction selection and
+# register allocation of the instrumented code). The battle, the layers below
+# it and the transports keep -Og: the simulations, replays and fuzz targets
+# run there.
+set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_meta lib_client_app lib_client_ui lib_client_services lib_app_view)
+
 # EXCLUDE names sub-folders that form libraries of their own.
 # UNOPTIMISED names sources (relative to the layer's folder) that compile
 # alone and, in the sanitized Debug builds, without optimisation: tables of
@@ -202,6 +215,9 @@ function(client_layer name dir)
   endif()
   list(APPEND srcs ${unoptimised})
   add_library(${name} STATIC ${srcs})
+  if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
   if(registrars)
@@ -276,11 +292,13 @@ function(client_layer_tests name dir)
   # The ThreadSanitizer build is the one g++ build of every test: the test
   # files it does not run compile there too, syntax only (parsed, templates
   # instantiated, every warning an error), as <name>_gxx_check, so that a file
-  # only g++ refuses fails the build. clang compiles and runs them all.
+  # only g++ refuses fails the build. clang compiles and runs them all. With
+  # no code made, a check batch costs about the headers it parses: its
+  # batches (CLIENT_UNITY_CHECK_BATCH) are twice the test batches.
   if(checked)
     set(check ${name}_gxx_check)
     if(CLIENT_UNITY)
-      client_unity_sources(${check} checked SIZE ${CLIENT_UNITY_TEST_BATCH} WRAP ${checked})
+      client_unity_sources(${check} checked SIZE ${CLIENT_UNITY_CHECK_BATCH} WRAP ${checked})
     endif()
     add_library(${check} OBJECT ${checked})
     set(launcher ${CMAKE_SOURCE_DIR}/cmake/syntax-check.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
