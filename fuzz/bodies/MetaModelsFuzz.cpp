@@ -71,23 +71,25 @@ bool ReadInto(Serializer::IDataStruct& model, const uint8_t* data, size_t size) 
   }
 }
 
-Bytes Write(Serializer::IDataStruct& model, bool& ok) {
-  Serializer::DataWriter writer(MetaFactory());
+// One writer serves every model of an input: making one costs more than
+// writing most models.
+Bytes Write(Serializer::DataWriter& writer, Serializer::IDataStruct& model, bool& ok) {
+  writer.Reset();
   ok = model.Serialize(writer);
   return writer.ToArray();
 }
 
 // A model read from the input writes bytes that read into an equal model.
-bool RoundTrips(const Serializer::TypeHandle& type, const uint8_t* data, size_t size) {
+bool RoundTrips(Serializer::DataWriter& writer, const Serializer::TypeHandle& type, const uint8_t* data, size_t size) {
   std::unique_ptr<Serializer::IDataStruct> model = type.Construct();
   if (!model) return true;
   if (!ReadInto(*model, data, size)) return true;
   bool ok = false;
-  const Bytes written = Write(*model, ok);
+  const Bytes written = Write(writer, *model, ok);
   if (!ok) return Fail("a model read does not write");
   std::unique_ptr<Serializer::IDataStruct> again = type.Construct();
   if (!ReadInto(*again, written.data(), written.size())) return Fail("a model written back does not read");
-  const Bytes twice = Write(*again, ok);
+  const Bytes twice = Write(writer, *again, ok);
   if (!ok || twice != written) return Fail("a model written back reads differently");
   return true;
 }
@@ -264,10 +266,11 @@ bool RunMetaModels(const uint8_t* data, size_t size) {
       (void)entry->Item->ToString();
     }
   }
-  if (!RoundTrips(Serializer::TypeHandle::Of<Shared::ArvMeta::Items::ItemsUpdate>(), data, size)) return false;
+  Serializer::DataWriter writer(MetaFactory());
+  if (!RoundTrips(writer, Serializer::TypeHandle::Of<Shared::ArvMeta::Items::ItemsUpdate>(), data, size)) return false;
   // Every model of the factory.
   for (const Serializer::TypeHandle& type : Models()) {
-    if (!RoundTrips(type, data, size)) return false;
+    if (!RoundTrips(writer, type, data, size)) return false;
   }
   // The co-op battle's own models, which the battle servers' global factory
   // carries rather than the meta table.
@@ -275,7 +278,7 @@ bool RunMetaModels(const uint8_t* data, size_t size) {
        {Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattlePlayerParams>(),
         Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattlePlayerParams::Response>(),
         Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattleStartMission>()}) {
-    if (!RoundTrips(type, data, size)) return false;
+    if (!RoundTrips(writer, type, data, size)) return false;
   }
   return true;
 }

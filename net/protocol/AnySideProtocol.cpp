@@ -1,5 +1,9 @@
 #include "net/protocol/AnySideProtocol.h"
 
+#include <map>
+#include <mutex>
+#include <typeindex>
+
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/diag/PositionalFormat.h"
 #include "core/threading/ThreadSingleton.h"
@@ -28,6 +32,42 @@ namespace {
 constexpr size_t kTinyFactoryTypes = 10;
 // Model bytes up to this many are read from a copy (see Dispatch).
 constexpr int32_t kCopiedModelBytes = 512;
+
+// A protocol's view of a model table that every protocol over the same model
+// list shares: the table never changes once built, and building it again
+// for each new connection costs as much as the connection's other set-up.
+class SharedModelFactory final : public Serializer::IConcurrentDataStructFactory {
+ public:
+  explicit SharedModelFactory(std::shared_ptr<const Serializer::RegularModelFactory> table)
+      : mTable(std::move(table)) {}
+  bool SerializeModelIndex() const override { return mTable->SerializeModelIndex(); }
+  int16_t GetIndexForModel(std::type_index modelType) const override { return mTable->GetIndexForModel(modelType); }
+  std::unique_ptr<Serializer::IDataStruct> CreateDataStruct(int16_t modelIndex) const override {
+    return mTable->CreateDataStruct(modelIndex);
+  }
+  Serializer::ModelRef<Serializer::IDataStruct> CreateModel(int16_t modelIndex) const override {
+    return mTable->CreateModel(modelIndex);
+  }
+
+ private:
+  std::shared_ptr<const Serializer::RegularModelFactory> mTable;
+};
+
+// The table of a model list, built on its first use; a list the table
+// refuses raises each time, as building it would.
+std::shared_ptr<const Serializer::RegularModelFactory> SharedModelTable(const std::vector<TypeHandle>& models) {
+  static std::mutex lock;
+  static std::map<std::vector<std::type_index>, std::shared_ptr<const Serializer::RegularModelFactory>> tables;
+  std::vector<std::type_index> key(models.begin(), models.end());
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found = tables.find(key);
+    if (found != tables.end()) return found->second;
+  }
+  auto table = std::make_shared<const Serializer::RegularModelFactory>(models);
+  std::lock_guard<std::mutex> guard(lock);
+  return tables.emplace(std::move(key), std::move(table)).first->second;
+}
 
 // The calling thread's writer and reader of model bytes, rebound to each
 // protocol's factory per message. A nested use on the same thread (a
@@ -130,7 +170,7 @@ bool AnySideProtocolBase::LogicStarted(ILogicDriverCtl* driver) {
 std::unique_ptr<Serializer::IDataStructFactory> AnySideProtocolBase::ConstructFactory(
     const std::vector<TypeHandle>& models) {
   if (models.size() <= kTinyFactoryTypes) return std::make_unique<Serializer::ModelTinyFactory>(models);
-  return std::make_unique<Serializer::RegularModelFactory>(models);
+  return std::make_unique<SharedModelFactory>(SharedModelTable(models));
 }
 
 void AnySideProtocolBase::StopDeclarations() {
