@@ -391,6 +391,13 @@ void HumanInput::GetAllTargets(std::vector<IUnit*>& result, Vector position, flo
   const Common::IGeometryManager* geometry = _world.GeometryManager();
   for (IUnit* unit : _targetListener->Units()) {
     if (unit == nullptr || unit == caster) continue;
+    // The body lies no nearer than the centre less the shape's reach: far
+    // units are passed over before the exact tests.
+    const Geom2d::Shape shape = unit->Shape();
+    const Vector centre = shape.Center();
+    const float reach = std::abs(centre.x) + std::abs(centre.y) + shape.CircumcircleRadius();
+    const float bound = (distance + reach) * 1.001f + 0.001f;
+    if (bound >= 0.0f && Vector::Distance2(position, unit->Position()) > bound * bound) continue;
     const Common::UnitClassValue cls = unit->ClassType();
     if (!Common::UnitClassValue::UnitMask.Matches(cls, true)) continue;
     if (!cls.Matches(classMask, false)) continue;
@@ -425,20 +432,7 @@ void HumanInput::ManageBestTarget(bool isNotIgnoreUntargetable, const Common::IT
   if (u == nullptr || unit == nullptr) return;
   if (!IsTargetValid(isNotIgnoreUntargetable, _target, unit, castPos, u->AutoCastRange(), u->Side(),
                      u->Priorities())) {
-    _targetsSearch.clear();
-    GetAllTargets(_targetsSearch, castPos, u->AutoCastRange(), u->Side(), u->ClassMask());
-    IUnit* best = nullptr;
-    float bestScore = 0.0f;
-    for (IUnit* candidate : _targetsSearch) {
-      const float score = GetTargetPriorityScore(candidate, castPos, u->AutoCastRange());
-      if (score == 0.0f) continue;
-      if (best == nullptr || score > bestScore || (score == bestScore && candidate->Id().mId < best->Id().mId)) {
-        best = candidate;
-        bestScore = score;
-      }
-    }
-    _targetsSearch.clear();
-    SetTarget(best);
+    SetTarget(BestOf(*u, castPos));
   }
   TargetSelector* sel = SelectorFor(button);
   if (IsTargetValid(isNotIgnoreUntargetable, _target, unit, castPos, u->AutoCastRange(), u->Side(),
@@ -447,6 +441,52 @@ void HumanInput::ManageBestTarget(bool isNotIgnoreUntargetable, const Common::IT
   } else if (!u->Targetable() && sel != nullptr) {
     _universalTarget = sel->AimFromJoystickData(_world, unit, u->AutoCastRange(), unit->Direction().Direction(), false);
   }
+}
+
+IUnit* HumanInput::BestOf(const Common::ITargetSelectorUnitData& u, Vector castPos) {
+  _targetsSearch.clear();
+  GetAllTargets(_targetsSearch, castPos, u.AutoCastRange(), u.Side(), u.ClassMask());
+  IUnit* best = nullptr;
+  float bestScore = 0.0f;
+  for (IUnit* candidate : _targetsSearch) {
+    const float score = GetTargetPriorityScore(candidate, castPos, u.AutoCastRange());
+    if (score == 0.0f) continue;
+    if (best == nullptr || score > bestScore || (score == bestScore && candidate->Id().mId < best->Id().mId)) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  _targetsSearch.clear();
+  return best;
+}
+
+const Common::ITargetSelectorData* HumanInput::SlotData(JoystickButtonType button,
+                                                         bool& isNotIgnoreUntargetable) const {
+  isNotIgnoreUntargetable = false;
+  if (mControlledUnit == nullptr || mControlledUnit->AbilitySet() == nullptr) return nullptr;
+  AbilitySlotId id;
+  const AbilitySlotType slotType = GetSlot(button, id, _currentAttackSlot);
+  if (slotType == AbilitySlotType::Invalid) return nullptr;
+  const Common::IAbilitySlotInfo* slot = mControlledUnit->AbilitySet()->GetSlotInfo(slotType, id);
+  if (slot == nullptr) return nullptr;
+  isNotIgnoreUntargetable = slot->IsNotIgnoreUntargetable();
+  return slot->TargetSelector();
+}
+
+void HumanInput::CollectTargets(JoystickButtonType button, std::vector<IUnit*>& result) const {
+  bool ignoreUntargetable = false;
+  const Common::ITargetSelectorData* d = SlotData(button, ignoreUntargetable);
+  const Common::ITargetSelectorUnitData* u = UnitDataOf(d);
+  if (u == nullptr) return;
+  GetAllTargets(result, GetCastPosition(d), u->AutoCastRange(), u->Side(), u->ClassMask());
+}
+
+IUnit* HumanInput::ChooseBestTarget(JoystickButtonType button) {
+  bool ignoreUntargetable = false;
+  const Common::ITargetSelectorData* d = SlotData(button, ignoreUntargetable);
+  const Common::ITargetSelectorUnitData* u = UnitDataOf(d);
+  if (u == nullptr) return nullptr;
+  return BestOf(*u, GetCastPosition(d));
 }
 
 IUnit* HumanInput::FindTargetByDirection(Vector direction, JoystickButtonType button, float threshold) {

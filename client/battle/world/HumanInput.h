@@ -71,6 +71,13 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   JoystickButtonType ActiveActionType() const { return _activeActionType; }
   Common::AbilitySlotId CurrentAttackSlot() const { return _currentAttackSlot; }
   const TargetSelector* GetTargetSelector(JoystickButtonType button) const;
+  // The candidates the button's automatic choice walks, in the listener's
+  // order (the button's slot data; none without a slot).
+  void CollectTargets(JoystickButtonType button, std::vector<Shared::Battle::IUnit*>& result) const;
+  // The automatic choice for the button's slot, without changing the target.
+  Shared::Battle::IUnit* ChooseBestTarget(JoystickButtonType button);
+  // Aim assist along `direction` for the button (the current target stays).
+  Shared::Battle::IUnit* FindTargetByDirection(Geom2d::Vector direction, JoystickButtonType button, float threshold);
 
  private:
   struct MoveDelta {
@@ -103,7 +110,8 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   float GetTargetPriorityScore(const Shared::Battle::IUnit* unit, Geom2d::Vector castPos, float maxDistance) const;
   void ManageBestTarget(bool isNotIgnoreUntargetable, const Common::ITargetSelectorData* d, JoystickButtonType button,
                         Geom2d::Vector castPos);
-  Shared::Battle::IUnit* FindTargetByDirection(Geom2d::Vector direction, JoystickButtonType button, float threshold);
+  const Common::ITargetSelectorData* SlotData(JoystickButtonType button, bool& isNotIgnoreUntargetable) const;
+  Shared::Battle::IUnit* BestOf(const Common::ITargetSelectorUnitData& u, Geom2d::Vector castPos);
   bool IsUniversalTargetValid(bool isNotIgnoreUntargetable, const Common::ITargetSelectorData* d,
                               Geom2d::Vector castPos, const Common::UniversalTarget& target);
   void SetTarget(Shared::Battle::IUnit* target);
