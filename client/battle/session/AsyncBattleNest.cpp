@@ -6,7 +6,6 @@
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
-#include "client/battle/server/AsyncServerBattle.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/session/WarmUp.h"
@@ -107,6 +106,13 @@ AsyncBattleNest::~AsyncBattleNest() {
     }
     mBattle.reset();
   }
+}
+
+bool AsyncBattleNest::UsesLocalServer() const {
+  if (!mServices.Flags.multiThreadAsync) return false;
+  if (mServices.LocalServer != nullptr) return true;
+  Log::e("multiThreadAsync is set but no local battle server is installed: the battle runs in process");
+  return false;
 }
 
 int32_t AsyncBattleNest::SeedForBattle() const { return mServices.Seed.value_or(SystemTickCount()); }
@@ -335,7 +341,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
     mPlayback = battle.get();
     return battle;
   }
-  if (mServices.Flags.multiThreadAsync) {
+  if (UsesLocalServer()) {
     // The trusted world on the local server's logic thread: the script
     // talks to the client over the cross-thread channel.
     mPveMemoryTransport = std::make_unique<Trusted::PVEExtMemoryTransport>();
@@ -343,9 +349,9 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
     std::unique_ptr<Trusted::BattleScript> script =
         Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveMemoryTransport);
     mClientData = mSyncClientDataBuilder->Build();
-    std::unique_ptr<AsyncServerBattle> battle = AsyncServerBattle::Construct(
-        nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
-        mTelemetry.get(), SeedForBattle(), nullptr, mFrameStatsProvider, mServices.Clock);
+    std::unique_ptr<Shared::Battle::IClientBattle> battle = mServices.LocalServer->Construct(
+        std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
+        mTelemetry.get(), SeedForBattle(), mFrameStatsProvider, mServices.Clock);
     return std::make_unique<PVEBattleWrapper>(*mExtension, std::move(battle));
   }
   if (writeReplays) {
@@ -394,10 +400,10 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
     Trusted::BattleStatisticsTracker& statisticsTracker, bool) {
   std::unique_ptr<Trusted::BattleScript> script = Trusted::ConstructBattleScriptHeper::ConstructBasicBattleScript(*mTopology);
   mClientData = mSyncClientDataBuilder->Build();
-  if (mServices.Flags.multiThreadAsync) {
-    return AsyncServerBattle::Construct(nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet,
-                                        mLIP_Proxy, &statisticsTracker, mTelemetry.get(), SeedForBattle(), nullptr,
-                                        mFrameStatsProvider, mServices.Clock);
+  if (UsesLocalServer()) {
+    return mServices.LocalServer->Construct(std::move(script), mRole, battleData, *mClientData, &playerHeroesSet,
+                                            mLIP_Proxy, &statisticsTracker, mTelemetry.get(), SeedForBattle(),
+                                            mFrameStatsProvider, mServices.Clock);
   }
   return AsyncBattle::Build(nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy,
                             &statisticsTracker, mTelemetry.get(), mFrameStatsProvider, SeedForBattle(),

@@ -48,8 +48,27 @@ class IAsyncBattleResources {
 };
 
 // What a nest is given beside its battle; none of it owned.
+// Builds the local battle server: the trusted world on a logic thread of
+// its own (multiThreadAsync). The server's folder implements it; whoever
+// makes the nests installs it.
+class ILocalBattleServerFactory {
+ public:
+  virtual ~ILocalBattleServerFactory() = default;
+  virtual std::unique_ptr<Shared::Battle::IClientBattle> Construct(
+      std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, Common::PlayerRole role,
+      const Common::BattleData& battleData, Client::Battle::Untrusted::SyncClientConstructionData& syncClientData,
+      const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
+      Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
+      Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed,
+      Client::Battle::Untrusted::IFrameStatsProvider* frameStatsProvider,
+      const Shared::IDateTimeProvider* dateTimeProvider) = 0;
+};
+
 struct AsyncNestServices {
   IAsyncBattleResources* Resources = nullptr;
+  // With multiThreadAsync the battle runs on it; without one the battle
+  // stays in process (and says so).
+  ILocalBattleServerFactory* LocalServer = nullptr;
   Client::Battle::BattleSessionFlags Flags;
   // The battle's UTC clock; the system's without one.
   const Shared::IDateTimeProvider* Clock = nullptr;
@@ -122,6 +141,8 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   virtual std::unique_ptr<Shared::Meta::BattleResult> PrepareBattleResult(const Common::IStatisticsSummary& summary,
                                                                          int64_t duration);
   int32_t SeedForBattle() const;
+  // multiThreadAsync with a local server installed.
+  bool UsesLocalServer() const;
 
   bool mClientIsReady = false;
   Common::BattleMode mBattleMode;

@@ -8,6 +8,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/server/AsyncServerBattle.h"
+#include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleAssets.h"
 #include "client/battle/session/BattleStateMachine.h"
@@ -408,6 +409,25 @@ TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
 
 namespace {
 
+// The local battle server as the nests build it.
+class LocalServers final : public Mixed::ILocalBattleServerFactory {
+ public:
+  std::unique_ptr<Shared::Battle::IClientBattle> Construct(
+      std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, Common::PlayerRole role,
+      const Common::BattleData& battleData, Client::Battle::Untrusted::SyncClientConstructionData& syncClientData,
+      const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
+      Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
+      Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed,
+      Client::Battle::Untrusted::IFrameStatsProvider* frameStatsProvider,
+      const Shared::IDateTimeProvider* dateTimeProvider) override {
+    ++Built;
+    return Mixed::AsyncServerBattle::Construct(nullptr, std::move(battleScript), role, battleData, syncClientData,
+                                               selectedHeroes, lipProxy, statisticsTracker, telemetry, seed, nullptr,
+                                               frameStatsProvider, dateTimeProvider);
+  }
+  int32_t Built = 0;
+};
+
 // multiThreadAsync: the trusted world on the local server's logic thread,
 // both nests. The frames run as fast as the loop goes; the client world
 // waits on the logic within the prediction limit, so the loop is bounded by
@@ -418,6 +438,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   Testing::Deadline deadline("the sample mission on the local server", std::chrono::seconds(240));
   std::optional<Common::Team> winner;
   bool onLocalServer = false;
+  LocalServers servers;
   Mixed::AsyncServerBattle* server = nullptr;
   std::string failure;
   int64_t logicMs = 0;
@@ -427,6 +448,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
           Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
         Mixed::AsyncNestServices services;
         services.Flags.multiThreadAsync = true;
+        services.LocalServer = &servers;
         // No replay is written from the logic thread's battle.
         services.Flags.writeReplays = true;
         auto nest = sample.Make(listener, pve, &proxy, 1, services);
@@ -453,6 +475,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
     machine.Update(0.05f);
   }
   EXPECT_TRUE(onLocalServer);
+  EXPECT_EQ(servers.Built, 1);
   ASSERT_NE(views.Last, nullptr);
   views.Last->Continue();
   machine.Update(0.05f);
@@ -464,6 +487,35 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   EXPECT_EQ(failure, "");
   EXPECT_GT(logicMs, 0);
   EXPECT_EQ(logicMs % 50, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSaysSo) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::LogCapture log;
+  QuietPve pve;
+  CB::VoidBattleEventListener listener;
+  Mixed::AsyncNestServices services;
+  services.Flags.multiThreadAsync = true;
+  auto nest = sample.Make(listener, pve, nullptr, 1, services);
+  Shared::Battle::IClientBattle* started = nullptr;
+  nest->BattleStarted.Add([&](Shared::Battle::IClientBattle* battle) { started = battle; });
+  nest->PreparedForBattle.Add([&](auto&&...) { nest->ReadyForBattle(); });
+  std::string error;
+  ASSERT_TRUE(nest->Start(error));
+  for (int32_t i = 0; i < 4 && started == nullptr; ++i) nest->Tick(Shared::DeltaTime(50));
+  ASSERT_NE(started, nullptr);
+  auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(started);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_NE(dynamic_cast<Mixed::AsyncBattle*>(wrapper->Battle()), nullptr);
+  bool said = false;
+  for (const std::string& text : log.Texts()) said = said || text.find("no local battle server is installed") != std::string::npos;
+  EXPECT_TRUE(said);
+  nest->Destroy();
 }
 
 }  // namespace
