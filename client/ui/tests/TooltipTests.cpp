@@ -157,7 +157,9 @@ TEST(Tooltips, GeneralFormShowsIconsCountsAndTheMaximumInTheText) {
     EXPECT_EQ(ui.Sprite("Tooltip/panel/bigIcon"), "Icons/big");
     EXPECT_EQ(ui.Sprite("Tooltip/panel/smallIcon"), "Icons/small");
     EXPECT_EQ(ui.Visible("Tooltip/panel/count"), c.countShown) << c.count;
-    if (c.countShown) EXPECT_EQ(ui.Text("Tooltip/panel/count/label"), c.countText);
+    if (c.countShown) {
+      EXPECT_EQ(ui.Text("Tooltip/panel/count/label"), c.countText);
+    }
     EXPECT_EQ(ui.Text("Tooltip/panel/text"), c.text) << c.maxCount;
     EXPECT_FALSE(ui.Visible("Tooltip/panel/class"));
   }
