@@ -3,11 +3,18 @@
 #include <memory>
 #include <vector>
 
+#include "battle/common/model/BattleModelIds.h"
 #include "client/battle/session/InputReplay.h"
 
 namespace Client::Battle::Fuzz {
 
 bool RunInputReplay(const uint8_t* data, size_t size) {
+  // The hero set and topology read as models only once they are registered.
+  static const bool registered = [] {
+    Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+    return true;
+  }();
+  (void)registered;
   auto asset = std::make_shared<const BinaryAsset>(BinaryAsset{"fuzz.m", std::vector<uint8_t>(data, data + size)});
   std::unique_ptr<BattleReplay> replay = ReplayFile(asset).Load();
   if (replay == nullptr) return true;

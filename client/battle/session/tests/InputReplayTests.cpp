@@ -8,6 +8,7 @@
 #include <map>
 
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/model/BattleModelIds.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -138,6 +139,9 @@ TEST(InputReplayFile, WritesTheFieldsInTheFileOrderWithNoModelsAsMinusOne) {
 }
 
 TEST(InputReplayFile, HeroSetAndTopologyTravelAsModelsAndReadBack) {
+  // The client registers the battle's models at start-up; a test process
+  // running this case alone has to do it itself.
+  Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
   auto topology = Common::BattleTopologyExt::AsyncTopology(Common::ClientId(5), Common::MissionType::BasePVE, 1, false);
   Common::PlayerDataSet players;
   CB::BattleReplay replay;
