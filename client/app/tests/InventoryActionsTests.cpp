@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/app/inventory/PlayerInventory.h"
+#include "log/setup/YALGameConfig.h"
 #include "client/app/network/MetaProtocol.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -158,6 +159,96 @@ TEST_F(InventoryActions, AFailedLeaderboardRequestKeepsTheCacheAndIsOnlyLogged) 
   ASSERT_TRUE(rig.PumpUntil([&] { return Has(log.Formatted(), "Request to 'AsyncPvpArena.GetLeaderBoard' failed"); }));
   EXPECT_EQ(events, 0);
   EXPECT_EQ(inv.AsyncPvpLeaderBoard, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Offline (the developer switch on, no meta connection): the exchange and
+// the deconstruction change the tables themselves.
+class OfflineActions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.UseDatabase(MetaTesting::KindsContainer()));
+    wasOffline = Client::YALGameConfig::Data().offlineMode;
+    Client::YALGameConfig::Data().offlineMode = true;
+    ASSERT_TRUE(ArvMeta::PlayerInventory::UseOfflineMode());
+    Hero(1, {10});
+    Hero(2, {11});
+    Weapon(10, 1);
+    Weapon(11, 2);
+    Weapon(12, 0);
+    rig.Inventory().ItemWasUpdated.Add([this](const Shared::ArvMeta::Items::Item* item, const Shared::ArvMeta::Items::Item*) {
+      announced.push_back(item->ItemId.ToString());
+    });
+  }
+  void TearDown() override { Client::YALGameConfig::Data().offlineMode = wasOffline; }
+
+  void Put(std::unique_ptr<Items::Item> item) {
+    std::vector<std::unique_ptr<Items::ItemUpdateContainer>> batch;
+    batch.push_back(Items::ItemUpdateContainer::Add(std::move(item)));
+    rig.Inventory().OnItemsUpdated(batch);
+  }
+  void Hero(int32_t id, std::vector<int32_t> weapons) {
+    std::vector<ItemID> ids;
+    for (int32_t w : weapons) ids.push_back(ItemID(w));
+    Put(std::make_unique<Items::HeroItem>(ItemID(id), 1, 0, 1, 1, ids, std::nullopt, 0, std::nullopt));
+  }
+  void Weapon(int32_t id, int32_t holder) {
+    Put(std::make_unique<Items::WeaponItem>(ItemID(id), int16_t(3), int16_t(0), int16_t(1),
+                                            holder > 0 ? ItemID(holder) : ItemID::Invalid, std::nullopt, 0));
+  }
+  Items::HeroItem* HeroOf(int32_t id) {
+    auto* const* found = rig.Inventory().Heroes.TryGet(ItemID(id));
+    return found != nullptr ? *found : nullptr;
+  }
+  Items::WeaponItem* WeaponOf(int32_t id) {
+    auto* const* found = rig.Inventory().Weapons.TryGet(ItemID(id));
+    return found != nullptr ? *found : nullptr;
+  }
+  static std::vector<std::string> Ids(const Items::HeroItem& hero) {
+    std::vector<std::string> out;
+    for (ItemID id : hero.Equipments) out.push_back(id.ToString());
+    return out;
+  }
+
+  MetaRig rig;
+  bool wasOffline = false;
+  std::vector<std::string> announced;
+};
+
+TEST_F(OfflineActions, AFreeWeaponFreesTheHerosOldOneAndAHeldOneSwapsWithItsHolder) {
+  ASSERT_NE(HeroOf(1), nullptr);
+  ASSERT_NE(WeaponOf(12), nullptr);
+  announced.clear();
+  rig.Inventory().ExchangeWeapon(HeroOf(1), WeaponOf(12));
+  EXPECT_EQ(Ids(*HeroOf(1)), std::vector<std::string>{"12"});
+  EXPECT_EQ(WeaponOf(12)->EquippedOnHeroItemId, ItemID(1));
+  EXPECT_FALSE(WeaponOf(10)->EquippedOnHeroItemId.IsValid()) << "the old weapon takes the free one's holder: none";
+  EXPECT_EQ(announced, (std::vector<std::string>{"1", "12", "10"}));
+
+  announced.clear();
+  rig.Inventory().ExchangeWeapon(HeroOf(1), WeaponOf(11));
+  EXPECT_EQ(Ids(*HeroOf(1)), std::vector<std::string>{"11"});
+  EXPECT_EQ(Ids(*HeroOf(2)), std::vector<std::string>{"12"});
+  EXPECT_EQ(WeaponOf(12)->EquippedOnHeroItemId, ItemID(2));
+  EXPECT_EQ(announced, (std::vector<std::string>{"1", "11", "12", "2"}));
+
+  Testing::LogCapture log;
+  announced.clear();
+  rig.Inventory().ExchangeWeapon(HeroOf(1), nullptr);
+  EXPECT_TRUE(announced.empty());
+  EXPECT_TRUE(Has(log.Formatted(), "heroItem='")) << "a missing weapon is named as empty";
+}
+
+TEST_F(OfflineActions, DeconstructingAListAppliesOneBatchPerItem) {
+  int batches = 0;
+  rig.Inventory().InventoryWasUpdated.Add([&](const std::vector<ArvMeta::UpdatedItem>&) { ++batches; });
+  rig.Inventory().Deconstruct(std::vector<const Items::BaseEquipmentItemClient*>{WeaponOf(10), WeaponOf(11), WeaponOf(12)});
+  EXPECT_EQ(batches, 3);
+  EXPECT_EQ(WeaponOf(10), nullptr);
+  EXPECT_EQ(WeaponOf(12), nullptr);
 }
 
 }  // namespace
