@@ -273,8 +273,9 @@ const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryFindBetter(con
   const PlayerInventory* inventory = RulesInventory();
   if (inventory == nullptr) return nullptr;
   const Inventory::BaseEquipmentItemClient* equipped = TryGetEquippedItem(heroItem, equipmentTypeId);
-  RpgParameters::Set set;
-  RpgParameters::FillWithHeroItem(set, heroItem);
+  // One set per thread, refilled: the list screens call this per row.
+  thread_local RpgParameters::Set set;
+  RpgParameters::RefillWithHeroItem(set, heroItem);
   float bestPower = RpgParameters::Total(set, RpgParam::POWER);
   int32_t bestStars = equipped != nullptr ? EquipmentExtensions::GetStars(*equipped) : 0;
   const Inventory::BaseEquipmentItemClient* best = nullptr;

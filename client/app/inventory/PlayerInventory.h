@@ -26,6 +26,7 @@
 #include "client/app/inventory/StoreService.h"
 #include "core/Event.h"
 #include "core/collections/HashDictionary.h"
+#include "core/time/DateTime.h"
 
 class MetaYalProtocol;
 
@@ -117,6 +118,47 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   const Item* TryGetFirstItem(const ItemBaseDescription& itemDescription) const;
   // The count of TryGetFirstItem's item when it has one, else defaultValue.
   int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const;
+
+  // --- actions on owned items (the request sub-service by the item's kind) ---
+  void StartGradeUp(const Item& item);
+  void CollectGradeUp(const Item& item, const Inventory::BuildingItem& buildingItem);
+  void ForceCompleteGradeUp(const Item& item, const Shared::CommonData::Yal::ValuePrice& price);
+  void StartLevelUp(const Item& item, const Inventory::BuildingItem& buildingItem, uint8_t slotIndex);
+  void ResetHeroLevel(const Inventory::HeroItem& heroItem, const Inventory::BuildingItem& buildingItem);
+  void TryStartMining(const Inventory::BuildingItem& buildingItem, const Inventory::HeroItem& heroItem, uint8_t slotIndex);
+  void TryStopMining(const Inventory::BuildingItem& buildingItem, ItemID heroItemId);
+  void TryCollectMined(const Inventory::BuildingItem& buildingItem,
+                       std::function<void(ItemID, const ItemsDropData*)> onSuccess);
+  void TryCollectTowerDailyRewards(const Inventory::BuildingItem& towerBuildingItem);
+  void TryCollectOneTimeMissionRewards(const Inventory::BuildingItem& towerBuildingItem, int16_t missionId);
+  // Offline: the items leave the tables, one local batch each.
+  void Deconstruct(const Inventory::BaseEquipmentItemClient& equipmentItem);
+  void Deconstruct(const std::vector<const Inventory::BaseEquipmentItemClient*>& equipmentItems);
+  // Offline: the hero takes the weapon, its last holder the hero's old one.
+  void ExchangeWeapon(Inventory::HeroItem* heroItem, Inventory::WeaponItem* weaponItem);
+
+  // --- the arena leaderboard ---
+  // Asks for the leaderboard when there is none, the arena asks for it, the
+  // device clock went back or the cooldown is over. A cached board without
+  // an arena building counts as stale.
+  void RefreshAsyncPvpLeaderBoardIfNeed();
+  void RefreshAsyncPvpLeaderBoard();
+  void OnGetLeaderBoardResponse(const GetLeaderBoardResponse& response);
+  // The first place of the player; an all-zero place when there is none.
+  GetLeaderBoardResponse::LeaderBoardPlace GetPlaceByPlayerId(int64_t playerId) const;
+  // Ascending place.
+  struct LeaderBoardPlaceComparer {
+    int32_t Compare(const GetLeaderBoardResponse::LeaderBoardPlace& a,
+                    const GetLeaderBoardResponse::LeaderBoardPlace& b) const {
+      return a.Place < b.Place ? -1 : (a.Place > b.Place ? 1 : 0);
+    }
+    bool operator()(const GetLeaderBoardResponse::LeaderBoardPlace& a,
+                    const GetLeaderBoardResponse::LeaderBoardPlace& b) const {
+      return Compare(a, b) < 0;
+    }
+  };
+  // Device-local time of the last reply.
+  Shared::DateTime AsyncPvpLeaderBoardTime;
 
   // --- derived state ---
   int32_t InventoryMaxCount() const;

@@ -80,6 +80,26 @@ void RpgParameters::FillWithHeroItem(Set& set, const Inventory::HeroItem& hero) 
   }
 }
 
+void RpgParameters::RefillWithHeroItem(Set& set, const Inventory::HeroItem& hero) {
+  set.Description = hero.heroItemDescription;
+  set.Grade = hero.Grade();
+  set.Level = hero.Level();
+  set.Skin = HeroItemsExtensions::GetCurrentSkinItemDescription(hero);
+  size_t used = 0;
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory != nullptr) {
+    for (const ItemID& id : hero.Equipments) {
+      Inventory::BaseEquipmentItemClient* const* item = inventory->Equipment.TryGet(id);
+      if (item == nullptr || *item == nullptr) continue;
+      // An entry of the last fill keeps its lists' room.
+      HeroStatistics::Equipment& entry = used < set.Equipments.size() ? set.Equipments[used] : NextEquipment(set);
+      FillEquipment(entry, **item, (*item)->Level());
+      ++used;
+    }
+  }
+  set.Equipments.resize(used);
+}
+
 void RpgParameters::AddEquipmentItem(Set& set, const Inventory::BaseEquipmentItemClient& item, int32_t level) {
   FillEquipment(NextEquipment(set), item, level);
 }

@@ -23,6 +23,9 @@ class RpgParameters {
   // The owned hero at its grade and level with its current skin and every
   // worn item with its runes.
   static void FillWithHeroItem(Set& set, const Inventory::HeroItem& hero);
+  // The same into a set filled before: its entries and their lists are
+  // reused, so a warm set takes no allocation.
+  static void RefillWithHeroItem(Set& set, const Inventory::HeroItem& hero);
   // An owned item at `level` with its runes, appended.
   static void AddEquipmentItem(Set& set, const Inventory::BaseEquipmentItemClient& item, int32_t level);
   // An item view (equipment description, level, level rows, rune sub-items), appended.
