@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
 #include <random>
 
@@ -206,6 +207,10 @@ AccountServiceDouble::AccountServiceDouble() : mState(std::make_unique<State>())
   s->Server.Post(".*", handle);
   mPort = s->Server.bind_to_any_port("127.0.0.1");
   mThread = std::thread([s] { s->Server.listen_after_bind(); });
+  // A stop before the thread runs its loop would be lost and the join would
+  // never return: wait (bounded) until the server runs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!s->Server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
 }
 
 AccountServiceDouble::~AccountServiceDouble() {

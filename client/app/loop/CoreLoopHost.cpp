@@ -60,7 +60,15 @@ void CoreLoopHost::Init(const std::vector<StateRegistration>& states) {
   _coreLoopSM->SetLogEnabled(true);
   _coreLoopSM->StateChanged.Add([this](CoreLoopState state) { OnStateChanged(state); });
   _coreLoopSM->StateWillChange.Add([this](CoreLoopState prev, CoreLoopState next) { stateWillChange(prev, next); });
-  for (const StateRegistration& state : states) _coreLoopSM->AddState(state.Key, state.Make(*_coreLoopSM));
+  bool hasStart = false;
+  for (const StateRegistration& state : states) {
+    _coreLoopSM->AddState(state.Key, state.Make(*_coreLoopSM));
+    hasStart |= state.Key == CoreLoopState::Start;
+  }
+  if (!hasStart) {
+    Shared::Log::e("CoreLoopHost.Init: no Start state is registered, the loop does not start");
+    return;
+  }
   _coreLoopSM->SetStartState(CoreLoopState::Start);
 }
 

@@ -219,13 +219,20 @@ void CoreLoopStateMachine::OnMetaStateChanged(MetaState state) {
       // The data root logs the change as it activates its services.
       OnMetaConnect();
       return;
+    case MetaState::Stopped:
+      // The services leave the protocol now, while its declarations still
+      // live (they go with the stopped connection); the data root logs the
+      // change. The rest of the handling is deferred.
+      UnregisterMaintenanceHandler();
+      Data().OnMetaStateChanged(static_cast<int32_t>(MetaState::Stopped));
+      OnMetaDisconnect(Reason::Unknown, "no description");
+      return;
     default:
       break;
   }
   Shared::Log::i("Network state changed to '{0}'", Meta2ClientProtocol::ClientToMetaServerProtocol::StateName(state));
   switch (state) {
     case MetaState::Active: OnEnterPlayer(); break;
-    case MetaState::Stopped: OnMetaDisconnect(Reason::Unknown, "no description"); break;
     case MetaState::ProtocolMismatch: OnMetaInvalidProtocol(); break;
     default: break;
   }
@@ -275,8 +282,8 @@ void CoreLoopStateMachine::OnMetaDisconnect2(Reason reason, const std::string& d
   bool handled = true;
   if (auto* handler = dynamic_cast<IMetaNetworkDisconnectHandler*>(CurrentState())) handled = handler->OnMetaDisconnect();
   Shared::Log::e("OnMetaDisconnect: {0}({1}) | {2}", ReasonName(reason), desc, handled);
+  // The meta services left the protocol when it stopped (OnMetaStateChanged).
   UnregisterMaintenanceHandler();
-  Data().OnMetaStateChanged(static_cast<int32_t>(MetaState::Stopped));
   LoopWindows().DestroyTutorial();
   if (!handled) return;
   if (GameTime() - _lastUnpauseTime < _unpauseAutoReconnectDelay) {

@@ -1,6 +1,7 @@
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/AuthorizationState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/loop/MetaServerConnectionState.h"
 
 namespace Client::CoreLoop {
 
@@ -16,6 +17,7 @@ StateRegistration Row(CoreLoopState key) {
 const std::vector<StateRegistration>& CoreLoopStates() {
   static const std::vector<StateRegistration> states = {
       Row<AuthorizationState>(CoreLoopState::Authorization),
+      Row<MetaServerConnectionState>(CoreLoopState::MetaServerConnect),
       Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),
   };
   return states;
