@@ -3,13 +3,16 @@
 #include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
+#include "client/app/core/CoreLoopData.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "core/text/Utf16.h"
+#include "meta/database/ItemsConstants.h"
 #include "meta/models/PlayerModels.h"
 
 namespace Client::UI {
@@ -280,9 +283,8 @@ std::function<void(std::function<void()>)>& InputRenameWindow::PriceCheck() {
 }
 
 InputRenameWindow::InputRenameWindow() : InputWindow("InputRename") {
-  submitButtonWithPrice = &MakeButton("submit", Vec2{0.3f, 0.85f});
+  submitButtonWithPrice = &PriceDialogs::Button(*this, Panel(), "submit", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
   cancelButton = &MakeButton("cancel", Vec2{0.7f, 0.85f});
-  priceLabel = &UITemplates::Label(submitButtonWithPrice->element(), "price", Vec2{0.5f, 1.2f}, Vec2{260.0f, 40.0f}, 24);
   submitButtonWithPrice->onClick = [this] { OnRenameClick(); };
   submitButtonWithPrice->onClickDisabled = [this] { OnRenameClickDisabled(); };
   cancelButton->onClick = [this] { Cancel(); };
@@ -300,8 +302,19 @@ void InputRenameWindow::OnShow() {
   InputWindow::OnShow();
   AccountView account;
   const bool known = TopPanelWindow::AccountSource() && TopPanelWindow::AccountSource()(account);
-  // The first rename is free (price description 2), later ones cost (1).
-  HelperExtension::SetText(priceLabel, known && account.renameCount >= 1 ? "price/1" : "price/2");
+  // The first rename is free (price description 2), later ones cost (1);
+  // a price the database lacks shows none.
+  using Prices = Shared::CommonData::Yal::ItemsConstants::Prices;
+  const int16_t priceId = known && account.renameCount >= 1 ? Prices::PlayerRename : Prices::FreeHard;
+  Shared::CommonData::Yal::ValuePrice price;
+  const auto* data = Client::CoreLoop::CoreLoopData::Current();
+  const auto* prices = data != nullptr ? data->PriceDescriptions() : nullptr;
+  const Shared::CommonData::Yal::PriceDescription* description = nullptr;
+  if (prices != nullptr && prices->Prices().TryGetValue(priceId, description) && description != nullptr &&
+      description->Price) {
+    price = Shared::CommonData::Yal::ValuePrice(*description->Price);
+  }
+  submitButtonWithPrice->SetValuePrice(price, false);
   HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/change_nick_header"));
   HelperExtension::SetText(textLabel, HelperExtension::Localize("window/change_nick_text"));
   textLabel->textColor = UIColors::labelLightBlue;

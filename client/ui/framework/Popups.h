@@ -26,6 +26,7 @@ namespace Client::UI {
 class AlertWindow;
 class DialogWindow;
 class DialogWithPriceWindow;
+class ArvButtonWithPrices;
 
 class BasePopupWindow : public ArvBaseWindow, public ArvWindowManager::IEventReciever {
  public:
@@ -156,9 +157,10 @@ class InputRenameWindow final : public InputWindow, public IUIUpdate {
   static constexpr Platform::Render::Color errorLabelColor{247, 102, 110, 255};
   InputRenameWindow();
   ~InputRenameWindow() override;
-  ArvButton* submitButtonWithPrice = nullptr;
+  // Shows the rename's price: the first rename's (free) until the account
+  // has renamed once, then the paid one.
+  ArvButtonWithPrices* submitButtonWithPrice = nullptr;
   ArvButton* cancelButton = nullptr;
-  UIElement* priceLabel = nullptr;
   // Whether the player can pay the rename price (the price rules install
   // it); none: every rename may go.
   static std::function<void(std::function<void()> pay)>& PriceCheck();

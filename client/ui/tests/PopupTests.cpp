@@ -5,12 +5,14 @@
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "core/text/Utf16.h"
+#include "testing/app/MetaRig.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -117,7 +119,11 @@ TEST(Popups, InputPromptPassesTheTextTypedEvenThoughTheWidgetIsCleared) {
 }
 
 namespace {
+// The sample content's databases: the rename prices (1: 100 of currency
+// 51, 2: free).
 struct RenameRig {
+  Testing::App::MetaRig meta;
+  bool sample = meta.LoadSample();
   UiRig rig;
   Client::UI::AccountView account{7, "Knight", 0.5f, 0};
   std::vector<std::string> requests;
@@ -127,7 +133,8 @@ struct RenameRig {
           o.terms = {{"window/change_nick_busy_text", "Taken"},
                      {"window/change_nick_incorrect_text", "Bad name"},
                      {"window/change_nick_header", "Rename"},
-                     {"window/change_nick_text", "Pick a name"}};
+                     {"window/change_nick_text", "Pick a name"},
+                     {"button/free", "Free"}};
           return o;
         }()) {
     TopPanelWindow::AccountSource() = [this](AccountView& a) {
@@ -182,6 +189,11 @@ TEST(Popups, RenameKeepsToTwelveCharacters) {
   RenameRig r;
   BasePopupWindow::ShowRenameDialog();
   r.rig.Run(0.3f);
+  // No rename yet: the first one's price is free (no element), so the
+  // button shows no amount and no currency.
+  ASSERT_TRUE(r.sample);
+  EXPECT_EQ(r.rig.Text("InputRename/panel/submit/price0/value"), "");
+  EXPECT_EQ(r.rig.Sprite("InputRename/panel/submit/price0/icon"), "");
   for (int i = 0; i < 6; ++i) r.rig.Backspace();
   r.rig.Type("abcdefghijklmnop");
   EXPECT_EQ(r.rig.Text("InputRename/panel/input/text"), "abcdefghijkl");
@@ -198,7 +210,8 @@ TEST(Popups, RenameWithAnEarlierRenameAsksThePriceFirst) {
   InputRenameWindow::PriceCheck() = [&](std::function<void()>) { ++checks; };
   BasePopupWindow::ShowRenameDialog();
   r.rig.Run(0.3f);
-  EXPECT_EQ(r.rig.Text("InputRename/panel/submit/price"), "price/1");
+  ASSERT_TRUE(r.sample);
+  EXPECT_EQ(r.rig.Text("InputRename/panel/submit/price0/value"), "100");
   auto* w = r.rig.Manager().SearchWindow<InputRenameWindow>(WindowList::InputRename);
   w->arvInput->SetValue("Rook");
   r.rig.Frame();

@@ -1,0 +1,75 @@
+#pragma once
+
+// What a scene node draws and the list a frame draws: shape renderers (a
+// template's shape by name) and sprite renderers (a sprite by path), each
+// with a colour, named material colours ("_ColorAdd" is added to the
+// colour) and a sorting order. The frame's list holds every enabled
+// renderer of every node active in the hierarchy, back to front: lower
+// sorting orders first, then farther (larger world z) first, then in tree
+// order (a node before its children, children in order).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/RenderTypes.h"
+#include "platform/scene/SceneNode.h"
+
+namespace Platform::Scene {
+
+using Render::Color;
+
+struct SceneRenderer {
+  enum class Kind : uint8_t { Shape = 0, Sprite = 1 };
+  static constexpr std::string_view COLOR_ADD = "_ColorAdd";
+
+  Kind kind = Kind::Sprite;
+  std::string asset;
+  Color color = Render::WHITE;
+  int32_t sortingOrder = 0;
+  bool enabled = true;
+
+  // Material colours by name; setting one again replaces it.
+  void SetColor(std::string_view name, Color value);
+  // Black (nothing added) when the material has none of that name.
+  Color GetColor(std::string_view name) const;
+  bool HasColor(std::string_view name) const;
+  void ClearColors() { mColors.clear(); }
+
+ private:
+  std::vector<std::pair<std::string, Color>> mColors;
+};
+
+struct DrawItem {
+  const SceneNode* node = nullptr;
+  const SceneRenderer* renderer = nullptr;
+  Vector3 position;
+  Vector3 scale;
+  // The renderer's colour with the red, green and blue of "_ColorAdd"
+  // added (capped at 255); its alpha stays the renderer's.
+  Color color;
+  int32_t sortingOrder = 0;
+};
+
+// Renderers hang off nodes by pointer (owned by whoever made them, e.g. a
+// template instance); the scene keeps which node each is on.
+class SceneRenderers {
+ public:
+  SceneRenderer& Add(const SceneNode& node);
+  // Every renderer of the node (and of nothing else).
+  void RemoveAll(const SceneNode& node);
+  size_t Count() const { return mEntries.size(); }
+  // Fills `out` (cleared first; its capacity kept) for one frame.
+  void CollectDrawList(std::vector<DrawItem>& out) const;
+
+ private:
+  struct Entry {
+    const SceneNode* node;
+    std::unique_ptr<SceneRenderer> renderer;
+  };
+  std::vector<Entry> mEntries;
+};
+
+}  // namespace Platform::Scene
