@@ -11,10 +11,11 @@
 # With CLIENT_UNITY (the default) a layer's sources compile in batches of
 # CLIENT_UNITY_BATCH: a batch is one generated file including its sources, so
 # the headers and templates they share are compiled once per batch rather than
-# once per file, which makes the sanitized builds about twice as fast. Batches
-# of 16 rather than 8 take another fifth off under both compilers, at -Og with
-# the sanitizers as at -O2 (the inline code the sources share is optimised
-# once per batch), and test batches of 12 rather than 6 about as much. Helpers
+# once per file, which makes the sanitized builds about twice as fast. Two
+# batches of 8 compiled as one of 16 took a fifth less CPU under clang with
+# the sanitizers at -Og and a quarter less under g++ at -O2 (the inline code
+# the sources share is optimised once per batch); test batches are bigger
+# for the same reason. Helpers
 # in anonymous namespaces therefore need names that are unique within their
 # layer. The batches include sources by their path below the source tree, so
 # that a compiler cache shares them between checkouts.
@@ -174,12 +175,12 @@ function(client_header_namespaces out)
 endfunction()
 
 # Layers whose sanitized (Debug) build is unoptimised: models, requests,
-# screens and services, whose tests do little work per case, so that -O0
-# costs their runs next to nothing while it halves their compile time under
-# ASan and UBSan (in clang, most of -Og's cost is instruction selection and
-# register allocation of the instrumented code). The battle, the layers below
-# it and the transports keep -Og: the simulations, replays and fuzz targets
-# run there.
+# screens and services, whose tests do little work per case. -O0 halves their
+# compile time under ASan and UBSan (in clang, most of -Og's cost is the
+# instruction selection and register allocation of the instrumented code);
+# their fuzz targets run fewer inputs in their time. The battle, the layers
+# below it and the transports keep -Og: the simulations, the replays and most
+# fuzz targets run there.
 set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_meta lib_client_app lib_client_ui lib_client_services lib_app_view)
 
 # EXCLUDE names sub-folders that form libraries of their own.
