@@ -179,9 +179,10 @@ endfunction()
 # compile time under ASan and UBSan (in clang, most of -Og's cost is the
 # instruction selection and register allocation of the instrumented code);
 # their fuzz targets run fewer inputs in their time. The battle, the layers
-# below it and the transports keep -Og: the simulations, the replays and most
-# fuzz targets run there.
-set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_meta lib_client_app lib_client_ui lib_client_services lib_app_view)
+# below it, the transports and the meta databases keep -Og: the simulations,
+# the replays and most fuzz targets run there (at -O0 the meta decoders'
+# targets spent their whole run on their corpus).
+set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view)
 
 # EXCLUDE names sub-folders that form libraries of their own.
 # UNOPTIMISED names sources (relative to the layer's folder) that compile

@@ -405,28 +405,10 @@ TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
 
 }  // namespace
 
+#include "client/battle/server/LocalBattleServerFactory.h"
 #include "testing/Deadline.h"
 
 namespace {
-
-// The local battle server as the nests build it.
-class LocalServers final : public Mixed::ILocalBattleServerFactory {
- public:
-  std::unique_ptr<Shared::Battle::IClientBattle> Construct(
-      std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, Common::PlayerRole role,
-      const Common::BattleData& battleData, Client::Battle::Untrusted::SyncClientConstructionData& syncClientData,
-      const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
-      Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
-      Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed,
-      Client::Battle::Untrusted::IFrameStatsProvider* frameStatsProvider,
-      const Shared::IDateTimeProvider* dateTimeProvider) override {
-    ++Built;
-    return Mixed::AsyncServerBattle::Construct(nullptr, std::move(battleScript), role, battleData, syncClientData,
-                                               selectedHeroes, lipProxy, statisticsTracker, telemetry, seed, nullptr,
-                                               frameStatsProvider, dateTimeProvider);
-  }
-  int32_t Built = 0;
-};
 
 // multiThreadAsync: the trusted world on the local server's logic thread,
 // both nests. The frames run as fast as the loop goes; the client world
@@ -438,7 +420,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   Testing::Deadline deadline("the sample mission on the local server", std::chrono::seconds(240));
   std::optional<Common::Team> winner;
   bool onLocalServer = false;
-  LocalServers servers;
+  Mixed::LocalBattleServerFactory servers;
   Mixed::AsyncServerBattle* server = nullptr;
   std::string failure;
   int64_t logicMs = 0;
@@ -475,7 +457,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
     machine.Update(0.05f);
   }
   EXPECT_TRUE(onLocalServer);
-  EXPECT_EQ(servers.Built, 1);
+  EXPECT_EQ(servers.Built(), 1);
   ASSERT_NE(views.Last, nullptr);
   views.Last->Continue();
   machine.Update(0.05f);
