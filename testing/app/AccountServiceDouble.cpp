@@ -13,6 +13,7 @@
 #include "client/app/account/SecretMask.h"
 #include "client/app/auth/AccountRestModels.h"
 #include "platform/json/Json.h"
+#include "testing/LoopbackHttp.h"
 
 namespace Testing::App {
 
@@ -202,20 +203,13 @@ AccountServiceDouble::AccountServiceDouble() : mState(std::make_unique<State>())
     }
     res.set_content(answer.second, "application/json");
   };
-  s->Server.set_keep_alive_max_count(1);
   s->Server.Get(".*", handle);
   s->Server.Post(".*", handle);
-  mPort = s->Server.bind_to_any_port("127.0.0.1");
-  mThread = std::thread([s] { s->Server.listen_after_bind(); });
-  // A stop before the thread runs its loop would be lost and the join would
-  // never return: wait (bounded) until the server runs.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!s->Server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  mPort = Testing::StartLoopbackHttp(s->Server, mThread);
 }
 
 AccountServiceDouble::~AccountServiceDouble() {
-  mState->Server.stop();
-  if (mThread.joinable()) mThread.join();
+  Testing::StopLoopbackHttp(mState->Server, mThread);
 }
 
 std::string AccountServiceDouble::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }

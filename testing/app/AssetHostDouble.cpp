@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include "testing/LoopbackHttp.h"
+
 namespace Testing::App {
 
 struct AssetHostDouble::State {
@@ -79,19 +81,14 @@ AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
     res.status = 200;
     res.set_content(content->Body, content->Type);
   };
-  // One request per connection: a stop never waits for idle keep-alives.
-  s->Server.set_keep_alive_max_count(1);
   s->Server.Get(".*", handle);
   s->Server.Post(".*", handle);
-  mPort = s->Server.bind_to_any_port("127.0.0.1");
-  mThread = std::thread([s] { s->Server.listen_after_bind(); });
-  // bind_to_any_port already listens: connections wait until the thread accepts them.
+  mPort = Testing::StartLoopbackHttp(s->Server, mThread);
 }
 
 AssetHostDouble::~AssetHostDouble() {
   ReleaseStalls();
-  mState->Server.stop();
-  if (mThread.joinable()) mThread.join();
+  Testing::StopLoopbackHttp(mState->Server, mThread);
 }
 
 std::string AssetHostDouble::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "core/text/Base64.h"
+#include "testing/LoopbackHttp.h"
 
 namespace Testing::Services {
 
@@ -78,17 +79,12 @@ CollectorDouble::CollectorDouble(std::string apiKey, std::string chatToken) : mS
     res.status = 200;
     res.set_content(ok ? "{\"ok\":true}" : "{\"ok\":false,\"error\":\"invalid_auth\"}", "application/json");
   });
-  // One request per connection: a stop never waits for idle keep-alives.
-  s->Server.set_keep_alive_max_count(1);
-  mPort = s->Server.bind_to_any_port("127.0.0.1");
-  // bind_to_any_port already listens: connections wait until the thread accepts them.
-  mThread = std::thread([s] { s->Server.listen_after_bind(); });
+  mPort = Testing::StartLoopbackHttp(s->Server, mThread);
 }
 
 CollectorDouble::~CollectorDouble() {
   ReleaseStalls();
-  mState->Server.stop();
-  if (mThread.joinable()) mThread.join();
+  Testing::StopLoopbackHttp(mState->Server, mThread);
 }
 
 std::string CollectorDouble::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }
