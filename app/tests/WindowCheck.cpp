@@ -177,8 +177,12 @@ std::string Seen(const Child& child) {
 // One run of the client in a window, ended by `quit`; its digest.
 std::string WindowRun(const std::string& client, const std::string& work, const std::string& name, bool pauseFirst,
                       const std::function<void(Display*, Window)>& quit) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) Fail("no X display to drive");
+  // A loaded machine's X server may take a moment to accept its first
+  // clients after xvfb-run starts us.
+  Display* display = nullptr;
+  if (!WaitFor([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10))) {
+    Fail("no X display to drive");
+  }
   XSetErrorHandler(IgnoreVanishedWindows);
   const Child child = Start(client,
                             {"--window", "--size", "480x270", "--clock", "1767225600", "--replay-dir",
