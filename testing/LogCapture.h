@@ -3,6 +3,7 @@
 // Test support: records what is logged to the global logging context while
 // it lives.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@ namespace Testing {
 
 // Admits every severity while it lives and records each message delivered to
 // the global context, from any thread.
+// Its lock is taken under the log's and never held while anything logs. It
+// lives on the heap, freed with the capture: a capture is usually a local,
+// and a std::mutex ends without telling the thread sanitizer, which knows a
+// lock by its address. Kept in the frame, the capture's lock order would
+// pass to whatever mutex a later test keeps at the same place, and one
+// taken around logging reads as an inversion with the log's lock.
 class LogCapture final : public Shared::Log::ILogConsumer {
  public:
   struct Line {
@@ -41,15 +48,15 @@ class LogCapture final : public Shared::Log::ILogConsumer {
     std::string raw;
     logMessage.WriteMessageTo(raw);
     line.Text = Unquote(raw);
-    std::lock_guard<std::mutex> guard(mLock);
-    mLines.push_back(std::move(line));
+    std::lock_guard<std::mutex> guard(mRecord->mLock);
+    mRecord->mLines.push_back(std::move(line));
   }
   void AddRef() override {}
   void Release() override {}
 
   std::vector<Line> Lines() const {
-    std::lock_guard<std::mutex> guard(mLock);
-    return mLines;
+    std::lock_guard<std::mutex> guard(mRecord->mLock);
+    return mRecord->mLines;
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
@@ -63,12 +70,12 @@ class LogCapture final : public Shared::Log::ILogConsumer {
     return out;
   }
   size_t Count() const {
-    std::lock_guard<std::mutex> guard(mLock);
-    return mLines.size();
+    std::lock_guard<std::mutex> guard(mRecord->mLock);
+    return mRecord->mLines.size();
   }
   void Clear() {
-    std::lock_guard<std::mutex> guard(mLock);
-    mLines.clear();
+    std::lock_guard<std::mutex> guard(mRecord->mLock);
+    mRecord->mLines.clear();
   }
 
   // The message element is written as a JSON text: back to the plain text
@@ -106,8 +113,12 @@ class LogCapture final : public Shared::Log::ILogConsumer {
   }
 
  private:
-  mutable std::mutex mLock;
-  std::vector<Line> mLines;
+  struct Record {
+    std::mutex mLock;
+    std::vector<Line> mLines;
+  };
+
+  const std::unique_ptr<Record> mRecord = std::make_unique<Record>();
   Shared::Log::Severity mPreviousLevel;
 };
 

@@ -47,6 +47,19 @@ class Counted final : public MultyRefCollectable {
   void Collect() override { ++mCollects; }
 };
 
+// Singletons that hold a pooled Item until they go, made before the Item pool
+// of their context and after it.
+template <int Tag>
+class ItemHolder final : public ThreadSingleton<ItemHolder<Tag>> {
+ public:
+  ~ItemHolder() override {
+    if (mHeld != nullptr) mHeld->Release();
+  }
+  Item* mHeld = nullptr;
+};
+using HolderMadeFirst = ItemHolder<0>;
+using HolderMadeLast = ItemHolder<1>;
+
 // Implements the protocol itself instead of deriving from Collectable.
 class Raw final : public ICollectable {
  public:
@@ -71,6 +84,8 @@ using ObjectPoolTestsNs::Item;
 using ObjectPoolTestsNs::Other;
 using ObjectPoolTestsNs::Raw;
 using SharedItem = ObjectPoolTestsNs::Counted;
+using ObjectPoolTestsNs::HolderMadeFirst;
+using ObjectPoolTestsNs::HolderMadeLast;
 
 TEST(ObjectPoolTests, AllocateOnEmptyPoolCreatesInitializedObject) {
   ScopedContext ctx;
@@ -183,6 +198,38 @@ TEST(ObjectPoolTests, ObjectOutlivingItsContextIsLoggedAndDeleted) {
   EXPECT_THAT(log.Texts(), ElementsAre("Incorrect pool usage of type Item", "Incorrect pool usage of type Item",
                                        "Incorrect pool usage of type Counted"));
   EXPECT_EQ(ObjectPool<Item>::Current().FreeObjectsCount(), 0);
+}
+
+// The holders give their items back to the pool before it goes, whether
+// the context is freed while another is active or destroyed while active.
+TEST(ObjectPoolTests, ItemsHeldByOtherSingletonsGoBackBeforeTheirPool) {
+  struct Case {
+    const char* name;
+    bool destroyWhileActive;
+  };
+  for (const Case& c : {Case{"freed", false}, Case{"destroyed", true}}) {
+    SCOPED_TRACE(c.name);
+    ScopedContext outer;
+    const int aliveBefore = gAlive.load();
+    LogCapture log;
+    auto battle = std::make_unique<ThreadSingletonContext>();
+    battle->Activate();
+    HolderMadeFirst& first = HolderMadeFirst::Instance();
+    first.mHeld = ObjectPool<Item>::Allocate();  // the pool is made here
+    HolderMadeLast::Instance().mHeld = ObjectPool<Item>::Allocate();
+    if (c.destroyWhileActive) {
+      battle.reset();
+      EXPECT_EQ(ThreadSingletonContext::tActiveContext, nullptr);
+      outer.Get()->Activate();
+    } else {
+      outer.Get()->Activate();
+      battle->Free();
+      EXPECT_EQ(ThreadSingletonContext::tActiveContext, outer.Get());
+      for (const auto& entry : *battle) EXPECT_EQ(entry, nullptr);
+    }
+    EXPECT_THAT(log.Texts(), ::testing::IsEmpty());
+    EXPECT_EQ(gAlive.load(), aliveBefore);
+  }
 }
 
 TEST(ObjectPoolTests, ObjectOutlivingItsThreadIsLoggedAndDeleted) {

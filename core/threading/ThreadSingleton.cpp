@@ -1,6 +1,9 @@
 #include "core/threading/ThreadSingleton.h"
 
+#include <algorithm>
 #include <mutex>
+
+#include "core/pools/Collectable.h"
 
 namespace Shared {
 
@@ -30,6 +33,7 @@ thread_local OwnDefaults tOwnDefaults;
 }  // namespace
 
 ThreadSingletonContext::~ThreadSingletonContext() {
+  Free();
   if (ThreadSingletonContext::tActiveContext == this) ThreadSingletonContext::tActiveContext = nullptr;
 }
 
@@ -56,7 +60,11 @@ void ThreadSingletonContext::Register(int32_t id, std::unique_ptr<IThreadSinglet
   // Before the change: the destructor of a replaced entry may already ask
   // for singletons. And after it, for whatever it resolved meanwhile.
   Restamp();
-  if (static_cast<size_t>(id) >= mSingletons.size()) mSingletons.resize(static_cast<size_t>(id) + 1);
+  if (static_cast<size_t>(id) >= mSingletons.size()) {
+    mSingletons.resize(static_cast<size_t>(id) + 1);
+    mRegisteredAt.resize(mSingletons.size());
+  }
+  mRegisteredAt[static_cast<size_t>(id)] = ++mRegistrations;
   mSingletons[static_cast<size_t>(id)] = std::move(singleton);
   Restamp();
 }
@@ -70,12 +78,44 @@ ThreadSingletonContext* ThreadSingletonContext::Activate() {
 void ThreadSingletonContext::Deactivate() { ThreadSingletonContext::tActiveContext = nullptr; }
 
 void ThreadSingletonContext::Free() {
-  // Move out first: a singleton's destructor may reach for another singleton.
-  std::vector<std::unique_ptr<IThreadSingleton>> dropped(mSingletons.size());
-  dropped.swap(mSingletons);
-  mSingletons.resize(dropped.size());
-  Restamp();
-  dropped.clear();
+  ThreadSingletonContext* previous = Activate();
+  struct Due {
+    bool mPool;
+    uint64_t mRegisteredAt;
+    size_t mId;
+  };
+  std::vector<Due> due;
+  // Rounds until none is left: a destructor may make singletons anew. One
+  // that makes them in every round would never let go: what the last round
+  // made stays.
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    due.clear();
+    for (size_t id = 0; id < mSingletons.size(); ++id) {
+      const IThreadSingleton* entry = mSingletons[id].get();
+      if (entry == nullptr) continue;
+      due.push_back(Due{dynamic_cast<const IPoolStatistics*>(entry) != nullptr, mRegisteredAt[id], id});
+    }
+    if (due.empty()) break;
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+      if (a.mPool != b.mPool) return b.mPool;
+      return a.mRegisteredAt > b.mRegisteredAt;
+    });
+    for (const Due& d : due) {
+      // Out of the table before it goes: a destructor that asks for its own
+      // class gets a new one (dropped in the next round).
+      std::unique_ptr<IThreadSingleton> dropped = std::move(mSingletons[d.mId]);
+      Restamp();
+      dropped.reset();
+      Restamp();
+    }
+  }
+  if (previous == this) return;
+  if (previous != nullptr) {
+    previous->Activate();
+  } else {
+    Deactivate();
+  }
 }
 
 }  // namespace Shared

@@ -28,7 +28,8 @@ class ThreadSingletonIdsManager {
 class ThreadSingletonContext {
  public:
   ThreadSingletonContext() = default;
-  // Leaves the calling thread without an active context when it was this one.
+  // Drops the singletons as Free does, then leaves the calling thread without
+  // an active context when it was this one.
   ~ThreadSingletonContext();
   ThreadSingletonContext(const ThreadSingletonContext&) = delete;
   ThreadSingletonContext& operator=(const ThreadSingletonContext&) = delete;
@@ -62,7 +63,12 @@ class ThreadSingletonContext {
   ThreadSingletonContext* Activate();
   // Leaves the calling thread without an active context.
   void Deactivate();
-  // Drops every singleton, keeping the table's length.
+  // Drops every singleton, keeping the table's length. Pools go last: a
+  // singleton may hold items of a pool it first asked for after it was
+  // made. Within each group, the last registered goes first. The context is
+  // active while they go and the rest stay in it, so that what a destructor
+  // gives back reaches its own pool; whatever a destructor makes is dropped
+  // as well.
   void Free();
 
   size_t Size() const { return mSingletons.size(); }
@@ -77,6 +83,10 @@ class ThreadSingletonContext {
   static inline std::atomic<uint64_t> sLastStamp{0};
 
   std::vector<std::unique_ptr<IThreadSingleton>> mSingletons;
+  // Per entry, when it was registered (a count of this context's
+  // registrations).
+  std::vector<uint64_t> mRegisteredAt;
+  uint64_t mRegistrations = 0;
   uint64_t mStamp = NewStamp();
 };
 
