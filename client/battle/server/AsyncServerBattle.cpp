@@ -533,7 +533,10 @@ const Trusted::ReplayReader* AsyncServerBattle::ReplayReader() const {
 }
 
 bool AsyncServerBattle::IsFinished() const {
-  return mFailure != LogicFailure::None || mClient->IsFinished();
+  if (mFailure != LogicFailure::None) return true;
+  // The trusted side still writes the battle's statistics as it closes (the
+  // players' disconnects): the result is read once its thread has ended.
+  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->HasEnded());
 }
 
 void AsyncServerBattle::Destroy() {
