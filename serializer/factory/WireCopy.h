@@ -3,7 +3,8 @@
 // A model copied through its own wire form: written with a fresh model
 // factory and read back, so that the copy owns all it holds (a battle
 // description with its topology and players, say) and shares nothing with
-// the original. Null when the model does not write or does not read back.
+// the model it was made from. Null when the model does not write or does
+// not read back.
 
 #include <cstdint>
 #include <memory>

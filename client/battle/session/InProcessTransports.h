@@ -282,8 +282,8 @@ class MemoryTransport final : public AsyncTransport {
 
   DataPipeWithMessageReturn mUntrustedToTrustedPipe;
   // The client's commands come from the client thread's pools: the trusted
-  // side acts on copies of its own and the originals go back to be
-  // released where they were made.
+  // side acts on copies of its own and hands the client's commands back to
+  // be released where they were made.
   DataPipeConcurrent<CommandArray> mCommandReturnPipe;
   CommandArray mReturnedCommands;
   DataPipeConcurrent<TickBlock> mTrustedToUntrustedPipe;
