@@ -289,15 +289,17 @@ struct Receiver {
   int32_t InformerContext = 0;
 };
 
-// What read whole writes back in no more bytes than it read; a value that
-// reads loosely (a bool of 7, a null text read as empty) comes back in its
-// plain form, which then reads and writes the very same bytes.
+// What read whole writes back in its plain form, which then reads and
+// writes the very same bytes. A value that reads loosely (a bool of 7, a
+// null text read as empty, a number in a short form the writer does not
+// use) comes back in the writer's form, at most a few bytes longer each:
+// the bound only catches growth that no such value explains.
 bool WritesBackTheSame(int32_t selector, const Bytes& bytes, bool& whole) {
   whole = false;
   const std::optional<Bytes> written = Echo(selector, bytes);
   if (!written) return true;
   whole = true;
-  if (written->size() > bytes.size()) return false;
+  if (written->size() > 2 * bytes.size() + 16) return false;
   const std::optional<Bytes> again = Echo(selector, *written);
   return again && *again == *written;
 }
