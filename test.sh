@@ -74,7 +74,10 @@ run_tests() {
   local preset=$1
   echo "== $preset: build"
   begin_stage "$preset: build"
-  cmake --preset "$preset" >/dev/null
+  # Each test executable runs as a few gtest shards rather than one process
+  # per test: thousands of sanitized process starts were about half of the
+  # tests' CPU.
+  cmake --preset "$preset" -DCLIENT_TEST_SHARDS=16 >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   end_stage
   echo "== $preset: tests"
