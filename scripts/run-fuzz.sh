@@ -15,6 +15,9 @@
 # Each target's line at the end gives the inputs it ran: those of its corpora
 # and the mutated ones, which are what the run is for (a target that makes
 # fewer than 2000 in its time is marked).
+# A target whose source says "// fuzz-corpus: <other>" (one cut of another
+# target's body) reads and trims that target's corpora and saves its crashes
+# with that target's, whose replay test runs the whole body over them.
 #   scripts/run-fuzz.sh --trim [names]  trims the committed seed corpora
 #                 instead: libFuzzer's merge keeps the inputs that add coverage
 #                 (named seeds, which tests may write or read, always stay).
@@ -51,11 +54,21 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each libFuzzer run is one process on one core: run several at once.
 parallel=${FUZZ_PARALLEL:-$(nproc)}
 
+# The target whose corpora a target reads: its own, or the one its source names.
+corpus_of() {
+  local name=$1 family=""
+  [[ -f "fuzz/fuzz_$name.cpp" ]] &&
+    family=$(sed -n 's|^// fuzz-corpus: *\([A-Za-z0-9_]*\).*|\1|p' "fuzz/fuzz_$name.cpp" | head -n 1)
+  echo "${family:-$name}"
+}
+
 # One corpus trimmed: the named seeds first, then of the inputs libFuzzer
 # saved (named by their SHA-1) those that add coverage to them.
 trim_one() {
   local name=$1
   local exe="$dir/fuzz/fuzz_$name" corpus="fuzz/corpus/$name" merged="build/trim/$name" log="build/trim/$name.log"
+  # A cut of another target leaves the corpus to that target's trim.
+  [[ "$(corpus_of "$name")" == "$name" ]] || return 0
   [[ -d "$corpus" ]] || return 0
   rm -rf "$merged" "$merged.in"
   mkdir -p "$merged" "$merged.in"
@@ -92,13 +105,14 @@ mkdir -p "$stats"
 fuzz_one() {
   local name=$1
   local exe="$dir/fuzz/fuzz_$name" work="$dir/work/$name" artifacts="$dir/artifacts/$name"
-  local corpora=() failed=0
+  local corpora=() failed=0 family
+  family=$(corpus_of "$name")
   # Every run starts from the committed corpora, as a clean clone does.
   rm -rf "$artifacts" "$work"
   mkdir -p "$work" "$artifacts"
   corpora=("$work")
-  [[ -d "fuzz/corpus/$name" ]] && corpora+=("fuzz/corpus/$name")
-  [[ -d "fuzz/regressions/$name" ]] && corpora+=("fuzz/regressions/$name")
+  [[ -d "fuzz/corpus/$family" ]] && corpora+=("fuzz/corpus/$family")
+  [[ -d "fuzz/regressions/$family" ]] && corpora+=("fuzz/regressions/$family")
   local log="$dir/fuzz_$name.log" start=$SECONDS total loaded
   # Two of libFuzzer's defaults cost most targets nearly all their time, as
   # every input touches tens of thousands of coverage features: the entropic
@@ -125,9 +139,9 @@ fuzz_one() {
   echo "$name $((total - loaded)) $loaded $((SECONDS - start))" >"$stats/$name"
   if compgen -G "$artifacts/*" >/dev/null; then
     failed=1
-    mkdir -p "fuzz/regressions/$name"
-    cp "$artifacts"/* "fuzz/regressions/$name/"
-    echo "fuzz $name: crashing inputs copied to fuzz/regressions/$name/" >&2
+    mkdir -p "fuzz/regressions/$family"
+    cp "$artifacts"/* "fuzz/regressions/$family/"
+    echo "fuzz $name: crashing inputs copied to fuzz/regressions/$family/" >&2
   fi
   return $failed
 }
