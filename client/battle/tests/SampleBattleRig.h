@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/movement/PhysicsQueryMovement.h"
 #include "battle/trusted/ai/AiResources.h"
@@ -31,6 +32,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/battle/Level.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/SampleContent.h"
 #include "serializer/factory/WireCopy.h"
@@ -56,14 +58,28 @@ inline void EnsureClientModels() {
   (void)done;
 }
 
+// What the rig changes in the sample content for a test.
+struct SampleBattleOptions {
+  // The heroes' descriptions carry inertia parameters (the test hero's of
+  // testing/battle/Level.h), so that a steered hero moves; the compiled
+  // sample heroes have none.
+  bool HeroInertia = false;
+};
+
 class SampleBattleRig {
  public:
   static constexpr int32_t TICK_MS = 50;
 
-  SampleBattleRig() : Content(CLIENT_CONTENT_DIR), Clock(Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc)) {
+  explicit SampleBattleRig(SampleBattleOptions options = {})
+      : Content(CLIENT_CONTENT_DIR), Clock(Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc)) {
     EnsureClientModels();
     if (!Content.Loaded()) return;
     Start = Content.Start();
+    if (options.HeroInertia) {
+      mDescriptions = WithHeroInertia(*Start.Descriptions);
+      if (mDescriptions == nullptr) return;
+      Start.Descriptions = mDescriptions.get();
+    }
     Topology = Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), Start.Mission->Type, 1, false);
     Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*Topology, *Start.Mission, 2500, 7500, 7500, 1);
     Role = Topology->FindPlayer(Common::ClientId(1));
@@ -79,7 +95,9 @@ class SampleBattleRig {
     Tracker = std::make_unique<Trusted::BattleStatisticsTracker>(*Topology, &Clock);
   }
 
-  bool Loaded() const { return Content.Loaded() && Players != nullptr && Players->GetPlayerRoleHeroes(Role) != nullptr; }
+  bool Loaded() const {
+    return Content.Loaded() && Data != nullptr && Players != nullptr && Players->GetPlayerRoleHeroes(Role) != nullptr;
+  }
 
   // The in-process battle over the listener (kept by the rig).
   std::unique_ptr<Mixed::AsyncBattle> BuildShared(Client::Battle::IBattleEventListener& listener, int32_t seed = 1) {
@@ -151,6 +169,12 @@ class SampleBattleRig {
   Testing::Trusted::SampleContent Content;
   Shared::ThreadSafeDateTime Clock;
   Trusted::PveBattleStart Start;
+
+ private:
+  // Outlives everything built over Start.
+  std::unique_ptr<Common::Descriptions> mDescriptions;
+
+ public:
   std::unique_ptr<Common::BattleTopology> Topology;
   Common::PlayerRole Role = Common::PlayerRole::InvalidRole;
   std::unique_ptr<Common::PlayerDataSet> Players;
@@ -159,6 +183,30 @@ class SampleBattleRig {
   Trusted::PVEExtTransportVoid Channel;
 
  private:
+  // A copy of the descriptions under their path, the heroes' with inertia.
+  static std::unique_ptr<Common::Descriptions> WithHeroInertia(const Common::Descriptions& loaded) {
+    std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
+    Common::CommonResoucesFactory factory;
+    for (const auto& [id, description] : loaded.UnitDescriptions()) {
+      (void)id;
+      // Through the descriptions' own factory, which knows what they hold.
+      Serializer::DataWriter writer(factory);
+      std::unique_ptr<Common::UnitDescriptionData> lent(const_cast<Common::UnitDescriptionData*>(&description->Data()));
+      const bool written = writer.Add(lent);
+      (void)lent.release();
+      if (!written) return nullptr;
+      const std::vector<uint8_t> bytes = writer.ToArray();
+      Serializer::DataReader reader(factory, nullptr);
+      reader.Reader.Reset(bytes, 0, -1);
+      units.emplace_back();
+      if (!reader.Add(units.back()) || units.back() == nullptr) return nullptr;
+      if (units.back()->UnitClassType != Common::UnitClassType::Hero) continue;
+      units.back()->CustomBase = std::make_unique<Common::InitRPGCustomParams>();
+      units.back()->CustomBase->SetInetionParams(Testing::Battle::HeroParams());
+    }
+    return Testing::Battle::MakeDescriptions(std::move(units));
+  }
+
   std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> mClientData;
   std::unique_ptr<Common::SubtractiveRandom> mClientRandom;
 };
