@@ -15,6 +15,10 @@
 # Each target's line at the end gives the inputs it ran: those of its corpora
 # and the mutated ones, which are what the run is for (a target that makes
 # fewer than 2000 in its time is marked).
+# A target whose source says "// fuzz-time: <n>x" runs n times FUZZ_SECONDS:
+# one whose every input builds and plays a whole world, which no cut makes
+# cheap enough for 2000 inputs in the common time. Such targets start first,
+# so that the stage's length grows little.
 # A target whose source says "// fuzz-corpus: <other>" (one cut of another
 # target's body) reads and trims that target's corpora and saves its crashes
 # with that target's, whose replay test runs the whole body over them.
@@ -62,6 +66,13 @@ corpus_of() {
   echo "${family:-$name}"
 }
 
+# How many times FUZZ_SECONDS the target runs (1 unless its source says).
+time_factor() {
+  local factor=""
+  [[ -f "fuzz/fuzz_$1.cpp" ]] && factor=$(sed -n 's|^// fuzz-time: *\([1-9][0-9]*\)x.*|\1|p' "fuzz/fuzz_$1.cpp" | head -n 1)
+  echo "${factor:-1}"
+}
+
 # One corpus trimmed: the named seeds first, then of the inputs libFuzzer
 # saved (named by their SHA-1) those that add coverage to them.
 trim_one() {
@@ -105,8 +116,9 @@ mkdir -p "$stats"
 fuzz_one() {
   local name=$1
   local exe="$dir/fuzz/fuzz_$name" work="$dir/work/$name" artifacts="$dir/artifacts/$name"
-  local corpora=() failed=0 family
+  local corpora=() failed=0 family own_seconds
   family=$(corpus_of "$name")
+  own_seconds=$((seconds * $(time_factor "$name")))
   # Every run starts from the committed corpora, as a clean clone does.
   rm -rf "$artifacts" "$work"
   mkdir -p "$work" "$artifacts"
@@ -126,7 +138,7 @@ fuzz_one() {
   # function, runs the symbolizer over the debug data of every layer in the
   # one executable: a fifth to a third of a target's time. Crash reports are
   # still symbolized.
-  if ! "$exe" -seed="$seed" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$exe" -seed="$seed" -max_total_time="$own_seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
       -entropic=0 -detect_leaks=0 -print_funcs=0 -artifact_prefix="$artifacts/" "${corpora[@]}" >"$log" 2>&1; then
     failed=1
     { echo "== fuzz $name failed:"; tail -n 40 "$log"; } >&2
@@ -146,10 +158,13 @@ fuzz_one() {
   return $failed
 }
 
+# The longest runs first (stable: otherwise in name order).
+targets=$(for name in $targets; do echo "$(time_factor "$name") $name"; done | sort -s -k1,1nr | cut -d' ' -f2)
+
 status=0
 running=0
 for name in $targets; do
-  echo "== fuzz $name (${seconds}s)"
+  echo "== fuzz $name ($((seconds * $(time_factor "$name")))s)"
   fuzz_one "$name" &
   running=$((running + 1))
   if (( running >= parallel )); then
