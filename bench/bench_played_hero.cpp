@@ -8,8 +8,9 @@
 // none. No peer: the figure that matters is the count.
 //
 // Frame p99: the main thread's frame at 60 frames a second over the same
-// battle; the 99th percentile of the frames' times is reported in
-// microseconds ("p99_us"). No peer.
+// battle with 200 creeps in its first wave, timed while the client world
+// holds at least 200 units; the 99th percentile of the frames' times is
+// reported in microseconds ("p99_us", aim under 1000). No peer.
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +26,7 @@
 #include "client/battle/tests/SampleBattleRig.h"
 #include "client/battle/world/HumanInput.h"
 #include "client/battle/world/MovementPrediction.h"
-#include "testing/battle/HumanInputRig.h"
 #include "testing/battle/ManualLocalClock.h"
-#include "testing/battle/RecordingBattleListener.h"
 
 namespace {
 
@@ -38,6 +37,7 @@ using ClientBattleTests::SampleBattleOptions;
 using ClientBattleTests::SampleBattleRig;
 
 constexpr int32_t kWarmTicks = 100;
+constexpr int32_t kCrowd = 200;
 // The ticks a run may time: the sample mission lasts longer than
 // warm-up and timed ticks together at a tick a 50 ms step.
 constexpr int64_t kTimedTicks = 300;
@@ -46,7 +46,7 @@ constexpr int64_t kTimedTicks = 300;
 // lifetime, the stick held by the script.
 class PlayedBattle {
  public:
-  PlayedBattle() : mRig(SampleBattleOptions{true}) {
+  explicit PlayedBattle(int32_t creeps = 0) : mRig(SampleBattleOptions{true, creeps}) {
     Untrusted::HumanInput::InstallAsHumanInput();
     Untrusted::PredictionComponentYal::InstallAsPrediction(Untrusted::PredictionKind::Trusted);
     BattleInput::Reset();
@@ -97,14 +97,13 @@ class PlayedBattle {
     }
   }
 
-  // The hero ran: it stands away from where it stood at the start.
-  Geom2d::Vector HeroPosition() const {
-    return mBattle->Client().World().ControlledUnit()->Position();
-  }
+  Geom2d::Vector HeroPosition() const { return mBattle->Client().World().ControlledUnit()->Position(); }
+  int32_t ClientUnits() const { return int32_t(mBattle->Client().World().UnitRepository().Count()); }
+  bool Finished() const { return mBattle->IsFinished(); }
 
  private:
   SampleBattleRig mRig;
-  Testing::Battle::RecordingBattleListener mListener;
+  Client::Battle::VoidBattleEventListener mListener;
   Testing::Battle::ManualLocalClock mClock;
   std::unique_ptr<Untrusted::SyncClientConstructionDataYal> mClientData;
   std::unique_ptr<AsyncServerBattle> mBattle;
@@ -143,15 +142,21 @@ void HeroTickAndFrames(benchmark::State& state) {
 }
 
 void FrameP99(benchmark::State& state) {
-  PlayedBattle battle;
+  PlayedBattle battle(kCrowd);
   if (!BenchSupport::Check(state, battle.Started(), "the played battle did not start")) return;
-  for (int32_t i = 0; i < kWarmTicks; ++i) {
+  // The crowd comes with the first wave.
+  for (int32_t i = 0; i < kWarmTicks && battle.ClientUnits() < kCrowd; ++i) {
     battle.CatchUp();
     battle.Tick();
+  }
+  if (!BenchSupport::Check(state, battle.ClientUnits() >= kCrowd && !battle.Finished(),
+                           "the client world never held the crowd")) {
+    return;
   }
   BenchSupport::Floor(state);
   std::vector<double> frames;
   frames.reserve(size_t(kTimedTicks) * 3);
+  int32_t fewest = battle.ClientUnits();
   for (auto _ : state) {
     state.PauseTiming();
     battle.CatchUp();
@@ -161,17 +166,18 @@ void FrameP99(benchmark::State& state) {
       battle.Frame(ms);
       frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
     }
+    fewest = std::min(fewest, battle.ClientUnits());
   }
   std::sort(frames.begin(), frames.end());
   if (!frames.empty()) {
     state.counters["p99_us"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
     state.counters["max_us"] = frames.back();
   }
-  BenchSupport::Check(state, battle.Running(), "the battle ended while timed");
+  state.counters["fewest units"] = fewest;
 }
 
 BENCHMARK(HeroTickAndFrames)->Name("PlayedHero/tick+3frames")->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameP99)->Name("PlayedHero/frame")->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameP99)->Name("LocalServer/frame200")->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/movement/PhysicsQueryMovement.h"
 #include "battle/trusted/ai/AiResources.h"
@@ -26,6 +27,7 @@
 #include "client/battle/session/InProcessTransports.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/SyncClient.h"
+#include "core/storage/StorageFolder.h"
 #include "core/time/DateTimeProviders.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "net/models/NetModels.h"
@@ -64,6 +66,9 @@ struct SampleBattleOptions {
   // testing/battle/Level.h), so that a steered hero moves; the compiled
   // sample heroes have none.
   bool HeroInertia = false;
+  // When above zero, the first creep wave brings this many creeps at once
+  // (its first preset repeated over the ford), for a crowded battle.
+  int32_t FirstWaveCreeps = 0;
 };
 
 class SampleBattleRig {
@@ -79,6 +84,11 @@ class SampleBattleRig {
       mDescriptions = WithHeroInertia(*Start.Descriptions);
       if (mDescriptions == nullptr) return;
       Start.Descriptions = mDescriptions.get();
+    }
+    if (options.FirstWaveCreeps > 0) {
+      mMap = Crowded(*Start.Map, options.FirstWaveCreeps);
+      if (mMap == nullptr) return;
+      Start.Map = mMap.get();
     }
     Topology = Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), Start.Mission->Type, 1, false);
     Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*Topology, *Start.Mission, 2500, 7500, 7500, 1);
@@ -171,8 +181,9 @@ class SampleBattleRig {
   Trusted::PveBattleStart Start;
 
  private:
-  // Outlives everything built over Start.
+  // Outlive everything built over Start.
   std::unique_ptr<Common::Descriptions> mDescriptions;
+  std::unique_ptr<Common::MapData> mMap;
 
  public:
   std::unique_ptr<Common::BattleTopology> Topology;
@@ -183,6 +194,31 @@ class SampleBattleRig {
   Trusted::PVEExtTransportVoid Channel;
 
  private:
+  // A copy of the map through its storage form whose first creep spawn
+  // point spawns `creeps` copies of its first preset together, in rows over
+  // the ford.
+  static std::unique_ptr<Common::MapData> Crowded(const Common::IMapData& loaded, int32_t creeps) {
+    const auto* map = dynamic_cast<const Common::MapData*>(&loaded);
+    if (map == nullptr) return nullptr;
+    Shared::Storage::StorageFolder folder(Common::MapData::ROOT_NAME);
+    // Writing reads the map only.
+    const_cast<Common::MapData*>(map)->Serialize(folder);
+    auto copy = std::make_unique<Common::MapData>(folder);
+    for (const auto& point : copy->SpawnPoints()) {
+      if (point->SpawnPointType != Common::SpawnPointType::Creep || point->Presets.empty()) continue;
+      const Common::UnitPreset first = *point->Presets.front();
+      point->Presets.clear();
+      for (int32_t i = 0; i < creeps; ++i) {
+        auto preset = std::make_unique<Common::UnitPreset>(first);
+        preset->PositionOffset = Geom2d::Vector(float(i % 20) * 0.4f, 0.0f);
+        point->Presets.push_back(std::move(preset));
+      }
+      point->SpawnDelay = 0.0f;
+      return copy;
+    }
+    return nullptr;
+  }
+
   // A copy of the descriptions under their path, the heroes' with inertia.
   static std::unique_ptr<Common::Descriptions> WithHeroInertia(const Common::Descriptions& loaded) {
     std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
