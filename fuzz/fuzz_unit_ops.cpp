@@ -1,6 +1,8 @@
 // Scripts of modifier, shield, hit, heal, kill, revive and level
 // operations on trusted test units; the world's own units are the
 // unit_ops_real target's (same seeds).
+// Every input builds and plays a world with its units.
+// fuzz-time: 2x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

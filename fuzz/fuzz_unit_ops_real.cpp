@@ -2,6 +2,8 @@
 // operations on the trusted world's own units, which also die, respawn,
 // gain experience, polymorph and leave the world.
 // fuzz-corpus: unit_ops
+// Every input builds and plays a world with its units.
+// fuzz-time: 2x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

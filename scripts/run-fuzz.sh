@@ -74,31 +74,42 @@ time_factor() {
 }
 
 # One corpus trimmed: the named seeds first, then of the inputs libFuzzer
-# saved (named by their SHA-1) those that add coverage to them.
+# saved (named by their SHA-1) those that add coverage to them, for the
+# target or any of its cuts.
 trim_one() {
   local name=$1
-  local exe="$dir/fuzz/fuzz_$name" corpus="fuzz/corpus/$name" merged="build/trim/$name" log="build/trim/$name.log"
+  local corpus="fuzz/corpus/$name" merged="build/trim/$name"
   # A cut of another target leaves the corpus to that target's trim.
   [[ "$(corpus_of "$name")" == "$name" ]] || return 0
   [[ -d "$corpus" ]] || return 0
-  rm -rf "$merged" "$merged.in"
-  mkdir -p "$merged" "$merged.in"
-  local file base before after
+  rm -rf "$merged" "$merged".*
+  mkdir -p "$merged.named" "$merged.in"
+  local file base before after member members=("$name")
+  for file in fuzz/fuzz_*.cpp; do
+    member=$(basename "$file" .cpp | sed 's/^fuzz_//')
+    [[ "$member" != "$name" && "$(corpus_of "$member")" == "$name" ]] && members+=("$member")
+  done
   before=$(find "$corpus" -type f | wc -l)
   while IFS= read -r file; do
     base=$(basename "$file")
-    if [[ "$base" =~ ^[0-9a-f]{40}$ ]]; then cp "$file" "$merged.in/"; else cp "$file" "$merged/"; fi
+    if [[ "$base" =~ ^[0-9a-f]{40}$ ]]; then cp "$file" "$merged.in/"; else cp "$file" "$merged.named/"; fi
   done < <(find "$corpus" -type f)
-  if ! "$exe" -merge=1 -entropic=0 -detect_leaks=0 -timeout=5 -rss_limit_mb=2048 "$merged" "$merged.in" >"$log" 2>&1; then
-    { echo "== trim $name failed:"; tail -n 40 "$log"; } >&2
-    return 1
-  fi
+  for member in "${members[@]}"; do
+    mkdir -p "$merged.keep.$member"
+    cp -r "$merged.named/." "$merged.keep.$member/"
+    if ! "$dir/fuzz/fuzz_$member" -merge=1 -entropic=0 -detect_leaks=0 -timeout=5 -rss_limit_mb=2048 \
+        "$merged.keep.$member" "$merged.in" >"$merged.$member.log" 2>&1; then
+      { echo "== trim $member failed:"; tail -n 40 "$merged.$member.log"; } >&2
+      return 1
+    fi
+  done
   while IFS= read -r file; do
     base=$(basename "$file")
-    if [[ "$base" =~ ^[0-9a-f]{40}$ && ! -e "$merged/$base" ]]; then rm "$file"; fi
+    [[ "$base" =~ ^[0-9a-f]{40}$ ]] || continue
+    compgen -G "$merged.keep.*/$base" >/dev/null || rm "$file"
   done < <(find "$corpus" -type f)
   after=$(find "$corpus" -type f | wc -l)
-  echo "trim $name: $before inputs, $after kept"
+  echo "trim $name (${members[*]}): $before inputs, $after kept"
 }
 
 if (( trim )); then
