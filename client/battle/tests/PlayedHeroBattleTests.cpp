@@ -185,8 +185,8 @@ TEST_P(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heroes, PlayedHeroTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("Inertial") : std::string("Standing");
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("Inertial") : std::string("Standing");
                          });
 
 }  // namespace
