@@ -4,8 +4,8 @@
 //
 // Tick and frames: one 50 ms tick of the predicted hero steered by the
 // stick (right for a second, then left) and its three frames on the main
-// thread; the main thread's allocations per tick once warm, which should be
-// none. No peer: the figure that matters is the count.
+// thread; the main thread's allocations per tick once warm (mean, median and
+// most), which should be none. No peer: the figure that matters is the count.
 //
 // Frame p99: the main thread's frame at 60 frames a second over the same
 // battle with 200 creeps in its first wave, timed while the client world
@@ -36,7 +36,7 @@ namespace Untrusted = Client::Battle::Untrusted;
 using ClientBattleTests::SampleBattleOptions;
 using ClientBattleTests::SampleBattleRig;
 
-constexpr int32_t kWarmTicks = 100;
+constexpr int32_t kWarmTicks = 200;
 constexpr int32_t kCrowd = 200;
 // The ticks a run may time: the sample mission lasts longer than
 // warm-up and timed ticks together at a tick a 50 ms step.
@@ -120,24 +120,36 @@ void HeroTickAndFrames(benchmark::State& state) {
   }
   if (!BenchSupport::Check(state, battle.Running(), "the played battle has no controlled hero")) return;
   const Geom2d::Vector start = battle.HeroPosition();
-  for (int32_t i = 0; i < kWarmTicks; ++i) {
+  float farthest = 0.0f;
+  for (int32_t i = 0; i < kWarmTicks && battle.Running(); ++i) {
     battle.CatchUp();
     battle.Tick();
+    if (battle.Running()) farthest = std::max(farthest, Geom2d::Vector::Distance(start, battle.HeroPosition()));
   }
-  if (!BenchSupport::Check(state, battle.Running() && Geom2d::Vector::Distance(start, battle.HeroPosition()) > 1.0f,
-                           "the steered hero did not run")) {
+  if (!BenchSupport::Check(state, battle.Running() && farthest > 1.0f, "the steered hero did not run")) {
     return;
   }
   BenchSupport::Floor(state);
-  const uint64_t before = BenchSupport::ThreadAllocations();
+  // Each tick's count: the median is the steady tick, the mean also holds
+  // the ticks on which something new first happens (a wave, a death).
+  std::vector<uint64_t> perTick;
+  perTick.reserve(size_t(kTimedTicks));
   for (auto _ : state) {
     state.PauseTiming();
     battle.CatchUp();
     state.ResumeTiming();
+    const uint64_t before = BenchSupport::ThreadAllocations();
     battle.Tick();
+    perTick.push_back(BenchSupport::ThreadAllocations() - before);
   }
-  state.counters["main allocs/tick"] =
-      benchmark::Counter(double(BenchSupport::ThreadAllocations() - before) / double(state.iterations()));
+  if (!perTick.empty()) {
+    uint64_t total = 0;
+    for (const uint64_t n : perTick) total += n;
+    state.counters["main allocs/tick"] = double(total) / double(perTick.size());
+    std::sort(perTick.begin(), perTick.end());
+    state.counters["median"] = double(perTick[perTick.size() / 2]);
+    state.counters["most"] = double(perTick.back());
+  }
   BenchSupport::Check(state, battle.Running(), "the battle ended while timed");
 }
 
