@@ -1,5 +1,5 @@
 // Human input's target search over 500 candidates: the automatic choice and
-// the direction search walking the HUD's unit list, beside a boost.geometry
+// the direction search in one walk over the HUD's unit list, beside a boost.geometry
 // R-tree built from the same units each tick and queried for the same
 // circle. Both sides find the same candidates before timing.
 
@@ -114,13 +114,22 @@ void TargetSearchOurs(benchmark::State& state) {
   RtreeCandidates(w, entries, peer);
   if (!BenchSupport::Check(state, !ours.empty() && Ids(ours) == Ids(peer), "the candidates differ")) return;
   const Vector aim(0.6f, 0.8f);
-  // Warm: the search lists have grown.
-  benchmark::DoNotOptimize(w.input.ChooseBestTarget(JoystickButtonType::ATTACK));
-  benchmark::DoNotOptimize(w.input.FindTargetByDirection(aim, JoystickButtonType::ATTACK, 0.01f));
+  // The one walk finds what the two searches find apart (and warms the
+  // search lists).
+  IUnit* best = nullptr;
+  IUnit* inDirection = nullptr;
+  w.input.SearchTargets(aim, JoystickButtonType::ATTACK, 0.01f, best, inDirection);
+  IUnit* apartBest = w.input.ChooseBestTarget(JoystickButtonType::ATTACK);
+  IUnit* apartDirection = w.input.FindTargetByDirection(aim, JoystickButtonType::ATTACK, 0.01f);
+  if (!BenchSupport::Check(state, best != nullptr && inDirection != nullptr && best == apartBest && inDirection == apartDirection,
+                           "the one walk chose other targets than the two searches")) {
+    return;
+  }
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(w.input.ChooseBestTarget(JoystickButtonType::ATTACK));
-    benchmark::DoNotOptimize(w.input.FindTargetByDirection(aim, JoystickButtonType::ATTACK, 0.01f));
+    w.input.SearchTargets(aim, JoystickButtonType::ATTACK, 0.01f, best, inDirection);
+    benchmark::DoNotOptimize(best);
+    benchmark::DoNotOptimize(inDirection);
   }
 }
 

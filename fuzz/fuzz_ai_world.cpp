@@ -1,4 +1,6 @@
 // A small snapshot and template ticked by 20 bots for 50 ticks.
+// Every input plays 1,000 bot ticks.
+// fuzz-time: 3x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

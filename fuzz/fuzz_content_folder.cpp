@@ -1,5 +1,7 @@
 // One file of a content folder (or its mission's map path) replaced by the
 // input, then the content check.
+// Every input checks the whole folder.
+// fuzz-time: 3x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// Any bytes read as the meta protocol's item update push and as each model
-// of its factory.
+// Any bytes read as the meta protocol's item update push, its items
+// resolved, and as the co-op battle's models; the factory's models are the
+// meta_models_<k> targets' (same seeds).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,6 @@
 #include "fuzz/bodies/MetaModelsFuzz.h"
 
 CLIENT_FUZZ_TARGET(meta_models) {
-  if (!Meta::Common::Fuzz::RunMetaModels(data, size)) std::abort();
+  if (!Meta::Common::Fuzz::RunMetaModelsPush(data, size)) std::abort();
   return 0;
 }

@@ -1,6 +1,8 @@
 // Any bytes as what the meta server sends a connected client: item update
 // pushes joined, applied and resolved against the sample database, and
 // messages to any declaration of the set.
+// Every input rebuilds the client engine its bad push stopped.
+// fuzz-time: 3x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // Another peer's sync frames, as they come from the relay, applied on a
 // trusted peer world with its own units.
+// Every input builds and ticks a world with its units.
+// fuzz-time: 2x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -15,6 +15,13 @@
 # Each target's line at the end gives the inputs it ran: those of its corpora
 # and the mutated ones, which are what the run is for (a target that makes
 # fewer than 2000 in its time is marked).
+# A target whose source says "// fuzz-time: <n>x" runs n times FUZZ_SECONDS:
+# one whose every input builds and plays a whole world, which no cut makes
+# cheap enough for 2000 inputs in the common time. Such targets start first,
+# so that the stage's length grows little.
+# A target whose source says "// fuzz-corpus: <other>" (one cut of another
+# target's body) reads and trims that target's corpora and saves its crashes
+# with that target's, whose replay test runs the whole body over them.
 #   scripts/run-fuzz.sh --trim [names]  trims the committed seed corpora
 #                 instead: libFuzzer's merge keeps the inputs that add coverage
 #                 (named seeds, which tests may write or read, always stay).
@@ -51,30 +58,58 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each libFuzzer run is one process on one core: run several at once.
 parallel=${FUZZ_PARALLEL:-$(nproc)}
 
+# The target whose corpora a target reads: its own, or the one its source names.
+corpus_of() {
+  local name=$1 family=""
+  [[ -f "fuzz/fuzz_$name.cpp" ]] &&
+    family=$(sed -n 's|^// fuzz-corpus: *\([A-Za-z0-9_]*\).*|\1|p' "fuzz/fuzz_$name.cpp" | head -n 1)
+  echo "${family:-$name}"
+}
+
+# How many times FUZZ_SECONDS the target runs (1 unless its source says).
+time_factor() {
+  local factor=""
+  [[ -f "fuzz/fuzz_$1.cpp" ]] && factor=$(sed -n 's|^// fuzz-time: *\([1-9][0-9]*\)x.*|\1|p' "fuzz/fuzz_$1.cpp" | head -n 1)
+  echo "${factor:-1}"
+}
+
 # One corpus trimmed: the named seeds first, then of the inputs libFuzzer
-# saved (named by their SHA-1) those that add coverage to them.
+# saved (named by their SHA-1) those that add coverage to them, for the
+# target or any of its cuts.
 trim_one() {
   local name=$1
-  local exe="$dir/fuzz/fuzz_$name" corpus="fuzz/corpus/$name" merged="build/trim/$name" log="build/trim/$name.log"
+  local corpus="fuzz/corpus/$name" merged="build/trim/$name"
+  # A cut of another target leaves the corpus to that target's trim.
+  [[ "$(corpus_of "$name")" == "$name" ]] || return 0
   [[ -d "$corpus" ]] || return 0
-  rm -rf "$merged" "$merged.in"
-  mkdir -p "$merged" "$merged.in"
-  local file base before after
+  rm -rf "$merged" "$merged".*
+  mkdir -p "$merged.named" "$merged.in"
+  local file base before after member members=("$name")
+  for file in fuzz/fuzz_*.cpp; do
+    member=$(basename "$file" .cpp | sed 's/^fuzz_//')
+    [[ "$member" != "$name" && "$(corpus_of "$member")" == "$name" ]] && members+=("$member")
+  done
   before=$(find "$corpus" -type f | wc -l)
   while IFS= read -r file; do
     base=$(basename "$file")
-    if [[ "$base" =~ ^[0-9a-f]{40}$ ]]; then cp "$file" "$merged.in/"; else cp "$file" "$merged/"; fi
+    if [[ "$base" =~ ^[0-9a-f]{40}$ ]]; then cp "$file" "$merged.in/"; else cp "$file" "$merged.named/"; fi
   done < <(find "$corpus" -type f)
-  if ! "$exe" -merge=1 -entropic=0 -detect_leaks=0 -timeout=5 -rss_limit_mb=2048 "$merged" "$merged.in" >"$log" 2>&1; then
-    { echo "== trim $name failed:"; tail -n 40 "$log"; } >&2
-    return 1
-  fi
+  for member in "${members[@]}"; do
+    mkdir -p "$merged.keep.$member"
+    cp -r "$merged.named/." "$merged.keep.$member/"
+    if ! "$dir/fuzz/fuzz_$member" -merge=1 -entropic=0 -detect_leaks=0 -timeout=5 -rss_limit_mb=2048 \
+        "$merged.keep.$member" "$merged.in" >"$merged.$member.log" 2>&1; then
+      { echo "== trim $member failed:"; tail -n 40 "$merged.$member.log"; } >&2
+      return 1
+    fi
+  done
   while IFS= read -r file; do
     base=$(basename "$file")
-    if [[ "$base" =~ ^[0-9a-f]{40}$ && ! -e "$merged/$base" ]]; then rm "$file"; fi
+    [[ "$base" =~ ^[0-9a-f]{40}$ ]] || continue
+    compgen -G "$merged.keep.*/$base" >/dev/null || rm "$file"
   done < <(find "$corpus" -type f)
   after=$(find "$corpus" -type f | wc -l)
-  echo "trim $name: $before inputs, $after kept"
+  echo "trim $name (${members[*]}): $before inputs, $after kept"
 }
 
 if (( trim )); then
@@ -92,13 +127,15 @@ mkdir -p "$stats"
 fuzz_one() {
   local name=$1
   local exe="$dir/fuzz/fuzz_$name" work="$dir/work/$name" artifacts="$dir/artifacts/$name"
-  local corpora=() failed=0
+  local corpora=() failed=0 family own_seconds
+  family=$(corpus_of "$name")
+  own_seconds=$((seconds * $(time_factor "$name")))
   # Every run starts from the committed corpora, as a clean clone does.
   rm -rf "$artifacts" "$work"
   mkdir -p "$work" "$artifacts"
   corpora=("$work")
-  [[ -d "fuzz/corpus/$name" ]] && corpora+=("fuzz/corpus/$name")
-  [[ -d "fuzz/regressions/$name" ]] && corpora+=("fuzz/regressions/$name")
+  [[ -d "fuzz/corpus/$family" ]] && corpora+=("fuzz/corpus/$family")
+  [[ -d "fuzz/regressions/$family" ]] && corpora+=("fuzz/regressions/$family")
   local log="$dir/fuzz_$name.log" start=$SECONDS total loaded
   # Two of libFuzzer's defaults cost most targets nearly all their time, as
   # every input touches tens of thousands of coverage features: the entropic
@@ -112,7 +149,7 @@ fuzz_one() {
   # function, runs the symbolizer over the debug data of every layer in the
   # one executable: a fifth to a third of a target's time. Crash reports are
   # still symbolized.
-  if ! "$exe" -seed="$seed" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$exe" -seed="$seed" -max_total_time="$own_seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
       -entropic=0 -detect_leaks=0 -print_funcs=0 -artifact_prefix="$artifacts/" "${corpora[@]}" >"$log" 2>&1; then
     failed=1
     { echo "== fuzz $name failed:"; tail -n 40 "$log"; } >&2
@@ -125,17 +162,20 @@ fuzz_one() {
   echo "$name $((total - loaded)) $loaded $((SECONDS - start))" >"$stats/$name"
   if compgen -G "$artifacts/*" >/dev/null; then
     failed=1
-    mkdir -p "fuzz/regressions/$name"
-    cp "$artifacts"/* "fuzz/regressions/$name/"
-    echo "fuzz $name: crashing inputs copied to fuzz/regressions/$name/" >&2
+    mkdir -p "fuzz/regressions/$family"
+    cp "$artifacts"/* "fuzz/regressions/$family/"
+    echo "fuzz $name: crashing inputs copied to fuzz/regressions/$family/" >&2
   fi
   return $failed
 }
 
+# The longest runs first (stable: otherwise in name order).
+targets=$(for name in $targets; do echo "$(time_factor "$name") $name"; done | sort -s -k1,1nr | cut -d' ' -f2)
+
 status=0
 running=0
 for name in $targets; do
-  echo "== fuzz $name (${seconds}s)"
+  echo "== fuzz $name ($((seconds * $(time_factor "$name")))s)"
   fuzz_one "$name" &
   running=$((running + 1))
   if (( running >= parallel )); then

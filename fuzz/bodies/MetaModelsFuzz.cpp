@@ -248,7 +248,7 @@ bool ResolvesOrRefuses(Shared::ArvMeta::Items::Item& item) {
 
 }  // namespace
 
-bool RunMetaModels(const uint8_t* data, size_t size) {
+bool RunMetaModelsPush(const uint8_t* data, size_t size) {
   static const Shared::CommonData::Yal::ItemsDescriptions emptyDatabase;
   // The push, and its items against a database that knows none of them
   // (each raises the layer's named failure) and against one that knows one
@@ -268,10 +268,6 @@ bool RunMetaModels(const uint8_t* data, size_t size) {
   }
   Serializer::DataWriter writer(MetaFactory());
   if (!RoundTrips(writer, Serializer::TypeHandle::Of<Shared::ArvMeta::Items::ItemsUpdate>(), data, size)) return false;
-  // Every model of the factory.
-  for (const Serializer::TypeHandle& type : Models()) {
-    if (!RoundTrips(writer, type, data, size)) return false;
-  }
   // The co-op battle's own models, which the battle servers' global factory
   // carries rather than the meta table.
   for (const Serializer::TypeHandle& type :
@@ -279,6 +275,28 @@ bool RunMetaModels(const uint8_t* data, size_t size) {
         Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattlePlayerParams::Response>(),
         Serializer::TypeHandle::Of<Shared::Meta::Common::CoopBattleStartMission>()}) {
     if (!RoundTrips(writer, type, data, size)) return false;
+  }
+  return true;
+}
+
+bool RunMetaModelsSlice(const uint8_t* data, size_t size, int32_t slice) {
+  const std::vector<Serializer::TypeHandle>& models = Models();
+  if (slice < 0 || slice >= kMetaModelSlices) return Fail("no such slice of the models");
+  // Slice k holds the factory's sorted models [k * n / K, (k + 1) * n / K).
+  const size_t n = models.size();
+  const size_t first = size_t(slice) * n / size_t(kMetaModelSlices);
+  const size_t last = size_t(slice + 1) * n / size_t(kMetaModelSlices);
+  Serializer::DataWriter writer(MetaFactory());
+  for (size_t i = first; i < last; ++i) {
+    if (!RoundTrips(writer, models[i], data, size)) return false;
+  }
+  return true;
+}
+
+bool RunMetaModels(const uint8_t* data, size_t size) {
+  if (!RunMetaModelsPush(data, size)) return false;
+  for (int32_t slice = 0; slice < kMetaModelSlices; ++slice) {
+    if (!RunMetaModelsSlice(data, size, slice)) return false;
   }
   return true;
 }

@@ -14,7 +14,19 @@
 
 namespace Meta::Common::Fuzz {
 
-// True when every check held; the fuzz target aborts on false.
+// True when every check held; the fuzz targets abort on false. The whole
+// body is the push's part and every slice of the factory's models; the
+// meta_models target runs the push's part and meta_models_<k> slice k, so
+// that each target's input stays cheap (each reads the same seeds).
 bool RunMetaModels(const uint8_t* data, size_t size);
+
+// The item update push with its items resolved, and the co-op battle's models.
+bool RunMetaModelsPush(const uint8_t* data, size_t size);
+
+// The factory's models in sorted order cut into this many slices of
+// (nearly) equal count.
+constexpr int32_t kMetaModelSlices = 8;
+// The models of one slice, 0 <= slice < kMetaModelSlices.
+bool RunMetaModelsSlice(const uint8_t* data, size_t size, int32_t slice);
 
 }  // namespace Meta::Common::Fuzz

@@ -423,40 +423,43 @@ bool RunScript(const uint8_t* data, size_t size, Testing::Trusted::TrustedWorldR
 
 }  // namespace
 
-bool RunUnitOps(const uint8_t* data, size_t size) {
-  bool ok = true;
-  {
-    Testing::Trusted::TrustedWorldRig rig;
-    Progress progress;
-    progress.Values[size_t(RpgParameter::MaxHealth)] = 500.0f;
-    std::vector<Unit> units(kUnits);
-    for (Unit& u : units) {
-      u.ModifyParams.DamageMode = ChangeHPMode(3);
-      u.ModifyParams.Affection = AbilityAffection(3);
-      u.ModifyParams.Chance = 0.5f;
-    }
-    BuildOnTestUnits(rig, progress, units);
-    ok = RunScript(data, size, rig, progress, units);
-    ReleaseTestUnits(units);
+bool RunUnitOpsOnTestUnits(const uint8_t* data, size_t size) {
+  Testing::Trusted::TrustedWorldRig rig;
+  Progress progress;
+  progress.Values[size_t(RpgParameter::MaxHealth)] = 500.0f;
+  std::vector<Unit> units(kUnits);
+  for (Unit& u : units) {
+    u.ModifyParams.DamageMode = ChangeHPMode(3);
+    u.ModifyParams.Affection = AbilityAffection(3);
+    u.ModifyParams.Chance = 0.5f;
   }
-  {
-    // The units outlive the world: their impacts' data goes after the
-    // world ended the impacts.
-    std::vector<Unit> units(kUnits);
-    for (Unit& u : units) {
-      u.ModifyParams.DamageMode = ChangeHPMode(3);
-      u.ModifyParams.Affection = AbilityAffection(3);
-      u.ModifyParams.Chance = 0.5f;
-    }
-    Testing::Trusted::RigOptions options;
-    options.realUnits = true;
-    Testing::Trusted::TrustedWorldRig rig(std::move(options));
-    Progress progress;
-    progress.Values[size_t(RpgParameter::MaxHealth)] = 500.0f;
-    BuildOnRealUnits(rig, units);
-    ok = RunScript(data, size, rig, progress, units) && ok;
-  }
+  BuildOnTestUnits(rig, progress, units);
+  const bool ok = RunScript(data, size, rig, progress, units);
+  ReleaseTestUnits(units);
   return ok;
+}
+
+bool RunUnitOpsOnRealUnits(const uint8_t* data, size_t size) {
+  // The units outlive the world: their impacts' data goes after the
+  // world ended the impacts.
+  std::vector<Unit> units(kUnits);
+  for (Unit& u : units) {
+    u.ModifyParams.DamageMode = ChangeHPMode(3);
+    u.ModifyParams.Affection = AbilityAffection(3);
+    u.ModifyParams.Chance = 0.5f;
+  }
+  Testing::Trusted::RigOptions options;
+  options.realUnits = true;
+  Testing::Trusted::TrustedWorldRig rig(std::move(options));
+  Progress progress;
+  progress.Values[size_t(RpgParameter::MaxHealth)] = 500.0f;
+  BuildOnRealUnits(rig, units);
+  return RunScript(data, size, rig, progress, units);
+}
+
+bool RunUnitOps(const uint8_t* data, size_t size) {
+  const bool ok = RunUnitOpsOnTestUnits(data, size);
+  return RunUnitOpsOnRealUnits(data, size) && ok;
 }
 
 }  // namespace Shared::Battle::Trusted::Fuzz

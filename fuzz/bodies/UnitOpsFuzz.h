@@ -15,7 +15,11 @@
 
 namespace Shared::Battle::Trusted::Fuzz {
 
-// True when every check held; the fuzz target aborts on false.
+// True when every check held; the fuzz targets abort on false. The whole
+// body is both runs; the unit_ops target makes the first, unit_ops_real the
+// second (same seeds), so that each input costs one world.
 bool RunUnitOps(const uint8_t* data, size_t size);
+bool RunUnitOpsOnTestUnits(const uint8_t* data, size_t size);
+bool RunUnitOpsOnRealUnits(const uint8_t* data, size_t size);
 
 }  // namespace Shared::Battle::Trusted::Fuzz

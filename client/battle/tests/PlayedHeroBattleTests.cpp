@@ -55,7 +55,9 @@ struct PlayerSteering {
   }
 };
 
-class PlayedHeroTest : public ::testing::Test {
+// The sample heroes as compiled (no inertia parameters: the hero stands
+// whatever the stick says) and with the test hero's inertia (it runs).
+class PlayedHeroTest : public ::testing::TestWithParam<bool> {
  protected:
   std::unique_ptr<AsyncServerBattle> Build() {
     mClientData = std::make_unique<Untrusted::SyncClientConstructionDataYal>();
@@ -66,7 +68,9 @@ class PlayedHeroTest : public ::testing::Test {
         &Rig.Clock, Clock);
   }
 
-  SampleBattleRig Rig;
+  bool Inertia() const { return GetParam(); }
+
+  SampleBattleRig Rig{SampleBattleOptions{GetParam()}};
   Testing::Battle::RecordingBattleListener Listener;
   Testing::Battle::ManualLocalClock Clock;
 
@@ -74,7 +78,7 @@ class PlayedHeroTest : public ::testing::Test {
   std::unique_ptr<Untrusted::SyncClientConstructionDataYal> mClientData;
 };
 
-TEST_F(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
+TEST_P(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
   ASSERT_TRUE(Rig.Loaded());
   Testing::Deadline deadline("a played local battle", std::chrono::seconds(240));
   Testing::LogCapture log;
@@ -159,15 +163,31 @@ TEST_F(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
     EXPECT_LT(Geom2d::Vector::Distance(position, it->second.position), 0.001f) << "tick ending " << end;
   }
   EXPECT_GT(compared, 50);
-  // The sample heroes carry no inertia parameters, so neither side moves
-  // them; the positions still have to agree tick by tick.
-  (void)moved;
+  // A second right at the stick's full length runs several metres; without
+  // inertia neither side moves the hero, and the positions still agree.
+  if (Inertia()) {
+    EXPECT_GT(moved, 3.0f);
+  } else {
+    EXPECT_EQ(moved, 0.0f);
+  }
+  const std::string heroLine =
+      "Unit " + battle->Client().World().ControlledUnit()->Id().ToString() + " has no inertia parameters";
+  const auto lines = log.Lines();
+  const bool heroWithout = std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+    return line.Text.rfind(heroLine, 0) == 0;
+  });
+  EXPECT_EQ(heroWithout, !Inertia());
   EXPECT_GT(battle->Transport().CommandsReturned(), 50);
   battle->Destroy();
   for (const auto& line : log.Lines()) {
     EXPECT_NE(line.Severity, "ASSERT") << line.Text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Heroes, PlayedHeroTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("Inertial") : std::string("Standing");
+                         });
 
 }  // namespace
 }  // namespace ClientBattleTests

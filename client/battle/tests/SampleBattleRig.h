@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/movement/PhysicsQueryMovement.h"
 #include "battle/trusted/ai/AiResources.h"
@@ -25,12 +27,14 @@
 #include "client/battle/session/InProcessTransports.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/SyncClient.h"
+#include "core/storage/StorageFolder.h"
 #include "core/time/DateTimeProviders.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "net/models/NetModels.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/battle/Level.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/SampleContent.h"
 #include "serializer/factory/WireCopy.h"
@@ -56,14 +60,36 @@ inline void EnsureClientModels() {
   (void)done;
 }
 
+// What the rig changes in the sample content for a test.
+struct SampleBattleOptions {
+  // The heroes' descriptions carry inertia parameters (the test hero's of
+  // testing/battle/Level.h), so that a steered hero moves; the compiled
+  // sample heroes have none.
+  bool HeroInertia = false;
+  // When above zero, the first creep wave brings this many creeps at once
+  // (its first preset repeated over the ford), for a crowded battle.
+  int32_t FirstWaveCreeps = 0;
+};
+
 class SampleBattleRig {
  public:
   static constexpr int32_t TICK_MS = 50;
 
-  SampleBattleRig() : Content(CLIENT_CONTENT_DIR), Clock(Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc)) {
+  explicit SampleBattleRig(SampleBattleOptions options = {})
+      : Content(CLIENT_CONTENT_DIR), Clock(Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc)) {
     EnsureClientModels();
     if (!Content.Loaded()) return;
     Start = Content.Start();
+    if (options.HeroInertia) {
+      mDescriptions = WithHeroInertia(*Start.Descriptions);
+      if (mDescriptions == nullptr) return;
+      Start.Descriptions = mDescriptions.get();
+    }
+    if (options.FirstWaveCreeps > 0) {
+      mMap = Crowded(*Start.Map, options.FirstWaveCreeps);
+      if (mMap == nullptr) return;
+      Start.Map = mMap.get();
+    }
     Topology = Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), Start.Mission->Type, 1, false);
     Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*Topology, *Start.Mission, 2500, 7500, 7500, 1);
     Role = Topology->FindPlayer(Common::ClientId(1));
@@ -79,7 +105,9 @@ class SampleBattleRig {
     Tracker = std::make_unique<Trusted::BattleStatisticsTracker>(*Topology, &Clock);
   }
 
-  bool Loaded() const { return Content.Loaded() && Players != nullptr && Players->GetPlayerRoleHeroes(Role) != nullptr; }
+  bool Loaded() const {
+    return Content.Loaded() && Data != nullptr && Players != nullptr && Players->GetPlayerRoleHeroes(Role) != nullptr;
+  }
 
   // The in-process battle over the listener (kept by the rig).
   std::unique_ptr<Mixed::AsyncBattle> BuildShared(Client::Battle::IBattleEventListener& listener, int32_t seed = 1) {
@@ -151,6 +179,13 @@ class SampleBattleRig {
   Testing::Trusted::SampleContent Content;
   Shared::ThreadSafeDateTime Clock;
   Trusted::PveBattleStart Start;
+
+ private:
+  // Outlive everything built over Start.
+  std::unique_ptr<Common::Descriptions> mDescriptions;
+  std::unique_ptr<Common::MapData> mMap;
+
+ public:
   std::unique_ptr<Common::BattleTopology> Topology;
   Common::PlayerRole Role = Common::PlayerRole::InvalidRole;
   std::unique_ptr<Common::PlayerDataSet> Players;
@@ -159,6 +194,55 @@ class SampleBattleRig {
   Trusted::PVEExtTransportVoid Channel;
 
  private:
+  // A copy of the map through its storage form whose first creep spawn
+  // point spawns `creeps` copies of its first preset together, in rows over
+  // the ford.
+  static std::unique_ptr<Common::MapData> Crowded(const Common::IMapData& loaded, int32_t creeps) {
+    const auto* map = dynamic_cast<const Common::MapData*>(&loaded);
+    if (map == nullptr) return nullptr;
+    Shared::Storage::StorageFolder folder(Common::MapData::ROOT_NAME);
+    // Writing reads the map only.
+    const_cast<Common::MapData*>(map)->Serialize(folder);
+    auto copy = std::make_unique<Common::MapData>(folder);
+    for (const auto& point : copy->SpawnPoints()) {
+      if (point->SpawnPointType != Common::SpawnPointType::Creep || point->Presets.empty()) continue;
+      const Common::UnitPreset first = *point->Presets.front();
+      point->Presets.clear();
+      for (int32_t i = 0; i < creeps; ++i) {
+        auto preset = std::make_unique<Common::UnitPreset>(first);
+        preset->PositionOffset = Geom2d::Vector(float(i % 20) * 0.4f, 0.0f);
+        point->Presets.push_back(std::move(preset));
+      }
+      point->SpawnDelay = 0.0f;
+      return copy;
+    }
+    return nullptr;
+  }
+
+  // A copy of the descriptions under their path, the heroes' with inertia.
+  static std::unique_ptr<Common::Descriptions> WithHeroInertia(const Common::Descriptions& loaded) {
+    std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
+    Common::CommonResoucesFactory factory;
+    for (const auto& [id, description] : loaded.UnitDescriptions()) {
+      (void)id;
+      // Through the descriptions' own factory, which knows what they hold.
+      Serializer::DataWriter writer(factory);
+      std::unique_ptr<Common::UnitDescriptionData> lent(const_cast<Common::UnitDescriptionData*>(&description->Data()));
+      const bool written = writer.Add(lent);
+      (void)lent.release();
+      if (!written) return nullptr;
+      const std::vector<uint8_t> bytes = writer.ToArray();
+      Serializer::DataReader reader(factory, nullptr);
+      reader.Reader.Reset(bytes, 0, -1);
+      units.emplace_back();
+      if (!reader.Add(units.back()) || units.back() == nullptr) return nullptr;
+      if (units.back()->UnitClassType != Common::UnitClassType::Hero) continue;
+      units.back()->CustomBase = std::make_unique<Common::InitRPGCustomParams>();
+      units.back()->CustomBase->SetInetionParams(Testing::Battle::HeroParams());
+    }
+    return Testing::Battle::MakeDescriptions(std::move(units));
+  }
+
   std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> mClientData;
   std::unique_ptr<Common::SubtractiveRandom> mClientRandom;
 };

@@ -348,15 +348,13 @@ const TargetSelector* HumanInput::GetTargetSelector(JoystickButtonType button) c
 // --- Target choice ---------------------------------------------------------------------------
 
 bool HumanInput::IsTargetValid(bool isNotIgnoreUntargetable, const IUnit* target, const IUnit* caster, Vector castPos,
-                               float attackRange, UnitSide side,
-                               const std::vector<Common::UnitClassValue>& priorities) const {
+                               float attackRange, UnitSide side, const std::vector<Common::UnitClassValue>& priorities,
+                               std::optional<float> knownDistance) const {
   if (target == nullptr || caster == nullptr || !target->IsAlive()) return false;
   if (!caster->IsInArc(target->Position() - caster->Position())) return false;
   if (target != caster && !isNotIgnoreUntargetable && !target->CanBeTargetFor(caster->Role())) return false;
   if (target != caster) {
-    const Common::IGeometryManager* geometry = _world.GeometryManager();
-    const float distance = geometry != nullptr ? geometry->DistanceToUnitBody(castPos, target)
-                                               : Vector::Distance(castPos, target->Position());
+    const float distance = knownDistance.has_value() ? *knownDistance : BodyDistance(castPos, target);
     if (!(attackRange >= distance)) return false;
   }
   if (side != UnitSide::All && side != GetUnitSide(target)) return false;
@@ -379,11 +377,17 @@ UnitSide HumanInput::GetUnitSide(const IUnit* unit) const {
   return unit->Role().IsSameTeam(mControlledUnit->Role()) ? UnitSide::Ally : UnitSide::Enemy;
 }
 
+float HumanInput::BodyDistance(Vector position, const IUnit* unit) const {
+  const Common::IGeometryManager* geometry = _world.GeometryManager();
+  return geometry != nullptr ? geometry->DistanceToUnitBody(position, unit) : Vector::Distance(position, unit->Position());
+}
+
 void HumanInput::GetAllTargets(std::vector<IUnit*>& result, Vector position, float distance, UnitSide side,
-                               Common::UnitClassValue classMask) const {
+                               Common::UnitClassValue classMask, std::vector<float>* distances) const {
   IUnit* caster = mControlledUnit;
   if (side == UnitSide::Self) {
     result.push_back(caster);
+    if (distances != nullptr) distances->push_back(BodyDistance(position, caster));
     return;
   }
   // Without a listener there is no candidate list.
@@ -408,17 +412,17 @@ void HumanInput::GetAllTargets(std::vector<IUnit*>& result, Vector position, flo
     }
     const float d = geometry != nullptr ? geometry->DistanceToUnitBody(position, unit)
                                         : Vector::Distance(position, unit->Position());
-    if (distance >= d) result.push_back(unit);
+    if (distance >= d) {
+      result.push_back(unit);
+      if (distances != nullptr) distances->push_back(d);
+    }
   }
 }
 
-float HumanInput::GetTargetPriorityScore(const IUnit* unit, Vector castPos, float maxDistance) const {
+float HumanInput::GetTargetPriorityScore(const IUnit* unit, float distance, float maxDistance) const {
   const IUnit* caster = mControlledUnit;
   if (!caster->IsInArc(unit->Position() - caster->Position())) return 0.0f;
   const Common::IMissionConstants* constants = _world.MissionConstants();
-  const Common::IGeometryManager* geometry = _world.GeometryManager();
-  const float distance = geometry != nullptr ? geometry->DistanceToUnitBody(castPos, unit)
-                                             : Vector::Distance(castPos, unit->Position());
   const float share = maxDistance == 0.0f ? 0.0f : distance / maxDistance;
   if (constants == nullptr) return 2.0f;  // both empty tables give 1
   return constants->DistancePriorityWeightTable().Interpolate(share) +
@@ -444,20 +448,70 @@ void HumanInput::ManageBestTarget(bool isNotIgnoreUntargetable, const Common::IT
 }
 
 IUnit* HumanInput::BestOf(const Common::ITargetSelectorUnitData& u, Vector castPos) {
-  _targetsSearch.clear();
-  GetAllTargets(_targetsSearch, castPos, u.AutoCastRange(), u.Side(), u.ClassMask());
   IUnit* best = nullptr;
+  ScanTargets(u, castPos, false, Vector(), 0.0f, &best, nullptr);
+  return best;
+}
+
+void HumanInput::ScanTargets(const Common::ITargetSelectorUnitData& u, Vector p, bool ignoreUntargetable,
+                             Vector direction, float threshold, IUnit** best, IUnit** inDirection) {
+  IUnit* unit = mControlledUnit;
+  _targetsSearch.clear();
+  _targetsDistance.clear();
+  _closestManualTargets.clear();
+  GetAllTargets(_targetsSearch, p, u.AutoCastRange(), u.Side(), u.ClassMask(), &_targetsDistance);
+  // The automatic choice: the highest score, the smaller id on ties. The
+  // direction search: the valid candidates whose centre lies within the
+  // threshold's cosine of the best one seen so far.
+  IUnit* bestUnit = nullptr;
   float bestScore = 0.0f;
-  for (IUnit* candidate : _targetsSearch) {
-    const float score = GetTargetPriorityScore(candidate, castPos, u.AutoCastRange());
-    if (score == 0.0f) continue;
-    if (best == nullptr || score > bestScore || (score == bestScore && candidate->Id().mId < best->Id().mId)) {
-      best = candidate;
-      bestScore = score;
+  const Vector forward = inDirection != nullptr ? direction.Normalized() : Vector();
+  float bestCosine = 0.0f;
+  for (size_t i = 0; i < _targetsSearch.size(); ++i) {
+    IUnit* candidate = _targetsSearch[i];
+    if (best != nullptr) {
+      const float score = GetTargetPriorityScore(candidate, _targetsDistance[i], u.AutoCastRange());
+      if (score != 0.0f &&
+          (bestUnit == nullptr || score > bestScore || (score == bestScore && candidate->Id().mId < bestUnit->Id().mId))) {
+        bestUnit = candidate;
+        bestScore = score;
+      }
+    }
+    if (inDirection == nullptr) continue;
+    if (!IsTargetValid(ignoreUntargetable, candidate, unit, p, u.AutoCastRange(), u.Side(), u.Priorities(),
+                       _targetsDistance[i])) {
+      continue;
+    }
+    const Vector to = candidate->Position() + candidate->Shape().Center() - p;
+    if (to.NearZero()) {
+      _closestManualTargets.push_back(candidate);
+      continue;
+    }
+    const float c = Vector::Dot(forward, to.Normalized());
+    if (c > bestCosine) {
+      if (c - bestCosine > threshold) _closestManualTargets.clear();
+      _closestManualTargets.push_back(candidate);
+      bestCosine = c;
     }
   }
   _targetsSearch.clear();
-  return best;
+  _targetsDistance.clear();
+  if (best != nullptr) *best = bestUnit;
+  if (inDirection == nullptr) return;
+  // Of the direction's group, the nearest centre within the caster's arc.
+  IUnit* chosen = nullptr;
+  float chosenDistance = 0.0f;
+  for (IUnit* candidate : _closestManualTargets) {
+    const Vector centre = candidate->Position() + candidate->Shape().Center();
+    if (!unit->IsInArc(centre - unit->Position())) continue;
+    const float distance = Vector::Distance2(p, centre);
+    if (chosen == nullptr || distance < chosenDistance) {
+      chosen = candidate;
+      chosenDistance = distance;
+    }
+  }
+  _closestManualTargets.clear();
+  *inDirection = chosen;
 }
 
 const Common::ITargetSelectorData* HumanInput::SlotData(JoystickButtonType button,
@@ -490,54 +544,26 @@ IUnit* HumanInput::ChooseBestTarget(JoystickButtonType button) {
 }
 
 IUnit* HumanInput::FindTargetByDirection(Vector direction, JoystickButtonType button, float threshold) {
-  IUnit* unit = mControlledUnit;
-  if (direction.NearZero() || unit == nullptr || unit->AbilitySet() == nullptr) return nullptr;
-  AbilitySlotId id;
-  const AbilitySlotType slotType = GetSlot(button, id, _currentAttackSlot);
-  if (slotType == AbilitySlotType::Invalid) return nullptr;
-  const Common::IAbilitySlotInfo* slot = unit->AbilitySet()->GetSlotInfo(slotType, id);
-  if (slot == nullptr) return nullptr;
-  const Common::ITargetSelectorData* d = slot->TargetSelector();
+  if (direction.NearZero()) return nullptr;
+  bool ignoreUntargetable = false;
+  const Common::ITargetSelectorData* d = SlotData(button, ignoreUntargetable);
   const Common::ITargetSelectorUnitData* u = UnitDataOf(d);
   if (u == nullptr) return nullptr;
-  const bool ignoreUntargetable = slot->IsNotIgnoreUntargetable();
-  const Vector p = GetCastPosition(d);
+  IUnit* inDirection = nullptr;
+  ScanTargets(*u, GetCastPosition(d), ignoreUntargetable, direction, threshold, nullptr, &inDirection);
+  return inDirection;
+}
 
-  _closestManualTargets.clear();
-  _targetsSearch.clear();
-  GetAllTargets(_targetsSearch, p, u->AutoCastRange(), u->Side(), u->ClassMask());
-  const Vector forward = direction.Normalized();
-  float best = 0.0f;
-  for (IUnit* candidate : _targetsSearch) {
-    if (!IsTargetValid(ignoreUntargetable, candidate, unit, p, u->AutoCastRange(), u->Side(), u->Priorities())) {
-      continue;
-    }
-    const Vector to = candidate->Position() + candidate->Shape().Center() - p;
-    if (to.NearZero()) {
-      _closestManualTargets.push_back(candidate);
-      continue;
-    }
-    const float c = Vector::Dot(forward, to.Normalized());
-    if (c > best) {
-      if (c - best > threshold) _closestManualTargets.clear();
-      _closestManualTargets.push_back(candidate);
-      best = c;
-    }
-  }
-  _targetsSearch.clear();
-  IUnit* chosen = nullptr;
-  float chosenDistance = 0.0f;
-  for (IUnit* candidate : _closestManualTargets) {
-    const Vector centre = candidate->Position() + candidate->Shape().Center();
-    if (!unit->IsInArc(centre - unit->Position())) continue;
-    const float distance = Vector::Distance2(p, centre);
-    if (chosen == nullptr || distance < chosenDistance) {
-      chosen = candidate;
-      chosenDistance = distance;
-    }
-  }
-  _closestManualTargets.clear();
-  return chosen;
+void HumanInput::SearchTargets(Vector direction, JoystickButtonType button, float threshold, IUnit*& best,
+                               IUnit*& inDirection) {
+  best = nullptr;
+  inDirection = nullptr;
+  bool ignoreUntargetable = false;
+  const Common::ITargetSelectorData* d = SlotData(button, ignoreUntargetable);
+  const Common::ITargetSelectorUnitData* u = UnitDataOf(d);
+  if (u == nullptr) return;
+  ScanTargets(*u, GetCastPosition(d), ignoreUntargetable, direction, threshold, &best,
+              direction.NearZero() ? nullptr : &inDirection);
 }
 
 bool HumanInput::IsUniversalTargetValid(bool isNotIgnoreUntargetable, const Common::ITargetSelectorData* d,

@@ -78,6 +78,11 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   Shared::Battle::IUnit* ChooseBestTarget(JoystickButtonType button);
   // Aim assist along `direction` for the button (the current target stays).
   Shared::Battle::IUnit* FindTargetByDirection(Geom2d::Vector direction, JoystickButtonType button, float threshold);
+  // Both of the above for the button's slot in one walk over the candidates:
+  // `best` as ChooseBestTarget gives it, `inDirection` as
+  // FindTargetByDirection does.
+  void SearchTargets(Geom2d::Vector direction, JoystickButtonType button, float threshold,
+                     Shared::Battle::IUnit*& best, Shared::Battle::IUnit*& inDirection);
 
  private:
   struct MoveDelta {
@@ -101,13 +106,24 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   TargetSelector* SelectorFor(JoystickButtonType button);
   bool IsTargetValid(bool isNotIgnoreUntargetable, const Shared::Battle::IUnit* target,
                      const Shared::Battle::IUnit* caster, Geom2d::Vector castPos, float attackRange,
-                     Common::UnitSide side, const std::vector<Common::UnitClassValue>& priorities) const;
+                     Common::UnitSide side, const std::vector<Common::UnitClassValue>& priorities,
+                     std::optional<float> knownDistance = std::nullopt) const;
   bool IsTargetValid(bool isNotIgnoreUntargetable, const Shared::Battle::IUnit* target,
                      const Common::ITargetSelectorData* d, Geom2d::Vector castPos) const;
   Common::UnitSide GetUnitSide(const Shared::Battle::IUnit* unit) const;
+  // With `distances`, each candidate's distance from `position` to its body
+  // beside it.
   void GetAllTargets(std::vector<Shared::Battle::IUnit*>& result, Geom2d::Vector position, float distance,
-                     Common::UnitSide side, Common::UnitClassValue classMask) const;
-  float GetTargetPriorityScore(const Shared::Battle::IUnit* unit, Geom2d::Vector castPos, float maxDistance) const;
+                     Common::UnitSide side, Common::UnitClassValue classMask,
+                     std::vector<float>* distances = nullptr) const;
+  float BodyDistance(Geom2d::Vector position, const Shared::Battle::IUnit* unit) const;
+  // `distance`: the unit's body from castPos.
+  float GetTargetPriorityScore(const Shared::Battle::IUnit* unit, float distance, float maxDistance) const;
+  // The walk behind the automatic choice (with `best`) and the direction
+  // search (with `inDirection`, along a non-zero `direction`).
+  void ScanTargets(const Common::ITargetSelectorUnitData& u, Geom2d::Vector castPos, bool ignoreUntargetable,
+                   Geom2d::Vector direction, float threshold, Shared::Battle::IUnit** best,
+                   Shared::Battle::IUnit** inDirection);
   void ManageBestTarget(bool isNotIgnoreUntargetable, const Common::ITargetSelectorData* d, JoystickButtonType button,
                         Geom2d::Vector castPos);
   const Common::ITargetSelectorData* SlotData(JoystickButtonType button, bool& isNotIgnoreUntargetable) const;
@@ -131,6 +147,7 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   bool _isWeaponSwitchPressed = false;
   std::vector<Shared::Battle::IUnit*> _closestManualTargets;
   std::vector<Shared::Battle::IUnit*> _targetsSearch;
+  std::vector<float> _targetsDistance;
   Shared::Battle::IUnit* _target = nullptr;
   Common::UniversalTarget _universalTarget;
   JoystickButtonType _activeActionType = JoystickButtonType::ATTACK;

@@ -1,0 +1,15 @@
+// Any bytes read as each model of slice 2 of the meta protocol's factory.
+// fuzz-corpus: meta_models
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/bodies/MetaModelsFuzz.h"
+
+static_assert(2 < Meta::Common::Fuzz::kMetaModelSlices);
+
+CLIENT_FUZZ_TARGET(meta_models_2) {
+  if (!Meta::Common::Fuzz::RunMetaModelsSlice(data, size, 2)) std::abort();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// Any bytes read as each model of slice 6 of the meta protocol's factory.
+// fuzz-corpus: meta_models
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fuzz/FuzzTarget.h"
+#include "fuzz/bodies/MetaModelsFuzz.h"
+
+static_assert(6 < Meta::Common::Fuzz::kMetaModelSlices);
+
+CLIENT_FUZZ_TARGET(meta_models_6) {
+  if (!Meta::Common::Fuzz::RunMetaModelsSlice(data, size, 6)) std::abort();
+  return 0;
+}
