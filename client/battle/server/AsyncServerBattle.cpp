@@ -343,7 +343,8 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy*,
     Trusted::IBattleStatisticsTracker* statisticsTracker, Telemetry::Telemetries::TelemetryBattle* telemetry,
     int32_t seed, Common::ILogWriter* replayWriter, IFrameStatsProvider* frameStatsProvider,
-    const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock) {
+    const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock,
+    const TrustedSideLayer& trustedSideLayer) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the local battle server needs its script and map");
   }
@@ -370,15 +371,19 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   parts.StatisticsTracker = statisticsTracker;
   parts.DateTimeProvider = &dates;
   MemoryTransport* memory = battle->mTransport.get();
+  // Made here, before the thread that uses it starts.
+  std::shared_ptr<Common::ITrustedSideTransport> layer = trustedSideLayer ? trustedSideLayer(*memory) : nullptr;
+  Common::ITrustedSideTransport* front = layer != nullptr ? layer.get() : memory;
   // The script moves into the thread's build, which runs once.
   auto script = std::make_shared<std::unique_ptr<Trusted::BattleScript>>(std::move(battleScript));
-  auto build = [parts, memory, script, seed, replayWriter](TimeController& pacing, const std::atomic<bool>& stop,
-                                                           const std::atomic<bool>& interrupt)
+  auto build = [parts, memory, front, script, seed, replayWriter](TimeController& pacing,
+                                                                  const std::atomic<bool>& stop,
+                                                                  const std::atomic<bool>& interrupt)
       -> std::unique_ptr<ISoloLogic> {
     auto layered = std::make_unique<LayeredSoloLogic>();
-    Common::ITrustedSideTransport* trustedTransport = memory;
+    Common::ITrustedSideTransport* trustedTransport = front;
     if (replayWriter != nullptr) {
-      layered->Writer = std::make_unique<Trusted::ReplayWriterTransport>(*replayWriter, *memory);
+      layered->Writer = std::make_unique<Trusted::ReplayWriterTransport>(*replayWriter, *front);
       trustedTransport = layered->Writer.get();
     }
     layered->Logic = std::make_unique<TrustedLogicSolo>(
@@ -390,7 +395,15 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     memory->FakeConnect();
     return layered;
   };
-  auto async = std::make_unique<TrustedLogicAsync>(battle->mTimeController, std::move(build), battle->mTransport);
+  // What the thread touches stays alive with it.
+  struct KeptAlive {
+    std::shared_ptr<MemoryTransport> Transport;
+    std::shared_ptr<Common::ITrustedSideTransport> Layer;
+  };
+  std::shared_ptr<void> keepAlive =
+      layer != nullptr ? std::shared_ptr<void>(std::make_shared<KeptAlive>(KeptAlive{battle->mTransport, layer}))
+                       : std::shared_ptr<void>(battle->mTransport);
+  auto async = std::make_unique<TrustedLogicAsync>(battle->mTimeController, std::move(build), std::move(keepAlive));
   battle->mAsyncLogic = async.get();
   battle->mLogicThread = std::move(async);
   battle->WaitFirstTick();

@@ -251,6 +251,13 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   // How long the construction waits for the first trusted tick.
   static constexpr int32_t FirstTickWaitLimitMs = 20000;
 
+  // Layers the trusted world sees in front of the memory transport (a relay
+  // battle's virtual peers); made on the calling thread before the logic
+  // thread starts, then used on the logic thread only (and kept alive with
+  // it). None: the world sends straight through the memory transport.
+  using TrustedSideLayer =
+      std::function<std::shared_ptr<Common::ITrustedSideTransport>(MemoryTransport& transport)>;
+
   // The live local battle server: both worlds' generators are seeded with
   // `seed` (each has its own). The client role is connected on the logic
   // thread before its first tick; returns after the first trusted tick, or
@@ -263,7 +270,7 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
       Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
       Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed, Common::ILogWriter* replayWriter,
       IFrameStatsProvider* frameStatsProvider, const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
-      const ILocalClock& clock = SteadyLocalClock::Instance());
+      const ILocalClock& clock = SteadyLocalClock::Instance(), const TrustedSideLayer& trustedSideLayer = nullptr);
 
   // The replay variant: the recorded commands feed a trusted world stepped
   // on the main thread inside VisualTick. The log outlives the battle.
