@@ -160,6 +160,8 @@ class LayeredSoloLogic final : public ISoloLogic {
   std::unique_ptr<Trusted::ReplayWriterTransport> Writer;
   std::unique_ptr<Trusted::ReplayReadTransportWrapper> Reader;
   std::unique_ptr<TrustedLogicSolo> Logic;
+  // The client's end of the trusted ticks; none in the replay variant.
+  const MemoryTransport* Memory = nullptr;
 
   ~LayeredSoloLogic() override {
     // The world closes its transport chain before the layers go.
@@ -169,6 +171,7 @@ class LayeredSoloLogic final : public ISoloLogic {
   Time LogicTime() const override { return Logic->LogicTime(); }
   bool IsFinished() const override { return Logic->IsFinished(); }
   void DestroyTrusted() override { Logic->DestroyTrusted(); }
+  bool TicksDelivered() const override { return Memory == nullptr || Memory->UndeliveredTicks() == 0; }
 };
 
 // Per thread: the formulas' unit type and the selector kinds both battle
@@ -217,6 +220,12 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
       const double elapsed =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       controller->SetLogicTime(logic->LogicTime(), float(elapsed / double(AsyncServerBattle::LogicTimeDeltaMs)));
+    }
+    // The battle's end is in the last ticks: the client takes them first
+    // (it is let go at a stop, or after a client that stopped taking).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeliveryWaitLimitMs);
+    while (!state->Stopped.load() && !logic->TicksDelivered() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (logic != nullptr) logic->DestroyTrusted();
   } catch (const LogicThreadInterrupted& e) {
@@ -390,6 +399,7 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
         parts, *trustedTransport, std::move(*script), std::make_unique<Common::SubtractiveRandom>(seed),
         [&pacing, &stop, &interrupt] { pacing.WaitLogicWork(&stop, &interrupt); });
     if (layered->Writer != nullptr) layered->Writer->Init(layered->Logic->World());
+    layered->Memory = memory;
     // Connected on this thread before its first tick: the world's answer
     // to the connect never overlaps a tick.
     memory->FakeConnect();

@@ -145,6 +145,10 @@ class ISoloLogic {
   virtual bool IsFinished() const = 0;
   // Destroys the trusted side (its transport closes); once.
   virtual void DestroyTrusted() = 0;
+  // Whether the client has taken every tick sent so far: a finished world
+  // waits for it before it closes, or the battle's end would be dropped
+  // with the blocks still on their way.
+  virtual bool TicksDelivered() const { return true; }
 };
 
 class ITrustedlLogicManager {
@@ -166,6 +170,9 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
  public:
   using Build = std::function<std::unique_ptr<ISoloLogic>(TimeController& controller, const std::atomic<bool>& stop,
                                                           const std::atomic<bool>& interrupt)>;
+  // How long a finished world waits for the client to take its last ticks.
+  static constexpr int32_t DeliveryWaitLimitMs = 5000;
+
   // Starts the thread at once. The controller and `keepAlive` are shared
   // with the thread: a thread left behind still has what it touches.
   TrustedLogicAsync(std::shared_ptr<TimeController> timeController, Build build,

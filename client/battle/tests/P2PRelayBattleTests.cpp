@@ -999,7 +999,7 @@ class ClientRelayBattle {
 TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
-  for (const bool multiThreadAsync : {false}) {
+  for (const bool multiThreadAsync : {false, true}) {
     SCOPED_TRACE(multiThreadAsync ? "local server" : "in process");
     Testing::Deadline deadline("a relay battle of two clients", std::chrono::seconds(120));
     ClientRelayBattle battle(content, multiThreadAsync);
