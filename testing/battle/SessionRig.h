@@ -91,6 +91,25 @@ class HeadlessBattleView final : public CB::IgnoringBattleEvents<CB::IBattleView
   }
 };
 
+// A PvE listener that ignores everything.
+class QuietPveListener final : public Mixed::IPVEBattleEventListener {
+ public:
+  void SetPVEUserInputHandler(Mixed::IPVEUserInputHandler*) override {}
+  void ShowDialog(const Shared::Battle::Trusted::PVEDialog&) override {}
+  void CloseDialog() override {}
+  void ChangeHudElementVisibility(int32_t, bool) override {}
+  void HighlightElement(int32_t, const std::string&) override {}
+  void HighlightOffElement(int32_t, const std::string&) override {}
+  void TooltipShow(const std::string&, const std::string&) override {}
+  void TooltipHide(const std::string&) override {}
+  void CloseBattleHelpWindow() override {}
+  void UpdatePVEQuest(const Shared::Battle::Trusted::QuestInfo&) override {}
+  void FireFunnelEvent(const std::string&) override {}
+  void SetSceneMovie(int32_t, int32_t, bool) override {}
+  void ManageWindow(const Shared::Battle::Trusted::ManageWindowEvent&) override {}
+  Mixed::IPVEDebugEventListener* DebugListener() override { return nullptr; }
+};
+
 // Makes one view and keeps a pointer to the last made (the machine owns it;
 // the pointer is good until the machine's exit).
 class HeadlessViewFactory final : public CB::IBattleViewFactory {

@@ -7,6 +7,5 @@ IP2PFromBattleTransport::~IP2PFromBattleTransport() = default;
 IP2PBattle::~IP2PBattle() = default;
 IP2PServerBattle::~IP2PServerBattle() = default;
 IP2PServerBattleFactory::~IP2PServerBattleFactory() = default;
-IP2PClientBattleFactory::~IP2PClientBattleFactory() = default;
 
 }  // namespace Shared::Battle::Peer

@@ -69,14 +69,7 @@ class IP2PServerBattleFactory {
                                                       ILogger& logger, Buffer::IMemoryBufferPool& pool) = 0;
 };
 
-// A player's own peer battle; the client's battle screens build it.
-class IP2PClientBattleFactory {
- public:
-  virtual ~IP2PClientBattleFactory();
-  virtual std::unique_ptr<IP2PBattle> Construct(const Protocol::BattleDescription& battleDesc,
-                                                std::unique_ptr<Common::BattleData> battleData,
-                                                const Common::MissionInfo& missionInfo,
-                                                IP2PFromBattleTransport& fromBattleTransport) = 0;
-};
+// A player's own peer battle and its factory live with the client's relay
+// nest (client/battle/relay/).
 
 }  // namespace Shared::Battle::Peer

@@ -160,6 +160,8 @@ class LayeredSoloLogic final : public ISoloLogic {
   std::unique_ptr<Trusted::ReplayWriterTransport> Writer;
   std::unique_ptr<Trusted::ReplayReadTransportWrapper> Reader;
   std::unique_ptr<TrustedLogicSolo> Logic;
+  // The client's end of the trusted ticks; none in the replay variant.
+  const MemoryTransport* Memory = nullptr;
 
   ~LayeredSoloLogic() override {
     // The world closes its transport chain before the layers go.
@@ -169,6 +171,7 @@ class LayeredSoloLogic final : public ISoloLogic {
   Time LogicTime() const override { return Logic->LogicTime(); }
   bool IsFinished() const override { return Logic->IsFinished(); }
   void DestroyTrusted() override { Logic->DestroyTrusted(); }
+  bool TicksDelivered() const override { return Memory == nullptr || Memory->UndeliveredTicks() == 0; }
 };
 
 // Per thread: the formulas' unit type and the selector kinds both battle
@@ -217,6 +220,12 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
       const double elapsed =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
       controller->SetLogicTime(logic->LogicTime(), float(elapsed / double(AsyncServerBattle::LogicTimeDeltaMs)));
+    }
+    // The battle's end is in the last ticks: the client takes them first
+    // (it is let go at a stop, or after a client that stopped taking).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeliveryWaitLimitMs);
+    while (!state->Stopped.load() && !logic->TicksDelivered() && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (logic != nullptr) logic->DestroyTrusted();
   } catch (const LogicThreadInterrupted& e) {
@@ -343,7 +352,8 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy*,
     Trusted::IBattleStatisticsTracker* statisticsTracker, Telemetry::Telemetries::TelemetryBattle* telemetry,
     int32_t seed, Common::ILogWriter* replayWriter, IFrameStatsProvider* frameStatsProvider,
-    const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock) {
+    const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock,
+    const TrustedSideLayer& trustedSideLayer) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the local battle server needs its script and map");
   }
@@ -370,27 +380,40 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   parts.StatisticsTracker = statisticsTracker;
   parts.DateTimeProvider = &dates;
   MemoryTransport* memory = battle->mTransport.get();
+  // Made here, before the thread that uses it starts.
+  std::shared_ptr<Common::ITrustedSideTransport> layer = trustedSideLayer ? trustedSideLayer(*memory) : nullptr;
+  Common::ITrustedSideTransport* front = layer != nullptr ? layer.get() : memory;
   // The script moves into the thread's build, which runs once.
   auto script = std::make_shared<std::unique_ptr<Trusted::BattleScript>>(std::move(battleScript));
-  auto build = [parts, memory, script, seed, replayWriter](TimeController& pacing, const std::atomic<bool>& stop,
-                                                           const std::atomic<bool>& interrupt)
+  auto build = [parts, memory, front, script, seed, replayWriter](TimeController& pacing,
+                                                                  const std::atomic<bool>& stop,
+                                                                  const std::atomic<bool>& interrupt)
       -> std::unique_ptr<ISoloLogic> {
     auto layered = std::make_unique<LayeredSoloLogic>();
-    Common::ITrustedSideTransport* trustedTransport = memory;
+    Common::ITrustedSideTransport* trustedTransport = front;
     if (replayWriter != nullptr) {
-      layered->Writer = std::make_unique<Trusted::ReplayWriterTransport>(*replayWriter, *memory);
+      layered->Writer = std::make_unique<Trusted::ReplayWriterTransport>(*replayWriter, *front);
       trustedTransport = layered->Writer.get();
     }
     layered->Logic = std::make_unique<TrustedLogicSolo>(
         parts, *trustedTransport, std::move(*script), std::make_unique<Common::SubtractiveRandom>(seed),
         [&pacing, &stop, &interrupt] { pacing.WaitLogicWork(&stop, &interrupt); });
     if (layered->Writer != nullptr) layered->Writer->Init(layered->Logic->World());
+    layered->Memory = memory;
     // Connected on this thread before its first tick: the world's answer
     // to the connect never overlaps a tick.
     memory->FakeConnect();
     return layered;
   };
-  auto async = std::make_unique<TrustedLogicAsync>(battle->mTimeController, std::move(build), battle->mTransport);
+  // What the thread touches stays alive with it.
+  struct KeptAlive {
+    std::shared_ptr<MemoryTransport> Transport;
+    std::shared_ptr<Common::ITrustedSideTransport> Layer;
+  };
+  std::shared_ptr<void> keepAlive =
+      layer != nullptr ? std::shared_ptr<void>(std::make_shared<KeptAlive>(KeptAlive{battle->mTransport, layer}))
+                       : std::shared_ptr<void>(battle->mTransport);
+  auto async = std::make_unique<TrustedLogicAsync>(battle->mTimeController, std::move(build), std::move(keepAlive));
   battle->mAsyncLogic = async.get();
   battle->mLogicThread = std::move(async);
   battle->WaitFirstTick();

@@ -145,6 +145,10 @@ class ISoloLogic {
   virtual bool IsFinished() const = 0;
   // Destroys the trusted side (its transport closes); once.
   virtual void DestroyTrusted() = 0;
+  // Whether the client has taken every tick sent so far: a finished world
+  // waits for it before it closes, or the battle's end would be dropped
+  // with the blocks still on their way.
+  virtual bool TicksDelivered() const { return true; }
 };
 
 class ITrustedlLogicManager {
@@ -166,6 +170,9 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
  public:
   using Build = std::function<std::unique_ptr<ISoloLogic>(TimeController& controller, const std::atomic<bool>& stop,
                                                           const std::atomic<bool>& interrupt)>;
+  // How long a finished world waits for the client to take its last ticks.
+  static constexpr int32_t DeliveryWaitLimitMs = 5000;
+
   // Starts the thread at once. The controller and `keepAlive` are shared
   // with the thread: a thread left behind still has what it touches.
   TrustedLogicAsync(std::shared_ptr<TimeController> timeController, Build build,
@@ -251,6 +258,13 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   // How long the construction waits for the first trusted tick.
   static constexpr int32_t FirstTickWaitLimitMs = 20000;
 
+  // Layers the trusted world sees in front of the memory transport (a relay
+  // battle's virtual peers); made on the calling thread before the logic
+  // thread starts, then used on the logic thread only (and kept alive with
+  // it). None: the world sends straight through the memory transport.
+  using TrustedSideLayer =
+      std::function<std::shared_ptr<Common::ITrustedSideTransport>(MemoryTransport& transport)>;
+
   // The live local battle server: both worlds' generators are seeded with
   // `seed` (each has its own). The client role is connected on the logic
   // thread before its first tick; returns after the first trusted tick, or
@@ -263,7 +277,7 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
       Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
       Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed, Common::ILogWriter* replayWriter,
       IFrameStatsProvider* frameStatsProvider, const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
-      const ILocalClock& clock = SteadyLocalClock::Instance());
+      const ILocalClock& clock = SteadyLocalClock::Instance(), const TrustedSideLayer& trustedSideLayer = nullptr);
 
   // The replay variant: the recorded commands feed a trusted world stepped
   // on the main thread inside VisualTick. The log outlives the battle.

@@ -126,26 +126,8 @@ bool AsyncBattleNest::Start(std::string& error) {
 void AsyncBattleNest::SetDashboard(Common::IDashboard* dashboard) {
   if (mBattle == nullptr) return;
   // The battle takes its own forwarding dashboard: the view keeps its own.
-  class Forwarding final : public Common::IDashboard {
-   public:
-    explicit Forwarding(Common::IDashboard& target) : mTarget(target) {}
-    bool IsActive() const override { return mTarget.IsActive(); }
-    void Clear() override { mTarget.Clear(); }
-    void SetParam(std::string_view name, int value) override { mTarget.SetParam(name, value); }
-    void IncParam(std::string_view name, int delta) override { mTarget.IncParam(name, delta); }
-    void AvgParam(std::string_view name, double value) override { mTarget.AvgParam(name, value); }
-    void TrueAvgParam(std::string_view name, double value, double weight) override {
-      mTarget.TrueAvgParam(name, value, weight);
-    }
-    void MinMaxParam(std::string_view name, int value) override { mTarget.MinMaxParam(name, value); }
-    void MinMaxParam(std::string_view name, double value) override { mTarget.MinMaxParam(name, value); }
-    void SetMaxParam(std::string_view name, int delta) override { mTarget.SetMaxParam(name, delta); }
-    Common::EventHistoryCollector& Event(std::string_view name) override { return mTarget.Event(name); }
-
-   private:
-    Common::IDashboard& mTarget;
-  };
-  mBattle->SetDashboard(dashboard != nullptr ? std::make_unique<Forwarding>(*dashboard) : nullptr);
+  mBattle->SetDashboard(dashboard != nullptr ? std::make_unique<Shared::Battle::ForwardingDashboard>(*dashboard)
+                                             : nullptr);
 }
 
 void AsyncBattleNest::WarmUpLogic() { WarmUp::WarmUpLogic(); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/common/debug/Dashboard.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "core/Event.h"
 #include "core/time/Time.h"
@@ -18,7 +19,6 @@
 #include "serializer/telemetry/TelemetryData.h"
 
 namespace Shared::Battle::Common {
-class IDashboard;
 class IMapData;
 class Descriptions;
 class MissionInfo;
@@ -170,6 +170,28 @@ class BattleNest : public IBattleNest {
 
  private:
   TransportState mState = TransportState::Constructed;
+};
+
+// What a nest hands its battle in place of the view's dashboard, which the
+// view keeps: every call goes to the view's.
+class ForwardingDashboard final : public Common::IDashboard {
+ public:
+  explicit ForwardingDashboard(Common::IDashboard& target) : mTarget(target) {}
+  bool IsActive() const override { return mTarget.IsActive(); }
+  void Clear() override { mTarget.Clear(); }
+  void SetParam(std::string_view name, int value) override { mTarget.SetParam(name, value); }
+  void IncParam(std::string_view name, int delta) override { mTarget.IncParam(name, delta); }
+  void AvgParam(std::string_view name, double value) override { mTarget.AvgParam(name, value); }
+  void TrueAvgParam(std::string_view name, double value, double weight) override {
+    mTarget.TrueAvgParam(name, value, weight);
+  }
+  void MinMaxParam(std::string_view name, int value) override { mTarget.MinMaxParam(name, value); }
+  void MinMaxParam(std::string_view name, double value) override { mTarget.MinMaxParam(name, value); }
+  void SetMaxParam(std::string_view name, int delta) override { mTarget.SetMaxParam(name, delta); }
+  Common::EventHistoryCollector& Event(std::string_view name) override { return mTarget.Event(name); }
+
+ private:
+  Common::IDashboard& mTarget;
 };
 
 std::string_view ToString(BattleNest::TransportState state);

@@ -278,6 +278,7 @@ void MemoryTransport::SendTickData(Shared::ID<Common::LogicTick> tickId, TimeSpa
     DropTick(tick);
     return;
   }
+  mUndeliveredTicks.fetch_add(1, std::memory_order_acq_rel);
   mTrustedToUntrustedPipe.SendData(tick, tickSpan.End());
 }
 
@@ -289,7 +290,10 @@ void MemoryTransport::CloseTrusted() {
     std::lock_guard<std::mutex> guard(mConsumerGuard);
     TickBlock tick = nullptr;
     Time stamp;
-    while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) DropTick(tick);
+    while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) {
+      mUndeliveredTicks.fetch_sub(1, std::memory_order_acq_rel);
+      DropTick(tick);
+    }
   }
   mOutgoingMessages.clear();
   // The arrays the client sent back so far go back here, on this thread;
@@ -327,7 +331,10 @@ IUntrustedSideTransport::TickEnumerable* MemoryTransport::EnumerateTrustedLogicT
   std::lock_guard<std::mutex> guard(mConsumerGuard);
   TickBlock tick = nullptr;
   Time stamp;
-  while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) ticks->Add(tick);
+  while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) {
+    mUndeliveredTicks.fetch_sub(1, std::memory_order_acq_rel);
+    ticks->Add(tick);
+  }
   return ticks;
 }
 

@@ -262,6 +262,9 @@ class MemoryTransport final : public AsyncTransport {
 
   int32_t OutgoingCount() const { return int32_t(mOutgoingMessages.size()); }
   int32_t WaitingArrays() const { return mUntrustedToTrustedPipe.WaitingArrays(); }
+  // Tick blocks sent and not yet taken by the client (or dropped); any
+  // thread. The trusted side waits for its last ones before it closes.
+  int32_t UndeliveredTicks() const { return mUndeliveredTicks.load(std::memory_order_acquire); }
   // Client commands released back on the client thread so far.
   int32_t CommandsReturned() const { return mCommandsReturned; }
   // Client thread: sees each tick's block before it leaves (tests, tools).
@@ -290,6 +293,7 @@ class MemoryTransport final : public AsyncTransport {
   // Held by the client's extraction and by the trusted side's drain, so the
   // two never overlap.
   std::mutex mConsumerGuard;
+  std::atomic<int32_t> mUndeliveredTicks{0};
   MessageArray mOutgoingMessages;
   std::vector<MessageArray> mSpareArrays;
   std::atomic<bool> mTrustedClosed{false};

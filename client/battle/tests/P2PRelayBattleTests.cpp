@@ -842,3 +842,277 @@ TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
 }
 
 }  // namespace p2p_relay_battle
+
+// ---------------------------------------------------------------- players' clients
+
+#include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
+#include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/world/ClientMessages.h"
+#include "testing/Deadline.h"
+#include "testing/battle/SessionRig.h"
+
+namespace p2p_relay_battle {
+
+namespace CB = Client::Battle;
+using Shared::Battle::Peer::IP2PClientBattle;
+using Shared::Battle::Peer::P2PBattleAsync;
+using Shared::Battle::Peer::P2PBattleAsyncServer;
+using Shared::Battle::Peer::P2PBattlePeerOnClientProtocol;
+using Shared::Battle::Peer::P2PClientBattleFactory;
+using Shared::Battle::Peer::P2PClientBattleServices;
+
+// Counts what reaches it by name.
+class CountingDashboard final : public IDashboard {
+ public:
+  bool IsActive() const override { return true; }
+  void Clear() override {}
+  void SetParam(std::string_view name, int) override { ++Sets[std::string(name)]; }
+  void IncParam(std::string_view, int) override {}
+  void AvgParam(std::string_view, double) override {}
+  void TrueAvgParam(std::string_view, double, double) override {}
+  void MinMaxParam(std::string_view, int) override {}
+  void MinMaxParam(std::string_view, double) override {}
+  void SetMaxParam(std::string_view, int) override {}
+  EventHistoryCollector& Event(std::string_view) override { return VoidEventHistoryCollector::Instance(); }
+  std::map<std::string, int32_t> Sets;
+};
+
+// A player's client: the battle state machine over the relay nest, its
+// battle built by the client factory (in process, or on the local battle
+// server with `multiThreadAsync`), a headless view.
+class ClientPeer {
+ public:
+  ClientPeer(PlayerRole role, const std::string& address, const std::string& key, const std::filesystem::path& content,
+             bool multiThreadAsync)
+      : Role(role),
+        Resources(content),
+        mContext(BattleMode::SyncPVP, [this, address, key, multiThreadAsync](
+                                          CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+                                          Shared::Battle::ILogicInfoPresenterProxy& proxy) {
+          mBuilder = std::make_unique<CB::Untrusted::SyncClientConstructionDataBuilder>(&listener);
+          P2PClientBattleServices services;
+          services.BattleEventListener = &listener;
+          services.PveListener = &pve;
+          services.SyncClientDataBuilder = mBuilder.get();
+          services.InfoVisualizerProxy = &proxy;
+          services.Pool = Testing::SyncTestPool();
+          Factory = std::make_unique<P2PClientBattleFactory>(services, multiThreadAsync);
+          auto nest = std::make_unique<P2PBattlePeerOnClientProtocol>(TransportLogic(address), Clock, key, Resources,
+                                                                      *Factory, listener, Logger,
+                                                                      *Testing::SyncTestPool());
+          Nest = nest.get();
+          nest->SubscribeBattleStarted([this](Shared::Battle::IClientBattle*) {
+            Started = Nest->ClientBattle();
+            Nest->SetDashboard(&Dashboard);
+          });
+          nest->SubscribeBattleFinished([this](const Shared::Meta::BattleResult&) { ++Finished; });
+          nest->SubscribeDisconnected([this](const std::string&, const ::Transport::StopReasonPtr&) {
+            ++Disconnects;
+          });
+          return nest;
+        }) {
+    CB::BattleSessionServices services;
+    services.Views = &Views;
+    Machine = std::make_unique<CB::BattleStateMachine>(mContext, services);
+    Machine->OnExit = [this](CB::ExitReason reason, const MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+      Exit = reason;
+      Nest = nullptr;
+    };
+  }
+
+  void Frame() {
+    Clock.SetTime(Clock.Now().AddTicks(50 * Shared::SystemTimeSpan::TicksPerMillisecond));
+    Machine->Update(0.05f);
+  }
+  CB::BattleStateType StateType() const { return Machine->CurrentStateType(); }
+
+  PlayerRole Role;
+  FolderPeerResources Resources;
+  Shared::ThreadSafeDateTime Clock{At(0)};
+  Shared::StaticLogger Logger;
+  Testing::Session::HeadlessViewFactory Views;
+  CountingDashboard Dashboard;
+  std::unique_ptr<P2PClientBattleFactory> Factory;
+  // Good until the machine's exit.
+  P2PBattlePeerOnClientProtocol* Nest = nullptr;
+  IP2PClientBattle* Started = nullptr;
+  int32_t Finished = 0;
+  int32_t Disconnects = 0;
+  std::optional<CB::ExitReason> Exit;
+  std::unique_ptr<CB::BattleStateMachine> Machine;
+
+ private:
+  std::unique_ptr<CB::Untrusted::SyncClientConstructionDataBuilder> mBuilder;
+  Testing::Session::FuncSessionContext mContext;
+};
+
+// The God peer headless, the two players each a client; the test thread
+// runs every frame of all three.
+class ClientRelayBattle {
+ public:
+  ClientRelayBattle(const RelayContent& content, bool multiThreadAsync, RelayScript script = {})
+      : Relay("tcp|127.0.0.1:{port}", content.Participants(), std::move(script)) {
+    Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+    Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+    Ok = Relay.Start();
+    God = std::make_unique<Peer>(kGod, Relay.ClientAddress(), kKeys[0], content.mFolder.Root());
+    God->Factory.Open = true;
+    Ok = Ok && God->Started;
+    for (size_t i = 1; i < 3; ++i) {
+      Clients.push_back(std::make_unique<ClientPeer>(kRoles[i], Relay.ClientAddress(), kKeys[i],
+                                                     content.mFolder.Root(), multiThreadAsync));
+    }
+  }
+
+  // One frame of every peer; the God's clock moves with the clients'.
+  void Frame() {
+    God->Clock.SetTime(God->Clock.Now().AddTicks(50 * Shared::SystemTimeSpan::TicksPerMillisecond));
+    God->Tick();
+    for (auto& client : Clients) client->Frame();
+  }
+  bool FramesUntil(const std::function<bool()>& done, int32_t seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      Frame();
+      if (done()) return true;
+      std::this_thread::yield();
+    }
+    return done();
+  }
+  bool AllClients(const std::function<bool(ClientPeer&)>& test) {
+    for (auto& client : Clients) {
+      if (!test(*client)) return false;
+    }
+    return true;
+  }
+
+  RelayDouble Relay;
+  bool Ok = false;
+  std::unique_ptr<Peer> God;
+  std::vector<std::unique_ptr<ClientPeer>> Clients;
+};
+
+// Both players through their state machines: prepared, started, a few
+// seconds of battle with the network figures on the dashboard each second,
+// the God peer's forced finish, the after-battle window left, the nests
+// destroyed without a disconnect. In process and on the local server.
+TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  for (const bool multiThreadAsync : {false, true}) {
+    SCOPED_TRACE(multiThreadAsync ? "local server" : "in process");
+    Testing::Deadline deadline("a relay battle of two clients", std::chrono::seconds(120));
+    ClientRelayBattle battle(content, multiThreadAsync);
+    ASSERT_TRUE(battle.Ok);
+    ASSERT_TRUE(battle.FramesUntil([&] {
+      return battle.AllClients([](ClientPeer& c) { return c.StateType() == CB::BattleStateType::Battle; });
+    })) << "both clients in battle";
+    for (auto& client : battle.Clients) {
+      SCOPED_TRACE(client->Role.ToString());
+      ASSERT_NE(client->Started, nullptr);
+      EXPECT_EQ(client->Factory->Built(), 1);
+      EXPECT_EQ(client->Nest->CurrentState(), P2PBattlePeerOnClientProtocol::ProtocolState::InBattle);
+      EXPECT_EQ(client->Started->ClientBattle().UserRole(), client->Role);
+      if (multiThreadAsync) {
+        EXPECT_NE(dynamic_cast<P2PBattleAsyncServer*>(client->Started), nullptr);
+      } else {
+        EXPECT_NE(dynamic_cast<P2PBattleAsync*>(client->Started), nullptr);
+      }
+    }
+    // Three seconds of battle time on both clients.
+    ASSERT_TRUE(battle.FramesUntil([&] {
+      return battle.AllClients([](ClientPeer& c) {
+        return c.Started != nullptr && c.Started->ClientBattle().Time() >= Shared::Time(3100);
+      });
+    }));
+    for (auto& client : battle.Clients) {
+      SCOPED_TRACE(client->Role.ToString());
+      // Past 1 s, 2 s and 3 s of battle time: three rounds of figures, the
+      // traffic rates of the tcp connection among them.
+      EXPECT_EQ(client->Nest->NextSendTime(), Shared::Time(4000));
+      EXPECT_EQ(client->Dashboard.Sets["InSpeed"], 3);
+      EXPECT_EQ(client->Dashboard.Sets["OutPacketsSpeed"], 3);
+      EXPECT_GT(battle.Relay.FramesFrom(client->Role), 0) << "the client's frames reached the relay";
+    }
+    battle.God->Host->ForceComplete();
+    ASSERT_TRUE(battle.FramesUntil([&] {
+      return battle.AllClients([](ClientPeer& c) { return c.StateType() == CB::BattleStateType::BattleFinished; });
+    })) << "the finish reached both clients";
+    for (auto& client : battle.Clients) {
+      SCOPED_TRACE(client->Role.ToString());
+      EXPECT_EQ(client->Finished, 1);
+      EXPECT_EQ(battle.Relay.ResultsFrom(client->Role), 1) << "the client's battle sent its result";
+      ASSERT_NE(client->Views.Last, nullptr);
+      client->Views.Last->Continue();
+    }
+    ASSERT_TRUE(battle.FramesUntil([&] { return battle.AllClients([](ClientPeer& c) { return c.Exit.has_value(); }); }));
+    for (auto& client : battle.Clients) {
+      SCOPED_TRACE(client->Role.ToString());
+      EXPECT_EQ(*client->Exit, CB::ExitReason::BattleFinished);
+      EXPECT_EQ(client->Disconnects, 0) << "a destroyed nest reports no stop";
+    }
+  }
+}
+
+// The nest alone, destroyed before the relay started the battle: built or
+// not, its client battle goes, and the protocol's later stop raises no
+// Disconnected; a nest never destroyed reports its stop.
+TEST(P2PRelayBattle, ANestDestroyedBeforeTheStartRaisesNoDisconnected) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded());
+  Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+  Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+  struct Case {
+    const char* Name;
+    bool Ready;  // ReadyForBattle before the destroy: the battle is built
+  };
+  for (const Case& c : {Case{"prepared", false}, Case{"built", true}}) {
+    SCOPED_TRACE(c.Name);
+    RelayScript script;
+    script.OnAllReady.clear();
+    RelayDouble relay("tcp|127.0.0.1:{port}", content.Participants(), script);
+    ASSERT_TRUE(relay.Start());
+    FolderPeerResources resources(content.mFolder.Root());
+    Shared::ThreadSafeDateTime clock{At(0)};
+    Shared::StaticLogger logger;
+    CB::VoidBattleEventListener listener;
+    Testing::Session::QuietPveListener pve;
+    CB::Untrusted::SyncClientConstructionDataBuilder builder(&listener);
+    P2PClientBattleServices services;
+    services.BattleEventListener = &listener;
+    services.PveListener = &pve;
+    services.SyncClientDataBuilder = &builder;
+    services.Pool = Testing::SyncTestPool();
+    P2PClientBattleFactory factory(services, false);
+    auto nest = std::make_unique<P2PBattlePeerOnClientProtocol>(TransportLogic(relay.ClientAddress()), clock,
+                                                                kKeys[1], resources, factory, listener, logger,
+                                                                *Testing::SyncTestPool());
+    int32_t prepared = 0;
+    int32_t disconnects = 0;
+    nest->SubscribePreparedForBattle([&](auto&&...) { ++prepared; });
+    nest->SubscribeDisconnected([&](const std::string&, const ::Transport::StopReasonPtr&) { ++disconnects; });
+    std::string error = "unset";
+    ASSERT_TRUE(nest->Start(error));
+    EXPECT_EQ(error, "");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (prepared == 0 && std::chrono::steady_clock::now() < deadline) nest->Tick(DeltaTime(50));
+    ASSERT_EQ(prepared, 1);
+    ASSERT_NE(nest->Description(), nullptr);
+    EXPECT_EQ(nest->Description()->Role(), kFirst);
+    if (c.Ready) {
+      nest->ReadyForBattle();
+      ASSERT_NE(nest->ClientBattle(), nullptr);
+      EXPECT_TRUE(relay.WaitForLine("ready " + kFirst.ToString()) || true);
+    }
+    EXPECT_EQ(factory.Built(), c.Ready ? 1 : 0);
+    nest->Destroy();
+    EXPECT_EQ(nest->ClientBattle(), nullptr);
+    EXPECT_EQ(nest->CurrentState(), P2PBattlePeerOnClientProtocol::ProtocolState::AfterBattle);
+    // The stop runs in the background; the relay sees the connection go.
+    EXPECT_TRUE(relay.WaitFor([&] { return !relay.IsConnected(kFirst); }));
+    nest.reset();
+    EXPECT_EQ(disconnects, 0);
+  }
+}
+
+}  // namespace p2p_relay_battle

@@ -58,23 +58,7 @@ class SampleNest {
   Mixed::FolderBattleResources resources;
 };
 
-class QuietPve final : public Mixed::IPVEBattleEventListener {
- public:
-  void SetPVEUserInputHandler(Mixed::IPVEUserInputHandler*) override {}
-  void ShowDialog(const Shared::Battle::Trusted::PVEDialog&) override {}
-  void CloseDialog() override {}
-  void ChangeHudElementVisibility(int32_t, bool) override {}
-  void HighlightElement(int32_t, const std::string&) override {}
-  void HighlightOffElement(int32_t, const std::string&) override {}
-  void TooltipShow(const std::string&, const std::string&) override {}
-  void TooltipHide(const std::string&) override {}
-  void CloseBattleHelpWindow() override {}
-  void UpdatePVEQuest(const Shared::Battle::Trusted::QuestInfo&) override {}
-  void FireFunnelEvent(const std::string&) override {}
-  void SetSceneMovie(int32_t, int32_t, bool) override {}
-  void ManageWindow(const Shared::Battle::Trusted::ManageWindowEvent&) override {}
-  Mixed::IPVEDebugEventListener* DebugListener() override { return nullptr; }
-};
+using QuietPve = Testing::Session::QuietPveListener;
 
 // Records the nest's events in order.
 struct Events {
