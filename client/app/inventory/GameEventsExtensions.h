@@ -10,6 +10,14 @@
 #include "client/app/inventory/InventoryTypes.h"
 #include "core/collections/HashDictionary.h"
 
+namespace Shared::CommonData::Yal {
+class BattlePassComponentDescription;
+class DummyItemDescription;
+}  // namespace Shared::CommonData::Yal
+namespace Shared::Meta::Common::BattlePass {
+class BattlePassGameEventClientItem;
+}
+
 namespace ArvMeta {
 
 class GameEventsExtensions {
@@ -27,6 +35,19 @@ class GameEventsExtensions {
   static void MarkAsPlayed(const Inventory::GameEventClientItem& gameEventClientItem, int32_t time);
   // The recorded time, or defaultValue.
   static int32_t GetPlayedTime(ItemID itemId, int32_t defaultValue);
+};
+
+// The battle pass a battle-pass marker item belongs to.
+class DummyItemsExtensions {
+ public:
+  // The pass of the player's aggregator-missions building when its pass
+  // item is the marker; null otherwise.
+  static const Shared::CommonData::Yal::BattlePassComponentDescription* TryGetBattlePassDescription(
+      const Shared::CommonData::Yal::DummyItemDescription& dummyItemDescription);
+  // The first battle-pass event the player holds whose pass item is the
+  // marker; null otherwise.
+  static const Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem* TryGetBattlePassGameEventItem(
+      const Shared::CommonData::Yal::DummyItemDescription& dummyItemDescription);
 };
 
 }  // namespace ArvMeta

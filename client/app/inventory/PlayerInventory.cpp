@@ -233,7 +233,9 @@ bool PlayerInventory::TryAddItem(std::unique_ptr<Item>& item, bool isNew) {
   Inventory::StoryMissionsBuildingItem* previousStory = StoryMissions;
   const ItemID id = item->ItemId;
   Item& placed = *item;
+  const Item* previous = nullptr;
   if (std::unique_ptr<Item>* stored = Items.TryGet(id)) {
+    previous = stored->get();
     // The object it replaces leaves every table before the new one enters;
     // it lives on until the batch is over.
     RemoveFromTables(**stored);
@@ -243,6 +245,7 @@ bool PlayerInventory::TryAddItem(std::unique_ptr<Item>& item, bool isNew) {
     Items.Set(id, std::move(item));
   }
   PlaceByKind(placed, kind, isNew, previousStory);
+  AnnounceStored(placed, kind, isNew, previous);
   return true;
 }
 

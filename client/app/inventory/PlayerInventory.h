@@ -225,6 +225,15 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::unique_ptr<Item> TryRemoveItem(ItemID itemId);
   void RemoveFromTables(const Item& old);
   void PlaceByKind(Item& item, uint8_t kind, bool isNew, ::ArvMeta::Inventory::StoryMissionsBuildingItem* previousStory);
+  // The presentation of a stored item of an announced kind; `previous` is
+  // the object stored under its id before (alive until the batch ends).
+  void AnnounceStored(const Item& item, uint8_t kind, bool isNew, const Item* previous);
+  // Now outside silent updates, else at the next lobby start.
+  void Announce(std::function<void()> action);
+  // The same, but a silent update outside a battle or the lobby drops it.
+  void AnnounceInLobbyOrBattle(std::function<void()> action);
+  static void ShowRedDiamond(int16_t itemDescriptionId);
+  static void TryShowNewBattlePass(int16_t dummyItemDescriptionId);
   void RefreshLeaderBoardName();
   void UpdateQuestLists(const std::vector<UpdatedItem>& updatedItems);
   static void IsRunePerkAcquired(const RuneClientItem* runeItem, const std::vector<ItemWithCountNanoPoolObject*>& list);
