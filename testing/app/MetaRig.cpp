@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/RunesExtensions.h"
@@ -115,6 +116,7 @@ void MetaRig::ForgetRuleCaches() {
   ArvMeta::EquipmentExtensions::ForgetNewEquipment();
   ArvMeta::HeroesSkinsExtensions::Forget();
   ArvMeta::RunesExtensions::Forget();
+  ArvMeta::AsyncPvpArenaBuildingExtensions::Forget();
 }
 
 }  // namespace Testing::App

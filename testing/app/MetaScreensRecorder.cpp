@@ -7,6 +7,8 @@
 #include "meta/models/BuildingModels.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/items/CurrencyDescriptions.h"
+#include "meta/models/EquipmentModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/RuneModels.h"
 
@@ -196,5 +198,105 @@ void MetaScreensRecorder::OpenRunesMergeFail(const Meta::Common::Yal::Rune::Rune
                   (currentRune1 != nullptr ? currentRune1->ItemId.ToString() : "-") + " " +
                   (currentRune2 != nullptr ? currentRune2->ItemId.ToString() : "-"));
 }
+
+void MetaScreensRecorder::OpenExclusive(int32_t windowId) {
+  Lines.push_back("open-exclusive " + std::to_string(windowId));
+  OpenWindows.insert(windowId);
+}
+
+bool MetaScreensRecorder::CloseWindow(int32_t windowId, bool forced) {
+  const bool open = OpenWindows.erase(windowId) != 0;
+  Lines.push_back(std::string(forced ? "close! " : "close ") + std::to_string(windowId));
+  return open;
+}
+
+void MetaScreensRecorder::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) {
+  Lines.push_back("open-with " + std::to_string(windowId) + " " + building.ItemId.ToString());
+  OpenWindows.insert(windowId);
+}
+
+void MetaScreensRecorder::OpenNewHero(const Shared::ArvMeta::Items::HeroItem& hero) {
+  Lines.push_back("new-hero " + hero.ItemId.ToString());
+}
+
+void MetaScreensRecorder::OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem& weapon) {
+  Lines.push_back("new-weapon " + weapon.ItemId.ToString());
+}
+
+void MetaScreensRecorder::OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription& ship) {
+  Lines.push_back("new-ship " + std::to_string(ship.Id));
+}
+
+void MetaScreensRecorder::OpenNewHeroSkin(int16_t skinDescriptionId) {
+  Lines.push_back("new-skin " + std::to_string(skinDescriptionId));
+}
+
+void MetaScreensRecorder::OpenNewItem(const Client::Hooks::NewItemView& view) {
+  Lines.push_back("new-item " + view.IconPath + " | " + view.Text1 + " | " + view.Text2 + " | " + view.Text3 + " | " +
+                  view.Text4 + (view.OnClose ? " | on-close" : ""));
+  LastNewItem = view;
+}
+
+void MetaScreensRecorder::ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) {
+  Lines.push_back("hero-grade " + hero.ItemId.ToString());
+}
+
+void MetaScreensRecorder::ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) {
+  Lines.push_back("grade-up " + item.ItemId.ToString());
+}
+
+void MetaScreensRecorder::ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) {
+  Lines.push_back("level-up " + item.ItemId.ToString());
+}
+
+void MetaScreensRecorder::SelectMetaEventByDescriptionId(int16_t descriptionId) {
+  Lines.push_back("event-desc " + std::to_string(descriptionId));
+}
+
+void MetaScreensRecorder::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) {
+  Lines.push_back("event-item " + itemId.ToString());
+}
+
+void MetaScreensRecorder::OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>& items) {
+  Lines.push_back("account-level-up " + RewardsText(items));
+}
+
+void MetaScreensRecorder::OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                                     const std::vector<Shared::ArvMeta::ItemIdWithCount>& items,
+                                                     std::function<void()> callback) {
+  Lines.push_back("rewards-button " + title + " | " + text + " | " + RewardsText(items));
+  LastCallback = std::move(callback);
+}
+
+void MetaScreensRecorder::OpenRewardsPopupWithButton(
+    const std::string& title, const std::string& text,
+    const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& dropItems, std::function<void()> callback) {
+  std::string drops;
+  for (const auto& item : dropItems) {
+    if (item == nullptr) continue;
+    if (!drops.empty()) drops += " ";
+    drops += std::to_string(item->ItemDescId);
+  }
+  Lines.push_back("rewards-button " + title + " | " + text + " | " + drops);
+  LastCallback = std::move(callback);
+}
+
+void MetaScreensRecorder::ShowInputDialog(const Client::Hooks::InputDialogRequest& dialog) {
+  Lines.push_back("input " + dialog.Title + " | " + dialog.Text + " | " + dialog.SubmitLabel + " | " +
+                  dialog.InputtedText + " | " + std::to_string(dialog.CharacterLimit));
+  LastInput = dialog;
+}
+
+void MetaScreensRecorder::OpenAggregatorNewSeason(int32_t seasonNumber) {
+  Lines.push_back("new-season " + std::to_string(seasonNumber));
+}
+
+int32_t MetaScreensRecorder::OpenAlert(const Client::Hooks::DialogRequest& alert) {
+  Lines.push_back("alert-window " + alert.Title + " | " + alert.Text + " | " + alert.ConfirmCaption);
+  LastAlert = alert;
+  return ++LastAlertHandle;
+}
+
+void MetaScreensRecorder::CloseAlert(int32_t handle) { Lines.push_back("alert-close " + std::to_string(handle)); }
 
 }  // namespace Testing::App

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,44 @@ class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Cli
                           const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
                           const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) override;
 
+  void OpenExclusive(int32_t windowId) override;
+  bool IsWindowOpen(int32_t windowId) override { return OpenWindows.count(windowId) != 0; }
+  bool CloseWindow(int32_t windowId, bool forced) override;
+  void OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) override;
+  void CloseArenaTicketDialog() override { Lines.push_back("ticket-dialog close"); }
+  void OpenNewHero(const Shared::ArvMeta::Items::HeroItem& hero) override;
+  void OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem& weapon) override;
+  void OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription& ship) override;
+  void OpenNewHeroSkin(int16_t skinDescriptionId) override;
+  void OpenNewItem(const Client::Hooks::NewItemView& view) override;
+  void ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) override;
+  void ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) override;
+  void ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) override;
+  void SelectMetaEventByDescriptionId(int16_t descriptionId) override;
+  void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) override;
+  void OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>& items) override;
+  void OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                  const std::vector<Shared::ArvMeta::ItemIdWithCount>& items,
+                                  std::function<void()> callback) override;
+  void OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                  const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& dropItems,
+                                  std::function<void()> callback) override;
+  void ShowInputDialog(const Client::Hooks::InputDialogRequest& dialog) override;
+  void OpenAggregatorNewSeason(int32_t seasonNumber) override;
+  int32_t OpenAlert(const Client::Hooks::DialogRequest& alert) override;
+  void CloseAlert(int32_t handle) override;
+  bool HasWindowManager() override { return WindowManager; }
+
   std::vector<std::string> Lines;
+  // The windows open now, by id: exclusive opens add, closes remove; a test
+  // may put ids in.
+  std::set<int32_t> OpenWindows;
+  // What HasWindowManager answers.
+  bool WindowManager = true;
+  std::optional<Client::Hooks::InputDialogRequest> LastInput;
+  std::optional<Client::Hooks::NewItemView> LastNewItem;
+  std::optional<Client::Hooks::DialogRequest> LastAlert;
+  int32_t LastAlertHandle = 0;
   std::optional<Client::Hooks::DialogRequest> LastDialog;
   // The spinners open now (opens minus closes).
   int32_t OpenSpinners = 0;

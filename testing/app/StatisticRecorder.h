@@ -2,7 +2,8 @@
 
 // The statistics fan-out as the meta tests see it: every battle-finish
 // event recorded as a line "finish <battle> <mission uid> <mission name>
-// <kind> <time> <exit reason> <win>", the other events dropped. Installed
+// <kind> <time> <exit reason> <win>", the level-ups counted, the other
+// events dropped. Installed
 // while it lives; main thread only.
 
 #include <string>
@@ -38,12 +39,14 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
                                    const Client::Battle::PlayerFinishBattleInfo& finishInfo) override;
   void OfferWallOpened() override {}
   void WindowOpened(const std::string&, const std::string&) override {}
-  void LevelUp() override {}
+  void LevelUp() override { ++LevelUps; }
   void SendTelemetry(std::shared_ptr<const Telemetry::TelemetryKey>, std::shared_ptr<Telemetry::TelemetryData>) override {}
   void ConsumeTelemetryData(std::shared_ptr<Telemetry::TelemetryData>) override {}
   Client::Battle::IBattleStatistic& BattleStatistic() override { return mBattle; }
 
   std::vector<std::string> Finishes;
+  // Account level-ups reported.
+  int32_t LevelUps = 0;
 
  private:
   class QuietBattle final : public Client::Battle::IBattleStatistic {

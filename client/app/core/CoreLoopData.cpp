@@ -131,6 +131,14 @@ bool CoreLoopData::LoadMetaDatabases(const std::string& root) {
   return ok;
 }
 
+void CoreLoopData::TryStartMissionPvE(const MissionStartRequest& request) {
+  if (!StartMissionPvE) {
+    Shared::Log::e("CoreLoopData.TryStartMissionPvE: no mission start for '{0}'", request.MissionId);
+    return;
+  }
+  StartMissionPvE(request);
+}
+
 void CoreLoopData::EnqueueLobbyStart(std::function<void()> action) {
   if (action) _lobbyStartActions.push_back(std::move(action));
 }

@@ -36,6 +36,9 @@ class BattleService;
 namespace ArvMeta::PlayerData {
 class BattleResults;
 }
+namespace Shared::ArvMeta::AsyncPvpArena {
+class MetaPlayerHero;
+}
 
 namespace Client::CoreLoop {
 
@@ -62,6 +65,18 @@ class IDataRootService {
   virtual void Activate(MetaYalProtocol& protocol) = 0;
   virtual void Deactivate() = 0;
   virtual void Clear() = 0;
+};
+
+// What a PvE mission starts with: the own heroes (item ids, raw), their
+// health shares when the battle continues one, the recorded heroes of an
+// opponent with their board name, the mission uid and its recommended power.
+struct MissionStartRequest {
+  std::vector<int32_t> HeroItemIds;
+  const std::vector<float>* HeroesHps = nullptr;
+  const std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>>* EnemyHeroes = nullptr;
+  std::string EnemyName;
+  std::string MissionId;
+  int32_t MissionPower = 0;
 };
 
 class CoreLoopData {
@@ -153,6 +168,10 @@ class CoreLoopData {
   size_t LobbyStartActionsCount() const { return _lobbyStartActions.size(); }
   // Run after the lobby-start queue (the delayed battle results).
   std::function<void()> AfterLobbyStartActions;
+  // The mission-start entry the lobby state sets; unset, a start is logged
+  // and dropped.
+  std::function<void(const MissionStartRequest&)> StartMissionPvE;
+  void TryStartMissionPvE(const MissionStartRequest& request);
 
   // FreezeBattle and the session counter reset; the inventory forgets its items.
   void Clear();

@@ -44,6 +44,33 @@ class SilentMetaWindows final : public IMetaWindows {
   void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem&, const Meta::Common::Yal::Rune::RuneClientItem&,
                           const Meta::Common::Yal::Rune::RuneClientItem*,
                           const Meta::Common::Yal::Rune::RuneClientItem*) override {}
+  void OpenExclusive(int32_t) override {}
+  bool IsWindowOpen(int32_t) override { return false; }
+  bool CloseWindow(int32_t, bool) override { return false; }
+  void OpenWithBuilding(int32_t, const Shared::ArvMeta::Items::BuildingItem&) override {}
+  void CloseArenaTicketDialog() override {}
+  void OpenNewHero(const Shared::ArvMeta::Items::HeroItem&) override {}
+  void OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem&) override {}
+  void OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription&) override {}
+  void OpenNewHeroSkin(int16_t) override {}
+  void OpenNewItem(const NewItemView&) override {}
+  void ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem&) override {}
+  void ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item&) override {}
+  void ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item&) override {}
+  void SelectMetaEventByDescriptionId(int16_t) override {}
+  void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID) override {}
+  void OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>&) override {}
+  void OpenRewardsPopupWithButton(const std::string&, const std::string&, const std::vector<Shared::ArvMeta::ItemIdWithCount>&,
+                                  std::function<void()>) override {}
+  void OpenRewardsPopupWithButton(const std::string&, const std::string&,
+                                  const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>&,
+                                  std::function<void()>) override {}
+  void ShowInputDialog(const InputDialogRequest&) override {}
+  void OpenAggregatorNewSeason(int32_t) override {}
+  int32_t OpenAlert(const DialogRequest&) override { return 0; }
+  void CloseAlert(int32_t) override {}
+  // Headless, no window manager: the rules that need one wait.
+  bool HasWindowManager() override { return false; }
 };
 
 SilentMetaWindows& Silent() {

@@ -36,7 +36,11 @@ class GetLeaderBoardResponse;
 }
 namespace Shared::ArvMeta::Items {
 class ContainersBuildingItem;
+class WeaponItem;
 }  // namespace Shared::ArvMeta::Items
+namespace Shared::CommonData::Yal {
+class ShipItemDescription;
+}
 namespace Meta::Common::Yal::Rune {
 class RuneClientItem;
 }
@@ -56,6 +60,53 @@ struct MoreWindowIds {
   static constexpr int32_t SyncPveBattleResult = 114;
   static constexpr int32_t AggregatorScoreWindow = 128;
   static constexpr int32_t RunesMergeWindow = 135;
+  // The buildings' windows and the windows of new items and events.
+  static constexpr int32_t CharacterSelectWindow = 12;
+  static constexpr int32_t TasksWindow = 23;
+  static constexpr int32_t TaskStartWindow = 25;
+  static constexpr int32_t DailyMissionsWindow = 29;
+  static constexpr int32_t NewWeaponWindow = 37;
+  static constexpr int32_t NewHeroWindow = 38;
+  static constexpr int32_t AccountLevelUpWindow = 41;
+  static constexpr int32_t Boxes = 45;
+  static constexpr int32_t Ships = 55;
+  static constexpr int32_t NewShip = 57;
+  static constexpr int32_t Mining = 63;
+  static constexpr int32_t TowerMissionStart = 71;
+  static constexpr int32_t AsyncPvpEnemies = 91;
+  static constexpr int32_t AsyncPvpShop = 92;
+  static constexpr int32_t MainAsyncPvp = 93;
+  static constexpr int32_t GlobalMapWindow = 97;
+  static constexpr int32_t CraftHeroSelection = 98;
+  static constexpr int32_t CraftOrderSelection = 99;
+  static constexpr int32_t MetaEvents = 107;
+  static constexpr int32_t NewItem = 109;
+  static constexpr int32_t NewHeroSkin = 120;
+  static constexpr int32_t BuyBattlePass = 123;
+  static constexpr int32_t AggregatorMissions = 126;
+  static constexpr int32_t AggregatorNewSeason = 132;
+  static constexpr int32_t SecondRunesWindow = 134;
+};
+
+// NewItemWindow.Init: the icon path, four texts (already localized) and the
+// action run when it closes (none: nothing).
+struct NewItemView {
+  std::string IconPath;
+  std::string Text1;
+  std::string Text2;
+  std::string Text3;
+  std::string Text4;
+  std::function<void()> OnClose;
+};
+
+// BasePopupWindow.ShowInputDialog: one button; onSubmit gets the text.
+struct InputDialogRequest {
+  std::string Title;
+  std::string Text;
+  std::string SubmitLabel;
+  std::string InputtedText;
+  std::function<void(const std::string&)> OnSubmit;
+  int32_t CharacterLimit = 0;
 };
 
 // Where a rewarded video that raises a reward is shown from.
@@ -141,6 +192,54 @@ class IMetaWindows {
                                   const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
                                   const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
                                   const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) = 0;
+
+  // --- windows by id (the window manager) ---
+  // ArvWindowManager.OpenExclusive: an instance already open is kept.
+  virtual void OpenExclusive(int32_t windowId) = 0;
+  virtual bool IsWindowOpen(int32_t windowId) = 0;
+  // ArvWindowManager.Close; true when one was open.
+  virtual bool CloseWindow(int32_t windowId, bool forced) = 0;
+  // The window taken from its pool, initialised with the building (the
+  // mine, the arena shop, the craft windows), then opened.
+  virtual void OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) = 0;
+  // The arena main window's ticket-buying dialog closes (forced).
+  virtual void CloseArenaTicketDialog() = 0;
+
+  // --- new items ---
+  // The presentation windows opened exclusively and initialised.
+  virtual void OpenNewHero(const Shared::ArvMeta::Items::HeroItem& hero) = 0;
+  virtual void OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem& weapon) = 0;
+  virtual void OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription& ship) = 0;
+  virtual void OpenNewHeroSkin(int16_t skinDescriptionId) = 0;
+  // NewItem opened (a new instance) and initialised.
+  virtual void OpenNewItem(const NewItemView& view) = 0;
+  // BasePopupWindow.ShowNewHeroGrade, ShowCompleteGradeUp, ShowCompleteLevelUp.
+  virtual void ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) = 0;
+  virtual void ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) = 0;
+  virtual void ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) = 0;
+  // MetaEvents opened exclusively and the event selected in it.
+  virtual void SelectMetaEventByDescriptionId(int16_t descriptionId) = 0;
+  virtual void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) = 0;
+
+  // --- the inventory's reactions ---
+  // AccountLevelUpWindow opened and filled as a rewards window, no action.
+  virtual void OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>& items) = 0;
+  // RewardsPopup from its pool, InitWithSimpleButton, then opened; the
+  // callback (none: nothing) runs on its button.
+  virtual void OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                          const std::vector<Shared::ArvMeta::ItemIdWithCount>& items,
+                                          std::function<void()> callback) = 0;
+  virtual void OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                          const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& dropItems,
+                                          std::function<void()> callback) = 0;
+  virtual void ShowInputDialog(const InputDialogRequest& dialog) = 0;
+  // AggregatorNewSeasonWindow opened and initialised.
+  virtual void OpenAggregatorNewSeason(int32_t seasonNumber) = 0;
+  // An alert that can be closed later by its handle; 0 when none opened.
+  virtual int32_t OpenAlert(const DialogRequest& alert) = 0;
+  virtual void CloseAlert(int32_t handle) = 0;
+  // ArvWindowManager exists (the window layer is up).
+  virtual bool HasWindowManager() = 0;
 };
 
 IMetaWindows& MetaWindows();

@@ -1,12 +1,15 @@
 #include "client/app/inventory/MissionsSubService.h"
 
 #include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/inventory/GameEventsExtensions.h"
 #include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
+#include "meta/events/HalloweenEventDescriptions.h"
 #include "log/Log.h"
 
 namespace ArvMeta::Items {
@@ -397,6 +400,65 @@ void MissionsSubService::StopCoopBattleSearching(ItemID, std::function<void()> o
           [onSuccess = std::move(onSuccess)](NewProtocol::IRequestSuccess<Shared::ArvMeta::EmptyResponse>&) {
             if (onSuccess) onSuccess();
           }));
+}
+
+void MissionsSubService::HalloweenStartMission(const Shared::ArvMeta::Items::HeroItem& heroItem,
+                                               const Common::HalloweenGameEventClientItem& halloweenEventItem,
+                                               int32_t dayIndex) {
+  const ItemID eventId = halloweenEventItem.ItemId;
+  // The server's day record and the description's map must both exist:
+  // an index past either would start a mission the event does not have.
+  const Common::HalloweenGameEventClientMap* day =
+      dayIndex >= 0 && size_t(dayIndex) < halloweenEventItem.Maps.size() ? halloweenEventItem.Maps[size_t(dayIndex)].get()
+                                                                          : nullptr;
+  if (day == nullptr) {
+    Shared::Log::e("MissionsSubService.HalloweenStartMission: event {0} has no day {1}", eventId.ToString(), dayIndex);
+    return;
+  }
+  const int32_t missionIndex = day->CompletedCount;
+  const auto* description = halloweenEventItem.halloweenGameEventDescription;
+  const auto* missionsData =
+      description != nullptr && description->TypedData != nullptr ? description->TypedData->Missions.get() : nullptr;
+  const Shared::CommonData::Yal::HalloweenGameEventMapDescription* map =
+      missionsData != nullptr ? missionsData->Map(dayIndex, missionIndex) : nullptr;
+  if (map == nullptr) {
+    Shared::Log::e("MissionsSubService.HalloweenStartMission: event {0} has no map {1} on day {2}", eventId.ToString(),
+                   missionIndex, dayIndex);
+    return;
+  }
+  if (!CanSend(Protocol(), "MissionsSubService.HalloweenStartMission", nullptr)) return;
+  Common::HalloweenStartMissionRequest request(eventId, heroItem.ItemId, dayIndex, missionIndex);
+  const ItemID heroId = heroItem.ItemId;
+  const std::string missionUid = map->MissionUid;
+  const int32_t missionPower = map->MissionPower;
+  const int32_t playedTime = halloweenEventItem.NextMapAvailableTime.value_or(0);
+  RequestsExtensions::RequestWithSpinner(
+      Protocol()->GameEvents.HalloweenStartMission, request,
+      std::function<void(NewProtocol::IRequestSuccess<Shared::ArvMeta::EmptyResponse>&)>(
+          [this, eventId, heroId, missionUid, missionPower,
+           playedTime](NewProtocol::IRequestSuccess<Shared::ArvMeta::EmptyResponse>&) {
+            _type = MissionType::Halloween;
+            _eventId = eventId;
+            Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+            if (data == nullptr) return;
+            Client::CoreLoop::MissionStartRequest start;
+            start.HeroItemIds.push_back(heroId.SerializeTo());
+            start.MissionId = missionUid;
+            start.MissionPower = missionPower;
+            data->TryStartMissionPvE(start);
+            data->EnqueueLobbyStart([eventId] {
+              const Client::CoreLoop::CoreLoopData* now = Client::CoreLoop::CoreLoopData::Current();
+              const ArvMeta::PlayerInventory* inventory = now != nullptr ? now->PlayerInventory() : nullptr;
+              if (inventory == nullptr || !ArvMeta::GameEventsExtensions::HasEvent(inventory->GameEvents, eventId)) return;
+              Client::Hooks::MetaWindows().SelectMetaEventByItemId(eventId);
+            });
+            // The event object may have been replaced meanwhile: mark the one held now.
+            const ArvMeta::PlayerInventory* inventory = data->PlayerInventory();
+            Shared::Meta::Common::GameEventClientItem* const* held =
+                inventory != nullptr ? inventory->GameEvents.TryGet(eventId) : nullptr;
+            if (held != nullptr && *held != nullptr) ArvMeta::GameEventsExtensions::MarkAsPlayed(**held, playedTime);
+          }),
+      [] { Client::Hooks::MetaWindows().CloseWindow(Client::Hooks::MoreWindowIds::CharacterSelectWindow, false); });
 }
 
 // ---------------------------------------------------------------- buildings

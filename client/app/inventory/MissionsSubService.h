@@ -21,6 +21,8 @@
 #include "meta/models/ArenaModels.h"
 #include "meta/models/CoopModels.h"
 #include "meta/models/DailyMissionModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/HeroModels.h"
 #include "meta/models/HeroFrags.h"
 #include "meta/models/ItemUpdates.h"
 #include "net/protocol/Declarations.h"
@@ -78,6 +80,11 @@ class MissionsSubService final : public ItemsService::SubService {
       std::function<void(NewProtocol::IRequestSuccess<Shared::Meta::Common::FindCoopBattleRequest::Response>&)> onSuccess,
       std::function<void()> onFail);
   void StopCoopBattleSearching(ItemID eventId, std::function<void()> onSuccess);
+  // The next map of the event's day with the hero; a day or map index the
+  // event lacks is refused (logged) and nothing is sent.
+  void HalloweenStartMission(const Shared::ArvMeta::Items::HeroItem& heroItem,
+                             const Shared::Meta::Common::HalloweenGameEventClientItem& halloweenEventItem,
+                             int32_t dayIndex);
 
   // The battle's kills in the form the requests carry.
   static Shared::ArvMeta::HeroFragsMap ToHeroFrags(const Client::Battle::PlayerFinishBattleInfo& finishInfo);

@@ -87,6 +87,11 @@ PlayerInventory::PlayerInventory()
   // The mine rules hand a collected drop here; by default it only closes
   // the spinner the request opened.
   MineWasCollected = [](ItemID, const ItemsDropData*) { Client::Hooks::MetaScreens().CloseSpinner(); };
+  mOfferWallWarningClosed = [this] { _offerWallWarningAlert = 0; };
+  mLifetimeSubscriptions.push_back(_notificationService->AutoLevelUp.Add(
+      [this](ItemID itemId, const ItemsDropData* drop) { OnAutoLevelUp(itemId, drop); }));
+  mLifetimeSubscriptions.push_back(
+      _notificationService->FoundersPackNameRequired.Add([this] { OnFoundersPackNameRequired(); }));
 }
 
 PlayerInventory::~PlayerInventory() {
@@ -105,11 +110,13 @@ void PlayerInventory::Activate(MetaYalProtocol& protocol) {
       _itemsService->ItemsUpdated.Add([this](::ArvMeta::Items::ItemsService::UpdateList& updates) { OnItemsUpdated(updates); });
   _storeService->Activate(protocol);
   _notificationService->Activate(protocol);
+  SubscribeWhileActive(true);
   _activated = true;
 }
 
 void PlayerInventory::Deactivate() {
   if (!_activated) return;
+  SubscribeWhileActive(false);
   _notificationService->Deactivate();
   _storeService->Deactivate();
   _itemsService->ItemsUpdated.Remove(mItemsUpdatedSubscription);
@@ -233,7 +240,9 @@ bool PlayerInventory::TryAddItem(std::unique_ptr<Item>& item, bool isNew) {
   Inventory::StoryMissionsBuildingItem* previousStory = StoryMissions;
   const ItemID id = item->ItemId;
   Item& placed = *item;
+  const Item* previous = nullptr;
   if (std::unique_ptr<Item>* stored = Items.TryGet(id)) {
+    previous = stored->get();
     // The object it replaces leaves every table before the new one enters;
     // it lives on until the batch is over.
     RemoveFromTables(**stored);
@@ -243,6 +252,7 @@ bool PlayerInventory::TryAddItem(std::unique_ptr<Item>& item, bool isNew) {
     Items.Set(id, std::move(item));
   }
   PlaceByKind(placed, kind, isNew, previousStory);
+  AnnounceStored(placed, kind, isNew, previous);
   return true;
 }
 

@@ -169,6 +169,23 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   bool IsNeedToShowNewItem(const Shared::CommonData::Yal::WeaponItemDescription& weaponItem);
   void MarkAsShown(const Shared::CommonData::Yal::WeaponItemDescription& weaponItem);
 
+  // --- reactions to the server's notifications ---
+  // The lobby shows its soft-launch notice while this is true.
+  bool GetShowSoftLaunchRewardInfoPopup() const { return ShowSoftLaunchRewardInfoPopup; }
+  void MarkSoftLaunchRewardInfoPopupAsSeen();
+  // The oldest offer-wall reward unless one is showing; the next follows
+  // when its window finishes.
+  void TryShowOfferWallReward();
+  // The offer wall closed: the warning alert, unless a reward shows.
+  void ShowOfferWallWarning();
+  // The completed event of the smallest id, once at a time.
+  void TryToShowCompleteEvent();
+  void ShowChestsCollectedIfNeeded();
+  void ShowAggregatorNewSeasonIfNeed();
+  size_t OfferWallRewardsWaiting() const { return _offerWallReward.size(); }
+  bool IsOfferWallRewardShowing() const { return _isOfferWallRewardShowing; }
+  bool ShowSoftLaunchRewardInfoPopup = false;
+
   // --- the offline sample ---
   void CreateFakeData();
 
@@ -225,6 +242,30 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::unique_ptr<Item> TryRemoveItem(ItemID itemId);
   void RemoveFromTables(const Item& old);
   void PlaceByKind(Item& item, uint8_t kind, bool isNew, ::ArvMeta::Inventory::StoryMissionsBuildingItem* previousStory);
+  // The presentation of a stored item of an announced kind; `previous` is
+  // the object stored under its id before (alive until the batch ends).
+  void AnnounceStored(const Item& item, uint8_t kind, bool isNew, const Item* previous);
+  // Now outside silent updates, else at the next lobby start.
+  void Announce(std::function<void()> action);
+  // The same, but a silent update outside a battle or the lobby drops it.
+  void AnnounceInLobbyOrBattle(std::function<void()> action);
+  static void ShowRedDiamond(int16_t itemDescriptionId);
+  // The handlers of the notifications and the game-event lists.
+  void SubscribeWhileActive(bool on);
+  void OnAutoLevelUp(ItemID itemId, const ItemsDropData* dropData);
+  void OnFoundersPackNameRequired();
+  void OnSoftLaunchRewardDidntReceived();
+  void OnSoftLaunchReward(const ItemsDropData* dropData);
+  void OnOfferWallRewards(const ItemsDropData* dropData);
+  void OnAggregatorMissionsSeasonEnd(int32_t seasonNumber);
+  void OnAggregatorMissionsChestsCollected(const ItemsDropData* data);
+  void OnPendingGameEventsUpdated(const Inventory::PendingGameEvents& pendingGameEvents);
+  void OnCompletedGameEventsUpdated(const Inventory::CompletedGameEvents& completedGameEvents);
+  void ShowOfferWallReward();
+  bool ShowCompleteEventPopup();
+  void TryToCompleteEvent();
+  void OnCompleteEvent(const ItemsDropData* reward);
+  static void TryShowNewBattlePass(int16_t dummyItemDescriptionId);
   void RefreshLeaderBoardName();
   void UpdateQuestLists(const std::vector<UpdatedItem>& updatedItems);
   static void IsRunePerkAcquired(const RuneClientItem* runeItem, const std::vector<ItemWithCountNanoPoolObject*>& list);
@@ -243,6 +284,16 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::optional<ShownItems> _shownItems;
   std::deque<std::vector<Shared::ArvMeta::ItemIdWithCount>> _offerWallReward;
   bool _isOfferWallRewardShowing = false;
+  // The open warning alert's handle, 0 for none; its button forgets it.
+  int32_t _offerWallWarningAlert = 0;
+  std::function<void()> mOfferWallWarningClosed;
+  bool _isShowingCompleteEventPopup = false;
+  // Missed aggregator chests not yet shown (a copy of the notified drop),
+  // and the season whose start is not yet announced (0: none).
+  std::unique_ptr<ItemsDropData> _data;
+  int32_t _seasonNumber = 0;
+  std::vector<Shared::Event<>::Subscription> mLifetimeSubscriptions;
+  std::vector<std::function<void()>> mActiveUnsubscribes;
   Shared::Event<::ArvMeta::Items::ItemsService::UpdateList&>::Subscription mItemsUpdatedSubscription = 0;
 };
 

@@ -749,10 +749,12 @@ TEST_F(SampleRules, PowerIsComputedSilentlyFirstThenAPopupOnEveryChangeOnlyForHe
   Commit();
   EXPECT_TRUE(Screens().empty()) << "the first pass only fills the tables";
   EXPECT_FLOAT_EQ(*Inv().HeroItemIdToPower.TryGet(ItemID(1)), 177.0f);
-  // A weapon-only batch recomputes nothing, even though the power changed.
+  // A weapon-only batch recomputes nothing, even though the power changed:
+  // the weapon's own level-up popup, no power popup.
   Put(Weapon(10, 201, 2, 1));
   Commit();
-  EXPECT_TRUE(Screens().empty());
+  EXPECT_EQ(Screens(), (std::vector<std::string>{"level-up 10"}));
+  Screens().clear();
   EXPECT_FLOAT_EQ(*Inv().HeroItemIdToPower.TryGet(ItemID(1)), 177.0f);
   // A currency-only batch neither.
   Put(std::make_unique<CurrencyItem>(ItemID(40), 13, 5, 1));

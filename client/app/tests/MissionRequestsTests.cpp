@@ -21,6 +21,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "meta/events/HalloweenEventDescriptions.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
@@ -482,3 +483,87 @@ TEST_F(MissionRequests, ARenameGoesBehindTheSpinnerAndATutorialStageAsAMessage) 
 }
 
 }  // namespace
+
+namespace {
+
+// An event with three days of two maps each, map (d, m) named "m.d.m" of
+// power 100 d + m; the server's record says how many maps of each day are done.
+struct SeasonalEvent {
+  Shared::CommonData::Yal::HalloweenGameEventDescriptionData data;
+  Shared::CommonData::Yal::HalloweenGameEventDescription description;
+  Common::HalloweenGameEventClientItem item{ItemID(39), 39, true, 1, std::nullopt};
+
+  explicit SeasonalEvent(std::vector<int32_t> completed) {
+    data.Missions = std::make_unique<Shared::CommonData::Yal::HalloweenGameEventMissionsDescription>();
+    for (int32_t d = 0; d < 3; ++d) {
+      auto day = std::make_unique<Shared::CommonData::Yal::HalloweenGameEventDayDescription>();
+      for (int32_t m = 0; m < 2; ++m) {
+        auto map = std::make_unique<Shared::CommonData::Yal::HalloweenGameEventMapDescription>();
+        map->MissionUid = "m." + std::to_string(d) + "." + std::to_string(m);
+        map->MissionPower = 100 * d + m;
+        day->Maps.push_back(std::move(map));
+      }
+      data.Missions->Days.push_back(std::move(day));
+    }
+    description.TypedData = &data;
+    item.halloweenGameEventDescription = &description;
+    for (int32_t count : completed) {
+      item.Maps.push_back(std::make_unique<Common::HalloweenGameEventClientMap>());
+      item.Maps.back()->CompletedCount = count;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(MissionRequests, ASeasonalStartOutsideTheEventsDaysOrMapsIsRefusedAndSendsNothing) {
+  Shared::ArvMeta::Items::HeroItem hero(ItemID(5), 1, 0, 0, 0, {}, std::nullopt, 0, std::nullopt);
+  struct Case {
+    std::vector<int32_t> completed;
+    int32_t day;
+    const char* log;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, -1, "has no day -1"},
+      {{0, 0, 0}, 3, "has no day 3"},
+      {{0, 0}, 2, "has no day 2"},    // the server's record lacks the day
+      {{0, 0, 2}, 2, "has no map 2 on day 2"},  // every map of the day done
+      {{0, 0, -1}, 2, "has no map -1 on day 2"},
+  };
+  for (const Case& c : cases) {
+    SeasonalEvent event(c.completed);
+    Testing::LogCapture log;
+    missions->HalloweenStartMission(hero, event.item, c.day);
+    bool logged = false;
+    for (const std::string& line : log.Formatted()) logged = logged || line.find(c.log) != std::string::npos;
+    EXPECT_TRUE(logged) << c.log;
+    EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+  }
+  rig.Pump(10);
+  EXPECT_TRUE(Of("GameEvents.HalloweenStartMission").empty());
+  EXPECT_EQ(missions->CurrentMissionType(), Type::None);
+}
+
+TEST_F(MissionRequests, ASeasonalStartAsksForTheDaysNextMapAndStartsItOnTheReply) {
+  std::vector<std::string> started;
+  rig.Data().StartMissionPvE = [&](const Client::CoreLoop::MissionStartRequest& start) {
+    started.push_back(start.MissionId + " " + std::to_string(start.MissionPower) + " " +
+                      std::to_string(start.HeroItemIds.size()));
+  };
+  Shared::ArvMeta::Items::HeroItem hero(ItemID(5), 1, 0, 0, 0, {}, std::nullopt, 0, std::nullopt);
+  SeasonalEvent event({2, 0, 1});
+  rig.Data().ClearLobbyStartActions();
+  missions->HalloweenStartMission(hero, event.item, 2);
+  Common::HalloweenStartMissionRequest expected(ItemID(39), ItemID(5), 2, 1);
+  EXPECT_EQ(Sent("GameEvents.HalloweenStartMission", 1), Bytes(expected));
+  ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }));
+  EXPECT_EQ(started, std::vector<std::string>{"m.2.1 201 1"});
+  EXPECT_EQ(missions->CurrentMissionType(), Type::Halloween);
+  EXPECT_EQ(missions->CurrentEventId(), ItemID(39));
+  EXPECT_EQ(rig.Data().LobbyStartActionsCount(), 1u);
+  EXPECT_EQ(rig.Screens().OpenSpinners, 0);
+  // The event is not held any more by the next lobby start: nothing opens.
+  rig.Screens().Lines.clear();
+  rig.Data().ProcessLobbyStartActions();
+  EXPECT_TRUE(rig.Screens().Lines.empty());
+}
