@@ -63,7 +63,7 @@ ArvLobbyState::~ArvLobbyState() {
     data->TryStartMissionPvE = nullptr;
     data->TryStartCheatBattleAsync = nullptr;
   }
-  if (mLevelSubscribed) _context->OnLevelWasLoadedEvent = nullptr;
+  // The machine goes with its states; its scene subscription with it.
   if (Client::Core::Director::Exists()) Client::Core::Director::Instance().GlobalScheduler().UnscheduleAllByTarget(this);
 }
 

@@ -42,7 +42,12 @@ std::string_view ToString(LoadingState::LoadingStage stage) {
   return "Unknown";
 }
 
-LoadingState::~LoadingState() { Unsubscribe(); }
+// The machine goes with its states: only the resource system is left.
+LoadingState::~LoadingState() {
+  if (mDownloadError != 0) {
+    if (auto* resources = Resources()) resources->onDownloadError().Remove(mDownloadError);
+  }
+}
 
 void LoadingState::Unsubscribe() {
   if (mLevelSubscribed) {
