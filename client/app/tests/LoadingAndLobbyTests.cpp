@@ -2,7 +2,8 @@
 // to download from a loopback host): its waiting stages, the download
 // question, the download error alerts, the managers; the lobby: its scene,
 // its windows in order, the soft-launch notice, the back key walk and the
-// asynchronous battle start it hands to the battle contexts.
+// asynchronous battle start it hands to the battle contexts. The loopback
+// bundles host runs a thread of its own.
 
 #include <gtest/gtest.h>
 

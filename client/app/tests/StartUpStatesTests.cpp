@@ -2,7 +2,8 @@
 // publisher SDK has initialised; LoadExtraData runs the configuration chain
 // over a loopback host (remote, alternative, client configuration or the
 // maintenance notice) with its retry alerts and reasons, and never logs a
-// configuration body; Init picks the frame rate.
+// configuration body; Init picks the frame rate. The loopback host runs a
+// thread of its own.
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,18 @@ TEST(StartUpStatesTests, ConfigurationChainFollowsItsUrlsAndEveryFailureEndsInTh
     }
     EXPECT_EQ(r.Paths(), requests);
   }
+}
+
+TEST(StartUpStatesTests, WithoutNetworkTheRetryAlertSaysSoInsteadOfTheReason) {
+  StartUpRig r("");
+  Platform::Device::DeviceInfo device = Platform::Device::Device::Info();
+  device.Reachability = Platform::Device::NetworkReachability::NotReachable;
+  Platform::Device::Device::SetInfo(device);
+  r.host.SetScript("/clientconfig", {AssetHostDouble::Fault::Status, 503, -1});
+  r.Machine().SwitchState(CoreLoopState::LoadExtraData);
+  ASSERT_TRUE(r.Until([&] { return !r.windows.Alerts().empty(); }));
+  EXPECT_EQ(r.windows.Alerts(), (std::vector<std::string>{"alert build_in/alert_title | <build_in/no_internet_error> {0} | "
+                                                         "<build_in/retry_button_text> {0} @-1"}));
 }
 
 TEST(StartUpStatesTests, RetryRestartsAtTheRemoteConfigurationAndTheBodyIsNeverLogged) {
