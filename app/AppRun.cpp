@@ -320,8 +320,18 @@ int RunApp(const AppOptions& options) {
         downloadAsked = false;
         windows.PressAlert();
       }
-      // The meta server lets the player in once the session is up.
-      if (meta && !entered && meta->SessionCount() > 0 && meta->WaitConnected(0)) entered = meta->EnterPlayer(0);
+      // The meta server hands out the sample inventory and lets the player
+      // in once the session is up.
+      if (meta && !entered && meta->SessionCount() > 0 && meta->WaitConnected(0)) {
+        if (const auto* items = machine.Data().ItemsDescriptions()) {
+          std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> entries;
+          for (auto& item : ArvMeta::PlayerInventory::BuildSampleItems(*items)) {
+            entries.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Update(std::move(item)));
+          }
+          if (!meta->PushItems(0, std::move(entries), 1)) std::fprintf(stderr, "client: the sample items were not sent\n");
+        }
+        entered = meta->EnterPlayer(0);
+      }
       if (!lobbyReported && machine.CurrentStateType() == CoreLoopState::ArvLobby) {
         auto* lobby = dynamic_cast<Client::CoreLoop::ArvLobbyState*>(machine.GetState(CoreLoopState::ArvLobby));
         if (lobby != nullptr && lobby->IsInitialised()) {

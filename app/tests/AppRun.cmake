@@ -1,7 +1,8 @@
 # The whole client against the doubles on loopback:
 #   cmake -DCLIENT=<exe> -DWORK=<folder> -P AppRun.cmake
 # --app prints one line per state switch from Start to the lobby and the
-# quit, the login and the meta connection, exits 0 and leaves nothing on
+# quit, the login, the meta connection and the lobby's items (the sample
+# inventory the meta double hands out), exits 0 and leaves nothing on
 # stdout but these lines; twice on one data folder the second run logs in
 # with the stored account and downloads nothing; --app --offline reaches the
 # lobby on the sample inventory without the account and meta servers; the
@@ -31,7 +32,7 @@ set(online_lines
     "login: player [0-9]+\n"
     "meta: Active\n"
     "state MetaServerConnect -> ArvLobby\n"
-    "lobby: [0-9]+ items\n"
+    "lobby: [1-9][0-9]* items\n"
     "state ArvLobby -> ApplicationQuit\n"
     "done: [0-9]+\\.[0-9][0-9] s\n")
 string(CONCAT online ${online_lines})
