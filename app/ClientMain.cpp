@@ -18,6 +18,7 @@
 #include "app/view/BattleView.h"
 #include "app/view/ViewOptions.h"
 #include "app/BattleReport.h"
+#include "app/AppRun.h"
 #include "app/SessionRun.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
@@ -86,6 +87,14 @@ constexpr const char* USAGE =
     "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
     "                       at most one 50 ms logic tick\n"
     APP_VIEW_USAGE
+    "  --app                run the whole client headless instead: start-up,\n"
+    "                       configuration, bundles, login and meta connection\n"
+    "                       to the lobby against doubles of the servers on\n"
+    "                       loopback, then quit; one line per state switch\n"
+    "  --offline            with --app: only the configuration and bundles\n"
+    "                       host, the lobby on the sample inventory\n"
+    "  --data-dir DIR       with --app: keep the client's data folder in DIR\n"
+    "                       (default: a fresh one, removed at the end)\n"
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
     "\n"
@@ -115,6 +124,9 @@ struct Arguments {
   std::optional<std::string> replay;
   bool session = false;
   std::optional<int32_t> frameMs;
+  bool app = false;
+  bool offline = false;
+  std::optional<std::string> dataDir;
   App::View::ViewOptions view;
   bool selftest = false;
   bool help = false;
@@ -208,6 +220,13 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.clock = seconds;
     } else if (arg == "--session") {
       args.session = true;
+    } else if (arg == "--app") {
+      args.app = true;
+    } else if (arg == "--offline") {
+      args.offline = true;
+    } else if (arg == "--data-dir") {
+      if (!value(text) || text.empty()) return Usage("--data-dir needs a folder");
+      args.dataDir = text;
     } else if (arg == "--frame-ms") {
       int64_t ms = 0;
       if (!value(text) || !ParseInteger(text, 1, 1000, ms)) return Usage("--frame-ms needs whole milliseconds, 1 to 1000");
@@ -222,6 +241,10 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
   if (args.frameMs && !args.session) return Usage("--frame-ms goes with --session");
+  if ((args.offline || args.dataDir) && !args.app) return Usage("--offline and --data-dir go with --app");
+  if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
+    return Usage("--app runs the client alone; no battle options with it");
+  }
   if (args.session && (args.view.Active() || args.selftest)) {
     return Usage("--session plays headless; no view or --selftest with it");
   }
@@ -519,6 +542,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.selftest) return RunSelfTests();
+  if (args.app) {
+    // The log, errors only, on stderr; stdout holds the run's lines.
+    LogConsumers::ConsoleConsumer console(stderr);
+    Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+    Shared::Log::AddConsumer(&console, true);
+    int exitCode = EXIT_UNFINISHED;
+    try {
+      if (!RegisterModels()) Shared::Log::e("client: the meta records did not all register");
+      ClientApp::AppOptions options;
+      options.Offline = args.offline;
+      options.DataDir = args.dataDir;
+      options.BuildFolder = BuildFolder(argv[0]);
+      exitCode = ClientApp::RunApp(options);
+    } catch (const std::exception& e) {
+      Shared::Log::wtf(e);
+      exitCode = EXIT_UNFINISHED;
+    }
+    Shared::Log::RemoveConsumer(&console);
+    std::fflush(stdout);
+    return exitCode;
+  }
   if (std::string error; !App::View::CheckViewOptions(args.view, error)) return Usage(error);
 
   // Only the battle's lines on stdout: the log, warnings up, on stderr.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "client/app/account/PlayerPrefsDictionary.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/app/resources/BundleIndexes.h"
 #include "client/app/resources/FileCaches.h"
 #include "core/MD5Helper.h"
@@ -54,6 +55,10 @@ bool GameConfigInput(const uint8_t* data, size_t size) {
   const bool ok = YALGameConfig::Apply(record, std::string_view(reinterpret_cast<const char*>(data), size), error);
   if (!ok && error.empty()) std::abort();
   (void)record.ToJson();
+  // The start-up's log line of a configuration body: its size and keys, whatever the text.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string line = Client::CoreLoop::LoadExtraDataState::DescribeConfigBody(text);
+  if (line.rfind(std::to_string(size) + " bytes, keys: ", 0) != 0) std::abort();
   return ok;
 }
 

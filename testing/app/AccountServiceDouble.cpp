@@ -259,6 +259,12 @@ std::string AccountServiceDouble::AddAccount(int64_t playerId, const std::map<st
   return a.AccountKey;
 }
 
+void AccountServiceDouble::RestoreAccount(const Account& account) {
+  std::lock_guard<std::mutex> lock(mState->Lock);
+  mState->Accounts[account.AccountKey] = account;
+  if (account.PlayerId >= mState->NextPlayerId) mState->NextPlayerId = account.PlayerId + 1;
+}
+
 void AccountServiceDouble::AddSocialToken(const std::string& platform, const std::string& token,
                                           const std::string& socialId) {
   std::lock_guard<std::mutex> lock(mState->Lock);

@@ -67,6 +67,9 @@ class AccountServiceDouble {
 
   // An account the service knows already; its key.
   std::string AddAccount(int64_t playerId, const std::map<std::string, std::string>& socialIds = {});
+  // An account as an earlier service run kept it (its key unchanged); new
+  // accounts get later player ids.
+  void RestoreAccount(const Account& account);
   // A token of `platform` that proves the social identity `socialId`.
   void AddSocialToken(const std::string& platform, const std::string& token, const std::string& socialId);
 

@@ -7,7 +7,8 @@ LoopWindowsRecorder::LoopWindowsRecorder() { mPrevious = Client::CoreLoop::SetLo
 LoopWindowsRecorder::~LoopWindowsRecorder() { Client::CoreLoop::SetLoopWindows(mPrevious); }
 
 void LoopWindowsRecorder::ShowAlert(const Client::CoreLoop::AlertRequest& alert) {
-  Lines.push_back("alert " + alert.TitleTerm + " | " + alert.Text + " | " + alert.Button);
+  Lines.push_back("alert " + alert.TitleTerm + " | " + alert.Text + " | " + alert.Button +
+                  (alert.BootScreen ? " @" + std::to_string(alert.AnimationState) : std::string()));
   LastSubmit = alert.OnSubmit;
   if (OnAlert) OnAlert(alert);
 }
@@ -16,7 +17,13 @@ void LoopWindowsRecorder::ShowMaintenancePopup(const std::string& text, const st
                                                std::function<void()> onSubmit) {
   Lines.push_back("maintenance " + text + " | " + button);
   LastSubmit = std::move(onSubmit);
-  if (OnAlert) OnAlert(Client::CoreLoop::AlertRequest{"maintenance", "", text, button, {}});
+  if (OnAlert) {
+    Client::CoreLoop::AlertRequest alert;
+    alert.TitleTerm = "maintenance";
+    alert.Text = text;
+    alert.Button = button;
+    OnAlert(alert);
+  }
 }
 
 void LoopWindowsRecorder::OpenExclusive(int32_t windowId) {
@@ -47,6 +54,29 @@ bool LoopWindowsRecorder::BackKeyDown() {
 void LoopWindowsRecorder::DestroyTutorial() { Lines.push_back("tutorial-destroy"); }
 void LoopWindowsRecorder::OpenStorePage() { Lines.push_back("store"); }
 void LoopWindowsRecorder::ClearSound() { Lines.push_back("sound-clear"); }
+
+void LoopWindowsRecorder::ClearSoundSources() { Lines.push_back("sources-clear"); }
+void LoopWindowsRecorder::ShowFakeWindow() { Lines.push_back("fake-window"); }
+void LoopWindowsRecorder::CreateManagers() {
+  Lines.push_back("managers");
+  Managers = true;
+}
+void LoopWindowsRecorder::CloseAll(bool force) {
+  Lines.push_back(force ? "close-all force" : "close-all");
+  Open.clear();
+}
+void LoopWindowsRecorder::MoveToPosition(int32_t windowId, int32_t position) {
+  Lines.push_back("move " + std::to_string(windowId) + " " + std::to_string(position));
+}
+void LoopWindowsRecorder::ShowDialog(const Client::CoreLoop::DialogRequest& dialog) {
+  Lines.push_back("dialog " + dialog.TitleTerm + " | " + dialog.Text + " | " + dialog.OkButton + " | " +
+                  dialog.CancelButton);
+  LastDialogOk = dialog.OnOk;
+}
+void LoopWindowsRecorder::ShowLobbyCheats() { Lines.push_back("cheats"); }
+void LoopWindowsRecorder::CreateAndSyncTutorial() { Lines.push_back("tutorial-sync"); }
+void LoopWindowsRecorder::InitCustomInput() { Lines.push_back("custom-input"); }
+void LoopWindowsRecorder::PlayMenuTrack() { Lines.push_back("menu-track"); }
 
 bool LoopWindowsRecorder::PressAlert() {
   if (!LastSubmit) return false;

@@ -19,6 +19,7 @@
 
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
 #include "client/app/core/PlayerData.h"
 #include "client/app/core/ServerTimeWatcher.h"
 #include "client/app/network/PlayerDataService.h"
@@ -26,6 +27,8 @@
 #include "meta/database/Prices.h"
 #include "meta/items/MailDescriptions.h"
 #include "meta/items/StoreDescriptions.h"
+#include "meta/models/DailyMissionModels.h"
+#include "meta/models/Item.h"
 
 class MetaYalProtocol;
 
@@ -158,6 +161,19 @@ class CoreLoopData {
   std::string LastMissionGuid;
   std::string CurrentSceneName;
   std::function<void()> ChangeLanguage;
+
+  // The lobby's battle starts, installed by the lobby state: a PvE mission
+  // from the player's hero items (health shares, enemy heroes and name,
+  // mission id and power, extra mobs), and the developer test battle
+  // (mission, ally max and total power, target power, ally and enemy heroes).
+  using PlayerHeroes = std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>>;
+  using TryStartMissionPvEParams = std::function<void(
+      const std::vector<Shared::ArvMeta::Items::ItemID>*, const std::vector<float>*, PlayerHeroes, const std::string&,
+      const std::string&, int32_t, const std::vector<Meta::Common::Yal::ExtraMobInfo>*)>;
+  using TryStartCheatBattleAsyncParams = std::function<void(const Shared::Battle::Common::MissionInfo&, int32_t,
+                                                            int32_t, int32_t, PlayerHeroes, PlayerHeroes)>;
+  TryStartMissionPvEParams TryStartMissionPvE;
+  TryStartCheatBattleAsyncParams TryStartCheatBattleAsync;
 
   // Appends an action for the next lobby start; an empty one is ignored.
   void EnqueueLobbyStart(std::function<void()> action);

@@ -287,6 +287,11 @@ class SampleBuilder {
 
 }  // namespace
 
+std::vector<std::unique_ptr<Item>> PlayerInventory::BuildSampleItems(const ItemsDescriptions& db) {
+  SampleBuilder builder(db);
+  return builder.Build();
+}
+
 void PlayerInventory::CreateFakeData() {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
   const ItemsDescriptions* db = data != nullptr ? data->ItemsDescriptions() : nullptr;

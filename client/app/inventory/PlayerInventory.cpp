@@ -14,6 +14,7 @@
 #include "log/Log.h"
 #include "log/setup/YALGameConfig.h"
 #include "meta/database/ItemsConstants.h"
+#include "platform/prefs/Preferences.h"
 
 namespace ArvMeta {
 
@@ -97,6 +98,11 @@ PlayerInventory::PlayerInventory()
 PlayerInventory::~PlayerInventory() {
   Deactivate();
   ReleasePerkLists();
+}
+
+void PlayerInventory::MarkSoftLaunchRewardInfoPopupAsSeen() {
+  ShowSoftLaunchRewardInfoPopup = false;
+  Platform::Prefs::Preferences().SetInt(SoftLaunchRewardPlayerPrefsKey, SoftLaunchRewardInfoPopupAlreadySeen);
 }
 
 bool PlayerInventory::UseOfflineMode() {

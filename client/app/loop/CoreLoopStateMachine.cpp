@@ -383,6 +383,34 @@ void CoreLoopStateMachine::SendFirstMainMenuEnter() {
   Client::Hooks::CommonStatistic().GameLoaded();
 }
 
+bool CoreLoopStateMachine::LoadResources() {
+  auto* resources = Client::Resources::ResourceSystem::Instance();
+  if (resources == nullptr) return false;
+  CoreLoopData& data = Data();
+  bool loaded = true;
+  std::unique_ptr<Shared::Battle::Common::IMissionsData> missions = resources->LoadMissionData();
+  if (auto* concrete = dynamic_cast<Shared::Battle::Common::MissionsData*>(missions.get())) {
+    missions.release();
+    data.SetMissionsData(std::unique_ptr<Shared::Battle::Common::MissionsData>(concrete));
+  } else {
+    Shared::Log::e("LoadResources: no mission data");
+    loaded = false;
+  }
+  data.SetItemsDescriptions(resources->LoadInventoryData());
+  data.SetPriceDescriptions(resources->LoadPricesData());
+  data.SetStoreDescriptions(resources->LoadStoreData());
+  data.SetMailMessagesDescriptions(resources->LoadMailMessagesDescriptions());
+  auto heroes = resources->LoadUnitsDescriptions(HERO_DESCRIPTIONS_PATH);
+  if (!heroes) {
+    Shared::Log::e("LoadResources: no hero descriptions at {0}", HERO_DESCRIPTIONS_PATH);
+    loaded = false;
+  }
+  data.SetHeroDescriptions(std::move(heroes));
+  loaded = loaded && data.ItemsDescriptions() != nullptr && data.PriceDescriptions() != nullptr &&
+           data.StoreDescriptions() != nullptr && data.MailMessagesDescriptions() != nullptr;
+  return loaded;
+}
+
 void CoreLoopStateMachine::SetBattleStateMachine(std::unique_ptr<Client::Battle::BattleStateMachine> machine) {
   mBattleStateMachine = std::move(machine);
 }

@@ -59,6 +59,10 @@ class IMetaNetworkDisconnectHandler {
 class ICoreLoopSocialNetworks {
  public:
   virtual ~ICoreLoopSocialNetworks() = default;
+  // Starts the three networks' sign-in (the loading state does it once the
+  // loading screen shows); Ready once each has answered.
+  virtual void Init() = 0;
+  virtual bool Ready() const = 0;
   virtual void OnApplicationPause(bool paused) = 0;
   virtual void OnMetaDisconnected() = 0;
   // "Game Center" or "Google Play".
@@ -101,10 +105,13 @@ struct AfterBattleParameters {
   std::string ToString() const { return FinishInfo ? "PlayerFinishBattleInfo" : "null"; }
 };
 
-// The parameters of a switch to Loading.
+// The parameters of a switch to Loading: the resource system (with the sound
+// manager and the windows) made anew.
 struct LoadingParameters {
-  bool LoadStartBundlesOnly = false;
-  std::string ToString() const { return LoadStartBundlesOnly ? "LoadingParameters(start only)" : "LoadingParameters"; }
+  bool ReloadResourceSystem = false;
+  std::string ToString() const {
+    return ReloadResourceSystem ? "LoadingParameters(ReloadResourceSystem)" : "LoadingParameters";
+  }
 };
 
 using CoreLoopBaseState = Shared::BaseState<CoreLoopStateMachine, CoreLoopState>;
@@ -150,6 +157,8 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   static constexpr float kLowestTime = std::numeric_limits<float>::lowest();
   static constexpr float _unpauseAutoReconnectDelay = 10.0f;
   static constexpr double kDisconnectDelay = 0.05;
+  static constexpr const char* HERO_DESCRIPTIONS_PATH =
+      "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes";
 
   // Stores OnLanguageChange as the data root's ChangeLanguage.
   CoreLoopStateMachine();
@@ -183,6 +192,10 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   void RescheduleNotificationsIfNeeded();
   void SwitchToAfterBattle(const Client::Battle::PlayerFinishBattleInfo* finishInfo);
   void SendFirstMainMenuEnter();
+  // The design databases into the data root, read through the resource
+  // system once the bundles are in; false (each failure logged) when one
+  // did not load.
+  bool LoadResources();
   bool ShouldLoadStartBundlesOnly() const { return false; }
   // A lost connection: the handling runs kDisconnectDelay later.
   void OnMetaDisconnect(Shared::Protocol::CloseConnectionReason reason, const std::string& desc);

@@ -1,7 +1,10 @@
 #include "client/app/loop/ApplicationQuitState.h"
+#include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/AuthorizationState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/loop/LoadingState.h"
 #include "client/app/loop/MetaServerConnectionState.h"
+#include "client/app/loop/StartUpStates.h"
 
 namespace Client::CoreLoop {
 
@@ -16,6 +19,11 @@ StateRegistration Row(CoreLoopState key) {
 
 const std::vector<StateRegistration>& CoreLoopStates() {
   static const std::vector<StateRegistration> states = {
+      Row<StartState>(CoreLoopState::Start),
+      Row<LoadExtraDataState>(CoreLoopState::LoadExtraData),
+      Row<InitState>(CoreLoopState::Init),
+      Row<LoadingState>(CoreLoopState::Loading),
+      Row<ArvLobbyState>(CoreLoopState::ArvLobby),
       Row<AuthorizationState>(CoreLoopState::Authorization),
       Row<MetaServerConnectionState>(CoreLoopState::MetaServerConnect),
       Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),

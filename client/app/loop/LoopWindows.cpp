@@ -20,6 +20,18 @@ class SilentLoopWindows final : public ILoopWindows {
   void DestroyTutorial() override {}
   void OpenStorePage() override {}
   void ClearSound() override {}
+  void ClearSoundSources() override {}
+  void ShowFakeWindow() override {}
+  bool HasWindowManager() override { return false; }
+  void CreateManagers() override {}
+  void CloseAll(bool) override {}
+  void MoveToPosition(int32_t, int32_t) override {}
+  std::vector<OpenWindow> OpenWindowsFromTop() override { return {}; }
+  void ShowDialog(const DialogRequest&) override {}
+  void ShowLobbyCheats() override {}
+  void CreateAndSyncTutorial() override {}
+  void InitCustomInput() override {}
+  void PlayMenuTrack() override {}
 };
 
 SilentLoopWindows& SilentWindows() {
@@ -33,6 +45,11 @@ ILoopWindows*& InstalledWindows() {
 }
 
 }  // namespace
+
+ScreenSettings& ScreenSettings::Current() {
+  static ScreenSettings settings;
+  return settings;
+}
 
 ILoopWindows& LoopWindows() {
   ILoopWindows* windows = InstalledWindows();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Client::CoreLoop {
 
@@ -18,6 +19,9 @@ struct LoopWindowIds {
   static constexpr int32_t BattleHud = 1;
   static constexpr int32_t LoadingWindow = 6;
   static constexpr int32_t AlertWindow = 15;
+  static constexpr int32_t DialogWindow = 17;
+  static constexpr int32_t MainMenuWindow = 30;
+  static constexpr int32_t OffersWidget = 47;
   static constexpr int32_t MaintenanceWindow = 122;
   static constexpr int32_t PointerWindow = 136;
 };
@@ -30,6 +34,26 @@ struct AlertRequest {
   std::string Text;
   std::string Button;
   std::function<void()> OnSubmit;
+  // Shown on the boot loading screen (before the window manager exists),
+  // with its animation state (-1: none).
+  bool BootScreen = false;
+  int32_t AnimationState = -1;
+};
+
+// A two-button dialog (window 17): the texts localized, cancel only closes it.
+struct DialogRequest {
+  std::string TitleTerm;
+  std::string Text;
+  std::string OkButton;
+  std::string CancelButton;
+  std::function<void()> OnOk;
+};
+
+// What the back key does at an open window.
+enum class BackAction : int32_t { Close = 0, Skip = 1, Exit = 2 };
+struct OpenWindow {
+  int32_t Id = 0;
+  BackAction OnBack = BackAction::Close;
 };
 
 class ILoopWindows {
@@ -61,6 +85,40 @@ class ILoopWindows {
   virtual void OpenStorePage() = 0;
   // ArvSound.Clear.
   virtual void ClearSound() = 0;
+  // ArvSound.ClearSources: every sound source stopped and dropped.
+  virtual void ClearSoundSources() = 0;
+  // ArvWindowManager.ShowFakeWindow: the boot loading screen.
+  virtual void ShowFakeWindow() = 0;
+  // The window manager exists (made by CreateManagers).
+  virtual bool HasWindowManager() = 0;
+  // ArvSound.Create and ArvWindowManager.Create.
+  virtual void CreateManagers() = 0;
+  // ArvWindowManager.CloseAll(force).
+  virtual void CloseAll(bool force) = 0;
+  // Moves an open window to a place of the window order (0 the lowest).
+  virtual void MoveToPosition(int32_t windowId, int32_t position) = 0;
+  // The open windows from the top down.
+  virtual std::vector<OpenWindow> OpenWindowsFromTop() = 0;
+  virtual void ShowDialog(const DialogRequest& dialog) = 0;
+  // LobbyCheatsWindow.ShowLobbyCheats (developers builds).
+  virtual void ShowLobbyCheats() = 0;
+  // ConfigurableTutorial.TryCreate, then TrySyncWithServer on the runner.
+  virtual void CreateAndSyncTutorial() = 0;
+  // CustomEventSystem.InitCustomInput.
+  virtual void InitCustomInput() = 0;
+  // ArvSound.PlayTrack of the menu music.
+  virtual void PlayMenuTrack() = 0;
+};
+
+// What the states set on the screen: the frame rate, vertical sync and the
+// sleep timeout (the renderer and the device read them).
+struct ScreenSettings {
+  static constexpr int32_t SystemSetting = -2;
+  static constexpr int32_t NeverSleep = -1;
+  int32_t TargetFrameRate = -1;
+  int32_t VSyncCount = 1;
+  int32_t SleepTimeout = SystemSetting;
+  static ScreenSettings& Current();
 };
 
 ILoopWindows& LoopWindows();

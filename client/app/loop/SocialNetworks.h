@@ -42,8 +42,8 @@ class SocialNetworks final : public Client::CoreLoop::ICoreLoopSocialNetworks {
   SocialNetworks(Client::CoreLoop::CoreLoopStateMachine* theDelegate, Client::CoreLoop::PlayerData* playerData);
   ~SocialNetworks() override;
 
-  void Init();
-  bool Ready() const { return facebookReady && gameCenterReady && googlePlayReady; }
+  void Init() override;
+  bool Ready() const override { return facebookReady && gameCenterReady && googlePlayReady; }
 
   // --- ICoreLoopSocialNetworks ---
   void OnApplicationPause(bool isPause) override;

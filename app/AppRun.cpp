@@ -1,0 +1,392 @@
+#include "app/AppRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "client/app/account/HttpClient.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/director/Director.h"
+#include "client/app/hooks/PlatformServices.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/loop/ApplicationQuitState.h"
+#include "client/app/loop/ArvLobbyState.h"
+#include "client/app/loop/CoreLoopHost.h"
+#include "client/app/loop/StartUpStates.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/resources/FileCaches.h"
+#include "client/app/resources/ResourceSystem.h"
+#include "client/services/sdk/Halvo.h"
+#include "client/services/statistics/Statistic.h"
+#include "client/services/statistics/StatisticsGate.h"
+#include "log/Log.h"
+#include "log/setup/PersistentDataPath.h"
+#include "log/setup/RegisterLogger.h"
+#include "log/setup/YALGameConfig.h"
+#include "platform/device/Application.h"
+#include "platform/json/Json.h"
+#include "platform/loop/EngineLoop.h"
+#include "platform/prefs/CredentialStore.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/resources/BuiltInResources.h"
+#include "platform/sdk/HalvoSdk.h"
+#include "testing/app/AccountServiceDouble.h"
+#include "testing/app/AssetHostDouble.h"
+#include "testing/app/LoopWindowsRecorder.h"
+#include "testing/app/MetaServerDouble.h"
+
+namespace ClientApp {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Client::CoreLoop::CoreLoopState;
+
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_BAD_CONTENT = 3;
+constexpr const char* BUILD_VERSION = "1.0.0";
+
+void Line(const std::string& text) {
+  std::fputs((text + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  const std::string text = ReadText(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A fresh folder under the system's temporary folder.
+std::optional<fs::path> MakeTempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "client-app-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  return fs::path(pattern);
+}
+
+// The account service double keeps its accounts in the data folder between
+// runs (as the real service would keep them), readable by the owner only.
+const char* const ACCOUNTS_FILE = "account-service-double.json";
+
+void LoadAccounts(Testing::App::AccountServiceDouble& service, const fs::path& file) {
+  std::error_code error;
+  if (!fs::exists(file, error)) return;
+  try {
+    const Platform::Json::Value root = Platform::Json::Parse(ReadText(file));
+    for (const auto& entry : root.at("accounts")) {
+      Testing::App::AccountServiceDouble::Account account;
+      account.PlayerId = entry.at("playerId").get<int64_t>();
+      account.AccountKey = entry.at("accountKey").get<std::string>();
+      for (const auto& [platform, id] : entry.at("socialIds").items()) account.SocialIds[platform] = id.get<std::string>();
+      service.RestoreAccount(account);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "client: the account double's store '%s' does not read (%s); it starts empty\n",
+                 file.string().c_str(), e.what());
+  }
+}
+
+void SaveAccounts(const Testing::App::AccountServiceDouble& service, const fs::path& file) {
+  Platform::Json::Value accounts = Platform::Json::Value::array();
+  for (const auto& account : service.Accounts()) {
+    accounts.push_back({{"playerId", account.PlayerId},
+                        {"accountKey", account.AccountKey},
+                        {"socialIds", account.SocialIds}});
+  }
+  std::error_code error;
+  fs::remove(file, error);
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+    out << Platform::Json::Value{{"accounts", accounts}}.dump();
+  }
+}
+
+// Everything a run installs process-wide, restored in reverse order.
+struct Installed {
+  Platform::Loop::EngineLoop* PreviousLoop = nullptr;
+  Platform::Prefs::IPreferences* PreviousPrefs = nullptr;
+  Platform::Prefs::ICredentialStore* PreviousCredentials = nullptr;
+  Platform::Device::ApplicationInfo PreviousInfo;
+};
+
+}  // namespace
+
+int RunApp(const AppOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  const fs::path packaged = options.BuildFolder / "packaged";
+  const fs::path server = options.BuildFolder / "bundles-server";
+  std::error_code error;
+  if (!fs::is_directory(packaged / "ResourcesBuild", error) || !fs::is_directory(server, error)) {
+    std::fprintf(stderr, "client: no packaged content under '%s' (build the content_package target)\n",
+                 options.BuildFolder.string().c_str());
+    return EXIT_BAD_CONTENT;
+  }
+
+  // The data folder: kept when named, else fresh and removed at the end.
+  fs::path data;
+  std::optional<fs::path> temporary;
+  if (options.DataDir) {
+    data = fs::absolute(*options.DataDir, error);
+    fs::create_directories(data, error);
+    if (error) {
+      std::fprintf(stderr, "client: the data folder '%s' cannot be made: %s\n", options.DataDir->c_str(),
+                   error.message().c_str());
+      return EXIT_FAILED;
+    }
+  } else {
+    temporary = MakeTempFolder();
+    if (!temporary) {
+      std::fprintf(stderr, "client: no temporary data folder could be made\n");
+      return EXIT_FAILED;
+    }
+    data = *temporary;
+  }
+
+  // --- the doubles on loopback ---
+  Testing::App::AssetHostDouble assets;
+  std::unique_ptr<Testing::App::AccountServiceDouble> account;
+  std::unique_ptr<Testing::App::MetaServerDouble> meta;
+  for (const auto& entry : fs::recursive_directory_iterator(server, error)) {
+    if (!entry.is_regular_file()) continue;
+    assets.Put("/" + fs::relative(entry.path(), server).generic_string(), ReadBytes(entry.path()));
+  }
+  // The remote configuration names nothing secret here; the chain still runs.
+  assets.Put("/config/remote.json", R"({"buildVersion":")" + std::string(BUILD_VERSION) + R"("})", "application/json");
+  std::string authServer = assets.BaseUrl();
+  if (options.Offline) {
+    // Only this host runs: the client configuration is here, the account
+    // service's calls are refused as an unreachable server's would be.
+    assets.Put("/clientconfig", "{}", "application/json");
+    for (const char* path : {"/create", "/login", "/getorcreate/googleplay", "/getorcreate/gamecenter",
+                             "/bind/googleplay", "/bind/gamecenter"}) {
+      assets.SetScript(path, {Testing::App::AssetHostDouble::Fault::Status, 400, -1});
+    }
+  } else {
+    meta = std::make_unique<Testing::App::MetaServerDouble>();
+    if (!meta->Start()) {
+      std::fprintf(stderr, "client: the meta server double did not start\n");
+      return EXIT_FAILED;
+    }
+    account = std::make_unique<Testing::App::AccountServiceDouble>();
+    Testing::App::MetaServerDouble* metaServer = meta.get();
+    account->SetMeta(meta->ClientAddress(), [metaServer] { return metaServer->IssueKey(); });
+    account->SetClientConfig("{}");
+    LoadAccounts(*account, data / ACCOUNTS_FILE);
+    authServer = account->BaseUrl();
+  }
+
+  // --- the platform: loop, scenes, data folder, preferences, built-ins ---
+  Installed installed;
+  Platform::Loop::EngineLoop loop;
+  installed.PreviousLoop = Platform::Loop::SetLoop(&loop);
+  for (const char* scene : {"Boot", "Loading", "startup", "BattleLoading"}) loop.AddBuildScene(scene);
+  Platform::Prefs::JsonFilePreferences prefs((data / "prefs.json").string());
+  Platform::Prefs::FileCredentialStore credentials(data.string());
+  installed.PreviousPrefs = Platform::Prefs::SetPreferences(&prefs);
+  installed.PreviousCredentials = Platform::Prefs::SetCredentialStore(&credentials);
+  installed.PreviousInfo = Platform::Device::Application::Info();
+  Platform::Device::ApplicationInfo info = installed.PreviousInfo;
+  info.PersistentDataPath = data.string();
+  info.StreamingAssetsPath = packaged.string();
+  Platform::Device::Application::SetInfo(info);
+  Client::PersistentDataPath::SetPersistentDataPath(data.string());
+  Client::Resources::ResourceFilesCache::InitWithRoot((data / "ArchivesCache").string());
+  const fs::path builtIn = data / "builtin";
+  WriteText(builtIn / "YALConfig" / "config.json",
+            R"({"authServerAddress":")" + authServer + R"(","bundlesURL":")" + assets.BaseUrl() +
+                R"(","externalConfigURL":")" + assets.BaseUrl() + R"(/config/remote.json","buildVersion":")" +
+                BUILD_VERSION + R"(","offlineMode":)" + (options.Offline ? "true" : "false") + "}");
+  // The built-in language list; the texts come with the bundles.
+  WriteText(builtIn / "I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
+  Platform::Resources::BuiltInResources::SetRoot(builtIn.string());
+  Client::YALGameConfig::ForgetBuiltInText();
+  if (!Client::YALGameConfig::Data().currentLanguage.Value().size()) {
+    Client::YALGameConfig::Data().currentLanguage.SetValue("English");
+  }
+  Client::Core::Director::DestroyInstance();
+  Client::Core::Director::Instance();
+
+  // --- the services above the application core ---
+  ArvMeta::RegisterInventoryServices();
+  Platform::Sdk::HalvoSdk::Reset();
+  Platform::Sdk::HalvoSdkScript sdkScript;
+  // The consent page shows and the player accepts it two frames later.
+  sdkScript.Consent = Platform::Sdk::ConsentScript::AcceptAfterFrames;
+  sdkScript.Frames = 2;
+  Platform::Sdk::HalvoSdk::SetScript(sdkScript);
+  Services::Halvo::Halvo halvo;
+  Client::Hooks::IMetricsService* previousMetrics = Client::Hooks::SetMetricsService(&halvo);
+  std::unique_ptr<Services::Statistics::Statistic> statistic;
+  Client::Hooks::ICommonStatistic* previousStatistic = nullptr;
+  bool statisticInstalled = false;
+  Client::CoreLoop::StartUpServices services;
+  services.CreateStatistic = [&](Client::CoreLoop::PlayerData& player) {
+    Services::Statistics::StatisticSources sources;
+    sources.PlayerId = [&player] { return player.PlayerID(); };
+    statistic = std::make_unique<Services::Statistics::Statistic>(std::move(sources));
+    Client::Hooks::ICommonStatistic* before = Client::Hooks::SetCommonStatistic(statistic.get());
+    if (!statisticInstalled) previousStatistic = before;
+    statisticInstalled = true;
+  };
+  services.StatisticsGateCreate = [] { Services::Statistics::StatisticsGate::Create(); };
+  services.StatisticsGateInitialize = [](const std::string& url, const std::string& key) {
+    Services::Statistics::StatisticsGate::Initialize(url, key);
+  };
+  Client::CoreLoop::SetStartUpServices(services);
+  Client::CoreLoop::ApplicationQuitState::SetStatisticsGateClear([] { Services::Statistics::StatisticsGate::Clear(); });
+
+  // --- the windows: every alert is reported; the download question is answered ---
+  Testing::App::LoopWindowsRecorder windows;
+  bool failed = false;
+  bool downloadAsked = false;
+  windows.OnAlert = [&](const Client::CoreLoop::AlertRequest& alert) {
+    if (alert.TitleTerm == "build_in/download_title") {
+      downloadAsked = true;
+      return;
+    }
+    Line("alert: " + alert.TitleTerm);
+    failed = true;
+  };
+
+  // --- the loop ---
+  Client::CoreLoop::CoreLoopHost* host = Client::CoreLoop::CoreLoopHost::CreateCoreLoop("Assets/Scenes/Boot.unity");
+  int exitCode = EXIT_FAILED;
+  if (host == nullptr) {
+    std::fprintf(stderr, "client: the core loop was not made\n");
+  } else {
+    Client::CoreLoop::CoreLoopStateMachine& machine = host->Machine();
+    // Plain switches announce themselves before the new state enters (a
+    // state may switch on again while it enters); switches with parameters
+    // only once entered.
+    CoreLoopState shown = machine.CurrentStateType();
+    std::vector<CoreLoopState> announced;
+    bool lobbyReported = false;
+    bool quitting = false;
+    auto report = [&](CoreLoopState next) {
+      if (next == CoreLoopState::ArvLobby && Client::Network::MetaProtocol::IsConnected()) Line("meta: Active");
+      Line("state " + std::string(Client::CoreLoop::ToString(shown)) + " -> " +
+           std::string(Client::CoreLoop::ToString(next)));
+      shown = next;
+      if (next == CoreLoopState::MetaServerConnect) {
+        Line("login: player " + std::to_string(machine.PlayerData().PlayerID()));
+      }
+    };
+    machine.StateWillChange.Add([&](CoreLoopState, CoreLoopState next) {
+      report(next);
+      announced.push_back(next);
+    });
+    machine.StateChanged.Add([&](CoreLoopState next) {
+      for (auto it = announced.begin(); it != announced.end(); ++it) {
+        if (*it == next) {
+          announced.erase(it);
+          return;
+        }
+      }
+      report(next);
+    });
+    bool entered = false;
+    Platform::Loop::RealtimeFrameDriver driver(loop, 60);
+    const auto deadline = started + std::chrono::duration<double>(options.TimeLimitSeconds);
+    while (!failed) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        std::fprintf(stderr, "client: the lobby was not reached within %g s (state %s)\n", options.TimeLimitSeconds,
+                     std::string(Client::CoreLoop::ToString(machine.CurrentStateType())).c_str());
+        break;
+      }
+      driver.Step();
+      if (downloadAsked && windows.LastSubmit) {
+        downloadAsked = false;
+        windows.PressAlert();
+      }
+      // The meta server hands out the sample inventory and lets the player
+      // in once the session is up.
+      if (meta && !entered && meta->SessionCount() > 0 && meta->WaitConnected(0)) {
+        if (const auto* items = machine.Data().ItemsDescriptions()) {
+          std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> entries;
+          for (auto& item : ArvMeta::PlayerInventory::BuildSampleItems(*items)) {
+            entries.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Update(std::move(item)));
+          }
+          if (!meta->PushItems(0, std::move(entries), 1)) std::fprintf(stderr, "client: the sample items were not sent\n");
+        }
+        entered = meta->EnterPlayer(0);
+      }
+      if (!lobbyReported && machine.CurrentStateType() == CoreLoopState::ArvLobby) {
+        auto* lobby = dynamic_cast<Client::CoreLoop::ArvLobbyState*>(machine.GetState(CoreLoopState::ArvLobby));
+        if (lobby != nullptr && lobby->IsInitialised()) {
+          lobbyReported = true;
+          const ArvMeta::PlayerInventory* inventory = machine.Data().PlayerInventory();
+          Line("lobby: " + std::to_string(inventory != nullptr ? inventory->Items.Count() : 0) + " items");
+          // The scripted player leaves from the lobby.
+          quitting = true;
+          loop.Quit();
+        }
+      }
+      if (quitting) {
+        exitCode = machine.CurrentStateType() == CoreLoopState::ApplicationQuit ? EXIT_DONE : EXIT_FAILED;
+        break;
+      }
+    }
+  }
+  std::fprintf(stderr, "client: %d archive downloads\n", [&] {
+    int32_t n = 0;
+    for (const auto& request : assets.Journal()) n += request.Path.size() > 4 && request.Path.ends_with(".zip") ? 1 : 0;
+    return n;
+  }());
+  if (failed) exitCode = EXIT_FAILED;
+
+  // --- tear-down, the reverse of the set-up ---
+  Client::CoreLoop::CoreLoopHost::Destroy();
+  Client::Network::MetaProtocol::Shutdown();
+  Client::Resources::ResourceSystem::Shutdown();
+  HttpClient::HttpClient::DestroyInstances();
+  Services::Statistics::StatisticsGate::Destroy();
+  Client::Core::Director::DestroyInstance();
+  Client::CoreLoop::SetStartUpServices({});
+  Client::CoreLoop::ApplicationQuitState::SetStatisticsGateClear({});
+  if (statisticInstalled) Client::Hooks::SetCommonStatistic(previousStatistic);
+  statistic.reset();
+  Client::Hooks::SetMetricsService(previousMetrics);
+  Client::Battle::RegisterLogger::Clear();
+  Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+  Client::YALGameConfig::ForgetBuiltInText();
+  Client::PersistentDataPath::Reset();
+  Client::Resources::ResourceFilesCache::Init();
+  Platform::Device::Application::SetInfo(installed.PreviousInfo);
+  Platform::Prefs::SetCredentialStore(installed.PreviousCredentials);
+  Platform::Prefs::SetPreferences(installed.PreviousPrefs);
+  Platform::Loop::SetLoop(installed.PreviousLoop);
+  if (meta) meta->Stop();
+  if (account && !temporary) SaveAccounts(*account, data / ACCOUNTS_FILE);
+  if (exitCode == EXIT_DONE) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char text[64];
+    std::snprintf(text, sizeof text, "done: %.2f s", seconds);
+    Line(text);
+  }
+  if (temporary) fs::remove_all(*temporary, error);
+  return exitCode;
+}
+
+}  // namespace ClientApp
