@@ -1,5 +1,6 @@
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/AuthorizationState.h"
+#include "client/app/loop/BattleStates.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/app/loop/MetaServerConnectionState.h"
 
@@ -18,6 +19,9 @@ const std::vector<StateRegistration>& CoreLoopStates() {
   static const std::vector<StateRegistration> states = {
       Row<AuthorizationState>(CoreLoopState::Authorization),
       Row<MetaServerConnectionState>(CoreLoopState::MetaServerConnect),
+      Row<BattleLoadingState>(CoreLoopState::BattleLoading),
+      Row<BattleState>(CoreLoopState::Battle),
+      Row<AfterBattleState>(CoreLoopState::AfterBattle),
       Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),
   };
   return states;
