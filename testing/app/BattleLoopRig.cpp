@@ -8,6 +8,7 @@
 #include "battle/common/model/BattleModelIds.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/resources/ResourceSystem.h"
+#include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/world/ClientMessages.h"
 #include "log/setup/YALGameConfig.h"
 #include "net/models/NetModels.h"
@@ -81,23 +82,23 @@ class BattleLoopRig::Driver final : public Platform::Loop::Behaviour {
   void Update() override {
     const float delta = float(OwnerLoop()->DeltaTime());
     mRig.mMachine->Update(delta, delta);
-    Testing::Session::HeadlessViewFactory& views = mRig.mViews;
-    if (views.Made != mSeenViews) {
-      mSeenViews = views.Made;
+    // The machine's own view, while it has one.
+    Client::Battle::BattleStateMachine* battle = mRig.mMachine->BattleStateMachine();
+    auto* view = battle != nullptr ? dynamic_cast<Testing::Session::HeadlessBattleView*>(battle->View()) : nullptr;
+    if (view != mSeenView) {
+      mSeenView = view;
       mContinued = false;
     }
-    // The view lives until the machine's exit, which leaving the window starts.
-    if (mRig.AutoContinue && !mContinued && views.Last != nullptr &&
-        views.Last->Finished != Common::PlayerResultType::Unknown) {
+    if (mRig.AutoContinue && !mContinued && view != nullptr && view->Finished != Common::PlayerResultType::Unknown) {
       mContinued = true;
-      views.Last->Continue();
+      view->Continue();
     }
   }
 
  private:
   BattleLoopRig& mRig;
   uint64_t mSceneLoaded = 0;
-  int32_t mSeenViews = 0;
+  const Testing::Session::HeadlessBattleView* mSeenView = nullptr;
   bool mContinued = false;
 };
 
