@@ -150,8 +150,22 @@ BattleLoopRig::~BattleLoopRig() {
   CL::SetBattleServices(mPreviousServices);
 }
 
+void BattleLoopRig::SetSyncNests(CL::ISyncBattleNestFactory* factory) {
+  CL::BattleServices services = CL::InstalledBattleServices();
+  services.SyncNests = factory;
+  CL::SetBattleServices(services);
+}
+
+void BattleLoopRig::WriteReplays(const std::string& folder) {
+  CL::BattleServices services = CL::InstalledBattleServices();
+  services.Nests.Flags.writeReplays = !folder.empty();
+  services.Nests.ReplayFolder = folder;
+  CL::SetBattleServices(services);
+}
+
 bool BattleLoopRig::Loaded() {
-  return mContent.Loaded() && mMeta.Data().MissionsData() != nullptr && mMeta.Data().HeroDescriptions() != nullptr;
+  return mContent.Loaded() && mMeta.Data().MissionsData() != nullptr && mMeta.Data().HeroDescriptions() != nullptr &&
+         mMeta.Data().MissionsData()->GetMission(mContent.Mission->Uid) != nullptr;
 }
 
 bool BattleLoopRig::StartResources(bool scenes) {
@@ -181,6 +195,11 @@ bool BattleLoopRig::StartResources(bool scenes) {
     if (!ResourceSystem::Instance()->IsBundleBallAvailable(ball)) return false;
   }
   return true;
+}
+
+const Common::MissionInfo& BattleLoopRig::Mission() {
+  const Common::MissionInfo* mission = mMeta.Data().MissionsData()->GetMission(mContent.Mission->Uid);
+  return mission != nullptr ? *mission : *mContent.Mission;
 }
 
 std::vector<std::unique_ptr<Common::PlayerHero>> BattleLoopRig::SampleHeroes() const {

@@ -95,8 +95,9 @@ class BattleLoopRig {
   // "BattleLoading" and "Loading" scenes. False when it does not get ready.
   bool StartResources(bool scenes = true);
 
-  // The first mission of the sample and its player's heroes (copies).
-  const Shared::Battle::Common::MissionInfo& Mission() const { return *mContent.Mission; }
+  // The first mission of the sample (as the data root holds it) and its
+  // player's heroes (copies). Only when Loaded.
+  const Shared::Battle::Common::MissionInfo& Mission();
   std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> SampleHeroes() const;
   // The lobby's asynchronous start of the sample mission for player 1.
   void StartSampleMission(int64_t playerId = 1);
@@ -108,6 +109,11 @@ class BattleLoopRig {
   bool RunUntilState(State state, int64_t maxFrames = 40000) {
     return RunUntil([&] { return mMachine->CurrentStateType() == state; }, maxFrames);
   }
+
+  // The relay nests' factory of the installed battle services (not owned).
+  void SetSyncNests(Client::CoreLoop::ISyncBattleNestFactory* factory);
+  // Replays of the battles' logic go to `folder` ("" writes none).
+  void WriteReplays(const std::string& folder);
 
   // The switches so far, "Battle -> AfterBattle".
   std::vector<std::string> Switches;

@@ -186,7 +186,7 @@ class IBattleStarter {
   virtual void TryStartWithContext(BattleContextPtr context) = 0;
 };
 
-class BattleStarter final : public IBattleStarter {
+class BattleStarter : public IBattleStarter {
  public:
   // The tutorial's state, read when a context is made.
   using TutorialRunning = std::function<bool()>;

@@ -21,7 +21,10 @@
 #include "client/app/loop/BattleStates.h"
 #include "client/app/network/MetaProtocol.h"
 #include "meta/models/StoryTowerModels.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "meta/models/DailyMissionModels.h"
+#include "testing/battle/TestWorld.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
@@ -318,6 +321,219 @@ TEST(BattleLoop, PauseOpensTheSettingsUnlessAnAfterBattleWindowIsOpen) {
   }
   EXPECT_EQ(rig.BattleWindows().Lines, (std::vector<std::string>{"close top 41", "close top 40", "settings open"}));
   EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::Battle);
+}
+
+}  // namespace
+
+namespace {
+
+namespace BC = Shared::Battle::Common;
+
+// The start of an asynchronous battle as the lobby makes it, caught before
+// the switch.
+class CapturingStarter final : public CL::BattleStarter {
+ public:
+  using CL::BattleStarter::BattleStarter;
+  void TryStartWithContext(CL::BattleContextPtr context) override { Contexts.push_back(std::move(context)); }
+  std::vector<CL::BattleContextPtr> Contexts;
+};
+
+TEST(BattleContexts, StartAsyncBattleCountsTriesAndBuildsTheTopologyAndPlayers) {
+  BattleLoopRig rig;
+  ASSERT_TRUE(rig.Loaded());
+  CapturingStarter starter(rig.Machine(), [] { return true; });
+  const BC::MissionInfo& mission = rig.Mission();
+  Meta::Common::Yal::ExtraMobInfo mob;
+  mob.DescId = 31;
+  mob.SkinDescId = 32;
+  mob.TemplateStrategyId = 33;
+  for (int32_t attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    starter.StartAsyncBattle(mission, 20, 35, 50, 1, "player", -21, "enemy", rig.SampleHeroes(), {},
+                             attempt == 1 ? std::vector<const Meta::Common::Yal::ExtraMobInfo*>{&mob}
+                                          : std::vector<const Meta::Common::Yal::ExtraMobInfo*>{});
+    EXPECT_EQ(Platform::Prefs::Preferences().GetInt("try_mission_" + mission.Name, 0), attempt);
+    ASSERT_EQ(starter.Contexts.size(), size_t(attempt));
+    auto* context = dynamic_cast<CL::AsyncBattleContext*>(starter.Contexts.back().get());
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->BattleMode(), BC::BattleMode::AsyncPVE);
+    EXPECT_EQ(context->PlayerID(), BC::ClientId(1));
+    EXPECT_EQ(context->battleId, -137);
+    EXPECT_EQ(context->battleScriptType, BC::BattleScriptType::BattleScene_PVE_1);
+    EXPECT_TRUE(context->isTutorial);
+    EXPECT_EQ(context->missionInfo, &mission);
+    EXPECT_NE(context->descriptions, nullptr);
+    ASSERT_NE(context->targetTopology, nullptr);
+    // The mob strength of the powers at this attempt, as the balance table gives it.
+    auto reference = BC::BattleTopologyExt::AsyncTopology(BC::ClientId(1), mission.Type, 1, false);
+    Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*reference, mission, 20, 35, 50, attempt);
+    EXPECT_EQ(context->targetTopology->ToString(), reference->ToString());
+    EXPECT_EQ(context->targetTopology->EventUnitId, attempt == 1 ? 31 : 0);
+    EXPECT_EQ(context->targetTopology->EventUnitSkinId, attempt == 1 ? 32 : 0);
+    EXPECT_EQ(context->targetTopology->EventStrategyTemplateId, attempt == 1 ? 33 : 0);
+    EXPECT_EQ(context->targetTopology->EventStrategyType,
+              attempt == 1 ? BC::StrategyType::TemplateStrategy : BC::StrategyType::Undefined);
+    ASSERT_NE(context->playersSet, nullptr);
+    const BC::PlayerData* player =
+        context->playersSet->GetPlayerRoleHeroes(context->targetTopology->FindPlayer(BC::ClientId(1)));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->Name(), std::optional<std::string>("player"));
+    EXPECT_EQ(player->Heroes().size(), rig.SampleHeroes().size());
+  }
+}
+
+// A mission's predefined ally wins over the asked hero; the alternative
+// missions ride the asked hero's bike skin.
+TEST(BattleContexts, GetHeroForMissionTakesTheMissionsHeroesAndBikeSkins) {
+  Testing::App::MetaRig rig;
+  auto container = std::make_unique<BC::MissionsDataContainer>();
+  auto block = std::make_unique<BC::MissionsDifficultyInfo>();
+  block->Level = BC::DifficultyLevel::Easy;
+  auto chapter = std::make_unique<BC::ChapterInfo>();
+  chapter->Uid = "chapter";
+  auto add = [&](const std::string& uid, BC::MissionType type, std::vector<int16_t> heroes, std::vector<int16_t> skins) {
+    auto mission = std::make_unique<BC::MissionInfo>();
+    mission->Uid = uid;
+    mission->Name = uid;
+    mission->Type = type;
+    mission->PredefinedAllyHeroesIds = std::move(heroes);
+    mission->PredefinedAllySkinHeroesIds = std::move(skins);
+    chapter->MissionsInfo.push_back(std::move(mission));
+  };
+  add("plain", BC::MissionType::BasePVE, {}, {});
+  add("predefined", BC::MissionType::BasePVE, {7, 8}, {70, 80});
+  add("predefinedHero", BC::MissionType::BasePVE, {7}, {});
+  add("bike", BC::MissionType::AlternativePVE, {}, {});
+  add("bike3", BC::MissionType::AlternativePVE_3, {}, {});
+  add("bikePredefined", BC::MissionType::AlternativePVE_2, {7}, {70});
+  block->ChaptersInfoList.push_back(std::move(chapter));
+  container->Difficulties.push_back(std::move(block));
+  auto missions = std::make_unique<BC::MissionsData>();
+  missions->InitInternal(std::move(container));
+  rig.Data().SetMissionsData(std::move(missions));
+  std::vector<std::unique_ptr<BC::UnitDescriptionData>> units;
+  units.push_back(Testing::Battle::Description(5, BC::UnitClassType::Hero));
+  units.back()->BikeSkinId = 55;
+  rig.Data().SetHeroDescriptions(Testing::Battle::MakeDescriptions(std::move(units)));
+  ASSERT_NE(rig.Data().HeroDescriptions(), nullptr);
+
+  struct Case {
+    const char* mission;
+    int16_t hero;
+    int16_t skin;
+    int16_t wantHero;
+    int16_t wantSkin;
+  };
+  const Case cases[] = {
+      {"unknown", 5, 3, 5, 3},          {"plain", 5, 3, 5, 3},           {"predefined", 5, 3, 7, 70},
+      {"predefinedHero", 5, 3, 7, 3},   {"bike", 5, 3, 5, 55},           {"bike3", 5, 3, 5, 55},
+      {"bike", 9, 3, 9, 3},             {"bikePredefined", 5, 3, 7, 55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mission) + " " + std::to_string(c.hero));
+    const auto hero = CL::AsyncBattleContext::GetHeroForMission(c.hero, c.skin, c.mission);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->HeroId(), c.wantHero);
+    EXPECT_EQ(hero->SkinId(), c.wantSkin);
+    EXPECT_EQ(hero->HeroLevel(), -1);
+    EXPECT_EQ(hero->HealthCoeff(), -1.0f);
+    EXPECT_FALSE(hero->Runes().has_value());
+    EXPECT_FALSE(hero->BattleItemsPreset().has_value());
+    EXPECT_EQ(hero->AiConfig(), nullptr);
+    EXPECT_EQ(hero->PlayerItems, nullptr);
+  }
+}
+
+// The relay factory gets the address and the battle's key; the key shows in
+// no log line. Without a factory the context makes no nest, and the battle
+// comes back.
+class RecordingSyncNests final : public CL::ISyncBattleNestFactory {
+ public:
+  std::unique_ptr<Shared::Battle::IBattleNest> CreateSyncBattleNest(const std::string& address,
+                                                                    const std::string& secretKey,
+                                                                    Client::Battle::IBattleEventListener&,
+                                                                    Shared::Battle::ILogicInfoPresenterProxy&) override {
+    Calls.push_back(address + " " + secretKey);
+    auto nest = std::make_unique<Testing::Session::ScriptedNest>(Journal);
+    Nest = nest.get();
+    return nest;
+  }
+  std::vector<std::string> Calls;
+  std::vector<std::string> Journal;
+  Testing::Session::ScriptedNest* Nest = nullptr;
+};
+
+TEST(BattleContexts, TheRelayContextHandsItsKeyOnlyToTheNestFactory) {
+  const std::string key = "relay-secret-0xC0FFEE";
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    LoopFixture f;
+    ASSERT_TRUE(f.ready);
+    RecordingSyncNests nests;
+    if (installed) f.rig.SetSyncNests(&nests);
+    Testing::LogCapture log;
+    auto context = std::make_shared<CL::SyncBattleContext>(BC::ClientId(4), "127.0.0.1:7777", key);
+    EXPECT_EQ(context->BattleMode(), BC::BattleMode::SyncPVP);
+    f.rig.Starter().TryStartWithContext(context);
+    if (installed) {
+      ASSERT_TRUE(f.rig.RunUntilState(CoreLoopState::Battle, 200));
+      EXPECT_EQ(nests.Calls, std::vector<std::string>{"127.0.0.1:7777 " + key});
+      ASSERT_NE(nests.Nest, nullptr);
+      // A finished relay battle, not connected to the meta server: through Loading.
+      nests.Nest->Finish(BC::PlayerResultType::Win);
+    }
+    ASSERT_TRUE(f.rig.RunUntilState(CoreLoopState::Loading, 400));
+    EXPECT_TRUE(Has(log.Texts(), "Connecting to '127.0.0.1:7777'"));
+    EXPECT_EQ(Has(log.Texts(), "SyncBattleContext: no relay nest factory is installed"), !installed);
+    for (const auto& line : log.Formatted()) EXPECT_EQ(line.find(key), std::string::npos) << line;
+    EXPECT_EQ(context->ToString().find(key), std::string::npos);
+  }
+}
+
+// A recorded battle plays back through the replay context: the replay's
+// player, mode and mission, its records consumed.
+TEST(BattleContexts, AReplayOfTheSampleMissionPlaysBackThroughTheLoop) {
+  LoopFixture f;
+  ASSERT_TRUE(f.ready);
+  BattleLoopRig& rig = f.rig;
+  const std::string folder = rig.Meta().App().Dir() / "replays";
+  rig.WriteReplays(folder);
+  rig.StartSampleMission(1);
+  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading));
+  rig.WriteReplays("");
+  const std::vector<std::string> files = Testing::App::AppRig::ListFiles(folder);
+  ASSERT_EQ(files.size(), 1u);
+  auto replay = BC::LoadReplayLogHelper::LoadReplayLog(folder + "/" + files[0], false);
+  ASSERT_NE(replay, nullptr);
+  EXPECT_EQ(replay->missionId, rig.Mission().Uid);
+
+  auto context = std::make_shared<CL::ReplayBattleContext>(BC::ClientId(99), std::move(replay),
+                                                           *rig.Meta().Data().MissionsData());
+  EXPECT_EQ(context->BattleMode(), BC::BattleMode::AsyncPVE);
+  EXPECT_EQ(context->Mission(), &rig.Mission());
+  EXPECT_EQ(context->ReplayPlayerID(), BC::ClientId(1));
+  rig.Switches.clear();
+  rig.Machine().SwitchState(CoreLoopState::ArvLobby);
+  Testing::LogCapture log;
+  rig.Starter().TryStartWithContext(context);
+  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading));
+  EXPECT_EQ(rig.Switches, (std::vector<std::string>{"ArvLobby", "BattleLoading", "Battle", "Loading"}));
+  const auto& results = rig.Meta().Data().BattleResults()->DelayedResults();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].ExitReason, ExitReason::BattleFinished);
+  EXPECT_EQ(results[1].FinishInfo.IsWin, results[0].FinishInfo.IsWin);
+
+  // A replay of a mission the data does not know makes no nest.
+  auto other = BC::LoadReplayLogHelper::LoadReplayLog(folder + "/" + files[0], false);
+  ASSERT_NE(other, nullptr);
+  other->missionId = "mission.unknown";
+  auto unknown = std::make_shared<CL::ReplayBattleContext>(BC::ClientId(1), std::move(other),
+                                                           *rig.Meta().Data().MissionsData());
+  EXPECT_EQ(unknown->Mission(), nullptr);
+  rig.Machine().SwitchState(CoreLoopState::ArvLobby);
+  rig.Starter().TryStartWithContext(unknown);
+  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading, 200));
+  EXPECT_TRUE(Has(log.Texts(), "ReplayBattleContext: no nest without the replay's mission 'mission.unknown'"));
 }
 
 }  // namespace
