@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ TEST(BattleLoop, WithoutTheMetaServerTheResultWaitsForTheNextLobbyAndTheLoopGoes
     ASSERT_FALSE(kept.FinishInfo.HeroHps->empty());
     EXPECT_GE(kept.FinishInfo.HeroHps->front().Hps, 0.0f);
   }
+  // The loading window follows the battle's loading below 1, then waits for the start once.
+  for (const float progress : rig.BattleWindows().Progress) {
+    EXPECT_GE(progress, 0.0f);
+    EXPECT_LT(progress, 1.0f);
+  }
+  EXPECT_LE(std::count_if(rig.BattleWindows().Lines.begin(), rig.BattleWindows().Lines.end(),
+                          [](const std::string& l) { return l.rfind("loading message window/waiting_other_player", 0) == 0; }),
+            1);
   // No meta connection: no start statistics.
   EXPECT_TRUE(f.statistics.Battles.empty());
   bool exited = false;
@@ -321,6 +330,80 @@ TEST(BattleLoop, PauseOpensTheSettingsUnlessAnAfterBattleWindowIsOpen) {
   }
   EXPECT_EQ(rig.BattleWindows().Lines, (std::vector<std::string>{"close top 41", "close top 40", "settings open"}));
   EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::Battle);
+}
+
+// AfterBattle waits for the "Loading" scene, then goes to the lobby unless
+// a won tower battle goes on with the same heroes.
+TEST(BattleLoop, AfterBattleLetsAWonTowerGoOnAndOtherwiseGoesToTheLobby) {
+  using Client::Battle::MetaMissionType;
+  using Client::Battle::PlayerFinishBattleInfo;
+  auto tower = [](bool win, bool lists) {
+    PlayerFinishBattleInfo info;
+    info.MissionType = MetaMissionType::Tower;
+    info.IsWin = win;
+    if (lists) {
+      info.HeroDescIds = std::vector<int16_t>{3};
+      info.HeroHps = std::vector<PlayerFinishBattleInfo::HpData>{{0.5f, 1, 2}};
+    }
+    return info;
+  };
+  PlayerFinishBattleInfo story = tower(true, true);
+  story.MissionType = MetaMissionType::Story;
+  struct Case {
+    const char* name;
+    std::optional<PlayerFinishBattleInfo> info;
+    bool goesOn;
+    int32_t asked;
+    CoreLoopState end;
+  };
+  const Case cases[] = {
+      {"no info", std::nullopt, true, 0, CoreLoopState::ArvLobby},
+      {"tower won, goes on", tower(true, true), true, 1, CoreLoopState::AfterBattle},
+      {"tower won, does not go on", tower(true, true), false, 1, CoreLoopState::ArvLobby},
+      {"tower lost", tower(false, true), true, 0, CoreLoopState::ArvLobby},
+      {"tower won without hero lists", tower(true, false), true, 0, CoreLoopState::ArvLobby},
+      {"story won", story, true, 0, CoreLoopState::ArvLobby},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopFixture f;
+    ASSERT_TRUE(f.ready);
+    int32_t asked = 0;
+    CL::AfterBattleState::SetTowerContinue([&](const PlayerFinishBattleInfo& info) {
+      ++asked;
+      EXPECT_EQ(info.HeroDescIds, std::optional<std::vector<int16_t>>(std::vector<int16_t>{3}));
+      return c.goesOn;
+    });
+    Testing::LogCapture log;
+    CL::AfterBattleParameters parameters;
+    parameters.FinishInfo = c.info;
+    f.rig.Machine().SwitchStateWithParameters(CoreLoopState::AfterBattle, parameters);
+    // Another scene's notification changes nothing.
+    f.rig.Machine().OnLevelWasLoaded("Elsewhere");
+    EXPECT_TRUE(Has(log.Texts(), "Something strange happened Elsewhere"));
+    EXPECT_EQ(f.rig.Machine().CurrentStateType(), CoreLoopState::AfterBattle);
+    ASSERT_TRUE(f.rig.RunUntil([&] { return f.rig.Meta().Data().CurrentSceneName == "Loading"; }, 50));
+    f.rig.RunUntil([] { return false; }, 3);
+    EXPECT_EQ(f.rig.Machine().CurrentStateType(), c.end);
+    EXPECT_EQ(asked, c.asked);
+    CL::AfterBattleState::SetTowerContinue(nullptr);
+  }
+}
+
+// Quitting during the battle leaves it as ApplicationQuit, which reports nothing.
+TEST(BattleLoop, QuittingDuringTheBattleLeavesItWithoutAResult) {
+  LoopFixture f;
+  ASSERT_TRUE(f.ready);
+  auto context = std::make_shared<ScriptedContext>(Shared::Battle::Common::BattleMode::AsyncPVE);
+  f.rig.Starter().TryStartWithContext(context);
+  ASSERT_TRUE(f.rig.RunUntilState(CoreLoopState::Battle, 200));
+  ASSERT_TRUE(f.rig.Machine().OnApplicationQuitEvent);
+  Testing::LogCapture log;
+  f.rig.Machine().OnApplicationQuitEvent();
+  ASSERT_TRUE(f.rig.RunUntil([&] { return Has(log.Texts(), "Battle finished with reason: ApplicationQuit"); }, 50));
+  EXPECT_EQ(f.rig.Machine().CurrentStateType(), CoreLoopState::Battle);
+  EXPECT_TRUE(f.rig.Meta().Data().BattleResults()->DelayedResults().empty());
+  EXPECT_TRUE(f.statistics.Finishes.empty());
 }
 
 }  // namespace
