@@ -1,14 +1,17 @@
 #include "client/app/loop/BattleContexts.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/ItemsService.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/app/resources/ResourceSystem.h"
+#include "core/Numeric.h"
 #include "log/Log.h"
 #include "log/setup/YALGameConfig.h"
 #include "meta/models/DailyMissionModels.h"
@@ -347,6 +350,68 @@ void BattleStarter::TryStartWithContext(BattleContextPtr context) {
     return;
   }
   mMachine.SwitchStateWithParameters(CoreLoopState::BattleLoading, context);
+}
+
+void BattleStarter::StartMissionPvE(const std::vector<Shared::ArvMeta::Items::ItemID>* heroItemIds,
+                                    const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>* heroesHps,
+                                    std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes,
+                                    const std::string& enemyName, const std::string& missionId, int32_t missionPower,
+                                    const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) {
+  const Common::MissionInfo* mission = FindMission(missionId);
+  if (heroItemIds == nullptr || heroItemIds->empty() || mission == nullptr) {
+    Shared::Log::e("ArvLobbyState.StartMissionPvE(targetMissionId={0}, heroItemIds x{1}) missionInfo={2}", missionId,
+                   heroItemIds != nullptr ? int32_t(heroItemIds->size()) : 0,
+                   mission != nullptr ? mission->Uid : std::string("null"));
+    return;
+  }
+  CoreLoopData* data = CoreLoopData::Current();
+  ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+  if (inventory == nullptr) {
+    Shared::Log::e("ArvLobbyState.StartMissionPvE(targetMissionId={0}): no inventory", missionId);
+    return;
+  }
+  constexpr int16_t POWER = 1;
+  int32_t allyMaxHeroPower = 0;
+  int32_t allySummHeroPower = 0;
+  Shared::HashDictionary<int16_t, float> rpgParams;
+  std::vector<std::unique_ptr<Common::PlayerHero>> allies;
+  for (size_t i = 0; i < heroItemIds->size(); ++i) {
+    ArvMeta::Inventory::HeroItem* heroItem = nullptr;
+    if (!inventory->Heroes.TryGetValue((*heroItemIds)[i], heroItem) || heroItem == nullptr) {
+      // A battle without one of the chosen heroes is not the one the player asked for.
+      Shared::Log::e("ArvLobbyState.StartMissionPvE(targetMissionId={0}): no hero item {1}", missionId,
+                     (*heroItemIds)[i].mId);
+      return;
+    }
+    const int32_t unitSkin = ArvMeta::HeroItemsExtensions::GetUnitSkinId(*heroItem);
+    ArvMeta::HeroItemsExtensions::AccumulateRpgParams(*heroItem, rpgParams);
+    auto items = std::make_unique<Common::PlayerItems>();
+    items->Hero = std::make_unique<Common::PlayerItem>(heroItem->DescId);
+    if (const auto* weapon = ArvMeta::HeroItemsExtensions::GetEquippedOrDefaultWeaponPlayerItemDesc(*heroItem)) {
+      items->WeaponFirst = std::make_unique<Common::PlayerItem>(weapon->Id);
+    }
+    items->Special = std::make_unique<Common::PlayerItem>(Common::PlayerItem::DEFAULT_SPECIAL_ITEM);
+    items->RpgParams = Common::MetaRpgParam::Map(rpgParams, true);
+    for (const Common::AbilityLevel& ability : ArvMeta::HeroItemsExtensions::GetEquippedRuneAbilities(*heroItem)) {
+      items->AdditionalPassiveAbilities.push_back(std::make_unique<Common::AbilityLevel>(ability.AbilityId, ability.Level));
+    }
+    std::unique_ptr<Common::PlayerHero> hero = AsyncBattleContext::GetHeroForMission(
+        heroItem->HeroDescId, int16_t(unitSkin == -1 ? 0 : unitSkin), missionId);
+    hero->PlayerItems = std::move(items);
+    hero->SetRunes(ArvMeta::HeroItemsExtensions::GetRunesData(*heroItem));
+    hero->SetHealthCoeff(heroesHps != nullptr && i < heroesHps->size() ? (*heroesHps)[i].Hps : 1.0f);
+    float power = 0;
+    if (rpgParams.TryGetValue(POWER, power)) {
+      const int32_t whole = Shared::Numeric::TruncToInt32(power);
+      allyMaxHeroPower = std::max(whole, allyMaxHeroPower);
+      allySummHeroPower += whole;
+    }
+    rpgParams.Clear();
+    allies.push_back(std::move(hero));
+  }
+  const int64_t playerId = data->PlayerData ? data->PlayerData->PlayerID() : 0;
+  StartAsyncBattle(*mission, allyMaxHeroPower, allySummHeroPower, missionPower, playerId, AccountName(), -21,
+                   enemyName, std::move(allies), std::move(enemyHeroes), extraMobInfos);
 }
 
 std::string BattleStarter::AccountName() const {

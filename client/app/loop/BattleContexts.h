@@ -24,10 +24,13 @@
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "client/battle/session/InputReplay.h"
+#include "client/battle/session/PlayerFinishBattleInfo.h"
+#include "meta/models/Item.h"
 
 namespace Meta::Common::Yal {
 class ExtraMobInfo;
 }
+
 
 namespace Client::CoreLoop {
 
@@ -184,6 +187,13 @@ class IBattleStarter {
                                 std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes,
                                 const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) = 0;
   virtual void TryStartWithContext(BattleContextPtr context) = 0;
+  // The player's heroes (by hero item id) against the mission's enemies;
+  // `heroesHps` may be null.
+  virtual void StartMissionPvE(const std::vector<Shared::ArvMeta::Items::ItemID>* heroItemIds,
+                               const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>* heroesHps,
+                               std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes,
+                               const std::string& enemyName, const std::string& missionId, int32_t missionPower,
+                               const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) = 0;
 };
 
 class BattleStarter : public IBattleStarter {
@@ -203,6 +213,15 @@ class BattleStarter : public IBattleStarter {
                         const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) override;
   // Switches to BattleLoading with the context (not forced).
   void TryStartWithContext(BattleContextPtr context) override;
+  // Each hero item becomes the mission's hero with its items, parameters,
+  // runes and health; the largest and the summed power parameter of the
+  // heroes feed the mob strength. No battle (an error line) without heroes,
+  // for an unknown mission or a hero item the inventory does not hold.
+  void StartMissionPvE(const std::vector<Shared::ArvMeta::Items::ItemID>* heroItemIds,
+                       const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>* heroesHps,
+                       std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes, const std::string& enemyName,
+                       const std::string& missionId, int32_t missionPower,
+                       const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) override;
   // The test tools' battle: player -11 against enemy -21 "Enemy", no extra mobs.
   void TryStartCheatBattleAsync(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
                                 int32_t allySummHeroPower, int32_t targetMissionPower,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "client/app/inventory/BattleResults.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/BattleContexts.h"
@@ -617,6 +618,102 @@ TEST(BattleContexts, AReplayOfTheSampleMissionPlaysBackThroughTheLoop) {
   rig.Starter().TryStartWithContext(unknown);
   ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading, 200));
   EXPECT_TRUE(Has(log.Texts(), "ReplayBattleContext: no nest without the replay's mission 'mission.unknown'"));
+}
+
+}  // namespace
+
+namespace {
+
+using Shared::ArvMeta::Items::ItemID;
+
+// The lobby's mission start from the player's hero items.
+struct HeroesFixture {
+  HeroesFixture() {
+    ready = rig.Loaded() && rig.Meta().UseDatabase(MetaTesting::KindsContainer());
+    if (!ready) return;
+    std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> batch;
+    const auto heroes = rig.SampleHeroes();
+    heroDescId = heroes.empty() ? int16_t(1) : heroes.front()->HeroId();
+    for (int32_t id : {500, 501}) {
+      batch.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Update(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+          ItemID(id), int16_t(1), heroDescId, int16_t(1), int16_t(0), std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+    }
+    rig.Meta().Inventory().OnItemsUpdated(batch);
+    ready = rig.Meta().Inventory().Heroes.Count() == 2;
+  }
+  BattleLoopRig rig;
+  int16_t heroDescId = 0;
+  bool ready = false;
+};
+
+TEST(BattleContexts, StartMissionPvEMakesTheHeroesOfTheHeroItems) {
+  HeroesFixture f;
+  ASSERT_TRUE(f.ready);
+  CapturingStarter starter(f.rig.Machine());
+  const std::vector<ItemID> ids = {ItemID(500), ItemID(501)};
+  const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData> hps = {{0.5f, 0, 0}};
+  const BC::MissionInfo& mission = f.rig.Mission();
+  starter.StartMissionPvE(&ids, &hps, {}, "enemy", mission.Uid, 100, {});
+  ASSERT_EQ(starter.Contexts.size(), 1u);
+  auto* context = dynamic_cast<CL::AsyncBattleContext*>(starter.Contexts[0].get());
+  ASSERT_NE(context, nullptr);
+  const BC::PlayerData* player = context->playersSet->GetPlayerRoleHeroes(
+      context->targetTopology->FindPlayer(BC::ClientId(f.rig.Meta().Data().PlayerData->PlayerID())));
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(player->Heroes().size(), 2u);
+  // The first hero's health from the list, the second's in full.
+  EXPECT_EQ(player->Heroes()[0]->HealthCoeff(), 0.5f);
+  EXPECT_EQ(player->Heroes()[1]->HealthCoeff(), 1.0f);
+  // The mission's power parameter (1) of each hero, whole: the largest and the sum.
+  int32_t most = 0;
+  int32_t sum = 0;
+  for (const ItemID id : ids) {
+    SCOPED_TRACE(id.mId);
+    Shared::HashDictionary<int16_t, float> rpg;
+    ArvMeta::HeroItemsExtensions::AccumulateRpgParams(*f.rig.Meta().Inventory().Heroes.At(id), rpg);
+    float power = 0;
+    if (rpg.TryGetValue(1, power)) {
+      most = std::max(most, int32_t(power));
+      sum += int32_t(power);
+    }
+  }
+  for (const auto& hero : player->Heroes()) {
+    EXPECT_EQ(hero->HeroId(), f.heroDescId);
+    EXPECT_EQ(hero->SkinId(), 0) << "no skin item";
+    ASSERT_NE(hero->PlayerItems, nullptr);
+    ASSERT_NE(hero->PlayerItems->Hero, nullptr);
+    EXPECT_EQ(hero->PlayerItems->Hero->ItemId, 1);
+    ASSERT_NE(hero->PlayerItems->Special, nullptr);
+    EXPECT_EQ(hero->PlayerItems->Special->ItemId, 115);
+  }
+  auto reference = BC::BattleTopologyExt::AsyncTopology(context->PlayerID(), mission.Type, 1, false);
+  Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*reference, mission, most, sum, 100, 1);
+  EXPECT_EQ(context->targetTopology->ToString(), reference->ToString());
+
+  // No battle without heroes, for an unknown mission or a hero item not held.
+  struct Case {
+    const char* name;
+    std::optional<std::vector<ItemID>> ids;
+    std::string mission;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"no list", std::nullopt, mission.Uid,
+       "ArvLobbyState.StartMissionPvE(targetMissionId=" + mission.Uid + ", heroItemIds x0) missionInfo=" + mission.Uid},
+      {"empty list", std::vector<ItemID>{}, mission.Uid,
+       "ArvLobbyState.StartMissionPvE(targetMissionId=" + mission.Uid + ", heroItemIds x0) missionInfo=" + mission.Uid},
+      {"unknown mission", ids, "mission.none",
+       "ArvLobbyState.StartMissionPvE(targetMissionId=mission.none, heroItemIds x2) missionInfo=null"},
+      {"hero not held", std::vector<ItemID>{ItemID(500), ItemID(777)}, mission.Uid,
+       "ArvLobbyState.StartMissionPvE(targetMissionId=" + mission.Uid + "): no hero item 777"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Testing::LogCapture log;
+    starter.StartMissionPvE(c.ids ? &*c.ids : nullptr, nullptr, {}, "enemy", c.mission, 100, {});
+    EXPECT_EQ(starter.Contexts.size(), 1u);
+    EXPECT_TRUE(Has(log.Texts(), c.log)) << c.log;
+  }
 }
 
 }  // namespace
