@@ -4,7 +4,8 @@
 // result goes to the battle results (sent to the meta double, or kept while
 // not connected), and the loop returns through AfterBattle and the "Loading"
 // scene to the lobby. The failures of a context (no nest, no scene, a battle
-// that loses its connection) come back to the lobby with a log line.
+// that loses its connection) come back to the lobby with a log line. The
+// meta double answers on threads of its own.
 
 #include <gtest/gtest.h>
 
