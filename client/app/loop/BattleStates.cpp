@@ -1,5 +1,6 @@
 #include "client/app/loop/BattleStates.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -146,7 +147,16 @@ void BattleLoadingState::OnLevelWasLoaded(const std::string& levelName) {
     Shared::Log::e("Wrong stage {0}", int32_t(stage));
     return;
   }
-  auto machine = std::make_unique<Client::Battle::BattleStateMachine>(*_stateContext, SessionServicesOrDefaults());
+  std::unique_ptr<Client::Battle::BattleStateMachine> machine;
+  try {
+    machine = std::make_unique<Client::Battle::BattleStateMachine>(*_stateContext, SessionServicesOrDefaults());
+  } catch (const std::exception& e) {
+    // Nothing else would ever end this state: the way back is the only way on.
+    Shared::Log::e("BattleLoadingState: the battle could not be made: {0}", std::string(e.what()));
+    stage = Stage::BattleLoadingSceneLoaded;
+    mSceneFailed = true;
+    return;
+  }
   machine->OnStartBattle = [this] { onStartBattle(); };
   machine->OnExit = [this](ExitReason reason, const Common::MissionInfo*, const PlayerFinishBattleInfo*) {
     onBattleExit(reason);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <string>
@@ -201,11 +202,13 @@ class ScriptedContext final : public CL::BattleContext {
                                                                 Mixed::IPVEBattleEventListener&,
                                                                 Shared::Battle::ILogicInfoPresenterProxy&) override {
     if (!MakesNest) return nullptr;
+    if (Throws) throw std::runtime_error("the nest's content does not read");
     auto nest = std::make_unique<Testing::Session::ScriptedNest>(Journal);
     Nest = nest.get();
     return nest;
   }
   bool MakesNest = true;
+  bool Throws = false;
   std::vector<std::string> Journal;
   // Good while the battle state machine lives.
   Testing::Session::ScriptedNest* Nest = nullptr;
@@ -219,6 +222,7 @@ TEST(BattleLoop, FailuresReturnToTheLobbyWithALogLine) {
     const char* name;
     bool scenes;
     bool makesNest;
+    bool throws;
     Mode mode;
     // Dropped in battle.
     bool drop;
@@ -231,13 +235,15 @@ TEST(BattleLoop, FailuresReturnToTheLobbyWithALogLine) {
   const std::string server =
       "alert errors/server_connection_failed_title | <errors/server_connection_failed_text> | <button/close>";
   const Case cases[] = {
-      {"no scene", false, true, Mode::AsyncPVE, false, {"BattleLoading", "AfterBattle", "ArvLobby"}, "",
+      {"no scene", false, true, false, Mode::AsyncPVE, false, {"BattleLoading", "AfterBattle", "ArvLobby"}, "",
        "BattleLoadingState: the scene 'BattleLoading' does not load, back to the lobby"},
-      {"no nest", true, false, Mode::AsyncPVE, false, {"BattleLoading", "AfterBattle", "ArvLobby"}, battleServer,
+      {"no nest", true, false, false, Mode::AsyncPVE, false, {"BattleLoading", "AfterBattle", "ArvLobby"}, battleServer,
        "BattleNest connect error the battle context made no nest"},
-      {"dropped asynchronous", true, true, Mode::AsyncPVE, true, {"BattleLoading", "Battle", "AfterBattle", "ArvLobby"},
+      {"nest fails", true, true, true, Mode::AsyncPVE, false, {"BattleLoading", "AfterBattle", "ArvLobby"}, "",
+       "BattleLoadingState: the battle could not be made: the nest's content does not read"},
+      {"dropped asynchronous", true, true, false, Mode::AsyncPVE, true, {"BattleLoading", "Battle", "AfterBattle", "ArvLobby"},
        server, "BattleState: the battle's connection failed: Unknown"},
-      {"dropped relay", true, true, Mode::SyncPVP, true, {"BattleLoading", "Battle", "Loading"}, server,
+      {"dropped relay", true, true, false, Mode::SyncPVP, true, {"BattleLoading", "Battle", "Loading"}, server,
        "BattleState: the battle's connection failed: Unknown"},
   };
   for (const Case& c : cases) {
@@ -248,6 +254,7 @@ TEST(BattleLoop, FailuresReturnToTheLobbyWithALogLine) {
     Testing::LogCapture log;
     auto context = std::make_shared<ScriptedContext>(c.mode);
     context->MakesNest = c.makesNest;
+    context->Throws = c.throws;
     rig.Starter().TryStartWithContext(context);
     if (c.drop) {
       ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Battle, 200));
