@@ -194,6 +194,11 @@ class IBattleStarter {
                                std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes,
                                const std::string& enemyName, const std::string& missionId, int32_t missionPower,
                                const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) = 0;
+  // The test tools' asynchronous battle.
+  virtual void TryStartCheatBattleAsync(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
+                                        int32_t allySummHeroPower, int32_t targetMissionPower,
+                                        std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
+                                        std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes) = 0;
 };
 
 class BattleStarter : public IBattleStarter {
@@ -226,7 +231,7 @@ class BattleStarter : public IBattleStarter {
   void TryStartCheatBattleAsync(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
                                 int32_t allySummHeroPower, int32_t targetMissionPower,
                                 std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                                std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes);
+                                std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes) override;
 
   static std::string TryCounterKey(const std::string& missionName) { return "try_mission_" + missionName; }
 

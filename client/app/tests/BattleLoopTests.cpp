@@ -472,6 +472,15 @@ TEST(BattleContexts, StartAsyncBattleCountsTriesAndBuildsTheTopologyAndPlayers) 
     EXPECT_EQ(player->Name(), std::optional<std::string>("player"));
     EXPECT_EQ(player->Heroes().size(), rig.SampleHeroes().size());
   }
+  // The test tools' battle: player -11, no event unit.
+  starter.TryStartCheatBattleAsync(mission, 20, 35, 50, rig.SampleHeroes(), {});
+  ASSERT_EQ(starter.Contexts.size(), 3u);
+  auto* cheat = dynamic_cast<CL::AsyncBattleContext*>(starter.Contexts.back().get());
+  ASSERT_NE(cheat, nullptr);
+  EXPECT_EQ(cheat->PlayerID(), BC::ClientId(-11));
+  EXPECT_EQ(cheat->targetTopology->EventUnitId, 0);
+  EXPECT_NE(cheat->playersSet->GetPlayerRoleHeroes(cheat->targetTopology->FindPlayer(BC::ClientId(-11))), nullptr);
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("try_mission_" + mission.Name, 0), 3);
 }
 
 // A mission's predefined ally wins over the asked hero; the alternative
