@@ -399,6 +399,29 @@ TEST(BattleLoop, AfterBattleLetsAWonTowerGoOnAndOtherwiseGoesToTheLobby) {
   }
 }
 
+// BattleLoading makes one battle state machine, from its own scene only.
+TEST(BattleLoop, TheBattleMachineComesWithTheBattleLoadingSceneOnce) {
+  LoopFixture f;
+  ASSERT_TRUE(f.ready);
+  auto context = std::make_shared<ScriptedContext>(Shared::Battle::Common::BattleMode::AsyncPVE);
+  f.rig.Starter().TryStartWithContext(context);
+  Testing::LogCapture log;
+  f.rig.Machine().OnLevelWasLoaded("Lobby");
+  EXPECT_EQ(f.rig.Machine().BattleStateMachine(), nullptr);
+  ASSERT_TRUE(f.rig.RunUntil([&] { return f.rig.Machine().BattleStateMachine() != nullptr; }, 20));
+  const Client::Battle::BattleStateMachine* made = f.rig.Machine().BattleStateMachine();
+  f.rig.Machine().OnLevelWasLoaded("BattleLoading");
+  EXPECT_TRUE(Has(log.Texts(), "Wrong stage 2"));
+  EXPECT_EQ(f.rig.Machine().BattleStateMachine(), made);
+  EXPECT_EQ(context->Journal, std::vector<std::string>{"Start"});
+  // The back key is ignored while the battle loads.
+  f.rig.Windows().BackKeyPending = true;
+  f.rig.BattleWindows().FullScreen = {40};
+  f.rig.RunUntil([] { return false; }, 1);
+  EXPECT_EQ(f.rig.BattleWindows().FullScreen, std::vector<int32_t>{40});
+  ASSERT_TRUE(f.rig.RunUntilState(CoreLoopState::Battle, 200));
+}
+
 // Quitting during the battle leaves it as ApplicationQuit, which reports nothing.
 TEST(BattleLoop, QuittingDuringTheBattleLeavesItWithoutAResult) {
   LoopFixture f;
