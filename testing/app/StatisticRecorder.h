@@ -30,9 +30,11 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
   void AddBattleStatisticEvent(const std::string&) override {}
   void AddIronSourceEvent(const std::string&, const std::string&, const std::string&, const std::string&,
                           const std::string&) override {}
-  void AddTolvanMetricBattleStart(int64_t, const Shared::Battle::Common::MissionInfo&, Client::Battle::MetaMissionType,
-                                  int32_t) override {}
-  void AddTolvanMetricBattleExit(const std::string&) override {}
+  // "start <battle id> <mission uid> <mission type> <heroes>".
+  void AddTolvanMetricBattleStart(int64_t battleId, const Shared::Battle::Common::MissionInfo& missionInfo,
+                                  Client::Battle::MetaMissionType missionType, int32_t heroesCount) override;
+  // "exit <mission uid>".
+  void AddTolvanMetricBattleExit(const std::string& missionId) override { Battles.push_back("exit " + missionId); }
   void AddTolvanMetricBattleFinish(int64_t battleId, const std::string& missionId, const std::string& missionName,
                                    Client::Battle::MetaMissionType missionType, int32_t timeInBattle,
                                    Client::Battle::ExitReason exitReason,
@@ -47,6 +49,7 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
   std::vector<std::string> Finishes;
   // Account level-ups reported.
   int32_t LevelUps = 0;
+  std::vector<std::string> Battles;
 
  private:
   class QuietBattle final : public Client::Battle::IBattleStatistic {

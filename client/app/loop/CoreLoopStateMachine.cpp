@@ -116,6 +116,9 @@ CoreLoopStateMachine::~CoreLoopStateMachine() {
   if (Client::Core::Director::Exists()) Client::Core::Director::Instance().GlobalScheduler().UnscheduleAllByTarget(this);
   UnregisterMaintenanceHandler();
   mBattleStateMachine.reset();
+  mRetiredBattleStateMachine.reset();
+  mBattleContext.reset();
+  mRetiredBattleContext.reset();
 }
 
 CoreLoopData& CoreLoopStateMachine::Data() const {
@@ -138,6 +141,8 @@ void CoreLoopStateMachine::SwitchState(CoreLoopState next, bool force) {
 }
 
 void CoreLoopStateMachine::Update(float time, float battleTime) {
+  mRetiredBattleStateMachine.reset();
+  mRetiredBattleContext.reset();
   RefreshCurrent();
   if (_currentCoreLoopState != nullptr) _currentCoreLoopState->Update(time);
   if (mBattleStateMachine) mBattleStateMachine->Update(battleTime);
@@ -411,11 +416,21 @@ bool CoreLoopStateMachine::LoadResources() {
   return loaded;
 }
 
-void CoreLoopStateMachine::SetBattleStateMachine(std::unique_ptr<Client::Battle::BattleStateMachine> machine) {
+void CoreLoopStateMachine::SetBattleStateMachine(std::unique_ptr<Client::Battle::BattleStateMachine> machine,
+                                                 std::shared_ptr<BattleContext> context) {
+  // The machine goes before the context it plays.
+  mBattleStateMachine.reset();
   mBattleStateMachine = std::move(machine);
+  mBattleContext = std::move(context);
 }
 
-void CoreLoopStateMachine::DestroyBattleState() { mBattleStateMachine.reset(); }
+void CoreLoopStateMachine::DestroyBattleState() {
+  if (mBattleStateMachine == nullptr) return;
+  // A machine retired earlier in this frame goes now.
+  mRetiredBattleStateMachine.reset();
+  mRetiredBattleStateMachine = std::move(mBattleStateMachine);
+  mRetiredBattleContext = std::move(mBattleContext);
+}
 
 void CoreLoopStateMachine::OnLanguageChange() {
   LoopWindows().ClearSound();

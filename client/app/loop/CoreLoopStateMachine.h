@@ -36,6 +36,7 @@ namespace Client::CoreLoop {
 std::string_view ToString(CoreLoopState state);
 
 class CoreLoopStateMachine;
+class BattleContext;
 
 // The per-frame work and the back key of the states that have them.
 class ICoreLoopState {
@@ -201,9 +202,14 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   void OnMetaDisconnect(Shared::Protocol::CloseConnectionReason reason, const std::string& desc);
 
   // The battle state machine from the battle scene's load until the battle
-  // state exits; owned here.
+  // state exits; owned here, with the context it plays (kept while the
+  // machine lives).
   Client::Battle::BattleStateMachine* BattleStateMachine() const { return mBattleStateMachine.get(); }
-  void SetBattleStateMachine(std::unique_ptr<Client::Battle::BattleStateMachine> machine);
+  void SetBattleStateMachine(std::unique_ptr<Client::Battle::BattleStateMachine> machine,
+                             std::shared_ptr<BattleContext> context = nullptr);
+  // Lets go of the battle state machine at once (BattleStateMachine() is
+  // null from now on); it is destroyed at the next frame, since this may
+  // run inside one of its own callbacks.
   void DestroyBattleState();
 
   // --- account changes ---
@@ -240,6 +246,10 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   float _lastUnpauseTime = kLowestTime;
   ICoreLoopState* _currentCoreLoopState = nullptr;
   std::unique_ptr<Client::Battle::BattleStateMachine> mBattleStateMachine;
+  std::shared_ptr<BattleContext> mBattleContext;
+  // Let go of and destroyed at the next frame, machine before context.
+  std::unique_ptr<Client::Battle::BattleStateMachine> mRetiredBattleStateMachine;
+  std::shared_ptr<BattleContext> mRetiredBattleContext;
   ICoreLoopSocialNetworks* mSocialNetworks = nullptr;
   bool _firstMainMenuEnter = true;
   bool mMaintenanceHandlerRegistered = false;

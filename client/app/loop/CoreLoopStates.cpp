@@ -1,6 +1,7 @@
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/AuthorizationState.h"
+#include "client/app/loop/BattleStates.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/app/loop/LoadingState.h"
 #include "client/app/loop/MetaServerConnectionState.h"
@@ -26,6 +27,9 @@ const std::vector<StateRegistration>& CoreLoopStates() {
       Row<ArvLobbyState>(CoreLoopState::ArvLobby),
       Row<AuthorizationState>(CoreLoopState::Authorization),
       Row<MetaServerConnectionState>(CoreLoopState::MetaServerConnect),
+      Row<BattleLoadingState>(CoreLoopState::BattleLoading),
+      Row<BattleState>(CoreLoopState::Battle),
+      Row<AfterBattleState>(CoreLoopState::AfterBattle),
       Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),
   };
   return states;

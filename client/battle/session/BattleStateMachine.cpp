@@ -292,7 +292,8 @@ class BattleStateMachine::StateBattle final : public BattleStateMachine::BaseSta
     Log::i("Enter BattleStateMachine StateBattle phase 1");
     if (m.viewer != nullptr) m.viewer->OnBattleEnter();
     Log::i("Enter BattleStateMachine StateBattle phase 2");
-    if (m.OnStartBattle) m.OnStartBattle();
+    // A handler may replace or clear itself while it runs.
+    if (auto onStart = m.OnStartBattle) onStart();
     Log::i("Enter BattleStateMachine StateBattle phase 3");
     if (m.BattleMode() == Common::BattleMode::SyncPVP && m.viewer != nullptr) {
       // JoystickMove, JoystickAbility2, JoystickAbility3, JoystickJump, JoystickAttack.
@@ -373,7 +374,7 @@ class BattleStateMachine::StateExit final : public BattleStateMachine::BaseState
       Shared::Battle::Trusted::StaticDataFactory::Instance().ClearDataCache();
       active->Free();
     }
-    if (m.OnExit) m.OnExit(m.exitReason, m.missionInfo, info.get());
+    if (auto onExit = m.OnExit) onExit(m.exitReason, m.missionInfo, info.get());
     m.topology = nullptr;
     m.playerHeroSet = nullptr;
     m.mapData = nullptr;
