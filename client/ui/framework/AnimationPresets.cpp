@@ -10,6 +10,13 @@ float Lerp01(float a, float b, float k) {
   return a + (b - a) * c;
 }
 using Kind = AnimationMachine::Binding::Type;
+int32_t FirstWithTag(const AnimationMachine& m, int32_t tag) {
+  if (tag == AnimationMachineStateTag::None) return -1;
+  for (size_t i = 0; i < m.states.size(); ++i) {
+    if (m.states[i].stateTag == tag) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
 }  // namespace
 
 void AnimationPresetUI::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {
@@ -57,21 +64,32 @@ void AnimationPresetSetActive::OnTrackStop(AnimationMachine::Binding& binding, i
 void AnimationPresetNestedMachine::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {
   AnimationMachine* m = binding.animationMachine;
   if (m == nullptr || binding.type != Kind::AnimationMachine) return;
-  const AnimationMachine::State* s = m->CurrentState();
-  if (s != nullptr && s->stateTag == stateTag) m->SampleState(t, false);
+  if (stateTag == AnimationMachineStateTag::None || !binding.isRunning) return;
+  m->SampleState(t);
 }
 
 void AnimationPresetNestedMachine::OnTrackStart(AnimationMachine::Binding& binding, int32_t, int32_t) {
   AnimationMachine* m = binding.animationMachine;
-  if (m == nullptr || binding.type != Kind::AnimationMachine) return;
-  m->PlayByTag(stateTag, 0.0f);
-  m->SetEnabled(false);
+  if (m == nullptr || binding.type != Kind::AnimationMachine || stateTag == AnimationMachineStateTag::None) return;
+  m->Stop();
+  const int32_t index = FirstWithTag(*m, stateTag);
+  if (index < 0) return;
+  m->SampleState(index, 0.0f, false);
 }
 
 void AnimationPresetNestedMachine::OnTrackStop(AnimationMachine::Binding& binding, int32_t, int32_t) {
   AnimationMachine* m = binding.animationMachine;
   if (m == nullptr || binding.type != Kind::AnimationMachine) return;
-  if (stopExecution) m->Stop();
+  const AnimationMachine::State* s = m->CurrentState();
+  if (s == nullptr || s->stateTag != stateTag) {
+    const int32_t index = FirstWithTag(*m, stateTag);
+    if (index >= 0) m->SampleState(index, 1.0f, false);
+  }
+  if (stopExecution) {
+    m->Stop();
+  } else {
+    m->SampleState(1.0f, false);
+  }
 }
 
 }  // namespace Client::UI

@@ -1,6 +1,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
@@ -13,45 +14,44 @@
 
 namespace Client::UI {
 
-namespace {
-using Back = ArvWindowSettings::BackAction;
-template <class W>
-ArvWindowSettings::WindowTemplate Make() {
-  return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
-}
-template <class W>
-ArvWindowSettings::WindowTemplate MakeNamed(const char* name) {
-  return [name] { return std::unique_ptr<ArvBaseWindow>(new W(name)); };
-}
-}  // namespace
-
 void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
-  auto add = [&](int32_t id, ArvWindowSettings::WindowTemplate t, Back back) {
-    for (const auto& e : settings.data) {
-      if (e.id == id) return;
-    }
-    ArvWindowSettings::Entry e;
-    e.id = id;
-    e.name = std::string(WindowList::NameOf(id));
-    e.windowTemplate = std::move(t);
-    e.backAction = back;
-    settings.data.push_back(std::move(e));
+  // The classes come from the one table of framework templates.
+  WindowTemplates::RegisterFramework();
+  using Back = ArvWindowSettings::BackAction;
+  struct Row {
+    int32_t id;
+    const char* templateName;
+    Back back;
   };
-  add(WindowList::AlertWindow, MakeNamed<AlertWindow>("AlertWindow"), Back::Close);
-  add(WindowList::WaitingSpinnerWindow, Make<WaitingSpinnerWindow>(), Back::Skip);
-  add(WindowList::DialogWindow, MakeNamed<DialogWindow>("DialogWindow"), Back::Close);
-  add(WindowList::NeutralDialogWindow, MakeNamed<DialogWindow>("NeutralDialogWindow"), Back::Close);
-  add(WindowList::MaintenanceWindow, MakeNamed<AlertWindow>("MaintenanceWindow"), Back::Skip);
-  add(WindowList::InputDialogWindow, Make<InputDialogWindow>(), Back::Close);
-  add(WindowList::InputAlertWindow, Make<InputAlertWindow>(), Back::Skip);
-  add(WindowList::InputRename, Make<InputRenameWindow>(), Back::Close);
-  add(WindowList::DialogWithPriceWindow, MakeNamed<DialogWithPriceWindow>("DialogWithPriceWindow"), Back::Close);
-  add(WindowList::InputWihtPriceWindow, Make<InputWithPriceWindow>(), Back::Close);
-  add(WindowList::Tooltip, Make<CommonTooltipWindow>(), Back::Close);
-  add(WindowList::LoadingWindow, Make<LoadingWindow>(), Back::Skip);
-  add(WindowList::Countdown, Make<CountdownWindow>(), Back::Skip);
-  add(WindowList::InfoPanelWindow, Make<InfoPanelWindow>(), Back::Skip);
-  add(WindowList::PointerWindow, Make<PointerWindow>(), Back::Skip);
+  static constexpr Row rows[] = {
+      {WindowList::AlertWindow, "AlertWindow", Back::Close},
+      {WindowList::WaitingSpinnerWindow, "WaitingSpinnerWindow", Back::Skip},
+      {WindowList::DialogWindow, "DialogWindow", Back::Close},
+      {WindowList::NeutralDialogWindow, "NeutralDialogWindow", Back::Close},
+      {WindowList::MaintenanceWindow, "MaintenanceWindow", Back::Skip},
+      {WindowList::InputDialogWindow, "InputDialogWindow", Back::Close},
+      {WindowList::InputAlertWindow, "InputAlertWindow", Back::Skip},
+      {WindowList::InputRename, "InputRenameWindow", Back::Close},
+      {WindowList::DialogWithPriceWindow, "DialogWithPriceWindow", Back::Close},
+      {WindowList::InputWihtPriceWindow, "InputWithPriceWindow", Back::Close},
+      {WindowList::Tooltip, "CommonTooltipWindow", Back::Close},
+      {WindowList::LoadingWindow, "LoadingWindow", Back::Skip},
+      {WindowList::Countdown, "CountdownWindow", Back::Skip},
+      {WindowList::InfoPanelWindow, "InfoPanelWindow", Back::Skip},
+      {WindowList::PointerWindow, "PointerWindow", Back::Skip},
+  };
+  for (const Row& row : rows) {
+    bool present = false;
+    for (const auto& e : settings.data) present = present || e.id == row.id;
+    const ArvWindowSettings::WindowTemplate* t = WindowTemplates::Find(row.templateName);
+    if (present || t == nullptr) continue;
+    ArvWindowSettings::Entry e;
+    e.id = row.id;
+    e.name = std::string(WindowList::NameOf(row.id));
+    e.windowTemplate = *t;
+    e.backAction = row.back;
+    settings.data.push_back(std::move(e));
+  }
 }
 
 void UIScreens::ShowPowerUp(float, float) { OpenWindow(WindowList::PowerUpWindow); }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/ui/framework/UIMeshes.h"
 #include "platform/render/RenderTypes.h"
 
 namespace Client::UI {
@@ -157,6 +158,8 @@ class UIElement {
   // A mesh graphic and the mesh it draws.
   bool hasMesh = false;
   const UIMeshAsset* mesh = nullptr;
+  // A procedural disc or ring drawn in the rectangle (tinted by `color`).
+  std::unique_ptr<UICircle> circle;
   // Label.
   bool hasLabel = false;
   std::string text;
