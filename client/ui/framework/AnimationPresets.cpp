@@ -49,6 +49,54 @@ void AnimationPresetUI::Process(AnimationMachine::Binding& binding, float t, int
   }
 }
 
+void AnimationPresetUIRandom::OnTrackStart(AnimationMachine::Binding&, int32_t instanceID, int32_t) {
+  using Platform::Engine::Random;
+  Data d;
+  d.delta.x = Random::Range(deltaFrom.x, deltaTo.x);
+  d.delta.y = Random::Range(deltaFrom.y, deltaTo.y);
+  d.scale.x = Random::Range(scaleFrom.x, scaleTo.x);
+  d.scale.y = Random::Range(scaleFrom.y, scaleTo.y);
+  d.angle.x = Random::Range(angleFrom.x, angleTo.x);
+  d.angle.y = Random::Range(angleFrom.y, angleTo.y);
+  _data[instanceID] = d;
+}
+
+void AnimationPresetUIRandom::OnTrackStop(AnimationMachine::Binding&, int32_t instanceID, int32_t) {
+  _data.erase(instanceID);
+}
+
+void AnimationPresetUIRandom::Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t) {
+  UIElement* e = binding.element;
+  if (e == nullptr) return;
+  auto it = _data.find(instanceID);
+  const Data d = it != _data.end() ? it->second : Data{};
+  if (animatePosition) {
+    const float c = positionCurve.Evaluate(t);
+    e->anchoredPosition = Vec2{d.delta.x * c, d.delta.y * c};
+  }
+  if (animateRotation) e->rotation = Lerp01(d.angle.x, d.angle.y, rotationCurve.Evaluate(t));
+  if (animateScale) {
+    const float c = scaleCurve.Evaluate(t);
+    e->localScale = Vec2{d.scale.x * c, d.scale.y * c};
+  }
+}
+
+void AnimationPresetMRS::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {
+  UIElement* e = binding.element;
+  if (e == nullptr) return;
+  if (animatePosition) e->anchoredPosition = Vec2{xCurve.Evaluate(t), yCurve.Evaluate(t)};
+  if (animateRotation) e->rotation = rotationCurve.Evaluate(t);
+  if (animateScale) {
+    const float c = scaleCurve.Evaluate(t);
+    e->localScale = Vec2{scaleFrom.x + (scaleTo.x - scaleFrom.x) * c, scaleFrom.y + (scaleTo.y - scaleFrom.y) * c};
+  }
+}
+
+void AnimationPresetMaterialColor::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {
+  if (binding.element == nullptr) return;
+  if (binding.type == Kind::Sprite || binding.type == Kind::MeshRenderer) binding.element->color = color.Evaluate(t);
+}
+
 void AnimationPresetSetActive::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {
   if (binding.element != nullptr && t == 0.0f && !binding.isRunning) binding.element->activeSelf = !active;
 }

@@ -298,6 +298,7 @@ AnimationMachine::Binding::Type ToBind(const std::string& text) {
   if (text == "Sprite") return T::Sprite;
   if (text == "Transform") return T::Transform;
   if (text == "AnimationMachine") return T::AnimationMachine;
+  if (text == "MeshRenderer") return T::MeshRenderer;
   throw BadValue("bad bind '" + text + "'");
 }
 
@@ -364,6 +365,46 @@ std::shared_ptr<AnimationMachinePreset> ReadPreset(Shared::Storage::StorageFolde
       else if (v == "alpha") p->colorType = AnimationPresetUI::Type::alpha;
       else throw BadValue("bad colorType '" + v + "'");
     }
+    return p;
+  }
+  if (type == "UIRandom") {
+    OnlyKeys(f, {"type", "animatePosition", "positionCurve", "deltaFrom", "deltaTo", "animateScale", "scaleCurve",
+                 "scaleFrom", "scaleTo", "animateRotation", "rotationCurve", "angleFrom", "angleTo"});
+    auto p = std::make_shared<AnimationPresetUIRandom>();
+    curve("positionCurve", p->positionCurve, &p->animatePosition);
+    curve("scaleCurve", p->scaleCurve, &p->animateScale);
+    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
+    flag("animatePosition", p->animatePosition);
+    flag("animateScale", p->animateScale);
+    flag("animateRotation", p->animateRotation);
+    vec("deltaFrom", p->deltaFrom);
+    vec("deltaTo", p->deltaTo);
+    vec("scaleFrom", p->scaleFrom);
+    vec("scaleTo", p->scaleTo);
+    vec("angleFrom", p->angleFrom);
+    vec("angleTo", p->angleTo);
+    return p;
+  }
+  if (type == "MRS") {
+    OnlyKeys(f, {"type", "animatePosition", "xCurve", "yCurve", "animateRotation", "rotationCurve", "animateScale",
+                 "scaleCurve", "scaleFrom", "scaleTo"});
+    auto p = std::make_shared<AnimationPresetMRS>();
+    curve("xCurve", p->xCurve, &p->animatePosition);
+    curve("yCurve", p->yCurve, &p->animatePosition);
+    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
+    curve("scaleCurve", p->scaleCurve, &p->animateScale);
+    flag("animatePosition", p->animatePosition);
+    flag("animateRotation", p->animateRotation);
+    flag("animateScale", p->animateScale);
+    vec("scaleFrom", p->scaleFrom);
+    vec("scaleTo", p->scaleTo);
+    return p;
+  }
+  if (type == "MaterialColor") {
+    OnlyKeys(f, {"type", "color"});
+    auto p = std::make_shared<AnimationPresetMaterialColor>();
+    if (!Value(f, "color", v)) throw BadValue("no color");
+    p->color = ToGradient(v, "color");
     return p;
   }
   if (type == "SetActive") {

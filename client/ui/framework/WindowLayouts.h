@@ -7,8 +7,8 @@
 // "Curves" ("t v[ in out]; ..." keys, times rising; two-number keys run
 // straight to their neighbours), "Gradients" ("#RRGGBBAA t; ...", times in
 // 0..1 rising), animation "Presets" (a folder each: `type` UI, UIRandom,
-// SetActive, NestedMachine, ZPosition, MRS, UIMesh, MaterialColor and
-// their fields; a curve or gradient value is a name or inline keys) and
+// MRS, MaterialColor, SetActive or NestedMachine and the preset's fields
+// by name; a curve or gradient value is a name or inline keys) and
 // "Sprites" (shapes rasterised on load: `shape` Rect, Circle or Ring,
 // `size`, `color`, `segments` at least 3, `thickness`). Element values
 // (all optional):
@@ -32,7 +32,7 @@
 // state index) and a folder per track with `preset`, `window` "start end",
 // `target` (an element path from the window root; none: this element),
 // `bind` (RectTransform, Graphic, CanvasGroup, UIMesh, Sprite, Transform,
-// AnimationMachine: the target's own machine), `speed`, `randomNumber`,
+// MeshRenderer, AnimationMachine: the target's own machine), `speed`, `randomNumber`,
 // `muted`.
 // A bad value, an unknown key, two siblings of one name, two windows of
 // one name, a bad curve, an unknown preset or a track target that is not

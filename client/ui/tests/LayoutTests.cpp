@@ -314,3 +314,63 @@ TEST(WindowLayouts, TheBuiltInFileLoadsWhole) {
   EXPECT_EQ(WindowLayouts::Sprite("UI/ring")->PixelAt(32, 32).a, 0);
   WindowLayouts::Clear();
 }
+
+// The presets read from data act as authored: drawn values are fixed when
+// a range is one point and leave with the track; the scale between two
+// values is not clamped; a colour preset acts on sprites only.
+TEST(WindowLayouts, PresetsFromDataActAsAuthored) {
+  WindowLayouts::Clear();
+  const std::string xml = Tree(
+      "<folder name=\"Presets\">"
+      "<folder name=\"Jitter\"><str name=\"type\" value=\"UIRandom\"/><str name=\"positionCurve\" value=\"0 0; 1 1\"/>"
+      "<str name=\"deltaFrom\" value=\"10 -4\"/><str name=\"deltaTo\" value=\"10 -4\"/>"
+      "<str name=\"scaleCurve\" value=\"0 1; 1 1\"/><str name=\"scaleFrom\" value=\"1 2\"/>"
+      "<str name=\"scaleTo\" value=\"3 2\"/></folder>"
+      "<folder name=\"Move\"><str name=\"type\" value=\"MRS\"/><str name=\"xCurve\" value=\"0 0; 1 50\"/>"
+      "<str name=\"yCurve\" value=\"0 5; 1 5\"/><str name=\"scaleCurve\" value=\"0 0; 1 2\"/>"
+      "<str name=\"scaleFrom\" value=\"1 1\"/><str name=\"scaleTo\" value=\"2 3\"/>"
+      "<str name=\"rotationCurve\" value=\"0 0; 1 90\"/></folder>"
+      "<folder name=\"Tint\"><str name=\"type\" value=\"MaterialColor\"/>"
+      "<str name=\"color\" value=\"#000000FF 0; #FF8000FF 1\"/></folder>"
+      "</folder>");
+  ASSERT_EQ(LoadText(xml), 0);
+  using Kind = AnimationMachine::Binding::Type;
+
+  auto jitter = std::dynamic_pointer_cast<AnimationPresetUIRandom>(WindowLayouts::Preset("Jitter"));
+  ASSERT_NE(jitter, nullptr);
+  UIElement e("e");
+  AnimationMachine::Binding b;
+  b.Set(&e, Kind::RectTransform);
+  // Before its track opened no values are drawn: all 0.
+  jitter->Process(b, 1.0f, 7, 0);
+  EXPECT_EQ(e.anchoredPosition, (Vec2{0.0f, 0.0f}));
+  EXPECT_EQ(e.localScale, (Vec2{0.0f, 0.0f}));
+  jitter->OnTrackStart(b, 7, 0);
+  jitter->Process(b, 0.5f, 7, 0);
+  EXPECT_EQ(e.anchoredPosition, (Vec2{5.0f, -2.0f}));
+  EXPECT_GE(e.localScale.x, 1.0f);
+  EXPECT_LE(e.localScale.x, 3.0f);
+  EXPECT_EQ(e.localScale.y, 2.0f);
+  EXPECT_EQ(jitter->LiveData(), 1u);
+  jitter->OnTrackStop(b, 7, 0);
+  EXPECT_EQ(jitter->LiveData(), 0u);
+
+  auto move = WindowLayouts::Preset("Move");
+  ASSERT_NE(move, nullptr);
+  move->Process(b, 1.0f, 7, 0);
+  EXPECT_EQ(e.anchoredPosition, (Vec2{50.0f, 5.0f}));
+  EXPECT_EQ(e.rotation, 90.0f);
+  // c(1) = 2: twice the way from (1, 1) to (2, 3).
+  EXPECT_EQ(e.localScale, (Vec2{3.0f, 5.0f}));
+
+  auto tint = WindowLayouts::Preset("Tint");
+  ASSERT_NE(tint, nullptr);
+  e.color = Platform::Render::WHITE;
+  b.Set(&e, Kind::Graphic);
+  tint->Process(b, 1.0f, 7, 0);
+  EXPECT_EQ(e.color, Platform::Render::WHITE);
+  b.Set(&e, Kind::Sprite);
+  tint->Process(b, 1.0f, 7, 0);
+  EXPECT_EQ(e.color, (Color{255, 128, 0, 255}));
+  WindowLayouts::Clear();
+}
