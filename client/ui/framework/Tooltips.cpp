@@ -11,6 +11,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "core/text/Utf16.h"

@@ -131,7 +131,9 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
     EXPECT_EQ(log.Texts()[0], c.line);
     EXPECT_TRUE(WindowLayouts::Has("Good")) << c.line;
     EXPECT_NE(WindowLayouts::Preset("Grow"), nullptr) << c.line;
-    if (!c.absent.empty()) EXPECT_FALSE(WindowLayouts::Has(c.absent)) << c.line;
+    if (!c.absent.empty()) {
+      EXPECT_FALSE(WindowLayouts::Has(c.absent)) << c.line;
+    }
   }
   WindowLayouts::Clear();
 }
