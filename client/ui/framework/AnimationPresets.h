@@ -6,11 +6,21 @@
 // played (`AnimationPresetNestedMachine`); the same moves from values drawn
 // per machine when its track opens (`AnimationPresetUIRandom`); position,
 // turn and scale from curves (`AnimationPresetMRS`); a colour from a
-// gradient (`AnimationPresetMaterialColor`).
+// gradient (`AnimationPresetMaterialColor`); sprite frames with a
+// repeatable jitter per binding (`AnimationPresetSprite`) or values drawn
+// per machine (`AnimationPresetRandomSprite`); mesh frames
+// (`AnimationPresetUIMesh`); depth (`AnimationPresetZPosition`); the
+// level's camera shake (`AnimationPresetCameraShake`) and sounds
+// (`AnimationPresetArvSound`, `AnimationPresetArvSoundOneShot`). Sprites
+// and meshes are asset paths, put in through the resource helper when
+// there is one.
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "client/ui/framework/AnimationMachine.h"
+#include "core/Event.h"
 #include "platform/engine/Curves.h"
 
 namespace Client::UI {
@@ -86,6 +96,115 @@ class AnimationPresetMaterialColor final : public AnimationMachinePreset {
  public:
   Gradient color;
   void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
+};
+
+class AnimationPresetSprite final : public AnimationMachinePreset {
+ public:
+  bool spriteAnim = false;
+  std::vector<std::string> sprites;
+  bool spriteCurveAnim = false;
+  AnimationCurve spriteAnimationCurve;
+  bool colorAnim = false;
+  Gradient gradient;
+  bool posAnim = false;
+  Vec2 initRandomPosX, initRandomPosY, initRandomPosZ;
+  AnimationCurve posXCurve, posYCurve;
+  bool sizeAnim = false;
+  Vec2 initRandomSizeX{1.0f, 1.0f}, initRandomSizeY{1.0f, 1.0f};
+  AnimationCurve sizeXCurve, sizeYCurve;
+  bool rotationAnim = false;
+  Vec2 initRandomRotation;
+  AnimationCurve rotationCurve;
+  bool hideSpriteAfterAnimation = true;
+
+  void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStop(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+};
+
+class AnimationPresetRandomSprite final : public AnimationMachinePreset {
+ public:
+  struct RandomData {
+    float randomPosX = 0.0f, randomPosY = 0.0f, randomRot = 0.0f, randomSizeX = 0.0f, randomSizeY = 0.0f;
+  };
+  bool spriteAnim = false;
+  std::vector<std::string> sprites;
+  bool spriteCurveAnim = false;
+  AnimationCurve spriteAnimationCurve;
+  bool colorAnim = false;
+  Gradient gradient;
+  bool posAnim = false;
+  AnimationCurve posXCurve, posYCurve;
+  bool sizeAnim = false;
+  AnimationCurve sizeXCurve, sizeYCurve;
+  bool rotationAnim = false;
+  AnimationCurve rotationCurve;
+  bool hideSpriteAfterAnimation = true;
+  bool useRandom = false;
+  Vec2 initRandomPosX, initRandomPosY, initRandomRotation;
+  Vec2 initRandomSizeX{1.0f, 1.0f}, initRandomSizeY{1.0f, 1.0f};
+
+  void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStop(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  size_t LiveData() const { return _data.size(); }
+
+ private:
+  std::map<int32_t, RandomData> _data;
+};
+
+class AnimationPresetUIMesh final : public AnimationMachinePreset {
+ public:
+  std::vector<std::string> frames;
+  AnimationCurve frameAnimationCurve;
+  bool clearAfterAnimation = false;
+  void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStop(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  // The frame shown at `t` (clamped into the frames), -1 without frames.
+  int32_t FrameAt(float t) const;
+};
+
+class AnimationPresetZPosition final : public AnimationMachinePreset {
+ public:
+  Vec2 zPosition;
+  AnimationCurve positionCurve;
+  void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
+};
+
+// Asks the level for a camera shake while the track is open; nothing
+// happens without a listener.
+class AnimationPresetCameraShake final : public AnimationMachinePreset {
+ public:
+  int32_t priority = 0;
+  // (priority, on): the level subscribes.
+  static Shared::Event<int32_t, bool>& ExternalCameraShake();
+  void Process(AnimationMachine::Binding&, float, int32_t, int32_t) override {}
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStop(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+};
+
+class ArvSoundBasePreset;
+
+// A sound for the open track (looping or not), stopped when it closes.
+class AnimationPresetArvSound final : public AnimationMachinePreset {
+ public:
+  ArvSoundBasePreset* preset = nullptr;
+  bool loop = false;
+  void Process(AnimationMachine::Binding&, float, int32_t, int32_t) override {}
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  void OnTrackStop(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  size_t LiveTokens() const;
+
+ private:
+  std::map<int32_t, std::map<int32_t, int32_t>> _soundTokens;
+};
+
+class AnimationPresetArvSoundOneShot final : public AnimationMachinePreset {
+ public:
+  ArvSoundBasePreset* preset = nullptr;
+  void Process(AnimationMachine::Binding&, float, int32_t, int32_t) override {}
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
 };
 
 class AnimationPresetSetActive final : public AnimationMachinePreset {

@@ -100,6 +100,9 @@ class UIElement {
   Vec2 localScale{1.0f, 1.0f};
   // Degrees about the pivot; drawing ignores it, hit tests too.
   float rotation = 0.0f;
+  // Depth of the element's transform (effects in front or behind); the
+  // canvas draws in tree order whatever it is.
+  float localZ = 0.0f;
   // Left out of layout groups (released list items).
   bool ignoreLayout = false;
   // A layout group placing the children (from the top left corner, in

@@ -407,6 +407,97 @@ std::shared_ptr<AnimationMachinePreset> ReadPreset(Shared::Storage::StorageFolde
     p->color = ToGradient(v, "color");
     return p;
   }
+  auto paths = [&](const char* key, std::vector<std::string>& out) {
+    if (Value(f, key, v)) out = SplitKeys(v);
+  };
+  auto gradient = [&](const char* key, Gradient& out, bool* on) {
+    if (!Value(f, key, v)) return;
+    out = ToGradient(v, key);
+    if (on != nullptr) *on = true;
+  };
+  if (type == "Sprite") {
+    OnlyKeys(f, {"type", "spriteAnim", "sprites", "spriteCurveAnim", "spriteAnimationCurve", "colorAnim", "gradient",
+                 "posAnim", "initRandomPosX", "initRandomPosY", "initRandomPosZ", "posXCurve", "posYCurve", "sizeAnim",
+                 "initRandomSizeX", "initRandomSizeY", "sizeXCurve", "sizeYCurve", "rotationAnim",
+                 "initRandomRotation", "rotationCurve", "hideSpriteAfterAnimation"});
+    auto p = std::make_shared<AnimationPresetSprite>();
+    paths("sprites", p->sprites);
+    p->spriteAnim = !p->sprites.empty();
+    curve("spriteAnimationCurve", p->spriteAnimationCurve, &p->spriteCurveAnim);
+    gradient("gradient", p->gradient, &p->colorAnim);
+    curve("posXCurve", p->posXCurve, &p->posAnim);
+    curve("posYCurve", p->posYCurve, &p->posAnim);
+    curve("sizeXCurve", p->sizeXCurve, &p->sizeAnim);
+    curve("sizeYCurve", p->sizeYCurve, &p->sizeAnim);
+    curve("rotationCurve", p->rotationCurve, &p->rotationAnim);
+    flag("spriteAnim", p->spriteAnim);
+    flag("spriteCurveAnim", p->spriteCurveAnim);
+    flag("colorAnim", p->colorAnim);
+    flag("posAnim", p->posAnim);
+    flag("sizeAnim", p->sizeAnim);
+    flag("rotationAnim", p->rotationAnim);
+    flag("hideSpriteAfterAnimation", p->hideSpriteAfterAnimation);
+    vec("initRandomPosX", p->initRandomPosX);
+    vec("initRandomPosY", p->initRandomPosY);
+    vec("initRandomPosZ", p->initRandomPosZ);
+    vec("initRandomSizeX", p->initRandomSizeX);
+    vec("initRandomSizeY", p->initRandomSizeY);
+    vec("initRandomRotation", p->initRandomRotation);
+    return p;
+  }
+  if (type == "RandomSprite") {
+    OnlyKeys(f, {"type", "spriteAnim", "sprites", "spriteCurveAnim", "spriteAnimationCurve", "colorAnim", "gradient",
+                 "posAnim", "posXCurve", "posYCurve", "sizeAnim", "sizeXCurve", "sizeYCurve", "rotationAnim",
+                 "rotationCurve", "hideSpriteAfterAnimation", "useRandom", "initRandomPosX", "initRandomPosY",
+                 "initRandomRotation", "initRandomSizeX", "initRandomSizeY"});
+    auto p = std::make_shared<AnimationPresetRandomSprite>();
+    paths("sprites", p->sprites);
+    p->spriteAnim = !p->sprites.empty();
+    curve("spriteAnimationCurve", p->spriteAnimationCurve, &p->spriteCurveAnim);
+    gradient("gradient", p->gradient, &p->colorAnim);
+    curve("posXCurve", p->posXCurve, &p->posAnim);
+    curve("posYCurve", p->posYCurve, &p->posAnim);
+    curve("sizeXCurve", p->sizeXCurve, &p->sizeAnim);
+    curve("sizeYCurve", p->sizeYCurve, &p->sizeAnim);
+    curve("rotationCurve", p->rotationCurve, &p->rotationAnim);
+    flag("spriteAnim", p->spriteAnim);
+    flag("spriteCurveAnim", p->spriteCurveAnim);
+    flag("colorAnim", p->colorAnim);
+    flag("posAnim", p->posAnim);
+    flag("sizeAnim", p->sizeAnim);
+    flag("rotationAnim", p->rotationAnim);
+    flag("hideSpriteAfterAnimation", p->hideSpriteAfterAnimation);
+    flag("useRandom", p->useRandom);
+    vec("initRandomPosX", p->initRandomPosX);
+    vec("initRandomPosY", p->initRandomPosY);
+    vec("initRandomRotation", p->initRandomRotation);
+    vec("initRandomSizeX", p->initRandomSizeX);
+    vec("initRandomSizeY", p->initRandomSizeY);
+    return p;
+  }
+  if (type == "UIMesh") {
+    OnlyKeys(f, {"type", "frames", "frameAnimationCurve", "clearAfterAnimation"});
+    auto p = std::make_shared<AnimationPresetUIMesh>();
+    paths("frames", p->frames);
+    if (p->frames.empty()) throw BadValue("no frames");
+    p->frameAnimationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    curve("frameAnimationCurve", p->frameAnimationCurve, nullptr);
+    flag("clearAfterAnimation", p->clearAfterAnimation);
+    return p;
+  }
+  if (type == "ZPosition") {
+    OnlyKeys(f, {"type", "zPosition", "positionCurve"});
+    auto p = std::make_shared<AnimationPresetZPosition>();
+    vec("zPosition", p->zPosition);
+    curve("positionCurve", p->positionCurve, nullptr);
+    return p;
+  }
+  if (type == "CameraShake") {
+    OnlyKeys(f, {"type", "priority"});
+    auto p = std::make_shared<AnimationPresetCameraShake>();
+    if (Value(f, "priority", v)) p->priority = ToInt(v, "priority");
+    return p;
+  }
   if (type == "SetActive") {
     OnlyKeys(f, {"type", "active", "once"});
     auto p = std::make_shared<AnimationPresetSetActive>();

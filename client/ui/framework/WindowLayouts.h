@@ -7,8 +7,11 @@
 // "Curves" ("t v[ in out]; ..." keys, times rising; two-number keys run
 // straight to their neighbours), "Gradients" ("#RRGGBBAA t; ...", times in
 // 0..1 rising), animation "Presets" (a folder each: `type` UI, UIRandom,
-// MRS, MaterialColor, SetActive or NestedMachine and the preset's fields
-// by name; a curve or gradient value is a name or inline keys) and
+// MRS, MaterialColor, Sprite, RandomSprite, UIMesh, ZPosition,
+// CameraShake, SetActive or NestedMachine and the preset's fields by name;
+// a curve or gradient value is a name or inline keys, sprite and mesh
+// frames are paths split by ';'; a curve or gradient given turns its
+// channel on) and
 // "Sprites" (shapes rasterised on load: `shape` Rect, Circle or Ring,
 // `size`, `color`, `segments` at least 3, `thickness`). Element values
 // (all optional):

@@ -67,6 +67,8 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
       {"<folder name=\"Presets\"><folder name=\"P\"><str name=\"type\" value=\"UI\"/>"
        "<str name=\"tint\" value=\"1\"/></folder></folder>",
        "", "f.xml: P: unknown value 'tint'", ""},
+      {"<folder name=\"Presets\"><folder name=\"P\"><str name=\"type\" value=\"UIMesh\"/></folder></folder>", "",
+       "f.xml: P: no frames", ""},
       {"<folder name=\"Sprites\"><folder name=\"S\"><str name=\"shape\" value=\"Circle\"/>"
        "<str name=\"size\" value=\"8 8\"/><int name=\"segments\" value=\"2\"/></folder></folder>",
        "", "f.xml: S: segments 2 below 3", ""},
@@ -334,6 +336,12 @@ TEST(WindowLayouts, PresetsFromDataActAsAuthored) {
       "<str name=\"rotationCurve\" value=\"0 0; 1 90\"/></folder>"
       "<folder name=\"Tint\"><str name=\"type\" value=\"MaterialColor\"/>"
       "<str name=\"color\" value=\"#000000FF 0; #FF8000FF 1\"/></folder>"
+      "<folder name=\"Flip\"><str name=\"type\" value=\"UIMesh\"/><str name=\"frames\" value=\"m/a; m/b\"/>"
+      "</folder>"
+      "<folder name=\"Sparks\"><str name=\"type\" value=\"Sprite\"/><str name=\"sprites\" value=\"s/0; s/1; s/2\"/>"
+      "<str name=\"gradient\" value=\"#FFFFFF00 0; #FFFFFFFF 1\"/></folder>"
+      "<folder name=\"Deep\"><str name=\"type\" value=\"ZPosition\"/><str name=\"zPosition\" value=\"0 4\"/>"
+      "<str name=\"positionCurve\" value=\"0 0; 1 1\"/></folder>"
       "</folder>");
   ASSERT_EQ(LoadText(xml), 0);
   using Kind = AnimationMachine::Binding::Type;
@@ -374,5 +382,21 @@ TEST(WindowLayouts, PresetsFromDataActAsAuthored) {
   b.Set(&e, Kind::Sprite);
   tint->Process(b, 1.0f, 7, 0);
   EXPECT_EQ(e.color, (Color{255, 128, 0, 255}));
+
+  auto flip = std::dynamic_pointer_cast<AnimationPresetUIMesh>(WindowLayouts::Preset("Flip"));
+  ASSERT_NE(flip, nullptr);
+  EXPECT_EQ(flip->frames, (std::vector<std::string>{"m/a", "m/b"}));
+  EXPECT_EQ(flip->FrameAt(0.49f), 0) << "frames run straight without a curve";
+  EXPECT_EQ(flip->FrameAt(0.5f), 1);
+  auto sparks = std::dynamic_pointer_cast<AnimationPresetSprite>(WindowLayouts::Preset("Sparks"));
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_TRUE(sparks->spriteAnim);
+  EXPECT_TRUE(sparks->colorAnim);
+  EXPECT_FALSE(sparks->posAnim);
+  EXPECT_EQ(sparks->sprites.size(), 3u);
+  auto deep = WindowLayouts::Preset("Deep");
+  ASSERT_NE(deep, nullptr);
+  deep->Process(b, 0.5f, 7, 0);
+  EXPECT_EQ(e.localZ, 2.0f);
   WindowLayouts::Clear();
 }
