@@ -16,42 +16,15 @@
 namespace Client::UI {
 
 void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
-  // The classes come from the one table of framework templates.
+  // The built-in catalogue over the one table of framework templates.
   WindowTemplates::RegisterFramework();
-  using Back = ArvWindowSettings::BackAction;
-  struct Row {
-    int32_t id;
-    const char* templateName;
-    Back back;
-  };
-  static constexpr Row rows[] = {
-      {WindowList::AlertWindow, "AlertWindow", Back::Close},
-      {WindowList::WaitingSpinnerWindow, "WaitingSpinnerWindow", Back::Skip},
-      {WindowList::DialogWindow, "DialogWindow", Back::Close},
-      {WindowList::NeutralDialogWindow, "NeutralDialogWindow", Back::Close},
-      {WindowList::MaintenanceWindow, "MaintenanceWindow", Back::Skip},
-      {WindowList::InputDialogWindow, "InputDialogWindow", Back::Close},
-      {WindowList::InputAlertWindow, "InputAlertWindow", Back::Skip},
-      {WindowList::InputRename, "InputRenameWindow", Back::Close},
-      {WindowList::DialogWithPriceWindow, "DialogWithPriceWindow", Back::Close},
-      {WindowList::InputWihtPriceWindow, "InputWithPriceWindow", Back::Close},
-      {WindowList::Tooltip, "CommonTooltipWindow", Back::Close},
-      {WindowList::LoadingWindow, "LoadingWindow", Back::Skip},
-      {WindowList::Countdown, "CountdownWindow", Back::Skip},
-      {WindowList::InfoPanelWindow, "InfoPanelWindow", Back::Skip},
-      {WindowList::PointerWindow, "PointerWindow", Back::Skip},
-  };
-  for (const Row& row : rows) {
+  ArvWindowSettings builtin;
+  const std::string_view text = WindowCatalogue::BuiltinText();
+  WindowCatalogue::Load(text.data(), text.size(), "content/ui/ArvWindows.xml", builtin);
+  for (ArvWindowSettings::Entry& e : builtin.data) {
     bool present = false;
-    for (const auto& e : settings.data) present = present || e.id == row.id;
-    const ArvWindowSettings::WindowTemplate* t = WindowTemplates::Find(row.templateName);
-    if (present || t == nullptr) continue;
-    ArvWindowSettings::Entry e;
-    e.id = row.id;
-    e.name = std::string(WindowList::NameOf(row.id));
-    e.windowTemplate = *t;
-    e.backAction = row.back;
-    settings.data.push_back(std::move(e));
+    for (const auto& have : settings.data) present = present || have.id == e.id;
+    if (!present) settings.data.push_back(std::move(e));
   }
 }
 

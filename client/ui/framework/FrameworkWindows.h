@@ -1,8 +1,9 @@
 #pragma once
 
 // The catalogue entries of the framework's own windows (alerts, dialogs,
-// prompts, the rename window, the spinner), and the screens the meta rules
-// ask for, installed over the window framework.
+// prompts, the rename window, the spinner, ...: the built-in catalogue),
+// and the screens the meta rules ask for, installed over the window
+// framework.
 
 #include <functional>
 #include <memory>
