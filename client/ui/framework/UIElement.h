@@ -158,9 +158,14 @@ class UIElement {
   // The loaded sprite the image shows (`sprite` holds its name); kept by
   // the resource helper, none for a plain colour.
   const UISprite* spriteAsset = nullptr;
-  // A mesh graphic and the mesh it draws.
+  // The image's tint is `color` times `baseColor` (a multiplied image;
+  // white leaves `color` as it is).
+  Color baseColor = Platform::Render::WHITE;
+  Color DrawnColor() const { return Multiply(color, baseColor); }
+  // A mesh graphic, the mesh it draws and how it fits the rectangle.
   bool hasMesh = false;
   const UIMeshAsset* mesh = nullptr;
+  UIMesh meshGraphic;
   // A procedural disc or ring drawn in the rectangle (tinted by `color`).
   std::unique_ptr<UICircle> circle;
   // Label.

@@ -63,6 +63,9 @@ struct WindowLayouts::Node {
   std::optional<int32_t> constraintCount;
   std::optional<bool> byColumns;
   std::optional<bool> circle;
+  std::optional<UIMesh::AspectRatioMode> aspect;
+  std::optional<bool> planeProjectUV;
+  std::optional<Color> baseColor;
   std::optional<int32_t> segments, thickness;
   std::optional<float> fillAmount;
   std::optional<Color> color2;
@@ -775,6 +778,17 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.constraintCount = n;
       } else if (key == "byColumns") {
         node.byColumns = ToBool(v, key);
+      } else if (key == "aspect") {
+        using A = UIMesh::AspectRatioMode;
+        if (v == "Default") node.aspect = A::Default;
+        else if (v == "UseWidth") node.aspect = A::UseWidth;
+        else if (v == "UseHeight") node.aspect = A::UseHeight;
+        else if (v == "PreserveAspect") node.aspect = A::PreserveAspect;
+        else throw BadValue("bad aspect '" + v + "'");
+      } else if (key == "planeProjectUV") {
+        node.planeProjectUV = ToBool(v, key);
+      } else if (key == "baseColor") {
+        node.baseColor = ToColor(v, key);
       } else if (key == "circle") {
         node.circle = ToBool(v, key);
       } else if (key == "segments") {
@@ -911,6 +925,9 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     e.raycastTarget = true;
   }
   if (n.mesh) e.hasMesh = *n.mesh;
+  if (n.aspect) e.meshGraphic.aspectRatioMode = *n.aspect;
+  if (n.planeProjectUV) e.meshGraphic.planeProjectUV = *n.planeProjectUV;
+  if (n.baseColor) e.baseColor = *n.baseColor;
   if (n.circle.value_or(false) || n.segments || n.fillAmount || n.thickness || n.color2) {
     if (!e.circle) e.circle = std::make_unique<UICircle>();
     if (n.segments) e.circle->segments = *n.segments;

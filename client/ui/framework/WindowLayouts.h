@@ -18,6 +18,8 @@
 //   anchor, anchorMin, anchorMax, pivot, position, size, scale  "x y"
 //   stretch "left top right bottom" (insets over the parent)
 //   active, raycast, ignoreLayout, mesh (a mesh graphic)        bool
+//   aspect (Default, UseWidth, UseHeight, PreserveAspect: how a mesh
+//   fits), planeProjectUV, baseColor (multiplies the image's colour)
 //   image (sprite path, may be empty), color, textColor         "#RRGGBB[AA]"
 //   text, fontSize, align (Left, Center, Right)
 //   group (a canvas group), alpha, interactable, blocksRaycasts
