@@ -4,7 +4,8 @@
 // replays its corpus: the bytes as a downloaded catalogue. Every entry that
 // loads names a known window id once and a registered template; refused
 // entries are counted, never thrown. The same bytes go to the window
-// layouts (every layout that loads builds) and the mesh asset reader.
+// layouts (every layout that loads builds, also as a whole window whose
+// machines play each state) and the mesh asset reader.
 
 #include <cstddef>
 #include <cstdint>

@@ -206,7 +206,7 @@ std::string UiRig::Sprite(const std::string& path) const {
 
 Color UiRig::ColorOf(const std::string& path) const {
   const UIElement* e = Find(path);
-  return e != nullptr ? e->color : Color{};
+  return e != nullptr ? e->DrawnColor() : Color{};
 }
 
 Color UiRig::TextColorOf(const std::string& path) const {

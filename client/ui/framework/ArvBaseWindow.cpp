@@ -23,6 +23,27 @@ AnimationMachine& ArvBaseWindow::Machine() {
   return *animationMachine;
 }
 
+AnimationMachine* ArvBaseWindow::MachineOf(const UIElement& element) {
+  if (&element == mRoot.get()) return animationMachine.get();
+  for (const auto& [e, m] : mElementMachines) {
+    if (e == &element) return m;
+  }
+  return nullptr;
+}
+
+ArvAbstractScroll* ArvBaseWindow::ListOf(const UIElement& element) const {
+  for (const auto& [e, l] : mLists) {
+    if (e == &element) return l;
+  }
+  return nullptr;
+}
+
+void ArvBaseWindow::SetMachineOf(const UIElement& element, AnimationMachine& machine) {
+  mElementMachines.emplace_back(&element, &machine);
+}
+
+void ArvBaseWindow::SetListOf(const UIElement& element, ArvAbstractScroll& list) { mLists.emplace_back(&element, &list); }
+
 void ArvBaseWindow::Awake() {
   if (topPanel != nullptr) topPanel->BindBack([this] { OnCloseClick(); });
   if (animationMachine) {

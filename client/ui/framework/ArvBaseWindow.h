@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/ui/framework/AnimationMachine.h"
@@ -19,6 +20,7 @@
 
 namespace Client::UI {
 
+class ArvAbstractScroll;
 class ArvBaseWindow;
 class ArvWindowManager;
 class TopPanelWindow;
@@ -91,6 +93,12 @@ class ArvBaseWindow : public MicroPoolObject {
   }
   // The machine, made on first use.
   AnimationMachine& Machine();
+  // The machine of an element (the root's is Machine()) and the list whose
+  // view it is, as the window's layout made them; null when none.
+  AnimationMachine* MachineOf(const UIElement& element);
+  ArvAbstractScroll* ListOf(const UIElement& element) const;
+  void SetMachineOf(const UIElement& element, AnimationMachine& machine);
+  void SetListOf(const UIElement& element, ArvAbstractScroll& list);
 
  protected:
   bool mIsClosing = false;
@@ -103,6 +111,8 @@ class ArvBaseWindow : public MicroPoolObject {
   std::unique_ptr<UIElement> mRoot;
   std::vector<std::unique_ptr<ArvWindowNestedWidget>> mWidgets;
   std::vector<std::unique_ptr<void, void (*)(void*)>> mOwned;
+  std::vector<std::pair<const UIElement*, AnimationMachine*>> mElementMachines;
+  std::vector<std::pair<const UIElement*, ArvAbstractScroll*>> mLists;
   int32_t mHeldAnimations = 0;
   Shared::Event<int32_t>::Subscription mFinishSubscription = 0;
 };

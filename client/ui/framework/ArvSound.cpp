@@ -233,4 +233,11 @@ void ArvSound::UIUpdate() {
   }
 }
 
+void ArvSoundOnEnable::OnWindowShow() {
+  ArvSound* sound = ArvSound::Instance();
+  if (sound == nullptr || onEnableSound == nullptr || !mElement->ActiveInHierarchy()) return;
+  const Platform::Render::Rect r = mElement->WorldRect();
+  sound->PlayTrack(*onEnableSound, Platform::Render::Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+}
+
 }  // namespace Client::UI

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/UITime.h"
 #include "platform/audio/Mixer.h"
 #include "platform/engine/Curves.h"
@@ -33,6 +34,8 @@ class ArvSoundBasePreset {
   Platform::Render::Vec2 volume{1.0f, 1.0f};
   int32_t frameLock = 1;
   virtual Clip GetClip() = 0;
+  // Every clip it may play (authoring lists them); none by default.
+  virtual std::vector<Clip> GetClipsRaw() const { return {}; }
   float GetVolume() const { return Platform::Engine::Random::Range(volume.x, volume.y); }
   float GetPitch() const { return Platform::Engine::Random::Range(pitch.x, pitch.y); }
   float GetDelay() const { return Platform::Engine::Random::Range(delay.x, delay.y); }
@@ -42,6 +45,7 @@ class ArvSoundSingleClip final : public ArvSoundBasePreset {
  public:
   Clip clip;
   Clip GetClip() override { return clip; }
+  std::vector<Clip> GetClipsRaw() const override { return {clip}; }
 };
 
 class ArvSoundRandomClip final : public ArvSoundBasePreset {
@@ -51,6 +55,7 @@ class ArvSoundRandomClip final : public ArvSoundBasePreset {
     if (clips.empty()) return nullptr;
     return clips[static_cast<size_t>(Platform::Engine::Random::Range(0, static_cast<int32_t>(clips.size())))];
   }
+  std::vector<Clip> GetClipsRaw() const override { return clips; }
 };
 
 // A source over the mixer: what it plays, how loud, looping, its voice.
@@ -140,6 +145,18 @@ class ArvSound final : public IUIUpdate {
   bool mHasCrossfadeClip = false;
   Clip mCrossfadeClip;
   std::string mCrossfadeGroup;
+};
+
+// Plays its preset at its element's centre each time the window showing
+// it is shown; nothing without a preset or a sound manager.
+class ArvSoundOnEnable final : public ArvWindowNestedWidget {
+ public:
+  explicit ArvSoundOnEnable(UIElement& element) : mElement(&element) {}
+  ArvSoundBasePreset* onEnableSound = nullptr;
+  void OnWindowShow() override;
+
+ private:
+  UIElement* mElement;
 };
 
 }  // namespace Client::UI

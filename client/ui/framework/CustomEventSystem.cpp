@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/ValueWidgets.h"
 
 namespace Client::UI {
@@ -82,7 +83,46 @@ void CustomEventSystem::Create() {
   Gate()->mDragThreshold = StaticDragTH();
 }
 
+CustomEventSystem::CustomEventSystem() : mCustomInput(std::make_unique<CustomInput>(Vec2{})) {}
+
+CustomEventSystem::~CustomEventSystem() {
+  UIUpdater::Remove(this);
+  if (PointerWindow::Input() == mCustomInput.get()) PointerWindow::Input() = nullptr;
+}
+
 void CustomEventSystem::Destroy() { Gate().reset(); }
+
+CustomInput* CustomEventSystem::GetCustomInput() { return Gate() ? Gate()->mCustomInput.get() : nullptr; }
+
+void CustomEventSystem::InitCustomInput() {
+  CustomEventSystem* g = Instance();
+  if (g == nullptr || g->mCustomInputActive) return;
+  g->mCustomInputActive = true;
+  g->mRealMouse = g->mMouse;
+  *g->mCustomInput = CustomInput(g->mMouse);
+  PointerWindow::Input() = g->mCustomInput.get();
+  UIUpdater::Add(g);
+}
+
+void CustomEventSystem::ClearCustomInput() {
+  CustomEventSystem* g = Instance();
+  if (g == nullptr || !g->mCustomInputActive) return;
+  g->mCustomInputActive = false;
+  g->mAxisH = g->mAxisV = g->mAxisScroll = 0.0f;
+  if (PointerWindow::Input() == g->mCustomInput.get()) PointerWindow::Input() = nullptr;
+  UIUpdater::Remove(g);
+}
+
+void CustomEventSystem::UIUpdate() {
+  if (!mCustomInputActive) return;
+  const Vec2 before = mCustomInput->mousePosition();
+  mCustomInput->Update(mRealMouse, mAxisH, mAxisV, mAxisScroll);
+  const Vec2 at = mCustomInput->mousePosition();
+  if (!mEnabled) return;
+  if (!(at == before)) Move(-1, at);
+  const Vec2 scroll = mCustomInput->mouseScrollDelta(Vec2{});
+  if (scroll.y != 0.0f) Wheel(at, scroll);
+}
 CustomEventSystem* CustomEventSystem::Instance() { return Gate().get(); }
 
 int32_t CustomEventSystem::ComputeDragThreshold(float dpi) {
@@ -152,7 +192,36 @@ UIElement* CustomEventSystem::Raycast(Vec2 screen) const {
 bool CustomEventSystem::Process(const Platform::Input::InputEvent& event) {
   using Platform::Input::InputEventType;
   if (!mEnabled) return false;
-  const Vec2 at{event.X, event.Y};
+  Vec2 at{event.X, event.Y};
+  if (mCustomInputActive) {
+    switch (event.Type) {
+      case InputEventType::PointerMove:
+        mRealMouse = at;
+        break;
+      case InputEventType::PointerDown:
+      case InputEventType::PointerUp:
+        // Presses happen where the virtual pointer is.
+        at = mCustomInput->mousePosition();
+        break;
+      case InputEventType::ControllerAxis:
+        if (event.PadAxis == Platform::Input::ControllerAxis::LeftX) mAxisH = event.Value;
+        else if (event.PadAxis == Platform::Input::ControllerAxis::LeftY) mAxisV = event.Value;
+        else if (event.PadAxis == Platform::Input::ControllerAxis::RightY) mAxisScroll = event.Value;
+        else return false;
+        return true;
+      case InputEventType::ControllerButtonDown:
+      case InputEventType::ControllerButtonUp:
+        if (event.PadButton != Platform::Input::ControllerButton::A) return false;
+        if (event.Type == InputEventType::ControllerButtonDown) {
+          Down(-1, mCustomInput->mousePosition(), 0);
+        } else {
+          Up(-1, mCustomInput->mousePosition());
+        }
+        return true;
+      default:
+        break;
+    }
+  }
   const int32_t button = event.Button == Platform::Input::MouseButton::Right    ? 1
                          : event.Button == Platform::Input::MouseButton::Middle ? 2
                                                                                 : 0;
@@ -167,7 +236,7 @@ bool CustomEventSystem::Process(const Platform::Input::InputEvent& event) {
       Up(event.Id, at);
       return true;
     case InputEventType::Wheel:
-      Wheel(mMouse, at);
+      Wheel(mCustomInputActive ? mCustomInput->mousePosition() : mMouse, at);
       return true;
     case InputEventType::TextInput:
       if (ArvInputFieldWidget* input = ArvInputFieldWidget::Focused()) input->Type(std::string_view(event.Text, strnlen(event.Text, sizeof(event.Text))));

@@ -9,16 +9,24 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "client/ui/framework/UIElement.h"
+#include "client/ui/framework/UITime.h"
 #include "platform/input/InputEvents.h"
 
 namespace Client::UI {
 
 class ArvWindowManager;
+class CustomInput;
 
-class CustomEventSystem {
+class CustomEventSystem final : public IUIUpdate {
  public:
+  CustomEventSystem();
+  ~CustomEventSystem() override;
+  CustomEventSystem(const CustomEventSystem&) = delete;
+  CustomEventSystem& operator=(const CustomEventSystem&) = delete;
+
   static constexpr int32_t baseTH = 6;
   static constexpr int32_t basePPI = 210;
   static constexpr int32_t NO_DRAG = 2147483647;
@@ -36,6 +44,19 @@ class CustomEventSystem {
   static int32_t DragThreshold();
   // 6 x dpi / 210 in integers, at least 6.
   static int32_t ComputeDragThreshold(float dpi);
+
+  // The virtual pointer of the gamepad-style input, or null without a
+  // gate. Init switches the UI to it: presses and wheel steps happen where
+  // it is, the left stick moves it, the right stick's y scrolls, controller
+  // button A presses as the primary button, and the pointer window draws
+  // it. Clear gives the platform's pointer back.
+  static CustomInput* GetCustomInput();
+  static void InitCustomInput();
+  static void ClearCustomInput();
+  bool customInputActive() const { return mCustomInputActive; }
+  // The virtual pointer's frame: it follows the stick and sends the moves
+  // and the smoothed scroll.
+  void UIUpdate() override;
 
   // Whether the event system takes input now.
   bool enabled() const { return mEnabled; }
@@ -61,6 +82,12 @@ class CustomEventSystem {
   void Wheel(Vec2 at, Vec2 steps);
   Vec2 ToCanvas(Vec2 screen) const;
 
+  std::unique_ptr<CustomInput> mCustomInput;
+  bool mCustomInputActive = false;
+  float mAxisH = 0.0f, mAxisV = 0.0f, mAxisScroll = 0.0f;
+  // Where the platform's mouse last was (the virtual pointer jumps there
+  // when it moves).
+  Vec2 mRealMouse;
   bool mInputBlockedTutorial = false;
   bool mInputBlocked = false;
   bool mEnabled = true;

@@ -1,6 +1,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
@@ -9,49 +10,22 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/app/text/StringBuilder.h"
 #include "log/Log.h"
 
 namespace Client::UI {
 
-namespace {
-using Back = ArvWindowSettings::BackAction;
-template <class W>
-ArvWindowSettings::WindowTemplate Make() {
-  return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
-}
-template <class W>
-ArvWindowSettings::WindowTemplate MakeNamed(const char* name) {
-  return [name] { return std::unique_ptr<ArvBaseWindow>(new W(name)); };
-}
-}  // namespace
-
 void FrameworkWindows::AddTo(ArvWindowSettings& settings) {
-  auto add = [&](int32_t id, ArvWindowSettings::WindowTemplate t, Back back) {
-    for (const auto& e : settings.data) {
-      if (e.id == id) return;
-    }
-    ArvWindowSettings::Entry e;
-    e.id = id;
-    e.name = std::string(WindowList::NameOf(id));
-    e.windowTemplate = std::move(t);
-    e.backAction = back;
-    settings.data.push_back(std::move(e));
-  };
-  add(WindowList::AlertWindow, MakeNamed<AlertWindow>("AlertWindow"), Back::Close);
-  add(WindowList::WaitingSpinnerWindow, Make<WaitingSpinnerWindow>(), Back::Skip);
-  add(WindowList::DialogWindow, MakeNamed<DialogWindow>("DialogWindow"), Back::Close);
-  add(WindowList::NeutralDialogWindow, MakeNamed<DialogWindow>("NeutralDialogWindow"), Back::Close);
-  add(WindowList::MaintenanceWindow, MakeNamed<AlertWindow>("MaintenanceWindow"), Back::Skip);
-  add(WindowList::InputDialogWindow, Make<InputDialogWindow>(), Back::Close);
-  add(WindowList::InputAlertWindow, Make<InputAlertWindow>(), Back::Skip);
-  add(WindowList::InputRename, Make<InputRenameWindow>(), Back::Close);
-  add(WindowList::DialogWithPriceWindow, MakeNamed<DialogWithPriceWindow>("DialogWithPriceWindow"), Back::Close);
-  add(WindowList::InputWihtPriceWindow, Make<InputWithPriceWindow>(), Back::Close);
-  add(WindowList::Tooltip, Make<CommonTooltipWindow>(), Back::Close);
-  add(WindowList::LoadingWindow, Make<LoadingWindow>(), Back::Skip);
-  add(WindowList::Countdown, Make<CountdownWindow>(), Back::Skip);
-  add(WindowList::InfoPanelWindow, Make<InfoPanelWindow>(), Back::Skip);
-  add(WindowList::PointerWindow, Make<PointerWindow>(), Back::Skip);
+  // The built-in catalogue over the one table of framework templates.
+  WindowTemplates::RegisterFramework();
+  ArvWindowSettings builtin;
+  const std::string_view text = WindowCatalogue::BuiltinText();
+  WindowCatalogue::Load(text.data(), text.size(), "content/ui/ArvWindows.xml", builtin);
+  for (ArvWindowSettings::Entry& e : builtin.data) {
+    bool present = false;
+    for (const auto& have : settings.data) present = present || have.id == e.id;
+    if (!present) settings.data.push_back(std::move(e));
+  }
 }
 
 void UIScreens::ShowPowerUp(float, float) { OpenWindow(WindowList::PowerUpWindow); }
@@ -86,8 +60,147 @@ void UIScreens::ShowRewards(const Shared::ArvMeta::ItemsDropData&) { OpenWindow(
 void UIScreens::Install() {
   static UIScreens screens;
   Client::Hooks::SetMetaScreens(&screens);
+  Client::Hooks::SetMetaWindows(&UIMetaWindows::Instance());
 }
 
-void UIScreens::Uninstall() { Client::Hooks::SetMetaScreens(nullptr); }
+void UIScreens::Uninstall() {
+  Client::Hooks::SetMetaScreens(nullptr);
+  Client::Hooks::SetMetaWindows(nullptr);
+}
+
+// ---- UIMetaWindows
+
+namespace {
+ArvBaseWindow* OpenById(int32_t id, bool exclusive = false) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return nullptr;
+  if (exclusive) {
+    if (ArvBaseWindow* open = m->SearchWindow(id)) return open;
+  }
+  ArvBaseWindow* w = m->Open(id);
+  if (w == nullptr) Shared::Log::e("Window {0} ({1}) cannot be opened", id, std::string(WindowList::NameOf(id)));
+  return w;
+}
+}  // namespace
+
+UIMetaWindows& UIMetaWindows::Instance() {
+  static UIMetaWindows windows;
+  return windows;
+}
+
+void UIMetaWindows::WhenClosed(ArvBaseWindow* window, std::function<void()> done) {
+  if (!done) return;
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (window == nullptr || m == nullptr) {
+    done();
+    return;
+  }
+  auto pending = std::make_shared<std::function<void()>>(std::move(done));
+  auto id = std::make_shared<Shared::Event<ArvBaseWindow*, bool>::Subscription>(0);
+  *id = m->OnWindowStackChange.Add([m, window, pending, id](ArvBaseWindow* changed, bool added) {
+    if (changed != window || added || !*pending) return;
+    std::function<void()> run = std::move(*pending);
+    *pending = nullptr;
+    m->OnWindowStackChange.Remove(*id);
+    run();
+  });
+}
+
+bool UIMetaWindows::IsTutorialRunning() { return tutorialRunning && tutorialRunning(); }
+
+void UIMetaWindows::OpenBank(int32_t) { OpenById(WindowList::BankWindow, true); }
+
+// The exchange's callback follows its purchase, which only that window
+// makes: a window that cannot open buys nothing and calls nothing.
+void UIMetaWindows::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice&, std::function<void()>) {
+  OpenById(WindowList::CurrencyExchange);
+}
+
+void UIMetaWindows::ShowDialogWithPrice(const Client::Hooks::DialogRequest& dialog,
+                                        const Shared::CommonData::Yal::ValuePrice& price) {
+  Arv::StringBuilder* label = Arv::StringBuildersPool::Retain();
+  label->Append(dialog.Text);
+  BasePopupWindow::ShowDialogWithPrice(dialog.Title, *label, dialog.ConfirmCaption, price, dialog.CancelCaption,
+                                       dialog.OnConfirm, dialog.OnCancel);
+  Arv::StringBuildersPool::Release(label);
+}
+
+void UIMetaWindows::GoToBaseBuilding(int16_t) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  m->Close(WindowList::DialogWindow, false);
+  m->CloseAllFullScreenWindows();
+}
+
+void UIMetaWindows::OpenWhereToFind(const Shared::CommonData::ItemBaseDescription&) {
+  OpenById(WindowList::WhereToFindItem);
+}
+
+void UIMetaWindows::ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) {
+  BaseTooltipWindow::Show(description);
+}
+
+void UIMetaWindows::ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) {
+  BaseTooltipWindow::ShowDropItem(dropItem);
+}
+
+void UIMetaWindows::OpenRewardsPopup(const std::string&, const std::string&, const Shared::CommonData::Yal::DropItems&) {
+  OpenById(WindowList::RewardsPopup);
+}
+
+void UIMetaWindows::OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>&, std::function<void()> onFinish) {
+  WhenClosed(OpenById(WindowList::RewardsWindow), std::move(onFinish));
+}
+
+void UIMetaWindows::OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem&,
+                                         const Shared::CommonData::Yal::ContainersPackDescription&,
+                                         const std::vector<Shared::ArvMeta::ItemIdWithCount>&,
+                                         std::function<void()> onFinish) {
+  WhenClosed(OpenById(WindowList::BoxRewards), std::move(onFinish));
+}
+
+void UIMetaWindows::OpenReplacedReward(const std::string&, const std::string&, const Shared::ArvMeta::ItemIdWithCount&,
+                                       const std::vector<Shared::ArvMeta::ItemIdWithCount>&) {
+  OpenById(WindowList::ReplacedRewardsWindow);
+}
+
+void UIMetaWindows::OpenRewardedVideoRewardsPopup(const std::string&, const std::string&,
+                                                  const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>&,
+                                                  const Client::Hooks::RewardedVideoContext&) {
+  OpenById(WindowList::RewardsPopup);
+}
+
+void UIMetaWindows::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse*, int16_t) {
+  OpenById(WindowList::NewLeaderBoardPlace);
+}
+
+void UIMetaWindows::FinishLeaderBoardPlaceAnimation() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  ArvBaseWindow* w = m != nullptr ? m->SearchWindow(WindowList::NewLeaderBoardPlace) : nullptr;
+  if (w == nullptr || !w->animationMachine || w->animationMachine->CurrentState() == nullptr) return;
+  w->animationMachine->SampleState(1.0f, true);
+}
+
+void UIMetaWindows::OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView&, std::function<void()> onSubmit) {
+  // Its button is the only way on: closing the window counts as pressing it.
+  WhenClosed(OpenById(WindowList::SyncPveBattleResult, true), std::move(onSubmit));
+}
+
+void UIMetaWindows::OpenAggregatorScore(const std::string&, const std::string&, int32_t, int32_t) {
+  OpenById(WindowList::AggregatorScoreWindow, true);
+}
+
+void UIMetaWindows::OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem&,
+                                          const Meta::Common::Yal::Rune::RuneClientItem&,
+                                          const Meta::Common::Yal::Rune::RuneClientItem&) {
+  OpenById(WindowList::RunesMergeWindow);
+}
+
+void UIMetaWindows::OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem&,
+                                       const Meta::Common::Yal::Rune::RuneClientItem&,
+                                       const Meta::Common::Yal::Rune::RuneClientItem*,
+                                       const Meta::Common::Yal::Rune::RuneClientItem*) {
+  OpenById(WindowList::RunesMergeWindow);
+}
 
 }  // namespace Client::UI

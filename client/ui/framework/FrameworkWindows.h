@@ -1,12 +1,17 @@
 #pragma once
 
 // The catalogue entries of the framework's own windows (alerts, dialogs,
-// prompts, the rename window, the spinner), and the screens the meta rules
-// ask for, installed over the window framework.
+// prompts, the rename window, the spinner, ...: the built-in catalogue),
+// and the screens the meta rules ask for, installed over the window
+// framework.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
 #include "client/ui/framework/ArvWindowSettings.h"
 
 namespace Client::UI {
@@ -31,10 +36,65 @@ class UIScreens final : public Client::Hooks::IMetaScreens {
   void CloseSpinner() override;
   void ShowRewards(const Shared::ArvMeta::ItemsDropData& drop) override;
 
-  // Installs one for the whole run (idempotent); Uninstall restores the
-  // silent one.
+  // Installs one for the whole run, with the windows of UIMetaWindows
+  // (idempotent); Uninstall restores the silent ones.
   static void Install();
   static void Uninstall();
+};
+
+// IMetaWindows through the window manager: the priced dialog and the
+// tooltips are the framework's own; every other window opens by its id
+// (exclusively where the rules ask for one instance). A continuation that
+// waits for a window runs when that window leaves the stack, and at once
+// when the window cannot be opened (not in the catalogue, no manager), so
+// that what waits for it goes on.
+class UIMetaWindows final : public Client::Hooks::IMetaWindows {
+ public:
+  // Whether a tutorial step runs now (the tutorial installs it); none: no.
+  std::function<bool()> tutorialRunning;
+
+  bool IsTutorialRunning() override;
+  void OpenBank(int32_t tab) override;
+  void OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price, std::function<void()> callback) override;
+  void ShowDialogWithPrice(const Client::Hooks::DialogRequest& dialog,
+                           const Shared::CommonData::Yal::ValuePrice& price) override;
+  void GoToBaseBuilding(int16_t buildingDescriptionId) override;
+  void OpenWhereToFind(const Shared::CommonData::ItemBaseDescription& description) override;
+  void ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) override;
+  void ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) override;
+  void OpenRewardsPopup(const std::string& title, const std::string& text,
+                        const Shared::CommonData::Yal::DropItems& drop) override;
+  void OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                         std::function<void()> onFinish) override;
+  void OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                            const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                            const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                            std::function<void()> onFinish) override;
+  void OpenReplacedReward(const std::string& title, const std::string& text,
+                          const Shared::ArvMeta::ItemIdWithCount& replaced,
+                          const std::vector<Shared::ArvMeta::ItemIdWithCount>& replacement) override;
+  void OpenRewardedVideoRewardsPopup(const std::string& title, const std::string& text,
+                                     const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& rewards,
+                                     const Client::Hooks::RewardedVideoContext& context) override;
+  void OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard,
+                               int16_t points) override;
+  void FinishLeaderBoardPlaceAnimation() override;
+  void OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& result,
+                               std::function<void()> onSubmit) override;
+  void OpenAggregatorScore(const std::string& displayName, const std::string& displayDescription, int32_t points,
+                           int32_t stars) override;
+  void OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                             const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                             const Meta::Common::Yal::Rune::RuneClientItem& newRune) override;
+  void OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem& oldRune1,
+                          const Meta::Common::Yal::Rune::RuneClientItem& oldRune2,
+                          const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
+                          const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) override;
+
+  // The one UIScreens::Install puts in.
+  static UIMetaWindows& Instance();
+  // Runs `done` once when `window` leaves the stack; at once when it is null.
+  static void WhenClosed(ArvBaseWindow* window, std::function<void()> done);
 };
 
 }  // namespace Client::UI

@@ -1,6 +1,7 @@
 #include "client/ui/framework/Popups.h"
 
 #include "client/app/hooks/RequestsExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "client/app/core/CoreLoopData.h"
@@ -113,6 +114,36 @@ void BasePopupWindow::ShowInputDialog(const std::string& title, const std::strin
 
 void BasePopupWindow::ShowRenameDialog() {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Open(WindowList::InputRename);
+}
+
+namespace {
+// Every "{index}" of `text` replaced by `value`.
+std::string Replaced(std::string text, int32_t index, const std::string& value) {
+  const std::string mark = "{" + std::to_string(index) + "}";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+    text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+}  // namespace
+
+AlertWindow* BasePopupWindow::ShowNewItem(const Shared::CommonData::ItemBaseDescription& itemDescription) {
+  const std::string name = ArvMeta::ItemsExtensions::GetLocalizedName(itemDescription);
+  const std::string type = ArvMeta::ItemsExtensions::GetLocalizedTypeName(itemDescription).value_or(std::string());
+  auto format = [&](const char* term) { return Replaced(Replaced(HelperExtension::Localize(term), 0, name), 1, type); };
+  return ShowAlert(format("window/new_item_header"), format("window/new_item_text"), HelperExtension::Localize("button/ok"),
+                   {});
+}
+
+AlertWindow* BasePopupWindow::ShowCompleteGradeUp(const Shared::CommonData::ItemBaseDescription& description,
+                                                  int32_t grade) {
+  const std::string name = ArvMeta::ItemsExtensions::GetLocalizedName(description);
+  const std::string type = ArvMeta::ItemsExtensions::GetLocalizedTypeName(description).value_or(std::string());
+  auto format = [&](const char* term) {
+    return Replaced(Replaced(Replaced(HelperExtension::Localize(term), 0, name), 1, std::to_string(grade)), 2, type);
+  };
+  return ShowAlert(format("window/new_grade_header"), format("window/new_grade_text"),
+                   HelperExtension::Localize("button/ok"), {});
 }
 
 void EmptyAnimatedPopup::Awake() {

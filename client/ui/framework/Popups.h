@@ -17,6 +17,9 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/ValueWidgets.h"
 
+namespace Shared::CommonData {
+class ItemBaseDescription;
+}
 namespace Shared::CommonData::Yal {
 struct ValuePrice;
 }
@@ -57,6 +60,18 @@ class BasePopupWindow : public ArvBaseWindow, public ArvWindowManager::IEventRec
                               const std::string& inputtedText, std::function<void(const std::string&)> onSubmit,
                               int32_t characterLimit);
   static void ShowRenameDialog();
+  // "window/new_item_header" and "window/new_item_text" with {0} the item's
+  // name and {1} its kind, one "button/ok".
+  static AlertWindow* ShowNewItem(const Shared::CommonData::ItemBaseDescription& itemDescription);
+  // "window/new_grade_header" and "window/new_grade_text" with {0} the
+  // name, {1} the new grade and {2} the kind; null for an item without its
+  // description.
+  template <class T>
+  static AlertWindow* ShowCompleteGradeUp(const T& itemWithGrade) {
+    if (itemWithGrade.itemDescription == nullptr) return nullptr;
+    return ShowCompleteGradeUp(*itemWithGrade.itemDescription, itemWithGrade.Grade());
+  }
+  static AlertWindow* ShowCompleteGradeUp(const Shared::CommonData::ItemBaseDescription& description, int32_t grade);
   // The priced forms (PriceDialogs.cpp).
   static DialogWithPriceWindow* ShowDialogWithPrice(const std::string& title, const Arv::StringBuilder& label,
                                                     const std::string& submitLabel,

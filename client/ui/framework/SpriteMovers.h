@@ -5,6 +5,7 @@
 // and swaying ones around their resting angle. Each runs once per frame.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "client/ui/framework/UITime.h"
@@ -64,6 +65,20 @@ class RotatingSprites final : public IUIUpdate {
   std::vector<float> mLocalOffsets;
   float mGlobalSpeed;
   float mForce;
+};
+
+// The tuning of a swaying tree, read by the vegetation shader through its
+// material; no behaviour of its own.
+struct SpriteTree {
+  std::vector<SceneSprite*> spriteRenderers;
+  std::string treeMaterial;
+  float amplitude = 0.01f;
+  float defaultDepth = 0.0f;
+  float amplitudeFadeOutDeathRange = 5.0f;
+  float phaseShift = 0.5f;
+  float speedMul = 0.7f;
+  float globalPosRange = 250.0f;
+  std::vector<SceneSprite*> spriteTransforms;
 };
 
 }  // namespace Client::UI

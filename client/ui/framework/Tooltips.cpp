@@ -11,7 +11,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
-#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "core/text/Utf16.h"
@@ -269,7 +269,7 @@ void BaseTooltipWindow::ShowEquipmentItemDescription(const View& view, const Sha
 
 CommonTooltipWindow::CommonTooltipWindow() : BaseTooltipWindow("Tooltip") {
   WindowLayouts::LoadBuiltin();
-  if (!WindowLayouts::Build("Tooltip", root())) return;
+  if (!WindowLayouts::Build("Tooltip", *this)) return;
   UIElement& r = root();
   blockingClickRectTransform = WindowLayouts::Bind(r, "panel");
   bigIconImage = WindowLayouts::Bind(r, "panel/bigIcon");
@@ -288,7 +288,6 @@ CommonTooltipWindow::CommonTooltipWindow() : BaseTooltipWindow("Tooltip") {
   }
   mComplete = blockingClickRectTransform && bigIconImage && smallIconImage && mesh && headerLabel && classCanvasGroup &&
               classIconMesh && classLabel && subtitleLabel && countCanvasGroup && countLabel && textLabel;
-  if (mComplete && blockingClickRectTransform != nullptr) UITemplates::AddPopupStates(*this, *blockingClickRectTransform);
 }
 
 CommonTooltipWindow* CommonTooltipWindow::Show(const std::string& bigIconSprite, const std::string& smallIconSprite,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/PointerProxies.h"
 
 namespace Client::UI {
@@ -29,7 +30,8 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
   const Rect r = e.WorldRect();
   const Rect px{r.x * k, r.y * k, r.w * k, r.h * k};
   if (e.hasImage && e.enabledGraphic) {
-    const Color c = e.color.WithAlpha(Scaled(e.color.a, alpha));
+    const Color drawn = e.DrawnColor();
+    const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
     if (e.rotation == 0.0f) {
       list.FillRect(px, c);
     } else {
@@ -45,6 +47,32 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
       }
       list.FillPolygon(pts, c);
     }
+  }
+  if (e.hasMesh && e.mesh != nullptr && e.enabledGraphic) {
+    GraphicFrame frame;
+    frame.size = Vec2{px.w, px.h};
+    frame.pivot = Vec2{e.pivot.x, 1.0f - e.pivot.y};
+    frame.color = e.color.WithAlpha(Scaled(e.color.a, alpha));
+    VertexHelper vh;
+    e.meshGraphic.Build(e.mesh->vertices, e.mesh->indices, frame, vh);
+    const Vec2 at{px.x + e.pivot.x * px.w, px.y + e.pivot.y * px.h};
+    for (Platform::Render::Vertex& v : vh.vertices) v.position = Vec2{at.x + v.position.x, at.y - v.position.y};
+    if (!vh.indices.empty()) list.Mesh(Platform::Render::NO_TEXTURE, vh.vertices, vh.indices);
+  }
+  if (e.circle && e.enabledGraphic) {
+    // The circle builds y up from the pivot; the screen runs y down.
+    GraphicFrame frame;
+    frame.size = Vec2{px.w, px.h};
+    frame.pivot = Vec2{e.pivot.x, 1.0f - e.pivot.y};
+    frame.color = e.color;
+    VertexHelper vh;
+    e.circle->Build(frame, vh);
+    const Vec2 at{px.x + e.pivot.x * px.w, px.y + e.pivot.y * px.h};
+    for (Platform::Render::Vertex& v : vh.vertices) {
+      v.position = Vec2{at.x + v.position.x, at.y - v.position.y};
+      v.color = v.color.WithAlpha(Scaled(v.color.a, alpha));
+    }
+    if (!vh.indices.empty()) list.Mesh(Platform::Render::NO_TEXTURE, vh.vertices, vh.indices);
   }
   if (e.hasLabel && e.enabledGraphic && !e.text.empty() && font != Platform::Render::NO_FONT) {
     const Color c = e.textColor.WithAlpha(Scaled(e.textColor.a, alpha));
@@ -69,7 +97,8 @@ void SnapshotElement(const UIElement& e, const std::string& prefix, float parent
   if (!(alpha > 0.0f)) return;
   const std::string path = prefix.empty() ? e.name() : prefix + "/" + e.name();
   std::string line;
-  if (e.hasImage && e.enabledGraphic) line += " image " + (e.sprite.empty() ? std::string("-") : e.sprite) + " " + Hex(e.color);
+  if (e.hasImage && e.enabledGraphic) line += " image " + (e.sprite.empty() ? std::string("-") : e.sprite) + " " + Hex(e.DrawnColor());
+  if (e.circle && e.enabledGraphic) line += " circle " + std::to_string(e.circle->segments) + " " + Hex(e.color);
   if (e.hasLabel && e.enabledGraphic && !e.text.empty()) line += " text \"" + e.text + "\"";
   if (!line.empty()) out.push_back(path + line);
   for (const auto& c : e.children()) SnapshotElement(*c, path, alpha, out);

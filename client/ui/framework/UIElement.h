@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/ui/framework/UIMeshes.h"
 #include "platform/render/RenderTypes.h"
 
 namespace Client::UI {
@@ -99,6 +100,9 @@ class UIElement {
   Vec2 localScale{1.0f, 1.0f};
   // Degrees about the pivot; drawing ignores it, hit tests too.
   float rotation = 0.0f;
+  // Depth of the element's transform (effects in front or behind); the
+  // canvas draws in tree order whatever it is.
+  float localZ = 0.0f;
   // Left out of layout groups (released list items).
   bool ignoreLayout = false;
   // A layout group placing the children (from the top left corner, in
@@ -154,9 +158,16 @@ class UIElement {
   // The loaded sprite the image shows (`sprite` holds its name); kept by
   // the resource helper, none for a plain colour.
   const UISprite* spriteAsset = nullptr;
-  // A mesh graphic and the mesh it draws.
+  // The image's tint is `color` times `baseColor` (a multiplied image;
+  // white leaves `color` as it is).
+  Color baseColor = Platform::Render::WHITE;
+  Color DrawnColor() const { return Multiply(color, baseColor); }
+  // A mesh graphic, the mesh it draws and how it fits the rectangle.
   bool hasMesh = false;
   const UIMeshAsset* mesh = nullptr;
+  UIMesh meshGraphic;
+  // A procedural disc or ring drawn in the rectangle (tinted by `color`).
+  std::unique_ptr<UICircle> circle;
   // Label.
   bool hasLabel = false;
   std::string text;

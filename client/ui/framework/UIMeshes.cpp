@@ -122,6 +122,70 @@ void UIArvQuad::Build(const GraphicFrame& f, VertexHelper& vh) const {
   if (showBottom) quad(3, outer[3], outer[0], 0);
 }
 
+void UIMesh::Build(std::span<const Vec2> vertices, std::span<const uint32_t> indices, const GraphicFrame& f,
+                   VertexHelper& vh) const {
+  vh.Clear();
+  for (const Vec2& v : vertices) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
+  }
+  for (uint32_t i : indices) {
+    if (i >= vertices.size()) return;
+  }
+  const float w = f.size.x;
+  const float h = f.size.y;
+  Vec2 k{w, h};
+  switch (aspectRatioMode) {
+    case AspectRatioMode::UseWidth:
+      k = Vec2{w, w};
+      break;
+    case AspectRatioMode::UseHeight:
+      k = Vec2{h, h};
+      break;
+    case AspectRatioMode::PreserveAspect: {
+      const float m = w < h ? w : h;
+      k = Vec2{m, m};
+      break;
+    }
+    default:
+      break;
+  }
+  const Vec2 o{k.x * (0.5f - f.pivot.x), k.y * (0.5f - f.pivot.y)};
+  for (const Vec2& v : vertices) {
+    Vec2 uv{f.uv.x, f.uv.y};
+    if (planeProjectUV) uv = Vec2{f.uv.x + (v.x + 0.5f) * (f.uv.w - f.uv.x), f.uv.y + (v.y + 0.5f) * (f.uv.h - f.uv.y)};
+    vh.vertices.push_back(Vertex{Vec2{k.x * v.x + o.x, k.y * v.y + o.y}, f.color, uv});
+  }
+  vh.indices.assign(indices.begin(), indices.end());
+}
+
+MeshWriter::MeshWriter(Mesh& mesh, int32_t maxQuadsNumber)
+    : N_MAX_BILLBOARDS(maxQuadsNumber > 0 ? maxQuadsNumber : 1), mMesh(&mesh) {}
+
+void MeshWriter::Append(int32_t quadsNumber, int32_t typeId) {
+  if (quadsNumber <= 0) return;
+  mNeedToRefresh = true;
+  const float n = static_cast<float>(N_MAX_BILLBOARDS);
+  const float z = (static_cast<float>(typeId) + 0.5f) / n;
+  static constexpr float ANGLES[4] = {5.0f * PI / 4.0f, 7.0f * PI / 4.0f, 3.0f * PI / 4.0f, PI / 4.0f};
+  for (int32_t i = 0; i < quadsNumber; ++i) {
+    const int32_t q = static_cast<int32_t>(mVertices.size() / 4);
+    // The data texture has a row per quad: no more quads than rows.
+    if (q >= N_MAX_BILLBOARDS) return;
+    const float y = (static_cast<float>(q) + 0.5f) / n;
+    const int32_t b = q * 4;
+    for (float a : ANGLES) mVertices.push_back(Point{a, y, z});
+    for (int32_t t : {b, b + 1, b + 2, b + 2, b + 1, b + 3}) mTriangles.push_back(t);
+  }
+}
+
+void MeshWriter::Apply() {
+  if (!mNeedToRefresh) return;
+  mMesh->vertices = mVertices;
+  mMesh->triangles = mTriangles;
+  ++mMesh->uploads;
+  mNeedToRefresh = false;
+}
+
 void UIGradientArray::Modify(VertexHelper& vh) const {
   for (size_t i = 0; i < vh.vertices.size() && i < colors.size(); ++i) {
     vh.vertices[i].color = Multiply(vh.vertices[i].color, colors[i]);

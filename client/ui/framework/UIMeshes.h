@@ -1,12 +1,14 @@
 #pragma once
 
-// Graphics that build their own triangles: a circle (a filled disc or a
-// ring, optionally partly filled) and a quad with movable corners and a
-// soft border; a per-vertex colour modifier. Positions are in the
+// Graphics that build their own triangles: a mesh fitted into the
+// rectangle, a circle (a filled disc or a ring, optionally partly filled)
+// and a quad with movable corners and a soft border; a per-vertex colour
+// modifier; the quads of the billboard data view. Positions are in the
 // graphic's rectangle space, x right and y up from its pivot; the colours
 // and texture coordinates follow the graphic and its sprite rectangle.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/render/RenderTypes.h"
@@ -42,6 +44,21 @@ struct GraphicFrame {
   Rect uv{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// A mesh whose coordinates are centred at 0 (a mesh of -0.5..0.5 fills
+// the rectangle at any pivot), scaled by the rectangle as the mode says.
+// Without vertex colours every vertex takes the graphic's colour. A mesh
+// with a vertex that is not a finite number, or a triangle naming a
+// vertex it lacks, draws nothing.
+class UIMesh {
+ public:
+  enum class AspectRatioMode : int32_t { Default = 0, UseWidth = 1, UseHeight = 2, PreserveAspect = 3 };
+  AspectRatioMode aspectRatioMode = AspectRatioMode::Default;
+  // Texture coordinates from the vertex positions over the sprite rectangle.
+  bool planeProjectUV = false;
+  void Build(std::span<const Vec2> vertices, std::span<const uint32_t> indices, const GraphicFrame& frame,
+             VertexHelper& vh) const;
+};
+
 class UICircle {
  public:
   float FillAmount() const { return mFillAmount; }
@@ -74,6 +91,36 @@ class UIArvQuad {
 struct UIGradientArray {
   std::vector<Color> colors{4, Platform::Render::WHITE};
   void Modify(VertexHelper& vh) const;
+};
+
+// The quads of a data view drawn by a shader that places each corner
+// around a point read from a data texture: per quad four vertices
+// (corner angle, row, type) and two triangles.
+class MeshWriter {
+ public:
+  struct Point {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    bool operator==(const Point&) const = default;
+  };
+  // The mesh the writer uploads to.
+  struct Mesh {
+    std::vector<Point> vertices;
+    std::vector<int32_t> triangles;
+    int32_t uploads = 0;
+  };
+  MeshWriter(Mesh& mesh, int32_t maxQuadsNumber);
+  const int32_t N_MAX_BILLBOARDS;
+  // `quadsNumber` more quads of `typeId`; past the capacity none is added.
+  void Append(int32_t quadsNumber, int32_t typeId);
+  // Uploads what changed since the last time.
+  void Apply();
+  size_t QuadCount() const { return mVertices.size() / 4; }
+
+ private:
+  Mesh* mMesh;
+  std::vector<Point> mVertices;
+  std::vector<int32_t> mTriangles;
+  bool mNeedToRefresh = false;
 };
 
 // Component-wise product of two colours.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "client/ui/framework/ArvWindowSettings.h"
 
@@ -30,6 +31,8 @@ class WindowCatalogue {
   // entries refused (malformed XML counts as one and adds nothing).
   static int32_t Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings);
   static int32_t LoadFile(const std::string& path, ArvWindowSettings& settings);
+  // The catalogue built into the client (content/ui/ArvWindows.xml).
+  static std::string_view BuiltinText();
 };
 
 }  // namespace Client::UI

@@ -1,12 +1,18 @@
 #include "client/ui/framework/WindowLayouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 
+#include "client/ui/framework/AnimationPresets.h"
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/ArvScroll.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageFolder.h"
@@ -14,6 +20,29 @@
 #include "log/Log.h"
 
 namespace Client::UI {
+
+namespace LayoutData {
+struct TrackNode {
+  std::shared_ptr<AnimationMachinePreset> preset;
+  Vec2 window{0.0f, 1.0f};
+  std::string target;
+  bool hasTarget = false;
+  AnimationMachine::Binding::Type bind = AnimationMachine::Binding::Type::RectTransform;
+  float speed = 1.0f;
+  float randomNumber = 0.0f;
+  bool muted = false;
+  // Where it was read, for the error line of a target that is not there.
+  std::string where;
+};
+struct StateNode {
+  int32_t tag = 0;
+  float duration = 1.0f;
+  bool loop = false;
+  bool inverse = false;
+  int32_t next = -1;
+  std::vector<TrackNode> tracks;
+};
+}  // namespace LayoutData
 
 // One element of a layout with its values checked.
 struct WindowLayouts::Node {
@@ -33,6 +62,23 @@ struct WindowLayouts::Node {
   std::optional<Vec2> cellSize, gridSpacing;
   std::optional<int32_t> constraintCount;
   std::optional<bool> byColumns;
+  std::optional<bool> circle;
+  std::optional<UIMesh::AspectRatioMode> aspect;
+  std::optional<bool> planeProjectUV;
+  std::optional<Color> baseColor;
+  std::optional<int32_t> segments, thickness;
+  std::optional<float> fillAmount;
+  std::optional<Color> color2;
+  std::optional<int32_t> listAxis;
+  std::optional<float> listSpacing, threshold, elasticity, decelerationRate, scrollSensitivity;
+  std::optional<ArvAbstractScroll::MovementType> movement;
+  std::optional<bool> inertia;
+  // The list's row template (none or one).
+  std::vector<Node> row;
+  bool hasStates = false;
+  bool unscaled = false;
+  float updateDelay = 0.0f;
+  std::vector<LayoutData::StateNode> states;
   std::vector<Node> children;
 };
 
@@ -46,6 +92,16 @@ struct Layout {
 std::map<std::string, Layout, std::less<>>& Registry() {
   static std::map<std::string, Layout, std::less<>> registry;
   return registry;
+}
+struct Shared_ {
+  std::map<std::string, AnimationCurve, std::less<>> curves;
+  std::map<std::string, Gradient, std::less<>> gradients;
+  std::map<std::string, std::shared_ptr<AnimationMachinePreset>, std::less<>> presets;
+  std::map<std::string, WindowLayouts::SpriteShape, std::less<>> sprites;
+};
+Shared_& Data() {
+  static Shared_ data;
+  return data;
 }
 
 class BadValue : public std::runtime_error {
@@ -108,6 +164,520 @@ Color ToColor(const std::string& text, const std::string& key) {
   return Color{parts[0], parts[1], parts[2], parts[3]};
 }
 
+bool StartsName(const std::string& text) {
+  for (char c : text) {
+    if (c == ' ') continue;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  }
+  return false;
+}
+
+std::vector<std::string> SplitKeys(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find(';', at), text.size());
+    std::string part = text.substr(at, end - at);
+    const size_t first = part.find_first_not_of(' ');
+    if (first != std::string::npos) out.push_back(part.substr(first, part.find_last_not_of(' ') - first + 1));
+    at = end + 1;
+  }
+  return out;
+}
+
+// Counts the numbers of a key, whatever their count.
+std::vector<float> AnyNumbers(const std::string& text, const std::string& key) {
+  std::vector<float> out;
+  const char* at = text.c_str();
+  while (*at != '\0') {
+    while (*at == ' ') ++at;
+    if (*at == '\0') break;
+    char* end = nullptr;
+    const float v = std::strtof(at, &end);
+    if (end == at || !std::isfinite(v)) throw BadValue("bad " + key + " '" + text + "'");
+    out.push_back(v);
+    at = end;
+  }
+  return out;
+}
+
+// A curve by name or as keys "t v[ in out]; ..." with rising times; keys
+// of two numbers run straight to their neighbours.
+AnimationCurve ToCurve(const std::string& text, const std::string& key) {
+  if (StartsName(text)) {
+    auto it = Data().curves.find(text);
+    if (it == Data().curves.end()) throw BadValue("unknown curve '" + text + "'");
+    return it->second;
+  }
+  std::vector<Platform::Engine::Keyframe> keys;
+  std::vector<bool> straight;
+  for (const std::string& part : SplitKeys(text)) {
+    const std::vector<float> v = AnyNumbers(part, key);
+    if (v.size() != 2 && v.size() != 4) throw BadValue("bad " + key + " '" + text + "'");
+    if (!keys.empty() && !(v[0] > keys.back().time)) throw BadValue("bad " + key + " '" + text + "': times must rise");
+    Platform::Engine::Keyframe k;
+    k.time = v[0];
+    k.value = v[1];
+    if (v.size() == 4) {
+      k.inTangent = v[2];
+      k.outTangent = v[3];
+    }
+    keys.push_back(k);
+    straight.push_back(v.size() == 2);
+  }
+  if (keys.empty()) throw BadValue("bad " + key + " '" + text + "': no keys");
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!straight[i]) continue;
+    if (i > 0) keys[i].inTangent = (keys[i].value - keys[i - 1].value) / (keys[i].time - keys[i - 1].time);
+    if (i + 1 < keys.size()) keys[i].outTangent = (keys[i + 1].value - keys[i].value) / (keys[i + 1].time - keys[i].time);
+  }
+  return AnimationCurve(std::move(keys));
+}
+
+// A gradient by name or as keys "#RRGGBBAA t; ..." with rising times in
+// 0..1 (each key sets colour and alpha).
+Gradient ToGradient(const std::string& text, const std::string& key) {
+  if (StartsName(text)) {
+    auto it = Data().gradients.find(text);
+    if (it == Data().gradients.end()) throw BadValue("unknown gradient '" + text + "'");
+    return it->second;
+  }
+  std::vector<Platform::Engine::GradientColorKey> colors;
+  std::vector<Platform::Engine::GradientAlphaKey> alphas;
+  for (const std::string& part : SplitKeys(text)) {
+    const size_t space = part.find(' ');
+    if (space == std::string::npos) throw BadValue("bad " + key + " '" + text + "'");
+    const Color c = ToColor(part.substr(0, space), key);
+    const float t = ToFloat(part.substr(space + 1), key);
+    if (t < 0.0f || t > 1.0f || (!colors.empty() && !(t > colors.back().time))) {
+      throw BadValue("bad " + key + " '" + text + "': times must rise within 0..1");
+    }
+    colors.push_back(Platform::Engine::GradientColorKey{c.WithAlpha(255), t});
+    alphas.push_back(Platform::Engine::GradientAlphaKey{c.a, t});
+  }
+  if (colors.empty()) throw BadValue("bad " + key + " '" + text + "': no keys");
+  return Gradient(std::move(colors), std::move(alphas));
+}
+
+struct TagName {
+  const char* name;
+  int32_t value;
+};
+constexpr TagName TAGS[] = {
+    {"Default", 1},           {"Custom2", 2},        {"Custom3", 3},           {"Custom4", 4},
+    {"Custom5", 5},           {"OnShow", 10},        {"OnHide", 11},           {"OnEnabled", 20},
+    {"OnClickEnabled", 21},   {"OnClickDownEnabled", 22}, {"OnDisalbed", 23},  {"OnClickDisalbed", 24},
+    {"OnClickDownDisalbed", 25}, {"OnSelect", 26},   {"Selected", 27},         {"OnDeselect", 28},
+    {"Deselected", 29},       {"Locked", 30},        {"OnUnlock", 31},         {"OnCooldownEnd", 40},
+    {"OnGrade", 41},          {"OnWork", 42},        {"OnFinish", 43},         {"OnCooldownStart", 44},
+    {"OnIdle", 45},           {"OnLeft", 46},        {"OnRight", 47},          {"ReadyToCollect", 48},
+    {"AlreadyCollected", 49}, {"CannotBeCollected", 50}, {"Win", 51},          {"Lose", 52},
+    {"Common", 53},           {"Epic", 54},          {"Legendary", 55},        {"Before", 56},
+    {"During", 57},           {"After", 58},         {"Increased", 59},        {"Stayed", 60},
+    {"Decreased", 61},
+};
+
+// A state tag by name or number; 0 (no state) is refused.
+int32_t ToTag(const std::string& text, const std::string& key) {
+  for (const TagName& t : TAGS) {
+    if (text == t.name) return t.value;
+  }
+  int32_t v = 0;
+  try {
+    v = ToInt(text, key);
+  } catch (const BadValue&) {
+    throw BadValue("bad " + key + " '" + text + "'");
+  }
+  if (v <= 0) throw BadValue("bad " + key + " '" + text + "'");
+  return v;
+}
+
+AnimationMachine::Binding::Type ToBind(const std::string& text) {
+  using T = AnimationMachine::Binding::Type;
+  if (text == "RectTransform") return T::RectTransform;
+  if (text == "Graphic") return T::Graphic;
+  if (text == "CanvasGroup") return T::CanvasGroup;
+  if (text == "UIMesh") return T::UIMesh;
+  if (text == "Sprite") return T::Sprite;
+  if (text == "Transform") return T::Transform;
+  if (text == "AnimationMachine") return T::AnimationMachine;
+  if (text == "MeshRenderer") return T::MeshRenderer;
+  throw BadValue("bad bind '" + text + "'");
+}
+
+// The value of `key` in `folder` as text; false when absent.
+bool Value(Shared::Storage::StorageFolder& folder, const char* key, std::string& out) {
+  for (int32_t i = 0; i < folder.Count(); ++i) {
+    const auto& item = folder.GetItem(i);
+    if (!item || item->Name().value_or("") != key) continue;
+    if (std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item)) continue;
+    out = item->asString();
+    return true;
+  }
+  return false;
+}
+
+// Every value's key of `folder` must be in `known`; folders are refused.
+void OnlyKeys(Shared::Storage::StorageFolder& folder, std::initializer_list<const char*> known) {
+  for (int32_t i = 0; i < folder.Count(); ++i) {
+    const auto& item = folder.GetItem(i);
+    if (!item) continue;
+    const std::string key = item->Name().value_or("");
+    if (std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item)) throw BadValue("unexpected folder '" + key + "'");
+    bool ok = false;
+    for (const char* k : known) ok = ok || key == k;
+    if (!ok) throw BadValue("unknown value '" + key + "'");
+  }
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadPreset(Shared::Storage::StorageFolder& f) {
+  std::string type;
+  if (!Value(f, "type", type)) throw BadValue("no type");
+  std::string v;
+  auto curve = [&](const char* key, AnimationCurve& out, bool* flag) {
+    if (!Value(f, key, v)) return;
+    out = ToCurve(v, key);
+    if (flag != nullptr) *flag = true;
+  };
+  auto flag = [&](const char* key, bool& out) {
+    if (Value(f, key, v)) out = ToBool(v, key);
+  };
+  auto vec = [&](const char* key, Vec2& out) {
+    if (Value(f, key, v)) out = ToVec2(v, key);
+  };
+  if (type == "UI") {
+    OnlyKeys(f, {"type", "animatePosition", "positionCurve", "delta", "animateScale", "scaleCurve", "scale",
+                 "animateRotation", "rotationCurve", "angle", "animateColor", "colorType", "gradient"});
+    auto p = std::make_shared<AnimationPresetUI>();
+    curve("positionCurve", p->positionCurve, &p->animatePosition);
+    curve("scaleCurve", p->scaleCurve, &p->animateScale);
+    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
+    if (Value(f, "gradient", v)) {
+      p->gradient = ToGradient(v, "gradient");
+      p->animateColor = true;
+    }
+    flag("animatePosition", p->animatePosition);
+    flag("animateScale", p->animateScale);
+    flag("animateRotation", p->animateRotation);
+    flag("animateColor", p->animateColor);
+    vec("delta", p->delta);
+    vec("scale", p->scale);
+    vec("angle", p->angle);
+    if (Value(f, "colorType", v)) {
+      if (v == "replace") p->colorType = AnimationPresetUI::Type::replace;
+      else if (v == "alpha") p->colorType = AnimationPresetUI::Type::alpha;
+      else throw BadValue("bad colorType '" + v + "'");
+    }
+    return p;
+  }
+  if (type == "UIRandom") {
+    OnlyKeys(f, {"type", "animatePosition", "positionCurve", "deltaFrom", "deltaTo", "animateScale", "scaleCurve",
+                 "scaleFrom", "scaleTo", "animateRotation", "rotationCurve", "angleFrom", "angleTo"});
+    auto p = std::make_shared<AnimationPresetUIRandom>();
+    curve("positionCurve", p->positionCurve, &p->animatePosition);
+    curve("scaleCurve", p->scaleCurve, &p->animateScale);
+    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
+    flag("animatePosition", p->animatePosition);
+    flag("animateScale", p->animateScale);
+    flag("animateRotation", p->animateRotation);
+    vec("deltaFrom", p->deltaFrom);
+    vec("deltaTo", p->deltaTo);
+    vec("scaleFrom", p->scaleFrom);
+    vec("scaleTo", p->scaleTo);
+    vec("angleFrom", p->angleFrom);
+    vec("angleTo", p->angleTo);
+    return p;
+  }
+  if (type == "MRS") {
+    OnlyKeys(f, {"type", "animatePosition", "xCurve", "yCurve", "animateRotation", "rotationCurve", "animateScale",
+                 "scaleCurve", "scaleFrom", "scaleTo"});
+    auto p = std::make_shared<AnimationPresetMRS>();
+    curve("xCurve", p->xCurve, &p->animatePosition);
+    curve("yCurve", p->yCurve, &p->animatePosition);
+    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
+    curve("scaleCurve", p->scaleCurve, &p->animateScale);
+    flag("animatePosition", p->animatePosition);
+    flag("animateRotation", p->animateRotation);
+    flag("animateScale", p->animateScale);
+    vec("scaleFrom", p->scaleFrom);
+    vec("scaleTo", p->scaleTo);
+    return p;
+  }
+  if (type == "MaterialColor") {
+    OnlyKeys(f, {"type", "color"});
+    auto p = std::make_shared<AnimationPresetMaterialColor>();
+    if (!Value(f, "color", v)) throw BadValue("no color");
+    p->color = ToGradient(v, "color");
+    return p;
+  }
+  auto paths = [&](const char* key, std::vector<std::string>& out) {
+    if (Value(f, key, v)) out = SplitKeys(v);
+  };
+  auto gradient = [&](const char* key, Gradient& out, bool* on) {
+    if (!Value(f, key, v)) return;
+    out = ToGradient(v, key);
+    if (on != nullptr) *on = true;
+  };
+  if (type == "Sprite") {
+    OnlyKeys(f, {"type", "spriteAnim", "sprites", "spriteCurveAnim", "spriteAnimationCurve", "colorAnim", "gradient",
+                 "posAnim", "initRandomPosX", "initRandomPosY", "initRandomPosZ", "posXCurve", "posYCurve", "sizeAnim",
+                 "initRandomSizeX", "initRandomSizeY", "sizeXCurve", "sizeYCurve", "rotationAnim",
+                 "initRandomRotation", "rotationCurve", "hideSpriteAfterAnimation"});
+    auto p = std::make_shared<AnimationPresetSprite>();
+    paths("sprites", p->sprites);
+    p->spriteAnim = !p->sprites.empty();
+    curve("spriteAnimationCurve", p->spriteAnimationCurve, &p->spriteCurveAnim);
+    gradient("gradient", p->gradient, &p->colorAnim);
+    curve("posXCurve", p->posXCurve, &p->posAnim);
+    curve("posYCurve", p->posYCurve, &p->posAnim);
+    curve("sizeXCurve", p->sizeXCurve, &p->sizeAnim);
+    curve("sizeYCurve", p->sizeYCurve, &p->sizeAnim);
+    curve("rotationCurve", p->rotationCurve, &p->rotationAnim);
+    flag("spriteAnim", p->spriteAnim);
+    flag("spriteCurveAnim", p->spriteCurveAnim);
+    flag("colorAnim", p->colorAnim);
+    flag("posAnim", p->posAnim);
+    flag("sizeAnim", p->sizeAnim);
+    flag("rotationAnim", p->rotationAnim);
+    flag("hideSpriteAfterAnimation", p->hideSpriteAfterAnimation);
+    vec("initRandomPosX", p->initRandomPosX);
+    vec("initRandomPosY", p->initRandomPosY);
+    vec("initRandomPosZ", p->initRandomPosZ);
+    vec("initRandomSizeX", p->initRandomSizeX);
+    vec("initRandomSizeY", p->initRandomSizeY);
+    vec("initRandomRotation", p->initRandomRotation);
+    return p;
+  }
+  if (type == "RandomSprite") {
+    OnlyKeys(f, {"type", "spriteAnim", "sprites", "spriteCurveAnim", "spriteAnimationCurve", "colorAnim", "gradient",
+                 "posAnim", "posXCurve", "posYCurve", "sizeAnim", "sizeXCurve", "sizeYCurve", "rotationAnim",
+                 "rotationCurve", "hideSpriteAfterAnimation", "useRandom", "initRandomPosX", "initRandomPosY",
+                 "initRandomRotation", "initRandomSizeX", "initRandomSizeY"});
+    auto p = std::make_shared<AnimationPresetRandomSprite>();
+    paths("sprites", p->sprites);
+    p->spriteAnim = !p->sprites.empty();
+    curve("spriteAnimationCurve", p->spriteAnimationCurve, &p->spriteCurveAnim);
+    gradient("gradient", p->gradient, &p->colorAnim);
+    curve("posXCurve", p->posXCurve, &p->posAnim);
+    curve("posYCurve", p->posYCurve, &p->posAnim);
+    curve("sizeXCurve", p->sizeXCurve, &p->sizeAnim);
+    curve("sizeYCurve", p->sizeYCurve, &p->sizeAnim);
+    curve("rotationCurve", p->rotationCurve, &p->rotationAnim);
+    flag("spriteAnim", p->spriteAnim);
+    flag("spriteCurveAnim", p->spriteCurveAnim);
+    flag("colorAnim", p->colorAnim);
+    flag("posAnim", p->posAnim);
+    flag("sizeAnim", p->sizeAnim);
+    flag("rotationAnim", p->rotationAnim);
+    flag("hideSpriteAfterAnimation", p->hideSpriteAfterAnimation);
+    flag("useRandom", p->useRandom);
+    vec("initRandomPosX", p->initRandomPosX);
+    vec("initRandomPosY", p->initRandomPosY);
+    vec("initRandomRotation", p->initRandomRotation);
+    vec("initRandomSizeX", p->initRandomSizeX);
+    vec("initRandomSizeY", p->initRandomSizeY);
+    return p;
+  }
+  if (type == "UIMesh") {
+    OnlyKeys(f, {"type", "frames", "frameAnimationCurve", "clearAfterAnimation"});
+    auto p = std::make_shared<AnimationPresetUIMesh>();
+    paths("frames", p->frames);
+    if (p->frames.empty()) throw BadValue("no frames");
+    p->frameAnimationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    curve("frameAnimationCurve", p->frameAnimationCurve, nullptr);
+    flag("clearAfterAnimation", p->clearAfterAnimation);
+    return p;
+  }
+  if (type == "ZPosition") {
+    OnlyKeys(f, {"type", "zPosition", "positionCurve"});
+    auto p = std::make_shared<AnimationPresetZPosition>();
+    vec("zPosition", p->zPosition);
+    curve("positionCurve", p->positionCurve, nullptr);
+    return p;
+  }
+  if (type == "CameraShake") {
+    OnlyKeys(f, {"type", "priority"});
+    auto p = std::make_shared<AnimationPresetCameraShake>();
+    if (Value(f, "priority", v)) p->priority = ToInt(v, "priority");
+    return p;
+  }
+  if (type == "SetActive") {
+    OnlyKeys(f, {"type", "active", "once"});
+    auto p = std::make_shared<AnimationPresetSetActive>();
+    flag("active", p->active);
+    flag("once", p->once);
+    return p;
+  }
+  if (type == "NestedMachine") {
+    OnlyKeys(f, {"type", "stateTag", "stopExecution"});
+    auto p = std::make_shared<AnimationPresetNestedMachine>();
+    if (Value(f, "stateTag", v)) p->stateTag = ToTag(v, "stateTag");
+    flag("stopExecution", p->stopExecution);
+    return p;
+  }
+  throw BadValue("unknown preset type '" + type + "'");
+}
+
+// Even-odd test against a polygon (pixel centres).
+bool Inside(const std::vector<Vec2>& poly, float x, float y) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 a = poly[i];
+    const Vec2 b = poly[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+std::vector<Vec2> Polygon(float cx, float cy, float rx, float ry, int32_t segments) {
+  std::vector<Vec2> out;
+  for (int32_t k = 0; k < segments; ++k) {
+    const float a = 6.28318530718f * static_cast<float>(k) / static_cast<float>(segments);
+    out.push_back(Vec2{cx + rx * std::cos(a), cy + ry * std::sin(a)});
+  }
+  return out;
+}
+
+WindowLayouts::SpriteShape ReadSprite(Shared::Storage::StorageFolder& f) {
+  OnlyKeys(f, {"shape", "size", "color", "segments", "thickness"});
+  std::string v;
+  if (!Value(f, "shape", v)) throw BadValue("no shape");
+  const std::string shape = v;
+  if (shape != "Rect" && shape != "Circle" && shape != "Ring") throw BadValue("bad shape '" + shape + "'");
+  if (!Value(f, "size", v)) throw BadValue("no size");
+  const Vec2 size = ToVec2(v, "size");
+  if (size.x < 1.0f || size.y < 1.0f || size.x > 1024.0f || size.y > 1024.0f) throw BadValue("bad size '" + v + "'");
+  Color color = Platform::Render::WHITE;
+  if (Value(f, "color", v)) color = ToColor(v, "color");
+  int32_t segments = 32;
+  if (Value(f, "segments", v)) {
+    segments = ToInt(v, "segments");
+    if (segments < 3) throw BadValue("segments " + v + " below 3");
+    if (segments > 4096) throw BadValue("bad segments '" + v + "'");
+  }
+  float thickness = 0.0f;
+  if (Value(f, "thickness", v)) {
+    thickness = ToFloat(v, "thickness");
+    if (!(thickness > 0.0f)) throw BadValue("bad thickness '" + v + "'");
+  }
+  if (shape == "Ring" && !(thickness > 0.0f)) throw BadValue("a ring needs a thickness");
+  WindowLayouts::SpriteShape s;
+  s.width = static_cast<int32_t>(size.x);
+  s.height = static_cast<int32_t>(size.y);
+  s.rgba.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4, 0);
+  const float w = static_cast<float>(s.width);
+  const float h = static_cast<float>(s.height);
+  std::vector<Vec2> outer, inner;
+  if (shape != "Rect") {
+    outer = Polygon(w / 2.0f, h / 2.0f, w / 2.0f, h / 2.0f, segments);
+    if (shape == "Ring" && w / 2.0f > thickness && h / 2.0f > thickness) {
+      inner = Polygon(w / 2.0f, h / 2.0f, w / 2.0f - thickness, h / 2.0f - thickness, segments);
+    }
+  }
+  for (int32_t y = 0; y < s.height; ++y) {
+    for (int32_t x = 0; x < s.width; ++x) {
+      const float px = static_cast<float>(x) + 0.5f;
+      const float py = static_cast<float>(y) + 0.5f;
+      bool on = true;
+      if (!outer.empty()) on = Inside(outer, px, py) && (inner.empty() || !Inside(inner, px, py));
+      if (!on) continue;
+      uint8_t* p = &s.rgba[(static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 4];
+      p[0] = color.r;
+      p[1] = color.g;
+      p[2] = color.b;
+      p[3] = color.a;
+    }
+  }
+  return s;
+}
+
+void ReadStates(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, const std::string& path) {
+  node.hasStates = true;
+  for (int32_t i = 0; i < folder.Count(); ++i) {
+    const auto& item = folder.GetItem(i);
+    if (!item) continue;
+    const std::string key = item->Name().value_or("");
+    auto sub = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item);
+    if (!sub) {
+      const std::string v = item->asString();
+      try {
+        if (key == "unscaled") node.unscaled = ToBool(v, key);
+        else if (key == "updateDelay") {
+          node.updateDelay = ToFloat(v, key);
+          if (node.updateDelay < 0.0f) throw BadValue("bad updateDelay '" + v + "'");
+        } else throw BadValue("unknown value '" + key + "'");
+      } catch (const BadValue& e) {
+        throw BadValue(path + "/States: " + e.what());
+      }
+      continue;
+    }
+    const std::string where = path + "/States/" + key;
+    LayoutData::StateNode state;
+    for (int32_t k = 0; k < sub->Count(); ++k) {
+      const auto& si = sub->GetItem(k);
+      if (!si) continue;
+      const std::string sk = si->Name().value_or("");
+      if (auto tf = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(si)) {
+        const std::string tw = where + "/" + sk;
+        LayoutData::TrackNode track;
+        track.where = tw;
+        try {
+          OnlyKeys(*tf, {"preset", "window", "target", "bind", "speed", "randomNumber", "muted"});
+          std::string v;
+          if (!Value(*tf, "preset", v)) throw BadValue("no preset");
+          auto p = Data().presets.find(v);
+          if (p == Data().presets.end()) throw BadValue("unknown preset '" + v + "'");
+          track.preset = p->second;
+          if (Value(*tf, "window", v)) {
+            track.window = ToVec2(v, "window");
+            if (track.window.x < 0.0f || track.window.x > 1.0f || track.window.y < track.window.x ||
+                track.window.y > track.window.x + 1.0f) {
+              throw BadValue("bad window '" + v + "'");
+            }
+          }
+          if (Value(*tf, "target", v)) {
+            track.target = v;
+            track.hasTarget = true;
+          }
+          if (Value(*tf, "bind", v)) track.bind = ToBind(v);
+          if (Value(*tf, "speed", v)) {
+            track.speed = ToFloat(v, "speed");
+            if (!(track.speed > 0.0f)) throw BadValue("bad speed '" + v + "'");
+          }
+          if (Value(*tf, "randomNumber", v)) track.randomNumber = ToFloat(v, "randomNumber");
+          if (Value(*tf, "muted", v)) track.muted = ToBool(v, "muted");
+        } catch (const BadValue& e) {
+          throw BadValue(tw + ": " + e.what());
+        }
+        state.tracks.push_back(std::move(track));
+        continue;
+      }
+      const std::string v = si->asString();
+      try {
+        if (sk == "tag") state.tag = ToTag(v, sk);
+        else if (sk == "duration") {
+          state.duration = ToFloat(v, sk);
+          if (state.duration < 0.0f) throw BadValue("bad duration '" + v + "'");
+        } else if (sk == "loop") state.loop = ToBool(v, sk);
+        else if (sk == "inverse") state.inverse = ToBool(v, sk);
+        else if (sk == "next") {
+          state.next = ToInt(v, sk);
+          if (state.next < -1) throw BadValue("bad next '" + v + "'");
+        } else throw BadValue("unknown value '" + sk + "'");
+      } catch (const BadValue& e) {
+        throw BadValue(where + ": " + e.what());
+      }
+    }
+    if (state.tag == 0) throw BadValue(where + ": no tag");
+    node.states.push_back(std::move(state));
+  }
+  for (const LayoutData::StateNode& s : node.states) {
+    if (s.next >= static_cast<int32_t>(node.states.size())) {
+      throw BadValue(path + "/States: next state " + std::to_string(s.next) + " is not there");
+    }
+  }
+}
+
 void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, const std::string& path) {
   std::set<std::string> names;
   for (int32_t i = 0; i < folder.Count(); ++i) {
@@ -115,6 +685,19 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
     if (!item) continue;
     const std::string key = item->Name().value_or("");
     if (auto sub = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item)) {
+      if (key == "States") {
+        if (node.hasStates) throw BadValue(path + ": a second States folder");
+        ReadStates(node, *sub, path);
+        continue;
+      }
+      if (key == "Row") {
+        if (!node.row.empty()) throw BadValue(path + ": a second Row folder");
+        WindowLayouts::Node row;
+        row.name = "Row";
+        Read(row, *sub, path + "/Row");
+        node.row.push_back(std::move(row));
+        continue;
+      }
       if (key.empty()) throw BadValue(path + ": an element without a name");
       if (!names.insert(key).second) throw BadValue(path + "/" + key + ": a second element of that name");
       WindowLayouts::Node child;
@@ -195,12 +778,134 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.constraintCount = n;
       } else if (key == "byColumns") {
         node.byColumns = ToBool(v, key);
+      } else if (key == "aspect") {
+        using A = UIMesh::AspectRatioMode;
+        if (v == "Default") node.aspect = A::Default;
+        else if (v == "UseWidth") node.aspect = A::UseWidth;
+        else if (v == "UseHeight") node.aspect = A::UseHeight;
+        else if (v == "PreserveAspect") node.aspect = A::PreserveAspect;
+        else throw BadValue("bad aspect '" + v + "'");
+      } else if (key == "planeProjectUV") {
+        node.planeProjectUV = ToBool(v, key);
+      } else if (key == "baseColor") {
+        node.baseColor = ToColor(v, key);
+      } else if (key == "circle") {
+        node.circle = ToBool(v, key);
+      } else if (key == "segments") {
+        const int32_t n = ToInt(v, key);
+        if (n < 3) throw BadValue("segments " + v + " below 3");
+        if (n > 4096) throw BadValue("bad segments '" + v + "'");
+        node.segments = n;
+      } else if (key == "thickness") {
+        const int32_t n = ToInt(v, key);
+        if (n < 1) throw BadValue("bad thickness '" + v + "'");
+        node.thickness = n;
+      } else if (key == "fillAmount") {
+        const float a = ToFloat(v, key);
+        if (a < 0.0f || a > 1.0f) throw BadValue("bad fillAmount '" + v + "'");
+        node.fillAmount = a;
+      } else if (key == "color2") {
+        node.color2 = ToColor(v, key);
+      } else if (key == "list") {
+        if (v == "Vertical") node.listAxis = 1;
+        else if (v == "Horizontal") node.listAxis = 0;
+        else throw BadValue("bad list '" + v + "'");
+      } else if (key == "listSpacing") {
+        node.listSpacing = ToFloat(v, key);
+        if (*node.listSpacing < 0.0f) throw BadValue("bad listSpacing '" + v + "'");
+      } else if (key == "threshold") {
+        node.threshold = ToFloat(v, key);
+        if (*node.threshold < 0.0f) throw BadValue("bad threshold '" + v + "'");
+      } else if (key == "movement") {
+        using M = ArvAbstractScroll::MovementType;
+        if (v == "Unrestricted") node.movement = M::Unrestricted;
+        else if (v == "Elastic") node.movement = M::Elastic;
+        else if (v == "Clamped") node.movement = M::Clamped;
+        else throw BadValue("bad movement '" + v + "'");
+      } else if (key == "inertia") {
+        node.inertia = ToBool(v, key);
+      } else if (key == "elasticity") {
+        node.elasticity = ToFloat(v, key);
+        if (!(*node.elasticity > 0.0f)) throw BadValue("bad elasticity '" + v + "'");
+      } else if (key == "decelerationRate") {
+        node.decelerationRate = ToFloat(v, key);
+        if (*node.decelerationRate < 0.0f || *node.decelerationRate > 1.0f) throw BadValue("bad decelerationRate '" + v + "'");
+      } else if (key == "scrollSensitivity") {
+        node.scrollSensitivity = ToFloat(v, key);
       } else {
         throw BadValue("unknown value '" + key + "'");
       }
     } catch (const BadValue& e) {
       throw BadValue(path + ": " + e.what());
     }
+  }
+}
+
+const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string_view path) {
+  const WindowLayouts::Node* at = &root;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const WindowLayouts::Node* next = nullptr;
+    for (const WindowLayouts::Node& c : at->children) {
+      if (c.name == part) {
+        next = &c;
+        break;
+      }
+    }
+    if (next == nullptr) return nullptr;
+    at = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return at;
+}
+
+struct NestEdge {
+  const WindowLayouts::Node* from;
+  const WindowLayouts::Node* to;
+  const std::string* where;
+};
+
+// Every track's target is there (a nested machine's has states); rows
+// carry elements only.
+void Check(const WindowLayouts::Node& root, const WindowLayouts::Node& n, std::vector<NestEdge>& nests,
+           bool inRow = false) {
+  if (inRow && n.hasStates) throw BadValue(n.name + ": states in a list row");
+  if (inRow && n.listAxis) throw BadValue(n.name + ": a list in a list row");
+  for (const LayoutData::StateNode& s : n.states) {
+    for (const LayoutData::TrackNode& t : s.tracks) {
+      const WindowLayouts::Node* target = t.hasTarget ? FindNode(root, t.target) : &n;
+      if (target == nullptr) throw BadValue(t.where + ": missing element '" + t.target + "'");
+      if (t.bind == AnimationMachine::Binding::Type::AnimationMachine) {
+        if (!target->hasStates) throw BadValue(t.where + ": '" + t.target + "' has no states");
+        nests.push_back(NestEdge{&n, target, &t.where});
+      }
+    }
+  }
+  for (const WindowLayouts::Node& c : n.row) Check(root, c, nests, true);
+  for (const WindowLayouts::Node& c : n.children) Check(root, c, nests, inRow);
+}
+
+// A machine that drives itself, directly or through others, would stop
+// and start itself without end: such a window is refused.
+void CheckNests(const std::vector<NestEdge>& nests) {
+  std::map<const WindowLayouts::Node*, int32_t> mark;  // 1 on the path, 2 done
+  std::function<const std::string*(const WindowLayouts::Node*)> visit = [&](const WindowLayouts::Node* at) -> const std::string* {
+    mark[at] = 1;
+    for (const NestEdge& e : nests) {
+      if (e.from != at) continue;
+      const int32_t m = mark[e.to];
+      if (m == 1) return e.where;
+      if (m == 0) {
+        if (const std::string* loop = visit(e.to)) return loop;
+      }
+    }
+    mark[at] = 2;
+    return nullptr;
+  };
+  for (const NestEdge& e : nests) {
+    if (mark[e.from] != 0) continue;
+    if (const std::string* loop = visit(e.from)) throw BadValue(*loop + ": nested machines drive each other in a loop");
   }
 }
 
@@ -220,8 +925,24 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     e.raycastTarget = true;
   }
   if (n.mesh) e.hasMesh = *n.mesh;
+  if (n.aspect) e.meshGraphic.aspectRatioMode = *n.aspect;
+  if (n.planeProjectUV) e.meshGraphic.planeProjectUV = *n.planeProjectUV;
+  if (n.baseColor) e.baseColor = *n.baseColor;
+  if (n.circle.value_or(false) || n.segments || n.fillAmount || n.thickness || n.color2) {
+    if (!e.circle) e.circle = std::make_unique<UICircle>();
+    if (n.segments) e.circle->segments = *n.segments;
+    if (n.fillAmount) e.circle->SetFillAmount(*n.fillAmount);
+    if (n.thickness) {
+      e.circle->fill = false;
+      e.circle->thickness = *n.thickness;
+    }
+    if (n.color2) {
+      e.circle->useSecondColor = true;
+      e.circle->color2 = *n.color2;
+    }
+  }
   if (n.color) {
-    if (!e.hasMesh) e.hasImage = true;
+    if (!e.hasMesh && !e.circle) e.hasImage = true;
     e.color = *n.color;
   }
   if (n.text || n.fontSize || n.textColor || n.align) e.hasLabel = true;
@@ -258,15 +979,65 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     Shared::Log::e("{0}: {1}", file, e.what());
     return 1;
   }
-  std::shared_ptr<Shared::Storage::StorageFolder> layouts = root.GetFolder("Layouts");
-  if (!layouts) {
+  // A section may come in several folders of its name, read in order.
+  auto sections = [&](const char* name) {
+    std::vector<std::shared_ptr<Shared::Storage::StorageFolder>> out;
+    for (int32_t i = 0; i < root.Count(); ++i) {
+      auto f = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(root.GetItem(i));
+      if (f && f->Name().value_or("") == name) out.push_back(f);
+    }
+    return out;
+  };
+  const auto layouts = sections("Layouts");
+  const auto curves = sections("Curves");
+  const auto gradients = sections("Gradients");
+  const auto presets = sections("Presets");
+  const auto sprites = sections("Sprites");
+  if (layouts.empty() && curves.empty() && gradients.empty() && presets.empty() && sprites.empty()) {
     Shared::Log::e("{0}: no Layouts folder", file);
     return 1;
   }
   int32_t refused = 0;
+  // Shared data first, each kind after the ones it may name.
+  using Sections = std::vector<std::shared_ptr<Shared::Storage::StorageFolder>>;
+  auto each = [&](const Sections& folders_, const char* kind, bool folders,
+                  const std::function<void(const std::string&, const std::shared_ptr<Shared::Storage::StorageItem>&)>& read) {
+    std::set<std::string> names;
+    for (const auto& section : folders_) for (int32_t i = 0; i < section->Count(); ++i) {
+      const auto& item = section->GetItem(i);
+      if (!item) continue;
+      const std::string name = item->Name().value_or("");
+      try {
+        if (name.empty()) throw BadValue(std::string("a ") + kind + " without a name");
+        if (!names.insert(name).second) throw BadValue(std::string("a second ") + kind + " of that name");
+        const bool isFolder = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item) != nullptr;
+        if (isFolder != folders) throw BadValue(std::string("not a ") + kind);
+        read(name, item);
+      } catch (const std::exception& e) {
+        Shared::Log::e("{0}: {1}: {2}", file, name, e.what());
+        ++refused;
+      }
+    }
+  };
+  each(curves, "curve", false, [&](const std::string& name, const auto& item) {
+    const std::string v = item->asString();
+    if (StartsName(v)) throw BadValue("bad curve '" + v + "'");
+    Data().curves[name] = ToCurve(v, "curve");
+  });
+  each(gradients, "gradient", false, [&](const std::string& name, const auto& item) {
+    const std::string v = item->asString();
+    if (StartsName(v)) throw BadValue("bad gradient '" + v + "'");
+    Data().gradients[name] = ToGradient(v, "gradient");
+  });
+  each(presets, "preset", true, [&](const std::string& name, const auto& item) {
+    Data().presets[name] = ReadPreset(static_cast<Shared::Storage::StorageFolder&>(*item));
+  });
+  each(sprites, "sprite", true, [&](const std::string& name, const auto& item) {
+    Data().sprites[name] = ReadSprite(static_cast<Shared::Storage::StorageFolder&>(*item));
+  });
   std::set<std::string> seen;
-  for (int32_t i = 0; i < layouts->Count(); ++i) {
-    auto folder = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(layouts->GetItem(i));
+  for (const auto& section : layouts) for (int32_t i = 0; i < section->Count(); ++i) {
+    auto folder = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(section->GetItem(i));
     if (!folder) continue;
     const std::string name = folder->Name().value_or("");
     if (name.empty() || !seen.insert(name).second) {
@@ -279,6 +1050,9 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     layout.root.name = name;
     try {
       Read(layout.root, *folder, name);
+      std::vector<NestEdge> nests;
+      Check(layout.root, layout.root, nests);
+      CheckNests(nests);
     } catch (const std::exception& e) {
       // The message starts with the element's path from the window.
       Shared::Log::e("{0}: {1}", file, e.what());
@@ -321,6 +1095,7 @@ std::vector<std::string> WindowLayouts::Names() {
 
 void WindowLayouts::Clear() {
   Registry().clear();
+  Data() = Shared_{};
   gBuiltinLoaded = false;
 }
 
@@ -332,6 +1107,118 @@ bool WindowLayouts::Build(std::string_view window, UIElement& root) {
   }
   Apply(it->second.root, root);
   return true;
+}
+
+namespace {
+void Walk(const WindowLayouts::Node& n, UIElement& e, std::vector<std::pair<const WindowLayouts::Node*, UIElement*>>& out) {
+  out.emplace_back(&n, &e);
+  for (const WindowLayouts::Node& c : n.children) {
+    if (UIElement* child = e.Find(c.name)) Walk(c, *child, out);
+  }
+}
+}  // namespace
+
+bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
+  auto it = Registry().find(name);
+  if (it == Registry().end()) {
+    Shared::Log::e("No layout of window '{0}'", std::string(name));
+    return false;
+  }
+  const Node& top = it->second.root;
+  UIElement& root = window.root();
+  Apply(top, root);
+  std::vector<std::pair<const Node*, UIElement*>> pairs;
+  Walk(top, root, pairs);
+  // Machines first: a track may drive another element's machine.
+  for (const auto& [n, e] : pairs) {
+    if (!n->hasStates) continue;
+    AnimationMachine& m = e == &root ? window.Machine() : window.Own<AnimationMachine>();
+    if (e != &root) window.SetMachineOf(*e, m);
+    m.unscaled = n->unscaled;
+    m.updateDelay = n->updateDelay;
+  }
+  auto& presets = window.Own<std::vector<std::shared_ptr<AnimationMachinePreset>>>();
+  for (const auto& [n, e] : pairs) {
+    if (!n->hasStates) continue;
+    AnimationMachine& m = *window.MachineOf(*e);
+    for (const LayoutData::StateNode& sn : n->states) {
+      AnimationMachine::State state;
+      state.stateTag = sn.tag;
+      state.duration = sn.duration;
+      state.loop = sn.loop;
+      state.inverse = sn.inverse;
+      state.onFinishTransition = sn.next;
+      for (const LayoutData::TrackNode& tn : sn.tracks) {
+        AnimationMachine::Track track;
+        track.preset = tn.preset.get();
+        track.duration = tn.window;
+        track.isMuted = tn.muted;
+        if (std::find(presets.begin(), presets.end(), tn.preset) == presets.end()) presets.push_back(tn.preset);
+        AnimationMachine::Binding binding;
+        binding.speed = tn.speed;
+        binding.randomNumber = tn.randomNumber;
+        UIElement* target = tn.hasTarget ? root.Find(tn.target) : e;
+        if (target != nullptr) {
+          if (tn.bind == AnimationMachine::Binding::Type::AnimationMachine) binding.Set(window.MachineOf(*target));
+          else binding.Set(target, tn.bind);
+        }
+        state.tracks.push_back(track);
+        state.bindings.push_back(binding);
+      }
+      m.states.push_back(std::move(state));
+    }
+  }
+  for (const auto& [n, e] : pairs) {
+    if (!n->listAxis) continue;
+    ArvAbstractScroll& list = *n->listAxis == 1 ? static_cast<ArvAbstractScroll&>(window.AddWidget<ArvVerticalScroll>(*e))
+                                                : static_cast<ArvAbstractScroll&>(window.AddWidget<ArvHorizontalScroll>(*e));
+    if (n->listSpacing) list.content().layoutGroup.spacing = *n->listSpacing;
+    if (n->threshold) list.threshold = *n->threshold;
+    if (n->movement) list.movementType = *n->movement;
+    if (n->inertia) list.inertia = *n->inertia;
+    if (n->elasticity) list.elasticity = *n->elasticity;
+    if (n->decelerationRate) list.decelerationRate = *n->decelerationRate;
+    if (n->scrollSensitivity) list.scrollSensitivity = *n->scrollSensitivity;
+    window.SetListOf(*e, list);
+  }
+  return true;
+}
+
+bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath, UIElement& row) {
+  auto it = Registry().find(window);
+  const Node* list = it == Registry().end() ? nullptr : FindNode(it->second.root, listPath);
+  if (list == nullptr || list->row.empty()) {
+    Shared::Log::e("No row of list '{0}' in window '{1}'", std::string(listPath), std::string(window));
+    return false;
+  }
+  Apply(list->row.front(), row);
+  return true;
+}
+
+const Platform::Engine::AnimationCurve* WindowLayouts::Curve(std::string_view name) {
+  auto it = Data().curves.find(name);
+  return it == Data().curves.end() ? nullptr : &it->second;
+}
+
+const Platform::Engine::Gradient* WindowLayouts::GradientOf(std::string_view name) {
+  auto it = Data().gradients.find(name);
+  return it == Data().gradients.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<AnimationMachinePreset> WindowLayouts::Preset(std::string_view name) {
+  auto it = Data().presets.find(name);
+  return it == Data().presets.end() ? nullptr : it->second;
+}
+
+const WindowLayouts::SpriteShape* WindowLayouts::Sprite(std::string_view name) {
+  auto it = Data().sprites.find(name);
+  return it == Data().sprites.end() ? nullptr : &it->second;
+}
+
+Color WindowLayouts::SpriteShape::PixelAt(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color{0, 0, 0, 0};
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  return Color{p[0], p[1], p[2], p[3]};
 }
 
 UIElement* WindowLayouts::Bind(UIElement& root, std::string_view path) {

@@ -3,18 +3,47 @@
 // Window layouts as authored data: storage-tree XML with a folder per
 // window under "Layouts", whose values set the window root's parts and
 // whose sub-folders are its elements, in drawing order, each again with
-// values and sub-folders. Values (all optional):
+// values and sub-folders. Beside "Layouts" the file may name shared
+// "Curves" ("t v[ in out]; ..." keys, times rising; two-number keys run
+// straight to their neighbours), "Gradients" ("#RRGGBBAA t; ...", times in
+// 0..1 rising), animation "Presets" (a folder each: `type` UI, UIRandom,
+// MRS, MaterialColor, Sprite, RandomSprite, UIMesh, ZPosition,
+// CameraShake, SetActive or NestedMachine and the preset's fields by name;
+// a curve or gradient value is a name or inline keys, sprite and mesh
+// frames are paths split by ';'; a curve or gradient given turns its
+// channel on) and
+// "Sprites" (shapes rasterised on load: `shape` Rect, Circle or Ring,
+// `size`, `color`, `segments` at least 3, `thickness`). Element values
+// (all optional):
 //   anchor, anchorMin, anchorMax, pivot, position, size, scale  "x y"
 //   stretch "left top right bottom" (insets over the parent)
 //   active, raycast, ignoreLayout, mesh (a mesh graphic)        bool
+//   aspect (Default, UseWidth, UseHeight, PreserveAspect: how a mesh
+//   fits), planeProjectUV, baseColor (multiplies the image's colour)
 //   image (sprite path, may be empty), color, textColor         "#RRGGBB[AA]"
 //   text, fontSize, align (Left, Center, Right)
 //   group (a canvas group), alpha, interactable, blocksRaycasts
 //   layout (None, Vertical, Horizontal, Grid), spacing, cellSize,
 //   gridSpacing, constraintCount, byColumns
-// A bad value, an unknown key, two siblings of one name or two windows of
-// one name give one error line naming the file, the window and the
-// element; that window's layout is left out, the others load. Windows bind
+//   circle (a procedural disc), segments (at least 3), fillAmount,
+//   thickness (a ring when given), color2 (the rim's colour)
+//   list (Vertical, Horizontal: the element is a virtualised list's view),
+//   listSpacing, threshold, movement (Unrestricted, Elastic, Clamped),
+//   inertia, elasticity, decelerationRate, scrollSensitivity
+// Reserved sub-folders: "Row", the template of a list's rows (built by
+// BuildRow), and "States", the element's animation machine (the root's is
+// the window's): `unscaled`, `updateDelay` and a folder per state with
+// `tag` (a tag name or number), `duration`, `loop`, `inverse`, `next` (a
+// state index) and a folder per track with `preset`, `window` "start end",
+// `target` (an element path from the window root; none: this element),
+// `bind` (RectTransform, Graphic, CanvasGroup, UIMesh, Sprite, Transform,
+// MeshRenderer, AnimationMachine: the target's own machine), `speed`, `randomNumber`,
+// `muted`.
+// A bad value, an unknown key, two siblings of one name, two windows of
+// one name, a bad curve, an unknown preset or a track target that is not
+// there give one error line naming the file, the window and the element;
+// that window's layout is left out, the others load. A bad curve,
+// gradient, preset or sprite likewise names itself and is left out. Windows bind
 // their fields by element path once the layout is built.
 
 #include <cstddef>
@@ -25,8 +54,12 @@
 #include <vector>
 
 #include "client/ui/framework/UIElement.h"
+#include "platform/engine/Curves.h"
 
 namespace Client::UI {
+
+class ArvBaseWindow;
+class AnimationMachinePreset;
 
 class WindowLayouts {
  public:
@@ -49,6 +82,28 @@ class WindowLayouts {
   // Builds the layout `window` into `root` (its values on the root, its
   // elements as children); false, with an error line, when there is none.
   static bool Build(std::string_view window, UIElement& root);
+  // The whole window: its elements into `window.root()`, the machines of
+  // the elements with states (owned by the window, found by MachineOf),
+  // their states and bindings, and the lists (widgets of the window, found
+  // by ListOf); false, with an error line, when there is no such layout.
+  static bool Build(std::string_view name, ArvBaseWindow& window);
+  // Builds the "Row" template of the list at `listPath` of layout `window`
+  // into `row`; false, with an error line, when there is none.
+  static bool BuildRow(std::string_view window, std::string_view listPath, UIElement& row);
+
+  // The shared data of the loaded files (null when absent).
+  static const Platform::Engine::AnimationCurve* Curve(std::string_view name);
+  static const Platform::Engine::Gradient* GradientOf(std::string_view name);
+  static std::shared_ptr<AnimationMachinePreset> Preset(std::string_view name);
+  struct SpriteShape {
+    int32_t width = 0;
+    int32_t height = 0;
+    // Rows top down, four bytes a pixel (straight alpha).
+    std::vector<uint8_t> rgba;
+    Color PixelAt(int32_t x, int32_t y) const;
+  };
+  static const SpriteShape* Sprite(std::string_view name);
+
   // The element at `path` under `root`; null with the error line
   // "{file}: {window}: missing element '{path}'" when absent.
   static UIElement* Bind(UIElement& root, std::string_view path);

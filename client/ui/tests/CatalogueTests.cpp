@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
@@ -26,7 +28,7 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 12u);
+  ASSERT_EQ(settings.data.size(), 15u);
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
@@ -74,5 +76,32 @@ TEST(WindowCatalogue, FuzzCorpusReplays) {
   for (const auto& input : corpus) EXPECT_TRUE(Client::UI::Fuzz::LoadCatalogue(input.data(), input.size()));
   for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "ui_catalogue")) {
     EXPECT_TRUE(Client::UI::Fuzz::LoadCatalogue(input.data(), input.size()));
+  }
+}
+
+// The framework's windows are the built-in catalogue's: what it says of a
+// window holds wherever the framework's windows are added, and an entry
+// already there keeps its place.
+TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
+  ArvWindowSettings settings;
+  ArvWindowSettings::Entry own;
+  own.id = WindowList::AlertWindow;
+  own.name = "MyAlert";
+  settings.data.push_back(std::move(own));
+  Testing::LogCapture log;
+  FrameworkWindows::AddTo(settings);
+  EXPECT_TRUE(log.Texts().empty());
+  ASSERT_EQ(settings.data.size(), 15u);
+  EXPECT_TRUE(settings.Initialize());
+  EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
+  EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);
+  EXPECT_TRUE(settings.Find(WindowList::InputRename)->useSafeArea);
+  EXPECT_EQ(settings.Find(WindowList::Tooltip)->backAction, ArvWindowSettings::BackAction::Close);
+  for (int32_t id : {WindowList::WaitingSpinnerWindow, WindowList::Countdown,
+                     WindowList::InfoPanelWindow, WindowList::PointerWindow, WindowList::MaintenanceWindow}) {
+    const ArvWindowSettings::Entry* e = settings.Find(id);
+    ASSERT_NE(e, nullptr) << id;
+    EXPECT_EQ(e->backAction, ArvWindowSettings::BackAction::Skip) << id;
+    EXPECT_NE(e->windowTemplate(), nullptr) << id;
   }
 }

@@ -389,6 +389,77 @@ TEST(CustomInput, StickMovesThePointerOnScreenAndTheMouseWins) {
   EXPECT_FLOAT_EQ(input.mouseScrollDelta(Vec2{0.0f, 2.0f}).y, 1.0f);
 }
 
+// Switched to the virtual pointer, the UI is pressed where it is: button A
+// and the mouse's own presses both land there, the stick moves it, and
+// switching back gives the platform's pointer its say again.
+TEST(CustomInput, TheGateSwitchesToTheVirtualPointerAndBack) {
+  using Platform::Input::InputEvent;
+  using Platform::Input::InputEventType;
+  UiRig::Options o;
+  o.dpi = 200.0f;
+  o.windows = [](ArvWindowSettings& s) { UiTest::AddPlain(s, 900, "Plain", false); };
+  UiRig rig(o);
+  auto* w = rig.Manager().Open<UiTest::PlainWindow>(900);
+  ASSERT_NE(w, nullptr);
+  rig.Run(0.2f);
+  const Vec2 button = rig.ScreenCentre(*rig.Find("Plain/button"));
+  CustomEventSystem& gate = *CustomEventSystem::Instance();
+  auto pad = [&](InputEventType type, Platform::Input::ControllerButton b) {
+    InputEvent e = InputEvent::Of(type);
+    e.PadButton = b;
+    return gate.Process(e);
+  };
+  auto mouse = [&](InputEventType type, Vec2 at) {
+    InputEvent e = InputEvent::Of(type);
+    e.Id = -1;
+    e.Button = Platform::Input::MouseButton::Left;
+    e.X = at.x;
+    e.Y = at.y;
+    return gate.Process(e);
+  };
+  auto axis = [&](Platform::Input::ControllerAxis a, float v) {
+    InputEvent e = InputEvent::Of(InputEventType::ControllerAxis);
+    e.PadAxis = a;
+    e.Value = v;
+    return gate.Process(e);
+  };
+
+  EXPECT_FALSE(pad(InputEventType::ControllerButtonDown, Platform::Input::ControllerButton::A)) << "not switched yet";
+  CustomEventSystem::InitCustomInput();
+  ASSERT_NE(CustomEventSystem::GetCustomInput(), nullptr);
+  EXPECT_EQ(PointerWindow::Input(), CustomEventSystem::GetCustomInput());
+  // The mouse moves: the virtual pointer jumps there on the next frame.
+  mouse(InputEventType::PointerMove, button);
+  rig.Frame();
+  EXPECT_EQ(CustomEventSystem::GetCustomInput()->mousePosition(), button);
+  EXPECT_TRUE(pad(InputEventType::ControllerButtonDown, Platform::Input::ControllerButton::A));
+  EXPECT_TRUE(pad(InputEventType::ControllerButtonUp, Platform::Input::ControllerButton::A));
+  EXPECT_EQ(w->clicks, 1);
+  EXPECT_FALSE(pad(InputEventType::ControllerButtonDown, Platform::Input::ControllerButton::B));
+
+  // Full right stick for 0.1 s: 0.1 x 5 x 200 = 100 px.
+  EXPECT_TRUE(axis(Platform::Input::ControllerAxis::LeftX, 1.0f));
+  rig.Frame(0.1f);
+  EXPECT_FLOAT_EQ(CustomEventSystem::GetCustomInput()->mousePosition().x, button.x + 100.0f);
+  EXPECT_TRUE(axis(Platform::Input::ControllerAxis::LeftX, 0.0f));
+  // Back over the button by the mouse; a mouse press far away lands at the
+  // virtual pointer.
+  mouse(InputEventType::PointerMove, button);
+  rig.Run(0.2f);
+  mouse(InputEventType::PointerDown, Vec2{5.0f, 5.0f});
+  mouse(InputEventType::PointerUp, Vec2{5.0f, 5.0f});
+  EXPECT_EQ(w->clicks, 2);
+
+  CustomEventSystem::ClearCustomInput();
+  EXPECT_EQ(PointerWindow::Input(), nullptr);
+  rig.Run(0.2f);
+  EXPECT_FALSE(pad(InputEventType::ControllerButtonDown, Platform::Input::ControllerButton::A));
+  EXPECT_FALSE(pad(InputEventType::ControllerButtonUp, Platform::Input::ControllerButton::A));
+  mouse(InputEventType::PointerDown, Vec2{5.0f, 5.0f});
+  mouse(InputEventType::PointerUp, Vec2{5.0f, 5.0f});
+  EXPECT_EQ(w->clicks, 2) << "the platform's pointer again";
+}
+
 TEST(PointerWindow, FollowsTheVirtualPointerAndStaysOnTop) {
   UiRig rig;
   CustomInput input(Vec2{960.0f, 270.0f});

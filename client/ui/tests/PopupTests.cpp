@@ -12,7 +12,9 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "core/text/Utf16.h"
+#include "meta/items/CurrencyDescriptions.h"
 #include "testing/app/MetaRig.h"
+#include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -286,4 +288,40 @@ TEST(Spinner, StaysItsMinimumTimeAfterTheLatestOpen) {
     }
     EXPECT_NEAR(goneAt, c.gone, step * 1.5f) << c.name;
   }
+}
+
+// The new-item and grade-up alerts: localized terms with the item's name,
+// its grade and its kind in their places, one OK button.
+TEST(Popups, NewItemAndGradeUpAlertsFillTheirPlaceholders) {
+  UiRig::Options o;
+  o.terms = {{"window/new_item_header", "New: {0}"},
+             {"window/new_item_text", "{0} ({1}) is yours, {0}!"},
+             {"window/new_grade_header", "{0} grew"},
+             {"window/new_grade_text", "{0} is now grade {1} ({2})"},
+             {"button/ok", "OK"},
+             {"currency/51", "Gems"},
+             {"item_type/currency", "Currency"}};
+  UiRig rig(o);
+  auto gems = MetaTesting::Described<Shared::CommonData::Yal::CurrencyItemDescription>(51);
+  Shared::CommonData::Yal::ItemBaseDescriptionAccess::SetTexts(*gems, "currency/51", std::string("currency/text"));
+  ASSERT_NE(BasePopupWindow::ShowNewItem(*gems), nullptr);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Text("AlertWindow/panel/title"), "New: Gems");
+  EXPECT_EQ(rig.Text("AlertWindow/panel/label"), "Gems (Currency) is yours, Gems!");
+  EXPECT_EQ(rig.Text("AlertWindow/panel/submit/caption"), "OK");
+  ASSERT_TRUE(rig.Tap("AlertWindow/panel/submit"));
+  rig.Run(0.3f);
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::AlertWindow));
+
+  // The item form takes its description and grade; without a description
+  // nothing opens.
+  struct Graded {
+    const Shared::CommonData::ItemBaseDescription* itemDescription;
+    int16_t Grade() const { return 3; }
+  };
+  EXPECT_EQ(BasePopupWindow::ShowCompleteGradeUp(Graded{nullptr}), nullptr);
+  ASSERT_NE(BasePopupWindow::ShowCompleteGradeUp(Graded{gems.get()}), nullptr);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Text("AlertWindow/panel/title"), "Gems grew");
+  EXPECT_EQ(rig.Text("AlertWindow/panel/label"), "Gems is now grade 3 (Currency)");
 }

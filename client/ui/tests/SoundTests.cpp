@@ -102,3 +102,32 @@ TEST(ArvSound, MusicCrossFadesAndTheLastWaitingRequestWins) {
   EXPECT_EQ(r.S().Music(1).clip, nullptr);
   EXPECT_EQ(r.mixer.Playing(), 1);
 }
+
+// The clips a preset may play, and a widget that plays its sound each time
+// its window shows (not when its element is hidden, not without a preset).
+TEST(ArvSound, ClipListsAndTheSoundOfAShowingWindow) {
+  SoundRig r;
+  ArvSoundSingleClip single;
+  single.clip = r.tone;
+  EXPECT_EQ(single.GetClipsRaw(), (std::vector<Clip>{r.tone}));
+  ArvSoundRandomClip random;
+  EXPECT_TRUE(random.GetClipsRaw().empty());
+  random.clips = {r.tone, r.other};
+  EXPECT_EQ(random.GetClipsRaw(), (std::vector<Clip>{r.tone, r.other}));
+
+  UIElement e("e");
+  ArvSoundOnEnable none(e);
+  none.OnWindowShow();
+  EXPECT_EQ(r.mixer.Playing(), 0);
+  ArvSoundOnEnable on(e);
+  on.onEnableSound = &single;
+  e.activeSelf = false;
+  on.OnWindowShow();
+  EXPECT_EQ(r.mixer.Playing(), 0);
+  e.activeSelf = true;
+  on.OnWindowShow();
+  EXPECT_EQ(r.mixer.Playing(), 1);
+  r.ui.Frame();
+  on.OnWindowShow();
+  EXPECT_EQ(r.mixer.Playing(), 2);
+}
