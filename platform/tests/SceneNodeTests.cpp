@@ -153,7 +153,9 @@ TEST(SceneNode, LookAtTurnsForwardToTheTargetWithUpKept) {
     EXPECT_NEAR(f.z, d.z / m, 1e-5f);
     const Vector3 up = n.rotation().Rotate(Vector3::up());
     EXPECT_NEAR(Vector3::Dot(up, f), 0.0f, 1e-5f) << "up stays square to forward";
-    if (std::fabs(d.y) < 1e-6f) EXPECT_GT(up.y, 0.99f) << "level targets keep the world's up";
+    if (std::fabs(d.y) < 1e-6f) {
+      EXPECT_GT(up.y, 0.99f) << "level targets keep the world's up";
+    }
   }
   SceneNode still("still");
   still.LookAt(Vector3(0, 0, 0));

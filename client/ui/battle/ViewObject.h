@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/ui/framework/MacroPool.h"
+#include "platform/scene/SceneDrawList.h"
 #include "platform/scene/SceneNode.h"
 
 namespace Client::Battle::View {
@@ -19,6 +20,21 @@ class ViewObject : public Client::UI::MacroPoolObject {
       : mOwned(std::make_unique<Platform::Scene::SceneNode>(std::move(name))), mNode(mOwned.get()) {}
   ViewObject(const ViewObject&) = delete;
   ViewObject& operator=(const ViewObject&) = delete;
+  // An object the component keeps takes its renderers with it; one in the
+  // scene is the scene's to tear down.
+  ~ViewObject() override {
+    if (mOwned != nullptr && mRenderers != nullptr) mRenderers->RemoveTree(*mOwned);
+  }
+
+  // Replaces the component's own object (while it keeps it) with an
+  // instance whose renderers are in `renderers`.
+  void AdoptSceneObject(std::unique_ptr<Platform::Scene::SceneNode> instance, Platform::Scene::SceneRenderers* renderers) {
+    if (mOwned == nullptr || instance == nullptr) return;
+    if (mRenderers != nullptr) mRenderers->RemoveTree(*mOwned);
+    mOwned = std::move(instance);
+    mNode = mOwned.get();
+    mRenderers = renderers;
+  }
 
   Platform::Scene::SceneNode& node() { return *mNode; }
   const Platform::Scene::SceneNode& node() const { return *mNode; }
@@ -40,6 +56,7 @@ class ViewObject : public Client::UI::MacroPoolObject {
  private:
   std::unique_ptr<Platform::Scene::SceneNode> mOwned;
   Platform::Scene::SceneNode* mNode;
+  Platform::Scene::SceneRenderers* mRenderers = nullptr;
 };
 
 }  // namespace Client::Battle::View
