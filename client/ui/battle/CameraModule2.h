@@ -161,6 +161,7 @@ class CameraModule2 {
   static CameraState State() { return sState; }
   static void SetState(CameraState state) { sState = state; }
 
+  const SceneNode* PlayerTransform() const { return controlledUnit; }
   void SetPlayerTransform(const SceneNode* unit);
   void SetInitialPosition(Vector3 pos);
   void MoveToPlayer(float duration);

@@ -103,6 +103,12 @@ void LogicGeometryMonoBehavior::FixedUpdate() {
   if (State == LifeState::Coma && RealNow() >= static_cast<double>(mDeathTime)) State = LifeState::ReadyToDie;
 }
 
+void LogicGeometryMonoBehavior::OnDrawGizmosBase(Platform::Scene::SceneGizmos& gizmos) const {
+  if (!enabled()) return;
+  gizmos.color = Platform::Render::Color::Rgb(255, 235, 4);
+  gizmos.DrawSphere(Vector3(Center.x, Center.y, 0.0f), 0.1f);
+}
+
 void LogicGeometryMonoBehavior::UpdateBaseGeometry(const B::ILogicGeometryUpdate& update) {
   Center = update.Center();
   Direction = update.Direction();

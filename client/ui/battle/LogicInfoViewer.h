@@ -18,6 +18,7 @@
 #include "client/ui/battle/ViewObject.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/scene/SceneGizmos.h"
 
 namespace Client::Battle::View {
 
@@ -63,6 +64,8 @@ class LogicGeometryMonoBehavior : public LogicInfoMonoBehavior {
 
   void ReadyToDie() override;
   void FixedUpdate() override;
+  // While enabled: a yellow sphere of radius 0.1 at the centre.
+  void OnDrawGizmosBase(Platform::Scene::SceneGizmos& gizmos) const;
   // Tells the record's shape by its type: false when this is another shape.
   virtual bool Init(const Shared::Battle::ILogicInfo& info) = 0;
   virtual bool UpdateLogic(const Shared::Battle::ILogicInfoUpdate& update) = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "client/ui/battle/GizmoUtils.h"
 #include "client/ui/battle/LogicInfoViewer.h"
 #include "platform/loop/EngineLoop.h"
 
@@ -259,4 +260,47 @@ TEST(LogicShapeView, DisconnectForgetsShapesWithoutReleasingThem) {
   EXPECT_TRUE(f.viewer->Shapes().empty());
   EXPECT_TRUE(s->InScene()) << "left where it was";
   EXPECT_EQ(f.viewer->ParentTransform().children().size(), 1u);
+}
+
+TEST(LogicShapeView, GizmoArrowsAndCentreSpheres) {
+  struct Case {
+    Platform::Engine::Vector3 target;
+    float size;
+    float headLength;  // the line's length clamped to [0.2, 2], times the size
+  } cases[] = {
+      {Platform::Engine::Vector3(1, 0, 0), 1.0f, 1.0f},
+      {Platform::Engine::Vector3(10, 0, 0), 0.5f, 1.0f},
+      {Platform::Engine::Vector3(0.1f, 0, 0), 1.0f, 0.2f},
+  };
+  for (const Case& c : cases) {
+    Platform::Scene::SceneGizmos gizmos;
+    GizmoUtils::DrawGizmoArrow(gizmos, Platform::Engine::Vector3(0, 0, 0), c.target,
+                               Platform::Render::Color::Rgb(0, 255, 0), 30.0f, c.size);
+    ASSERT_EQ(gizmos.Lines().size(), 3u);
+    EXPECT_EQ(gizmos.Lines()[0].to, c.target);
+    for (size_t i = 1; i < 3; ++i) {
+      const auto& head = gizmos.Lines()[i];
+      EXPECT_EQ(head.from, c.target);
+      EXPECT_EQ(head.color, Platform::Render::Color::Rgb(0, 255, 0));
+      // 30° off the line, back from the tip.
+      EXPECT_NEAR(head.to.x, c.target.x - c.headLength * std::cos(30.0f * 3.14159265f / 180.0f), 1e-4f);
+      EXPECT_NEAR(std::fabs(head.to.y), c.headLength * 0.5f, 1e-4f);
+    }
+    EXPECT_NEAR(gizmos.Lines()[1].to.y, -gizmos.Lines()[2].to.y, 1e-5f) << "one head line each side";
+  }
+  ShapeFixture f;
+  auto rect = f.Rect({0, 0}, {2, 0}, {2, 1}, {0, 1}, {1, 0.5f}, {1, 0});
+  f.viewer->AddLogicVisualizer(rect);
+  auto* s = f.Get<RectLogicMonoBehavior>(rect.Id());
+  Platform::Scene::SceneGizmos gizmos;
+  s->OnDrawGizmosBase(gizmos);
+  ASSERT_EQ(gizmos.Spheres().size(), 1u);
+  EXPECT_EQ(gizmos.Spheres()[0].center, (Platform::Engine::Vector3(1, 0.5f, 0)));
+  EXPECT_EQ(gizmos.Spheres()[0].radius, 0.1f);
+  f.viewer->RemoveLogicVisualizer(rect.Id());
+  f.loop.Frame(1.5);
+  f.viewer->Update();
+  gizmos.Clear();
+  s->OnDrawGizmosBase(gizmos);
+  EXPECT_TRUE(gizmos.Spheres().empty()) << "a released shape draws none";
 }
