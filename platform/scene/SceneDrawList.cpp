@@ -37,6 +37,24 @@ void SceneRenderers::RemoveAll(const SceneNode& node) {
 }
 
 namespace {
+void CollectSubtree(const SceneNode& node, std::vector<const SceneNode*>& out) {
+  out.push_back(&node);
+  for (const auto& child : node.children()) CollectSubtree(*child, out);
+}
+}  // namespace
+
+void SceneRenderers::RemoveTree(const SceneNode& root) {
+  // Only the tree's own nodes are looked at: entries of nodes elsewhere are
+  // compared by address, never followed.
+  std::vector<const SceneNode*> nodes;
+  CollectSubtree(root, nodes);
+  std::sort(nodes.begin(), nodes.end());
+  mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
+                                [&nodes](const Entry& e) { return std::binary_search(nodes.begin(), nodes.end(), e.node); }),
+                 mEntries.end());
+}
+
+namespace {
 uint8_t AddCapped(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min(255, int32_t{a} + int32_t{b})); }
 
 // The node's place in a walk of the whole tree: the path of sibling

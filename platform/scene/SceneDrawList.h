@@ -60,6 +60,8 @@ class SceneRenderers {
   SceneRenderer& Add(const SceneNode& node);
   // Every renderer of the node (and of nothing else).
   void RemoveAll(const SceneNode& node);
+  // Every renderer of the node and of the nodes below it.
+  void RemoveTree(const SceneNode& root);
   size_t Count() const { return mEntries.size(); }
   // Fills `out` (cleared first; its capacity kept) for one frame.
   void CollectDrawList(std::vector<DrawItem>& out) const;

@@ -1,6 +1,7 @@
 #include "platform/scene/SceneNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform::Scene {
 
@@ -141,6 +142,42 @@ Vector3 SceneNode::InverseTransformPoint(Vector3 world) const {
   const Vector3 unturned = Conjugate(localRotation).Rotate(moved);
   return Vector3(SafeDivide(unturned.x, localScale.x), SafeDivide(unturned.y, localScale.y),
                  SafeDivide(unturned.z, localScale.z));
+}
+
+namespace {
+Vector3 NormalizedOrZero(Vector3 v) {
+  const float m = v.Magnitude();
+  return m > 1e-6f ? Vector3(v.x / m, v.y / m, v.z / m) : Vector3();
+}
+}  // namespace
+
+void SceneNode::LookAt(Vector3 worldTarget, Vector3 worldUp) {
+  const Vector3 at = position();
+  const Vector3 f = NormalizedOrZero(Vector3(worldTarget.x - at.x, worldTarget.y - at.y, worldTarget.z - at.z));
+  if (f == Vector3()) return;
+  Vector3 r = NormalizedOrZero(Vector3::Cross(worldUp, f));
+  // Looking along the up direction: any right angle to it will do.
+  if (r == Vector3()) r = NormalizedOrZero(Vector3::Cross(Vector3::forward(), f));
+  if (r == Vector3()) r = NormalizedOrZero(Vector3::Cross(Vector3::right(), f));
+  const Vector3 u = Vector3::Cross(f, r);
+  // The rotation whose columns are r, u, f, as a quaternion.
+  const float m00 = r.x, m01 = u.x, m02 = f.x, m10 = r.y, m11 = u.y, m12 = f.y, m20 = r.z, m21 = u.z, m22 = f.z;
+  const float trace = m00 + m11 + m22;
+  Quaternion q;
+  if (trace > 0.0f) {
+    const float s = 0.5f / std::sqrt(trace + 1.0f);
+    q = Quaternion((m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s);
+  } else if (m00 > m11 && m00 > m22) {
+    const float s = 2.0f * std::sqrt(1.0f + m00 - m11 - m22);
+    q = Quaternion(0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s);
+  } else if (m11 > m22) {
+    const float s = 2.0f * std::sqrt(1.0f + m11 - m00 - m22);
+    q = Quaternion((m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s);
+  } else {
+    const float s = 2.0f * std::sqrt(1.0f + m22 - m00 - m11);
+    q = Quaternion((m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s);
+  }
+  SetRotation(q);
 }
 
 }  // namespace Platform::Scene

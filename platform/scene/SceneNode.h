@@ -65,6 +65,9 @@ class SceneNode final : public Engine::ISceneObject {
   void SetPosition(Vector3 world);
   Quaternion rotation() const;
   void SetRotation(Quaternion world);
+  // Turns the node so that its +z points at `worldTarget`, its +y as near
+  // `worldUp` as that allows (no change when the target is where it stands).
+  void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
   // The product of the scales up the chain (exact without rotations).
   Vector3 lossyScale() const;
   // A point of this node's space in world space, and back (a zero scale

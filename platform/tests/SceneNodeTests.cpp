@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/scene/SceneNode.h"
 
 using Platform::Scene::Quaternion;
@@ -128,4 +130,34 @@ TEST(SceneNode, WorldRotationComposesAndSetsBack) {
   a.SetRotation(Quaternion::Euler(0, 0, 180));
   ExpectNear(a.localRotation.Rotate(Vector3(1, 0, 0)), Quaternion::Euler(0, 0, 150).Rotate(Vector3(1, 0, 0)),
              "set back");
+}
+
+TEST(SceneNode, LookAtTurnsForwardToTheTargetWithUpKept) {
+  struct Case {
+    Vector3 from, target;
+  } cases[] = {
+      {Vector3(0, 0, 0), Vector3(1, 0, 0)},  {Vector3(2, 1, 0), Vector3(2, 1, 5)},
+      {Vector3(1, 1, 0), Vector3(-3, 4, 0)}, {Vector3(0, 0, 0), Vector3(0, 5, 0)},
+      {Vector3(0, 0, 0), Vector3(0, 0, -2)}, {Vector3(0, 0, 0), Vector3(-1, -1, 0)},
+  };
+  for (const Case& c : cases) {
+    SceneNode root("root");
+    SceneNode& n = root.AddChild("n");
+    n.localPosition = c.from;
+    n.LookAt(c.target);
+    Vector3 d(c.target.x - c.from.x, c.target.y - c.from.y, c.target.z - c.from.z);
+    const float m = d.Magnitude();
+    const Vector3 f = n.rotation().Rotate(Vector3::forward());
+    EXPECT_NEAR(f.x, d.x / m, 1e-5f);
+    EXPECT_NEAR(f.y, d.y / m, 1e-5f);
+    EXPECT_NEAR(f.z, d.z / m, 1e-5f);
+    const Vector3 up = n.rotation().Rotate(Vector3::up());
+    EXPECT_NEAR(Vector3::Dot(up, f), 0.0f, 1e-5f) << "up stays square to forward";
+    if (std::fabs(d.y) < 1e-6f) {
+      EXPECT_GT(up.y, 0.99f) << "level targets keep the world's up";
+    }
+  }
+  SceneNode still("still");
+  still.LookAt(Vector3(0, 0, 0));
+  EXPECT_EQ(still.rotation().w, 1.0f) << "no change when the target is where it stands";
 }

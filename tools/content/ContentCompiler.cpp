@@ -31,6 +31,8 @@
 #include "tools/content/MetaBindings.h"
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
+#include "tools/content/ViewTemplates.h"
+#include "client/ui/battle/ViewComponents.h"
 
 namespace Tools::Content {
 
@@ -137,6 +139,7 @@ class Compiler {
     Missions();
     Players();
     MetaDatabases();
+    ViewTemplateFile();
     return std::move(mOut);
   }
 
@@ -782,6 +785,13 @@ class Compiler {
                                                                                                           "StoreDb");
     MetaDatabase<Shared::CommonData::Yal::MailMessages::MailMessagesDataContainer,
                  Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions>("MailMessagesDb.xml", "MailMessagesDb");
+  }
+
+  void ViewTemplateFile() {
+    const std::vector<Platform::Scene::SceneTemplate> templates = ViewTemplates::Compile(mDir, mContext);
+    if (templates.empty()) return;
+    mOut.Files.emplace_back(std::string(Client::Battle::View::VIEW_TEMPLATES_PATH),
+                            Platform::Scene::SceneTemplateLibrary::Write(templates));
   }
 
   std::unique_ptr<PlayerHero> Hero(const SourceNode& node) {

@@ -13,6 +13,7 @@
 //   Assets/LogicResources/Runtime/Data/MissionsData.bytes           <- MissionsData.xml
 //   Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes          <- PlayerDataSet.xml
 //   each mission's PathToMapData                                    <- maps/<file name of the path>
+//   Assets/View/SceneTemplates.bytes                                <- view/*.xml (the view's templates)
 //   content.md5: the MD5 of each file above, checked by the loader
 //
 // The first fault stops the compile with "file:line: record: reason".

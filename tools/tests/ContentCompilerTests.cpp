@@ -270,7 +270,8 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/ItemsDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
-                                             "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes"}));
+                                             "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
+                                             "Assets/View/SceneTemplates.bytes"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.

@@ -1,0 +1,133 @@
+#include "client/ui/battle/ViewAssets.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "client/ui/battle/LogicInfoViewer.h"
+#include "client/ui/battle/ViewComponents.h"
+#include "log/Log.h"
+
+namespace Client::Battle::View {
+
+namespace {
+
+using Platform::Scene::SceneTemplate;
+
+float ViewNumber(const Platform::Scene::TemplateComponent& c, std::string_view key, float fallback) {
+  const std::string* text = c.Find(key);
+  if (text == nullptr) return fallback;
+  char* end = nullptr;
+  const float v = std::strtof(text->c_str(), &end);
+  return end != text->c_str() && std::isfinite(v) ? v : fallback;
+}
+
+// A pool of one template: every instance is the view class `T` on a copy of
+// the template's scene objects.
+template <class T>
+class ViewPoolTemplate final : public Client::UI::IMacroTemplate {
+ public:
+  ViewPoolTemplate(const SceneTemplate& t, Platform::Scene::SceneRenderers& renderers)
+      : mTemplate(&t), mRenderers(&renderers) {}
+  Client::UI::MacroPoolObject* Component() override { return &mPrototype; }
+  std::unique_ptr<Client::UI::MacroPoolObject> Clone() override {
+    auto made = std::make_unique<T>();
+    std::unique_ptr<Platform::Scene::SceneNode> instance = mTemplate->Instantiate(*mRenderers);
+    // Pooled instances wait unseen until they are placed.
+    instance->SetActive(false);
+    made->AdoptSceneObject(std::move(instance), mRenderers);
+    return made;
+  }
+
+ private:
+  const SceneTemplate* mTemplate;
+  Platform::Scene::SceneRenderers* mRenderers;
+  T mPrototype;
+};
+
+using PoolMaker = std::shared_ptr<Client::UI::IMacroTemplate> (*)(const SceneTemplate&,
+                                                                  Platform::Scene::SceneRenderers&);
+template <class T>
+std::shared_ptr<Client::UI::IMacroTemplate> MakeViewPool(const SceneTemplate& t, Platform::Scene::SceneRenderers& r) {
+  return std::make_shared<ViewPoolTemplate<T>>(t, r);
+}
+
+struct PooledKind {
+  std::string_view type;
+  PoolMaker make;
+};
+constexpr PooledKind POOLED_KINDS[] = {
+    {"RectLogicMonoBehavior", &MakeViewPool<RectLogicMonoBehavior>},
+    {"HollowRectLogicMonoBehavior", &MakeViewPool<HollowRectLogicMonoBehavior>},
+    {"CircleLogicMonoBehavior", &MakeViewPool<CircleLogicMonoBehavior>},
+    {"TorusLogicMonoBehavior", &MakeViewPool<TorusLogicMonoBehavior>},
+    {"CircleSectorLogicMonoBehavior", &MakeViewPool<CircleSectorLogicMonoBehavior>},
+    {"TorusSectorLogicMonoBehavior", &MakeViewPool<TorusSectorLogicMonoBehavior>},
+};
+
+}  // namespace
+
+bool ViewAssets::Load(const std::string& contentDir) {
+  const std::filesystem::path file = std::filesystem::path(contentDir) / std::string(VIEW_TEMPLATES_PATH);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Shared::Log::e("{0}: cannot be read", file.string());
+    return false;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Load(bytes.data(), bytes.size(), file.string());
+}
+
+bool ViewAssets::Load(const uint8_t* data, size_t size, const std::string& file) {
+  std::string error;
+  if (mLibrary.Read(data, size, error)) return true;
+  Shared::Log::e("{0}: {1}", file, error);
+  return false;
+}
+
+std::unique_ptr<CameraRigAsset> ViewAssets::LoadRig(std::string_view path) const {
+  const SceneTemplate* t = mLibrary.Find(path);
+  if (t == nullptr) return nullptr;
+  const Platform::Scene::TemplateComponent* rig = t->RootComponent("CameraRig");
+  if (rig == nullptr) return nullptr;
+  auto asset = std::make_unique<CameraRigAsset>();
+  SmartCameraSettings& s = asset->smartCameraSettings;
+  s.yOffset = ViewNumber(*rig, "yOffset", s.yOffset);
+  s.xOffset = ViewNumber(*rig, "xOffset", s.xOffset);
+  s.rectWidth = ViewNumber(*rig, "rectWidth", s.rectWidth);
+  s.rectHeight = ViewNumber(*rig, "rectHeight", s.rectHeight);
+  s.transitionTime = ViewNumber(*rig, "transitionTime", s.transitionTime);
+  s.cameraLerpCoeff = ViewNumber(*rig, "cameraLerpCoeff", s.cameraLerpCoeff);
+  s.UnitCullingWidth = ViewNumber(*rig, "UnitCullingWidth", s.UnitCullingWidth);
+  asset->screenWidth = ViewNumber(*rig, "screenWidth", asset->screenWidth);
+  asset->screenHeight = ViewNumber(*rig, "screenHeight", asset->screenHeight);
+  for (const Platform::Scene::TemplateComponent& c : t->root.components) {
+    if (c.type != "ShakePreset") continue;
+    SmartCameraShakeSettings::ShakePreset preset;
+    preset.priority = static_cast<int32_t>(ViewNumber(c, "priority", 0.0f));
+    preset.multiplier = ViewNumber(c, "multiplier", preset.multiplier);
+    preset.lenght = ViewNumber(c, "lenght", preset.lenght);
+    asset->shakeSettings.shakePattern.push_back(preset);
+  }
+  return asset;
+}
+
+std::shared_ptr<Client::UI::IMacroTemplate> ViewAssets::LoadPoolTemplate(const std::string& path) const {
+  const SceneTemplate* t = mLibrary.Find(path);
+  if (t == nullptr) return nullptr;
+  for (const Platform::Scene::TemplateComponent& c : t->root.components) {
+    for (const PooledKind& k : POOLED_KINDS) {
+      if (k.type == c.type) return k.make(*t, *mRenderers);
+    }
+  }
+  return nullptr;
+}
+
+void ViewAssets::Install(Client::UI::MacroPool& pool) const {
+  pool.loader.load = [this](const std::string& path) { return LoadPoolTemplate(path); };
+}
+
+}  // namespace Client::Battle::View
