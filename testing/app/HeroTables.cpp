@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
 #include "meta/items/RuneDescriptions.h"
@@ -46,6 +47,18 @@ void Steps(Yal::RecordList<T>& list, int32_t count) {
   for (int32_t i = 0; i < count; ++i) list.push_back(std::make_unique<T>());
 }
 
+std::unique_ptr<Yal::ItemLevel> Step(int32_t seconds, int16_t currency, int32_t count,
+                                    std::unique_ptr<Yal::Requirement> requirement = nullptr) {
+  auto step = std::make_unique<Yal::ItemLevel>();
+  step->Time = Shared::SystemTimeSpan::FromSeconds(seconds);
+  if (currency != 0) {
+    step->Price = std::make_unique<Yal::Price>();
+    step->Price->Add(currency, count);
+  }
+  if (requirement) step->Requirements.push_back(std::move(requirement));
+  return step;
+}
+
 }  // namespace
 
 std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
@@ -87,9 +100,26 @@ std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
   hero->Id = kHero;
   hero->GradesRpgParamTableDescId = kHeroGradesSet;
   hero->LevelsRpgParamTableDescId = kHeroLevelsSet;
-  Steps(hero->mGrades, 4);
-  Steps(hero->mLevels, 3);
+  hero->mGrades.push_back(Step(0, 0, 0));
+  hero->mGrades.push_back(Step(600, kHard, 10));
+  auto levelOne = std::make_unique<Yal::ItemLevelItemRequirement>();
+  levelOne->Operation = Yal::RequirementOperation::GreaterThanOrEqual;
+  levelOne->Level = 1;
+  hero->mGrades.push_back(Step(3600, kSoft, 50, std::move(levelOne)));
+  hero->mGrades.push_back(Step(7200, 0, 0));
+  hero->mLevels.push_back(Step(0, 0, 0));
+  hero->mLevels.push_back(Step(60, kSoft, 100));
+  auto gradeTwo = std::make_unique<Yal::ItemGradeItemRequirement>();
+  gradeTwo->Operation = Yal::RequirementOperation::GreaterThanOrEqual;
+  gradeTwo->Grade = 2;
+  hero->mLevels.push_back(Step(120, kSoft, 100, std::move(gradeTwo)));
   c->Items.push_back(std::move(hero));
+
+  for (int16_t id : {kSoft, kHard}) {
+    auto currency = std::make_unique<Yal::CurrencyItemDescription>();
+    currency->Id = id;
+    c->Items.push_back(std::move(currency));
+  }
 
   auto skin = std::make_unique<Yal::HeroSkinItemDescription>();
   skin->Id = kSkin;

@@ -17,8 +17,10 @@
 //   40 hero grades [100] [102] [103] [104] [105] [106]   41 hero levels [101]
 //   50 equipment levels [110 | 111] [112 | 113] [114]
 //   60 rune grade 0 [120 | 121] [122]                    61 rune grade 1 [130]
-// hero 1 (grades 40, levels 41, a grade table of 4 steps and a level table
-//   of 3), skin 72 (POWER +25, ARMOR +1, 9 +1), weapon 201 (type 1) and gear
+// hero 1 (grades 40, levels 41), its grade steps 0 to 3: free; 600 s for
+//   10 hard; 3600 s for 50 soft needing level 1 or more; 7200 s free; its
+//   level steps 0 to 2: free; 60 s for 100 soft; 120 s for 100 soft needing
+//   grade 2 or more; the currencies soft (13) and hard (51); skin 72 (POWER +25, ARMOR +1, 9 +1), weapon 201 (type 1) and gear
 //   302 to 306 (types 2 to 6), all on set 50, rune 401 (grades 60, 61).
 
 #include <cstdint>
@@ -31,6 +33,8 @@ namespace Testing::App {
 struct HeroTables {
   static constexpr int16_t kHero = 1;
   static constexpr int16_t kSkin = 72;
+  static constexpr int16_t kSoft = 13;
+  static constexpr int16_t kHard = 51;
   static constexpr int16_t kWeapon = 201;
   // Gear of type t is 300 + t, for t from 2 to 6.
   static constexpr int16_t kFirstGear = 302;
