@@ -61,6 +61,18 @@ std::unique_ptr<Yal::ItemLevel> Step(int32_t seconds, int16_t currency, int32_t 
 
 }  // namespace
 
+std::unique_ptr<Yal::HeroItemDescription> HeroTables::Hero(int16_t id, int16_t rarity, float order) {
+  auto hero = std::make_unique<Yal::HeroItemDescription>();
+  hero->Id = id;
+  hero->HeroRarityDescId = rarity;
+  hero->Order = order;
+  hero->GradesRpgParamTableDescId = kHeroGradesSet;
+  hero->LevelsRpgParamTableDescId = kHeroLevelsSet;
+  for (int32_t i = 0; i < 4; ++i) hero->mGrades.push_back(std::make_unique<Yal::ItemLevel>());
+  for (int32_t i = 0; i < 3; ++i) hero->mLevels.push_back(std::make_unique<Yal::ItemLevel>());
+  return hero;
+}
+
 std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
   auto c = std::make_unique<Yal::ItemsDataContainer>();
   Parameter(*c, 1, std::nullopt, 0);
@@ -96,8 +108,16 @@ std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
   Set(*c, kRuneSet, {{120, 121}, {122}});
   Set(*c, 61, {{130}});
 
+  for (uint8_t stars = 1; stars <= 3; ++stars) {
+    auto rarity = std::make_unique<Yal::HeroRarityDescription>();
+    rarity->Id = stars;
+    rarity->StarsCount = stars;
+    c->HeroRarities.push_back(std::move(rarity));
+  }
+
   auto hero = std::make_unique<Yal::HeroItemDescription>();
   hero->Id = kHero;
+  hero->HeroRarityDescId = 2;
   hero->GradesRpgParamTableDescId = kHeroGradesSet;
   hero->LevelsRpgParamTableDescId = kHeroLevelsSet;
   hero->mGrades.push_back(Step(0, 0, 0));
@@ -114,6 +134,7 @@ std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
   gradeTwo->Grade = 2;
   hero->mLevels.push_back(Step(120, kSoft, 100, std::move(gradeTwo)));
   c->Items.push_back(std::move(hero));
+  c->Items.push_back(Hero(2, 2, 1.0f));
 
   for (int16_t id : {kSoft, kHard}) {
     auto currency = std::make_unique<Yal::CurrencyItemDescription>();

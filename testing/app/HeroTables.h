@@ -21,12 +21,15 @@
 //   10 hard; 3600 s for 50 soft needing level 1 or more; 7200 s free; its
 //   level steps 0 to 2: free; 60 s for 100 soft; 120 s for 100 soft needing
 //   grade 2 or more; the currencies soft (13) and hard (51); skin 72 (POWER +25, ARMOR +1, 9 +1), weapon 201 (type 1) and gear
-//   302 to 306 (types 2 to 6), all on set 50, rune 401 (grades 60, 61).
+//   302 to 306 (types 2 to 6), all on set 50, rune 401 (grades 60, 61);
+//   rarities 1 to 3 of as many stars: hero 1 has 2 stars; hero 2 (2 stars,
+//   Order 1) shares its tables without prices.
 
 #include <cstdint>
 #include <memory>
 
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/items/HeroDescriptions.h"
 
 namespace Testing::App {
 
@@ -46,6 +49,8 @@ struct HeroTables {
   static constexpr int16_t kOrderParameter = 9;
 
   static std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> Container();
+  // A hero on hero 1's tables (steps without prices) of that rarity and Order.
+  static std::unique_ptr<Shared::CommonData::Yal::HeroItemDescription> Hero(int16_t id, int16_t rarity, float order);
 };
 
 }  // namespace Testing::App

@@ -84,6 +84,7 @@ Client::Collections::NanoPool<HeroRpgParametersProvider>& HeroRpgParametersProvi
 }
 
 void HeroRpgParametersProvider::Reset() {
+  Changed();
   if (itemWithCount == nullptr) return;
   View::Release(itemWithCount);
   itemWithCount = nullptr;
@@ -93,6 +94,11 @@ View& HeroRpgParametersProvider::FreshRoot() {
   Reset();
   itemWithCount = View::Retain();
   return itemWithCount->Reset();
+}
+
+View& HeroRpgParametersProvider::Root() {
+  Changed();
+  return itemWithCount != nullptr ? *itemWithCount : FreshRoot();
 }
 
 HeroRpgParametersProvider& HeroRpgParametersProvider::InitWithHeroItemDescription(
@@ -135,7 +141,7 @@ HeroRpgParametersProvider& HeroRpgParametersProvider::InitWithEquipmentItem(
 
 HeroRpgParametersProvider& HeroRpgParametersProvider::ChangeEquipment(
     const ItemWithCountNanoPoolObject& equipmentItemWithCount, int16_t equipmentTypeDescriptionId) {
-  View& root = itemWithCount != nullptr ? *itemWithCount : FreshRoot();
+  View& root = Root();
   for (View* child : root.subItems) {
     const Yal::EquipmentItemDescription* description = EquipmentOf(child);
     if (description != nullptr && description->EquipmentTypeDescId == equipmentTypeDescriptionId) {
@@ -166,7 +172,7 @@ HeroRpgParametersProvider& HeroRpgParametersProvider::ChangeEquipment(
 }
 
 HeroRpgParametersProvider& HeroRpgParametersProvider::ChangeSkin(const HeroSkinItemDescription* skinItemDescription) {
-  View& root = itemWithCount != nullptr ? *itemWithCount : FreshRoot();
+  View& root = Root();
   for (size_t i = 0; i < root.subItems.size(); ++i) {
     if (KindOf(root.subItems[i]) != Kind::HeroSkinId) continue;
     if (skinItemDescription != nullptr) {
@@ -186,7 +192,7 @@ HeroRpgParametersProvider& HeroRpgParametersProvider::ChangeSkin(const HeroSkinI
 }
 
 HeroRpgParametersProvider& HeroRpgParametersProvider::SetGradeAndLevel(int16_t grade, int16_t level) {
-  View& root = itemWithCount != nullptr ? *itemWithCount : FreshRoot();
+  View& root = Root();
   root.grade = grade;
   root.level = level;
   return *this;
@@ -194,81 +200,110 @@ HeroRpgParametersProvider& HeroRpgParametersProvider::SetGradeAndLevel(int16_t g
 
 // ---------------------------------------------------------------- sources
 
-float HeroRpgParametersProvider::GetHeroRpgParameter(int16_t rpgParameterDescriptionId) const {
-  if (KindOf(itemWithCount) != Kind::HeroId) return 0;
-  const auto* hero = dynamic_cast<const Yal::HeroItemDescription*>(itemWithCount->itemDescription);
-  if (hero == nullptr) return 0;
-  // The hero's own tables have no rolled alternatives.
-  return RpgParamExtensions::GetRpgParam(hero->GradesRpgParamTableDescId, rpgParameterDescriptionId,
-                                         itemWithCount->grade, nullptr) +
-         RpgParamExtensions::GetRpgParam(hero->LevelsRpgParamTableDescId, rpgParameterDescriptionId,
-                                         itemWithCount->level, nullptr);
+HeroRpgParametersProvider::Source HeroRpgParametersProvider::SumTables(int16_t rpgParamTableSetDescId, int32_t level,
+                                                                       const std::vector<int32_t>* rows) const {
+  Source source;
+  source.first = uint32_t(mValues.size());
+  source.end = source.first;
+  const Yal::RpgParamTableSetDescription* const* set = mSummed->RpgParamTableSetDescriptions.TryGet(rpgParamTableSetDescId);
+  if (set == nullptr || *set == nullptr) return source;
+  mScratch.Clear();
+  RpgParamExtensions::AccumulateRpgParams(**set, mScratch, level, rows);
+  for (const auto& [parameter, value] : mScratch) mValues.push_back(Value{parameter, value});
+  source.end = uint32_t(mValues.size());
+  return source;
 }
 
-float HeroRpgParametersProvider::GetSkinRpgParameter(int16_t rpgParameterDescriptionId) const {
-  if (itemWithCount == nullptr) return 0;
+void HeroRpgParametersProvider::Sum() const {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  mValues.clear();
+  mPieces.clear();
+  mRunes.clear();
+  mHeroGrades = Source{};
+  mHeroLevels = Source{};
+  mSkin = nullptr;
+  mSummed = db;
+  if (db == nullptr || itemWithCount == nullptr) return;
+  if (KindOf(itemWithCount) == Kind::HeroId) {
+    if (const auto* hero = dynamic_cast<const Yal::HeroItemDescription*>(itemWithCount->itemDescription)) {
+      // The hero's own tables have no rolled alternatives.
+      mHeroGrades = SumTables(hero->GradesRpgParamTableDescId, itemWithCount->grade, nullptr);
+      mHeroLevels = SumTables(hero->LevelsRpgParamTableDescId, itemWithCount->level, nullptr);
+    }
+  }
   for (const View* child : itemWithCount->subItems) {
-    if (KindOf(child) != Kind::HeroSkinId) continue;
-    const auto* skin = dynamic_cast<const Yal::HeroSkinItemDescription*>(child->itemDescription);
-    return skin != nullptr ? skin->GetRpgParamChange(rpgParameterDescriptionId) : 0.0f;
+    if (mSkin == nullptr && KindOf(child) == Kind::HeroSkinId) {
+      mSkin = dynamic_cast<const Yal::HeroSkinItemDescription*>(child->itemDescription);
+      continue;
+    }
+    if (!IsEquipment(child)) continue;
+    Piece piece;
+    if (const Yal::EquipmentItemDescription* description = EquipmentOf(child)) {
+      piece.piece = SumTables(description->LevelsRpgParamTableDescId, child->level, child->levelRpgParametersIndices);
+    }
+    piece.firstRune = uint32_t(mRunes.size());
+    for (const View* slot : child->subItems) {
+      if (KindOf(slot) != Kind::RuneId) continue;
+      const auto* rune = dynamic_cast<const Yal::RuneDescription*>(slot->itemDescription);
+      const Yal::RuneGradeDescription* grade = rune != nullptr ? rune->GetGrade(slot->grade) : nullptr;
+      // A rune without its grade counts and adds nothing.
+      mRunes.push_back(grade != nullptr
+                           ? SumTables(grade->RarityRpgParamTableDescId, slot->level, slot->gradeRpgParametersIndices)
+                           : Source{uint32_t(mValues.size()), uint32_t(mValues.size())});
+    }
+    piece.endRune = uint32_t(mRunes.size());
+    mPieces.push_back(piece);
+  }
+}
+
+bool HeroRpgParametersProvider::Ready() const {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return false;
+  if (mSummed != db) Sum();
+  return true;
+}
+
+float HeroRpgParametersProvider::Find(const std::vector<Value>& values, Source source, int16_t parameter) {
+  for (uint32_t i = source.first; i < source.end; ++i) {
+    if (values[i].parameter == parameter) return values[i].value;
   }
   return 0;
 }
 
-int32_t HeroRpgParametersProvider::GetEquipmentCount() const {
-  if (itemWithCount == nullptr) return 0;
-  int32_t count = 0;
-  for (const View* child : itemWithCount->subItems) {
-    if (IsEquipment(child)) ++count;
-  }
-  return count;
+float HeroRpgParametersProvider::GetHeroRpgParameter(int16_t rpgParameterDescriptionId) const {
+  if (!Ready()) return 0;
+  return Find(mValues, mHeroGrades, rpgParameterDescriptionId) + Find(mValues, mHeroLevels, rpgParameterDescriptionId);
 }
 
-const View* HeroRpgParametersProvider::EquipmentAt(int32_t equipmentIndex) const {
-  if (itemWithCount == nullptr || equipmentIndex < 0) return nullptr;
-  int32_t seen = 0;
-  for (const View* child : itemWithCount->subItems) {
-    if (!IsEquipment(child)) continue;
-    if (seen == equipmentIndex) return child;
-    ++seen;
-  }
-  return nullptr;
+float HeroRpgParametersProvider::GetSkinRpgParameter(int16_t rpgParameterDescriptionId) const {
+  if (!Ready() || mSkin == nullptr) return 0;
+  return mSkin->GetRpgParamChange(rpgParameterDescriptionId);
+}
+
+int32_t HeroRpgParametersProvider::GetEquipmentCount() const {
+  if (!Ready()) return 0;
+  return int32_t(mPieces.size());
 }
 
 float HeroRpgParametersProvider::GetEquipmentRpgParameter(int16_t rpgParameterDescriptionId,
                                                           int32_t equipmentIndex) const {
-  const View* piece = EquipmentAt(equipmentIndex);
-  const Yal::EquipmentItemDescription* description = EquipmentOf(piece);
-  if (description == nullptr) return 0;
-  return RpgParamExtensions::GetRpgParam(description->LevelsRpgParamTableDescId, rpgParameterDescriptionId,
-                                         piece->level, piece->levelRpgParametersIndices);
+  if (!Ready() || equipmentIndex < 0 || size_t(equipmentIndex) >= mPieces.size()) return 0;
+  return Find(mValues, mPieces[size_t(equipmentIndex)].piece, rpgParameterDescriptionId);
 }
 
 int32_t HeroRpgParametersProvider::GetRunesCount(int32_t equipmentIndex) const {
-  const View* piece = EquipmentAt(equipmentIndex);
-  if (piece == nullptr) return 0;
-  int32_t count = 0;
-  for (const View* slot : piece->subItems) {
-    if (KindOf(slot) == Kind::RuneId) ++count;
-  }
-  return count;
+  if (!Ready() || equipmentIndex < 0 || size_t(equipmentIndex) >= mPieces.size()) return 0;
+  const Piece& piece = mPieces[size_t(equipmentIndex)];
+  return int32_t(piece.endRune - piece.firstRune);
 }
 
 float HeroRpgParametersProvider::GetRuneRpgParameter(int16_t rpgParameterDescriptionId, int32_t equipmentIndex,
                                                      int32_t runeIndex) const {
-  const View* piece = EquipmentAt(equipmentIndex);
-  if (piece == nullptr || runeIndex < 0) return 0;
-  int32_t seen = 0;
-  for (const View* slot : piece->subItems) {
-    if (KindOf(slot) != Kind::RuneId) continue;
-    if (seen++ != runeIndex) continue;
-    const auto* rune = dynamic_cast<const Yal::RuneDescription*>(slot->itemDescription);
-    const Yal::RuneGradeDescription* grade = rune != nullptr ? rune->GetGrade(slot->grade) : nullptr;
-    if (grade == nullptr) return 0;
-    return RpgParamExtensions::GetRpgParam(grade->RarityRpgParamTableDescId, rpgParameterDescriptionId, slot->level,
-                                           slot->gradeRpgParametersIndices);
-  }
-  return 0;
+  if (!Ready() || equipmentIndex < 0 || size_t(equipmentIndex) >= mPieces.size() || runeIndex < 0) return 0;
+  const Piece& piece = mPieces[size_t(equipmentIndex)];
+  const uint32_t rune = piece.firstRune + uint32_t(runeIndex);
+  if (rune >= piece.endRune) return 0;
+  return Find(mValues, mRunes[rune], rpgParameterDescriptionId);
 }
 
 int16_t HeroRpgParametersProvider::GetAdditionalRpgParameter(int16_t rpgParameterDescriptionId) const {

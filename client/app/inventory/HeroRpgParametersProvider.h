@@ -18,6 +18,7 @@
 namespace Shared::CommonData::Yal {
 class HeroItemDescription;
 class HeroSkinItemDescription;
+class ItemsDescriptions;
 }  // namespace Shared::CommonData::Yal
 
 namespace ArvMeta {
@@ -59,6 +60,9 @@ class IHeroRpgParametersProviderExtensions {
 // root (hero description or none, grade, level) with a skin child and one
 // child per piece of equipment, whose children are its rune slots (null for
 // an empty slot). Retain it from Pool(), set it up, ask and release it.
+// The first total after a change sums every source's tables once per
+// parameter (the table sums of RpgParamExtensions) into flat lists that
+// later totals read, so one total costs a walk over a few floats.
 class HeroRpgParametersProvider final : public Client::Collections::NanoPoolObject, public IHeroRpgParametersProvider {
  public:
   using HeroItemDescription = Shared::CommonData::Yal::HeroItemDescription;
@@ -115,10 +119,41 @@ class HeroRpgParametersProvider final : public Client::Collections::NanoPoolObje
   static float Crop(int16_t rpgParameterDescriptionId, float value);
 
  private:
+  // One source's parameters: entries [first, end) of mValues.
+  struct Source {
+    uint32_t first = 0;
+    uint32_t end = 0;
+  };
+  struct Piece {
+    Source piece;
+    // Runes in slot order, empty slots left out: sources [firstRune, endRune).
+    uint32_t firstRune = 0;
+    uint32_t endRune = 0;
+  };
+  struct Value {
+    int16_t parameter = 0;
+    float value = 0;
+  };
+
   ItemWithCountNanoPoolObject& FreshRoot();
-  const ItemWithCountNanoPoolObject* EquipmentAt(int32_t equipmentIndex) const;
+  ItemWithCountNanoPoolObject& Root();
+  void Changed() { mSummed = nullptr; }
+  // The flat lists for the current views and database.
+  void Sum() const;
+  Source SumTables(int16_t rpgParamTableSetDescId, int32_t level, const std::vector<int32_t>* rows) const;
+  static float Find(const std::vector<Value>& values, Source source, int16_t parameter);
+  bool Ready() const;
 
   ItemWithCountNanoPoolObject* itemWithCount = nullptr;
+  // The database the lists were summed over; null when they must be redone.
+  mutable const Shared::CommonData::Yal::ItemsDescriptions* mSummed = nullptr;
+  mutable std::vector<Value> mValues;
+  mutable Source mHeroGrades;
+  mutable Source mHeroLevels;
+  mutable const HeroSkinItemDescription* mSkin = nullptr;
+  mutable std::vector<Piece> mPieces;
+  mutable std::vector<Source> mRunes;
+  mutable Shared::HashDictionary<int16_t, float> mScratch;
 };
 
 // Releases a retained provider at the end of a scope.
