@@ -14,14 +14,24 @@
 // inventory and totalled, the cache compared and replaced); the peer: the
 // flat sum for 100 heroes into a flat array.
 //
+// Resort200: the heroes screen's list of the 200 hero descriptions (the
+// tables' two heroes and 198 more on the same tables, 1 to 3 stars, Orders
+// 0 to 10), half of them owned, re-sorted from the same shuffled order.
+// Ours: HeroItemDescriptionComparer::Sort (owned, stars, cached power,
+// Order, id, looked up in the inventory and the database); the peer: the
+// same keys from flat arrays indexed by description id and std::sort.
+//
 // Warm calls of ours must not allocate.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "client/app/inventory/HeroItemsComparer.h"
 #include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "meta/models/EquipmentModels.h"
@@ -39,6 +49,10 @@ using Testing::App::HeroTables;
 namespace Yal = Shared::CommonData::Yal;
 
 constexpr int32_t kHeroes = 100;
+constexpr int16_t kFirstExtra = 500;
+constexpr int32_t kExtras = 198;
+
+int16_t DescOfHero(int32_t h) { return h == 0 ? HeroTables::kHero : int16_t(kFirstExtra + h - 1); }
 constexpr int16_t kPieceLevel = 3;
 constexpr int16_t kRuneLevel = 2;
 
@@ -46,7 +60,11 @@ struct World {
   Testing::App::MetaRig rig;
   bool ok = false;
   World() {
-    if (!rig.UseDatabase(HeroTables::Container())) return;
+    auto container = HeroTables::Container();
+    for (int32_t i = 0; i < kExtras; ++i) {
+      container->Items.push_back(HeroTables::Hero(int16_t(kFirstExtra + i), int16_t(1 + i % 3), float((i * 37) % 11)));
+    }
+    if (!rig.UseDatabase(std::move(container))) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     int32_t next = 1000;
     for (int32_t h = 0; h < kHeroes; ++h) {
@@ -73,7 +91,7 @@ struct World {
         worn.push_back(pieceId);
       }
       batch.push_back(ItemUpdateContainer::Update(std::make_unique<HeroItem>(
-          heroId, HeroTables::kHero, int16_t(0), int16_t(1), int16_t(2), worn, std::nullopt, 0, std::nullopt)));
+          heroId, DescOfHero(h), int16_t(0), int16_t(1), int16_t(2), worn, std::nullopt, 0, std::nullopt)));
     }
     rig.Inventory().OnItemsUpdated(batch);
     ok = rig.Inventory().Heroes.Count() == kHeroes && rig.Inventory().HeroItemIdToPower.Count() == kHeroes;
@@ -231,15 +249,105 @@ void PowerRefreshFlat(benchmark::State& state) {
   }
 }
 
+// --- the re-sort ---
+
+using Descriptions = std::vector<const Yal::HeroItemDescription*>;
+
+Descriptions Shuffled() {
+  Descriptions list;
+  for (const auto& [id, description] : TheWorld().rig.Data().ItemsDescriptions()->Heroes) list.push_back(description);
+  std::mt19937 random(7);
+  std::shuffle(list.begin(), list.end(), random);
+  return list;
+}
+
+struct PeerKey {
+  int16_t id = 0;
+  bool owned = false;
+  int32_t stars = 0;
+  float power = 0;
+  float order = 0;
+};
+
+struct PeerList {
+  std::vector<uint8_t> owned = std::vector<uint8_t>(1024, 0);
+  std::vector<float> power = std::vector<float>(1024, 0.0f);
+  std::vector<int32_t> stars = std::vector<int32_t>(1024, 0);
+  std::vector<float> order = std::vector<float>(1024, 0.0f);
+  std::vector<int16_t> shuffled;
+  std::vector<PeerKey> keys;
+
+  explicit PeerList(const Descriptions& from) {
+    const Yal::ItemsDescriptions& db = *TheWorld().rig.Data().ItemsDescriptions();
+    for (const Yal::HeroItemDescription* d : from) {
+      shuffled.push_back(d->Id);
+      stars[size_t(d->Id)] = (*db.HeroRarities.TryGet(d->HeroRarityDescId))->StarsCount;
+      order[size_t(d->Id)] = d->Order;
+    }
+    for (const auto& [id, hero] : TheWorld().rig.Inventory().Heroes) {
+      owned[size_t(hero->DescId)] = 1;
+      power[size_t(hero->DescId)] = *TheWorld().rig.Inventory().HeroItemIdToPower.TryGet(id);
+    }
+    keys.reserve(shuffled.size());
+  }
+  void Sort() {
+    keys.clear();
+    for (int16_t id : shuffled) {
+      keys.push_back(PeerKey{id, owned[size_t(id)] != 0, stars[size_t(id)], power[size_t(id)], order[size_t(id)]});
+    }
+    std::sort(keys.begin(), keys.end(), [](const PeerKey& a, const PeerKey& b) {
+      if (a.owned != b.owned) return a.owned;
+      if (a.stars != b.stars) return a.stars > b.stars;
+      if (a.owned && a.power != b.power) return a.power > b.power;
+      if (a.order != b.order) return a.order < b.order;
+      return a.id < b.id;
+    });
+  }
+};
+
+void Resort200Ours(benchmark::State& state) {
+  World& world = TheWorld();
+  if (!BenchSupport::Check(state, world.ok, "the hero tables did not load")) return;
+  const Descriptions shuffled = Shuffled();
+  Descriptions list = shuffled;
+  std::vector<HeroItemDescriptionComparer::Key> keys;
+  HeroItemDescriptionComparer::Sort(list, keys);
+  PeerList peer(shuffled);
+  peer.Sort();
+  bool same = list.size() == 200 && peer.keys.size() == 200;
+  for (size_t i = 0; same && i < list.size(); ++i) same = list[i]->Id == peer.keys[i].id;
+  if (!BenchSupport::Check(state, same, "both sides give the same order of 200 heroes")) return;
+  BenchSupport::AllocationCount allocations(state);
+  for (auto _ : state) {
+    std::copy(shuffled.begin(), shuffled.end(), list.begin());
+    HeroItemDescriptionComparer::Sort(list, keys);
+    benchmark::DoNotOptimize(list.data());
+  }
+}
+
+void Resort200Flat(benchmark::State& state) {
+  World& world = TheWorld();
+  if (!BenchSupport::Check(state, world.ok, "the hero tables did not load")) return;
+  PeerList peer(Shuffled());
+  BenchSupport::AllocationCount allocations(state);
+  for (auto _ : state) {
+    peer.Sort();
+    benchmark::DoNotOptimize(peer.keys.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(PowerTotalOurs)->Name("PowerTotal/ours");
 BENCHMARK(PowerTotalFlat)->Name("PowerTotal/flat");
 BENCHMARK(PowerRefreshOurs)->Name("PowerRefresh100/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(PowerRefreshFlat)->Name("PowerRefresh100/flat")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Resort200Ours)->Name("Resort200/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Resort200Flat)->Name("Resort200/flat")->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Hero parameter totals against flat arrays",
                                      {{"PowerTotal/ours", "PowerTotal/flat", 2.0},
-                                      {"PowerRefresh100/ours", "PowerRefresh100/flat", 2.0}});
+                                      {"PowerRefresh100/ours", "PowerRefresh100/flat", 2.0},
+                                      {"Resort200/ours", "Resort200/flat", 2.0}});
 }
