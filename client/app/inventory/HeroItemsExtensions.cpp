@@ -13,6 +13,7 @@
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PrefsRecords.h"
+#include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/RpgParameters.h"
 #include "client/app/inventory/RunesExtensions.h"
 #include "client/app/inventory/SubServices.h"
@@ -130,30 +131,29 @@ std::optional<std::vector<uint8_t>> HeroItemsExtensions::GetRunesData(const Inve
 float HeroItemsExtensions::GetRpgParameter(const Inventory::HeroItem& heroItem, int16_t rpgParameterDescriptionId,
                                            int32_t grade, int32_t level, const HeroSkinItemDescription* skinItemDescription,
                                            const ItemWithCountNanoPoolObject* weapon) {
-  RpgParameters::Set set;
-  RpgParameters::FillWithHeroItem(set, heroItem);
-  set.Grade = grade;
-  set.Level = level;
-  set.Skin = skinItemDescription;
-  if (weapon != nullptr) RpgParameters::ReplaceEquipment(set, kWeaponType, *weapon);
-  return RpgParameters::Total(set, rpgParameterDescriptionId);
+  HeroRpgParametersProviderHolder provider;
+  provider->InitWithHeroItem(heroItem).SetGradeAndLevel(int16_t(grade), int16_t(level)).ChangeSkin(skinItemDescription);
+  if (weapon != nullptr) provider->ChangeEquipment(*weapon, kWeaponType);
+  return IHeroRpgParametersProviderExtensions::GetRpgParameter(*provider, rpgParameterDescriptionId,
+                                                               IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
 }
 
 float HeroItemsExtensions::GetRpgParameter(const HeroItemDescription& heroItemDescription, int16_t rpgParamDescId,
                                            int32_t currentGrade, int32_t currentLevel,
                                            const HeroSkinItemDescription* skinItemDescription) {
-  RpgParameters::Set set;
-  set.Description = &heroItemDescription;
-  set.Grade = currentGrade;
-  set.Level = currentLevel;
-  set.Skin = skinItemDescription;
-  return RpgParameters::Total(set, rpgParamDescId);
+  HeroRpgParametersProviderHolder provider;
+  provider->InitWithHeroItemDescription(&heroItemDescription, int16_t(currentGrade), int16_t(currentLevel))
+      .ChangeSkin(skinItemDescription);
+  return IHeroRpgParametersProviderExtensions::GetRpgParameter(*provider, rpgParamDescId,
+                                                               IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
 }
 
 float HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(const Inventory::HeroItem& heroItem,
                                                                int16_t rpgParameterDescriptionId) {
-  return GetRpgParameter(heroItem, rpgParameterDescriptionId, heroItem.Grade(), heroItem.Level(),
-                         GetCurrentSkinItemDescription(heroItem), nullptr);
+  HeroRpgParametersProviderHolder provider;
+  provider->InitWithHeroItem(heroItem);
+  return IHeroRpgParametersProviderExtensions::GetRpgParameter(*provider, rpgParameterDescriptionId,
+                                                               IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
 }
 
 void HeroItemsExtensions::AccumulateRpgParams(const Inventory::HeroItem& heroItem,
@@ -161,12 +161,9 @@ void HeroItemsExtensions::AccumulateRpgParams(const Inventory::HeroItem& heroIte
   result.Clear();
   const Yal::ItemsDescriptions* db = RulesDatabase();
   if (db == nullptr) return;
-  RpgParameters::Set set;
-  RpgParameters::FillWithHeroItem(set, heroItem);
-  for (int16_t id : db->RpgParameterIds) {
-    const float total = RpgParameters::Total(set, id);
-    if (total > 0) result.Set(id, total);
-  }
+  HeroRpgParametersProviderHolder provider;
+  provider->InitWithHeroItem(heroItem);
+  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, db->RpgParameterIds, result);
 }
 
 float HeroItemsExtensions::GetCachedPower(const Inventory::HeroItem& heroItem) {

@@ -38,6 +38,14 @@ std::vector<const Inventory::RuneClientItem*>& ScratchRunes() {
   return runes;
 }
 
+// Where TryGetActiveRuneItem first met each perk, kept between calls so
+// that the power refresh takes no allocation per hero.
+std::vector<std::pair<int16_t, size_t>>& ScratchFirstSeen() {
+  static std::vector<std::pair<int16_t, size_t>> firstSeen;
+  firstSeen.clear();
+  return firstSeen;
+}
+
 }  // namespace
 
 void HeroItemsExtensions::GiveAllRunes(const Inventory::HeroItem* heroItem,
@@ -124,7 +132,7 @@ const Inventory::RuneClientItem* HeroItemsExtensions::TryGetActiveRuneItem(const
   };
   // Where each perk was first met: two perks of one priority keep their
   // runes together, in the order the perk grouping of the battle meets them.
-  std::vector<std::pair<int16_t, size_t>> firstSeen;
+  std::vector<std::pair<int16_t, size_t>>& firstSeen = ScratchFirstSeen();
   for (size_t i = 0; i < runes.size(); ++i) {
     const int16_t perk = PerkIdOf(*runes[i]);
     const bool known = std::any_of(firstSeen.begin(), firstSeen.end(), [perk](const auto& p) { return p.first == perk; });

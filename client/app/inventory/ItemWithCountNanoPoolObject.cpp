@@ -59,8 +59,11 @@ ItemWithCountNanoPoolObject& ItemWithCountNanoPoolObject::Init(const Shared::Com
 }
 
 void ItemWithCountNanoPoolObject::ClearSubItems() {
-  for (ItemWithCountNanoPoolObject* sub : subItems) {
-    if (sub != nullptr) Release(sub);
+  // Last first: the pool hands the views back in the order a tree of the
+  // same shape retains them, so each comes back to the role (and the room
+  // of its own list) it had, and a rebuilt tree allocates nothing.
+  for (size_t i = subItems.size(); i-- > 0;) {
+    if (subItems[i] != nullptr) Release(subItems[i]);
   }
   subItems.clear();
 }

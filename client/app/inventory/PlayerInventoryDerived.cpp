@@ -9,6 +9,7 @@
 #include "client/app/hooks/MetaScreens.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/RunesExtensions.h"
@@ -53,9 +54,13 @@ void PlayerInventory::UpdateHeroPower(const std::vector<UpdatedItem>& updatedIte
     }
   }
   if (!relevant) return;
+  // One provider for the whole walk: its views go back to the pool and come
+  // out again hero after hero, so a warm refresh allocates nothing.
+  HeroRpgParametersProviderHolder provider;
   for (const auto& [heroId, hero] : Heroes) {
     if (hero == nullptr) continue;
-    const float power = HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(*hero, Yal::RpgParam::POWER);
+    const float power = IHeroRpgParametersProviderExtensions::GetRpgParameter(
+        provider->InitWithHeroItem(*hero), Yal::RpgParam::POWER, IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
     if (float* known = HeroItemIdToPower.TryGet(heroId)) {
       if (!SamePower(*known, power)) Client::Hooks::MetaScreens().ShowPowerUp(*known, power);
       *known = power;
