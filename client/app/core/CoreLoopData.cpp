@@ -131,9 +131,9 @@ bool CoreLoopData::LoadMetaDatabases(const std::string& root) {
   return ok;
 }
 
-void CoreLoopData::TryStartMissionPvE(const MissionStartRequest& request) {
+void CoreLoopData::RequestMissionPvE(const MissionStartRequest& request) {
   if (!StartMissionPvE) {
-    Shared::Log::e("CoreLoopData.TryStartMissionPvE: no mission start for '{0}'", request.MissionId);
+    Shared::Log::e("CoreLoopData.RequestMissionPvE: no mission start for '{0}'", request.MissionId);
     return;
   }
   StartMissionPvE(request);

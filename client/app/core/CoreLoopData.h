@@ -187,7 +187,7 @@ class CoreLoopData {
   // The mission-start entry the lobby state sets; unset, a start is logged
   // and dropped.
   std::function<void(const MissionStartRequest&)> StartMissionPvE;
-  void TryStartMissionPvE(const MissionStartRequest& request);
+  void RequestMissionPvE(const MissionStartRequest& request);
 
   // FreezeBattle and the session counter reset; the inventory forgets its items.
   void Clear();

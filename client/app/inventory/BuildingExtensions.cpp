@@ -121,7 +121,7 @@ void OnArenaFightStartReply(const std::shared_ptr<ArenaFightStart>& fight, Share
       start.EnemyName = fight->EnemyName;
       start.MissionId = fight->MissionId;
       start.MissionPower = fight->MissionPower;
-      data->TryStartMissionPvE(start);
+      data->RequestMissionPvE(start);
       data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(Ids::GlobalMapWindow); });
       break;
     }

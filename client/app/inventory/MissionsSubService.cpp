@@ -445,7 +445,7 @@ void MissionsSubService::HalloweenStartMission(const Shared::ArvMeta::Items::Her
             start.HeroItemIds.push_back(heroId.SerializeTo());
             start.MissionId = missionUid;
             start.MissionPower = missionPower;
-            data->TryStartMissionPvE(start);
+            data->RequestMissionPvE(start);
             data->EnqueueLobbyStart([eventId] {
               const Client::CoreLoop::CoreLoopData* now = Client::CoreLoop::CoreLoopData::Current();
               const ArvMeta::PlayerInventory* inventory = now != nullptr ? now->PlayerInventory() : nullptr;

@@ -100,11 +100,6 @@ PlayerInventory::~PlayerInventory() {
   ReleasePerkLists();
 }
 
-void PlayerInventory::MarkSoftLaunchRewardInfoPopupAsSeen() {
-  ShowSoftLaunchRewardInfoPopup = false;
-  Platform::Prefs::Preferences().SetInt(SoftLaunchRewardPlayerPrefsKey, SoftLaunchRewardInfoPopupAlreadySeen);
-}
-
 bool PlayerInventory::UseOfflineMode() {
   return Client::YALGameConfig::Data().offlineMode && !Client::Network::MetaProtocol::IsConnected();
 }

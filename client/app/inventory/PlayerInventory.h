@@ -192,13 +192,6 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   // server double that hands the sample out.
   static std::vector<std::unique_ptr<Item>> BuildSampleItems(const ItemsDescriptions& db);
 
-  // --- the soft-launch compensation notice ---
-  // Set when the server reports a missed soft-launch reward on a device
-  // that has not confirmed the notice yet.
-  bool ShowSoftLaunchRewardInfoPopup = false;
-  bool GetShowSoftLaunchRewardInfoPopup() const { return ShowSoftLaunchRewardInfoPopup; }
-  void MarkSoftLaunchRewardInfoPopupAsSeen();
-
   // --- tables (the master table owns the objects) ---
   Shared::HashDictionary<ItemID, std::unique_ptr<Item>> Items;
   ById<HeroItem> Heroes;

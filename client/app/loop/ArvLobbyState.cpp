@@ -55,6 +55,24 @@ ArvLobbyState::ArvLobbyState(CoreLoopStateMachine* context) : CoreLoopBaseState(
     TryStartCheatBattleAsync(missionInfo, allyMaxHeroPower, allySummHeroPower, targetMissionPower,
                              std::move(allyPlayerHeroes), std::move(enemyPlayerHeroes));
   };
+  // The rules' starts (buildings, events) carry a plain request: the ids as
+  // numbers and the enemy team as the server recorded it.
+  data.StartMissionPvE = [this](const MissionStartRequest& request) {
+    std::vector<HeroItemId> ids;
+    ids.reserve(request.HeroItemIds.size());
+    for (int32_t id : request.HeroItemIds) ids.emplace_back(id);
+    PlayerHeroes enemies;
+    if (request.EnemyHeroes != nullptr) {
+      for (const auto& hero : *request.EnemyHeroes) {
+        if (hero == nullptr || hero->HeroDescId <= 0) continue;
+        enemies.push_back(std::make_unique<Common::PlayerHero>(
+            hero->HeroDescId, hero->SkinId.value_or(int16_t(0)), hero->HeroLevel, std::nullopt, std::nullopt, nullptr,
+            nullptr, -1.0f));
+      }
+    }
+    StartMissionPvE(&ids, request.HeroesHps, std::move(enemies), request.EnemyName, request.MissionId,
+                    request.MissionPower, nullptr);
+  };
   MenuTrackAction = [this] { PlayMenuTrack(); };
 }
 
@@ -62,6 +80,7 @@ ArvLobbyState::~ArvLobbyState() {
   if (CoreLoopData* data = CoreLoopData::Current()) {
     data->TryStartMissionPvE = nullptr;
     data->TryStartCheatBattleAsync = nullptr;
+    data->StartMissionPvE = nullptr;
   }
   // The machine goes with its states; its scene subscription with it.
   if (Client::Core::Director::Exists()) Client::Core::Director::Instance().GlobalScheduler().UnscheduleAllByTarget(this);

@@ -12,6 +12,9 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/app/text/StringBuilder.h"
 #include "log/Log.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/EquipmentModels.h"
+#include "meta/models/HeroModels.h"
 
 namespace Client::UI {
 
@@ -202,5 +205,118 @@ void UIMetaWindows::OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClient
                                        const Meta::Common::Yal::Rune::RuneClientItem*) {
   OpenById(WindowList::RunesMergeWindow);
 }
+
+void UIMetaWindows::OpenExclusive(int32_t windowId) { OpenById(windowId, true); }
+
+bool UIMetaWindows::IsWindowOpen(int32_t windowId) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  return m != nullptr && m->IsOpened(windowId);
+}
+
+bool UIMetaWindows::CloseWindow(int32_t windowId, bool forced) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr || !m->IsOpened(windowId)) return false;
+  m->Close(windowId, forced);
+  return true;
+}
+
+// The building's own windows read it from the inventory when they show.
+void UIMetaWindows::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem&) {
+  OpenById(windowId);
+}
+
+void UIMetaWindows::CloseArenaTicketDialog() { CloseWindow(WindowList::DialogWindow, true); }
+
+void UIMetaWindows::OpenNewHero(const Shared::ArvMeta::Items::HeroItem&) {
+  OpenById(Client::Hooks::MoreWindowIds::NewHeroWindow, true);
+}
+
+void UIMetaWindows::OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem&) {
+  OpenById(Client::Hooks::MoreWindowIds::NewWeaponWindow, true);
+}
+
+void UIMetaWindows::OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription&) {
+  OpenById(Client::Hooks::MoreWindowIds::NewShip, true);
+}
+
+void UIMetaWindows::OpenNewHeroSkin(int16_t) { OpenById(Client::Hooks::MoreWindowIds::NewHeroSkin, true); }
+
+void UIMetaWindows::OpenNewItem(const Client::Hooks::NewItemView& view) {
+  WhenClosed(OpenById(Client::Hooks::MoreWindowIds::NewItem), view.OnClose);
+}
+
+void UIMetaWindows::ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) {
+  if (hero.itemDescription != nullptr) BasePopupWindow::ShowCompleteGradeUp(*hero.itemDescription, hero.Grade());
+}
+
+void UIMetaWindows::ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) {
+  const auto* graded = dynamic_cast<const Shared::CommonData::Yal::IWithGrade*>(&item);
+  if (graded != nullptr && item.itemDescription != nullptr) {
+    BasePopupWindow::ShowCompleteGradeUp(*item.itemDescription, graded->Grade());
+  }
+}
+
+void UIMetaWindows::ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) {
+  if (item.itemDescription != nullptr) BasePopupWindow::ShowNewItem(*item.itemDescription);
+}
+
+void UIMetaWindows::SelectMetaEventByDescriptionId(int16_t) {
+  OpenById(Client::Hooks::MoreWindowIds::MetaEvents, true);
+}
+
+void UIMetaWindows::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID) {
+  OpenById(Client::Hooks::MoreWindowIds::MetaEvents, true);
+}
+
+void UIMetaWindows::OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>&) {
+  OpenById(Client::Hooks::MoreWindowIds::AccountLevelUpWindow);
+}
+
+void UIMetaWindows::OpenRewardsPopupWithButton(const std::string&, const std::string&,
+                                               const std::vector<Shared::ArvMeta::ItemIdWithCount>&,
+                                               std::function<void()> callback) {
+  WhenClosed(OpenById(WindowList::RewardsPopup), std::move(callback));
+}
+
+void UIMetaWindows::OpenRewardsPopupWithButton(
+    const std::string&, const std::string&, const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>&,
+    std::function<void()> callback) {
+  WhenClosed(OpenById(WindowList::RewardsPopup), std::move(callback));
+}
+
+void UIMetaWindows::ShowInputDialog(const Client::Hooks::InputDialogRequest& dialog) {
+  BasePopupWindow::ShowInputDialog(dialog.Title, dialog.Text, dialog.SubmitLabel, dialog.InputtedText, dialog.OnSubmit,
+                                   dialog.CharacterLimit);
+}
+
+void UIMetaWindows::OpenAggregatorNewSeason(int32_t) {
+  OpenById(Client::Hooks::MoreWindowIds::AggregatorNewSeason, true);
+}
+
+int32_t UIMetaWindows::OpenAlert(const Client::Hooks::DialogRequest& alert) {
+  ArvBaseWindow* window = BasePopupWindow::ShowAlert(alert.Title, alert.Text, alert.ConfirmCaption, alert.OnConfirm);
+  if (window == nullptr) return 0;
+  const int32_t handle = ++mLastAlertHandle;
+  mAlerts.emplace_back(handle, window);
+  // A closed alert's window goes back to its pool: forget it then.
+  WhenClosed(window, [this, handle] {
+    for (size_t i = 0; i < mAlerts.size(); ++i) {
+      if (mAlerts[i].first != handle) continue;
+      mAlerts.erase(mAlerts.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  });
+  return handle;
+}
+
+void UIMetaWindows::CloseAlert(int32_t handle) {
+  for (const auto& [h, window] : mAlerts) {
+    if (h != handle) continue;
+    if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(window, true);
+    return;
+  }
+}
+
+bool UIMetaWindows::HasWindowManager() { return ArvWindowManager::Instance() != nullptr; }
 
 }  // namespace Client::UI

@@ -91,10 +91,43 @@ class UIMetaWindows final : public Client::Hooks::IMetaWindows {
                           const Meta::Common::Yal::Rune::RuneClientItem* currentRune1,
                           const Meta::Common::Yal::Rune::RuneClientItem* currentRune2) override;
 
+  void OpenExclusive(int32_t windowId) override;
+  bool IsWindowOpen(int32_t windowId) override;
+  bool CloseWindow(int32_t windowId, bool forced) override;
+  void OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) override;
+  void CloseArenaTicketDialog() override;
+  void OpenNewHero(const Shared::ArvMeta::Items::HeroItem& hero) override;
+  void OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem& weapon) override;
+  void OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription& ship) override;
+  void OpenNewHeroSkin(int16_t skinDescriptionId) override;
+  void OpenNewItem(const Client::Hooks::NewItemView& view) override;
+  void ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) override;
+  void ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) override;
+  void ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) override;
+  void SelectMetaEventByDescriptionId(int16_t descriptionId) override;
+  void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) override;
+  void OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>& items) override;
+  void OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                  const std::vector<Shared::ArvMeta::ItemIdWithCount>& items,
+                                  std::function<void()> callback) override;
+  void OpenRewardsPopupWithButton(const std::string& title, const std::string& text,
+                                  const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>& dropItems,
+                                  std::function<void()> callback) override;
+  void ShowInputDialog(const Client::Hooks::InputDialogRequest& dialog) override;
+  void OpenAggregatorNewSeason(int32_t seasonNumber) override;
+  int32_t OpenAlert(const Client::Hooks::DialogRequest& alert) override;
+  void CloseAlert(int32_t handle) override;
+  bool HasWindowManager() override;
+
   // The one UIScreens::Install puts in.
   static UIMetaWindows& Instance();
   // Runs `done` once when `window` leaves the stack; at once when it is null.
   static void WhenClosed(ArvBaseWindow* window, std::function<void()> done);
+
+ private:
+  // Alerts opened through OpenAlert, by handle, until they close.
+  std::vector<std::pair<int32_t, ArvBaseWindow*>> mAlerts;
+  int32_t mLastAlertHandle = 0;
 };
 
 }  // namespace Client::UI
