@@ -22,6 +22,7 @@
 #include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/CoreLoopHost.h"
 #include "client/app/loop/LoadingState.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/resources/BuiltInResources.h"
@@ -89,6 +90,25 @@ class Landing final : public Client::CoreLoop::CoreLoopBaseState {
   std::string mName;
 };
 
+// A battle context as the battle states would take one.
+struct ContextProbe {
+  std::string Name;
+  std::string ToString() const { return "ContextProbe(" + Name + ")"; }
+};
+
+class BattleLoadingProbe final : public Client::CoreLoop::CoreLoopBaseState,
+                                 public Shared::IParametrizedState<ContextProbe> {
+ public:
+  BattleLoadingProbe(CoreLoopStateMachine* machine, std::vector<std::string>* journal)
+      : Client::CoreLoop::CoreLoopBaseState(machine), mJournal(journal) {}
+  void SetParameters(const ContextProbe& context) override { mName = context.Name; }
+  void Enter() override { mJournal->push_back("BattleLoading " + mName); }
+
+ private:
+  std::vector<std::string>* mJournal;
+  std::string mName;
+};
+
 // The host with the real Loading and lobby states and landing probes for
 // the rest; the meta rig's data root (with the inventory); every term as
 // "<term> {0}".
@@ -107,7 +127,11 @@ struct LoopRig {
     meta.App().Loop().AddBuildScene("startup");
     host = std::make_unique<Client::CoreLoop::CoreLoopHost>();
     std::vector<Client::CoreLoop::StateRegistration> rows;
-    for (CoreLoopState key : {CoreLoopState::Start, CoreLoopState::Authorization, CoreLoopState::BattleLoading}) {
+    rows.push_back({CoreLoopState::BattleLoading,
+                    [this](CoreLoopStateMachine& m) -> std::unique_ptr<Shared::IState<CoreLoopState>> {
+                      return std::make_unique<BattleLoadingProbe>(&m, &landed);
+                    }});
+    for (CoreLoopState key : {CoreLoopState::Start, CoreLoopState::Authorization}) {
       rows.push_back({key, [this, key](CoreLoopStateMachine& m) -> std::unique_ptr<Shared::IState<CoreLoopState>> {
                         return std::make_unique<Landing>(&m, &landed, std::string(Client::CoreLoop::ToString(key)));
                       }});
@@ -269,6 +293,11 @@ TEST(LoadingStateTests, OtherScenesAreReportedAndChangeNothing) {
 
 TEST(LobbyStateTests, EntryOnTheStartupSceneInitialisesAtOnceInOrder) {
   LoopRig r;
+  std::vector<std::string> ads;
+  Client::CoreLoop::StartUpServices services;
+  services.InitAds = [&](const std::string& player) { ads.push_back(player); };
+  Client::CoreLoop::SetStartUpServices(services);
+  r.meta.Data().PlayerData->PlayerInfo.PlayerID = 4321;
   int ran = 0;
   r.meta.Data().EnqueueLobbyStart([&] { ++ran; });
   r.meta.Data().CurrentSceneName = "startup";
@@ -277,6 +306,8 @@ TEST(LobbyStateTests, EntryOnTheStartupSceneInitialisesAtOnceInOrder) {
   EXPECT_TRUE(r.Lobby().IsInitialised());
   EXPECT_EQ(r.windows.Lines, (std::vector<std::string>{"open 47", "move 47 0", "open 30", "move 30 1", "close 6"}));
   EXPECT_EQ(ran, 1);
+  EXPECT_EQ(ads, (std::vector<std::string>{"4321"}));
+  Client::CoreLoop::SetStartUpServices({});
   EXPECT_FALSE(r.meta.Inventory().silent);
   EXPECT_TRUE(r.meta.Data().isLobbyLoadedOnce);
   // Offline (no meta connection): no tutorial sync; remote notifications register.
@@ -309,6 +340,7 @@ TEST(LobbyStateTests, OtherwiseItLoadsTheStartupSceneAndWaitsForIt) {
   EXPECT_TRUE(r.Lobby().IsInitialised());
   EXPECT_EQ(r.meta.Data().CurrentSceneName, "startup");
   // Another scene later is no lobby entry.
+  ASSERT_TRUE(r.Machine().GetState(CoreLoopState::ArvLobby) == r.Machine().CurrentState());
   r.windows.Lines.clear();
   r.meta.App().Loop().LoadScene("Loading", Platform::Loop::LoadSceneMode::Single);
   r.meta.App().Loop().LoadScene("startup", Platform::Loop::LoadSceneMode::Single);
@@ -440,6 +472,15 @@ TEST(LobbyStateTests, AsyncBattleStartCountsTheTriesAndSetsTheMobStrengthAndTheT
     EXPECT_EQ(start.TargetTopology->EventUnitId, attempt == 1 ? 77 : 0);
     EXPECT_EQ(start.TargetTopology->EventStrategyTemplateId, attempt == 1 ? 9001 : 0);
   }
+}
+
+TEST(LobbyStateTests, StartWithAContextSwitchesToBattleLoadingWithIt) {
+  LoopRig r;
+  r.meta.Data().CurrentSceneName = "startup";
+  r.Machine().SwitchState(CoreLoopState::ArvLobby);
+  r.Lobby().TryStartWithContext(ContextProbe{"replay"});
+  EXPECT_EQ(r.landed, (std::vector<std::string>{"BattleLoading replay"}));
+  EXPECT_EQ(r.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
 }
 
 TEST(LobbyStateTests, MissionStartWithoutHeroesOrAnUnknownMissionIsRefused) {
