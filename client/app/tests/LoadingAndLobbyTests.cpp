@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "client/app/director/Director.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/ArvLobbyState.h"
@@ -481,6 +483,72 @@ TEST(LobbyStateTests, StartWithAContextSwitchesToBattleLoadingWithIt) {
   r.Lobby().TryStartWithContext(ContextProbe{"replay"});
   EXPECT_EQ(r.landed, (std::vector<std::string>{"BattleLoading replay"}));
   EXPECT_EQ(r.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
+}
+
+// The sample inventory's heroes into a mission of a one-mission database:
+// each hero's items, health share and the powers the mob strength is made of
+// (the largest and the sum of the truncated powers).
+TEST(LobbyStateTests, MissionStartBuildsTheHeroesAndTheirPowersFromTheInventory) {
+  LoopRig r;
+  ASSERT_TRUE(r.meta.LoadSample());
+  r.meta.Inventory().CreateFakeData();
+  ContextsProbe contexts;
+  namespace Common = Shared::Battle::Common;
+  auto container = std::make_unique<Common::MissionsDataContainer>();
+  auto difficulty = std::make_unique<Common::MissionsDifficultyInfo>();
+  difficulty->Level = Common::DifficultyLevel::Easy;
+  auto chapter = std::make_unique<Common::ChapterInfo>();
+  chapter->Uid = "chapter.1";
+  auto missionInfo = std::make_unique<Common::MissionInfo>();
+  missionInfo->Uid = "mission.1";
+  missionInfo->Name = "first";
+  chapter->MissionsInfo.push_back(std::move(missionInfo));
+  difficulty->ChaptersInfoList.push_back(std::move(chapter));
+  container->Difficulties.push_back(std::move(difficulty));
+  auto missions = std::make_unique<Common::MissionsData>();
+  missions->InitInternal(std::move(container));
+  ASSERT_NE(missions->GetMission("mission.1"), nullptr);
+  r.meta.Data().SetMissionsData(std::move(missions));
+
+  std::vector<Shared::ArvMeta::Items::ItemID> ids;
+  int32_t expectedMax = 0;
+  int32_t expectedSum = 0;
+  for (const auto& [id, hero] : r.meta.Inventory().Heroes) {
+    ids.push_back(id);
+    Shared::HashDictionary<int16_t, float> params;
+    ArvMeta::HeroItemsExtensions::AccumulateRpgParams(*hero, params);
+    float power = 0;
+    if (params.TryGetValue(1, power)) {
+      expectedMax = std::max(expectedMax, static_cast<int32_t>(power));
+      expectedSum += static_cast<int32_t>(power);
+    }
+  }
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_GT(expectedSum, expectedMax) << "the sample heroes carry powers";
+  const std::vector<float> hps{0.5f};
+  r.Lobby().StartMissionPvE(&ids, &hps, {}, "Boss", "mission.1", 300, nullptr);
+  ASSERT_EQ(contexts.Starts.size(), 1u);
+  const auto& start = contexts.Starts[0];
+  EXPECT_EQ(start.MissionInfo->Uid, "mission.1");
+  const auto* allies = start.PlayersSet->GetPlayerRoleHeroes(
+      start.TargetTopology->FindPlayer(Common::ClientId(r.meta.Data().PlayerData->PlayerID())));
+  ASSERT_NE(allies, nullptr);
+  ASSERT_EQ(allies->Heroes().size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const auto& hero = *allies->Heroes()[i];
+    ArvMeta::Inventory::HeroItem* item = nullptr;
+    ASSERT_TRUE(r.meta.Inventory().Heroes.TryGetValue(ids[i], item));
+    EXPECT_EQ(hero.HeroId(), item->DescId);
+    ASSERT_NE(hero.PlayerItems, nullptr);
+    EXPECT_EQ(hero.PlayerItems->Hero->ItemId, item->DescId);
+    EXPECT_EQ(hero.PlayerItems->Special->ItemId, Common::PlayerItem::DEFAULT_SPECIAL_ITEM);
+    EXPECT_EQ(hero.HealthCoeff(), i == 0 ? 0.5f : 1.0f);
+  }
+  using Helper = Common::BalancePowerCoefficientHelper;
+  EXPECT_EQ(start.TargetTopology->GetMobHpCoef(),
+            Helper::GetCoefficient("mission.1", expectedMax, expectedSum, 300, Common::MissionType::BasePVE,
+                                   Common::MobStat::Health, 1));
+  EXPECT_EQ(r.meta.App().Prefs().GetInt("try_mission_first", 0), 1);
 }
 
 TEST(LobbyStateTests, MissionStartWithoutHeroesOrAnUnknownMissionIsRefused) {
