@@ -86,14 +86,17 @@ std::optional<fs::path> MakeTempFolder() {
 }
 
 // The account service double keeps its accounts in the data folder between
-// runs (as the real service would keep them), readable by the owner only.
-const char* const ACCOUNTS_FILE = "account-service-double.json";
+// runs, as the real service would keep them: in a credential store of its
+// own (owner-only file), apart from the client's.
+const char* const ACCOUNTS_FOLDER = "account-service-double";
+const char* const ACCOUNTS_ENTRY = "accounts";
 
-void LoadAccounts(Testing::App::AccountServiceDouble& service, const fs::path& file) {
-  std::error_code error;
-  if (!fs::exists(file, error)) return;
+void LoadAccounts(Testing::App::AccountServiceDouble& service, const fs::path& folder) {
+  Platform::Prefs::FileCredentialStore store(folder.string());
+  const std::optional<std::string> text = store.Read(ACCOUNTS_ENTRY);
+  if (!text) return;
   try {
-    const Platform::Json::Value root = Platform::Json::Parse(ReadText(file));
+    const Platform::Json::Value root = Platform::Json::Parse(*text);
     for (const auto& entry : root.at("accounts")) {
       Testing::App::AccountServiceDouble::Account account;
       account.PlayerId = entry.at("playerId").get<int64_t>();
@@ -102,24 +105,20 @@ void LoadAccounts(Testing::App::AccountServiceDouble& service, const fs::path& f
       service.RestoreAccount(account);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "client: the account double's store '%s' does not read (%s); it starts empty\n",
-                 file.string().c_str(), e.what());
+    std::fprintf(stderr, "client: the account double's store does not read (%s); it starts empty\n", e.what());
   }
 }
 
-void SaveAccounts(const Testing::App::AccountServiceDouble& service, const fs::path& file) {
+void SaveAccounts(const Testing::App::AccountServiceDouble& service, const fs::path& folder) {
   Platform::Json::Value accounts = Platform::Json::Value::array();
   for (const auto& account : service.Accounts()) {
     accounts.push_back({{"playerId", account.PlayerId},
                         {"accountKey", account.AccountKey},
                         {"socialIds", account.SocialIds}});
   }
-  std::error_code error;
-  fs::remove(file, error);
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
-    out << Platform::Json::Value{{"accounts", accounts}}.dump();
+  Platform::Prefs::FileCredentialStore store(folder.string());
+  if (!store.Write(ACCOUNTS_ENTRY, Platform::Json::Value{{"accounts", accounts}}.dump())) {
+    std::fprintf(stderr, "client: the account double's store was not written: %s\n", store.LastError().c_str());
   }
 }
 
@@ -193,7 +192,7 @@ int RunApp(const AppOptions& options) {
     Testing::App::MetaServerDouble* metaServer = meta.get();
     account->SetMeta(meta->ClientAddress(), [metaServer] { return metaServer->IssueKey(); });
     account->SetClientConfig("{}");
-    LoadAccounts(*account, data / ACCOUNTS_FILE);
+    LoadAccounts(*account, data / ACCOUNTS_FOLDER);
     authServer = account->BaseUrl();
   }
 
@@ -378,7 +377,7 @@ int RunApp(const AppOptions& options) {
   Platform::Prefs::SetPreferences(installed.PreviousPrefs);
   Platform::Loop::SetLoop(installed.PreviousLoop);
   if (meta) meta->Stop();
-  if (account && !temporary) SaveAccounts(*account, data / ACCOUNTS_FILE);
+  if (account && !temporary) SaveAccounts(*account, data / ACCOUNTS_FOLDER);
   if (exitCode == EXIT_DONE) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char text[64];

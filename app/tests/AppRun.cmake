@@ -5,8 +5,9 @@
 # inventory the meta double hands out), exits 0 and leaves nothing on
 # stdout but these lines; twice on one data folder the second run logs in
 # with the stored account and downloads nothing; --app --offline reaches the
-# lobby on the sample inventory without the account and meta servers; the
-# mode's options refuse the battle's.
+# lobby on the sample inventory without the account and meta servers; an
+# alert (a login the service refuses) fails the run; the mode's options
+# refuse the battle's.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
   message(FATAL_ERROR "AppRun.cmake needs CLIENT and WORK")
 endif()
@@ -59,6 +60,14 @@ if(NOT second_err MATCHES "client: 0 archive downloads")
 endif()
 if(NOT EXISTS "${WORK}/data/credentials")
   message(FATAL_ERROR "the data folder keeps no credentials")
+endif()
+
+# A service that has forgotten the stored account: the login's alert is
+# reported on stdout and fails the run.
+file(REMOVE_RECURSE "${WORK}/data/account-service-double")
+run_client(1 forgotten forgotten_err --app --data-dir "${WORK}/data")
+if(NOT forgotten MATCHES "\nalert: errors/[a-z_]+\n$" OR forgotten MATCHES "done:")
+  message(FATAL_ERROR "a forgotten account did not end in an alert:\n${forgotten}\n--- stderr:\n${forgotten_err}")
 endif()
 
 # Offline: the configuration and bundles host only; the sample inventory.

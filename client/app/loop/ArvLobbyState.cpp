@@ -139,6 +139,7 @@ void ArvLobbyState::Init() {
   if (!autoRun && (!LoopWindows().IsTutorialRunning() || config.skipTutorial.Value())) {
     Client::Hooks::MetricsService().RegisterForRemoteNotifications();
   }
+  if (TheStartUpServices().InitAds) TheStartUpServices().InitAds(std::to_string(_context->PlayerData().PlayerID()));
   ScreenSettings::Current().SleepTimeout = ScreenSettings::SystemSetting;
   _context->SendFirstMainMenuEnter();
   data.ProcessLobbyStartActions();

@@ -91,6 +91,13 @@ class ArvLobbyState final : public CoreLoopBaseState, public ICoreLoopState {
                                 PlayerHeroes enemyPlayerHeroes);
   void PlayMenuTrack();
 
+  // Any battle context (the lobby's, a replay's, the test tools'): the
+  // switch with parameters to BattleLoading, not forced.
+  template <class TBattleContext>
+  void TryStartWithContext(const TBattleContext& context) {
+    _context->SwitchStateWithParameters(CoreLoopState::BattleLoading, context, false);
+  }
+
   // The start counter's key of a mission.
   static std::string TryKey(const std::string& missionName) { return "try_mission_" + missionName; }
   bool IsInitialised() const { return mInitialised; }

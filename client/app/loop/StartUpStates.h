@@ -50,6 +50,9 @@ struct StartUpServices {
   std::function<void()> CreateEventSystem;
   // An automatic performance test run is active.
   std::function<bool()> IsAutoRun;
+  // IronSourceHelper.Init: the ad services for a player id in decimal text
+  // (the lobby calls it on every entry).
+  std::function<void(const std::string&)> InitAds;
 };
 StartUpServices& TheStartUpServices();
 void SetStartUpServices(StartUpServices services);

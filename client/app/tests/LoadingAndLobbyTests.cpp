@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,11 +18,13 @@
 #include "client/app/director/Director.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/CoreLoopHost.h"
 #include "client/app/loop/LoadingState.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/resources/BuiltInResources.h"
@@ -89,6 +92,25 @@ class Landing final : public Client::CoreLoop::CoreLoopBaseState {
   std::string mName;
 };
 
+// A battle context as the battle states would take one.
+struct ContextProbe {
+  std::string Name;
+  std::string ToString() const { return "ContextProbe(" + Name + ")"; }
+};
+
+class BattleLoadingProbe final : public Client::CoreLoop::CoreLoopBaseState,
+                                 public Shared::IParametrizedState<ContextProbe> {
+ public:
+  BattleLoadingProbe(CoreLoopStateMachine* machine, std::vector<std::string>* journal)
+      : Client::CoreLoop::CoreLoopBaseState(machine), mJournal(journal) {}
+  void SetParameters(const ContextProbe& context) override { mName = context.Name; }
+  void Enter() override { mJournal->push_back("BattleLoading " + mName); }
+
+ private:
+  std::vector<std::string>* mJournal;
+  std::string mName;
+};
+
 // The host with the real Loading and lobby states and landing probes for
 // the rest; the meta rig's data root (with the inventory); every term as
 // "<term> {0}".
@@ -107,7 +129,11 @@ struct LoopRig {
     meta.App().Loop().AddBuildScene("startup");
     host = std::make_unique<Client::CoreLoop::CoreLoopHost>();
     std::vector<Client::CoreLoop::StateRegistration> rows;
-    for (CoreLoopState key : {CoreLoopState::Start, CoreLoopState::Authorization, CoreLoopState::BattleLoading}) {
+    rows.push_back({CoreLoopState::BattleLoading,
+                    [this](CoreLoopStateMachine& m) -> std::unique_ptr<Shared::IState<CoreLoopState>> {
+                      return std::make_unique<BattleLoadingProbe>(&m, &landed);
+                    }});
+    for (CoreLoopState key : {CoreLoopState::Start, CoreLoopState::Authorization}) {
       rows.push_back({key, [this, key](CoreLoopStateMachine& m) -> std::unique_ptr<Shared::IState<CoreLoopState>> {
                         return std::make_unique<Landing>(&m, &landed, std::string(Client::CoreLoop::ToString(key)));
                       }});
@@ -269,6 +295,11 @@ TEST(LoadingStateTests, OtherScenesAreReportedAndChangeNothing) {
 
 TEST(LobbyStateTests, EntryOnTheStartupSceneInitialisesAtOnceInOrder) {
   LoopRig r;
+  std::vector<std::string> ads;
+  Client::CoreLoop::StartUpServices services;
+  services.InitAds = [&](const std::string& player) { ads.push_back(player); };
+  Client::CoreLoop::SetStartUpServices(services);
+  r.meta.Data().PlayerData->PlayerInfo.PlayerID = 4321;
   int ran = 0;
   r.meta.Data().EnqueueLobbyStart([&] { ++ran; });
   r.meta.Data().CurrentSceneName = "startup";
@@ -277,6 +308,8 @@ TEST(LobbyStateTests, EntryOnTheStartupSceneInitialisesAtOnceInOrder) {
   EXPECT_TRUE(r.Lobby().IsInitialised());
   EXPECT_EQ(r.windows.Lines, (std::vector<std::string>{"open 47", "move 47 0", "open 30", "move 30 1", "close 6"}));
   EXPECT_EQ(ran, 1);
+  EXPECT_EQ(ads, (std::vector<std::string>{"4321"}));
+  Client::CoreLoop::SetStartUpServices({});
   EXPECT_FALSE(r.meta.Inventory().silent);
   EXPECT_TRUE(r.meta.Data().isLobbyLoadedOnce);
   // Offline (no meta connection): no tutorial sync; remote notifications register.
@@ -309,6 +342,7 @@ TEST(LobbyStateTests, OtherwiseItLoadsTheStartupSceneAndWaitsForIt) {
   EXPECT_TRUE(r.Lobby().IsInitialised());
   EXPECT_EQ(r.meta.Data().CurrentSceneName, "startup");
   // Another scene later is no lobby entry.
+  ASSERT_TRUE(r.Machine().GetState(CoreLoopState::ArvLobby) == r.Machine().CurrentState());
   r.windows.Lines.clear();
   r.meta.App().Loop().LoadScene("Loading", Platform::Loop::LoadSceneMode::Single);
   r.meta.App().Loop().LoadScene("startup", Platform::Loop::LoadSceneMode::Single);
@@ -440,6 +474,81 @@ TEST(LobbyStateTests, AsyncBattleStartCountsTheTriesAndSetsTheMobStrengthAndTheT
     EXPECT_EQ(start.TargetTopology->EventUnitId, attempt == 1 ? 77 : 0);
     EXPECT_EQ(start.TargetTopology->EventStrategyTemplateId, attempt == 1 ? 9001 : 0);
   }
+}
+
+TEST(LobbyStateTests, StartWithAContextSwitchesToBattleLoadingWithIt) {
+  LoopRig r;
+  r.meta.Data().CurrentSceneName = "startup";
+  r.Machine().SwitchState(CoreLoopState::ArvLobby);
+  r.Lobby().TryStartWithContext(ContextProbe{"replay"});
+  EXPECT_EQ(r.landed, (std::vector<std::string>{"BattleLoading replay"}));
+  EXPECT_EQ(r.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
+}
+
+// The sample inventory's heroes into a mission of a one-mission database:
+// each hero's items, health share and the powers the mob strength is made of
+// (the largest and the sum of the truncated powers).
+TEST(LobbyStateTests, MissionStartBuildsTheHeroesAndTheirPowersFromTheInventory) {
+  LoopRig r;
+  ASSERT_TRUE(r.meta.LoadSample());
+  r.meta.Inventory().CreateFakeData();
+  ContextsProbe contexts;
+  namespace Common = Shared::Battle::Common;
+  auto container = std::make_unique<Common::MissionsDataContainer>();
+  auto difficulty = std::make_unique<Common::MissionsDifficultyInfo>();
+  difficulty->Level = Common::DifficultyLevel::Easy;
+  auto chapter = std::make_unique<Common::ChapterInfo>();
+  chapter->Uid = "chapter.1";
+  auto missionInfo = std::make_unique<Common::MissionInfo>();
+  missionInfo->Uid = "mission.1";
+  missionInfo->Name = "first";
+  chapter->MissionsInfo.push_back(std::move(missionInfo));
+  difficulty->ChaptersInfoList.push_back(std::move(chapter));
+  container->Difficulties.push_back(std::move(difficulty));
+  auto missions = std::make_unique<Common::MissionsData>();
+  missions->InitInternal(std::move(container));
+  ASSERT_NE(missions->GetMission("mission.1"), nullptr);
+  r.meta.Data().SetMissionsData(std::move(missions));
+
+  std::vector<Shared::ArvMeta::Items::ItemID> ids;
+  int32_t expectedMax = 0;
+  int32_t expectedSum = 0;
+  for (const auto& [id, hero] : r.meta.Inventory().Heroes) {
+    ids.push_back(id);
+    Shared::HashDictionary<int16_t, float> params;
+    ArvMeta::HeroItemsExtensions::AccumulateRpgParams(*hero, params);
+    float power = 0;
+    if (params.TryGetValue(1, power)) {
+      expectedMax = std::max(expectedMax, static_cast<int32_t>(power));
+      expectedSum += static_cast<int32_t>(power);
+    }
+  }
+  ASSERT_GE(ids.size(), 2u);
+  EXPECT_GT(expectedSum, expectedMax) << "the sample heroes carry powers";
+  const std::vector<float> hps{0.5f};
+  r.Lobby().StartMissionPvE(&ids, &hps, {}, "Boss", "mission.1", 300, nullptr);
+  ASSERT_EQ(contexts.Starts.size(), 1u);
+  const auto& start = contexts.Starts[0];
+  EXPECT_EQ(start.MissionInfo->Uid, "mission.1");
+  const auto* allies = start.PlayersSet->GetPlayerRoleHeroes(
+      start.TargetTopology->FindPlayer(Common::ClientId(r.meta.Data().PlayerData->PlayerID())));
+  ASSERT_NE(allies, nullptr);
+  ASSERT_EQ(allies->Heroes().size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const auto& hero = *allies->Heroes()[i];
+    ArvMeta::Inventory::HeroItem* item = nullptr;
+    ASSERT_TRUE(r.meta.Inventory().Heroes.TryGetValue(ids[i], item));
+    EXPECT_EQ(hero.HeroId(), item->DescId);
+    ASSERT_NE(hero.PlayerItems, nullptr);
+    EXPECT_EQ(hero.PlayerItems->Hero->ItemId, item->DescId);
+    EXPECT_EQ(hero.PlayerItems->Special->ItemId, Common::PlayerItem::DEFAULT_SPECIAL_ITEM);
+    EXPECT_EQ(hero.HealthCoeff(), i == 0 ? 0.5f : 1.0f);
+  }
+  using Helper = Common::BalancePowerCoefficientHelper;
+  EXPECT_EQ(start.TargetTopology->GetMobHpCoef(),
+            Helper::GetCoefficient("mission.1", expectedMax, expectedSum, 300, Common::MissionType::BasePVE,
+                                   Common::MobStat::Health, 1));
+  EXPECT_EQ(r.meta.App().Prefs().GetInt("try_mission_first", 0), 1);
 }
 
 TEST(LobbyStateTests, MissionStartWithoutHeroesOrAnUnknownMissionIsRefused) {
