@@ -6,42 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "client/app/director/Director.h"
 #include "client/ui/battle/LogicInfoViewer.h"
 #include "client/ui/battle/ViewAssets.h"
 #include "client/ui/battle/ViewComponents.h"
-#include "platform/loop/EngineLoop.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/view/ViewRig.h"
 
 using namespace Client::Battle::View;
 namespace fs = std::filesystem;
 
-namespace {
-struct AssetsFixture {
-  Platform::Loop::EngineLoop loop;
-  Platform::Loop::EngineLoop* previous = Platform::Loop::SetLoop(&loop);
-  // The renderer list outlives the pools whose instances draw into it.
-  Platform::Scene::SceneRenderers renderers;
-  ViewAssets assets{renderers};
-  Client::UI::MacroPool pool;
-  Platform::Scene::SceneNode scene{"Scene"};
-
-  AssetsFixture() {
-    Client::Core::Director::DestroyInstance();
-    Client::Core::Director::Instance();
-  }
-  ~AssetsFixture() {
-    Client::Core::Director::DestroyInstance();
-    Platform::Loop::SetLoop(previous);
-  }
-};
-}  // namespace
 
 TEST(ViewAssets, TheCompiledRigDrivesTheCamera) {
-  AssetsFixture f;
-  ASSERT_TRUE(f.assets.Load(CLIENT_CONTENT_DIR));
+  Testing::View::ViewRig f;
+  ASSERT_TRUE(f.loaded());
   CameraModule2::SetState(CameraModule2::CameraState::Init);
   CameraModule2 camera(Client::CameraSettings{}, nullptr, f.assets.RigLoader());
   ASSERT_TRUE(camera.HasRig());
@@ -56,9 +35,8 @@ TEST(ViewAssets, TheCompiledRigDrivesTheCamera) {
 }
 
 TEST(ViewAssets, ShapesComeFromTheirTemplatesAndDrawWhileShown) {
-  AssetsFixture f;
-  ASSERT_TRUE(f.assets.Load(CLIENT_CONTENT_DIR));
-  f.assets.Install(f.pool);
+  Testing::View::ViewRig f;
+  ASSERT_TRUE(f.loaded());
   LogicInfoViewer viewer(f.scene, f.pool);
   Shared::IDSourceImpl<Shared::Battle::ILogicInfo> ids(0, 1);
   Shared::Battle::CircleLogicGeometry circle(ids, Shared::Battle::LogicInfoId::Invalid);
@@ -68,18 +46,16 @@ TEST(ViewAssets, ShapesComeFromTheirTemplatesAndDrawWhileShown) {
   circle.SetDirection(Geom2d::Vector(1, 0));
   viewer.AddLogicVisualizer(circle);
   ASSERT_EQ(viewer.Shapes().size(), 1u);
-  std::vector<Platform::Scene::DrawItem> items;
-  f.renderers.CollectDrawList(items);
+  std::vector<Platform::Scene::DrawItem> items = f.DrawList();
   ASSERT_EQ(items.size(), 1u) << "the template's prototype draws nothing; the shown instance does";
   EXPECT_EQ(items[0].renderer->asset, "logic/circle");
   EXPECT_EQ(items[0].sortingOrder, 100);
   EXPECT_EQ(items[0].position, (Platform::Engine::Vector3(4, 2, 0)));
   EXPECT_EQ(items[0].color, Platform::Render::Color::Rgba(255, 255, 255, 64));
   viewer.RemoveLogicVisualizer(circle.Id());
-  f.loop.Frame(1.2);
+  f.Frame(1.2);
   viewer.Update();
-  f.renderers.CollectDrawList(items);
-  EXPECT_TRUE(items.empty()) << "released: out of the scene and hidden";
+  EXPECT_TRUE(f.DrawList().empty()) << "released: out of the scene and hidden";
   f.pool.Clear();
   EXPECT_EQ(f.renderers.Count(), 0u) << "pooled instances take their renderers with them";
 }
