@@ -146,7 +146,8 @@ for stage in "${stages[@]}"; do
         cmake --preset clang-asan >/dev/null
         cmake --build --preset clang-asan -j "$jobs" --target fuzz_all
       fi
-      # 12 s a target keeps the stage near a minute on 8 cores as targets grow.
+      # 12 s a target (a few slow ones a multiple, "// fuzz-time:") keeps the
+      # stage near two minutes on 8 cores as targets grow.
       FUZZ_SECONDS=${FUZZ_SECONDS:-12} FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} \
         FUZZ_PARALLEL=${FUZZ_PARALLEL:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
       end_stage
