@@ -85,6 +85,9 @@ constexpr const char* USAGE =
     "  --frame-ms N         with --session: the virtual time of one frame in\n"
     "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
     "                       at most one 50 ms logic tick\n"
+    "  --local-server       with --session: the trusted world on the local\n"
+    "                       battle server's logic thread instead of in process;\n"
+    "                       the same lines, no replay\n"
     APP_VIEW_USAGE
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
@@ -114,6 +117,7 @@ struct Arguments {
   std::optional<int64_t> clock;
   std::optional<std::string> replay;
   bool session = false;
+  bool localServer = false;
   std::optional<int32_t> frameMs;
   App::View::ViewOptions view;
   bool selftest = false;
@@ -208,6 +212,8 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.clock = seconds;
     } else if (arg == "--session") {
       args.session = true;
+    } else if (arg == "--local-server") {
+      args.localServer = true;
     } else if (arg == "--frame-ms") {
       int64_t ms = 0;
       if (!value(text) || !ParseInteger(text, 1, 1000, ms)) return Usage("--frame-ms needs whole milliseconds, 1 to 1000");
@@ -222,6 +228,8 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
   if (args.frameMs && !args.session) return Usage("--frame-ms goes with --session");
+  if (args.localServer && args.replay) return Usage("--local-server plays live; no --replay with it");
+  if (args.localServer && !args.session) return Usage("--local-server goes with --session");
   if (args.session && (args.view.Active() || args.selftest)) {
     return Usage("--session plays headless; no view or --selftest with it");
   }
@@ -379,6 +387,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     session.FrameMs = args.frameMs.value_or(50);
     session.Clock = options.Clock;
     session.OnProgress = options.OnProgress;
+    session.LocalServer = args.localServer;
     if (replay) {
       const std::string recorded = replay->ContentFingerprint();
       if (!recorded.empty() && !options.ContentFingerprint.empty() && recorded != options.ContentFingerprint) {
@@ -389,7 +398,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       // Its head's clock names the battle's time.
       session.Clock = Shared::UnixTime::UnixTimeToDateTime(replay->createdTime);
       session.Playback = replay.get();
-    } else {
+    } else if (!args.localServer) {
       const std::filesystem::path folder = args.replayDir ? std::filesystem::path(*args.replayDir) : build / "Replays";
       std::error_code error;
       std::filesystem::create_directories(folder, error);
