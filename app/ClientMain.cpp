@@ -86,6 +86,9 @@ constexpr const char* USAGE =
     "  --frame-ms N         with --session: the virtual time of one frame in\n"
     "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
     "                       at most one 50 ms logic tick\n"
+    "  --local-server       with --session: the trusted world on the local\n"
+    "                       battle server's logic thread instead of in process;\n"
+    "                       the same lines, no replay\n"
     APP_VIEW_USAGE
     "  --app                run the whole client headless instead: start-up,\n"
     "                       configuration, bundles, login and meta connection\n"
@@ -123,6 +126,7 @@ struct Arguments {
   std::optional<int64_t> clock;
   std::optional<std::string> replay;
   bool session = false;
+  bool localServer = false;
   std::optional<int32_t> frameMs;
   bool app = false;
   bool offline = false;
@@ -227,6 +231,8 @@ int Parse(int argc, char** argv, Arguments& args) {
     } else if (arg == "--data-dir") {
       if (!value(text) || text.empty()) return Usage("--data-dir needs a folder");
       args.dataDir = text;
+    } else if (arg == "--local-server") {
+      args.localServer = true;
     } else if (arg == "--frame-ms") {
       int64_t ms = 0;
       if (!value(text) || !ParseInteger(text, 1, 1000, ms)) return Usage("--frame-ms needs whole milliseconds, 1 to 1000");
@@ -245,6 +251,8 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
     return Usage("--app runs the client alone; no battle options with it");
   }
+  if (args.localServer && args.replay) return Usage("--local-server plays live; no --replay with it");
+  if (args.localServer && !args.session) return Usage("--local-server goes with --session");
   if (args.session && (args.view.Active() || args.selftest)) {
     return Usage("--session plays headless; no view or --selftest with it");
   }
@@ -402,6 +410,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     session.FrameMs = args.frameMs.value_or(50);
     session.Clock = options.Clock;
     session.OnProgress = options.OnProgress;
+    session.LocalServer = args.localServer;
     if (replay) {
       const std::string recorded = replay->ContentFingerprint();
       if (!recorded.empty() && !options.ContentFingerprint.empty() && recorded != options.ContentFingerprint) {
@@ -412,7 +421,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       // Its head's clock names the battle's time.
       session.Clock = Shared::UnixTime::UnixTimeToDateTime(replay->createdTime);
       session.Playback = replay.get();
-    } else {
+    } else if (!args.localServer) {
       const std::filesystem::path folder = args.replayDir ? std::filesystem::path(*args.replayDir) : build / "Replays";
       std::error_code error;
       std::filesystem::create_directories(folder, error);

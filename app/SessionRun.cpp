@@ -1,7 +1,10 @@
 #include "app/SessionRun.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "battle/common/tick/TrustedSideTransport.h"
+#include "client/battle/server/LocalBattleServerFactory.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
@@ -133,6 +138,35 @@ class MissionContext final : public CB::IBattleSessionContext {
   Mixed::AsyncNestServices mServices;
 };
 
+// In front of the local server's memory transport, on the logic thread:
+// each trusted tick's end is shown to `watch` with the world that made it.
+class TickWatchLayer final : public Common::TrustedSideTransportWrapped {
+ public:
+  using Watch = std::function<void(Trusted::TrustedLogic& world, int64_t nowMs, int64_t gameTimeMs)>;
+  TickWatchLayer(Common::ITrustedSideTransport& transport, Watch watch)
+      : TrustedSideTransportWrapped(transport), mWatch(std::move(watch)) {}
+
+  void PrepareForTick(Shared::Battle::IWorld& world) override {
+    mWorld = dynamic_cast<Trusted::TrustedLogic*>(&world);
+    TrustedSideTransportWrapped::PrepareForTick(world);
+  }
+  void SendTickData(Shared::ID<Common::LogicTick> tickId, Shared::TimeSpan tickSpan, Shared::Time gameTime) override {
+    if (mWorld != nullptr && mWatch) mWatch(*mWorld, tickSpan.End().MilliSeconds(), gameTime.MilliSeconds());
+    TrustedSideTransportWrapped::SendTickData(tickId, tickSpan, gameTime);
+  }
+
+ private:
+  Watch mWatch;
+  Trusted::TrustedLogic* mWorld = nullptr;
+};
+
+// The local server of the nest's battle, while there is one.
+Mixed::AsyncServerBattle* LocalServerOf(Mixed::AsyncPveBattleNest* nest) {
+  if (nest == nullptr) return nullptr;
+  auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(nest->ClientBattle());
+  return wrapper != nullptr ? dynamic_cast<Mixed::AsyncServerBattle*>(wrapper->Battle()) : nullptr;
+}
+
 // The trusted world of the nest's in-process battle, while there is one.
 Trusted::TrustedLogic* WorldOf(Mixed::AsyncPveBattleNest* nest) {
   if (nest == nullptr) return nullptr;
@@ -164,6 +198,21 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   nestServices.Flags.writeReplays = options.Playback == nullptr && !options.ReplayFolder.empty();
   nestServices.ReplayFolder = options.ReplayFolder;
   nestServices.CommitSHA = options.BuildText;
+  // With the local server the trusted ticks are watched on its logic
+  // thread; what the watch keeps is read here once that thread has ended.
+  std::function<void(Trusted::TrustedLogic&, int64_t, int64_t)> onServerTick;
+  std::unique_ptr<Mixed::LocalBattleServerFactory> servers;
+  if (options.LocalServer && options.Playback == nullptr) {
+    nestServices.Flags.multiThreadAsync = true;
+    nestServices.Flags.writeReplays = false;
+    servers = std::make_unique<Mixed::LocalBattleServerFactory>(
+        Mixed::SteadyLocalClock::Instance(),
+        [&onServerTick](Mixed::MemoryTransport& memory) -> std::shared_ptr<Common::ITrustedSideTransport> {
+          return std::make_shared<TickWatchLayer>(memory, onServerTick);
+        },
+        true);
+    nestServices.LocalServer = servers.get();
+  }
   MissionContext context(start, nestServices);
 
   Trusted::PveQuestStars stars;
@@ -215,17 +264,71 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
     }
     return true;
   };
-  context.OnFinished = [&] { observe(); };
+  std::atomic<int64_t> serverTime{0};
+  std::atomic<int64_t> serverGameTime{0};
+  int64_t serverWatched = 0;
+  onServerTick = [&](Trusted::TrustedLogic& world, int64_t now, int64_t game) {
+    Mixed::AsyncPveBattleNest* nest = context.Nest;
+    if (nest == nullptr || now == serverWatched) return;
+    serverWatched = now;
+    watch.Watch(world, nest->Topology(), now, nest->StatisticsTracker());
+    if (options.OnProgress && now % Trusted::PveHostOptions::PROGRESS_MS == 0) {
+      options.OnProgress(Trusted::PveUnitTracker::Progress(world, nest->Topology(), now));
+    }
+    serverGameTime.store(game);
+    serverTime.store(now);
+  };
+  // The local server's client world: whether this frame moved it.
+  int64_t clientTime = -1;
+  auto observeServer = [&] {
+    Mixed::AsyncPveBattleNest* nest = context.Nest;
+    if (nest == nullptr || nest->ClientBattle() == nullptr) return false;
+    const int64_t client = nest->ClientBattle()->Time().MilliSeconds();
+    const bool moved = client != clientTime;
+    clientTime = client;
+    const int64_t now = serverTime.load();
+    gameTime = serverGameTime.load();
+    if (now != lastTime) lastTime = now;
+    return moved;
+  };
+  context.OnFinished = [&] {
+    if (servers != nullptr) {
+      observeServer();
+    } else {
+      observe();
+    }
+  };
   // A frame runs at most one tick: the loop is bounded by the ticks the
   // limit holds times the frames a tick needs, and some frames of set-up.
   const int64_t framesPerTick = (TICK_MS + options.FrameMs - 1) / options.FrameMs;
   const int64_t maxFrames = (options.TimeLimitMs / TICK_MS + 2) * framesPerTick + 1000;
+  // Frames in which the local server's client world waits for the logic
+  // thread do not count; a logic thread that stops moving ends the run.
+  constexpr int32_t MAX_IDLE_FRAMES = 60000;
+  int32_t idleFrames = 0;
   for (int64_t i = 0; i < maxFrames && !exited; ++i) {
     machine.Update(frame);
-    if (!observe()) continue;
+    if (servers != nullptr) {
+      if (!observeServer()) {
+        if (++idleFrames > MAX_IDLE_FRAMES) break;
+        --i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      idleFrames = 0;
+    } else if (!observe()) {
+      continue;
+    }
     Mixed::AsyncPveBattleNest* nest = context.Nest;
+    if (nest == nullptr || nest->ClientBattle() == nullptr) continue;
     if (lastTime >= options.TimeLimitMs && machine.CurrentStateType() == CB::BattleStateType::Battle) {
-      // The battle as it stands when the limit comes.
+      // The battle as it stands when the limit comes; the logic thread
+      // ends first, so that its figures hold still.
+      if (Mixed::AsyncServerBattle* server = LocalServerOf(nest)) {
+        server->LogicManager().Stop(Shared::DeltaTime(Mixed::AsyncServerBattle::TerminateWaitTimeMs));
+        lastTime = serverTime.load();
+        gameTime = serverGameTime.load();
+      }
       timeUp = true;
       const Common::IStatisticsSummary* summary = nest->ClientBattle()->StatisticsSummary();
       if (summary != nullptr && nest->StatisticsTracker() != nullptr && nest->Description() != nullptr) {

@@ -34,6 +34,10 @@ struct SessionOptions {
   // A session replay to play back instead (its seed and heroes); not owned,
   // its records are consumed.
   Shared::Battle::Common::ReplayLog* Playback = nullptr;
+  // The trusted world on the local battle server's logic thread instead of
+  // in process (live battles only; it writes no replay). Its ticks are
+  // watched on that thread.
+  bool LocalServer = false;
 };
 
 // The build text a session replay's head starts with.

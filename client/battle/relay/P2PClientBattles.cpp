@@ -273,7 +273,7 @@ P2PBattleAsyncServer::P2PBattleAsyncServer(std::unique_ptr<Protocol::BattleDescr
   std::unique_ptr<Mixed::AsyncServerBattle> server = Mixed::AsyncServerBattle::Construct(
       mP2PSynchronizer.get(), std::move(script), role, *mBattleData, *mClientData, mBattleDesc->PlayersData(),
       services.InfoVisualizerProxy, mStatisticsTracker.get(), nullptr, seed, nullptr, services.FrameStatsProvider,
-      nullptr, clock, layer);
+      nullptr, clock, layer, true);
   mServer = server.get();
   transportInjector = &chain->Injector;
   mRelay = &chain->Relay;

@@ -108,6 +108,7 @@ class TrustedLogicSolo final : public Common::SharedLogic, public ISoloLogic {
     mSharedData = std::make_unique<Common::SharedData>(&battleScript->Topology(), mRandom.get(), mMovement.get(),
                                                        *mFactory);
     SharedLogic::Construct(mSharedData.get());
+    mSharedData->mActivateHeroStrategyLocked = parts.HeroKeepsItsBot;
     const Common::IMovement& movement = *mMovement;
     Shared::Log::d("MOVEMENT {0}", typeid(movement).name());
     mAi = Trusted::Ai::BuildStaticResources();
@@ -353,7 +354,7 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     Trusted::IBattleStatisticsTracker* statisticsTracker, Telemetry::Telemetries::TelemetryBattle* telemetry,
     int32_t seed, Common::ILogWriter* replayWriter, IFrameStatsProvider* frameStatsProvider,
     const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock,
-    const TrustedSideLayer& trustedSideLayer) {
+    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the local battle server needs its script and map");
   }
@@ -379,6 +380,7 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   parts.SelectedHeroes = selectedHeroes;
   parts.StatisticsTracker = statisticsTracker;
   parts.DateTimeProvider = &dates;
+  parts.HeroKeepsItsBot = heroKeepsItsBot;
   MemoryTransport* memory = battle->mTransport.get();
   // Made here, before the thread that uses it starts.
   std::shared_ptr<Common::ITrustedSideTransport> layer = trustedSideLayer ? trustedSideLayer(*memory) : nullptr;

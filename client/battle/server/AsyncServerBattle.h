@@ -242,8 +242,9 @@ struct TrustedSideParts {
   const Common::PlayerDataSet* SelectedHeroes = nullptr;
   Shared::Battle::Trusted::IBattleStatisticsTracker* StatisticsTracker = nullptr;
   const Shared::IDateTimeProvider* DateTimeProvider = nullptr;
-  // The player's hero keeps its bot until the player's input steers it.
-  bool HeroKeepsItsBot = true;
+  // The player's hero keeps its bot (as in the in-process battle) instead
+  // of waiting for the player's input.
+  bool HeroKeepsItsBot = false;
 };
 
 class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
@@ -277,7 +278,8 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
       Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
       Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed, Common::ILogWriter* replayWriter,
       IFrameStatsProvider* frameStatsProvider, const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
-      const ILocalClock& clock = SteadyLocalClock::Instance(), const TrustedSideLayer& trustedSideLayer = nullptr);
+      const ILocalClock& clock = SteadyLocalClock::Instance(), const TrustedSideLayer& trustedSideLayer = nullptr,
+      bool heroKeepsItsBot = false);
 
   // The replay variant: the recorded commands feed a trusted world stepped
   // on the main thread inside VisualTick. The log outlives the battle.

@@ -11,8 +11,14 @@ namespace Mixed {
 
 class LocalBattleServerFactory final : public ILocalBattleServerFactory {
  public:
-  // `clock` paces the logic thread; it outlives every battle built.
-  explicit LocalBattleServerFactory(const ILocalClock& clock = SteadyLocalClock::Instance()) : mClock(clock) {}
+  // `clock` paces the logic thread; it outlives every battle built. Each
+  // battle's trusted world sends through `trustedSideLayer` when one is
+  // given (a watcher of its ticks on the logic thread, say); with
+  // `heroKeepsItsBot` the player's hero plays as in the in-process battle.
+  explicit LocalBattleServerFactory(const ILocalClock& clock = SteadyLocalClock::Instance(),
+                                    AsyncServerBattle::TrustedSideLayer trustedSideLayer = nullptr,
+                                    bool heroKeepsItsBot = false)
+      : mClock(clock), mTrustedSideLayer(std::move(trustedSideLayer)), mHeroKeepsItsBot(heroKeepsItsBot) {}
 
   std::unique_ptr<Shared::Battle::IClientBattle> Construct(
       std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, Common::PlayerRole role,
@@ -25,7 +31,8 @@ class LocalBattleServerFactory final : public ILocalBattleServerFactory {
     ++mBuilt;
     return AsyncServerBattle::Construct(nullptr, std::move(battleScript), role, battleData, syncClientData,
                                         selectedHeroes, lipProxy, statisticsTracker, telemetry, seed, nullptr,
-                                        frameStatsProvider, dateTimeProvider, mClock);
+                                        frameStatsProvider, dateTimeProvider, mClock, mTrustedSideLayer,
+                                        mHeroKeepsItsBot);
   }
 
   // Battles built so far.
@@ -33,6 +40,8 @@ class LocalBattleServerFactory final : public ILocalBattleServerFactory {
 
  private:
   const ILocalClock& mClock;
+  AsyncServerBattle::TrustedSideLayer mTrustedSideLayer;
+  bool mHeroKeepsItsBot;
   int32_t mBuilt = 0;
 };
 

@@ -26,14 +26,8 @@ BattleAssets::BattleAssets(const Common::Descriptions& descriptions,
                            const Common::ResourceFactory& resources)
     : mDescriptions(descriptions), mItems(itemDescs), mResources(resources), mNames(resources.GetResourceNames()) {}
 
-std::vector<std::string> BattleAssets::GetAssetsToCache(const Common::Descriptions& descriptions,
-                                                        const Common::IMapData& mapData,
-                                                        const Shared::CommonData::Yal::ItemsDescriptions* itemDescs,
-                                                        const Context* context,
-                                                        const Common::ResourceFactory& resources) {
-  BattleAssets walk(descriptions, itemDescs, resources);
-  // The God's scenario casts.
-  const Common::UnitDescription* supervisor = descriptions.GetSupervisor();
+void BattleAssets::CacheGodAbilityes(const Common::IMapData& mapData) {
+  const Common::UnitDescription* supervisor = mDescriptions.GetSupervisor();
   const std::optional<std::vector<int32_t>> castSlots = GetCastAbilities(mapData);
   if (supervisor != nullptr && castSlots && supervisor->Abilities() != nullptr) {
     for (const auto& slot : supervisor->Abilities()->Slots) {
@@ -42,10 +36,19 @@ std::vector<std::string> BattleAssets::GetAssetsToCache(const Common::Descriptio
       for (const int32_t type : *castSlots) cast = cast || type == slot->SlotTypeId;
       if (!cast) continue;
       for (const auto& item : slot->SlotItems) {
-        if (item != nullptr) walk.CacheAbility(item->AbilityId);
+        if (item != nullptr) CacheAbility(item->AbilityId);
       }
     }
   }
+}
+
+std::vector<std::string> BattleAssets::GetAssetsToCache(const Common::Descriptions& descriptions,
+                                                        const Common::IMapData& mapData,
+                                                        const Shared::CommonData::Yal::ItemsDescriptions* itemDescs,
+                                                        const Context* context,
+                                                        const Common::ResourceFactory& resources) {
+  BattleAssets walk(descriptions, itemDescs, resources);
+  walk.CacheGodAbilityes(mapData);
   // The map's own units; heroes and event units come from the battle.
   for (const auto& point : mapData.SpawnPoints()) {
     if (point == nullptr || point->SpawnPointType == Common::SpawnPointType::Hero ||

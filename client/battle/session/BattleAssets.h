@@ -48,6 +48,8 @@ class BattleAssets {
   BattleAssets(const Shared::Battle::Common::Descriptions& descriptions,
                const Shared::CommonData::Yal::ItemsDescriptions* itemDescs,
                const Shared::Battle::Common::ResourceFactory& resources);
+  // The abilities of the supervisor's slots the map's scenario casts.
+  void CacheGodAbilityes(const Common::IMapData& mapData);
   void CacheUnit(int16_t descriptionId, int16_t skinId);
   void CacheAbility(int32_t abilityId);
   void ProcessHeroWeapon(int16_t weaponId);

@@ -1034,6 +1034,25 @@ TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
       EXPECT_EQ(client->Dashboard.Sets["OutPacketsSpeed"], 3);
       EXPECT_GT(battle.Relay.FramesFrom(client->Role), 0) << "the client's frames reached the relay";
     }
+    if (!multiThreadAsync) {
+      // The in-process battle ticks whole 50 ms ticks of what accumulates,
+      // however much that is: 30 ms wait, 30 + 130 ms make three ticks and
+      // keep 10 ms, a 2 s stall makes forty more.
+      auto& async = dynamic_cast<P2PBattleAsync&>(*battle.Clients[0]->Started);
+      ASSERT_EQ(async.AccumulatedTickLength(), DeltaTime::Zero());
+      const Shared::Time before = async.InProcessBattle().Time();
+      struct Step {
+        int32_t FrameMs;
+        int32_t TicksAfter;
+        int32_t KeptMs;
+      };
+      for (const Step& step : {Step{30, 0, 30}, Step{130, 3, 10}, Step{2000, 43, 10}}) {
+        SCOPED_TRACE(step.FrameMs);
+        async.Tick(DeltaTime(step.FrameMs));
+        EXPECT_EQ(async.InProcessBattle().Time(), before + DeltaTime(50 * step.TicksAfter));
+        EXPECT_EQ(async.AccumulatedTickLength(), DeltaTime(step.KeptMs));
+      }
+    }
     battle.God->Host->ForceComplete();
     ASSERT_TRUE(battle.FramesUntil([&] {
       return battle.AllClients([](ClientPeer& c) { return c.StateType() == CB::BattleStateType::BattleFinished; });
