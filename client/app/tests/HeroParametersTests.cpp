@@ -334,11 +334,11 @@ TEST_F(HeroParameters, ProvidersAndTheirViewsGoBackToThePools) {
     EXPECT_EQ(provider->GetSkinRpgParameter(kPower), 25.0f);
   };
   use();
-  const size_t views = View::Pool().CreatedCount();
+  const size_t created = View::Pool().CreatedCount();
   const size_t providers = HeroRpgParametersProvider::Pool().CreatedCount();
   const size_t idle = View::Pool().IdleCount();
   use();
-  EXPECT_EQ(View::Pool().CreatedCount(), views) << "a root and a skin, reused";
+  EXPECT_EQ(View::Pool().CreatedCount(), created) << "a root and a skin, reused";
   EXPECT_EQ(HeroRpgParametersProvider::Pool().CreatedCount(), providers);
   EXPECT_EQ(View::Pool().IdleCount(), idle) << "every view back";
 }
