@@ -562,6 +562,11 @@ WindowLayouts::SpriteShape ReadSprite(Shared::Storage::StorageFolder& f) {
   }
   if (shape == "Ring" && !(thickness > 0.0f)) throw BadValue("a ring needs a thickness");
   WindowLayouts::SpriteShape s;
+  using K = WindowLayouts::SpriteShape::Kind;
+  s.kind = shape == "Rect" ? K::Rect : (shape == "Circle" ? K::Circle : K::Ring);
+  s.color = color;
+  s.segments = segments;
+  s.thickness = thickness;
   s.width = static_cast<int32_t>(size.x);
   s.height = static_cast<int32_t>(size.y);
   s.rgba.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4, 0);
