@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "client/app/inventory/ItemsExtensions.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/PointerProxies.h"
 #include "client/ui/framework/Popups.h"
@@ -43,6 +45,7 @@ TopPanelWindow::~TopPanelWindow() {
 }
 
 void TopPanelWindow::Awake() {
+  for (TopPanelCurrencyWidget* c : currencyWidgets) c->Awake();
   mIsLevelVisible = levelRootObject != nullptr && levelRootObject->activeSelf;
   if (!mIsLevelVisible) return;
   if (settingsButton) {
@@ -101,12 +104,29 @@ void TopPanelWindow::UpdateLevelPanel() {
 
 TopPanelCurrencyWidget::TopPanelCurrencyWidget(UIElement& element) : canvasGroup(&element), mElement(&element) {}
 
+void TopPanelCurrencyWidget::Awake() {
+  if (infoButton != nullptr) infoButton->onClick = [this] { OnInfoClick(); };
+}
+
+void TopPanelCurrencyWidget::OnInfoClick() {
+  if (mDescription != nullptr) ArvMeta::ItemsExtensions::ShowWhereToFindOrTooltip(*mDescription);
+}
+
 void TopPanelCurrencyWidget::Init(int16_t itemDescriptionId, bool) {
   currencyItemDescriptionId = itemDescriptionId;
-  if (iconImage != nullptr) {
-    iconImage->hasImage = true;
+  mDescription = ArvMeta::ItemsExtensions::TryGetDescription(itemDescriptionId);
+  if (iconImage == nullptr) return;
+  iconImage->hasImage = true;
+  if (mDescription != nullptr) {
+    WindowResourceHelperExtensions::LoadSprite(*iconImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*mDescription));
+  } else {
+    // Without descriptions (a bare client) the icon is named by the id.
     iconImage->sprite = "Currency/" + std::to_string(itemDescriptionId);
   }
+}
+
+void TopPanelCurrencyWidget::OnWindowRelease() {
+  if (iconImage != nullptr) WindowResourceHelperExtensions::CancelLoading(*iconImage);
 }
 
 void TopPanelCurrencyWidget::RefreshValue() {

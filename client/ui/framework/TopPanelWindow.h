@@ -13,6 +13,10 @@
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/UIElement.h"
 
+namespace Shared::CommonData {
+class ItemBaseDescription;
+}
+
 namespace Client::UI {
 
 class UIClickProxy;
@@ -34,15 +38,25 @@ class TopPanelCurrencyWidget final : public ArvWindowNestedWidget {
   UIElement* iconImage = nullptr;
   UIElement* valueLabel = nullptr;
   UIElement* maxCountLabel = nullptr;
+  // Shows where to find the currency, or its tooltip (not owned).
+  ArvButton* infoButton = nullptr;
+  // Wires the info button (the window's template calls it once its parts
+  // are in place; the top panel's Awake does for its counters).
+  void Awake();
+  void OnInfoClick();
+  // The currency's description, or null when the descriptions lack it.
+  const Shared::CommonData::ItemBaseDescription* currencyItemDescription() const { return mDescription; }
   void Init(int16_t itemDescriptionId, bool hideBuyButton);
   void RefreshValue();
   void RefreshMaxCount(int64_t currentCount, int64_t maxCount);
   void SetVisible(bool value);
   void OnWindowRetain() override;
   void OnWindowShow() override;
+  void OnWindowRelease() override;
 
  private:
   UIElement* mElement;
+  const Shared::CommonData::ItemBaseDescription* mDescription = nullptr;
 };
 
 class TopPanelWindow final : public ArvWindowNestedWidget {

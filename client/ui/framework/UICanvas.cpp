@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/PointerProxies.h"
+#include "client/ui/framework/WindowLayouts.h"
 
 namespace Client::UI {
 
@@ -32,7 +34,32 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
   if (e.hasImage && e.enabledGraphic) {
     const Color drawn = e.DrawnColor();
     const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
-    if (e.rotation == 0.0f) {
+    const WindowLayouts::SpriteShape* shape = e.sprite.empty() ? nullptr : WindowLayouts::Sprite(e.sprite);
+    if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
+      // A shape sprite is drawn as its shape over the rectangle, tinted.
+      const Color tint = Multiply(c, shape->color);
+      std::vector<Vec2> points;
+      const float rx = px.w * 0.5f;
+      const float ry = px.h * 0.5f;
+      const Vec2 centre{px.x + rx, px.y + ry};
+      for (int32_t i = 0; i < shape->segments; ++i) {
+        const float a = 6.28318530718f * static_cast<float>(i) / static_cast<float>(shape->segments);
+        points.push_back(Vec2{centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)});
+      }
+      if (shape->kind == WindowLayouts::SpriteShape::Kind::Circle) {
+        list.FillPolygon(points, tint);
+      } else {
+        // The ring's stroke runs along the middle of its band.
+        const float kx = shape->width > 0 ? px.w / static_cast<float>(shape->width) : 1.0f;
+        const float band = shape->thickness * kx;
+        for (Vec2& p : points) {
+          p = Vec2{centre.x + (p.x - centre.x) * (rx - band * 0.5f) / rx, centre.y + (p.y - centre.y) * (ry - band * 0.5f) / ry};
+        }
+        list.StrokePolygon(points, band, tint, true);
+      }
+    } else if (shape != nullptr) {
+      list.FillRect(px, Multiply(c, shape->color));
+    } else if (e.rotation == 0.0f) {
       list.FillRect(px, c);
     } else {
       const float rad = e.rotation * 3.14159265f / 180.0f;

@@ -2,7 +2,8 @@
 
 // The UI drawn: every open window in sorting order, each tree from its
 // root, images as filled (turned) rectangles tinted by their colour and
-// the canvas groups' alpha, labels as text, into a draw list in screen
+// the canvas groups' alpha (a sprite that is a layout shape as its disc or
+// ring), meshes and circles as triangles, labels as text, into a draw list in screen
 // pixels that any renderer draws (the headless one records it, SDL's
 // software renderer rasterises it). The snapshot is the same walk as text,
 // one line per element a player would see.

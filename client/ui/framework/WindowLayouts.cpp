@@ -562,6 +562,11 @@ WindowLayouts::SpriteShape ReadSprite(Shared::Storage::StorageFolder& f) {
   }
   if (shape == "Ring" && !(thickness > 0.0f)) throw BadValue("a ring needs a thickness");
   WindowLayouts::SpriteShape s;
+  using K = WindowLayouts::SpriteShape::Kind;
+  s.kind = shape == "Rect" ? K::Rect : (shape == "Circle" ? K::Circle : K::Ring);
+  s.color = color;
+  s.segments = segments;
+  s.thickness = thickness;
   s.width = static_cast<int32_t>(size.x);
   s.height = static_cast<int32_t>(size.y);
   s.rgba.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4, 0);
@@ -979,33 +984,40 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     Shared::Log::e("{0}: {1}", file, e.what());
     return 1;
   }
-  // A section may come in several folders of its name, read in order.
+  // A section may come in several folders of its name: their items in order.
+  using Items = std::vector<std::shared_ptr<Shared::Storage::StorageItem>>;
   auto sections = [&](const char* name) {
-    std::vector<std::shared_ptr<Shared::Storage::StorageFolder>> out;
+    Items out;
     for (int32_t i = 0; i < root.Count(); ++i) {
       auto f = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(root.GetItem(i));
-      if (f && f->Name().value_or("") == name) out.push_back(f);
+      if (!f || f->Name().value_or("") != name) continue;
+      for (int32_t k = 0; k < f->Count(); ++k) {
+        if (f->GetItem(k)) out.push_back(f->GetItem(k));
+      }
     }
     return out;
   };
+  bool any = false;
+  for (int32_t i = 0; i < root.Count(); ++i) {
+    const auto& item = root.GetItem(i);
+    const std::string n = item ? item->Name().value_or("") : std::string();
+    any = any || n == "Layouts" || n == "Curves" || n == "Gradients" || n == "Presets" || n == "Sprites";
+  }
   const auto layouts = sections("Layouts");
   const auto curves = sections("Curves");
   const auto gradients = sections("Gradients");
   const auto presets = sections("Presets");
   const auto sprites = sections("Sprites");
-  if (layouts.empty() && curves.empty() && gradients.empty() && presets.empty() && sprites.empty()) {
+  if (!any) {
     Shared::Log::e("{0}: no Layouts folder", file);
     return 1;
   }
   int32_t refused = 0;
   // Shared data first, each kind after the ones it may name.
-  using Sections = std::vector<std::shared_ptr<Shared::Storage::StorageFolder>>;
-  auto each = [&](const Sections& folders_, const char* kind, bool folders,
+  auto each = [&](const Items& items, const char* kind, bool folders,
                   const std::function<void(const std::string&, const std::shared_ptr<Shared::Storage::StorageItem>&)>& read) {
     std::set<std::string> names;
-    for (const auto& section : folders_) for (int32_t i = 0; i < section->Count(); ++i) {
-      const auto& item = section->GetItem(i);
-      if (!item) continue;
+    for (const auto& item : items) {
       const std::string name = item->Name().value_or("");
       try {
         if (name.empty()) throw BadValue(std::string("a ") + kind + " without a name");
@@ -1036,8 +1048,8 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     Data().sprites[name] = ReadSprite(static_cast<Shared::Storage::StorageFolder&>(*item));
   });
   std::set<std::string> seen;
-  for (const auto& section : layouts) for (int32_t i = 0; i < section->Count(); ++i) {
-    auto folder = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(section->GetItem(i));
+  for (const auto& item : layouts) {
+    auto folder = std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item);
     if (!folder) continue;
     const std::string name = folder->Name().value_or("");
     if (name.empty() || !seen.insert(name).second) {

@@ -11,10 +11,9 @@
 // CameraShake, SetActive or NestedMachine and the preset's fields by name;
 // a curve or gradient value is a name or inline keys, sprite and mesh
 // frames are paths split by ';'; a curve or gradient given turns its
-// channel on) and
-// "Sprites" (shapes rasterised on load: `shape` Rect, Circle or Ring,
-// `size`, `color`, `segments` at least 3, `thickness`). Element values
-// (all optional):
+// channel on) and "Sprites" (shapes rasterised on load: `shape` Rect,
+// Circle or Ring, `size`, `color`, `segments` at least 3, `thickness`).
+// Element values (all optional):
 //   anchor, anchorMin, anchorMax, pivot, position, size, scale  "x y"
 //   stretch "left top right bottom" (insets over the parent)
 //   active, raycast, ignoreLayout, mesh (a mesh graphic)        bool
@@ -37,14 +36,15 @@
 // state index) and a folder per track with `preset`, `window` "start end",
 // `target` (an element path from the window root; none: this element),
 // `bind` (RectTransform, Graphic, CanvasGroup, UIMesh, Sprite, Transform,
-// MeshRenderer, AnimationMachine: the target's own machine), `speed`, `randomNumber`,
-// `muted`.
+// MeshRenderer, AnimationMachine: the target's own machine), `speed`,
+// `randomNumber`, `muted`. Nested machines that would drive each other in
+// a loop are refused.
 // A bad value, an unknown key, two siblings of one name, two windows of
 // one name, a bad curve, an unknown preset or a track target that is not
 // there give one error line naming the file, the window and the element;
 // that window's layout is left out, the others load. A bad curve,
-// gradient, preset or sprite likewise names itself and is left out. Windows bind
-// their fields by element path once the layout is built.
+// gradient, preset or sprite likewise names itself and is left out.
+// Windows bind their fields by element path once the layout is built.
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +96,11 @@ class WindowLayouts {
   static const Platform::Engine::Gradient* GradientOf(std::string_view name);
   static std::shared_ptr<AnimationMachinePreset> Preset(std::string_view name);
   struct SpriteShape {
+    enum class Kind : uint8_t { Rect = 0, Circle = 1, Ring = 2 };
+    Kind kind = Kind::Rect;
+    Color color = Platform::Render::WHITE;
+    int32_t segments = 32;
+    float thickness = 0.0f;
     int32_t width = 0;
     int32_t height = 0;
     // Rows top down, four bytes a pixel (straight alpha).

@@ -6,6 +6,7 @@
 
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/Popups.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "testing/LogCapture.h"
@@ -199,6 +200,46 @@ TEST(WindowLayouts, SpriteShapesAreRasterisedOnLoad) {
   for (int32_t y = 0; y < 2; ++y) {
     for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(box->PixelAt(x, y), Platform::Render::WHITE);
   }
+
+  // An image showing a shape sprite is drawn as the shape, tinted by the
+  // image's colour: the disc filled, the ring stroked along its band.
+  UiRig rig;
+  BasePopupWindow::ShowAlert("T", "X", "OK", {});
+  rig.Run(0.3f);
+  UIElement* panel = rig.Find("AlertWindow/panel");
+  ASSERT_NE(panel, nullptr);
+  UIElement& dotImage = panel->AddChild("dot");
+  dotImage.SetFixed(Vec2{0.5f, 0.5f}, Vec2{40.0f, 40.0f});
+  dotImage.hasImage = true;
+  dotImage.sprite = "Dot";
+  dotImage.color = Color{255, 255, 255, 255};
+  UIElement& ringImage = panel->AddChild("ring");
+  ringImage.SetFixed(Vec2{0.5f, 0.5f}, Vec2{40.0f, 40.0f});
+  ringImage.hasImage = true;
+  ringImage.sprite = "Ring";
+  ringImage.color = Color{255, 0, 0, 255};
+  Platform::Render::DrawList drawn;
+  UICanvas::Draw(rig.Manager(), drawn, Platform::Render::NO_FONT);
+  int32_t discs = 0, rings = 0;
+  for (const auto& c : drawn.Commands()) {
+    if (c.Kind == Platform::Render::CommandKind::FillPolygon && c.Count == 32u) {
+      ++discs;
+      EXPECT_EQ(c.Paint, (Color{16, 32, 48, 64}));
+      // The rightmost point: the rectangle's right edge at its middle height.
+      EXPECT_EQ(drawn.PointsOf(c)[0], (Vec2{980.0f, 540.0f}));
+    }
+    if (c.Kind == Platform::Render::CommandKind::StrokePolygon) {
+      ++rings;
+      EXPECT_EQ(c.Paint, (Color{255, 0, 0, 255}));
+      // A band of 3 of 20 pixels, drawn at twice the size.
+      EXPECT_FLOAT_EQ(c.Width, 6.0f);
+      EXPECT_FLOAT_EQ(drawn.PointsOf(c)[0].x, 977.0f);
+    }
+  }
+  EXPECT_EQ(discs, 1);
+  EXPECT_EQ(rings, 1);
+  panel->RemoveChild(&dotImage);
+  panel->RemoveChild(&ringImage);
   WindowLayouts::Clear();
 }
 

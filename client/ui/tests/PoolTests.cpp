@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "client/ui/framework/MacroPool.h"
 #include "client/ui/framework/MicroPool.h"
+#include "client/ui/framework/PoolExtensions.h"
 
 using namespace Client::UI;
 
@@ -108,4 +111,64 @@ TEST(MicroPool, ReuseAndHooks) {
   EXPECT_EQ(pool.Retain(), b);
   EXPECT_EQ(pool.CreatedCount(), 2u);
   EXPECT_EQ(a->awake, 1);
+}
+
+namespace {
+struct Counted final : Client::Collections::NanoPoolObject {
+  static inline int released = 0;
+  static inline int retained = 0;
+  int id = 0;
+  void OnRetain() override { ++retained; }
+  void OnRelease() override { ++released; }
+};
+}  // namespace
+
+// References are released once and nulled; lists give their elements back
+// in order and shrink by what went; ranges past the end stop at it.
+TEST(NanoPoolObjectExtensions, ReferencesAndListsGoBackOnce) {
+  using X = NanoPoolObjectExtensions;
+  auto& pool = X::SharedPool<Counted>();
+  Counted::released = Counted::retained = 0;
+  Counted* ref = nullptr;
+  X::TryRelease(ref);
+  EXPECT_EQ(Counted::released, 0);
+  X::TryReleaseAndRetain(ref);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(Counted::retained, 1);
+  X::TryReleaseAndRetain(ref);
+  EXPECT_EQ(Counted::released, 1);
+  EXPECT_EQ(Counted::retained, 2);
+  X::TryRelease(ref);
+  EXPECT_EQ(ref, nullptr);
+  X::TryRelease(ref);
+  EXPECT_EQ(Counted::released, 2);
+
+  struct Case {
+    const char* what;
+    bool range;  // else one element at the index
+    size_t index, count;
+    std::vector<int> left;
+  };
+  for (const Case& c : {Case{"at 1", false, 1, 1, {0, 2, 3, 4}}, Case{"range 1..3", true, 1, 3, {0, 4}},
+                        Case{"range past the end", true, 3, 9, {0, 1, 2}},
+                        Case{"outside", false, 7, 1, {0, 1, 2, 3, 4}}, Case{"none", true, 2, 0, {0, 1, 2, 3, 4}}}) {
+    std::vector<Counted*> list;
+    for (int i = 0; i < 5; ++i) {
+      list.push_back(pool.Retain());
+      list.back()->id = i;
+    }
+    const int before = Counted::released;
+    if (c.range) {
+      X::ReleaseAndRemoveRange(list, c.index, c.count);
+    } else {
+      X::ReleaseAndRemoveAt(list, c.index);
+    }
+    std::vector<int> ids;
+    for (Counted* p : list) ids.push_back(p->id);
+    EXPECT_EQ(ids, c.left) << c.what;
+    EXPECT_EQ(Counted::released - before, static_cast<int>(5 - c.left.size())) << c.what;
+    X::ReleaseAndClear(list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(Counted::released - before, 5) << c.what;
+  }
 }

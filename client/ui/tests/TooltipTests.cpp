@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/Tooltips.h"
+#include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowLayouts.h"
@@ -41,6 +43,26 @@ class Beneath final : public ArvBaseWindow {
   ArvButton* under;
   ArvButton* aside;
   std::vector<std::string> clicks;
+};
+
+// A window with a top panel holding one currency counter (51) with its
+// icon and info button.
+class PanelWindow final : public ArvBaseWindow {
+ public:
+  PanelWindow() : ArvBaseWindow("Panel") {
+    root().SetStretch();
+    UIElement& bar = UITemplates::Image(root(), "top", Vec2{0.5f, 0.1f}, Vec2{1600.0f, 120.0f}, Platform::Render::WHITE);
+    TopPanelWindow& panel = AddWidget<TopPanelWindow>(bar);
+    UIElement& c = UITemplates::Image(bar, "gems", Vec2{0.8f, 0.5f}, Vec2{300.0f, 100.0f}, Platform::Render::WHITE);
+    TopPanelCurrencyWidget& w = AddWidget<TopPanelCurrencyWidget>(c);
+    w.currencyItemDescriptionId = 51;
+    w.iconImage = &UITemplates::Image(c, "icon", Vec2{0.15f, 0.5f}, Vec2{50.0f, 50.0f}, Platform::Render::WHITE);
+    w.valueLabel = &UITemplates::Label(c, "value", Vec2{0.5f, 0.5f}, Vec2{100.0f, 60.0f}, 30);
+    w.infoButton = &UITemplates::Button(*this, c, "info", Vec2{0.85f, 0.5f}, Platform::Render::WHITE);
+    panel.currencyWidgets.push_back(&w);
+    topPanel = &panel;
+    panel.Awake();
+  }
 };
 
 struct TooltipRig {
@@ -81,6 +103,11 @@ struct TooltipRig {
       e.isFullscreen = true;
       e.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new Beneath()); };
       s.data.push_back(std::move(e));
+      ArvWindowSettings::Entry p;
+      p.id = 701;
+      p.name = "Panel";
+      p.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new PanelWindow()); };
+      s.data.push_back(std::move(p));
     };
     ui = std::make_unique<UiRig>(o);
     if (withBeneath) {
@@ -171,6 +198,20 @@ TEST(Tooltips, GeneralFormShowsIconsCountsAndTheMaximumInTheText) {
   BaseTooltipWindow::CloseWindow();
   ui.Run(0.5f);
   EXPECT_EQ(ui.Resources().Paths().Count(), 0u);
+}
+
+// A top panel's currency counter shows its description's small icon, and
+// its info button shows the currency's tooltip (nowhere to find it).
+TEST(Tooltips, TheCurrencyInfoButtonShowsItsTooltip) {
+  TooltipRig r(false);
+  UiRig& ui = *r.ui;
+  ASSERT_NE(ui.Manager().Open(701), nullptr);
+  ui.Run(0.3f);
+  EXPECT_EQ(ui.Sprite("Panel/top/gems/icon"), "Icons/currency51_small");
+  ASSERT_TRUE(ui.Tap("Panel/top/gems/info"));
+  ui.Run(0.3f);
+  EXPECT_TRUE(r.TooltipOpen());
+  EXPECT_EQ(ui.Text("Tooltip/panel/header"), "Gems");
 }
 
 TEST(Tooltips, KindsPickWhatTheyShow) {
