@@ -14,6 +14,7 @@
 #include "client/app/network/MetaYalProtocol.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
+#include "meta/models/GameEventModels.h"
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "meta/models/RuneModels.h"
@@ -183,6 +184,11 @@ std::vector<Operation> Operations(MetaYalProtocol& p, ArvMeta::Items::ItemsServi
                     [&s, answered](Heard& h) { s.Containers()->CollectPack(ItemID(16), 0, answered(h)); }, false));
   ops.push_back(For("GameEvents.BattlePassCollectReward", p.GameEvents.BattlePassCollectReward,
                     [&s](Heard&) { s.GameEvents()->BattlePassCollectReward(ItemID(50), true, 1); }, false));
+  ops.push_back(For("GameEvents.CollectGameEvent", p.GameEvents.CollectGameEvent,
+                    [&s, answered](Heard& h) {
+                      s.GameEvents()->CollectGameEvent(Shared::ID<Shared::Meta::Common::CompletedGameEvent>(1), answered(h));
+                    },
+                    false));
   return ops;
 }
 

@@ -135,6 +135,7 @@ void PlayerInventory::Clear() {
   Weapons.Clear();
   Buildings.Clear();
   Currencies.Clear();
+  mCurrencyByDescId.clear();
   Equipment.Clear();
   ShardsByItemDescriptionId.Clear();
   ContainersByDescriptionId.Clear();
@@ -285,6 +286,7 @@ void PlayerInventory::PlaceByKind(Item& item, uint8_t kind, bool isNew,
       break;
     case Kind::CurrencyId:
       PutTyped(Currencies, id, item);
+      RefreshCurrencyIndex(item.DescId);
       break;
     case Kind::HeroBuildingId:
       SetReference(HeroBuildingItem, item);
@@ -444,6 +446,7 @@ void PlayerInventory::RemoveFromTables(const Item& old) {
       break;
     case Kind::CurrencyId:
       Currencies.Remove(id);
+      RefreshCurrencyIndex(old.DescId);
       break;
     case Kind::HeroBuildingId:
       Buildings.Remove(id);
@@ -624,7 +627,29 @@ const Item* PlayerInventory::TryGetFirstItem(const ItemBaseDescription& itemDesc
   }
 }
 
+void PlayerInventory::RefreshCurrencyIndex(int16_t descId) {
+  if (descId < 0) return;
+  CurrencyItem* first = nullptr;
+  for (const auto& [id, currency] : Currencies) {
+    if (currency == nullptr || currency->DescId != descId) continue;
+    if (currency->currencyItemDescription != nullptr) first = currency;
+    break;
+  }
+  const size_t at = size_t(descId);
+  if (first == nullptr) {
+    if (at < mCurrencyByDescId.size()) mCurrencyByDescId[at] = nullptr;
+    return;
+  }
+  if (at >= mCurrencyByDescId.size()) mCurrencyByDescId.resize(at + 1, nullptr);
+  mCurrencyByDescId[at] = first;
+}
+
 int32_t PlayerInventory::GetItemsCount(int16_t descriptionId, int32_t defaultValue) const {
+  // Currencies are what list rows count most: no description look-up and
+  // no cast for them.
+  if (descriptionId >= 0 && size_t(descriptionId) < mCurrencyByDescId.size()) {
+    if (const CurrencyItem* currency = mCurrencyByDescId[size_t(descriptionId)]) return currency->Count();
+  }
   const Item* item = TryGetFirstItem(descriptionId);
   if (item == nullptr) return defaultValue;
   if (const auto* counted = dynamic_cast<const Shared::CommonData::Yal::IWithCount*>(item)) return counted->Count();

@@ -270,6 +270,10 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   void OnCompleteEvent(const ItemsDropData* reward);
   static void TryShowNewBattlePass(int16_t dummyItemDescriptionId);
   void RefreshLeaderBoardName();
+  // The first currency stack of the description in Currencies, kept for
+  // the count look-ups of list rows; none when that stack has no currency
+  // description (the look-up then goes the long way).
+  void RefreshCurrencyIndex(int16_t descId);
   void UpdateQuestLists(const std::vector<UpdatedItem>& updatedItems);
   static void IsRunePerkAcquired(const RuneClientItem* runeItem, const std::vector<ItemWithCountNanoPoolObject*>& list);
   static void TryAddRunePerk(const RuneClientItem* runeItem, std::vector<ItemWithCountNanoPoolObject*>& list);
@@ -281,6 +285,8 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::unique_ptr<::ArvMeta::Store::StoreService> _storeService;
   std::unique_ptr<::ArvMeta::Notifications::NotificationService> _notificationService;
   std::vector<UpdatedItem> _updatedItems;
+  // By description id (ids below zero are never indexed); null: not indexed.
+  std::vector<CurrencyItem*> mCurrencyByDescId;
   // Objects a batch replaced or removed, kept until its events are over.
   std::vector<std::unique_ptr<Item>> mRetired;
   bool _activated = false;

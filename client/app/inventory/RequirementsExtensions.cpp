@@ -12,6 +12,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "log/Log.h"
+#include "meta/database/ItemsConstants.h"
 #include "meta/items/ItemLevels.h"
 
 namespace ArvMeta {
@@ -60,6 +61,11 @@ const Inventory::Item* FirstOwned(int16_t descId) {
 }
 
 std::optional<int32_t> GradeOf(const Inventory::Item* item) {
+  // Heroes are what grade rows ask about; their kind is their class, so
+  // they need no cast through the interfaces.
+  if (item != nullptr && item->ItemDescType() == Shared::CommonData::ItemType::HeroId) {
+    return static_cast<const Inventory::HeroItem*>(item)->Grade();
+  }
   if (const auto* graded = dynamic_cast<const Yal::IWithGrade*>(item)) return graded->Grade();
   return std::nullopt;
 }

@@ -551,3 +551,36 @@ TEST_F(SampleInventory, TheRewardedVideoBoxIsTheStepped281AndAnotherDeleteLeaves
 }
 
 }  // namespace
+
+namespace {
+
+// The count look-up of a currency follows the first stack of its
+// description through adds, replacements and removals.
+TEST_F(KindsInventory, ACurrencyCountFollowsTheFirstStackOfItsDescription) {
+  struct Step {
+    const char* what;
+    int32_t id;
+    int32_t count;  // -1: delete
+    int32_t expect;
+  };
+  const Step steps[] = {
+      {"first stack", 70, 10, 10},  {"second stack", 71, 20, 10}, {"first grows", 70, 12, 12},
+      // Back in: it takes the slot it left, first in the table again.
+      {"first removed", 70, -1, 20}, {"first again", 70, 5, 5},    {"second removed", 71, -1, 5},
+      {"all removed", 70, -1, -1},
+  };
+  for (const Step& s : steps) {
+    Entries entries;
+    if (s.count < 0) {
+      entries.push_back(ItemUpdateContainer::Delete(ItemID(s.id)));
+    } else {
+      entries.push_back(ItemUpdateContainer::Update(std::make_unique<CurrencyItem>(ItemID(s.id), int16_t(6), s.count, int16_t(50))));
+    }
+    Apply(std::move(entries));
+    EXPECT_EQ(Inv().GetItemsCount(6, -1), s.expect) << s.what;
+  }
+  Inv().Clear();
+  EXPECT_EQ(Inv().GetItemsCount(6, -1), -1);
+}
+
+}  // namespace
