@@ -49,7 +49,7 @@ class BattleAssets {
                const Shared::CommonData::Yal::ItemsDescriptions* itemDescs,
                const Shared::Battle::Common::ResourceFactory& resources);
   // The abilities of the supervisor's slots the map's scenario casts.
-  void CacheGodAbilityes(const Common::IMapData& mapData);
+  void CacheGodAbilityes(const Shared::Battle::Common::IMapData& mapData);
   void CacheUnit(int16_t descriptionId, int16_t skinId);
   void CacheAbility(int32_t abilityId);
   void ProcessHeroWeapon(int16_t weaponId);
