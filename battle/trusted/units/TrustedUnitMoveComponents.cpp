@@ -86,6 +86,8 @@ void TrustedUnitPositionComponent::TrustedSelfMove(DeltaTime duration, Vector po
 void TrustedUnitPositionComponent::MoveToDirection(DeltaTime duration, Vector selfMove, Vector forceMove,
                                                    Rotation rotation) {
   if (CurIdleTime() < duration) return;
+  // A move from outside of no finite size leaves the unit where it is.
+  if (!Finite(selfMove) || !Finite(forceMove) || !std::isfinite(rotation.Angle())) return;
   const Vector total = selfMove + forceMove;
   const float s = selfMove.Magnitude();
   const float f = forceMove.Magnitude();
@@ -178,6 +180,8 @@ bool TrustedUnitMoveBase::ForcedMove(DeltaTime duration, Vector delta, UnitMoveT
   if (!Finite(delta) || delta.Magnitude2() <= MIN_SQR_MOVE || mTrustedUnitPosition == nullptr) return true;
   const Rotation rotation = dontRotate ? mTrustedUnitPosition->Direction() : Rotation(delta);
   const Vector target = mTrustedUnitPosition->Position() + delta;
+  // A finite push that overflows the map's coordinates goes nowhere.
+  if (!Finite(target)) return true;
   switch (moveType) {
     case UnitMoveType::Jump:
     case UnitMoveType::Knockback:
