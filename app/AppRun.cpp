@@ -17,6 +17,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/ArvLobbyState.h"
+#include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/CoreLoopHost.h"
 #include "client/app/loop/StartUpStates.h"
 #include "client/app/network/MetaProtocol.h"
@@ -272,10 +273,15 @@ int RunApp(const AppOptions& options) {
   // --- the loop ---
   Client::CoreLoop::CoreLoopHost* host = Client::CoreLoop::CoreLoopHost::CreateCoreLoop("Assets/Scenes/Boot.unity");
   int exitCode = EXIT_FAILED;
+  // The lobby's starts become battle contexts on the loop's machine.
+  std::unique_ptr<Client::CoreLoop::BattleStarter> battleStarter;
+  Client::CoreLoop::ILobbyBattleContexts* previousContexts = nullptr;
   if (host == nullptr) {
     std::fprintf(stderr, "client: the core loop was not made\n");
   } else {
     Client::CoreLoop::CoreLoopStateMachine& machine = host->Machine();
+    battleStarter = std::make_unique<Client::CoreLoop::BattleStarter>(machine);
+    previousContexts = Client::CoreLoop::SetLobbyBattleContexts(battleStarter.get());
     // Plain switches announce themselves before the new state enters (a
     // state may switch on again while it enters); switches with parameters
     // only once entered.
@@ -357,6 +363,8 @@ int RunApp(const AppOptions& options) {
 
   // --- tear-down, the reverse of the set-up ---
   Client::CoreLoop::CoreLoopHost::Destroy();
+  if (battleStarter) Client::CoreLoop::SetLobbyBattleContexts(previousContexts);
+  battleStarter.reset();
   Client::Network::MetaProtocol::Shutdown();
   Client::Resources::ResourceSystem::Shutdown();
   HttpClient::HttpClient::DestroyInstances();
