@@ -1,5 +1,6 @@
 #include "app/AppRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,9 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/ArvLobbyState.h"
+#include "client/app/loop/BattleContexts.h"
+#include "client/battle/session/BattleStateMachine.h"
+#include "testing/battle/SessionRig.h"
 #include "client/app/loop/CoreLoopHost.h"
 #include "client/app/loop/StartUpStates.h"
 #include "client/app/network/MetaProtocol.h"
@@ -120,6 +124,22 @@ void SaveAccounts(const Testing::App::AccountServiceDouble& service, const fs::p
   if (!store.Write(ACCOUNTS_ENTRY, Platform::Json::Value{{"accounts", accounts}}.dump())) {
     std::fprintf(stderr, "client: the account double's store was not written: %s\n", store.LastError().c_str());
   }
+}
+
+// The first mission of the first chapter of the first block; empty without one.
+std::string FirstStoryMission(const Client::CoreLoop::CoreLoopData& data) {
+  const auto* missions = data.MissionsData();
+  const auto* blocks = missions != nullptr ? missions->DifficultiesList() : nullptr;
+  if (blocks == nullptr) return {};
+  for (const auto& block : *blocks) {
+    if (block == nullptr) continue;
+    for (const auto& chapter : block->ChaptersInfoList) {
+      if (chapter != nullptr && !chapter->MissionsInfo.empty() && chapter->MissionsInfo.front() != nullptr) {
+        return chapter->MissionsInfo.front()->Uid;
+      }
+    }
+  }
+  return {};
 }
 
 // Everything a run installs process-wide, restored in reverse order.
@@ -272,19 +292,39 @@ int RunApp(const AppOptions& options) {
   // --- the loop ---
   Client::CoreLoop::CoreLoopHost* host = Client::CoreLoop::CoreLoopHost::CreateCoreLoop("Assets/Scenes/Boot.unity");
   int exitCode = EXIT_FAILED;
+  // The lobby's starts become battle contexts on the loop's machine.
+  std::unique_ptr<Client::CoreLoop::BattleStarter> battleStarter;
+  // Headless battle views: a decided battle waits for its view to go on.
+  Testing::Session::HeadlessViewFactory battleViews;
+  Client::CoreLoop::BattleServices previousBattleServices;
+  bool battleServicesInstalled = false;
+  Client::CoreLoop::ILobbyBattleContexts* previousContexts = nullptr;
   if (host == nullptr) {
     std::fprintf(stderr, "client: the core loop was not made\n");
   } else {
     Client::CoreLoop::CoreLoopStateMachine& machine = host->Machine();
+    battleStarter = std::make_unique<Client::CoreLoop::BattleStarter>(machine);
+    previousContexts = Client::CoreLoop::SetLobbyBattleContexts(battleStarter.get());
+    Client::CoreLoop::BattleServices battleServices = Client::CoreLoop::InstalledBattleServices();
+    battleServices.Session.Views = &battleViews;
+    previousBattleServices = Client::CoreLoop::SetBattleServices(battleServices);
+    battleServicesInstalled = true;
     // Plain switches announce themselves before the new state enters (a
     // state may switch on again while it enters); switches with parameters
     // only once entered.
     CoreLoopState shown = machine.CurrentStateType();
     std::vector<CoreLoopState> announced;
     bool lobbyReported = false;
+    bool battleStarted = false;
+    bool metaReported = false;
+    std::string battleMission;
+    const Testing::Session::HeadlessBattleView* continuedView = nullptr;
     bool quitting = false;
     auto report = [&](CoreLoopState next) {
-      if (next == CoreLoopState::ArvLobby && Client::Network::MetaProtocol::IsConnected()) Line("meta: Active");
+      if (next == CoreLoopState::ArvLobby && !metaReported && Client::Network::MetaProtocol::IsConnected()) {
+        metaReported = true;
+        Line("meta: Active");
+      }
       Line("state " + std::string(Client::CoreLoop::ToString(shown)) + " -> " +
            std::string(Client::CoreLoop::ToString(next)));
       shown = next;
@@ -314,7 +354,13 @@ int RunApp(const AppOptions& options) {
                      std::string(Client::CoreLoop::ToString(machine.CurrentStateType())).c_str());
         break;
       }
-      driver.Step();
+      // A battle plays headless as fast as it goes; the rest of the loop in real time.
+      const CoreLoopState now = machine.CurrentStateType();
+      if (now == CoreLoopState::Battle || now == CoreLoopState::BattleLoading) {
+        loop.Frame(1.0 / 60.0);
+      } else {
+        driver.Step();
+      }
       if (downloadAsked && windows.LastSubmit) {
         downloadAsked = false;
         windows.PressAlert();
@@ -336,10 +382,42 @@ int RunApp(const AppOptions& options) {
         if (lobby != nullptr && lobby->IsInitialised()) {
           lobbyReported = true;
           const ArvMeta::PlayerInventory* inventory = machine.Data().PlayerInventory();
-          Line("lobby: " + std::to_string(inventory != nullptr ? inventory->Items.Count() : 0) + " items");
-          // The scripted player leaves from the lobby.
-          quitting = true;
-          loop.Quit();
+          const std::string items = std::to_string(inventory != nullptr ? inventory->Items.Count() : 0);
+          if (!battleStarted) {
+            Line("lobby: " + items + " items");
+            // The scripted player starts the first story mission with the heroes it owns.
+            battleStarted = true;
+            battleMission = FirstStoryMission(machine.Data());
+            std::vector<Shared::ArvMeta::Items::ItemID> heroes;
+            if (inventory != nullptr) {
+              for (const auto& [id, hero] : inventory->Heroes) heroes.push_back(id);
+            }
+            std::sort(heroes.begin(), heroes.end(),
+                      [](const auto& a, const auto& b) { return a.mId < b.mId; });
+            if (heroes.size() > 3) heroes.resize(3);
+            lobbyReported = false;
+            lobby->StartMissionPvE(&heroes, nullptr, {}, "", battleMission, 0, nullptr);
+            if (machine.CurrentStateType() != CoreLoopState::BattleLoading) {
+              std::fprintf(stderr, "client: the mission '%s' did not start\n", battleMission.c_str());
+              break;
+            }
+          } else {
+            Line("lobby: back, " + items + " items");
+            // The scripted player leaves from the lobby.
+            quitting = true;
+            loop.Quit();
+          }
+        }
+      }
+      // The finished battle's view goes on to the after-battle state.
+      if (Client::Battle::BattleStateMachine* battle = machine.BattleStateMachine()) {
+        auto* view = dynamic_cast<Testing::Session::HeadlessBattleView*>(battle->View());
+        if (view != nullptr && view != continuedView &&
+            view->Finished != Shared::Battle::Common::PlayerResultType::Unknown) {
+          continuedView = view;
+          Line("battle: " + battleMission + " " +
+               (view->Finished == Shared::Battle::Common::PlayerResultType::Win ? "win" : "loss"));
+          view->Continue();
         }
       }
       if (quitting) {
@@ -357,6 +435,9 @@ int RunApp(const AppOptions& options) {
 
   // --- tear-down, the reverse of the set-up ---
   Client::CoreLoop::CoreLoopHost::Destroy();
+  if (battleStarter) Client::CoreLoop::SetLobbyBattleContexts(previousContexts);
+  if (battleServicesInstalled) Client::CoreLoop::SetBattleServices(previousBattleServices);
+  battleStarter.reset();
   Client::Network::MetaProtocol::Shutdown();
   Client::Resources::ResourceSystem::Shutdown();
   HttpClient::HttpClient::DestroyInstances();

@@ -34,6 +34,12 @@ set(online_lines
     "meta: Active\n"
     "state MetaServerConnect -> ArvLobby\n"
     "lobby: [1-9][0-9]* items\n"
+    "state ArvLobby -> BattleLoading\n"
+    "state BattleLoading -> Battle\n"
+    "battle: [a-z0-9_.]+ (win|loss)\n"
+    "state Battle -> AfterBattle\n"
+    "state AfterBattle -> ArvLobby\n"
+    "lobby: back, [1-9][0-9]* items\n"
     "state ArvLobby -> ApplicationQuit\n"
     "done: [0-9]+\\.[0-9][0-9] s\n")
 string(CONCAT online ${online_lines})
@@ -78,6 +84,13 @@ set(offline_lines
     "state Loading -> Authorization\n"
     "state Authorization -> ArvLobby\n"
     "lobby: [1-9][0-9]* items\n"
+    "state ArvLobby -> BattleLoading\n"
+    "state BattleLoading -> Battle\n"
+    "battle: [a-z0-9_.]+ (win|loss)\n"
+    "state Battle -> Loading\n"
+    "state Loading -> Authorization\n"
+    "state Authorization -> ArvLobby\n"
+    "lobby: back, [1-9][0-9]* items\n"
     "state ArvLobby -> ApplicationQuit\n"
     "done: [0-9]+\\.[0-9][0-9] s\n")
 string(CONCAT offline ${offline_lines})

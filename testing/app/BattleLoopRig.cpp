@@ -136,11 +136,15 @@ BattleLoopRig::BattleLoopRig()
   });
   mMachine->SetStartState(State::ArvLobby);
   mStarter = std::make_unique<CL::BattleStarter>(*mMachine);
+  mPreviousContexts = CL::SetLobbyBattleContexts(mStarter.get());
+  mLobby = std::make_unique<CL::ArvLobbyState>(mMachine.get());
   mDriver = std::make_unique<Driver>(*this);
 }
 
 BattleLoopRig::~BattleLoopRig() {
   mDriver.reset();
+  mLobby.reset();
+  CL::SetLobbyBattleContexts(mPreviousContexts);
   mStarter.reset();
   mMachine.reset();
   if (mResourcesStarted) Client::Resources::ResourceSystem::Shutdown();
@@ -216,7 +220,7 @@ std::vector<std::unique_ptr<Common::PlayerHero>> BattleLoopRig::SampleHeroes() c
 }
 
 void BattleLoopRig::StartSampleMission(int64_t playerId) {
-  mStarter->StartAsyncBattle(Mission(), 2500, 7500, 7500, playerId, "player", -21, "enemy", SampleHeroes(), {}, {});
+  mLobby->StartAsyncBattle(Mission(), 2500, 7500, 7500, playerId, "player", -21, "enemy", SampleHeroes(), {}, nullptr);
 }
 
 bool BattleLoopRig::RunUntil(const std::function<bool()>& done, int64_t maxFrames, double frame) {

@@ -19,6 +19,7 @@
 
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
+#include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/BattleStates.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
@@ -84,7 +85,11 @@ class BattleLoopRig {
   bool Loaded();
   MetaRig& Meta() { return mMeta; }
   Client::CoreLoop::CoreLoopStateMachine& Machine() { return *mMachine; }
+  // The battle side of the lobby's starts, installed for the rig's life.
   Client::CoreLoop::BattleStarter& Starter() { return *mStarter; }
+  // The lobby's starts on the rig's machine (the lobby state itself is not
+  // the registered ArvLobby, which only lands).
+  Client::CoreLoop::ArvLobbyState& Lobby() { return *mLobby; }
   LoopWindowsRecorder& Windows() { return mWindows; }
   BattleStateWindowsRecorder& BattleWindows() { return mBattleWindows; }
   Testing::Session::HeadlessViewFactory& Views() { return mViews; }
@@ -135,6 +140,8 @@ class BattleLoopRig {
   Client::CoreLoop::BattleServices mPreviousServices;
   std::unique_ptr<Client::CoreLoop::CoreLoopStateMachine> mMachine;
   std::unique_ptr<Client::CoreLoop::BattleStarter> mStarter;
+  Client::CoreLoop::ILobbyBattleContexts* mPreviousContexts = nullptr;
+  std::unique_ptr<Client::CoreLoop::ArvLobbyState> mLobby;
   std::unique_ptr<Driver> mDriver;
   bool mResourcesStarted = false;
   bool mBuiltInRoot = false;

@@ -45,6 +45,8 @@ class MetaPlayerHero;
 
 namespace Client::CoreLoop {
 
+class BattleContext;
+
 enum class CoreLoopState : int32_t {
   LoadExtraData = 0,
   Init = 1,
@@ -162,7 +164,7 @@ class CoreLoopData {
   std::string CurrentSceneName;
   std::function<void()> ChangeLanguage;
 
-  // The lobby's battle starts, installed by the lobby state: a PvE mission
+  // The lobby's battle starts, installed by the lobby state: a context, a PvE mission
   // from the player's hero items (health shares, enemy heroes and name,
   // mission id and power, extra mobs), and the developer test battle
   // (mission, ally max and total power, target power, ally and enemy heroes).
@@ -172,6 +174,9 @@ class CoreLoopData {
       const std::string&, int32_t, const std::vector<Meta::Common::Yal::ExtraMobInfo>*)>;
   using TryStartCheatBattleAsyncParams = std::function<void(const Shared::Battle::Common::MissionInfo&, int32_t,
                                                             int32_t, int32_t, PlayerHeroes, PlayerHeroes)>;
+  // Any battle context (a replay's, the test tools'): the lobby's start
+  // with a context, the switch to BattleLoading.
+  std::function<void(const std::shared_ptr<BattleContext>&)> TryStartLevelWithContext;
   TryStartMissionPvEParams TryStartMissionPvE;
   TryStartCheatBattleAsyncParams TryStartCheatBattleAsync;
 

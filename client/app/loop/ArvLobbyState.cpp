@@ -44,6 +44,9 @@ ILobbyBattleContexts* SetLobbyBattleContexts(ILobbyBattleContexts* contexts) {
 
 ArvLobbyState::ArvLobbyState(CoreLoopStateMachine* context) : CoreLoopBaseState(context) {
   CoreLoopData& data = _context->Data();
+  data.TryStartLevelWithContext = [this](const std::shared_ptr<BattleContext>& battleContext) {
+    TryStartWithContext(battleContext);
+  };
   data.TryStartMissionPvE = [this](const std::vector<HeroItemId>* heroItemIds, const std::vector<float>* heroesHps,
                                    PlayerHeroes enemyHeroes, const std::string& enemyName, const std::string& missionId,
                                    int32_t missionPower, const ExtraMobInfos* extraMobInfos) {
@@ -78,6 +81,7 @@ ArvLobbyState::ArvLobbyState(CoreLoopStateMachine* context) : CoreLoopBaseState(
 
 ArvLobbyState::~ArvLobbyState() {
   if (CoreLoopData* data = CoreLoopData::Current()) {
+    data->TryStartLevelWithContext = nullptr;
     data->TryStartMissionPvE = nullptr;
     data->TryStartCheatBattleAsync = nullptr;
     data->StartMissionPvE = nullptr;
@@ -248,8 +252,9 @@ void ArvLobbyState::StartMissionPvE(const std::vector<HeroItemId>* heroItemIds, 
     for (const Common::AbilityLevel& ability : ArvMeta::HeroItemsExtensions::GetEquippedRuneAbilities(heroItem)) {
       items->AdditionalPassiveAbilities.push_back(std::make_unique<Common::AbilityLevel>(ability));
     }
+    // The battle plays the hero's unit, not its item description.
     std::unique_ptr<Common::PlayerHero> hero = contexts->GetHeroForMission(
-        heroItem.DescId, static_cast<int16_t>(skin == -1 ? 0 : skin), missionId);
+        heroItem.HeroDescId, static_cast<int16_t>(skin == -1 ? 0 : skin), missionId);
     if (!hero) {
       Shared::Log::e("ArvLobbyState.StartMissionPvE({0}): no hero for {1}", missionId, heroItem.DescId);
       return;
@@ -305,11 +310,19 @@ void ArvLobbyState::StartAsyncBattle(const Common::MissionInfo& missionInfo, int
     topology->EventStrategyTemplateId = mob.TemplateStrategyId;
     topology->EventStrategyType = Common::StrategyType::TemplateStrategy;
   }
+  const Common::PlayerRole playerRole = topology->FindPlayer(player);
+  const Common::PlayerRole enemyRole = topology->FindPlayer(Common::ClientId(enemyId));
+  if (playerRole == Common::PlayerRole::InvalidRole) {
+    Shared::Log::e("ArvLobbyState.StartAsyncBattle: player {0} has no place in the topology of mission '{1}'", playerId,
+                   missionInfo.Uid);
+    return;
+  }
   auto players = std::make_unique<Common::PlayerDataSet>();
-  players->Add(topology->FindPlayer(player),
-               Common::PlayerData::CreatePlayerData(std::move(allyPlayerHeroes), playerName));
-  players->Add(topology->FindPlayer(Common::ClientId(enemyId)),
-               Common::PlayerData::CreatePlayerData(std::move(enemyPlayerHeroes), enemyName));
+  players->Add(playerRole, Common::PlayerData::CreatePlayerData(std::move(allyPlayerHeroes), playerName));
+  // A topology without an enemy player has no place for the enemy's heroes.
+  if (enemyRole != Common::PlayerRole::InvalidRole && enemyRole != playerRole) {
+    players->Add(enemyRole, Common::PlayerData::CreatePlayerData(std::move(enemyPlayerHeroes), enemyName));
+  }
   AsyncBattleStart start;
   start.BattleMode = 4;
   start.PlayerId = playerId;

@@ -293,141 +293,31 @@ std::string ReplayBattleContext::ToString() const {
 
 // --- BattleStarter -----------------------------------------------------------------------
 
-BattleStarter::BattleStarter(CoreLoopStateMachine& machine, TutorialRunning tutorialRunning)
-    : mMachine(machine), mTutorialRunning(std::move(tutorialRunning)) {}
-
-void BattleStarter::StartAsyncBattle(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
-                                     int32_t allySummHeroPower, int32_t targetMissionPower, int64_t playerId,
-                                     const std::string& playerName, int64_t enemyId, const std::string& enemyName,
-                                     std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                                     std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes,
-                                     const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) {
-  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
-  const std::string key = TryCounterKey(missionInfo.Name);
-  const int32_t tryIndex = prefs.GetInt(key, 0) + 1;
-  prefs.SetInt(key, tryIndex);
-  if (Client::YALGameConfig::Data().developersBuild) {
-    Shared::Log::d("<b>Start Mission</b> '{0}' allyMaxPower - '{1}' allySumPower - '{2}' targetPower - '{3}' tryIndex - '{4}'",
-                   missionInfo.Name, allyMaxHeroPower, allySummHeroPower, targetMissionPower, tryIndex);
-  }
-  const Common::ClientId player(playerId);
-  const Common::ClientId enemy(enemyId);
-  std::unique_ptr<Common::BattleTopology> topology =
-      Common::BattleTopologyExt::AsyncTopology(player, missionInfo.Type, 1, false);
-  Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, missionInfo, allyMaxHeroPower,
-                                                                    allySummHeroPower, targetMissionPower, tryIndex);
-  if (!extraMobInfos.empty() && extraMobInfos.front() != nullptr) {
-    const Meta::Common::Yal::ExtraMobInfo& mob = *extraMobInfos.front();
-    topology->EventUnitId = mob.DescId;
-    topology->EventUnitSkinId = mob.SkinDescId;
-    topology->EventStrategyTemplateId = mob.TemplateStrategyId;
-    topology->EventStrategyType = Common::StrategyType::TemplateStrategy;
-  }
-  auto players = std::make_unique<Common::PlayerDataSet>();
-  const Common::PlayerRole playerRole = topology->FindPlayer(player);
-  const Common::PlayerRole enemyRole = topology->FindPlayer(enemy);
-  if (playerRole == Common::PlayerRole::InvalidRole) {
-    Shared::Log::e("StartAsyncBattle: player {0} has no place in the topology of mission '{1}'", playerId,
-                   missionInfo.Uid);
-    return;
-  }
-  players->Add(playerRole, Common::PlayerData::CreatePlayerData(std::move(allyPlayerHeroes), playerName));
-  // A topology without an enemy player (a plain PvE mission) has no role for the enemy's heroes.
-  if (enemyRole != Common::PlayerRole::InvalidRole && enemyRole != playerRole) {
-    players->Add(enemyRole, Common::PlayerData::CreatePlayerData(std::move(enemyPlayerHeroes), enemyName));
-  }
-  auto context = std::make_shared<AsyncBattleContext>(Common::BattleMode::AsyncPVE, player);
-  context->SetMissionInfo(&missionInfo);
-  context->targetTopology = std::move(topology);
-  context->playersSet = std::move(players);
-  context->isTutorial = mTutorialRunning ? mTutorialRunning() : false;
-  TryStartWithContext(std::move(context));
+std::unique_ptr<Common::PlayerHero> BattleStarter::GetHeroForMission(int16_t targetHeroId, int16_t targetSkinId,
+                                                                    const std::string& missionId) {
+  return AsyncBattleContext::GetHeroForMission(targetHeroId, targetSkinId, missionId);
 }
 
-void BattleStarter::TryStartWithContext(BattleContextPtr context) {
+void BattleStarter::StartAsyncBattle(CoreLoopStateMachine& machine, AsyncBattleStart start) {
+  const auto mode = static_cast<Common::BattleMode>(start.BattleMode);
+  auto context = std::make_shared<AsyncBattleContext>(mode, Common::ClientId(start.PlayerId));
+  if (start.MissionInfo == nullptr || !context->SetMissionInfo(start.MissionInfo)) {
+    Shared::Log::e("StartAsyncBattle: no battle without the mission's unit descriptions ({0})",
+                   start.MissionInfo != nullptr ? start.MissionInfo->Uid : std::string("no mission"));
+    return;
+  }
+  context->targetTopology = std::move(start.TargetTopology);
+  context->playersSet = std::move(start.PlayersSet);
+  context->isTutorial = start.IsTutorial;
+  TryStartWithContext(machine, std::move(context));
+}
+
+void BattleStarter::TryStartWithContext(CoreLoopStateMachine& machine, BattleContextPtr context) {
   if (context == nullptr) {
     Shared::Log::e("TryStartWithContext: no battle context");
     return;
   }
-  mMachine.SwitchStateWithParameters(CoreLoopState::BattleLoading, context);
-}
-
-void BattleStarter::StartMissionPvE(const std::vector<Shared::ArvMeta::Items::ItemID>* heroItemIds,
-                                    const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>* heroesHps,
-                                    std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes,
-                                    const std::string& enemyName, const std::string& missionId, int32_t missionPower,
-                                    const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) {
-  const Common::MissionInfo* mission = FindMission(missionId);
-  if (heroItemIds == nullptr || heroItemIds->empty() || mission == nullptr) {
-    Shared::Log::e("ArvLobbyState.StartMissionPvE(targetMissionId={0}, heroItemIds x{1}) missionInfo={2}", missionId,
-                   heroItemIds != nullptr ? int32_t(heroItemIds->size()) : 0,
-                   mission != nullptr ? mission->Uid : std::string("null"));
-    return;
-  }
-  CoreLoopData* data = CoreLoopData::Current();
-  ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
-  if (inventory == nullptr) {
-    Shared::Log::e("ArvLobbyState.StartMissionPvE(targetMissionId={0}): no inventory", missionId);
-    return;
-  }
-  constexpr int16_t POWER = 1;
-  int32_t allyMaxHeroPower = 0;
-  int32_t allySummHeroPower = 0;
-  Shared::HashDictionary<int16_t, float> rpgParams;
-  std::vector<std::unique_ptr<Common::PlayerHero>> allies;
-  for (size_t i = 0; i < heroItemIds->size(); ++i) {
-    ArvMeta::Inventory::HeroItem* heroItem = nullptr;
-    if (!inventory->Heroes.TryGetValue((*heroItemIds)[i], heroItem) || heroItem == nullptr) {
-      // A battle without one of the chosen heroes is not the one the player asked for.
-      Shared::Log::e("ArvLobbyState.StartMissionPvE(targetMissionId={0}): no hero item {1}", missionId,
-                     (*heroItemIds)[i].mId);
-      return;
-    }
-    const int32_t unitSkin = ArvMeta::HeroItemsExtensions::GetUnitSkinId(*heroItem);
-    ArvMeta::HeroItemsExtensions::AccumulateRpgParams(*heroItem, rpgParams);
-    auto items = std::make_unique<Common::PlayerItems>();
-    items->Hero = std::make_unique<Common::PlayerItem>(heroItem->DescId);
-    if (const auto* weapon = ArvMeta::HeroItemsExtensions::GetEquippedOrDefaultWeaponPlayerItemDesc(*heroItem)) {
-      items->WeaponFirst = std::make_unique<Common::PlayerItem>(weapon->Id);
-    }
-    items->Special = std::make_unique<Common::PlayerItem>(Common::PlayerItem::DEFAULT_SPECIAL_ITEM);
-    items->RpgParams = Common::MetaRpgParam::Map(rpgParams, true);
-    for (const Common::AbilityLevel& ability : ArvMeta::HeroItemsExtensions::GetEquippedRuneAbilities(*heroItem)) {
-      items->AdditionalPassiveAbilities.push_back(std::make_unique<Common::AbilityLevel>(ability.AbilityId, ability.Level));
-    }
-    std::unique_ptr<Common::PlayerHero> hero = AsyncBattleContext::GetHeroForMission(
-        heroItem->HeroDescId, int16_t(unitSkin == -1 ? 0 : unitSkin), missionId);
-    hero->PlayerItems = std::move(items);
-    hero->SetRunes(ArvMeta::HeroItemsExtensions::GetRunesData(*heroItem));
-    hero->SetHealthCoeff(heroesHps != nullptr && i < heroesHps->size() ? (*heroesHps)[i].Hps : 1.0f);
-    float power = 0;
-    if (rpgParams.TryGetValue(POWER, power)) {
-      const int32_t whole = Shared::Numeric::TruncToInt32(power);
-      allyMaxHeroPower = std::max(whole, allyMaxHeroPower);
-      allySummHeroPower += whole;
-    }
-    rpgParams.Clear();
-    allies.push_back(std::move(hero));
-  }
-  const int64_t playerId = data->PlayerData ? data->PlayerData->PlayerID() : 0;
-  StartAsyncBattle(*mission, allyMaxHeroPower, allySummHeroPower, missionPower, playerId, AccountName(), -21,
-                   enemyName, std::move(allies), std::move(enemyHeroes), extraMobInfos);
-}
-
-std::string BattleStarter::AccountName() const {
-  CoreLoopData* data = CoreLoopData::Current();
-  if (data == nullptr || data->PlayerInventory() == nullptr || data->PlayerInventory()->AccountClientItem == nullptr) {
-    return {};
-  }
-  return data->PlayerInventory()->AccountClientItem->Name;
-}
-
-void BattleStarter::TryStartCheatBattleAsync(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
-                                             int32_t allySummHeroPower, int32_t targetMissionPower,
-                                             std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                                             std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes) {
-  StartAsyncBattle(missionInfo, allyMaxHeroPower, allySummHeroPower, targetMissionPower, -11, AccountName(), -21,
-                   "Enemy", std::move(allyPlayerHeroes), std::move(enemyPlayerHeroes), {});
+  machine.SwitchStateWithParameters(CoreLoopState::BattleLoading, context);
 }
 
 }  // namespace Client::CoreLoop

@@ -21,22 +21,16 @@
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/replay/ReplayLog.h"
+#include "client/app/loop/ArvLobbyState.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "client/battle/session/InputReplay.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"
 #include "meta/models/Item.h"
 
-namespace Meta::Common::Yal {
-class ExtraMobInfo;
-}
-
-
 namespace Client::CoreLoop {
 
 namespace Common = Shared::Battle::Common;
-
-class CoreLoopStateMachine;
 
 // Builds the nest of a relay battle: the peer protocol to the relay at
 // `address` with the battle's key, over a client battle factory for the
@@ -175,71 +169,31 @@ class ReplayBattleContext final : public BattleContext {
   std::unique_ptr<Common::Descriptions> descriptions;
 };
 
-// The lobby's way into a battle: the asynchronous battle of a mission made
-// into a context, and any context handed to BattleLoading.
+// The battle side of the lobby's starts: the hero a mission plays, the
+// lobby's asynchronous battle made into a context, and any context handed
+// to BattleLoading.
 class IBattleStarter {
  public:
   virtual ~IBattleStarter() = default;
-  virtual void StartAsyncBattle(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
-                                int32_t allySummHeroPower, int32_t targetMissionPower, int64_t playerId,
-                                const std::string& playerName, int64_t enemyId, const std::string& enemyName,
-                                std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                                std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes,
-                                const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) = 0;
   virtual void TryStartWithContext(BattleContextPtr context) = 0;
-  // The player's heroes (by hero item id) against the mission's enemies;
-  // `heroesHps` may be null.
-  virtual void StartMissionPvE(const std::vector<Shared::ArvMeta::Items::ItemID>* heroItemIds,
-                               const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>* heroesHps,
-                               std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes,
-                               const std::string& enemyName, const std::string& missionId, int32_t missionPower,
-                               const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) = 0;
-  // The test tools' asynchronous battle.
-  virtual void TryStartCheatBattleAsync(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
-                                        int32_t allySummHeroPower, int32_t targetMissionPower,
-                                        std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                                        std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes) = 0;
 };
 
-class BattleStarter : public IBattleStarter {
+class BattleStarter : public IBattleStarter, public ILobbyBattleContexts {
  public:
-  // The tutorial's state, read when a context is made.
-  using TutorialRunning = std::function<bool()>;
-  explicit BattleStarter(CoreLoopStateMachine& machine, TutorialRunning tutorialRunning = {});
+  explicit BattleStarter(CoreLoopStateMachine& machine) : mMachine(machine) {}
 
-  // The attempt counter "try_mission_<name>" grows by one and is saved; the
-  // topology of the player and mission kind takes the balance coefficients
-  // of the powers and the attempt; the first extra mob becomes the event
-  // unit; the player's and the enemy's heroes make the player set.
-  void StartAsyncBattle(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower, int32_t allySummHeroPower,
-                        int32_t targetMissionPower, int64_t playerId, const std::string& playerName, int64_t enemyId,
-                        const std::string& enemyName, std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                        std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes,
-                        const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) override;
-  // Switches to BattleLoading with the context (not forced).
-  void TryStartWithContext(BattleContextPtr context) override;
-  // Each hero item becomes the mission's hero with its items, parameters,
-  // runes and health; the largest and the summed power parameter of the
-  // heroes feed the mob strength. No battle (an error line) without heroes,
-  // for an unknown mission or a hero item the inventory does not hold.
-  void StartMissionPvE(const std::vector<Shared::ArvMeta::Items::ItemID>* heroItemIds,
-                       const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>* heroesHps,
-                       std::vector<std::unique_ptr<Common::PlayerHero>> enemyHeroes, const std::string& enemyName,
-                       const std::string& missionId, int32_t missionPower,
-                       const std::vector<const Meta::Common::Yal::ExtraMobInfo*>& extraMobInfos) override;
-  // The test tools' battle: player -11 against enemy -21 "Enemy", no extra mobs.
-  void TryStartCheatBattleAsync(const Common::MissionInfo& missionInfo, int32_t allyMaxHeroPower,
-                                int32_t allySummHeroPower, int32_t targetMissionPower,
-                                std::vector<std::unique_ptr<Common::PlayerHero>> allyPlayerHeroes,
-                                std::vector<std::unique_ptr<Common::PlayerHero>> enemyPlayerHeroes) override;
-
-  static std::string TryCounterKey(const std::string& missionName) { return "try_mission_" + missionName; }
+  std::unique_ptr<Common::PlayerHero> GetHeroForMission(int16_t targetHeroId, int16_t targetSkinId,
+                                                        const std::string& missionId) override;
+  // The asynchronous context of the start (its unit descriptions loaded),
+  // handed to `machine`'s BattleLoading.
+  void StartAsyncBattle(CoreLoopStateMachine& machine, AsyncBattleStart start) override;
+  // Switches this starter's machine to BattleLoading with the context.
+  void TryStartWithContext(BattleContextPtr context) override { TryStartWithContext(mMachine, std::move(context)); }
+  // Switches `machine` to BattleLoading with the context (not forced).
+  virtual void TryStartWithContext(CoreLoopStateMachine& machine, BattleContextPtr context);
 
  private:
-  std::string AccountName() const;
-
   CoreLoopStateMachine& mMachine;
-  TutorialRunning mTutorialRunning;
 };
 
 }  // namespace Client::CoreLoop

@@ -25,11 +25,11 @@ const std::vector<StateRegistration>& CoreLoopStates() {
       Row<InitState>(CoreLoopState::Init),
       Row<LoadingState>(CoreLoopState::Loading),
       Row<ArvLobbyState>(CoreLoopState::ArvLobby),
-      Row<AuthorizationState>(CoreLoopState::Authorization),
-      Row<MetaServerConnectionState>(CoreLoopState::MetaServerConnect),
       Row<BattleLoadingState>(CoreLoopState::BattleLoading),
       Row<BattleState>(CoreLoopState::Battle),
       Row<AfterBattleState>(CoreLoopState::AfterBattle),
+      Row<AuthorizationState>(CoreLoopState::Authorization),
+      Row<MetaServerConnectionState>(CoreLoopState::MetaServerConnect),
       Row<ApplicationQuitState>(CoreLoopState::ApplicationQuit),
   };
   return states;

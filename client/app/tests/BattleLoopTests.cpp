@@ -23,6 +23,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/BattleStates.h"
+#include "client/app/loop/LoopWindows.h"
 #include "client/app/network/MetaProtocol.h"
 #include "meta/models/StoryTowerModels.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
@@ -58,12 +59,23 @@ struct LoopFixture {
   bool ready = false;
 };
 
+// The application's states, each once, in the order the loop adds them.
+TEST(BattleLoop, TheLoopRegistersEveryStateOnceInItsOrder) {
+  std::vector<CoreLoopState> keys;
+  for (const CL::StateRegistration& state : CL::CoreLoopStates()) keys.push_back(state.Key);
+  EXPECT_EQ(keys, (std::vector<CoreLoopState>{
+                      CoreLoopState::Start, CoreLoopState::LoadExtraData, CoreLoopState::Init, CoreLoopState::Loading,
+                      CoreLoopState::ArvLobby, CoreLoopState::BattleLoading, CoreLoopState::Battle,
+                      CoreLoopState::AfterBattle, CoreLoopState::Authorization, CoreLoopState::MetaServerConnect,
+                      CoreLoopState::ApplicationQuit}));
+}
+
 TEST(BattleLoop, WithoutTheMetaServerTheResultWaitsForTheNextLobbyAndTheLoopGoesThroughLoading) {
   LoopFixture f;
   ASSERT_TRUE(f.ready);
   Testing::LogCapture log;
   BattleLoopRig& rig = f.rig;
-  const std::string counter = CL::BattleStarter::TryCounterKey(rig.Mission().Name);
+  const std::string counter = CL::ArvLobbyState::TryKey(rig.Mission().Name);
   EXPECT_EQ(Platform::Prefs::Preferences().GetInt(counter, 0), 0);
   rig.StartSampleMission();
   EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
@@ -320,7 +332,10 @@ TEST(BattleLoop, PauseOpensTheSettingsUnlessAnAfterBattleWindowIsOpen) {
   ASSERT_TRUE(f.ready);
   BattleLoopRig& rig = f.rig;
   auto context = std::make_shared<ScriptedContext>(Shared::Battle::Common::BattleMode::AsyncPVE);
-  rig.Starter().TryStartWithContext(context);
+  // The test tools' way in: the lobby's start with a context in the data root.
+  ASSERT_TRUE(rig.Meta().Data().TryStartLevelWithContext);
+  rig.Meta().Data().TryStartLevelWithContext(context);
+  EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
   ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Battle, 200));
   for (const Case& c : cases) {
     rig.Windows().Open = std::set<int32_t>(c.open.begin(), c.open.end());
@@ -448,25 +463,33 @@ namespace BC = Shared::Battle::Common;
 // the switch.
 class CapturingStarter final : public CL::BattleStarter {
  public:
-  using CL::BattleStarter::BattleStarter;
-  void TryStartWithContext(CL::BattleContextPtr context) override { Contexts.push_back(std::move(context)); }
+  explicit CapturingStarter(CL::CoreLoopStateMachine& machine)
+      : CL::BattleStarter(machine), mPrevious(CL::SetLobbyBattleContexts(this)) {}
+  ~CapturingStarter() override { CL::SetLobbyBattleContexts(mPrevious); }
+  using CL::BattleStarter::TryStartWithContext;
+  void TryStartWithContext(CL::CoreLoopStateMachine&, CL::BattleContextPtr context) override {
+    Contexts.push_back(std::move(context));
+  }
   std::vector<CL::BattleContextPtr> Contexts;
+
+ private:
+  CL::ILobbyBattleContexts* mPrevious;
 };
 
 TEST(BattleContexts, StartAsyncBattleCountsTriesAndBuildsTheTopologyAndPlayers) {
   BattleLoopRig rig;
   ASSERT_TRUE(rig.Loaded());
-  CapturingStarter starter(rig.Machine(), [] { return true; });
+  CapturingStarter starter(rig.Machine());
   const BC::MissionInfo& mission = rig.Mission();
   Meta::Common::Yal::ExtraMobInfo mob;
   mob.DescId = 31;
   mob.SkinDescId = 32;
   mob.TemplateStrategyId = 33;
+  const std::vector<Meta::Common::Yal::ExtraMobInfo> mobs{mob};
   for (int32_t attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    starter.StartAsyncBattle(mission, 20, 35, 50, 1, "player", -21, "enemy", rig.SampleHeroes(), {},
-                             attempt == 1 ? std::vector<const Meta::Common::Yal::ExtraMobInfo*>{&mob}
-                                          : std::vector<const Meta::Common::Yal::ExtraMobInfo*>{});
+    rig.Lobby().StartAsyncBattle(mission, 20, 35, 50, 1, "player", -21, "enemy", rig.SampleHeroes(), {},
+                                 attempt == 1 ? &mobs : nullptr);
     EXPECT_EQ(Platform::Prefs::Preferences().GetInt("try_mission_" + mission.Name, 0), attempt);
     ASSERT_EQ(starter.Contexts.size(), size_t(attempt));
     auto* context = dynamic_cast<CL::AsyncBattleContext*>(starter.Contexts.back().get());
@@ -475,7 +498,7 @@ TEST(BattleContexts, StartAsyncBattleCountsTriesAndBuildsTheTopologyAndPlayers) 
     EXPECT_EQ(context->PlayerID(), BC::ClientId(1));
     EXPECT_EQ(context->battleId, -137);
     EXPECT_EQ(context->battleScriptType, BC::BattleScriptType::BattleScene_PVE_1);
-    EXPECT_TRUE(context->isTutorial);
+    EXPECT_EQ(context->isTutorial, CL::LoopWindows().IsTutorialRunning());
     EXPECT_EQ(context->missionInfo, &mission);
     EXPECT_NE(context->descriptions, nullptr);
     ASSERT_NE(context->targetTopology, nullptr);
@@ -496,7 +519,7 @@ TEST(BattleContexts, StartAsyncBattleCountsTriesAndBuildsTheTopologyAndPlayers) 
     EXPECT_EQ(player->Heroes().size(), rig.SampleHeroes().size());
   }
   // The test tools' battle: player -11, no event unit.
-  starter.TryStartCheatBattleAsync(mission, 20, 35, 50, rig.SampleHeroes(), {});
+  rig.Lobby().TryStartCheatBattleAsync(mission, 20, 35, 50, rig.SampleHeroes(), {});
   ASSERT_EQ(starter.Contexts.size(), 3u);
   auto* cheat = dynamic_cast<CL::AsyncBattleContext*>(starter.Contexts.back().get());
   ASSERT_NE(cheat, nullptr);
@@ -691,9 +714,9 @@ TEST(BattleContexts, StartMissionPvEMakesTheHeroesOfTheHeroItems) {
   ASSERT_TRUE(f.ready);
   CapturingStarter starter(f.rig.Machine());
   const std::vector<ItemID> ids = {ItemID(500), ItemID(501)};
-  const std::vector<Client::Battle::PlayerFinishBattleInfo::HpData> hps = {{0.5f, 0, 0}};
+  const std::vector<float> hps = {0.5f};
   const BC::MissionInfo& mission = f.rig.Mission();
-  starter.StartMissionPvE(&ids, &hps, {}, "enemy", mission.Uid, 100, {});
+  f.rig.Lobby().StartMissionPvE(&ids, &hps, {}, "enemy", mission.Uid, 100, nullptr);
   ASSERT_EQ(starter.Contexts.size(), 1u);
   auto* context = dynamic_cast<CL::AsyncBattleContext*>(starter.Contexts[0].get());
   ASSERT_NE(context, nullptr);
@@ -745,12 +768,12 @@ TEST(BattleContexts, StartMissionPvEMakesTheHeroesOfTheHeroItems) {
       {"unknown mission", ids, "mission.none",
        "ArvLobbyState.StartMissionPvE(targetMissionId=mission.none, heroItemIds x2) missionInfo=null"},
       {"hero not held", std::vector<ItemID>{ItemID(500), ItemID(777)}, mission.Uid,
-       "ArvLobbyState.StartMissionPvE(targetMissionId=" + mission.Uid + "): no hero item 777"},
+       "ArvLobbyState.StartMissionPvE(" + mission.Uid + "): the player owns no hero " + ItemID(777).ToString()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Testing::LogCapture log;
-    starter.StartMissionPvE(c.ids ? &*c.ids : nullptr, nullptr, {}, "enemy", c.mission, 100, {});
+    f.rig.Lobby().StartMissionPvE(c.ids ? &*c.ids : nullptr, nullptr, {}, "enemy", c.mission, 100, nullptr);
     EXPECT_EQ(starter.Contexts.size(), 1u);
     EXPECT_TRUE(Has(log.Texts(), c.log)) << c.log;
   }

@@ -468,9 +468,11 @@ TEST(LobbyStateTests, AsyncBattleStartCountsTheTriesAndSetsTheMobStrengthAndTheT
     const auto ally = start.TargetTopology->FindPlayer(Shared::Battle::Common::ClientId(42));
     const auto enemy = start.TargetTopology->FindPlayer(Shared::Battle::Common::ClientId(-21));
     ASSERT_NE(start.PlayersSet->GetPlayerRoleHeroes(ally), nullptr);
-    ASSERT_NE(start.PlayersSet->GetPlayerRoleHeroes(enemy), nullptr);
     EXPECT_EQ(start.PlayersSet->GetPlayerRoleHeroes(ally)->Name().value_or(""), "Me");
-    EXPECT_EQ(start.PlayersSet->GetPlayerRoleHeroes(enemy)->Name().value_or(""), "Them");
+    // A story mission's topology has no place for an enemy player: its
+    // heroes are not filed under the invalid role.
+    ASSERT_FALSE(enemy.IsValid());
+    EXPECT_EQ(start.PlayersSet->GetPlayerRoleHeroes(enemy), nullptr);
     EXPECT_EQ(start.TargetTopology->EventUnitId, attempt == 1 ? 77 : 0);
     EXPECT_EQ(start.TargetTopology->EventStrategyTemplateId, attempt == 1 ? 9001 : 0);
   }
@@ -538,7 +540,7 @@ TEST(LobbyStateTests, MissionStartBuildsTheHeroesAndTheirPowersFromTheInventory)
     const auto& hero = *allies->Heroes()[i];
     ArvMeta::Inventory::HeroItem* item = nullptr;
     ASSERT_TRUE(r.meta.Inventory().Heroes.TryGetValue(ids[i], item));
-    EXPECT_EQ(hero.HeroId(), item->DescId);
+    EXPECT_EQ(hero.HeroId(), item->HeroDescId) << "the hero's unit, not its item description";
     ASSERT_NE(hero.PlayerItems, nullptr);
     EXPECT_EQ(hero.PlayerItems->Hero->ItemId, item->DescId);
     EXPECT_EQ(hero.PlayerItems->Special->ItemId, Common::PlayerItem::DEFAULT_SPECIAL_ITEM);
