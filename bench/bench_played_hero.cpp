@@ -100,6 +100,7 @@ class PlayedBattle {
   Geom2d::Vector HeroPosition() const { return mBattle->Client().World().ControlledUnit()->Position(); }
   int32_t ClientUnits() const { return int32_t(mBattle->Client().World().UnitRepository().Count()); }
   bool Finished() const { return mBattle->IsFinished(); }
+  int32_t BlocksMade() const { return mBattle->Transport().BlocksMade(); }
 
  private:
   SampleBattleRig mRig;
@@ -134,6 +135,7 @@ void HeroTickAndFrames(benchmark::State& state) {
   // the ticks on which something new first happens (a wave, a death).
   std::vector<uint64_t> perTick;
   perTick.reserve(size_t(kTimedTicks));
+  const int32_t blocksBefore = battle.BlocksMade();
   for (auto _ : state) {
     state.PauseTiming();
     battle.CatchUp();
@@ -150,6 +152,9 @@ void HeroTickAndFrames(benchmark::State& state) {
     state.counters["median"] = double(perTick[perTick.size() / 2]);
     state.counters["most"] = double(perTick.back());
   }
+  // Command blocks the transport had to make while timed: the ones in
+  // flight when warm come back and are sent again.
+  state.counters["new blocks"] = double(battle.BlocksMade() - blocksBefore);
   BenchSupport::Check(state, battle.Running(), "the battle ended while timed");
 }
 

@@ -185,19 +185,6 @@ bool MemoryTransport::DataPipeWithMessageReturn::TryExtractTillTime(Time time, B
   return true;
 }
 
-void MemoryTransport::DataPipeWithMessageReturn::DestroyTrusted(
-    std::vector<MessageArray>& spare, std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef>& commands) {
-  Block block = nullptr;
-  Time stamp;
-  while (TryExtractTillTime(Time::Infinity(), block, stamp, spare)) {
-    if (block == nullptr) continue;
-    for (auto& ref : block->Commands()) {
-      if (ref) commands.push_back(std::move(ref));
-    }
-    delete block;
-  }
-}
-
 void MemoryTransport::DataPipeWithMessageReturn::ReleaseWaiting() {
   for (MessageArray& messages : mReturnedMessages) messages.clear();
   mReturnedMessages.clear();
@@ -212,26 +199,41 @@ MemoryTransport::~MemoryTransport() {
   TickBlock tick = nullptr;
   Time stamp;
   while (mTrustedToUntrustedPipe.TryExtractTillTime(Time::Infinity(), tick, stamp)) DropTick(tick);
-  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays, mReturnedCommands);
+  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays, [this](Block block) { KeepBlock(block); });
   mUntrustedToTrustedPipe.ReleaseWaiting();
   mOutgoingMessages.clear();
-  SendBackCommands();
   ReleaseReturnedCommands();
+  for (Block block : mSpareBlocks) delete block;
+  mSpareBlocks.clear();
 }
 
-void MemoryTransport::SendBackCommands() {
-  if (mReturnedCommands.empty()) return;
-  mCommandReturnPipe.SendData(std::move(mReturnedCommands), Time::Zero());
-  mReturnedCommands = CommandArray();
+void MemoryTransport::KeepBlock(Block block) {
+  for (const CommandRef& ref : block->Commands()) {
+    if (ref) ++mCommandsReturned;
+  }
+  // Keeps its capacity for the next commands.
+  block->Commands().clear();
+  mSpareBlocks.push_back(block);
 }
 
 void MemoryTransport::ReleaseReturnedCommands() {
-  CommandArray back;
+  Block back = nullptr;
   Time stamp;
-  while (mCommandReturnPipe.TryExtractTillTime(Time::Infinity(), back, stamp)) {
-    mCommandsReturned += int32_t(back.size());
-    back.clear();
+  while (mBlockReturnPipe.TryExtractTillTime(Time::Infinity(), back, stamp)) {
+    if (back != nullptr) KeepBlock(back);
   }
+}
+
+MemoryTransport::Block MemoryTransport::TakeBlock() {
+  if (mSpareBlocks.empty()) {
+    ++mBlocksMade;
+    // Room for every block there is, so that keeping one never allocates.
+    mSpareBlocks.reserve(size_t(mBlocksMade));
+    return new Shared::Battle::UntrustedLogicTickData();
+  }
+  Block block = mSpareBlocks.back();
+  mSpareBlocks.pop_back();
+  return block;
 }
 
 void MemoryTransport::TakeOutgoingArray() {
@@ -253,17 +255,26 @@ Shared::List<Common::ClientInfo>* MemoryTransport::ExtractClientsCommands(TimeSp
   Time stamp;
   while (mUntrustedToTrustedPipe.TryExtractTillTime(tickSpan.End(), block, stamp, mSpareArrays)) {
     if (block == nullptr) continue;
+    // The trusted world keeps and frees its blocks on this thread: it gets
+    // a block of its own, the client's goes back with the originals.
+    std::vector<CommandRef> copies;
+    copies.reserve(block->Commands().size());
     for (auto& ref : block->Commands()) {
-      if (!ref) continue;
-      Common::Commands::CommandData* copy = CopyOnThisThread(*ref);
-      if (copy == nullptr) continue;  // goes on as it came
-      mReturnedCommands.push_back(std::move(ref));
-      ref = CommandRef::FromPool(copy);
+      Common::Commands::CommandData* copy = ref ? CopyOnThisThread(*ref) : nullptr;
+      if (copy == nullptr) {
+        copies.push_back(std::move(ref));  // empty, or goes on as it came
+      } else {
+        copies.push_back(CommandRef::FromPool(copy));
+      }
     }
-    info.ticksData.emplace_back(block);
+    auto own = std::make_unique<Shared::Battle::UntrustedLogicTickData>();
+    own->Init(block->TickId(), block->Length(), std::move(copies));
+    own->SetCreationTime(block->CreationTime());
+    own->SetOpponentCreationTime(block->OpponentCreationTime());
+    info.ticksData.push_back(std::move(own));
+    mBlockReturnPipe.SendData(block, Time::Zero());
   }
   clients->push_back(std::move(info));
-  SendBackCommands();
   return clients;
 }
 
@@ -297,9 +308,9 @@ void MemoryTransport::CloseTrusted() {
   }
   mOutgoingMessages.clear();
   // The arrays the client sent back so far go back here, on this thread;
-  // the commands still on their way go home.
-  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays, mReturnedCommands);
-  SendBackCommands();
+  // the blocks still on their way go home with their commands.
+  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays,
+                                         [this](Block block) { mBlockReturnPipe.SendData(block, Time::Zero()); });
 }
 
 void MemoryTransport::SendCommands(const Shared::Battle::IWorld& provider, const ICommandReader& commands) {
@@ -309,7 +320,10 @@ void MemoryTransport::SendCommands(const Shared::Battle::IWorld& provider, const
     for (int32_t i = 0; i < count; ++i) ReleaseCommand(commands[i]);
     return;
   }
-  std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef> array(size_t(count > 0 ? count : 0));
+  Block block = TakeBlock();
+  std::vector<CommandRef> array = std::move(block->Commands());
+  array.clear();
+  array.resize(size_t(count > 0 ? count : 0));
   for (int32_t i = 0; i < count; ++i) {
     Common::Commands::ICommandDataCtl* command = commands[i];
     if (command == nullptr) continue;
@@ -318,10 +332,11 @@ void MemoryTransport::SendCommands(const Shared::Battle::IWorld& provider, const
       ReleaseCommand(command);
       continue;
     }
-    array[size_t(i)] = Shared::Battle::UntrustedLogicTickData::CommandRef::FromPool(data);
+    array[size_t(i)] = CommandRef::FromPool(data);
   }
-  auto* block = new Shared::Battle::UntrustedLogicTickData();
   block->Init(provider.TickId(), provider.TickSpan().Length(), std::move(array));
+  block->SetCreationTime(Shared::DateTime());
+  block->SetOpponentCreationTime(Shared::DateTime());
   mUntrustedToTrustedPipe.SendData(block, provider.TickSpan().End());
 }
 

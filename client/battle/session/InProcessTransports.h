@@ -9,7 +9,8 @@
 // time-stamped single-producer single-consumer pipes, and the message
 // arrays of applied ticks ride back to the trusted thread with the next
 // block, so that every message goes back to the pool of the thread that
-// made it. VoidTransport: the client world shares the trusted world's
+// made it. The client's blocks come back the same way the other round,
+// holding the client's commands, and are sent again. VoidTransport: the client world shares the trusted world's
 // state on one thread; the client's commands go over in one block and
 // every trusted message reaches the client world at once through an event.
 
@@ -227,11 +228,17 @@ class MemoryTransport final : public AsyncTransport {
     int32_t WaitingArrays() const { return int32_t(mReturnedMessages.size()); }
     // Trusted thread; `spare` gets the emptied arrays.
     bool TryExtractTillTime(Time time, Block& data, Time& dataTime, std::vector<MessageArray>& spare);
-    // Every chunk out whatever its stamp (messages released, blocks
-    // dropped, their commands moved to `commands`); the caller is the
-    // pipe's consumer or the pipe has none.
-    void DestroyTrusted(std::vector<MessageArray>& spare,
-                        std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef>& commands);
+    // Every chunk out whatever its stamp (messages released, blocks with
+    // their commands handed to `back`); the caller is the pipe's consumer
+    // or the pipe has none.
+    template <class BlockBack>
+    void DestroyTrusted(std::vector<MessageArray>& spare, BlockBack&& back) {
+      Block block = nullptr;
+      Time stamp;
+      while (TryExtractTillTime(Time::Infinity(), block, stamp, spare)) {
+        if (block != nullptr) back(block);
+      }
+    }
     // The client's waiting arrays, released on the calling thread.
     void ReleaseWaiting();
 
@@ -267,6 +274,10 @@ class MemoryTransport final : public AsyncTransport {
   int32_t UndeliveredTicks() const { return mUndeliveredTicks.load(std::memory_order_acquire); }
   // Client commands released back on the client thread so far.
   int32_t CommandsReturned() const { return mCommandsReturned; }
+  // Client thread: blocks made so far, and those back and waiting to be
+  // sent again.
+  int32_t BlocksMade() const { return mBlocksMade; }
+  int32_t SpareBlocks() const { return int32_t(mSpareBlocks.size()); }
   // Client thread: sees each tick's block before it leaves (tests, tools).
   std::function<void(const Shared::Battle::IWorld& provider, const ICommandReader& commands)> OnCommandsSent;
 
@@ -275,20 +286,24 @@ class MemoryTransport final : public AsyncTransport {
 
  private:
   using CommandRef = Shared::Battle::UntrustedLogicTickData::CommandRef;
-  using CommandArray = std::vector<CommandRef>;
 
   void TakeOutgoingArray();
-  // Trusted thread: the commands gone back so far leave for the client.
-  void SendBackCommands();
-  // Client thread: the commands that came back are released here.
+  // Client thread: the blocks that came back have their commands released
+  // here and wait to be sent again.
   void ReleaseReturnedCommands();
+  // Client thread: a block that came back, or a new one.
+  Block TakeBlock();
+  // Client thread: releases a block's commands and keeps it for a next tick.
+  void KeepBlock(Block block);
 
   DataPipeWithMessageReturn mUntrustedToTrustedPipe;
-  // The client's commands come from the client thread's pools: the trusted
-  // side acts on copies of its own and hands the client's commands back to
-  // be released where they were made.
-  DataPipeConcurrent<CommandArray> mCommandReturnPipe;
-  CommandArray mReturnedCommands;
+  // The client's blocks and commands come from the client thread: the
+  // trusted side acts on blocks and command copies of its own and hands the
+  // client's blocks back, still holding the commands it copied, to be
+  // released and used again where they were made.
+  DataPipeConcurrent<Block> mBlockReturnPipe;
+  std::vector<Block> mSpareBlocks;
+  int32_t mBlocksMade = 0;
   DataPipeConcurrent<TickBlock> mTrustedToUntrustedPipe;
   // Held by the client's extraction and by the trusted side's drain, so the
   // two never overlap.

@@ -11,7 +11,9 @@
 #include "client/battle/tests/SampleBattleRig.h"
 #include "core/pools/Lists.h"
 #include "core/pools/ObjectPool.h"
+#include "core/tests/AllocationProbe.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/PipeTransport.h"
 #include "testing/battle/TestWorld.h"
 
 using namespace ClientBattleTests;
@@ -57,6 +59,21 @@ void FiveCommands(Client::Battle::Untrusted::CommandQueueCtl& queue) {
   queue.Push(Commands::TryBuyBattleItemCommandData::Construct(EntityId(3), Time(0), 4));
   queue.Push(Commands::RespawnCommandData::Construct(EntityId(4)));
   queue.Push(Commands::RespawnCommandData::Construct(EntityId(5)));
+}
+
+int32_t RespawnsInUse() { return Shared::ObjectPool<Commands::RespawnCommandData>::Current().UsingCount(); }
+
+// The wire form of a block of respawn commands for `targets`, made apart
+// from the transport.
+std::vector<uint8_t> RespawnBlockBytes(int32_t tick, const std::vector<int32_t>& targets) {
+  std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef> commands;
+  for (const int32_t target : targets) {
+    commands.push_back(Shared::Battle::UntrustedLogicTickData::CommandRef::FromPool(
+        Commands::RespawnCommandData::Construct(EntityId(target))));
+  }
+  Shared::Battle::UntrustedLogicTickData block;
+  block.Init(Shared::ID<Common::LogicTick>(tick), DeltaTime(50), std::move(commands));
+  return Testing::Battle::TryWriteModel(&block).value_or(std::vector<uint8_t>{});
 }
 
 int32_t InUse() { return Shared::ObjectPool<Client::Battle::Untrusted::UntrustedTimeScaleMessage>::Current().UsingCount(); }
@@ -238,8 +255,10 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
   std::atomic<int32_t> clientTick{0};
   std::atomic<int32_t> leftInUse{-1};
   std::atomic<int32_t> blocks{0};
+  std::atomic<int32_t> respawnCopiesLeft{-1};
   std::thread trusted([&] {
     const int32_t before = InUse();
+    const int32_t respawnsBefore = RespawnsInUse();
     for (int32_t tick = 0; tick < kTicks; ++tick) {
       // Not ahead of the client by more than a few ticks.
       while (tick - clientTick.load(std::memory_order_acquire) > 4) std::this_thread::yield();
@@ -260,11 +279,17 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
     }
     memory.CloseTrusted();
     leftInUse.store(InUse() - before, std::memory_order_release);
+    respawnCopiesLeft.store(RespawnsInUse() - respawnsBefore, std::memory_order_release);
   });
+  const int32_t clientRespawns = RespawnsInUse();
   Client::Battle::Untrusted::CommandQueueCtl empty;
+  Client::Battle::Untrusted::CommandQueueCtl one;
   for (int32_t tick = 0; tick <= kTicks; ++tick) {
     const Testing::Battle::TestWorld view = ClientAt(tick, tick * 50, tick * 50 + 50);
-    memory.SendCommands(view, empty);
+    // A command of the client thread's pool each tick: it comes back here.
+    one.Clear();
+    one.Push(Commands::RespawnCommandData::Construct(EntityId(tick)));
+    memory.SendCommands(view, one);
     auto* ticks = memory.EnumerateTrustedLogicTicks(TimeSpan());
     for (int32_t i = 0; i < ticks->Count(); ++i) {
       std::unique_ptr<Shared::Protocol::TrustedLogicTickData> arrived((*ticks)[i]);
@@ -287,5 +312,126 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
   trusted.join();
   memory.CloseUntrusted();
   EXPECT_EQ(leftInUse.load(), 0);
+  EXPECT_EQ(memory.CommandsReturned(), kTicks + 1);
+  EXPECT_EQ(RespawnsInUse(), clientRespawns);
+  EXPECT_EQ(respawnCopiesLeft.load(), 0);
   EXPECT_GT(blocks.load(), kTicks / 2);
+}
+
+// The client's blocks go to the trusted side and come back to be sent
+// again: once warm, the client's side of a tick allocates nothing, and
+// every tick's block carries exactly its own commands.
+TEST(InProcessTransports, ClientBlocksComeBackAndAreSentAgainWithoutAllocating) {
+  EnsureClientModels();
+  const int32_t respawnsBefore = RespawnsInUse();
+  const int32_t messagesBefore = InUse();
+  {
+    Mixed::MemoryTransport memory(kClient);
+    memory.FakeConnect();
+    Client::Battle::Untrusted::CommandQueueCtl queue;
+    uint64_t clientAllocations = 0;
+    int32_t sent = 0;
+    std::vector<std::string> wrong;
+    constexpr int32_t kWarm = 4;
+    for (int32_t tick = 0; tick < kWarm + 30; ++tick) {
+      // One to three commands a tick; the warm-up has the most.
+      std::vector<int32_t> targets;
+      for (int32_t k = 0; k < (tick < kWarm ? 3 : tick % 3 + 1); ++k) targets.push_back(tick * 10 + k);
+      queue.Clear();
+      for (const int32_t target : targets) queue.Push(Commands::RespawnCommandData::Construct(EntityId(target)));
+      sent += int32_t(targets.size());
+      const Testing::Battle::TestWorld view = ClientAt(tick, tick * 50, tick * 50 + 50);
+      {
+        AllocationProbe::Scope probe;
+        memory.SendCommands(view, queue);
+        if (tick >= kWarm) clientAllocations += probe.Count();
+      }
+      // The trusted side's tick.
+      const TimeSpan span(Time(tick * 50), Time(tick * 50 + 50));
+      Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(span);
+      if (clients->size() != 1 || (*clients)[0].ticksData.size() != 1) {
+        wrong.push_back("tick " + std::to_string(tick) + ": no single block");
+      } else {
+        const auto bytes = Testing::Battle::TryWriteModel((*clients)[0].ticksData[0].get());
+        if (!bytes || *bytes != RespawnBlockBytes(tick, targets)) wrong.push_back("tick " + std::to_string(tick));
+      }
+      Shared::Lists<Common::ClientInfo>::Free(clients);
+      memory.BroadcastEvent(Common::TimeScaleMessage::Construct(2.0f));
+      memory.SendTickData(Shared::ID<Common::LogicTick>(tick), span, Time(0));
+      // The client's frame.
+      {
+        AllocationProbe::Scope probe;
+        auto* ticks = memory.EnumerateTrustedLogicTicks(span);
+        for (int32_t i = 0; i < ticks->Count(); ++i) {
+          std::unique_ptr<Shared::Protocol::TrustedLogicTickData> arrived((*ticks)[i]);
+          memory.ReleaseMessages(arrived->GetMessages());
+        }
+        ticks->Release();
+        if (tick >= kWarm) clientAllocations += probe.Count();
+      }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.front();
+    EXPECT_EQ(clientAllocations, 0u);
+    // In step, the one block went round every tick.
+    EXPECT_EQ(memory.BlocksMade(), 1);
+    EXPECT_EQ(memory.SpareBlocks(), 1);
+    EXPECT_EQ(memory.CommandsReturned(), sent);
+    EXPECT_EQ(RespawnsInUse(), respawnsBefore);
+  }
+  EXPECT_EQ(InUse(), messagesBefore);
+}
+
+// Blocks on their way, back and waiting, or kept for the next tick when
+// either side closes or the transport goes: their commands go back to the
+// client's pool, and the blocks are freed (the leak checker sees the rest).
+TEST(InProcessTransports, BlocksAndTheirCommandsGoHomeOnCloseAndDestruction) {
+  EnsureClientModels();
+  const int32_t before = RespawnsInUse();
+  auto sendTwo = [](Mixed::MemoryTransport& memory, int32_t tick) {
+    Client::Battle::Untrusted::CommandQueueCtl queue;
+    queue.Push(Commands::RespawnCommandData::Construct(EntityId(1)));
+    queue.Push(Commands::RespawnCommandData::Construct(EntityId(2)));
+    memory.SendCommands(ClientAt(tick, tick * 50, tick * 50 + 50), queue);
+  };
+  struct Case {
+    const char* name;
+    bool extract;       // the trusted side took the first block
+    bool enumerate;     // the client then took it back
+    bool closeTrusted;  // the trusted side closed with the second on its way
+    bool closeClient;
+    bool clientFirst;
+  };
+  const Case cases[] = {
+      {"destroyed with both on their way", false, false, false, false, false},
+      {"destroyed with one back and waiting", true, false, false, false, false},
+      {"destroyed with one kept", true, true, false, false, false},
+      {"trusted closed, then the client", true, false, true, true, false},
+      {"trusted closed, destroyed", false, false, true, false, false},
+      {"client closed, then the trusted side", true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    {
+      Mixed::MemoryTransport memory(kClient);
+      sendTwo(memory, 0);
+      if (c.extract) {
+        Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(TimeSpan(Time(0), Time(50)));
+        Shared::Lists<Common::ClientInfo>::Free(clients);
+      }
+      if (c.enumerate) memory.EnumerateTrustedLogicTicks(TimeSpan())->Release();
+      sendTwo(memory, 1);
+      if (c.closeClient && c.clientFirst) memory.CloseUntrusted();
+      if (c.closeTrusted) {
+        memory.CloseTrusted();
+        // Home, but released only on the client's side.
+        EXPECT_EQ(RespawnsInUse(), before + (c.enumerate ? 2 : 4)) << c.name;
+      }
+      if (c.closeClient && !c.clientFirst) {
+        memory.CloseUntrusted();
+        EXPECT_EQ(RespawnsInUse(), before) << c.name;
+        EXPECT_EQ(memory.CommandsReturned(), 4) << c.name;
+      }
+      EXPECT_LE(memory.BlocksMade(), 2) << c.name;
+    }
+    EXPECT_EQ(RespawnsInUse(), before) << c.name;
+  }
 }
