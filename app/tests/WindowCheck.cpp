@@ -197,7 +197,9 @@ std::string WindowRun(const std::string& client, const std::string& work, const 
     // The title tells the battle's state: it runs, then pauses on space.
     if (!WaitFor([&] { return TitleOf(display, *window).find(" - battle ") != std::string::npos; },
                  std::chrono::seconds(60))) {
-      Fail(name + ": the title never showed the battle: '" + TitleOf(display, *window) + "'");
+      const std::string title = TitleOf(display, *window);
+      Finish(child, std::chrono::seconds(1));
+      Fail(name + ": the title never showed the battle: '" + title + "'" + Seen(child));
     }
     SendKey(display, *window, XK_space);
     if (!WaitFor([&] { return TitleOf(display, *window).find(" - paused") != std::string::npos; },
