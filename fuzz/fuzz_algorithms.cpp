@@ -1,4 +1,6 @@
 // Any bytes as the algorithms data: every ability in it cast by a test hero.
+// Every input casts each ability it holds on a world of its own.
+// fuzz-time: 2x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

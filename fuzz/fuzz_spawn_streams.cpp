@@ -1,6 +1,8 @@
 // What a peer sends a spawn point's world control and the summon informer,
 // record by record: replayed through the wrappers' readers and on a peer
 // world.
+// Every input plays on a peer world of its own.
+// fuzz-time: 2x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,6 @@
 // Any bytes as two players' command blocks for a small trusted world.
+// Every input builds a world and plays its blocks.
+// fuzz-time: 2x
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
