@@ -256,7 +256,7 @@ Shared::List<Common::ClientInfo>* MemoryTransport::ExtractClientsCommands(TimeSp
   while (mUntrustedToTrustedPipe.TryExtractTillTime(tickSpan.End(), block, stamp, mSpareArrays)) {
     if (block == nullptr) continue;
     // The trusted world keeps and frees its blocks on this thread: it gets
-    // a block of its own, the client's goes back with the originals.
+    // a block of its own, and the client's goes home holding the commands it sent.
     std::vector<CommandRef> copies;
     copies.reserve(block->Commands().size());
     for (auto& ref : block->Commands()) {
