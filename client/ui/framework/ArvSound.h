@@ -119,6 +119,8 @@ class ArvSound final : public IUIUpdate {
   float crossFadeTime = 2.0f;
   float maxDistance = 500.0f;
   Platform::Render::Vec2 position;
+  // The lobby's music (the template names it); none plays nothing.
+  std::shared_ptr<ArvSoundBasePreset> menuTrack;
 
   void UIUpdate() override;
   ~ArvSound() override;
