@@ -186,6 +186,41 @@ void MeshWriter::Apply() {
   mNeedToRefresh = false;
 }
 
+void TextureWriter::SetWriteMask(const Texel& mask) {
+  float d2 = 0.0f;
+  for (size_t i = 0; i < 4; ++i) d2 += (mask[i] - mWriteMask[i]) * (mask[i] - mWriteMask[i]);
+  if (!(d2 > 0.1f * 0.1f)) return;
+  // The gathered writes keep the mask they were made under.
+  if (mInWriteMode) EndBatch();
+  mWriteMask = mask;
+}
+
+void TextureWriter::Write(int32_t x, int32_t y, const Texel& data) {
+  if (!mInWriteMode) {
+    mInWriteMode = true;
+    ++mRTexture->restores;
+  }
+  mBatch.push_back(Pixel{x, y, data});
+}
+
+void TextureWriter::EndBatch() {
+  RenderTexture& t = *mRTexture;
+  for (const Pixel& p : mBatch) {
+    // The pixel's two triangles cover exactly that texel.
+    if (p.x < 0 || p.y < 0 || p.x >= t.width || p.y >= t.height) continue;
+    Texel& texel = t.texels[static_cast<size_t>(p.y) * static_cast<size_t>(t.width) + static_cast<size_t>(p.x)];
+    for (size_t c = 0; c < 4; ++c) texel[c] = mWriteMask[c] * p.data[c] + (1.0f - mWriteMask[c]) * texel[c];
+  }
+  mBatch.clear();
+  ++mBatches;
+}
+
+void TextureWriter::Apply() {
+  if (!mInWriteMode) return;
+  EndBatch();
+  mInWriteMode = false;
+}
+
 void UIGradientArray::Modify(VertexHelper& vh) const {
   for (size_t i = 0; i < vh.vertices.size() && i < colors.size(); ++i) {
     vh.vertices[i].color = Multiply(vh.vertices[i].color, colors[i]);

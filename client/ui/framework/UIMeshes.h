@@ -7,6 +7,7 @@
 // graphic's rectangle space, x right and y up from its pivot; the colours
 // and texture coordinates follow the graphic and its sprite rectangle.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -121,6 +122,46 @@ class MeshWriter {
   std::vector<Point> mVertices;
   std::vector<int32_t> mTriangles;
   bool mNeedToRefresh = false;
+};
+
+// Writes the data texture of that view: each texel is data (a colour as
+// four floats) that the view's shader reads. Writes gather in a batch
+// drawn into the texture when the batch ends (a write-mask change, or
+// Apply); the write mask blends per channel, so 1 writes the channel and 0
+// keeps what the texel held. Texels outside the texture are not drawn.
+class TextureWriter {
+ public:
+  using Texel = std::array<float, 4>;
+  struct RenderTexture {
+    int32_t width = 0;
+    int32_t height = 0;
+    // Row by row from the bottom.
+    std::vector<Texel> texels;
+    // Times its contents were announced for restoring (once a write run).
+    int32_t restores = 0;
+    RenderTexture(int32_t w, int32_t h) : width(w), height(h), texels(static_cast<size_t>(w > 0 && h > 0 ? w * h : 0)) {}
+  };
+  explicit TextureWriter(RenderTexture& texture) : mRTexture(&texture) {}
+  // Taken only when more than 0.1 away from the current mask.
+  void SetWriteMask(const Texel& mask);
+  void Write(int32_t x, int32_t y, const Texel& data);
+  void Apply();
+  bool InWriteMode() const { return mInWriteMode; }
+  const Texel& WriteMask() const { return mWriteMask; }
+  // Batches drawn since construction.
+  int32_t Batches() const { return mBatches; }
+
+ private:
+  struct Pixel {
+    int32_t x, y;
+    Texel data;
+  };
+  void EndBatch();
+  RenderTexture* mRTexture;
+  bool mInWriteMode = false;
+  Texel mWriteMask{1.0f, 1.0f, 1.0f, 1.0f};
+  std::vector<Pixel> mBatch;
+  int32_t mBatches = 0;
 };
 
 // Component-wise product of two colours.

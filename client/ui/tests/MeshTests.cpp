@@ -207,3 +207,42 @@ TEST(MeshWriter, QuadsAtTheirRowAndTypeUploadedOncePerChange) {
   EXPECT_EQ(mesh.vertices.size(), 16u);
   EXPECT_EQ(mesh.uploads, 2);
 }
+
+// Writes land per channel as the mask said when they were made; a mask
+// change within 0.1 is no change and does not end the batch.
+TEST(TextureWriter, WritesBlendByTheMaskOfTheirBatch) {
+  TextureWriter::RenderTexture texture(4, 2);
+  for (auto& t : texture.texels) t = {0.5f, 0.5f, 0.5f, 0.5f};
+  TextureWriter writer(texture);
+  EXPECT_FALSE(writer.InWriteMode());
+  writer.Apply();  // nothing written: nothing drawn
+  EXPECT_EQ(writer.Batches(), 0);
+
+  writer.SetWriteMask({1.0f, 0.0f, 0.0f, 0.0f});
+  writer.Write(1, 0, {1.0f, 1.0f, 1.0f, 1.0f});
+  writer.Write(9, 0, {1.0f, 1.0f, 1.0f, 1.0f});   // outside: not drawn
+  writer.Write(0, -1, {1.0f, 1.0f, 1.0f, 1.0f});  // outside
+  EXPECT_TRUE(writer.InWriteMode());
+  writer.SetWriteMask({1.05f, 0.0f, 0.0f, 0.0f});  // 0.05 away: ignored
+  EXPECT_EQ(writer.Batches(), 0);
+  EXPECT_EQ(writer.WriteMask()[0], 1.0f);
+  writer.SetWriteMask({0.0f, 1.0f, 0.0f, 0.0f});  // ends the red batch
+  EXPECT_EQ(writer.Batches(), 1);
+  writer.Write(1, 0, {0.0f, 0.25f, 0.0f, 0.0f});
+  writer.Write(3, 1, {0.0f, 0.75f, 0.0f, 0.0f});
+  writer.Apply();
+  EXPECT_FALSE(writer.InWriteMode());
+  EXPECT_EQ(writer.Batches(), 2);
+  EXPECT_EQ(texture.restores, 1);
+
+  using T = TextureWriter::Texel;
+  EXPECT_EQ(texture.texels[1], (T{1.0f, 0.25f, 0.5f, 0.5f}));
+  EXPECT_EQ(texture.texels[4 + 3], (T{0.5f, 0.75f, 0.5f, 0.5f}));
+  EXPECT_EQ(texture.texels[0], (T{0.5f, 0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(texture.texels[4], (T{0.5f, 0.5f, 0.5f, 0.5f}));
+
+  writer.Write(0, 0, {0.0f, 0.0f, 0.0f, 0.0f});  // a new write run announces again
+  writer.Apply();
+  EXPECT_EQ(texture.restores, 2);
+  EXPECT_EQ(texture.texels[0], (T{0.5f, 0.0f, 0.5f, 0.5f}));
+}
