@@ -158,6 +158,8 @@ class SkeletonAnimation {
   }
 
   AnimationState state;
+  // Drawn mirrored on x.
+  bool flipX = false;
 };
 
 }  // namespace Platform::Scene

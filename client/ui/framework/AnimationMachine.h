@@ -13,6 +13,10 @@
 #include "client/ui/framework/UIElement.h"
 #include "core/Event.h"
 
+namespace Platform::Scene {
+class SkeletonAnimation;
+}
+
 namespace Client::UI {
 
 struct AnimationMachineStateTag {
@@ -84,9 +88,10 @@ class AnimationMachine {
     bool isRunning = false;
     float trackDuration = 0.0f;
     Type type = Type::Empty;
-    // The bound element (every UI kind) and a nested machine.
+    // The bound element (every UI kind), a nested machine and a skeleton.
     UIElement* element = nullptr;
     AnimationMachine* animationMachine = nullptr;
+    Platform::Scene::SkeletonAnimation* skeleton = nullptr;
 
     void Set(UIElement* target, Type kind) {
       if (target == nullptr) return;
@@ -100,10 +105,17 @@ class AnimationMachine {
       animationMachine = machine;
       type = Type::AnimationMachine;
     }
+    void Set(Platform::Scene::SkeletonAnimation* target) {
+      if (target == nullptr) return;
+      Reset();
+      skeleton = target;
+      type = Type::Skeleton;
+    }
     void Reset() {
       type = Type::Empty;
       element = nullptr;
       animationMachine = nullptr;
+      skeleton = nullptr;
     }
   };
 

@@ -1,11 +1,14 @@
 #include "client/ui/framework/AnimationPresets.h"
 
+#include "platform/scene/SkeletalAnimation.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "core/Numeric.h"
+#include "platform/scene/SkeletalAnimation.h"
 
 namespace Client::UI {
 
@@ -246,6 +249,35 @@ void AnimationPresetUIMesh::OnTrackStop(AnimationMachine::Binding& binding, int3
   if (binding.element != nullptr && binding.type == Kind::UIMesh && clearAfterAnimation) {
     ShowMesh(*binding.element, std::string());
   }
+}
+
+void AnimationPresetSkeleton::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {
+  if (binding.type != Kind::Skeleton || binding.skeleton == nullptr || !binding.isRunning) return;
+  Platform::Scene::SkeletonAnimation& skeleton = *binding.skeleton;
+  Platform::Scene::AnimationState& state = skeleton.state;
+  const Platform::Scene::TrackEntry* current = state.GetCurrent(0);
+  if (current == nullptr || current->animation == nullptr || current->animation->name != animationName) {
+    state.SetAnimation(0, animationName, true);
+    state.Update(0.0f);
+    state.Apply();
+    skeleton.flipX = flipX;
+  }
+  const Platform::Scene::TrackEntry* entry = state.GetCurrent(0);
+  if (entry == nullptr) return;
+  const float target = playbackCurve.Evaluate(t) * binding.trackDuration;
+  const float time = entry->trackTime;
+  float step = target - time;
+  if (!loop && step > 0.0f) {
+    const float duration = entry->Duration();
+    if (time >= duration) {
+      step = 0.0f;
+    } else if (time + step > duration) {
+      step = duration - time;
+    }
+  }
+  state.Update(step);
+  state.Apply();
+  skeleton.flipX = flipX;
 }
 
 void AnimationPresetZPosition::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {

@@ -165,6 +165,19 @@ class AnimationPresetUIMesh final : public AnimationMachinePreset {
   int32_t FrameAt(float t) const;
 };
 
+// Plays a named animation of the bound skeleton on track 0 at the time
+// the playback curve gives for the track's time (scaled by the track's
+// length), forwards or back; without `loop` it stops at the animation's
+// end. The machine alone advances the skeleton.
+class AnimationPresetSkeleton final : public AnimationMachinePreset {
+ public:
+  std::string animationName;
+  AnimationCurve playbackCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+  bool flipX = false;
+  bool loop = false;
+  void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
+};
+
 class AnimationPresetZPosition final : public AnimationMachinePreset {
  public:
   Vec2 zPosition;

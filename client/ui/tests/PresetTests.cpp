@@ -7,6 +7,7 @@
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "platform/scene/SkeletalAnimation.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -222,4 +223,71 @@ TEST(AnimationPresets, SoundsPlayWhileTheirTrackIsOpen) {
   o.machine.Advance(0.2f, 0.2f);
   EXPECT_EQ(mixer.Playing(), 1);
   ArvSound::Clear();
+}
+
+// The skeleton stands where the playback curve puts the track's time,
+// forwards or back, held at the animation's end unless it loops; another
+// animation playing is replaced first, and the flip follows the preset.
+TEST(AnimationPresets, SkeletonFollowsThePlaybackCurve) {
+  using Platform::Scene::SkeletonAnimation;
+  using Platform::Scene::SkeletonClip;
+  using Platform::Scene::SkeletonData;
+  const SkeletonData data({SkeletonClip{"idle", 3.0f, {}}, SkeletonClip{"attack", 1.0f, {}}});
+  struct Step {
+    float at;  // seconds into the 2 s state
+    float trackTime;
+  };
+  struct Case {
+    const char* what;
+    AnimationCurve curve;
+    bool loop;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"forwards, held at the end", AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f), false,
+       {{0.25f, 0.25f}, {0.75f, 0.75f}, {1.5f, 1.0f}, {1.9f, 1.0f}}},
+      {"forwards, looping", AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f), true,
+       {{0.25f, 0.25f}, {1.5f, 1.5f}, {1.9f, 1.9f}}},
+      {"backwards from past the end", AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f), false,
+       {{0.25f, 1.0f}, {1.0f, 1.0f}, {1.5f, 0.5f}, {1.9f, 0.1f}}},
+  };
+  for (const Case& c : cases) {
+    SkeletonAnimation skeleton(data);
+    skeleton.state.SetAnimation(0, "idle", true);
+    AnimationPresetSkeleton p;
+    p.animationName = "attack";
+    p.playbackCurve = c.curve;
+    p.loop = c.loop;
+    p.flipX = true;
+    AnimationMachine machine;
+    AnimationMachine::State s;
+    s.stateTag = AnimationMachineStateTag::OnWork;
+    s.duration = 2.0f;
+    AnimationMachine::Track track;
+    track.preset = &p;
+    s.tracks.push_back(track);
+    AnimationMachine::Binding b;
+    b.Set(&skeleton);
+    s.bindings.push_back(b);
+    machine.states.push_back(std::move(s));
+    machine.PlayByTag(AnimationMachineStateTag::OnWork);
+    float now = 0.0f;
+    for (const Step& step : c.steps) {
+      machine.Advance(step.at - now, step.at - now);
+      now = step.at;
+      const Platform::Scene::TrackEntry* entry = skeleton.state.GetCurrent(0);
+      ASSERT_NE(entry, nullptr) << c.what;
+      EXPECT_EQ(entry->animation->name, "attack") << c.what;
+      EXPECT_NEAR(entry->trackTime, step.trackTime, 1e-4f) << c.what << " at " << step.at;
+      EXPECT_TRUE(skeleton.flipX) << c.what;
+    }
+  }
+  // Any other kind of binding is left alone.
+  UIElement e("e");
+  AnimationPresetSkeleton p;
+  p.animationName = "attack";
+  OneTrack t(p, e, Kind::Graphic);
+  t.machine.PlayByTag(AnimationMachineStateTag::OnWork);
+  t.machine.Advance(0.5f, 0.5f);
+  EXPECT_EQ(t.binding().skeleton, nullptr);
 }
