@@ -10,6 +10,8 @@
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/models/EquipmentModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/OfferModels.h"
+#include "battle/common/descriptions/MetaRecords.h"
 #include "meta/models/RuneModels.h"
 
 namespace Testing::App {
@@ -213,6 +215,26 @@ bool MetaScreensRecorder::CloseWindow(int32_t windowId, bool forced) {
 void MetaScreensRecorder::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) {
   Lines.push_back("open-with " + std::to_string(windowId) + " " + building.ItemId.ToString());
   OpenWindows.insert(windowId);
+}
+
+std::vector<int32_t> MetaScreensRecorder::OpenWindowIds() {
+  if (!WindowStack.empty()) return WindowStack;
+  return std::vector<int32_t>(OpenWindows.begin(), OpenWindows.end());
+}
+
+void MetaScreensRecorder::SelectTab(int32_t windowId, int32_t tab) {
+  Lines.push_back("tab " + std::to_string(windowId) + " " + std::to_string(tab));
+}
+
+void MetaScreensRecorder::ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+                                               bool open) {
+  Lines.push_back(std::string(open ? "open-entry " : "entry ") + std::to_string(windowId) + " kind " +
+                  std::to_string(entry.Type()));
+  if (open) OpenWindows.insert(windowId);
+}
+
+void MetaScreensRecorder::ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) {
+  Lines.push_back("offer " + offer.ItemId.ToString());
 }
 
 void MetaScreensRecorder::OpenNewHero(const Shared::ArvMeta::Items::HeroItem& hero) {

@@ -110,11 +110,20 @@ class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Cli
   int32_t OpenAlert(const Client::Hooks::DialogRequest& alert) override;
   void CloseAlert(int32_t handle) override;
   bool HasWindowManager() override { return WindowManager; }
+  // WindowStack when a test set it, else the open windows by id.
+  std::vector<int32_t> OpenWindowIds() override;
+  void CloseAllFullScreenWindows() override { Lines.push_back("close-fullscreen"); }
+  void SelectTab(int32_t windowId, int32_t tab) override;
+  void ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+                            bool open) override;
+  void ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) override;
 
   std::vector<std::string> Lines;
   // The windows open now, by id: exclusive opens add, closes remove; a test
   // may put ids in.
   std::set<int32_t> OpenWindows;
+  // The window stack, bottom first, for the rules that read it.
+  std::vector<int32_t> WindowStack;
   // What HasWindowManager answers.
   bool WindowManager = true;
   std::optional<Client::Hooks::InputDialogRequest> LastInput;

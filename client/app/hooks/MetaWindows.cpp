@@ -71,6 +71,11 @@ class SilentMetaWindows final : public IMetaWindows {
   void CloseAlert(int32_t) override {}
   // Headless, no window manager: the rules that need one wait.
   bool HasWindowManager() override { return false; }
+  std::vector<int32_t> OpenWindowIds() override { return {}; }
+  void CloseAllFullScreenWindows() override {}
+  void SelectTab(int32_t, int32_t) override {}
+  void ShowWhereToFindEntry(int32_t, const Shared::CommonData::Yal::WhereToFindItem&, bool) override {}
+  void ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem&) override {}
 };
 
 SilentMetaWindows& Silent() {

@@ -24,6 +24,7 @@ class ItemBaseDescription;
 }
 namespace Shared::CommonData::Yal {
 struct ValuePrice;
+class WhereToFindItem;
 class DropItem;
 class DropItems;
 class ContainersPackDescription;
@@ -40,6 +41,9 @@ class WeaponItem;
 }  // namespace Shared::ArvMeta::Items
 namespace Shared::CommonData::Yal {
 class ShipItemDescription;
+}
+namespace Shared::Meta::Common::Offers {
+class OfferClientItem;
 }
 namespace Meta::Common::Yal::Rune {
 class RuneClientItem;
@@ -240,6 +244,22 @@ class IMetaWindows {
   virtual void CloseAlert(int32_t handle) = 0;
   // ArvWindowManager exists (the window layer is up).
   virtual bool HasWindowManager() = 0;
+
+  // --- where-to-find navigation ---
+  // The ids of the open windows, bottom first.
+  virtual std::vector<int32_t> OpenWindowIds() = 0;
+  virtual void CloseAllFullScreenWindows() = 0;
+  // The open window's tab group selects `tab` (skipped animation, the
+  // change event fired); nothing when it is not open or has no tabs.
+  virtual void SelectTab(int32_t windowId, int32_t tab) = 0;
+  // The window (opened exclusively when `open`) takes the entry the rules
+  // chose for it: the bank popup fills with its shelf, the campaign window
+  // shows its mission's chapter and points at it, the battle-pass window
+  // shows its pass, the arena opens as its own rules say.
+  virtual void ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+                                    bool open) = 0;
+  // OffersExtensions.Show: the offer's popup.
+  virtual void ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) = 0;
 };
 
 IMetaWindows& MetaWindows();

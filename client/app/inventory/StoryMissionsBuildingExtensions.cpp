@@ -1,5 +1,7 @@
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 
+#include "meta/missions/StoryMissionDescriptions.h"
+
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,14 @@ void StoryMissionsBuildingExtensions::Merge(Inventory::StoryMissionsBuildingItem
             [](const Shared::ArvMeta::StoryMissions::StoryAct& act) -> const std::string& { return act.ActUid; });
   MergeList(newItem.Missions, oldItem.Missions,
             [](const Shared::ArvMeta::StoryMissions::StoryMission& m) -> const std::string& { return m.MissionUid; });
+}
+
+const Shared::CommonData::Yal::StoryAct* StoryMissionsBuildingExtensions::GetStoryActDescription(
+    const Shared::CommonData::Yal::StoryMissionsBuildingItemDescription& design, const std::string& actUid) {
+  for (const auto* act : design.Acts()) {
+    if (act != nullptr && act->ActUid() == actUid) return act;
+  }
+  return nullptr;
 }
 
 const Shared::ArvMeta::StoryMissions::StoryMission* StoryMissionsBuildingExtensions::GetStoryMissionData(

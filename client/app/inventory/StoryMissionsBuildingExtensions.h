@@ -10,6 +10,11 @@
 
 #include "client/app/inventory/InventoryTypes.h"
 
+namespace Shared::CommonData::Yal {
+class StoryAct;
+class StoryMissionsBuildingItemDescription;
+}  // namespace Shared::CommonData::Yal
+
 namespace ArvMeta {
 
 class StoryMissionsBuildingExtensions {
@@ -20,6 +25,9 @@ class StoryMissionsBuildingExtensions {
   // The player's record of the mission, or null.
   static const Shared::ArvMeta::StoryMissions::StoryMission* GetStoryMissionData(
       const Inventory::StoryMissionsBuildingItem& building, const std::string& missionUid);
+  // The act of that uid in the design data, or null.
+  static const Shared::CommonData::Yal::StoryAct* GetStoryActDescription(
+      const Shared::CommonData::Yal::StoryMissionsBuildingItemDescription& design, const std::string& actUid);
   // The stars earned on the mission; 0 without a record.
   static uint8_t GetStarsForMission(const Inventory::StoryMissionsBuildingItem& building, const std::string& missionUid);
 };

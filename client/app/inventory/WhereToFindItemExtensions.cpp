@@ -3,12 +3,26 @@
 #include <algorithm>
 
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/RulesData.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/database/Items.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/database/Requirements.h"
+#include "meta/items/ConfigDescriptions.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "meta/models/GameEventModels.h"
+#include "meta/models/OfferModels.h"
+#include "meta/models/StoryTowerModels.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "log/Log.h"
 
 namespace ArvMeta {
 
@@ -37,6 +51,52 @@ bool HasCurrentOfferTagged(const std::string& tag) {
   }
   return false;
 }
+
+const Inventory::OfferClientItem* FirstOfferTagged(const std::string& tag) {
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr || tag.empty()) return nullptr;
+  for (const auto& [id, offer] : inventory->Offers) {
+    if (offer == nullptr) continue;
+    if (std::find(offer->Tags.begin(), offer->Tags.end(), tag) != offer->Tags.end()) return offer;
+  }
+  return nullptr;
+}
+
+namespace Windows {
+constexpr int32_t CharacterSelect = 12;
+constexpr int32_t LobbyCheats = 14;
+constexpr int32_t Tasks = 23;
+constexpr int32_t InfoPanel = 26;
+constexpr int32_t CampaignMission = 28;
+constexpr int32_t DailyMissions = 29;
+constexpr int32_t Bank = 32;
+constexpr int32_t WhereToFind = 67;
+constexpr int32_t Equipment = 87;
+constexpr int32_t MainAsyncPvp = 93;
+constexpr int32_t MetaEvents = 107;
+constexpr int32_t BankPopup = 113;
+constexpr int32_t BuyBattlePass = 123;
+}  // namespace Windows
+
+constexpr uint8_t BattlePassGameEventKind = 40;
+
+std::string Fill(std::string text, std::initializer_list<std::string> values) {
+  int32_t index = 0;
+  for (const std::string& value : values) text = Client::Hooks::ReplaceArgument(std::move(text), index++, value);
+  return text;
+}
+
+// The topmost open window, passing over the info panel and the cheat
+// window (the topmost itself when only those are open); 0 for none.
+int32_t TopWindowId() {
+  const std::vector<int32_t> ids = Client::Hooks::MetaWindows().OpenWindowIds();
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    if (*it != Windows::InfoPanel && *it != Windows::LobbyCheats) return *it;
+  }
+  return ids.empty() ? 0 : ids.back();
+}
+
+void CloseWhereToFind() { Client::Hooks::MetaWindows().CloseWindow(Windows::WhereToFind, false); }
 
 }  // namespace
 
@@ -99,6 +159,170 @@ bool WhereToFindItemExtensions::IsCompleteCommon(const WhereToFindItem& entry) {
   const PlayerInventory* inventory = RulesInventory();
   if (inventory == nullptr || inventory->StoryMissions == nullptr) return false;
   return StoryMissionsBuildingExtensions::GetStarsForMission(*inventory->StoryMissions, entry.MissionUid) > 0;
+}
+
+bool WhereToFindItemExtensions::IsAlreadyOpened(const WhereToFindItem& entry) {
+  if (entry.Window == Windows::MetaEvents) return false;
+  return Client::Hooks::MetaWindows().IsWindowOpen(entry.Window);
+}
+
+std::string WindowDescriptionExtensions::GetLocalizedTitle(int32_t windowId) {
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return {};
+  const Yal::WindowDescription* const* description = db->Windows.TryGet(windowId);
+  if (description == nullptr || *description == nullptr) return {};
+  return Client::Hooks::Localize((*description)->title);
+}
+
+void WhereToFindItemExtensions::SetLocalizedHeaderToLabel(const WhereToFindItem& entry, std::string& label) {
+  if (entry.MissionUid.empty()) {
+    label = WindowDescriptionExtensions::GetLocalizedTitle(entry.Window);
+    return;
+  }
+  const Client::CoreLoop::CoreLoopData* data = RulesData();
+  const Shared::Battle::Common::MissionsData* missions = data != nullptr ? data->MissionsData() : nullptr;
+  int32_t chapter = 0;
+  int32_t mission = 0;
+  std::string name;
+  if (missions == nullptr || !missions->GetChapterNumberAndMissionName(entry.MissionUid, chapter, mission, name)) {
+    label.clear();
+    return;
+  }
+  label = Fill(Client::Hooks::Localize("window/mission_name_format"),
+               {std::to_string(chapter), std::to_string(mission), Client::Hooks::Localize(name)});
+}
+
+void WhereToFindItemExtensions::TryToOpen(const WhereToFindItem& entry) {
+  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  const uint8_t kind = entry.Type();
+  if (kind == WhereTypes::ComingSoon) {
+    Client::Hooks::MetaScreens().ShowInfoMessage(Client::Hooks::Localize("window/feature_coming_soon"));
+    return;
+  }
+  if (!IsAvailable(entry)) {
+    // The requirement alert names the building that is missing.
+    if (const Inventory::BuildingItem* building = TryGetBuilding(entry)) {
+      Yal::ItemDescItemRequirement requirement;
+      requirement.Operation = Yal::RequirementOperation::Equal;
+      requirement.ItemDescId = building->DescId;
+      RequirementsExtensions::Check(&requirement, nullptr, true);
+    }
+    return;
+  }
+  if (kind == WhereTypes::Offer) {
+    CloseWhereToFind();
+    windows.CloseAllFullScreenWindows();
+    const auto* inOffer = dynamic_cast<const Yal::WhereToFindItemInOffer*>(&entry);
+    if (const Inventory::OfferClientItem* offer = inOffer != nullptr ? FirstOfferTagged(inOffer->OfferTag) : nullptr)
+      windows.ShowOffer(*offer);
+    return;
+  }
+  if (IsAlreadyOpened(entry)) {
+    if (TopWindowId() != entry.Window) return;
+    switch (entry.Window) {
+      case Windows::Bank:
+      case Windows::Equipment:
+        windows.SelectTab(entry.Window, entry.TabId);
+        break;
+      case Windows::BankPopup:
+        if (kind == WhereTypes::Shelf) {
+          windows.ShowWhereToFindEntry(Windows::BankPopup, entry, false);
+        } else {
+          Shared::Log::e("WhereToFindItemExtensions.TryToOpen() Unexpected whereToFindItem.Type={0}", int32_t(kind));
+        }
+        break;
+      case Windows::BuyBattlePass:
+        OpenWithDefaultInitialization(entry);
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (entry.Window == Windows::BuyBattlePass) {
+    windows.CloseWindow(Windows::BuyBattlePass, false);
+    OpenWithDefaultInitialization(entry);
+    return;
+  }
+  if (const Inventory::BuildingItem* building = TryGetBuilding(entry)) {
+    BuildingExtensions::OpenBuildingWindow(*building, true);
+  } else if (entry.MissionUid.empty()) {
+    windows.CloseWindow(entry.Window, false);
+    OpenWithDefaultInitialization(entry);
+  } else {
+    const Client::CoreLoop::CoreLoopData* data = RulesData();
+    const Shared::Battle::Common::MissionsData* missions = data != nullptr ? data->MissionsData() : nullptr;
+    const auto* mission = missions != nullptr ? missions->GetMission(entry.MissionUid) : nullptr;
+    const PlayerInventory* inventory = RulesInventory();
+    const Yal::StoryMissionsBuildingItemDescription* story =
+        inventory != nullptr && inventory->StoryMissions != nullptr
+            ? inventory->StoryMissions->storyMissionsBuildingItemDescription
+            : nullptr;
+    const Yal::StoryAct* act = nullptr;
+    if (mission != nullptr && mission->ParentChapter != nullptr && story != nullptr) {
+      act = StoryMissionsBuildingExtensions::GetStoryActDescription(*story, mission->ParentChapter->Uid);
+    }
+    if (act == nullptr) {
+      Shared::Log::e("WhereToFindItemExtensions.TryToOpen() no story act for mission '{0}'", entry.MissionUid);
+    } else if (RequirementsExtensions::CheckWithAlert(&act->Requirements(), nullptr)) {
+      windows.ShowWhereToFindEntry(Windows::CampaignMission, entry, true);
+    }
+  }
+  CloseWhereToFind();
+}
+
+void WhereToFindItemExtensions::OpenWithDefaultInitialization(const WhereToFindItem& entry) {
+  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  const uint8_t kind = entry.Type();
+  switch (entry.Window) {
+    case Windows::CharacterSelect:
+    case Windows::Tasks:
+    case Windows::CampaignMission:
+    case Windows::DailyMissions:
+      windows.OpenExclusive(entry.Window);
+      break;
+    case Windows::Bank:
+      windows.OpenBank(entry.TabId);
+      break;
+    case Windows::Equipment:
+      windows.OpenExclusive(Windows::Equipment);
+      windows.SelectTab(Windows::Equipment, entry.TabId);
+      break;
+    case Windows::MainAsyncPvp:
+      windows.ShowWhereToFindEntry(Windows::MainAsyncPvp, entry, true);
+      break;
+    case Windows::MetaEvents:
+      if (const auto* atEvent = dynamic_cast<const Yal::WhereToFindItemAtEvent*>(&entry)) {
+        windows.SelectMetaEventByDescriptionId(atEvent->Event);
+      } else {
+        windows.OpenExclusive(Windows::MetaEvents);
+      }
+      break;
+    case Windows::BankPopup:
+      if (kind == WhereTypes::Shelf) {
+        windows.ShowWhereToFindEntry(Windows::BankPopup, entry, true);
+      } else {
+        Shared::Log::e("WhereToFindItemExtensions.OpenWithDefaultInitialization() Unexpected whereToFindItem.Type={0}",
+                       int32_t(kind));
+      }
+      break;
+    case Windows::BuyBattlePass: {
+      const PlayerInventory* inventory = RulesInventory();
+      if (inventory == nullptr) break;
+      if (kind == WhereTypes::Common) {
+        const auto* aggregator = inventory->AggregatorMissionsBuildingItem;
+        if (aggregator != nullptr && entry.BuildingDescriptionId && *entry.BuildingDescriptionId == aggregator->DescId)
+          windows.ShowWhereToFindEntry(Windows::BuyBattlePass, entry, true);
+      } else if (kind == WhereTypes::Event) {
+        const Inventory::GameEventClientItem* event = EventOf(entry);
+        if (event != nullptr && event->Active && event->ItemDescType() == BattlePassGameEventKind)
+          windows.ShowWhereToFindEntry(Windows::BuyBattlePass, entry, true);
+      }
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 }  // namespace ArvMeta

@@ -15,6 +15,7 @@
 #include "meta/models/BuildingModels.h"
 #include "meta/models/EquipmentModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/models/OfferModels.h"
 
 namespace Client::UI {
 
@@ -318,5 +319,45 @@ void UIMetaWindows::CloseAlert(int32_t handle) {
 }
 
 bool UIMetaWindows::HasWindowManager() { return ArvWindowManager::Instance() != nullptr; }
+
+std::vector<int32_t> UIMetaWindows::OpenWindowIds() {
+  std::vector<int32_t> ids;
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return ids;
+  ids.reserve(m->OpenedWindows().size());
+  for (const ArvBaseWindow* w : m->OpenedWindows()) ids.push_back(w->settings != nullptr ? w->settings->id : 0);
+  return ids;
+}
+
+void UIMetaWindows::CloseAllFullScreenWindows() {
+  if (ArvWindowManager* m = ArvWindowManager::Instance()) m->CloseAllFullScreenWindows();
+}
+
+void UIMetaWindows::SelectTab(int32_t windowId, int32_t tab) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (auto* tabbed = dynamic_cast<ITabbedWindow*>(m->SearchWindow(windowId))) tabbed->ForceSelectTab(tab);
+}
+
+void UIMetaWindows::ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+                                         bool open) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  ArvBaseWindow* w = open ? OpenById(windowId, true) : m->SearchWindow(windowId);
+  if (w == nullptr) return;
+  if (auto* target = dynamic_cast<IWhereToFindTarget*>(w)) {
+    target->ShowWhereToFindEntry(entry);
+  } else {
+    Shared::Log::e("Window {0} ({1}) takes no where-to-find entry", windowId, std::string(WindowList::NameOf(windowId)));
+  }
+}
+
+void UIMetaWindows::ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) {
+  if (showOffer) {
+    showOffer(offer);
+    return;
+  }
+  Shared::Log::e("Offer {0} cannot be shown", offer.ItemId.ToString());
+}
 
 }  // namespace Client::UI

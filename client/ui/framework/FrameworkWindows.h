@@ -42,6 +42,23 @@ class UIScreens final : public Client::Hooks::IMetaScreens {
   static void Uninstall();
 };
 
+// A window whose tab group the rules select (the bank, the equipment
+// window): skipped animation, the change event fired.
+class ITabbedWindow {
+ public:
+  virtual ~ITabbedWindow() = default;
+  virtual void ForceSelectTab(int32_t tab) = 0;
+};
+
+// A window that shows what a where-to-find entry points at: the bank popup
+// its shelf, the campaign window its mission, the battle-pass window its
+// pass, the arena window as its own rules say.
+class IWhereToFindTarget {
+ public:
+  virtual ~IWhereToFindTarget() = default;
+  virtual void ShowWhereToFindEntry(const Shared::CommonData::Yal::WhereToFindItem& entry) = 0;
+};
+
 // IMetaWindows through the window manager: the priced dialog and the
 // tooltips are the framework's own; every other window opens by its id
 // (exclusively where the rules ask for one instance). A continuation that
@@ -118,6 +135,14 @@ class UIMetaWindows final : public Client::Hooks::IMetaWindows {
   int32_t OpenAlert(const Client::Hooks::DialogRequest& alert) override;
   void CloseAlert(int32_t handle) override;
   bool HasWindowManager() override;
+  std::vector<int32_t> OpenWindowIds() override;
+  void CloseAllFullScreenWindows() override;
+  void SelectTab(int32_t windowId, int32_t tab) override;
+  void ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+                            bool open) override;
+  void ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) override;
+  // How an offer shows (the store screens install it); none: an error line.
+  std::function<void(const Shared::Meta::Common::Offers::OfferClientItem&)> showOffer;
 
   // The one UIScreens::Install puts in.
   static UIMetaWindows& Instance();

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/WhereToFindItemExtensions.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/PointerProxies.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WindowList.h"
+#include "meta/items/CurrencyDescriptions.h"
 
 namespace Client::UI {
 
@@ -106,15 +108,29 @@ TopPanelCurrencyWidget::TopPanelCurrencyWidget(UIElement& element) : canvasGroup
 
 void TopPanelCurrencyWidget::Awake() {
   if (infoButton != nullptr) infoButton->onClick = [this] { OnInfoClick(); };
+  if (buyButton != nullptr) buyButton->onClick = [this] { OnBuyClick(); };
+}
+
+void TopPanelCurrencyWidget::OnBuyClick() {
+  const auto* currency = dynamic_cast<const Shared::CommonData::Yal::CurrencyItemDescription*>(mDescription);
+  if (currency == nullptr) return;
+  if (const auto* entry = ArvMeta::WhereToFindItemExtensions::GetFirstAvailable(&currency->BuyButtonLogic))
+    ArvMeta::WhereToFindItemExtensions::TryToOpen(*entry);
 }
 
 void TopPanelCurrencyWidget::OnInfoClick() {
   if (mDescription != nullptr) ArvMeta::ItemsExtensions::ShowWhereToFindOrTooltip(*mDescription);
 }
 
-void TopPanelCurrencyWidget::Init(int16_t itemDescriptionId, bool) {
+void TopPanelCurrencyWidget::Init(int16_t itemDescriptionId, bool hideBuyButton) {
   currencyItemDescriptionId = itemDescriptionId;
   mDescription = ArvMeta::ItemsExtensions::TryGetDescription(itemDescriptionId);
+  if (buyButton != nullptr) {
+    const auto* currency = dynamic_cast<const Shared::CommonData::Yal::CurrencyItemDescription*>(mDescription);
+    const bool canBuy = !hideBuyButton && currency != nullptr &&
+                        ArvMeta::WhereToFindItemExtensions::IsAvailable(&currency->BuyButtonLogic);
+    HelperExtension::SetVisible(buyButton->element(), canBuy);
+  }
   if (iconImage == nullptr) return;
   iconImage->hasImage = true;
   if (mDescription != nullptr) {

@@ -40,10 +40,14 @@ class TopPanelCurrencyWidget final : public ArvWindowNestedWidget {
   UIElement* maxCountLabel = nullptr;
   // Shows where to find the currency, or its tooltip (not owned).
   ArvButton* infoButton = nullptr;
-  // Wires the info button (the window's template calls it once its parts
+  // Goes to the first place the currency can be bought (may be absent;
+  // shown only while such a place is available).
+  ArvButton* buyButton = nullptr;
+  // Wires the info and buy buttons (the window's template calls it once its parts
   // are in place; the top panel's Awake does for its counters).
   void Awake();
   void OnInfoClick();
+  void OnBuyClick();
   // The currency's description, or null when the descriptions lack it.
   const Shared::CommonData::ItemBaseDescription* currencyItemDescription() const { return mDescription; }
   void Init(int16_t itemDescriptionId, bool hideBuyButton);

@@ -59,17 +59,20 @@ class PanelWindow final : public ArvBaseWindow {
     w.iconImage = &UITemplates::Image(c, "icon", Vec2{0.15f, 0.5f}, Vec2{50.0f, 50.0f}, Platform::Render::WHITE);
     w.valueLabel = &UITemplates::Label(c, "value", Vec2{0.5f, 0.5f}, Vec2{100.0f, 60.0f}, 30);
     w.infoButton = &UITemplates::Button(*this, c, "info", Vec2{0.85f, 0.5f}, Platform::Render::WHITE);
+    w.buyButton = &UITemplates::Button(*this, c, "buy", Vec2{0.95f, 0.5f}, Platform::Render::WHITE);
     panel.currencyWidgets.push_back(&w);
+    gems = &w;
     topPanel = &panel;
     panel.Awake();
   }
+  TopPanelCurrencyWidget* gems = nullptr;
 };
 
 struct TooltipRig {
   MetaRig meta;
   std::unique_ptr<UiRig> ui;
   Beneath* beneath = nullptr;
-  explicit TooltipRig(bool withBeneath = true) {
+  explicit TooltipRig(bool withBeneath = true, bool buyInBank = false) {
     auto c = MetaTesting::KindsContainer();
     // 12 is the bonus currency here, not the kinds' core building.
     for (size_t i = 0; i < c->Items.size(); ++i) {
@@ -84,6 +87,12 @@ struct TooltipRig {
                                                std::string("currency/text"));
       currency->SetIcon("Icons/currency" + std::to_string(id));
       currency->SetSmallIcon("Icons/currency" + std::to_string(id) + "_small");
+      if (id == 51 && buyInBank) {
+        auto inBank = std::make_unique<Yal::WhereToFindItem>();
+        inBank->Window = 32;
+        inBank->TabId = 1;
+        currency->BuyButtonLogic.push_back(std::move(inBank));
+      }
       c->Items.push_back(std::move(currency));
     }
     EXPECT_TRUE(meta.UseDatabase(std::move(c)));
@@ -212,6 +221,29 @@ TEST(Tooltips, TheCurrencyInfoButtonShowsItsTooltip) {
   ui.Run(0.3f);
   EXPECT_TRUE(r.TooltipOpen());
   EXPECT_EQ(ui.Text("Tooltip/panel/header"), "Gems");
+}
+
+// The buy button shows only where the currency can be bought, and goes to
+// the first such place.
+TEST(Tooltips, TheCurrencyBuyButtonGoesWhereItCanBeBought) {
+  for (const bool buyable : {false, true}) {
+    TooltipRig r(false, buyable);
+    UiRig& ui = *r.ui;
+    auto* panel = dynamic_cast<PanelWindow*>(ui.Manager().Open(701));
+    ASSERT_NE(panel, nullptr);
+    ui.Run(0.3f);
+    EXPECT_EQ(ui.Visible("Panel/top/gems/buy"), buyable);
+    if (!buyable) continue;
+    Testing::LogCapture log;
+    ASSERT_TRUE(ui.Tap("Panel/top/gems/buy"));
+    ui.Run(0.3f);
+    // The bank is not in this catalogue: its opening is what is logged.
+    bool bank = false;
+    for (const std::string& t : log.Texts()) bank = bank || t.find("Window 32 (BankWindow) cannot be opened") != std::string::npos;
+    EXPECT_TRUE(bank);
+    panel->gems->Init(51, true);
+    EXPECT_FALSE(ui.Visible("Panel/top/gems/buy"));
+  }
 }
 
 TEST(Tooltips, KindsPickWhatTheyShow) {
