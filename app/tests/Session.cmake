@@ -86,10 +86,19 @@ endforeach()
 
 # The trusted world on the local battle server's logic thread: the battle to
 # its end with the same kinds of lines (no replay: the logic thread's battle
-# writes none). Its result still depends on the two threads' timing, so a
-# second run is not compared.
+# writes none). Its result follows the seed, not the two threads' timing: a
+# second run, and one of 20 ms frames, print the same lines.
 run_client(0 server --session --local-server --seed 7 --clock 1767225600)
 check_battle_lines("${server}" "the local server")
 if(NOT server MATCHES "\ndigest: [0-9a-f]+\n$")
   message(FATAL_ERROR "the local server's run does not end with its digest:\n${server}")
+endif()
+run_client(0 serverAgain --session --local-server --seed 7 --clock 1767225600)
+if(NOT serverAgain STREQUAL server)
+  message(FATAL_ERROR "the local server printed other lines the second time:\n--- first:\n${server}\n--- second:\n${serverAgain}")
+endif()
+run_client(0 serverQuick --session --local-server --seed 7 --frame-ms 20 --quiet --clock 1767225600)
+string(REGEX REPLACE "^(battle [^\n]*\n)+" "" serverExpected "${server}")
+if(NOT serverQuick STREQUAL serverExpected)
+  message(FATAL_ERROR "the local server with 20 ms frames printed other lines:\n--- 50 ms:\n${serverExpected}\n--- 20 ms:\n${serverQuick}")
 endif()

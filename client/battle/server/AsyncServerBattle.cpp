@@ -131,6 +131,7 @@ class TrustedLogicSolo final : public Common::SharedLogic, public ISoloLogic {
   void OnTick(DeltaTime dt) override { mOrder->Tick(dt); }
   void Tick(DeltaTime dt) override { SharedLogic::Tick(dt); }
   Shared::Time LogicTime() const override { return SharedLogic::Time(); }
+  Shared::Time LogicGameTime() const override { return SharedLogic::GameTime(); }
   bool IsFinished() const override { return SharedLogic::IsFinished(); }
   void DestroyTrusted() override {
     if (mDestroyed) return;
@@ -170,6 +171,7 @@ class LayeredSoloLogic final : public ISoloLogic {
   }
   void Tick(DeltaTime dt) override { Logic->Tick(dt); }
   Time LogicTime() const override { return Logic->LogicTime(); }
+  Time LogicGameTime() const override { return Logic->LogicGameTime(); }
   bool IsFinished() const override { return Logic->IsFinished(); }
   void DestroyTrusted() override { Logic->DestroyTrusted(); }
   bool TicksDelivered() const override { return Memory == nullptr || Memory->UndeliveredTicks() == 0; }
@@ -220,6 +222,7 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
       logic->Tick(DeltaTime(AsyncServerBattle::LogicTimeDeltaMs));
       const double elapsed =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+      state->GameTimeMs.store(logic->LogicGameTime().MilliSeconds());
       controller->SetLogicTime(logic->LogicTime(), float(elapsed / double(AsyncServerBattle::LogicTimeDeltaMs)));
     }
     // The battle's end is in the last ticks: the client takes them first
@@ -562,6 +565,16 @@ bool AsyncServerBattle::IsFinished() const {
   // The trusted side still writes the battle's statistics as it closes (the
   // players' disconnects): the result is read once its thread has ended.
   return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->HasEnded());
+}
+
+Shared::Time AsyncServerBattle::GameTime() const {
+  if (mFailure == LogicFailure::None && IsFinished()) {
+    if (mAsyncLogic != nullptr) return mAsyncLogic->LogicGameTime();
+    if (auto* sync = dynamic_cast<TrustedLogicSync*>(mLogicThread.get()); sync != nullptr && sync->Logic() != nullptr) {
+      return sync->Logic()->LogicGameTime();
+    }
+  }
+  return BattleWrapper::GameTime();
 }
 
 void AsyncServerBattle::Destroy() {

@@ -142,6 +142,8 @@ class ISoloLogic {
   virtual ~ISoloLogic() = default;
   virtual void Tick(DeltaTime dt) = 0;
   virtual Time LogicTime() const = 0;
+  // The game time at the end of the last tick (paused time left out).
+  virtual Time LogicGameTime() const = 0;
   virtual bool IsFinished() const = 0;
   // Destroys the trusted side (its transport closes); once.
   virtual void DestroyTrusted() = 0;
@@ -189,6 +191,8 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
 
   bool HasEnded() const { return mState->Ended.load(); }
   bool HasStarted() const { return mState->Built.load(); }
+  // The game time of the last trusted tick computed; final once ended.
+  Time LogicGameTime() const { return Time(mState->GameTimeMs.load()); }
   // Empty unless the build or a tick failed.
   std::string FailureText() const;
   // Waits for the end of the thread (true) up to `limit`.
@@ -202,6 +206,7 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
     std::atomic<bool> Interrupted{false};
     std::atomic<bool> Built{false};
     std::atomic<bool> Ended{false};
+    std::atomic<int32_t> GameTimeMs{0};
     mutable std::mutex Lock;
     mutable std::condition_variable EndedChanged;
     std::string Failure;
@@ -305,6 +310,10 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   void SetDashboard(std::unique_ptr<Common::IDashboard> dashboard) override;
   // The trusted logic finished the battle, or it failed.
   bool IsFinished() const override;
+  // The client world's (it runs ahead of the trusted logic); once the
+  // battle is finished, the trusted world's at its end: the battle lasted
+  // that long whatever the client world had predicted beyond it.
+  Shared::Time GameTime() const override;
   void Destroy() override;
 
   SyncClient& Client() const { return *mClient; }

@@ -174,6 +174,7 @@ void AsyncBattleNest::Service(ServiceType) {
       auto* battle = dynamic_cast<Shared::Battle::IBattle*>(mBattle.get());
       if (battle == nullptr || !battle->IsFinished()) break;
       SetState(TransportState::AfterBattle);
+      OnBattleLogicFinished();
       const Common::IStatisticsSummary* summary = mBattle->StatisticsSummary();
       const int64_t duration = mBattle->GameTime().MilliSeconds();
       mBattleResult = summary != nullptr ? PrepareBattleResult(*summary, duration) : nullptr;
@@ -306,6 +307,11 @@ AsyncPveBattleNest::~AsyncPveBattleNest() {
     }
     mBattle.reset();
   }
+}
+
+void AsyncPveBattleNest::OnBattleLogicFinished() {
+  // The logic thread has ended: everything it sent is in the channel.
+  if (mPveMemoryTransport != nullptr && mExtension != nullptr) mExtension->PostTick(Shared::Time::Infinity());
 }
 
 std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBattle(

@@ -140,6 +140,8 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
       Shared::Battle::Trusted::BattleStatisticsTracker& statisticsTracker, bool writeReplays) = 0;
   virtual std::unique_ptr<Shared::Meta::BattleResult> PrepareBattleResult(const Common::IStatisticsSummary& summary,
                                                                          int64_t duration);
+  // The battle has just been seen finished, before its result is made.
+  virtual void OnBattleLogicFinished() {}
   int32_t SeedForBattle() const;
   // multiThreadAsync with a local server installed.
   bool UsesLocalServer() const;
@@ -196,6 +198,9 @@ class AsyncPveBattleNest final : public AsyncBattleNest {
   std::unique_ptr<Shared::Battle::IClientBattle> ConstructBattle(
       const Common::BattleData& battleData, const Common::PlayerDataSet& playerHeroesSet,
       Shared::Battle::Trusted::BattleStatisticsTracker& statisticsTracker, bool writeReplays) override;
+  // The cross-thread channel's last events (the script's answer to the
+  // battle's end) are dispatched whatever frame they came in.
+  void OnBattleLogicFinished() override;
 
  private:
   IPVEBattleEventListener& mPveBattleEventListener;

@@ -116,6 +116,7 @@ class HangingLogic final : public Mixed::ISoloLogic {
     mTime = mTime + dt;
   }
   Time LogicTime() const override { return mTime; }
+  Time LogicGameTime() const override { return mTime; }
   bool IsFinished() const override { return mRelease.load(); }
   void DestroyTrusted() override {}
 
