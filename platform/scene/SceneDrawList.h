@@ -1,7 +1,8 @@
 #pragma once
 
 // What a scene node draws and the list a frame draws: shape renderers (a
-// template's shape by name) and sprite renderers (a sprite by path), each
+// template's shape by name), sprite renderers (a sprite by path) and trail
+// renderers (a sprite drawn along the path its node moved), each
 // with a colour, named material colours ("_ColorAdd" is added to the
 // colour) and a sorting order. The frame's list holds every enabled
 // renderer of every node active in the hierarchy, back to front: lower
@@ -22,7 +23,7 @@ namespace Platform::Scene {
 using Render::Color;
 
 struct SceneRenderer {
-  enum class Kind : uint8_t { Shape = 0, Sprite = 1 };
+  enum class Kind : uint8_t { Shape = 0, Sprite = 1, Trail = 2 };
   static constexpr std::string_view COLOR_ADD = "_ColorAdd";
 
   Kind kind = Kind::Sprite;
@@ -37,6 +38,9 @@ struct SceneRenderer {
   Color GetColor(std::string_view name) const;
   bool HasColor(std::string_view name) const;
   void ClearColors() { mColors.clear(); }
+  // A trail forgets the path drawn so far (headless: it counts the clears).
+  void ClearTrail() { ++trailClears; }
+  uint32_t trailClears = 0;
 
  private:
   std::vector<std::pair<std::string, Color>> mColors;
@@ -62,6 +66,9 @@ class SceneRenderers {
   void RemoveAll(const SceneNode& node);
   // Every renderer of the node and of the nodes below it.
   void RemoveTree(const SceneNode& root);
+  // Appends the renderers of the node and of the nodes below it, in the
+  // order they were added.
+  void CollectTree(const SceneNode& root, std::vector<SceneRenderer*>& out) const;
   size_t Count() const { return mEntries.size(); }
   // Fills `out` (cleared first; its capacity kept) for one frame.
   void CollectDrawList(std::vector<DrawItem>& out) const;

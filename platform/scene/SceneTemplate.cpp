@@ -177,7 +177,7 @@ class TemplateReader {
     for (TemplateRenderer& r : n.renderers) {
       const size_t kindAt = mAt;
       const uint8_t kind = U8();
-      if (!failed() && kind > static_cast<uint8_t>(SceneRenderer::Kind::Sprite)) Fail("an unknown renderer kind", kindAt);
+      if (!failed() && kind > static_cast<uint8_t>(SceneRenderer::Kind::Trail)) Fail("an unknown renderer kind", kindAt);
       r.kind = static_cast<SceneRenderer::Kind>(kind);
       r.asset = Text();
       r.color = Rgba();

@@ -3,7 +3,8 @@
 // The surroundings of a headless battle view for tests: an engine loop of
 // its own (installed while the rig lives) with a fresh director, the scene
 // with its renderer list, the view templates of the compiled sample content
-// and a template pool over them. Frame() steps the loop and hands back the
+// and a template pool over them (also where effects and decals are taken
+// and shown). Frame() steps the loop and the UI's frame and hands back the
 // frame's draw list, so that view tests check what each frame shows.
 
 #include <vector>

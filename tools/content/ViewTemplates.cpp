@@ -55,6 +55,11 @@ TemplateRenderer ReadRenderer(const SourceNode& folder, Context& c) {
       CheckText(item, r.asset, c);
     } else if (field == "Color") {
       r.color = ReadColor(item, c);
+    } else if (field == "Trail" && r.kind != SceneRenderer::Kind::Shape) {
+      // A sprite drawn along the path its node moved.
+      bool trail = false;
+      ReadScalar(item, trail, c);
+      r.kind = trail ? SceneRenderer::Kind::Trail : SceneRenderer::Kind::Sprite;
     } else if (field == "SortingOrder") {
       r.sortingOrder = static_cast<int32_t>(ReadInteger(item, INT32_MIN, INT32_MAX, c));
     } else if (field == "Materials" && item.IsFolder()) {
@@ -80,8 +85,18 @@ TemplateComponent ReadComponent(const SourceNode& folder, Context& c) {
   std::set<std::string> seen;
   for (const SourceNode& item : folder.children) {
     const std::string key(item.Name());
-    if (!Client::Battle::View::HasViewProperty(*kind, key)) c.Fail(item, "no property '" + key + "' of " + type);
+    const bool text = Client::Battle::View::HasViewText(*kind, key);
+    if (!text && !Client::Battle::View::HasViewProperty(*kind, key)) {
+      c.Fail(item, "no property '" + key + "' of " + type);
+    }
     if (!seen.insert(key).second) c.Fail(item, "a second '" + key + "'");
+    if (text) {
+      const std::string value = ValueText(item, c);
+      if (value.empty()) c.Fail(item, "'" + key + "' of " + type + " is empty");
+      CheckText(item, value, c);
+      component.properties.emplace_back(key, value);
+      continue;
+    }
     const double v = ReadReal(item, c);
     Finite(item, v, c);
     component.properties.emplace_back(key, ValueText(item, c));

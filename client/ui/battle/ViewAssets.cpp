@@ -7,15 +7,13 @@
 #include <iterator>
 #include <vector>
 
+#include "client/ui/battle/ArvDispatchBehaviour.h"
+#include "client/ui/battle/ArvFxBehaviour.h"
 #include "client/ui/battle/LogicInfoViewer.h"
 #include "client/ui/battle/ViewComponents.h"
 #include "log/Log.h"
 
 namespace Client::Battle::View {
-
-namespace {
-
-using Platform::Scene::SceneTemplate;
 
 float ViewNumber(const Platform::Scene::TemplateComponent& c, std::string_view key, float fallback) {
   const std::string* text = c.Find(key);
@@ -24,6 +22,23 @@ float ViewNumber(const Platform::Scene::TemplateComponent& c, std::string_view k
   const float v = std::strtof(text->c_str(), &end);
   return end != text->c_str() && std::isfinite(v) ? v : fallback;
 }
+
+void ReadAnimationStates(const Platform::Scene::TemplateNode& node, Client::UI::AnimationMachine& machine) {
+  for (const Platform::Scene::TemplateComponent& c : node.components) {
+    if (c.type != "AnimationState") continue;
+    Client::UI::AnimationMachine::State state;
+    const float tag = ViewNumber(c, "tag", 0.0f);
+    state.stateTag = tag > 0.0f && tag < 1.0e6f ? static_cast<int32_t>(tag) : 0;
+    const float duration = ViewNumber(c, "duration", 1.0f);
+    state.duration = duration > 0.0f ? duration : 0.0f;
+    state.loop = ViewNumber(c, "loop", 0.0f) != 0.0f;
+    machine.states.push_back(std::move(state));
+  }
+}
+
+namespace {
+
+using Platform::Scene::SceneTemplate;
 
 // A pool of one template: every instance is the view class `T` on a copy of
 // the template's scene objects.
@@ -39,6 +54,8 @@ class ViewPoolTemplate final : public Client::UI::IMacroTemplate {
     // Pooled instances wait unseen until they are placed.
     instance->SetActive(false);
     made->AdoptSceneObject(std::move(instance), mRenderers);
+    // Classes that read more of their template than the scene objects.
+    if constexpr (requires(T& m) { m.Setup(*mTemplate, *mRenderers); }) made->Setup(*mTemplate, *mRenderers);
     return made;
   }
 
@@ -66,6 +83,9 @@ constexpr PooledKind POOLED_KINDS[] = {
     {"TorusLogicMonoBehavior", &MakeViewPool<TorusLogicMonoBehavior>},
     {"CircleSectorLogicMonoBehavior", &MakeViewPool<CircleSectorLogicMonoBehavior>},
     {"TorusSectorLogicMonoBehavior", &MakeViewPool<TorusSectorLogicMonoBehavior>},
+    {"ArvFxBehaviour", &MakeViewPool<ArvFxBehaviour>},
+    {"AnimationMachineDecal", &MakeViewPool<AnimationMachineDecal>},
+    {"ArvDispatchBehaviour", &MakeViewPool<ArvDispatchBehaviour>},
 };
 
 }  // namespace

@@ -11,11 +11,18 @@
 #include <string_view>
 
 #include "client/ui/battle/CameraModule2.h"
+#include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/MacroPool.h"
 #include "platform/scene/SceneDrawList.h"
 #include "platform/scene/SceneTemplate.h"
 
 namespace Client::Battle::View {
+
+// A number property of a template component: `fallback` when it has none
+// or it is no finite number.
+float ViewNumber(const Platform::Scene::TemplateComponent& c, std::string_view key, float fallback);
+// The node's "AnimationState" components as states of `machine`, in order.
+void ReadAnimationStates(const Platform::Scene::TemplateNode& node, Client::UI::AnimationMachine& machine);
 
 class ViewAssets {
  public:
