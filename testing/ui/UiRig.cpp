@@ -158,6 +158,10 @@ bool UiRig::Drag(const std::string& path, Vec2 delta, int32_t steps, int32_t poi
   return Pointer(Platform::Input::InputEventType::PointerUp, from + delta, pointerId);
 }
 
+bool UiRig::PointerDown(Vec2 at, int32_t id) { return Pointer(Platform::Input::InputEventType::PointerDown, at, id); }
+bool UiRig::PointerMove(Vec2 at, int32_t id) { return Pointer(Platform::Input::InputEventType::PointerMove, at, id); }
+bool UiRig::PointerUp(Vec2 at, int32_t id) { return Pointer(Platform::Input::InputEventType::PointerUp, at, id); }
+
 void UiRig::Wheel(const std::string& path, float steps) {
   UIElement* e = Find(path);
   CustomEventSystem* gate = CustomEventSystem::Instance();

@@ -64,6 +64,11 @@ class UiRig {
   bool Tap(const std::string& path, int32_t pointerId = -1);
   // Press at the element's centre, move by `delta` in `steps` moves, release.
   bool Drag(const std::string& path, Client::UI::Vec2 delta, int32_t steps = 8, int32_t pointerId = -1);
+  // Raw pointer steps at screen pixels (any id, any position, NaN too):
+  // what the input gate answers.
+  bool PointerDown(Client::UI::Vec2 at, int32_t pointerId = -1);
+  bool PointerMove(Client::UI::Vec2 at, int32_t pointerId = -1);
+  bool PointerUp(Client::UI::Vec2 at, int32_t pointerId = -1);
   void Wheel(const std::string& path, float steps);
   void Type(const std::string& text);
   void Backspace();
