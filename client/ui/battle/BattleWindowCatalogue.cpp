@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/IngameAnnounce.h"
 #include "client/ui/battle/IngameDialogWindow.h"
 #include "client/ui/battle/SmallBattleWindows.h"
@@ -30,6 +31,9 @@ void BattleWindowCatalogue::RegisterTemplates() {
   WindowTemplates::Register("ControlHelpWindow", Plain<ControlHelpWindow>());
   WindowTemplates::Register("FightStartWindow", Plain<FightStartWindow>());
   WindowTemplates::Register("GameOverPopup", Plain<GameOverPopup>());
+  WindowTemplates::Register("AfterBattleWindow", Plain<AfterBattleWindow>());
+  WindowTemplates::Register("AfterBattleTowerWindow", Plain<AfterBattleTowerWindow>());
+  WindowTemplates::Register("AfterBattleAsyncPvpWindow", Plain<AfterBattleAsyncPvpWindow>());
 }
 
 void BattleWindowCatalogue::AddTo(ArvWindowSettings& settings) {

@@ -16,6 +16,11 @@
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/IngameUserInputWindow.h"
 #include "client/ui/battle/LevelDataStorage.h"
+#include "meta/missions/TowerMissionDescriptions.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/StoryTowerModels.h"
+#include "testing/app/MetaRig.h"
+#include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
 namespace BattleWindowsTest {
@@ -97,5 +102,37 @@ inline std::unique_ptr<Client::UI::AnimationMachine> MachineWith(std::vector<int
   m->unscaled = true;
   return m;
 }
+
+// A data root whose inventory holds the tower building (description 22)
+// at `missionId` of missions marked as checkpoints or not, with revive
+// prices of one element each (currency 6, the counts given).
+class TowerInventory {
+ public:
+  TowerInventory(std::vector<bool> checkpoints, int16_t missionId, std::vector<int32_t> reviveCounts = {}) {
+    auto container = MetaTesting::KindsContainer();
+    auto& data = *container->TowerMissionsBuildingDataDescriptions.front();
+    data.missions.clear();
+    for (bool c : checkpoints) {
+      data.missions.push_back(std::make_unique<Shared::CommonData::Yal::TowerMissionDescription>());
+      data.missions.back()->_checkpoint = c;
+    }
+    for (int32_t count : reviveCounts) {
+      auto price = std::make_unique<Shared::CommonData::Yal::Price>();
+      price->Add(6, count);
+      data.reviveHeroesPrices.push_back(std::move(price));
+    }
+    ok = rig.UseDatabase(std::move(container));
+    auto item = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
+    item->ItemId = Shared::ArvMeta::Items::ItemID(9000);
+    item->DescId = 22;
+    item->MissionId = missionId;
+    std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> entries;
+    entries.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Add(std::move(item)));
+    rig.Inventory().OnItemsUpdated(entries);
+  }
+  Shared::Meta::Common::TowerMissionsBuildingClientItem* Building() { return rig.Inventory().TowerBuildingItem; }
+  Testing::App::MetaRig rig;
+  bool ok = false;
+};
 
 }  // namespace BattleWindowsTest
