@@ -70,6 +70,11 @@ void WindowTemplates::RegisterFramework() {
 }
 
 int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings) {
+  return Load(data, size, file, settings, "Windows");
+}
+
+int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings,
+                              const std::string& folderName) {
   Shared::Storage::StorageFolder root;
   try {
     std::unique_ptr<Shared::Storage::XmlDocument> doc = XMLExtensions::XDocumentFromBytes(data, size);
@@ -81,9 +86,9 @@ int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& 
     Shared::Log::e("{0}: {1}", file, e.what());
     return 1;
   }
-  std::shared_ptr<Shared::Storage::StorageFolder> windows = root.GetFolder("Windows");
+  std::shared_ptr<Shared::Storage::StorageFolder> windows = root.GetFolder(folderName);
   if (!windows) {
-    Shared::Log::e("{0}: no Windows folder", file);
+    Shared::Log::e("{0}: no {1} folder", file, folderName);
     return 1;
   }
   std::set<int32_t> seen;

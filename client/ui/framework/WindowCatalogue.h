@@ -30,6 +30,10 @@ class WindowCatalogue {
   // Appends the entries of the XML bytes to `settings`; the number of
   // entries refused (malformed XML counts as one and adds nothing).
   static int32_t Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings);
+  // The same over another folder of the file than "Windows" (the battle's
+  // windows, whose templates live above the framework).
+  static int32_t Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings,
+                      const std::string& folder);
   static int32_t LoadFile(const std::string& path, ArvWindowSettings& settings);
   // The catalogue built into the client (content/ui/ArvWindows.xml).
   static std::string_view BuiltinText();
