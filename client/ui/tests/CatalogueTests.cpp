@@ -6,6 +6,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
 #include "testing/FuzzCorpus.h"
@@ -26,11 +27,12 @@ std::string Window(const std::string& name, int id, const std::string& t, const 
 TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   WindowTemplates::RegisterFramework();
   RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
   ArvWindowSettings settings;
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 20u);
+  ASSERT_EQ(settings.data.size(), 21u);
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
@@ -92,9 +94,10 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   settings.data.push_back(std::move(own));
   Testing::LogCapture log;
   RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
-  ASSERT_EQ(settings.data.size(), 20u);
+  ASSERT_EQ(settings.data.size(), 21u);
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);
