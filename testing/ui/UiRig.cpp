@@ -11,6 +11,8 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/rewards/RewardWindows.h"
 
 namespace Testing::Ui {
 
@@ -64,16 +66,20 @@ UiRig::UiRig(Options options) {
   });
   auto settings = std::make_unique<ArvWindowSettings>();
   if (options.windows) options.windows(*settings);
+  RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
   UIScreens::Install();
+  RewardScreens::Install();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
+  RewardScreens::Uninstall();
   UIScreens::Uninstall();
   Client::Hooks::SetLocalizer({});
   mResources.reset();

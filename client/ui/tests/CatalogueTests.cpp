@@ -6,6 +6,8 @@
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/rewards/RewardWindows.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
@@ -24,11 +26,13 @@ std::string Window(const std::string& name, int id, const std::string& t, const 
 
 TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   WindowTemplates::RegisterFramework();
+  RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
   ArvWindowSettings settings;
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 15u);
+  ASSERT_EQ(settings.data.size(), 21u);
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
@@ -89,9 +93,11 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   own.name = "MyAlert";
   settings.data.push_back(std::move(own));
   Testing::LogCapture log;
+  RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
-  ASSERT_EQ(settings.data.size(), 15u);
+  ASSERT_EQ(settings.data.size(), 21u);
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);

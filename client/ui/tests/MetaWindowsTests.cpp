@@ -8,6 +8,7 @@
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "meta/database/Items.h"
 #include "meta/models/ItemUpdates.h"
@@ -39,7 +40,8 @@ TEST(MetaWindows, ThePricedDialogIsTheFrameworksOwn) {
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
   UiRig rig;
-  EXPECT_EQ(&Client::Hooks::MetaWindows(), &UIMetaWindows::Instance());
+  // The reward windows stand over the framework's and pass the rest on.
+  EXPECT_EQ(&Client::Hooks::MetaWindows(), &RewardScreens::Instance());
   int confirmed = 0;
   int cancelled = 0;
   Client::Hooks::DialogRequest d;
@@ -77,7 +79,6 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
   const Client::Hooks::SyncPveBattleResultView result;
   auto& w = Client::Hooks::MetaWindows;
   const std::vector<Case> cases = {
-      {"RewardsWindow", WindowList::RewardsWindow, [&](auto done) { w().OpenRewardsWindow(rewards, done); }},
       {"BoxRewards", WindowList::BoxRewards,
        [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }},
       {"SyncPveBattleResult", WindowList::SyncPveBattleResult,
@@ -120,7 +121,6 @@ TEST(MetaWindows, ExclusiveWindowsOpenOnceAndOthersEachTime) {
   o.windows = [](ArvWindowSettings& s) {
     UiTest::AddPlain(s, WindowList::BankWindow, "Bank", true);
     UiTest::AddPlain(s, WindowList::AggregatorScoreWindow, "Score", false);
-    UiTest::AddPlain(s, WindowList::ReplacedRewardsWindow, "Replaced", false);
     UiTest::AddPlain(s, WindowList::RunesMergeWindow, "Merge", false);
   };
   UiRig rig(o);
@@ -132,10 +132,11 @@ TEST(MetaWindows, ExclusiveWindowsOpenOnceAndOthersEachTime) {
   const Shared::ArvMeta::ItemIdWithCount replaced{};
   w.OpenReplacedReward("T", "X", replaced, {});
   w.OpenReplacedReward("T", "X", replaced, {});
+  w.OpenReplacedReward("T", "X", replaced, {});
   rig.Run(0.1f);
   EXPECT_EQ(CountOf(rig, "Bank"), 1u);
   EXPECT_EQ(CountOf(rig, "Score"), 1u);
-  EXPECT_EQ(CountOf(rig, "Replaced"), 2u);
+  EXPECT_EQ(CountOf(rig, "ReplacedRewardsWindow"), 3u);
 
   EXPECT_FALSE(w.IsTutorialRunning());
   bool running = true;

@@ -1,0 +1,422 @@
+#include "client/ui/heroes/CharacterSelectWindow.h"
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/HeroRpgParametersProvider.h"
+#include "client/app/inventory/IWithLevelExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowCatalogue.h"
+#include "core/Numeric.h"
+#include "battle/common/descriptions/MetaRecords.h"
+#include "log/Log.h"
+#include "meta/database/ItemsConstants.h"
+#include "meta/items/HeroDescriptions.h"
+
+namespace Client::UI {
+
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using Shared::CommonData::Yal::HeroItemDescription;
+
+namespace {
+
+std::map<std::string, PrecombatMode>& Modes() {
+  static std::map<std::string, PrecombatMode> modes;
+  return modes;
+}
+
+ArvMeta::PlayerInventory* HeroesInventory() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const HeroItem* OwnedHeroOf(int16_t heroDescId) {
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  if (inventory == nullptr) return nullptr;
+  for (const auto& entry : inventory->Heroes) {
+    if (entry.second != nullptr && entry.second->HeroDescId == heroDescId) return entry.second;
+  }
+  return nullptr;
+}
+
+const HeroItem* HeroById(ItemID id) {
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  HeroItem* hero = nullptr;
+  if (inventory == nullptr || !id.IsValid() || !inventory->Heroes.TryGetValue(id, hero)) return nullptr;
+  return hero;
+}
+
+float CachedPower(const HeroItem& hero) {
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  float power = 0.0f;
+  if (inventory != nullptr) inventory->HeroItemIdToPower.TryGetValue(hero.ItemId, power);
+  return power;
+}
+
+// Whole numbers, truncated: every parameter the panel shows is one.
+std::string Whole(float value) { return std::to_string(Shared::Numeric::TruncToInt32(value)); }
+
+}  // namespace
+
+// ---- PrecombatModes
+
+void PrecombatModes::Register(const std::string& name, PrecombatMode mode) { Modes()[name] = std::move(mode); }
+void PrecombatModes::Unregister(const std::string& name) { Modes().erase(name); }
+const PrecombatMode* PrecombatModes::Find(const std::string& name) {
+  auto it = Modes().find(name);
+  return it == Modes().end() ? nullptr : &it->second;
+}
+
+// ---- CharacterSelectItem
+
+CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow& window)
+    : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), mWindow(window) {
+  UIElement& cell = RectTransform();
+  cell.hasImage = true;
+  cell.color = UIColors::darkBlue;
+  selectedMark = &UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{200.0f, 200.0f}, UIColors::yellow);
+  selectedMark->raycastTarget = false;
+  heroImage = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.45f}, Vec2{170.0f, 150.0f}, UIColors::white);
+  heroImage->sprite.clear();
+  heroImage->raycastTarget = false;
+  curtain = &UITemplates::Image(cell, "curtain", Vec2{0.5f, 0.5f}, Vec2{200.0f, 200.0f}, Color{0, 0, 0, 140});
+  curtain->raycastTarget = false;
+  levelLabel = &UITemplates::Label(cell, "level", Vec2{0.85f, 0.12f}, Vec2{60.0f, 40.0f}, 26);
+  UIElement& starsRow = cell.AddChild("stars");
+  starsRow.SetFixed(Vec2{0.5f, 0.9f}, Vec2{180.0f, 30.0f});
+  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
+    UIElement& star = UITemplates::Image(starsRow, "star" + std::to_string(i), Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f},
+                                         Vec2{28.0f, 28.0f}, UIColors::yellow);
+    star.raycastTarget = false;
+    stars.push_back(&star);
+  }
+}
+
+void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const HeroItem* hero, bool isSelected) {
+  description = heroDescription;
+  HelperExtension::SetVisible(*selectedMark, isSelected && heroDescription != nullptr);
+  if (heroDescription == nullptr) {
+    WindowResourceHelperExtensions::CancelLoading(*heroImage);
+    HelperExtension::SetVisible(*curtain, false);
+    HelperExtension::Clear(levelLabel);
+    UIHelpers::HideStars(stars);
+    return;
+  }
+  WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*heroDescription));
+  HelperExtension::SetVisible(*curtain, hero == nullptr);
+  HelperExtension::SetText(levelLabel, hero != nullptr ? std::to_string(hero->Level()) : std::string());
+  const int32_t grade = hero != nullptr ? hero->Grade() : heroDescription->StartGrade();
+  UIHelpers::SetStars(stars, grade, grade);
+}
+
+void CharacterSelectItem::OnItemClick(PointerEventData& e) {
+  ArvAbstractScrollItem::OnItemClick(e);
+  mWindow.OnSelect(description);
+}
+
+// ---- CharacterSelectWindow
+
+CharacterSelectWindow::CharacterSelectWindow()
+    : ArvBaseWindow("CharacterSelectWindow"),
+      mPool([this] { return std::make_unique<CharacterSelectItem>(scroll->content(), "hero" + std::to_string(mMade++), *this); }),
+      mProvider(this) {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  UIElement& list = root().AddChild("list");
+  list.SetFixed(Vec2{0.25f, 0.5f}, Vec2{860.0f, 900.0f});
+  list.hasImage = true;
+  list.color = UIColors::darkA;
+  scroll = &AddWidget<ArvVerticalScroll>(list);
+  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
+  scroll->content().layoutGroup.constraintCount = 4;
+  scroll->content().layoutGroup.cellSize = Vec2{200.0f, 200.0f};
+  scroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
+  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll->dataProvider = &mProvider;
+
+  UIElement& panel = root().AddChild("panel");
+  panel.SetFixed(Vec2{0.72f, 0.5f}, Vec2{900.0f, 900.0f});
+  panel.hasImage = true;
+  panel.color = UIColors::darkBlue;
+  nameLabel = &UITemplates::Label(panel, "name", Vec2{0.5f, 0.06f}, Vec2{800.0f, 60.0f}, 44);
+  levelLabel = &UITemplates::Label(panel, "level", Vec2{0.5f, 0.14f}, Vec2{800.0f, 50.0f}, 32);
+  UIElement& starsRow = panel.AddChild("stars");
+  starsRow.SetFixed(Vec2{0.5f, 0.21f}, Vec2{300.0f, 50.0f});
+  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
+    UIElement& star = UITemplates::Image(starsRow, "star" + std::to_string(i), Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f},
+                                         Vec2{44.0f, 44.0f}, UIColors::yellow);
+    starsImages.push_back(&star);
+  }
+  powerLabel = &UITemplates::Label(panel, "power", Vec2{0.5f, 0.3f}, Vec2{800.0f, 50.0f}, 36);
+  healthLabel = &UITemplates::Label(panel, "health", Vec2{0.3f, 0.38f}, Vec2{350.0f, 50.0f}, 32);
+  damageLabel = &UITemplates::Label(panel, "damage", Vec2{0.7f, 0.38f}, Vec2{350.0f, 50.0f}, 32);
+  modeLabel = &UITemplates::Label(panel, "mode", Vec2{0.5f, 0.5f}, Vec2{800.0f, 50.0f}, 30);
+  missionLabel = &UITemplates::Label(panel, "mission", Vec2{0.5f, 0.57f}, Vec2{800.0f, 50.0f}, 30);
+  recommendedPowerLabel = &UITemplates::Label(panel, "recommended", Vec2{0.5f, 0.64f}, Vec2{800.0f, 50.0f}, 30);
+  levelUpButton = &UITemplates::Button(*this, panel, "levelUp", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
+  battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  _lastSelectedHeroItemId = ArvMeta::LastSelectedHeroesItemsIds::Load();
+}
+
+CharacterSelectWindow::~CharacterSelectWindow() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+  }
+  _lastSelectedHeroItemId.Save();
+}
+
+void CharacterSelectWindow::Awake() {
+  ArvBaseWindow::Awake();
+  levelUpButton->onClick = [this] { OnLevelUpClick(); };
+  battleButton->onClick = [this] { OnBattleButtonClick(); };
+  battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
+  closeButton->onClick = [this] { OnCloseClick(); };
+}
+
+void CharacterSelectWindow::InitWithHero(ItemID heroItemId) { _startSelectedHeroItemId = heroItemId; }
+
+void CharacterSelectWindow::InitWithMode(const std::string& mode) {
+  if (PrecombatModes::Find(mode) == nullptr) {
+    Shared::Log::e("CharacterSelectWindow: no precombat mode '{0}'", mode);
+    return;
+  }
+  _mode = mode;
+  _isPrecombat = true;
+}
+
+const PrecombatMode* CharacterSelectWindow::Mode() const { return _isPrecombat ? PrecombatModes::Find(_mode) : nullptr; }
+
+float CharacterSelectWindow::RecommendedPower() const {
+  const PrecombatMode* mode = Mode();
+  return mode != nullptr && mode->recommendedPower ? mode->recommendedPower() : 0.0f;
+}
+
+const HeroItem* CharacterSelectWindow::SelectedHeroItem() const { return HeroById(_selectedHeroItemId); }
+
+const HeroItemDescription* CharacterSelectWindow::SelectedHeroItemDescription() const {
+  for (const HeroItemDescription* d : _heroDescriptions) {
+    if (d != nullptr && d->Id == _selectedDescId) return d;
+  }
+  return nullptr;
+}
+
+void CharacterSelectWindow::SortList() { ArvMeta::HeroItemDescriptionComparer::FillHeroesList(_heroDescriptions, mKeys); }
+
+void CharacterSelectWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  if (inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) {
+      SortList();
+      ForceSelectCharacter(_selectedDescId, false, -1);
+    });
+    mSubscribed = true;
+  }
+  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
+  battleButton->SetCaption(HelperExtension::Localize("button/start"));
+  levelUpButton->SetCaption(HelperExtension::Localize("button/hero_level_up"));
+  const PrecombatMode* mode = Mode();
+  HelperExtension::SetVisible(battleButton->element(), mode != nullptr);
+  if (mode != nullptr && mode->missionInfo) {
+    const PrecombatMode::MissionInfo info = mode->missionInfo();
+    HelperExtension::SetText(modeLabel, info.battleMode);
+    HelperExtension::SetText(missionLabel, info.missionName);
+  } else {
+    HelperExtension::Clear(modeLabel);
+    HelperExtension::Clear(missionLabel);
+  }
+  // The start hero: given, else remembered for the mode.
+  ItemID start = _startSelectedHeroItemId;
+  if (!start.IsValid()) {
+    start = mode != nullptr ? (mode->remembered ? mode->remembered(_lastSelectedHeroItemId) : ItemID::Invalid)
+                            : _lastSelectedHeroItemId.GetHeroItemIdForNotPreCombat();
+  }
+  const HeroItem* chosen = HeroById(start);
+  if (mode != nullptr) {
+    const float recommended = RecommendedPower();
+    if (chosen == nullptr || CachedPower(*chosen) < recommended) {
+      const HeroItem* strong = nullptr;
+      if (inventory != nullptr) {
+        for (const auto& entry : inventory->Heroes) {
+          if (entry.second != nullptr && CachedPower(*entry.second) >= recommended) {
+            strong = entry.second;
+            break;
+          }
+        }
+      }
+      if (strong != nullptr) chosen = strong;
+    }
+  }
+  if (chosen == nullptr && inventory != nullptr) {
+    for (const auto& entry : inventory->Heroes) {
+      if (entry.second != nullptr) {
+        chosen = entry.second;
+        break;
+      }
+    }
+  }
+  SortList();
+  int16_t descId = chosen != nullptr ? chosen->HeroDescId : int16_t(-1);
+  // No owned hero: the first of the list is shown, as not owned.
+  if (descId < 0 && !_heroDescriptions.empty() && _heroDescriptions.front() != nullptr) {
+    descId = _heroDescriptions.front()->Id;
+  }
+  int32_t scrollTo = 0;
+  if (mode != nullptr) {
+    for (size_t i = 0; i < _heroDescriptions.size(); ++i) {
+      if (_heroDescriptions[i] != nullptr && _heroDescriptions[i]->Id == descId) scrollTo = static_cast<int32_t>(i);
+    }
+  }
+  ForceSelectCharacter(descId, true, scrollTo);
+}
+
+void CharacterSelectWindow::OnHide() {
+  if (_selectedHeroItemId.IsValid()) _startSelectedHeroItemId = _selectedHeroItemId;
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  scroll->ClearCells();
+  _selectedDescId = -1;
+  ArvBaseWindow::OnHide();
+}
+
+void CharacterSelectWindow::OnRelease() {
+  if (!_isPrecombat && _startSelectedHeroItemId.IsValid()) {
+    _lastSelectedHeroItemId.SetHeroItemIdForNotPreCombat(_startSelectedHeroItemId);
+  }
+  // Written now too, not only when the window goes: a client killed
+  // later keeps the choice.
+  _lastSelectedHeroItemId.Save();
+  _isPrecombat = false;
+  _mode.clear();
+  _startSelectedHeroItemId = ItemID::Invalid;
+  _selectedHeroItemId = ItemID::Invalid;
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+void CharacterSelectWindow::ForceSelectCharacter(int16_t heroDescId, bool, int32_t scrollToHeroItem) {
+  _selectedHeroItemId = ItemID::Invalid;
+  _selectedDescId = heroDescId;
+  if (const HeroItem* hero = OwnedHeroOf(heroDescId)) _selectedHeroItemId = hero->ItemId;
+  ProcessCharacterSelection();
+  if (scrollToHeroItem >= 0) {
+    scroll->RefillCells(scrollToHeroItem, true);
+  } else {
+    scroll->RefreshVisible(false);
+  }
+}
+
+void CharacterSelectWindow::ProcessCharacterSelection() {
+  const HeroItemDescription* d = SelectedHeroItemDescription();
+  if (d == nullptr) {
+    HelperExtension::Clear(nameLabel);
+    HelperExtension::Clear(levelLabel);
+    HelperExtension::Clear(powerLabel);
+    HelperExtension::Clear(healthLabel);
+    HelperExtension::Clear(damageLabel);
+    UIHelpers::HideStars(starsImages);
+    battleButton->SetDisable(true);
+    levelUpButton->SetVisible(false);
+    return;
+  }
+  using Ids = Shared::CommonData::Yal::RpgParam;
+  HelperExtension::SetText(nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(*d));
+  const HeroItem* hero = SelectedHeroItem();
+  ArvMeta::HeroRpgParametersProvider* provider = ArvMeta::HeroRpgParametersProvider::Retain();
+  float power;
+  int32_t level;
+  int32_t grade;
+  if (hero != nullptr) {
+    provider->InitWithHeroItem(*hero);
+    power = CachedPower(*hero);
+    level = hero->Level();
+    grade = hero->Grade();
+  } else {
+    provider->InitWithHeroItemDescription(d, d->StartGrade(), 1);
+    power = ArvMeta::IHeroRpgParametersProviderExtensions::GetRpgParameter(
+        *provider, Ids::POWER, ArvMeta::IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
+    level = 1;
+    grade = d->StartGrade();
+  }
+  const float health = ArvMeta::IHeroRpgParametersProviderExtensions::GetRpgParameter(
+      *provider, Ids::MAX_HEALTH, ArvMeta::IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
+  const float damage = ArvMeta::IHeroRpgParametersProviderExtensions::GetRpgParameter(
+      *provider, Ids::ATTACK_DAMAGE, ArvMeta::IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
+  ArvMeta::HeroRpgParametersProvider::Release(provider);
+  HelperExtension::SetText(levelLabel, HelperExtension::Localize("upgrade/level") + " " + std::to_string(level));
+  UIHelpers::SetStars(starsImages, grade, UIHelpers::StarsMaxCount);
+  HelperExtension::SetText(powerLabel, Whole(power));
+  HelperExtension::SetText(healthLabel, Whole(health));
+  HelperExtension::SetText(damageLabel, Whole(damage));
+  const float recommended = RecommendedPower();
+  if (Mode() != nullptr && recommended >= 1.0f) {
+    const char* colour = power < recommended ? UIColors::redString : UIColors::greenString;
+    HelperExtension::SetText(recommendedPowerLabel, std::string("<color=") + colour + ">" + Whole(power) + "</color>/" +
+                                                        Whole(recommended));
+  } else {
+    HelperExtension::SetText(recommendedPowerLabel, Mode() != nullptr ? Whole(power) : std::string());
+  }
+  // A hero not owned cannot fight: the disabled button says why.
+  battleButton->SetDisable(hero == nullptr);
+  levelUpButton->SetVisible(hero != nullptr);
+}
+
+void CharacterSelectWindow::Refresh(CharacterSelectItem& item, int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= _heroDescriptions.size()) return;
+  const HeroItemDescription* d = _heroDescriptions[static_cast<size_t>(index)];
+  item.Init(d, d != nullptr ? OwnedHeroOf(d->Id) : nullptr, d != nullptr && d->Id == _selectedDescId);
+}
+
+void CharacterSelectWindow::OnSelect(const HeroItemDescription* heroDescription) {
+  if (heroDescription == nullptr) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("item/hero_comingsoon"));
+    return;
+  }
+  if (heroDescription->Id == _selectedDescId) return;
+  ForceSelectCharacter(heroDescription->Id, true, -1);
+}
+
+void CharacterSelectWindow::OnBattleButtonClick() {
+  const HeroItem* hero = SelectedHeroItem();
+  if (hero == nullptr) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/precombat_hero_not_purchased"));
+    return;
+  }
+  const PrecombatMode* mode = Mode();
+  if (mode == nullptr) return;
+  if (mode->remember) mode->remember(_lastSelectedHeroItemId, hero->ItemId);
+  if (mode->start) mode->start(*hero);
+}
+
+void CharacterSelectWindow::OnLevelUpClick() {
+  const HeroItem* hero = SelectedHeroItem();
+  const HeroItemDescription* d = SelectedHeroItemDescription();
+  if (hero == nullptr || d == nullptr) return;
+  const ItemID heroId = hero->ItemId;
+  ArvMeta::IWithLevelExtensions::CheckCanLevelUp(*hero, *d, [heroId, d] {
+    // Looked up again: the inventory may have changed meanwhile.
+    const HeroItem* now = HeroById(heroId);
+    ArvMeta::PlayerInventory* inventory = HeroesInventory();
+    if (now == nullptr || inventory == nullptr || inventory->HeroBuildingItem == nullptr) return;
+    ArvMeta::IWithLevelExtensions::TryStartLevelUp(*now, *d, *inventory->HeroBuildingItem, 0);
+  });
+}
+
+// ---- HeroScreens
+
+void HeroScreens::RegisterTemplates() {
+  WindowTemplates::Register("CharacterSelectWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
+}
+
+}  // namespace Client::UI

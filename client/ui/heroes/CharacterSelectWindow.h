@@ -1,0 +1,146 @@
+#pragma once
+
+// The heroes screen (window 12) and the pre-battle frame: a list of every
+// hero of the game, owned ones first, with the selected hero's level,
+// stars, power, health and damage and its level-up button; opened for a
+// battle it shows the mode's mission, the recommended power against the
+// hero's and starts the mode's mission with the chosen hero. What each
+// mode shows and starts comes from the table of precombat modes, which the
+// screens of those modes fill. The hero last used is remembered per mode
+// ("LastSelectedHeroesItemsIds").
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/app/inventory/HeroItemsComparer.h"
+#include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/LastSelectedHeroesItemsIds.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/ArvScroll.h"
+#include "core/Event.h"
+
+namespace Client::UI {
+
+// One mode of the pre-battle frame.
+struct PrecombatMode {
+  // The panel's mode caption, mission name and rewards.
+  struct MissionInfo {
+    std::string battleMode;
+    std::string missionName;
+  };
+  std::function<MissionInfo()> missionInfo;
+  std::function<float()> recommendedPower;
+  // Starts the mission with the hero (which is owned).
+  std::function<void(const ArvMeta::Inventory::HeroItem&)> start;
+  // Where the hero is remembered.
+  std::function<ArvMeta::Inventory::ItemID(const ArvMeta::LastSelectedHeroesItemsIds&)> remembered;
+  std::function<void(ArvMeta::LastSelectedHeroesItemsIds&, ArvMeta::Inventory::ItemID)> remember;
+};
+
+class PrecombatModes {
+ public:
+  // Registers (or replaces) the mode under its name ("story", "daily", ...).
+  static void Register(const std::string& name, PrecombatMode mode);
+  static void Unregister(const std::string& name);
+  static const PrecombatMode* Find(const std::string& name);
+};
+
+class CharacterSelectWindow;
+
+// One hero cell of the list: icon, grade stars, level, the selected mark
+// and the curtain of a hero not owned; the last entry is an empty cell.
+class CharacterSelectItem final : public ArvAbstractScrollItem {
+ public:
+  CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow& window);
+  UIElement* heroImage = nullptr;
+  UIElement* levelLabel = nullptr;
+  UIElement* selectedMark = nullptr;
+  UIElement* curtain = nullptr;
+  std::vector<UIElement*> stars;
+  const Shared::CommonData::Yal::HeroItemDescription* description = nullptr;
+  void Init(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
+            const ArvMeta::Inventory::HeroItem* hero, bool isSelected);
+  void OnItemClick(PointerEventData& e) override;
+
+ private:
+  CharacterSelectWindow& mWindow;
+};
+
+class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataSource<CharacterSelectItem> {
+ public:
+  CharacterSelectWindow();
+  ~CharacterSelectWindow() override;
+
+  // The labels of the panel.
+  UIElement* nameLabel = nullptr;
+  UIElement* levelLabel = nullptr;
+  UIElement* powerLabel = nullptr;
+  UIElement* healthLabel = nullptr;
+  UIElement* damageLabel = nullptr;
+  UIElement* modeLabel = nullptr;
+  UIElement* missionLabel = nullptr;
+  UIElement* recommendedPowerLabel = nullptr;
+  std::vector<UIElement*> starsImages;
+  ArvButton* levelUpButton = nullptr;
+  ArvButton* battleButton = nullptr;
+  ArvButton* closeButton = nullptr;
+  ArvVerticalScroll* scroll = nullptr;
+
+  void InitWithHero(ArvMeta::Inventory::ItemID heroItemId);
+  // The pre-battle frame of a registered mode; an unknown mode opens the
+  // heroes screen.
+  void InitWithMode(const std::string& mode);
+
+  const ArvMeta::Inventory::HeroItem* SelectedHeroItem() const;
+  const Shared::CommonData::Yal::HeroItemDescription* SelectedHeroItemDescription() const;
+  const ArvMeta::LastSelectedHeroesItemsIds& Remembered() const { return _lastSelectedHeroItemId; }
+  const std::vector<const Shared::CommonData::Yal::HeroItemDescription*>& HeroDescriptions() const {
+    return _heroDescriptions;
+  }
+  void OnSelect(const Shared::CommonData::Yal::HeroItemDescription* heroDescription);
+  void ForceSelectCharacter(int16_t heroDescId, bool userInteraction, int32_t scrollToHeroItem);
+
+  int32_t GetCount() override { return static_cast<int32_t>(_heroDescriptions.size()); }
+  CharacterSelectItem* Retain() override { return mPool.Retain(); }
+  void Release(CharacterSelectItem* item) override { mPool.Release(item); }
+  void Refresh(CharacterSelectItem& item, int32_t index) override;
+
+  void Awake() override;
+  void OnRelease() override;
+  void OnShow() override;
+  void OnHide() override;
+
+ private:
+  void ProcessCharacterSelection();
+  void OnBattleButtonClick();
+  void OnLevelUpClick();
+  void SortList();
+  float RecommendedPower() const;
+  const PrecombatMode* Mode() const;
+
+  std::vector<const Shared::CommonData::Yal::HeroItemDescription*> _heroDescriptions;
+  std::vector<ArvMeta::HeroItemDescriptionComparer::Key> mKeys;
+  MicroPool<CharacterSelectItem> mPool;
+  ArvScrollDataProvider<CharacterSelectItem> mProvider;
+  int32_t mMade = 0;
+  bool _isPrecombat = false;
+  std::string _mode;
+  ArvMeta::LastSelectedHeroesItemsIds _lastSelectedHeroItemId;
+  ArvMeta::Inventory::ItemID _startSelectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID _selectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
+  int16_t _selectedDescId = -1;
+  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
+  bool mSubscribed = false;
+};
+
+// The hero screens in the catalogue.
+struct HeroScreens {
+  static void RegisterTemplates();
+};
+
+}  // namespace Client::UI

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/inventory/LastSelectedHeroesItemsIds.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "platform/prefs/Preferences.h"
+#include "testing/app/HeroTables.h"
+#include "testing/app/MetaRig.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using ArvMeta::Inventory::HeroItem;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::HeroTables;
+using Testing::Ui::UiRig;
+
+namespace {
+
+// Heroes 1 and 2 of the hand-made tables (both of two stars, hero 2 of
+// Order 1); `owned` lists (item id, hero, grade, level).
+struct HeroesFixture {
+  struct Owned {
+    int32_t itemId;
+    int16_t hero;
+    int16_t grade;
+    int16_t level;
+  };
+  explicit HeroesFixture(const std::vector<Owned>& owned) : ready(meta.UseDatabase(HeroTables::Container())) {
+    Platform::Prefs::Preferences().DeleteKey(ArvMeta::LastSelectedHeroesItemsIds::PLAYER_PREFS_KEY);
+    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
+    for (const Owned& o : owned) {
+      batch.push_back(ItemUpdateContainer::Add(std::make_unique<HeroItem>(
+          ItemID(o.itemId), o.hero, o.hero, o.level, o.grade, std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+    }
+    if (!batch.empty()) meta.Inventory().OnItemsUpdated(batch);
+    UiRig::Options options;
+    options.terms = {{"upgrade/level", "Level"}, {"window/precombat_hero_not_purchased", "Buy the hero first"},
+                     {"item/hero_comingsoon", "Coming soon"}};
+    rig = std::make_unique<UiRig>(std::move(options));
+    mode.recommendedPower = [this] { return recommended; };
+    mode.missionInfo = [] { return PrecombatMode::MissionInfo{"Test mode", "Test mission"}; };
+    mode.start = [this](const HeroItem& hero) { started.push_back(hero.ItemId.mId); };
+    mode.remembered = [](const ArvMeta::LastSelectedHeroesItemsIds& r) { return r.GetHeroItemIdForStory(); };
+    mode.remember = [](ArvMeta::LastSelectedHeroesItemsIds& r, ItemID id) { r.SetHeroItemIdForStory(id); };
+    PrecombatModes::Register("test", mode);
+  }
+  ~HeroesFixture() {
+    rig.reset();
+    PrecombatModes::Unregister("test");
+  }
+  CharacterSelectWindow* Open(const std::string& precombat) {
+    auto* w = rig->Manager().Get<CharacterSelectWindow>(WindowList::CharacterSelectWindow);
+    if (w == nullptr) return nullptr;
+    if (!precombat.empty()) w->InitWithMode(precombat);
+    rig->Manager().ProcessOpen(w);
+    rig->Frame();
+    return w;
+  }
+  static std::string Cell(int32_t i, const std::string& part) {
+    return "CharacterSelectWindow/list/content/hero" + std::to_string(i) + (part.empty() ? "" : "/" + part);
+  }
+  Testing::App::MetaRig meta;
+  bool ready;
+  std::unique_ptr<UiRig> rig;
+  PrecombatMode mode;
+  float recommended = 0.0f;
+  std::vector<int32_t> started;
+};
+
+}  // namespace
+
+// With no hero owned every hero is listed as not owned, the first is shown
+// at its start grade and level 1, and the battle button refuses with a
+// message instead of starting anything.
+TEST(HeroSelection, WithNoOwnedHeroTheBattleButtonRefuses) {
+  HeroesFixture f({});
+  ASSERT_TRUE(f.ready);
+  CharacterSelectWindow* w = f.Open("test");
+  ASSERT_NE(w, nullptr);
+  UiRig& rig = *f.rig;
+  // Two heroes and the empty entry; hero 1 (Order 0) before hero 2 (Order 1).
+  ASSERT_EQ(w->HeroDescriptions().size(), 3u);
+  EXPECT_EQ(w->HeroDescriptions()[0]->Id, 1);
+  EXPECT_EQ(w->HeroDescriptions()[1]->Id, 2);
+  EXPECT_EQ(w->HeroDescriptions()[2], nullptr);
+  EXPECT_TRUE(rig.Visible(HeroesFixture::Cell(0, "curtain")));
+  EXPECT_TRUE(rig.Visible(HeroesFixture::Cell(0, "selected")));
+  EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(2, "selected")));
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/level"), "Level 1");
+  // Start grade 1, level 1: power rows 100 over grades 0..1 (110) and 101
+  // over levels 0..1 (5) give 115, plus the bonus 0.5 x 115: 172.5.
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/power"), "172");
+  // Health: row 102 {200, 20} over grades 0..1: 220; attack: row 105, -5.
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/health"), "220");
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/damage"), "-5");
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/mode"), "Test mode");
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/panel/battle"));
+  rig.Frame();
+  EXPECT_TRUE(f.started.empty());
+  EXPECT_EQ(rig.Text("InfoPanelWindow/hint"), "Buy the hero first");
+}
+
+// An owned hero is listed first and selected; the panel shows its level,
+// cached power against the recommended one, health and damage; the battle
+// starts the mode's mission with it, and the choice is in the preferences
+// as soon as the window is released.
+TEST(HeroSelection, AnOwnedHeroStartsTheModesMissionAndIsRemembered) {
+  HeroesFixture f({{500, 2, 2, 1}});
+  ASSERT_TRUE(f.ready);
+  f.recommended = 200.0f;
+  CharacterSelectWindow* w = f.Open("test");
+  ASSERT_NE(w, nullptr);
+  UiRig& rig = *f.rig;
+  ASSERT_EQ(w->HeroDescriptions().size(), 3u);
+  EXPECT_EQ(w->HeroDescriptions()[0]->Id, 2) << "owned before not owned";
+  EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(0, "curtain")));
+  EXPECT_EQ(rig.Text(HeroesFixture::Cell(0, "level")), "1");
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/level"), "Level 1");
+  // Grade 2, level 1: (100 + 10 + 10) + (0 + 5) = 125, bonus 62.5: 187.5.
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/power"), "187");
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/recommended"), "<color=#e73542>187</color>/200");
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/health"), "220");
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/panel/battle"));
+  EXPECT_EQ(f.started, (std::vector<int32_t>{500}));
+
+  // The empty entry says the hero is coming; another hero is selected (taps
+  // apart by more than the click lock).
+  rig.Run(0.5f);
+  ASSERT_TRUE(rig.Tap(HeroesFixture::Cell(2, "")));
+  rig.Run(0.5f);
+  EXPECT_EQ(rig.Text("InfoPanelWindow/hint"), "Coming soon");
+  ASSERT_TRUE(rig.Tap(HeroesFixture::Cell(1, "")));
+  rig.Run(0.5f);
+  EXPECT_EQ(w->SelectedHeroItemDescription()->Id, 1);
+  EXPECT_EQ(w->SelectedHeroItem(), nullptr);
+  EXPECT_TRUE(rig.Visible(HeroesFixture::Cell(1, "selected")));
+  EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(0, "selected")));
+
+  rig.Manager().Close(WindowList::CharacterSelectWindow, true);
+  rig.Run(0.2f);
+  EXPECT_EQ(ArvMeta::LastSelectedHeroesItemsIds::Load().story, 500);
+  // The heroes screen later starts from the hero used last in that mode.
+  CharacterSelectWindow* again = f.Open("test");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->SelectedHeroItem()->ItemId.mId, 500);
+}

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/hooks/MetaWindows.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/tests/UiTestWindows.h"
+#include "meta/database/Drops.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "testing/LogCapture.h"
+#include "testing/app/MetaRig.h"
+#include "testing/meta/MetaKinds.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using Shared::ArvMeta::ItemIdWithCount;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::Ui::UiRig;
+namespace Yal = Shared::CommonData::Yal;
+
+namespace {
+
+// The kinds database with coin stacks 100 and 101 of currency 6 owned.
+struct RewardsFixture {
+  explicit RewardsFixture(UiRig::Options options = {}) : ready(meta.UseDatabase(MetaTesting::KindsContainer())) {
+    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
+    for (int32_t id : {100, 101}) {
+      batch.push_back(ItemUpdateContainer::Update(
+          std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(id), int16_t(6), 5, int16_t(1))));
+    }
+    meta.Inventory().OnItemsUpdated(batch);
+    rig = std::make_unique<UiRig>(std::move(options));
+  }
+  Testing::App::MetaRig meta;
+  bool ready;
+  std::unique_ptr<UiRig> rig;
+};
+
+class OddFakeDrop final : public Yal::FakeDrop {
+ public:
+  OddFakeDrop() : FakeDrop(7) {}
+};
+
+}  // namespace
+
+// No drop: nothing and false; one: its tooltip and no popup; several: the
+// popup with a cell each.
+TEST(RewardDisplay, OpenWithDropItemsPicksTooltipOrPopup) {
+  RewardsFixture f;
+  ASSERT_TRUE(f.ready);
+  UiRig& rig = *f.rig;
+  Yal::DropItem coins(6, 40);
+  Yal::DropItem more(6, 7);
+  std::vector<const Yal::DropItem*> none;
+  EXPECT_FALSE(RewardsPopup::OpenWithDropItems("T", "X", nullptr));
+  EXPECT_FALSE(RewardsPopup::OpenWithDropItems("T", "X", &none));
+  rig.Run(0.3f);
+  EXPECT_TRUE(rig.Stack().empty());
+
+  std::vector<const Yal::DropItem*> one{&coins};
+  EXPECT_TRUE(RewardsPopup::OpenWithDropItems("T", "X", &one));
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"Tooltip"}));
+  rig.Manager().CloseAll(true);
+  rig.Run(0.3f);
+
+  std::vector<const Yal::DropItem*> two{&coins, &more};
+  EXPECT_TRUE(RewardsPopup::OpenWithDropItems("Title", "Text", &two));
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"RewardsPopup"}));
+  EXPECT_EQ(rig.Text("RewardsPopup/panel/title"), "Title");
+  EXPECT_EQ(rig.Text("RewardsPopup/panel/text"), "Text");
+  EXPECT_EQ(rig.Text("RewardsPopup/panel/rewards/content/reward0/count"), "40");
+  EXPECT_EQ(rig.Text("RewardsPopup/panel/rewards/content/reward1/count"), "7");
+  EXPECT_TRUE(rig.Visible("RewardsPopup/panel/close"));
+  EXPECT_FALSE(rig.Visible("RewardsPopup/panel/simple/button"));
+  rig.Manager().CloseAll(true);
+  rig.Run(0.3f);
+}
+
+// Display-only entries: a ranged item shows "count-max", a plain one its
+// count, an icon its count; a type the cell does not know is named in one
+// line and the cell keeps what it showed.
+TEST(RewardDisplay, FakeDropEntriesShowByTheirType) {
+  RewardsFixture f;
+  ASSERT_TRUE(f.ready);
+  UIElement content("content");
+  RewardElement cell(content, "cell");
+  cell.OnRetain();
+  struct Case {
+    int32_t maxCount;
+    const char* shown;
+  };
+  for (const Case& c : {Case{10, "5-10"}, Case{0, "5"}}) {
+    Yal::FakeDropItem item;
+    item.DropItem = std::make_unique<Yal::DropItem>(6, 5);
+    item.MaxCount = c.maxCount;
+    cell.Init(static_cast<const Yal::FakeDrop&>(item));
+    EXPECT_EQ(cell.count->text, c.shown) << c.maxCount;
+  }
+  Yal::FakeDropIconWithCount icon;
+  icon.Icon = "UI/star";
+  icon.Count = 3;
+  cell.Init(static_cast<const Yal::FakeDrop&>(icon));
+  f.rig->Frame();
+  EXPECT_EQ(cell.count->text, "3");
+  EXPECT_EQ(cell.itemWithLevelWidget.itemImage->sprite, "UI/star");
+  EXPECT_EQ(cell._itemWithCount, nullptr);
+  Testing::LogCapture log;
+  OddFakeDrop odd;
+  cell.Init(odd);
+  ASSERT_EQ(log.Texts().size(), 1u);
+  EXPECT_EQ(log.Texts()[0], "RewardElement.Init() Unexpected fakeDrop.Type=7");
+  EXPECT_EQ(cell.count->text, "3");
+  cell.OnRelease();
+}
+
+// The rewards window's cells appear one after the other, 0.05 s apart; its
+// button closes it and the continuation runs once, after it left.
+TEST(RewardDisplay, RewardsWindowCellsAppearOneAfterTheOther) {
+  RewardsFixture f;
+  ASSERT_TRUE(f.ready);
+  UiRig& rig = *f.rig;
+  int finished = 0;
+  const std::vector<ItemIdWithCount> rewards{{ItemID(100), 40}, {ItemID(404), 3}, {ItemID(101), 7}};
+  Client::Hooks::MetaWindows().OpenRewardsWindow(rewards, [&] { ++finished; });
+  ASSERT_EQ(rig.Stack(), (std::vector<std::string>{"RewardsWindow"}));
+  // The unknown item 404 is left out.
+  EXPECT_EQ(rig.Text("RewardsWindow/panel/rewards/content/reward0/count"), "40");
+  EXPECT_EQ(rig.Text("RewardsWindow/panel/rewards/content/reward1/count"), "7");
+  EXPECT_EQ(rig.Find("RewardsWindow/panel/rewards/content/reward2"), nullptr);
+  EXPECT_EQ(rig.Text("RewardsWindow/panel/title"), "!&?[window/rewards]?&!");
+  UIElement* first = rig.Find("RewardsWindow/panel/rewards/content/reward0");
+  UIElement* second = rig.Find("RewardsWindow/panel/rewards/content/reward1");
+  // Appear states of 0.25 s: at 0.1 s the first is 0.4 in, the second 0.2.
+  rig.Frame(0.05f);
+  rig.Frame(0.05f);
+  EXPECT_NEAR(first->canvasGroup.alpha, 0.4f, 0.02f);
+  EXPECT_NEAR(second->canvasGroup.alpha, 0.2f, 0.02f);
+  // A tap while a cell appears does nothing.
+  ASSERT_TRUE(rig.Tap("RewardsWindow/panel/rewards/content/reward0"));
+  rig.Run(0.1f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"RewardsWindow"}));
+  rig.Run(0.3f);
+  EXPECT_NEAR(second->canvasGroup.alpha, 1.0f, 1e-3f);
+  ASSERT_TRUE(rig.Tap("RewardsWindow/panel/collect"));
+  rig.Run(0.3f);
+  EXPECT_TRUE(rig.Stack().empty());
+  EXPECT_EQ(finished, 1);
+}
+
+// An announcement opened before the rewards window goes just above it.
+TEST(RewardDisplay, AnnouncementsBelowTheRewardsMoveAboveThem) {
+  UiRig::Options o;
+  o.windows = [](ArvWindowSettings& s) {
+    UiTest::AddPlain(s, WindowList::NewHeroWindow, "NewHero", true);
+    UiTest::AddPlain(s, WindowList::BankWindow, "Bank", false);
+  };
+  RewardsFixture f(o);
+  ASSERT_TRUE(f.ready);
+  UiRig& rig = *f.rig;
+  rig.Manager().Open(WindowList::BankWindow);
+  rig.Manager().Open(WindowList::NewHeroWindow);
+  Client::Hooks::MetaWindows().OpenRewardsWindow({{ItemID(100), 1}}, nullptr);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"Bank", "RewardsWindow", "NewHero"}));
+}
