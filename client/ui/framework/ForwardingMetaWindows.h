@@ -114,6 +114,14 @@ class ForwardingMetaWindows : public Client::Hooks::IMetaWindows {
   int32_t OpenAlert(const Client::Hooks::DialogRequest& alert) override { return Next().OpenAlert(alert); }
   void CloseAlert(int32_t handle) override { Next().CloseAlert(handle); }
   bool HasWindowManager() override { return Next().HasWindowManager(); }
+  std::vector<int32_t> OpenWindowIds() override { return Next().OpenWindowIds(); }
+  void CloseAllFullScreenWindows() override { Next().CloseAllFullScreenWindows(); }
+  void SelectTab(int32_t windowId, int32_t tab) override { Next().SelectTab(windowId, tab); }
+  void ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+                            bool open) override {
+    Next().ShowWhereToFindEntry(windowId, entry, open);
+  }
+  void ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) override { Next().ShowOffer(offer); }
 
  protected:
   Client::Hooks::IMetaWindows& Next();
