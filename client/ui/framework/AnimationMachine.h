@@ -14,6 +14,7 @@
 #include "core/Event.h"
 
 namespace Platform::Scene {
+class ParticleSystem;
 class SkeletonAnimation;
 }
 
@@ -92,6 +93,7 @@ class AnimationMachine {
     UIElement* element = nullptr;
     AnimationMachine* animationMachine = nullptr;
     Platform::Scene::SkeletonAnimation* skeleton = nullptr;
+    Platform::Scene::ParticleSystem* particleSystem = nullptr;
 
     void Set(UIElement* target, Type kind) {
       if (target == nullptr) return;
@@ -105,6 +107,12 @@ class AnimationMachine {
       animationMachine = machine;
       type = Type::AnimationMachine;
     }
+    void Set(Platform::Scene::ParticleSystem* target) {
+      if (target == nullptr) return;
+      Reset();
+      particleSystem = target;
+      type = Type::ParticleSystem;
+    }
     void Set(Platform::Scene::SkeletonAnimation* target) {
       if (target == nullptr) return;
       Reset();
@@ -116,6 +124,7 @@ class AnimationMachine {
       element = nullptr;
       animationMachine = nullptr;
       skeleton = nullptr;
+      particleSystem = nullptr;
     }
   };
 

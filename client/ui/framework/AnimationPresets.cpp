@@ -1,5 +1,6 @@
 #include "client/ui/framework/AnimationPresets.h"
 
+#include "platform/scene/ParticleSystem.h"
 #include "platform/scene/SkeletalAnimation.h"
 
 #include <algorithm>
@@ -278,6 +279,16 @@ void AnimationPresetSkeleton::Process(AnimationMachine::Binding& binding, float 
   state.Update(step);
   state.Apply();
   skeleton.flipX = flipX;
+}
+
+void AnimationPresetParticles::OnTrackStart(AnimationMachine::Binding& binding, int32_t, int32_t) {
+  if (binding.type == Kind::ParticleSystem && binding.particleSystem != nullptr) binding.particleSystem->Play(false);
+}
+
+void AnimationPresetParticles::OnTrackStop(AnimationMachine::Binding& binding, int32_t, int32_t) {
+  if (binding.type != Kind::ParticleSystem || binding.particleSystem == nullptr) return;
+  binding.particleSystem->Clear(false);
+  binding.particleSystem->Stop(false);
 }
 
 void AnimationPresetZPosition::Process(AnimationMachine::Binding& binding, float t, int32_t, int32_t) {

@@ -178,6 +178,16 @@ class AnimationPresetSkeleton final : public AnimationMachinePreset {
   void Process(AnimationMachine::Binding& binding, float t, int32_t instanceID, int32_t trackIndex) override;
 };
 
+// Plays the bound particle system while the track is open (its children
+// stay as they are); at the track's end the system stops and its
+// particles go.
+class AnimationPresetParticles final : public AnimationMachinePreset {
+ public:
+  void OnTrackStart(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+  void Process(AnimationMachine::Binding&, float, int32_t, int32_t) override {}
+  void OnTrackStop(AnimationMachine::Binding& binding, int32_t instanceID, int32_t trackIndex) override;
+};
+
 class AnimationPresetZPosition final : public AnimationMachinePreset {
  public:
   Vec2 zPosition;

@@ -7,6 +7,7 @@
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "platform/scene/ParticleSystem.h"
 #include "platform/scene/SkeletalAnimation.h"
 #include "testing/ui/UiRig.h"
 
@@ -290,4 +291,38 @@ TEST(AnimationPresets, SkeletonFollowsThePlaybackCurve) {
   t.machine.PlayByTag(AnimationMachineStateTag::OnWork);
   t.machine.Advance(0.5f, 0.5f);
   EXPECT_EQ(t.binding().skeleton, nullptr);
+}
+
+// The particle system plays while its track is open, alone (its child
+// stays as it was), and stops with its particles gone at the track's end.
+TEST(AnimationPresets, ParticlesPlayWhileTheirTrackIsOpen) {
+  Platform::Scene::ParticleSystem system(7);
+  Platform::Scene::ParticleSystem child(8);
+  system.children.push_back(&child);
+  system.emissionRate = 10.0f;
+  system.startLifetime = 5.0f;
+  AnimationPresetParticles p;
+  AnimationMachine machine;
+  AnimationMachine::State s;
+  s.stateTag = AnimationMachineStateTag::OnWork;
+  s.duration = 1.0f;
+  AnimationMachine::Track track;
+  track.preset = &p;
+  track.duration = Vec2{0.25f, 0.75f};
+  s.tracks.push_back(track);
+  AnimationMachine::Binding b;
+  b.Set(&system);
+  s.bindings.push_back(b);
+  machine.states.push_back(std::move(s));
+  machine.PlayByTag(AnimationMachineStateTag::OnWork);
+  machine.Advance(0.1f, 0.1f);
+  EXPECT_FALSE(system.IsPlaying());
+  machine.Advance(0.2f, 0.2f);
+  EXPECT_TRUE(system.IsPlaying());
+  EXPECT_FALSE(child.IsPlaying());
+  system.Simulate(0.35f);
+  EXPECT_EQ(system.Particles().size(), 3u);
+  machine.Advance(0.5f, 0.5f);
+  EXPECT_FALSE(system.IsPlaying());
+  EXPECT_TRUE(system.Particles().empty());
 }
