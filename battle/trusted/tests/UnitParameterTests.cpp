@@ -209,6 +209,135 @@ TEST(UnitParameterTests, EntriesLiveInTheParameterAndKeepTheirOrder) {
   }
 }
 
+// The flat kinds (a flag, a till-time, a running sum) against the general
+// kinds they stand for: the same scripted pushes, removals, suppressions,
+// in-place changes and updates must give the same setter calls, winner and
+// walk, whatever the order of ids.
+struct SumOwner {
+  std::vector<float> Calls;
+  void ParameterChanged(float v) { Calls.push_back(v); }
+};
+
+// One step of a script: what it does and with which id and value index.
+struct Step {
+  enum Kind { Push, Remove, Suppress, Lift, Update, Force, Modify } kind;
+  int32_t id;
+  int32_t value;
+};
+
+// A fixed pseudo-random script: ids mostly rising, some pushed again or
+// lower, removals of held and unknown ids.
+std::vector<Step> Script(uint32_t seed, int32_t length) {
+  std::vector<Step> steps;
+  uint32_t x = seed;
+  int32_t next = 1;
+  auto draw = [&x](uint32_t n) {
+    x = x * 1664525u + 1013904223u;
+    return int32_t((x >> 8) % n);
+  };
+  for (int32_t i = 0; i < length; ++i) {
+    const int32_t r = draw(100);
+    const int32_t old = next > 1 ? 1 + draw(uint32_t(next - 1)) : 1;
+    if (r < 40) {
+      steps.push_back({Step::Push, draw(8) == 0 ? old : next++, draw(6)});
+    } else if (r < 70) {
+      steps.push_back({Step::Remove, draw(10) == 0 ? next + 5 : old, 0});
+    } else if (r < 78) {
+      steps.push_back({Step::Suppress, old, 0});
+    } else if (r < 86) {
+      steps.push_back({Step::Lift, old, 0});
+    } else if (r < 91) {
+      steps.push_back({Step::Update, 0, 0});
+    } else if (r < 95) {
+      steps.push_back({Step::Force, 0, 0});
+    } else {
+      steps.push_back({Step::Modify, 0, draw(6)});
+    }
+  }
+  return steps;
+}
+
+template <class T>
+std::vector<int32_t> WalkIds(const UnitParameter<T>& p) {
+  std::vector<int32_t> ids;
+  for (const ImpactValue<T>& e : p.ValuesRaw()) ids.push_back(e.Id().SerializeTo());
+  return ids;
+}
+
+template <class T, class Fast, class Ref, class Value>
+void RunScript(Fast& fast, Ref& ref, const std::vector<Step>& steps, Value value, const std::string& what) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& st = steps[i];
+    for (UnitParameter<T>* p : {static_cast<UnitParameter<T>*>(&fast), static_cast<UnitParameter<T>*>(&ref)}) {
+      switch (st.kind) {
+        case Step::Push:
+          p->Push(Id(st.id), value(st.value));
+          break;
+        case Step::Remove:
+          p->Remove(Id(st.id));
+          break;
+        case Step::Suppress:
+        case Step::Lift:
+          p->Suppress(Id(st.id), st.kind == Step::Suppress);
+          break;
+        case Step::Update:
+        case Step::Force:
+          p->UpdateValue(st.kind == Step::Force);
+          break;
+        case Step::Modify: {
+          int32_t k = st.value;
+          for (ImpactValue<T>& e : p->ValuesRaw()) e.Modify(value(k++));
+          p->UpdateValue(false);
+          break;
+        }
+      }
+    }
+    ASSERT_EQ(WalkIds(fast), WalkIds(ref)) << what << " step " << i;
+    ASSERT_EQ(fast.HasValues(), ref.HasValues()) << what << " step " << i;
+    ASSERT_EQ(fast.Count(), ref.Count()) << what << " step " << i;
+  }
+}
+
+TEST(UnitParameterTests, FlatKindsMatchTheGeneralKinds) {
+  for (uint32_t seed : {1u, 7u, 42u, 1234u}) {
+    const std::vector<Step> steps = Script(seed, 400);
+    const std::string what = "seed " + std::to_string(seed);
+    {
+      Recorder<bool> a, b;
+      UnitParamFlag fast(a.Setter());
+      UnitParameter<bool> ref(b.Setter());
+      RunScript<bool>(fast, ref, steps, [](int32_t v) { return v != 5; }, what + " flag");
+      EXPECT_EQ(a.Calls, b.Calls) << what;
+      EXPECT_EQ(fast.ActiveImpactId, ref.ActiveImpactId) << what;
+      EXPECT_EQ(fast.ActiveValue(), ref.ActiveValue()) << what;
+    }
+    {
+      Recorder<Time> a, b;
+      UnitParamLatestTime fast(a.Setter());
+      UnitParamEvaluator<Time> ref(b.Setter(), [](const Time& x, const Time& y) { return y < x ? x : y; });
+      // Few distinct times, so the latest is often held twice.
+      RunScript<Time>(fast, ref, steps, [](int32_t v) { return Time::FromMiliseconds(1000 * (v % 4)); },
+                      what + " time");
+      ASSERT_EQ(a.Calls.size(), b.Calls.size()) << what;
+      for (size_t i = 0; i < a.Calls.size(); ++i) EXPECT_EQ(a.Calls[i], b.Calls[i]) << what << " call " << i;
+    }
+    {
+      SumOwner owner;
+      Recorder<float> b;
+      UnitParamRunningSum<SumOwner> fast(&owner);
+      UnitParamEvaluator<float> ref(b.Setter(), &RpgParamHelper::SumValue, 0.0f, ParamUseMode::LastUse, false);
+      // Values whose sum depends on the order of the additions.
+      const float values[] = {1.0e8f, 1.5f, -0.0f, 0.1f, -1.0e8f, 3.25f};
+      RunScript<float>(fast, ref, steps, [&values](int32_t v) { return values[v % 6]; }, what + " sum");
+      ASSERT_EQ(owner.Calls.size(), b.Calls.size()) << what;
+      for (size_t i = 0; i < owner.Calls.size(); ++i) {
+        EXPECT_EQ(std::signbit(owner.Calls[i]), std::signbit(b.Calls[i])) << what << " call " << i;
+        EXPECT_EQ(owner.Calls[i], b.Calls[i]) << what << " call " << i;
+      }
+    }
+  }
+}
+
 // --- holders -------------------------------------------------------------------------------
 
 TEST(RpgParamHolderTests, Folds) {

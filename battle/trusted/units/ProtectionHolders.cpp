@@ -22,9 +22,13 @@ int32_t CeilAmount(float amount) {
 
 // --- shields -------------------------------------------------------------------------------
 
-RpgParamShieldHolder::RpgParamShieldHolder()
-    : mShieldModifier([this](float total) { UpdateShieldModifier(total); }, ParamUseMode::LastUse, true,
-                      &RpgParamHelper::SumValue) {}
+RpgParamShieldHolder::RpgParamShieldHolder() = default;
+
+void RpgParamShieldHolder::ParameterChanged(float total) {
+  if (!ParamDetail::Equal(total, mTotal)) mTotal = total;
+  // An additive holder's value over its base, which is zero here.
+  UpdateShieldModifier(0.0f + mTotal);
+}
 
 void RpgParamShieldHolder::Init(UnitHealthComponent* core, IUnitLogicSet* logicSet,
                                 IWrappersFactoryTrusted& wrappersFactory) {
@@ -38,12 +42,12 @@ void RpgParamShieldHolder::UpdateShieldModifier(float total) {
 }
 
 int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
-  FloatParameter& list = mShieldModifier.Parameter();
+  UnitParamRunningSum<RpgParamShieldHolder>& list = mShields;
   if (!list.HasValues() || totalDamage <= 0) return 0;
   float remaining = float(totalDamage);
   float absorbed = 0.0f;
   mUsedUp.clear();
-  for (ImpactValue<float>& entry : list.ActiveValuesRaw()) {
+  for (ImpactValue<float>& entry : list.ValuesRaw()) {
     // A shield of no amount (or a broken NaN) holds nothing and is used up.
     const float amount = entry.Value() > 0.0f ? entry.Value() : 0.0f;
     if (amount - remaining > 0.0f) {
@@ -70,10 +74,10 @@ int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
 }
 
 void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
-  FloatParameter& list = mShieldModifier.Parameter();
+  UnitParamRunningSum<RpgParamShieldHolder>& list = mShields;
   if (!list.HasValues()) return;
   bool changed = false;
-  for (ImpactValue<float>& entry : list.ActiveValuesRaw()) {
+  for (ImpactValue<float>& entry : list.ValuesRaw()) {
     if (entry.Id() != impactId) continue;
     entry.Modify(value);
     changed = true;
@@ -82,7 +86,8 @@ void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
 }
 
 void RpgParamShieldHolder::Clear() {
-  mShieldModifier.Clear();
+  mShields.Clear();
+  mTotal = 0.0f;
   mLogicSet = nullptr;
   // A peer world's recording wrapper is the holder's own.
   if (mSelfWrapper != static_cast<IModifyAbleParam*>(this)) delete mSelfWrapper;

@@ -26,23 +26,26 @@ class RpgParamShieldHolder final : public IModifyAbleParam {
   RpgParamShieldHolder();
 
   void Init(Common::UnitHealthComponent* core, IUnitLogicSet* logicSet, IWrappersFactoryTrusted& wrappersFactory);
-  void FillParameters(UnitParameterList& list) { mShieldModifier.FillParameters(list); }
-  void AddShield(ID<LogicImpact> impactId, float value) { mShieldModifier.SetValue(impactId, value, false); }
+  void FillParameters(UnitParameterList& list) { list.push_back(&mShields); }
+  void AddShield(ID<LogicImpact> impactId, float value) { mShields.Push(impactId, value); }
   // Lowers totalDamage by what the shields take and returns that amount.
   int32_t TryToBreakShields(int32_t& totalDamage);
   void Modify(ID<LogicImpact> impactId, float value) override;
-  void UpdateValue(bool force) { mShieldModifier.UpdateValue(force); }
+  void UpdateValue(bool force) { mShields.UpdateValue(force); }
   void Clear();
   // The total shown: its ceiling.
   void UpdateShieldModifier(float total);
   // The sum of the unsuppressed shields.
-  float Total() const { return mShieldModifier.Value(); }
+  float Total() const { return mTotal; }
+  // The shields' sum changed (or an update was forced).
+  void ParameterChanged(float total);
 
  private:
   Common::UnitHealthComponent* mCore = nullptr;
   IUnitLogicSet* mLogicSet = nullptr;
   IModifyAbleParam* mSelfWrapper = nullptr;
-  RpgParamHolderSingle mShieldModifier;
+  UnitParamRunningSum<RpgParamShieldHolder> mShields{this};
+  float mTotal = 0.0f;
   // Ids of the shields a hit used up; kept for reuse.
   std::vector<ID<LogicImpact>> mUsedUp;
 };

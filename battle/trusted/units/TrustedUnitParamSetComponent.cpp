@@ -7,10 +7,6 @@ namespace Shared::Battle::Trusted {
 
 using namespace Common;
 
-namespace {
-Time MaxTime(const Time& t1, const Time& t2) { return t2 < t1 ? t1 : t2; }
-}  // namespace
-
 TrustedUnitParamSetComponent::TrustedUnitParamSetComponent()
     : mNoSelfMoveParam([this](const bool& v) { if (mCore) mCore->SetNoSelfMove(v); }),
       mNoForceMoveParam([this](const bool& v) { if (mCore) mCore->SetNoForceMove(v); }),
@@ -28,11 +24,11 @@ TrustedUnitParamSetComponent::TrustedUnitParamSetComponent()
       mRestrictControl([this](const bool& v) { if (mCore) mCore->SetUncontrollable(v); }),
       mSilence([this](const bool& v) { if (mCore) mCore->SetSilence(v); }),
       mDisarm([this](const bool& v) { if (mCore) mCore->SetDisarm(v); }),
-      mNoSelfMoveTillTimeParam([this](const Time& t) { if (mCore) mCore->SetSelfMoveReadiness(t); }, &MaxTime),
-      mNoAttackTillTimeParam([this](const Time& t) { if (mCore) mCore->SetNoAttackTillTime(t); }, &MaxTime),
-      mNoCastTillTimeParam([this](const Time& t) { if (mCore) mCore->SetNoCastTillTime(t); }, &MaxTime),
+      mNoSelfMoveTillTimeParam([this](const Time& t) { if (mCore) mCore->SetSelfMoveReadiness(t); }),
+      mNoAttackTillTimeParam([this](const Time& t) { if (mCore) mCore->SetNoAttackTillTime(t); }),
+      mNoCastTillTimeParam([this](const Time& t) { if (mCore) mCore->SetNoCastTillTime(t); }),
       mToTheSkyVisualParam([this](const bool& v) { if (mCore) mCore->SetInTheSkyVisual(v); }),
-      mToTheSkyTillTimeParam([this](const Time& t) { if (mCore) mCore->SetToTheSky(t); }, &MaxTime) {
+      mToTheSkyTillTimeParam([this](const Time& t) { if (mCore) mCore->SetToTheSky(t); }) {
   mUnitParams = {&mNoSelfMoveParam,       &mNoForceMoveParam,      &mNoSelfRotateParam,   &mNoAttackParam,
                  &mNoCastParam,           &mUntargetableParam,     &mUnaffectableParam,   &mInvulnerableParam,
                  &mFreezeParam,           &mHiddenParam,           &mCatchLethalDamage,   &mRestrictControl,

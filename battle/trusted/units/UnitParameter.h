@@ -19,6 +19,7 @@
 
 #include "core/LocalEvent.h"
 #include "core/ids/ID.h"
+#include "core/time/Time.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -69,34 +70,30 @@ class IUnitParameter {
   }
 };
 
-// One entry as owners see it when they walk a list.
+// One entry, held by value in its parameter's array: a plain record, so
+// that walks and moves of the array make no virtual calls.
 template <class T>
-class IImpactValue {
- public:
-  virtual ~IImpactValue() = default;
-  virtual ImpactId Id() const = 0;
-  virtual const T& Value() const = 0;
-  // Replaces the value in place; the caller updates the parameter after.
-  virtual void Modify(const T& value) = 0;
-};
-
-// One entry, held by value in its parameter's array.
-template <class T>
-class ImpactValue final : public IImpactValue<T> {
+class ImpactValue final {
  public:
   ImpactValue() = default;
   ImpactValue(ImpactId id, const T& value) : mId(id), mValue(value) {}
-  ImpactId Id() const override { return mId; }
-  const T& Value() const override { return mValue; }
-  void Modify(const T& value) override { mValue = value; }
+  ImpactId Id() const { return mId; }
+  const T& Value() const { return mValue; }
+  // Replaces the value in place; the caller updates the parameter after.
+  void Modify(const T& value) { mValue = value; }
 
   ImpactId mId = ImpactId::Invalid;
   T mValue{};
   bool Suppressed = false;
 };
 
-// A lazy walk over the unsuppressed entries in list order. The entry count
-// is read when the walk is made; the list must not shrink while it runs.
+// One entry as owners see it when they walk a list.
+template <class T>
+using IImpactValue = ImpactValue<T>;
+
+// A lazy walk over the unsuppressed entries in list order (held back to
+// front by kinds that keep their newest entry last). The entry count is read
+// when the walk is made; the list must not shrink while it runs.
 template <class T, bool Raw>
 class ImpactValuesRange {
   using List = std::vector<ImpactValue<T>>;
@@ -104,9 +101,12 @@ class ImpactValuesRange {
  public:
   class Iterator {
    public:
-    Iterator(const List* list, size_t index, size_t end) : mList(list), mIndex(index), mEnd(end) { Skip(); }
+    Iterator(const List* list, size_t index, size_t end, bool backwards)
+        : mList(list), mIndex(index), mEnd(end), mBackwards(backwards) {
+      Skip();
+    }
     decltype(auto) operator*() const {
-      const ImpactValue<T>& entry = (*mList)[mIndex];
+      const ImpactValue<T>& entry = At(mIndex);
       if constexpr (Raw) {
         // The final entry type, so that the walk's calls are direct.
         return const_cast<ImpactValue<T>&>(entry);
@@ -123,21 +123,25 @@ class ImpactValuesRange {
     bool operator==(const Iterator& other) const { return mIndex == other.mIndex; }
 
    private:
+    const ImpactValue<T>& At(size_t step) const { return (*mList)[mBackwards ? mEnd - 1 - step : step]; }
     void Skip() {
-      while (mIndex < mEnd && (*mList)[mIndex].Suppressed) ++mIndex;
+      while (mIndex < mEnd && At(mIndex).Suppressed) ++mIndex;
     }
     const List* mList;
     size_t mIndex;
     size_t mEnd;
+    bool mBackwards;
   };
 
-  explicit ImpactValuesRange(const List& list) : mList(&list), mCount(list.size()) {}
-  Iterator begin() const { return Iterator(mList, 0, mCount); }
-  Iterator end() const { return Iterator(mList, mCount, mCount); }
+  explicit ImpactValuesRange(const List& list, bool backwards = false)
+      : mList(&list), mCount(list.size()), mBackwards(backwards) {}
+  Iterator begin() const { return Iterator(mList, 0, mCount, mBackwards); }
+  Iterator end() const { return Iterator(mList, mCount, mCount, mBackwards); }
 
  private:
   const List* mList;
   size_t mCount;
+  bool mBackwards;
 };
 
 template <class T>
@@ -212,6 +216,7 @@ class UnitParameter : public IUnitParameterT<T> {
     // Before the value moves, so that whatever its setter sets off finds
     // the entry's impact here.
     if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
+    NoteId(impactId);
     switch (mMode) {
       case ParamUseMode::LastUse:
         mValues.emplace_back(impactId, value);
@@ -236,10 +241,22 @@ class UnitParameter : public IUnitParameterT<T> {
   const T& ActiveValue() const override { return mValue; }
   ImpactValuesRange<T, false> ActiveValues() const override { return Values(); }
   // The same walks without a virtual call, for holders that own the list.
-  ImpactValuesRange<T, false> Values() const { return ImpactValuesRange<T, false>(mValues); }
-  ImpactValuesRange<T, true> ValuesRaw() const { return ImpactValuesRange<T, true>(mValues); }
+  ImpactValuesRange<T, false> Values() const { return ImpactValuesRange<T, false>(mValues, mNewestLast); }
+  ImpactValuesRange<T, true> ValuesRaw() const { return ImpactValuesRange<T, true>(mValues, mNewestLast); }
 
   void Remove(ImpactId impactId) override {
+    if (mNewestLast && mOnRemoving.Empty()) {
+      // Newest first, as the list reads.
+      bool found = false;
+      for (size_t i = mValues.size(); i > 0; --i) {
+        if (mValues[i - 1].mId != impactId) continue;
+        mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        found = true;
+        if (mDistinctIds) break;
+      }
+      if (found) UpdateValue(false);
+      return;
+    }
     bool removed = false;
     for (size_t i = 0; i < mValues.size();) {
       if (mValues[i].mId != impactId) {
@@ -254,6 +271,7 @@ class UnitParameter : public IUnitParameterT<T> {
       }
       mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
       removed = true;
+      if (mDistinctIds) break;
     }
     if (removed) UpdateValue(false);
   }
@@ -273,8 +291,7 @@ class UnitParameter : public IUnitParameterT<T> {
 
  protected:
   virtual T Evaluate() {
-    for (const ImpactValue<T>& entry : mValues) {
-      if (entry.Suppressed) continue;
+    for (const ImpactValue<T>& entry : ValuesRaw()) {
       ActiveImpactId = entry.mId;
       return entry.mValue;
     }
@@ -283,9 +300,26 @@ class UnitParameter : public IUnitParameterT<T> {
   }
 
   const std::vector<ImpactValue<T>>& Entries() const { return mValues; }
-
- private:
   void FreeAll() { mValues.clear(); }
+  // Before an entry of the id goes in: while every push into a non-empty
+  // list brings a higher id than any before (as a logic set's ids come),
+  // no id is held twice and a removal stops at its first match.
+  void NoteId(ImpactId impactId) {
+    if (mValues.empty()) {
+      mDistinctIds = true;
+    } else if (mDistinctIds && !(mHighestId < impactId)) {
+      mDistinctIds = false;
+    }
+    if (mValues.empty() || mHighestId < impactId) mHighestId = impactId;
+  }
+  // The setter's step of an update for a value the kind worked out itself:
+  // called when forced or when the value changed.
+  void Publish(const T& value, bool force) {
+    if (!mSetVal) return;
+    if (!force && ParamDetail::Equal(value, mValue)) return;
+    mValue = value;
+    mSetVal(mValue);
+  }
 
   T mValue{};
   std::vector<ImpactValue<T>> mValues;
@@ -295,6 +329,11 @@ class UnitParameter : public IUnitParameterT<T> {
   LocalEvent<ImpactId> mOnRemoving;
   IParameterWatcher* mWatcher = nullptr;
   uint32_t mWatchIndex = 0;
+  ImpactId mHighestId = ImpactId::Invalid;
+  bool mDistinctIds = true;
+  // Set by first-use kinds that append pushes and read the list from its
+  // back, so that a push or the removal of the newest entry moves nothing.
+  bool mNewestLast = false;
 };
 
 // The evaluator kind: the unsuppressed entries folded in list order.
@@ -334,6 +373,165 @@ class UnitParamEvaluator : public UnitParameter<T> {
 
  private:
   Evaluator mEvaluator;
+};
+
+// A restriction or state flag: the plain kind in first-use mode, whose
+// push knows its winner (the new entry) without a walk.
+class UnitParamFlag final : public UnitParameter<bool> {
+ public:
+  explicit UnitParamFlag(SetValueDelegate setter) : UnitParameter<bool>(std::move(setter)) { mNewestLast = true; }
+
+  void Push(ImpactId impactId, const bool& value) override {
+    if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
+    NoteId(impactId);
+    mValues.emplace_back(impactId, value);
+    if (!mSetVal) return;
+    const ImpactId before = ActiveImpactId;
+    ActiveImpactId = impactId;
+    if (before == impactId && value == mValue) return;
+    mValue = value;
+    mSetVal(mValue);
+  }
+};
+
+// A till-time: the latest of the unsuppressed times (zero without any),
+// the fold of the evaluator kind under "later of two" kept as entries come
+// and go, so a push compares once and a removal refolds only when it takes
+// the latest time away. Entries read newest first.
+class UnitParamLatestTime final : public UnitParameter<Time> {
+ public:
+  explicit UnitParamLatestTime(SetValueDelegate setter)
+      : UnitParameter<Time>(std::move(setter), Time{}, ParamUseMode::FirstUse, false) {
+    mNewestLast = true;
+  }
+
+  void UpdateValue(bool force) override {
+    // Entries may have been modified in place by a raw walk.
+    Refold();
+    Publish(mLatest, force);
+  }
+  void Push(ImpactId impactId, const Time& value) override {
+    if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
+    NoteId(impactId);
+    mValues.emplace_back(impactId, value);
+    mLatest = mLive == 0 ? value : Later(mLatest, value);
+    ++mLive;
+    Publish(mLatest, false);
+  }
+  void Remove(ImpactId impactId) override {
+    if (!mOnRemoving.Empty()) {
+      // Handlers may change the list under the walk: the general way.
+      UnitParameter<Time>::Remove(impactId);
+      return;
+    }
+    bool removed = false;
+    bool refold = false;
+    for (size_t i = mValues.size(); i > 0; --i) {
+      const ImpactValue<Time>& entry = mValues[i - 1];
+      if (entry.mId != impactId) continue;
+      if (!entry.Suppressed) {
+        --mLive;
+        refold = refold || entry.mValue == mLatest;
+      }
+      mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      removed = true;
+      if (mDistinctIds) break;
+    }
+    if (!removed) return;
+    if (refold || mLive == 0) Refold();
+    Publish(mLatest, false);
+  }
+  void Suppress(ImpactId impactId, bool suppressed) override {
+    bool matched = false;
+    for (ImpactValue<Time>& entry : mValues) {
+      if (entry.mId != impactId) continue;
+      entry.Suppressed = suppressed;
+      matched = true;
+    }
+    if (!matched) return;
+    Refold();
+    Publish(mLatest, false);
+  }
+  void Clear() override {
+    UnitParameter<Time>::Clear();
+    Refold();
+  }
+
+ protected:
+  Time Evaluate() override {
+    Refold();
+    return mLatest;
+  }
+
+ private:
+  static Time Later(const Time& a, const Time& b) { return b < a ? a : b; }
+  void Refold() {
+    mLive = 0;
+    mLatest = Time{};
+    for (const ImpactValue<Time>& entry : mValues) {
+      if (entry.Suppressed) continue;
+      mLatest = mLive == 0 ? entry.mValue : Later(mLatest, entry.mValue);
+      ++mLive;
+    }
+  }
+
+  Time mLatest{};
+  int32_t mLive = 0;
+};
+
+// The evaluator kind under "sum" in last-use mode, entries appended: the
+// sum of the unsuppressed values in list order, kept as entries are pushed
+// (a push adds its value last, as the fold would), refolded on any other
+// change, and handed straight to its owner's ParameterChanged(float).
+template <class Owner>
+class UnitParamRunningSum final : public UnitParameter<float> {
+ public:
+  explicit UnitParamRunningSum(Owner* owner) : UnitParameter<float>({}, 0.0f, ParamUseMode::LastUse, false), mOwner(owner) {}
+
+  // Removals and suppressions of the plain kind end here.
+  void UpdateValue(bool force) override {
+    Refold();
+    Hand(force);
+  }
+  void Push(ImpactId impactId, const float& value) override {
+    if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
+    NoteId(impactId);
+    mValues.emplace_back(impactId, value);
+    mSum = mLive == 0 ? value : mSum + value;
+    ++mLive;
+    Hand(false);
+  }
+  void Clear() override {
+    UnitParameter<float>::Clear();
+    Refold();
+  }
+
+ protected:
+  float Evaluate() override {
+    Refold();
+    return mSum;
+  }
+
+ private:
+  void Refold() {
+    mLive = 0;
+    mSum = 0.0f;
+    for (const ImpactValue<float>& entry : mValues) {
+      if (entry.Suppressed) continue;
+      mSum = mLive == 0 ? entry.mValue : mSum + entry.mValue;
+      ++mLive;
+    }
+  }
+  void Hand(bool force) {
+    if (mOwner == nullptr) return;
+    if (!force && ParamDetail::Equal(mSum, mValue)) return;
+    mValue = mSum;
+    mOwner->ParameterChanged(mValue);
+  }
+
+  Owner* mOwner;
+  float mSum = 0.0f;
+  int32_t mLive = 0;
 };
 
 struct UnitParameterUtils {
