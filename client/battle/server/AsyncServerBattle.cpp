@@ -163,7 +163,7 @@ class LayeredSoloLogic final : public ISoloLogic {
   std::unique_ptr<Trusted::ReplayReadTransportWrapper> Reader;
   std::unique_ptr<TrustedLogicSolo> Logic;
   // The client's end of the trusted ticks; none in the replay variant.
-  const MemoryTransport* Memory = nullptr;
+  MemoryTransport* Memory = nullptr;
 
   ~LayeredSoloLogic() override {
     // The world closes its transport chain before the layers go.
@@ -175,6 +175,10 @@ class LayeredSoloLogic final : public ISoloLogic {
   bool IsFinished() const override { return Logic->IsFinished(); }
   void DestroyTrusted() override { Logic->DestroyTrusted(); }
   bool TicksDelivered() const override { return Memory == nullptr || Memory->UndeliveredTicks() == 0; }
+  bool ClientClosed() const override { return Memory == nullptr || Memory->ClientClosed(); }
+  void TakeReturned() override {
+    if (Memory != nullptr) Memory->TakeReturned();
+  }
 };
 
 // Per thread: the formulas' unit type and the selector kinds both battle
@@ -251,6 +255,22 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
       Shared::Log::wtf(again);
     }
   }
+  {
+    std::lock_guard<std::mutex> lock(state->Lock);
+    state->TrustedDone.store(true);
+  }
+  state->EndedChanged.notify_all();
+  try {
+    // The client still holds messages of this thread's pools (the last
+    // ticks'): they come back when it closes, and go back here.
+    while (logic != nullptr && !logic->ClientClosed() && !state->Interrupted.load()) {
+      logic->TakeReturned();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (logic != nullptr) logic->TakeReturned();
+  } catch (const std::exception& e) {
+    Shared::Log::wtf(e);
+  }
   try {
     logic.reset();
     build = nullptr;
@@ -267,11 +287,28 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
 void TrustedLogicAsync::Stop(DeltaTime waitDuration) {
   mState->Stopped.store(true);
   if (!mThread.joinable()) return;
-  if (!WaitEnded(std::chrono::milliseconds(std::max(0, waitDuration.MilliSeconds())))) {
+  const std::chrono::milliseconds wait(std::max(0, waitDuration.MilliSeconds()));
+  if (!WaitTrustedDone(wait)) {
     mState->Interrupted.store(true);
     Shared::Log::e("Stop: Logic thread not stopped!");
-    if (!WaitEnded(std::chrono::milliseconds(std::max(0, waitDuration.MilliSeconds())))) {
+    if (!WaitEnded(wait)) {
       // A thread that truly hangs keeps its own share of the state.
+      mThread.detach();
+      return;
+    }
+  }
+  // Stopped: a thread that still waits for the client's end is joined by
+  // Join or the destructor.
+  if (HasEnded()) mThread.join();
+}
+
+void TrustedLogicAsync::Join(DeltaTime waitDuration) {
+  if (!mThread.joinable()) return;
+  mState->Stopped.store(true);
+  const std::chrono::milliseconds wait(std::max(0, waitDuration.MilliSeconds()));
+  if (!WaitEnded(wait)) {
+    mState->Interrupted.store(true);
+    if (!WaitEnded(wait)) {
       mThread.detach();
       return;
     }
@@ -282,6 +319,12 @@ void TrustedLogicAsync::Stop(DeltaTime waitDuration) {
 std::string TrustedLogicAsync::FailureText() const {
   std::lock_guard<std::mutex> lock(mState->Lock);
   return mState->Failure;
+}
+
+bool TrustedLogicAsync::WaitTrustedDone(std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(mState->Lock);
+  return mState->EndedChanged.wait_for(lock, limit,
+                                       [this] { return mState->TrustedDone.load() || mState->Ended.load(); });
 }
 
 bool TrustedLogicAsync::WaitEnded(std::chrono::milliseconds limit) const {
@@ -484,7 +527,7 @@ bool AsyncServerBattle::WaitFirstTick() {
   if (mAsyncLogic == nullptr) return mTimeController->GetServerLag() <= DeltaTime::Zero();
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstTickWaitLimitMs);
   while (mTimeController->GetServerLag() > DeltaTime::Zero()) {
-    if (mAsyncLogic->HasEnded()) {
+    if (mAsyncLogic->TrustedDone()) {
       CheckLogicThread();
       if (mFailure == LogicFailure::None) {
         Fail(LogicFailure::Disconnected, "the logic thread ended before its first tick");
@@ -508,7 +551,7 @@ void AsyncServerBattle::Fail(LogicFailure failure, std::string text) {
 }
 
 void AsyncServerBattle::CheckLogicThread() {
-  if (mAsyncLogic == nullptr || mFailure != LogicFailure::None || !mAsyncLogic->HasEnded()) return;
+  if (mAsyncLogic == nullptr || mFailure != LogicFailure::None || !mAsyncLogic->TrustedDone()) return;
   const std::string failure = mAsyncLogic->FailureText();
   if (!failure.empty()) Fail(LogicFailure::Disconnected, "the logic thread failed: " + failure);
 }
@@ -564,7 +607,7 @@ bool AsyncServerBattle::IsFinished() const {
   if (mFailure != LogicFailure::None) return true;
   // The trusted side still writes the battle's statistics as it closes (the
   // players' disconnects): the result is read once its thread has ended.
-  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->HasEnded());
+  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->TrustedDone());
 }
 
 Shared::Time AsyncServerBattle::GameTime() const {
@@ -582,7 +625,10 @@ void AsyncServerBattle::Destroy() {
   mDestroyed = true;
   if (mLogicThread != nullptr) mLogicThread->Stop(DeltaTime(TerminateWaitTimeMs));
   mReplayReader = nullptr;
+  // The client world gives back the messages of the logic thread it still
+  // holds; the thread takes them home before it ends.
   mClient->Destroy();
+  if (mAsyncLogic != nullptr) mAsyncLogic->Join(DeltaTime(TerminateWaitTimeMs));
 }
 
 }  // namespace Mixed

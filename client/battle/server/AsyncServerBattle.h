@@ -151,6 +151,11 @@ class ISoloLogic {
   // waits for it before it closes, or the battle's end would be dropped
   // with the blocks still on their way.
   virtual bool TicksDelivered() const { return true; }
+  // Once the trusted side is destroyed: whether the client has closed its
+  // end, so that every message this thread made has come back to it.
+  virtual bool ClientClosed() const { return true; }
+  // Takes back (and releases on this thread) what the client returned.
+  virtual void TakeReturned() {}
 };
 
 class ITrustedlLogicManager {
@@ -183,14 +188,24 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
   ~TrustedLogicAsync() override;
 
   void SetLogicTimeAim(Time time, DeltaTime vLag) override { mTimeController->SetLogicTimeAim(time, vLag); }
-  // Sets the stop flag and waits up to `waitDuration` for the thread; a
-  // thread still running then has its sleep interrupted and the error
-  // logged; one that does not end after that is left behind.
+  // Sets the stop flag and waits up to `waitDuration` for the thread to
+  // destroy the trusted side; a thread still running then has its sleep
+  // interrupted and the error logged; one that does not end after that is
+  // left behind.
   void Stop(DeltaTime waitDuration) override;
   void ForceStop() override { mState->Stopped.store(true); }
+  // After Stop and the client's end: waits up to `waitDuration` for the
+  // thread's end (then interrupts it once more) and joins it.
+  void Join(DeltaTime waitDuration);
 
   bool HasEnded() const { return mState->Ended.load(); }
   bool HasStarted() const { return mState->Built.load(); }
+  // The trusted side is destroyed (or was never built): the battle's
+  // figures hold still. The thread then waits for the client's end to take
+  // its messages back before it ends.
+  bool TrustedDone() const { return mState->TrustedDone.load() || mState->Ended.load(); }
+  // Waits for TrustedDone (true) up to `limit`.
+  bool WaitTrustedDone(std::chrono::milliseconds limit) const;
   // The game time of the last trusted tick computed; final once ended.
   Time LogicGameTime() const { return Time(mState->GameTimeMs.load()); }
   // Empty unless the build or a tick failed.
@@ -206,6 +221,7 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
     std::atomic<bool> Interrupted{false};
     std::atomic<bool> Built{false};
     std::atomic<bool> Ended{false};
+    std::atomic<bool> TrustedDone{false};
     std::atomic<int32_t> GameTimeMs{0};
     mutable std::mutex Lock;
     mutable std::condition_variable EndedChanged;

@@ -48,7 +48,9 @@ AsyncBattle::AsyncBattle(Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique
                          const Shared::IDateTimeProvider& dateTimeProvider,
                          Telemetry::Telemetries::TelemetryBattle* telemetryBattle,
                          IFrameStatsProvider* frameStatsProvider,
-                         std::unique_ptr<Common::ITrustedSideTransport> trustedSide)
+                         std::unique_ptr<Common::ITrustedSideTransport> trustedSide,
+                         Client::Battle::Untrusted::IUntrustedSideTransport* clientSide,
+                         const Shared::IDateTimeProvider* clientClock)
     : mTransport(std::move(transport)),
       mTrustedSide(std::move(trustedSide)),
       mRandom(std::move(random)),
@@ -69,11 +71,13 @@ AsyncBattle::AsyncBattle(Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique
   SharedLogic::Construct(mOwnedSharedData.get());
   // Until the player's input steers the hero, it keeps its bot.
   mOwnedSharedData->mActivateHeroStrategyLocked = true;
-  mUntrustedData->Setup(role, mOwnedSharedData.get(), mTransport.get(), mTransport->IsSharedTransport(), DeltaTime(0),
+  mUntrustedData->Setup(role, mOwnedSharedData.get(),
+                        clientSide != nullptr ? clientSide : static_cast<IUntrustedSideTransport*>(mTransport.get()),
+                        mTransport->IsSharedTransport(), DeltaTime(0),
                         0.0f, nullptr, battleData.BattleScriptType, battleData.BattleMode, nullptr,
                         battleData.UnitDescriptions, battleData.ItemsDescriptions,
                         &battleData.MapData->MissionConstants(), &battleData.MapData->AbilitySlotUpgradeSettings(),
-                        &dateTimeProvider, nullptr);
+                        clientClock != nullptr ? clientClock : &dateTimeProvider, nullptr);
   mAiResources = Trusted::Ai::BuildStaticResources();
   mTrustedLogic = Trusted::ConstructBattleScriptHeper::ConstructTrustedLogic(
       role, *mFactoryMap, battleData, std::move(battleScript), *mOwnedSharedData, p2pSynchronizer, TrustedSide(), true,

@@ -37,7 +37,9 @@ using Client::Battle::Untrusted::UntrustedLogic;
 class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::IClientBattle, public Shared::Battle::IBattle {
  public:
   // A layer the trusted world sees in front of the void transport (a replay
-  // writer or reader); the battle owns it.
+  // writer or reader); the battle owns it. The client world may likewise
+  // talk through a transport and read a clock of its own (not owned; they
+  // outlive the battle), the void transport and the trusted clock otherwise.
   using TrustedSideLayer = std::function<std::unique_ptr<Common::ITrustedSideTransport>(VoidTransport&)>;
 
   // A void transport for the role serves both worlds; the random generator
@@ -63,7 +65,9 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
               Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker,
               std::unique_ptr<Common::SubtractiveRandom> random, const Shared::IDateTimeProvider& dateTimeProvider,
               Telemetry::Telemetries::TelemetryBattle* telemetryBattle, IFrameStatsProvider* frameStatsProvider,
-              std::unique_ptr<Common::ITrustedSideTransport> trustedSide = nullptr);
+              std::unique_ptr<Common::ITrustedSideTransport> trustedSide = nullptr,
+              Client::Battle::Untrusted::IUntrustedSideTransport* clientSide = nullptr,
+              const Shared::IDateTimeProvider* clientClock = nullptr);
   ~AsyncBattle() override;
   AsyncBattle(const AsyncBattle&) = delete;
   AsyncBattle& operator=(const AsyncBattle&) = delete;

@@ -385,9 +385,32 @@ AsyncPvpBattleNest::AsyncPvpBattleNest(
 
 std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBattle(
     const Common::BattleData& battleData, const Common::PlayerDataSet& playerHeroesSet,
-    Trusted::BattleStatisticsTracker& statisticsTracker, bool) {
+    Trusted::BattleStatisticsTracker& statisticsTracker, bool writeReplays) {
   std::unique_ptr<Trusted::BattleScript> script = Trusted::ConstructBattleScriptHeper::ConstructBasicBattleScript(*mTopology);
   mClientData = mSyncClientDataBuilder->Build();
+  if (mServices.Replay != nullptr) {
+    // The arena's log plays back through its client records, the trusted
+    // world fed the recorded commands.
+    Common::ReplayLog& replay = *mServices.Replay;
+    if (replay.battleMode == Common::BattleMode::SyncPVP || replay.ticksUntrusted.empty()) {
+      throw Shared::InvalidDataException("The replay holds no client records of an arena battle to play back");
+    }
+    return AsyncBattleUntrustedReplay::WithTrustedLogic(replay, std::move(script), mRole, *mClientData, mLIP_Proxy,
+                                                        battleData, &statisticsTracker, mServices.Clock);
+  }
+  if (writeReplays && !UsesLocalServer()) {
+    const int32_t seed = SeedForBattle();
+    mReplayWriter = GetReplayWriter(mServices.Flags.writeReplaysFull);
+    mReplayPath.clear();
+    const Shared::DateTime now = mServices.Clock != nullptr ? mServices.Clock->Now() : Shared::DateTime::UtcNow();
+    Common::PlayerDataSet& players = const_cast<Common::PlayerDataSet&>(playerHeroesSet);
+    // An arena battle's head names no battle: -1.
+    Common::ReplayWriterHelper::WriteHead(*mReplayWriter, Shared::UnixTime::DateTimeToUnixTime(now), seed, -1,
+                                          battleData.MissionUid, mBattleMode, battleData.BattleScriptType,
+                                          battleData.BasketType, *mTopology, players);
+    return AsyncBattleReplay::BuildWriter(*mReplayWriter, seed, std::move(script), mRole, battleData, *mClientData,
+                                          &playerHeroesSet, mLIP_Proxy, &statisticsTracker, mServices.Clock);
+  }
   if (UsesLocalServer()) {
     return mServices.LocalServer->Construct(std::move(script), mRole, battleData, *mClientData, &playerHeroesSet,
                                             mLIP_Proxy, &statisticsTracker, mTelemetry.get(), SeedForBattle(),

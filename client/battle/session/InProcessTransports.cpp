@@ -309,8 +309,7 @@ void MemoryTransport::CloseTrusted() {
   mOutgoingMessages.clear();
   // The arrays the client sent back so far go back here, on this thread;
   // the blocks still on their way go home with their commands.
-  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays,
-                                         [this](Block block) { mBlockReturnPipe.SendData(block, Time::Zero()); });
+  TakeReturned();
 }
 
 void MemoryTransport::SendCommands(const Shared::Battle::IWorld& provider, const ICommandReader& commands) {
@@ -356,12 +355,16 @@ IUntrustedSideTransport::TickEnumerable* MemoryTransport::EnumerateTrustedLogicT
 void MemoryTransport::CloseUntrusted() {
   if (mClientClosed.exchange(true, std::memory_order_acq_rel)) return;
   ReleaseReturnedCommands();
-  if (!mTrustedClosed.load(std::memory_order_acquire)) {
-    // A last chunk without a block takes the waiting arrays home.
-    if (mUntrustedToTrustedPipe.WaitingArrays() > 0) mUntrustedToTrustedPipe.SendData(nullptr, Time::Zero());
-  } else {
-    mUntrustedToTrustedPipe.ReleaseWaiting();
-  }
+  // A last chunk without a block takes the waiting arrays home: the trusted
+  // thread takes them back, also after it closed, or the transport's end
+  // drops them.
+  if (mUntrustedToTrustedPipe.WaitingArrays() > 0) mUntrustedToTrustedPipe.SendData(nullptr, Time::Zero());
+  mClientDone.store(true, std::memory_order_release);
+}
+
+void MemoryTransport::TakeReturned() {
+  mUntrustedToTrustedPipe.DestroyTrusted(mSpareArrays,
+                                         [this](Block block) { mBlockReturnPipe.SendData(block, Time::Zero()); });
 }
 
 // --- VoidTransport ------------------------------------------------------------------------------------

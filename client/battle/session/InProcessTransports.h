@@ -272,6 +272,13 @@ class MemoryTransport final : public AsyncTransport {
   // Tick blocks sent and not yet taken by the client (or dropped); any
   // thread. The trusted side waits for its last ones before it closes.
   int32_t UndeliveredTicks() const { return mUndeliveredTicks.load(std::memory_order_acquire); }
+  // Whether the client world has closed its end (any thread).
+  // Set once its last chunk has been sent.
+  bool ClientClosed() const { return mClientDone.load(std::memory_order_acquire); }
+  // Trusted thread, also after it closed: the message arrays the client
+  // sent back are released here, where their messages were made, and the
+  // blocks still on their way go home.
+  void TakeReturned();
   // Client commands released back on the client thread so far.
   int32_t CommandsReturned() const { return mCommandsReturned; }
   // Client thread: blocks made so far, and those back and waiting to be
@@ -313,6 +320,7 @@ class MemoryTransport final : public AsyncTransport {
   std::vector<MessageArray> mSpareArrays;
   std::atomic<bool> mTrustedClosed{false};
   std::atomic<bool> mClientClosed{false};
+  std::atomic<bool> mClientDone{false};
   int32_t mCommandsReturned = 0;
 };
 

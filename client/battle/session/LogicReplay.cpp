@@ -7,24 +7,10 @@
 
 namespace Mixed {
 
-namespace {
-
-// The trusted replay reader as the in-process battle needs it: the client
-// world shares the trusted state, so the reader's side is a shared one too.
-// Holds the reader: as the first base it outlives the wrapping base, which
-// unsubscribes from it when it goes.
-struct ReplayReadHolder {
-  std::unique_ptr<Shared::Battle::Trusted::ReplayReadTransportWrapper> mReader;
-};
-
-class SharedReplayRead final : private ReplayReadHolder, public Common::TrustedSideTransportWrapped {
- public:
-  explicit SharedReplayRead(std::unique_ptr<Shared::Battle::Trusted::ReplayReadTransportWrapper> reader)
-      : ReplayReadHolder{std::move(reader)}, TrustedSideTransportWrapped(static_cast<Common::ITrustedSideTransport&>(*mReader)) {}
-  bool IsSharedTransport() const override { return true; }
-};
-
-}  // namespace
+ReplayReadTransport::ReplayReadTransport(Common::ReplayLog& replayLog, PlayerRole role, VoidTransport& transport)
+    : ReplayReadHolder{std::make_unique<Trusted::ReplayReadTransportWrapper>(replayLog, role, transport)},
+      TrustedSideTransportWrapped(static_cast<Common::ITrustedSideTransport&>(*mReader)),
+      mShared(replayLog.battleMode != Common::BattleMode::SyncPVP) {}
 
 void PVEExtensionReplayWrite::WriteActions() {
   Common::PVETickInfo record;
@@ -92,16 +78,65 @@ std::unique_ptr<PVEBattleReplayReadWrapper> AsyncBattleReplay::BuldReaderPVE(
     IUntrustedLogicConstructionDataBuilder& untrustedLogicDataBuilder, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
     const Common::BattleData& battleData, PVEExtensionReplayRead& extension,
     Trusted::IBattleStatisticsTracker* statisticsTracker, const Shared::IDateTimeProvider* clock) {
-  Trusted::ReplayReadTransportWrapper* reader = nullptr;
+  ReplayReadTransport* reader = nullptr;
   std::unique_ptr<AsyncBattle> battle = AsyncBattle::Build(
       nullptr, std::move(battleScript), role, battleData, untrustedLogicDataBuilder, replayLog.dataSet.get(), lipProxy,
       statisticsTracker, nullptr, nullptr, replayLog.rndSeed, clock, [&](VoidTransport& transport) {
-        auto wrapper = std::make_unique<Trusted::ReplayReadTransportWrapper>(replayLog, role, transport);
-        reader = wrapper.get();
-        return std::unique_ptr<Common::ITrustedSideTransport>(std::make_unique<SharedReplayRead>(std::move(wrapper)));
+        auto layer = std::make_unique<ReplayReadTransport>(replayLog, role, transport);
+        reader = layer.get();
+        return std::unique_ptr<Common::ITrustedSideTransport>(std::move(layer));
       });
   reader->Init(battle->TrustedWorld());
-  return std::make_unique<PVEBattleReplayReadWrapper>(extension, std::move(battle), reader);
+  return std::make_unique<PVEBattleReplayReadWrapper>(extension, std::move(battle), &reader->Reader());
+}
+
+std::unique_ptr<ReplayWriterBattle> AsyncBattleReplay::BuildWriter(
+    Common::ILogWriter& logWriter, int32_t seed, std::unique_ptr<Trusted::BattleScript> battleScript, PlayerRole role,
+    const Common::BattleData& battleData, IUntrustedLogicConstructionDataBuilder& untrustedLogicDataBuilder,
+    const Common::PlayerDataSet* selectedHeroes, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
+    Trusted::IBattleStatisticsTracker* statisticsTracker, const Shared::IDateTimeProvider* clock) {
+  const Shared::IDateTimeProvider& dates = clock != nullptr ? *clock : Shared::UtcNowDateTimeProvider::Instance();
+  auto transport = std::make_unique<VoidTransport>(role);
+  VoidTransport& mixed = *transport;
+  ReplayWriterBattleParts parts;
+  parts.TickWriter = std::make_unique<ReplayTickWriter>(logWriter);
+  parts.Clock = std::make_unique<ReplayWriteDateTimeProvider>(*parts.TickWriter, dates);
+  parts.ClientSide = std::make_unique<UntrustedReplayWriterMixedTransport>(*parts.TickWriter, mixed);
+  auto trusted = std::make_unique<Trusted::ReplayWriterTransport>(logWriter, mixed);
+  Trusted::ReplayWriterTransport& recorder = *trusted;
+  auto battle = std::make_unique<AsyncBattle>(
+      nullptr, std::move(transport), std::move(battleScript), role, battleData, untrustedLogicDataBuilder,
+      selectedHeroes, lipProxy, statisticsTracker, std::make_unique<Common::SubtractiveRandom>(seed), dates, nullptr,
+      nullptr, std::move(trusted), parts.ClientSide.get(), parts.Clock.get());
+  // Connected before the recorder is bound, as the playback connects
+  // before its reader is.
+  mixed.FakeConnect();
+  recorder.Init(battle->TrustedWorld());
+  parts.TickWriter->Init(&battle->ClientWorld());
+  return std::make_unique<ReplayWriterBattle>(std::move(parts), std::move(battle));
+}
+
+std::unique_ptr<AsyncBattleUntrustedReplay> AsyncBattleUntrustedReplay::WithTrustedLogic(
+    Common::ReplayLog& replayLog, std::unique_ptr<Trusted::BattleScript> battleScript, PlayerRole role,
+    IUntrustedLogicConstructionDataBuilder& builder, Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
+    const Common::BattleData& battleData, Trusted::IBattleStatisticsTracker* statisticsTracker,
+    const Shared::IDateTimeProvider* clock) {
+  const Shared::IDateTimeProvider& dates = clock != nullptr ? *clock : Shared::UtcNowDateTimeProvider::Instance();
+  std::unique_ptr<AsyncBattleUntrustedReplay> replay(new AsyncBattleUntrustedReplay(replayLog));
+  auto transport = std::make_unique<VoidTransport>(role);
+  VoidTransport& mixed = *transport;
+  auto trusted = std::make_unique<ReplayReadTransport>(replayLog, role, mixed);
+  ReplayReadTransport& reader = *trusted;
+  replay->mClock = std::make_unique<ReplayReadDateTimeProvider>(*replay->mReplayTickReader);
+  replay->mClientSide = std::make_unique<UntrustedReplayReaderMixedTransport>(*replay->mReplayTickReader, mixed);
+  auto battle = std::make_unique<AsyncBattle>(
+      nullptr, std::move(transport), std::move(battleScript), role, battleData, builder, replayLog.dataSet.get(),
+      lipProxy, statisticsTracker, std::make_unique<Common::SubtractiveRandom>(replayLog.rndSeed), dates, nullptr,
+      nullptr, std::move(trusted), replay->mClientSide.get(), replay->mClock.get());
+  mixed.FakeConnect();
+  reader.Init(battle->TrustedWorld());
+  replay->SetBattle(std::move(battle));
+  return replay;
 }
 
 }  // namespace Mixed

@@ -16,8 +16,30 @@
 #include "battle/trusted/world/ReplayTransports.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/PVEExtension.h"
+#include "client/battle/session/ReplayTicks.h"
 
 namespace Mixed {
+
+// The holder goes last: the reader outlives the layer over it.
+struct ReplayReadHolder {
+  std::unique_ptr<Shared::Battle::Trusted::ReplayReadTransportWrapper> mReader;
+};
+
+// The trusted side of a logic replay in front of the in-process battle's
+// void transport: the trusted world takes the recorded commands and
+// connections; the client world shares its state unless the log is of a
+// relay battle.
+class ReplayReadTransport final : private ReplayReadHolder, public Common::TrustedSideTransportWrapped {
+ public:
+  // The log and the transport outlive this one.
+  ReplayReadTransport(Common::ReplayLog& replayLog, PlayerRole role, VoidTransport& transport);
+  void Init(Shared::Battle::Trusted::TrustedLogic& world) { mReader->Init(world); }
+  bool IsSharedTransport() const override { return mShared; }
+  Shared::Battle::Trusted::ReplayReadTransportWrapper& Reader() const { return *mReader; }
+
+ private:
+  bool mShared;
+};
 
 class PVEExtensionReplayWrite final : public PVEExtension {
  public:
@@ -92,6 +114,18 @@ class PVEBattleReplayReadWrapper final : public PVEBattleWrapper {
 
 class AsyncBattleReplay {
  public:
+  // The in-process battle (the asynchronous arena's) recorded into
+  // `logWriter` (head not written here): the trusted side's records, and
+  // the client world's boundary as client records (the outer calls, what
+  // it sends and is given, the clock it reads). Its events go to the
+  // builder's listener as in a battle not recorded.
+  static std::unique_ptr<ReplayWriterBattle> BuildWriter(
+      Common::ILogWriter& logWriter, int32_t seed, std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript,
+      PlayerRole role, const Common::BattleData& battleData,
+      IUntrustedLogicConstructionDataBuilder& untrustedLogicDataBuilder, const Common::PlayerDataSet* selectedHeroes,
+      Shared::Battle::ILogicInfoPresenterProxy* lipProxy,
+      Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker, const Shared::IDateTimeProvider* clock);
+
   // The in-process PvE battle recorded into `logWriter` (head not written
   // here); not owned, outlives the battle, closed with the trusted side.
   static std::unique_ptr<PVEBattleReplayWriteWrapper> BuildWriterPVE(

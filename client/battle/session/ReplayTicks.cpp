@@ -7,6 +7,7 @@
 #include "core/Exceptions.h"
 #include "core/ScopeExit.h"
 #include "core/pools/ObjectPool.h"
+#include "core/time/UnixTime.h"
 #include "net/models/TickData.h"
 #include "log/Log.h"
 
@@ -29,16 +30,20 @@ bool DateTimeData::Serialize(Serializer::IBinarySerializer& dst) {
 void ReplayTickWriter::WriteStart(Action action, Serializer::IDataStruct* payload) {
   Common::TickInfoUntrusted::WriteTo(action, true, payload, ReplayWriter,
                                      [this](Serializer::IBinarySerializer& writer) { WriteWorldState(writer); });
+  ++mOpenCalls;
 }
 
 void ReplayTickWriter::WriteEnd(Action action, Serializer::IDataStruct* payload) {
   Common::TickInfoUntrusted::WriteTo(action, false, payload, ReplayWriter,
                                      [this](Serializer::IBinarySerializer& writer) { WriteWorldState(writer); });
+  if (mOpenCalls > 0) --mOpenCalls;
 }
 
 void ReplayTickWriter::WriteWorldState(Serializer::IBinarySerializer&) {}
 
 Shared::DateTime ReplayWriteDateTimeProvider::Now() const {
+  // At top level a callback pair would not form a call tree.
+  if (mWriter.OpenCalls() == 0) return mClock.Now();
   mWriter.WriteStart(Action::DateTimeUtcNow, nullptr);
   DateTimeData value(mClock.Now());
   mWriter.WriteEnd(Action::DateTimeUtcNow, &value);
@@ -140,6 +145,9 @@ ReplayTickReader::TickInfo& ReplayTickReader::ProcessCallback(Action action) {
 }
 
 Shared::DateTime ReplayReadDateTimeProvider::Now() const {
+  if (mReader.PeekStack() == nullptr) {
+    return Shared::UnixTime::UnixTimeToDateTime(mReader.ReplayLog.createdTime);
+  }
   ReplayTickReader::TickInfo& tick = mReader.ProcessCallback(Action::DateTimeUtcNow);
   return tick.EndCall->ReadData<DateTimeData>().Value;
 }
@@ -227,11 +235,16 @@ IUntrustedSideTransport::TickEnumerable* UntrustedReplayReadTransport::Enumerate
 
 // --- Playback -----------------------------------------------------------------------------------
 
+AsyncBattleUntrustedReplay::AsyncBattleUntrustedReplay(const Common::ReplayLog& replayLog) {
+  mReplayTickReader =
+      std::make_unique<ReplayTickReader>(replayLog, [this](ReplayTickReader::TickInfo& tick) { ProcessCall(tick); });
+}
+
 AsyncBattleUntrustedReplay::AsyncBattleUntrustedReplay(const Common::ReplayLog& replayLog,
                                                        std::unique_ptr<Shared::Battle::IClientBattle> battle)
-    : BattleWrapper(std::move(battle)),
-      mReplayTickReader(std::make_unique<ReplayTickReader>(
-          replayLog, [this](ReplayTickReader::TickInfo& tick) { ProcessCall(tick); })) {}
+    : AsyncBattleUntrustedReplay(replayLog) {
+  SetBattle(std::move(battle));
+}
 
 void AsyncBattleUntrustedReplay::VisualTick(Shared::DeltaTime dTime) {
   const int32_t step = std::min(dTime.MilliSeconds(), MAX_VISUAL_STEP_MS);

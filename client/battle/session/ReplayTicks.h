@@ -16,13 +16,25 @@
 #include <vector>
 
 #include "battle/common/replay/ReplayLog.h"
+#include "battle/common/debug/DebugChannel.h"
+#include "battle/common/tick/BattleTick.h"
 #include "battle/common/tick/ILogWriter.h"
 #include "battle/common/tick/TickRecords.h"
+#include "client/battle/session/InProcessTransports.h"
 #include "client/battle/world/BattleEventListener.h"
 #include "client/battle/world/UntrustedInterfaces.h"
 #include "core/time/DateTimeProviders.h"
 #include "net/models/TickData.h"
 #include "serializer/binary/IDataStruct.h"
+
+namespace Shared::Battle::Trusted {
+class BattleScript;
+class IBattleStatisticsTracker;
+}  // namespace Shared::Battle::Trusted
+
+namespace Client::Battle::Untrusted {
+class IUntrustedLogicConstructionDataBuilder;
+}
 
 namespace Mixed {
 
@@ -50,11 +62,14 @@ class ReplayTickWriter {
   // The client world's state for the full-state check: nothing yet.
   void WriteWorldState(Serializer::IBinarySerializer& writer);
   void Close() { ReplayWriter.Close(); }
+  // Calls open (started, not yet ended) right now.
+  int32_t OpenCalls() const { return mOpenCalls; }
 
   Common::ILogWriter& ReplayWriter;
 
  private:
   const void* mUntrustedWorld = nullptr;
+  int32_t mOpenCalls = 0;
 };
 
 // "Wrong replay state!": the client records do not form call trees.
@@ -108,7 +123,9 @@ class ReplayTickReader {
   std::vector<TickInfo*> mCallStack;
 };
 
-// The clock the client world reads, recorded / answered from the log.
+// The clock the client world reads, recorded / answered from the log. A
+// read outside any recorded call (while the world is built) is not
+// recorded: playback answers it with the log's creation time.
 class ReplayWriteDateTimeProvider final : public Shared::IDateTimeProvider {
  public:
   ReplayWriteDateTimeProvider(ReplayTickWriter& writer, const Shared::IDateTimeProvider& clock)
@@ -123,6 +140,7 @@ class ReplayWriteDateTimeProvider final : public Shared::IDateTimeProvider {
 class ReplayReadDateTimeProvider final : public Shared::IDateTimeProvider {
  public:
   explicit ReplayReadDateTimeProvider(ReplayTickReader& reader) : mReader(reader) {}
+  // Reads within a call are answered from the log, others with this.
   Shared::DateTime Now() const override;
 
  private:
@@ -151,7 +169,7 @@ struct TrustedTicksData final : Serializer::IDataStruct {
 
 // The client world's transport, recorded: what it sends and what it is
 // given, as callbacks of the open outer call.
-class UntrustedReplayWriterTransport final : public IUntrustedSideTransport {
+class UntrustedReplayWriterTransport : public IUntrustedSideTransport {
  public:
   // Neither is owned; both outlive this one.
   UntrustedReplayWriterTransport(ReplayTickWriter& writer, IUntrustedSideTransport& transport)
@@ -174,7 +192,7 @@ class UntrustedReplayWriterTransport final : public IUntrustedSideTransport {
 // The same answered from the log: the recorded ticks, whatever the span;
 // the commands sent are compared with the recorded ones ("Verify Error:
 // ..." for each difference) and go nowhere.
-class UntrustedReplayReadTransport final : public IUntrustedSideTransport {
+class UntrustedReplayReadTransport : public IUntrustedSideTransport {
  public:
   explicit UntrustedReplayReadTransport(ReplayTickReader& reader) : mReader(reader) {}
   void SendCommands(const Shared::Battle::IWorld& provider, const ICommandReader& commands) override;
@@ -186,32 +204,97 @@ class UntrustedReplayReadTransport final : public IUntrustedSideTransport {
   ReplayTickReader& mReader;
 };
 
+// The same for a client world that shares the trusted world's state: its
+// messages come through the second transport's event, unrecorded (playback
+// makes them again with the trusted world).
+class UntrustedReplayWriterMixedTransport final : public UntrustedReplayWriterTransport,
+                                                  public IUntrustedMixedSideTransport {
+ public:
+  UntrustedReplayWriterMixedTransport(ReplayTickWriter& writer, VoidTransport& transport)
+      : UntrustedReplayWriterTransport(writer, transport), mMixedSideTransport(transport) {}
+  bool IsSharedTransport() const override { return true; }
+  ReceiveEvent::Subscription SubscribeOnReceiveEvent(ReceiveEvent::Handler handler) override {
+    return mMixedSideTransport.SubscribeOnReceiveEvent(std::move(handler));
+  }
+  bool UnsubscribeOnReceiveEvent(ReceiveEvent::Subscription subscription) override {
+    return mMixedSideTransport.UnsubscribeOnReceiveEvent(subscription);
+  }
+
+ private:
+  IUntrustedMixedSideTransport& mMixedSideTransport;
+};
+
+class UntrustedReplayReaderMixedTransport final : public UntrustedReplayReadTransport,
+                                                  public IUntrustedMixedSideTransport {
+ public:
+  UntrustedReplayReaderMixedTransport(ReplayTickReader& reader, IUntrustedMixedSideTransport& mixed)
+      : UntrustedReplayReadTransport(reader), mMixedSideTransport(mixed) {}
+  bool IsSharedTransport() const override { return true; }
+  ReceiveEvent::Subscription SubscribeOnReceiveEvent(ReceiveEvent::Handler handler) override {
+    return mMixedSideTransport.SubscribeOnReceiveEvent(std::move(handler));
+  }
+  bool UnsubscribeOnReceiveEvent(ReceiveEvent::Subscription subscription) override {
+    return mMixedSideTransport.UnsubscribeOnReceiveEvent(subscription);
+  }
+
+ private:
+  IUntrustedMixedSideTransport& mMixedSideTransport;
+};
+
+// What a recording battle owns for its client world (none when it was
+// given only a tick writer): built before the battle, gone after it.
+struct ReplayWriterBattleParts {
+  std::unique_ptr<ReplayTickWriter> TickWriter;
+  std::unique_ptr<Shared::IDateTimeProvider> Clock;
+  std::unique_ptr<IUntrustedSideTransport> ClientSide;
+};
+
 // Forwards to the wrapped battle and records the outer calls (a logic
 // tick, a visual tick, a cheat) around them, so that whatever the client
 // world calls back during them nests inside.
-class ReplayWriterBattle final : public Shared::Battle::BattleWrapper {
+class ReplayWriterBattle final : private ReplayWriterBattleParts, public Shared::Battle::BattleWrapper {
  public:
   ReplayWriterBattle(ReplayTickWriter& writer, std::unique_ptr<Shared::Battle::IClientBattle> battle)
       : BattleWrapper(std::move(battle)), mWriter(writer) {}
+  // `parts` holds the tick writer.
+  ReplayWriterBattle(ReplayWriterBattleParts parts, std::unique_ptr<Shared::Battle::IClientBattle> battle)
+      : ReplayWriterBattleParts(std::move(parts)), BattleWrapper(std::move(battle)), mWriter(*TickWriter) {}
 
   void Tick(Shared::DeltaTime dTime) override;
   void VisualTick(Shared::DeltaTime dTime) override;
   void PushCheat(const std::string& cmd) override;
+  ReplayTickWriter& Writer() const { return mWriter; }
 
  private:
   ReplayTickWriter& mWriter;
 };
 
+// What a playback owns besides the wrapped battle; it outlives it.
+struct UntrustedReplayParts {
+  std::unique_ptr<ReplayTickReader> mReplayTickReader;
+  std::unique_ptr<ReplayReadDateTimeProvider> mClock;
+  std::unique_ptr<IUntrustedSideTransport> mClientSide;
+};
+
 // Plays the client records back against the wrapped battle: each frame
 // moves the recorded visual time by at most 50 ms and re-issues the calls
 // recorded up to it.
-class AsyncBattleUntrustedReplay final : public Shared::Battle::BattleWrapper {
+class AsyncBattleUntrustedReplay final : private UntrustedReplayParts, public Shared::Battle::BattleWrapper {
  public:
   static constexpr int32_t MAX_VISUAL_STEP_MS = 50;
 
   // The log outlives the battle.
   AsyncBattleUntrustedReplay(const Common::ReplayLog& replayLog,
                              std::unique_ptr<Shared::Battle::IClientBattle> battle);
+  // The in-process battle of the log played again: the trusted world takes
+  // the recorded commands, the client world's callbacks are answered from
+  // the client records and the commands it sends are compared with them.
+  // The client world's events go to the builder's listener.
+  static std::unique_ptr<AsyncBattleUntrustedReplay> WithTrustedLogic(
+      Common::ReplayLog& replayLog, std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript,
+      Common::PlayerRole role, Client::Battle::Untrusted::IUntrustedLogicConstructionDataBuilder& builder,
+      Shared::Battle::ILogicInfoPresenterProxy* lipProxy, const Common::BattleData& battleData,
+      Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker, const Shared::IDateTimeProvider* clock);
 
   // Playback is driven by the visual tick.
   void Tick(Shared::DeltaTime) override {}
@@ -225,9 +308,9 @@ class AsyncBattleUntrustedReplay final : public Shared::Battle::BattleWrapper {
   bool Ended() const { return mEnded; }
 
  private:
+  explicit AsyncBattleUntrustedReplay(const Common::ReplayLog& replayLog);
   void ProcessCall(ReplayTickReader::TickInfo& tick);
 
-  std::unique_ptr<ReplayTickReader> mReplayTickReader;
   Shared::Time mVisualTime = Shared::Time(0);
   Shared::Time mReplayVisualTime = Shared::Time(0);
   bool mEnded = false;

@@ -218,6 +218,10 @@ TEST_F(ServerBattleTest, ClientTicksRunWholeTicksAheadOfTheFramesAndAimTheLogic)
   battle->Destroy();
   EXPECT_FALSE(Logged(log, "Stop: Logic thread not stopped!"));
   EXPECT_EQ(battle->Transport().OutgoingCount(), 0);
+  // The messages of the last ticks the client world held went back to the
+  // logic thread's pools, not to the main thread's.
+  EXPECT_FALSE(Logged(log, "Incorrect pool usage"));
+  EXPECT_FALSE(Logged(log, "not collected properly"));
 }
 
 TEST_F(ServerBattleTest, ABattleDroppedWithoutDestroyStopsItsThreadBeforeItsClientWorld) {
@@ -229,6 +233,8 @@ TEST_F(ServerBattleTest, ABattleDroppedWithoutDestroyStopsItsThreadBeforeItsClie
   for (int32_t frame = 0; frame < 5; ++frame) battle->VisualTick(DeltaTime(16));
   battle.reset();
   EXPECT_FALSE(Logged(log, "Stop: Logic thread not stopped!"));
+  EXPECT_FALSE(Logged(log, "Incorrect pool usage"));
+  EXPECT_FALSE(Logged(log, "not collected properly"));
 }
 
 TEST_F(ServerBattleTest, AWholeBattleStaysWithinThePredictionLimitAndReplaysOnTheMainThread) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,26 @@ class SampleNest {
                                            Common::MatchMakerBasketType::Common, *rig.Start.Mission,
                                            *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
                                            pve, proxy, 5, services);
+  }
+
+  // The same mission as an arena battle (the basic script).
+  std::unique_ptr<Mixed::AsyncPvpBattleNest> MakePvp(CB::IBattleEventListener& listener,
+                                                     Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed,
+                                                     Mixed::AsyncNestServices services) {
+    auto topology =
+        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+    auto players = std::make_unique<Common::PlayerDataSet>();
+    const Common::PlayerRole role = topology->FindPlayer(Common::ClientId(1));
+    const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
+    (void)stored;
+    players->Add(role, Serializer::WireCopy(*data));
+    services.Resources = &resources;
+    services.Clock = &rig.Clock;
+    services.Seed = seed;
+    return Mixed::CreateAsyncPvpBattleNest(Common::ClientId(1), Common::BattleScriptType::BattleScene_PVE_1,
+                                           Common::MatchMakerBasketType::Common, *rig.Start.Mission,
+                                           *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
+                                           proxy, 5, services);
   }
 
   ClientBattleTests::SampleBattleRig rig;
@@ -308,6 +329,77 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   const SessionEnd second = PlayThroughTheMachine(sample, services, 12);
   EXPECT_EQ(second.ReplayPath, (data.Root() / "Replays" / "2026.01.01 00-00-00 (2).replay.zip").string());
   EXPECT_TRUE(std::filesystem::exists(live.ReplayPath));
+}
+
+// An arena battle's first 10 s through the machine and the PvP nest; what
+// its client battle reached and the replay it wrote.
+struct ArenaEnd {
+  int32_t TimeMs = -1;
+  std::string ReplayPath;
+};
+
+ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
+  ArenaEnd end;
+  Mixed::AsyncPvpBattleNest* made = nullptr;
+  Testing::Session::FuncSessionContext context(
+      Common::BattleMode::AsyncPVP,
+      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener&,
+          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+        auto nest = sample.MakePvp(listener, &proxy, seed, services);
+        made = nest.get();
+        return nest;
+      });
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleSessionServices sessionServices;
+  sessionServices.Views = &views;
+  CB::BattleStateMachine machine(context, sessionServices);
+  machine.OnExit = [&](CB::ExitReason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    end.ReplayPath = made->ReplayPath();
+  };
+  for (int32_t frames = 0; frames < 2000 && end.TimeMs < 10000; ++frames) {
+    machine.Update(0.05f);
+    if (made != nullptr && made->ClientBattle() != nullptr) end.TimeMs = made->ClientBattle()->Time().MilliSeconds();
+  }
+  machine.Destroy();
+  for (int32_t i = 0; i < 4; ++i) machine.Update(0.05f);
+  return end;
+}
+
+bool LoggedText(const Testing::LogCapture& log, const std::string& text) {
+  for (const std::string& line : log.Texts()) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::LogCapture log;
+  Testing::TempFolder data("arena-replays");
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  const ArenaEnd live = PlayArena(sample, services, 21);
+  ASSERT_GE(live.TimeMs, 10000);
+  ASSERT_TRUE(std::filesystem::exists(live.ReplayPath)) << live.ReplayPath;
+  std::unique_ptr<Common::ReplayLog> replay = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
+  ASSERT_NE(replay, nullptr);
+  // An arena head names no battle.
+  EXPECT_EQ(replay->battleId, -1);
+  EXPECT_EQ(replay->battleMode, Common::BattleMode::AsyncPVP);
+  EXPECT_EQ(replay->rndSeed, 21);
+  ASSERT_FALSE(replay->ticksUntrusted.empty());
+
+  // Played back through a nest of its own, another seed given: the log's
+  // seed and commands, its client records answered in order.
+  Mixed::AsyncNestServices playback;
+  playback.Replay = replay.get();
+  const ArenaEnd played = PlayArena(sample, playback, 999);
+  EXPECT_GE(played.TimeMs, 9000);
+  EXPECT_FALSE(LoggedText(log, "Verify Error"));
+  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
+  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
 }
 
 // The sample battle's assets through the loading state: what the list
