@@ -17,29 +17,51 @@ float HeroStatistics::BaseValue(const Hero& hero, int16_t rpgParamDescId) const 
          TableValue(hero.Description->LevelsRpgParamTableDescId, rpgParamDescId, hero.Level, nullptr);
 }
 
-float HeroStatistics::Value(const Hero& hero, int16_t rpgParamDescId, int32_t budget) const {
-  if (budget <= 0) return 0;
-  const float h = BaseValue(hero, rpgParamDescId);
-  float a = h;
-  if (hero.Skin) a += hero.Skin->GetRpgParamChange(rpgParamDescId);
-  for (const Equipment& equipment : hero.Equipments) {
-    if (equipment.Description) {
-      a += TableValue(equipment.Description->LevelsRpgParamTableDescId, rpgParamDescId, equipment.Level,
-                      &equipment.LevelRpgParamInfoIndexes);
-    }
-    for (const Rune& rune : equipment.Runes) {
-      if (!rune.Description) continue;
-      const RuneGradeDescription* grade = rune.Description->GetGrade(rune.Grade);
-      if (!grade) continue;
-      a += TableValue(grade->RarityRpgParamTableDescId, rpgParamDescId, rune.Level, &rune.RpgParamsIndexes);
-    }
-  }
+int16_t HeroStatistics::LinkedParameter(int16_t rpgParamDescId) const {
   const RpgParamDescription* const* description = mDb->RpgParameters.TryGet(rpgParamDescId);
-  if (description && *description && (*description)->AdditionalRpgParameter) {
-    a *= 1.0f + Value(hero, *(*description)->AdditionalRpgParameter, budget - 1);
-  }
-  if (rpgParamDescId == RpgParam::POWER) a += h * Value(hero, RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, budget - 1);
-  return description && *description ? (*description)->CropValue(a) : a;
+  return description && *description && (*description)->AdditionalRpgParameter ? *(*description)->AdditionalRpgParameter
+                                                                                 : int16_t(-1);
+}
+
+float HeroStatistics::Crop(int16_t rpgParamDescId, float value) const {
+  const RpgParamDescription* const* description = mDb->RpgParameters.TryGet(rpgParamDescId);
+  return description && *description ? (*description)->CropValue(value) : value;
+}
+
+float HeroStatistics::Value(const Hero& hero, int16_t rpgParamDescId, int32_t budget) const {
+  return Combine(HeroSources(*this, hero), rpgParamDescId, budget);
+}
+
+// ---------------------------------------------------------------- a record's sources
+
+const HeroStatistics::Equipment* HeroStatistics::HeroSources::Piece(int32_t equipmentIndex) const {
+  if (equipmentIndex < 0 || size_t(equipmentIndex) >= mHero->Equipments.size()) return nullptr;
+  return &mHero->Equipments[size_t(equipmentIndex)];
+}
+
+float HeroStatistics::HeroSources::GetSkinRpgParameter(int16_t id) const {
+  return mHero->Skin ? mHero->Skin->GetRpgParamChange(id) : 0.0f;
+}
+
+float HeroStatistics::HeroSources::GetEquipmentRpgParameter(int16_t id, int32_t equipmentIndex) const {
+  const Equipment* piece = Piece(equipmentIndex);
+  if (!piece || !piece->Description) return 0;
+  return mStatistics->TableValue(piece->Description->LevelsRpgParamTableDescId, id, piece->Level,
+                                 &piece->LevelRpgParamInfoIndexes);
+}
+
+int32_t HeroStatistics::HeroSources::GetRunesCount(int32_t equipmentIndex) const {
+  const Equipment* piece = Piece(equipmentIndex);
+  return piece ? int32_t(piece->Runes.size()) : 0;
+}
+
+float HeroStatistics::HeroSources::GetRuneRpgParameter(int16_t id, int32_t equipmentIndex, int32_t runeIndex) const {
+  const Equipment* piece = Piece(equipmentIndex);
+  if (!piece || runeIndex < 0 || size_t(runeIndex) >= piece->Runes.size()) return 0;
+  const Rune& rune = piece->Runes[size_t(runeIndex)];
+  const RuneGradeDescription* grade = rune.Description ? rune.Description->GetGrade(rune.Grade) : nullptr;
+  if (!grade) return 0;
+  return mStatistics->TableValue(grade->RarityRpgParamTableDescId, id, rune.Level, &rune.RpgParamsIndexes);
 }
 
 }  // namespace Shared::CommonData::Yal

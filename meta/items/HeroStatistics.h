@@ -1,7 +1,10 @@
 #pragma once
 
 // A hero's statistic from its tables, skin, worn equipment and the runes in
-// it: the readers' rule over the item database.
+// it: the readers' rule over the item database. Combine is the one rule that
+// adds a hero's sources up; every reader (this record's Value, the client's
+// parameter providers) goes through it, so they all add the same floats in
+// the same order.
 
 #include <cstdint>
 #include <vector>
@@ -40,18 +43,77 @@ class HeroStatistics {
 
   explicit HeroStatistics(const ItemsDescriptions& db) : mDb(&db) {}
 
+  // The total of a parameter over `sources`, which answer each source's
+  // value: GetHeroRpgParameter (the hero's own part H), GetSkinRpgParameter,
+  // GetEquipmentCount, GetEquipmentRpgParameter(p, i), GetRunesCount(i),
+  // GetRuneRpgParameter(p, i, r), GetAdditionalRpgParameter (the linked
+  // parameter, -1 for none) and CropValue. H plus the skin plus each piece
+  // followed by its runes, in single precision and in that order; times
+  // (1 + the linked total at budget - 1); POWER also gains H times the
+  // ADDITIONAL_ITEM_POWER_PERCENT total; then the cap. A budget of 0 gives 0,
+  // which ends cycles of links.
+  template <class Sources>
+  static float Combine(const Sources& sources, int16_t rpgParamDescId, int32_t budget);
+
+  // The sources of a Hero record over the database.
+  class HeroSources {
+   public:
+    HeroSources(const HeroStatistics& statistics, const Hero& hero) : mStatistics(&statistics), mHero(&hero) {}
+    float GetHeroRpgParameter(int16_t id) const { return mStatistics->BaseValue(*mHero, id); }
+    float GetSkinRpgParameter(int16_t id) const;
+    int32_t GetEquipmentCount() const { return int32_t(mHero->Equipments.size()); }
+    float GetEquipmentRpgParameter(int16_t id, int32_t equipmentIndex) const;
+    int32_t GetRunesCount(int32_t equipmentIndex) const;
+    float GetRuneRpgParameter(int16_t id, int32_t equipmentIndex, int32_t runeIndex) const;
+    int16_t GetAdditionalRpgParameter(int16_t id) const { return mStatistics->LinkedParameter(id); }
+    float CropValue(int16_t id, float value) const { return mStatistics->Crop(id, value); }
+
+   private:
+    const Equipment* Piece(int32_t equipmentIndex) const;
+    const HeroStatistics* mStatistics;
+    const Hero* mHero;
+  };
+
   // The hero's own value of p: grade table set at its grade plus level
   // table set at its level (default roll indices). A missing set adds 0.
   float BaseValue(const Hero& hero, int16_t rpgParamDescId) const;
-  // The whole value of p with the recursion budget; a budget of 0 gives 0.
+  // The whole value of p with the recursion budget (Combine over the
+  // record's sources); a budget of 0 gives 0.
   float Value(const Hero& hero, int16_t rpgParamDescId, int32_t budget = RECURSION_BUDGET) const;
   // Value of p from a table set id at a level with roll indices; 0 for a
   // missing set.
   float TableValue(int16_t tableSetId, int16_t rpgParamDescId, int32_t level,
                    const std::vector<int32_t>* rollIndices) const;
+  // The parameter's linked multiplier parameter, -1 for none or an id the
+  // database lacks.
+  int16_t LinkedParameter(int16_t rpgParamDescId) const;
+  // The parameter description's cap; the value itself for an unknown id.
+  float Crop(int16_t rpgParamDescId, float value) const;
 
  private:
   const ItemsDescriptions* mDb;
 };
+
+template <class Sources>
+float HeroStatistics::Combine(const Sources& sources, int16_t rpgParamDescId, int32_t budget) {
+  if (budget <= 0) return 0;
+  const float hero = sources.GetHeroRpgParameter(rpgParamDescId);
+  float total = hero + sources.GetSkinRpgParameter(rpgParamDescId);
+  const int32_t equipmentCount = sources.GetEquipmentCount();
+  for (int32_t equipmentIndex = 0; equipmentIndex < equipmentCount; ++equipmentIndex) {
+    total += sources.GetEquipmentRpgParameter(rpgParamDescId, equipmentIndex);
+    const int32_t runesCount = sources.GetRunesCount(equipmentIndex);
+    for (int32_t runeIndex = 0; runeIndex < runesCount; ++runeIndex) {
+      total += sources.GetRuneRpgParameter(rpgParamDescId, equipmentIndex, runeIndex);
+    }
+  }
+  const int16_t linked = sources.GetAdditionalRpgParameter(rpgParamDescId);
+  if (linked != -1) total *= 1.0f + Combine(sources, linked, budget - 1);
+  // Only the hero's own grade and level part earns the power bonus.
+  if (rpgParamDescId == RpgParam::POWER) {
+    total += hero * Combine(sources, RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, budget - 1);
+  }
+  return sources.CropValue(rpgParamDescId, total);
+}
 
 }  // namespace Shared::CommonData::Yal

@@ -189,7 +189,7 @@ bool BattleLoopRig::StartResources(bool scenes) {
   bool loaded = false;
   const std::vector<std::string> balls = {"FULLGAME",
                                           Client::Localization::LocalizationController::GetLocalizationBlobName()};
-  if (ResourceSystem::Instance()->LoadBundleBalls(balls, [&] { loaded = true; }) == nullptr) return false;
+  if (ResourceSystem::Instance()->LoadBundleBalls(balls, [&](bool ok) { loaded = ok; }) == nullptr) return false;
   if (!app.RunUntil([&] { return loaded; }, 30)) return false;
   if (scenes) {
     app.Loop().AddBuildScene(CL::BattleLoadingState::SCENE);

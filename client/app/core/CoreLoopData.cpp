@@ -22,11 +22,6 @@ Registry& TheRegistry() {
   return registry;
 }
 
-std::atomic<CoreLoopData*>& TheCurrent() {
-  static std::atomic<CoreLoopData*> current{nullptr};
-  return current;
-}
-
 constexpr const char* kFirstSessionKey = "FIRST_SESSION_KEY";
 constexpr const char* kShowCollidersKey = "DrellanShowColliders";
 constexpr const char* kShowPerfomanceKey = "DrellanShowPerfomance";
@@ -39,10 +34,8 @@ void CoreLoopData::RegisterServices(ServiceMakers makers) {
   r.Makers = std::move(makers);
 }
 
-CoreLoopData* CoreLoopData::Current() { return TheCurrent().load(std::memory_order_acquire); }
-
 CoreLoopData* CoreLoopData::SetCurrent(CoreLoopData* data) {
-  return TheCurrent().exchange(data, std::memory_order_acq_rel);
+  return sCurrent.exchange(data, std::memory_order_acq_rel);
 }
 
 CoreLoopData::CoreLoopData() {

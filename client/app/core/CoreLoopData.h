@@ -10,6 +10,7 @@
 // sub-folder registers how it is made (RegisterServices), and the
 // constructor makes every registered one in order.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -101,8 +102,9 @@ class CoreLoopData {
   // Replaces the makers the next data root uses.
   static void RegisterServices(ServiceMakers makers);
 
-  // The current data root, or null.
-  static CoreLoopData* Current();
+  // The current data root, or null. Inline: the item rules of list rows ask
+  // it per call.
+  static CoreLoopData* Current() { return sCurrent.load(std::memory_order_acquire); }
   // Installs `data` (not owned; null for none) and returns the one before.
   static CoreLoopData* SetCurrent(CoreLoopData* data);
 
@@ -214,6 +216,8 @@ class CoreLoopData {
   bool IsFirstSession();
 
  private:
+  inline static std::atomic<CoreLoopData*> sCurrent{nullptr};
+
   std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> mItemsDescriptions;
   std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> mStoreDescriptions;
   std::unique_ptr<Shared::CommonData::Yal::PriceDescriptions> mPriceDescriptions;

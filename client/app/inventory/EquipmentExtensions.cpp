@@ -77,16 +77,6 @@ bool NearlyEqual(float a, float b) { return std::abs(a - b) < std::numeric_limit
 
 }  // namespace
 
-const Shared::CommonData::Yal::ItemsDescriptions* RulesDatabase() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
-}
-
-PlayerInventory* RulesInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
-}
-
 // ---------------------------------------------------------------- rune slots
 
 const Yal::RuneSlotsSetDescription* EquipmentExtensions::GetRuneSlotsSetDescription(

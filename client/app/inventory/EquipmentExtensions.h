@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/InventoryTypes.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
@@ -135,8 +136,14 @@ class WeaponItemsExtensions {
 
 // The rules' reach of the data root: the loaded item database and the
 // inventory, or null.
-const Shared::CommonData::Yal::ItemsDescriptions* RulesDatabase();
-class PlayerInventory;
-PlayerInventory* RulesInventory();
+// Inline: list rows ask them per call.
+inline const Shared::CommonData::Yal::ItemsDescriptions* RulesDatabase() {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+}
+inline PlayerInventory* RulesInventory() {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
 
 }  // namespace ArvMeta

@@ -18,6 +18,7 @@
 #include "client/app/inventory/RunesExtensions.h"
 #include "client/app/inventory/SubServices.h"
 #include "log/Log.h"
+#include "meta/items/HeroStatistics.h"
 
 namespace ArvMeta {
 
@@ -75,6 +76,202 @@ std::string BuildingName(const Inventory::BuildingItem* building) {
   if (building == nullptr || building->itemDescription == nullptr) return std::string();
   return LocalizedName(*building->itemDescription);
 }
+
+
+// The hero's POWER with one slot's piece swapped for a candidate. The
+// parameters the POWER total reads (POWER, the extra power share and the
+// links below them) and every worn source's value of each are taken once;
+// a candidate then costs one pass over its own tables, and candidates with
+// the same description, level and rolls and no runes share one total. The
+// totals are HeroStatistics::Combine over the same floats as the worn set
+// with the piece replaced, so they equal RpgParameters::Total of that set.
+class SwapPower {
+ public:
+  static constexpr size_t MAX_PARAMETERS = 8;
+
+  // False when the totals read more parameters than this keeps.
+  bool Prepare(const Yal::HeroStatistics& statistics, const RpgParameters::Set& set, int16_t equipmentTypeId) {
+    mStatistics = &statistics;
+    mCount = 0;
+    if (!Reach(RpgParam::POWER)) return false;
+    for (size_t k = 0; k < mCount; ++k) {
+      if (mIds[k] == RpgParam::POWER && !Reach(RpgParam::ADDITIONAL_ITEM_POWER_PERCENT)) return false;
+      const int16_t linked = statistics.LinkedParameter(mIds[k]);
+      if (linked != -1 && !Reach(linked)) return false;
+    }
+    const Yal::HeroStatistics::HeroSources worn(statistics, set);
+    for (size_t k = 0; k < mCount; ++k) {
+      mHero[k] = worn.GetHeroRpgParameter(mIds[k]);
+      mSkin[k] = worn.GetSkinRpgParameter(mIds[k]);
+    }
+    mPieces = worn.GetEquipmentCount();
+    mSlot = mPieces;
+    mPieceValues.resize(size_t(mPieces) * mCount);
+    mRuneFirst.resize(size_t(mPieces) + 1);
+    mRuneValues.clear();
+    for (int32_t i = 0; i < mPieces; ++i) {
+      if (mSlot == mPieces && TypeOf(set.Equipments[size_t(i)]) == equipmentTypeId) mSlot = i;
+      for (size_t k = 0; k < mCount; ++k) mPieceValues[size_t(i) * mCount + k] = worn.GetEquipmentRpgParameter(mIds[k], i);
+      mRuneFirst[size_t(i)] = uint32_t(mRuneValues.size() / mCount);
+      for (int32_t r = 0; r < worn.GetRunesCount(i); ++r) {
+        for (size_t k = 0; k < mCount; ++k) mRuneValues.push_back(worn.GetRuneRpgParameter(mIds[k], i, r));
+      }
+    }
+    mRuneFirst[size_t(mPieces)] = uint32_t(mRuneValues.size() / mCount);
+    ++mGeneration;
+    return true;
+  }
+
+  // The worn set's total.
+  float Worn() {
+    mSwapped = false;
+    return Yal::HeroStatistics::Combine(*this, RpgParam::POWER, RpgParameters::DEPTH);
+  }
+
+  // The total with `item` in the slot, and the item's rarity stars.
+  float With(const Inventory::BaseEquipmentItemClient& item, int32_t& stars) {
+    Remembered* remembered = RememberedFor(item);
+    if (remembered != nullptr && remembered->generation == mGeneration) {
+      stars = remembered->stars;
+      return remembered->power;
+    }
+    SumCandidate(item);
+    mSwapped = true;
+    const float power = Yal::HeroStatistics::Combine(*this, RpgParam::POWER, RpgParameters::DEPTH);
+    stars = EquipmentExtensions::GetStars(item);
+    if (remembered != nullptr) {
+      remembered->generation = mGeneration;
+      remembered->description = item.equipmentItemDescription;
+      remembered->level = item.Level();
+      remembered->rolls = uint8_t(item.LevelRpgParamInfoIndexes.size());
+      std::copy(item.LevelRpgParamInfoIndexes.begin(), item.LevelRpgParamInfoIndexes.end(), remembered->rollIndexes);
+      remembered->power = power;
+      remembered->stars = stars;
+    }
+    return power;
+  }
+
+  // --- the sources HeroStatistics::Combine reads ---
+  float GetHeroRpgParameter(int16_t id) const { return mHero[Index(id)]; }
+  float GetSkinRpgParameter(int16_t id) const { return mSkin[Index(id)]; }
+  int32_t GetEquipmentCount() const { return mSwapped && mSlot == mPieces ? mPieces + 1 : mPieces; }
+  float GetEquipmentRpgParameter(int16_t id, int32_t i) const {
+    if (mSwapped && i == mSlot) return mCandidate[Index(id)];
+    return mPieceValues[size_t(i) * mCount + Index(id)];
+  }
+  int32_t GetRunesCount(int32_t i) const {
+    if (mSwapped && i == mSlot) return int32_t(mCandidateRunes.size() / mCount);
+    return int32_t(mRuneFirst[size_t(i) + 1] - mRuneFirst[size_t(i)]);
+  }
+  float GetRuneRpgParameter(int16_t id, int32_t i, int32_t r) const {
+    if (mSwapped && i == mSlot) return mCandidateRunes[size_t(r) * mCount + Index(id)];
+    return mRuneValues[(size_t(mRuneFirst[size_t(i)]) + size_t(r)) * mCount + Index(id)];
+  }
+  int16_t GetAdditionalRpgParameter(int16_t id) const { return mLinked[Index(id)]; }
+  float CropValue(int16_t id, float value) const { return mStatistics->Crop(id, value); }
+
+ private:
+  static constexpr size_t MAX_ROLLS = 4;
+  static constexpr size_t REMEMBERED = 64;
+  struct Remembered {
+    uint64_t generation = 0;
+    const Yal::EquipmentItemDescription* description = nullptr;
+    int16_t level = 0;
+    uint8_t rolls = 0;
+    int32_t rollIndexes[MAX_ROLLS] = {};
+    float power = 0;
+    int32_t stars = 0;
+  };
+
+  static int16_t TypeOf(const Yal::HeroStatistics::Equipment& entry) {
+    return entry.Description != nullptr ? entry.Description->EquipmentTypeDescId : int16_t(0);
+  }
+
+  bool Reach(int16_t id) {
+    for (size_t k = 0; k < mCount; ++k) {
+      if (mIds[k] == id) return true;
+    }
+    if (mCount == MAX_PARAMETERS) return false;
+    mIds[mCount] = id;
+    mLinked[mCount] = mStatistics->LinkedParameter(id);
+    ++mCount;
+    return true;
+  }
+
+  static bool SameRolls(const std::vector<int32_t>& rolls, const int32_t* kept) {
+    for (size_t i = 0; i < rolls.size(); ++i) {
+      if (rolls[i] != kept[i]) return false;
+    }
+    return true;
+  }
+
+  size_t Index(int16_t id) const {
+    size_t k = 0;
+    while (k + 1 < mCount && mIds[k] != id) ++k;
+    return k;
+  }
+
+  // The slot of `item` when its total can be shared (no runes, few rolls)
+  // and the slot is not another key's this time; null otherwise.
+  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item) {
+    for (const std::optional<ItemID>& rune : item.InsertedRunes) {
+      if (rune) return nullptr;
+    }
+    const std::vector<int32_t>& rolls = item.LevelRpgParamInfoIndexes;
+    if (rolls.size() > MAX_ROLLS) return nullptr;
+    uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(item.equipmentItemDescription)) >> 4;
+    hash = hash * 31 + uint64_t(uint16_t(item.Level()));
+    for (int32_t roll : rolls) hash = hash * 31 + uint64_t(uint32_t(roll));
+    Remembered& slot = mRemembered[(hash ^ (hash >> 7)) % REMEMBERED];
+    if (slot.generation == mGeneration &&
+        (slot.description != item.equipmentItemDescription || slot.level != item.Level() ||
+         slot.rolls != rolls.size() || !SameRolls(rolls, slot.rollIndexes))) {
+      return nullptr;  // taken by another key this time: this one is summed every time
+    }
+    return &slot;
+  }
+
+  void SumCandidate(const Inventory::BaseEquipmentItemClient& item) {
+    const Yal::EquipmentItemDescription* description = item.equipmentItemDescription;
+    for (size_t k = 0; k < mCount; ++k) {
+      mCandidate[k] = description != nullptr
+                          ? mStatistics->TableValue(description->LevelsRpgParamTableDescId, mIds[k], item.Level(),
+                                                    &item.LevelRpgParamInfoIndexes)
+                          : 0.0f;
+    }
+    mCandidateRunes.clear();
+    const PlayerInventory* inventory = RulesInventory();
+    if (inventory == nullptr) return;
+    for (const std::optional<ItemID>& runeId : item.InsertedRunes) {
+      if (!runeId) continue;
+      Inventory::RuneClientItem* const* rune = inventory->Runes.TryGet(*runeId);
+      if (rune == nullptr || *rune == nullptr || (*rune)->runeItemDescription == nullptr) continue;
+      const Yal::RuneGradeDescription* grade = (*rune)->runeItemDescription->GetGrade((*rune)->Grade);
+      for (size_t k = 0; k < mCount; ++k) {
+        mCandidateRunes.push_back(grade != nullptr ? mStatistics->TableValue(grade->RarityRpgParamTableDescId, mIds[k],
+                                                                             (*rune)->Level, &(*rune)->RpgParamsIndexes)
+                                                   : 0.0f);
+      }
+    }
+  }
+
+  const Yal::HeroStatistics* mStatistics = nullptr;
+  size_t mCount = 0;
+  int16_t mIds[MAX_PARAMETERS] = {};
+  int16_t mLinked[MAX_PARAMETERS] = {};
+  float mHero[MAX_PARAMETERS] = {};
+  float mSkin[MAX_PARAMETERS] = {};
+  float mCandidate[MAX_PARAMETERS] = {};
+  int32_t mPieces = 0;
+  int32_t mSlot = 0;
+  bool mSwapped = false;
+  std::vector<float> mPieceValues;
+  std::vector<uint32_t> mRuneFirst;
+  std::vector<float> mRuneValues;
+  std::vector<float> mCandidateRunes;
+  uint64_t mGeneration = 0;
+  Remembered mRemembered[REMEMBERED];
+};
 
 }  // namespace
 
@@ -269,19 +466,31 @@ const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryFindBetter(con
                                                                              int16_t equipmentTypeId) {
   const PlayerInventory* inventory = RulesInventory();
   if (inventory == nullptr) return nullptr;
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  if (db == nullptr) return nullptr;
   const Inventory::BaseEquipmentItemClient* equipped = TryGetEquippedItem(heroItem, equipmentTypeId);
-  // One set per thread, refilled: the list screens call this per row.
+  // One set and one evaluator per thread, refilled: the list screens call
+  // this per row.
   thread_local RpgParameters::Set set;
+  thread_local SwapPower swap;
   RpgParameters::RefillWithHeroItem(set, heroItem);
-  float bestPower = RpgParameters::Total(set, RpgParam::POWER);
+  const Yal::HeroStatistics statistics(*db);
+  const bool swapping = swap.Prepare(statistics, set, equipmentTypeId);
+  float bestPower = swapping ? swap.Worn() : RpgParameters::Total(set, RpgParam::POWER);
   int32_t bestStars = equipped != nullptr ? EquipmentExtensions::GetStars(*equipped) : 0;
   const Inventory::BaseEquipmentItemClient* best = nullptr;
   for (const auto& [id, item] : inventory->Equipment) {
     if (item == nullptr || !IsFree(*item) || TypeOf(*item) != equipmentTypeId) continue;
     if (!CanEquip(heroItem, *item, false)) continue;
-    RpgParameters::ReplaceEquipment(set, equipmentTypeId, *item);
-    const float power = RpgParameters::Total(set, RpgParam::POWER);
-    const int32_t stars = EquipmentExtensions::GetStars(*item);
+    int32_t stars = 0;
+    float power = 0;
+    if (swapping) {
+      power = swap.With(*item, stars);
+    } else {
+      RpgParameters::ReplaceEquipment(set, equipmentTypeId, *item);
+      power = RpgParameters::Total(set, RpgParam::POWER);
+      stars = EquipmentExtensions::GetStars(*item);
+    }
     if (bestPower < power && !NearlyEqual(bestPower, power)) {
       best = item;
       bestPower = power;

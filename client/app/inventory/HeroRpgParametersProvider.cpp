@@ -6,6 +6,7 @@
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
+#include "meta/items/HeroStatistics.h"
 #include "meta/items/RuneDescriptions.h"
 
 namespace ArvMeta {
@@ -44,24 +45,7 @@ const Yal::RpgParamDescription* ParameterOf(int16_t rpgParameterDescriptionId) {
 float IHeroRpgParametersProviderExtensions::GetRpgParameter(const IHeroRpgParametersProvider& provider,
                                                             int16_t rpgParameterDescriptionId,
                                                             int32_t maxRecursionDepth) {
-  if (maxRecursionDepth <= 0) return 0;
-  const float hero = provider.GetHeroRpgParameter(rpgParameterDescriptionId);
-  float total = hero + provider.GetSkinRpgParameter(rpgParameterDescriptionId);
-  const int32_t equipmentCount = provider.GetEquipmentCount();
-  for (int32_t equipmentIndex = 0; equipmentIndex < equipmentCount; ++equipmentIndex) {
-    total += provider.GetEquipmentRpgParameter(rpgParameterDescriptionId, equipmentIndex);
-    const int32_t runesCount = provider.GetRunesCount(equipmentIndex);
-    for (int32_t runeIndex = 0; runeIndex < runesCount; ++runeIndex) {
-      total += provider.GetRuneRpgParameter(rpgParameterDescriptionId, equipmentIndex, runeIndex);
-    }
-  }
-  const int16_t linked = provider.GetAdditionalRpgParameter(rpgParameterDescriptionId);
-  if (linked != -1) total *= 1.0f + GetRpgParameter(provider, linked, maxRecursionDepth - 1);
-  // Only the hero's own grade and level part earns the power bonus.
-  if (rpgParameterDescriptionId == Yal::RpgParam::POWER) {
-    total += hero * GetRpgParameter(provider, Yal::RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, maxRecursionDepth - 1);
-  }
-  return provider.CropValue(rpgParameterDescriptionId, total);
+  return Yal::HeroStatistics::Combine(provider, rpgParameterDescriptionId, maxRecursionDepth);
 }
 
 void IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(const IHeroRpgParametersProvider& provider,

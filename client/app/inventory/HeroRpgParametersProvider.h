@@ -44,10 +44,11 @@ class IHeroRpgParametersProviderExtensions {
  public:
   static constexpr int32_t DEFAULT_DEPTH = 10;
 
-  // Hero part H, plus the skin, plus each piece followed by its runes (in
-  // single precision, in that order); times (1 + the linked total at depth
-  // - 1); POWER also gains H times the ADDITIONAL_ITEM_POWER_PERCENT total;
-  // then the cap. A depth of 0 gives 0, which ends cycles of links.
+  // The item database's one rule over the provider's sources
+  // (HeroStatistics::Combine): hero part H, plus the skin, plus each piece
+  // followed by its runes, times (1 + the linked total at depth - 1); POWER
+  // also gains H times the ADDITIONAL_ITEM_POWER_PERCENT total; then the
+  // cap. A depth of 0 gives 0, which ends cycles of links.
   static float GetRpgParameter(const IHeroRpgParametersProvider& provider, int16_t rpgParameterDescriptionId,
                                int32_t maxRecursionDepth);
   // Clears result, then stores each id's total (depth 10) that is above 0.

@@ -73,7 +73,7 @@ int32_t ItemWithCountExtensions::GetItemsCount(const Yal::RecordList<DropItem>* 
 bool ItemWithCountExtensions::IsEnough(const ItemWithCount& item) { return OwnedCount(item.ItemDescId) >= item.Count; }
 
 bool ItemWithCountExtensions::IsEnough(const ValueItemWithCount& item) {
-  return item.Count < 1 || OwnedCount(item.ItemDescId) >= item.Count;
+  return item.Count < 1 || IsEnough(item, OwnedCount(item.ItemDescId));
 }
 
 bool ItemWithCountExtensions::IsEnough(Yal::RecordList<ItemWithCount>* items, bool showAlertIfFail) {

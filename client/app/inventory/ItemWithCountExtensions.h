@@ -52,6 +52,9 @@ class ItemWithCountExtensions {
   static bool IsEnough(const ItemWithCount& item);
   // A count below 1 is always enough.
   static bool IsEnough(const ValueItemWithCount& item);
+  // The rule of the above for an owned count read already: no count asked
+  // (below 1) or at least that many owned.
+  static bool IsEnough(const ValueItemWithCount& item, int32_t owned) { return item.Count < 1 || owned >= item.Count; }
   static bool IsEnough(Shared::CommonData::Yal::RecordList<ItemWithCount>* items, bool showAlertIfFail);
   static bool IsEnough(const std::vector<ValueItemWithCount>* items, bool showAlertIfFail);
   // Sorts the entries for display, then the window of the first missing one.

@@ -644,12 +644,7 @@ void PlayerInventory::RefreshCurrencyIndex(int16_t descId) {
   mCurrencyByDescId[at] = first;
 }
 
-int32_t PlayerInventory::GetItemsCount(int16_t descriptionId, int32_t defaultValue) const {
-  // Currencies are what list rows count most: no description look-up and
-  // no cast for them.
-  if (descriptionId >= 0 && size_t(descriptionId) < mCurrencyByDescId.size()) {
-    if (const CurrencyItem* currency = mCurrencyByDescId[size_t(descriptionId)]) return currency->Count();
-  }
+int32_t PlayerInventory::GetUnindexedItemsCount(int16_t descriptionId, int32_t defaultValue) const {
   const Item* item = TryGetFirstItem(descriptionId);
   if (item == nullptr) return defaultValue;
   if (const auto* counted = dynamic_cast<const Shared::CommonData::Yal::IWithCount*>(item)) return counted->Count();

@@ -117,7 +117,14 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   const Item* TryGetFirstItem(int16_t itemDescriptionId) const;
   const Item* TryGetFirstItem(const ItemBaseDescription& itemDescription) const;
   // The count of TryGetFirstItem's item when it has one, else defaultValue.
-  int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const;
+  // Currencies are what list rows count most: inline, through the index by
+  // description id, with no look-up and no cast.
+  int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const {
+    if (descriptionId >= 0 && size_t(descriptionId) < mCurrencyByDescId.size()) {
+      if (const CurrencyItem* currency = mCurrencyByDescId[size_t(descriptionId)]) return currency->Count();
+    }
+    return GetUnindexedItemsCount(descriptionId, defaultValue);
+  }
 
   // --- actions on owned items (the request sub-service by the item's kind) ---
   void StartGradeUp(const Item& item);
@@ -287,6 +294,7 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::vector<UpdatedItem> _updatedItems;
   // By description id (ids below zero are never indexed); null: not indexed.
   std::vector<CurrencyItem*> mCurrencyByDescId;
+  int32_t GetUnindexedItemsCount(int16_t descriptionId, int32_t defaultValue) const;
   // Objects a batch replaced or removed, kept until its events are over.
   std::vector<std::unique_ptr<Item>> mRetired;
   bool _activated = false;

@@ -107,9 +107,12 @@ Yal::ValuePrice& PriceExtensions::Add(ValuePrice& a, const ValuePrice& b) {
 Yal::ValuePrice PriceExtensions::ToValue(const Price& price) { return ValuePrice(price); }
 
 bool PriceExtensions::IsEnoughSync(const ValuePrice& price, bool showAlertIfFail) {
+  // The inventory once per price: list rows ask this per row.
+  const PlayerInventory* inventory = RulesInventory();
   bool enough = true;
   ForEachElement(price, [&](const ValueItemWithCount& element) {
-    if (ItemWithCountExtensions::IsEnough(element)) return true;
+    const int32_t owned = inventory != nullptr ? inventory->GetItemsCount(element.ItemDescId, 0) : 0;
+    if (ItemWithCountExtensions::IsEnough(element, owned)) return true;
     enough = false;
     if (showAlertIfFail) ItemWithCountExtensions::ForceShowNotEnough(element);
     return false;

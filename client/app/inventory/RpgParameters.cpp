@@ -61,49 +61,6 @@ void FillEquipmentView(HeroStatistics::Equipment& entry, const ItemWithCountNano
   }
 }
 
-// A flat set answered source by source, so that its totals come from the
-// same sum as every provider's.
-class SetProvider final : public IHeroRpgParametersProvider {
- public:
-  SetProvider(const HeroStatistics& statistics, const RpgParameters::Set& set) : mStatistics(statistics), mSet(set) {}
-
-  float GetHeroRpgParameter(int16_t id) const override { return mStatistics.BaseValue(mSet, id); }
-  float GetSkinRpgParameter(int16_t id) const override {
-    return mSet.Skin != nullptr ? mSet.Skin->GetRpgParamChange(id) : 0.0f;
-  }
-  int32_t GetEquipmentCount() const override { return int32_t(mSet.Equipments.size()); }
-  float GetEquipmentRpgParameter(int16_t id, int32_t equipmentIndex) const override {
-    const HeroStatistics::Equipment* piece = Piece(equipmentIndex);
-    if (piece == nullptr || piece->Description == nullptr) return 0;
-    return mStatistics.TableValue(piece->Description->LevelsRpgParamTableDescId, id, piece->Level,
-                                  &piece->LevelRpgParamInfoIndexes);
-  }
-  int32_t GetRunesCount(int32_t equipmentIndex) const override {
-    const HeroStatistics::Equipment* piece = Piece(equipmentIndex);
-    return piece != nullptr ? int32_t(piece->Runes.size()) : 0;
-  }
-  float GetRuneRpgParameter(int16_t id, int32_t equipmentIndex, int32_t runeIndex) const override {
-    const HeroStatistics::Equipment* piece = Piece(equipmentIndex);
-    if (piece == nullptr || runeIndex < 0 || size_t(runeIndex) >= piece->Runes.size()) return 0;
-    const HeroStatistics::Rune& rune = piece->Runes[size_t(runeIndex)];
-    const Shared::CommonData::Yal::RuneGradeDescription* grade =
-        rune.Description != nullptr ? rune.Description->GetGrade(rune.Grade) : nullptr;
-    if (grade == nullptr) return 0;
-    return mStatistics.TableValue(grade->RarityRpgParamTableDescId, id, rune.Level, &rune.RpgParamsIndexes);
-  }
-  int16_t GetAdditionalRpgParameter(int16_t id) const override { return HeroRpgParametersProvider::LinkedParameter(id); }
-  float CropValue(int16_t id, float value) const override { return HeroRpgParametersProvider::Crop(id, value); }
-
- private:
-  const HeroStatistics::Equipment* Piece(int32_t equipmentIndex) const {
-    if (equipmentIndex < 0 || size_t(equipmentIndex) >= mSet.Equipments.size()) return nullptr;
-    return &mSet.Equipments[size_t(equipmentIndex)];
-  }
-
-  const HeroStatistics& mStatistics;
-  const RpgParameters::Set& mSet;
-};
-
 int16_t TypeOf(const HeroStatistics::Equipment& entry) {
   return entry.Description != nullptr ? entry.Description->EquipmentTypeDescId : int16_t(0);
 }
@@ -175,8 +132,7 @@ void RpgParameters::ReplaceEquipment(Set& set, int16_t equipmentTypeId, const It
 float RpgParameters::Total(const Set& set, int16_t rpgParamDescId) {
   const Shared::CommonData::Yal::ItemsDescriptions* db = RulesDatabase();
   if (db == nullptr) return 0;
-  const HeroStatistics statistics(*db);
-  return IHeroRpgParametersProviderExtensions::GetRpgParameter(SetProvider(statistics, set), rpgParamDescId, DEPTH);
+  return HeroStatistics(*db).Value(set, rpgParamDescId, DEPTH);
 }
 
 }  // namespace ArvMeta

@@ -142,10 +142,33 @@ void LoadingState::StartLoad() {
   const std::string ball = _context->ShouldLoadStartBundlesOnly() ? "TUTORIAL" : "FULLGAME";
   const uint64_t entry = mEntry;
   auto operation = Resources()->LoadBundleBalls(
-      {ball, Client::Localization::LocalizationController::GetLocalizationBlobName()}, [this, entry] {
-        if (entry == mEntry && stage == LoadingStage::AwaitingBundles) OnCompleteLoading();
+      {ball, Client::Localization::LocalizationController::GetLocalizationBlobName()}, [this, entry](bool loaded) {
+        if (entry != mEntry || stage != LoadingStage::AwaitingBundles) return;
+        if (loaded) {
+          OnCompleteLoading();
+        } else {
+          OnBundleBallsFailed();
+        }
       });
   if (!operation) Shared::Log::e("LoadingState: the resource system refused the bundle balls");
+}
+
+// The content names a ball it does not ship: the player is told, and the
+// button tries the load again.
+void LoadingState::OnBundleBallsFailed() {
+  Shared::Log::e("LoadingState: the bundle balls did not load");
+  AlertRequest alert;
+  alert.TitleTerm = "build_in/download_error_title";
+  alert.Title = Client::Hooks::Localize(alert.TitleTerm);
+  alert.Text = Client::Hooks::Localize("build_in/download_error_message");
+  alert.Button = Client::Hooks::Localize("build_in/download_error_button_title");
+  alert.BootScreen = true;
+  alert.AnimationState = -1;
+  const uint64_t entry = mEntry;
+  alert.OnSubmit = [this, entry] {
+    if (entry == mEntry && stage == LoadingStage::AwaitingBundles) StartLoad();
+  };
+  LoopWindows().ShowAlert(alert);
 }
 
 void LoadingState::OnCompleteLoading() {

@@ -49,6 +49,7 @@ class LoadingState final : public BaseStateWithTimer<CoreLoopState>,
   void OnLevelWasLoaded(const std::string& levelName);
   void ContinueLoadBundles();
   void LoadBundles();
+  void OnBundleBallsFailed();
   void OnCompleteLoading();
   void FinishLoading();
   void OnResourceSystemDownloadError();

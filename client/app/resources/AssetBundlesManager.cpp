@@ -636,6 +636,20 @@ bool AssetBundlesManager::IsBallAvailable(const std::string& name, int32_t depth
   return true;
 }
 
+bool AssetBundlesManager::HasBundleBall(const std::string& name) const {
+  return IsReady() && HasBall(name, 0);
+}
+
+bool AssetBundlesManager::HasBall(const std::string& name, int32_t depth) const {
+  if (depth > MAX_BALL_DEPTH) return false;
+  const BundleBall ball = mAssetBundlesInfo->BallsIndex.BallByName(name);
+  if (ball.Name.empty()) return false;
+  for (const std::string& dependency : ball.Dependencies) {
+    if (!HasBall(dependency, depth + 1)) return false;
+  }
+  return true;
+}
+
 bool AssetBundlesManager::AssetExists(const std::string& assetPath) const {
   return mAssetBundlesInfo && mAssetBundlesInfo->Index.AssetBundleContainingAsset(assetPath).has_value();
 }

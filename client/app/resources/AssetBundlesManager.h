@@ -246,6 +246,9 @@ class AssetBundlesManager {
   // ball is loaded, or for an unknown ball.
   std::shared_ptr<BundleBallLoadOperation> LoadBundleBall(const std::string& name);
   bool IsBundleBallAvailable(const std::string& name) const;
+  // Whether the ball index of a ready manager names the ball and, through
+  // it, every ball it depends on (a loop of dependencies names none).
+  bool HasBundleBall(const std::string& name) const;
   bool AssetExists(const std::string& assetPath) const;
   template <class T>
   std::shared_ptr<T> LoadAsset(const std::string& assetPath) {
@@ -303,6 +306,7 @@ class AssetBundlesManager {
   void UpdateWrapper();
   std::shared_ptr<BundleBallLoadOperation> loadBundleBallInternal(const std::string& name, int32_t depth);
   bool IsBallAvailable(const std::string& name, int32_t depth) const;
+  bool HasBall(const std::string& name, int32_t depth) const;
   void RebuildProgress();
 
   IDownloadErrorSink* resourceProvider = nullptr;

@@ -173,15 +173,28 @@ class ResourceSystem::BundleBallsLoadOperation final : public Operation {
       return;
     }
     if (!m_init) {
+      // A ball the index does not name never becomes available: the load
+      // ends as failed instead of waiting for ever.
+      for (const std::string& ball : m_BundleBalls) {
+        if (mSystem->resourceProvider->HasBundleBall(ball)) continue;
+        Log::e("ResourceSystem: there is no bundle ball named {0}; the load fails", ball);
+        mFailed = true;
+      }
+      if (mFailed) {
+        SetState(OperationState::Finished);
+        return;
+      }
       for (const std::string& ball : m_BundleBalls) mSystem->resourceProvider->LoadBundleBall(ball);
       m_init = true;
     }
   }
+  bool Failed() const { return mFailed; }
 
  private:
   ResourceSystem* mSystem;
   std::vector<std::string> m_BundleBalls;
   bool m_init = false;
+  bool mFailed = false;
 };
 
 ResourceSystem::ResourceSystem() : operationQueue(std::make_unique<OperationQueue<Operation>>()) {}
@@ -251,11 +264,12 @@ bool ResourceSystem::NeedToDownloadBundles(uint64_t& size) const {
   return resourceProvider && resourceProvider->NeedToDownloadBundles(size);
 }
 
-std::shared_ptr<Operation> ResourceSystem::LoadBundleBalls(const std::vector<std::string>& names, std::function<void()> action) {
+std::shared_ptr<Operation> ResourceSystem::LoadBundleBalls(const std::vector<std::string>& names,
+                                                           std::function<void(bool loaded)> action) {
   if (!CheckReady(true)) return nullptr;
   auto op = std::make_shared<BundleBallsLoadOperation>(*this, names);
-  op->AddOnComplete([action](Operation&) {
-    if (action) action();
+  op->AddOnComplete([action](Operation& done) {
+    if (action) action(!static_cast<const BundleBallsLoadOperation&>(done).Failed() && !done.IsCancelled());
   });
   operationQueue->AddOperation(op);
   return op;

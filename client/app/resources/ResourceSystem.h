@@ -50,6 +50,8 @@ class IBundlesProvider {
   virtual bool NeedToDownloadBundles(uint64_t& size) const = 0;
   virtual std::shared_ptr<Operation> LoadBundleBall(const std::string& name) = 0;
   virtual bool IsBundleBallAvailable(const std::string& name) const = 0;
+  // Whether the ball (and every ball it depends on) is known at all.
+  virtual bool HasBundleBall(const std::string& name) const = 0;
   virtual bool LoadLevel(const std::string& sceneName, bool additive) = 0;
   virtual std::shared_ptr<Platform::Loop::AsyncOperation> LoadLevelAsync(const std::string& sceneName, bool additive) = 0;
   virtual std::shared_ptr<Platform::Loop::AsyncOperation> UnloadLevelAsync(const std::string& sceneName) = 0;
@@ -73,6 +75,7 @@ class AssetBundlesResourceProvider final : public IBundlesProvider, public IDown
   bool NeedToDownloadBundles(uint64_t& size) const override;
   std::shared_ptr<Operation> LoadBundleBall(const std::string& name) override { return mManager->LoadBundleBall(name); }
   bool IsBundleBallAvailable(const std::string& name) const override { return mManager->IsBundleBallAvailable(name); }
+  bool HasBundleBall(const std::string& name) const override { return mManager->HasBundleBall(name); }
   bool LoadLevel(const std::string& sceneName, bool additive) override;
   std::shared_ptr<Platform::Loop::AsyncOperation> LoadLevelAsync(const std::string& sceneName, bool additive) override;
   std::shared_ptr<Platform::Loop::AsyncOperation> UnloadLevelAsync(const std::string& sceneName) override;
@@ -126,8 +129,11 @@ class ResourceSystem final : public Shared::Battle::Common::IBattleResourcesProv
   BundlesLoadingProgress LoadingProgress() const;
   const std::optional<std::string>& ImportantResourceHash() const { return importantResourceHash->ResourceHash(); }
   bool NeedToDownloadBundles(uint64_t& size) const;
-  // Null when not ready (and `action` never runs).
-  std::shared_ptr<Operation> LoadBundleBalls(const std::vector<std::string>& names, std::function<void()> action);
+  // Null when not ready (and `action` never runs). Otherwise `action` runs
+  // once: with true when every ball is available, with false when a ball
+  // (or one it depends on) is not in the ball index, which no retry mends.
+  std::shared_ptr<Operation> LoadBundleBalls(const std::vector<std::string>& names,
+                                             std::function<void(bool loaded)> action);
   bool IsBundleBallAvailable(const std::string& name) const;
   bool LoadLevel(const std::string& levelName, bool additive);
   std::shared_ptr<Platform::Loop::AsyncOperation> LoadLevelAsync(const std::string& levelName, bool additive);

@@ -453,6 +453,37 @@ TEST_F(SampleRules, ARuneInAPieceAddsToThePiecesAndTheHerosPower) {
   EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroAt(1), kPower), 147.0f + 43.0f);
 }
 
+// Pieces of one description and level share their total only without runes:
+// the runed twin of a loser still wins, over worn boots and into a slot the
+// hero leaves empty (beside the worn weapon).
+class RunedTwin : public SampleRules, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RunedTwin, ARuneInAFreePieceCountsInTheSearch) {
+  const bool wornBoots = GetParam();
+  std::vector<int32_t> worn = {10};
+  if (wornBoots) worn.push_back(30);
+  Put(Hero(1, 1, 0, worn));
+  Put(Weapon(10, 201, 0, 1));
+  // Worn boots at level 2: 30 + 2 x 3.
+  if (wornBoots) Put(Gear(30, 301, 2, 1));
+  // Level 0 (30) three times, the second with a grade-2 rune at level 3 (+13).
+  Put(Gear(31, 301, 0, 0, {0, 1}, {std::nullopt, std::nullopt}));
+  Put(Gear(32, 301, 0, 0, {0, 1}, {62, std::nullopt}));
+  Put(Rune(62, 401, 2, 3, 32));
+  Put(Gear(33, 301, 0, 0, {0, 1}, {std::nullopt, std::nullopt}));
+  Commit();
+  const BaseEquipmentItemClient* found = HeroItemsExtensions::TryFindBetter(HeroAt(1), 2);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->ItemId, ItemID(32));
+  // A second search on the same thread answers the same.
+  EXPECT_EQ(HeroItemsExtensions::TryFindBetter(HeroAt(1), 2), found);
+  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroAt(1), kPower),
+                  147.0f + 30.0f + (wornBoots ? 36.0f : 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, RunedTwin, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "OverWornBoots" : "IntoAnEmptySlot"; });
+
 TEST_F(SampleRules, AFakeParameterScalesOnlyOverAttackDamage) {
   Yal::EquipmentItemDescription::FakeRpgParameter fake;
   fake.Value = 30;

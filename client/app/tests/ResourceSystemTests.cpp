@@ -67,7 +67,7 @@ TEST(ResourceSystem, DownloadsTheBallsArchivesOnceAndTheSecondRunTakesThemFromTh
   EXPECT_EQ(size, served.package.Server.at(std::string("Archives/") + DATA_ARCHIVE + ".zip").size() +
                       served.package.Server.at(std::string("Archives/") + LOGIC_ARCHIVE + ".zip").size());
   bool loaded = false;
-  ASSERT_NE(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME", "LOCALIZATION_EN"}, [&] { loaded = true; }), nullptr);
+  ASSERT_NE(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME", "LOCALIZATION_EN"}, [&](bool ok) { loaded = ok; }), nullptr);
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 60));
   EXPECT_EQ(errors, 0);
   EXPECT_TRUE(ResourceSystem::Instance()->IsBundleBallAvailable("FULLGAME"));
@@ -103,7 +103,7 @@ TEST(ResourceSystem, DownloadsTheBallsArchivesOnceAndTheSecondRunTakesThemFromTh
   EXPECT_FALSE(ResourceSystem::Instance()->NeedToDownloadBundles(size));
   EXPECT_EQ(size, 0u);
   loaded = false;
-  ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&] { loaded = true; });
+  ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&](bool ok) { loaded = ok; });
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 60));
   EXPECT_EQ(ZipCount(served.host), 0);
   EXPECT_EQ(served.host.Count("/Archives/ArchivesFileInfoIndex.json"), 0);
@@ -117,7 +117,7 @@ TEST(ResourceSystem, ArchivesShippedWithTheApplicationAreNotDownloaded) {
   ResourceSystem::Initialize(served.host.BaseUrl(), false);
   ASSERT_TRUE(WaitReady(rig));
   bool loaded = false;
-  ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&] { loaded = true; });
+  ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&](bool ok) { loaded = ok; });
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 60));
   EXPECT_EQ(ZipCount(served.host), 0);
   EXPECT_EQ(ResourceSystem::Instance()->LoadingProgress().CurrentBundleSource, SourceType::Startup);
@@ -139,7 +139,7 @@ TEST(ResourceSystem, WithoutAServerEverythingIsLocal) {
   EXPECT_FALSE(ResourceSystem::Instance()->NeedToDownloadBundles(size));
   EXPECT_EQ(size, 0u);
   bool loaded = false;
-  ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&] { loaded = true; });
+  ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&](bool ok) { loaded = ok; });
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
   EXPECT_EQ(ResourceSystem::Instance()->LoadingProgress().CurrentBundleSource, SourceType::Local);
   Testing::LogCapture log;
@@ -154,13 +154,52 @@ TEST(ResourceSystem, WithoutAServerEverythingIsLocal) {
   EXPECT_FALSE(missing->Found());
 }
 
+// A ball the index does not name ends the load as failed, once, instead of
+// leaving the caller waiting; the balls it did name still load.
+TEST(ResourceSystem, AnUnknownBallFailsTheLoadOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> balls;
+  };
+  const Case cases[] = {
+      {"alone", {"NO_SUCH_BALL"}},
+      {"after a known ball", {"FULLGAME", "NO_SUCH_BALL"}},
+      {"before a known ball", {"NO_SUCH_BALL", "LOCALIZATION_EN"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppRig rig;
+    Served served(true);
+    rig.InstallPackaged(served.package);
+    ResourceSystem::Initialize(served.host.BaseUrl(), false);
+    ASSERT_TRUE(WaitReady(rig));
+    Testing::LogCapture log;
+    int calls = 0;
+    bool result = true;
+    ASSERT_NE(ResourceSystem::Instance()->LoadBundleBalls(c.balls,
+                                                          [&](bool ok) {
+                                                            ++calls;
+                                                            result = ok;
+                                                          }),
+              nullptr);
+    ASSERT_TRUE(rig.RunUntil([&] { return calls > 0; }, 30));
+    rig.Run(1);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(ResourceSystem::Instance()->IsBundleBallAvailable("NO_SUCH_BALL"));
+    bool named = false;
+    for (const auto& t : log.Texts()) named |= t == "ResourceSystem: there is no bundle ball named NO_SUCH_BALL; the load fails";
+    EXPECT_TRUE(named);
+  }
+}
+
 TEST(ResourceSystem, BeforeItIsReadyBallsAreRefused) {
   AppRig rig;
   Testing::LogCapture log;
   EXPECT_EQ(ResourceSystem::Instance(), nullptr);
   ResourceSystem::Initialize(std::string("http://127.0.0.1:1"), false);
   bool called = false;
-  EXPECT_EQ(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&] { called = true; }), nullptr);
+  EXPECT_EQ(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&](bool) { called = true; }), nullptr);
   rig.Run(1);
   EXPECT_FALSE(called);
   bool saw = false;
@@ -239,7 +278,7 @@ TEST(ResourceSystem, HostileRepliesAreFailedAttempts) {
     }
     ASSERT_TRUE(WaitReady(rig));
     bool loaded = false;
-    ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&] { loaded = true; });
+    ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME"}, [&](bool ok) { loaded = ok; });
     const auto start = std::chrono::steady_clock::now();
     while (errors == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) rig.Run(0.5);
     EXPECT_GT(errors, 0);
@@ -301,7 +340,7 @@ TEST(ResourceSystem, AssetsLoadByTypeAndTheBaseFontComesWithTheLanguage) {
   ResourceSystem::Initialize(std::nullopt, false);
   ASSERT_TRUE(WaitReady(rig));
   bool loaded = false;
-  ResourceSystem::Instance()->LoadBundleBalls({"LOCALIZATION_EN"}, [&] { loaded = true; });
+  ResourceSystem::Instance()->LoadBundleBalls({"LOCALIZATION_EN"}, [&](bool ok) { loaded = ok; });
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
   // The font's ball came along as the localization ball's dependency.
   EXPECT_TRUE(ResourceSystem::Instance()->IsBundleBallAvailable("FONTS"));
@@ -348,7 +387,7 @@ TEST(ResourceSystem, AssetsLoadByTypeAndTheBaseFontComesWithTheLanguage) {
   ResourceSystem::Initialize(std::nullopt, true);
   ASSERT_TRUE(WaitReady(rig));
   loaded = false;
-  ResourceSystem::Instance()->LoadBundleBalls({"LOCALIZATION_EN"}, [&] { loaded = true; });
+  ResourceSystem::Instance()->LoadBundleBalls({"LOCALIZATION_EN"}, [&](bool ok) { loaded = ok; });
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
   LocalizationController::InitBundleLocalization();
   EXPECT_EQ(LocalizationController::Translate("BasicFont"), source);
@@ -420,7 +459,7 @@ TEST(ResourceSystem, TheBuildsPackagedContentServesTheBattleAndTheTexts) {
   ASSERT_TRUE(WaitReady(rig));
   bool loaded = false;
   ASSERT_NE(ResourceSystem::Instance()->LoadBundleBalls({"FULLGAME", LocalizationController::GetLocalizationBlobName()},
-                                                        [&] { loaded = true; }),
+                                                        [&](bool ok) { loaded = ok; }),
             nullptr);
   ASSERT_TRUE(rig.RunUntil([&] { return loaded; }, 30));
   ResourceSystem* system = ResourceSystem::Instance();
