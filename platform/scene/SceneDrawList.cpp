@@ -54,6 +54,15 @@ void SceneRenderers::RemoveTree(const SceneNode& root) {
                  mEntries.end());
 }
 
+void SceneRenderers::FindTree(const SceneNode& root, std::vector<SceneRenderer*>& out) const {
+  std::vector<const SceneNode*> nodes;
+  CollectSubtree(root, nodes);
+  std::sort(nodes.begin(), nodes.end());
+  for (const Entry& e : mEntries) {
+    if (std::binary_search(nodes.begin(), nodes.end(), e.node)) out.push_back(e.renderer.get());
+  }
+}
+
 namespace {
 uint8_t AddCapped(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min(255, int32_t{a} + int32_t{b})); }
 

@@ -63,6 +63,9 @@ class SceneRenderers {
   // Every renderer of the node and of the nodes below it.
   void RemoveTree(const SceneNode& root);
   size_t Count() const { return mEntries.size(); }
+  // The renderers of the node and of the nodes below it, in the order they
+  // were added (appended to `out`).
+  void FindTree(const SceneNode& root, std::vector<SceneRenderer*>& out) const;
   // Fills `out` (cleared first; its capacity kept) for one frame.
   void CollectDrawList(std::vector<DrawItem>& out) const;
 

@@ -158,6 +158,8 @@ class SkeletonAnimation {
   }
 
   AnimationState state;
+  // The skeleton drawn mirrored left to right.
+  bool flipX = false;
 };
 
 }  // namespace Platform::Scene

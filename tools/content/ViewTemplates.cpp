@@ -82,6 +82,12 @@ TemplateComponent ReadComponent(const SourceNode& folder, Context& c) {
     const std::string key(item.Name());
     if (!Client::Battle::View::HasViewProperty(*kind, key)) c.Fail(item, "no property '" + key + "' of " + type);
     if (!seen.insert(key).second) c.Fail(item, "a second '" + key + "'");
+    if (Client::Battle::View::IsViewText(*kind, key)) {
+      const std::string text = ValueText(item, c);
+      CheckText(item, text, c);
+      component.properties.emplace_back(key, text);
+      continue;
+    }
     const double v = ReadReal(item, c);
     Finite(item, v, c);
     component.properties.emplace_back(key, ValueText(item, c));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/ui/battle/LogicInfoViewer.h"
+#include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/ViewComponents.h"
 #include "log/Log.h"
 
@@ -39,6 +40,8 @@ class ViewPoolTemplate final : public Client::UI::IMacroTemplate {
     // Pooled instances wait unseen until they are placed.
     instance->SetActive(false);
     made->AdoptSceneObject(std::move(instance), mRenderers);
+    // Components that read more of their template than its nodes.
+    if constexpr (requires(T& t) { t.Setup(*mTemplate, *mRenderers); }) made->Setup(*mTemplate, *mRenderers);
     return made;
   }
 
@@ -66,6 +69,8 @@ constexpr PooledKind POOLED_KINDS[] = {
     {"TorusLogicMonoBehavior", &MakeViewPool<TorusLogicMonoBehavior>},
     {"CircleSectorLogicMonoBehavior", &MakeViewPool<CircleSectorLogicMonoBehavior>},
     {"TorusSectorLogicMonoBehavior", &MakeViewPool<TorusSectorLogicMonoBehavior>},
+    {"UnitBehaviour", &MakeViewPool<UnitBehaviour>},
+    {"WeaponBehaviour", &MakeViewPool<WeaponBehaviour>},
 };
 
 }  // namespace
@@ -124,6 +129,15 @@ std::shared_ptr<Client::UI::IMacroTemplate> ViewAssets::LoadPoolTemplate(const s
     }
   }
   return nullptr;
+}
+
+std::unique_ptr<WeaponBehaviour> ViewAssets::LoadWeapon(const std::string& path) const {
+  const SceneTemplate* t = mLibrary.Find(path);
+  if (t == nullptr || t->RootComponent("WeaponBehaviour") == nullptr) return nullptr;
+  auto weapon = std::make_unique<WeaponBehaviour>();
+  weapon->AdoptSceneObject(t->Instantiate(*mRenderers), mRenderers);
+  weapon->Setup(*t, *mRenderers);
+  return weapon;
 }
 
 void ViewAssets::Install(Client::UI::MacroPool& pool) const {

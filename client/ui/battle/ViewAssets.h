@@ -17,6 +17,8 @@
 
 namespace Client::Battle::View {
 
+class WeaponBehaviour;
+
 class ViewAssets {
  public:
   // Instances' renderers join `renderers`, which must outlive every pooled
@@ -38,6 +40,9 @@ class ViewAssets {
   // A pool template for `path`; null when there is none or its root
   // component is no pooled view class.
   std::shared_ptr<Client::UI::IMacroTemplate> LoadPoolTemplate(const std::string& path) const;
+  // A fresh weapon object of the template at `path`; null when there is
+  // none or it is no weapon.
+  std::unique_ptr<WeaponBehaviour> LoadWeapon(const std::string& path) const;
   // Installs the loaders on `pool`.
   void Install(Client::UI::MacroPool& pool) const;
 

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/ui/battle/UnitBehaviour.h"
+#include "client/ui/battle/UnitsModule.h"
+#include "testing/LogCapture.h"
+#include "testing/view/ViewRig.h"
+#include "testing/view/ViewWorld.h"
+
+using namespace Client::Battle::View;
+namespace Common = Shared::Battle::Common;
+using Geom2d::Rotation;
+using Geom2d::Vector;
+using Testing::View::ViewPosition;
+using Testing::View::ViewUnit;
+
+namespace {
+
+constexpr const char* WARDEN = "Assets/_DATA/Prefabs/Units/Warden.prefab";
+constexpr const char* GNASHER = "Assets/_DATA/Prefabs/Units/Gnasher.prefab";
+constexpr const char* SWORD = "Assets/_DATA/Prefabs/Weapons/Sword.prefab";
+constexpr float FRAME = 1.0f / 30.0f;
+
+Common::PlayerRole RoleOf(int32_t team) { return Common::PlayerRole(team, 0); }
+
+// The sample view content, a world of two descriptions (a hero with two
+// skins, a creep) and the units module over them.
+struct UnitsFixture {
+  Testing::View::ViewRig rig;
+  Testing::View::ViewWorld world;
+  std::unique_ptr<UnitsModule> units;
+
+  UnitsFixture() {
+    std::vector<std::unique_ptr<Common::UnitDescriptionData>> list;
+    list.push_back(Testing::View::ViewDescription(1, "Warden", {{0, WARDEN}, {1, GNASHER}}));
+    list.push_back(Testing::View::ViewDescription(4, "Gnasher", {{0, GNASHER}}));
+    list.push_back(Testing::View::ViewDescription(7, "Faceless", {}));
+    world.SetDescriptions(std::move(list));
+    world.Role = RoleOf(1);
+    units = std::make_unique<UnitsModule>(nullptr, rig.scene, rig.pool,
+                                          [this](const std::string& path) { return rig.assets.LoadWeapon(path); });
+    units->ConnectToBattle(&world);
+  }
+  ~UnitsFixture() { units.reset(); }
+
+  // Frames of the loop (the module's step runs in each).
+  void Frames(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) rig.Frame(FRAME);
+  }
+  UnitBehaviour* Shown(const ViewUnit& u) const { return units->Find(u.Id()); }
+};
+
+}  // namespace
+
+TEST(UnitsViewTests, TheSampleUnitTemplateCarriesItsSkeletonAnchorsAndSets) {
+  Testing::View::ViewRig rig;
+  ASSERT_TRUE(rig.loaded());
+  const int32_t id = rig.pool.GetPoolId(WARDEN);
+  ASSERT_GE(id, 0);
+  UnitBehaviour* b = rig.pool.Get<UnitBehaviour>(id);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->spine(), nullptr);
+  EXPECT_NE(b->spine()->Skeleton().FindAnimation("die_b"), nullptr);
+  for (int32_t t = 0; t < static_cast<int32_t>(ANCHOR_TYPE_COUNT); ++t) {
+    EXPECT_TRUE(b->anchorsManager().HasAnchor(static_cast<AnchorType>(t))) << t;
+    EXPECT_EQ(b->anchorsManager().GetAnchor(static_cast<AnchorType>(t)).Name(),
+              AnchorTypeName(static_cast<AnchorType>(t)));
+  }
+  // A pooled instance waits unseen.
+  EXPECT_FALSE(b->node().activeSelf());
+  rig.pool.Release(b);
+}
+
+TEST(UnitsViewTests, AUnitIsShownFromItsFirstAliveHealthRefreshAndFollowsItsPosition) {
+  UnitsFixture f;
+  ViewUnit& dead = f.world.Add(1, RoleOf(2), 4);
+  dead.Alive = false;
+  f.units->RefreshHealth(dead);
+  EXPECT_EQ(f.Shown(dead), nullptr);
+  EXPECT_TRUE(f.units->managedUnits().empty());
+
+  ViewUnit& u = f.world.Add(2, RoleOf(2), 4);
+  u.Where = Vector(3.0f, -1.0f);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(f.units->managedUnits().size(), 1u);
+  EXPECT_TRUE(b->node().IsChildOf(&f.rig.scene));
+  EXPECT_EQ(b->node().localPosition, Vector3(3.0f, -1.0f, 0.0f));
+
+  ViewPosition source;
+  source.Where = Vector(5.5f, 2.0f);
+  f.units->RefreshPosition(u.Id(), &source);
+  // Applied at once, then every frame; the depth the node has stays.
+  EXPECT_EQ(b->node().localPosition, Vector3(5.5f, 2.0f, 0.0f));
+  b->node().localPosition.z = 0.25f;
+  source.Where = Vector(6.0f, 2.5f);
+  f.Frames(1);
+  EXPECT_EQ(b->node().localPosition, Vector3(6.0f, 2.5f, 0.25f));
+  // The skeleton draws where the unit is, at its own depth below it.
+  bool drawn = false;
+  for (const auto& item : f.rig.DrawList()) {
+    if (item.node->parent() == &b->node() && item.renderer->asset == "units/gnasher") {
+      drawn = true;
+      EXPECT_FLOAT_EQ(item.position.x, 6.0f);
+      EXPECT_FLOAT_EQ(item.position.y, 2.5f);
+      EXPECT_FLOAT_EQ(item.position.z, 0.15f);
+    }
+  }
+  EXPECT_TRUE(drawn);
+}
+
+TEST(UnitsViewTests, AUnitFacesRightExactlyWhenItsDirectionPointsRightOrUp) {
+  struct Case {
+    Vector direction;
+    Direction facing;
+  };
+  const Case cases[] = {{Vector(1.0f, 0.0f), Direction::Right},   {Vector(0.0f, 1.0f), Direction::Right},
+                        {Vector(0.0f, -1.0f), Direction::Right},  {Vector(-0.01f, 1.0f), Direction::Left},
+                        {Vector(-1.0f, 0.0f), Direction::Left},   {Vector(0.3f, -0.9f), Direction::Right}};
+  UnitsFixture f;
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  ViewPosition source;
+  f.units->RefreshPosition(u.Id(), &source);
+  const SceneNode* skeleton = b->node().Find("Skeleton");
+  ASSERT_NE(skeleton, nullptr);
+  for (const Case& c : cases) {
+    source.Facing = Rotation(c.direction);
+    f.Frames(1);
+    EXPECT_EQ(b->currentDirection(), c.facing) << c.direction.x << " " << c.direction.y;
+    // Left is the template mirrored.
+    EXPECT_EQ(skeleton->localScale.x < 0.0f, c.facing == Direction::Left);
+    EXPECT_EQ(b->spine()->flipX, c.facing == Direction::Left);
+  }
+}
+
+TEST(UnitsViewTests, AHitFlashesForThreeFramesAndIsClearedOnTheFourth) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> healths;  // one refresh per frame, from full health
+    std::vector<bool> flashing;    // per frame after the refreshes began
+  };
+  const Case cases[] = {
+      {"one hit", {90}, {true, true, true, false, false}},
+      {"a second hit in the flash", {90, 80, 70}, {true, true, true, false, false}},
+      {"full health", {100, 100}, {false, false, false}},
+      {"a heal", {100, 100}, {false, false}},
+  };
+  const Platform::Render::Color flash = Platform::Render::Color::Rgba(38, 38, 38, 0);
+  for (const Case& c : cases) {
+    UnitsFixture f;
+    ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+    f.units->RefreshHealth(u);
+    UnitBehaviour* b = f.Shown(u);
+    ASSERT_NE(b, nullptr);
+    const SceneNode* skeleton = b->node().Find("Skeleton");
+    for (size_t frame = 0; frame < c.flashing.size(); ++frame) {
+      if (frame < c.healths.size()) {
+        u.Hp = c.healths[frame];
+        f.units->RefreshHealth(u);
+      }
+      f.Frames(1);
+      bool seen = false;
+      for (const auto& item : f.rig.DrawList()) {
+        if (item.node != skeleton) continue;
+        seen = true;
+        EXPECT_EQ(item.renderer->GetColor(SceneRenderer::COLOR_ADD) == flash, c.flashing[frame])
+            << c.name << " frame " << frame;
+      }
+      EXPECT_TRUE(seen) << c.name;
+    }
+  }
+}
+
+TEST(UnitsViewTests, TheLargestShieldHoldsUntilTheShieldIsGone) {
+  UnitsFixture f;
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  const int32_t shields[] = {30, 20, 0, 5};
+  const int32_t largest[] = {30, 30, 0, 5};
+  for (size_t i = 0; i < 4; ++i) {
+    u.ShieldValue = shields[i];
+    f.units->RefreshHealth(u);
+    EXPECT_EQ(b->MaxShield(), largest[i]) << i;
+  }
+}
+
+TEST(UnitsViewTests, ADeadUnitPlaysItsDeathAndGoesBackToThePoolForTheNextUnit) {
+  UnitsFixture f;
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  u.Alive = false;
+  u.Hp = 0;
+  f.units->RefreshHealth(u);
+  EXPECT_EQ(f.Shown(u), nullptr);
+  EXPECT_TRUE(f.units->managedUnits().empty());
+  // Still in the scene, playing one of its set's deaths (0.8 s or 1 s).
+  ASSERT_EQ(f.units->Placed().size(), 1u);
+  EXPECT_TRUE(b->IsDying());
+  EXPECT_TRUE(b->InScene());
+  const Platform::Scene::TrackEntry* death = b->spine()->state.GetCurrent(0);
+  ASSERT_NE(death, nullptr);
+  EXPECT_TRUE(death->animation->name == "die_a" || death->animation->name == "die_b") << death->animation->name;
+  f.Frames(20);
+  EXPECT_EQ(f.units->Placed().size(), 1u);
+  f.Frames(20);
+  EXPECT_TRUE(f.units->Placed().empty());
+  EXPECT_FALSE(b->InScene());
+  EXPECT_EQ(b->unit(), nullptr);
+  // The pool hands the same object to the next unit of that template.
+  ViewUnit& next = f.world.Add(2, RoleOf(2), 4);
+  f.units->RefreshHealth(next);
+  EXPECT_EQ(f.Shown(next), b);
+}
+
+TEST(UnitsViewTests, SkinsChooseTheirPoolsAndFailuresAreLogged) {
+  UnitsFixture f;
+  Testing::LogCapture log;
+  ViewUnit& a = f.world.Add(1, RoleOf(2), 1, 0);
+  ViewUnit& b = f.world.Add(2, RoleOf(2), 1, 1);
+  ViewUnit& c = f.world.Add(3, RoleOf(2), 4, 0);
+  ViewUnit& missing = f.world.Add(4, RoleOf(2), 9, 0);
+  ViewUnit& faceless = f.world.Add(5, RoleOf(2), 7, 0);
+  for (ViewUnit* u : {&a, &b, &c, &missing, &faceless}) f.units->RefreshHealth(*u);
+  ASSERT_NE(f.Shown(a), nullptr);
+  ASSERT_NE(f.Shown(b), nullptr);
+  ASSERT_NE(f.Shown(c), nullptr);
+  // Two skins of one description, two pools; the same template, one pool.
+  EXPECT_NE(f.Shown(a)->poolId, f.Shown(b)->poolId);
+  EXPECT_EQ(f.Shown(b)->poolId, f.Shown(c)->poolId);
+  EXPECT_EQ(f.Shown(missing), nullptr);
+  EXPECT_EQ(f.Shown(faceless), nullptr);
+  const std::vector<std::string> lines = log.Texts();
+  const std::vector<std::string> expected = {
+      "Can't find unit description with id \"9\"", "UnitManager.InstantiateUnitPrefab: description is null", "UnitBehaviour is null",
+      "Can't find pool for prefab path  | Unit Description ID 7 Name Faceless", "UnitBehaviour is null"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(UnitsViewTests, TheControlledUnitsCallbackWaitsForItsBehaviour) {
+  UnitsFixture f;
+  ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
+  hero.Class = Common::UnitClassType::Hero;
+  int32_t calls = 0;
+  f.units->ChangePlayerUnit(&hero, [&] { ++calls; });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(f.units->controlledUnitBehaviour, nullptr);
+  f.units->RefreshHealth(hero);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(f.units->controlledUnitBehaviour, f.Shown(hero));
+  // Shown already: at once, and not kept.
+  f.units->ChangePlayerUnit(&hero, [&] { calls += 10; });
+  EXPECT_EQ(calls, 11);
+  f.units->ChangePlayerUnit(nullptr, {});
+  EXPECT_EQ(f.units->controlledUnitBehaviour, nullptr);
+  EXPECT_FALSE(f.units->IsControlledUnit(&hero));
+}
+
+TEST(UnitsViewTests, AnchorsOfShownUnitsOnlyAndRemovalGoesStraightBack) {
+  UnitsFixture f;
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  EXPECT_EQ(f.units->AnchorForUnit(u.Id(), AnchorType::Head), nullptr);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  SceneNode* head = f.units->AnchorForUnit(u.Id(), AnchorType::Head);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->Name(), "Head");
+  EXPECT_EQ(head->parent(), &b->node());
+  f.units->RemoveUnit(u.Id());
+  EXPECT_EQ(f.Shown(u), nullptr);
+  EXPECT_TRUE(f.units->Placed().empty());
+  EXPECT_FALSE(b->InScene());
+  EXPECT_EQ(f.units->AnchorForUnit(u.Id(), AnchorType::Head), nullptr);
+}
+
+TEST(UnitsViewTests, AWeaponSwapHangsTheWeaponAtItsAnchorWithItsMuzzleAsTheCastAnchor) {
+  UnitsFixture f;
+  ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
+  f.units->RefreshHealth(hero);
+  UnitBehaviour* b = f.Shown(hero);
+  ASSERT_NE(b, nullptr);
+  const SceneNode& castBefore = b->anchorsManager().GetAnchor(AnchorType::Cast);
+  EXPECT_EQ(castBefore.Name(), "Cast");
+  f.units->RefreshSelectedSlot(hero, nullptr, Common::AbilitySlotId(2), SWORD);
+  EXPECT_EQ(b->GetSelectedActiveSlot(), Common::AbilitySlotId(2));
+  ASSERT_NE(b->CurrentWeapon(), nullptr);
+  const SceneNode& weapon = b->CurrentWeapon()->node();
+  ASSERT_NE(weapon.parent(), nullptr);
+  EXPECT_EQ(weapon.parent()->Name(), "WeaponAnchor");
+  EXPECT_EQ(weapon.localPosition, Vector3(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(b->anchorsManager().GetAnchor(AnchorType::Cast).Name(), "Muzzle");
+  // A path that is no weapon changes nothing but the slot.
+  f.units->RefreshSelectedSlot(hero, nullptr, Common::AbilitySlotId(3), WARDEN);
+  EXPECT_EQ(b->GetSelectedActiveSlot(), Common::AbilitySlotId(3));
+  EXPECT_EQ(&b->CurrentWeapon()->node(), &weapon);
+  // Hidden units hide their weapon too.
+  b->SetVisible(false);
+  for (const auto& item : f.rig.DrawList()) EXPECT_NE(item.renderer->asset, "weapons/sword");
+}
+
+TEST(UnitsViewTests, APredictedUnitKeepsAHistoryReadAtItsPredictedTicks) {
+  UnitsFixture f;
+  ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
+  f.units->RefreshHealth(hero);
+  UnitBehaviour* b = f.Shown(hero);
+  ASSERT_NE(b, nullptr);
+  ViewPosition source;
+  source.Predicted = true;
+  source.Ticks = 2.25f;
+  f.units->RefreshPosition(hero.Id(), &source);
+  ASSERT_NE(b->History(), nullptr);
+  for (int32_t i = 1; i <= 6; ++i) {
+    source.Where = Vector(float(i), 0.0f);
+    f.Frames(1);
+    EXPECT_LE(b->History()->Count(), 3u);
+  }
+  EXPECT_FLOAT_EQ(b->History()->FromPrePosition(), 0.75f);
+  // Back to a plain source: no history.
+  ViewPosition plain;
+  f.units->RefreshPosition(hero.Id(), &plain);
+  EXPECT_EQ(b->History(), nullptr);
+}
+
+namespace {
+class TestIndicator final : public ViewObject, public ITargetIndicatorDecal {
+ public:
+  TestIndicator() : ViewObject("Indicator") {}
+  AnchorType DecalAnchor() const override { return AnchorType::Decal; }
+  void Init(DecalType type) override { inits.push_back(type); }
+  void Show(SceneNode& anchor) override { shownAt = &anchor; }
+  void OnRetain() override { ++retains; }
+  void OnRelease() override { ++releases; }
+  std::vector<DecalType> inits;
+  SceneNode* shownAt = nullptr;
+  int32_t retains = 0, releases = 0;
+};
+struct IndicatorTemplate final : Client::UI::IMacroTemplate {
+  TestIndicator component;
+  TestIndicator* last = nullptr;
+  Client::UI::MacroPoolObject* Component() override { return &component; }
+  std::unique_ptr<Client::UI::MacroPoolObject> Clone() override {
+    auto made = std::make_unique<TestIndicator>();
+    last = made.get();
+    return made;
+  }
+};
+}  // namespace
+
+TEST(UnitsViewTests, TheTargetIndicatorMarksLiveTargetsOtherThanTheCaster) {
+  UnitsFixture f;
+  auto templ = std::make_shared<IndicatorTemplate>();
+  f.rig.pool.ProcessPoolCreation(templ, std::string(TargetSelectorManager::TARGET_INDICATOR_PREFAB), false);
+  ViewUnit& caster = f.world.Add(1, RoleOf(1), 1);
+  ViewUnit& target = f.world.Add(2, RoleOf(2), 4);
+  ViewUnit& other = f.world.Add(3, RoleOf(2), 4);
+  for (ViewUnit* u : {&caster, &target, &other}) f.units->RefreshHealth(*u);
+  TargetSelectorManager selector(*f.units, f.rig.pool);
+  selector.CasterID = caster.Id();
+  selector.ShowTargetIndicator(&caster, DecalType::Attack);
+  EXPECT_EQ(selector.Shown(), nullptr);
+  selector.ShowTargetIndicator(&target, DecalType::Attack);
+  ASSERT_NE(templ->last, nullptr);
+  EXPECT_EQ(selector.Shown(), templ->last);
+  EXPECT_EQ(templ->last->shownAt, f.units->AnchorForUnit(target.Id(), AnchorType::Decal));
+  // A dead target leaves the indicator where it is.
+  other.Alive = false;
+  selector.ShowTargetIndicator(&other, DecalType::Attack);
+  EXPECT_EQ(templ->last->shownAt, f.units->AnchorForUnit(target.Id(), AnchorType::Decal));
+  selector.ShowTargetIndicator(nullptr, DecalType::Attack);
+  EXPECT_EQ(selector.Shown(), templ->last);
+  selector.HideTargetIndicator(DecalType::Attack);
+  EXPECT_EQ(selector.Shown(), nullptr);
+  EXPECT_EQ(templ->last->releases, 1);
+  EXPECT_EQ(templ->last->retains, 1);
+}
