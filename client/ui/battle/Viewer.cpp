@@ -107,6 +107,7 @@ ICameraBlueprintModule& Viewer::Camera() { return *mCameraBlueprints; }
 
 void Viewer::ConnectToBattle(Untrusted::IUntrustedWorldCtl& worldCtl) {
   world = &worldCtl.WorldView();
+  mGameTimeMs = world->GameTime().MilliSeconds();
   if (units != nullptr) units->ConnectToBattle(world);
   if (hud != nullptr) hud->ConnectToBattle(worldCtl);
 }
@@ -302,12 +303,13 @@ void Viewer::FinishBattle(Common::PlayerResultType playerResult) {
 }
 
 void Viewer::Update(float) {
+  if (world != nullptr) mGameTimeMs = world->GameTime().MilliSeconds();
   if (mLogicViewer != nullptr) mLogicViewer->Update();
 }
 
 int32_t Viewer::GetWorldTickStart() const {
   if (world == nullptr) return -1;
-  return static_cast<int32_t>(world->GameTime().MilliSeconds() / 1000);
+  return static_cast<int32_t>(mGameTimeMs / 1000);
 }
 
 int32_t Viewer::HeroSwitchCount() const { return hud != nullptr ? hud->characterSwapCount() : 0; }

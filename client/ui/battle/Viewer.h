@@ -100,7 +100,9 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   void DisconnectFromBattle() override;
   void Destroy() override;
   void Update(float deltaTime) override;
-  // Whole seconds of battle game time; -1 without a world.
+  // Whole seconds of battle game time as of the view's last frame; -1
+  // without a world. Read from the frame, not the world: the battle is
+  // left by destroying its nest (and the world) before the time is asked.
   int32_t BattleGameTimeSeconds() const override { return GetWorldTickStart(); }
   int32_t GetWorldTickStart() const;
   int32_t HeroSwitchCount() const override;
@@ -139,6 +141,7 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   std::unique_ptr<CameraBlueprints> mCameraBlueprints;
   std::unique_ptr<NoHudBlueprints> mNoHud;
   const Shared::Battle::IWorldView* world = nullptr;
+  int64_t mGameTimeMs = 0;
   Shared::Event<>::Subscription mSurrenderSubscription{};
   Shared::Event<>::Subscription mCoopLoseSubscription{};
   bool mHudSubscribed = false;

@@ -183,9 +183,14 @@ TEST(ViewerTests, TheWorldTickStartCountsWholeSecondsWhileAWorldIsConnected) {
   ViewerFixture f;
   EXPECT_EQ(f.viewer->GetWorldTickStart(), -1);
   f.viewer->ConnectToBattle(f.ctl);
+  EXPECT_EQ(f.viewer->GetWorldTickStart(), 0);
+  // The game time of the view's last frame.
   f.world.Game = Shared::Time::FromMiliseconds(1999);
+  EXPECT_EQ(f.viewer->GetWorldTickStart(), 0);
+  f.viewer->Update(0.05f);
   EXPECT_EQ(f.viewer->GetWorldTickStart(), 1);
   f.world.Game = Shared::Time::FromMiliseconds(2000);
+  f.viewer->Update(0.05f);
   EXPECT_EQ(f.viewer->BattleGameTimeSeconds(), 2);
   f.viewer->DisconnectFromBattle();
   EXPECT_EQ(f.viewer->GetWorldTickStart(), -1);
