@@ -385,3 +385,148 @@ TEST(UnitsViewTests, TheTargetIndicatorMarksLiveTargetsOtherThanTheCaster) {
   EXPECT_EQ(templ->last->releases, 1);
   EXPECT_EQ(templ->last->retains, 1);
 }
+
+namespace {
+// An effect on a unit whose release the test sees.
+class TestFx final : public ViewObject, public IUnitFxBehaviour {
+ public:
+  TestFx() : ViewObject("Fx") {}
+  void Init(UnitBehaviour& unit, const Common::IVisualObject& visual) override {
+    on = &unit;
+    id = visual.Id();
+  }
+  void ManageRelease() override { ++managed; }
+  bool IsAlive() const override { return alive; }
+  void OnRetain() override { alive = true; }
+  void OnRelease() override {
+    alive = false;
+    ++released;
+  }
+  UnitBehaviour* on = nullptr;
+  Common::VisualObjectId id = Common::VisualObjectId::Invalid;
+  bool alive = false;
+  int32_t managed = 0, released = 0;
+};
+struct FxTemplate final : Client::UI::IMacroTemplate {
+  TestFx component;
+  std::vector<TestFx*> made;
+  Client::UI::MacroPoolObject* Component() override { return &component; }
+  std::unique_ptr<Client::UI::MacroPoolObject> Clone() override {
+    auto fx = std::make_unique<TestFx>();
+    made.push_back(fx.get());
+    return fx;
+  }
+};
+class FxData final : public Common::IFxObjectResData {
+ public:
+  explicit FxData(uint16_t id) : mId(id) {}
+  uint16_t GetTemplateId() const override { return mId; }
+  Common::AnchorType GetAnchor() const override { return Common::AnchorType::Body; }
+  bool GetFollowAnchor() const override { return true; }
+  bool GetFollowAnchorScale() const override { return false; }
+  bool GetIgnoreRotation() const override { return false; }
+  Geom3d::Vector3 GetLocalPosition() const override { return {}; }
+  Geom3d::Vector3 GetLocalScale() const override { return {}; }
+
+ private:
+  uint16_t mId;
+};
+class FxVisual final : public Common::IFxObject {
+ public:
+  FxVisual(int32_t id, const Common::IFxObjectResData* data, Common::VisualType type = Common::VisualType::Fx)
+      : mId(id), mData(data), mType(type) {}
+  Common::VisualObjectId Id() const override { return mId; }
+  Common::VisualType ObjectType() const override { return mType; }
+  Common::EntityId CasterId() const override { return Common::EntityId::Invalid; }
+  Common::EntityId OwnerId() const override { return Common::EntityId::Invalid; }
+  const Common::IFxObjectResData* EffectData() const override { return mData; }
+  Rotation DirectionToCaster() const override { return Rotation::Identity; }
+
+ private:
+  Common::VisualObjectId mId;
+  const Common::IFxObjectResData* mData;
+  Common::VisualType mType;
+};
+}  // namespace
+
+TEST(UnitsViewTests, EffectsComeFromOnePoolPerTemplateAndLeaveWithTheirUnit) {
+  UnitsFixture f;
+  Common::NameTable names;
+  names.Add(11, std::string("Assets/Fx/Spark.prefab"));
+  names.Add(12, std::string("Assets/Fx/Missing.prefab"));
+  Common::ResourcesHelper::Instance().InitResources(std::move(names));
+  auto templ = std::make_shared<FxTemplate>();
+  f.rig.pool.ProcessPoolCreation(templ, "Assets/Fx/Spark.prefab", false);
+  const FxData spark(11), missing(12);
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  f.units->RefreshHealth(u);
+  Testing::LogCapture log;
+  f.units->AddFX(u, FxVisual(1, &spark));
+  f.units->AddFX(u, FxVisual(2, &spark));
+  f.units->AddFX(u, FxVisual(1, &spark));
+  f.units->AddFX(u, FxVisual(3, &missing));
+  // Only effect visuals get effect objects.
+  f.units->AddFX(u, FxVisual(4, &spark, Common::VisualType::Status));
+  const std::vector<std::string> expected = {
+      "FXBehaviour for unit 1 already exists",
+      "FX pool is invalid! Check fx with prefab id 12, path Assets/Fx/Missing.prefab"};
+  EXPECT_EQ(log.Texts(), expected);
+  ASSERT_EQ(templ->made.size(), 2u);
+  EXPECT_EQ(templ->made[0]->on, f.Shown(u));
+  EXPECT_TRUE(templ->made[0]->alive && templ->made[1]->alive);
+  // A removed effect ends itself; the unit's death sends the rest back.
+  f.units->RemoveFX(u, Common::VisualObjectId(1));
+  EXPECT_EQ(templ->made[0]->managed, 1);
+  u.Alive = false;
+  f.units->RefreshHealth(u);
+  EXPECT_EQ(templ->made[0]->released, 0);
+  EXPECT_EQ(templ->made[1]->released, 1);
+  Common::ResourcesHelper::Instance().InitResources(std::nullopt);
+}
+
+TEST(UnitsViewTests, ATemplateOfOddValuesStillMakesAUnitBehaviour) {
+  using Platform::Scene::SceneTemplate;
+  using Platform::Scene::TemplateComponent;
+  using Platform::Scene::TemplateNode;
+  struct Case {
+    const char* name;
+    std::vector<TemplateComponent> root;
+    std::vector<TemplateComponent> child;
+  };
+  const Case cases[] = {
+      {"no settings at all", {}, {}},
+      {"numbers that are none", {{"UnitBehaviour", {{"flashR", "nan"}, {"deathEffectAnchor", "inf"}, {"initialFlip", "x"}}}}, {}},
+      {"an anchor of no type", {}, {{"Anchor", {{"type", "99"}}}}},
+      {"two anchors of one type", {}, {{"Anchor", {{"type", "3"}}}, {"Anchor", {{"type", "3"}}}}},
+      {"a skeleton of odd clips",
+       {{"SkeletonClip", {{"name", ""}}}, {"SkeletonClip", {{"name", "idle"}, {"duration", "-5"}}},
+        {"SpineAnimationCache", {{"name", "Idle"}, {"animations", "idle  missing "}}}},
+       {{"Skeleton", {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Testing::View::ViewRig rig(false);
+    SceneTemplate t;
+    t.path = "Odd.prefab";
+    t.root.name = "Odd";
+    t.root.components = c.root;
+    TemplateNode child;
+    child.name = "Child";
+    child.components = c.child;
+    t.root.children.push_back(child);
+    UnitBehaviour b;
+    b.AdoptSceneObject(t.Instantiate(rig.renderers), &rig.renderers);
+    Testing::LogCapture quiet;
+    b.Setup(t, rig.renderers);
+    // A value that is no number keeps the default (0.15 of full).
+    EXPECT_EQ(b.flashColor.r, 38);
+    EXPECT_EQ(&b.anchorsManager().GetAnchor(AnchorType::Body), &b.node());
+    ViewUnit u(1, RoleOf(2), 4);
+    b.Init(u, u.Id(), u.Role(), Common::AnimationNameTable());
+    b.OnRetain();
+    b.UpdateDirection(Rotation(Vector(-1.0f, 0.0f)));
+    b.Update(FRAME);
+    b.OnDeath();
+    EXPECT_FALSE(b.node().activeSelf());
+  }
+}
