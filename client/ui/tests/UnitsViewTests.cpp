@@ -530,3 +530,98 @@ TEST(UnitsViewTests, ATemplateOfOddValuesStillMakesAUnitBehaviour) {
     EXPECT_FALSE(b.node().activeSelf());
   }
 }
+
+namespace {
+class DispatchData final : public Common::IDispatchResData {
+ public:
+  uint16_t GetTemplateId() const override { return 1; }
+  Common::AnchorType GetToAnchor() const override { return Common::AnchorType::Head; }
+  Geom3d::Vector3 GetToLocalPosition() const override { return {}; }
+  Common::AnchorType GetFromAnchor() const override { return Common::AnchorType::Cast; }
+  Geom3d::Vector3 GetFromLocalPosition() const override { return {}; }
+  Geom3d::Vector3 GetLocalScale() const override { return {}; }
+  bool GetIgnoreRotation() const override { return false; }
+  bool GetFlipOrientation() const override { return false; }
+};
+class TestDispatch final : public Shared::Battle::IDispatch {
+ public:
+  TestDispatch(Common::UniversalTarget from, Common::UniversalTarget to) : mFrom(from), mTo(to) {}
+  Common::WorldType InWorld() const override { return Common::WorldType::Untrusted; }
+  Common::EntityId Id() const override { return Common::EntityId(50); }
+  Common::EntityType EntityType() const override { return Common::EntityType::Dispatch; }
+  Vector Position() const override { return {}; }
+  Rotation Direction() const override { return Rotation::Identity; }
+  void GetPositionDirection(Vector& p, Rotation& r) const override {
+    p = {};
+    r = Rotation::Identity;
+  }
+  Common::EntityId CasterId() const override { return Common::EntityId::Invalid; }
+  const Common::IDispatchResData* EffectData() override { return &mData; }
+  Common::UniversalTarget From() const override { return mFrom; }
+  Common::UniversalTarget To() const override { return mTo; }
+  float Progress() const override { return 0.0f; }
+  float ProgressSpeed() const override { return 0.0f; }
+  Vector LogicPosition() const override { return {}; }
+
+ private:
+  Common::UniversalTarget mFrom, mTo;
+  DispatchData mData;
+};
+}  // namespace
+
+TEST(UnitsViewTests, DispatchEndsFollowLiveAnchorsOrStayWhereTheyWereAimed) {
+  UnitsFixture f;
+  ViewUnit& caster = f.world.Add(1, RoleOf(1), 1);
+  ViewUnit& target = f.world.Add(2, RoleOf(2), 4);
+  caster.Where = Vector(1.0f, 0.0f);
+  target.Where = Vector(6.0f, 0.0f);
+  f.units->RefreshHealth(caster);
+  f.units->RefreshHealth(target);
+  UnitBehaviour* from = f.Shown(caster);
+  UnitBehaviour* to = f.Shown(target);
+  ASSERT_TRUE(from != nullptr && to != nullptr);
+  struct Case {
+    const char* name;
+    Common::UniversalTarget from, to;
+    bool fromFollows, toFollows;
+  };
+  const Case cases[] = {
+      {"entity to entity", Common::UniversalTarget::CreateEntity(caster.Id()),
+       Common::UniversalTarget::CreateEntity(target.Id()), true, true},
+      {"entity to an entity's position", Common::UniversalTarget::CreateEntity(caster.Id()),
+       Common::UniversalTarget::CreateEntityPosition(target.Id(), Vector(6.0f, 0.0f)), true, false},
+      {"entity to a point", Common::UniversalTarget::CreateEntity(caster.Id()),
+       Common::UniversalTarget::CreatePosition(Vector(9.0f, 2.0f)), true, false},
+      {"a unit not shown", Common::UniversalTarget::CreateEntityPosition(Common::EntityId(77), Vector(-3.0f, 1.0f)),
+       Common::UniversalTarget::CreateEntity(target.Id()), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    from->node().localPosition = Vector3(1.0f, 0.0f, 0.0f);
+    to->node().localPosition = Vector3(6.0f, 0.0f, 0.0f);
+    TestDispatch dispatch(c.from, c.to);
+    AnchorUnitTransformLike a, b;
+    f.units->FillTransformLikesForDispatch(dispatch, a, b);
+    const Vector3 aAnchor = a.AnchorTransform.Position();
+    const Vector3 bAnchor = b.AnchorTransform.Position();
+    if (c.fromFollows) {
+      EXPECT_EQ(aAnchor, from->anchorsManager().GetAnchor(AnchorType::Cast).position());
+    }
+    if (!c.toFollows && c.to.Type() == Common::UniversalTargetType::Position) {
+      EXPECT_EQ(bAnchor, Vector3(9.0f, 2.0f, 0.0f));
+      EXPECT_EQ(b.UnitTransform.Position(), Vector3(9.0f, 2.0f, 0.0f));
+    }
+    if (!c.fromFollows) {
+      EXPECT_EQ(aAnchor, Vector3(-3.0f, 1.0f, 0.0f));
+    }
+    // The units move on: live ends move with them, fixed ones stay.
+    from->node().localPosition = Vector3(2.0f, 1.0f, 0.0f);
+    to->node().localPosition = Vector3(4.0f, 1.0f, 0.0f);
+    EXPECT_EQ(a.AnchorTransform.Position() == aAnchor, !c.fromFollows);
+    EXPECT_EQ(b.AnchorTransform.Position() == bAnchor, !c.toFollows);
+    if (c.toFollows) {
+      EXPECT_EQ(b.UnitTransform.Position(), Vector3(4.0f, 1.0f, 0.0f));
+      EXPECT_EQ(b.AnchorTransform.Position(), to->anchorsManager().GetAnchor(AnchorType::Head).position());
+    }
+  }
+}
