@@ -10,6 +10,7 @@
 #include "client/ui/battle/ArvDispatchBehaviour.h"
 #include "client/ui/battle/ArvFxBehaviour.h"
 #include "client/ui/battle/LogicInfoViewer.h"
+#include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/ViewComponents.h"
 #include "log/Log.h"
 
@@ -86,6 +87,8 @@ constexpr PooledKind POOLED_KINDS[] = {
     {"ArvFxBehaviour", &MakeViewPool<ArvFxBehaviour>},
     {"AnimationMachineDecal", &MakeViewPool<AnimationMachineDecal>},
     {"ArvDispatchBehaviour", &MakeViewPool<ArvDispatchBehaviour>},
+    {"UnitBehaviour", &MakeViewPool<UnitBehaviour>},
+    {"WeaponBehaviour", &MakeViewPool<WeaponBehaviour>},
 };
 
 }  // namespace
@@ -144,6 +147,15 @@ std::shared_ptr<Client::UI::IMacroTemplate> ViewAssets::LoadPoolTemplate(const s
     }
   }
   return nullptr;
+}
+
+std::unique_ptr<WeaponBehaviour> ViewAssets::LoadWeapon(const std::string& path) const {
+  const SceneTemplate* t = mLibrary.Find(path);
+  if (t == nullptr || t->RootComponent("WeaponBehaviour") == nullptr) return nullptr;
+  auto weapon = std::make_unique<WeaponBehaviour>();
+  weapon->AdoptSceneObject(t->Instantiate(*mRenderers), mRenderers);
+  weapon->Setup(*t, *mRenderers);
+  return weapon;
 }
 
 void ViewAssets::Install(Client::UI::MacroPool& pool) const {

@@ -24,6 +24,8 @@ float ViewNumber(const Platform::Scene::TemplateComponent& c, std::string_view k
 // The node's "AnimationState" components as states of `machine`, in order.
 void ReadAnimationStates(const Platform::Scene::TemplateNode& node, Client::UI::AnimationMachine& machine);
 
+class WeaponBehaviour;
+
 class ViewAssets {
  public:
   // Instances' renderers join `renderers`, which must outlive every pooled
@@ -45,6 +47,9 @@ class ViewAssets {
   // A pool template for `path`; null when there is none or its root
   // component is no pooled view class.
   std::shared_ptr<Client::UI::IMacroTemplate> LoadPoolTemplate(const std::string& path) const;
+  // A fresh weapon object of the template at `path`; null when there is
+  // none or it is no weapon.
+  std::unique_ptr<WeaponBehaviour> LoadWeapon(const std::string& path) const;
   // Installs the loaders on `pool`.
   void Install(Client::UI::MacroPool& pool) const;
 

@@ -17,12 +17,12 @@ struct ViewComponentKind {
   // Property names whose values are numbers (flags are 0 or 1).
   std::array<std::string_view, 10> properties;
   // Property names whose values are texts (asset paths).
-  std::array<std::string_view, 2> texts;
+  std::array<std::string_view, 4> texts{};
 };
 
 // A component may appear more than once on a node where the view reads a
 // list of them (shake presets, animation states, event effects, rail points).
-inline constexpr std::array<ViewComponentKind, 20> VIEW_COMPONENTS{{
+inline constexpr std::array<ViewComponentKind, 28> VIEW_COMPONENTS{{
     {"CameraRig",
      {"yOffset", "xOffset", "rectWidth", "rectHeight", "transitionTime", "cameraLerpCoeff", "UnitCullingWidth",
       "screenWidth", "screenHeight"},
@@ -57,6 +57,27 @@ inline constexpr std::array<ViewComponentKind, 20> VIEW_COMPONENTS{{
       "collisionDistance", "movementTolerance"},
      {}},
     {"LaserScaler", {"height", "collisionHeight"}, {}},
+
+    // A shown unit's root: the hit flash colour (0 to 1 each), the anchor of
+    // the death effect, whether the skeleton is authored facing left, and
+    // the effect templates of death and jumps.
+    {"UnitBehaviour",
+     {"rotateByLogic", "flashR", "flashG", "flashB", "flashA", "deathEffectAnchor", "initialFlip"},
+     {"deathFxPrefabPath", "jumpFxPrefabPath", "jumpAirFxPrefabPath"}},
+    // The node the skeleton draws on (mirrored for a unit facing left).
+    {"Skeleton", {}},
+    // One animation of the unit's skeleton, with at most one event.
+    {"SkeletonClip", {"duration", "eventTime", "eventInt", "eventFloat"}, {"name", "eventName"}},
+    // A named animation set: the skeleton's animations in role order,
+    // separated by spaces.
+    {"SpineAnimationCache", {"loop"}, {"name", "animations"}},
+    // The node is the unit's anchor of that AnchorType value.
+    {"Anchor", {"type"}},
+    // The node the weapon object hangs under.
+    {"WeaponAnchor", {}},
+    // A weapon's root, and the node its shots leave from.
+    {"WeaponBehaviour", {}},
+    {"WeaponMuzzle", {}},
 }};
 
 // The kind of that type, or null.
@@ -67,9 +88,9 @@ constexpr const ViewComponentKind* FindViewComponent(std::string_view type) {
   return nullptr;
 }
 
-constexpr bool HasViewProperty(const ViewComponentKind& kind, std::string_view property) {
+constexpr bool IsViewText(const ViewComponentKind& kind, std::string_view property) {
   if (property.empty()) return false;
-  for (std::string_view p : kind.properties) {
+  for (std::string_view p : kind.texts) {
     if (p == property) return true;
   }
   return false;

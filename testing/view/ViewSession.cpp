@@ -1,0 +1,162 @@
+#include "testing/view/ViewSession.h"
+
+#include <utility>
+#include <vector>
+
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/descriptions/UnitDescriptionData.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "client/battle/world/ClientMessages.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+#include "serializer/factory/WireCopy.h"
+#include "testing/TreePaths.h"
+#include "testing/battle/TestWorld.h"
+
+namespace Testing::View {
+
+namespace Common = Shared::Battle::Common;
+namespace CB = Client::Battle;
+namespace Trusted = Shared::Battle::Trusted;
+
+namespace {
+
+// A copy of the descriptions in which every unit's default skin is its view
+// template.
+std::unique_ptr<Common::Descriptions> WithViewSkins(const Common::Descriptions& loaded) {
+  std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
+  Common::CommonResoucesFactory factory;
+  for (const auto& [id, description] : loaded.UnitDescriptions()) {
+    (void)id;
+    Serializer::DataWriter writer(factory);
+    // Written through the descriptions' own factory, which knows what they hold.
+    std::unique_ptr<Common::UnitDescriptionData> lent(const_cast<Common::UnitDescriptionData*>(&description->Data()));
+    const bool written = writer.Add(lent);
+    (void)lent.release();
+    if (!written) return nullptr;
+    const std::vector<uint8_t> bytes = writer.ToArray();
+    Serializer::DataReader reader(factory, nullptr);
+    reader.Reader.Reset(bytes, 0, -1);
+    units.emplace_back();
+    if (!reader.Add(units.back()) || units.back() == nullptr) return nullptr;
+    Common::UnitDescriptionData& data = *units.back();
+    std::vector<std::unique_ptr<Common::UnitSkinData>> skins;
+    auto skin = std::make_unique<Common::UnitSkinData>(int16_t(0), "default");
+    skin->SetData(Common::UnitSkinDataKind::Model, ViewSession::UnitTemplatePath(data.Name));
+    skins.push_back(std::move(skin));
+    data.SkinData = std::make_unique<Common::UnitSkinSetData>(std::move(skins));
+  }
+  return Testing::Battle::MakeDescriptions(std::move(units));
+}
+
+}  // namespace
+
+// The lobby's asynchronous PvE context for the first mission.
+class ViewSession::Context final : public CB::IBattleSessionContext {
+ public:
+  Context(Trusted::PveBattleStart start, Mixed::AsyncNestServices services)
+      : mStart(std::move(start)), mServices(std::move(services)) {}
+
+  Common::BattleMode Mode() const override { return Common::BattleMode::AsyncPVE; }
+  const Common::PlayerDataSet* AsyncPlayersData() const override { return nullptr; }
+
+  std::unique_ptr<Shared::Battle::IBattleNest> CreateBattleNest(CB::IBattleEventListener& listener,
+                                                                Mixed::IPVEBattleEventListener& pve,
+                                                                Shared::Battle::ILogicInfoPresenterProxy& proxy) override {
+    auto topology = Common::BattleTopologyExt::AsyncTopology(PLAYER, mStart.Mission->Type, 1, false);
+    Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *mStart.Mission, 2500, 7500, 7500, 1);
+    const Common::PlayerRole role = topology->FindPlayer(PLAYER);
+    if (mStart.Players == nullptr || mStart.Players->PlayerHeroes().Count() == 0) return nullptr;
+    const auto& [stored, data] = *mStart.Players->PlayerHeroes().begin();
+    (void)stored;
+    if (data == nullptr) return nullptr;
+    std::unique_ptr<Common::PlayerData> player = Serializer::WireCopy(*data);
+    if (player == nullptr) return nullptr;
+    auto players = std::make_unique<Common::PlayerDataSet>();
+    players->Add(role, std::move(player));
+    auto nest = Mixed::CreateAsyncPveBattleNest(PLAYER, Common::BattleScriptType::BattleScene_PVE_1,
+                                                Common::MatchMakerBasketType::Common, *mStart.Mission,
+                                                *mStart.Descriptions, std::move(players), std::move(topology),
+                                                listener, pve, &proxy, 1, mServices);
+    Nest = nest.get();
+    return nest;
+  }
+
+  static constexpr Common::ClientId PLAYER = Common::ClientId(1);
+  Mixed::AsyncPveBattleNest* Nest = nullptr;
+
+ private:
+  Trusted::PveBattleStart mStart;
+  Mixed::AsyncNestServices mServices;
+};
+
+// Makes the one Viewer over the rig.
+class ViewSession::Views final : public CB::IBattleViewFactory {
+ public:
+  explicit Views(ViewSession& session) : mSession(session) {}
+  std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
+                                              Common::BattleMode mode, const Common::MissionInfo& mission,
+                                              const Common::IMapData& mapData) override {
+    Client::Battle::View::ViewerEnvironment env;
+    env.scene = &mSession.rig.scene;
+    env.pool = &mSession.rig.pool;
+    env.rigs = mSession.rig.assets.RigLoader();
+    ViewAssetsRef assets = &mSession.rig.assets;
+    env.weapons = [assets](const std::string& path) { return assets->LoadWeapon(path); };
+    auto view = std::make_unique<Client::Battle::View::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
+    mSession.mView = view.get();
+    return view;
+  }
+
+ private:
+  using ViewAssetsRef = const Client::Battle::View::ViewAssets*;
+  ViewSession& mSession;
+};
+
+std::string ViewSession::UnitTemplatePath(const std::string& descriptionName) {
+  return "Assets/_DATA/Prefabs/Units/" + descriptionName + ".prefab";
+}
+
+ViewSession::ViewSession() : mContent(CLIENT_CONTENT_DIR), mProvider(CLIENT_CONTENT_DIR) {
+  if (!mContent.Loaded() || !rig.loaded()) return;
+  Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+  Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+  Trusted::PveBattleStart start = mContent.Start();
+  mDescriptions = WithViewSkins(*start.Descriptions);
+  if (mDescriptions == nullptr) return;
+  start.Descriptions = mDescriptions.get();
+  Mixed::AsyncNestServices services;
+  services.Resources = &mResources;
+  services.Clock = &mClock;
+  services.Seed = 7;
+  mContext = std::make_unique<Context>(std::move(start), std::move(services));
+  mViews = std::make_unique<Views>(*this);
+  CB::BattleSessionServices session;
+  session.Views = mViews.get();
+  mMachine = std::make_unique<CB::BattleStateMachine>(*mContext, session);
+  mMachine->OnExit = [this](CB::ExitReason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    mExited = true;
+    mView = nullptr;
+    mContext->Nest = nullptr;
+  };
+}
+
+ViewSession::~ViewSession() {
+  if (mMachine != nullptr && !mExited) mMachine->Destroy();
+  mMachine.reset();
+}
+
+bool ViewSession::Loaded() const { return mMachine != nullptr; }
+
+Mixed::AsyncPveBattleNest* ViewSession::Nest() const { return mContext != nullptr ? mContext->Nest : nullptr; }
+
+void ViewSession::Step(float seconds) {
+  if (mMachine == nullptr || mExited) return;
+  mMachine->Update(seconds);
+  rig.Frame(seconds);
+}
+
+}  // namespace Testing::View
