@@ -305,3 +305,63 @@ TEST(Dispatches, QuadraticPathHelpers) {
   EXPECT_FLOAT_EQ(BaseDispatchMoveController::EvaluateExpr(Vector3(3, -2, 1), 2.0f), 9.0f);
   EXPECT_FLOAT_EQ(BaseDispatchMoveController::EvaluateDerivativeExpr(Vector3(3, -2, 1), 2.0f), 10.0f);
 }
+
+#include "core/tests/AllocationProbe.h"
+
+TEST(Dispatches, AWarmViewOfDispatchesAndEffectsAllocatesNothing) {
+  Testing::View::ViewRig f;
+  ASSERT_TRUE(f.loaded());
+  ResourceNames names;
+  DispatchesModule module(nullptr, f.pool);
+  Flight flight(f.scene);
+  FakeDispatchResData data;
+  data.templateId = BULLET_ID;
+  data.flipOrientation = true;
+  std::vector<std::unique_ptr<FakeDispatch>> dispatches;
+  for (int32_t i = 0; i < 40; ++i) dispatches.push_back(std::make_unique<FakeDispatch>(100 + i, &data));
+  SceneNode& unit = f.scene.AddChild("Unit");
+  SceneNode& cast = unit.AddChild("Cast");
+  AnchorsManager anchors(unit);
+  anchors.AddAnchor(AnchorType::Cast, cast);
+  EventFxManager::Entry loop;
+  loop.id = 1;
+  loop.fxPath = "Assets/_DATA/Prefabs/Fx/Aura.prefab";
+  loop.loop = true;
+  loop.useAnchors = true;
+  loop.anchor = AnchorType::Cast;
+  loop.followAnchorPosition = true;
+  EventFxManager::Entry shot;
+  shot.id = 2;
+  shot.fxPath = "Assets/_DATA/Prefabs/Fx/HitSpark.prefab";
+  EventFxManager events(unit, &anchors, {loop, shot});
+  events.Awake();
+  // A flight: every dispatch out, a second of frames with turns and shots,
+  // then every dispatch back and the effects faded.
+  auto flightOf = [&] {
+    for (auto& d : dispatches) module.AddDispatch(*d, nullptr, flight.From(), flight.To());
+    events.Spawn(1, 1.0f);
+    for (int32_t frame = 0; frame < 50; ++frame) {
+      for (auto& d : dispatches) {
+        d->progress = static_cast<float>(frame) / 50.0f;
+        d->interpolation.position = Geom2d::Vector(static_cast<float>(frame) * 0.2f, 0);
+        d->interpolation.direction = Geom2d::Rotation(frame % 20 < 10 ? 0.2f : 3.0f);
+      }
+      if (frame % 5 == 0) events.Spawn(2, 1.0f);
+      cast.localPosition.x += 0.01f;
+      f.Frame(0.02);
+    }
+    events.Spawn(1, 0.0f);
+    for (auto& d : dispatches) module.RemoveDispatch(d->Id(), false);
+    for (int32_t frame = 0; frame < 30; ++frame) f.Frame(0.02);
+  };
+  flightOf();
+  flightOf();
+  uint64_t count = 0;
+  {
+    AllocationProbe::Scope probe;
+    flightOf();
+    count = probe.Count();
+  }
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(module.Pool()->CreatedCount(), 40u);
+}
