@@ -101,14 +101,18 @@ void SceneRenderers::CollectDrawList(std::vector<DrawItem>& out) const {
     const Color c = e.renderer->color;
     item.color = Color{AddCapped(c.r, add.r), AddCapped(c.g, add.g), AddCapped(c.b, add.b), c.a};
     item.sortingOrder = e.renderer->sortingOrder;
+    item.sequence = static_cast<uint32_t>(out.size());
     out.push_back(item);
   }
-  // Renderers of one node keep the order they were added in.
-  std::stable_sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
+  // Renderers of one node keep the order they were added in: the list's
+  // order breaks the last tie, so an in-place sort (which, unlike a stable
+  // one, needs no buffer) gives the same order every frame.
+  std::sort(out.begin(), out.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
     const float za = Depth(a.position.z), zb = Depth(b.position.z);
     if (za != zb) return za > zb;
-    return TreeBefore(a.node, b.node);
+    if (a.node != b.node) return TreeBefore(a.node, b.node);
+    return a.sequence < b.sequence;
   });
 }
 

@@ -55,6 +55,8 @@ struct DrawItem {
   // added (capped at 255); its alpha stays the renderer's.
   Color color;
   int32_t sortingOrder = 0;
+  // The renderer's place in the scene's list (the last tie-break).
+  uint32_t sequence = 0;
 };
 
 // Renderers hang off nodes by pointer (owned by whoever made them, e.g. a
@@ -70,7 +72,8 @@ class SceneRenderers {
   // order they were added.
   void CollectTree(const SceneNode& root, std::vector<SceneRenderer*>& out) const;
   size_t Count() const { return mEntries.size(); }
-  // Fills `out` (cleared first; its capacity kept) for one frame.
+  // Fills `out` (cleared first; its capacity kept) for one frame; with
+  // room enough it allocates nothing.
   void CollectDrawList(std::vector<DrawItem>& out) const;
 
  private:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/common/abilitydata/ResourceData.h"
+#include "battle/common/units/VisualObjects.h"
 #include "client/ui/battle/AnchorsManager.h"
 #include "client/ui/battle/ViewObject.h"
 #include "client/ui/framework/AnimationMachine.h"
@@ -84,6 +85,9 @@ class ArvFxBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   // A unit effect on `owner`'s anchor as its description says (null
   // owner or data: the effect stays where it is).
   void Init(AnchorsManager* owner, const Shared::Battle::Common::IFxObjectResData* fxObject);
+  void Init(AnchorsManager* owner, const Shared::Battle::Common::IFxObject& fxObject) {
+    Init(owner, fxObject.EffectData());
+  }
   // Fades out for `despawnDelay` seconds, then goes back to its pool.
   void ManageRelease();
   void SetComponents(bool enable);

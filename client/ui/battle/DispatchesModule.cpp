@@ -58,17 +58,17 @@ void DispatchesModule::AddDispatch(IUntrustedDispatch& dispatch, const Shared::B
   if (data == nullptr) return;
   const uint16_t prefabId = data->GetTemplateId();
   int32_t poolId = -1;
-  std::string path;
-  if (const std::string* name = Shared::Battle::Common::ResourcesHelper::Instance().GetResource(prefabId)) path = *name;
+  const std::string* name = Shared::Battle::Common::ResourcesHelper::Instance().GetResource(prefabId);
   auto cached = _poolMap.find(prefabId);
   if (cached != _poolMap.end()) {
     poolId = cached->second;
   } else {
-    poolId = mPool->GetPoolId(path);
+    poolId = mPool->GetPoolId(name != nullptr ? *name : std::string());
     _poolMap.emplace(prefabId, poolId);
   }
   if (poolId < 0) {
-    Shared::Log::e("Dispatch is broken! Check dispatch with prefab id {0}, path {1}", prefabId, path);
+    Shared::Log::e("Dispatch is broken! Check dispatch with prefab id {0}, path {1}", prefabId,
+                   name != nullptr ? *name : std::string());
     return;
   }
   ArvDispatchBehaviour* behaviour = _microPool->GetObject();

@@ -32,20 +32,20 @@ void ExpectNearV(Vector3 got, Vector3 want, const std::string& what) {
 }
 
 // The resource names the dispatches' visual ids stand for.
-struct ResourceNames {
-  ResourceNames() {
+struct DispatchResourceNames {
+  DispatchResourceNames() {
     Shared::Battle::Common::NameTable names;
     names.Add(BULLET_ID, std::string("Assets/_DATA/Prefabs/Fx/Bullet.prefab"));
     names.Add(SPARK_ID, std::string("Assets/_DATA/Prefabs/Fx/HitSpark.prefab"));
     names.Add(BROKEN_ID, std::string("Assets/_DATA/Prefabs/Fx/Missing.prefab"));
     Shared::Battle::Common::ResourcesHelper::Instance().InitResources(std::move(names));
   }
-  ~ResourceNames() { Shared::Battle::Common::ResourcesHelper::Instance().InitResources(std::nullopt); }
+  ~DispatchResourceNames() { Shared::Battle::Common::ResourcesHelper::Instance().InitResources(std::nullopt); }
 };
 
 // A caster and a target unit, each with an anchor, and their ends as the
 // units module fills them.
-struct Flight {
+struct DispatchFlight {
   SceneNode& caster;
   SceneNode& casterUncorrected;
   SceneNode& muzzle;
@@ -55,7 +55,7 @@ struct Flight {
   NodePose casterPose{caster}, casterUncorrectedPose{casterUncorrected}, muzzlePose{muzzle};
   NodePose targetPose{target}, targetUncorrectedPose{targetUncorrected}, bodyPose{body};
 
-  explicit Flight(SceneNode& scene)
+  explicit DispatchFlight(SceneNode& scene)
       : caster(scene.AddChild("Caster")),
         casterUncorrected(scene.AddChild("CasterLogic")),
         muzzle(caster.AddChild("Muzzle")),
@@ -79,7 +79,7 @@ struct Flight {
   }
 };
 
-Utils::AnchorUnitTransformLike FixedEnd(Vector3 anchor, Vector3 unit) {
+Utils::AnchorUnitTransformLike FixedFlightEnd(Vector3 anchor, Vector3 unit) {
   return {TransformLike(anchor, Quaternion::identity()), TransformLike(unit, Quaternion::identity()),
           TransformLike(unit, Quaternion::identity())};
 }
@@ -89,10 +89,10 @@ Utils::AnchorUnitTransformLike FixedEnd(Vector3 anchor, Vector3 unit) {
 TEST(Dispatches, TheDrawnObjectBlendsFromTheCastersAnchorToTheTargetsByProgress) {
   Testing::View::ViewRig f;
   ASSERT_TRUE(f.loaded());
-  ResourceNames names;
+  DispatchResourceNames names;
   DispatchesModule module(nullptr, f.pool);
   ASSERT_TRUE(module.HasPool());
-  Flight flight(f.scene);
+  DispatchFlight flight(f.scene);
   FakeDispatchResData data;
   data.templateId = BULLET_ID;
   data.fromLocal = Geom3d::Vector3(0.25f, 0, 0);
@@ -137,13 +137,13 @@ TEST(Dispatches, TheDrawnObjectBlendsFromTheCastersAnchorToTheTargetsByProgress)
 TEST(Dispatches, FixedEndsComputeTheirDeviationOnceAndMovingOnesEveryFrame) {
   Testing::View::ViewRig f;
   ASSERT_TRUE(f.loaded());
-  ResourceNames names;
+  DispatchResourceNames names;
   DispatchesModule module(nullptr, f.pool);
   FakeDispatchResData data;
   data.templateId = SPARK_ID;
   FakeDispatch fixed(1, &data);
-  module.AddDispatch(fixed, nullptr, FixedEnd(Vector3(1, 1, 0), Vector3(0, 0, 0)), FixedEnd(Vector3(5, 2, 0), Vector3(5, 0, 0)));
-  Flight flight(f.scene);
+  module.AddDispatch(fixed, nullptr, FixedFlightEnd(Vector3(1, 1, 0), Vector3(0, 0, 0)), FixedFlightEnd(Vector3(5, 2, 0), Vector3(5, 0, 0)));
+  DispatchFlight flight(f.scene);
   FakeDispatch moving(2, &data);
   module.AddDispatch(moving, nullptr, flight.From(), flight.To());
   ArvDispatchBehaviour* a = module.Find(fixed.Id());
@@ -159,7 +159,7 @@ TEST(Dispatches, FixedEndsComputeTheirDeviationOnceAndMovingOnesEveryFrame) {
 
   // The plain controller follows the same rule.
   DispatchMoveLine line(fixed);
-  line.Init(FixedEnd(Vector3(1, 1, 0), Vector3(0, 0, 0)), FixedEnd(Vector3(5, 2, 0), Vector3(5, 0, 0)));
+  line.Init(FixedFlightEnd(Vector3(1, 1, 0), Vector3(0, 0, 0)), FixedFlightEnd(Vector3(5, 2, 0), Vector3(5, 0, 0)));
   fixed.progress = 0.5f;
   fixed.interpolation.position = Geom2d::Vector(3, 0);
   fixed.interpolation.direction = Geom2d::Rotation(Geom2d::Rotation::PiHalf);
@@ -190,7 +190,7 @@ TEST(Dispatches, AFlightThatTurnsLeftMirrorsOnceAndBackWhenItTurnsRight) {
   for (const Case& c : cases) {
     Testing::View::ViewRig f;
     ASSERT_TRUE(f.loaded());
-    ResourceNames names;
+    DispatchResourceNames names;
     DispatchesModule module(nullptr, f.pool);
     FakeDispatchResData data;
     data.templateId = SPARK_ID;
@@ -198,7 +198,7 @@ TEST(Dispatches, AFlightThatTurnsLeftMirrorsOnceAndBackWhenItTurnsRight) {
     data.ignoreRotation = c.ignoreRotation;
     data.localScale = Geom3d::Vector3(2, 3, 1);
     FakeDispatch dispatch(3, &data);
-    module.AddDispatch(dispatch, nullptr, FixedEnd(Vector3(), Vector3()), FixedEnd(Vector3(), Vector3()));
+    module.AddDispatch(dispatch, nullptr, FixedFlightEnd(Vector3(), Vector3()), FixedFlightEnd(Vector3(), Vector3()));
     ArvDispatchBehaviour* b = module.Find(dispatch.Id());
     ASSERT_NE(b, nullptr);
     for (size_t i = 0; i < 4; ++i) {
@@ -211,7 +211,7 @@ TEST(Dispatches, AFlightThatTurnsLeftMirrorsOnceAndBackWhenItTurnsRight) {
       // A first facing to the left is kept for the whole flight, mirrored sideways.
       FakeDispatch leftward(4, &data);
       leftward.interpolation.direction = Geom2d::Rotation(3.0f);
-      module.AddDispatch(leftward, nullptr, FixedEnd(Vector3(), Vector3()), FixedEnd(Vector3(), Vector3()));
+      module.AddDispatch(leftward, nullptr, FixedFlightEnd(Vector3(), Vector3()), FixedFlightEnd(Vector3(), Vector3()));
       ArvDispatchBehaviour* l = module.Find(leftward.Id());
       ASSERT_NE(l, nullptr);
       ExpectNearV(l->node().localScale, Vector3(-2, 3, 1), "first facing left");
@@ -226,7 +226,7 @@ TEST(Dispatches, AFlightThatTurnsLeftMirrorsOnceAndBackWhenItTurnsRight) {
 TEST(Dispatches, TheModuleShowsEachDispatchOnceSharesPoolIdsAndLogsBrokenVisuals) {
   Testing::View::ViewRig f;
   ASSERT_TRUE(f.loaded());
-  ResourceNames names;
+  DispatchResourceNames names;
   DispatchesModule module(nullptr, f.pool);
   FakeDispatchResData bullet;
   bullet.templateId = BULLET_ID;
@@ -234,7 +234,7 @@ TEST(Dispatches, TheModuleShowsEachDispatchOnceSharesPoolIdsAndLogsBrokenVisuals
   broken.templateId = BROKEN_ID;
   FakeDispatch a(1, &bullet), b(2, &bullet), c(3, &broken), none(4, nullptr);
   Testing::LogCapture log;
-  const auto end = FixedEnd(Vector3(), Vector3());
+  const auto end = FixedFlightEnd(Vector3(), Vector3());
   module.AddDispatch(a, nullptr, end, end);
   ArvDispatchBehaviour* first = module.Find(a.Id());
   module.AddDispatch(a, nullptr, end, end);
@@ -286,13 +286,13 @@ TEST(Dispatches, TheModuleShowsEachDispatchOnceSharesPoolIdsAndLogsBrokenVisuals
 
 TEST(Dispatches, WithoutTheGenericTemplateNothingIsShown) {
   Testing::View::ViewRig f(false);
-  ResourceNames names;
+  DispatchResourceNames names;
   DispatchesModule module(nullptr, f.pool);
   EXPECT_FALSE(module.HasPool());
   FakeDispatchResData bullet;
   bullet.templateId = BULLET_ID;
   FakeDispatch a(1, &bullet);
-  module.AddDispatch(a, nullptr, FixedEnd(Vector3(), Vector3()), FixedEnd(Vector3(), Vector3()));
+  module.AddDispatch(a, nullptr, FixedFlightEnd(Vector3(), Vector3()), FixedFlightEnd(Vector3(), Vector3()));
   EXPECT_EQ(module.ShownCount(), 0u);
 }
 
@@ -304,4 +304,64 @@ TEST(Dispatches, QuadraticPathHelpers) {
   // 3t² - 2t + 1 at t = 2 is 9; its slope 6t - 2 is 10.
   EXPECT_FLOAT_EQ(BaseDispatchMoveController::EvaluateExpr(Vector3(3, -2, 1), 2.0f), 9.0f);
   EXPECT_FLOAT_EQ(BaseDispatchMoveController::EvaluateDerivativeExpr(Vector3(3, -2, 1), 2.0f), 10.0f);
+}
+
+#include "core/tests/AllocationProbe.h"
+
+TEST(Dispatches, AWarmViewOfDispatchesAndEffectsAllocatesNothing) {
+  Testing::View::ViewRig f;
+  ASSERT_TRUE(f.loaded());
+  DispatchResourceNames names;
+  DispatchesModule module(nullptr, f.pool);
+  DispatchFlight flight(f.scene);
+  FakeDispatchResData data;
+  data.templateId = BULLET_ID;
+  data.flipOrientation = true;
+  std::vector<std::unique_ptr<FakeDispatch>> dispatches;
+  for (int32_t i = 0; i < 40; ++i) dispatches.push_back(std::make_unique<FakeDispatch>(100 + i, &data));
+  SceneNode& unit = f.scene.AddChild("Unit");
+  SceneNode& cast = unit.AddChild("Cast");
+  AnchorsManager anchors(unit);
+  anchors.AddAnchor(AnchorType::Cast, cast);
+  EventFxManager::Entry loop;
+  loop.id = 1;
+  loop.fxPath = "Assets/_DATA/Prefabs/Fx/Aura.prefab";
+  loop.loop = true;
+  loop.useAnchors = true;
+  loop.anchor = AnchorType::Cast;
+  loop.followAnchorPosition = true;
+  EventFxManager::Entry shot;
+  shot.id = 2;
+  shot.fxPath = "Assets/_DATA/Prefabs/Fx/HitSpark.prefab";
+  EventFxManager events(unit, &anchors, {loop, shot});
+  events.Awake();
+  // A flight: every dispatch out, a second of frames with turns and shots,
+  // then every dispatch back and the effects faded.
+  auto flightOf = [&] {
+    for (auto& d : dispatches) module.AddDispatch(*d, nullptr, flight.From(), flight.To());
+    events.Spawn(1, 1.0f);
+    for (int32_t frame = 0; frame < 50; ++frame) {
+      for (auto& d : dispatches) {
+        d->progress = static_cast<float>(frame) / 50.0f;
+        d->interpolation.position = Geom2d::Vector(static_cast<float>(frame) * 0.2f, 0);
+        d->interpolation.direction = Geom2d::Rotation(frame % 20 < 10 ? 0.2f : 3.0f);
+      }
+      if (frame % 5 == 0) events.Spawn(2, 1.0f);
+      cast.localPosition.x += 0.01f;
+      f.Frame(0.02);
+    }
+    events.Spawn(1, 0.0f);
+    for (auto& d : dispatches) module.RemoveDispatch(d->Id(), false);
+    for (int32_t frame = 0; frame < 30; ++frame) f.Frame(0.02);
+  };
+  flightOf();
+  flightOf();
+  uint64_t count = 0;
+  {
+    AllocationProbe::Scope probe;
+    flightOf();
+    count = probe.Count();
+  }
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(module.Pool()->CreatedCount(), 40u);
 }

@@ -20,7 +20,7 @@ constexpr const char* BULLET = "Assets/_DATA/Prefabs/Fx/Bullet.prefab";        /
 constexpr const char* INDICATOR = "Assets/_DATA/Prefabs/Battle/TargetIndicator.prefab";
 
 // The draw items of one asset.
-std::vector<DrawItem> Drawn(const std::vector<DrawItem>& items, const std::string& asset) {
+std::vector<DrawItem> FxDrawn(const std::vector<DrawItem>& items, const std::string& asset) {
   std::vector<DrawItem> out;
   for (const DrawItem& i : items) {
     if (i.renderer->asset == asset) out.push_back(i);
@@ -28,13 +28,13 @@ std::vector<DrawItem> Drawn(const std::vector<DrawItem>& items, const std::strin
   return out;
 }
 
-void ExpectNear(Vector3 got, Vector3 want, const char* what) {
+void FxExpectNear(Vector3 got, Vector3 want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
   EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
   EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
 }
 
-class FxData final : public Shared::Battle::Common::IFxObjectResData {
+class FxResData final : public Shared::Battle::Common::IFxObjectResData {
  public:
   Shared::Battle::Common::AnchorType anchor = Shared::Battle::Common::AnchorType::Head;
   bool follow = false;
@@ -57,16 +57,16 @@ TEST(Effects, AnEffectDrawsWhileLiveAndFadesForItsDelayBeforeItsPoolHasItBack) {
   ASSERT_TRUE(f.loaded());
   const int32_t spark = f.pool.GetPoolId(HIT_SPARK);
   ASSERT_GE(spark, 0);
-  EXPECT_TRUE(Drawn(f.DrawList(), "fx/hit_spark.png").empty()) << "a pooled template draws nothing";
+  EXPECT_TRUE(FxDrawn(f.DrawList(), "fx/hit_spark.png").empty()) << "a pooled template draws nothing";
   ArvFxBehaviour* fx = EventFxManager::Spawn(spark, Vector3(2, 1, 0), Vector3(1, 1, 1));
   ASSERT_NE(fx, nullptr);
   EXPECT_FLOAT_EQ(fx->despawnDelay, 0.2f);
-  ASSERT_EQ(Drawn(f.Frame(0.05), "fx/hit_spark.png").size(), 1u);
-  ExpectNear(Drawn(f.DrawList(), "fx/hit_spark.png")[0].position, Vector3(2, 1, 0), "where it was spawned");
+  ASSERT_EQ(FxDrawn(f.Frame(0.05), "fx/hit_spark.png").size(), 1u);
+  FxExpectNear(FxDrawn(f.DrawList(), "fx/hit_spark.png")[0].position, Vector3(2, 1, 0), "where it was spawned");
   fx->ManageRelease();
   EXPECT_TRUE(fx->IsDespawning());
-  EXPECT_EQ(Drawn(f.Frame(0.15), "fx/hit_spark.png").size(), 1u) << "0.15 s of 0.2 faded";
-  EXPECT_TRUE(Drawn(f.Frame(0.06), "fx/hit_spark.png").empty()) << "back in its pool after 0.2 s";
+  EXPECT_EQ(FxDrawn(f.Frame(0.15), "fx/hit_spark.png").size(), 1u) << "0.15 s of 0.2 faded";
+  EXPECT_TRUE(FxDrawn(f.Frame(0.06), "fx/hit_spark.png").empty()) << "back in its pool after 0.2 s";
   EXPECT_FALSE(fx->IsLive());
   // The same instance comes out again: no second object is made.
   EXPECT_EQ(EventFxManager::Spawn(spark, Vector3(), Vector3(1, 1, 1)), fx);
@@ -78,7 +78,7 @@ TEST(Effects, ADelayOfZeroReturnsInTheFrameOfTheRequest) {
   ASSERT_TRUE(f.loaded());
   const int32_t muzzle = f.pool.GetPoolId(MUZZLE);
   EXPECT_EQ(EventFxManager::SpawnSelfRetain(muzzle, Vector3(), Vector3(1, 1, 1)), nullptr);
-  EXPECT_TRUE(Drawn(f.DrawList(), "fx/muzzle_flash.png").empty());
+  EXPECT_TRUE(FxDrawn(f.DrawList(), "fx/muzzle_flash.png").empty());
   ArvFxBehaviour* again = EventFxManager::Spawn(muzzle, Vector3(), Vector3(1, 1, 1));
   ASSERT_NE(again, nullptr);
   again->ManageRelease();
@@ -112,7 +112,7 @@ TEST(Effects, GrowInScalesFromNothingOverTheTransitionThenFollowsTheTargetsScale
     EXPECT_EQ(got, c.want) << "follow scale " << c.followScale;
     target.localPosition = Vector3(5, 3, 0);
     f.Frame(0.125);
-    ExpectNear(fx->node().localPosition, Vector3(5, 3, 0), "follows the target");
+    FxExpectNear(fx->node().localPosition, Vector3(5, 3, 0), "follows the target");
     // Released, it forgets the target and plays its hide state while fading.
     fx->ManageRelease();
     EXPECT_EQ(fx->FollowTarget(), nullptr);
@@ -121,7 +121,7 @@ TEST(Effects, GrowInScalesFromNothingOverTheTransitionThenFollowsTheTargetsScale
     EXPECT_EQ(fx->animationMachine->CurrentState()->stateTag, Client::UI::AnimationMachineStateTag::OnHide);
     target.localPosition = Vector3(9, 9, 0);
     f.Frame(0.25);
-    ExpectNear(fx->node().localPosition, Vector3(5, 3, 0), "a fading effect stays");
+    FxExpectNear(fx->node().localPosition, Vector3(5, 3, 0), "a fading effect stays");
     EXPECT_TRUE(fx->IsLive());
     f.Frame(0.25);
     EXPECT_FALSE(fx->IsLive());
@@ -151,27 +151,27 @@ TEST(Effects, AUnitEffectSitsOnItsAnchorAndFollowsOnlyWhenItsDescriptionSaysSo) 
     head.localScale = Vector3(2, 2, 2);
     AnchorsManager anchors(unit);
     anchors.AddAnchor(AnchorType::Head, head);
-    FxData data;
+    FxResData data;
     data.follow = c.follow;
     data.followScale = c.followScale;
     ArvFxBehaviour* fx = EventFxManager::Spawn(f.pool.GetPoolId(HIT_SPARK), Vector3(), Vector3(1, 1, 1));
     ASSERT_NE(fx, nullptr);
     fx->Init(&anchors, &data);
-    ExpectNear(fx->node().localPosition, Vector3(1, 2, 0), "on the anchor at once");
+    FxExpectNear(fx->node().localPosition, Vector3(1, 2, 0), "on the anchor at once");
     head.localPosition = Vector3(1, 5, 0);
     f.Frame(0.05);
-    ExpectNear(fx->node().localPosition, c.wantAfterMove, "after the anchor moved");
-    ExpectNear(fx->node().localScale, c.wantScale, "scale");
+    FxExpectNear(fx->node().localPosition, c.wantAfterMove, "after the anchor moved");
+    FxExpectNear(fx->node().localScale, c.wantScale, "scale");
   }
   Testing::View::ViewRig f;
   ArvFxBehaviour* fx = EventFxManager::Spawn(f.pool.GetPoolId(HIT_SPARK), Vector3(7, 0, 0), Vector3(1, 1, 1));
   ASSERT_NE(fx, nullptr);
-  FxData data;
+  FxResData data;
   data.follow = true;
   fx->Init(nullptr, &data);
   EXPECT_EQ(fx->FollowTarget(), nullptr);
-  ExpectNear(fx->node().localScale, Vector3(3, 3, 3), "no owner: the description's scale");
-  ExpectNear(fx->node().localPosition, Vector3(7, 0, 0), "where it was spawned");
+  FxExpectNear(fx->node().localScale, Vector3(3, 3, 3), "no owner: the description's scale");
+  FxExpectNear(fx->node().localPosition, Vector3(7, 0, 0), "where it was spawned");
 }
 
 TEST(Effects, TrailsStartAfreshAndRenderersComeOnWhenAnEffectIsTaken) {
@@ -183,17 +183,17 @@ TEST(Effects, TrailsStartAfreshAndRenderersComeOnWhenAnEffectIsTaken) {
   ASSERT_EQ(fx->renderers.size(), 2u);
   ASSERT_EQ(fx->trailRenderers.size(), 1u);
   EXPECT_EQ(fx->trailRenderers[0]->trailClears, 1u);
-  EXPECT_EQ(Drawn(f.DrawList(), "fx/bullet_trail.png").size(), 1u);
+  EXPECT_EQ(FxDrawn(f.DrawList(), "fx/bullet_trail.png").size(), 1u);
   fx->ManageRelease();
   f.Frame(0.2);
-  EXPECT_TRUE(Drawn(f.DrawList(), "fx/bullet_trail.png").empty());
+  EXPECT_TRUE(FxDrawn(f.DrawList(), "fx/bullet_trail.png").empty());
   EXPECT_EQ(EventFxManager::Spawn(bullet, Vector3(), Vector3(1, 1, 1)), fx);
   EXPECT_EQ(fx->trailRenderers[0]->trailClears, 2u) << "a reused effect draws no old trail";
 }
 
 namespace {
 
-struct EventFxFixture {
+struct EventFxRig {
   Testing::View::ViewRig rig;
   Platform::Scene::SceneNode& unit = rig.scene.AddChild("Unit");
   Platform::Scene::SceneNode& cast = unit.AddChild("Cast");
@@ -224,7 +224,7 @@ struct EventFxFixture {
     return {shot, aura, glow};
   }
 
-  EventFxFixture() : manager(unit, &anchors, Entries()) {
+  EventFxRig() : manager(unit, &anchors, Entries()) {
     unit.localPosition = Vector3(10, 0, 0);
     cast.localPosition = Vector3(1, 1, 0);
     cast.localScale = Vector3(2, 2, 2);
@@ -236,7 +236,7 @@ struct EventFxFixture {
 }  // namespace
 
 TEST(Effects, AnimationEventsSpawnOneShotAndLoopingEffectsAtTheUnitsAnchors) {
-  EventFxFixture f;
+  EventFxRig f;
   ASSERT_TRUE(f.rig.loaded());
   for (const EventFxManager::Entry& e : f.manager.Data()) EXPECT_GE(e.poolId, 0) << e.fxPath;
 
@@ -245,13 +245,13 @@ TEST(Effects, AnimationEventsSpawnOneShotAndLoopingEffectsAtTheUnitsAnchors) {
 
   // One-shot at the cast anchor with its scale; it fades by itself.
   f.manager.Spawn(1, 1.0f);
-  std::vector<DrawItem> sparks = Drawn(f.rig.DrawList(), "fx/hit_spark.png");
+  std::vector<DrawItem> sparks = FxDrawn(f.rig.DrawList(), "fx/hit_spark.png");
   ASSERT_EQ(sparks.size(), 1u);
-  ExpectNear(sparks[0].position, Vector3(11, 1, 0), "at the anchor");
-  ExpectNear(sparks[0].scale, Vector3(2, 2, 2), "the anchor's scale");
+  FxExpectNear(sparks[0].position, Vector3(11, 1, 0), "at the anchor");
+  FxExpectNear(sparks[0].scale, Vector3(2, 2, 2), "the anchor's scale");
   EXPECT_EQ(f.manager.RunningCount(), 0u);
   f.rig.Frame(0.25);
-  EXPECT_TRUE(Drawn(f.rig.DrawList(), "fx/hit_spark.png").empty());
+  EXPECT_TRUE(FxDrawn(f.rig.DrawList(), "fx/hit_spark.png").empty());
 
   // A looping entry whose anchor is missing: the unit's position, scale 1,
   // and it stays there although it was to follow.
@@ -261,13 +261,13 @@ TEST(Effects, AnimationEventsSpawnOneShotAndLoopingEffectsAtTheUnitsAnchors) {
   ArvFxBehaviour* aura = f.manager.Running(2);
   ASSERT_NE(aura, nullptr);
   EXPECT_EQ(aura->FollowTarget(), nullptr);
-  ExpectNear(aura->node().localPosition, Vector3(10, 0, 0), "the component's position");
+  FxExpectNear(aura->node().localPosition, Vector3(10, 0, 0), "the component's position");
   f.manager.Spawn(2, 1.0f);
   EXPECT_EQ(f.manager.RunningCount(), 1u);
-  EXPECT_EQ(Drawn(f.rig.DrawList(), "fx/aura.png").size(), 1u) << "a second start spawns nothing";
+  EXPECT_EQ(FxDrawn(f.rig.DrawList(), "fx/aura.png").size(), 1u) << "a second start spawns nothing";
   f.unit.localPosition = Vector3(20, 0, 0);
   f.rig.Frame(0.1);
-  ExpectNear(aura->node().localPosition, Vector3(10, 0, 0), "no anchor to follow");
+  FxExpectNear(aura->node().localPosition, Vector3(10, 0, 0), "no anchor to follow");
 
   // A looping entry on an anchor follows it until its stop event.
   f.manager.Spawn(3, 1.0f);
@@ -275,13 +275,13 @@ TEST(Effects, AnimationEventsSpawnOneShotAndLoopingEffectsAtTheUnitsAnchors) {
   ASSERT_NE(glow, nullptr);
   f.cast.localPosition = Vector3(0, 4, 0);
   f.rig.Frame(0.1);
-  ExpectNear(glow->node().localPosition, Vector3(20, 4, 0), "follows the anchor");
+  FxExpectNear(glow->node().localPosition, Vector3(20, 4, 0), "follows the anchor");
   f.manager.Spawn(3, -1.0f);
   EXPECT_EQ(f.manager.Running(3), nullptr);
   EXPECT_TRUE(glow->IsDespawning()) << "stopped with its despawn delay";
-  EXPECT_EQ(Drawn(f.rig.DrawList(), "fx/hit_spark.png").size(), 1u);
+  EXPECT_EQ(FxDrawn(f.rig.DrawList(), "fx/hit_spark.png").size(), 1u);
   f.rig.Frame(0.25);
-  EXPECT_TRUE(Drawn(f.rig.DrawList(), "fx/hit_spark.png").empty());
+  EXPECT_TRUE(FxDrawn(f.rig.DrawList(), "fx/hit_spark.png").empty());
 
   // Hidden unit: running loops go straight back.
   f.manager.ClearSpawnedFx();
@@ -313,7 +313,7 @@ TEST(Effects, EntriesComeFromTheTemplateAndASecondIdIsLeftOut) {
   manager.Spawn(5, 1.0f);
   EXPECT_TRUE(f.DrawList().empty()) << "an entry whose template is missing spawns nothing";
   manager.Spawn(4, 1.0f);
-  EXPECT_EQ(Drawn(f.DrawList(), "fx/hit_spark.png").size(), 1u) << "the first entry of the id";
+  EXPECT_EQ(FxDrawn(f.DrawList(), "fx/hit_spark.png").size(), 1u) << "the first entry of the id";
 }
 
 TEST(Effects, ADecalShowsOnItsAnchorAndReturnsOnlyWhenItsHideStateHasEnded) {
@@ -330,18 +330,18 @@ TEST(Effects, ADecalShowsOnItsAnchorAndReturnsOnlyWhenItsHideStateHasEnded) {
   decal->Show(&ground);
   EXPECT_EQ(decal->animationMachine.CurrentState()->stateTag, Client::UI::AnimationMachineStateTag::OnShow);
   f.Frame(0.1);
-  std::vector<DrawItem> drawn = Drawn(f.DrawList(), "ui/target_indicator.png");
+  std::vector<DrawItem> drawn = FxDrawn(f.DrawList(), "ui/target_indicator.png");
   ASSERT_EQ(drawn.size(), 1u);
-  ExpectNear(drawn[0].position, Vector3(3, -1, 0), "on its anchor");
+  FxExpectNear(drawn[0].position, Vector3(3, -1, 0), "on its anchor");
   bool called = false;
   decal->Hide(0.0f, [&](DecalType) { called = true; });
   EXPECT_EQ(decal->animationMachine.CurrentState()->stateTag, Client::UI::AnimationMachineStateTag::OnHide);
   f.Frame(0.1);
   EXPECT_TRUE(decal->IsLive()) << "half way through hiding";
-  EXPECT_EQ(Drawn(f.DrawList(), "ui/target_indicator.png").size(), 1u);
+  EXPECT_EQ(FxDrawn(f.DrawList(), "ui/target_indicator.png").size(), 1u);
   f.Frame(0.15);
   EXPECT_FALSE(decal->IsLive());
-  EXPECT_TRUE(Drawn(f.DrawList(), "ui/target_indicator.png").empty());
+  EXPECT_TRUE(FxDrawn(f.DrawList(), "ui/target_indicator.png").empty());
   EXPECT_FALSE(called) << "the hide callback is not used";
   EXPECT_EQ(f.pool.Retain<AnimationMachineDecal>(id), decal) << "back in its pool";
 

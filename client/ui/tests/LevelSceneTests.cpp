@@ -21,13 +21,13 @@ using Platform::Scene::SceneNode;
 
 namespace {
 
-constexpr const char* LEVEL = "Scenes/Marshlands/MossbankFord.scene";
+constexpr const char* LEVEL_SCENE_PATH = "Scenes/Marshlands/MossbankFord.scene";
 
-int32_t PlayingTag(const Client::UI::AnimationMachine* m) {
+int32_t LevelPlayingTag(const Client::UI::AnimationMachine* m) {
   return m != nullptr && m->enabled() && m->CurrentState() != nullptr ? m->CurrentState()->stateTag : 0;
 }
 
-float TiltDegrees(const SceneNode& n) {
+float PlantTiltDegrees(const SceneNode& n) {
   const Vector3 up = n.rotation().Rotate(Vector3(0, 1, 0));
   return std::atan2(-up.x, up.y) * 57.29578f;
 }
@@ -37,7 +37,7 @@ float TiltDegrees(const SceneNode& n) {
 TEST(LevelScene, TheMissionsLevelCarriesItsCameraRailAnimationsFoliageAndBeam) {
   Testing::View::ViewRig f;
   ASSERT_TRUE(f.loaded());
-  std::unique_ptr<LevelScene> level = LevelScene::Load(f.assets.Library(), LEVEL, f.scene, f.renderers);
+  std::unique_ptr<LevelScene> level = LevelScene::Load(f.assets.Library(), LEVEL_SCENE_PATH, f.scene, f.renderers);
   ASSERT_NE(level, nullptr);
   LevelDataStorage& s = level->Storage();
   ASSERT_TRUE(s.smartCameraSettings.has_value());
@@ -89,14 +89,14 @@ TEST(LevelScene, SceneAnimationsPlayTheirTagOrTheDefaultAndIgnoreUnknownIndexes)
   };
   for (const Case& c : cases) {
     s.ManageSceneAnimation(c.index, c.play, c.tag);
-    EXPECT_EQ(PlayingTag(&m), c.want) << c.index << " " << c.play << " " << c.tag;
+    EXPECT_EQ(LevelPlayingTag(&m), c.want) << c.index << " " << c.play << " " << c.tag;
   }
 }
 
 TEST(LevelScene, CulledAnimationsPlayOnlyWhileTheCameraSeesThem) {
   Testing::View::ViewRig f;
   ASSERT_TRUE(f.loaded());
-  std::unique_ptr<LevelScene> level = LevelScene::Load(f.assets.Library(), LEVEL, f.scene, f.renderers);
+  std::unique_ptr<LevelScene> level = LevelScene::Load(f.assets.Library(), LEVEL_SCENE_PATH, f.scene, f.renderers);
   ASSERT_NE(level, nullptr);
   LevelDataStorage& s = level->Storage();
   Client::UI::AnimationMachine* lantern = s.cullingGroups[0].animationMachine;
@@ -110,18 +110,18 @@ TEST(LevelScene, CulledAnimationsPlayOnlyWhileTheCameraSeesThem) {
   s.OnCameraSet(camera);
   ASSERT_NE(s.cullingGroup, nullptr);
   f.Frame(0.02);
-  EXPECT_EQ(PlayingTag(lantern), 0) << "never seen, never played";
+  EXPECT_EQ(LevelPlayingTag(lantern), 0) << "never seen, never played";
   camera.Position = Vector3(30, 0, -20);
   f.Frame(0.02);
-  EXPECT_EQ(PlayingTag(lantern), 1);
+  EXPECT_EQ(LevelPlayingTag(lantern), 1);
   camera.Position = Vector3(-30, 0, -20);
   f.Frame(0.02);
-  EXPECT_EQ(PlayingTag(lantern), 0) << "stopped when it left the view";
+  EXPECT_EQ(LevelPlayingTag(lantern), 0) << "stopped when it left the view";
   Client::CameraRecord other;
   s.OnCameraSet(other);
   camera.Position = Vector3(30, 0, -20);
   f.Frame(0.02);
-  EXPECT_EQ(PlayingTag(lantern), 1) << "only the first camera counts";
+  EXPECT_EQ(LevelPlayingTag(lantern), 1) << "only the first camera counts";
 
   LevelDataStorage empty;
   empty.OnCameraSet(camera);
@@ -132,7 +132,7 @@ TEST(LevelScene, PlantsSwingAwayFromAWalkingHeroAndNotForOneStandingStill) {
   Testing::View::ViewRig f;
   ASSERT_TRUE(f.loaded());
   Platform::Engine::Random::InitState(7);
-  std::unique_ptr<LevelScene> level = LevelScene::Load(f.assets.Library(), LEVEL, f.scene, f.renderers);
+  std::unique_ptr<LevelScene> level = LevelScene::Load(f.assets.Library(), LEVEL_SCENE_PATH, f.scene, f.renderers);
   ASSERT_NE(level, nullptr);
   InteractiveFoliage& foliage = *level->Foliage();
   // Reeds at x = -9, -8 and -5 on y = -0.6, now children of the level's root.
@@ -168,13 +168,13 @@ TEST(LevelScene, PlantsSwingAwayFromAWalkingHeroAndNotForOneStandingStill) {
   const InteractiveFoliage::Sprite& r = foliage.Sprites()[1];
   const float elapsed = r.swingLength - (r.timeLeft + 0.1f);
   const float want = std::sin(elapsed * r.speed) * r.amplitude * (r.timeLeft + 0.1f);
-  EXPECT_NEAR(TiltDegrees(*r.transform), want, 1e-2f);
+  EXPECT_NEAR(PlantTiltDegrees(*r.transform), want, 1e-2f);
   EXPECT_NEAR(foliage.Sprites()[1].timeLeft, first[1].timeLeft - 0.1f, 1e-5f) << "a running swing is not restarted";
   // Standing still again: running swings finish and leave the plants upright.
   for (int i = 0; i < 20; ++i) f.Frame(0.1);
   for (const InteractiveFoliage::Sprite& s : foliage.Sprites()) {
     EXPECT_LE(s.timeLeft, 0.0f);
-    EXPECT_NEAR(TiltDegrees(*s.transform), 0.0f, 1e-4f);
+    EXPECT_NEAR(PlantTiltDegrees(*s.transform), 0.0f, 1e-4f);
   }
 }
 
