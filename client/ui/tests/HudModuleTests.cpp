@@ -10,7 +10,7 @@
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/framework/WindowList.h"
-#include "client/ui/tests/HudModuleFakes.h"
+#include "testing/ui/HudModuleFakes.h"
 #include "log/setup/YALGameConfig.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/AimWorld.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-// The HUD module's neighbours for its tests: a slot with settable timing,
-// an ability set of such slots with replacements, the units module, the
-// target indicator, the camera, the input handler, the world control and
-// a window of the test's own that stands in for the windows others build.
+// The HUD module's neighbours for its tests and benchmarks (no test
+// framework here): a slot with settable timing, an ability set of such
+// slots with replacements, the units module, the target indicator, the
+// camera, the input handler, the world control and a window that stands in
+// for the windows others build.
 
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@
 #include "client/battle/session/PVEExtension.h"
 #include "client/ui/battle/HUDModule.h"
 #include "client/ui/framework/ArvWindowManager.h"
-#include "client/ui/tests/HudFakes.h"
+#include "testing/ui/HudFakes.h"
 
 namespace HudTest {
 
