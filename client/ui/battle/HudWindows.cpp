@@ -2,6 +2,7 @@
 
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
+#include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
 
@@ -22,6 +23,7 @@ void HudWindows::AddTo(UI::ArvWindowSettings& settings) {
   };
   const Made made[] = {
       {UI::WindowList::BattleHud, "BattleHud", Plain<BattleHud>()},
+      {UI::WindowList::IngameUnitUI, "IngameUnitUI", Plain<IngameUnitUI>()},
       {UI::WindowList::IngameCharacterWindow, "IngameCharacterWindow", Plain<IngameCharacterWindow>()},
   };
   for (const Made& m : made) {

@@ -7,7 +7,7 @@
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/framework/WindowList.h"
-#include "client/ui/tests/HudFakes.h"
+#include "testing/ui/HudFakes.h"
 #include "log/setup/YALGameConfig.h"
 #include "testing/LogCapture.h"
 #include "testing/ui/UiRig.h"

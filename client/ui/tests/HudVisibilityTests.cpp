@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/ui/battle/ElementsVisibilityController.h"
-#include "client/ui/tests/HudFakes.h"
+#include "testing/ui/HudFakes.h"
 #include "testing/LogCapture.h"
 
 namespace {

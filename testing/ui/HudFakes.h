@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the HUD tests: a world view with a settable clock, an owner
+// Stand-ins for the HUD tests and benchmarks: a world view with a settable clock, an owner
 // of the battle HUD, a recording visibility element and a named gamepad.
 
 #include <functional>
