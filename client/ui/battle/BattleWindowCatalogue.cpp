@@ -6,6 +6,7 @@
 #include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/IngameAnnounce.h"
 #include "client/ui/battle/IngameDialogWindow.h"
+#include "client/ui/battle/IngameSideQuestsWindow.h"
 #include "client/ui/battle/SmallBattleWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 
@@ -34,6 +35,8 @@ void BattleWindowCatalogue::RegisterTemplates() {
   WindowTemplates::Register("AfterBattleWindow", Plain<AfterBattleWindow>());
   WindowTemplates::Register("AfterBattleTowerWindow", Plain<AfterBattleTowerWindow>());
   WindowTemplates::Register("AfterBattleAsyncPvpWindow", Plain<AfterBattleAsyncPvpWindow>());
+  WindowTemplates::Register("IngameSideQuestsWindow", Plain<IngameSideQuestsWindow>());
+  WindowTemplates::Register("IngameMapProgressWindow", Plain<IngameMapProgressWindow>());
 }
 
 void BattleWindowCatalogue::AddTo(ArvWindowSettings& settings) {
