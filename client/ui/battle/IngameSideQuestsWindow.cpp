@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/ui/battle/WindowParts.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/LevelDataStorage.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
@@ -22,10 +23,6 @@ float Distance(Platform::Engine::Vector2 a, Platform::Engine::Vector2 b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 // The width of a rectangle along the horizontal axis with its anchors as they are.
-void SetWidth(UIElement& rect, float width) {
-  const Rect parent = rect.parent() != nullptr ? rect.parent()->WorldRect() : rect.rootRect;
-  rect.sizeDelta.x = width - (rect.anchorMax.x - rect.anchorMin.x) * parent.w;
-}
 }  // namespace
 
 IngameSideQuestsItem::IngameSideQuestsItem(UIElement& element) {
@@ -111,7 +108,7 @@ void IngameSideQuestsWindow::Toggle() {
 void IngameSideQuestsWindow::ApplyState() {
   if (arrowIconTransform != nullptr) arrowIconTransform->localScale = Vec2{_isShowed ? 1.0f : -1.0f, 1.0f};
   for (auto& [id, line] : _items) line->Show(_isShowed);
-  if (itemsRoot != nullptr) SetWidth(*itemsRoot, _isShowed ? sizes.y : sizes.x);
+  if (itemsRoot != nullptr) WindowParts::SetWidth(*itemsRoot, _isShowed ? sizes.y : sizes.x);
 }
 
 void IngameSideQuestsWindow::UpdateQuestInfo(const Shared::Battle::Trusted::QuestInfo& info) {
