@@ -67,4 +67,38 @@ std::optional<std::string> Application::PersistentDataPath() {
   return path;
 }
 
+namespace {
+std::mutex& UrlMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::string>& Urls() {
+  static std::vector<std::string> urls;
+  return urls;
+}
+}  // namespace
+
+std::function<void(const std::string&)>& Application::URLOpener() {
+  static std::function<void(const std::string&)> opener;
+  return opener;
+}
+
+void Application::OpenURL(const std::string& url) {
+  {
+    std::lock_guard<std::mutex> lock(UrlMutex());
+    Urls().push_back(url);
+  }
+  if (URLOpener()) URLOpener()(url);
+}
+
+std::vector<std::string> Application::OpenedURLs() {
+  std::lock_guard<std::mutex> lock(UrlMutex());
+  return Urls();
+}
+
+void Application::ClearOpenedURLs() {
+  std::lock_guard<std::mutex> lock(UrlMutex());
+  Urls().clear();
+}
+
 }  // namespace Platform::Device

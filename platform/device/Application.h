@@ -5,8 +5,10 @@
 // assets, the persistent data folder) and whether it plays in an editor.
 // The headless form describes a Linux desktop run; tests change it.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform::Device {
 
@@ -37,6 +39,14 @@ class Application {
   static std::optional<std::string> PersistentDataPath();
   // The XDG folder of `identifier` without creating it; none without a home.
   static std::optional<std::string> XdgDataFolder(const std::string& identifier);
+
+  // Opens an address in the system browser: through the opener a backend
+  // installs, else (headless) only recorded. Every address asked for is
+  // recorded, in order.
+  static void OpenURL(const std::string& url);
+  static std::function<void(const std::string&)>& URLOpener();
+  static std::vector<std::string> OpenedURLs();
+  static void ClearOpenedURLs();
 };
 
 }  // namespace Platform::Device

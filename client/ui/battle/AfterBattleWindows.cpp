@@ -3,6 +3,7 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/battle/TowerStage.h"
+#include "client/ui/battle/WindowParts.h"
 #include "client/ui/battle/WindowTexts.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
@@ -20,25 +21,13 @@ using Shared::Battle::Trusted::PVEQuestState;
 using Shared::Battle::Trusted::QuestInfo;
 
 namespace {
-ArvButton* ButtonAt(ArvBaseWindow& window, UIElement& root, const char* path) {
-  UIElement* e = WindowLayouts::Bind(root, path);
-  if (e == nullptr) return nullptr;
-  ArvButton& b = window.AddWidget<ArvButton>(*e);
-  b.captionLabel = e->Find("caption");
-  return &b;
-}
 void SetAll(const std::vector<UIElement*>& labels, const std::string& text) {
   for (UIElement* l : labels) HelperExtension::SetText(l, text);
 }
-void Localized(UIElement* label, const char* term) { HelperExtension::SetText(label, HelperExtension::Localize(term)); }
 void PlayResult(ArvBaseWindow& w, bool win) {
   if (w.animationMachine) {
     w.animationMachine->PlayByTag(win ? AnimationMachineStateTag::Win : AnimationMachineStateTag::Lose);
   }
-}
-void Build(ArvBaseWindow& window, const char* layout) {
-  WindowLayouts::LoadBuiltin();
-  WindowLayouts::Build(layout, window);
 }
 }  // namespace
 
@@ -68,9 +57,9 @@ void QuestItem::OnRelease() {
 }
 
 WhereToBecomeStrongerWidget::WhereToBecomeStrongerWidget(ArvBaseWindow& window, UIElement& root) {
-  heroesButton = ButtonAt(window, root, "heroes");
-  weaponsButton = ButtonAt(window, root, "weapons");
-  craftButton = ButtonAt(window, root, "craft");
+  heroesButton = WindowParts::ButtonAt(window, root, "heroes");
+  weaponsButton = WindowParts::ButtonAt(window, root, "weapons");
+  craftButton = WindowParts::ButtonAt(window, root, "craft");
   defeatTitleLabel = WindowLayouts::Bind(root, "title");
   craftCell = root.Find("craft");
   Bind(heroesButton, WindowList::CharacterSelectWindow);
@@ -101,7 +90,7 @@ void WhereToBecomeStrongerWidget::SetButtonsEnabled(bool enabled) {
 }
 
 void WhereToBecomeStrongerWidget::OnWindowRetain() {
-  Localized(defeatTitleLabel, "window/become_stronger");
+  WindowParts::Localized(defeatTitleLabel, "window/become_stronger");
   if (heroesButton != nullptr) heroesButton->SetCaption(HelperExtension::Localize("window/upgrade_heroes"));
   if (weaponsButton != nullptr) weaponsButton->SetCaption(HelperExtension::Localize("window/upgrade_weapons"));
   if (craftButton != nullptr) craftButton->SetCaption(HelperExtension::Localize("window/craft_equipment"));
@@ -111,7 +100,7 @@ void WhereToBecomeStrongerWidget::OnWindowRetain() {
 }
 
 AfterBattleWindow::AfterBattleWindow() : ArvBaseWindow("AfterBattleWindow") {
-  Build(*this, "AfterBattleWindow");
+  WindowParts::Build(*this, "AfterBattleWindow");
   UIElement& r = root();
   winCanvasGroup = WindowLayouts::Bind(r, "panel/win");
   looseCanvasGroup = WindowLayouts::Bind(r, "panel/lose");
@@ -127,7 +116,7 @@ AfterBattleWindow::AfterBattleWindow() : ArvBaseWindow("AfterBattleWindow") {
   if (UIElement* w = WindowLayouts::Bind(r, "panel/lose/stronger")) {
     whereToBecomeStrongerWidget = &AddWidget<WhereToBecomeStrongerWidget>(*this, *w);
   }
-  continueButton = ButtonAt(*this, r, "panel/continue");
+  continueButton = WindowParts::ButtonAt(*this, r, "panel/continue");
 }
 
 AfterBattleWindow::~AfterBattleWindow() = default;
@@ -146,7 +135,7 @@ void AfterBattleWindow::Awake() {
 }
 
 void AfterBattleWindow::OnShow() {
-  Localized(victoryTitleLabel, "window/mission_progress");
+  WindowParts::Localized(victoryTitleLabel, "window/mission_progress");
   if (continueButton != nullptr) continueButton->SetCaption(HelperExtension::Localize("button/continue"));
   ArvBaseWindow::OnShow();
 }
@@ -158,8 +147,8 @@ void AfterBattleWindow::Initialize(const std::vector<QuestInfo>* quests, Mission
     SetAll(winLabels, HelperExtension::Localize("window/after_battle_win"));
   } else {
     SetAll(loseLabels, HelperExtension::Localize("window/after_battle_lose"));
-    if (result == PlayerResultType::DefeatHeroDeath) Localized(defeatCauseLabel, "defeat/you_died");
-    else if (result == PlayerResultType::DefeatTimeout) Localized(defeatCauseLabel, "defeat/timeout");
+    if (result == PlayerResultType::DefeatHeroDeath) WindowParts::Localized(defeatCauseLabel, "defeat/you_died");
+    else if (result == PlayerResultType::DefeatTimeout) WindowParts::Localized(defeatCauseLabel, "defeat/timeout");
     else HelperExtension::Clear(defeatCauseLabel);
   }
   if (winCanvasGroup != nullptr) HelperExtension::SetVisible(*winCanvasGroup, win);
@@ -198,7 +187,7 @@ void AfterBattleWindow::OnRelease() {
 }
 
 AfterBattleTowerWindow::AfterBattleTowerWindow() : ArvBaseWindow("AfterBattleTowerWindow") {
-  Build(*this, "AfterBattleTowerWindow");
+  WindowParts::Build(*this, "AfterBattleTowerWindow");
   UIElement& r = root();
   winLabel = WindowLayouts::Bind(r, "win/label");
   winLabelClone = WindowLayouts::Bind(r, "win/shadow");
@@ -219,10 +208,10 @@ void AfterBattleTowerWindow::OnShow() {
   const std::string lose = HelperExtension::Localize("window/tower_lose");
   HelperExtension::SetText(winLabel, win);
   HelperExtension::SetText(winLabelClone, win);
-  Localized(checkpointLabel, "window/tower_checkpoint");
+  WindowParts::Localized(checkpointLabel, "window/tower_checkpoint");
   HelperExtension::SetText(loseLabel, lose);
   HelperExtension::SetText(loseLabelClone, lose);
-  Localized(currentStageLabel, "window/tower_current_stage");
+  WindowParts::Localized(currentStageLabel, "window/tower_current_stage");
 }
 
 void AfterBattleTowerWindow::Initialize(PlayerResultType result, int64_t, std::function<void()> callback) {
@@ -256,7 +245,7 @@ void AfterBattleTowerWindow::OnRelease() {
 }
 
 AfterBattleAsyncPvpWindow::AfterBattleAsyncPvpWindow() : ArvBaseWindow("AfterBattleAsyncPvp") {
-  Build(*this, "AfterBattleAsyncPvp");
+  WindowParts::Build(*this, "AfterBattleAsyncPvp");
   UIElement& r = root();
   winLabel = WindowLayouts::Bind(r, "panel/win/label");
   winLabelClone = WindowLayouts::Bind(r, "panel/win/shadow");
@@ -265,7 +254,7 @@ AfterBattleAsyncPvpWindow::AfterBattleAsyncPvpWindow() : ArvBaseWindow("AfterBat
   if (UIElement* w = WindowLayouts::Bind(r, "panel/stronger")) {
     whereToBecomeStrongerWidget = &AddWidget<WhereToBecomeStrongerWidget>(*this, *w);
   }
-  closeButton = ButtonAt(*this, r, "panel/close");
+  closeButton = WindowParts::ButtonAt(*this, r, "panel/close");
 }
 
 void AfterBattleAsyncPvpWindow::Awake() {
@@ -277,7 +266,7 @@ void AfterBattleAsyncPvpWindow::Awake() {
 
 void AfterBattleAsyncPvpWindow::OnShow() {
   ArvBaseWindow::OnShow();
-  if (whereToBecomeStrongerWidget != nullptr) Localized(whereToBecomeStrongerWidget->defeatTitleLabel, "window/async_pvp_become_stronger");
+  if (whereToBecomeStrongerWidget != nullptr) WindowParts::Localized(whereToBecomeStrongerWidget->defeatTitleLabel, "window/async_pvp_become_stronger");
   const std::string win = HelperExtension::Localize("window/async_pvp_win");
   const std::string lose = HelperExtension::Localize("window/async_pvp_lose");
   HelperExtension::SetText(winLabel, win);

@@ -6,6 +6,10 @@
 #include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/IngameAnnounce.h"
 #include "client/ui/battle/IngameDialogWindow.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
+#include "client/ui/battle/IngameSideQuestsWindow.h"
+#include "client/ui/battle/IngameSyncPveDamageWindow.h"
+#include "client/ui/battle/IngameTowerWindow.h"
 #include "client/ui/battle/SmallBattleWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 
@@ -34,6 +38,14 @@ void BattleWindowCatalogue::RegisterTemplates() {
   WindowTemplates::Register("AfterBattleWindow", Plain<AfterBattleWindow>());
   WindowTemplates::Register("AfterBattleTowerWindow", Plain<AfterBattleTowerWindow>());
   WindowTemplates::Register("AfterBattleAsyncPvpWindow", Plain<AfterBattleAsyncPvpWindow>());
+  WindowTemplates::Register("IngameSideQuestsWindow", Plain<IngameSideQuestsWindow>());
+  WindowTemplates::Register("IngameMapProgressWindow", Plain<IngameMapProgressWindow>());
+  WindowTemplates::Register("IngameSettingsWindow", Plain<IngameSettingsWindow>());
+  WindowTemplates::Register("IngameTowerWindow", Plain<IngameTowerWindow>());
+  WindowTemplates::Register("IngameTowerPopup", Plain<IngameTowerPopup>());
+  WindowTemplates::Register("IngameSyncPveDamageWindow", Plain<IngameSyncPveDamageWindow>());
+  WindowTemplates::Register("IngameCoopCountdown", Plain<IngameCoopCountdown>());
+  WindowTemplates::Register("IngameAsyncPVPWindow", Plain<IngameAsyncPVPWindow>());
 }
 
 void BattleWindowCatalogue::AddTo(ArvWindowSettings& settings) {

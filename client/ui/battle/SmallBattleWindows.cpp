@@ -1,5 +1,6 @@
 #include "client/ui/battle/SmallBattleWindows.h"
 
+#include "client/ui/battle/WindowParts.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowLayouts.h"
@@ -9,14 +10,10 @@ namespace Client::Battle::View {
 using namespace Client::UI;
 
 namespace {
-void Build(ArvBaseWindow& window, const char* layout) {
-  WindowLayouts::LoadBuiltin();
-  WindowLayouts::Build(layout, window);
-}
 }  // namespace
 
 CutsceneSkipWindow::CutsceneSkipWindow() : IngameUserInputWindow("CutsceneSkipWindow") {
-  Build(*this, "CutsceneSkipWindow");
+  WindowParts::Build(*this, "CutsceneSkipWindow");
   clickProxyElement = root().Find("click");
   skipProxyElement = root().Find("skip");
   if (clickProxyElement != nullptr) clickProxy = &Own<UIClickProxy>(*clickProxyElement);
@@ -64,7 +61,7 @@ void CutsceneSkipWindow::OnSkip() {
 }
 
 void CutsceneSkipWindow::CloseSelf() {
-  if (windowManager != nullptr && !mIsClosing && IsShown()) windowManager->Close(this, false);
+  if (windowManager != nullptr && !mIsClosing) windowManager->Close(this, false);
 }
 
 void CutsceneSkipWindow::Unsubscribe() {
@@ -80,7 +77,7 @@ void CutsceneSkipWindow::OnRelease() {
 
 IngameLocalizedAnimationWindow::IngameLocalizedAnimationWindow()
     : IngameUserInputWindow("IngameLocalizedAnimation") {
-  Build(*this, "IngameLocalizedAnimation");
+  WindowParts::Build(*this, "IngameLocalizedAnimation");
   label = root().Find("label");
 }
 
@@ -88,7 +85,7 @@ void IngameLocalizedAnimationWindow::Awake() {
   IngameUserInputWindow::Awake();
   Machine().OnStateFinished.Add([this](int32_t tag) {
     if (tag == _targetState && animationMachine->CurrentState() == nullptr && windowManager != nullptr &&
-        !mIsClosing && IsShown()) {
+        !mIsClosing) {
       windowManager->Close(this, false);
     }
   });
@@ -103,13 +100,13 @@ void IngameLocalizedAnimationWindow::Initialize(IHUDWindowHost* hudModule,
 }
 
 IngamePlayAnimationMachine::IngamePlayAnimationMachine() : IngameUserInputWindow("IngamePlayAnimationMachine") {
-  Build(*this, "IngamePlayAnimationMachine");
+  WindowParts::Build(*this, "IngamePlayAnimationMachine");
 }
 
 void IngamePlayAnimationMachine::Awake() {
   IngameUserInputWindow::Awake();
   Machine().OnStateFinished.Add([this](int32_t) {
-    if (windowManager != nullptr && !mIsClosing && IsShown()) windowManager->Close(this, false);
+    if (windowManager != nullptr && !mIsClosing) windowManager->Close(this, false);
   });
 }
 
@@ -120,7 +117,7 @@ void IngamePlayAnimationMachine::Initialize(IHUDWindowHost* hudModule,
 }
 
 ControlHelpWindow::ControlHelpWindow() : ArvBaseWindow("ControlHelp") {
-  Build(*this, "ControlHelp");
+  WindowParts::Build(*this, "ControlHelp");
   textLabel = root().Find("panel/text");
   if (UIElement* b = root().Find("panel/submit")) {
     submitButton = &AddWidget<ArvButton>(*b);
@@ -160,7 +157,7 @@ void ControlHelpWindow::UIUpdate() {
 }
 
 FightStartWindow::FightStartWindow() : EmptyAnimatedWindow("FightStart") {
-  Build(*this, "FightStart");
+  WindowParts::Build(*this, "FightStart");
   for (const char* path : {"label", "shadow"}) {
     if (UIElement* e = root().Find(path)) fightAnimationLabels.push_back(e);
   }
@@ -173,7 +170,7 @@ void FightStartWindow::OnRetain() {
 }
 
 GameOverPopup::GameOverPopup() : EmptyAnimatedWindow("GameOverPopup") {
-  Build(*this, "GameOverPopup");
+  WindowParts::Build(*this, "GameOverPopup");
   gameOverLabel = root().Find("label");
 }
 

@@ -1,0 +1,273 @@
+// The settings window: what each control writes, the battle's freeze and
+// countdown, the lobby's social links and the community link.
+
+#include <gtest/gtest.h>
+
+#include "client/app/loop/LoopWindows.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/BattleWindowsTestHost.h"
+#include "log/setup/YALGameConfig.h"
+#include "platform/device/Application.h"
+#include "platform/sdk/HalvoSdk.h"
+#include "testing/LogCapture.h"
+
+namespace settings_window_test {
+
+using namespace Client::UI;
+using namespace Client::Battle::View;
+using BattleWindowsTest::FakeHud;
+using Client::YALGameConfig;
+using Shared::Battle::Common::BattleMode;
+using Testing::Ui::UiRig;
+
+// A battle HUD that hears the joystick setting change.
+class JoystickHud final : public ArvBaseWindow, public IDynamicJoystickListener {
+ public:
+  JoystickHud() : ArvBaseWindow("BattleHud") { root().SetStretch(); }
+  void OnDynamicJoystickValueChanged() override { ++changes; }
+  static inline int changes = 0;
+};
+
+Testing::Ui::UiRig::Options Options() {
+  auto o = BattleWindowsTest::RigOptions({{"window/settings", "Settings"},
+                                          {"settings/sound", "Sound"},
+                                          {"window/social_already_binded", "{0} is linked"},
+                                          {"window/login_to_social_before_fb_text", "Link {0} first"},
+                                          {"button/exit_battle", "Leave"}});
+  auto battle = o.windows;
+  o.windows = [battle](ArvWindowSettings& s) {
+    ArvWindowSettings::Entry hud;
+    hud.id = WindowList::BattleHud;
+    hud.name = "BattleHud";
+    hud.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new JoystickHud()); };
+    s.data.push_back(std::move(hud));
+    battle(s);
+  };
+  return o;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() : rig(Options()) {
+    IngameSettingsWindow::AppServices() = {};
+    Platform::Device::Application::ClearOpenedURLs();
+  }
+  ~SettingsTest() override { IngameSettingsWindow::AppServices() = {}; }
+  IngameSettingsWindow* Open(IHUDWindowHost* host) {
+    auto* w = rig.Manager().Open<IngameSettingsWindow>(WindowList::IngameSettings);
+    if (w != nullptr) w->Init(host);
+    rig.Run(0.2f);
+    return w;
+  }
+  void Tap(const std::string& element) {
+    rig.Run(0.2f);
+    ASSERT_TRUE(rig.Tap("IngameSettings/panel/" + element)) << element;
+  }
+  Testing::App::MetaRig meta;
+  FakeHud hud;
+  UiRig rig;
+};
+
+// Each option as stored, as shown, and as written by a tap.
+TEST_F(SettingsTest, EachOptionShowsAndWritesItsPreference) {
+  auto& config = YALGameConfig::Data();
+  config.inGameSoundValue.SetValue(0.4f);
+  config.musicValue.SetValue(0.0f);
+  config.jumpByJoystick.SetValue(true);
+  config.fps60.SetValue(false);
+  config.dynamicJoystick.SetValue(true);
+  config.alwaysAskAboutHardCurrency.SetValue(false);
+  auto* w = Open(&hud);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(rig.Text("IngameSettings/panel/title"), "Settings");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/sound/caption"), "Sound");
+  struct Case {
+    ArvCheckbox* box;
+    std::string element;
+    bool shown;
+    std::function<std::string()> stored;
+    std::string afterTap;
+    std::string afterSecondTap;
+  };
+  auto f = [](float v) { return std::to_string(v); };
+  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+  auto& prefs = meta.App().Prefs();
+  const std::vector<Case> cases = {
+      {w->soundCheckbox, "sound", true, [&] { return f(prefs.GetFloat("IN_GAME_SOUND_VALUE", -1)); }, f(0.0f), f(1.0f)},
+      {w->musicCheckbox, "music", false, [&] { return f(prefs.GetFloat("MUSIC_VALUE", -1)); }, f(1.0f), f(0.0f)},
+      {w->joystickJumpCheckbox, "joystickJump", true, [&] { return b(prefs.GetInt("jumpByJoystick", -1) == 1); }, b(false), b(true)},
+      {w->fps60Checkbox, "fps60", false, [&] { return b(prefs.GetInt("fps60", -1) == 1); }, b(true), b(false)},
+      {w->staticJoystickCheckbox, "staticJoystick", false, [&] { return b(prefs.GetInt("dynamicJoystick", -1) == 1); }, b(false), b(true)},
+      {w->askHardCheckbox, "askHard", false, [&] { return b(prefs.GetInt("alwaysAskAboutHardCurrency", -1) == 1); }, b(true), b(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    EXPECT_EQ(c.box->Value(), c.shown);
+    Tap(c.element);
+    EXPECT_EQ(c.box->Value(), !c.shown);
+    EXPECT_EQ(c.stored(), c.afterTap);
+    Tap(c.element);
+    EXPECT_EQ(c.stored(), c.afterSecondTap);
+  }
+  // The frame rate follows the 60 fps option, without vertical sync.
+  Tap("fps60");
+  EXPECT_EQ(Client::CoreLoop::ScreenSettings::Current().TargetFrameRate, 60);
+  EXPECT_EQ(Client::CoreLoop::ScreenSettings::Current().VSyncCount, 0);
+  Tap("fps60");
+  EXPECT_EQ(Client::CoreLoop::ScreenSettings::Current().TargetFrameRate, 30);
+  // The notifications option writes nothing.
+  const size_t before = prefs.GetInt("notifications", -7);
+  Tap("notifications");
+  EXPECT_EQ(static_cast<size_t>(prefs.GetInt("notifications", -7)), before);
+}
+
+TEST_F(SettingsTest, TheJoystickOptionTellsAnOpenBattleHud) {
+  JoystickHud::changes = 0;
+  rig.Manager().Open(WindowList::BattleHud);
+  Open(&hud);
+  Tap("staticJoystick");
+  Tap("staticJoystick");
+  EXPECT_EQ(JoystickHud::changes, 2);
+}
+
+// Outside synchronous PvP the battle stays frozen until the countdown after
+// closing ends; in synchronous PvP neither happens.
+TEST_F(SettingsTest, ABattleIsFrozenUntilTheCountdownAfterClosingEnds) {
+  for (BattleMode mode : {BattleMode::AsyncPVE, BattleMode::AsyncPVP, BattleMode::SyncPVP}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const bool freezes = mode != BattleMode::SyncPVP;
+    hud.mode = mode;
+    meta.Data().SetFreezeBattle(false);
+    auto* w = Open(&hud);
+    EXPECT_EQ(meta.Data().FreezeBattle(), freezes);
+    rig.Manager().Close(w, false);
+    rig.Run(0.5f);
+    EXPECT_EQ(rig.Manager().IsOpened(WindowList::Countdown), freezes);
+    EXPECT_EQ(meta.Data().FreezeBattle(), freezes);
+    rig.Run(2.4f);
+    EXPECT_EQ(meta.Data().FreezeBattle(), freezes);
+    rig.Run(0.5f);
+    EXPECT_FALSE(rig.Manager().IsOpened(WindowList::Countdown));
+    EXPECT_FALSE(meta.Data().FreezeBattle());
+    // No match-over announcement after a resume countdown.
+    EXPECT_FALSE(rig.Manager().IsOpened(WindowList::GameOverPopup));
+  }
+}
+
+TEST_F(SettingsTest, LobbyAndBattleShowTheirOwnControls) {
+  struct Case {
+    bool battle;
+    std::vector<std::pair<std::string, bool>> visible;
+  };
+  IngameSettingsWindow::AppServices().isGameCenterAvailable = [] { return true; };
+  IngameSettingsWindow::AppServices().playerInfo = [](Client::Auth::PlayerInfo& i) {
+    i.GooglePlayID = "gp";
+    return true;
+  };
+  const std::vector<Case> cases = {
+      {false, {{"language", true}, {"facebook", true}, {"exitBattle", false}, {"gameCenter", true}, {"googlePlay", false}}},
+      {true, {{"language", false}, {"facebook", false}, {"exitBattle", true}, {"gameCenter", false}, {"googlePlay", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.battle);
+    auto* w = Open(c.battle ? &hud : nullptr);
+    for (const auto& [element, visible] : c.visible) {
+      EXPECT_EQ(rig.Visible("IngameSettings/panel/" + element), visible) << element;
+    }
+    if (c.battle) {
+      Tap("exitBattle");
+      EXPECT_EQ(hud.surrenders, 1);
+    }
+    rig.Manager().Close(w, true);
+    rig.Run(4.0f);
+  }
+}
+
+TEST_F(SettingsTest, FacebookNeedsGooglePlayFirstAndALinkedOneOnlyTellsSo) {
+  int32_t binds = 0;
+  Client::Auth::PlayerInfo info;
+  IngameSettingsWindow::AppServices().playerInfo = [&info](Client::Auth::PlayerInfo& i) {
+    i = info;
+    return true;
+  };
+  IngameSettingsWindow::AppServices().bindFacebook = [&binds] { ++binds; };
+  auto* w = Open(nullptr);
+  ASSERT_NE(w, nullptr);
+  Tap("facebook");
+  EXPECT_EQ(binds, 0);
+  EXPECT_TRUE(rig.Manager().IsOpened(WindowList::AlertWindow));
+  EXPECT_EQ(rig.Text("AlertWindow/panel/label"), "Link Google Play first");
+  rig.Manager().Close(WindowList::AlertWindow, true);
+  info.GooglePlayID = "gp";
+  Tap("facebook");
+  EXPECT_EQ(binds, 1);
+  info.FacebookID = "fb";
+  Tap("facebook");
+  EXPECT_EQ(binds, 1);
+  EXPECT_TRUE(rig.Manager().IsOpened(WindowList::InfoPanelWindow));
+  EXPECT_EQ(rig.Text("InfoPanelWindow/hint"), "Facebook is linked");
+  w->RefreshSocials(info);
+  EXPECT_TRUE(w->facebookCheckbox->Value());
+}
+
+// The community link is the configured address, opened through the
+// platform; without one (or with one that is no web address) nothing opens.
+TEST_F(SettingsTest, TheCommunityLinkIsTheConfiguredAddressOpenedThroughThePlatform) {
+  struct Case {
+    std::string link;
+    bool shown;
+    std::vector<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {"https://discord.example/invite/abc", true, {"https://discord.example/invite/abc"}},
+      {"", false, {}},
+      {"javascript:alert(1)", false, {}},
+      {"https://bad link", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Platform::Device::Application::ClearOpenedURLs();
+    IngameSettingsWindow::AppServices().communityInviteLink = c.link;
+    auto* w = Open(nullptr);
+    EXPECT_EQ(rig.Visible("IngameSettings/panel/discord"), c.shown);
+    Testing::LogCapture log;
+    w->discordButton->onClick();
+    EXPECT_EQ(Platform::Device::Application::OpenedURLs(), c.opened);
+    EXPECT_EQ(log.Texts().size(), c.shown ? 0u : 1u);
+    rig.Manager().Close(w, true);
+  }
+}
+
+TEST_F(SettingsTest, ThePrivacyChoiceFollowsTheSdkAndIsLogged) {
+  Platform::Sdk::HalvoSdkScript script;
+  script.CcpaPreference = 1;
+  script.ShowCcpaButton = true;
+  Platform::Sdk::HalvoSdk::SetScript(script);
+  IngameSettingsWindow::AppServices().playerInfo = [](Client::Auth::PlayerInfo&) { return true; };
+  auto* w = Open(nullptr);
+  EXPECT_TRUE(rig.Visible("IngameSettings/panel/ccp"));
+  EXPECT_TRUE(w->ccpCheckbox->Value());
+  EXPECT_EQ(rig.Text("IngameSettings/panel/ccp/caption"), "Do not sell my personal information");
+  Testing::LogCapture log;
+  w->ccpButton->onClick();
+  EXPECT_FALSE(w->ccpCheckbox->Value());
+  EXPECT_EQ(Platform::Sdk::HalvoGDPR::getInstance().getCurrentCCPAUserPrefrences(), 0);
+  ASSERT_FALSE(log.Texts().empty());
+  EXPECT_EQ(log.Texts().back(), "OnCCPAOnClick: False");
+  Platform::Sdk::HalvoSdk::Reset();
+}
+
+TEST_F(SettingsTest, TheVersionTextNamesBuildAndSession) {
+  YALGameConfig::Data().buildVersion = "1.2.3";
+  meta.Data().PlayerDataService().sessionId = 42;
+  auto* w = Open(nullptr);
+  const std::string text = w->versionLabel->text;
+  EXPECT_EQ(text.rfind("hash ", 0), 0u) << text;
+  EXPECT_NE(text.find("\nsession #42\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nv.1.2.3"), std::string::npos) << text;
+}
+
+}  // namespace settings_window_test
