@@ -1,5 +1,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include "client/ui/heroes/HeroAnnouncements.h"
+
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/HeroRpgParametersProvider.h"
@@ -415,8 +417,12 @@ void CharacterSelectWindow::OnLevelUpClick() {
 // ---- HeroScreens
 
 void HeroScreens::RegisterTemplates() {
+  HeroAnnouncements::RegisterTemplates();
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }
+
+void HeroScreens::Install() { HeroAnnouncements::Install(); }
+void HeroScreens::Uninstall() { HeroAnnouncements::Uninstall(); }
 
 }  // namespace Client::UI

@@ -140,7 +140,12 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
 
 // The hero screens in the catalogue.
 struct HeroScreens {
+  // Every hero window's template (before the built-in catalogue loads).
   static void RegisterTemplates();
+  // The announcements and the power-change window over the installed
+  // window interfaces.
+  static void Install();
+  static void Uninstall();
 };
 
 }  // namespace Client::UI
