@@ -11,6 +11,7 @@
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
@@ -165,6 +166,23 @@ CharacterSelectWindow::CharacterSelectWindow()
   levelUpButton = &UITemplates::Button(*this, panel, "levelUp", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  // The bar of the player's currencies.
+  UIElement& bar = root().AddChild("top");
+  bar.SetFixed(Vec2{0.45f, 0.04f}, Vec2{1000.0f, 80.0f});
+  TopPanelWindow& top = AddWidget<TopPanelWindow>(bar);
+  const int16_t currencies[] = {Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Hard,
+                                Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Soft};
+  for (int16_t id : currencies) {
+    UIElement& c = UITemplates::Image(bar, "currency" + std::to_string(id), Vec2{id == currencies[0] ? 0.3f : 0.7f, 0.5f},
+                                      Vec2{260.0f, 70.0f}, UIColors::darkA);
+    TopPanelCurrencyWidget& w = AddWidget<TopPanelCurrencyWidget>(c);
+    w.currencyItemDescriptionId = id;
+    w.canvasGroup = &c;
+    w.valueLabel = &UITemplates::Label(c, "value", Vec2{0.6f, 0.5f}, Vec2{160.0f, 60.0f}, 30);
+    top.currencyWidgets.push_back(&w);
+  }
+  topPanel = &top;
+  top.Awake();
   _lastSelectedHeroItemId = ArvMeta::LastSelectedHeroesItemsIds::Load();
 }
 
