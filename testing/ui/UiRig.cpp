@@ -73,12 +73,14 @@ UiRig::UiRig(Options options) {
   ArvWindowManager::Create(std::move(settings));
   UIScreens::Install();
   RewardScreens::Install();
+  HeroScreens::Install();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
+  HeroScreens::Uninstall();
   RewardScreens::Uninstall();
   UIScreens::Uninstall();
   Client::Hooks::SetLocalizer({});

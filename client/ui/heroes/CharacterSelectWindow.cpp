@@ -1,5 +1,14 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/rewards/RewardWindows.h"
+#include "client/app/inventory/PriceExtensions.h"
+#include "client/app/text/StringBuilder.h"
+#include "client/ui/framework/WindowList.h"
+#include "core/text/Utf16.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/items/CurrencyDescriptions.h"
+
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/HeroRpgParametersProvider.h"
@@ -9,6 +18,7 @@
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
@@ -161,8 +171,27 @@ CharacterSelectWindow::CharacterSelectWindow()
   missionLabel = &UITemplates::Label(panel, "mission", Vec2{0.5f, 0.57f}, Vec2{800.0f, 50.0f}, 30);
   recommendedPowerLabel = &UITemplates::Label(panel, "recommended", Vec2{0.5f, 0.64f}, Vec2{800.0f, 50.0f}, 30);
   levelUpButton = &UITemplates::Button(*this, panel, "levelUp", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
+  gradeUpButton = &UITemplates::Button(*this, panel, "gradeUp", Vec2{0.3f, 0.73f}, UIColors::buttonGreen);
+  resetLevelButton = &UITemplates::Button(*this, panel, "resetLevel", Vec2{0.7f, 0.73f}, UIColors::gray);
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  // The bar of the player's currencies.
+  UIElement& bar = root().AddChild("top");
+  bar.SetFixed(Vec2{0.45f, 0.04f}, Vec2{1000.0f, 80.0f});
+  TopPanelWindow& top = AddWidget<TopPanelWindow>(bar);
+  const int16_t currencies[] = {Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Hard,
+                                Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Soft};
+  for (int16_t id : currencies) {
+    UIElement& c = UITemplates::Image(bar, "currency" + std::to_string(id), Vec2{id == currencies[0] ? 0.3f : 0.7f, 0.5f},
+                                      Vec2{260.0f, 70.0f}, UIColors::darkA);
+    TopPanelCurrencyWidget& w = AddWidget<TopPanelCurrencyWidget>(c);
+    w.currencyItemDescriptionId = id;
+    w.canvasGroup = &c;
+    w.valueLabel = &UITemplates::Label(c, "value", Vec2{0.6f, 0.5f}, Vec2{160.0f, 60.0f}, 30);
+    top.currencyWidgets.push_back(&w);
+  }
+  topPanel = &top;
+  top.Awake();
   _lastSelectedHeroItemId = ArvMeta::LastSelectedHeroesItemsIds::Load();
 }
 
@@ -176,6 +205,8 @@ CharacterSelectWindow::~CharacterSelectWindow() {
 void CharacterSelectWindow::Awake() {
   ArvBaseWindow::Awake();
   levelUpButton->onClick = [this] { OnLevelUpClick(); };
+  gradeUpButton->onClick = [this] { OnGradeUpClick(); };
+  resetLevelButton->onClick = [this] { OnResetLevelClick(); };
   battleButton->onClick = [this] { OnBattleButtonClick(); };
   battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
   closeButton->onClick = [this] { OnCloseClick(); };
@@ -223,6 +254,8 @@ void CharacterSelectWindow::OnShow() {
   HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
   battleButton->SetCaption(HelperExtension::Localize("button/start"));
   levelUpButton->SetCaption(HelperExtension::Localize("button/hero_level_up"));
+  gradeUpButton->SetCaption(HelperExtension::Localize("button/hero_grade_up"));
+  resetLevelButton->SetCaption(HelperExtension::Localize("button/reset_hero_level"));
   const PrecombatMode* mode = Mode();
   HelperExtension::SetVisible(battleButton->element(), mode != nullptr);
   if (mode != nullptr && mode->missionInfo) {
@@ -327,6 +360,8 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
     UIHelpers::HideStars(starsImages);
     battleButton->SetDisable(true);
     levelUpButton->SetVisible(false);
+    gradeUpButton->SetVisible(false);
+    resetLevelButton->SetVisible(false);
     return;
   }
   using Ids = Shared::CommonData::Yal::RpgParam;
@@ -369,6 +404,8 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   // A hero not owned cannot fight: the disabled button says why.
   battleButton->SetDisable(hero == nullptr);
   levelUpButton->SetVisible(hero != nullptr);
+  gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
+  resetLevelButton->SetVisible(hero != nullptr);
 }
 
 void CharacterSelectWindow::Refresh(CharacterSelectItem& item, int32_t index) {
@@ -412,11 +449,108 @@ void CharacterSelectWindow::OnLevelUpClick() {
   });
 }
 
+void CharacterSelectWindow::OnGradeUpClick() {
+  if (const HeroItem* hero = SelectedHeroItem()) ArvMeta::IWithGradeExtensions::TryStartGradeUp(*hero);
+}
+
+int32_t CharacterSelectWindow::ExperienceToReturn(const HeroItem& hero) {
+  const auto* d = dynamic_cast<const HeroItemDescription*>(hero.itemDescription);
+  if (d == nullptr) return 0;
+  using Currency = Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency;
+  int64_t total = 0;
+  const auto levels = d->Levels();
+  for (size_t i = 0; i < levels.size() && i <= static_cast<size_t>(std::max<int16_t>(hero.Level(), 0)); ++i) {
+    const Shared::CommonData::Yal::ItemLevel* level = levels[i];
+    if (level == nullptr || !level->Price) continue;
+    for (const auto& item : level->Price->Items()) {
+      if (item != nullptr && item->ItemDescId == Currency::HeroExperience) total += item->Count;
+    }
+  }
+  return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+namespace {
+
+// The reset dialog (window 115): the price on its confirm button and the
+// hero experience as its reward.
+void ShowResetDialog(const std::string& title, const std::string& text, const Shared::CommonData::Yal::ValuePrice& price,
+                     int32_t experience, std::function<void()> onSubmit) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->Get<DialogWithRewardAndPriceWindow>(WindowList::DialogWithRewardAndPrice) : nullptr;
+  if (w == nullptr) return;
+  Arv::StringBuilder label;
+  label.Append(Shared::Utf16::FromUtf8(text));
+  w->Initialize(title, label, HelperExtension::Localize("button/buy"), price, HelperExtension::Localize("button/cancel"),
+                std::move(onSubmit), nullptr);
+  w->AddItemWithCount(Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::HeroExperience, experience);
+  m->ProcessOpen(w);
+}
+
+void SendReset(ItemID heroId) {
+  const HeroItem* hero = HeroById(heroId);
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  if (hero == nullptr || inventory == nullptr || inventory->HeroBuildingItem == nullptr) return;
+  inventory->ResetHeroLevel(*hero, *inventory->HeroBuildingItem);
+}
+
+}  // namespace
+
+void CharacterSelectWindow::OnResetLevelClick() {
+  const HeroItem* hero = SelectedHeroItem();
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  if (hero == nullptr || inventory == nullptr || inventory->HeroBuildingItem == nullptr) return;
+  if (hero->Level() <= 1) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/no_hero_level_to_reset"));
+    return;
+  }
+  if (inventory->HeroBuildingItem->LevelsResetTimeOut.has_value()) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/reset_hero_deny"));
+    return;
+  }
+  if (ArvMeta::HeroItemsExtensions::IsBusy(*hero, true)) return;
+  const auto* building =
+      dynamic_cast<const Shared::CommonData::Yal::HeroBuildingItemDescription*>(inventory->HeroBuildingItem->itemDescription);
+  const Shared::CommonData::Yal::Price& price =
+      building != nullptr && building->HeroLevelResetPrice ? *building->HeroLevelResetPrice : Shared::CommonData::Yal::Price::Free();
+  const Shared::CommonData::Yal::ValuePrice valuePrice(price);
+  const ItemID heroId = hero->ItemId;
+  const int32_t toReturn = ExperienceToReturn(*hero);
+  ShowResetDialog(
+      HelperExtension::Localize("window/reset_hero_level_title"), HelperExtension::Localize("window/reset_hero_level_text"),
+      valuePrice, toReturn, [heroId, toReturn, valuePrice] {
+        ArvMeta::PriceExtensions::IsEnoughAsync(valuePrice, [heroId, toReturn, valuePrice] {
+          // Experience past the currency's cap would be lost: say how much.
+          using Currency = Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency;
+          int32_t current = 0;
+          int32_t max = INT32_MAX;
+          const auto* experience = dynamic_cast<const Shared::CommonData::Yal::CurrencyItemDescription*>(
+              ArvMeta::ItemsExtensions::TryGetDescription(Currency::HeroExperience));
+          if (experience != nullptr) ArvMeta::CurrenciesExtensions::GetCurrentCounts(*experience, current, max);
+          const int64_t excess = static_cast<int64_t>(toReturn) + current - max;
+          if (excess < 1) {
+            SendReset(heroId);
+            return;
+          }
+          const int32_t shownExcess = static_cast<int32_t>(std::min<int64_t>(excess, INT32_MAX));
+          Arv::StringBuilder text;
+          text.Append(Shared::Utf16::FromUtf8(HelperExtension::Localize("window/reset_hero_levelreset_cap")));
+          text.ReplaceArgument(shownExcess, 0);
+          ShowResetDialog(HelperExtension::Localize("window/reset_hero_levelreset_cap_title"),
+                          "<color=#EE7F8D>" + text.ToString() + "</color>", valuePrice, shownExcess,
+                          [heroId] { SendReset(heroId); });
+        });
+      });
+}
+
 // ---- HeroScreens
 
 void HeroScreens::RegisterTemplates() {
+  HeroAnnouncements::RegisterTemplates();
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }
+
+void HeroScreens::Install() { HeroAnnouncements::Install(); }
+void HeroScreens::Uninstall() { HeroAnnouncements::Uninstall(); }
 
 }  // namespace Client::UI

@@ -87,6 +87,8 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   UIElement* recommendedPowerLabel = nullptr;
   std::vector<UIElement*> starsImages;
   ArvButton* levelUpButton = nullptr;
+  ArvButton* gradeUpButton = nullptr;
+  ArvButton* resetLevelButton = nullptr;
   ArvButton* battleButton = nullptr;
   ArvButton* closeButton = nullptr;
   ArvVerticalScroll* scroll = nullptr;
@@ -119,6 +121,14 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   void ProcessCharacterSelection();
   void OnBattleButtonClick();
   void OnLevelUpClick();
+  void OnGradeUpClick();
+  void OnResetLevelClick();
+ public:
+  // The hero experience a reset gives back: the experience in the prices
+  // of the level entries 0 up to and including the hero's level.
+  static int32_t ExperienceToReturn(const ArvMeta::Inventory::HeroItem& hero);
+
+ private:
   void SortList();
   float RecommendedPower() const;
   const PrecombatMode* Mode() const;
@@ -140,7 +150,12 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
 
 // The hero screens in the catalogue.
 struct HeroScreens {
+  // Every hero window's template (before the built-in catalogue loads).
   static void RegisterTemplates();
+  // The announcements and the power-change window over the installed
+  // window interfaces.
+  static void Install();
+  static void Uninstall();
 };
 
 }  // namespace Client::UI

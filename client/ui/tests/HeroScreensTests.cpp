@@ -8,7 +8,10 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/heroes/HeroAnnouncements.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "platform/prefs/Preferences.h"
@@ -152,4 +155,67 @@ TEST(HeroSelection, AnOwnedHeroStartsTheModesMissionAndIsRemembered) {
   CharacterSelectWindow* again = f.Open("test");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->SelectedHeroItem()->ItemId.mId, 500);
+}
+
+// Stars drawn (not faded out) under `path`.
+int32_t StarsShown(const UiRig& rig, const std::string& path) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < 5; ++i) n += rig.ColorOf(path + "/star" + std::to_string(i)).a > 0 ? 1 : 0;
+  return n;
+}
+
+// Two new heroes arriving together are shown one after the other; a hero
+// that left before its turn is skipped without closing the window.
+TEST(HeroAnnouncements, NewHeroesAreShownOneAfterTheOther) {
+  HeroesFixture f({{500, 1, 2, 1}, {501, 2, 3, 1}, {502, 2, 1, 1}});
+  ASSERT_TRUE(f.ready);
+  UiRig& rig = *f.rig;
+  auto& inv = f.meta.Inventory();
+  Client::Hooks::MetaWindows().OpenNewHero(*inv.Heroes[ItemID(500)]);
+  Client::Hooks::MetaWindows().OpenNewHero(*inv.Heroes[ItemID(502)]);
+  Client::Hooks::MetaWindows().OpenNewHero(*inv.Heroes[ItemID(501)]);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroWindow"}));
+  EXPECT_EQ(StarsShown(rig, "NewHeroWindow/panel/stars"), 2);
+  // 502 leaves before its turn.
+  std::vector<std::unique_ptr<ItemUpdateContainer>> gone;
+  gone.push_back(ItemUpdateContainer::Delete(ItemID(502)));
+  inv.OnItemsUpdated(gone);
+  ASSERT_TRUE(rig.Tap("NewHeroWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroWindow"}));
+  EXPECT_EQ(StarsShown(rig, "NewHeroWindow/panel/stars"), 2) << "the skipped hero changes nothing";
+  ASSERT_TRUE(rig.Tap("NewHeroWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_EQ(StarsShown(rig, "NewHeroWindow/panel/stars"), 3);
+  ASSERT_TRUE(rig.Tap("NewHeroWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_TRUE(rig.Stack().empty());
+}
+
+// The power-change popup: nothing for an equal power, "+{0}" for a gain and
+// "{0}" for a loss, and it closes itself when its state ends.
+TEST(HeroAnnouncements, PowerChangeShowsTheDifference) {
+  HeroesFixture f({});
+  ASSERT_TRUE(f.ready);
+  UiRig& rig = *f.rig;
+  struct Case {
+    float from, to;
+    const char* current;
+    const char* difference;
+  };
+  const std::vector<Case> cases = {{100, 100, nullptr, nullptr}, {120, 100, "100", "-20"}, {100, 187.5f, "187", "+87"}};
+  for (const Case& c : cases) {
+    Client::Hooks::MetaScreens().ShowPowerUp(c.from, c.to);
+    rig.Frame();
+    if (c.current == nullptr) {
+      EXPECT_TRUE(rig.Stack().empty()) << c.from;
+      continue;
+    }
+    ASSERT_EQ(rig.Stack(), (std::vector<std::string>{"PowerUpWindow"})) << c.from;
+    EXPECT_EQ(rig.Text("PowerUpWindow/panel/current"), c.current);
+    EXPECT_EQ(rig.Text("PowerUpWindow/panel/difference"), c.difference);
+    rig.Run(OneShotPopupWindow::EFFECT_SECONDS + 0.5f);
+    EXPECT_TRUE(rig.Stack().empty()) << c.from;
+  }
 }

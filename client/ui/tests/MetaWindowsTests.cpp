@@ -8,6 +8,7 @@
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/HeroAnnouncements.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "meta/database/Items.h"
@@ -41,7 +42,7 @@ TEST(MetaWindows, ThePricedDialogIsTheFrameworksOwn) {
   ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
   UiRig rig;
   // The reward windows stand over the framework's and pass the rest on.
-  EXPECT_EQ(&Client::Hooks::MetaWindows(), &RewardScreens::Instance());
+  EXPECT_EQ(&Client::Hooks::MetaWindows(), &HeroAnnouncements::Instance());
   int confirmed = 0;
   int cancelled = 0;
   Client::Hooks::DialogRequest d;

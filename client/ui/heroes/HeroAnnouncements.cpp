@@ -1,0 +1,358 @@
+#include "client/ui/heroes/HeroAnnouncements.h"
+
+#include <cmath>
+#include <limits>
+
+#include "battle/common/descriptions/MetaRecords.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/HeroRpgParametersProvider.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowList.h"
+#include "core/Numeric.h"
+#include "log/Log.h"
+#include "meta/items/HeroDescriptions.h"
+
+namespace Client::UI {
+
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using Shared::CommonData::Yal::HeroItemDescription;
+namespace Yal = Shared::CommonData::Yal;
+
+namespace {
+
+ArvMeta::PlayerInventory* AnnouncementsInventory() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const Yal::ItemsDescriptions* AnnouncementsDatabase() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+}
+
+const HeroItem* AnnouncedHero(int32_t rawId) {
+  ArvMeta::PlayerInventory* inventory = AnnouncementsInventory();
+  HeroItem* hero = nullptr;
+  if (inventory == nullptr || !inventory->Heroes.TryGetValue(ItemID(rawId), hero)) return nullptr;
+  return hero;
+}
+
+std::string WholeNumber(float value) { return std::to_string(Shared::Numeric::TruncToInt32(value)); }
+
+float HeroParameter(const HeroItem& hero, int16_t grade, int16_t id) {
+  ArvMeta::HeroRpgParametersProvider* p = ArvMeta::HeroRpgParametersProvider::Retain();
+  p->InitWithHeroItem(hero);
+  if (grade != hero.Grade()) {
+    const auto* d = dynamic_cast<const HeroItemDescription*>(hero.itemDescription);
+    p->InitWithHeroItemDescription(d, grade, hero.Level());
+  }
+  const float v = ArvMeta::IHeroRpgParametersProviderExtensions::GetRpgParameter(
+      *p, id, ArvMeta::IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
+  ArvMeta::HeroRpgParametersProvider::Release(p);
+  return v;
+}
+
+}  // namespace
+
+// ---- OneShotPopupWindow
+
+OneShotPopupWindow::OneShotPopupWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
+  panel = &root().AddChild("panel");
+  panel->SetFixed(Vec2{0.5f, 0.3f}, Vec2{600.0f, 160.0f});
+  panel->hasImage = true;
+  panel->color = UIColors::darkBlue;
+  effect = &Own<AnimationMachine>();
+  for (int32_t tag : {AnimationMachineStateTag::OnSelect, AnimationMachineStateTag::OnDeselect}) {
+    AnimationMachine::State s;
+    s.stateTag = tag;
+    s.duration = EFFECT_SECONDS;
+    AnimationMachine::Track track;
+    track.preset = &UITemplates::PopupShowPreset();
+    track.duration = Vec2{0.0f, 0.2f};
+    AnimationMachine::Binding binding;
+    binding.Set(panel, AnimationMachine::Binding::Type::RectTransform);
+    s.tracks.push_back(track);
+    s.bindings.push_back(binding);
+    effect->states.push_back(std::move(s));
+  }
+}
+
+OneShotPopupWindow::~OneShotPopupWindow() { UIUpdater::Remove(this); }
+
+void OneShotPopupWindow::Play(int32_t tag) {
+  effect->PlayByTag(tag);
+  mPlaying = true;
+  UIUpdater::Add(this);
+}
+
+void OneShotPopupWindow::UIUpdate() {
+  if (!mPlaying || effect->CurrentState() != nullptr) return;
+  mPlaying = false;
+  UIUpdater::Remove(this);
+  if (windowManager != nullptr) windowManager->Close(this, false);
+}
+
+void OneShotPopupWindow::OnRelease() {
+  mPlaying = false;
+  UIUpdater::Remove(this);
+  effect->Stop();
+  BasePopupWindow::OnRelease();
+}
+
+PowerUpWindow::PowerUpWindow() : OneShotPopupWindow("PowerUpWindow") {
+  currentPowerLabel = &UITemplates::Label(*panel, "current", Vec2{0.35f, 0.5f}, Vec2{300.0f, 80.0f}, 48);
+  differenceLabel = &UITemplates::Label(*panel, "difference", Vec2{0.8f, 0.5f}, Vec2{200.0f, 80.0f}, 40);
+}
+
+void PowerUpWindow::Show(float oldPower, float newPower) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (m->IsOpened(WindowList::PowerUpWindow)) m->Close(WindowList::PowerUpWindow, true);
+  if (std::fabs(newPower - oldPower) <= std::numeric_limits<float>::epsilon()) return;
+  auto* w = m->OpenExclusive<PowerUpWindow>(WindowList::PowerUpWindow);
+  if (w == nullptr) return;
+  HelperExtension::SetText(w->currentPowerLabel, WholeNumber(newPower));
+  const float difference = newPower - oldPower;
+  const bool gain = difference > 0.0f;
+  HelperExtension::SetText(w->differenceLabel, (gain ? "+" : "") + WholeNumber(difference));
+  w->differenceLabel->textColor = gain ? UIColors::green : UIColors::red;
+  w->Play(gain ? AnimationMachineStateTag::OnSelect : AnimationMachineStateTag::OnDeselect);
+}
+
+LevelUpWindow::LevelUpWindow() : OneShotPopupWindow("LevelUpWindow") {
+  label = &UITemplates::Label(*panel, "label", Vec2{0.5f, 0.5f}, Vec2{560.0f, 80.0f}, 48);
+}
+
+void LevelUpWindow::Show() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (m->IsOpened(WindowList::LevelUpWindow)) m->Close(WindowList::LevelUpWindow, true);
+  auto* w = m->OpenExclusive<LevelUpWindow>(WindowList::LevelUpWindow);
+  if (w == nullptr) return;
+  HelperExtension::SetText(w->label, HelperExtension::Localize("window/level_up"));
+  w->Play(AnimationMachineStateTag::OnSelect);
+}
+
+// ---- the announcements of new things
+
+NewHeroAnnouncementWindow::NewHeroAnnouncementWindow(std::string rootName) : ArvBaseWindow(std::move(rootName)) {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{1000.0f, 700.0f}, UIColors::darkBlue);
+  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.1f}, Vec2{900.0f, 70.0f}, 44);
+  nameLabel = &UITemplates::Label(panel, "name", Vec2{0.5f, 0.3f}, Vec2{900.0f, 60.0f}, 40);
+  subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.42f}, Vec2{900.0f, 50.0f}, 30);
+  UIElement& stars = panel.AddChild("stars");
+  stars.SetFixed(Vec2{0.5f, 0.55f}, Vec2{300.0f, 50.0f});
+  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
+    starsImages.push_back(&UITemplates::Image(stars, "star" + std::to_string(i),
+                                              Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{44.0f, 44.0f},
+                                              UIColors::yellow));
+  }
+  continueButton = &UITemplates::Button(*this, panel, "continue", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+void NewHeroAnnouncementWindow::Awake() {
+  ArvBaseWindow::Awake();
+  continueButton->onClick = [this] {
+    if (ShowNext()) {
+      Machine().PlayByTag(AnimationMachineStateTag::OnEnabled);
+      return;
+    }
+    OnCloseClick();
+  };
+}
+
+void NewHeroAnnouncementWindow::OnRelease() {
+  _isShowing = false;
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+void NewHeroAnnouncementWindow::ShowHero(const HeroItemDescription& description, int32_t grade) {
+  HelperExtension::SetText(nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(description));
+  const Yal::HeroClassDescription* cls = ArvMeta::HeroItemsExtensions::GetFirstClassDescription(description);
+  HelperExtension::SetText(subtitleLabel, cls != nullptr ? ArvMeta::HeroClassesExtensions::GetLocalizedName(*cls) : "");
+  const int32_t shown = std::min(static_cast<int32_t>(starsImages.size()), grade);
+  UIHelpers::SetStars(starsImages, shown, shown);
+}
+
+NewHeroWindow::NewHeroWindow() : NewHeroAnnouncementWindow("NewHeroWindow") {}
+
+void NewHeroWindow::OnRetain() {
+  NewHeroAnnouncementWindow::OnRetain();
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/new_hero_title"));
+  continueButton->SetCaption(HelperExtension::Localize("button/collect"));
+}
+
+void NewHeroWindow::Init(const HeroItem& heroItem) {
+  if (_isShowing) {
+    _itemsQueue.push_back(heroItem.ItemId.mId);
+    return;
+  }
+  _isShowing = true;
+  if (const auto* d = dynamic_cast<const HeroItemDescription*>(heroItem.itemDescription)) ShowHero(*d, heroItem.Grade());
+}
+
+bool NewHeroWindow::ShowNext() {
+  if (_itemsQueue.empty()) return false;
+  const int32_t next = _itemsQueue.front();
+  _itemsQueue.pop_front();
+  // A hero that left meanwhile changes nothing; the next tap goes on.
+  const HeroItem* hero = AnnouncedHero(next);
+  if (hero == nullptr) return true;
+  if (const auto* d = dynamic_cast<const HeroItemDescription*>(hero->itemDescription)) ShowHero(*d, hero->Grade());
+  return true;
+}
+
+NewHeroGradeWindow::NewHeroGradeWindow() : NewHeroAnnouncementWindow("NewHeroGradeWindow") {
+  UIElement* panel = root().Find("panel");
+  healthLabel = &UITemplates::Label(*panel, "health", Vec2{0.3f, 0.68f}, Vec2{400.0f, 50.0f}, 30);
+  damageLabel = &UITemplates::Label(*panel, "damage", Vec2{0.7f, 0.68f}, Vec2{400.0f, 50.0f}, 30);
+}
+
+void NewHeroGradeWindow::OnShow() {
+  NewHeroAnnouncementWindow::OnShow();
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/new_hero_grade_title"));
+  continueButton->SetCaption(HelperExtension::Localize("button/ok"));
+}
+
+void NewHeroGradeWindow::Init(const HeroItem& heroItem) {
+  if (_isShowing) {
+    _itemsQueue.push_back(heroItem.ItemId.mId);
+    return;
+  }
+  _isShowing = true;
+  SetHeroItem(heroItem);
+}
+
+bool NewHeroGradeWindow::ShowNext() {
+  if (_itemsQueue.empty()) return false;
+  const int32_t next = _itemsQueue.front();
+  _itemsQueue.pop_front();
+  if (const HeroItem* hero = AnnouncedHero(next)) SetHeroItem(*hero);
+  return true;
+}
+
+void NewHeroGradeWindow::SetHeroItem(const HeroItem& heroItem) {
+  const auto* d = dynamic_cast<const HeroItemDescription*>(heroItem.itemDescription);
+  if (d == nullptr) return;
+  HelperExtension::SetText(nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(*d));
+  UIHelpers::SetStars(starsImages, heroItem.Grade(), UIHelpers::StarsMaxCount);
+  // Each row: the value at the previous grade, then the present one.
+  const int16_t previous = static_cast<int16_t>(heroItem.Grade() - 1);
+  auto row = [&](UIElement* label, int16_t id) {
+    const float before = previous >= 1 ? HeroParameter(heroItem, previous, id) : 0.0f;
+    HelperExtension::SetText(label, WholeNumber(before) + " > " + WholeNumber(HeroParameter(heroItem, heroItem.Grade(), id)));
+  };
+  row(healthLabel, Yal::RpgParam::MAX_HEALTH);
+  row(damageLabel, Yal::RpgParam::ATTACK_DAMAGE);
+}
+
+NewHeroSkinWindow::NewHeroSkinWindow() : NewHeroAnnouncementWindow("NewHeroSkinWindow") {}
+
+void NewHeroSkinWindow::OnRetain() {
+  NewHeroAnnouncementWindow::OnRetain();
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/new_hero_skin_title"));
+  continueButton->SetCaption(HelperExtension::Localize("button/collect"));
+}
+
+void NewHeroSkinWindow::Init(int16_t heroSkinItemDescriptionId) {
+  if (_isShowing) {
+    _itemsQueue.push_back(heroSkinItemDescriptionId);
+    return;
+  }
+  _isShowing = true;
+  SetHeroSkinItemDescription(heroSkinItemDescriptionId);
+}
+
+bool NewHeroSkinWindow::ShowNext() {
+  if (_itemsQueue.empty()) return false;
+  const int16_t next = _itemsQueue.front();
+  _itemsQueue.pop_front();
+  SetHeroSkinItemDescription(next);
+  return true;
+}
+
+void NewHeroSkinWindow::SetHeroSkinItemDescription(int16_t id) {
+  const Yal::ItemsDescriptions* db = AnnouncementsDatabase();
+  const auto* skin = dynamic_cast<const Yal::HeroSkinItemDescription*>(ArvMeta::ItemsExtensions::TryGetDescription(id));
+  if (skin == nullptr || db == nullptr) return;
+  const HeroItemDescription* hero = nullptr;
+  for (const auto& entry : db->Heroes) {
+    const HeroItemDescription* h = entry.second;
+    if (h == nullptr) continue;
+    for (int16_t s : h->HeroesSkinsDescIds) {
+      if (s == id) hero = h;
+    }
+    if (hero != nullptr) break;
+  }
+  if (hero == nullptr) return;
+  HelperExtension::SetText(nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(*skin));
+  HelperExtension::SetText(subtitleLabel, ArvMeta::ItemsExtensions::GetLocalizedName(*hero));
+  UIHelpers::HideStars(starsImages);
+}
+
+// ---- HeroAnnouncements
+
+namespace {
+template <class W>
+ArvWindowSettings::WindowTemplate AnnouncementTemplate() {
+  return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
+}
+}  // namespace
+
+void HeroAnnouncements::RegisterTemplates() {
+  WindowTemplates::Register("PowerUpWindow", AnnouncementTemplate<PowerUpWindow>());
+  WindowTemplates::Register("LevelUpWindow", AnnouncementTemplate<LevelUpWindow>());
+  WindowTemplates::Register("NewHeroWindow", AnnouncementTemplate<NewHeroWindow>());
+  WindowTemplates::Register("NewHeroGradeWindow", AnnouncementTemplate<NewHeroGradeWindow>());
+  WindowTemplates::Register("NewHeroSkinWindow", AnnouncementTemplate<NewHeroSkinWindow>());
+}
+
+HeroAnnouncements& HeroAnnouncements::Instance() {
+  static HeroAnnouncements announcements;
+  return announcements;
+}
+
+void HeroAnnouncements::Install() {
+  Instance().ForwardingMetaWindows::Install();
+  Instance().screens.Install();
+}
+
+void HeroAnnouncements::Uninstall() {
+  Instance().screens.Uninstall();
+  Instance().ForwardingMetaWindows::Uninstall();
+}
+
+void HeroAnnouncements::OpenNewHero(const HeroItem& hero) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->OpenExclusive<NewHeroWindow>(WindowList::NewHeroWindow) : nullptr;
+  if (w != nullptr) w->Init(hero);
+}
+
+void HeroAnnouncements::OpenNewHeroSkin(int16_t skinDescriptionId) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->OpenExclusive<NewHeroSkinWindow>(WindowList::NewHeroSkin) : nullptr;
+  if (w != nullptr) w->Init(skinDescriptionId);
+}
+
+void HeroAnnouncements::ShowNewHeroGrade(const HeroItem& hero) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->OpenExclusive<NewHeroGradeWindow>(WindowList::NewHeroGrade) : nullptr;
+  if (w != nullptr) w->Init(hero);
+}
+
+void HeroAnnouncements::ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item&) { LevelUpWindow::Show(); }
+
+void HeroAnnouncements::Screens::ShowPowerUp(float oldPower, float newPower) { PowerUpWindow::Show(oldPower, newPower); }
+
+}  // namespace Client::UI

@@ -1,0 +1,137 @@
+#pragma once
+
+// What just happened to the player's heroes: a new hero (38), a new grade
+// (78) and a new skin (120), each queueing the ones that arrive while one
+// is on screen, and the two small popups that play once and close: a
+// finished level-up (35) and a change of a hero's power (34).
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "client/app/inventory/InventoryTypes.h"
+#include "client/ui/framework/AnimationMachine.h"
+#include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/ForwardingMetaWindows.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/UITime.h"
+
+namespace Client::UI {
+
+// A popup that plays one state of its own and closes when it ends.
+class OneShotPopupWindow : public BasePopupWindow, public IUIUpdate {
+ public:
+  static constexpr float EFFECT_SECONDS = 1.2f;
+  explicit OneShotPopupWindow(std::string rootName);
+  ~OneShotPopupWindow() override;
+  UIElement* panel = nullptr;
+  AnimationMachine* effect = nullptr;
+  void Play(int32_t tag);
+  void UIUpdate() override;
+  void OnRelease() override;
+
+ private:
+  bool mPlaying = false;
+};
+
+class PowerUpWindow final : public OneShotPopupWindow {
+ public:
+  PowerUpWindow();
+  UIElement* currentPowerLabel = nullptr;
+  UIElement* differenceLabel = nullptr;
+  static void Show(float oldPower, float newPower);
+};
+
+class LevelUpWindow final : public OneShotPopupWindow {
+ public:
+  LevelUpWindow();
+  UIElement* label = nullptr;
+  static void Show();
+};
+
+// The three announcements of new things share a panel with a title, a
+// name, a subtitle, stars and a continue button.
+class NewHeroAnnouncementWindow : public ArvBaseWindow {
+ public:
+  explicit NewHeroAnnouncementWindow(std::string rootName);
+  UIElement* titleLabel = nullptr;
+  UIElement* nameLabel = nullptr;
+  UIElement* subtitleLabel = nullptr;
+  std::vector<UIElement*> starsImages;
+  ArvButton* continueButton = nullptr;
+  bool _isShowing = false;
+  void Awake() override;
+  void OnRelease() override;
+
+ protected:
+  // Shows the next queued announcement; false when the queue is empty.
+  virtual bool ShowNext() = 0;
+  void ShowHero(const Shared::CommonData::Yal::HeroItemDescription& description, int32_t grade);
+};
+
+class NewHeroWindow final : public NewHeroAnnouncementWindow {
+ public:
+  NewHeroWindow();
+  // Raw item ids of the heroes still to show; kept across openings.
+  std::deque<int32_t> _itemsQueue;
+  void Init(const ArvMeta::Inventory::HeroItem& heroItem);
+  void OnRetain() override;
+
+ protected:
+  bool ShowNext() override;
+};
+
+class NewHeroGradeWindow final : public NewHeroAnnouncementWindow {
+ public:
+  NewHeroGradeWindow();
+  // The heroes are kept by id and looked up again when their turn comes:
+  // an update replaces the inventory's objects.
+  std::deque<int32_t> _itemsQueue;
+  UIElement* healthLabel = nullptr;
+  UIElement* damageLabel = nullptr;
+  void Init(const ArvMeta::Inventory::HeroItem& heroItem);
+  void OnShow() override;
+
+ protected:
+  bool ShowNext() override;
+
+ private:
+  void SetHeroItem(const ArvMeta::Inventory::HeroItem& heroItem);
+};
+
+class NewHeroSkinWindow final : public NewHeroAnnouncementWindow {
+ public:
+  NewHeroSkinWindow();
+  std::deque<int16_t> _itemsQueue;
+  void Init(int16_t heroSkinItemDescriptionId);
+  void OnRetain() override;
+
+ protected:
+  bool ShowNext() override;
+
+ private:
+  void SetHeroSkinItemDescription(int16_t id);
+};
+
+// The hero windows in the catalogue and in the rules' window interfaces.
+class HeroAnnouncements final : public ForwardingMetaWindows {
+ public:
+  static void RegisterTemplates();
+  static void Install();
+  static void Uninstall();
+  static HeroAnnouncements& Instance();
+
+  void OpenNewHero(const Shared::ArvMeta::Items::HeroItem& hero) override;
+  void OpenNewHeroSkin(int16_t skinDescriptionId) override;
+  void ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) override;
+  void ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) override;
+
+  class Screens final : public ForwardingMetaScreens {
+   public:
+    void ShowPowerUp(float oldPower, float newPower) override;
+  };
+  Screens screens;
+};
+
+}  // namespace Client::UI

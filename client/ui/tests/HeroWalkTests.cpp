@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/InventoryPanels.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/items/CurrencyDescriptions.h"
+#include "meta/items/HeroDescriptions.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "testing/LogCapture.h"
+#include "testing/app/HeroTables.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaKinds.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using Client::Network::MetaProtocol;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::HeroTables;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Testing::Ui::UiRig;
+using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
+
+namespace {
+
+std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int16_t level, int16_t grade) {
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::kHero, HeroTables::kHero, level,
+                                                            grade, std::vector<ItemID>{}, std::nullopt, 0, std::nullopt);
+}
+
+constexpr int16_t kExperience = 217;
+
+std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Soft(int32_t count) {
+  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft, count, int16_t(1));
+}
+
+std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Experience(int32_t count) {
+  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(601), kExperience, count, int16_t(70));
+}
+
+size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
+  size_t n = 0;
+  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// The heroes screen against the meta-server double: the hero's numbers
+// come from the hand-made tables; the level-up's price goes through the
+// payment check, the request reaches the server, and the server's push of
+// the raised hero and the lower currency redraws the panel, the currency
+// counter and the power-change popup.
+TEST(HeroWalk, LevelUpAgainstTheMetaServerDouble) {
+  MetaRig meta;
+  auto content = HeroTables::Container();
+  content->Items.push_back(MetaTesting::Described<Shared::CommonData::Yal::HeroBuildingItemDescription>(8));
+  // Levels 1 and 2 also cost 30 hero experience, which is capped at 100.
+  for (auto& item : content->Items) {
+    auto* hero = dynamic_cast<Shared::CommonData::Yal::HeroItemDescription*>(item.get());
+    if (hero == nullptr || hero->Id != HeroTables::kHero) continue;
+    for (size_t step : {size_t(1), size_t(2)}) hero->mLevels[step]->Price->Add(kExperience, 30);
+  }
+  auto experience = MetaTesting::Described<Shared::CommonData::Yal::CurrencyItemDescription>(kExperience);
+  experience->StageIds = {70};
+  experience->mStartStageId = 70;
+  content->Items.push_back(std::move(experience));
+  auto stage = std::make_unique<Shared::CommonData::Yal::CurrencyStageDescription>();
+  stage->Id = 70;
+  stage->MaxCount = 100;
+  content->CurrencyStageDescriptions.push_back(std::move(stage));
+  ASSERT_TRUE(meta.UseDatabase(std::move(content)));
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero(1, 2)));
+  first.push_back(ItemUpdateContainer::Add(Soft(500)));
+  first.push_back(ItemUpdateContainer::Add(Experience(80)));
+  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
+  slots.push_back(std::make_unique<Shared::ArvMeta::HeroSlotClient>());
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(
+      ItemID(700), int16_t(8), int16_t(1), 0, std::nullopt, false, std::move(slots), std::nullopt)));
+  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().HeroBuildingItem != nullptr; }));
+
+  UiRig::Options o;
+  o.terms = {{"upgrade/level", "Level"}, {"window/reset_hero_level_title", "Reset"},
+             {"window/reset_hero_levelreset_cap_title", "Too much"},
+             {"window/reset_hero_levelreset_cap", "{0} over the cap"}};
+  UiRig ui(o);
+  InventoryPanels::Install();
+  ASSERT_NE(ui.Manager().Open(WindowList::CharacterSelectWindow), nullptr);
+  ui.Run(0.2f);
+  // Grade 2, level 1: power (100 + 10 + 10) + (0 + 5) = 125 and the bonus
+  // 0.5 of it: 187.5; health row 102 over grades 0..2: 220; attack -5.
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/level"), "Level 1");
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/power"), "187");
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/health"), "220");
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/damage"), "-5");
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/top/currency13/value"), "500");
+
+  // Level 2's step: 100 soft, needing grade 2; the player pays.
+  ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/levelUp"));
+  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Heroes.StartHeroLevelUp") == 1; }));
+  Entries raised;
+  raised.push_back(ItemUpdateContainer::Update(Hero(2, 2)));
+  raised.push_back(ItemUpdateContainer::Update(Soft(400)));
+  raised.push_back(ItemUpdateContainer::Update(Experience(50)));
+  ASSERT_TRUE(server.PushItems(0, std::move(raised), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return ui.Text("CharacterSelectWindow/panel/level") == "Level 2";
+  }));
+  // Level 2: the level row adds 5 more: 130 and 65, 195.
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/power"), "195");
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/top/currency13/value"), "400");
+  EXPECT_EQ(ui.Text("PowerUpWindow/panel/current"), "195");
+  EXPECT_EQ(ui.Text("PowerUpWindow/panel/difference"), "+7");
+  ui.Run(2.0f);
+
+  // A reset gives back the experience of levels 1 and 2 (60); with 50 held
+  // and a cap of 100, 10 would be lost: a second dialog says so.
+  ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/resetLevel"));
+  ui.Run(0.3f);
+  EXPECT_EQ(ui.Text("DialogWithRewardAndPrice/panel/title"), "Reset");
+  EXPECT_EQ(ui.Text("DialogWithRewardAndPrice/panel/rewards/content/reward0/count"), "60");
+  ASSERT_TRUE(ui.Tap("DialogWithRewardAndPrice/panel/submit"));
+  ui.Run(0.5f);
+  EXPECT_EQ(ui.Text("DialogWithRewardAndPrice/panel/title"), "Too much");
+  EXPECT_EQ(ui.Text("DialogWithRewardAndPrice/panel/label"), "<color=#EE7F8D>10 over the cap</color>");
+  EXPECT_EQ(ui.Text("DialogWithRewardAndPrice/panel/rewards/content/reward0/count"), "10");
+  EXPECT_EQ(Sent(server, "Heroes.ResetHeroLevels"), 0u);
+  ASSERT_TRUE(ui.Tap("DialogWithRewardAndPrice/panel/submit"));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return Sent(server, "Heroes.ResetHeroLevels") == 1;
+  }));
+
+  // A grade-up: the request, then the pushed hero of grade 3 is announced
+  // (once the reset's answer took the spinner away).
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return !ui.Manager().IsOpened(WindowList::WaitingSpinnerWindow);
+  }));
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/gradeUp")) << ::testing::PrintToString(ui.Stack());
+  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Heroes.StartHeroGradeUp") == 1; }));
+  Entries graded;
+  graded.push_back(ItemUpdateContainer::Update(Hero(2, 3)));
+  ASSERT_TRUE(server.PushItems(0, std::move(graded), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return ui.Manager().IsOpened(WindowList::NewHeroGrade);
+  }));
+  InventoryPanels::Uninstall();
+  MetaProtocol::Shutdown();
+}
