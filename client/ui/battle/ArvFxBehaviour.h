@@ -17,6 +17,7 @@
 #include "battle/common/abilitydata/ResourceData.h"
 #include "battle/common/units/VisualObjects.h"
 #include "client/ui/battle/AnchorsManager.h"
+#include "client/ui/battle/BattleViewTypes.h"
 #include "client/ui/battle/ViewObject.h"
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvSound.h"
@@ -180,23 +181,17 @@ class EventFxManager {
   bool mAwake = false;
 };
 
-enum class DecalType : int32_t {
-  None = 0,
-  AreaOfTargeting = 1,
-  TargetSelector = 2,
-  TargetIndicator = 3,
-  StrongTargetIndicator = 4,
-};
-
-class BaseDecal : public ViewObject {
+class BaseDecal : public ViewObject, public ITargetIndicatorDecal {
  public:
   BaseDecal() : ViewObject("Decal") {}
 
   std::vector<SceneRenderer*> renderers;
   AnchorType anchorType = AnchorType::Decal;
 
-  virtual void Init(DecalType type) { _decalType = type; }
+  AnchorType DecalAnchor() const override { return anchorType; }
+  void Init(DecalType type) override { _decalType = type; }
   virtual void Show(const SceneNode* anchor) { _anchor = anchor; }
+  void Show(SceneNode& anchor) override { Show(static_cast<const SceneNode*>(&anchor)); }
   virtual void Hide(float time, std::function<void(DecalType)> callback) {
     (void)time;
     _onHide = std::move(callback);

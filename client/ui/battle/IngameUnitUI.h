@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/battle/BattleViewTypes.h"
 #include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvBaseWindow.h"
@@ -31,8 +32,6 @@ class IUnit;
 }
 
 namespace Client::Battle::View {
-
-enum class UnitRole : int32_t { Enemy = 0, Ally = 1, Player = 2 };
 
 // The bars of a widget: a trail, the health and the shield, by the right
 // edge of each bar's rectangle.

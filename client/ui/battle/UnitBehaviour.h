@@ -22,6 +22,7 @@
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/units/IUnit.h"
 #include "client/ui/battle/AnchorsManager.h"
+#include "client/ui/battle/BattleViewTypes.h"
 #include "client/ui/battle/SpineController.h"
 #include "client/ui/battle/ViewObject.h"
 #include "client/app/loop/ClientHelpers.h"
@@ -46,7 +47,6 @@ using Platform::Scene::SceneNode;
 using Platform::Scene::SceneRenderer;
 
 enum class Direction : uint8_t { Left = 0, Right = 1 };
-enum class UnitRole : int32_t { Enemy = 0, Ally = 1, Player = 2 };
 
 // The unit's health bar of the in-battle unit UI window.
 class IUnitHealthWidget {
@@ -239,17 +239,6 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   bool mLoaded = false;
 };
 
-// The view-side decal the target indicator is (the decals' own base
-// implements it).
-enum class DecalType : int32_t { Attack = 0, Ability = 1 };
-class ITargetIndicatorDecal {
- public:
-  virtual ~ITargetIndicatorDecal() = default;
-  // The anchor of the target it shows on.
-  virtual AnchorType DecalAnchor() const = 0;
-  virtual void Init(DecalType type) = 0;
-  virtual void Show(SceneNode& anchor) = 0;
-};
 
 // Who answers anchor questions (the units module).
 class IUnitAnchorProvider {

@@ -19,6 +19,7 @@
 #include "battle/common/units/IUnit.h"
 #include "battle/common/units/VisualObjects.h"
 #include "client/app/loop/ClientHelpers.h"
+#include "client/ui/battle/AnchorUnitTransformLike.h"
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/battle/world/ClientMessages.h"
 #include "core/collections/HashDictionary.h"
@@ -57,13 +58,7 @@ class IHeroHealthWindow {
   virtual void UpdateHeroHealth(int32_t heroId, float health) = 0;
 };
 
-// One end of a dispatch: where its anchor is, where the unit is, and the
-// same uncorrected by prediction.
-struct AnchorUnitTransformLike {
-  Utils::TransformLike AnchorTransform;
-  Utils::TransformLike UnitTransform;
-  Utils::TransformLike UnitUncorrectedTransform;
-};
+using Utils::AnchorUnitTransformLike;
 
 class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModule {
  public:

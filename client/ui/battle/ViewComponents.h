@@ -88,14 +88,16 @@ constexpr const ViewComponentKind* FindViewComponent(std::string_view type) {
   return nullptr;
 }
 
-constexpr bool IsViewText(const ViewComponentKind& kind, std::string_view property) {
+// A number property of the kind.
+constexpr bool HasViewProperty(const ViewComponentKind& kind, std::string_view property) {
   if (property.empty()) return false;
-  for (std::string_view p : kind.texts) {
+  for (std::string_view p : kind.properties) {
     if (p == property) return true;
   }
   return false;
 }
 
+// A text property of the kind (asset paths, names).
 constexpr bool HasViewText(const ViewComponentKind& kind, std::string_view property) {
   if (property.empty()) return false;
   for (std::string_view p : kind.texts) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/ui/battle/AnchorUnitTransformLike.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
@@ -32,7 +33,7 @@ class PlayerDataSet;
 namespace Client::Battle::View {
 
 struct LevelDataStorage;
-struct AnchorUnitTransformLike;
+using Utils::AnchorUnitTransformLike;
 class UnitsModule;
 
 // The HUD module as the viewer drives it (its blueprint side comes with it).

@@ -73,9 +73,9 @@ TEST_F(TowerTest, QueueMarksAndPreviewFreezeTheBattleUntilTheCountdownEnds) {
   EXPECT_FALSE(w->PreviewShown());
   EXPECT_FALSE(inventory.rig.Data().FreezeBattle());
   ASSERT_EQ(w->BigItems().size(), 3u);
-  EXPECT_EQ(w->BigItems()[0]->characterImage->color, CharacterSelectItem::characterUnpurchasedColor);
-  EXPECT_EQ(w->BigItems()[1]->characterImage->color, CharacterSelectItem::characterPurchasedColor);
-  EXPECT_EQ(w->BigItems()[2]->characterImage->color, CharacterSelectItem::characterPurchasedColor);
+  EXPECT_EQ(w->BigItems()[0]->characterImage->color, Client::Battle::View::CharacterSelectItem::characterUnpurchasedColor);
+  EXPECT_EQ(w->BigItems()[1]->characterImage->color, Client::Battle::View::CharacterSelectItem::characterPurchasedColor);
+  EXPECT_EQ(w->BigItems()[2]->characterImage->color, Client::Battle::View::CharacterSelectItem::characterPurchasedColor);
   EXPECT_EQ(w->BigItems()[1]->animationMachine.CurrentState()->stateTag, AnimationMachineStateTag::OnSelect);
   EXPECT_EQ(w->BigItems()[0]->animationMachine.CurrentState()->stateTag, AnimationMachineStateTag::OnDeselect);
 

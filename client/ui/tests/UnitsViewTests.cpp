@@ -368,19 +368,19 @@ TEST(UnitsViewTests, TheTargetIndicatorMarksLiveTargetsOtherThanTheCaster) {
   for (ViewUnit* u : {&caster, &target, &other}) f.units->RefreshHealth(*u);
   TargetSelectorManager selector(*f.units, f.rig.pool);
   selector.CasterID = caster.Id();
-  selector.ShowTargetIndicator(&caster, DecalType::Attack);
+  selector.ShowTargetIndicator(&caster, DecalType::TargetIndicator);
   EXPECT_EQ(selector.Shown(), nullptr);
-  selector.ShowTargetIndicator(&target, DecalType::Attack);
+  selector.ShowTargetIndicator(&target, DecalType::TargetIndicator);
   ASSERT_NE(templ->last, nullptr);
   EXPECT_EQ(selector.Shown(), templ->last);
   EXPECT_EQ(templ->last->shownAt, f.units->AnchorForUnit(target.Id(), AnchorType::Decal));
   // A dead target leaves the indicator where it is.
   other.Alive = false;
-  selector.ShowTargetIndicator(&other, DecalType::Attack);
+  selector.ShowTargetIndicator(&other, DecalType::TargetIndicator);
   EXPECT_EQ(templ->last->shownAt, f.units->AnchorForUnit(target.Id(), AnchorType::Decal));
-  selector.ShowTargetIndicator(nullptr, DecalType::Attack);
+  selector.ShowTargetIndicator(nullptr, DecalType::TargetIndicator);
   EXPECT_EQ(selector.Shown(), templ->last);
-  selector.HideTargetIndicator(DecalType::Attack);
+  selector.HideTargetIndicator(DecalType::TargetIndicator);
   EXPECT_EQ(selector.Shown(), nullptr);
   EXPECT_EQ(templ->last->releases, 1);
   EXPECT_EQ(templ->last->retains, 1);
