@@ -72,6 +72,9 @@ class IServerWorld : public virtual Battle::IWorld {
   virtual IDSource<IUnitSpawner>& UnitSpawnerSource() = 0;
 
   virtual bool IsModificationAllowed(PlayerRole modifier, PlayerRole target) const = 0;
+  // False when IsModificationAllowed allows everything (a world that is no
+  // peer), so that callers need not look up the roles to ask it.
+  virtual bool RestrictsModification() const { return true; }
   // The same rule as the world of `peer` applies it: what a replayed call
   // of that peer may change here.
   virtual bool IsModificationAllowedFor(PlayerRole peer, PlayerRole modifier, PlayerRole target) const = 0;

@@ -42,7 +42,8 @@ class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
   virtual std::span<const int32_t> RulesOverrides() const { return {}; }
   virtual bool NeedCheckRejectRules() const { return false; }
   // Re-links an impact received from a peer: false when it was built here
-  // (its target is set) or names no target.
+  // (its target is set) or names no target. The logic set calls it only
+  // for an impact without a target.
   virtual bool ConstructPostDeserialize(IServerWorld& world);
   virtual void Apply() = 0;
   // Undoes what the parameters do not undo by themselves.

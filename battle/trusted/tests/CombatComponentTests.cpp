@@ -292,6 +292,52 @@ TEST(DefenseTests, MaximumReviveAndProgress) {
   EXPECT_EQ(t.Defense->Health(), 25);
 }
 
+TEST(DefenseTests, ModifiersThatNameTheOtherUnitSeeIt) {
+  // Conditions on the other unit's id or class read it from the hit's
+  // caster (incoming) or target (outgoing); others leave it unread.
+  CombatFixture fx;
+  fx.Add(EntityId(7), kB);
+  Fighter& t = fx.Target();
+  Fighter& a = fx.Attacker();
+  Fighter& third = fx.Fighters[2];
+  Shared::Battle::Common::DamageModifyParams fromA, fromTowers, anyone;
+  for (auto* p : {&fromA, &fromTowers, &anyone}) {
+    p->DamageMode = ChangeHPMode::Physical;
+    p->Affection = Shared::Battle::Common::AbilityAffection::Attack;
+    p->Chance = 1.0f;
+  }
+  fromA.CasterOnly = true;
+  fromTowers.ClassMask = Shared::Battle::Common::UnitClassValue(UnitClassType::Tower);
+  DamageModifyData plusTen, plusFive, plusOne;
+  plusTen.InitConstruct(a.Unit->Id(), 10.0f, &fromA);
+  plusFive.InitConstruct(EntityId::Invalid, 5.0f, &fromTowers);
+  plusOne.InitConstruct(EntityId::Invalid, 1.0f, &anyone);
+  t.Defense->SetIncomingDamageAmplifier(ID<LogicImpact>(1), &plusOne, false);
+  // Only the unconditioned entry: 20 + 1.
+  EXPECT_EQ(Hit(fx, a.Unit, 20.0f, ChangeHPMode::Physical).Result, -21);
+  t.Defense->SetIncomingDamageAmplifier(ID<LogicImpact>(2), &plusTen, false);
+  t.Defense->SetIncomingDamageAmplifier(ID<LogicImpact>(3), &plusFive, false);
+  // From a: 20 + 1 + 10 (a hero, no tower bonus); from the third: 20 + 1.
+  EXPECT_EQ(Hit(fx, a.Unit, 20.0f, ChangeHPMode::Physical).Result, -31);
+  EXPECT_EQ(Hit(fx, third.Unit, 20.0f, ChangeHPMode::Physical).Result, -21);
+  // Outgoing: the entry names the target.
+  DamageModifyData atT;
+  atT.InitConstruct(t.Unit->Id(), 7.0f, &fromA);
+  a.Attack->SetOutgoingDamageAmplifier(ID<LogicImpact>(4), &atT, false);
+  bool critical = false;
+  EXPECT_EQ(a.Attack->OutgoingDamage(t.Unit, 10.0f, true, ChangeHPType::Direct, ChangeHPMode::Physical, false,
+                                     critical),
+            17.0f);
+  EXPECT_EQ(a.Attack->OutgoingDamage(third.Unit, 10.0f, true, ChangeHPType::Direct, ChangeHPMode::Physical, false,
+                                     critical),
+            10.0f);
+  for (Fighter* f : {&t, &a}) {
+    for (IUnitParameter* p : f->Set->UnitParameters()) {
+      for (int32_t i = 1; i <= 4; ++i) p->Remove(ID<LogicImpact>(i));
+    }
+  }
+}
+
 TEST(AttackTests, CriticalHitsAndOutgoingModifiers) {
   CombatFixture fx;
   Fighter& a = fx.Attacker();

@@ -50,9 +50,11 @@ bool DamageModifyData::CheckConditions(EntityId actorId, bool isAttack, bool isC
   return true;
 }
 
-bool DamageModifyData::GetDamageModifyValue(IRandomShared* random, EntityId actorId, bool isAttack, bool isCritical,
-                                            ChangeHPType changeType, bool isIncoming, ChangeHPMode changeMode,
-                                            UnitClassValue actorClass, float& value) const {
+// The body of GetDamageModifyValue, inlined into the per-hit folds below.
+[[gnu::always_inline]] inline bool DamageModifyData::TakeValue(IRandomShared* random, EntityId actorId, bool isAttack,
+                                                              bool isCritical, ChangeHPType changeType,
+                                                              bool isIncoming, ChangeHPMode changeMode,
+                                                              UnitClassValue actorClass, float& value) const {
   value = 0.0f;
   if (!CheckConditions(actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass)) return false;
   if (mModifyParams->Chance < 1.0f) {
@@ -65,17 +67,21 @@ bool DamageModifyData::GetDamageModifyValue(IRandomShared* random, EntityId acto
   return true;
 }
 
-namespace {
+bool DamageModifyData::GetDamageModifyValue(IRandomShared* random, EntityId actorId, bool isAttack, bool isCritical,
+                                            ChangeHPType changeType, bool isIncoming, ChangeHPMode changeMode,
+                                            UnitClassValue actorClass, float& value) const {
+  return TakeValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass, value);
+}
+
 template <class Range>
-float FoldAbsoluteModifyValues(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
-                               bool isCritical, ChangeHPType changeType, UnitClassValue actorClass, bool isIncoming,
-                               ChangeHPMode changeMode) {
+float DamageModifyData::FoldAbsolute(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
+                                     bool isCritical, ChangeHPType changeType, UnitClassValue actorClass,
+                                     bool isIncoming, ChangeHPMode changeMode) {
   float sum = 0.0f;
   for (DamageModifyData* data : values) {
     float v = 0.0f;
     if (data != nullptr &&
-        data->GetDamageModifyValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode,
-                                   actorClass, v)) {
+        data->TakeValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass, v)) {
       sum += v;
     }
   }
@@ -83,28 +89,26 @@ float FoldAbsoluteModifyValues(const Range& values, IRandomShared* random, Entit
 }
 
 template <class Range>
-float FoldRelativeModifyValues(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
-                               bool isCritical, ChangeHPType changeType, UnitClassValue actorClass, bool isIncoming,
-                               ChangeHPMode changeMode, bool mult) {
+float DamageModifyData::FoldRelative(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
+                                     bool isCritical, ChangeHPType changeType, UnitClassValue actorClass,
+                                     bool isIncoming, ChangeHPMode changeMode, bool mult) {
   float acc = mult ? 1.0f : 0.0f;
   for (DamageModifyData* data : values) {
     float v = 0.0f;
     if (data != nullptr &&
-        data->GetDamageModifyValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode,
-                                   actorClass, v)) {
+        data->TakeValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass, v)) {
       acc = mult ? acc * v : acc + v;
     }
   }
   return acc;
 }
-}  // namespace
 
 float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, EntityId actorId, bool isAttack,
                                                       bool isCritical, ChangeHPType changeType,
                                                       UnitClassValue actorClass, bool isIncoming,
                                                       ChangeHPMode changeMode,
                                                       const IUnitParameterCmttv<DamageModifyData*>& parameter) {
-  return FoldAbsoluteModifyValues(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
+  return FoldAbsolute(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
                                   actorClass, isIncoming, changeMode);
 }
 
@@ -113,7 +117,7 @@ float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, Ent
                                                       UnitClassValue actorClass, bool isIncoming,
                                                       ChangeHPMode changeMode,
                                                       const UnitParameter<DamageModifyData*>& parameter) {
-  return FoldAbsoluteModifyValues(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
+  return FoldAbsolute(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
                                   isIncoming, changeMode);
 }
 
@@ -123,7 +127,7 @@ float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, Ent
                                                       ChangeHPMode changeMode,
                                                       const IUnitParameterCmttv<DamageModifyData*>& parameter,
                                                       bool mult) {
-  return FoldRelativeModifyValues(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
+  return FoldRelative(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
                                   actorClass, isIncoming, changeMode, mult);
 }
 
@@ -132,7 +136,7 @@ float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, Ent
                                                       UnitClassValue actorClass, bool isIncoming,
                                                       ChangeHPMode changeMode,
                                                       const UnitParameter<DamageModifyData*>& parameter, bool mult) {
-  return FoldRelativeModifyValues(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
+  return FoldRelative(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
                                   isIncoming, changeMode, mult);
 }
 

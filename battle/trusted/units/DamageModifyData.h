@@ -84,6 +84,19 @@ class DamageModifyData {
                                              const UnitParameter<DamageModifyData*>& parameter, bool mult);
 
  private:
+  bool TakeValue(Common::IRandomShared* random, Common::EntityId actorId, bool isAttack, bool isCritical,
+                 Common::ChangeHPType changeType, bool isIncoming, Common::ChangeHPMode changeMode,
+                 Common::UnitClassValue actorClass, float& value) const;
+  template <class Range>
+  static float FoldAbsolute(const Range& values, Common::IRandomShared* random, Common::EntityId actorId,
+                            bool isAttack, bool isCritical, Common::ChangeHPType changeType,
+                            Common::UnitClassValue actorClass, bool isIncoming, Common::ChangeHPMode changeMode);
+  template <class Range>
+  static float FoldRelative(const Range& values, Common::IRandomShared* random, Common::EntityId actorId,
+                            bool isAttack, bool isCritical, Common::ChangeHPType changeType,
+                            Common::UnitClassValue actorClass, bool isIncoming, Common::ChangeHPMode changeMode,
+                            bool mult);
+
   Common::EntityId mCasterId = Common::EntityId::Invalid;
   float mValue = 0.0f;
   const Common::DamageModifyParams* mModifyParams = nullptr;

@@ -110,7 +110,8 @@ ID<LogicImpact> LogicSet::TryApplyImpact(LogicImpact* impact) {
   const ID<LogicImpact> id = GenNewImpactId();
   ILogicImpactSet* target = this;
   if (IsReplicatedType(impact->Type())) {
-    IUnitImpl* caster = mWorld != nullptr ? mWorld->FindUnitImpl(impact->CasterId()) : nullptr;
+    IUnitImpl* caster =
+        mWorld != nullptr && mWorld->RestrictsModification() ? mWorld->FindUnitImpl(impact->CasterId()) : nullptr;
     ITrustedUnit* impactTarget = impact->Target();
     if (caster != nullptr && impactTarget != nullptr &&
         !mWorld->IsModificationAllowed(caster->Role(), impactTarget->UnitUntrusted()->Role())) {
@@ -135,7 +136,9 @@ void LogicSet::Refuse(LogicImpact* impact) {
 
 bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   if (impact == nullptr) return false;
-  if (mWorld != nullptr) impact->ConstructPostDeserialize(*mWorld);
+  // Only one read from a peer lacks its target; the kinds re-link nothing
+  // else.
+  if (mWorld != nullptr && impact->Target() == nullptr) impact->ConstructPostDeserialize(*mWorld);
   if (impact->Target() == nullptr) {
     Log::w("impact.Target is null! (probable ConstructPostDeserialize fail, unit destroyed)");
     Refuse(impact);

@@ -227,6 +227,17 @@ float RpgParamHolderDamageModify::Calculate(IRandomShared* random, float baseVal
   return value;
 }
 
+bool RpgParamHolderDamageModify::ReadsOtherUnit() const {
+  for (const DamageParameter* list :
+       {&mAbsoluteAmplifier, &mRelativeAmplifier, &mRelativeReduction, &mAbsoluteReduction}) {
+    for (const DamageModifyData* data : list->Values()) {
+      const DamageModifyParams* params = data != nullptr ? data->ModifyParams() : nullptr;
+      if (params != nullptr && (params->CasterOnly || !(params->ClassMask == UnitClassValue::Unknown))) return true;
+    }
+  }
+  return false;
+}
+
 void RpgParamHolderDamageModify::FillParameters(UnitParameterList& list) const {
   list.push_back(const_cast<DamageParameter*>(&mAbsoluteAmplifier));
   list.push_back(const_cast<DamageParameter*>(&mRelativeAmplifier));

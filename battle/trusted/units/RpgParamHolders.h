@@ -212,6 +212,9 @@ class RpgParamHolderDamageModify final {
   void FillParameters(UnitParameterList& list) const;
   void Clear();
   bool IsIncoming() const { return mIsIncoming; }
+  // Whether an entry's condition reads the other unit's id or class: when
+  // none does, Calculate may be given neither.
+  bool ReadsOtherUnit() const;
 
  private:
   DamageParameter mAbsoluteAmplifier;

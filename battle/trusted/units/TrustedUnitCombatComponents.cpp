@@ -93,8 +93,10 @@ float TrustedUnitDefenseComponent::IncomingDamage(IUnitImpl* caster, bool isAtta
   } else if (HasHpMode(changeMode, ChangeHPMode::Physical)) {
     damage = (1.0f - mArmor) * damage;
   }
-  const EntityId casterId = caster != nullptr ? caster->Id() : EntityId::Invalid;
-  const UnitClassValue casterClass = caster != nullptr ? caster->ClassType() : UnitClassValue::Unknown;
+  // Read only for conditions that look at them.
+  const bool reads = caster != nullptr && mIncomingDamageModifier.ReadsOtherUnit();
+  const EntityId casterId = reads ? caster->Id() : EntityId::Invalid;
+  const UnitClassValue casterClass = reads ? caster->ClassType() : UnitClassValue::Unknown;
   IRandomShared* random = mWorld != nullptr ? mWorld->Random() : nullptr;
   return std::max(0.0f, mIncomingDamageModifier.Calculate(random, damage, casterId, casterClass, isAttack, isCritical,
                                                           changeType, changeMode));
@@ -355,8 +357,9 @@ float TrustedUnitAttackComponent::OutgoingDamage(IUnitImpl* target, float baseDa
       damage = (mCriticalStrikeDamage + 1.0f) * baseDamage;
     }
   }
-  const EntityId targetId = target != nullptr ? target->Id() : EntityId::Invalid;
-  const UnitClassValue targetClass = target != nullptr ? target->ClassType() : UnitClassValue::Unknown;
+  const bool reads = target != nullptr && mOutgoingDamageModifier.ReadsOtherUnit();
+  const EntityId targetId = reads ? target->Id() : EntityId::Invalid;
+  const UnitClassValue targetClass = reads ? target->ClassType() : UnitClassValue::Unknown;
   return std::max(0.0f, mOutgoingDamageModifier.Calculate(random, damage, targetId, targetClass, isAttack, isCritical,
                                                           changeType, changeMode));
 }

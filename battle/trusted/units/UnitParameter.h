@@ -101,12 +101,13 @@ class ImpactValuesRange {
  public:
   class Iterator {
    public:
-    Iterator(const List* list, size_t index, size_t end, bool backwards)
-        : mList(list), mIndex(index), mEnd(end), mBackwards(backwards) {
+    // Walks the array from `at` by `step` (1 or -1) up to `stop`.
+    Iterator(const List* list, std::ptrdiff_t at, std::ptrdiff_t stop, std::ptrdiff_t step)
+        : mList(list), mAt(at), mStop(stop), mStep(step) {
       Skip();
     }
     decltype(auto) operator*() const {
-      const ImpactValue<T>& entry = At(mIndex);
+      const ImpactValue<T>& entry = (*mList)[static_cast<size_t>(mAt)];
       if constexpr (Raw) {
         // The final entry type, so that the walk's calls are direct.
         return const_cast<ImpactValue<T>&>(entry);
@@ -115,32 +116,33 @@ class ImpactValuesRange {
       }
     }
     Iterator& operator++() {
-      ++mIndex;
+      mAt += mStep;
       Skip();
       return *this;
     }
-    bool operator!=(const Iterator& other) const { return mIndex != other.mIndex; }
-    bool operator==(const Iterator& other) const { return mIndex == other.mIndex; }
+    bool operator!=(const Iterator& other) const { return mAt != other.mAt; }
+    bool operator==(const Iterator& other) const { return mAt == other.mAt; }
 
    private:
-    const ImpactValue<T>& At(size_t step) const { return (*mList)[mBackwards ? mEnd - 1 - step : step]; }
     void Skip() {
-      while (mIndex < mEnd && At(mIndex).Suppressed) ++mIndex;
+      while (mAt != mStop && (*mList)[static_cast<size_t>(mAt)].Suppressed) mAt += mStep;
     }
     const List* mList;
-    size_t mIndex;
-    size_t mEnd;
-    bool mBackwards;
+    std::ptrdiff_t mAt;
+    std::ptrdiff_t mStop;
+    std::ptrdiff_t mStep;
   };
 
   explicit ImpactValuesRange(const List& list, bool backwards = false)
-      : mList(&list), mCount(list.size()), mBackwards(backwards) {}
-  Iterator begin() const { return Iterator(mList, 0, mCount, mBackwards); }
-  Iterator end() const { return Iterator(mList, mCount, mCount, mBackwards); }
+      : mList(&list), mCount(static_cast<std::ptrdiff_t>(list.size())), mBackwards(backwards) {}
+  Iterator begin() const {
+    return mBackwards ? Iterator(mList, mCount - 1, -1, -1) : Iterator(mList, 0, mCount, 1);
+  }
+  Iterator end() const { return mBackwards ? Iterator(mList, -1, -1, -1) : Iterator(mList, mCount, mCount, 1); }
 
  private:
   const List* mList;
-  size_t mCount;
+  std::ptrdiff_t mCount;
   bool mBackwards;
 };
 

@@ -206,6 +206,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   IDSource<Common::IVisualObject>& VisualObjectIdSource() override { return *mVisualObjectIdSource; }
   IDSource<IUnitSpawner>& UnitSpawnerSource() override { return *mUnitSpawnerSource; }
   bool IsModificationAllowed(PlayerRole modifier, PlayerRole target) const override;
+  bool RestrictsModification() const override { return mPeer != nullptr; }
   bool IsModificationAllowedFor(PlayerRole peer, PlayerRole modifier, PlayerRole target) const override;
   bool IsObjectOwner(PlayerRole objectRole) const override;
   bool IsEnvironmentObject(PlayerRole casterRole) const override;
