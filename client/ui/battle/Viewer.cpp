@@ -69,6 +69,7 @@ Viewer::Viewer(Common::PlayerRole clientRole, const Common::PlayerDataSet& playe
   camera = std::make_unique<CameraModule2>(ToCameraSettings(mapData.Camera()), levelDataStorage, mEnvironment.rigs);
   units = std::make_unique<UnitsModule>(camera.get(), *mEnvironment.scene, *mEnvironment.pool, mEnvironment.weapons);
   units->missionType = missionInfo.Type;
+  units->visualizePrediction = mEnvironment.config.predictionVisualize;
   if (mEnvironment.modules.CreateDispatches) dispatches = mEnvironment.modules.CreateDispatches(*units);
   if (mEnvironment.modules.CreateHud) {
     HudModuleArgs args;

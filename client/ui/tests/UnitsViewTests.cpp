@@ -625,3 +625,33 @@ TEST(UnitsViewTests, DispatchEndsFollowLiveAnchorsOrStayWhereTheyWereAimed) {
     }
   }
 }
+
+TEST(UnitsViewTests, PredictionMarkersShowWherePredictionAndServerPutThePredictedUnit) {
+  UnitsFixture f;
+  f.units->visualizePrediction = true;
+  ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
+  f.units->RefreshHealth(hero);
+  UnitBehaviour* b = f.Shown(hero);
+  ASSERT_NE(b, nullptr);
+  ViewPosition plain;
+  f.units->RefreshPosition(hero.Id(), &plain);
+  EXPECT_EQ(b->PredictionMarker(0), nullptr);
+  ViewPosition predicted;
+  predicted.Predicted = true;
+  predicted.Where = Vector(3.0f, 1.0f);
+  f.units->RefreshPosition(hero.Id(), &predicted);
+  f.Frames(1);
+  int32_t markers = 0;
+  for (int32_t i = 0; i < 3; ++i) {
+    SceneNode* m = b->PredictionMarker(i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->ActiveInHierarchy());
+    EXPECT_NEAR(m->position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(m->position().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(m->position().z, 0.0f, 1e-5f);
+  }
+  for (const auto& item : f.rig.DrawList()) markers += item.renderer->asset == "sphere" ? 1 : 0;
+  EXPECT_EQ(markers, 6);
+  f.units->RefreshPosition(hero.Id(), &plain);
+  EXPECT_FALSE(b->PredictionMarker(0)->activeSelf());
+}
