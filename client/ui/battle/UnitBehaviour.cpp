@@ -7,6 +7,7 @@
 #include "battle/common/slots/AbilitySlot.h"
 #include "battle/common/units/UnitAnimationStateComponent.h"
 #include "client/battle/world/InterpolatedPosition.h"
+#include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/MacroPool.h"
 #include "log/Log.h"
@@ -329,6 +330,12 @@ void UnitBehaviour::SetHP(Shared::Battle::IUnit& /*unit*/, int32_t currentHP, in
 void UnitBehaviour::StartHit() {
   if (_currentHitEffectFrame > 0) return;
   _currentHitEffectFrame = HIT_ANIMATION_FRAME_LENGTH;
+  if (onHitSound != nullptr) {
+    if (Client::UI::ArvSound* sound = Client::UI::ArvSound::Instance()) {
+      const Vector3 at = node().position();
+      sound->PlayTrack(*onHitSound, Platform::Render::Vec2{at.x, at.y});
+    }
+  }
 }
 
 void UnitBehaviour::HitStep() {

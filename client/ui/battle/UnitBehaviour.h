@@ -36,7 +36,8 @@ class IInterpolatedPosition;
 }
 namespace Client::UI {
 class MacroPool;
-}
+class ArvSoundBasePreset;
+}  // namespace Client::UI
 
 namespace Client::Battle::View {
 
@@ -195,6 +196,8 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   bool initialFlip = false;
   std::string deathFxPrefabPath, jumpFxPrefabPath, jumpAirFxPrefabPath;
   int32_t deathPoolId = -1, jumpPoolId = -1, jumpAirPoolId = -1;
+  // Played at the unit on a hit; none plays nothing.
+  std::shared_ptr<Client::UI::ArvSoundBasePreset> onHitSound;
 
  private:
   void PositionStep();

@@ -7,6 +7,7 @@
 
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/UnitsModule.h"
+#include "client/ui/framework/ArvSound.h"
 #include "testing/LogCapture.h"
 #include "testing/view/ViewRig.h"
 #include "testing/view/ViewWorld.h"
@@ -654,4 +655,28 @@ TEST(UnitsViewTests, PredictionMarkersShowWherePredictionAndServerPutThePredicte
   EXPECT_EQ(markers, 6);
   f.units->RefreshPosition(hero.Id(), &plain);
   EXPECT_FALSE(b->PredictionMarker(0)->activeSelf());
+}
+
+TEST(UnitsViewTests, AHitPlaysTheUnitsHitSoundOncePerFlash) {
+  UnitsFixture f;
+  Platform::Audio::Mixer mixer{48000, 32};
+  mixer.AddDefaultGroups();
+  Client::UI::ArvSound::Create(mixer);
+  auto sound = std::make_shared<Client::UI::ArvSoundSingleClip>();
+  sound->clip = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Sine, 440.0f, 10.0f, 0.5f, {}, 48000);
+  sound->frameLock = 0;
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  b->onHitSound = sound;
+  u.Hp = 90;
+  f.units->RefreshHealth(u);
+  EXPECT_EQ(mixer.Playing(), 1);
+  // A second hit within the flash plays nothing more.
+  u.Hp = 80;
+  f.units->RefreshHealth(u);
+  EXPECT_EQ(mixer.Playing(), 1);
+  b->onHitSound = nullptr;
+  Client::UI::ArvSound::Clear();
 }
