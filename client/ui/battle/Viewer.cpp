@@ -162,7 +162,10 @@ void Viewer::RemoveDispatch(EntityId id) {
   if (dispatches != nullptr) dispatches->RemoveDispatch(id, false);
 }
 
-void Viewer::ExecuteBlueprint(IBluePrintMessageWrapperBase& blueprint) { blueprint.Process(*this); }
+void Viewer::ExecuteBlueprint(IBluePrintMessageWrapperBase& blueprint) {
+  // Once destroyed there are no modules to act on.
+  if (units != nullptr) blueprint.Process(*this);
+}
 
 void Viewer::RefreshAbilitySet(IUnit& unit, Common::IAbilitySetComponent& component) {
   if (units != nullptr && unit.ClassType().Matches(Common::UnitClassType::Hero, false)) {
