@@ -7,6 +7,7 @@
 #include "battle/common/slots/AbilitySlot.h"
 #include "battle/common/units/UnitAnimationStateComponent.h"
 #include "client/battle/world/InterpolatedPosition.h"
+#include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/MacroPool.h"
 #include "log/Log.h"
@@ -76,6 +77,7 @@ UnitBehaviour::~UnitBehaviour() {
 }
 
 void UnitBehaviour::Setup(const SceneTemplate& t, Platform::Scene::SceneRenderers& renderers) {
+  mSceneRenderers = &renderers;
   mAnchors = std::make_unique<AnchorsManager>(node());
   std::vector<Platform::Scene::SkeletonClip> clips;
   WalkTogether(t.root, node(), [&](const TemplateNode& tn, SceneNode& n) {
@@ -191,6 +193,9 @@ void UnitBehaviour::OnRelease() {
   mPredictHistory.reset();
   mInterpolatedTransform = nullptr;
   mPositionInitialized = false;
+  for (SceneNode* m : mMarkers) {
+    if (m != nullptr) m->SetActive(false);
+  }
   _unit = nullptr;
   mDying = false;
   SetVisible(false);
@@ -209,10 +214,40 @@ void UnitBehaviour::SetInterpolator(Untrusted::IInterpolatedPosition* interpolat
   if (interpolator != mInterpolatedTransform) {
     changed = true;
     mInterpolatedTransform = interpolator;
-    if (interpolator != nullptr && interpolator->HasPrediction()) {
+    mVisualizePrediction = visualizePrediction && visualizePrediction();
+    const bool predicted = interpolator != nullptr && interpolator->HasPrediction();
+    if (predicted) {
       mPredictHistory = std::make_unique<PredictionHistory>(node(), mAnchorPairs);
     } else {
       mPredictHistory.reset();
+    }
+    if (mVisualizePrediction) {
+      static constexpr const char* NAMES[3] = {"FuturePosition", "UncorrectedPosition", "ServerPosition"};
+      static constexpr Platform::Render::Color COLORS[3] = {
+          {0, 255, 0, 255}, {255, 235, 4, 255}, {255, 0, 0, 255}};
+      for (size_t i = 0; i < mMarkers.size(); ++i) {
+        if (predicted && mMarkers[i] == nullptr && mSceneRenderers != nullptr) {
+          // A sphere with a smaller one ahead of it, drawn over everything.
+          SceneNode& marker = node().AddChild(NAMES[i]);
+          marker.localScale = Vector3(0.3f, 0.3f, 0.3f);
+          SceneNode& tip = marker.AddChild("Tip");
+          tip.localScale = Vector3(0.4f, 0.4f, 0.4f);
+          tip.localPosition = Vector3(0.0f, 0.0f, 1.0f);
+          for (SceneNode* n : {&marker, &tip}) {
+            SceneRenderer& r = mSceneRenderers->Add(*n);
+            r.kind = SceneRenderer::Kind::Shape;
+            r.asset = "sphere";
+            r.color = COLORS[i];
+            r.sortingOrder = 4000;
+          }
+          mMarkers[i] = &marker;
+        }
+        if (mMarkers[i] != nullptr) mMarkers[i]->SetActive(predicted);
+      }
+    } else {
+      for (SceneNode* m : mMarkers) {
+        if (m != nullptr) m->SetActive(false);
+      }
     }
   }
   if (changed || !mPositionInitialized) {
@@ -229,6 +264,21 @@ void UnitBehaviour::PositionStep() {
   SceneNode& n = node();
   n.localPosition = Vec3(nice, n.localPosition.z);
   UpdateDirection(rotation);
+  if (mVisualizePrediction && mInterpolatedTransform->HasPrediction()) UpdateMarkers();
+}
+
+void UnitBehaviour::UpdateMarkers() {
+  Geom2d::Vector p[3];
+  Geom2d::Rotation r[3];
+  mInterpolatedTransform->GetFuturePosition(p[0], r[0]);
+  mInterpolatedTransform->GetUncorrectedPosition(p[1], r[1]);
+  mInterpolatedTransform->GetLastDecodedApprovedPosition(p[2], r[2]);
+  for (size_t i = 0; i < mMarkers.size(); ++i) {
+    if (mMarkers[i] == nullptr) continue;
+    mMarkers[i]->SetPosition(Vec3(p[i], 0.0f));
+    // Pointed along its direction (+z of the marker turned onto the plane).
+    mMarkers[i]->SetRotation(Quaternion::Euler(0.0f, 0.0f, r[i].AngleDegrees()) * Quaternion::Euler(0.0f, 90.0f, 0.0f));
+  }
 }
 
 void UnitBehaviour::UpdateDirection(Geom2d::Rotation rotation) {
@@ -280,6 +330,12 @@ void UnitBehaviour::SetHP(Shared::Battle::IUnit& /*unit*/, int32_t currentHP, in
 void UnitBehaviour::StartHit() {
   if (_currentHitEffectFrame > 0) return;
   _currentHitEffectFrame = HIT_ANIMATION_FRAME_LENGTH;
+  if (onHitSound != nullptr) {
+    if (Client::UI::ArvSound* sound = Client::UI::ArvSound::Instance()) {
+      const Vector3 at = node().position();
+      sound->PlayTrack(*onHitSound, Platform::Render::Vec2{at.x, at.y});
+    }
+  }
 }
 
 void UnitBehaviour::HitStep() {

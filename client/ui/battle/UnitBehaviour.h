@@ -37,7 +37,8 @@ class IInterpolatedPosition;
 }
 namespace Client::UI {
 class MacroPool;
-}
+class ArvSoundBasePreset;
+}  // namespace Client::UI
 
 namespace Client::Battle::View {
 
@@ -166,6 +167,11 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   void Update(float deltaTime);
 
   IEventFxManager* eventFxManager = nullptr;
+  // Prediction markers for a predicted unit (the configuration's
+  // predictionVisualize), read when the position source changes.
+  std::function<bool()> visualizePrediction;
+  // The three markers (future, uncorrected, server), once made.
+  SceneNode* PredictionMarker(int32_t index) const { return mMarkers[static_cast<size_t>(index)]; }
   // Set when the behaviour went back to its pool (after its death, too).
   std::function<void(UnitBehaviour&)> onReleased;
 
@@ -190,6 +196,8 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   bool initialFlip = false;
   std::string deathFxPrefabPath, jumpFxPrefabPath, jumpAirFxPrefabPath;
   int32_t deathPoolId = -1, jumpPoolId = -1, jumpAirPoolId = -1;
+  // Played at the unit on a hit; none plays nothing.
+  std::shared_ptr<Client::UI::ArvSoundBasePreset> onHitSound;
 
  private:
   void PositionStep();
@@ -236,6 +244,10 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   Client::UI::MacroPool* mPool = nullptr;
   WeaponLoader mWeaponLoader;
   std::array<NodePose, ANCHOR_TYPE_COUNT> mAnchorPoses;
+  Platform::Scene::SceneRenderers* mSceneRenderers = nullptr;
+  bool mVisualizePrediction = false;
+  std::array<SceneNode*, 3> mMarkers{};
+  void UpdateMarkers();
   bool mLoaded = false;
 };
 

@@ -184,6 +184,7 @@ UnitBehaviour* UnitsModule::CreateUnitBehaviour(IUnit& unit) {
   behaviour->OnLoad(false);
   behaviour->SetWeaponLoader(mWeapons);
   behaviour->onReleased = [this](UnitBehaviour& b) { OnBehaviourReleased(b); };
+  behaviour->visualizePrediction = [this] { return visualizePrediction; };
   behaviour->PlaceUnder(*mUnitBehavioursParentTransform, false);
   mPlaced.push_back(behaviour);
   Geom2d::Vector position;

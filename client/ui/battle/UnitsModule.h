@@ -105,6 +105,8 @@ class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModu
   // The per-frame step of every behaviour placed in the scene.
   void Update();
 
+  // The configuration's predictionVisualize.
+  bool visualizePrediction = false;
   Shared::Battle::Common::MissionType missionType = Shared::Battle::Common::MissionType::BasePVE;
   UnitBehaviour* controlledUnitBehaviour = nullptr;
   const std::vector<Shared::Battle::IUnit*>& managedUnits() const { return mManagedUnits; }

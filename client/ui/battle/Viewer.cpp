@@ -69,6 +69,7 @@ Viewer::Viewer(Common::PlayerRole clientRole, const Common::PlayerDataSet& playe
   camera = std::make_unique<CameraModule2>(ToCameraSettings(mapData.Camera()), levelDataStorage, mEnvironment.rigs);
   units = std::make_unique<UnitsModule>(camera.get(), *mEnvironment.scene, *mEnvironment.pool, mEnvironment.weapons);
   units->missionType = missionInfo.Type;
+  units->visualizePrediction = mEnvironment.config.predictionVisualize;
   if (mEnvironment.modules.CreateDispatches) dispatches = mEnvironment.modules.CreateDispatches(*units);
   if (mEnvironment.modules.CreateHud) {
     HudModuleArgs args;
@@ -161,7 +162,10 @@ void Viewer::RemoveDispatch(EntityId id) {
   if (dispatches != nullptr) dispatches->RemoveDispatch(id, false);
 }
 
-void Viewer::ExecuteBlueprint(IBluePrintMessageWrapperBase& blueprint) { blueprint.Process(*this); }
+void Viewer::ExecuteBlueprint(IBluePrintMessageWrapperBase& blueprint) {
+  // Once destroyed there are no modules to act on.
+  if (units != nullptr) blueprint.Process(*this);
+}
 
 void Viewer::RefreshAbilitySet(IUnit& unit, Common::IAbilitySetComponent& component) {
   if (units != nullptr && unit.ClassType().Matches(Common::UnitClassType::Hero, false)) {

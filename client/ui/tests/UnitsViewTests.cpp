@@ -7,6 +7,7 @@
 
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/UnitsModule.h"
+#include "client/ui/framework/ArvSound.h"
 #include "testing/LogCapture.h"
 #include "testing/view/ViewRig.h"
 #include "testing/view/ViewWorld.h"
@@ -624,4 +625,58 @@ TEST(UnitsViewTests, DispatchEndsFollowLiveAnchorsOrStayWhereTheyWereAimed) {
       EXPECT_EQ(b.AnchorTransform.Position(), to->anchorsManager().GetAnchor(AnchorType::Head).position());
     }
   }
+}
+
+TEST(UnitsViewTests, PredictionMarkersShowWherePredictionAndServerPutThePredictedUnit) {
+  UnitsFixture f;
+  f.units->visualizePrediction = true;
+  ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
+  f.units->RefreshHealth(hero);
+  UnitBehaviour* b = f.Shown(hero);
+  ASSERT_NE(b, nullptr);
+  ViewPosition plain;
+  f.units->RefreshPosition(hero.Id(), &plain);
+  EXPECT_EQ(b->PredictionMarker(0), nullptr);
+  ViewPosition predicted;
+  predicted.Predicted = true;
+  predicted.Where = Vector(3.0f, 1.0f);
+  f.units->RefreshPosition(hero.Id(), &predicted);
+  f.Frames(1);
+  int32_t markers = 0;
+  for (int32_t i = 0; i < 3; ++i) {
+    SceneNode* m = b->PredictionMarker(i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->ActiveInHierarchy());
+    EXPECT_NEAR(m->position().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(m->position().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(m->position().z, 0.0f, 1e-5f);
+  }
+  for (const auto& item : f.rig.DrawList()) markers += item.renderer->asset == "sphere" ? 1 : 0;
+  EXPECT_EQ(markers, 6);
+  f.units->RefreshPosition(hero.Id(), &plain);
+  EXPECT_FALSE(b->PredictionMarker(0)->activeSelf());
+}
+
+TEST(UnitsViewTests, AHitPlaysTheUnitsHitSoundOncePerFlash) {
+  UnitsFixture f;
+  Platform::Audio::Mixer mixer{48000, 32};
+  mixer.AddDefaultGroups();
+  Client::UI::ArvSound::Create(mixer);
+  auto sound = std::make_shared<Client::UI::ArvSoundSingleClip>();
+  sound->clip = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Sine, 440.0f, 10.0f, 0.5f, {}, 48000);
+  sound->frameLock = 0;
+  ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
+  f.units->RefreshHealth(u);
+  UnitBehaviour* b = f.Shown(u);
+  ASSERT_NE(b, nullptr);
+  b->onHitSound = sound;
+  u.Hp = 90;
+  f.units->RefreshHealth(u);
+  EXPECT_EQ(mixer.Playing(), 1);
+  // A second hit within the flash plays nothing more.
+  u.Hp = 80;
+  f.units->RefreshHealth(u);
+  EXPECT_EQ(mixer.Playing(), 1);
+  b->onHitSound = nullptr;
+  Client::UI::ArvSound::Clear();
 }
