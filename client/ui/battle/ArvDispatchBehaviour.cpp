@@ -96,8 +96,10 @@ void ArvDispatchBehaviour::UIUpdate() {
   if (_dispatch == nullptr) return;
   if (!_isSpawmed) {
     _isSpawmed = true;
-    ArvFxBehaviour* fx = _poolId >= 0 ? FxSpawnContext::Current().Pool().Get<ArvFxBehaviour>(_poolId) : nullptr;
+    Client::UI::MacroPool& pool = mFxPool != nullptr ? *mFxPool : FxSpawnContext::Current().Pool();
+    ArvFxBehaviour* fx = _poolId >= 0 ? pool.Get<ArvFxBehaviour>(_poolId) : nullptr;
     if (fx != nullptr) {
+      fx->SetPool(&pool);
       fx->node().localScale = node().localScale;
       const bool flip = _dispResourceData != nullptr && _dispResourceData->GetFlipOrientation();
       fx->Init(&node(), true, true, flip);

@@ -45,6 +45,8 @@ class ArvDispatchBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   // Re-anchors both ends.
   void Init(const AnchorUnitTransformLike& from, const AnchorUnitTransformLike& to);
 
+  // The scene-object pool its effect comes from (the context's unless set).
+  void SetEffectPool(Client::UI::MacroPool* pool) { mFxPool = pool; }
   void OnRetain() override;
   void OnRelease() override;
   // Late in the frame, after the units moved.
@@ -85,6 +87,7 @@ class ArvDispatchBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   bool _lastFlip = false;
   bool mUpdating = false;
   uint32_t mDeviationUpdates = 0;
+  Client::UI::MacroPool* mFxPool = nullptr;
 };
 
 class BaseDispatchMoveController {

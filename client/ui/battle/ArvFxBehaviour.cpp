@@ -66,7 +66,7 @@ void ArvFxBehaviour::Setup(const Platform::Scene::SceneTemplate& t, Platform::Sc
 }
 
 void ArvFxBehaviour::OnRetain() {
-  mPool = &FxSpawnContext::Current().Pool();
+  if (mPool == nullptr) mPool = &FxSpawnContext::Current().Pool();
   ++mSpawnSerial;
   mLive = true;
   ShowInScene(*this);
@@ -160,6 +160,11 @@ void ArvFxBehaviour::UIUpdate() {
     _despawnTime += dt;
     if (_despawnTime >= despawnDelay) ReturnToPool();
   }
+}
+
+void ArvFxBehaviour::ReleaseNow() {
+  _followTransform = nullptr;
+  if (mLive) ReturnToPool();
 }
 
 void ArvFxBehaviour::ReturnToPool() {
@@ -293,20 +298,18 @@ void EventFxManager::ClearSpawnedFx() {
   for (auto& [id, handle] : _spawnedEffects) {
     ArvFxBehaviour* fx = handle.get();
     if (fx == nullptr) continue;
-    Client::UI::MacroPool& pool = FxSpawnContext::Current().Pool();
-    if (fx->poolId >= 0 && fx->poolId < pool.PoolCount()) {
-      pool.Release(fx);
-    } else {
-      fx->OnRelease();
-    }
+    // Straight back, no fading.
+    fx->ReleaseNow();
   }
   _spawnedEffects.clear();
 }
 
 ArvFxBehaviour* EventFxManager::Spawn(int32_t poolId, Vector3 position, Vector3 scale) {
   if (poolId < 0) return nullptr;
-  ArvFxBehaviour* fx = FxSpawnContext::Current().Pool().Get<ArvFxBehaviour>(poolId);
+  Client::UI::MacroPool& pool = FxSpawnContext::Current().Pool();
+  ArvFxBehaviour* fx = pool.Get<ArvFxBehaviour>(poolId);
   if (fx == nullptr) return nullptr;
+  fx->SetPool(&pool);
   fx->node().localPosition = position;
   fx->node().localScale = scale;
   fx->OnRetain();

@@ -79,6 +79,9 @@ class ArvFxBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   float spawnTransition = 0.0f;
   Client::UI::ArvSoundBasePreset* onSpawnSound = nullptr;
 
+  // The pool that hands the effect out (the context's unless set); a
+  // spawner taking it from another pool says so before retaining it.
+  void SetPool(Client::UI::MacroPool* pool) { mPool = pool; }
   void OnRetain() override;
   void OnRelease() override;
 
@@ -91,6 +94,8 @@ class ArvFxBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   }
   // Fades out for `despawnDelay` seconds, then goes back to its pool.
   void ManageRelease();
+  // Back to its pool at once.
+  void ReleaseNow();
   void SetComponents(bool enable);
 
   // Late in the frame (the UI's per-frame routines run after the units).
@@ -145,7 +150,8 @@ class EventFxManager {
     int32_t poolId = -1;
   };
 
-  // `own` is the unit visual's node; `anchorManager` may be null.
+  // `own` is the unit visual's node; `anchorManager` may be null. The
+  // context's pool must outlive the component.
   EventFxManager(SceneNode& own, AnchorsManager* anchorManager, std::vector<Entry> data);
   EventFxManager(const EventFxManager&) = delete;
   EventFxManager& operator=(const EventFxManager&) = delete;

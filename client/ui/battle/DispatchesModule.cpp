@@ -74,6 +74,7 @@ void DispatchesModule::AddDispatch(IUntrustedDispatch& dispatch, const Shared::B
   ArvDispatchBehaviour* behaviour = _microPool->GetObject();
   if (behaviour == nullptr) return;
   behaviour->PlaceUnder(*mDispatchesRootTransform, false);
+  behaviour->SetEffectPool(mPool);
   behaviour->Init(poolId, &dispatch, world, from, to);
   behaviour->OnRetain();
   mDispatchBehaviours.insert(Lower(id), {id, behaviour});

@@ -27,7 +27,8 @@ class DispatchesModule {
   static constexpr std::string_view bundlePath = "Assets/_DATA/Prefabs/Battle/ArvDispatch.prefab";
 
   // The generic template comes through `pool`'s loader (the view's assets);
-  // without it no dispatch is shown. The camera is not needed.
+  // without it no dispatch is shown. The dispatches' visuals come from
+  // `pool` too, which must outlive the module. The camera is not needed.
   DispatchesModule(const CameraModule2* camera, Client::UI::MacroPool& pool);
   ~DispatchesModule();
   DispatchesModule(const DispatchesModule&) = delete;

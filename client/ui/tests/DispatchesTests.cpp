@@ -365,3 +365,29 @@ TEST(Dispatches, AWarmViewOfDispatchesAndEffectsAllocatesNothing) {
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(module.Pool()->CreatedCount(), 40u);
 }
+
+TEST(Dispatches, VisualsComeFromTheModulesOwnPoolAndGoBackThere) {
+  Testing::View::ViewRig f;
+  ASSERT_TRUE(f.loaded());
+  DispatchResourceNames names;
+  Client::UI::MacroPool own;
+  f.assets.Install(own);
+  // The context's pool has another template at the id the module's pool gives.
+  ASSERT_EQ(f.pool.GetPoolId("Assets/_DATA/Prefabs/Fx/Aura.prefab"), 0);
+  {
+    DispatchesModule module(nullptr, own);
+    FakeDispatchResData data;
+    data.templateId = SPARK_ID;
+    FakeDispatch d(1, &data);
+    module.AddDispatch(d, nullptr, FixedFlightEnd(Vector3(), Vector3()), FixedFlightEnd(Vector3(), Vector3()));
+    f.Frame(0.02);
+    ArvFxBehaviour* fx = module.Find(d.Id())->SpawnedFx();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->despawnDelay, 0.2f) << "the spark, not the context's aura";
+    module.RemoveDispatch(d.Id(), false);
+    f.Frame(0.25);
+    EXPECT_FALSE(fx->IsLive());
+    EXPECT_EQ(own.Get<ArvFxBehaviour>(fx->poolId), fx) << "back in the module's pool";
+  }
+  own.Clear();
+}
