@@ -11,6 +11,7 @@
 #include "client/battle/session/PVEExtension.h"
 #include "client/battle/world/HumanInput.h"
 #include "client/battle/world/UntrustedInterfaces.h"
+#include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
@@ -58,6 +59,12 @@ bool HudWindowRegistry::Run(int32_t windowId, ArvBaseWindow& window, const HudWi
   it->second(window, context);
   return true;
 }
+
+// --- CameraHud ---
+
+void CameraHud::MoveToPlayer(float duration) { mCamera->MoveToPlayer(duration); }
+void CameraHud::ResetCameraShake() { mCamera->ResetCameraShake(); }
+int32_t CameraHud::UserVisibility() const { return static_cast<int32_t>(mCamera->UserVisibility()); }
 
 // --- HUDModule ---
 

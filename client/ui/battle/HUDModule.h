@@ -44,6 +44,20 @@ class BattleReplayManager;
 
 namespace Client::Battle::View {
 
+class CameraModule2;
+
+// The battle camera as the HUD moves it.
+class CameraHud final : public IHudCamera {
+ public:
+  explicit CameraHud(CameraModule2& camera) : mCamera(&camera) {}
+  void MoveToPlayer(float duration) override;
+  void ResetCameraShake() override;
+  int32_t UserVisibility() const override;
+
+ private:
+  CameraModule2* mCamera;
+};
+
 class HUDModule final : public ITargetListener, public IBattleHudOwner {
  public:
   static constexpr float HUD_UPDATE_FREQUENCY = 15.0f;

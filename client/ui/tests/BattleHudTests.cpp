@@ -6,8 +6,9 @@
 #include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/HudWindows.h"
+#include "client/ui/battle/QueueGamepad.h"
 #include "client/ui/framework/WindowList.h"
-#include "testing/ui/HudFakes.h"
+#include "testing/ui/HudModuleFakes.h"
 #include "log/setup/YALGameConfig.h"
 #include "testing/LogCapture.h"
 #include "testing/ui/UiRig.h"
@@ -231,6 +232,44 @@ TEST_F(BattleHudTest, CooldownsReleaseAndPressAgainUnderTheFinger) {
   EXPECT_FALSE(a1.IsLocked());
 }
 
+// A new ability resets the control (cooldown, lock, clip display); the
+// same ability id again changes nothing. A highlight ends with the press
+// and its stop reports once.
+TEST_F(BattleHudTest, AbilityChangesAndHighlights) {
+  HudTest::HudSlot clipped(Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(0), 5);
+  clipped.Clip = 6;
+  ArvJoystick& attack = J(JoystickButtonType::ATTACK);
+  hud->ChangeAbility(JoystickButtonType::ATTACK, true, &clipped);
+  EXPECT_EQ(attack.AbilityId(), 5);
+  EXPECT_TRUE(rig->Find("BattleHud/wrapper/attack/ammo")->activeSelf);
+  hud->SetButtonCooldown(&attack, 2.0f, 4.0f);
+  hud->SetEnable(&attack, false);
+  hud->ChangeAbility(JoystickButtonType::ATTACK, false, &clipped);
+  EXPECT_FLOAT_EQ(attack.Cooldown(), 2.0f) << "the same ability changes nothing";
+  EXPECT_TRUE(attack.IsLocked());
+  EXPECT_TRUE(attack.UseJoystick());
+  HudTest::HudSlot plain(Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(0), 6);
+  hud->ChangeAbility(JoystickButtonType::ATTACK, false, &plain);
+  EXPECT_EQ(attack.Cooldown(), 0.0f);
+  EXPECT_FALSE(attack.IsLocked());
+  EXPECT_FALSE(attack.UseJoystick());
+  EXPECT_FALSE(rig->Find("BattleHud/wrapper/attack/ammo")->activeSelf);
+  // Highlight: the finger window is not in this catalogue (said once).
+  std::vector<std::string> stopped;
+  ElementsVisibilityController highlights([&](const std::string& id) { stopped.push_back(id); });
+  highlights.RegisterElement(&attack.visibilityHanlder(), true);
+  highlights.HightlightElement(HUDElement::JoystickAttack, "first-shot");
+  EXPECT_TRUE(attack.visibilityHanlder().IsHighlighted());
+  rig->PointerDown(Centre("BattleHud/wrapper/attack"), 1);
+  rig->PointerUp(Centre("BattleHud/wrapper/attack"), 1);
+  EXPECT_FALSE(attack.visibilityHanlder().IsHighlighted());
+  EXPECT_EQ(stopped, std::vector<std::string>{"first-shot"});
+  rig->PointerDown(Centre("BattleHud/wrapper/attack"), 1);
+  rig->PointerUp(Centre("BattleHud/wrapper/attack"), 1);
+  EXPECT_EQ(stopped.size(), 1u);
+  highlights.UnregisterElement(&attack.visibilityHanlder());
+}
+
 // With "dynamicJoystick" the move stick's base jumps to the first touch and
 // goes home on release; without it the base stays.
 TEST_F(BattleHudTest, DynamicStickBaseJumpsToTheTouch) {
@@ -387,6 +426,74 @@ TEST(AmmoWidget, ColoursAndCounts) {
   EXPECT_EQ(total.text, "/6");
   ammo.SetTotal(12, 10);
   EXPECT_EQ(total.text, "/0");
+}
+
+}  // namespace
+
+namespace {
+
+using Client::Battle::View::QueueGamepad;
+using Platform::Input::ControllerAxis;
+using Platform::Input::ControllerButton;
+using Platform::Input::InputEvent;
+using Platform::Input::InputEventType;
+using Platform::Input::InputQueue;
+
+InputEvent Pad(InputEventType type, int32_t id) {
+  InputEvent e = InputEvent::Of(type);
+  e.Id = id;
+  return e;
+}
+
+// The engine's names over the platform's controller: sticks and trigger by
+// value, buttons held, buttons released this frame only; unknown names,
+// values that are no numbers and a missing pad read as nothing.
+TEST(QueueGamepad, NamesReadThePlatformsController) {
+  InputQueue queue(1280, 720);
+  QueueGamepad pad(queue);
+  EXPECT_EQ(pad.GetAxis("allJaH"), 0.0f) << "no controller";
+  queue.BeginFrame();
+  queue.Push(Pad(InputEventType::ControllerAdded, 7));
+  InputEvent x = Pad(InputEventType::ControllerAxis, 7);
+  x.PadAxis = ControllerAxis::LeftX;
+  x.Value = 0.5f;
+  queue.Push(x);
+  InputEvent rt = Pad(InputEventType::ControllerAxis, 7);
+  rt.PadAxis = ControllerAxis::TriggerRight;
+  rt.Value = 0.75f;
+  queue.Push(rt);
+  InputEvent nan = Pad(InputEventType::ControllerAxis, 7);
+  nan.PadAxis = ControllerAxis::LeftY;
+  nan.Value = std::numeric_limits<float>::quiet_NaN();
+  queue.Push(nan);
+  InputEvent a = Pad(InputEventType::ControllerButtonDown, 7);
+  a.PadButton = ControllerButton::A;
+  queue.Push(a);
+  EXPECT_FLOAT_EQ(pad.GetAxis("allJaH"), 0.5f);
+  EXPECT_FLOAT_EQ(pad.GetAxis("allJa12"), 0.75f);
+  EXPECT_EQ(pad.GetAxis("allJaV"), 0.0f);
+  EXPECT_EQ(pad.GetAxis("nothing"), 0.0f);
+  EXPECT_TRUE(pad.GetButton("allJ0"));
+  EXPECT_FALSE(pad.GetButtonUp("allJ0"));
+  queue.BeginFrame();
+  InputEvent up = Pad(InputEventType::ControllerButtonUp, 7);
+  up.PadButton = ControllerButton::A;
+  queue.Push(up);
+  EXPECT_FALSE(pad.GetButton("allJ0"));
+  EXPECT_TRUE(pad.GetButtonUp("allJ0"));
+  queue.BeginFrame();
+  EXPECT_FALSE(pad.GetButtonUp("allJ0")) << "released in the frame before";
+  const struct {
+    const char* name;
+    ControllerButton button;
+  } buttons[] = {{"allJ0", ControllerButton::A},           {"allJ2", ControllerButton::X},
+                 {"allJ3", ControllerButton::Y},           {"allJ4", ControllerButton::LeftShoulder},
+                 {"allJ5", ControllerButton::RightShoulder}, {"allJ10", ControllerButton::Back}};
+  for (const auto& b : buttons) {
+    ControllerButton got = ControllerButton::Count;
+    EXPECT_TRUE(QueueGamepad::ButtonOf(b.name, got));
+    EXPECT_EQ(got, b.button) << b.name;
+  }
 }
 
 }  // namespace

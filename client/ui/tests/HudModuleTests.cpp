@@ -6,6 +6,7 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "client/app/director/Scheduler.h"
 #include "client/battle/world/BattleInput.h"
+#include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/HUDModule.h"
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
@@ -497,6 +498,25 @@ TEST_F(HudModuleTest, DestroyUndoesEverything) {
   EXPECT_EQ(input.jump, false);
   EXPECT_TRUE(rig->Manager().OpenedWindows().empty());
   hud->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// The camera seen by the HUD: the module's moves go to the battle camera;
+// a camera without its rig is inert and reports the hero as visible.
+TEST(CameraHud, ForwardsToTheBattleCamera) {
+  Testing::LogCapture log;
+  Client::Battle::View::LevelDataStorage level;
+  Client::Battle::View::CameraModule2 camera(Client::CameraSettings{}, &level, [](std::string_view) {
+    return std::unique_ptr<Client::Battle::View::CameraRigAsset>();
+  });
+  Client::Battle::View::CameraHud hud(camera);
+  hud.MoveToPlayer(0.0f);
+  hud.ResetCameraShake();
+  EXPECT_EQ(hud.UserVisibility(), 0);
+  camera.Destroy();
 }
 
 }  // namespace
