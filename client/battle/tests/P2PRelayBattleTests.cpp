@@ -1073,6 +1073,33 @@ TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
   }
 }
 
+// God's frames stop reaching the players: once a player's interpolation
+// lag passes 30 s its protocol stops with "Connection too slow", once, and
+// its state machine hears of it as a disconnect and leaves the battle
+// unfinished.
+TEST(P2PRelayBattle, AClientLaggingPastThirtySecondsIsDisconnectedFromItsBattle) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  Testing::Deadline deadline("a relay client that lags", std::chrono::seconds(240));
+  Testing::LogCapture log;
+  ClientRelayBattle battle(content, false);
+  ASSERT_TRUE(battle.Ok);
+  ASSERT_TRUE(battle.FramesUntil([&] {
+    return battle.AllClients([](ClientPeer& c) { return c.StateType() == CB::BattleStateType::Battle; });
+  }));
+  ClientPeer& client = *battle.Clients[0];
+  ASSERT_NE(client.Started, nullptr);
+  battle.Relay.Hold(kGod);
+  ASSERT_TRUE(battle.FramesUntil([&] { return client.Disconnects > 0; }, 180)) << "no disconnect after the lag";
+  int32_t slow = 0;
+  for (const std::string& text : log.Texts()) slow += text == "Connection too slow" ? 1 : 0;
+  EXPECT_GE(slow, 1);
+  EXPECT_EQ(client.Disconnects, 1);
+  ASSERT_TRUE(battle.FramesUntil([&] { return client.Exit.has_value(); }, 60));
+  EXPECT_NE(*client.Exit, CB::ExitReason::BattleFinished);
+  EXPECT_EQ(client.Finished, 0);
+}
+
 // The nest alone, destroyed before the relay started the battle: built or
 // not, its client battle goes, and the protocol's later stop raises no
 // Disconnected; a nest never destroyed reports its stop.
