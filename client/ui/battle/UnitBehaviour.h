@@ -240,7 +240,6 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   std::vector<AnchorPair> mAnchorPairs;
   int32_t _currentHitEffectFrame = 0;
   bool mDying = false;
-  bool mFlying = false;
   Client::UI::MacroPool* mPool = nullptr;
   WeaponLoader mWeaponLoader;
   std::array<NodePose, ANCHOR_TYPE_COUNT> mAnchorPoses;
