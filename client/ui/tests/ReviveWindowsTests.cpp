@@ -6,7 +6,13 @@
 
 #include "client/ui/battle/IngameReviveWindow.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/app/inventory/MissionsSubService.h"
+#include "client/app/network/MetaProtocol.h"
 #include "client/ui/tests/BattleWindowsTestHost.h"
+#include "meta/models/CoopModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/HeroModels.h"
+#include "testing/app/MetaServerDouble.h"
 
 namespace revive_windows_test {
 
@@ -85,6 +91,67 @@ TEST_F(ReviveTest, WithoutAHudModuleThePopupDeclines) {
   // No module: no one to answer and no loss to report.
   EXPECT_TRUE(hud.handler.answers.empty());
   EXPECT_EQ(hud.coopLosses, 0);
+}
+
+}  // namespace revive_windows_test
+
+namespace revive_windows_test {
+
+// Against the meta-server double: a player who owns the revive price sees
+// it on the button and no purchase offer; the confirm sends the revive
+// request, and the server's answer revives and respawns.
+TEST(ReviveOverTheMetaDouble, APlayerWhoCanPayRevivesDirectlyAndTheAnswerDecides) {
+  using Client::Network::MetaProtocol;
+  using Response = Shared::Meta::Common::ReviveHeroRequest::Response;
+  for (Response::Result result : {Response::Result::Success}) {
+    const bool success = result == Response::Result::Success;
+    SCOPED_TRACE(success);
+    Testing::App::MetaRig meta;
+    ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
+    Testing::App::MetaServerDouble server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(server.EnterPlayer(0));
+    std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> items;
+    using Shared::ArvMeta::Items::ItemID;
+    items.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(70), 6, 25, 50)));
+    auto price = std::make_unique<Shared::CommonData::Yal::Price>();
+    price->Add(6, 10);
+    items.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Add(std::make_unique<Shared::Meta::Common::CoopGameEventClientItem>(
+        ItemID(71), 34, true, 0, std::nullopt, std::vector<int16_t>{}, false, std::move(price),
+        std::vector<Shared::Meta::Common::CoopGameEventClientItem::Map>{})));
+    ASSERT_TRUE(server.PushItems(0, std::move(items), 1));
+    ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 1; }));
+    meta.Inventory().ItemsService().Missions()->StartCoopMission(ItemID(71));
+    server.ScriptAnswer<Response>("GameEvents.ReviveHero", [result] {
+      auto reply = std::make_unique<Response>();
+      reply->ResultCode = result;
+      return reply;
+    });
+
+    FakeHud hud;
+    UiRig rig(BattleWindowsTest::RigOptions(TERMS));
+    auto* w = rig.Manager().Open<IngameSyncPvePopupWindow>(WindowList::IngameSyncPvePopupWindow);
+    ASSERT_NE(w, nullptr);
+    w->Initialize(&hud, BattleWindowsTest::Request(WindowList::IngameSyncPvePopupWindow));
+    ASSERT_TRUE(w->revivePrice.has_value());
+    EXPECT_EQ(w->confirm->priceWidgets[0].priceLabel->text, "10");
+    // The owned count of the revive currency.
+    EXPECT_EQ(w->priceWidget.priceLabel->text, "25");
+    rig.Run(0.2f);
+    ASSERT_TRUE(rig.Tap("IngameSyncPvePopupWindow/panel/confirm"));
+    EXPECT_FALSE(rig.Manager().IsOpened(WindowList::DialogWithPriceWindow));
+    ASSERT_TRUE(meta.PumpUntil([&] { return !rig.Manager().IsOpened(WindowList::IngameSyncPvePopupWindow); }));
+    EXPECT_EQ(hud.handler.answers,
+              (std::vector<Answer>{{WindowList::IngameSyncPvePopupWindow, false, success ? 1 : 0}}));
+    EXPECT_EQ(hud.respawns, success ? 1 : 0);
+    EXPECT_EQ(hud.coopLosses, success ? 0 : 1);
+    rig.Manager().CloseAll(true);
+  }
 }
 
 }  // namespace revive_windows_test
