@@ -6,6 +6,7 @@
 #include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/IngameAnnounce.h"
 #include "client/ui/battle/IngameDialogWindow.h"
+#include "client/ui/battle/IngameReviveWindow.h"
 #include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/ui/battle/IngameSideQuestsWindow.h"
 #include "client/ui/battle/IngameSyncPveDamageWindow.h"
@@ -46,6 +47,8 @@ void BattleWindowCatalogue::RegisterTemplates() {
   WindowTemplates::Register("IngameSyncPveDamageWindow", Plain<IngameSyncPveDamageWindow>());
   WindowTemplates::Register("IngameCoopCountdown", Plain<IngameCoopCountdown>());
   WindowTemplates::Register("IngameAsyncPVPWindow", Plain<IngameAsyncPVPWindow>());
+  WindowTemplates::Register("IngameHalloweenPopupWindow", Plain<IngameHalloweenPopupWindow>());
+  WindowTemplates::Register("IngameSyncPvePopupWindow", Plain<IngameSyncPvePopupWindow>());
 }
 
 void BattleWindowCatalogue::AddTo(ArvWindowSettings& settings) {

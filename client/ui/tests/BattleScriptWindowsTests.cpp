@@ -98,8 +98,12 @@ TEST_F(DialogTest, RepliesAdvanceSideBySideAndTheLastClickReportsOnce) {
     EXPECT_EQ(w->CurrentItemIndex(), static_cast<int32_t>(i));
     EXPECT_EQ(HelperExtension::IsVisible(*w->LeftHeroRoot), s.left);
     EXPECT_EQ(HelperExtension::IsVisible(*w->RightHeroRoot), s.right);
-    if (s.left) EXPECT_EQ(w->LeftCurrentReplyText->text, s.text);
-    if (s.right) EXPECT_EQ(w->RightCurrentReplyText->text, s.text);
+    if (s.left) {
+      EXPECT_EQ(w->LeftCurrentReplyText->text, s.text);
+    }
+    if (s.right) {
+      EXPECT_EQ(w->RightCurrentReplyText->text, s.text);
+    }
     EXPECT_EQ(PlayingTag(w->animationMachine.get()), s.tag);
     // The tag played is gone before the next reply.
     rig.Run(0.3f);
@@ -224,7 +228,9 @@ TEST(IngameAnnounce, LowHealthFlashesOnEveryHitAndLoopsBelowTheThreshold) {
     w->ShowLowHealth(steps[i].health, 100.0f);
     const AnimationMachine::State* s = w->hitWidget->CurrentState();
     EXPECT_EQ(s != nullptr, steps[i].playing);
-    if (s != nullptr) EXPECT_EQ(s->loop, steps[i].loop);
+    if (s != nullptr) {
+      EXPECT_EQ(s->loop, steps[i].loop);
+    }
     EXPECT_EQ(w->LastHealth(), steps[i].health);
   }
   w->ShowLowHealth(10.0f, 100.0f);

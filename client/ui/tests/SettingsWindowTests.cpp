@@ -261,6 +261,7 @@ TEST_F(SettingsTest, ThePrivacyChoiceFollowsTheSdkAndIsLogged) {
 }
 
 TEST_F(SettingsTest, TheVersionTextNamesBuildAndSession) {
+  const std::string build = YALGameConfig::Data().buildVersion;
   YALGameConfig::Data().buildVersion = "1.2.3";
   meta.Data().PlayerDataService().sessionId = 42;
   auto* w = Open(nullptr);
@@ -268,6 +269,7 @@ TEST_F(SettingsTest, TheVersionTextNamesBuildAndSession) {
   EXPECT_EQ(text.rfind("hash ", 0), 0u) << text;
   EXPECT_NE(text.find("\nsession #42\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nv.1.2.3"), std::string::npos) << text;
+  YALGameConfig::Data().buildVersion = build;
 }
 
 }  // namespace settings_window_test
