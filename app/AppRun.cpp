@@ -15,9 +15,11 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/director/Director.h"
 #include "client/app/hooks/PlatformServices.h"
+#include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/ArvLobbyState.h"
+#include "battle/common/model/BattleModelIds.h"
 #include "client/app/loop/BattleContexts.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "testing/battle/SessionRig.h"
@@ -33,6 +35,10 @@
 #include "log/setup/PersistentDataPath.h"
 #include "log/setup/RegisterLogger.h"
 #include "log/setup/YALGameConfig.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "meta/models/CoopModels.h"
+#include "net/models/NetModels.h"
+#include "net/transport/layers/MessageProtocol.h"
 #include "platform/device/Application.h"
 #include "platform/json/Json.h"
 #include "platform/loop/EngineLoop.h"
@@ -57,9 +63,15 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_CONTENT = 3;
 constexpr const char* BUILD_VERSION = "1.0.0";
 
+// The run's lines: stdout unless the options send them elsewhere.
+std::FILE*& LinesOut() {
+  static std::FILE* out = stdout;
+  return out;
+}
+
 void Line(const std::string& text) {
-  std::fputs((text + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  std::fputs((text + "\n").c_str(), LinesOut());
+  std::fflush(LinesOut());
 }
 
 bool WriteText(const fs::path& path, const std::string& text) {
@@ -126,8 +138,14 @@ void SaveAccounts(const Testing::App::AccountServiceDouble& service, const fs::p
   }
 }
 
-// The first mission of the first chapter of the first block; empty without one.
-std::string FirstStoryMission(const Client::CoreLoop::CoreLoopData& data) {
+// The first mission of the first chapter of the first block, with its
+// chapter (the act the start request names); empty without one.
+struct StoryStart {
+  std::string ActUid;
+  std::string MissionUid;
+};
+
+StoryStart FirstStoryMission(const Client::CoreLoop::CoreLoopData& data) {
   const auto* missions = data.MissionsData();
   const auto* blocks = missions != nullptr ? missions->DifficultiesList() : nullptr;
   if (blocks == nullptr) return {};
@@ -135,7 +153,7 @@ std::string FirstStoryMission(const Client::CoreLoop::CoreLoopData& data) {
     if (block == nullptr) continue;
     for (const auto& chapter : block->ChaptersInfoList) {
       if (chapter != nullptr && !chapter->MissionsInfo.empty() && chapter->MissionsInfo.front() != nullptr) {
-        return chapter->MissionsInfo.front()->Uid;
+        return StoryStart{chapter->Uid, chapter->MissionsInfo.front()->Uid};
       }
     }
   }
@@ -152,8 +170,26 @@ struct Installed {
 
 }  // namespace
 
+bool RegisterModels() {
+  // Data-file records of the layers above the battle descriptions join the
+  // process-wide list before anything reads a data file.
+  const bool registered = Shared::CommonData::Yal::RegisterMetaRecords();
+  // The protocol models: the network stack's rows of the battle model
+  // table, the table into the model factory, then the older protocol's
+  // Message; and their printed names.
+  Shared::Protocol::RegisterNetModelNames();
+  Shared::Protocol::RegisterNetBattleModels();
+  Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+  Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+  Transport::Protocols::MessageProtocol::BinaryModels::Registrate();
+  // The co-op battle models of the meta layer come last, under their fixed ids.
+  Shared::Meta::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
+  return registered;
+}
+
 int RunApp(const AppOptions& options) {
   const auto started = std::chrono::steady_clock::now();
+  LinesOut() = options.Output != nullptr ? options.Output : stdout;
   const fs::path packaged = options.BuildFolder / "packaged";
   const fs::path server = options.BuildFolder / "bundles-server";
   std::error_code error;
@@ -204,6 +240,7 @@ int RunApp(const AppOptions& options) {
     }
   } else {
     meta = std::make_unique<Testing::App::MetaServerDouble>();
+    if (options.ScriptMeta) options.ScriptMeta(*meta);
     if (!meta->Start()) {
       std::fprintf(stderr, "client: the meta server double did not start\n");
       return EXIT_FAILED;
@@ -280,7 +317,14 @@ int RunApp(const AppOptions& options) {
   Testing::App::LoopWindowsRecorder windows;
   bool failed = false;
   bool downloadAsked = false;
+  // The battle result's reply (online): one line, and the run goes on only
+  // when the meta server took it.
+  int32_t resultsAnswered = 0;
+  // Set once the run is over: what the states show while the tear-down
+  // stops them is no step of the run.
+  bool over = false;
   windows.OnAlert = [&](const Client::CoreLoop::AlertRequest& alert) {
+    if (over) return;
     if (alert.TitleTerm == "build_in/download_title") {
       downloadAsked = true;
       return;
@@ -332,11 +376,12 @@ int RunApp(const AppOptions& options) {
         Line("login: player " + std::to_string(machine.PlayerData().PlayerID()));
       }
     };
-    machine.StateWillChange.Add([&](CoreLoopState, CoreLoopState next) {
+    // The run's handlers read this block's locals: they go when it ends.
+    const auto willChange = machine.StateWillChange.Add([&](CoreLoopState, CoreLoopState next) {
       report(next);
       announced.push_back(next);
     });
-    machine.StateChanged.Add([&](CoreLoopState next) {
+    const auto changed = machine.StateChanged.Add([&](CoreLoopState next) {
       for (auto it = announced.begin(); it != announced.end(); ++it) {
         if (*it == next) {
           announced.erase(it);
@@ -385,23 +430,64 @@ int RunApp(const AppOptions& options) {
           const std::string items = std::to_string(inventory != nullptr ? inventory->Items.Count() : 0);
           if (!battleStarted) {
             Line("lobby: " + items + " items");
-            // The scripted player starts the first story mission with the heroes it owns.
-            battleStarted = true;
-            battleMission = FirstStoryMission(machine.Data());
-            std::vector<Shared::ArvMeta::Items::ItemID> heroes;
-            if (inventory != nullptr) {
-              for (const auto& [id, hero] : inventory->Heroes) heroes.push_back(id);
-            }
-            std::sort(heroes.begin(), heroes.end(),
-                      [](const auto& a, const auto& b) { return a.mId < b.mId; });
-            if (heroes.size() > 3) heroes.resize(3);
-            lobbyReported = false;
-            lobby->StartMissionPvE(&heroes, nullptr, {}, "", battleMission, 0, nullptr);
-            if (machine.CurrentStateType() != CoreLoopState::BattleLoading) {
-              std::fprintf(stderr, "client: the mission '%s' did not start\n", battleMission.c_str());
-              break;
+            if (options.AtLobby && !options.AtLobby([&loop] { loop.Frame(1.0 / 60.0); })) {
+              quitting = true;
+              loop.Quit();
+            } else {
+              // The scripted player starts the first story mission with the
+              // heroes it owns: online the meta server first records the start.
+              battleStarted = true;
+              const StoryStart story = FirstStoryMission(machine.Data());
+              battleMission = story.MissionUid;
+              std::vector<Shared::ArvMeta::Items::ItemID> heroes;
+              if (inventory != nullptr) {
+                for (const auto& [id, hero] : inventory->Heroes) heroes.push_back(id);
+              }
+              std::sort(heroes.begin(), heroes.end(),
+                        [](const auto& a, const auto& b) { return a.mId < b.mId; });
+              if (heroes.size() > 3) heroes.resize(3);
+              lobbyReported = false;
+              ArvMeta::PlayerInventory* owned = machine.Data().PlayerInventory();
+              ArvMeta::Items::MissionsSubService* missions = owned != nullptr ? owned->ItemsService().Missions() : nullptr;
+              if (missions != nullptr) {
+                missions->ResultAnswered.Add([&](const std::string& name, const std::string& code, int32_t granted) {
+                  if (over) return;
+                  Line("result sent: " + name + " " + code + ", " + std::to_string(granted) + " items");
+                  ++resultsAnswered;
+                  if (code != "Ok") failed = true;
+                });
+              }
+              auto play = [&machine, lobby, heroes, mission = battleMission, &failed, &over] {
+                if (over) return;
+                std::vector<Shared::ArvMeta::Items::ItemID> team = heroes;
+                lobby->StartMissionPvE(&team, nullptr, {}, "", mission, 0, nullptr);
+                if (machine.CurrentStateType() != CoreLoopState::BattleLoading) {
+                  std::fprintf(stderr, "client: the mission '%s' did not start\n", mission.c_str());
+                  failed = true;
+                }
+              };
+              if (options.Offline) {
+                play();
+              } else if (missions == nullptr || owned->StoryMissions == nullptr) {
+                std::fprintf(stderr, "client: no missions service or story building to start '%s'\n",
+                             battleMission.c_str());
+                failed = true;
+              } else {
+                missions->StartStoryMission(story.ActUid, battleMission, heroes, owned->StoryMissions->ItemId, play,
+                                            [&failed, &over](NewProtocol::IRequestFail& fail) {
+                                              if (over) return;
+                                              std::fprintf(stderr, "client: the mission start failed: %s\n",
+                                                           fail.Error().c_str());
+                                              failed = true;
+                                            });
+              }
             }
           } else {
+            if (!options.Offline && resultsAnswered != 1) {
+              std::fprintf(stderr, "client: back in the lobby with %d battle results answered, not 1\n",
+                           resultsAnswered);
+              break;
+            }
             Line("lobby: back, " + items + " items");
             // The scripted player leaves from the lobby.
             quitting = true;
@@ -425,7 +511,10 @@ int RunApp(const AppOptions& options) {
         break;
       }
     }
+    machine.StateWillChange.Remove(willChange);
+    machine.StateChanged.Remove(changed);
   }
+  over = true;
   std::fprintf(stderr, "client: %d archive downloads\n", [&] {
     int32_t n = 0;
     for (const auto& request : assets.Journal()) n += request.Path.size() > 4 && request.Path.ends_with(".zip") ? 1 : 0;
@@ -434,11 +523,13 @@ int RunApp(const AppOptions& options) {
   if (failed) exitCode = EXIT_FAILED;
 
   // --- tear-down, the reverse of the set-up ---
+  // The meta connection stops while the loop's states that listen to it
+  // still live (a run that failed or ran out of time ends with it up).
+  Client::Network::MetaProtocol::Shutdown();
   Client::CoreLoop::CoreLoopHost::Destroy();
   if (battleStarter) Client::CoreLoop::SetLobbyBattleContexts(previousContexts);
   if (battleServicesInstalled) Client::CoreLoop::SetBattleServices(previousBattleServices);
   battleStarter.reset();
-  Client::Network::MetaProtocol::Shutdown();
   Client::Resources::ResourceSystem::Shutdown();
   HttpClient::HttpClient::DestroyInstances();
   Services::Statistics::StatisticsGate::Destroy();

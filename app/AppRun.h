@@ -8,9 +8,15 @@
 // and quits from the lobby. Stdout holds one line per state switch and the
 // milestones; an alert ends the run as a failure.
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+namespace Testing::App {
+class MetaServerDouble;
+}
 
 namespace ClientApp {
 
@@ -23,7 +29,20 @@ struct AppOptions {
   std::filesystem::path BuildFolder;
   // Real seconds the run may take.
   double TimeLimitSeconds = 60.0;
+  // Where the run's lines go (a benchmark sends them away).
+  std::FILE* Output = stdout;
+  // Tests and benchmarks: scripts the meta double before the loop starts.
+  std::function<void(Testing::App::MetaServerDouble&)> ScriptMeta;
+  // Tests and benchmarks: called once when the lobby is first up, before
+  // the scripted player starts its battle, with a function that runs one
+  // frame of the loop (1/60 s, no wait). False: the player quits from the
+  // lobby at once (and the run ends as done); true: it plays on.
+  std::function<bool(const std::function<void()>& frame)> AtLobby;
 };
+
+// Registers the data-file records and the protocol models every mode of
+// the client reads; false when the meta records did not all register.
+bool RegisterModels();
 
 // 0 back in the lobby and quit; 1 a step failed or the time ran out; 3 the
 // packaged content is missing.

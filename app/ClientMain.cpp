@@ -267,29 +267,11 @@ std::filesystem::path BuildFolder(const char* argv0) {
   return exe.parent_path().parent_path();
 }
 
-// False when the meta records did not all register.
-bool RegisterModels() {
-  // Data-file records of the layers above the battle descriptions join the
-  // process-wide list before anything reads a data file.
-  const bool registered = Shared::CommonData::Yal::RegisterMetaRecords();
-  // The protocol models: the network stack's rows of the battle model
-  // table, the table into the model factory, then the older protocol's
-  // Message; and their printed names.
-  Shared::Protocol::RegisterNetModelNames();
-  Shared::Protocol::RegisterNetBattleModels();
-  Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
-  Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
-  Transport::Protocols::MessageProtocol::BinaryModels::Registrate();
-  // The co-op battle models of the meta layer come last, under their fixed ids.
-  Shared::Meta::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();
-  return registered;
-}
-
 int RunSelfTests() {
   LogConsumers::ConsoleConsumer console(stdout);
   Shared::Log::SetLogFor(Shared::Log::Severity::INFO);
   Shared::Log::AddConsumer(&console, true);
-  int exitCode = RegisterModels() ? 0 : 1;
+  int exitCode = ClientApp::RegisterModels() ? 0 : 1;
   try {
     const int32_t failed = UT::UnitTest::RunUT(UT::UTModule::All());
     if (failed > 0) exitCode = 1;
@@ -558,7 +540,7 @@ int main(int argc, char** argv) {
     Shared::Log::AddConsumer(&console, true);
     int exitCode = EXIT_UNFINISHED;
     try {
-      if (!RegisterModels()) Shared::Log::e("client: the meta records did not all register");
+      if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
       ClientApp::AppOptions options;
       options.Offline = args.offline;
       options.DataDir = args.dataDir;
@@ -580,7 +562,7 @@ int main(int argc, char** argv) {
   Shared::Log::AddConsumer(&console, true);
   int exitCode = EXIT_ENDED;
   try {
-    if (!RegisterModels()) Shared::Log::e("client: the meta records did not all register");
+    if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
     exitCode = PlayBattle(args, BuildFolder(argv[0]));
   } catch (const std::exception& e) {
     Shared::Log::wtf(e);

@@ -2,7 +2,8 @@
 #   cmake -DCLIENT=<exe> -DWORK=<folder> -P AppRun.cmake
 # --app prints one line per state switch from Start to the lobby and the
 # quit, the login, the meta connection and the lobby's items (the sample
-# inventory the meta double hands out), exits 0 and leaves nothing on
+# inventory the meta double hands out), the battle, the meta server's answer
+# to its result (offline none is sent), exits 0 and leaves nothing on
 # stdout but these lines; twice on one data folder the second run logs in
 # with the stored account and downloads nothing; --app --offline reaches the
 # lobby on the sample inventory without the account and meta servers; an
@@ -37,6 +38,7 @@ set(online_lines
     "state ArvLobby -> BattleLoading\n"
     "state BattleLoading -> Battle\n"
     "battle: [a-z0-9_.]+ (win|loss)\n"
+    "result sent: StoryMissions\\.CompleteStoryMission Ok, [0-9]+ items\n"
     "state Battle -> AfterBattle\n"
     "state AfterBattle -> ArvLobby\n"
     "lobby: back, [1-9][0-9]* items\n"

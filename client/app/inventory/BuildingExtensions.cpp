@@ -7,12 +7,16 @@
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/FeatureSubServices.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/RequirementsExtensions.h"
+#include "client/app/loop/ArvLobbyState.h"
 #include "client/app/network/MetaProtocol.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
@@ -565,6 +569,87 @@ const AsyncPvpArenaBuildingExtensions::Enemy* AsyncPvpArenaBuildingExtensions::T
     if (enemy.PlayerId == enemyPlayerId) return &enemy;
   }
   return nullptr;
+}
+
+std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(
+    const std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>>& heroes,
+    const std::string& targetMissionId) {
+  std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> converted;
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  Client::CoreLoop::ILobbyBattleContexts* contexts = Client::CoreLoop::LobbyBattleContexts();
+  if (db == nullptr || contexts == nullptr) {
+    Shared::Log::e("AsyncPvpArenaBuildingExtensions.ConvertForBattleFormat({0}): no item database or battle contexts",
+                   targetMissionId);
+    return converted;
+  }
+  for (const auto& hero : heroes) {
+    if (hero == nullptr) continue;
+    const Yal::HeroItemDescription* description = nullptr;
+    if (!db->Heroes.TryGetValue(hero->HeroDescId, description) || description == nullptr) {
+      Shared::Log::e("Data error: the enemy hero {0} is not in the item database", hero->HeroDescId);
+      continue;
+    }
+    int32_t unitSkin = -1;
+    const Yal::HeroSkinItemDescription* skin = nullptr;
+    if (hero->SkinId && db->HeroesSkins.TryGetValue(*hero->SkinId, skin) && skin != nullptr) unitSkin = skin->UnitSkinId;
+    std::unique_ptr<Shared::Battle::Common::PlayerHero> battleHero = contexts->GetHeroForMission(
+        description->HeroDescId, static_cast<int16_t>(unitSkin == -1 ? 0 : unitSkin), targetMissionId);
+    if (!battleHero) {
+      Shared::Log::e("AsyncPvpArenaBuildingExtensions.ConvertForBattleFormat({0}): no hero for {1}", targetMissionId,
+                     hero->HeroDescId);
+      continue;
+    }
+    battleHero->PlayerItems = GetPlayerItems(*hero);
+    battleHero->SetRunes(description->GetRunesData(hero->HeroGrade));
+    battleHero->SetHealthCoeff(1.0f);
+    converted.push_back(std::move(battleHero));
+  }
+  return converted;
+}
+
+std::unique_ptr<Shared::Battle::Common::PlayerItems> AsyncPvpArenaBuildingExtensions::GetPlayerItems(
+    const Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero& hero) {
+  namespace Common = Shared::Battle::Common;
+  auto items = std::make_unique<Common::PlayerItems>();
+  const Yal::ItemsDescriptions* db = RulesDatabase();
+  int16_t weapon = 0;
+  const Yal::HeroItemDescription* description = nullptr;
+  if (db != nullptr && db->Heroes.TryGetValue(hero.HeroDescId, description) && description != nullptr) {
+    if (const auto* fallback = HeroItemsExtensions::GetDefaultWeaponItemDescription(*description)) weapon = fallback->Id;
+  }
+  RunesByPerk runes;
+  for (const auto& equipment : hero.Equipments) {
+    if (equipment == nullptr) continue;
+    // The first weapon the hero wears replaces its default one.
+    const Shared::CommonData::ItemBaseDescription* item = nullptr;
+    if (!items->WeaponFirst && db != nullptr && db->Items.TryGetValue(equipment->DescId, item) && item != nullptr &&
+        item->ItemDescType() == Shared::CommonData::ItemType::WeaponId) {
+      items->WeaponFirst = std::make_unique<Common::PlayerItem>(equipment->DescId);
+    }
+    for (const auto& rune : equipment->Runes) {
+      if (rune == nullptr) continue;
+      const Yal::RuneDescription* runeDescription = nullptr;
+      const int16_t perk = db != nullptr && db->Runes.TryGetValue(rune->RuneDescId, runeDescription) &&
+                                   runeDescription != nullptr
+                               ? runeDescription->perkId
+                               : int16_t(0);
+      runes[perk].push_back(rune.get());
+    }
+  }
+  items->Hero = std::make_unique<Common::PlayerItem>(hero.HeroDescId);
+  if (!items->WeaponFirst) items->WeaponFirst = std::make_unique<Common::PlayerItem>(weapon);
+  items->Special = std::make_unique<Common::PlayerItem>(Common::PlayerItem::DEFAULT_SPECIAL_ITEM);
+  if (db != nullptr) {
+    Shared::HashDictionary<int16_t, float> totals;
+    HeroRpgParametersProviderHolder provider;
+    provider->InitWithHero(hero);
+    IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, db->RpgParameterIds, totals);
+    items->RpgParams = Common::MetaRpgParam::Map(totals, false);
+  }
+  for (const Common::AbilityLevel& ability : HeroItemsExtensions::GetEquippedAbilities(runes, 2)) {
+    items->AdditionalPassiveAbilities.push_back(std::make_unique<Common::AbilityLevel>(ability));
+  }
+  return items;
 }
 
 bool AsyncPvpArenaBuildingExtensions::CanGoToAsync(const Inventory::AsyncPvpArenaBuildingClient& asyncPvpBuildingItem) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/descriptions/PlayerData.h"
 #include "client/app/inventory/InventoryTypes.h"
 #include "core/time/DateTime.h"
 #include "meta/buildings/BuildingDescriptions.h"
@@ -125,6 +126,19 @@ class AsyncPvpArenaBuildingExtensions {
   // The listed enemy (null when not listed).
   static const Enemy* TryGetEnemyById(const Inventory::AsyncPvpArenaBuildingClient& asyncPvpBuildingItem,
                                       int64_t enemyPlayerId);
+  // The recorded enemy heroes as the battle plays them, in order: the
+  // mission's hero for each one's unit and skin (the installed battle
+  // contexts'), with its battle items, its rune bytes at its grade and full
+  // health. A record whose hero the database lacks is left out with an
+  // error; none without battle contexts.
+  static std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> ConvertForBattleFormat(
+      const std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>>& heroes,
+      const std::string& targetMissionId);
+  // A recorded hero's battle items: the hero, its weapon (the first weapon
+  // it wears, else its description's default one), the special item, its
+  // parameter totals above 0 and at most two activated rune perks.
+  static std::unique_ptr<Shared::Battle::Common::PlayerItems> GetPlayerItems(
+      const Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero& hero);
   static bool CanGoToAsync(const Inventory::AsyncPvpArenaBuildingClient& asyncPvpBuildingItem);
   static bool IsNeedToShowIndicator(const Inventory::AsyncPvpArenaBuildingClient& asyncPvpBuildingItem);
   static void HideIndicator(const Inventory::AsyncPvpArenaBuildingClient& asyncPvpBuildingItem);

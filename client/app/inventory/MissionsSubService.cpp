@@ -68,6 +68,38 @@ std::function<void(NewProtocol::IRequestSuccess<TResponse>&)> OnReply(std::funct
   };
 }
 
+// The same with the request's declaration name beside the reply.
+template <class TResponse>
+std::function<void(NewProtocol::IRequestSuccess<TResponse>&)> OnNamedReply(
+    std::function<void(const std::string&, const TResponse&)> handle) {
+  return [handle = std::move(handle)](NewProtocol::IRequestSuccess<TResponse>& success) {
+    const TResponse* reply = ReplyOf(success);
+    if (reply == nullptr) {
+      Shared::Log::e("Request to '{0}' answered without a reply", success.Name());
+      return;
+    }
+    handle(success.Name(), *reply);
+  };
+}
+
+// The result codes the mission completions share.
+std::string CompletionCodeName(uint8_t code) {
+  switch (code) {
+    case 0:
+      return "Ok";
+    case 1:
+      return "NotStarted";
+    case 2:
+      return "EventNotFound";
+    default:
+      return std::to_string(code);
+  }
+}
+
+int32_t GrantedEntries(const Shared::ArvMeta::ItemsDropData* drop) {
+  return drop != nullptr ? int32_t(drop->Items.size()) : 0;
+}
+
 }  // namespace
 
 Shared::ArvMeta::HeroFragsMap MissionsSubService::ToHeroFrags(const Client::Battle::PlayerFinishBattleInfo& finishInfo) {
@@ -202,7 +234,8 @@ void MissionsSubService::CompleteMission(const Client::Battle::PlayerFinishBattl
       request.HeroFrags = ToHeroFrags(finishInfo);
       using Response = Common::CompleteStoryMissionRequest::Response;
       Protocol()->StoryMissions.CompleteStoryMission.Request(
-          request, OnReply<Response>([finish](const Response& reply) {
+          request, OnNamedReply<Response>([this, finish](const std::string& name, const Response& reply) {
+            ResultAnswered(name, CompletionCodeName(uint8_t(reply.ResultCode)), GrantedEntries(reply.Reward.get()));
             finish(reply.ResultCode == Common::CompleteStoryMissionResultCode::Ok, reply.Reward.get());
           }),
           std::move(error));
@@ -215,7 +248,8 @@ void MissionsSubService::CompleteMission(const Client::Battle::PlayerFinishBattl
       request.HeroFrags = ToHeroFrags(finishInfo);
       using Response = Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest::Response;
       Protocol()->DailyMissions.CompleteDailyMission.Request(
-          request, OnReply<Response>([finish](const Response& reply) {
+          request, OnNamedReply<Response>([this, finish](const std::string& name, const Response& reply) {
+            ResultAnswered(name, CompletionCodeName(uint8_t(reply.ResultCode)), GrantedEntries(reply.DropItems.get()));
             finish(reply.ResultCode == Shared::ArvMeta::DailyMissions::CompleteDailyMissionResultCode::Ok,
                    reply.DropItems.get());
           }),
@@ -229,7 +263,8 @@ void MissionsSubService::CompleteMission(const Client::Battle::PlayerFinishBattl
       request.HeroFrags = ToHeroFrags(finishInfo);
       using Response = Common::CompleteTowerMissionRequest::Response;
       Protocol()->TowerMissions.CompleteTowerMission.Request(
-          request, OnReply<Response>([finish](const Response& reply) {
+          request, OnNamedReply<Response>([this, finish](const std::string& name, const Response& reply) {
+            ResultAnswered(name, CompletionCodeName(uint8_t(reply.ResultCode)), GrantedEntries(reply.Reward.get()));
             finish(reply.ResultCode == Common::CompleteTowerMissionResultCode::Ok, reply.Reward.get());
           }),
           std::move(error));
@@ -242,7 +277,8 @@ void MissionsSubService::CompleteMission(const Client::Battle::PlayerFinishBattl
       request.HeroFrags = ToHeroFrags(finishInfo);
       using Response = Common::HalloweenCompleteMissionRequest::Response;
       Protocol()->GameEvents.HalloweenCompleteMission.Request(
-          request, OnReply<Response>([finish](const Response& reply) {
+          request, OnNamedReply<Response>([this, finish](const std::string& name, const Response& reply) {
+            ResultAnswered(name, CompletionCodeName(uint8_t(reply.ResultCode)), GrantedEntries(reply.DropItems.get()));
             finish(reply.ResultCode == Common::CompleteHalloweenMissionResultCode::Ok, reply.DropItems.get());
           }),
           std::move(error));

@@ -16,6 +16,7 @@
 
 #include "client/app/inventory/ItemsService.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"
+#include "core/Event.h"
 #include "meta/database/Prices.h"
 #include "meta/models/AggregatorModels.h"
 #include "meta/models/ArenaModels.h"
@@ -40,6 +41,11 @@ class MissionsSubService final : public ItemsService::SubService {
   explicit MissionsSubService(ItemsService& service) : SubService(service) {}
 
   MissionType CurrentMissionType() const { return _type; }
+
+  // A mission completion's reply, before its handlers run: the request's
+  // declaration name, the result code's name and how many item entries the
+  // reply granted.
+  Shared::Event<const std::string&, const std::string&, int32_t> ResultAnswered;
   ItemID CurrentEventId() const { return _eventId; }
 
   // --- starts (direct) ---

@@ -7,6 +7,7 @@
 #include "client/app/director/Director.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/LoopWindows.h"
@@ -64,14 +65,10 @@ ArvLobbyState::ArvLobbyState(CoreLoopStateMachine* context) : CoreLoopBaseState(
     std::vector<HeroItemId> ids;
     ids.reserve(request.HeroItemIds.size());
     for (int32_t id : request.HeroItemIds) ids.emplace_back(id);
+    // The enemy team goes into the battle with its items, parameters and runes.
     PlayerHeroes enemies;
     if (request.EnemyHeroes != nullptr) {
-      for (const auto& hero : *request.EnemyHeroes) {
-        if (hero == nullptr || hero->HeroDescId <= 0) continue;
-        enemies.push_back(std::make_unique<Common::PlayerHero>(
-            hero->HeroDescId, hero->SkinId.value_or(int16_t(0)), hero->HeroLevel, std::nullopt, std::nullopt, nullptr,
-            nullptr, -1.0f));
-      }
+      enemies = ArvMeta::AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(*request.EnemyHeroes, request.MissionId);
     }
     StartMissionPvE(&ids, request.HeroesHps, std::move(enemies), request.EnemyName, request.MissionId,
                     request.MissionPower, nullptr);

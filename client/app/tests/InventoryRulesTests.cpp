@@ -14,17 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/RunesExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
+#include "client/app/loop/ArvLobbyState.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
 #include "meta/items/RuneDescriptions.h"
@@ -483,6 +486,73 @@ TEST_P(RunedTwin, ARuneInAFreePieceCountsInTheSearch) {
 
 INSTANTIATE_TEST_SUITE_P(Slots, RunedTwin, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "OverWornBoots" : "IntoAnEmptySlot"; });
+
+// ------------------------------------------------- arena enemies in battle
+
+// The mission's hero for each unit, as the battle contexts would give it.
+class RecordingContexts final : public Client::CoreLoop::ILobbyBattleContexts {
+ public:
+  std::unique_ptr<Shared::Battle::Common::PlayerHero> GetHeroForMission(int16_t targetHeroId, int16_t targetSkinId,
+                                                                       const std::string& missionId) override {
+    Asked.push_back(std::to_string(targetHeroId) + "/" + std::to_string(targetSkinId) + " " + missionId);
+    return std::make_unique<Shared::Battle::Common::PlayerHero>(targetHeroId, targetSkinId, int16_t(1), std::nullopt,
+                                                                std::nullopt, nullptr, nullptr, 0.5f);
+  }
+  void StartAsyncBattle(Client::CoreLoop::CoreLoopStateMachine&, Client::CoreLoop::AsyncBattleStart) override {}
+  std::vector<std::string> Asked;
+};
+
+std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero> Recorded(int16_t desc, int16_t grade, int16_t level,
+                                                                       std::vector<int16_t> equipment,
+                                                                       std::optional<int16_t> skin) {
+  auto hero = std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>();
+  hero->HeroDescId = desc;
+  hero->HeroGrade = grade;
+  hero->HeroLevel = level;
+  hero->SkinId = skin;
+  for (int16_t piece : equipment) {
+    auto entry = std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment>();
+    entry->DescId = piece;
+    entry->LevelRpgParamInfoIndexes = {0, 0};
+    hero->Equipments.push_back(std::move(entry));
+  }
+  return hero;
+}
+
+// Recorded enemies reach the battle as the player's own heroes would: the
+// mission's hero for the unit and skin, the hero, weapon and special items,
+// the parameter totals and full health; an unknown hero is left out.
+TEST_F(SampleRules, RecordedArenaEnemiesGoIntoTheBattleWithTheirItems) {
+  Commit();
+  RecordingContexts contexts;
+  Client::CoreLoop::ILobbyBattleContexts* before = Client::CoreLoop::SetLobbyBattleContexts(&contexts);
+  std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>> enemies;
+  // The warden at grade 1 with the blade at level 0 and skin 601 (unit skin 1).
+  enemies.push_back(Recorded(1, 1, 0, {201}, int16_t(601)));
+  enemies.push_back(Recorded(999, 1, 0, {}, std::nullopt));
+  // The warden in boots only: his description's default weapon.
+  enemies.push_back(Recorded(1, 1, 0, {301}, std::nullopt));
+  Testing::LogCapture log;
+  const auto heroes = ArvMeta::AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(enemies, "arena.mission");
+  Client::CoreLoop::SetLobbyBattleContexts(before);
+  ASSERT_EQ(heroes.size(), 2u);
+  const int16_t unit = Db().Heroes.At(1)->HeroDescId;
+  EXPECT_EQ(contexts.Asked, (std::vector<std::string>{std::to_string(unit) + "/1 arena.mission",
+                                                       std::to_string(unit) + "/0 arena.mission"}));
+  EXPECT_TRUE(HasLine(log, "Data error: the enemy hero 999 is not in the item database"));
+  const auto& armed = *heroes[0];
+  ASSERT_NE(armed.PlayerItems, nullptr);
+  EXPECT_EQ(armed.PlayerItems->Hero->ItemId, 1);
+  EXPECT_EQ(armed.PlayerItems->WeaponFirst->ItemId, 201);
+  EXPECT_EQ(armed.PlayerItems->Special->ItemId, 115);
+  EXPECT_FLOAT_EQ(armed.HealthCoeff(), 1.0f);
+  // Health 900 at level 0; attack 40 of the hero and 12 of the blade.
+  std::map<int32_t, float> params;
+  for (const auto& p : armed.PlayerItems->RpgParams) params[int32_t(p->RpgParameter)] = p->Value;
+  EXPECT_FLOAT_EQ(params.at(int32_t(Shared::Battle::Common::RpgParameter::MaxHealth)), 900.0f);
+  EXPECT_FLOAT_EQ(params.at(int32_t(Shared::Battle::Common::RpgParameter::AttackDamage)), 52.0f);
+  EXPECT_EQ(heroes[1]->PlayerItems->WeaponFirst->ItemId, Db().Heroes.At(1)->DefaultWeaponItemDescriptionId);
+}
 
 TEST_F(SampleRules, AFakeParameterScalesOnlyOverAttackDamage) {
   Yal::EquipmentItemDescription::FakeRpgParameter fake;

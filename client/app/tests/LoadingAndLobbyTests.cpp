@@ -232,6 +232,30 @@ TEST(LoadingStateTests, ArchivesToDownloadAreAskedForFirst) {
   Client::YALGameConfig::Data().bundlesURL.clear();
 }
 
+// A language whose localization ball the content lacks: the load fails at
+// once with the download error alert, which tries again; the state waits.
+TEST(LoadingStateTests, ABallTheContentLacksAlertsAndTheButtonTriesAgain) {
+  LoopRig r;
+  r.meta.App().InstallPackaged(Tools::Packager::Package(Testing::App::SamplePackageInput(true)));
+  r.meta.App().Dir().WriteText("builtin/I2LanguagesCore.json", R"({"language":"Klingon","code":"tlh","terms":{}})");
+  Platform::Resources::BuiltInResources::SetRoot(r.meta.App().Dir() / "builtin");
+  Client::YALGameConfig::Data().currentLanguage.SetValue("Klingon");
+  Client::Localization::LocalizationController::InitLocalization();
+  ASSERT_EQ(Client::Localization::LocalizationController::GetLocalizationBlobName(), "LOCALIZATION_TLH");
+  r.Machine().SwitchState(CoreLoopState::Loading);
+  ASSERT_TRUE(r.Until([&] { return !r.windows.Alerts().empty(); }));
+  const std::string alert =
+      "alert build_in/download_error_title | <build_in/download_error_message> {0} | "
+      "<build_in/download_error_button_title> {0} @-1";
+  EXPECT_EQ(r.windows.Alerts(), (std::vector<std::string>{alert}));
+  EXPECT_EQ(r.Loading().Stage(), Stage::AwaitingBundles);
+  EXPECT_TRUE(r.landed.empty());
+  ASSERT_TRUE(r.windows.PressAlert());
+  ASSERT_TRUE(r.Until([&] { return r.windows.Alerts().size() == 2; }));
+  EXPECT_TRUE(r.landed.empty());
+  r.UseEnglish();
+}
+
 TEST(LoadingStateTests, EveryFifthDownloadErrorSinceTheLastConfirmationAlerts) {
   LoopRig r;
   r.InstallLocalSample();

@@ -1,0 +1,124 @@
+// The application loop as ./run.sh --app runs it: the whole client against
+// the doubles of testing/app/ on 127.0.0.1 (configuration and bundles host,
+// account service, meta server), on one core.
+//
+// StartUpToLobby: real seconds from the start of a run to the lobby being
+// up, on a data folder a first run has filled (the archives are cached, the
+// account is known): start-up, configuration, bundles, login, meta
+// connection and the lobby's start. Aim: under 1.5 s.
+//
+// IdleLobbyFrames: one frame of the idle lobby (1/60 s of loop time, no
+// wait) once 300 frames have warmed it; allocations of the loop's thread
+// per frame. Aim: none.
+//
+// No peer does this work: both are floors.
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/AppRun.h"
+#include "bench/BenchSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "bench-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~Folder() {
+    std::error_code error;
+    if (!path.empty()) fs::remove_all(path, error);
+  }
+};
+
+std::FILE* Silent() {
+  static std::FILE* out = std::fopen("/dev/null", "w");
+  return out;
+}
+
+ClientApp::AppOptions Options(const fs::path& data) {
+  ClientApp::AppOptions options;
+  options.BuildFolder = fs::path(CLIENT_CONTENT_DIR).parent_path();
+  options.DataDir = data.string();
+  options.Output = Silent();
+  return options;
+}
+
+// A run that quits at once from the lobby; false when it did not get there.
+bool WarmUp(const fs::path& data) {
+  ClientApp::AppOptions options = Options(data);
+  bool lobby = false;
+  options.AtLobby = [&lobby](const std::function<void()>&) {
+    lobby = true;
+    return false;
+  };
+  return ClientApp::RunApp(options) == 0 && lobby;
+}
+
+void StartUpToLobby(benchmark::State& state) {
+  BenchSupport::Floor(state);
+  Folder folder;
+  if (!BenchSupport::Check(state, !folder.path.empty() && WarmUp(folder.path), "a first run reaches the lobby")) return;
+  double worst = 0;
+  for (auto _ : state) {
+    ClientApp::AppOptions options = Options(folder.path);
+    const auto started = std::chrono::steady_clock::now();
+    double seconds = -1;
+    options.AtLobby = [&](const std::function<void()>&) {
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      return false;
+    };
+    const int code = ClientApp::RunApp(options);
+    if (code != 0 || seconds < 0) {
+      state.SkipWithError("a run did not reach the lobby");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    worst = std::max(worst, seconds);
+  }
+  state.counters["worst_s"] = worst;
+  state.counters["aim_s"] = 1.5;
+}
+
+void IdleLobbyFrames(benchmark::State& state) {
+  BenchSupport::Floor(state);
+  Folder folder;
+  if (!BenchSupport::Check(state, !folder.path.empty() && WarmUp(folder.path), "a first run reaches the lobby")) return;
+  ClientApp::AppOptions options = Options(folder.path);
+  bool ran = false;
+  options.AtLobby = [&](const std::function<void()>& frame) {
+    for (int i = 0; i < 300; ++i) frame();
+    const uint64_t before = BenchSupport::ThreadAllocations();
+    for (auto _ : state) frame();
+    const double frames = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["allocs/frame"] = double(BenchSupport::ThreadAllocations() - before) / frames;
+    ran = true;
+    return false;
+  };
+  if (ClientApp::RunApp(options) != 0 || !ran) state.SkipWithError("the run did not reach the lobby");
+}
+
+BENCHMARK(StartUpToLobby)->Name("StartUpToLobby/ours")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleLobbyFrames)->Name("IdleLobbyFrames/ours")->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // One core: the loop and every double's thread share it.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+  sched_setaffinity(0, sizeof one, &one);
+  if (!ClientApp::RegisterModels()) std::fprintf(stderr, "bench_app_loop: the meta records did not all register\n");
+  return BenchSupport::RunWithRatios(argc, argv, "The application loop against the loopback doubles", {});
+}
