@@ -372,6 +372,16 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   int32_t level;
   int32_t grade;
   if (hero != nullptr) {
+    // Server data past the tables shows what it can, said once per state.
+    const bool past = static_cast<size_t>(std::max<int16_t>(hero->Grade(), 0)) >= d->Grades().size() ||
+                      static_cast<size_t>(std::max<int16_t>(hero->Level(), 0)) >= d->Levels().size();
+    const int64_t key = (static_cast<int64_t>(hero->ItemId.mId) << 32) ^ (static_cast<int64_t>(hero->Grade()) << 16) ^
+                        static_cast<int64_t>(hero->Level());
+    if (past && key != mReportedPastTables) {
+      mReportedPastTables = key;
+      Shared::Log::e("CharacterSelectWindow: hero {0} (grade {1}, level {2}) is past its tables", hero->ItemId.mId,
+                     hero->Grade(), hero->Level());
+    }
     provider->InitWithHeroItem(*hero);
     power = CachedPower(*hero);
     level = hero->Level();

@@ -146,6 +146,7 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   int16_t _selectedDescId = -1;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
+  int64_t mReportedPastTables = -1;
 };
 
 // The hero screens in the catalogue.

@@ -28,6 +28,8 @@ class OneShotPopupWindow : public BasePopupWindow, public IUIUpdate {
   UIElement* panel = nullptr;
   AnimationMachine* effect = nullptr;
   void Play(int32_t tag);
+  // Touches pass through: the popup only informs.
+  int32_t RaycastFilter(Vec2) override { return 0; }
   void UIUpdate() override;
   void OnRelease() override;
 

@@ -14,7 +14,12 @@
 #include "client/ui/heroes/HeroAnnouncements.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "client/ui/framework/UICanvas.h"
+#include "client/ui/framework/UIColors.h"
+#include "platform/image/Png.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "testing/PngReader.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
 #include "testing/ui/UiRig.h"
@@ -37,7 +42,8 @@ struct HeroesFixture {
     int16_t grade;
     int16_t level;
   };
-  explicit HeroesFixture(const std::vector<Owned>& owned) : ready(meta.UseDatabase(HeroTables::Container())) {
+  explicit HeroesFixture(const std::vector<Owned>& owned, int32_t width = 1920, int32_t height = 1080)
+      : ready(meta.UseDatabase(HeroTables::Container())) {
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::LastSelectedHeroesItemsIds::PLAYER_PREFS_KEY);
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     for (const Owned& o : owned) {
@@ -46,6 +52,8 @@ struct HeroesFixture {
     }
     if (!batch.empty()) meta.Inventory().OnItemsUpdated(batch);
     UiRig::Options options;
+    options.width = width;
+    options.height = height;
     options.terms = {{"upgrade/level", "Level"}, {"window/precombat_hero_not_purchased", "Buy the hero first"},
                      {"item/hero_comingsoon", "Coming soon"}};
     rig = std::make_unique<UiRig>(std::move(options));
@@ -217,5 +225,53 @@ TEST(HeroAnnouncements, PowerChangeShowsTheDifference) {
     EXPECT_EQ(rig.Text("PowerUpWindow/panel/difference"), c.difference);
     rig.Run(OneShotPopupWindow::EFFECT_SECONDS + 0.5f);
     EXPECT_TRUE(rig.Stack().empty()) << c.from;
+  }
+}
+
+// The heroes screen drawn offscreen at half size (a canvas unit is two
+// pixels): the selected cell's mark shows in its corner, the hero not owned
+// lies under its curtain, and the panel's stars are filled up to the grade.
+TEST(HeroSelection, TheHeroesScreenAsAPicture) {
+  constexpr int32_t W = 960;
+  constexpr int32_t H = 540;
+  HeroesFixture f({{500, 1, 2, 1}}, W, H);
+  ASSERT_TRUE(f.ready);
+  ASSERT_NE(f.Open(""), nullptr);
+  f.rig->Run(0.3f);
+  std::string error;
+  auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(W, H, error);
+  ASSERT_NE(renderer, nullptr) << error;
+  Platform::Render::DrawList list;
+  UICanvas::Draw(f.rig->Manager(), list, Platform::Render::NO_FONT);
+  renderer->Render(list, Color::Rgb(0, 0, 0));
+  std::vector<uint8_t> png;
+  Platform::Image::EncodePngRgba(W, H, renderer->Pixels(), renderer->Pitch(), {}, png);
+  const Testing::PngImage image = Testing::ReadPng(png);
+  ASSERT_TRUE(image.Ok);
+  auto at = [&](int32_t x, int32_t y) {
+    const uint32_t p = image.At(x, y);
+    return Color{static_cast<uint8_t>(p >> 24), static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), 255};
+  };
+  auto near = [](Color a, Color b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+  };
+  auto str = [](Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
+  // The list's view is 860 x 900 units about (480, 540): its first cell
+  // spans (50, 90) to (250, 290), the second starts at x 260. Their top
+  // left corners lie outside the hero icon.
+  EXPECT_TRUE(near(at(28, 48), UIColors::yellow)) << str(at(28, 48));
+  // The second cell's background under the curtain of 140 of 255 black.
+  const auto shaded = [](Color c) {
+    auto f = [](uint8_t v) { return static_cast<uint8_t>(v * (255 - 140) / 255); };
+    return Color::Rgb(f(c.r), f(c.g), f(c.b));
+  };
+  EXPECT_TRUE(near(at(133, 48), shaded(UIColors::darkBlue))) << str(at(133, 48));
+  // The panel (900 x 900 about (1382, 540)) has its stars row 300 units wide
+  // about (1382, 279); star i at x 1262 + 60 i. Grade 2: two filled, the
+  // others empty.
+  for (int32_t i = 0; i < 5; ++i) {
+    const Color expected = i < 2 ? UIColors::starFillColor : UIColors::starEmptyColor;
+    const int32_t x = (1262 + 60 * i) / 2;
+    EXPECT_TRUE(near(at(x, 139), expected)) << i << ": " << str(at(x, 139));
   }
 }

@@ -171,6 +171,69 @@ TEST(HeroWalk, LevelUpAgainstTheMetaServerDouble) {
     ui.Frame();
     return ui.Manager().IsOpened(WindowList::NewHeroGrade);
   }));
+  ui.Manager().Close(WindowList::NewHeroGrade, true);
+  ui.Manager().Close(WindowList::PowerUpWindow, true);
+  ui.Run(0.5f);
+
+  // Two new heroes pushed at once are announced one after the other (new
+  // heroes are announced once the lobby has been loaded).
+  meta.Data().isLobbyLoadedOnce = true;
+  Entries newcomers;
+  for (int32_t id : {510, 511}) {
+    newcomers.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+        ItemID(id), int16_t(2), int16_t(2), int16_t(1), int16_t(id == 510 ? 1 : 3), std::vector<ItemID>{},
+        std::nullopt, 0, std::nullopt)));
+  }
+  ASSERT_TRUE(server.PushItems(0, std::move(newcomers), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return ui.Manager().IsOpened(WindowList::NewHeroWindow);
+  }));
+  ui.Run(0.5f);
+  auto starsShown = [&] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < 5; ++i) n += ui.ColorOf("NewHeroWindow/panel/stars/star" + std::to_string(i)).a > 0 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(starsShown(), 1);
+  ASSERT_TRUE(ui.Tap("NewHeroWindow/panel/continue"));
+  ui.Run(0.5f);
+  EXPECT_EQ(starsShown(), 3);
+  ASSERT_TRUE(ui.Tap("NewHeroWindow/panel/continue"));
+  ui.Run(0.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::NewHeroWindow));
+
+  // A hero past the tables (grade 9, level 7, an unknown skin) is shown as
+  // far as it goes; the screen still works.
+  {
+    Testing::LogCapture log;
+    Entries odd;
+    odd.push_back(ItemUpdateContainer::Update(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+        ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(7), int16_t(9), std::vector<ItemID>{}, std::nullopt,
+        0, ItemID(999))));
+    ASSERT_TRUE(server.PushItems(0, std::move(odd), 1));
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return ui.Text("CharacterSelectWindow/panel/level") == "Level 7";
+    }));
+    ui.Run(0.5f);
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "CharacterSelectWindow: hero 500 (grade 9, level 7) is past its tables");
+  }
+  // Its grade rose, so it was announced; past that, the other hero's cell
+  // (level 1) still selects it.
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::NewHeroGrade));
+  ui.Manager().Close(WindowList::NewHeroGrade, true);
+  ui.Run(2.0f);
+  std::string other;
+  for (int32_t i = 0; i < 8 && other.empty(); ++i) {
+    const std::string cell = "CharacterSelectWindow/list/content/hero" + std::to_string(i);
+    if (ui.Visible(cell) && ui.Text(cell + "/level") == "1") other = cell;
+  }
+  ASSERT_FALSE(other.empty());
+  ASSERT_TRUE(ui.Tap(other)) << other << ::testing::PrintToString(ui.Stack());
+  ui.Run(0.5f);
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/level"), "Level 1");
   InventoryPanels::Uninstall();
   MetaProtocol::Shutdown();
 }

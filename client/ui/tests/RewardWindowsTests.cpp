@@ -9,6 +9,7 @@
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "meta/database/Drops.h"
+#include "meta/items/CurrencyDescriptions.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "testing/LogCapture.h"
@@ -168,4 +169,47 @@ TEST(RewardDisplay, AnnouncementsBelowTheRewardsMoveAboveThem) {
   rig.Manager().Open(WindowList::NewHeroWindow);
   Client::Hooks::MetaWindows().OpenRewardsWindow({{ItemID(100), 1}}, nullptr);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"Bank", "RewardsWindow", "NewHero"}));
+}
+
+// A currency already at its cap is left out of the popup unless limits are
+// coloured; then it is listed with a red count, and so are drops of count 0.
+TEST(RewardDisplay, LimitColouringListsCappedCurrenciesInRed) {
+  Testing::App::MetaRig meta;
+  auto c = MetaTesting::KindsContainer();
+  for (auto& item : c->Items) {
+    if (auto* currency = dynamic_cast<Yal::CurrencyItemDescription*>(item.get()); currency != nullptr && currency->Id == 6) {
+      currency->mStartStageId = 50;
+    }
+  }
+  for (auto& stage : c->CurrencyStageDescriptions) {
+    if (stage->Id == 50) stage->MaxCount = 5;
+  }
+  ASSERT_TRUE(meta.UseDatabase(std::move(c)));
+  std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
+  batch.push_back(ItemUpdateContainer::Update(
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(100), int16_t(6), 5, int16_t(50))));
+  meta.Inventory().OnItemsUpdated(batch);
+  UiRig rig;
+  Yal::DropItem coins(6, 40);
+  Yal::DropItem none(6, 0);
+  const std::vector<const Yal::DropItem*> drops{&coins, &none};
+  struct Case {
+    bool colour;
+    size_t listed;
+  };
+  for (const Case& k : {Case{false, 0}, Case{true, 2}}) {
+    auto* w = rig.Manager().Get<RewardsPopup>(WindowList::RewardsPopup);
+    ASSERT_NE(w, nullptr);
+    w->Init("Text", drops, k.colour);
+    rig.Manager().ProcessOpen(w);
+    rig.Run(0.3f);
+    EXPECT_EQ(w->_rewards.size(), k.listed) << k.colour;
+    if (k.listed > 0) {
+      EXPECT_EQ(rig.Text("RewardsPopup/panel/rewards/content/reward0/count"), "40");
+      EXPECT_EQ(rig.TextColorOf("RewardsPopup/panel/rewards/content/reward0/count"),
+                (Color{0xFF, 0x56, 0x62, 0xFF}));
+    }
+    rig.Manager().CloseAll(true);
+    rig.Run(0.3f);
+  }
 }

@@ -1,0 +1,491 @@
+#include "client/ui/heroes/ItemInfoWidget.h"
+
+#include <cstdlib>
+
+#include "battle/common/descriptions/MetaRecords.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/EquipmentExtensions.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/RunesExtensions.h"
+#include "client/app/localization/LocalizationController.h"
+#include "client/app/text/StringBuilder.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "core/Numeric.h"
+#include "core/text/Utf16.h"
+#include "meta/database/ItemsConstants.h"
+#include "meta/items/HeroDescriptions.h"
+#include "meta/items/RuneDescriptions.h"
+#include "meta/items/StatisticDescriptions.h"
+
+namespace Client::UI {
+
+using ArvMeta::ItemsExtensions;
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using Shared::CommonData::ItemType;
+namespace Yal = Shared::CommonData::Yal;
+
+namespace {
+
+ArvMeta::PlayerInventory* CardInventory() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const Yal::ItemsDescriptions* CardDatabase() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+}
+
+template <class T, class K>
+const T* Lookup(const Shared::HashDictionary<K, const T*>& map, K key) {
+  const T* found = nullptr;
+  return map.TryGetValue(key, found) ? found : nullptr;
+}
+
+const Yal::RpgParamDescription* ParameterOf(int16_t id) {
+  const Yal::ItemsDescriptions* db = CardDatabase();
+  return db != nullptr ? Lookup(db->RpgParameters, id) : nullptr;
+}
+
+std::string ValueText(const Yal::RpgParamDescription& description, float value) {
+  Arv::StringBuilder b;
+  Arv::StringBuilderExtensions::AppendRpgParameterValue(b, description, value);
+  return b.ToString();
+}
+
+UIElement& Text(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, int32_t font) {
+  return UITemplates::Label(parent, name, anchor, size, font);
+}
+
+UIElement& Icon(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size) {
+  UIElement& i = UITemplates::Image(parent, name, anchor, size, UIColors::white);
+  i.sprite.clear();
+  i.raycastTarget = false;
+  return i;
+}
+
+}  // namespace
+
+// ---- ItemIdExtensions
+
+const HeroItem* ItemIdExtensions::TryGetHeroItem(ItemID heroItemId) {
+  ArvMeta::PlayerInventory* inventory = CardInventory();
+  HeroItem* found = nullptr;
+  if (!heroItemId.IsValid() || inventory == nullptr || !inventory->Heroes.TryGetValue(heroItemId, found)) return nullptr;
+  return found;
+}
+
+const ArvMeta::Inventory::RuneClientItem* ItemIdExtensions::TryGetRuneItem(ItemID runeItemId) {
+  ArvMeta::PlayerInventory* inventory = CardInventory();
+  ArvMeta::Inventory::RuneClientItem* found = nullptr;
+  if (!runeItemId.IsValid() || inventory == nullptr || !inventory->Runes.TryGetValue(runeItemId, found)) return nullptr;
+  return found;
+}
+
+const ArvMeta::Inventory::BaseEquipmentItemClient* ItemIdExtensions::TryGetEquipmentItem(ItemID equipmentItemId) {
+  ArvMeta::PlayerInventory* inventory = CardInventory();
+  ArvMeta::Inventory::BaseEquipmentItemClient* found = nullptr;
+  if (!equipmentItemId.IsValid() || inventory == nullptr || !inventory->Equipment.TryGetValue(equipmentItemId, found)) {
+    return nullptr;
+  }
+  return found;
+}
+
+// ---- rows and slots
+
+void ItemInfoWidget::RpgParameterLabels::SetRpgParameter(const Yal::RpgParamDescription* description, float value,
+                                                         const std::string& iconSpritePath) {
+  if (description == nullptr) {
+    Clear();
+    return;
+  }
+  HelperExtension::SetText(textLabel, HelperExtension::Localize(description->Name));
+  if (iconImage != nullptr) {
+    WindowResourceHelperExtensions::LoadSprite(*iconImage, iconSpritePath.empty() ? description->Icon : iconSpritePath);
+  }
+  HelperExtension::SetText(valueLabel, ValueText(*description, value));
+  rpgParameterDescription = description;
+  rpgParameterId = description->Id;
+}
+
+void ItemInfoWidget::RpgParameterLabels::SetFakeRpgParameter(
+    const Yal::EquipmentItemDescription::FakeRpgParameter* parameter, float value) {
+  Clear();
+  if (parameter == nullptr) return;
+  HelperExtension::SetText(textLabel, HelperExtension::Localize(parameter->Name));
+  // One decimal when the first decimal digit is not zero.
+  const int32_t whole = Shared::Numeric::TruncToInt32(value);
+  const int32_t tenths = Shared::Numeric::TruncToInt32(value * 10.0f);
+  std::string text = std::to_string(whole);
+  if (whole * 10 < tenths) text += "." + std::to_string(std::abs(tenths % 10));
+  if (parameter->ShowAsSeconds) text += Shared::Utf16::ToUtf8(Client::Localization::LocalizationController::SecondsSuffix());
+  HelperExtension::SetText(valueLabel, text);
+}
+
+void ItemInfoWidget::RpgParameterLabels::Clear() {
+  HelperExtension::Clear(textLabel);
+  HelperExtension::Clear(valueLabel);
+  if (iconImage != nullptr) WindowResourceHelperExtensions::CancelLoading(*iconImage);
+  rpgParameterId = 0;
+  rpgParameterDescription = nullptr;
+}
+
+void ItemInfoWidget::RuneSlot::Clear() {
+  WindowResourceHelperExtensions::CancelLoading(*iconImage);
+  HelperExtension::SetVisible(*addIndicator, false);
+  HelperExtension::SetVisible(*improveIndicator, false);
+  runePerkDescriptionId = 0;
+  runeItemId = ItemID::Invalid;
+}
+
+// ---- the card
+
+ItemInfoWidget::ItemInfoWidget(UIElement& parent, int32_t rows) {
+  UIElement& level = parent.AddChild("item");
+  level.SetFixed(Vec2{0.15f, 0.12f}, RewardElement::SIZE);
+  mLevelWidget = std::make_unique<ItemWithLevelWidget>(level);
+  itemWithLevelWidget = mLevelWidget.get();
+  itemNameLabel = &Text(parent, "name", Vec2{0.6f, 0.06f}, Vec2{500.0f, 50.0f}, 36);
+  classImage = &Icon(parent, "classIcon", Vec2{0.38f, 0.15f}, Vec2{40.0f, 40.0f});
+  classLabel = &Text(parent, "class", Vec2{0.65f, 0.15f}, Vec2{400.0f, 40.0f}, 26);
+  rarityBackQuad = &UITemplates::Image(parent, "rarity", Vec2{0.6f, 0.22f}, Vec2{400.0f, 36.0f}, UIColors::gray);
+  rarityBackQuad->raycastTarget = false;
+  rarityLabel = &Text(*rarityBackQuad, "label", Vec2{0.5f, 0.5f}, Vec2{380.0f, 36.0f}, 24);
+  mainPrgParameterIconImage = &Icon(parent, "mainIcon", Vec2{0.1f, 0.32f}, Vec2{40.0f, 40.0f});
+  mainPrgParameterTextLabel = &Text(parent, "mainName", Vec2{0.4f, 0.32f}, Vec2{400.0f, 40.0f}, 28);
+  mainPrgParameterValueLabel = &Text(parent, "mainValue", Vec2{0.85f, 0.32f}, Vec2{200.0f, 40.0f}, 28);
+  UIElement& list = parent.AddChild("rows");
+  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{700.0f, 50.0f * static_cast<float>(rows)});
+  for (int32_t i = 0; i < rows; ++i) {
+    UIElement& row = list.AddChild("row" + std::to_string(i));
+    row.SetFixed(Vec2{0.5f, (static_cast<float>(i) + 0.5f) / static_cast<float>(rows)}, Vec2{700.0f, 46.0f});
+    RpgParameterLabels labels;
+    labels.iconImage = &Icon(row, "icon", Vec2{0.05f, 0.5f}, Vec2{36.0f, 36.0f});
+    labels.textLabel = &Text(row, "name", Vec2{0.4f, 0.5f}, Vec2{400.0f, 40.0f}, 26);
+    labels.valueLabel = &Text(row, "value", Vec2{0.85f, 0.5f}, Vec2{200.0f, 40.0f}, 26);
+    rpgParametersLabels.push_back(labels);
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    const float y = 0.8f + 0.07f * static_cast<float>(i);
+    UIElement& row = parent.AddChild("runeRow" + std::to_string(i));
+    row.SetFixed(Vec2{0.6f, y}, Vec2{500.0f, 40.0f});
+    RpgParameterLabels labels;
+    labels.iconImage = &Icon(row, "icon", Vec2{0.05f, 0.5f}, Vec2{32.0f, 32.0f});
+    labels.textLabel = &Text(row, "name", Vec2{0.4f, 0.5f}, Vec2{300.0f, 36.0f}, 24);
+    labels.valueLabel = &Text(row, "value", Vec2{0.85f, 0.5f}, Vec2{150.0f, 36.0f}, 24);
+    runesRpgParametersLabels.push_back(labels);
+    UIElement& slot = UITemplates::Image(parent, "runeSlot" + std::to_string(i), Vec2{0.12f, y}, Vec2{60.0f, 60.0f},
+                                         UIColors::darkA);
+    RuneSlot s;
+    s.button = &slot;
+    s.iconImage = &Icon(slot, "icon", Vec2{0.5f, 0.5f}, Vec2{50.0f, 50.0f});
+    s.addIndicator = &UITemplates::Image(slot, "add", Vec2{0.85f, 0.15f}, Vec2{16.0f, 16.0f}, UIColors::green);
+    s.improveIndicator = &UITemplates::Image(slot, "improve", Vec2{0.85f, 0.85f}, Vec2{16.0f, 16.0f}, UIColors::yellow);
+    runesSlots.push_back(s);
+  }
+  markerGroup = &parent.AddChild("marker");
+  markerGroup->SetFixed(Vec2{0.15f, 0.26f}, Vec2{200.0f, 40.0f});
+  equippedByHeroImage = &Icon(*markerGroup, "hero", Vec2{0.15f, 0.5f}, Vec2{36.0f, 36.0f});
+  equippedLabel = &Text(*markerGroup, "label", Vec2{0.6f, 0.5f}, Vec2{140.0f, 36.0f}, 22);
+  screenshotGroup = &parent.AddChild("screenshot");
+  screenshotGroup->SetFixed(Vec2{0.5f, 0.97f}, Vec2{400.0f, 40.0f});
+  weaponPreviewImage = &Icon(*screenshotGroup, "image", Vec2{0.5f, 0.5f}, Vec2{400.0f, 40.0f});
+  requirementTitleLabel = &Text(parent, "requirementTitle", Vec2{0.5f, 0.92f}, Vec2{700.0f, 36.0f}, 24);
+  requirementTextLabel = &Text(parent, "requirementText", Vec2{0.5f, 0.95f}, Vec2{700.0f, 36.0f}, 24);
+  Clear();
+}
+
+void ItemInfoWidget::ShowMarker(const std::string& icon, const std::string& key) {
+  HelperExtension::SetVisible(*markerGroup, true);
+  WindowResourceHelperExtensions::LoadSprite(*equippedByHeroImage, icon);
+  HelperExtension::SetText(equippedLabel, HelperExtension::Localize(key));
+}
+
+void ItemInfoWidget::ClearRowsFrom(size_t row) {
+  for (size_t i = row; i < rpgParametersLabels.size(); ++i) rpgParametersLabels[i].Clear();
+}
+
+void ItemInfoWidget::Init(const ArvMeta::Inventory::BaseEquipmentItemClient& equipmentItem, const HeroItem* heroItem) {
+  if (equipmentItem.itemDescription != nullptr && equipmentItem.itemDescription->ItemDescType() == ItemType::WeaponId) {
+    InitWithWeapon(equipmentItem, heroItem);
+    return;
+  }
+  InitOnlyPartOfEquipmentItem(equipmentItem, nullptr);
+  HelperExtension::SetVisible(*screenshotGroup, false);
+}
+
+void ItemInfoWidget::InitWithWeapon(const ArvMeta::Inventory::BaseEquipmentItemClient& weaponItem, const HeroItem* heroItem) {
+  InitOnlyPartOfEquipmentItem(weaponItem, heroItem);
+  const auto* d = dynamic_cast<const Yal::WeaponItemDescription*>(weaponItem.itemDescription);
+  WindowResourceHelperExtensions::LoadSprite(*weaponPreviewImage, d != nullptr ? d->Screenshot : std::string());
+  HelperExtension::SetVisible(*screenshotGroup, true);
+}
+
+void ItemInfoWidget::InitWithEquipmentItem(const ArvMeta::Inventory::BaseEquipmentItemClient& equipmentItem) {
+  InitOnlyPartOfEquipmentItem(equipmentItem, nullptr);
+  HelperExtension::SetVisible(*screenshotGroup, false);
+}
+
+void ItemInfoWidget::Init(const View& itemWithCount, const HeroItem* heroItem) {
+  const Shared::CommonData::ItemBaseDescription* d = itemWithCount.itemDescription;
+  if (d == nullptr) return;
+  switch (d->ItemDescType()) {
+    case ItemType::WeaponId:
+      InitWithWeaponDescription(itemWithCount, heroItem);
+      return;
+    case ItemType::EquipmentId:
+      InitWithEquipmentItemDescription(itemWithCount);
+      return;
+    case ItemType::HeroSkinId:
+      if (const auto* skin = dynamic_cast<const Yal::HeroSkinItemDescription*>(d)) InitWithSkin(*skin);
+      return;
+    case ItemType::RuneId:
+      InitWithRuneItemDescription(itemWithCount);
+      return;
+    default:
+      return;
+  }
+}
+
+void ItemInfoWidget::InitWithWeaponDescription(const View& itemWithCount, const HeroItem* heroItem) {
+  _itemId = ItemID::Invalid;
+  itemWithLevelWidget->InitWithItemWithCount(itemWithCount, nullptr);
+  InitOnlyPartOfEquipmentItemDescription(itemWithCount, nullptr, heroItem);
+  HelperExtension::SetVisible(*markerGroup, false);
+  const auto* d = dynamic_cast<const Yal::WeaponItemDescription*>(itemWithCount.itemDescription);
+  WindowResourceHelperExtensions::LoadSprite(*weaponPreviewImage, d != nullptr ? d->Screenshot : std::string());
+  HelperExtension::SetVisible(*screenshotGroup, true);
+}
+
+void ItemInfoWidget::InitWithEquipmentItemDescription(const View& itemWithCount) {
+  _itemId = ItemID::Invalid;
+  itemWithLevelWidget->InitWithItemWithCount(itemWithCount, nullptr);
+  InitOnlyPartOfEquipmentItemDescription(itemWithCount, nullptr, nullptr);
+  HelperExtension::SetVisible(*markerGroup, false);
+  HelperExtension::SetVisible(*screenshotGroup, false);
+}
+
+void ItemInfoWidget::InitOnlyPartOfEquipmentItem(const ArvMeta::Inventory::BaseEquipmentItemClient& equipmentItem,
+                                                 const HeroItem* selectedHeroItem) {
+  _itemId = equipmentItem.ItemId;
+  itemWithLevelWidget->InitWithItem(equipmentItem, false);
+  View* view = View::Retain();
+  ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItem(*view, equipmentItem);
+  InitOnlyPartOfEquipmentItemDescription(*view, &equipmentItem, selectedHeroItem);
+  View::Release(view);
+  const HeroItem* wearer = ArvMeta::EquipmentExtensions::GetHeroItemWhoEquippedWith(equipmentItem);
+  if (wearer != nullptr) {
+    ShowMarker(ArvMeta::HeroItemsExtensions::GetHeroSmallIcon(*wearer), "window/equipped");
+  } else {
+    HelperExtension::SetVisible(*markerGroup, false);
+  }
+}
+
+void ItemInfoWidget::InitOnlyPartOfEquipmentItemDescription(const View& view,
+                                                            const ArvMeta::Inventory::BaseEquipmentItemClient* equipmentItem,
+                                                            const HeroItem* heroItem) {
+  const auto* d = dynamic_cast<const Yal::EquipmentItemDescription*>(view.itemDescription);
+  if (d == nullptr) return;
+  const Yal::ItemsDescriptions* db = CardDatabase();
+  HelperExtension::SetText(itemNameLabel, ItemsExtensions::GetLocalizedName(*d));
+  const Yal::HeroClassDescription* cls = db != nullptr ? Lookup(db->HeroClasses, d->HeroClassDescId) : nullptr;
+  WindowResourceHelperExtensions::LoadSprite(*classImage, cls != nullptr ? cls->Icon : std::string());
+  HelperExtension::SetText(classLabel, cls != nullptr ? HelperExtension::Localize(cls->Name) : std::string());
+  const Yal::EquipmentRarityDescription* rarity = ArvMeta::EquipmentExtensions::GetEquipmentRarityDescription(*d);
+  rarityBackQuad->color = rarity != nullptr ? FromPacked(rarity->Color) : UIColors::gray;
+  HelperExtension::SetText(rarityLabel, rarity != nullptr ? HelperExtension::Localize(rarity->Name) : std::string());
+  // The main parameter: the table's own value, without bonuses.
+  const int16_t mainId = d->MainRpgParameterDescriptionId;
+  const float mainValue =
+      ArvMeta::EquipmentExtensions::GetPureRpgParam(*d, mainId, view.level, view.levelRpgParametersIndices);
+  InitMainRpgParameter(ParameterOf(mainId), mainValue);
+  size_t row = 0;
+  if (d->ItemDescType() == ItemType::WeaponId) {
+    for (const auto& fake : d->FakeRpgParameters) {
+      if (row >= rpgParametersLabels.size()) break;
+      if (fake == nullptr) continue;
+      const float value = ArvMeta::EquipmentExtensions::GetFakeRpgParameterValue(
+          *d, *fake, view.level, view.levelRpgParametersIndices, heroItem, mainValue);
+      if (value > 0.0f) rpgParametersLabels[row++].SetFakeRpgParameter(fake.get(), value);
+    }
+  } else {
+    for (int16_t id : Yal::ItemsConstants::RpgParamDescriptionId::Order) {
+      if (row >= rpgParametersLabels.size()) break;
+      if (id == mainId) continue;
+      const float value = ArvMeta::EquipmentExtensions::GetRpgParam(*d, id, view.level, view.levelRpgParametersIndices);
+      if (value > 0.0f) rpgParametersLabels[row++].SetRpgParameter(ParameterOf(id), value, std::string());
+    }
+  }
+  ClearRowsFrom(row);
+  // Rune rows and slots from the slots of the view (and the owned item).
+  for (int32_t k = 0; k < 2 && static_cast<size_t>(k) < runesSlots.size(); ++k) {
+    const Yal::RunePerkDescription* perk = ArvMeta::ItemWithCountNanoPoolObjectExtensions::TryGetPerkFromEquipmentSlot(view, k);
+    const View* rune = ArvMeta::ItemWithCountNanoPoolObjectExtensions::TryGetInsertedRune(view, k);
+    RpgParameterLabels& runeRow = runesRpgParametersLabels[static_cast<size_t>(k)];
+    const auto* runeDescription = rune != nullptr ? dynamic_cast<const Yal::RuneDescription*>(rune->itemDescription) : nullptr;
+    if (perk == nullptr || runeDescription == nullptr) {
+      runeRow.Clear();
+    } else {
+      const Yal::RpgParamDescription* main =
+          ArvMeta::RunesExtensions::GetMainRpgParameterDescription(*runeDescription, rune->grade, rune->gradeRpgParametersIndices);
+      runeRow.SetRpgParameter(main, main != nullptr ? ArvMeta::RunesExtensions::GetRpgParam(*runeDescription, main->Id, rune->grade, rune->level, rune->gradeRpgParametersIndices) : 0.0f,
+                              ArvMeta::RunesExtensions::GetMicroIcon(*runeDescription, rune->grade));
+    }
+    RuneSlot& slot = runesSlots[static_cast<size_t>(k)];
+    slot.Clear();
+    const ArvMeta::Inventory::RuneClientItem* owned =
+        equipmentItem != nullptr ? ArvMeta::EquipmentExtensions::TryGetInsertedRune(*equipmentItem, k) : nullptr;
+    if (owned != nullptr && owned->runeItemDescription != nullptr) {
+      WindowResourceHelperExtensions::LoadSprite(*slot.iconImage,
+                                                 ArvMeta::RunesExtensions::GetSmallIcon(*owned->runeItemDescription, owned->Grade));
+      HelperExtension::SetVisible(*slot.improveIndicator, ArvMeta::RunesExtensions::CanBeImproved(*owned));
+      slot.runeItemId = owned->ItemId;
+    } else if (runeDescription != nullptr) {
+      WindowResourceHelperExtensions::LoadSprite(*slot.iconImage, ArvMeta::RunesExtensions::GetSmallIcon(*runeDescription, rune->grade));
+    } else if (perk != nullptr) {
+      WindowResourceHelperExtensions::LoadSprite(*slot.iconImage, perk->Icon);
+      HelperExtension::SetVisible(*slot.addIndicator, ArvMeta::RunesExtensions::HasFreeRunes(*perk));
+      slot.runePerkDescriptionId = perk->Id;
+    }
+  }
+  HelperExtension::Clear(requirementTitleLabel);
+  HelperExtension::Clear(requirementTextLabel);
+}
+
+void ItemInfoWidget::InitMainRpgParameter(const Yal::RpgParamDescription* description, float value) {
+  if (description == nullptr || value <= 0.0f) {
+    HelperExtension::Clear(mainPrgParameterTextLabel);
+    HelperExtension::Clear(mainPrgParameterValueLabel);
+    WindowResourceHelperExtensions::CancelLoading(*mainPrgParameterIconImage);
+    mainPrgParameterIconImage->enabledGraphic = false;
+    return;
+  }
+  HelperExtension::SetText(mainPrgParameterTextLabel, HelperExtension::Localize(description->Name));
+  mainPrgParameterIconImage->enabledGraphic = true;
+  WindowResourceHelperExtensions::LoadSprite(*mainPrgParameterIconImage, description->Icon);
+  HelperExtension::SetText(mainPrgParameterValueLabel, ValueText(*description, value));
+}
+
+void ItemInfoWidget::InitWithRuneItemDescription(const View& itemWithCount) {
+  _itemId = ItemID::Invalid;
+  const auto* rune = dynamic_cast<const Yal::RuneDescription*>(itemWithCount.itemDescription);
+  if (rune == nullptr) return;
+  itemWithLevelWidget->InitLayout(ArvMeta::RunesExtensions::GetIcon(*rune, itemWithCount.grade), itemWithCount.level,
+                                  std::string(), 0, -1, 0, -1);
+  HelperExtension::SetText(itemNameLabel, ItemsExtensions::GetLocalizedName(*rune));
+  const Yal::RunePerkDescription* perk = ArvMeta::RunesExtensions::GetPerkDescription(*rune);
+  HelperExtension::SetText(classLabel, perk != nullptr ? ArvMeta::RunesExtensions::GetLocalizedName(*perk) : std::string());
+  const Yal::EquipmentRarityDescription* rarity = ArvMeta::RunesExtensions::GetRarityDescription(*rune, itemWithCount.grade);
+  rarityBackQuad->color = rarity != nullptr ? FromPacked(rarity->Color) : UIColors::gray;
+  HelperExtension::SetText(rarityLabel, rarity != nullptr ? HelperExtension::Localize(rarity->Name) : std::string());
+  const std::vector<int32_t>* indices = itemWithCount.gradeRpgParametersIndices;
+  const Yal::RpgParamDescription* main =
+      ArvMeta::RunesExtensions::GetMainRpgParameterDescription(*rune, itemWithCount.grade, indices);
+  const float mainValue = main != nullptr && indices != nullptr
+                              ? ArvMeta::RunesExtensions::GetRpgParam(*rune, main->Id, itemWithCount.grade,
+                                                                          itemWithCount.level, indices)
+                              : 0.0f;
+  InitMainRpgParameter(main, mainValue);
+  size_t row = 0;
+  if (indices != nullptr) {
+    for (int16_t id : Yal::ItemsConstants::RpgParamDescriptionId::Order) {
+      if (row >= rpgParametersLabels.size()) break;
+      if (main != nullptr && id == main->Id) continue;
+      const float value = ArvMeta::RunesExtensions::GetRpgParam(*rune, id, itemWithCount.grade, itemWithCount.level, indices);
+      if (value > 0.0f) rpgParametersLabels[row++].SetRpgParameter(ParameterOf(id), value, std::string());
+    }
+  }
+  ClearRowsFrom(row);
+  HelperExtension::SetVisible(*markerGroup, false);
+  HelperExtension::SetVisible(*screenshotGroup, false);
+  HelperExtension::Clear(requirementTextLabel);
+  HelperExtension::Clear(requirementTitleLabel);
+}
+
+void ItemInfoWidget::InitWithSkin(const Yal::HeroSkinItemDescription& skin) {
+  _itemId = ItemID::Invalid;
+  itemWithLevelWidget->InitLayout(skin.Icon().value_or(""), -1, std::string(), 0, -1, 0, -1);
+  HelperExtension::SetText(itemNameLabel, ItemsExtensions::GetLocalizedName(skin));
+  WindowResourceHelperExtensions::LoadSprite(*classImage, SKIN_ICON);
+  HelperExtension::SetText(classLabel, ItemsExtensions::GetLocalizedTypeName(skin).value_or(""));
+  const Yal::ItemsDescriptions* db = CardDatabase();
+  const Yal::HeroSkinRarityDescription* rarity = db != nullptr ? Lookup(db->HeroesSkinsRarities, skin.RarityDescId) : nullptr;
+  rarityBackQuad->color = rarity != nullptr ? FromPacked(rarity->Color) : UIColors::gray;
+  HelperExtension::SetText(rarityLabel, rarity != nullptr ? HelperExtension::Localize(rarity->Name) : std::string());
+  // The hero that wears skins of this kind, owned or not.
+  const Yal::HeroItemDescription* heroDescription = nullptr;
+  if (db != nullptr) {
+    for (const auto& entry : db->Heroes) {
+      if (entry.second == nullptr) continue;
+      for (int16_t s : entry.second->HeroesSkinsDescIds) {
+        if (s == skin.Id) heroDescription = entry.second;
+      }
+      if (heroDescription != nullptr) break;
+    }
+  }
+  const HeroItem* owned = nullptr;
+  if (ArvMeta::PlayerInventory* inventory = CardInventory(); inventory != nullptr && heroDescription != nullptr) {
+    owned = ItemsExtensions::TryGetFirstItem(inventory->Heroes, heroDescription->Id);
+  }
+  size_t row = 0;
+  if (!skin.RpgParamsChange.empty() && skin.RpgParamsChange.front() != nullptr) {
+    const Yal::RpgParam& first = *skin.RpgParamsChange.front();
+    if (first.RpgParamDescId == Yal::RpgParam::ADDITIONAL_ITEM_POWER_PERCENT) {
+      float gain = 0.0f;
+      if (heroDescription != nullptr) {
+        const int32_t grade = owned != nullptr ? owned->Grade() : 1;
+        const int32_t level = owned != nullptr ? owned->Level() : 1;
+        gain = ArvMeta::HeroItemsExtensions::GetRpgParameter(*heroDescription, Yal::RpgParam::POWER, grade, level, &skin) -
+               ArvMeta::HeroItemsExtensions::GetRpgParameter(*heroDescription, Yal::RpgParam::POWER, grade, level, nullptr);
+      }
+      InitMainRpgParameter(ParameterOf(Yal::RpgParam::POWER), gain);
+    } else {
+      InitMainRpgParameter(ParameterOf(first.RpgParamDescId), first.Value);
+    }
+    for (size_t i = 1; i < skin.RpgParamsChange.size() && row < rpgParametersLabels.size(); ++i) {
+      const Yal::RpgParam* change = skin.RpgParamsChange[i].get();
+      if (change != nullptr && change->Value > 0.0f) {
+        rpgParametersLabels[row++].SetRpgParameter(ParameterOf(change->RpgParamDescId), change->Value, std::string());
+      }
+    }
+  }
+  ClearRowsFrom(row);
+  HelperExtension::Clear(requirementTitleLabel);
+  HelperExtension::Clear(requirementTextLabel);
+  if (owned != nullptr) {
+    ShowMarker(ArvMeta::HeroItemsExtensions::GetHeroSmallIcon(*owned), "window/equipped");
+  } else {
+    HelperExtension::SetVisible(*markerGroup, false);
+  }
+  HelperExtension::SetVisible(*screenshotGroup, false);
+}
+
+void ItemInfoWidget::SetRequirement(int32_t, bool) {
+  HelperExtension::Clear(requirementTitleLabel);
+  HelperExtension::Clear(requirementTextLabel);
+}
+
+void ItemInfoWidget::Clear() {
+  _itemId = ItemID::Invalid;
+  WindowResourceHelperExtensions::CancelLoading(*classImage);
+  WindowResourceHelperExtensions::CancelLoading(*equippedByHeroImage);
+  WindowResourceHelperExtensions::CancelLoading(*weaponPreviewImage);
+  WindowResourceHelperExtensions::CancelLoading(*mainPrgParameterIconImage);
+  ClearRowsFrom(0);
+  for (RpgParameterLabels& r : runesRpgParametersLabels) r.Clear();
+  for (RuneSlot& s : runesSlots) s.Clear();
+}
+
+void ItemInfoWidget::OnWindowRelease() {
+  Clear();
+  itemWithLevelWidget->OnWindowRelease();
+  ArvWindowNestedWidget::OnWindowRelease();
+}
+
+}  // namespace Client::UI
