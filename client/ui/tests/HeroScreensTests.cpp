@@ -262,8 +262,8 @@ TEST(HeroSelection, TheHeroesScreenAsAPicture) {
   EXPECT_TRUE(near(at(28, 48), UIColors::yellow)) << str(at(28, 48));
   // The second cell's background under the curtain of 140 of 255 black.
   const auto shaded = [](Color c) {
-    auto f = [](uint8_t v) { return static_cast<uint8_t>(v * (255 - 140) / 255); };
-    return Color::Rgb(f(c.r), f(c.g), f(c.b));
+    auto dim = [](uint8_t v) { return static_cast<uint8_t>(v * (255 - 140) / 255); };
+    return Color::Rgb(dim(c.r), dim(c.g), dim(c.b));
   };
   EXPECT_TRUE(near(at(133, 48), shaded(UIColors::darkBlue))) << str(at(133, 48));
   // The panel (900 x 900 about (1382, 540)) has its stars row 300 units wide
