@@ -483,15 +483,20 @@ int RunApp(const AppOptions& options) {
               }
             }
           } else {
-            if (!options.Offline && resultsAnswered != 1) {
+            // The result's answer may come after the lobby is back: wait for
+            // it (the run's time limit ends a wait for an answer never sent).
+            if (!options.Offline && resultsAnswered == 0) {
+              lobbyReported = false;
+            } else if (!options.Offline && resultsAnswered != 1) {
               std::fprintf(stderr, "client: back in the lobby with %d battle results answered, not 1\n",
                            resultsAnswered);
               break;
+            } else {
+              Line("lobby: back, " + items + " items");
+              // The scripted player leaves from the lobby.
+              quitting = true;
+              loop.Quit();
             }
-            Line("lobby: back, " + items + " items");
-            // The scripted player leaves from the lobby.
-            quitting = true;
-            loop.Quit();
           }
         }
       }

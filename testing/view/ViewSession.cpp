@@ -10,6 +10,7 @@
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/world/ClientMessages.h"
+#include "client/ui/battle/ViewerDispatches.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/WireCopy.h"
@@ -106,6 +107,7 @@ class ViewSession::Views final : public CB::IBattleViewFactory {
     env.rigs = mSession.rig.assets.RigLoader();
     ViewAssetsRef assets = &mSession.rig.assets;
     env.weapons = [assets](const std::string& path) { return assets->LoadWeapon(path); };
+    env.modules.CreateDispatches = Client::Battle::View::ViewerDispatches::Factory(mSession.rig.pool);
     auto view = std::make_unique<Client::Battle::View::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mSession.mView = view.get();
     return view;

@@ -16,7 +16,6 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/RequirementsExtensions.h"
-#include "client/app/loop/ArvLobbyState.h"
 #include "client/app/network/MetaProtocol.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
@@ -573,11 +572,10 @@ const AsyncPvpArenaBuildingExtensions::Enemy* AsyncPvpArenaBuildingExtensions::T
 
 std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(
     const std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>>& heroes,
-    const std::string& targetMissionId) {
+    const std::string& targetMissionId, const HeroForMission& heroForMission) {
   std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> converted;
   const Yal::ItemsDescriptions* db = RulesDatabase();
-  Client::CoreLoop::ILobbyBattleContexts* contexts = Client::CoreLoop::LobbyBattleContexts();
-  if (db == nullptr || contexts == nullptr) {
+  if (db == nullptr || !heroForMission) {
     Shared::Log::e("AsyncPvpArenaBuildingExtensions.ConvertForBattleFormat({0}): no item database or battle contexts",
                    targetMissionId);
     return converted;
@@ -592,7 +590,7 @@ std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> AsyncPvpArenaBu
     int32_t unitSkin = -1;
     const Yal::HeroSkinItemDescription* skin = nullptr;
     if (hero->SkinId && db->HeroesSkins.TryGetValue(*hero->SkinId, skin) && skin != nullptr) unitSkin = skin->UnitSkinId;
-    std::unique_ptr<Shared::Battle::Common::PlayerHero> battleHero = contexts->GetHeroForMission(
+    std::unique_ptr<Shared::Battle::Common::PlayerHero> battleHero = heroForMission(
         description->HeroDescId, static_cast<int16_t>(unitSkin == -1 ? 0 : unitSkin), targetMissionId);
     if (!battleHero) {
       Shared::Log::e("AsyncPvpArenaBuildingExtensions.ConvertForBattleFormat({0}): no hero for {1}", targetMissionId,

@@ -130,10 +130,13 @@ class AsyncPvpArenaBuildingExtensions {
   // mission's hero for each one's unit and skin (the installed battle
   // contexts'), with its battle items, its rune bytes at its grade and full
   // health. A record whose hero the database lacks is left out with an
-  // error; none without battle contexts.
+  // error; none without a hero source (the lobby's battle contexts give
+  // the mission's hero for a unit and skin).
+  using HeroForMission = std::function<std::unique_ptr<Shared::Battle::Common::PlayerHero>(
+      int16_t targetHeroId, int16_t targetSkinId, const std::string& missionId)>;
   static std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> ConvertForBattleFormat(
       const std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>>& heroes,
-      const std::string& targetMissionId);
+      const std::string& targetMissionId, const HeroForMission& heroForMission);
   // A recorded hero's battle items: the hero, its weapon (the first weapon
   // it wears, else its description's default one), the special item, its
   // parameter totals above 0 and at most two activated rune perks.

@@ -68,7 +68,12 @@ ArvLobbyState::ArvLobbyState(CoreLoopStateMachine* context) : CoreLoopBaseState(
     // The enemy team goes into the battle with its items, parameters and runes.
     PlayerHeroes enemies;
     if (request.EnemyHeroes != nullptr) {
-      enemies = ArvMeta::AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(*request.EnemyHeroes, request.MissionId);
+      enemies = ArvMeta::AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(
+          *request.EnemyHeroes, request.MissionId,
+          [](int16_t heroId, int16_t skinId, const std::string& missionId) -> std::unique_ptr<Common::PlayerHero> {
+            ILobbyBattleContexts* contexts = LobbyBattleContexts();
+            return contexts != nullptr ? contexts->GetHeroForMission(heroId, skinId, missionId) : nullptr;
+          });
     }
     StartMissionPvE(&ids, request.HeroesHps, std::move(enemies), request.EnemyName, request.MissionId,
                     request.MissionPower, nullptr);

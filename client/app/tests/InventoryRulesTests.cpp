@@ -525,7 +525,6 @@ std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero> Recorded(int16_t
 TEST_F(SampleRules, RecordedArenaEnemiesGoIntoTheBattleWithTheirItems) {
   Commit();
   RecordingContexts contexts;
-  Client::CoreLoop::ILobbyBattleContexts* before = Client::CoreLoop::SetLobbyBattleContexts(&contexts);
   std::vector<std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero>> enemies;
   // The warden at grade 1 with the blade at level 0 and skin 601 (unit skin 1).
   enemies.push_back(Recorded(1, 1, 0, {201}, int16_t(601)));
@@ -533,8 +532,10 @@ TEST_F(SampleRules, RecordedArenaEnemiesGoIntoTheBattleWithTheirItems) {
   // The warden in boots only: his description's default weapon.
   enemies.push_back(Recorded(1, 1, 0, {301}, std::nullopt));
   Testing::LogCapture log;
-  const auto heroes = ArvMeta::AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(enemies, "arena.mission");
-  Client::CoreLoop::SetLobbyBattleContexts(before);
+  const auto heroes = ArvMeta::AsyncPvpArenaBuildingExtensions::ConvertForBattleFormat(
+      enemies, "arena.mission", [&contexts](int16_t heroId, int16_t skinId, const std::string& missionId) {
+        return contexts.GetHeroForMission(heroId, skinId, missionId);
+      });
   ASSERT_EQ(heroes.size(), 2u);
   const int16_t unit = Db().Heroes.At(1)->HeroDescId;
   EXPECT_EQ(contexts.Asked, (std::vector<std::string>{std::to_string(unit) + "/1 arena.mission",

@@ -101,7 +101,9 @@ TEST(PvpLogicReplay, ARecordedArenaBattlePlaysBackToTheSameEnd) {
   int32_t depth = 0, callbacks = 0;
   for (const auto& record : replay.ticksUntrusted) {
     if (record.IsStart) {
-      if (depth == 0) EXPECT_FALSE(record.IsCallback()) << int32_t(record.Act);
+      if (depth == 0) {
+        EXPECT_FALSE(record.IsCallback()) << int32_t(record.Act);
+      }
       if (record.IsCallback()) ++callbacks;
       ++depth;
     } else {

@@ -37,6 +37,12 @@ void UIScreens::ShowPowerUp(float, float) { OpenWindow(WindowList::PowerUpWindow
 void UIScreens::ShowInfoMessage(const std::string& text) { InfoPanelWindow::ShowMessage(text); }
 
 void UIScreens::ShowDialog(const Client::Hooks::DialogRequest& dialog) {
+  // A request for the alert window is an alert: a dialog of that id would
+  // find no dialog there and show nothing, its action never running.
+  if (dialog.WindowId == WindowList::AlertWindow) {
+    BasePopupWindow::ShowAlert(dialog.Title, dialog.Text, dialog.ConfirmCaption, dialog.OnConfirm);
+    return;
+  }
   BasePopupWindow::ShowDialog(dialog.Title, dialog.Text, dialog.ConfirmCaption, dialog.CancelCaption, dialog.OnConfirm,
                               dialog.OnCancel, dialog.WindowId);
 }

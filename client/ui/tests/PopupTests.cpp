@@ -38,6 +38,26 @@ TEST(Popups, TwoAlertsStackAndEachReportsItsOwnAction) {
   EXPECT_EQ(order, (std::vector<int>{2, 1}));
 }
 
+// A dialog request naming the alert window shows an alert whose button
+// runs the confirm action once (the meta rules' "no event" answer).
+TEST(Popups, ADialogRequestForTheAlertWindowIsAnAlert) {
+  UiRig rig;
+  int confirmed = 0;
+  Client::Hooks::DialogRequest request;
+  request.WindowId = WindowList::AlertWindow;
+  request.Title = "No event";
+  request.Text = "It has ended";
+  request.ConfirmCaption = "OK";
+  request.OnConfirm = [&] { ++confirmed; };
+  Client::Hooks::MetaScreens().ShowDialog(request);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Text("AlertWindow/panel/title"), "No event");
+  EXPECT_TRUE(rig.Tap("AlertWindow/panel/submit"));
+  rig.Run(0.3f);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::AlertWindow));
+}
+
 // How a dialog is closed decides which action it reports, after its hide.
 TEST(Popups, DialogReportsSubmitOnlyForItsConfirmButton) {
   struct Case {
