@@ -1027,11 +1027,14 @@ TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
     }));
     for (auto& client : battle.Clients) {
       SCOPED_TRACE(client->Role.ToString());
-      // Past 1 s, 2 s and 3 s of battle time: three rounds of figures, the
-      // traffic rates of the tcp connection among them.
-      EXPECT_EQ(client->Nest->NextSendTime(), Shared::Time(4000));
-      EXPECT_EQ(client->Dashboard.Sets["InSpeed"], 3);
-      EXPECT_EQ(client->Dashboard.Sets["OutPacketsSpeed"], 3);
+      // A round of figures each whole second of the nest's battle time, the
+      // traffic rates of the tcp connection among them: at least three past
+      // 3 s (on the local server a client may have run on while the other
+      // got to 3.1 s), and the next round due a second after the last.
+      const int32_t rounds = client->Dashboard.Sets["InSpeed"];
+      EXPECT_GE(rounds, 3);
+      EXPECT_EQ(client->Nest->NextSendTime(), Shared::Time(1000 * (rounds + 1)));
+      EXPECT_EQ(client->Dashboard.Sets["OutPacketsSpeed"], rounds);
       EXPECT_GT(battle.Relay.FramesFrom(client->Role), 0) << "the client's frames reached the relay";
     }
     if (!multiThreadAsync) {
