@@ -63,9 +63,11 @@ int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
   }
   list.UpdateValue(true);
   int32_t result = CeilAmount(absorbed);
-  // The ceiling never takes more than the hit brought.
+  // The ceiling never takes more than the hit brought. An absorbed amount
+  // past the integer range truncates to the minimum, as on every peer, and
+  // the subtraction wraps as theirs does.
   if (result > totalDamage) result = totalDamage;
-  totalDamage -= result;
+  totalDamage = Numeric::WrapSub(totalDamage, result);
   for (size_t i = 0; i < mUsedUp.size(); ++i) {
     if (mLogicSet != nullptr) mLogicSet->RemoveImpact(mUsedUp[i]);
   }
