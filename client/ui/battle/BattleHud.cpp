@@ -21,7 +21,7 @@ namespace {
 
 // The controls of the template: element, input, HUD element, lock group,
 // dead zone, aim threshold, move stick.
-struct ControlSpec {
+struct ControlRow {
   const char* path;
   JoystickButtonType type;
   int32_t hudElement;
@@ -30,7 +30,7 @@ struct ControlSpec {
   float moveThreshold;
   bool pure;
 };
-constexpr ControlSpec kControls[] = {
+constexpr ControlRow kControls[] = {
     {"wrapper/move", JoystickButtonType::MOVE, HUDElement::JoystickMove, 0, 24.0f, -1.0f, true},
     {"wrapper/attack", JoystickButtonType::ATTACK, HUDElement::JoystickAttack, 0, 30.0f, 40.0f, false},
     {"wrapper/ability1", JoystickButtonType::BUTTON_1, HUDElement::JoystickAbility1, 1, 30.0f, 40.0f, false},
@@ -137,20 +137,20 @@ BattleHud::BattleHud() : ArvBaseWindow("BattleHud") {
   UIElement& r = root();
   wrapper = WindowLayouts::Bind(r, "wrapper");
   if (wrapper != nullptr) wrapper->AddCanvasGroup();
-  for (const ControlSpec& spec : kControls) {
-    UIElement* control = WindowLayouts::Bind(r, spec.path);
+  for (const ControlRow& entry : kControls) {
+    UIElement* control = WindowLayouts::Bind(r, entry.path);
     if (control == nullptr) continue;
     ArvJoystick::Settings s;
     s.canvasGroup = control;
     s.battleHud = this;
-    s.buttonType = spec.type;
-    s.hudElement = spec.hudElement;
+    s.buttonType = entry.type;
+    s.hudElement = entry.hudElement;
     s.hightlightRect = control;
     s.baseAnimationMachine = MachineOf(*control);
-    s.lockGroup = spec.lockGroup;
-    s.deathZone = spec.deathZone;
-    s.moveThreshold = spec.moveThreshold;
-    s.initAsPureJoystick = spec.pure;
+    s.lockGroup = entry.lockGroup;
+    s.deathZone = entry.deathZone;
+    s.moveThreshold = entry.moveThreshold;
+    s.initAsPureJoystick = entry.pure;
     s.joystickBackground = control->Find("base");
     s.nubImage = control->Find("base/nub");
     s.iconMesh = control->Find("icon");
