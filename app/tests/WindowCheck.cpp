@@ -2,8 +2,8 @@
 // client's window by its title, sends it a key press of space and waits
 // until the title says the battle is paused, sends Escape and expects the
 // client to end with exit 0 and its result lines; then again, closing the
-// window as a window manager would. Both runs must print the digest that
-// the headless client prints for the same battle.
+// window as a window manager would once the battle shows. Both runs must
+// print the digest that the headless client prints for the same battle.
 //
 //   window_check CLIENT WORK
 //
@@ -193,14 +193,17 @@ std::string WindowRun(const std::string& client, const std::string& work, const 
     Finish(child, std::chrono::seconds(1));
     Fail(name + ": no client window appeared" + Seen(child));
   }
+  // The title tells the battle's state. Until it shows the battle the
+  // window may not be the toolkit's yet: a close sent that early can be
+  // dropped as one for an unknown window, as no window manager would send.
+  if (!WaitFor([&] { return TitleOf(display, *window).find(" - battle ") != std::string::npos; },
+               std::chrono::seconds(60))) {
+    const std::string title = TitleOf(display, *window);
+    Finish(child, std::chrono::seconds(1));
+    Fail(name + ": the title never showed the battle: '" + title + "'" + Seen(child));
+  }
   if (pauseFirst) {
-    // The title tells the battle's state: it runs, then pauses on space.
-    if (!WaitFor([&] { return TitleOf(display, *window).find(" - battle ") != std::string::npos; },
-                 std::chrono::seconds(60))) {
-      const std::string title = TitleOf(display, *window);
-      Finish(child, std::chrono::seconds(1));
-      Fail(name + ": the title never showed the battle: '" + title + "'" + Seen(child));
-    }
+    // It runs, then pauses on space.
     SendKey(display, *window, XK_space);
     if (!WaitFor([&] { return TitleOf(display, *window).find(" - paused") != std::string::npos; },
                  std::chrono::seconds(60))) {
