@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ class ScheduleAction {
  public:
   ScheduleAction() = default;
   ScheduleAction(const void* target, std::string targetName, std::string method, std::function<void()> call)
-      : mTarget(target), mTargetName(std::move(targetName)), mMethod(std::move(method)), mCall(std::move(call)) {}
+      : mTarget(target),
+        mBody(std::make_shared<const Body>(Body{std::move(targetName), std::move(method), std::move(call)})) {}
 
   // target->method() under the name `method`.
   template <class T>
@@ -36,18 +38,28 @@ class ScheduleAction {
   }
 
   const void* Target() const { return mTarget; }
-  const std::string& TargetName() const { return mTargetName; }
-  const std::string& Method() const { return mMethod; }
+  const std::string& TargetName() const { return mBody ? mBody->TargetName : Empty(); }
+  const std::string& Method() const { return mBody ? mBody->Method : Empty(); }
   void operator()() const {
-    if (mCall) mCall();
+    if (mBody && mBody->Call) mBody->Call();
   }
-  bool SameCallback(const ScheduleAction& other) const { return mTarget == other.mTarget && mMethod == other.mMethod; }
+  bool SameCallback(const ScheduleAction& other) const { return mTarget == other.mTarget && Method() == other.Method(); }
 
  private:
+  // Immutable once made and shared by copies: the scheduler copies an
+  // action around each call, and that copy must not allocate every beat.
+  struct Body {
+    std::string TargetName;
+    std::string Method;
+    std::function<void()> Call;
+  };
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+
   const void* mTarget = nullptr;
-  std::string mTargetName;
-  std::string mMethod;
-  std::function<void()> mCall;
+  std::shared_ptr<const Body> mBody;
 };
 
 enum class ScheduleRecordType : int32_t { Once = 0, Repeated = 1 };

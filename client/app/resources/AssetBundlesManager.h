@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,7 +98,8 @@ class AssetBundlesManagerOperation : public Operation {
  protected:
   AssetBundlesManager* Owner;
   std::unique_ptr<Platform::Web::WebRequest> remoteDownload;
-  double lastDownloadTryTime = 0;
+  // Never tried: the first download starts at once, whatever the game time.
+  double lastDownloadTryTime = -std::numeric_limits<double>::infinity();
 };
 
 class AssetBundleManifestLoadOperation final : public AssetBundlesManagerOperation {
