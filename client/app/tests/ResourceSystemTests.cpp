@@ -110,6 +110,16 @@ TEST(ResourceSystem, DownloadsTheBallsArchivesOnceAndTheSecondRunTakesThemFromTh
   EXPECT_EQ(served.host.Count("/Archives/ArchivesFileInfoIndex.json.hash"), 1);
 }
 
+// Retries wait three seconds of game time; the first try of each index file
+// does not, even when the loop's clock has just started.
+TEST(ResourceSystem, TheFirstDownloadsStartAtOnceOnAFreshClock) {
+  AppRig rig;
+  Served served(false);
+  rig.InstallPackaged(served.package);
+  ResourceSystem::Initialize(served.host.BaseUrl() + "/", false);
+  EXPECT_TRUE(rig.RunUntil([] { return ResourceSystem::Instance()->IsReady(); }, 2.0));
+}
+
 TEST(ResourceSystem, ArchivesShippedWithTheApplicationAreNotDownloaded) {
   AppRig rig;
   Served served(true);
