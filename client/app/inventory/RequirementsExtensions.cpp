@@ -84,7 +84,7 @@ std::string NameOfItem(const Inventory::Item* item, int16_t fallbackId) {
 
 // --- alerts ---
 
-void ShowItemAlert(int16_t itemDescId) {
+[[gnu::cold, gnu::noinline]] void ShowItemAlert(int16_t itemDescId) {
   const Yal::ItemsDescriptions* db = RulesDatabase();
   const Shared::CommonData::ItemBaseDescription* const* description =
       db != nullptr ? db->Items.TryGet(itemDescId) : nullptr;
@@ -109,7 +109,7 @@ std::string HeroClassName(int16_t classId) {
   return HeroClassesExtensions::GetLocalizedName(**heroClass);
 }
 
-void ShowCountAlert(int16_t itemDescId, int32_t required, int32_t owned) {
+[[gnu::cold, gnu::noinline]] void ShowCountAlert(int16_t itemDescId, int32_t required, int32_t owned) {
   const std::string name = ItemsExtensions::GetLocalizedName(itemDescId);
   const std::string title =
       Fill(Localize("window/item_count_requirement_header"), {name, std::to_string(required), std::to_string(owned)});
@@ -128,7 +128,7 @@ std::string GradeText(const std::string& key, const std::string& name, int32_t r
 }
 
 // Player variant: a core building offers the way to it outside a tutorial.
-void ShowPlayerGradeAlert(int16_t itemDescId, int32_t required) {
+[[gnu::cold, gnu::noinline]] void ShowPlayerGradeAlert(int16_t itemDescId, int32_t required) {
   const Inventory::Item* owned = FirstOwned(itemDescId);
   const std::string name = NameOfItem(owned, itemDescId);
   const std::optional<int32_t> current = GradeOf(owned);
@@ -156,7 +156,7 @@ void ShowPlayerGradeAlert(int16_t itemDescId, int32_t required) {
   Alert(title, text);
 }
 
-void ShowPlayerLevelAlert(int16_t itemDescId, int32_t required) {
+[[gnu::cold, gnu::noinline]] void ShowPlayerLevelAlert(int16_t itemDescId, int32_t required) {
   const Inventory::Item* owned = FirstOwned(itemDescId);
   const std::string name = NameOfItem(owned, itemDescId);
   const std::optional<int32_t> current = LevelOf(owned);
@@ -170,6 +170,21 @@ std::string ItemVariantName(const Inventory::Item* item) {
 }
 
 // --- the kinds ---
+// The alerts are off the checks' path: a list of met requirements is what
+// every screen row checks, each frame it redraws.
+[[gnu::cold, gnu::noinline]] void ShowHeroClassAlert(int16_t heroClassDescId) {
+  const std::string name = HeroClassName(heroClassDescId);
+  Alert(Fill(Localize("window/hero_class_requirement_header"), {name}),
+        Fill(Localize("window/hero_class_requirement_text"), {name}));
+}
+
+// `keyStem` + "_header" and "_text".
+[[gnu::cold, gnu::noinline]] void ShowItemValueAlert(const std::string& keyStem, const Inventory::Item* item,
+                                                     int32_t required, std::optional<int32_t> current) {
+  const std::string name = ItemVariantName(item);
+  Alert(GradeText(keyStem + "_header", name, required, current), GradeText(keyStem + "_text", name, required, current));
+}
+
 
 bool CheckHeroClassItemRequirement(const Yal::HeroClassItemRequirement& r, const Inventory::Item* item, bool alert) {
   const auto* hero = dynamic_cast<const Inventory::HeroItem*>(item);
@@ -178,11 +193,7 @@ bool CheckHeroClassItemRequirement(const Yal::HeroClassItemRequirement& r, const
     const std::vector<int16_t>& classes = hero->heroItemDescription->HeroClassDescIds;
     met = std::find(classes.begin(), classes.end(), r.HeroClassDescId) != classes.end();
   }
-  if (!met && alert) {
-    const std::string name = HeroClassName(r.HeroClassDescId);
-    Alert(Fill(Localize("window/hero_class_requirement_header"), {name}),
-          Fill(Localize("window/hero_class_requirement_text"), {name}));
-  }
+  if (!met && alert) ShowHeroClassAlert(r.HeroClassDescId);
   return met;
 }
 
@@ -195,33 +206,27 @@ bool CheckItemDescItemRequirement(const Yal::ItemDescItemRequirement& r, const I
 bool CheckItemGradeItemRequirement(const Yal::ItemGradeItemRequirement& r, const Inventory::Item* item, bool alert) {
   const std::optional<int32_t> grade = GradeOf(item);
   const bool met = grade && RequirementsExtensions::CheckValue(r.Operation, r.Grade, *grade);
-  if (!met && alert) {
-    const std::string name = ItemVariantName(item);
-    Alert(GradeText("window/item_grade_requirement_header", name, r.Grade, grade),
-          GradeText("window/item_grade_requirement_text", name, r.Grade, grade));
-  }
+  if (!met && alert) ShowItemValueAlert("window/item_grade_requirement", item, r.Grade, grade);
   return met;
 }
 
 bool CheckItemLevelItemRequirement(const Yal::ItemLevelItemRequirement& r, const Inventory::Item* item, bool alert) {
   const std::optional<int32_t> level = LevelOf(item);
   const bool met = level && RequirementsExtensions::CheckValue(r.Operation, r.Level, *level);
-  if (!met && alert) {
-    const std::string name = ItemVariantName(item);
-    Alert(GradeText("window/item_level_requirement_header", name, r.Level, level),
-          GradeText("window/item_level_requirement_text", name, r.Level, level));
-  }
+  if (!met && alert) ShowItemValueAlert("window/item_level_requirement", item, r.Level, level);
   return met;
 }
 
-bool CheckAlwaysFalsePlayerRequirement(const Yal::AlwaysFalsePlayerRequirement& r, bool alert) {
-  if (alert) {
-    if (r.ShowAlertWindow) {
-      Client::Hooks::MetaScreens().ShowAlert(Localize(r.Title), Localize(r.Text), Localize(r.Button));
-    } else {
-      Client::Hooks::MetaScreens().ShowInfoMessage(Localize(r.Text));
-    }
+[[gnu::cold, gnu::noinline]] void ShowAlwaysFalseAlert(const Yal::AlwaysFalsePlayerRequirement& r) {
+  if (r.ShowAlertWindow) {
+    Client::Hooks::MetaScreens().ShowAlert(Localize(r.Title), Localize(r.Text), Localize(r.Button));
+  } else {
+    Client::Hooks::MetaScreens().ShowInfoMessage(Localize(r.Text));
   }
+}
+
+bool CheckAlwaysFalsePlayerRequirement(const Yal::AlwaysFalsePlayerRequirement& r, bool alert) {
+  if (alert) ShowAlwaysFalseAlert(r);
   return false;
 }
 
