@@ -871,11 +871,10 @@ struct NestEdge {
   const std::string* where;
 };
 
-// Every track's target is there (a nested machine's has states); rows
-// carry elements only.
+// Every track's target is there (a nested machine's has states). A row's
+// tracks name elements from the row's root: each row is built apart.
 void Check(const WindowLayouts::Node& root, const WindowLayouts::Node& n, std::vector<NestEdge>& nests,
            bool inRow = false) {
-  if (inRow && n.hasStates) throw BadValue(n.name + ": states in a list row");
   if (inRow && n.listAxis) throw BadValue(n.name + ": a list in a list row");
   for (const LayoutData::StateNode& s : n.states) {
     for (const LayoutData::TrackNode& t : s.tracks) {
@@ -887,7 +886,7 @@ void Check(const WindowLayouts::Node& root, const WindowLayouts::Node& n, std::v
       }
     }
   }
-  for (const WindowLayouts::Node& c : n.row) Check(root, c, nests, true);
+  for (const WindowLayouts::Node& c : n.row) Check(c, c, nests, true);
   for (const WindowLayouts::Node& c : n.children) Check(root, c, nests, inRow);
 }
 
@@ -1128,6 +1127,64 @@ void Walk(const WindowLayouts::Node& n, UIElement& e, std::vector<std::pair<cons
     if (UIElement* child = e.Find(c.name)) Walk(c, *child, out);
   }
 }
+
+bool HasStatesWithin(const WindowLayouts::Node& n) {
+  if (n.hasStates) return true;
+  for (const WindowLayouts::Node& c : n.children) {
+    if (HasStatesWithin(c)) return true;
+  }
+  return false;
+}
+
+// Where the machines of a built tree live: the window's (its root's is the
+// window's own machine) or a row's holder.
+struct MachineHost {
+  std::function<AnimationMachine&(UIElement&)> Make;
+  std::function<AnimationMachine*(const UIElement&)> Find;
+  std::function<void(const std::shared_ptr<AnimationMachinePreset>&)> Hold;
+};
+
+// The machines of the paired elements.
+void BuildMachines(const std::vector<std::pair<const WindowLayouts::Node*, UIElement*>>& pairs, UIElement& root,
+                   const MachineHost& host) {
+  // Machines first: a track may drive another element's machine.
+  for (const auto& [n, e] : pairs) {
+    if (!n->hasStates) continue;
+    AnimationMachine& m = host.Make(*e);
+    m.unscaled = n->unscaled;
+    m.updateDelay = n->updateDelay;
+  }
+  for (const auto& [n, e] : pairs) {
+    if (!n->hasStates) continue;
+    AnimationMachine& m = *host.Find(*e);
+    for (const LayoutData::StateNode& sn : n->states) {
+      AnimationMachine::State state;
+      state.stateTag = sn.tag;
+      state.duration = sn.duration;
+      state.loop = sn.loop;
+      state.inverse = sn.inverse;
+      state.onFinishTransition = sn.next;
+      for (const LayoutData::TrackNode& tn : sn.tracks) {
+        AnimationMachine::Track track;
+        track.preset = tn.preset.get();
+        track.duration = tn.window;
+        track.isMuted = tn.muted;
+        host.Hold(tn.preset);
+        AnimationMachine::Binding binding;
+        binding.speed = tn.speed;
+        binding.randomNumber = tn.randomNumber;
+        UIElement* target = tn.hasTarget ? root.Find(tn.target) : e;
+        if (target != nullptr) {
+          if (tn.bind == AnimationMachine::Binding::Type::AnimationMachine) binding.Set(host.Find(*target));
+          else binding.Set(target, tn.bind);
+        }
+        state.tracks.push_back(track);
+        state.bindings.push_back(binding);
+      }
+      m.states.push_back(std::move(state));
+    }
+  }
+}
 }  // namespace
 
 bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
@@ -1141,45 +1198,19 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
   Apply(top, root);
   std::vector<std::pair<const Node*, UIElement*>> pairs;
   Walk(top, root, pairs);
-  // Machines first: a track may drive another element's machine.
-  for (const auto& [n, e] : pairs) {
-    if (!n->hasStates) continue;
-    AnimationMachine& m = e == &root ? window.Machine() : window.Own<AnimationMachine>();
-    if (e != &root) window.SetMachineOf(*e, m);
-    m.unscaled = n->unscaled;
-    m.updateDelay = n->updateDelay;
-  }
   auto& presets = window.Own<std::vector<std::shared_ptr<AnimationMachinePreset>>>();
-  for (const auto& [n, e] : pairs) {
-    if (!n->hasStates) continue;
-    AnimationMachine& m = *window.MachineOf(*e);
-    for (const LayoutData::StateNode& sn : n->states) {
-      AnimationMachine::State state;
-      state.stateTag = sn.tag;
-      state.duration = sn.duration;
-      state.loop = sn.loop;
-      state.inverse = sn.inverse;
-      state.onFinishTransition = sn.next;
-      for (const LayoutData::TrackNode& tn : sn.tracks) {
-        AnimationMachine::Track track;
-        track.preset = tn.preset.get();
-        track.duration = tn.window;
-        track.isMuted = tn.muted;
-        if (std::find(presets.begin(), presets.end(), tn.preset) == presets.end()) presets.push_back(tn.preset);
-        AnimationMachine::Binding binding;
-        binding.speed = tn.speed;
-        binding.randomNumber = tn.randomNumber;
-        UIElement* target = tn.hasTarget ? root.Find(tn.target) : e;
-        if (target != nullptr) {
-          if (tn.bind == AnimationMachine::Binding::Type::AnimationMachine) binding.Set(window.MachineOf(*target));
-          else binding.Set(target, tn.bind);
-        }
-        state.tracks.push_back(track);
-        state.bindings.push_back(binding);
-      }
-      m.states.push_back(std::move(state));
-    }
-  }
+  MachineHost host;
+  host.Make = [&window, &root](UIElement& e) -> AnimationMachine& {
+    if (&e == &root) return window.Machine();
+    AnimationMachine& m = window.Own<AnimationMachine>();
+    window.SetMachineOf(e, m);
+    return m;
+  };
+  host.Find = [&window](const UIElement& e) { return window.MachineOf(e); };
+  host.Hold = [&presets](const std::shared_ptr<AnimationMachinePreset>& preset) {
+    if (std::find(presets.begin(), presets.end(), preset) == presets.end()) presets.push_back(preset);
+  };
+  BuildMachines(pairs, root, host);
   for (const auto& [n, e] : pairs) {
     if (!n->listAxis) continue;
     ArvAbstractScroll& list = *n->listAxis == 1 ? static_cast<ArvAbstractScroll&>(window.AddWidget<ArvVerticalScroll>(*e))
@@ -1196,16 +1227,66 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
   return true;
 }
 
-bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath, UIElement& row) {
+namespace {
+const WindowLayouts::Node* RowTemplate(std::string_view window, std::string_view listPath) {
   auto it = Registry().find(window);
-  const Node* list = it == Registry().end() ? nullptr : FindNode(it->second.root, listPath);
+  const WindowLayouts::Node* list = it == Registry().end() ? nullptr : FindNode(it->second.root, listPath);
   if (list == nullptr || list->row.empty()) {
     Shared::Log::e("No row of list '{0}' in window '{1}'", std::string(listPath), std::string(window));
-    return false;
+    return nullptr;
   }
-  Apply(list->row.front(), row);
+  return &list->row.front();
+}
+}  // namespace
+
+bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath, UIElement& row) {
+  const Node* top = RowTemplate(window, listPath);
+  if (top == nullptr) return false;
+  if (HasStatesWithin(*top)) {
+    Shared::Log::e("The row of list '{0}' in window '{1}' has states: it is built with its window", std::string(listPath),
+                   std::string(window));
+  }
+  Apply(*top, row);
   return true;
 }
+
+bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath, UIElement& row,
+                             RowMachines& machines) {
+  const Node* top = RowTemplate(window, listPath);
+  if (top == nullptr) return false;
+  machines.Clear();
+  Apply(*top, row);
+  std::vector<std::pair<const Node*, UIElement*>> pairs;
+  Walk(*top, row, pairs);
+  MachineHost host;
+  host.Make = [&machines](UIElement& e) -> AnimationMachine& {
+    machines.mMachines.emplace_back(&e, std::make_unique<AnimationMachine>());
+    return *machines.mMachines.back().second;
+  };
+  host.Find = [&machines](const UIElement& e) { return machines.Of(e); };
+  host.Hold = [&machines](const std::shared_ptr<AnimationMachinePreset>& preset) {
+    if (std::find(machines.mPresets.begin(), machines.mPresets.end(), preset) == machines.mPresets.end()) {
+      machines.mPresets.push_back(preset);
+    }
+  };
+  BuildMachines(pairs, row, host);
+  return true;
+}
+
+AnimationMachine* WindowLayouts::RowMachines::Of(const UIElement& element) const {
+  for (const auto& [e, m] : mMachines) {
+    if (e == &element) return m.get();
+  }
+  return nullptr;
+}
+
+void WindowLayouts::RowMachines::Clear() {
+  mMachines.clear();
+  mPresets.clear();
+}
+
+WindowLayouts::RowMachines::RowMachines() = default;
+WindowLayouts::RowMachines::~RowMachines() = default;
 
 const Platform::Engine::AnimationCurve* WindowLayouts::Curve(std::string_view name) {
   auto it = Data().curves.find(name);

@@ -30,7 +30,7 @@
 //   listSpacing, threshold, movement (Unrestricted, Elastic, Clamped),
 //   inertia, elasticity, decelerationRate, scrollSensitivity
 // Reserved sub-folders: "Row", the template of a list's rows (built by
-// BuildRow), and "States", the element's animation machine (the root's is
+// BuildRow; its states' targets are paths from the row's root), and "States", the element's animation machine (the root's is
 // the window's): `unscaled`, `updateDelay` and a folder per state with
 // `tag` (a tag name or number), `duration`, `loop`, `inverse`, `next` (a
 // state index) and a folder per track with `preset`, `window` "start end",
@@ -51,6 +51,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/ui/framework/UIElement.h"
@@ -59,6 +60,7 @@
 namespace Client::UI {
 
 class ArvBaseWindow;
+class AnimationMachine;
 class AnimationMachinePreset;
 
 class WindowLayouts {
@@ -90,6 +92,26 @@ class WindowLayouts {
   // Builds the "Row" template of the list at `listPath` of layout `window`
   // into `row`; false, with an error line, when there is none.
   static bool BuildRow(std::string_view window, std::string_view listPath, UIElement& row);
+  // A row's animation machines (its root's included; track targets are
+  // paths from the row's root). They bind the row's elements, so they must
+  // not outlive it: keep the holder beside the row.
+  class RowMachines {
+   public:
+    RowMachines();
+    ~RowMachines();
+    RowMachines(const RowMachines&) = delete;
+    RowMachines& operator=(const RowMachines&) = delete;
+    // The machine of a row element; null when it has none.
+    AnimationMachine* Of(const UIElement& element) const;
+    void Clear();
+
+   private:
+    friend class WindowLayouts;
+    std::vector<std::pair<const UIElement*, std::unique_ptr<AnimationMachine>>> mMachines;
+    std::vector<std::shared_ptr<AnimationMachinePreset>> mPresets;
+  };
+  // The same with the row's machines, made into `machines` (emptied first).
+  static bool BuildRow(std::string_view window, std::string_view listPath, UIElement& row, RowMachines& machines);
 
   // The shared data of the loaded files (null when absent).
   static const Platform::Engine::AnimationCurve* Curve(std::string_view name);

@@ -122,8 +122,11 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
        "f.xml: W/States: next state 3 is not there", "W"},
       {"",
        "<folder name=\"W\"><folder name=\"l\"><str name=\"list\" value=\"Vertical\"/><folder name=\"Row\">"
-       "<folder name=\"States\"/></folder></folder></folder>",
-       "f.xml: Row: states in a list row", "W"},
+       "<folder name=\"States\"><folder name=\"s\"><str name=\"tag\" value=\"OnShow\"/>"
+       "<folder name=\"t\"><str name=\"preset\" value=\"Grow\"/><str name=\"target\" value=\"l\"/></folder>"
+       "</folder></folder></folder></folder></folder>",
+       // A row's tracks name elements from the row: the list holding it is none of them.
+       "f.xml: W/l/Row/States/s/t: missing element 'l'", "W"},
   };
   for (const Case& c : cases) {
     WindowLayouts::Clear();
@@ -263,7 +266,11 @@ TEST(WindowLayouts, AWindowIsBuiltWithStatesListsAndCircles) {
       "<str name=\"movement\" value=\"Clamped\"/><bool name=\"inertia\" value=\"false\"/>"
       "<float name=\"threshold\" value=\"20\"/>"
       "<folder name=\"Row\"><str name=\"size\" value=\"200 50\"/><folder name=\"label\">"
-      "<str name=\"text\" value=\"row\"/></folder></folder></folder>"
+      "<str name=\"text\" value=\"row\"/><str name=\"color\" value=\"#FF0000FF\"/></folder>"
+      "<folder name=\"States\"><folder name=\"work\"><str name=\"tag\" value=\"OnWork\"/>"
+      "<float name=\"duration\" value=\"1\"/><folder name=\"fade\"><str name=\"preset\" value=\"Fade\"/>"
+      "<str name=\"target\" value=\"label\"/><str name=\"bind\" value=\"Graphic\"/></folder></folder></folder>"
+      "</folder></folder>"
       "<folder name=\"dial\"><str name=\"anchor\" value=\"0.1 0.1\"/><str name=\"size\" value=\"100 100\"/>"
       "<int name=\"segments\" value=\"6\"/><str name=\"color\" value=\"#00FF00FF\"/></folder>"
       "<folder name=\"States\"><folder name=\"show\"><str name=\"tag\" value=\"OnShow\"/>"
@@ -320,10 +327,36 @@ TEST(WindowLayouts, AWindowIsBuiltWithStatesListsAndCircles) {
   EXPECT_EQ(list->threshold, 20.0f);
   EXPECT_EQ(list->content().layoutGroup.spacing, 4.0f);
   UIElement row("row");
-  ASSERT_TRUE(WindowLayouts::BuildRow("Data", "list", row));
+  {
+    // Without a holder for its machines the row is built bare, and says so.
+    Testing::LogCapture log;
+    ASSERT_TRUE(WindowLayouts::BuildRow("Data", "list", row));
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_EQ(log.Texts()[0], "The row of list 'list' in window 'Data' has states: it is built with its window");
+  }
   EXPECT_EQ(row.sizeDelta, (Vec2{200.0f, 50.0f}));
   ASSERT_NE(row.Find("label"), nullptr);
   EXPECT_EQ(row.Find("label")->text, "row");
+
+  // Each row gets machines of its own, bound to its own label: two rows
+  // fade apart.
+  UIElement first("first"), second("second");
+  WindowLayouts::RowMachines firstMachines, secondMachines;
+  ASSERT_TRUE(WindowLayouts::BuildRow("Data", "list", first, firstMachines));
+  ASSERT_TRUE(WindowLayouts::BuildRow("Data", "list", second, secondMachines));
+  AnimationMachine* firstMachine = firstMachines.Of(first);
+  ASSERT_NE(firstMachine, nullptr);
+  ASSERT_NE(secondMachines.Of(second), nullptr);
+  EXPECT_EQ(firstMachines.Of(second), nullptr);
+  ASSERT_EQ(firstMachine->states.size(), 1u);
+  ASSERT_EQ(firstMachine->states[0].bindings.size(), 1u);
+  EXPECT_EQ(firstMachine->states[0].bindings[0].element, first.Find("label"));
+  firstMachine->PlayByTag(AnimationMachineStateTag::OnWork);
+  rig.Frame(0.5f);
+  // Half way through the alpha gradient 0 -> 255, red kept; the other row rests.
+  EXPECT_EQ(first.Find("label")->color.r, 255);
+  EXPECT_NEAR(first.Find("label")->color.a, 128, 1);
+  EXPECT_EQ(second.Find("label")->color, (Color{255, 0, 0, 255}));
   {
     Testing::LogCapture log;
     EXPECT_FALSE(WindowLayouts::BuildRow("Data", "panel", row));
