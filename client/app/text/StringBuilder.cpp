@@ -130,6 +130,13 @@ StringBuilder& StringBuilder::AppendUnsigned(T value) {
   return *this;
 }
 
+// The header's integer appends call these: each width is emitted here, as
+// an optimised build may inline every use in this file away.
+template StringBuilder& StringBuilder::AppendSigned<int32_t>(int32_t);
+template StringBuilder& StringBuilder::AppendSigned<int64_t>(int64_t);
+template StringBuilder& StringBuilder::AppendUnsigned<uint32_t>(uint32_t);
+template StringBuilder& StringBuilder::AppendUnsigned<uint64_t>(uint64_t);
+
 StringBuilder& StringBuilder::Append(float value, int32_t precision) {
   if (value < 0) {
     Append(u'-');
