@@ -1,6 +1,7 @@
 #include "app/view/HudOverlay.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/trusted/world/TrustedLogic.h"
@@ -97,19 +98,20 @@ void HudOverlay::Update(const Trusted::TrustedLogic& world, Shared::Battle::Comm
   // Time first: the numbers of this frame's hits start fresh.
   Client::UI::UITime::Frame(std::max(seconds, 0.0f));
   auto& trusted = const_cast<Trusted::TrustedLogic&>(world);
-  std::map<int32_t, int32_t> now;
+  mNow.clear();
   for (Trusted::IUnitImpl* unit : trusted.UnitRepository().All()) {
     if (unit == nullptr) continue;
     const int32_t id = unit->Id().mId;
     const int32_t health = unit->IsAlive() ? unit->Health() : 0;
-    now[id] = health;
-    auto before = mHealth.find(id);
-    if (before == mHealth.end() || before->second <= health || mUnitUi == nullptr) continue;
+    mNow.emplace_back(id, health);
+    auto before = std::lower_bound(mHealth.begin(), mHealth.end(), std::make_pair(id, INT32_MIN));
+    if (before == mHealth.end() || before->first != id || before->second <= health || mUnitUi == nullptr) continue;
     const Geom2d::Vector p = unit->Position();
     mUnitUi->SpawnDamageWidget(Platform::Engine::Vector3(p.x, p.y + NUMBER_RISE, 0.0f), before->second - health, false,
                                unit->Role() == player);
   }
-  mHealth.swap(now);
+  std::sort(mNow.begin(), mNow.end());
+  mHealth.swap(mNow);
   // New numbers take their place and colour at once.
   Client::UI::UITime::Frame(0.0f);
 }

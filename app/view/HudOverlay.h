@@ -9,8 +9,9 @@
 // is the process's).
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "platform/render/Camera2D.h"
@@ -68,8 +69,10 @@ class HudOverlay {
   std::unique_ptr<Platform::Scene::SceneCamera> mCamera;
   Client::Battle::View::BattleHud* mHud = nullptr;
   Client::Battle::View::IngameUnitUI* mUnitUi = nullptr;
-  // Health of each unit at the last frame, by unit id.
-  std::map<int32_t, int32_t> mHealth;
+  // Health of each unit at the last frame and at this one, sorted by unit
+  // id (kept vectors: no allocation per frame once warm).
+  std::vector<std::pair<int32_t, int32_t>> mHealth;
+  std::vector<std::pair<int32_t, int32_t>> mNow;
 };
 
 }  // namespace App::View
