@@ -1,9 +1,11 @@
 #include "app/view/BattleView.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "app/view/HudOverlay.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -18,6 +20,13 @@ BattleView::BattleView(const ViewScene& scene) : mScene(scene), mPicture(scene.M
 void BattleView::Resize(int32_t width, int32_t height) {
   // The zoom and the centre stay; the scale follows the width.
   BattlePicture::FitCamera(mCamera, width, height);
+  if (mHud != nullptr) mHud->Resize(width, height);
+}
+
+void BattleView::SetHud(HudOverlay* hud) {
+  mHud = hud;
+  mHudTicks = -1;
+  if (mHud != nullptr) mHud->Resize(int32_t(mCamera.ViewportWidth()), int32_t(mCamera.ViewportHeight()));
 }
 
 void BattleView::AfterTick(Trusted::AsyncPveBattleHost& host, bool ticked) {
@@ -39,6 +48,13 @@ const Render::DrawList& BattleView::Build(Trusted::AsyncPveBattleHost& host, std
     return mList;
   }
   mPicture.Build(*world, host.Player(), host.Ticks(), &mShapes, mCamera, mFonts, statusSuffix, mList);
+  if (mHud != nullptr && mHud->Ready()) {
+    // The HUD's time runs with the battle's: the ticks since its last frame.
+    const int32_t ticks = mHudTicks < 0 ? 0 : std::max(0, host.Ticks() - mHudTicks);
+    mHudTicks = host.Ticks();
+    mHud->Update(*world, host.Player(), mCamera, float(ticks) * float(Trusted::PveHostOptions::TICK_MS) / 1000.0f);
+    mHud->Draw(mList, mFonts.Names);
+  }
   return mList;
 }
 

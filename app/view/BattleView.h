@@ -30,6 +30,8 @@ class SdlRenderer;
 
 namespace App::View {
 
+class HudOverlay;
+
 // What the view reads of the battle start; outlives the view.
 struct ViewScene {
   const Shared::Battle::Common::IMapData* Map = nullptr;
@@ -44,6 +46,9 @@ class BattleView {
   // Before the host is made: the world shows this view its area shapes.
   void Attach(Shared::Battle::Trusted::PveHostOptions& options) { options.LogicInfo = &mShapes; }
   void SetFonts(const PictureFonts& fonts) { mFonts = fonts; }
+  // The client's HUD drawn over each frame (none: the picture alone); not
+  // owned, outlives the view's use of it.
+  void SetHud(HudOverlay* hud);
   void Resize(int32_t width, int32_t height);
 
   // After the battle is built and after every logic tick: finished shapes
@@ -65,6 +70,8 @@ class BattleView {
   Render::Camera2D mCamera;
   PictureFonts mFonts;
   Render::DrawList mList;
+  HudOverlay* mHud = nullptr;
+  int32_t mHudTicks = -1;
   bool mFollowing = true;
 };
 

@@ -96,6 +96,10 @@ int ParseViewArgument(int argc, char** argv, int& i, ViewOptions& options, std::
     options.Window = true;
     return 1;
   }
+  if (arg == "--no-hud") {
+    options.Hud = false;
+    return 1;
+  }
   if (arg == "--font") {
     if (!value(text) || text.empty()) {
       error = "--font needs a file";

@@ -21,6 +21,8 @@ struct ViewOptions {
   int32_t Width = 1280;
   int32_t Height = 720;
   bool Window = false;
+  // The client's battle HUD over the picture (off with --no-hud).
+  bool Hud = true;
   std::string FontPath;
 
   ViewOptions();
@@ -40,7 +42,8 @@ struct ViewOptions {
   "                       again, Esc or closing the window quits (the battle\n"         \
   "                       then runs to its end unseen)\n"                               \
   "  --font FILE          the TrueType font of names and status line\n"                 \
-  "                       (default: DejaVu Sans)\n"
+  "                       (default: DejaVu Sans)\n"                                   \
+  "  --no-hud             the battle without the client's HUD over it\n"
 
 // When argv[i] is one of the options: takes it and its value (i moves to
 // the value) and returns 1, or returns -1 with the reason. Returns 0 for

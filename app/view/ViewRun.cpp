@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/view/BattleView.h"
+#include "app/view/HudOverlay.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
@@ -44,7 +45,12 @@ class FramesRun final : public ViewRun {
         mSink(*mRenderer, *options.FramesDir),
         mRecorder(mView, *mRenderer, options.FrameEvery, &mSink) {
     mView.SetFonts(LoadFontsOrSay(*mRenderer, options.FontPath));
+    if (options.Hud) {
+      mHud = std::make_unique<HudOverlay>(mRenderer->Width(), mRenderer->Height());
+      mView.SetHud(mHud.get());
+    }
   }
+  ~FramesRun() override { mView.SetHud(nullptr); }
 
   BattleView& View() { return mView; }
 
@@ -57,6 +63,7 @@ class FramesRun final : public ViewRun {
 
  private:
   BattleView mView;
+  std::unique_ptr<HudOverlay> mHud;
   std::unique_ptr<Platform::Sdl::SdlRenderer> mRenderer;
   PngFolderSink mSink;
   FrameRecorder mRecorder;
@@ -124,7 +131,12 @@ class WindowRun final : public ViewRun {
   WindowRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlWindow> window)
       : mView(scene), mWindow(std::move(window)), mQueue(options.Width, options.Height) {
     mView.SetFonts(LoadFontsOrSay(mWindow->Renderer(), options.FontPath));
+    if (options.Hud) {
+      mHud = std::make_unique<HudOverlay>(mWindow->Renderer().Width(), mWindow->Renderer().Height());
+      mView.SetHud(mHud.get());
+    }
   }
+  ~WindowRun() override { mView.SetHud(nullptr); }
 
   BattleView& View() { return mView; }
 
@@ -273,6 +285,7 @@ class WindowRun final : public ViewRun {
   }
 
   BattleView mView;
+  std::unique_ptr<HudOverlay> mHud;
   std::unique_ptr<Platform::Sdl::SdlWindow> mWindow;
   Platform::Sdl::SdlInput mInput;
   Input::InputQueue mQueue;

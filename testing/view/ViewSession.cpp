@@ -11,6 +11,7 @@
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/ui/battle/ViewerDispatches.h"
+#include "client/ui/battle/ViewerHud.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/WireCopy.h"
@@ -108,6 +109,11 @@ class ViewSession::Views final : public CB::IBattleViewFactory {
     ViewAssetsRef assets = &mSession.rig.assets;
     env.weapons = [assets](const std::string& path) { return assets->LoadWeapon(path); };
     env.modules.CreateDispatches = Client::Battle::View::ViewerDispatches::Factory(mSession.rig.pool);
+    if (mSession.mOptions.hud) {
+      Client::Battle::View::ViewerHud::Options hud;
+      hud.pool = &mSession.rig.pool;
+      env.modules.CreateHud = Client::Battle::View::ViewerHud::Factory(hud);
+    }
     auto view = std::make_unique<Client::Battle::View::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mSession.mView = view.get();
     return view;
@@ -122,7 +128,10 @@ std::string ViewSession::UnitTemplatePath(const std::string& descriptionName) {
   return "Assets/_DATA/Prefabs/Units/" + descriptionName + ".prefab";
 }
 
-ViewSession::ViewSession() : mContent(CLIENT_CONTENT_DIR), mProvider(CLIENT_CONTENT_DIR) {
+ViewSession::ViewSession() : ViewSession(Options{}) {}
+
+ViewSession::ViewSession(Options options)
+    : mContent(CLIENT_CONTENT_DIR), mProvider(CLIENT_CONTENT_DIR), mOptions(options) {
   if (!mContent.Loaded() || !rig.loaded()) return;
   Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
   Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();

@@ -28,7 +28,13 @@ class ViewSession {
   // The unit template of a sample unit description.
   static std::string UnitTemplatePath(const std::string& descriptionName);
 
+  struct Options {
+    // The viewer's HUD module over the window manager the test has made.
+    bool hud = false;
+  };
+
   ViewSession();
+  explicit ViewSession(Options options);
   ~ViewSession();
   ViewSession(const ViewSession&) = delete;
   ViewSession& operator=(const ViewSession&) = delete;
@@ -58,6 +64,7 @@ class ViewSession {
   std::unique_ptr<Views> mViews;
   std::unique_ptr<Client::Battle::BattleStateMachine> mMachine;
   Client::Battle::View::Viewer* mView = nullptr;
+  Options mOptions;
   bool mExited = false;
 };
 

@@ -13,6 +13,7 @@
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
+#include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/MicroPool.h"
@@ -61,7 +62,7 @@ class WhereToBecomeStrongerWidget final : public Client::UI::ArvWindowNestedWidg
   std::vector<std::function<void()>> mActions;
 };
 
-class AfterBattleWindow final : public Client::UI::ArvBaseWindow {
+class AfterBattleWindow final : public Client::UI::ArvBaseWindow, public IHudForceClose {
  public:
   AfterBattleWindow();
   ~AfterBattleWindow() override;
@@ -82,7 +83,7 @@ class AfterBattleWindow final : public Client::UI::ArvBaseWindow {
   void Initialize(const std::vector<Shared::Battle::Trusted::QuestInfo>* quests,
                   Shared::Battle::Common::MissionType missionType, PlayerResultType result,
                   std::function<void()> onContinueAfterBattleResults);
-  void ForceClose();
+  void ForceClose() override;
   void OnRelease() override;
 
   bool Win() const { return _win; }

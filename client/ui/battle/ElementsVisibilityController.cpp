@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UIElement.h"
 #include "client/ui/framework/WindowList.h"
@@ -150,6 +151,15 @@ void TutorialFinger::Show(UIElement& rect) {
 
 void TutorialFinger::Hide() {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::TutorialFingerWindow, false);
+}
+
+void AnimationMachineVisibilityHandler::ShowElement() {
+  if (mObject != nullptr) mObject->activeSelf = true;
+  if (mTarget != nullptr) mTarget->PlayByTag(UI::AnimationMachineStateTag::OnShow);
+}
+
+void AnimationMachineVisibilityHandler::HideElement() {
+  if (mTarget != nullptr) mTarget->PlayByTag(UI::AnimationMachineStateTag::OnHide);
 }
 
 TransformVisibilityHandler::TransformVisibilityHandler(UIElement* target, int32_t identifier, UIElement* highlight)

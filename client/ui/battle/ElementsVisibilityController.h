@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace Client::UI {
+class AnimationMachine;
 class UIElement;
 }
 
@@ -125,6 +126,25 @@ class CanvasGroupVisibilityHandler final : public IVisibilityElement {
   UI::UIElement* mHighlight;
   std::function<void()> mOnStop;
   bool mHighlighted = false;
+};
+
+// An element around an animation machine: shown plays its show state
+// (tag 10) and activates its object, hidden plays its hide state (tag 11);
+// highlighting does nothing.
+class AnimationMachineVisibilityHandler final : public IVisibilityElement {
+ public:
+  AnimationMachineVisibilityHandler(UI::AnimationMachine* target, int32_t hudElement, UI::UIElement* object = nullptr)
+      : mTarget(target), mIdentifier(hudElement), mObject(object) {}
+  int32_t Identifier() const override { return mIdentifier; }
+  void ShowElement() override;
+  void HideElement() override;
+  void HightlightElement(std::function<void()>) override {}
+  void HightlightOffElement() override {}
+
+ private:
+  UI::AnimationMachine* mTarget;
+  int32_t mIdentifier;
+  UI::UIElement* mObject;
 };
 
 // The tutorial finger window (id 9): opened exclusively and pointed at a

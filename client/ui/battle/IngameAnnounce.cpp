@@ -119,6 +119,9 @@ void IngameAnnounce::StopLowHealthLoop() {
   WindowTexts::SetCurrentLoop(*hitWidget, false);
 }
 
+// The banner reads the tower's own progress; the mission's uid plays no part.
+void IngameAnnounce::ShowStageWidget(const std::string&) { ShowStageWidget(int64_t(0)); }
+
 void IngameAnnounce::ShowStageWidget(int64_t) {
   if (stageWidget == nullptr) return;
   int32_t index = -1;

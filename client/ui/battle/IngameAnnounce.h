@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/PointerProxies.h"
@@ -57,7 +58,7 @@ class IngameTooltipWidget {
   bool _hasTop = false;
 };
 
-class IngameAnnounce final : public Client::UI::ArvBaseWindow {
+class IngameAnnounce final : public Client::UI::ArvBaseWindow, public IHudAnnounceWindow {
  public:
   static constexpr int32_t BossAnnounceWidget = 20;
   static constexpr int32_t IngameTooltipWidgetId = 12;
@@ -81,6 +82,10 @@ class IngameAnnounce final : public Client::UI::ArvBaseWindow {
   void ShowLowHealth(float health, float maxHealth);
   void StopLowHealthLoop();
   void ShowStageWidget(int64_t uid);
+  // The HUD module's calls: the tooltip widget's stack and the stage banner.
+  void ShowTooltip(const std::string& id, const std::string& text) override { ingameTooltipWidget.ShowTooltip(id, text); }
+  void HideTooltip(const std::string& id) override { ingameTooltipWidget.HideTooltip(id); }
+  void ShowStageWidget(const std::string& missionUid) override;
   void OnRelease() override;
 
   float LastHealth() const { return _lastHealth; }

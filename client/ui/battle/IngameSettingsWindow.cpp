@@ -1,5 +1,7 @@
 #include "client/ui/battle/IngameSettingsWindow.h"
 
+#include <string>
+
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/localization/LocalizationController.h"
@@ -188,7 +190,9 @@ std::string IngameSettingsWindow::VersionText() {
   Arv::StringBuilder* b = Arv::StringBuildersPool::Retain();
   b->Append("hash ").Append(info.importantResourceHash).Append('\n');
   b->Append(info.resourceVersion).Append('\n');
-  b->Append("id ").Append(info.playerId).Append('\n');
+  // Through text: the builder's 64-bit number form is instantiated only
+  // where its own library uses it, which an optimised build may inline away.
+  b->Append("id ").Append(std::to_string(info.playerId)).Append('\n');
   b->Append("session #").Append(session).Append('\n');
   b->Append("v.").Append(YALGameConfig::Data().buildVersion);
   std::string text = b->ToString();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "battle/trusted/scripts/PVEExtTransport.h"
+#include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/battle/IngameUserInputWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/MicroPool.h"
@@ -22,14 +24,24 @@
 namespace Client::Battle::View {
 
 // A window of quest lines whose `wrapper` group is HUD element 9.
-class BaseQuestWindow : public Client::UI::ArvBaseWindow {
+class BaseQuestWindow : public Client::UI::ArvBaseWindow, public IVisibilityElement, public IHudQuestWindow {
  public:
   static constexpr int32_t HUD_ELEMENT = 9;
   using ArvBaseWindow::ArvBaseWindow;
   Client::UI::UIElement* wrapper = nullptr;
   virtual void UpdateQuestInfo(const Shared::Battle::Trusted::QuestInfo& info) = 0;
-  virtual void HightlightElement(std::function<void()> onStopHighLight) = 0;
-  virtual void HightlightOffElement() = 0;
+  void HightlightElement(std::function<void()> onStopHighLight) override = 0;
+  void HightlightOffElement() override = 0;
+
+  // As HUD element 9: shown and hidden through `wrapper`.
+  int32_t Identifier() const override { return HUD_ELEMENT; }
+  void ShowElement() override {
+    if (wrapper != nullptr) wrapper->activeSelf = true;
+  }
+  void HideElement() override {
+    if (wrapper != nullptr) wrapper->activeSelf = false;
+  }
+  void UpdateQuest(const Shared::Battle::Trusted::QuestInfo& questInfo) override { UpdateQuestInfo(questInfo); }
 };
 
 class IngameSideQuestsItem final : public Client::UI::MicroPoolObject {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/common/units/IUnit.h"
 #include "client/ui/battle/WindowParts.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
@@ -228,6 +229,14 @@ int32_t IngameAsyncPVPWindow::KnockOut(const std::vector<const PlayerHero*>& her
     }
   }
   return passed;
+}
+
+void IngameAsyncPVPWindow::UpdateAlly(Shared::Battle::IUnit* unit) {
+  if (unit != nullptr) UpdateAlly(unit->DescriptionId());
+}
+
+void IngameAsyncPVPWindow::UpdateEnemy(Shared::Battle::IUnit* unit) {
+  if (unit != nullptr) UpdateEnemy(unit->DescriptionId());
 }
 
 void IngameAsyncPVPWindow::UpdateAlly(int16_t unitDescriptionId) {

@@ -22,7 +22,7 @@ namespace Client::Battle::View {
 
 using Shared::Battle::Common::PlayerData;
 
-class IngameSyncPveDamageWindow final : public Client::UI::ArvBaseWindow {
+class IngameSyncPveDamageWindow final : public Client::UI::ArvBaseWindow, public IHudDamageWindow {
  public:
   struct PlayerInfoWrapper {
     Client::UI::UIElement* playerIcon = nullptr;
@@ -49,7 +49,7 @@ class IngameSyncPveDamageWindow final : public Client::UI::ArvBaseWindow {
   void InitWithHeroes(const PlayerData* hero, const PlayerData* ally);
   // `value` is a health decrease (negative); the player's share goes into
   // `damagePercentInt` once any damage is counted.
-  void AddDamage(int32_t value, bool allyDamage, int32_t& damagePercentInt);
+  void AddDamage(int32_t value, bool allyDamage, int32_t& damagePercentInt) override;
   void Toggle();
   void OnRelease() override;
 
@@ -79,7 +79,7 @@ class IngameCoopCountdown final : public Client::UI::ArvBaseWindow, public Clien
   float _remainingSeconds = 0.0f;
 };
 
-class IngameAsyncPVPWindow final : public Client::UI::ArvBaseWindow {
+class IngameAsyncPVPWindow final : public Client::UI::ArvBaseWindow, public IHudAsyncPvpWindow {
  public:
   IngameAsyncPVPWindow();
   Client::UI::UIElement* playerName1 = nullptr;
@@ -96,6 +96,9 @@ class IngameAsyncPVPWindow final : public Client::UI::ArvBaseWindow {
   // The hero unit of the description id that was knocked out.
   void UpdateAlly(int16_t unitDescriptionId);
   void UpdateEnemy(int16_t unitDescriptionId);
+  // The HUD module's calls with the knocked-out unit (none changes nothing).
+  void UpdateAlly(Shared::Battle::IUnit* unit) override;
+  void UpdateEnemy(Shared::Battle::IUnit* unit) override;
   void OnRelease() override;
 
   const std::vector<IngameTowerHeroItem*>& AllyItems() const { return _allyItems; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/PlayerData.h"
+#include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/battle/IngameUserInputWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/MicroPool.h"
@@ -87,7 +88,7 @@ class CharacterSelectItem final : public Client::UI::MicroPoolObject {
   Client::UI::UIElement* mElement;
 };
 
-class IngameTowerWindow final : public Client::UI::ArvBaseWindow, public Client::UI::IUIUpdate {
+class IngameTowerWindow final : public Client::UI::ArvBaseWindow, public Client::UI::IUIUpdate, public IHudTowerWindow {
  public:
   IngameTowerWindow();
   ~IngameTowerWindow() override;
@@ -104,7 +105,7 @@ class IngameTowerWindow final : public Client::UI::ArvBaseWindow, public Client:
   void OnShow() override;
   // The queue in fighting order (not owned; outlives the window's use).
   void Init(const std::vector<const PlayerHero*>& data, int64_t uid);
-  void UpdateHero(int16_t descId, int16_t skinId);
+  void UpdateHero(int16_t descId, int16_t skinId) override;
   void Clear();
   void UIUpdate() override;
   void OnRelease() override;

@@ -401,4 +401,20 @@ void UnitsModule::Update() {
   }
 }
 
+// --- The HUD's view of the controlled unit ---
+
+void UnitsModule::RefreshAbilityAnimation(const Shared::Battle::Common::IAbilitySlotInfo* slotInfo) {
+  if (controlledUnitBehaviour != nullptr) controlledUnitBehaviour->RefreshAbilityAnimation(slotInfo);
+}
+
+IHudUnitWidget* UnitsModule::ControlledWidget() {
+  if (controlledUnitBehaviour == nullptr) return nullptr;
+  return dynamic_cast<IHudUnitWidget*>(controlledUnitBehaviour->Widget());
+}
+
+void UnitsModule::UpdateControlledReload(float progress) {
+  if (controlledUnitBehaviour == nullptr) return;
+  if (SpineController* spine = controlledUnitBehaviour->spineController()) spine->UpdateReload(progress);
+}
+
 }  // namespace Client::Battle::View

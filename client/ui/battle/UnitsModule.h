@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "battle/common/units/VisualObjects.h"
 #include "client/app/loop/ClientHelpers.h"
 #include "client/ui/battle/AnchorUnitTransformLike.h"
+#include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/battle/world/ClientMessages.h"
 #include "core/collections/HashDictionary.h"
@@ -60,7 +62,7 @@ class IHeroHealthWindow {
 
 using Utils::AnchorUnitTransformLike;
 
-class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModule {
+class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModule, public IHudUnits {
  public:
   struct UnitEntry {
     UnitBehaviour* unitBehaviour = nullptr;
@@ -104,6 +106,14 @@ class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModu
 
   // The per-frame step of every behaviour placed in the scene.
   void Update();
+
+  // --- IHudUnits ---
+  std::span<Shared::Battle::IUnit* const> ManagedUnits() const override { return mManagedUnits; }
+  void SetMissionType(Shared::Battle::Common::MissionType type) override { missionType = type; }
+  bool HasControlledBehaviour() const override { return controlledUnitBehaviour != nullptr; }
+  void RefreshAbilityAnimation(const Shared::Battle::Common::IAbilitySlotInfo* slotInfo) override;
+  IHudUnitWidget* ControlledWidget() override;
+  void UpdateControlledReload(float progress) override;
 
   // The configuration's predictionVisualize.
   bool visualizePrediction = false;

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "client/battle/world/InterpolatedPosition.h"
+#include "client/ui/battle/AfterBattleWindows.h"
+#include "client/ui/battle/BattleHud.h"
+#include "client/ui/battle/BattleWindowCatalogue.h"
+#include "client/ui/battle/HudWindows.h"
 #include "client/ui/battle/Viewer.h"
+#include "client/ui/battle/ViewerHud.h"
+#include "client/ui/framework/WindowList.h"
+#include "testing/ui/UiRig.h"
 #include "testing/view/ViewSession.h"
 
 using namespace Client::Battle::View;
@@ -61,4 +70,59 @@ TEST(ViewSessionTests, TheSampleMissionsUnitsFollowTheClientWorldAndDieBackIntoT
     EXPECT_TRUE(!b->InScene() || shown.count(b) == 1);
     EXPECT_FALSE(b->InScene() && b->IsDying());
   }
+}
+
+// The sample mission with the viewer's HUD module over a window manager:
+// the HUD follows the controlled hero (its ability set, the timer of the
+// client world's time), and the end of the battle opens the after-battle
+// window, whose continue leaves the battle.
+TEST(ViewSessionTests, TheHudFollowsTheHeroAndTheAfterBattleWindowLeavesTheBattle) {
+  Testing::Ui::UiRig::Options o;
+  o.windows = [](Client::UI::ArvWindowSettings& s) {
+    HudWindows::AddTo(s);
+    BattleWindowCatalogue::AddTo(s);
+    // Without the side-quest window (the module goes on without it): with
+    // the rig's asset source, which makes a new sprite per load, two lines
+    // sharing an icon path make the resource helper drop the first line's
+    // sprite while that line still shows it.
+    std::erase_if(s.data, [](const auto& e) { return e.id == Client::UI::WindowList::IngameSideQuests; });
+  };
+  Testing::Ui::UiRig ui(o);
+  Testing::View::ViewSession session(Testing::View::ViewSession::Options{true});
+  ASSERT_TRUE(session.Loaded());
+  constexpr float FRAME = 0.05f;
+  AfterBattleWindow* after = nullptr;
+  int64_t timerChecks = 0, heroFrames = 0;
+  for (int32_t frame = 0; frame < 20 * 60 * 10 && !session.Exited() && after == nullptr; ++frame) {
+    session.Step(FRAME);
+    Viewer* view = session.View();
+    if (view == nullptr || view->Hud() == nullptr) continue;
+    auto& hud = dynamic_cast<ViewerHud&>(*view->Hud()).Module();
+    ASSERT_NE(hud.Hud(), nullptr);
+    if (view->PlayerUnit() != nullptr && view->World() != nullptr) {
+      EXPECT_EQ(hud.PlayerUnit(), view->PlayerUnit());
+      if (view->PlayerUnit()->IsAlive()) {
+        EXPECT_NE(hud.AbilitySet(), nullptr) << "frame " << frame;
+        ++heroFrames;
+      }
+      const ScoreBoardWidget* timer = hud.Hud()->scoreboardWidget;
+      if (timer != nullptr && timer->timeLabel != nullptr && !timer->timeLabel->text.empty()) {
+        const int32_t s = int32_t(std::nearbyint(view->World()->GameTime().Seconds()));
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+        EXPECT_EQ(timer->timeLabel->text, text) << "frame " << frame;
+        ++timerChecks;
+      }
+    }
+    after = ui.Manager().SearchWindow<AfterBattleWindow>(Client::UI::WindowList::AfterBattleWindow);
+  }
+  EXPECT_GT(heroFrames, 0);
+  EXPECT_GT(timerChecks, 0);
+  ASSERT_NE(after, nullptr) << "the battle did not end in the after-battle window";
+  ASSERT_FALSE(session.Exited());
+  ASSERT_NE(after->continueButton, nullptr);
+  ASSERT_TRUE(after->continueButton->onClick);
+  after->continueButton->onClick();
+  for (int32_t frame = 0; frame < 100 && !session.Exited(); ++frame) session.Step(FRAME);
+  EXPECT_TRUE(session.Exited());
 }

@@ -1,0 +1,123 @@
+#include "app/view/HudOverlay.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "battle/common/entities/IWorld.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "client/ui/battle/BattleHud.h"
+#include "client/ui/battle/BattleWindowCatalogue.h"
+#include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/HudWindows.h"
+#include "client/ui/battle/IngameUnitUI.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/UICanvas.h"
+#include "client/ui/framework/UIScreen.h"
+#include "client/ui/framework/UITime.h"
+#include "client/ui/framework/WindowList.h"
+#include "platform/scene/SceneCamera.h"
+#include "platform/scene/SceneNode.h"
+
+namespace App::View {
+
+namespace Trusted = Shared::Battle::Trusted;
+namespace BV = Client::Battle::View;
+using Client::UI::ArvWindowManager;
+
+// The timer's world: the battle's own, when it is one the HUD can read.
+class HudOverlay::Owner final : public BV::IBattleHudOwner {
+ public:
+  const Shared::Battle::IWorldView* WorldView() const override { return mWorld; }
+  void ResetCameraShake() override {}
+  const Shared::Battle::IWorldView* mWorld = nullptr;
+};
+
+HudOverlay::HudOverlay(int32_t width, int32_t height) {
+  Client::UI::UITime::Reset();
+  mResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
+  ArvWindowManager::ResetClickLock();
+  Client::UI::UIScreen::Set(width, height, 0.0f);
+  Client::UI::UIScreen::SetOrientation(Client::UI::ScreenOrientation::LandscapeLeft);
+  auto settings = std::make_unique<Client::UI::ArvWindowSettings>();
+  BV::HudWindows::AddTo(*settings);
+  BV::BattleWindowCatalogue::AddTo(*settings);
+  Client::UI::FrameworkWindows::AddTo(*settings);
+  Client::UI::CustomEventSystem::Destroy();
+  ArvWindowManager::Create(std::move(settings));
+
+  mCameraNode = std::make_unique<Platform::Scene::SceneNode>("HudCamera");
+  mCamera = std::make_unique<Platform::Scene::SceneCamera>(*mCameraNode);
+  mCamera->orthographic = true;
+  BV::IngameUnitUI::BattleCamera() = mCamera.get();
+
+  mVisibility = std::make_unique<BV::ElementsVisibilityController>([](const std::string&) {});
+  mOwner = std::make_unique<Owner>();
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  mUnitUi = m->OpenExclusive<BV::IngameUnitUI>(Client::UI::WindowList::IngameUnitUI);
+  mHud = m->Open<BV::BattleHud>(Client::UI::WindowList::BattleHud);
+  if (mHud != nullptr) {
+    mHud->Init(*mVisibility, mOwner.get());
+    // The controls a player of the mission has.
+    for (int32_t element : {BV::HUDElement::JoystickMove, BV::HUDElement::JoystickAbility1,
+                            BV::HUDElement::JoystickAbility2, BV::HUDElement::JoystickAbility3,
+                            BV::HUDElement::JoystickJump, BV::HUDElement::JoystickAttack}) {
+      mVisibility->ShowElement(element);
+    }
+  }
+  Resize(width, height);
+  Client::UI::UITime::Frame(0.0f);
+}
+
+HudOverlay::~HudOverlay() {
+  mVisibility->Destroy();
+  BV::IngameUnitUI::BattleCamera() = nullptr;
+  ArvWindowManager::Clear();
+  Client::UI::CustomEventSystem::Destroy();
+  mResources.reset();
+  Client::UI::UITime::Reset();
+}
+
+void HudOverlay::Resize(int32_t width, int32_t height) {
+  Client::UI::UIScreen::Set(width, height, 0.0f);
+  mCamera->pixelWidth = width;
+  mCamera->pixelHeight = height;
+}
+
+void HudOverlay::Update(const Trusted::TrustedLogic& world, Shared::Battle::Common::PlayerRole player,
+                        const Platform::Render::Camera2D& camera, float seconds) {
+  mOwner->mWorld = dynamic_cast<const Shared::Battle::IWorldView*>(&world);
+  // The scene camera sees what the picture's camera sees.
+  const Platform::Render::Vec2 centre = camera.Center();
+  mCameraNode->localPosition = Platform::Engine::Vector3(centre.x, centre.y, -10.0f);
+  const float ppu = camera.PixelsPerUnit();
+  if (ppu > 0.0f) mCamera->orthographicSize = camera.ViewportHeight() * 0.5f / ppu;
+
+  // Time first: the numbers of this frame's hits start fresh.
+  Client::UI::UITime::Frame(std::max(seconds, 0.0f));
+  auto& trusted = const_cast<Trusted::TrustedLogic&>(world);
+  mNow.clear();
+  for (Trusted::IUnitImpl* unit : trusted.UnitRepository().All()) {
+    if (unit == nullptr) continue;
+    const int32_t id = unit->Id().mId;
+    const int32_t health = unit->IsAlive() ? unit->Health() : 0;
+    mNow.emplace_back(id, health);
+    auto before = std::lower_bound(mHealth.begin(), mHealth.end(), std::make_pair(id, INT32_MIN));
+    if (before == mHealth.end() || before->first != id || before->second <= health || mUnitUi == nullptr) continue;
+    const Geom2d::Vector p = unit->Position();
+    mUnitUi->SpawnDamageWidget(Platform::Engine::Vector3(p.x, p.y + NUMBER_RISE, 0.0f), before->second - health, false,
+                               unit->Role() == player);
+  }
+  std::sort(mNow.begin(), mNow.end());
+  mHealth.swap(mNow);
+  // New numbers take their place and colour at once.
+  Client::UI::UITime::Frame(0.0f);
+}
+
+void HudOverlay::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
+  if (ArvWindowManager* m = ArvWindowManager::Instance()) Client::UI::UICanvas::Draw(*m, list, font);
+}
+
+}  // namespace App::View
