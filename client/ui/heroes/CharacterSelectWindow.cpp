@@ -2,6 +2,8 @@
 
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/heroes/ShipsWindow.h"
+#include "client/ui/heroes/WhereToFindWindows.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/text/StringBuilder.h"
@@ -447,7 +449,29 @@ void CharacterSelectWindow::OnBattleButtonClick() {
   const PrecombatMode* mode = Mode();
   if (mode == nullptr) return;
   if (mode->remember) mode->remember(_lastSelectedHeroItemId, hero->ItemId);
-  if (mode->start) mode->start(*hero);
+  if (CachedPower(*hero) >= RecommendedPower()) {
+    if (mode->start) mode->start(*hero);
+    return;
+  }
+  // Too weak: the player may grow first, or start anyway.
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* stronger = m != nullptr ? m->OpenExclusive<WhereToBecomeStrongerWindow>(WindowList::WhereToBecomeStronger) : nullptr;
+  const ItemID heroId = hero->ItemId;
+  const std::string modeName = _mode;
+  auto start = [heroId, modeName] {
+    const PrecombatMode* now = PrecombatModes::Find(modeName);
+    const HeroItem* again = HeroById(heroId);
+    if (now != nullptr && now->start && again != nullptr) now->start(*again);
+  };
+  if (stronger != nullptr) {
+    stronger->Init(start);
+  } else {
+    start();
+  }
+}
+
+void CharacterSelectWindow::TryToSwitchPrecombat() {
+  if (_isPrecombat) SelectTab(TAB_HERO);
 }
 
 void CharacterSelectWindow::OnLevelUpClick() {
@@ -632,11 +656,20 @@ void CharacterSelectWindow::RefreshPreview() {
 
 void HeroScreens::RegisterTemplates() {
   HeroAnnouncements::RegisterTemplates();
+  WhereToFindScreens::RegisterTemplates();
+  ShipsScreens::RegisterTemplates();
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }
 
-void HeroScreens::Install() { HeroAnnouncements::Install(); }
-void HeroScreens::Uninstall() { HeroAnnouncements::Uninstall(); }
+void HeroScreens::Install() {
+  WhereToFindScreens::Instance().Install();
+  HeroAnnouncements::Install();
+}
+
+void HeroScreens::Uninstall() {
+  HeroAnnouncements::Uninstall();
+  WhereToFindScreens::Instance().Uninstall();
+}
 
 }  // namespace Client::UI

@@ -127,6 +127,9 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   // The skin the preview shows: on the heroes screen the one chosen in the
   // skins tab, before a battle the hero's current one.
   const Shared::CommonData::Yal::HeroSkinItemDescription* ShownSkin() const;
+  // Before a battle: shows the hero's upgrade view (the become-stronger
+  // window sends the player here to grow the hero).
+  void TryToSwitchPrecombat();
   void ForceSelectCharacter(int16_t heroDescId, bool userInteraction, int32_t scrollToHeroItem);
 
   int32_t GetCount() override { return static_cast<int32_t>(_heroDescriptions.size()); }
