@@ -3,6 +3,7 @@
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
 #include "client/ui/heroes/ShipsWindow.h"
+#include "client/ui/heroes/UnitPreview.h"
 #include "client/ui/heroes/WhereToFindWindows.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/app/inventory/PriceExtensions.h"
@@ -594,6 +595,10 @@ void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
   previewHolder = &UITemplates::Image(panel, "preview", Vec2{0.85f, 0.2f}, Vec2{220.0f, 260.0f}, UIColors::white);
   previewHolder->sprite.clear();
   previewHolder->SetAsFirstSibling();
+  UIElement& weaponAnchor = previewHolder->AddChild("weaponAnchor");
+  weaponAnchor.SetFixed(Vec2{0.75f, 0.6f}, Vec2{120.0f, 120.0f});
+  previewFigure = &Own<PreviewUnitBehaviour>(*previewHolder);
+  previewFigure->weaponAnchor = &weaponAnchor;
   UIElement& group = UITemplates::Image(panel, "skins", Vec2{0.5f, 0.75f}, Vec2{900.0f, 450.0f}, UIColors::darkBlue);
   skinsWidget = &AddWidget<CharacterSkinsWidget>(*this, group);
   skinsWidget->SetCharacterSelectWindow(this);
@@ -647,9 +652,20 @@ void CharacterSelectWindow::RefreshPreview() {
   if (d == nullptr) {
     WindowResourceHelperExtensions::CancelLoading(*previewHolder);
     previewHolder->sprite.clear();
+    previewFigure->ClearWeapon();
     return;
   }
   WindowResourceHelperExtensions::LoadSprite(*previewHolder, ArvMeta::HeroItemsExtensions::GetHeroIcon(*d, ShownSkin()));
+  // The figure holds the worn weapon, or the hero's default one.
+  const HeroItem* hero = SelectedHeroItem();
+  const Shared::CommonData::Yal::WeaponItemDescription* weapon =
+      hero != nullptr ? ArvMeta::HeroItemsExtensions::GetEquippedOrDefaultWeaponPlayerItemDesc(*hero)
+                      : ArvMeta::HeroItemsExtensions::GetDefaultWeaponItemDescription(*d);
+  if (weapon != nullptr) {
+    previewFigure->SetWeapon(*weapon);
+  } else {
+    previewFigure->ClearWeapon();
+  }
 }
 
 // ---- HeroScreens

@@ -53,6 +53,7 @@ class PrecombatModes {
 
 class CharacterSelectWindow;
 class CharacterSkinsWidget;
+class PreviewUnitBehaviour;
 
 // One hero cell of the list: icon, grade stars, level, the selected mark
 // and the curtain of a hero not owned; the last entry is an empty cell.
@@ -118,6 +119,7 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   CharacterSkinsWidget* skinsWidget = nullptr;
   // Where the selected hero's figure stands.
   UIElement* previewHolder = nullptr;
+  PreviewUnitBehaviour* previewFigure = nullptr;
   int32_t SelectedTab() const { return _selectedTab; }
   // Tab 1 (hero upgrade) or 2 (skins); other indices change nothing.
   void SelectTab(int32_t index);
