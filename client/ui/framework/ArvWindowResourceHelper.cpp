@@ -185,14 +185,9 @@ void ArvWindowResourceHelper::AssetPathHelper::Register(std::shared_ptr<void> as
   } else {
     mAssetToPath.emplace_back(key, Cached{std::move(asset), path, name, typeName, mNextId++});
   }
-  // A path cached for another asset points at this one from now on.
-  auto other = mPathToAsset.find(path);
-  if (other != mPathToAsset.end() && other->second != key) {
-    const void* was = other->second;
-    mAssetToPath.erase(std::remove_if(mAssetToPath.begin(), mAssetToPath.end(),
-                                      [was](const auto& e) { return e.first == was; }),
-                       mAssetToPath.end());
-  }
+  // A path cached for another asset points at this one from now on. The
+  // other stays cached: images still show it (two loads of one path in
+  // flight at once), and it goes when its last holder unloads it.
   mPathToAsset[path] = key;
 }
 

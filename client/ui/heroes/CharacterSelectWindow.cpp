@@ -1,6 +1,10 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/heroes/ShipsWindow.h"
+#include "client/ui/heroes/UnitPreview.h"
+#include "client/ui/heroes/WhereToFindWindows.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/text/StringBuilder.h"
@@ -175,6 +179,7 @@ CharacterSelectWindow::CharacterSelectWindow()
   resetLevelButton = &UITemplates::Button(*this, panel, "resetLevel", Vec2{0.7f, 0.73f}, UIColors::gray);
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  BuildSkinsTab(panel);
   // The bar of the player's currencies.
   UIElement& bar = root().AddChild("top");
   bar.SetFixed(Vec2{0.45f, 0.04f}, Vec2{1000.0f, 80.0f});
@@ -317,6 +322,7 @@ void CharacterSelectWindow::OnHide() {
     if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
     mSubscribed = false;
   }
+  SelectTab(TAB_HERO);
   scroll->ClearCells();
   _selectedDescId = -1;
   ArvBaseWindow::OnHide();
@@ -362,6 +368,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
     levelUpButton->SetVisible(false);
     gradeUpButton->SetVisible(false);
     resetLevelButton->SetVisible(false);
+    RefreshSkinsTab(nullptr, nullptr);
     return;
   }
   using Ids = Shared::CommonData::Yal::RpgParam;
@@ -416,6 +423,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   levelUpButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
   resetLevelButton->SetVisible(hero != nullptr);
+  RefreshSkinsTab(d, hero);
 }
 
 void CharacterSelectWindow::Refresh(CharacterSelectItem& item, int32_t index) {
@@ -442,7 +450,29 @@ void CharacterSelectWindow::OnBattleButtonClick() {
   const PrecombatMode* mode = Mode();
   if (mode == nullptr) return;
   if (mode->remember) mode->remember(_lastSelectedHeroItemId, hero->ItemId);
-  if (mode->start) mode->start(*hero);
+  if (CachedPower(*hero) >= RecommendedPower()) {
+    if (mode->start) mode->start(*hero);
+    return;
+  }
+  // Too weak: the player may grow first, or start anyway.
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* stronger = m != nullptr ? m->OpenExclusive<WhereToBecomeStrongerWindow>(WindowList::WhereToBecomeStronger) : nullptr;
+  const ItemID heroId = hero->ItemId;
+  const std::string modeName = _mode;
+  auto start = [heroId, modeName] {
+    const PrecombatMode* now = PrecombatModes::Find(modeName);
+    const HeroItem* again = HeroById(heroId);
+    if (now != nullptr && now->start && again != nullptr) now->start(*again);
+  };
+  if (stronger != nullptr) {
+    stronger->Init(start);
+  } else {
+    start();
+  }
+}
+
+void CharacterSelectWindow::TryToSwitchPrecombat() {
+  if (_isPrecombat) SelectTab(TAB_HERO);
 }
 
 void CharacterSelectWindow::OnLevelUpClick() {
@@ -552,15 +582,110 @@ void CharacterSelectWindow::OnResetLevelClick() {
       });
 }
 
+// ---- the skins tab
+
+void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
+  heroTabButton = &UITemplates::Button(*this, panel, "heroTab", Vec2{0.3f, 0.455f}, UIColors::gray);
+  skinsTabButton = &UITemplates::Button(*this, panel, "skinsTab", Vec2{0.7f, 0.455f}, UIColors::gray);
+  for (ArvButton* b : {heroTabButton, skinsTabButton}) b->element().sizeDelta = Vec2{260.0f, 36.0f};
+  skinsTabMarker = &UITemplates::Image(skinsTabButton->element(), "marker", Vec2{0.95f, 0.2f}, Vec2{24.0f, 24.0f},
+                                       UIColors::red);
+  skinsTabMarker->raycastTarget = false;
+  // The figure stands behind the panel's texts.
+  previewHolder = &UITemplates::Image(panel, "preview", Vec2{0.85f, 0.2f}, Vec2{220.0f, 260.0f}, UIColors::white);
+  previewHolder->sprite.clear();
+  previewHolder->SetAsFirstSibling();
+  UIElement& weaponAnchor = previewHolder->AddChild("weaponAnchor");
+  weaponAnchor.SetFixed(Vec2{0.75f, 0.6f}, Vec2{120.0f, 120.0f});
+  previewFigure = &Own<PreviewUnitBehaviour>(*previewHolder);
+  previewFigure->weaponAnchor = &weaponAnchor;
+  UIElement& group = UITemplates::Image(panel, "skins", Vec2{0.5f, 0.75f}, Vec2{900.0f, 450.0f}, UIColors::darkBlue);
+  skinsWidget = &AddWidget<CharacterSkinsWidget>(*this, group);
+  skinsWidget->SetCharacterSelectWindow(this);
+  heroTabButton->onClick = [this] { SelectTab(TAB_HERO); };
+  skinsTabButton->onClick = [this] { SelectTab(TAB_SKINS); };
+  skinsTabButton->onClickDisabled = [this] { OnSkinsTabDisabledClick(); };
+}
+
+void CharacterSelectWindow::SelectTab(int32_t index) {
+  if (index != TAB_HERO && index != TAB_SKINS) return;
+  if (index == TAB_SKINS && skinsTabButton->Disable()) return;
+  _selectedTab = index;
+  heroTabButton->element().color = index == TAB_HERO ? UIColors::yellow : UIColors::gray;
+  skinsTabButton->element().color = index == TAB_SKINS ? UIColors::yellow : UIColors::gray;
+  if (skinsWidget->Visible() != (index == TAB_SKINS)) skinsWidget->SetVisible(index == TAB_SKINS);
+}
+
+void CharacterSelectWindow::OnSkinsTabDisabledClick() {
+  InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/no_hero_skin_text"));
+}
+
+void CharacterSelectWindow::RefreshSkinsTab(const HeroItemDescription* heroDescription, const HeroItem* hero) {
+  // Another hero opens on its upgrade tab.
+  if (skinsWidget->Visible() && heroDescription != skinsWidget->HeroDescription()) SelectTab(TAB_HERO);
+  heroTabButton->SetCaption(HelperExtension::Localize("window/hero_upgrade"));
+  skinsTabButton->SetCaption(HelperExtension::Localize("window/skins"));
+  // The selection redraws the list after this.
+  mSkinsFromSelection = true;
+  skinsWidget->SetHero(heroDescription, hero);
+  mSkinsFromSelection = false;
+  skinsTabButton->SetDisable(skinsWidget->ScrollItemsData().empty());
+  if (skinsTabButton->Disable() && _selectedTab == TAB_SKINS) SelectTab(TAB_HERO);
+  HelperExtension::SetVisible(*skinsTabMarker,
+                              heroDescription != nullptr && CharacterSkinsWidget::NeedsAttention(*heroDescription));
+}
+
+void CharacterSelectWindow::SetSkin(const Shared::CommonData::Yal::HeroSkinItemDescription* skinItemDescription) {
+  _chosenSkin = skinItemDescription;
+  RefreshPreview();
+  if (!mSkinsFromSelection) scroll->RefreshVisible(false);
+}
+
+const Shared::CommonData::Yal::HeroSkinItemDescription* CharacterSelectWindow::ShownSkin() const {
+  if (!_isPrecombat) return _chosenSkin;
+  const HeroItem* hero = SelectedHeroItem();
+  return hero != nullptr ? ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*hero) : nullptr;
+}
+
+void CharacterSelectWindow::RefreshPreview() {
+  const HeroItemDescription* d = SelectedHeroItemDescription();
+  if (d == nullptr) {
+    WindowResourceHelperExtensions::CancelLoading(*previewHolder);
+    previewHolder->sprite.clear();
+    previewFigure->ClearWeapon();
+    return;
+  }
+  WindowResourceHelperExtensions::LoadSprite(*previewHolder, ArvMeta::HeroItemsExtensions::GetHeroIcon(*d, ShownSkin()));
+  // The figure holds the worn weapon, or the hero's default one.
+  const HeroItem* hero = SelectedHeroItem();
+  const Shared::CommonData::Yal::WeaponItemDescription* weapon =
+      hero != nullptr ? ArvMeta::HeroItemsExtensions::GetEquippedOrDefaultWeaponPlayerItemDesc(*hero)
+                      : ArvMeta::HeroItemsExtensions::GetDefaultWeaponItemDescription(*d);
+  if (weapon != nullptr) {
+    previewFigure->SetWeapon(*weapon);
+  } else {
+    previewFigure->ClearWeapon();
+  }
+}
+
 // ---- HeroScreens
 
 void HeroScreens::RegisterTemplates() {
   HeroAnnouncements::RegisterTemplates();
+  WhereToFindScreens::RegisterTemplates();
+  ShipsScreens::RegisterTemplates();
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }
 
-void HeroScreens::Install() { HeroAnnouncements::Install(); }
-void HeroScreens::Uninstall() { HeroAnnouncements::Uninstall(); }
+void HeroScreens::Install() {
+  WhereToFindScreens::Instance().Install();
+  HeroAnnouncements::Install();
+}
+
+void HeroScreens::Uninstall() {
+  HeroAnnouncements::Uninstall();
+  WhereToFindScreens::Instance().Uninstall();
+}
 
 }  // namespace Client::UI

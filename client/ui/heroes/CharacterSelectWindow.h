@@ -23,6 +23,7 @@
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
 #include "core/Event.h"
+#include "meta/items/HeroDescriptions.h"
 
 namespace Client::UI {
 
@@ -51,6 +52,8 @@ class PrecombatModes {
 };
 
 class CharacterSelectWindow;
+class CharacterSkinsWidget;
+class PreviewUnitBehaviour;
 
 // One hero cell of the list: icon, grade stars, level, the selected mark
 // and the curtain of a hero not owned; the last entry is an empty cell.
@@ -105,6 +108,30 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
     return _heroDescriptions;
   }
   void OnSelect(const Shared::CommonData::Yal::HeroItemDescription* heroDescription);
+
+  // --- the panel's tabs and the skins tab ---
+  static constexpr int32_t TAB_EQUIPMENT = 0;
+  static constexpr int32_t TAB_HERO = 1;
+  static constexpr int32_t TAB_SKINS = 2;
+  ArvButton* heroTabButton = nullptr;
+  ArvButton* skinsTabButton = nullptr;
+  UIElement* skinsTabMarker = nullptr;
+  CharacterSkinsWidget* skinsWidget = nullptr;
+  // Where the selected hero's figure stands.
+  UIElement* previewHolder = nullptr;
+  PreviewUnitBehaviour* previewFigure = nullptr;
+  int32_t SelectedTab() const { return _selectedTab; }
+  // Tab 1 (hero upgrade) or 2 (skins); other indices change nothing.
+  void SelectTab(int32_t index);
+  // The skins tab chose a skin (none: the hero's own look): the preview
+  // shows it and the list is redrawn.
+  void SetSkin(const Shared::CommonData::Yal::HeroSkinItemDescription* skinItemDescription);
+  // The skin the preview shows: on the heroes screen the one chosen in the
+  // skins tab, before a battle the hero's current one.
+  const Shared::CommonData::Yal::HeroSkinItemDescription* ShownSkin() const;
+  // Before a battle: shows the hero's upgrade view (the become-stronger
+  // window sends the player here to grow the hero).
+  void TryToSwitchPrecombat();
   void ForceSelectCharacter(int16_t heroDescId, bool userInteraction, int32_t scrollToHeroItem);
 
   int32_t GetCount() override { return static_cast<int32_t>(_heroDescriptions.size()); }
@@ -130,6 +157,11 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
 
  private:
   void SortList();
+  void BuildSkinsTab(UIElement& panel);
+  void RefreshSkinsTab(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
+                       const ArvMeta::Inventory::HeroItem* hero);
+  void OnSkinsTabDisabledClick();
+  void RefreshPreview();
   float RecommendedPower() const;
   const PrecombatMode* Mode() const;
 
@@ -147,6 +179,9 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
   int64_t mReportedPastTables = -1;
+  int32_t _selectedTab = TAB_HERO;
+  const Shared::CommonData::Yal::HeroSkinItemDescription* _chosenSkin = nullptr;
+  bool mSkinsFromSelection = false;
 };
 
 // The hero screens in the catalogue.

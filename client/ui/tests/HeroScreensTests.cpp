@@ -140,7 +140,15 @@ TEST(HeroSelection, AnOwnedHeroStartsTheModesMissionAndIsRemembered) {
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/power"), "187");
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/recommended"), "<color=#e73542>187</color>/200");
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/health"), "220");
+  // Below the recommended power the become-stronger window asks first; its
+  // try button starts the battle anyway.
   ASSERT_TRUE(rig.Tap("CharacterSelectWindow/panel/battle"));
+  rig.Run(0.3f);
+  EXPECT_TRUE(f.started.empty());
+  ASSERT_TRUE(rig.Manager().IsOpened(WindowList::WhereToBecomeStronger));
+  ASSERT_TRUE(rig.Tap("WhereToBecomeStrongerWindow/panel/try"));
+  rig.Run(0.3f);
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::WhereToBecomeStronger));
   EXPECT_EQ(f.started, (std::vector<int32_t>{500}));
 
   // The empty entry says the hero is coming; another hero is selected (taps

@@ -1,0 +1,397 @@
+#include "client/ui/heroes/CharacterSkinsWidget.h"
+
+#include <algorithm>
+
+#include "battle/common/descriptions/MetaRecords.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/ItemWithCountExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/PriceExtensions.h"
+#include "client/app/text/StringBuilder.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "log/Log.h"
+#include "meta/database/Prices.h"
+#include "meta/items/StoreDescriptions.h"
+#include "meta/models/HeroModels.h"
+
+namespace Client::UI {
+
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+namespace Yal = Shared::CommonData::Yal;
+
+namespace {
+
+ArvMeta::PlayerInventory* SkinsInventory() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const Yal::HeroSkinItemDescription* SkinDescription(int16_t id) {
+  return dynamic_cast<const Yal::HeroSkinItemDescription*>(ArvMeta::ItemsExtensions::TryGetDescription(id));
+}
+
+const ArvMeta::Inventory::HeroSkinClientItem* OwnedSkinItem(const Yal::HeroSkinItemDescription& skin) {
+  ArvMeta::PlayerInventory* inventory = SkinsInventory();
+  if (inventory == nullptr) return nullptr;
+  for (const auto& entry : inventory->HeroSkins) {
+    if (entry.second != nullptr && entry.second->DescId == skin.Id) return entry.second;
+  }
+  return nullptr;
+}
+
+std::string ParameterText(int16_t id, float value) {
+  Arv::StringBuilder b;
+  Arv::StringBuilderExtensions::AppendRpgParameterValue(b, id, value);
+  return b.ToString();
+}
+
+std::string ParameterIcon(int16_t id) {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  const auto* db = data != nullptr ? data->ItemsDescriptions() : nullptr;
+  const Yal::RpgParamDescription* d = nullptr;
+  if (db != nullptr) db->RpgParameters.TryGetValue(id, d);
+  return d != nullptr ? d->Icon : std::string();
+}
+
+// The skin's store price, copied: the purchase runs after the inventory
+// may have replaced what it was read from.
+std::optional<Yal::ValuePrice> SkinPrice(const Yal::HeroSkinItemDescription& skin) {
+  const Yal::Price* price = ArvMeta::HeroesSkinsExtensions::GetPrice(skin);
+  if (price == nullptr) return std::nullopt;
+  return Yal::ValuePrice(*price);
+}
+
+// Buys the store item once in game currency: the price check (which may
+// offer the exchange or ask for approval), then the request behind the
+// spinner; the bought skin arrives as an item update.
+void PurchaseOnce(int16_t storeItemId) {
+  ArvMeta::PlayerInventory* inventory = SkinsInventory();
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  const Yal::StoreItemDescription* storeItem = nullptr;
+  if (inventory == nullptr || data == nullptr || data->StoreDescriptions() == nullptr ||
+      !data->StoreDescriptions()->StoreItems.TryGetValue(storeItemId, storeItem) || storeItem == nullptr) {
+    Shared::Log::e("CharacterSkinsWidget: store item {0} not found", storeItemId);
+    return;
+  }
+  const Yal::ValuePrice price = storeItem->Price ? Yal::ValuePrice(*storeItem->Price) : Yal::ValuePrice(Yal::Price::Free());
+  ArvMeta::PriceExtensions::IsEnoughAsync(price, [storeItemId] {
+    ArvMeta::PlayerInventory* now = SkinsInventory();
+    if (now == nullptr) return;
+    Client::Hooks::MetaScreens().OpenSpinner();
+    now->StoreService().Purchase(
+        storeItemId, 1,
+        [](const Shared::ArvMeta::ItemsDropData& drop) {
+          ArvMeta::ItemWithCountExtensions::ShowRewards(&drop, nullptr);
+          ArvMeta::ItemsExtensions::OnSuccessResponse();
+        },
+        [](const NewProtocol::IRequestFail& fail) { ArvMeta::ItemsExtensions::OnErrorResponse(&fail); });
+  });
+}
+
+}  // namespace
+
+// ---- CharacterSkinScrollItem
+
+CharacterSkinScrollItem::CharacterSkinScrollItem(UIElement& content, const std::string& name)
+    : ArvAbstractScrollItem(content, name, Vec2{220.0f, 300.0f}) {
+  UIElement& cell = RectTransform();
+  cell.hasImage = true;
+  cell.color = UIColors::darkA;
+  selectedGroup = &UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{220.0f, 300.0f}, UIColors::yellow);
+  icon = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.35f}, Vec2{180.0f, 160.0f}, UIColors::white);
+  icon->sprite.clear();
+  nameLabel = &UITemplates::Label(cell, "name", Vec2{0.5f, 0.05f}, Vec2{210.0f, 36.0f}, 24);
+  equippedGroup = &UITemplates::Image(cell, "equipped", Vec2{0.85f, 0.12f}, Vec2{40.0f, 40.0f}, UIColors::buttonGreen);
+  notOwnedGroup = &UITemplates::Image(cell, "notOwned", Vec2{0.5f, 0.35f}, Vec2{180.0f, 160.0f}, Color{0, 0, 0, 140});
+  shardsGroup = &cell.AddChild("shards");
+  shardsGroup->SetFixed(Vec2{0.5f, 0.66f}, Vec2{200.0f, 30.0f});
+  shardsBar = &UITemplates::Image(*shardsGroup, "bar", Vec2{0.5f, 0.5f}, Vec2{200.0f, 30.0f}, UIColors::buttonGreen);
+  shardsLabel = &UITemplates::Label(*shardsGroup, "label", Vec2{0.5f, 0.5f}, Vec2{200.0f, 30.0f}, 22);
+  marker = &UITemplates::Image(cell, "marker", Vec2{0.1f, 0.12f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  for (int32_t i = 0; i < PARAMETER_WIDGETS; ++i) {
+    RpgParameterWidget w;
+    w.group = &cell.AddChild("param" + std::to_string(i));
+    w.group->SetFixed(Vec2{0.5f, 0.75f + 0.08f * static_cast<float>(i)}, Vec2{210.0f, 24.0f});
+    w.icon = &UITemplates::Image(*w.group, "icon", Vec2{0.15f, 0.5f}, Vec2{24.0f, 24.0f}, UIColors::white);
+    w.icon->sprite.clear();
+    w.valueLabel = &UITemplates::Label(*w.group, "value", Vec2{0.6f, 0.5f}, Vec2{150.0f, 24.0f}, 20);
+    rpgParameterWidgets.push_back(w);
+  }
+  for (UIElement* e : {selectedGroup, icon, equippedGroup, notOwnedGroup, shardsBar, marker}) e->raycastTarget = false;
+}
+
+void CharacterSkinScrollItem::Init(CharacterSkinsWidget& widget, const Yal::HeroItemDescription& heroDescription,
+                                   const HeroItem* heroItem, const Yal::HeroSkinItemDescription& skin, bool isSet,
+                                   bool isSelected) {
+  using Ids = Shared::CommonData::Yal::RpgParam;
+  _widget = &widget;
+  _skin = &skin;
+  HelperExtension::SetVisible(*equippedGroup, isSet);
+  HelperExtension::SetVisible(*selectedGroup, isSelected);
+  WindowResourceHelperExtensions::LoadSprite(*icon, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(skin));
+  HelperExtension::SetText(nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(skin));
+  const bool owned = ArvMeta::HeroesSkinsExtensions::IsPurchased(skin);
+  HelperExtension::SetVisible(*notOwnedGroup, !owned);
+  const Yal::ItemWithCount* shards = owned ? nullptr : ArvMeta::HeroesSkinsExtensions::GetShardsFromPrice(skin);
+  HelperExtension::SetVisible(*shardsGroup, shards != nullptr);
+  if (shards != nullptr) {
+    ArvMeta::PlayerInventory* inventory = SkinsInventory();
+    const int32_t have = inventory != nullptr ? inventory->GetItemsCount(shards->ItemDescId, 0) : 0;
+    const int32_t need = shards->Count;
+    const int32_t shown = std::min(have, need);
+    HelperExtension::SetText(shardsLabel, std::to_string(shown) + "/" + std::to_string(need));
+    const float fill = need > 0 ? static_cast<float>(shown) / static_cast<float>(need) : 1.0f;
+    shardsBar->sizeDelta.x = 200.0f * fill;
+  }
+  HelperExtension::SetVisible(*marker, ArvMeta::HeroesSkinsExtensions::IsNeedToShowIndicator(skin));
+  size_t i = 0;
+  for (const auto& change : skin.RpgParamsChange) {
+    if (i >= rpgParameterWidgets.size()) break;
+    if (change == nullptr) continue;
+    int16_t id = change->RpgParamDescId;
+    float value = change->Value;
+    if (i == 0 && id == Ids::ADDITIONAL_ITEM_POWER_PERCENT) {
+      // A power bonus reads as the power it adds, not as its fraction.
+      id = Ids::POWER;
+      if (heroItem != nullptr) {
+        value = ArvMeta::HeroItemsExtensions::GetRpgParameter(*heroItem, Ids::POWER, heroItem->Grade(), heroItem->Level(),
+                                                             &skin, nullptr) -
+                ArvMeta::HeroItemsExtensions::GetRpgParameter(*heroItem, Ids::POWER, heroItem->Grade(), heroItem->Level(),
+                                                             nullptr, nullptr);
+      } else {
+        value = ArvMeta::HeroItemsExtensions::GetRpgParameter(heroDescription, Ids::POWER, 1, 1, &skin) -
+                ArvMeta::HeroItemsExtensions::GetRpgParameter(heroDescription, Ids::POWER, 1, 1, nullptr);
+      }
+    }
+    RpgParameterWidget& w = rpgParameterWidgets[i++];
+    HelperExtension::SetVisible(*w.group, true);
+    const std::string iconPath = ParameterIcon(id);
+    if (!iconPath.empty()) WindowResourceHelperExtensions::LoadSprite(*w.icon, iconPath);
+    HelperExtension::SetText(w.valueLabel, ParameterText(id, value));
+  }
+  for (; i < rpgParameterWidgets.size(); ++i) HelperExtension::SetVisible(*rpgParameterWidgets[i].group, false);
+}
+
+void CharacterSkinScrollItem::OnItemClick(PointerEventData& e) {
+  ArvAbstractScrollItem::OnItemClick(e);
+  if (_widget != nullptr && _skin != nullptr) _widget->OnSkinClick(*_skin);
+}
+
+void CharacterSkinScrollItem::OnRelease() {
+  WindowResourceHelperExtensions::CancelLoading(*icon);
+  for (RpgParameterWidget& w : rpgParameterWidgets) WindowResourceHelperExtensions::CancelLoading(*w.icon);
+  _widget = nullptr;
+  _skin = nullptr;
+  ArvAbstractScrollItem::OnRelease();
+}
+
+// ---- CharacterSkinsWidget
+
+CharacterSkinsWidget::CharacterSkinsWidget(ArvBaseWindow& window, UIElement& parent)
+    : group(&parent),
+      mPool([this] { return std::make_unique<CharacterSkinScrollItem>(scroll->content(), "skin" + std::to_string(mMade++)); }),
+      mProvider(this) {
+  UIElement& list = parent.AddChild("list");
+  list.SetFixed(Vec2{0.5f, 0.4f}, Vec2{860.0f, 320.0f});
+  scroll = &window.AddWidget<ArvHorizontalScroll>(list);
+  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
+  scroll->content().layoutGroup.spacing = 10.0f;
+  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll->dataProvider = &mProvider;
+  setSkinButton = &UITemplates::Button(window, parent, "setSkin", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
+  getShardsButton = &UITemplates::Button(window, parent, "getShards", Vec2{0.2f, 0.85f}, UIColors::buttonGreen);
+  buyButton = &PriceDialogs::Button(window, parent, "buy", Vec2{0.5f, 0.85f}, UIColors::buttonGreen, 1);
+  buyTwoPricesButton = &PriceDialogs::Button(window, parent, "buy2", Vec2{0.5f, 0.85f}, UIColors::buttonGreen, 2);
+  buyMarker = &UITemplates::Image(parent, "buyMarker", Vec2{0.65f, 0.8f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  buyMarker->raycastTarget = false;
+  setSkinButton->onClick = [this] { OnSetSkinClick(); };
+  getShardsButton->onClick = [this] { OnGetShardsClick(); };
+  buyButton->onClick = [this] { OnBuyClick(); };
+  buyTwoPricesButton->onClick = [this] { OnBuyClick(); };
+  HelperExtension::SetVisible(parent, false);
+}
+
+void CharacterSkinsWidget::OnWindowRetain() {
+  _setSkinText = HelperExtension::Localize("button/set_skin");
+  _resetSkinText = HelperExtension::Localize("button/reset_skin");
+  getShardsButton->SetCaption(HelperExtension::Localize("button/get_fragments"));
+  buyButton->SetCaption(HelperExtension::Localize("button/buy"));
+  buyTwoPricesButton->SetCaption(HelperExtension::Localize("button/buy"));
+}
+
+void CharacterSkinsWidget::OnWindowRelease() {
+  scroll->ClearCells();
+  _scrollItemsData.clear();
+  _heroItemDescription = nullptr;
+  _heroItemId = ItemID::Invalid;
+  _selectedSkinItemDescription = nullptr;
+}
+
+const HeroItem* CharacterSkinsWidget::Hero() const {
+  ArvMeta::PlayerInventory* inventory = SkinsInventory();
+  HeroItem* hero = nullptr;
+  if (inventory == nullptr || !_heroItemId.IsValid() || !inventory->Heroes.TryGetValue(_heroItemId, hero)) return nullptr;
+  return hero;
+}
+
+bool CharacterSkinsWidget::NeedsAttention(const HeroItemDescription& heroItemDescription) {
+  for (int16_t id : heroItemDescription.HeroesSkinsDescIds) {
+    const HeroSkinItemDescription* skin = SkinDescription(id);
+    if (skin != nullptr && ArvMeta::HeroesSkinsExtensions::IsNeedToShowIndicator(*skin)) return true;
+  }
+  return false;
+}
+
+void CharacterSkinsWidget::SetHero(const HeroItemDescription* heroItemDescription, const HeroItem* heroItem) {
+  const bool sameHero = heroItemDescription == _heroItemDescription &&
+                        (heroItem != nullptr ? heroItem->ItemId : ItemID::Invalid) == _heroItemId;
+  if (heroItemDescription != _heroItemDescription) scroll->ClearCells();
+  _heroItemDescription = heroItemDescription;
+  _heroItemId = heroItem != nullptr ? heroItem->ItemId : ItemID::Invalid;
+  _scrollItemsData.clear();
+  if (heroItemDescription != nullptr) {
+    for (int16_t id : heroItemDescription->HeroesSkinsDescIds) {
+      if (const HeroSkinItemDescription* skin = SkinDescription(id)) _scrollItemsData.push_back(skin);
+    }
+  }
+  // A redraw of the same hero (an inventory update, as after a purchase)
+  // keeps the skin the player chose, so a skin just bought stays chosen.
+  const HeroSkinItemDescription* keep = nullptr;
+  if (sameHero && _visible && _selectedSkinItemDescription != nullptr) {
+    for (const HeroSkinItemDescription* s : _scrollItemsData) keep = s == _selectedSkinItemDescription ? s : keep;
+  }
+  if (keep == nullptr && heroItem != nullptr) keep = ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*heroItem);
+  SelectSkin(keep, true);
+}
+
+void CharacterSkinsWidget::SelectSkin(const HeroSkinItemDescription* skinItemDescription, bool selectedIndex) {
+  _selectedSkinItemDescription = skinItemDescription;
+  int32_t index = -1;
+  for (size_t i = 0; i < _scrollItemsData.size(); ++i) {
+    if (_scrollItemsData[i] == skinItemDescription) index = static_cast<int32_t>(i);
+  }
+  if (selectedIndex && index >= 0) {
+    scroll->RefillCells(index, false);
+  } else {
+    scroll->RefreshVisible(false);
+  }
+  RefreshButtons();
+  if (_characterSelectWindow != nullptr) _characterSelectWindow->SetSkin(skinItemDescription);
+}
+
+void CharacterSkinsWidget::RefreshButtons() {
+  const HeroItem* hero = Hero();
+  const HeroSkinItemDescription* skin = _selectedSkinItemDescription;
+  const HeroSkinItemDescription* current =
+      hero != nullptr ? ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*hero) : nullptr;
+  bool showSet = false;
+  bool showBuy = false;
+  bool showBuyTwo = false;
+  bool affordable = false;
+  if (skin == nullptr) {
+    showSet = hero != nullptr && current != nullptr;
+    if (showSet) setSkinButton->SetCaption(_resetSkinText);
+  } else if (hero == nullptr) {
+    // A hero not owned wears nothing: the tab only shows its skins.
+  } else if (ArvMeta::HeroesSkinsExtensions::IsPurchased(*skin)) {
+    showSet = true;
+    setSkinButton->SetCaption(skin == current ? _resetSkinText : _setSkinText);
+  } else if (std::optional<Shared::CommonData::Yal::ValuePrice> price = SkinPrice(*skin)) {
+    const int32_t elements = ArvMeta::PriceExtensions::CountElements(*price);
+    if (elements == 1) {
+      showBuy = true;
+      buyButton->SetValuePrice(*price, false);
+    } else if (elements > 1) {
+      showBuyTwo = true;
+      buyTwoPricesButton->SetValuePrice(*price, false);
+    }
+    affordable = ArvMeta::PriceExtensions::IsEnoughSync(*price, false);
+  }
+  setSkinButton->SetVisible(showSet);
+  buyButton->SetVisible(showBuy);
+  buyTwoPricesButton->SetVisible(showBuyTwo);
+  HelperExtension::SetVisible(*buyMarker, (showBuy || showBuyTwo) && affordable);
+  getShardsButton->SetVisible(false);
+}
+
+void CharacterSkinsWidget::SetVisible(bool value) {
+  _visible = value;
+  HelperExtension::SetVisible(*group, value);
+  if (value) {
+    scroll->RefillCells(0, false);
+    RefreshButtons();
+    return;
+  }
+  // Leaving the tab drops a preview of a skin not worn.
+  const HeroItem* hero = Hero();
+  const HeroSkinItemDescription* current =
+      hero != nullptr ? ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*hero) : nullptr;
+  if (current != _selectedSkinItemDescription) SelectSkin(current, false);
+}
+
+void CharacterSkinsWidget::Refresh(CharacterSkinScrollItem& item, int32_t index) {
+  if (_heroItemDescription == nullptr || index < 0 || static_cast<size_t>(index) >= _scrollItemsData.size()) return;
+  const HeroSkinItemDescription* skin = _scrollItemsData[static_cast<size_t>(index)];
+  const HeroItem* hero = Hero();
+  const HeroSkinItemDescription* current =
+      hero != nullptr ? ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*hero) : nullptr;
+  item.Init(*this, *_heroItemDescription, hero, *skin, skin == current, skin == _selectedSkinItemDescription);
+}
+
+void CharacterSkinsWidget::OnSkinClick(const HeroSkinItemDescription& skin) {
+  if (&skin == _selectedSkinItemDescription) {
+    SelectSkin(nullptr, false);
+    return;
+  }
+  ArvMeta::HeroesSkinsExtensions::MarkAsOld(skin);
+  SelectSkin(&skin, false);
+}
+
+void CharacterSkinsWidget::OnSetSkinClick() {
+  const HeroItem* hero = Hero();
+  if (hero == nullptr) return;
+  const HeroSkinItemDescription* current = ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*hero);
+  const HeroSkinItemDescription* skin = _selectedSkinItemDescription;
+  if (skin != nullptr && skin != current) {
+    const ArvMeta::Inventory::HeroSkinClientItem* item = OwnedSkinItem(*skin);
+    if (item == nullptr) {
+      Shared::Log::e("CharacterSkinsWidget.OnSetSkinClick() HeroSkinClientItem(DescId={0}) not found", skin->Id);
+      return;
+    }
+    ArvMeta::HeroItemsExtensions::SetSkin(*hero, item);
+    return;
+  }
+  ArvMeta::HeroItemsExtensions::SetSkin(*hero, nullptr);
+}
+
+void CharacterSkinsWidget::OnBuyClick() {
+  const HeroSkinItemDescription* skin = _selectedSkinItemDescription;
+  if (skin == nullptr || ArvMeta::HeroesSkinsExtensions::IsPurchased(*skin)) return;
+  const int16_t storeItemId = skin->StoreItemId;
+  if (const Yal::ItemWithCount* shards = ArvMeta::HeroesSkinsExtensions::GetShardsFromPrice(*skin)) {
+    Yal::Price shardsOnly;
+    shardsOnly.Add(shards->ItemDescId, shards->Count);
+    ArvMeta::PriceExtensions::IsEnoughAsync(Yal::ValuePrice(shardsOnly), [storeItemId] { PurchaseOnce(storeItemId); });
+    return;
+  }
+  PurchaseOnce(storeItemId);
+}
+
+void CharacterSkinsWidget::OnGetShardsClick() {
+  const HeroSkinItemDescription* skin = _selectedSkinItemDescription;
+  const Yal::ItemWithCount* shards = skin != nullptr ? ArvMeta::HeroesSkinsExtensions::GetShardsFromPrice(*skin) : nullptr;
+  if (shards == nullptr) return;
+  if (const auto* d = ArvMeta::ItemsExtensions::TryGetDescription(shards->ItemDescId)) {
+    ArvMeta::ItemsExtensions::TryShowWhereToFind(*d);
+  }
+}
+
+}  // namespace Client::UI
