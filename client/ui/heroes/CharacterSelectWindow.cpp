@@ -1,5 +1,6 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/app/inventory/PriceExtensions.h"
@@ -556,11 +557,18 @@ void CharacterSelectWindow::OnResetLevelClick() {
 
 void HeroScreens::RegisterTemplates() {
   HeroAnnouncements::RegisterTemplates();
+  EquipmentScreens::RegisterTemplates();
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }
 
-void HeroScreens::Install() { HeroAnnouncements::Install(); }
-void HeroScreens::Uninstall() { HeroAnnouncements::Uninstall(); }
+void HeroScreens::Install() {
+  EquipmentScreens::Install();
+  HeroAnnouncements::Install();
+}
+void HeroScreens::Uninstall() {
+  HeroAnnouncements::Uninstall();
+  EquipmentScreens::Uninstall();
+}
 
 }  // namespace Client::UI
