@@ -154,7 +154,7 @@ std::unique_ptr<Shared::ArvMeta::Items::DefaultEquipmentItemClient> Gear(int32_t
                                                                              int16_t(0), ItemID::Invalid, std::nullopt, 0);
 }
 
-[[maybe_unused]] std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> Rune(int32_t id, int16_t level, int16_t grade, int32_t exp = 0,
+std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> Rune(int32_t id, int16_t level, int16_t grade, int32_t exp = 0,
                                                               std::optional<ItemID> in = std::nullopt) {
   return std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(ItemID(id), HeroTables::kRune, level, grade, exp,
                                                                     std::vector<int32_t>{}, in);
@@ -372,4 +372,169 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::DeconsctructWeaponPopup));
   EXPECT_TRUE(w->Picks().empty());
   EXPECT_EQ(meta.Inventory().GetItemsCount(HeroTables::kSoft, 0), 44);
+}
+
+// The runes window: insert a rune by hand and let the automatic selection
+// take the best one for the other slot, feed a rune with two others, and
+// merge two runes at their top level, once with success and once without.
+TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero({})));
+  first.push_back(ItemUpdateContainer::Add(Weapon(800, 3, 1, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(Rune(900, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(Rune(901, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(Rune(902, 1, 0)));
+  first.push_back(ItemUpdateContainer::Add(Rune(903, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(Rune(904, 3, 0)));
+  first.push_back(ItemUpdateContainer::Add(Rune(905, 3, 0)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Runes.Count() == 6; }));
+
+  auto* w = ui->Manager().Get<SecondRunesWindow>(WindowList::SecondRunesWindow);
+  ASSERT_NE(w, nullptr);
+  w->SetPreselectedItems(SecondRunesWindow::Tab::EquipmentImprover, 0,
+                         ItemIdExtensions::TryGetEquipmentItem(ItemID(800)), nullptr);
+  ui->Manager().ProcessOpen(w);
+  ui->Run(0.3f);
+  RuneEquipmentImproverWidget& improver = *w->runeEquipmentImproverWidget;
+  ASSERT_NE(improver.SelectedEquipment(), nullptr);
+  // Six runes, four per row: 6 - 2 + 8 cells.
+  EXPECT_EQ(improver.GetCount(), 12);
+
+  // Rune 903 by hand: its card offers the insertion, which takes slot 0.
+  ASSERT_TRUE(TapRune(improver, *w, 903));
+  ui->Run(0.3f);
+  EXPECT_EQ(ui->Text("RuneItemPopup/panel/buttons/rightBlue/caption"), "Insert");
+  ASSERT_TRUE(ui->Tap("RuneItemPopup/panel/buttons/rightBlue"));
+  ui->Run(0.3f);
+  ASSERT_NE(improver.SelectedRune(0), nullptr);
+  EXPECT_EQ(improver.SelectedRune(0)->ItemId, ItemID(903));
+  EXPECT_EQ(improver.SelectedRune(1), nullptr);
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/equipmentImprover/selection/apply"));
+  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Runes.InsertRune") == 1; }));
+  Meta::Common::Yal::Rune::InsertRuneRequest insert(ItemID(800), 0, ItemID(903));
+  EXPECT_EQ(LastSent(server, "Runes.InsertRune"), server.WriteAsRequests(insert));
+  Entries inserted;
+  inserted.push_back(ItemUpdateContainer::Update(Weapon(800, 3, 1, ItemID::Invalid, {ItemID(903), std::nullopt})));
+  inserted.push_back(ItemUpdateContainer::Update(Rune(903, 0, 0, 0, ItemID(800))));
+  Push(std::move(inserted));
+  ASSERT_TRUE(Until([&] {
+    const auto* r = ItemIdExtensions::TryGetRuneItem(ItemID(903));
+    return r != nullptr && IsInserted(*r) && improver.SelectedRune(0) == r;
+  }));
+  ASSERT_TRUE(SpinnerGone());
+  ui->Run(1.5f);
+  bool marked = false;
+  for (RunesWindowScrollItem* cell : improver.Cells()) {
+    if (cell->RuneID() == ItemID(903)) marked = RunesWindowScrollItem::Shown(cell->insertedMark);
+  }
+  EXPECT_TRUE(marked);
+
+  // The automatic selection leaves the filled slot 0 and takes for slot 1
+  // the strongest free rune: 904 and 905 (POWER 10 + 1 + 1) tie, the first
+  // met stays.
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/equipmentImprover/selection/autoSelect"));
+  ui->Run(0.2f);
+  ASSERT_NE(improver.SelectedRune(1), nullptr);
+  EXPECT_EQ(improver.SelectedRune(1)->ItemId, ItemID(904));
+  // A chosen rune waits: the tab asks before it goes, and stays until OK.
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/tabs/tab1"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->SelectedTab(), SecondRunesWindow::Tab::EquipmentImprover);
+  ASSERT_TRUE(ui->Tap("DialogWindow/panel/submit"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->SelectedTab(), SecondRunesWindow::Tab::RuneLevelUp);
+
+  // Feeding 901 (level 0: 5) and 902 (level 1: 10) to 900: 15 buys level
+  // 1 (10) and leaves 5 of the 20 that level 2 costs.
+  SecondRuneImproverWidget& feeder = *w->runesImproverWidget;
+  w->Init(SecondRunesWindow::Tab::RuneLevelUp, 0, true, nullptr, ItemIdExtensions::TryGetRuneItem(ItemID(900)));
+  ui->Run(0.2f);
+  ASSERT_NE(feeder.Target(), nullptr);
+  ASSERT_TRUE(TapRune(feeder, *w, 901));
+  ui->Run(0.2f);
+  ASSERT_TRUE(TapRune(feeder, *w, 902));
+  ui->Run(0.2f);
+  EXPECT_EQ(feeder.FeedList(), (std::vector<ItemID>{ItemID(901), ItemID(902)}));
+  EXPECT_EQ(ui->Text("SecondRunesWindow/levelUp/selection/levelValue"), "0/3 <color=#61FE5F>(+1)</color>");
+  EXPECT_EQ(ui->Text("SecondRunesWindow/levelUp/selection/bar/label"), "5/20");
+  EXPECT_EQ(feeder.FeedCells().size(), 5u);
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/levelUp/selection/apply"));
+  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Runes.FeedRune") == 1; }));
+  Meta::Common::Yal::Rune::FeedRuneLevelFeedRequest feed(ItemID(900), {ItemID(901), ItemID(902)});
+  EXPECT_EQ(LastSent(server, "Runes.FeedRune"), server.WriteAsRequests(feed));
+  Entries fed;
+  fed.push_back(ItemUpdateContainer::Update(Rune(900, 1, 0, 5)));
+  fed.push_back(ItemUpdateContainer::Delete(ItemID(901)));
+  fed.push_back(ItemUpdateContainer::Delete(ItemID(902)));
+  Push(std::move(fed));
+  ASSERT_TRUE(Until([&] { return ui->Text("SecondRunesWindow/levelUp/selection/levelValue") == "1/3"; }));
+  EXPECT_TRUE(feeder.FeedList().empty());
+  EXPECT_EQ(ui->Text("SecondRunesWindow/levelUp/selection/bar/label"), "5/20");
+  ASSERT_TRUE(SpinnerGone());
+  ui->Run(1.5f);
+
+  // Merging 904 and 905: 3 to 1 is 75%; the success names rune 906.
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/tabs/tab2"));
+  ui->Run(0.3f);
+  ASSERT_EQ(w->SelectedTab(), SecondRunesWindow::Tab::RuneGradeUp);
+  SecondRuneMergerWidget& merger = *w->runeMergerWidget;
+  auto choose = [&](int32_t id) {
+    ASSERT_TRUE(TapRune(merger, *w, id)) << id;
+    ui->Run(0.3f);
+    EXPECT_EQ(ui->Text("RuneItemPopup/panel/buttons/centerBlue/caption"), "Merge");
+    ASSERT_TRUE(ui->Tap("RuneItemPopup/panel/buttons/centerBlue")) << id;
+    ui->Run(0.3f);
+  };
+  choose(904);
+  choose(905);
+  ASSERT_NE(merger.SelectedRune(1), nullptr);
+  EXPECT_EQ(ui->Text("SecondRunesWindow/merge/selection/chance"), "75%");
+  using Fuse = Meta::Common::Yal::Rune::FuseRunesRequest;
+  server.ScriptHeld("Runes.FuseRunes");
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/merge/selection/mergeButton"));
+  ASSERT_TRUE(meta.PumpUntil([&] { return server.HeldCount("Runes.FuseRunes") == 1; }));
+  Fuse fuse(ItemID(904), ItemID(905));
+  EXPECT_EQ(LastSent(server, "Runes.FuseRunes"), server.WriteAsRequests(fuse));
+  server.ScriptAnswer<Fuse::Response>("Runes.FuseRunes", [] {
+    auto r = std::make_unique<Fuse::Response>();
+    r->Success = true;
+    r->NewRuneId = ItemID(906);
+    return r;
+  });
+  Entries merged;
+  merged.push_back(ItemUpdateContainer::Delete(ItemID(904)));
+  merged.push_back(ItemUpdateContainer::Delete(ItemID(905)));
+  merged.push_back(ItemUpdateContainer::Add(Rune(906, 0, 1)));
+  Push(std::move(merged));
+  ASSERT_TRUE(meta.PumpUntil([&] { return ItemIdExtensions::TryGetRuneItem(ItemID(906)) != nullptr; }));
+  EXPECT_EQ(server.ReleaseHeld("Runes.FuseRunes"), 1u);
+  ASSERT_TRUE(Until([&] { return ui->Manager().IsOpened(WindowList::RunesMergeWindow); }));
+  auto* result = Window<RunesMergeWindow>(WindowList::RunesMergeWindow);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->PlayedTag(), AnimationMachineStateTag::Win);
+  EXPECT_EQ(merger.SelectedRune(0), nullptr);
+  ASSERT_TRUE(SpinnerGone());
+  ui->Manager().Close(WindowList::RunesMergeWindow, true);
+  ui->Run(1.5f);
+
+  // A failure leaves both runes: the window plays 52.
+  Entries more;
+  more.push_back(ItemUpdateContainer::Add(Rune(907, 3, 0)));
+  more.push_back(ItemUpdateContainer::Add(Rune(908, 3, 0)));
+  Push(std::move(more));
+  ASSERT_TRUE(Until([&] { return ItemIdExtensions::TryGetRuneItem(ItemID(908)) != nullptr; }));
+  ui->Run(0.3f);
+  choose(907);
+  choose(908);
+  server.ScriptAnswer<Fuse::Response>("Runes.FuseRunes", [] {
+    auto r = std::make_unique<Fuse::Response>();
+    r->Success = false;
+    return r;
+  });
+  ASSERT_TRUE(ui->Tap("SecondRunesWindow/merge/selection/mergeButton"));
+  ASSERT_TRUE(Until([&] { return ui->Manager().IsOpened(WindowList::RunesMergeWindow); }));
+  result = Window<RunesMergeWindow>(WindowList::RunesMergeWindow);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->PlayedTag(), AnimationMachineStateTag::Lose);
 }
