@@ -13,6 +13,8 @@
 #include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/EquipmentDeconstructPopup.h"
 #include "client/ui/heroes/EquipmentWindow.h"
+#include "client/ui/heroes/ItemAnnouncements.h"
+#include "client/app/hooks/MetaWindows.h"
 #include "client/ui/heroes/RuneScreens.h"
 #include "client/ui/heroes/RuneWidgets.h"
 #include "meta/database/Drops.h"
@@ -194,7 +196,7 @@ class EquipmentWalk : public ::testing::Test {
     ASSERT_TRUE(server.EnterPlayer(0));
     UiRig::Options o;
     o.terms = {{"button/equip_item", "Equip"}, {"button/exchange_weapon", "Exchange"}, {"button/rune_insert", "Insert"},
-               {"button/rune_merge", "Merge"}};
+               {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}};
     ui = std::make_unique<UiRig>(o);
     InventoryPanels::Install();
   }
@@ -537,4 +539,96 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
   result = Window<RunesMergeWindow>(WindowList::RunesMergeWindow);
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(result->PlayedTag(), AnimationMachineStateTag::Lose);
+}
+
+// The hero screen's slots: a worn piece opens its item popup, whose count
+// marker stops at 99; an empty slot opens the selection popup, which marks
+// what beats nothing worn.
+TEST_F(EquipmentWalk, HeroSlotsOpenTheItemAndSelectionPopups) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero({ItemID(801)})));
+  first.push_back(ItemUpdateContainer::Add(Weapon(801, 1, 0, ItemID(500))));
+  // 150 spare weapons of level 0 (POWER 30, below the worn 33).
+  for (int32_t i = 0; i < 150; ++i) first.push_back(ItemUpdateContainer::Add(Weapon(1000 + i, 0, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(Gear(802)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 152; }));
+  ASSERT_NE(ui->Manager().Open(WindowList::CharacterSelectWindow), nullptr);
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Tap("CharacterSelectWindow/panel/equipment/slot1"));
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::EquipmentItemPopup));
+  EXPECT_TRUE(ui->Visible("EquipmentItemPopup/panel/remove"));
+  EXPECT_FALSE(ui->Visible("EquipmentItemPopup/panel/deconstruct"));
+  EXPECT_FALSE(ui->Visible("EquipmentItemPopup/panel/exchange/better"));
+  EXPECT_TRUE(ui->Visible("EquipmentItemPopup/panel/exchange/count"));
+  EXPECT_EQ(ui->Text("EquipmentItemPopup/panel/exchange/count/label"), "99");
+  ui->Manager().Close(WindowList::EquipmentItemPopup, true);
+  ui->Run(0.3f);
+
+  // Gear 302 is type 2: the empty slot 2 lists it, better than nothing.
+  ASSERT_TRUE(ui->Tap("CharacterSelectWindow/panel/equipment/slot2"));
+  ui->Run(0.3f);
+  auto* selection = Window<EquipmentSelectionPopup>(WindowList::EquipmentSelectionPopup);
+  ASSERT_NE(selection, nullptr);
+  ASSERT_EQ(Ids(selection->EquipmentList()), (std::vector<int32_t>{802}));
+  EquipmentScrollItem* cell = selection->SearchItem(ItemID(802));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_TRUE(cell->IsBetter());
+  // Equipping it elsewhere closes the popup: the choice is made.
+  Entries worn;
+  worn.push_back(ItemUpdateContainer::Update(Hero({ItemID(801), ItemID(802)})));
+  auto gear = Gear(802);
+  gear->EquippedOnHeroItemId = ItemID(500);
+  worn.push_back(ItemUpdateContainer::Update(std::move(gear)));
+  Push(std::move(worn));
+  ASSERT_TRUE(Until([&] { return !ui->Manager().IsOpened(WindowList::EquipmentSelectionPopup); }));
+}
+
+// Announcements: weapons arriving together show one after the other, and a
+// queued one deconstructed meanwhile is skipped; the new-item card's
+// default caption, and its close action runs once.
+TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero({})));
+  for (int32_t id : {810, 811, 812}) first.push_back(ItemUpdateContainer::Add(Weapon(id, 0, 0, ItemID::Invalid)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 3; }));
+  for (int32_t id : {810, 811, 812}) {
+    const auto* weapon = dynamic_cast<const ArvMeta::Inventory::WeaponItem*>(ItemIdExtensions::TryGetEquipmentItem(ItemID(id)));
+    ASSERT_NE(weapon, nullptr);
+    Client::Hooks::MetaWindows().OpenNewWeapon(*weapon);
+  }
+  ui->Run(0.3f);
+  auto* w = Window<NewWeaponWindow>(WindowList::NewWeaponWindow);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ShownWeapon(), ItemID(810));
+  EXPECT_EQ(w->Queued(), 2u);
+  // Hero 1 (owned) and hero 2 both take class 1.
+  EXPECT_EQ(w->HeroDescriptionIds(), (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(ui->ColorOf("NewWeaponWindow/panel/heroes/hero1/icon"), w->disabledHeroIconColor);
+  Entries gone;
+  gone.push_back(ItemUpdateContainer::Delete(ItemID(811)));
+  Push(std::move(gone));
+  ASSERT_TRUE(Until([&] { return ItemIdExtensions::TryGetEquipmentItem(ItemID(811)) == nullptr; }));
+  ASSERT_TRUE(ui->Tap("NewWeaponWindow/panel/continue"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->ShownWeapon(), ItemID(812));
+  ASSERT_TRUE(ui->Tap("NewWeaponWindow/panel/continue"));
+  ui->Run(0.5f);
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::NewWeaponWindow));
+
+  int closed = 0;
+  Client::Hooks::NewItemView view;
+  view.IconPath = "icon.png";
+  view.Text1 = "a";
+  view.OnClose = [&] { ++closed; };
+  Client::Hooks::MetaWindows().OpenNewItem(view);
+  ui->Run(0.3f);
+  EXPECT_EQ(ui->Text("NewItemWindow/panel/continue/caption"), "Continue");
+  EXPECT_EQ(ui->Text("NewItemWindow/panel/small1"), "a");
+  ASSERT_TRUE(ui->Tap("NewItemWindow/panel/continue"));
+  ui->Run(0.5f);
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::NewItem));
+  EXPECT_EQ(closed, 1);
 }
