@@ -98,7 +98,12 @@ DeconstructWeaponPopup::DeconstructWeaponPopup() : ArvBaseWindow("DeconstructWea
   UITemplates::AddPopupStates(*this, panel);
 }
 
-DeconstructWeaponPopup::~DeconstructWeaponPopup() { ClearScrollItemsList(); }
+DeconstructWeaponPopup::~DeconstructWeaponPopup() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+  }
+  ClearScrollItemsList();
+}
 
 void DeconstructWeaponPopup::Awake() {
   ArvBaseWindow::Awake();
@@ -112,10 +117,19 @@ void DeconstructWeaponPopup::OnShow() {
   HelperExtension::SetText(rewardsHeaderLabel, HelperExtension::Localize("window/disassemble_weapon_text"));
   cancelButton->SetCaption(HelperExtension::Localize("button/close"));
   confirmButton->SetCaption(HelperExtension::Localize("button/ok"));
+  if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory(); inventory != nullptr && !mSubscribed) {
+    // Pieces taken meanwhile leave the list and the preview.
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) { Rebind(); });
+    mSubscribed = true;
+  }
   Rebind();
 }
 
 void DeconstructWeaponPopup::OnHide() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
   equipmentScroll->ClearCells();
   rewardsScroll->ClearCells();
   ClearScrollItemsList();

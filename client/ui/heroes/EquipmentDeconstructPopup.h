@@ -12,6 +12,8 @@
 
 #include "client/app/inventory/InventoryTypes.h"
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "core/Event.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
@@ -66,6 +68,8 @@ class DeconstructWeaponPopup final : public ArvBaseWindow, public IEquipmentScro
   std::vector<View*> _scrollItemsList;
   std::unique_ptr<Rewards> mRewards;
   std::unique_ptr<Pieces> mPieces;
+  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
+  bool mSubscribed = false;
 };
 
 }  // namespace Client::UI

@@ -76,9 +76,17 @@ EquipmentItemComparer::Key EquipmentItemComparer::KeyOf(const BaseEquipmentItemC
   Key k;
   k.heroItemId = item.EquippedOnHeroItemId.SerializeTo();
   k.power = EquipmentExtensions::GetRpgParam(item, RpgParam::POWER);
-  k.stars = EquipmentExtensions::GetStars(item);
-  if (item.equipmentItemDescription != nullptr) {
-    if (const auto* type = EquipmentExtensions::GetTypeDescription(*item.equipmentItemDescription)) k.typeOrder = type->Order;
+  // Looked up quietly: a type or rarity the data lacks sorts as 0 stars and
+  // Order 0, and the card says so when the piece is shown.
+  if (const auto* db = ArvMeta::RulesDatabase(); db != nullptr && item.equipmentItemDescription != nullptr) {
+    const Shared::CommonData::Yal::EquipmentRarityDescription* rarity = nullptr;
+    if (db->EquipmentRarities.TryGetValue(item.equipmentItemDescription->EquipmentRarityDescId, rarity) && rarity != nullptr) {
+      k.stars = rarity->StarsCount;
+    }
+    const Shared::CommonData::Yal::EquipmentTypeDescription* type = nullptr;
+    if (db->EquipmentTypes.TryGetValue(item.equipmentItemDescription->EquipmentTypeDescId, type) && type != nullptr) {
+      k.typeOrder = type->Order;
+    }
   }
   k.typeId = TypeOf(item);
   k.classId = ClassOf(item);

@@ -58,6 +58,7 @@ constexpr int16_t kHidden = 77;
 constexpr int16_t kPerk = 5;
 constexpr int16_t kSlots = 90;
 constexpr int16_t kLevels = 70;
+constexpr int16_t kOddGear = 309;
 
 std::unique_ptr<Yal::DropItems> Drop(int16_t id, int32_t count) {
   auto d = std::make_unique<Yal::DropItems>();
@@ -86,10 +87,25 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
       e->mLevels[0]->DeconstructDropItems = Drop(HeroTables::kSoft, 5);
     }
   }
+  // Gear of a type no hero slot has.
+  auto odd = std::make_unique<Yal::EquipmentItemDescription>();
+  odd->Id = kOddGear;
+  odd->EquipmentTypeDescId = 9;
+  odd->HeroClassDescId = 1;
+  odd->LevelsRpgParamTableDescId = HeroTables::kEquipmentSet;
+  for (int32_t i = 0; i < 2; ++i) odd->mLevels.push_back(std::make_unique<Yal::EquipmentItemLevel>());
+  odd->mGrades.push_back(std::make_unique<Yal::EquipmentItemLevel>());
+  c->Items.push_back(std::move(odd));
   auto hidden = std::make_unique<Yal::CurrencyItemDescription>();
   hidden->Id = kHidden;
   Yal::ItemBaseDescriptionAccess::SetHidden(*hidden, false, true);
   c->Items.push_back(std::move(hidden));
+  for (int16_t t = 1; t <= 6; ++t) {
+    auto type = std::make_unique<Yal::EquipmentTypeDescription>();
+    type->Id = t;
+    type->Order = static_cast<float>(7 - t);
+    c->EquipmentTypeDescriptions.push_back(std::move(type));
+  }
   for (uint8_t r = 1; r <= 6; ++r) {
     auto rarity = std::make_unique<Yal::EquipmentRarityDescription>();
     rarity->Id = r;
@@ -631,4 +647,68 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   ui->Run(0.5f);
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::NewItem));
   EXPECT_EQ(closed, 1);
+}
+
+// Server data that does not fit (a slot variant past the variants, more
+// inserted runes than slots, one rune in two slots, a rune grade without
+// description, an equipment type outside 1 to 6) shows what it can and
+// the windows stay usable; pieces all gone before the confirmation send
+// nothing and close the deconstruction popup.
+TEST_F(EquipmentWalk, OddServerDataAndPiecesGoneMeanwhile) {
+  Testing::LogCapture log;
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero({})));
+  auto odd = Weapon(800, 3, 1, ItemID::Invalid, {ItemID(903), ItemID(903), ItemID(904)});
+  odd->RuneSlotsIndexes = {7, 0, 3};
+  first.push_back(ItemUpdateContainer::Add(std::move(odd)));
+  first.push_back(ItemUpdateContainer::Add(Rune(903, 0, 0, 0, ItemID(800))));
+  first.push_back(ItemUpdateContainer::Add(Rune(904, 0, 5)));
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(
+      ItemID(805), kOddGear, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() >= 1; }));
+  meta.Pump(5);
+
+  ASSERT_NE(ui->Manager().Open(WindowList::EquipmentWindow), nullptr);
+  ui->Run(0.3f);
+  auto* w = Window<EquipmentWindow>(WindowList::EquipmentWindow);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->EquipmentList().empty());
+  // The rune tab, and every rune screen with the odd pieces.
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/tabs/tab5"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::Runes);
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/tabs/tab0"));
+  ui->Run(0.3f);
+  auto* runes = ui->Manager().Get<SecondRunesWindow>(WindowList::SecondRunesWindow);
+  ASSERT_NE(runes, nullptr);
+  runes->SetPreselectedItems(SecondRunesWindow::Tab::EquipmentImprover, 0, ItemIdExtensions::TryGetEquipmentItem(ItemID(800)),
+                             nullptr);
+  ui->Manager().ProcessOpen(runes);
+  ui->Run(0.3f);
+  for (int32_t tab = 1; tab < SecondRunesWindow::TABS; ++tab) {
+    runes->Init(tab, 0, true, nullptr, ItemIdExtensions::TryGetRuneItem(ItemID(904)));
+    ui->Run(0.2f);
+    EXPECT_EQ(runes->SelectedTab(), tab);
+  }
+  ui->Manager().Close(WindowList::SecondRunesWindow, true);
+  ui->Run(0.3f);
+
+  // Every piece gone before the confirmation: no request, the popup goes.
+  auto* popup = ui->Manager().OpenExclusive<DeconstructWeaponPopup>(WindowList::DeconsctructWeaponPopup);
+  ASSERT_NE(popup, nullptr);
+  popup->Init(std::vector<ItemID>{ItemID(805)});
+  ui->Run(0.3f);
+  EXPECT_EQ(popup->Preview().size(), 0u);
+  EXPECT_EQ(popup->Items().size(), 1u);
+  Entries gone;
+  gone.push_back(ItemUpdateContainer::Delete(ItemID(805)));
+  Push(std::move(gone));
+  ASSERT_TRUE(Until([&] { return ItemIdExtensions::TryGetEquipmentItem(ItemID(805)) == nullptr; }));
+  ui->Run(0.2f);
+  ASSERT_TRUE(ui->Tap("DeconstructWeaponPopup/panel/confirm"));
+  ui->Run(0.5f);
+  meta.Pump(5);
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::DeconsctructWeaponPopup));
+  EXPECT_EQ(Sent(server, "Equipment.DeconstructEquipment"), 0u);
 }
