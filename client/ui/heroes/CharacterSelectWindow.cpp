@@ -1,6 +1,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
 #include "client/ui/heroes/CharacterSkinsWidget.h"
+#include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
 #include "client/ui/heroes/ShipsWindow.h"
 #include "client/ui/heroes/UnitPreview.h"
@@ -180,6 +181,20 @@ CharacterSelectWindow::CharacterSelectWindow()
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
   BuildSkinsTab(panel);
+  UIElement& slots = panel.AddChild("equipment");
+  slots.SetFixed(Vec2{0.5f, 0.445f}, Vec2{860.0f, 110.0f});
+  const auto& types = ArvMeta::HeroItemsExtensions::HeroEquipmentSlots();
+  for (size_t i = 0; i < types.size(); ++i) {
+    EquipmentSlot slot;
+    slot.equipmentTypeId = types[i];
+    const Vec2 at{(static_cast<float>(i) + 0.5f) / static_cast<float>(types.size()), 0.5f};
+    slot.button = &UITemplates::Button(*this, slots, "slot" + std::to_string(types[i]), at, UIColors::darkA);
+    slot.button->element().SetFixed(at, Vec2{110.0f, 110.0f});
+    UIElement& icon = slot.button->element().AddChild("item");
+    icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f});
+    slot.itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
+    equipmentSlots.push_back(std::move(slot));
+  }
   // The bar of the player's currencies.
   UIElement& bar = root().AddChild("top");
   bar.SetFixed(Vec2{0.45f, 0.04f}, Vec2{1000.0f, 80.0f});
@@ -215,6 +230,37 @@ void CharacterSelectWindow::Awake() {
   battleButton->onClick = [this] { OnBattleButtonClick(); };
   battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
   closeButton->onClick = [this] { OnCloseClick(); };
+  for (EquipmentSlot& slot : equipmentSlots) {
+    const int16_t type = slot.equipmentTypeId;
+    slot.button->onClick = [this, type] { OnEquipmentSlotClick(type); };
+  }
+}
+
+void CharacterSelectWindow::RefreshEquipmentSlots(const HeroItem* hero) {
+  for (EquipmentSlot& slot : equipmentSlots) {
+    slot.button->SetVisible(hero != nullptr);
+    const auto* worn = hero != nullptr ? ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, slot.equipmentTypeId) : nullptr;
+    if (worn != nullptr) {
+      slot.itemWidget->InitWithItem(*worn, false);
+    } else {
+      slot.itemWidget->Clear();
+    }
+  }
+}
+
+void CharacterSelectWindow::OnEquipmentSlotClick(int16_t equipmentTypeId) {
+  const HeroItem* hero = SelectedHeroItem();
+  if (hero == nullptr) return;
+  const auto* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, equipmentTypeId);
+  if (worn == nullptr) {
+    ArvMeta::HeroItemsExtensions::TryOpenEquipWindow(*hero, equipmentTypeId, true);
+    return;
+  }
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* popup = m != nullptr ? m->Get<EquipmentItemPopup>(WindowList::EquipmentItemPopup) : nullptr;
+  if (popup == nullptr) return;
+  popup->InitWithHeroEquipment(*hero, *worn);
+  m->ProcessOpen(popup);
 }
 
 void CharacterSelectWindow::InitWithHero(ItemID heroItemId) { _startSelectedHeroItemId = heroItemId; }
@@ -357,6 +403,7 @@ void CharacterSelectWindow::ForceSelectCharacter(int16_t heroDescId, bool, int32
 
 void CharacterSelectWindow::ProcessCharacterSelection() {
   const HeroItemDescription* d = SelectedHeroItemDescription();
+  RefreshEquipmentSlots(d != nullptr ? SelectedHeroItem() : nullptr);
   if (d == nullptr) {
     HelperExtension::Clear(nameLabel);
     HelperExtension::Clear(levelLabel);
@@ -674,17 +721,20 @@ void HeroScreens::RegisterTemplates() {
   HeroAnnouncements::RegisterTemplates();
   WhereToFindScreens::RegisterTemplates();
   ShipsScreens::RegisterTemplates();
+  EquipmentScreens::RegisterTemplates();
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }
 
 void HeroScreens::Install() {
   WhereToFindScreens::Instance().Install();
+  EquipmentScreens::Install();
   HeroAnnouncements::Install();
 }
 
 void HeroScreens::Uninstall() {
   HeroAnnouncements::Uninstall();
+  EquipmentScreens::Uninstall();
   WhereToFindScreens::Instance().Uninstall();
 }
 

@@ -22,6 +22,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
 #include "meta/items/HeroDescriptions.h"
 
@@ -95,6 +96,15 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   ArvButton* battleButton = nullptr;
   ArvButton* closeButton = nullptr;
   ArvVerticalScroll* scroll = nullptr;
+  // One slot per equipment type the hero wears, in the slots' order: the
+  // worn piece opens its item popup, an empty slot the selection popup.
+  struct EquipmentSlot {
+    int16_t equipmentTypeId = 0;
+    ArvButton* button = nullptr;
+    std::unique_ptr<ItemWithLevelWidget> itemWidget;
+  };
+  std::vector<EquipmentSlot> equipmentSlots;
+  void OnEquipmentSlotClick(int16_t equipmentTypeId);
 
   void InitWithHero(ArvMeta::Inventory::ItemID heroItemId);
   // The pre-battle frame of a registered mode; an unknown mode opens the
@@ -162,6 +172,7 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
                        const ArvMeta::Inventory::HeroItem* hero);
   void OnSkinsTabDisabledClick();
   void RefreshPreview();
+  void RefreshEquipmentSlots(const ArvMeta::Inventory::HeroItem* hero);
   float RecommendedPower() const;
   const PrecombatMode* Mode() const;
 

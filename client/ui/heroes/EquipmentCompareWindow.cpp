@@ -1,0 +1,563 @@
+#include "client/ui/heroes/EquipmentCompareWindow.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "battle/common/descriptions/MetaRecords.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/EquipmentExtensions.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/EquipmentDeconstructPopup.h"
+#include "client/ui/heroes/RuneScreens.h"
+
+namespace Client::UI {
+
+using ArvMeta::EquipmentExtensions;
+using ArvMeta::HeroItemsExtensions;
+using ArvMeta::ItemWithCountNanoPoolObjectExtensions;
+using ArvMeta::Inventory::BaseEquipmentItemClient;
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using Shared::CommonData::Yal::RpgParam;
+
+namespace {
+
+bool HasClass(const HeroItem& hero, int16_t classId) {
+  if (hero.heroItemDescription == nullptr) return false;
+  const auto& ids = hero.heroItemDescription->HeroClassDescIds;
+  return std::find(ids.begin(), ids.end(), classId) != ids.end();
+}
+
+int16_t ClassOf(const Shared::CommonData::ItemBaseDescription* d) {
+  const auto* e = dynamic_cast<const Shared::CommonData::Yal::EquipmentItemDescription*>(d);
+  return e != nullptr ? e->HeroClassDescId : int16_t(0);
+}
+
+int16_t TypeOf(const Shared::CommonData::ItemBaseDescription* d) {
+  const auto* e = dynamic_cast<const Shared::CommonData::Yal::EquipmentItemDescription*>(d);
+  return e != nullptr ? e->EquipmentTypeDescId : int16_t(0);
+}
+
+ItemInfoWidget& Card(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor) {
+  UIElement& holder = parent.AddChild(name);
+  holder.SetFixed(anchor, Vec2{560.0f, 700.0f});
+  holder.hasImage = true;
+  holder.color = UIColors::darkA;
+  return window.AddWidget<ItemInfoWidget>(holder, 6);
+}
+
+}  // namespace
+
+// ---- EquipmentCompareWindow
+
+EquipmentCompareWindow::EquipmentCompareWindow() : ArvBaseWindow("EquipmentCompareWindow") {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 1000.0f}, UIColors::darkBlue);
+  heroesGroup = &panel.AddChild("heroes");
+  heroesGroup->SetFixed(Vec2{0.5f, 0.08f}, Vec2{1300.0f, 120.0f});
+  for (int32_t i = 0; i < HERO_CELLS; ++i) {
+    ArvButton& b = UITemplates::Button(*this, *heroesGroup, "hero" + std::to_string(i),
+                                       Vec2{0.08f + 0.168f * static_cast<float>(i), 0.5f}, UIColors::gray);
+    b.element().SetFixed(Vec2{0.08f + 0.168f * static_cast<float>(i), 0.5f}, Vec2{180.0f, 100.0f});
+    heroButtons.push_back(&b);
+    UIElement& mark = UITemplates::Image(b.element(), "chosen", Vec2{0.5f, 0.95f}, Vec2{180.0f, 10.0f}, UIColors::yellow);
+    mark.raycastTarget = false;
+    heroMarks.push_back(&mark);
+  }
+  withItemGroup = &panel.AddChild("worn");
+  withItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
+  heroItemInfoWidget = &Card(*this, *withItemGroup, "card", Vec2{0.5f, 0.5f});
+  withoutItemGroup = &panel.AddChild("none");
+  withoutItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
+  heroWithoutItemLabel = &UITemplates::Label(*withoutItemGroup, "label", Vec2{0.5f, 0.5f}, Vec2{560.0f, 60.0f}, 30);
+  anotherItemInfoWidget = &Card(*this, panel, "compared", Vec2{0.75f, 0.52f});
+  deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.2f, 0.93f}, UIColors::gray);
+  removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.45f, 0.93f}, UIColors::gray);
+  exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
+  buyButton = &UITemplates::Button(*this, panel, "buy", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
+  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.03f}, UIColors::gray));
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+EquipmentCompareWindow::~EquipmentCompareWindow() {
+  if (_itemWithCount != nullptr) View::Release(_itemWithCount);
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+  }
+}
+
+void EquipmentCompareWindow::Awake() {
+  ArvBaseWindow::Awake();
+  for (size_t i = 0; i < heroButtons.size(); ++i) {
+    heroButtons[i]->onClick = [this, i] {
+      if (i >= _heroes.size()) return;
+      if (const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroes[i]); hero != nullptr && OnHeroClick(*hero)) {
+        _chosenHeroItemId = hero->ItemId;
+        OnSelectionChanged();
+      }
+    };
+  }
+  deconstructButton->onClick = [this] { OnDeconstructClick(); };
+  removeButton->onClick = [this] { OnRemoveClick(); };
+  exchangeButton->onClick = [this] { OnExchangeClick(); };
+  buyButton->onClick = [this] { OnBuyClick(); };
+  for (ArvButton* b : closeButtons) b->onClick = [this] { OnCloseClick(); };
+}
+
+void EquipmentCompareWindow::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  HelperExtension::SetText(heroWithoutItemLabel, HelperExtension::Localize("window/hero_no_item"));
+  deconstructButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
+  removeButton->SetCaption(HelperExtension::Localize("button/unequip"));
+  buyButton->SetCaption(HelperExtension::Localize("button/buy"));
+  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
+  _exchangeText = HelperExtension::Localize("button/exchange_weapon");
+  _equipText = HelperExtension::Localize("button/equip_item");
+}
+
+void EquipmentCompareWindow::Init(const BaseEquipmentItemClient& equipmentItem, const HeroItem* preselectionHeroItem,
+                                  bool showHeroesList) {
+  View* v = View::Retain();
+  ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItem(*v, equipmentItem);
+  Init(*v, preselectionHeroItem, showHeroesList, nullptr, nullptr);
+  View::Release(v);
+  _equipmentItemId = equipmentItem.ItemId;
+}
+
+void EquipmentCompareWindow::Init(const View& itemWithCount, const HeroItem* preselectionHeroItem, bool showHeroesList,
+                                  const Shared::CommonData::Yal::Price* price, std::function<void()> onBuyClick) {
+  _equipmentItemId = ItemID::Invalid;
+  if (_itemWithCount != nullptr) View::Release(_itemWithCount);
+  _itemWithCount = View::Retain();
+  ItemWithCountNanoPoolObjectExtensions::CopyTo(itemWithCount, *_itemWithCount);
+  _onBuyClick = std::move(onBuyClick);
+  _preselectionHeroItemId = preselectionHeroItem != nullptr ? preselectionHeroItem->ItemId : ItemID::Invalid;
+  _showHeroesList = showHeroesList;
+  if (price != nullptr) {
+    _price = Shared::CommonData::Yal::ValuePrice(*price);
+  } else {
+    _price.reset();
+  }
+}
+
+const BaseEquipmentItemClient* EquipmentCompareWindow::OwnedItem() const {
+  return _equipmentItemId.IsValid() ? ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId) : nullptr;
+}
+
+const HeroItem* EquipmentCompareWindow::ChosenHero() const { return ItemIdExtensions::TryGetHeroItem(_chosenHeroItemId); }
+
+bool EquipmentCompareWindow::HeroFilter(const HeroItem& heroItem) const {
+  if (_itemWithCount == nullptr || !HasClass(heroItem, ClassOf(_itemWithCount->itemDescription))) return false;
+  return !_equipmentItemId.IsValid() || !HeroItemsExtensions::IsEquipped(heroItem, _equipmentItemId);
+}
+
+bool EquipmentCompareWindow::OnHeroClick(const HeroItem& heroItem) {
+  if (heroItem.ItemId == _chosenHeroItemId) return false;
+  _chosenHeroItemId = ItemID::Invalid;
+  return true;
+}
+
+void EquipmentCompareWindow::FillHeroes() {
+  _heroes.clear();
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr) return;
+  for (const auto& entry : inventory->Heroes) {
+    if (entry.second != nullptr && HeroFilter(*entry.second)) _heroes.push_back(entry.second->ItemId);
+  }
+  // A preselected hero that wears the item (the worn piece is looked at)
+  // still heads the list.
+  if (_preselectionHeroItemId.IsValid() &&
+      std::find(_heroes.begin(), _heroes.end(), _preselectionHeroItemId) == _heroes.end()) {
+    if (const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_preselectionHeroItemId);
+        hero != nullptr && _itemWithCount != nullptr && HasClass(*hero, ClassOf(_itemWithCount->itemDescription))) {
+      _heroes.insert(_heroes.begin(), _preselectionHeroItemId);
+    }
+  }
+}
+
+void EquipmentCompareWindow::DrawHeroes() {
+  for (size_t i = 0; i < heroButtons.size(); ++i) {
+    const HeroItem* hero = i < _heroes.size() ? ItemIdExtensions::TryGetHeroItem(_heroes[i]) : nullptr;
+    heroButtons[i]->SetVisible(hero != nullptr);
+    HelperExtension::SetVisible(*heroMarks[i], hero != nullptr && hero->ItemId == _chosenHeroItemId);
+    if (hero != nullptr && hero->heroItemDescription != nullptr) {
+      heroButtons[i]->SetCaption(ArvMeta::ItemsExtensions::GetLocalizedName(*hero->heroItemDescription));
+    }
+  }
+}
+
+void EquipmentCompareWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory(); inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) {
+      // An owned item that is gone closes the window; else all is drawn
+      // again from the new objects.
+      if (_equipmentItemId.IsValid() && OwnedItem() == nullptr) {
+        OnCloseClick();
+        return;
+      }
+      if (const BaseEquipmentItemClient* item = OwnedItem()) {
+        ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItem(*_itemWithCount, *item);
+      }
+      FillHeroes();
+      if (std::find(_heroes.begin(), _heroes.end(), _chosenHeroItemId) == _heroes.end()) {
+        _chosenHeroItemId = _heroes.empty() ? ItemID::Invalid : _heroes.front();
+      }
+      OnSelectionChanged();
+    });
+    mSubscribed = true;
+  }
+  HelperExtension::SetVisible(*heroesGroup, _showHeroesList);
+  FillHeroes();
+  size_t position = 0;
+  if (_preselectionHeroItemId.IsValid()) {
+    auto it = std::find(_heroes.begin(), _heroes.end(), _preselectionHeroItemId);
+    position = it != _heroes.end() ? static_cast<size_t>(it - _heroes.begin()) : 0;
+  }
+  const bool owned = _equipmentItemId.IsValid();
+  const BaseEquipmentItemClient* item = OwnedItem();
+  exchangeButton->SetVisible(owned);
+  removeButton->SetVisible(item != nullptr && item->EquippedOnHeroItemId.IsValid());
+  deconstructButton->SetVisible(item != nullptr && !item->EquippedOnHeroItemId.IsValid());
+  _chosenHeroItemId = position < _heroes.size() ? _heroes[position] : ItemID::Invalid;
+  OnSelectionChanged();
+  buyButton->SetVisible(!owned && _price.has_value());
+  if (!owned && _price.has_value()) {
+    const int32_t count = _price->IsSingleItem() ? _price->SingleItem.Count
+                                                 : (_price->Items->empty() ? 0 : _price->Items->front().Count);
+    buyButton->SetCaption(HelperExtension::Localize("button/buy") + " " + HelperExtension::Approximate(count));
+  }
+}
+
+void EquipmentCompareWindow::OnHide() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  ArvBaseWindow::OnHide();
+}
+
+void EquipmentCompareWindow::OnRelease() {
+  _equipmentItemId = ItemID::Invalid;
+  if (_itemWithCount != nullptr) View::Release(_itemWithCount);
+  _itemWithCount = nullptr;
+  _price.reset();
+  _onBuyClick = nullptr;
+  _preselectionHeroItemId = ItemID::Invalid;
+  _chosenHeroItemId = ItemID::Invalid;
+  _heroes.clear();
+  ArvBaseWindow::OnRelease();
+}
+
+void EquipmentCompareWindow::OnSelectionChanged() {
+  DrawHeroes();
+  const HeroItem* hero = ChosenHero();
+  if (hero == nullptr || _itemWithCount == nullptr) {
+    HelperExtension::SetVisible(*withItemGroup, false);
+    HelperExtension::SetVisible(*withoutItemGroup, false);
+    RefreshAnotherItemInfo(nullptr);
+    CompareParameters();
+    SetRequirement();
+    return;
+  }
+  RefreshAnotherItemInfo(hero);
+  const BaseEquipmentItemClient* worn = HeroItemsExtensions::TryGetEquippedItem(*hero, TypeOf(_itemWithCount->itemDescription));
+  if (worn != nullptr) {
+    heroItemInfoWidget->Init(*worn, hero);
+    HelperExtension::SetVisible(*withItemGroup, true);
+    HelperExtension::SetVisible(*withoutItemGroup, false);
+    exchangeButton->SetCaption(_exchangeText);
+  } else {
+    HelperExtension::SetVisible(*withItemGroup, false);
+    HelperExtension::SetVisible(*withoutItemGroup, true);
+    exchangeButton->SetCaption(_equipText);
+  }
+  CompareParameters();
+  SetRequirement();
+}
+
+void EquipmentCompareWindow::RefreshAnotherItemInfo(const HeroItem* selectedHeroItem) {
+  if (const BaseEquipmentItemClient* item = OwnedItem()) {
+    anotherItemInfoWidget->Init(*item, selectedHeroItem);
+  } else if (_itemWithCount != nullptr && _itemWithCount->itemDescription != nullptr) {
+    anotherItemInfoWidget->Init(*_itemWithCount, selectedHeroItem);
+  }
+}
+
+void EquipmentCompareWindow::CompareParameters() {
+  auto paint = [this](const Color& main) {
+    anotherItemInfoWidget->mainPrgParameterValueLabel->textColor = main;
+    for (auto& row : anotherItemInfoWidget->rpgParametersLabels) {
+      if (row.valueLabel != nullptr) row.valueLabel->textColor = equalParameterColor;
+    }
+  };
+  const HeroItem* hero = ChosenHero();
+  const auto* description =
+      _itemWithCount != nullptr
+          ? dynamic_cast<const Shared::CommonData::Yal::EquipmentItemDescription*>(_itemWithCount->itemDescription)
+          : nullptr;
+  const BaseEquipmentItemClient* worn =
+      hero != nullptr && description != nullptr ? HeroItemsExtensions::TryGetEquippedItem(*hero, description->EquipmentTypeDescId)
+                                                : nullptr;
+  const auto* main = description != nullptr ? EquipmentExtensions::GetMainRpgParameterDescription(*description) : nullptr;
+  if (worn == nullptr || main == nullptr) {
+    paint(equalParameterColor);
+    return;
+  }
+  const float wornValue = EquipmentExtensions::GetRpgParam(*worn, main->Id);
+  const BaseEquipmentItemClient* item = OwnedItem();
+  const float value = item != nullptr ? EquipmentExtensions::GetRpgParam(*item, main->Id)
+                                      : EquipmentExtensions::GetRpgParam(*description, main->Id, _itemWithCount->level,
+                                                                         _itemWithCount->levelRpgParametersIndices);
+  if (wornValue < value) {
+    paint(betterParameterColor);
+  } else if (std::fabs(wornValue - value) < FLT_TRUE_MIN) {
+    paint(equalParameterColor);
+  } else {
+    paint(worseParameterColor);
+  }
+}
+
+void EquipmentCompareWindow::SetRequirement() {
+  HelperExtension::Clear(anotherItemInfoWidget->requirementTitleLabel);
+  HelperExtension::Clear(anotherItemInfoWidget->requirementTextLabel);
+}
+
+void EquipmentCompareWindow::OnDeconstructClick() {
+  const BaseEquipmentItemClient* item = OwnedItem();
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (item == nullptr || m == nullptr) return;
+  if (auto* popup = m->OpenExclusive<DeconstructWeaponPopup>(WindowList::DeconsctructWeaponPopup)) popup->Init(*item);
+  OnCloseClick();
+}
+
+void EquipmentCompareWindow::OnRemoveClick() {
+  const BaseEquipmentItemClient* item = OwnedItem();
+  if (item == nullptr || !item->EquippedOnHeroItemId.IsValid()) return;
+  if (const HeroItem* wearer = ItemIdExtensions::TryGetHeroItem(item->EquippedOnHeroItemId)) {
+    HeroItemsExtensions::UnEquip(*wearer, *item);
+  }
+  OnCloseClick();
+}
+
+void EquipmentCompareWindow::OnExchangeClick() {
+  const BaseEquipmentItemClient* item = OwnedItem();
+  const HeroItem* hero = ChosenHero();
+  if (item == nullptr || hero == nullptr) return;
+  if (HeroItemsExtensions::TryEquip(*hero, *item)) OnCloseClick();
+}
+
+void EquipmentCompareWindow::OnBuyClick() {
+  // The action may open windows of its own: this one goes first.
+  std::function<void()> buy = std::move(_onBuyClick);
+  _onBuyClick = nullptr;
+  OnCloseClick();
+  if (buy) buy();
+}
+
+// ---- EquipmentInfoWindow
+
+EquipmentInfoWindow::EquipmentInfoWindow() : ArvBaseWindow("EquipmentInfoWindow") {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{700.0f, 900.0f}, UIColors::darkBlue);
+  itemInfoWidget = &Card(*this, panel, "card", Vec2{0.5f, 0.45f});
+  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.93f}, UIColors::gray));
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+EquipmentInfoWindow::~EquipmentInfoWindow() {
+  if (_itemWithCount != nullptr) View::Release(_itemWithCount);
+}
+
+void EquipmentInfoWindow::Awake() {
+  ArvBaseWindow::Awake();
+  for (ArvButton* b : closeButtons) b->onClick = [this] { OnCloseClick(); };
+}
+
+void EquipmentInfoWindow::Init(const View& itemWithCount) {
+  if (_itemWithCount != nullptr) View::Release(_itemWithCount);
+  _itemWithCount = View::Retain();
+  ItemWithCountNanoPoolObjectExtensions::CopyTo(itemWithCount, *_itemWithCount);
+}
+
+void EquipmentInfoWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
+  if (_itemWithCount != nullptr && _itemWithCount->itemDescription != nullptr) itemInfoWidget->Init(*_itemWithCount, nullptr);
+}
+
+void EquipmentInfoWindow::OnHide() {
+  if (_itemWithCount != nullptr) View::Release(_itemWithCount);
+  _itemWithCount = nullptr;
+  ArvBaseWindow::OnHide();
+}
+
+// ---- EquipmentItemPopup
+
+EquipmentItemPopup::EquipmentItemPopup() : ArvBaseWindow("EquipmentItemPopup") {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{760.0f, 1000.0f}, UIColors::darkBlue);
+  itemInfoWidget = &Card(*this, panel, "card", Vec2{0.5f, 0.4f});
+  removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.27f, 0.85f}, UIColors::gray);
+  exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.73f, 0.85f}, UIColors::buttonGreen);
+  exchangeIndicator = &UITemplates::Image(exchangeButton->element(), "better", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
+                                          UIColors::green);
+  countIndicator = &UITemplates::Image(exchangeButton->element(), "count", Vec2{0.95f, 0.1f}, Vec2{50.0f, 40.0f},
+                                       UIColors::red);
+  countIndicatorLabel = &UITemplates::Label(*countIndicator, "label", Vec2{0.5f, 0.5f}, Vec2{50.0f, 40.0f}, 22);
+  deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.27f, 0.85f}, UIColors::gray);
+  equipButton = &UITemplates::Button(*this, panel, "equip", Vec2{0.73f, 0.85f}, UIColors::buttonGreen);
+  editRunesButton = &UITemplates::Button(*this, panel, "editRunes", Vec2{0.5f, 0.95f}, UIColors::buttonGreen);
+  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.88f, 0.04f}, UIColors::gray));
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+void EquipmentItemPopup::Awake() {
+  ArvBaseWindow::Awake();
+  removeButton->onClick = [this] { OnRemoveClick(); };
+  exchangeButton->onClick = [this] { OnExchangeClick(); };
+  deconstructButton->onClick = [this] { OnDeconstructClick(); };
+  equipButton->onClick = [this] { OnEquipClick(); };
+  editRunesButton->onClick = [this] { OnEditRunesClick(); };
+  for (ArvButton* b : closeButtons) b->onClick = [this] { OnCloseClick(); };
+}
+
+void EquipmentItemPopup::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  removeButton->SetCaption(HelperExtension::Localize("button/unequip"));
+  exchangeButton->SetCaption(HelperExtension::Localize("button/exchange_weapon"));
+  deconstructButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
+  equipButton->SetCaption(HelperExtension::Localize("button/equip_item"));
+  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
+}
+
+void EquipmentItemPopup::InitWithHeroEquipment(const HeroItem& heroItem, const BaseEquipmentItemClient& equipmentItem) {
+  _heroItemId = heroItem.ItemId;
+  _equipmentItemId = equipmentItem.ItemId;
+}
+
+void EquipmentItemPopup::InitWithPlayerEquipment(const BaseEquipmentItemClient& equipmentItem) {
+  _heroItemId = ItemID::Invalid;
+  _equipmentItemId = equipmentItem.ItemId;
+}
+
+void EquipmentItemPopup::OnShow() {
+  ArvBaseWindow::OnShow();
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+  if (item == nullptr) {
+    itemInfoWidget->Clear();
+  } else {
+    itemInfoWidget->Init(*item, hero);
+  }
+  HelperExtension::SetVisible(*exchangeIndicator, false);
+  HelperExtension::SetVisible(*countIndicator, false);
+  if (hero != nullptr && item != nullptr && item->equipmentItemDescription != nullptr) {
+    const int16_t type = item->equipmentItemDescription->EquipmentTypeDescId;
+    if (HeroItemsExtensions::TryFindBetter(*hero, type) != nullptr) {
+      HelperExtension::SetVisible(*exchangeIndicator, true);
+    } else if (hero->heroItemDescription != nullptr) {
+      const int32_t count = HeroItemsExtensions::CountAnotherEquipment(*hero->heroItemDescription, type);
+      if (count > 0) {
+        HelperExtension::SetVisible(*countIndicator, true);
+        HelperExtension::SetText(countIndicatorLabel, std::to_string(std::min(count, MAX_SHOWN_COUNT)));
+      }
+    }
+  }
+  const bool withHero = hero != nullptr;
+  removeButton->SetVisible(withHero);
+  exchangeButton->SetVisible(withHero);
+  deconstructButton->SetVisible(!withHero);
+  equipButton->SetVisible(!withHero);
+  editRunesButton->SetVisible(false);
+}
+
+void EquipmentItemPopup::OnRelease() {
+  _heroItemId = ItemID::Invalid;
+  _equipmentItemId = ItemID::Invalid;
+  ArvBaseWindow::OnRelease();
+}
+
+void EquipmentItemPopup::ShowEditRunesButton() {
+  removeButton->SetVisible(false);
+  exchangeButton->SetVisible(false);
+  deconstructButton->SetVisible(false);
+  equipButton->SetVisible(false);
+  editRunesButton->SetVisible(true);
+  editRunesButton->SetCaption(HelperExtension::Localize("button/rune_edit"));
+}
+
+void EquipmentItemPopup::OnRemoveClick() {
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+  if (item != nullptr && hero != nullptr) HeroItemsExtensions::UnEquip(*hero, *item);
+  OnCloseClick();
+}
+
+void EquipmentItemPopup::OnExchangeClick() {
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+  if (item == nullptr || hero == nullptr || item->equipmentItemDescription == nullptr) return;
+  if (HeroItemsExtensions::TryOpenEquipWindow(*hero, item->equipmentItemDescription->EquipmentTypeDescId, false)) {
+    OnCloseClick();
+  }
+}
+
+void EquipmentItemPopup::OnDeconstructClick() {
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (item != nullptr && m != nullptr) {
+    if (auto* popup = m->OpenExclusive<DeconstructWeaponPopup>(WindowList::DeconsctructWeaponPopup)) popup->Init(*item);
+  }
+  OnCloseClick();
+}
+
+void EquipmentItemPopup::OnEquipClick() {
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (item == nullptr || inventory == nullptr || m == nullptr || item->equipmentItemDescription == nullptr) return;
+  for (const auto& entry : inventory->Heroes) {
+    const HeroItem* hero = entry.second;
+    if (hero == nullptr || !HasClass(*hero, item->equipmentItemDescription->HeroClassDescId) ||
+        HeroItemsExtensions::IsEquipped(*hero, item->ItemId)) {
+      continue;
+    }
+    if (auto* w = m->Get<EquipmentCompareWindow>(WindowList::EquipmentCompare)) {
+      w->Init(*item, nullptr, true);
+      m->ProcessOpen(w);
+    }
+    m->Close(this, false);
+    return;
+  }
+  InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/no_suitable_heroes"));
+}
+
+void EquipmentItemPopup::OnEditRunesClick() {
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (inventory == nullptr || m == nullptr) return;
+  if (inventory->RunesBuildingItem == nullptr ||
+      !ArvMeta::BuildingExtensions::IsPurchased(*inventory->RunesBuildingItem, true)) {
+    return;
+  }
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  if (auto* open = m->SearchWindow<SecondRunesWindow>(WindowList::SecondRunesWindow)) {
+    const ItemID id = _equipmentItemId;
+    open->TestAndGo([open, id] {
+      open->Init(SecondRunesWindow::Tab::EquipmentImprover, open->CurrentRuneFilter(), true,
+                 ItemIdExtensions::TryGetEquipmentItem(id), nullptr);
+    });
+  } else if (auto* w = m->Get<SecondRunesWindow>(WindowList::SecondRunesWindow)) {
+    w->SetPreselectedItems(SecondRunesWindow::Tab::EquipmentImprover, 0, item, nullptr);
+    m->ProcessOpen(w);
+  }
+  OnCloseClick();
+}
+
+}  // namespace Client::UI

@@ -1,0 +1,756 @@
+#include "client/ui/heroes/EquipmentWindow.h"
+
+#include <algorithm>
+
+#include "battle/common/descriptions/MetaRecords.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/EquipmentExtensions.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/RunesExtensions.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/EquipmentCompareWindow.h"
+#include "client/ui/heroes/EquipmentDeconstructPopup.h"
+#include "client/ui/heroes/RuneScreens.h"
+#include "log/Log.h"
+
+namespace Client::UI {
+
+using ArvMeta::EquipmentExtensions;
+using ArvMeta::Inventory::BaseEquipmentItemClient;
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using ArvMeta::Inventory::RuneClientItem;
+using Shared::CommonData::Yal::RpgParam;
+
+namespace {
+
+// Rarities never recommended for deconstruction.
+constexpr int16_t RARITY_EPIC = 4;
+constexpr int16_t RARITY_LEGENDARY = 5;
+constexpr int16_t RARITY_UNIQUE = 6;
+
+template <class A, class B>
+int32_t EquipCmp(const A& a, const B& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int16_t ClassOf(const BaseEquipmentItemClient& item) {
+  return item.equipmentItemDescription != nullptr ? item.equipmentItemDescription->HeroClassDescId : int16_t(0);
+}
+
+int16_t TypeOf(const BaseEquipmentItemClient& item) {
+  return item.equipmentItemDescription != nullptr ? item.equipmentItemDescription->EquipmentTypeDescId : int16_t(0);
+}
+
+bool Worn(const BaseEquipmentItemClient& item) { return item.EquippedOnHeroItemId.IsValid(); }
+
+bool HeroHasClass(const HeroItem& hero, int16_t classId) {
+  if (hero.heroItemDescription == nullptr) return false;
+  const auto& ids = hero.heroItemDescription->HeroClassDescIds;
+  return std::find(ids.begin(), ids.end(), classId) != ids.end();
+}
+
+bool AnyHeroCanWear(const BaseEquipmentItemClient& item) {
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr) return false;
+  for (const auto& entry : inventory->Heroes) {
+    if (entry.second != nullptr && HeroHasClass(*entry.second, ClassOf(item))) return true;
+  }
+  return false;
+}
+
+const std::string DROP_PICKS_TITLE = "window/confirm_cancel_deconstruct_selection_title";
+const std::string DROP_PICKS_TEXT = "window/confirm_cancel_deconstruct_selection_text";
+
+}  // namespace
+
+// ---- comparers
+
+EquipmentItemComparer::Key EquipmentItemComparer::KeyOf(const BaseEquipmentItemClient& item) {
+  Key k;
+  k.heroItemId = item.EquippedOnHeroItemId.SerializeTo();
+  k.power = EquipmentExtensions::GetRpgParam(item, RpgParam::POWER);
+  // Looked up quietly: a type or rarity the data lacks sorts as 0 stars and
+  // Order 0, and the card says so when the piece is shown.
+  if (const auto* db = ArvMeta::RulesDatabase(); db != nullptr && item.equipmentItemDescription != nullptr) {
+    const Shared::CommonData::Yal::EquipmentRarityDescription* rarity = nullptr;
+    if (db->EquipmentRarities.TryGetValue(item.equipmentItemDescription->EquipmentRarityDescId, rarity) && rarity != nullptr) {
+      k.stars = rarity->StarsCount;
+    }
+    const Shared::CommonData::Yal::EquipmentTypeDescription* type = nullptr;
+    if (db->EquipmentTypes.TryGetValue(item.equipmentItemDescription->EquipmentTypeDescId, type) && type != nullptr) {
+      k.typeOrder = type->Order;
+    }
+  }
+  k.typeId = TypeOf(item);
+  k.classId = ClassOf(item);
+  k.level = item.Level();
+  k.descId = item.DescId;
+  k.itemId = item.ItemId.SerializeTo();
+  return k;
+}
+
+int32_t EquipmentItemComparer::Compare(const Key& a, const Key& b) {
+  if (int32_t c = EquipCmp(b.heroItemId, a.heroItemId)) return c;
+  if (int32_t c = EquipCmp(b.power, a.power)) return c;
+  if (int32_t c = EquipCmp(b.stars, a.stars)) return c;
+  if (int32_t c = EquipCmp(a.typeOrder, b.typeOrder)) return c;
+  if (int32_t c = EquipCmp(a.typeId, b.typeId)) return c;
+  if (int32_t c = EquipCmp(a.classId, b.classId)) return c;
+  if (int32_t c = EquipCmp(a.level, b.level)) return c;
+  if (int32_t c = EquipCmp(a.descId, b.descId)) return c;
+  return EquipCmp(a.itemId, b.itemId);
+}
+
+int32_t EquipmentItemComparer::Compare(const BaseEquipmentItemClient& a, const BaseEquipmentItemClient& b) {
+  return Compare(KeyOf(a), KeyOf(b));
+}
+
+void EquipmentItemComparer::Sort(std::vector<const BaseEquipmentItemClient*>& items, std::vector<Key>& keys,
+                                 std::vector<int32_t>& order, std::vector<const BaseEquipmentItemClient*>& scratch) {
+  keys.clear();
+  order.clear();
+  for (size_t i = 0; i < items.size(); ++i) {
+    keys.push_back(KeyOf(*items[i]));
+    order.push_back(static_cast<int32_t>(i));
+  }
+  std::sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) {
+    return Compare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]) < 0;
+  });
+  scratch.clear();
+  for (int32_t i : order) scratch.push_back(items[static_cast<size_t>(i)]);
+  items.swap(scratch);
+}
+
+int32_t EquipmentSelectionItemComparer::Compare(const BaseEquipmentItemClient& a, const BaseEquipmentItemClient& b) {
+  if (int32_t c = EquipCmp(EquipmentExtensions::GetRpgParam(b, RpgParam::POWER), EquipmentExtensions::GetRpgParam(a, RpgParam::POWER))) {
+    return c;
+  }
+  if (int32_t c = EquipCmp(EquipmentExtensions::GetStars(b), EquipmentExtensions::GetStars(a))) return c;
+  if (int32_t c = EquipCmp(a.Level(), b.Level())) return c;
+  if (int32_t c = EquipCmp(a.DescId, b.DescId)) return c;
+  return EquipCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
+}
+
+// ---- EquipmentScrollItem
+
+EquipmentScrollItem::EquipmentScrollItem(UIElement& parent, const std::string& name)
+    : ArvAbstractScrollItem(parent, name, SIZE) {
+  UIElement& cell = RectTransform();
+  wrapper = &cell.AddChild("wrapper");
+  wrapper->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
+  emptyGroup = &UITemplates::Image(*wrapper, "empty", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkA);
+  emptyGroup->raycastTarget = false;
+  contentGroup = &wrapper->AddChild("content");
+  contentGroup->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
+  selectedMark = &UITemplates::Image(*contentGroup, "selected", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  selectedMark->raycastTarget = false;
+  UIElement& icon = contentGroup->AddChild("item");
+  icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f});
+  itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
+  betterMark = &UITemplates::Image(*contentGroup, "better", Vec2{0.15f, 0.15f}, Vec2{36.0f, 36.0f}, UIColors::green);
+  betterMark->raycastTarget = false;
+  newMark = &contentGroup->AddChild("new");
+  newMark->SetFixed(Vec2{0.8f, 0.12f}, Vec2{80.0f, 30.0f});
+  newItemLabel = &UITemplates::Label(*newMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
+}
+
+void EquipmentScrollItem::Init(bool isEmpty, IEquipmentScrollItemListener* equipmentListener,
+                               IRuneScrollItemListener* runeListener, const BaseEquipmentItemClient* equipmentItem,
+                               const RuneClientItem* runeItem, bool isSelected, bool isBetter, bool isNew, bool isSmall) {
+  HelperExtension::SetVisible(*emptyGroup, isEmpty);
+  HelperExtension::SetVisible(*contentGroup, !isEmpty);
+  _listener = equipmentListener;
+  _runeListener = runeListener;
+  _equipmentItemId = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
+  _runeItemId = runeItem != nullptr ? runeItem->ItemId : ItemID::Invalid;
+  if (equipmentItem != nullptr) {
+    itemWidget->InitWithItem(*equipmentItem, true);
+  } else if (runeItem != nullptr) {
+    itemWidget->InitWithItem(*runeItem, true);
+  }
+  HelperExtension::SetVisible(*selectedMark, isSelected);
+  HelperExtension::SetVisible(*betterMark, isBetter);
+  HelperExtension::SetVisible(*newMark, isNew);
+  const float scale = isSmall ? 0.9f : 1.0f;
+  wrapper->localScale = Vec2{scale, scale};
+}
+
+void EquipmentScrollItem::Init(IEquipmentScrollItemListener* listener, const BaseEquipmentItemClient& equipmentItem,
+                               bool isSelected, bool isBetter, bool isNew, bool isSmall) {
+  Init(false, listener, nullptr, &equipmentItem, nullptr, isSelected, isBetter, isNew, isSmall);
+}
+
+void EquipmentScrollItem::Init(IRuneScrollItemListener* listener, const RuneClientItem& runeItem, bool isSelected,
+                               bool isBetter, bool isNew, bool isSmall) {
+  Init(false, nullptr, listener, nullptr, &runeItem, isSelected, isBetter, isNew, isSmall);
+}
+
+void EquipmentScrollItem::InitEmpty(bool isSmall) {
+  itemWidget->Clear();
+  Init(true, nullptr, nullptr, nullptr, nullptr, false, false, false, isSmall);
+}
+
+bool EquipmentScrollItem::IsSelected() const { return HelperExtension::IsVisible(*selectedMark); }
+bool EquipmentScrollItem::IsBetter() const { return HelperExtension::IsVisible(*betterMark); }
+
+void EquipmentScrollItem::OnRetain() {
+  ArvAbstractScrollItem::OnRetain();
+  HelperExtension::SetText(newItemLabel, HelperExtension::Localize("window/new_equipment"));
+}
+
+void EquipmentScrollItem::OnRelease() {
+  _listener = nullptr;
+  _runeListener = nullptr;
+  _equipmentItemId = ItemID::Invalid;
+  _runeItemId = ItemID::Invalid;
+  itemWidget->Clear();
+  ArvAbstractScrollItem::OnRelease();
+}
+
+void EquipmentScrollItem::OnItemClick(PointerEventData& e) {
+  ArvAbstractScrollItem::OnItemClick(e);
+  // The item is looked up again: the cell may have been bound before an
+  // update replaced it.
+  if (_listener != nullptr && _equipmentItemId.IsValid()) {
+    if (const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId)) {
+      _listener->OnSelect(*item);
+    }
+  } else if (_runeListener != nullptr && _runeItemId.IsValid()) {
+    if (const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId)) _runeListener->OnSelect(*rune);
+  }
+}
+
+// ---- EquipmentWindow
+
+class EquipmentWindow::RunesSource final : public IArvScrollDataSource<RunesWindowScrollItem>,
+                                           public IRunesWindowScrollItemListener {
+ public:
+  explicit RunesSource(EquipmentWindow& w)
+      : window(w),
+        pool([this] {
+          return std::make_unique<RunesWindowScrollItem>(window.runesScroll->content(), "rune" + std::to_string(made++));
+        }),
+        provider(this) {}
+  EquipmentWindow& window;
+  MicroPool<RunesWindowScrollItem> pool;
+  ArvScrollDataProvider<RunesWindowScrollItem> provider;
+  int32_t made = 0;
+
+  int32_t GetCount() override {
+    if (window._previouslySelectedTabIndex != Tab::Runes) return 0;
+    return GridCellCount(static_cast<int32_t>(window._runesList.size()), CELLS_PER_ROW);
+  }
+  RunesWindowScrollItem* Retain() override { return pool.Retain(); }
+  void Release(RunesWindowScrollItem* item) override { pool.Release(item); }
+  void Refresh(RunesWindowScrollItem& item, int32_t index) override {
+    if (index >= 0 && static_cast<size_t>(index) < window._runesList.size()) {
+      const RuneClientItem& rune = *window._runesList[static_cast<size_t>(index)];
+      item.Init(this, nullptr, nullptr, &rune, false, false, false, false, false, false, ArvMeta::RunesExtensions::IsNew(rune),
+                ArvMeta::RunesExtensions::IsMaxLevel(rune));
+    } else {
+      item.InitEmpty(true);
+    }
+  }
+  void OnSelectEquipment(const BaseEquipmentItemClient&) override {}
+  void OnSelectRune(const RuneClientItem& runeItem) override { window.OnSelectRune(runeItem); }
+};
+
+EquipmentWindow::EquipmentWindow()
+    : ArvBaseWindow("EquipmentWindow"),
+      mPool([this] {
+        return std::make_unique<EquipmentScrollItem>(equipmentScroll->content(), "item" + std::to_string(mMade++));
+      }),
+      mProvider(this) {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  UIElement& tabs = root().AddChild("tabs");
+  tabs.SetFixed(Vec2{0.4f, 0.12f}, Vec2{1400.0f, 100.0f});
+  for (int32_t i = 0; i < TABS; ++i) {
+    tabButtons.push_back(&UITemplates::Button(*this, tabs, "tab" + std::to_string(i),
+                                              Vec2{0.08f + 0.168f * static_cast<float>(i), 0.5f}, UIColors::gray));
+  }
+  tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
+  auto grid = [this](const std::string& name, ArvVerticalScroll*& scroll, UIElement*& group) {
+    group = &root().AddChild(name);
+    group->SetFixed(Vec2{0.4f, 0.55f}, Vec2{1300.0f, 700.0f});
+    group->hasImage = true;
+    group->color = UIColors::darkA;
+    scroll = &AddWidget<ArvVerticalScroll>(*group);
+    scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
+    scroll->content().layoutGroup.constraintCount = CELLS_PER_ROW;
+    scroll->content().layoutGroup.cellSize = EquipmentScrollItem::SIZE;
+    scroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
+    scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  };
+  grid("equipment", equipmentScroll, equipmentGroup);
+  equipmentScroll->dataProvider = &mProvider;
+  grid("runes", runesScroll, runesGroup);
+  runesSource = std::make_unique<RunesSource>(*this);
+  runesScroll->dataProvider = &runesSource->provider;
+
+  UIElement& side = root().AddChild("side");
+  side.SetFixed(Vec2{0.88f, 0.55f}, Vec2{400.0f, 800.0f});
+  countValueLabel = &UITemplates::Label(side, "count", Vec2{0.5f, 0.05f}, Vec2{360.0f, 50.0f}, 30);
+  fromInventoryToDeconstructButton = &UITemplates::Button(*this, side, "toDeconstruct", Vec2{0.5f, 0.2f}, UIColors::gray);
+  fromDeconstructToInventoryButton = &UITemplates::Button(*this, side, "toInventory", Vec2{0.5f, 0.2f}, UIColors::gray);
+  deconstructBar = &side.AddChild("deconstruct");
+  deconstructBar->SetFixed(Vec2{0.5f, 0.65f}, Vec2{400.0f, 500.0f});
+  cancelDeconstructButton = &UITemplates::Button(*this, *deconstructBar, "cancel", Vec2{0.5f, 0.15f}, UIColors::gray);
+  recommendedDeconstructButton = &UITemplates::Button(*this, *deconstructBar, "recommended", Vec2{0.5f, 0.45f}, UIColors::gray);
+  openDeconstructWindowButton = &UITemplates::Button(*this, *deconstructBar, "open", Vec2{0.5f, 0.75f}, UIColors::buttonGreen);
+  openDeconstructCountLabel = &UITemplates::Label(*deconstructBar, "picks", Vec2{0.5f, 0.95f}, Vec2{300.0f, 40.0f}, 28);
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+}
+
+EquipmentWindow::~EquipmentWindow() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+  }
+}
+
+void EquipmentWindow::Awake() {
+  ArvBaseWindow::Awake();
+  tabsButtonsGroup->selectedIndexWasChanged.Add([this](int32_t index) { OnTabChange(index); });
+  fromInventoryToDeconstructButton->onClick = [this] { SetIsDeconstructMode(true); };
+  fromDeconstructToInventoryButton->onClick = [this] { SetIsDeconstructMode(false); };
+  cancelDeconstructButton->onClick = [this] { SetIsDeconstructMode(false); };
+  recommendedDeconstructButton->onClick = [this] { OnRecommendedDeconstructClick(); };
+  openDeconstructWindowButton->onClick = [this] { OnOpenDeconstructWindowClick(); };
+  openDeconstructWindowButton->onClickDisabled = [] {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/no_selected_equipment_for_deconstruction"));
+  };
+  closeButton->onClick = [this] { OnCustomCloseClick(); };
+}
+
+void EquipmentWindow::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  _firstShowAfterRetain = true;
+  static const char* const captions[TABS] = {"window/all_equipment", "window/hero_class_1", "window/hero_class_2",
+                                             "window/hero_class_3", "window/hero_class_4", "button/runes"};
+  for (int32_t i = 0; i < TABS; ++i) tabButtons[static_cast<size_t>(i)]->SetCaption(HelperExtension::Localize(captions[i]));
+  fromInventoryToDeconstructButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
+  fromDeconstructToInventoryButton->SetCaption(HelperExtension::Localize("button/inventory"));
+  cancelDeconstructButton->SetCaption(HelperExtension::Localize("button/cancel"));
+  recommendedDeconstructButton->SetCaption(HelperExtension::Localize("button/recommended"));
+  openDeconstructWindowButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
+  closeButton->SetCaption(HelperExtension::Localize("button/back"));
+}
+
+void EquipmentWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory(); inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) {
+      // Picks of items that are gone are dropped; the lists are read again.
+      auto gone = [](ItemID id) { return ItemIdExtensions::TryGetEquipmentItem(id) == nullptr; };
+      _equipmentToDeconstruct.erase(std::remove_if(_equipmentToDeconstruct.begin(), _equipmentToDeconstruct.end(), gone),
+                                    _equipmentToDeconstruct.end());
+      FillLists();
+      equipmentScroll->RefreshVisible(false);
+      runesScroll->RefreshVisible(false);
+      OnSelectionChanged();
+      RefreshCount();
+    });
+    mSubscribed = true;
+  }
+  SetIsDeconstructModeForce(_isDeconstructMode);
+  tabsButtonsGroup->Select(_previouslySelectedTabIndex, true, false);
+  OnTabChange(_previouslySelectedTabIndex);
+  _firstShowAfterRetain = false;
+  RefreshCount();
+}
+
+void EquipmentWindow::OnHide() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  equipmentScroll->ClearCells();
+  runesScroll->ClearCells();
+  ArvBaseWindow::OnHide();
+}
+
+void EquipmentWindow::OnRelease() {
+  _isDeconstructMode = false;
+  _equipmentToDeconstruct.clear();
+  _equipmentList.clear();
+  _runesList.clear();
+  ArvBaseWindow::OnRelease();
+}
+
+void EquipmentWindow::FillLists() {
+  _equipmentList.clear();
+  _runesList.clear();
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr) return;
+  const int32_t tab = _previouslySelectedTabIndex;
+  if (tab == Tab::Runes) {
+    for (const auto& entry : inventory->Runes) {
+      const RuneClientItem* rune = entry.second;
+      if (rune != nullptr && !(rune->InsertedToEquipId.has_value() && rune->InsertedToEquipId->IsValid())) {
+        _runesList.push_back(rune);
+      }
+    }
+    RuneItemComparer::Sort(_runesList);
+    return;
+  }
+  for (const auto& entry : inventory->Equipment) {
+    const BaseEquipmentItemClient* item = entry.second;
+    if (item == nullptr || Worn(*item)) continue;
+    if (tab != Tab::All && ClassOf(*item) != _heroClassIdFromTabIndex[static_cast<size_t>(tab)]) continue;
+    _equipmentList.push_back(item);
+  }
+  EquipmentItemComparer::Sort(_equipmentList, mKeys, mOrder, mScratch);
+}
+
+void EquipmentWindow::AskToDropPicks(std::function<void()> onOk) {
+  BasePopupWindow::ShowDialog(HelperExtension::Localize(DROP_PICKS_TITLE), HelperExtension::Localize(DROP_PICKS_TEXT),
+                              HelperExtension::Localize("button/ok"), HelperExtension::Localize("button/cancel"),
+                              std::move(onOk), nullptr, WindowList::DialogWindow);
+}
+
+void EquipmentWindow::OnTabChange(int32_t tabIndex) {
+  if (tabIndex < 0 || tabIndex >= TABS) {
+    Shared::Log::e("EquipmentWindow: no tab {0}", tabIndex);
+    return;
+  }
+  if (tabIndex == Tab::Runes && _isDeconstructMode && _previouslySelectedTabIndex != Tab::Runes) {
+    if (!_equipmentToDeconstruct.empty()) {
+      tabsButtonsGroup->Select(_previouslySelectedTabIndex, true, false);
+      AskToDropPicks([this] { SwitchToRuneTab(); });
+      return;
+    }
+    SetIsDeconstructModeForce(false);
+  }
+  const bool reset = _firstShowAfterRetain || tabIndex != _previouslySelectedTabIndex;
+  _previouslySelectedTabIndex = tabIndex;
+  const bool runes = tabIndex == Tab::Runes;
+  HelperExtension::SetVisible(*equipmentGroup, !runes);
+  HelperExtension::SetVisible(*runesGroup, runes);
+  fromInventoryToDeconstructButton->SetVisible(!runes && !_isDeconstructMode);
+  fromDeconstructToInventoryButton->SetVisible(!runes && _isDeconstructMode);
+  FillLists();
+  equipmentScroll->RefreshVisible(reset);
+  runesScroll->RefreshVisible(reset);
+}
+
+void EquipmentWindow::SwitchToRuneTab() {
+  SetIsDeconstructModeForce(false);
+  tabsButtonsGroup->Select(Tab::Runes, true, false);
+  OnTabChange(Tab::Runes);
+}
+
+void EquipmentWindow::SetIsDeconstructMode(bool isDeconstructMode) {
+  if (_isDeconstructMode == isDeconstructMode) return;
+  if (!_isDeconstructMode || _equipmentToDeconstruct.empty()) {
+    SetIsDeconstructModeForce(isDeconstructMode);
+    return;
+  }
+  AskToDropPicks([this] { SetIsDeconstructModeForce(false); });
+}
+
+void EquipmentWindow::SetIsDeconstructModeForce(bool isDeconstructMode) {
+  _isDeconstructMode = isDeconstructMode;
+  HelperExtension::SetVisibleAndInteractable(*deconstructBar, isDeconstructMode, isDeconstructMode);
+  const bool runes = _previouslySelectedTabIndex == Tab::Runes;
+  fromInventoryToDeconstructButton->SetVisible(!runes && !isDeconstructMode);
+  fromDeconstructToInventoryButton->SetVisible(!runes && isDeconstructMode);
+  _equipmentToDeconstruct.clear();
+  OnSelectionChanged();
+}
+
+void EquipmentWindow::OnRecommendedDeconstructClick() {
+  if (!_equipmentToDeconstruct.empty()) {
+    AskToDropPicks([this] { ClearAndSelectRecommendedForDeconstruction(); });
+    return;
+  }
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr) return;
+  for (const BaseEquipmentItemClient* item : _equipmentList) {
+    if (item->equipmentItemDescription == nullptr) continue;
+    const int16_t rarity = item->equipmentItemDescription->EquipmentRarityDescId;
+    if (rarity == RARITY_EPIC || rarity == RARITY_LEGENDARY || rarity == RARITY_UNIQUE) continue;
+    bool counted = false;
+    bool useful = false;
+    for (const auto& entry : inventory->Heroes) {
+      const HeroItem* hero = entry.second;
+      if (hero == nullptr || hero->heroItemDescription == nullptr) continue;
+      if (!ArvMeta::HeroItemsExtensions::CanEquip(*hero->heroItemDescription, *item->equipmentItemDescription, false)) {
+        continue;
+      }
+      counted = true;
+      const BaseEquipmentItemClient* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, TypeOf(*item));
+      if (worn == nullptr || EquipmentExtensions::IsBetterThen(*item, *worn)) {
+        useful = true;
+        break;
+      }
+    }
+    if (counted && !useful) _equipmentToDeconstruct.push_back(item->ItemId);
+  }
+  OnSelectionChanged();
+}
+
+void EquipmentWindow::ClearAndSelectRecommendedForDeconstruction() {
+  _equipmentToDeconstruct.clear();
+  OnRecommendedDeconstructClick();
+}
+
+void EquipmentWindow::OnSelectionChanged() {
+  equipmentScroll->RefreshVisible(false);
+  const int32_t count = static_cast<int32_t>(_equipmentToDeconstruct.size());
+  HelperExtension::SetText(openDeconstructCountLabel, std::to_string(count));
+  openDeconstructWindowButton->SetEnable(count > 0);
+}
+
+void EquipmentWindow::OnOpenDeconstructWindowClick() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  auto* popup = m->OpenExclusive<DeconstructWeaponPopup>(WindowList::DeconsctructWeaponPopup);
+  if (popup != nullptr) popup->Init(_equipmentToDeconstruct);
+}
+
+void EquipmentWindow::OnCustomCloseClick() {
+  if (!_isDeconstructMode || _equipmentToDeconstruct.empty()) {
+    OnCloseClick();
+    return;
+  }
+  AskToDropPicks([this] { OnCloseClick(); });
+}
+
+void EquipmentWindow::RefreshCount() {
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr) return;
+  const int32_t current = inventory->InventoryCurrentCount();
+  const int32_t max = inventory->InventoryMaxCount();
+  HelperExtension::SetText(countValueLabel, std::to_string(current) + "/" + std::to_string(max));
+  // Light red over the maximum.
+  countValueLabel->textColor = current > max ? Color{255, 155, 155, 255} : UIColors::white;
+}
+
+void EquipmentWindow::GoToInsert(ItemID runeItemId) {
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr) return;
+  if (inventory->RunesBuildingItem == nullptr ||
+      !ArvMeta::BuildingExtensions::IsPurchased(*inventory->RunesBuildingItem, true)) {
+    return;
+  }
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(runeItemId);
+  if (rune == nullptr) return;
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  m->Close(WindowList::SecondRunesWindow, true);
+  auto* w = m->Get<SecondRunesWindow>(WindowList::SecondRunesWindow);
+  if (w == nullptr) return;
+  const int16_t perk = rune->runeItemDescription != nullptr ? rune->runeItemDescription->perkId : int16_t(0);
+  w->SetPreselectedItems(SecondRunesWindow::Tab::EquipmentImprover, perk, nullptr, nullptr);
+  m->ProcessOpen(w);
+}
+
+void EquipmentWindow::OnSelect(const BaseEquipmentItemClient& equipmentItem) {
+  if (_isDeconstructMode) {
+    auto it = std::find(_equipmentToDeconstruct.begin(), _equipmentToDeconstruct.end(), equipmentItem.ItemId);
+    if (it != _equipmentToDeconstruct.end()) {
+      _equipmentToDeconstruct.erase(it);
+    } else {
+      _equipmentToDeconstruct.push_back(equipmentItem.ItemId);
+    }
+    OnSelectionChanged();
+    return;
+  }
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (AnyHeroCanWear(equipmentItem)) {
+    if (auto* w = m->Get<EquipmentCompareWindow>(WindowList::EquipmentCompare)) {
+      w->Init(equipmentItem, nullptr, true);
+      m->ProcessOpen(w);
+    }
+    return;
+  }
+  if (auto* w = m->Get<EquipmentItemPopup>(WindowList::EquipmentItemPopup)) {
+    w->InitWithPlayerEquipment(equipmentItem);
+    m->ProcessOpen(w);
+  }
+  InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/no_suitable_heroes"));
+}
+
+void EquipmentWindow::OnSelectRune(const RuneClientItem& runeItem) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* popup = m != nullptr ? m->Get<RuneItemPopup>(WindowList::RuneItemPopup) : nullptr;
+  if (popup == nullptr) return;
+  popup->InitByRuneItem(runeItem);
+  popup->ShowLeftImproveButton();
+  if (runeItem.InsertedToEquipId.has_value() && runeItem.InsertedToEquipId->IsValid()) {
+    popup->ShowRightExtractButton(nullptr);
+  } else {
+    popup->ShowRightBlueButton(HelperExtension::Localize("button/rune_insert"), true,
+                               [](ItemID id) { GoToInsert(id); });
+  }
+  m->ProcessOpen(popup);
+}
+
+int32_t EquipmentWindow::GetCount() {
+  if (_previouslySelectedTabIndex == Tab::Runes) return 0;
+  return GridCellCount(static_cast<int32_t>(_equipmentList.size()), CELLS_PER_ROW);
+}
+
+void EquipmentWindow::Refresh(EquipmentScrollItem& item, int32_t index) {
+  if (index >= 0 && static_cast<size_t>(index) < _equipmentList.size()) {
+    const BaseEquipmentItemClient& e = *_equipmentList[static_cast<size_t>(index)];
+    const bool selected =
+        std::find(_equipmentToDeconstruct.begin(), _equipmentToDeconstruct.end(), e.ItemId) != _equipmentToDeconstruct.end();
+    item.Init(this, e, selected, false, EquipmentExtensions::IsNew(e), _isDeconstructMode);
+  } else {
+    item.InitEmpty(_isDeconstructMode);
+  }
+}
+
+// ---- EquipmentSelectionPopup
+
+EquipmentSelectionPopup::EquipmentSelectionPopup()
+    : ArvBaseWindow("EquipmentSelectionPopup"),
+      _itemsScrollPool([this] {
+        return std::make_unique<EquipmentScrollItem>(equipmentScroll->content(), "item" + std::to_string(mMade++));
+      }),
+      _scrollDataProvider(this) {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{1200.0f, 800.0f}, UIColors::darkBlue);
+  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{1000.0f, 60.0f}, 40);
+  subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.13f}, Vec2{1000.0f, 40.0f}, 28);
+  UIElement& list = panel.AddChild("list");
+  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{1100.0f, 560.0f});
+  equipmentScroll = &AddWidget<ArvVerticalScroll>(list);
+  equipmentScroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
+  equipmentScroll->content().layoutGroup.constraintCount = 6;
+  equipmentScroll->content().layoutGroup.cellSize = EquipmentScrollItem::SIZE;
+  equipmentScroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
+  equipmentScroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  equipmentScroll->dataProvider = &_scrollDataProvider;
+  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.9f, 0.06f}, UIColors::gray));
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+EquipmentSelectionPopup::~EquipmentSelectionPopup() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+  }
+}
+
+void EquipmentSelectionPopup::Awake() {
+  ArvBaseWindow::Awake();
+  for (ArvButton* b : closeButtons) b->onClick = [this] { OnCloseClick(); };
+}
+
+void EquipmentSelectionPopup::Init(const HeroItem& heroItem, int16_t equipmentTypeId) {
+  _heroItemId = heroItem.ItemId;
+  _equipmentTypeId = equipmentTypeId;
+  const BaseEquipmentItemClient* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(heroItem, equipmentTypeId);
+  _equippedItemId = worn != nullptr ? worn->ItemId : ItemID::Invalid;
+}
+
+void EquipmentSelectionPopup::OnShow() {
+  ArvBaseWindow::OnShow();
+  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/select_equipment_title"));
+  HelperExtension::SetText(subtitleLabel, HelperExtension::Localize("window/select_equipment_text"));
+  if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory(); inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) {
+      // The hero took another piece of the type: the choice is made.
+      const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+      if (hero == nullptr || IsEquipmentChanged(_equippedItemId, *hero, _equipmentTypeId)) {
+        OnCloseClick();
+        return;
+      }
+      RefreshScroll(true);
+    });
+    mSubscribed = true;
+  }
+  RefreshScroll(true);
+}
+
+void EquipmentSelectionPopup::OnHide() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  equipmentScroll->ClearCells();
+  ArvBaseWindow::OnHide();
+}
+
+void EquipmentSelectionPopup::OnRelease() {
+  _heroItemId = ItemID::Invalid;
+  _equippedItemId = ItemID::Invalid;
+  _equipmentTypeId = -1;
+  _equipmentList.clear();
+  ArvBaseWindow::OnRelease();
+}
+
+void EquipmentSelectionPopup::RefreshScroll(bool allowToClose) {
+  _equipmentList.clear();
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+  if (inventory != nullptr && hero != nullptr && hero->heroItemDescription != nullptr &&
+      !hero->heroItemDescription->HeroClassDescIds.empty()) {
+    const int16_t classId = hero->heroItemDescription->HeroClassDescIds.front();
+    for (const auto& entry : inventory->Equipment) {
+      const BaseEquipmentItemClient* item = entry.second;
+      if (item != nullptr && !Worn(*item) && ClassOf(*item) == classId && TypeOf(*item) == _equipmentTypeId) {
+        _equipmentList.push_back(item);
+      }
+    }
+  }
+  if (_equipmentList.empty()) {
+    if (allowToClose) OnCloseClick();
+    return;
+  }
+  std::sort(_equipmentList.begin(), _equipmentList.end(), [](const auto* a, const auto* b) {
+    return EquipmentSelectionItemComparer::Compare(*a, *b) < 0;
+  });
+  equipmentScroll->RefreshVisible(false);
+}
+
+void EquipmentSelectionPopup::Refresh(EquipmentScrollItem& item, int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= _equipmentList.size()) {
+    item.InitEmpty(false);
+    return;
+  }
+  const BaseEquipmentItemClient& e = *_equipmentList[static_cast<size_t>(index)];
+  const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+  bool isBetter = false;
+  if (hero != nullptr && ArvMeta::HeroItemsExtensions::CanEquip(*hero, e, false)) {
+    const BaseEquipmentItemClient* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, _equipmentTypeId);
+    isBetter = worn == nullptr ||
+               EquipmentExtensions::GetRpgParam(*worn, RpgParam::POWER) < EquipmentExtensions::GetRpgParam(e, RpgParam::POWER);
+  }
+  item.Init(this, e, false, isBetter, EquipmentExtensions::IsNew(e), false);
+}
+
+void EquipmentSelectionPopup::OnSelect(const BaseEquipmentItemClient& equipmentItem) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
+  auto* w = m != nullptr ? m->Get<EquipmentCompareWindow>(WindowList::EquipmentCompare) : nullptr;
+  if (w == nullptr) return;
+  w->Init(equipmentItem, hero, false);
+  m->ProcessOpen(w);
+}
+
+EquipmentScrollItem* EquipmentSelectionPopup::SearchItem(ItemID id) {
+  for (EquipmentScrollItem* cell : _scrollDataProvider.Data()) {
+    if (cell != nullptr && cell->ItemID() == id) return cell;
+  }
+  return nullptr;
+}
+
+bool EquipmentSelectionPopup::IsEquipmentChanged(ItemID oldEquippedItem, const HeroItem& newHeroItem,
+                                                 int16_t equipmentTypeId) {
+  const BaseEquipmentItemClient* now = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(newHeroItem, equipmentTypeId);
+  if (oldEquippedItem.IsValid()) return now == nullptr || now->ItemId != oldEquippedItem;
+  return now != nullptr;
+}
+
+}  // namespace Client::UI

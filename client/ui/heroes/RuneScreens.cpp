@@ -1,0 +1,770 @@
+#include "client/ui/heroes/RuneScreens.h"
+
+#include <algorithm>
+
+#include "battle/common/descriptions/MetaRecords.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/EquipmentExtensions.h"
+#include "client/app/inventory/FeatureSubServices.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/ItemsService.h"
+#include "client/app/inventory/PriceExtensions.h"
+#include "client/app/inventory/RunesExtensions.h"
+#include "client/app/text/StringBuilder.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/RuneWidgets.h"
+#include "core/NumberText.h"
+#include "log/Log.h"
+
+namespace Client::UI {
+
+using ArvMeta::EquipmentExtensions;
+using ArvMeta::HeroItemsExtensions;
+using ArvMeta::RunesExtensions;
+using ArvMeta::Inventory::BaseEquipmentItemClient;
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using ArvMeta::Inventory::RuneClientItem;
+using Shared::CommonData::Yal::RpgParam;
+
+namespace {
+
+template <class A, class B>
+int32_t RuneCmp(const A& a, const B& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+UIElement& Mark(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, Color color) {
+  UIElement& m = UITemplates::Image(parent, name, anchor, size, color);
+  m.raycastTarget = false;
+  return m;
+}
+
+// Replaces the first "{i}" of `text`.
+std::string ReplaceArg(std::string text, int32_t index, const std::string& value) {
+  const std::string key = "{" + std::to_string(index) + "}";
+  const size_t at = text.find(key);
+  if (at != std::string::npos) text.replace(at, key.size(), value);
+  return text;
+}
+
+std::string Hex8(uint32_t value) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string s(8, '0');
+  for (int32_t i = 7; i >= 0; --i) {
+    s[static_cast<size_t>(i)] = digits[value & 0xFu];
+    value >>= 4;
+  }
+  return s;
+}
+
+std::string Whole(float v) { return Shared::Numeric::ToGeneral(v); }
+
+int32_t MaxLevelOf(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade) {
+  return d != nullptr ? RunesExtensions::GetMaxLevel(*d, grade) : 0;
+}
+
+int32_t PriceOfNext(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade, int32_t level) {
+  const auto* next = d != nullptr ? RunesExtensions::TryGetLevelDescription(*d, grade, level + 1) : nullptr;
+  return next != nullptr ? next->LevelUpExperiencePrice : 0;
+}
+
+ArvMeta::Items::RunesSubService* Runes() {
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  return inventory != nullptr ? inventory->ItemsService().Runes() : nullptr;
+}
+
+}  // namespace
+
+// ---- RuneTexts
+
+std::string RuneTexts::Value(const Shared::CommonData::Yal::RpgParamDescription* description, float value) {
+  Arv::StringBuilder b;
+  if (description != nullptr) {
+    Arv::StringBuilderExtensions::AppendRpgParameterValue(b, *description, value);
+  } else {
+    Arv::StringBuilderExtensions::AppendRpgParameterValue(b, false, value);
+  }
+  return b.ToString();
+}
+
+std::string RuneTexts::MergeChance(int32_t successWeight, int32_t failWeight) {
+  // No weights at all: no chance, rather than a division by zero.
+  const int64_t sum = static_cast<int64_t>(successWeight) + failWeight;
+  if (sum == 0) return "0%";
+  const float chance = static_cast<float>(successWeight) * 100.0f / static_cast<float>(sum);
+  return Shared::Numeric::ToGeneral(chance) + "%";
+}
+
+// ---- RunesWindowScrollItem
+
+RunesWindowScrollItem::RunesWindowScrollItem(UIElement& parent, const std::string& name)
+    : ArvAbstractScrollItem(parent, name, SIZE) {
+  UIElement& cell = RectTransform();
+  emptyBack = &Mark(cell, "empty", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkA);
+  dividerLabel = &UITemplates::Label(cell, "divider", Vec2{0.5f, 0.5f}, Vec2{600.0f, 40.0f}, 24);
+  contentGroup = &cell.AddChild("content");
+  contentGroup->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
+  selectedForInsertionMark = &Mark(*contentGroup, "forInsertion", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  selectedForLevelUpMark = &Mark(*contentGroup, "forLevelUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  selectedAsFeedMark = &Mark(*contentGroup, "asFeed", Vec2{0.5f, 0.5f}, SIZE, UIColors::green);
+  selectedForGradeUpMark = &Mark(*contentGroup, "forGradeUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  UIElement& icon = contentGroup->AddChild("item");
+  icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f});
+  itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
+  heroIconImage = &Mark(*contentGroup, "hero", Vec2{0.82f, 0.82f}, Vec2{40.0f, 40.0f}, UIColors::white);
+  insertedMark = &Mark(*contentGroup, "inserted", Vec2{0.15f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::green);
+  disabledMark = &Mark(*contentGroup, "disabled", Vec2{0.5f, 0.5f}, SIZE, Color{0, 0, 0, 150});
+  newMark = &contentGroup->AddChild("new");
+  newMark->SetFixed(Vec2{0.8f, 0.12f}, Vec2{80.0f, 30.0f});
+  newLabel = &UITemplates::Label(*newMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
+  maxMark = &contentGroup->AddChild("max");
+  maxMark->SetFixed(Vec2{0.2f, 0.12f}, Vec2{80.0f, 30.0f});
+  maxLabel = &UITemplates::Label(*maxMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
+}
+
+bool RunesWindowScrollItem::Shown(const UIElement* mark) { return mark != nullptr && HelperExtension::IsVisible(*mark); }
+
+void RunesWindowScrollItem::Init(IRunesWindowScrollItemListener* listener, const HeroItem* heroItem,
+                                 const BaseEquipmentItemClient* equipmentItem, const RuneClientItem* runeItem,
+                                 bool isDisabled, bool isSelectedForInsertion, bool isInserted, bool isSelectedForLevelUp,
+                                 bool isSelectedAsFeed, bool isSelectedForGradeUp, bool isNew, bool isMax) {
+  _listener = listener;
+  _heroItemId = heroItem != nullptr ? heroItem->ItemId : ItemID::Invalid;
+  _equipmentItemId = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
+  _runeItemId = runeItem != nullptr ? runeItem->ItemId : ItemID::Invalid;
+  const bool any = heroItem != nullptr || equipmentItem != nullptr || runeItem != nullptr;
+  HelperExtension::SetVisible(*emptyBack, !any);
+  HelperExtension::SetVisible(*contentGroup, any);
+  if (heroItem != nullptr) {
+    itemWidget->InitLayout(HeroItemsExtensions::GetHeroIcon(*heroItem), heroItem->Level(), std::string(), 0, -1, 0, -1);
+  } else if (equipmentItem != nullptr) {
+    itemWidget->InitWithItem(*equipmentItem, false);
+  } else if (runeItem != nullptr) {
+    itemWidget->InitWithItem(*runeItem, false);
+  } else {
+    itemWidget->Clear();
+  }
+  const HeroItem* wearer = runeItem != nullptr ? RunesExtensions::GetHeroItemWhoEquippedWith(*runeItem) : nullptr;
+  if (wearer != nullptr) {
+    WindowResourceHelperExtensions::LoadSprite(*heroIconImage, HeroItemsExtensions::GetHeroSmallIcon(*wearer));
+  } else {
+    WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
+  }
+  HelperExtension::SetVisibleAndInteractable(*disabledMark, isDisabled, isDisabled);
+  HelperExtension::SetVisibleAndInteractable(*selectedForInsertionMark, isSelectedForInsertion, isSelectedForInsertion);
+  HelperExtension::SetVisibleAndInteractable(*insertedMark, isInserted, isInserted);
+  HelperExtension::SetVisibleAndInteractable(*selectedForLevelUpMark, isSelectedForLevelUp, isSelectedForLevelUp);
+  HelperExtension::SetVisibleAndInteractable(*selectedAsFeedMark, isSelectedAsFeed, isSelectedAsFeed);
+  HelperExtension::SetVisibleAndInteractable(*selectedForGradeUpMark, isSelectedForGradeUp, isSelectedForGradeUp);
+  HelperExtension::SetVisibleAndInteractable(*newMark, isNew, isNew);
+  HelperExtension::SetVisibleAndInteractable(*maxMark, isMax, isMax);
+  HelperExtension::SetText(newLabel, HelperExtension::Localize("window/new_equipment"));
+  HelperExtension::SetText(maxLabel, HelperExtension::Localize("upgrade/max"));
+  HelperExtension::Clear(dividerLabel);
+}
+
+void RunesWindowScrollItem::InitEmpty(bool showBack) {
+  Init(nullptr, nullptr, nullptr, nullptr, false, false, false, false, false, false, false, false);
+  HelperExtension::SetVisible(*emptyBack, showBack);
+}
+
+void RunesWindowScrollItem::InitByHeroItem(IRunesWindowScrollItemListener* listener, const HeroItem& heroItem) {
+  Init(listener, &heroItem, nullptr, nullptr, false, false, false, false, false, false, false, false);
+}
+
+void RunesWindowScrollItem::InitByEquipment(IRunesWindowScrollItemListener* listener,
+                                            const BaseEquipmentItemClient& equipmentItem, bool isNew) {
+  Init(listener, nullptr, &equipmentItem, nullptr, false, false, false, false, false, false, isNew, false);
+}
+
+void RunesWindowScrollItem::InitDivider() {
+  InitEmpty(false);
+  HelperExtension::SetText(dividerLabel, HelperExtension::Localize("window/runes_scroll_free_items"));
+}
+
+void RunesWindowScrollItem::OnRetain() { ArvAbstractScrollItem::OnRetain(); }
+
+void RunesWindowScrollItem::OnRelease() {
+  _listener = nullptr;
+  _heroItemId = ItemID::Invalid;
+  _equipmentItemId = ItemID::Invalid;
+  _runeItemId = ItemID::Invalid;
+  WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
+  itemWidget->Clear();
+  ArvAbstractScrollItem::OnRelease();
+}
+
+void RunesWindowScrollItem::OnItemClick(PointerEventData& e) {
+  ArvAbstractScrollItem::OnItemClick(e);
+  if (_listener == nullptr) return;
+  if (_equipmentItemId.IsValid()) {
+    if (const auto* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId)) _listener->OnSelectEquipment(*item);
+  } else if (_runeItemId.IsValid()) {
+    if (const auto* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId)) _listener->OnSelectRune(*rune);
+  }
+}
+
+// ---- RuneItemComparer
+
+int32_t RuneItemComparer::Compare(const RuneClientItem& a, const RuneClientItem& b) {
+  const int32_t ea = IsInserted(a) ? a.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
+  const int32_t eb = IsInserted(b) ? b.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
+  if (int32_t c = RuneCmp(eb, ea)) return c;
+  if (int32_t c = RuneCmp(RunesExtensions::GetCurrentRpgParam(b, RpgParam::POWER), RunesExtensions::GetCurrentRpgParam(a, RpgParam::POWER))) {
+    return c;
+  }
+  if (int32_t c = RuneCmp(b.Grade, a.Grade)) return c;
+  if (int32_t c = RuneCmp(b.Level, a.Level)) return c;
+  const float oa = a.runeItemDescription != nullptr ? a.runeItemDescription->Order : 0.0f;
+  const float ob = b.runeItemDescription != nullptr ? b.runeItemDescription->Order : 0.0f;
+  if (int32_t c = RuneCmp(oa, ob)) return c;
+  if (int32_t c = RuneCmp(a.DescId, b.DescId)) return c;
+  return RuneCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
+}
+
+void RuneItemComparer::Sort(std::vector<const RuneClientItem*>& runes) {
+  std::sort(runes.begin(), runes.end(), [](const RuneClientItem* a, const RuneClientItem* b) { return Compare(*a, *b) < 0; });
+}
+
+// ---- RuneItemPopup
+
+RuneItemPopup::RuneItemPopup() : ArvBaseWindow("RuneItemPopup") {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{800.0f, 1000.0f}, UIColors::darkBlue);
+  UIElement& card = panel.AddChild("card");
+  card.SetFixed(Vec2{0.5f, 0.3f}, Vec2{700.0f, 500.0f});
+  itemInfoWidget = &AddWidget<ItemInfoWidget>(card, 2);
+  heroIconImage = &Mark(panel, "hero", Vec2{0.9f, 0.1f}, Vec2{60.0f, 60.0f}, UIColors::white);
+  levelTitleLabel = &UITemplates::Label(panel, "levelTitle", Vec2{0.25f, 0.6f}, Vec2{300.0f, 40.0f}, 28);
+  levelValueLabel = &UITemplates::Label(panel, "levelValue", Vec2{0.7f, 0.6f}, Vec2{300.0f, 40.0f}, 28);
+  UIElement& bar = UITemplates::Image(panel, "bar", Vec2{0.5f, 0.66f}, Vec2{600.0f, 30.0f}, UIColors::darkA);
+  levelBarFill = &Mark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, UIColors::green);
+  levelProgressBar = std::make_unique<ArvProgressBarWidget>(levelBarFill);
+  levelBarLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, 22);
+  perkDescriptionLabel = &UITemplates::Label(panel, "perk", Vec2{0.5f, 0.73f}, Vec2{700.0f, 50.0f}, 24);
+  activationDescriptionLabel = &UITemplates::Label(panel, "activation", Vec2{0.5f, 0.79f}, Vec2{700.0f, 40.0f}, 24);
+  buttonsGroup = &panel.AddChild("buttons");
+  buttonsGroup->SetFixed(Vec2{0.5f, 0.91f}, Vec2{780.0f, 110.0f});
+  oneBlueButton = &UITemplates::Button(*this, *buttonsGroup, "centerBlue", Vec2{0.5f, 0.5f}, UIColors::gray);
+  leftBlueButton = &UITemplates::Button(*this, *buttonsGroup, "leftBlue", Vec2{0.22f, 0.5f}, UIColors::gray);
+  rightBlueButton = &UITemplates::Button(*this, *buttonsGroup, "rightBlue", Vec2{0.78f, 0.5f}, UIColors::gray);
+  leftImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "leftImprove", Vec2{0.22f, 0.5f}, UIColors::buttonGreen);
+  centerImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "centerImprove", Vec2{0.5f, 0.5f}, UIColors::buttonGreen);
+  centerExtractButtonWithPrices = &UITemplates::Button(*this, *buttonsGroup, "centerExtract", Vec2{0.5f, 0.5f}, UIColors::gray);
+  rightExtractButtonWithPrices = &UITemplates::Button(*this, *buttonsGroup, "rightExtract", Vec2{0.78f, 0.5f}, UIColors::gray);
+  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.88f, 0.04f}, UIColors::gray));
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+void RuneItemPopup::Awake() {
+  ArvBaseWindow::Awake();
+  for (ArvButton* b : {oneBlueButton, leftBlueButton, rightBlueButton}) {
+    b->onClick = [this] { OnBlueButtonClick(); };
+    b->onClickDisabled = [this] { OnBlueButtonClick(); };
+  }
+  for (ArvButton* b : {leftImproveRuneButton, centerImproveRuneButton}) b->onClick = [this] { OnImproveClick(); };
+  for (ArvButton* b : {centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
+    b->onClick = [this] { OnExtractClick(); };
+    b->onClickDisabled = [this] { OnExtractClick(); };
+  }
+  for (ArvButton* b : closeButtons) b->onClick = [this] { OnCloseClick(); };
+}
+
+void RuneItemPopup::OnRelease() {
+  WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
+  _closeCallback = nullptr;
+  _onExtractedCallback = nullptr;
+  _runeItemId = ItemID::Invalid;
+  ArvBaseWindow::OnRelease();
+}
+
+void RuneItemPopup::HideButtons() {
+  HelperExtension::SetVisible(*buttonsGroup, false);
+  for (ArvButton* b : {oneBlueButton, leftBlueButton, rightBlueButton, leftImproveRuneButton, centerImproveRuneButton,
+                       centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
+    b->SetVisible(false);
+  }
+}
+
+void RuneItemPopup::SetLevel(int32_t level, int32_t maxLevel, int32_t experience, int32_t price, bool isMax) {
+  HelperExtension::SetText(levelTitleLabel, HelperExtension::Localize("upgrade/level"));
+  HelperExtension::SetText(levelValueLabel, std::to_string(level) + "/" + std::to_string(maxLevel));
+  if (isMax) {
+    levelProgressBar->SetProgressValue(1.0f);
+    HelperExtension::SetText(levelBarLabel, HelperExtension::Localize("upgrade/max"));
+    return;
+  }
+  levelProgressBar->SetProgressValue(price > 0 ? static_cast<float>(experience) / static_cast<float>(price) : 0.0f);
+  HelperExtension::SetText(levelBarLabel, std::to_string(experience) + "/" + std::to_string(price));
+}
+
+namespace {
+
+// "<color=#RRGGBBAA>name c/n: </color>" and the grade's set bonus.
+std::string PerkText(const Shared::CommonData::Yal::RunePerkDescription& perk,
+                     const Shared::CommonData::Yal::RunePerkDescription::RunePerkGrade* grade, uint32_t colour,
+                     int32_t count) {
+  std::string text = "<color=#" + Hex8(colour) + ">" + HelperExtension::Localize(perk.Name) + " " +
+                     std::to_string(count) + "/" + std::to_string(perk.ActivateCount) + ": </color>";
+  if (grade != nullptr) {
+    std::string bonus = HelperExtension::Localize(grade->SetBonusDescription);
+    bonus = ReplaceArg(bonus, 0, Whole(grade->SetBonusDescriptionParameter1));
+    bonus = ReplaceArg(bonus, 1, Whole(grade->SetBonusDescriptionParameter2));
+    text += bonus;
+  }
+  return text;
+}
+
+}  // namespace
+
+void RuneItemPopup::InitByRuneItem(const RuneClientItem& runeItem) {
+  _closeCallback = nullptr;
+  _runeItemId = runeItem.ItemId;
+  View* v = View::Retain();
+  ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByRuneItem(*v, runeItem);
+  if (v->itemDescription != nullptr) itemInfoWidget->InitWithRuneItemDescription(*v);
+  View::Release(v);
+  const HeroItem* hero = RunesExtensions::GetHeroItemWhoEquippedWith(runeItem);
+  if (hero != nullptr) {
+    WindowResourceHelperExtensions::LoadSprite(*heroIconImage, HeroItemsExtensions::GetHeroSmallIcon(*hero));
+  } else {
+    WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
+  }
+  const auto* d = runeItem.runeItemDescription;
+  SetLevel(runeItem.Level, MaxLevelOf(d, runeItem.Grade), runeItem.ExperienceCount, PriceOfNext(d, runeItem.Grade, runeItem.Level),
+           RunesExtensions::IsMaxLevel(runeItem));
+  const auto* perk = d != nullptr ? RunesExtensions::GetPerkDescription(*d) : nullptr;
+  if (perk == nullptr) {
+    HelperExtension::Clear(perkDescriptionLabel);
+    HelperExtension::Clear(activationDescriptionLabel);
+    HideButtons();
+    return;
+  }
+  const int32_t count = hero != nullptr ? HeroItemsExtensions::CountRunesWithPerkId(*hero, perk->Id) : 0;
+  const auto* rarity = RunesExtensions::GetRarityDescription(runeItem);
+  HelperExtension::SetText(perkDescriptionLabel, PerkText(*perk, RunesExtensions::GetPerkGrade(runeItem),
+                                                         rarity != nullptr ? rarity->Color : 0xFFFFFFFFu, count));
+  std::string activation;
+  if (hero == nullptr) {
+    activation = ReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk"), 0, std::to_string(perk->ActivateCount));
+  } else if (count < perk->ActivateCount) {
+    activation = "<color=#FFFFFF>" +
+                 ReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk_remains"), 0,
+                            std::to_string(perk->ActivateCount - count)) +
+                 "</color>";
+  } else if (HeroItemsExtensions::IndexOfActivatedPerk(*hero, perk->Id) == -1) {
+    activation = HelperExtension::Localize("window/runes_needed_for_perk_max");
+  } else {
+    activation = "<color=#69FF46>" +
+                 ReplaceArg(HelperExtension::Localize("window/perk_activated"), 0, HelperExtension::Localize(perk->Name)) +
+                 "</color>";
+  }
+  HelperExtension::SetText(activationDescriptionLabel, activation);
+  HideButtons();
+}
+
+void RuneItemPopup::InitByItemWithCount(const View& itemWithCount) {
+  _closeCallback = nullptr;
+  _runeItemId = ItemID::Invalid;
+  const auto* d = dynamic_cast<const Shared::CommonData::Yal::RuneDescription*>(itemWithCount.itemDescription);
+  if (d != nullptr) itemInfoWidget->InitWithRuneItemDescription(itemWithCount);
+  WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
+  const int32_t max = MaxLevelOf(d, itemWithCount.grade);
+  SetLevel(itemWithCount.level, max, 0, PriceOfNext(d, itemWithCount.grade, itemWithCount.level), itemWithCount.level >= max);
+  const auto* perk = d != nullptr ? RunesExtensions::GetPerkDescription(*d) : nullptr;
+  if (perk == nullptr) {
+    HelperExtension::Clear(perkDescriptionLabel);
+    HelperExtension::Clear(activationDescriptionLabel);
+  } else {
+    const auto* rarity = RunesExtensions::GetRarityDescription(*d, itemWithCount.grade);
+    HelperExtension::SetText(perkDescriptionLabel, PerkText(*perk, RunesExtensions::GetPerkGrade(*d, itemWithCount.grade),
+                                                           rarity != nullptr ? rarity->Color : 0xFFFFFFFFu, 0));
+    HelperExtension::SetText(activationDescriptionLabel,
+                             ReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk"), 0,
+                                        std::to_string(perk->ActivateCount)));
+  }
+  HideButtons();
+}
+
+void RuneItemPopup::ShowBlue(ArvButton& button, const std::string& text, bool enabled, Callback callback) {
+  HelperExtension::SetVisible(*buttonsGroup, true);
+  button.SetVisible(true);
+  button.SetCaption(text);
+  button.SetEnable(enabled);
+  _closeCallback = std::move(callback);
+}
+
+void RuneItemPopup::ShowCenterBlueButton(const std::string& text, bool enabled, Callback cb) { ShowBlue(*oneBlueButton, text, enabled, std::move(cb)); }
+void RuneItemPopup::ShowLeftBlueButton(const std::string& text, bool enabled, Callback cb) { ShowBlue(*leftBlueButton, text, enabled, std::move(cb)); }
+void RuneItemPopup::ShowRightBlueButton(const std::string& text, bool enabled, Callback cb) { ShowBlue(*rightBlueButton, text, enabled, std::move(cb)); }
+
+void RuneItemPopup::ShowImproveButton(ArvButton& improveRuneButton) {
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
+  if (rune == nullptr) return;
+  HelperExtension::SetVisible(*buttonsGroup, true);
+  improveRuneButton.SetVisible(true);
+  improveRuneButton.SetCaption(HelperExtension::Localize(RunesExtensions::IsMaxLevel(*rune) ? "button/rune_merge" : "button/rune_level_up"));
+}
+
+void RuneItemPopup::ShowExtractButton(ArvButton& button, Callback onExtractedCallback) {
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
+  if (rune == nullptr) return;
+  button.SetVisible(IsInserted(*rune));
+  HelperExtension::SetVisible(*buttonsGroup, true);
+  std::string caption = HelperExtension::Localize("button/rune_extract");
+  const auto* grade = RunesExtensions::GetCurrentGradeDescription(*rune);
+  if (grade != nullptr && grade->ExtractPrice) {
+    const Shared::CommonData::Yal::ValuePrice price(*grade->ExtractPrice);
+    const int32_t count = price.IsSingleItem() ? price.SingleItem.Count : (price.Items->empty() ? 0 : price.Items->front().Count);
+    if (count > 0) caption += " " + HelperExtension::Approximate(count);
+  }
+  button.SetCaption(caption);
+  _onExtractedCallback = std::move(onExtractedCallback);
+}
+
+void RuneItemPopup::OnBlueButtonClick() {
+  const ItemID id = _runeItemId;
+  Callback callback = std::move(_closeCallback);
+  _closeCallback = nullptr;
+  _runeItemId = ItemID::Invalid;
+  OnCloseClick();
+  if (callback) callback(id);
+}
+
+void RuneItemPopup::OnImproveClick() {
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
+  if (rune == nullptr) return;
+  const ItemID id = rune->ItemId;
+  OnCloseClick();
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory == nullptr || inventory->RunesBuildingItem == nullptr ||
+      !ArvMeta::BuildingExtensions::IsPurchased(*inventory->RunesBuildingItem, true)) {
+    return;
+  }
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (auto* open = m->SearchWindow<SecondRunesWindow>(WindowList::SecondRunesWindow)) {
+    open->TestAndGo([id] { ForceOnImproveClick(id); });
+    return;
+  }
+  auto* w = m->Get<SecondRunesWindow>(WindowList::SecondRunesWindow);
+  if (w == nullptr) return;
+  const int32_t tab = RunesExtensions::IsMaxLevel(*rune) ? SecondRunesWindow::Tab::RuneGradeUp : SecondRunesWindow::Tab::RuneLevelUp;
+  w->SetPreselectedItems(tab, 0, nullptr, rune);
+  m->ProcessOpen(w);
+}
+
+void RuneItemPopup::ForceOnImproveClick(ItemID runeItemId) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* open = m != nullptr ? m->SearchWindow<SecondRunesWindow>(WindowList::SecondRunesWindow) : nullptr;
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(runeItemId);
+  if (open == nullptr || rune == nullptr) return;
+  const int32_t tab = RunesExtensions::IsMaxLevel(*rune) ? SecondRunesWindow::Tab::RuneGradeUp : SecondRunesWindow::Tab::RuneLevelUp;
+  open->Init(tab, open->GetRuneFilterPerkId(), false, nullptr, rune);
+}
+
+void RuneItemPopup::OnExtractClick() {
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
+  if (rune == nullptr || !IsInserted(*rune)) return;
+  const auto* grade = RunesExtensions::GetCurrentGradeDescription(*rune);
+  if (grade == nullptr || !grade->ExtractPrice) {
+    ForceExtractRune();
+    return;
+  }
+  ArvMeta::PriceExtensions::IsEnoughAsync(*grade->ExtractPrice, [this] { ForceExtractRune(); });
+}
+
+void RuneItemPopup::ForceExtractRune() {
+  const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
+  if (rune == nullptr || !IsInserted(*rune)) return;
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(*rune->InsertedToEquipId);
+  if (item == nullptr) return;
+  const int32_t slot = EquipmentExtensions::TryGetSlotIndexByInsertedRuneId(*item, rune->ItemId);
+  if (slot < 0) return;
+  if (auto* runes = Runes()) {
+    std::function<void()> done;
+    if (_onExtractedCallback) {
+      done = [callback = _onExtractedCallback, id = rune->ItemId] { callback(id); };
+    }
+    runes->ExtractRune(*item, slot, std::move(done));
+  }
+  OnCloseClick();
+}
+
+// ---- SecondRunesWindow
+
+SecondRunesWindow::SecondRunesWindow() : ArvBaseWindow("SecondRunesWindow") {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.3f, 0.05f}, Vec2{900.0f, 60.0f}, 40);
+  backButton = &UITemplates::Button(*this, root(), "back", Vec2{0.93f, 0.06f}, UIColors::gray);
+  UIElement& tabs = root().AddChild("tabs");
+  tabs.SetFixed(Vec2{0.4f, 0.13f}, Vec2{1300.0f, 100.0f});
+  for (int32_t i = 0; i < TABS; ++i) {
+    tabButtons.push_back(&UITemplates::Button(*this, tabs, "tab" + std::to_string(i),
+                                              Vec2{0.12f + 0.25f * static_cast<float>(i), 0.5f}, UIColors::gray));
+  }
+  tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
+  allRunesMark = &Mark(tabButtons.back()->element(), "mark", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  runeEquipmentImproverWidget = &AddWidget<RuneEquipmentImproverWidget>(*this, root());
+  runesImproverWidget = &AddWidget<SecondRuneImproverWidget>(*this, root());
+  runeMergerWidget = &AddWidget<SecondRuneMergerWidget>(*this, root());
+  allRunesWidget = &AddWidget<AllRunesWidget>(*this, root());
+}
+
+SecondRunesWindow::~SecondRunesWindow() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+  }
+}
+
+void SecondRunesWindow::Awake() {
+  ArvBaseWindow::Awake();
+  backButton->onClick = [this] { OnCustomCloseClick(); };
+  tabsButtonsGroup->selectedIndexWasChanged.Add([this](int32_t index) { OnSelectedTabChanged(index); });
+}
+
+void SecondRunesWindow::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  std::string header;
+  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
+  if (inventory != nullptr && inventory->RunesBuildingItem != nullptr && inventory->RunesBuildingItem->itemDescription != nullptr) {
+    header = ArvMeta::ItemsExtensions::GetLocalizedName(*inventory->RunesBuildingItem->itemDescription);
+  }
+  HelperExtension::SetText(headerLabel, header);
+  static const char* const captions[TABS] = {"button/rune_improve_weapons", "button/rune_improve_runes",
+                                             "button/rune_merge_runes", "button/runes"};
+  for (int32_t i = 0; i < TABS; ++i) tabButtons[static_cast<size_t>(i)]->SetCaption(HelperExtension::Localize(captions[i]));
+  backButton->SetCaption(HelperExtension::Localize("button/back"));
+}
+
+void SecondRunesWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory(); inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add(
+        [this](const std::vector<ArvMeta::UpdatedItem>& updated) { OnInventoryWasUpdated(updated); });
+    mSubscribed = true;
+  }
+  Init(_selectedTab, _runeFilterPerkId, true, ItemIdExtensions::TryGetEquipmentItem(_preselectedEquipmentItem),
+       ItemIdExtensions::TryGetRuneItem(_preselectedRuneItem));
+  _runeFilterPerkId = 0;
+  _preselectedEquipmentItem = ItemID::Invalid;
+  _preselectedRuneItem = ItemID::Invalid;
+}
+
+void SecondRunesWindow::OnHide() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  ArvBaseWindow::OnHide();
+}
+
+void SecondRunesWindow::OnRelease() {
+  _preselectedEquipmentItem = ItemID::Invalid;
+  _preselectedRuneItem = ItemID::Invalid;
+  _selectedTab = 0;
+  _runeFilterPerkId = 0;
+  for (int32_t t = 0; t < TABS; ++t) WidgetOf(t)->Clear();
+  _currentMainWidget = nullptr;
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+IRunesWindowWidget* SecondRunesWindow::WidgetOf(int32_t tab) {
+  switch (tab) {
+    case Tab::EquipmentImprover: return runeEquipmentImproverWidget;
+    case Tab::RuneLevelUp: return runesImproverWidget;
+    case Tab::RuneGradeUp: return runeMergerWidget;
+    case Tab::AllRunes: return allRunesWidget;
+    default: return nullptr;
+  }
+}
+
+void SecondRunesWindow::SetPreselectedItems(int32_t selectedTab, int32_t runeFilterPerkId,
+                                            const BaseEquipmentItemClient* equipmentItem, const RuneClientItem* runeItem) {
+  _selectedTab = selectedTab;
+  _runeFilterPerkId = runeFilterPerkId;
+  _preselectedEquipmentItem = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
+  _preselectedRuneItem = runeItem != nullptr ? runeItem->ItemId : ItemID::Invalid;
+}
+
+void SecondRunesWindow::Init(int32_t selectedTab, int32_t selectedRunePerkFilter, bool resetScroll,
+                             const BaseEquipmentItemClient* equipmentItem, const RuneClientItem* runeItem) {
+  IRunesWindowWidget* widget = WidgetOf(selectedTab);
+  if (widget == nullptr) {
+    Shared::Log::e("SecondRunesWindow.Init(selectedTab={0}, resetScroll={1}) tab not implemented", selectedTab,
+                   resetScroll ? "True" : "False");
+    if (_currentMainWidget == nullptr) return;
+    tabsButtonsGroup->Select(_selectedTab, true, false);
+    return;
+  }
+  _selectedTab = selectedTab;
+  tabsButtonsGroup->Select(selectedTab, true, false);
+  for (int32_t t = 0; t < TABS; ++t) {
+    if (t != selectedTab) WidgetOf(t)->Clear();
+  }
+  _currentMainWidget = widget;
+  widget->Init(selectedRunePerkFilter, resetScroll, equipmentItem, runeItem);
+  HelperExtension::SetVisible(*allRunesMark, RunesExtensions::IsNeedToShowIndicator());
+}
+
+void SecondRunesWindow::TestAndGo(std::function<void()> action) {
+  if (_currentMainWidget == nullptr || !_currentMainWidget->NeedToAskBeforeExit()) {
+    if (action) action();
+    return;
+  }
+  BasePopupWindow::ShowDialog(HelperExtension::Localize("window/rune_will_be_unselected_title"),
+                              HelperExtension::Localize("window/rune_will_be_unselected_text"),
+                              HelperExtension::Localize("button/ok"), HelperExtension::Localize("button/cancel"),
+                              std::move(action), nullptr, WindowList::DialogWindow);
+}
+
+void SecondRunesWindow::OnCustomCloseClick() {
+  TestAndGo([this] { OnCloseClick(); });
+}
+
+void SecondRunesWindow::OnSelectedTabChanged(int32_t index) {
+  if (index == _selectedTab) return;
+  tabsButtonsGroup->Select(_selectedTab, true, false);
+  TestAndGo([this, index] { Init(index, 0, true, nullptr, nullptr); });
+}
+
+void SecondRunesWindow::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedItem>& updatedItems) {
+  if (_currentMainWidget != nullptr) _currentMainWidget->OnInventoryWasUpdated(updatedItems);
+  HelperExtension::SetVisible(*allRunesMark, RunesExtensions::IsNeedToShowIndicator());
+}
+
+// ---- RunesMergeInfoWidget
+
+RunesMergeInfoWidget::RunesMergeInfoWidget(UIElement& parent) {
+  runeIconImage = &Mark(parent, "icon", Vec2{0.5f, 0.2f}, Vec2{140.0f, 140.0f}, UIColors::white);
+  runeNameLabel = &UITemplates::Label(parent, "name", Vec2{0.5f, 0.4f}, Vec2{380.0f, 40.0f}, 26);
+  perkIconMesh = &Mark(parent, "perkIcon", Vec2{0.15f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
+  perkNameLabel = &UITemplates::Label(parent, "perk", Vec2{0.55f, 0.5f}, Vec2{300.0f, 40.0f}, 24);
+  levelLabel = &UITemplates::Label(parent, "level", Vec2{0.5f, 0.6f}, Vec2{380.0f, 40.0f}, 24);
+  UIElement& bar = UITemplates::Image(parent, "bar", Vec2{0.5f, 0.7f}, Vec2{360.0f, 26.0f}, UIColors::darkA);
+  experienceFill = &Mark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, UIColors::green);
+  experienceProgressBar = std::make_unique<ArvProgressBarWidget>(experienceFill);
+  experienceLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, 20);
+  parameterChangeLabel = &UITemplates::Label(parent, "parameter", Vec2{0.5f, 0.82f}, Vec2{380.0f, 40.0f}, 24);
+}
+
+void RunesMergeInfoWidget::Init(const RuneClientItem& rune, const RuneClientItem* oldRune) {
+  const auto* d = rune.runeItemDescription;
+  if (d == nullptr) {
+    Clear();
+    return;
+  }
+  WindowResourceHelperExtensions::LoadSprite(*runeIconImage, RunesExtensions::GetSmallIcon(*d, rune.Grade));
+  HelperExtension::SetText(runeNameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(*d));
+  const auto* perk = RunesExtensions::GetPerkDescription(*d);
+  const auto* rarity = RunesExtensions::GetRarityDescription(rune);
+  const Color tint = rarity != nullptr ? FromPacked(rarity->Color) : UIColors::white;
+  if (perk != nullptr) {
+    WindowResourceHelperExtensions::LoadMesh(*perkIconMesh, perk->Icon);
+    perkIconMesh->color = tint;
+    HelperExtension::SetText(perkNameLabel, HelperExtension::Localize(perk->Name));
+    perkNameLabel->textColor = tint;
+  } else {
+    WindowResourceHelperExtensions::CancelLoading(*perkIconMesh);
+    HelperExtension::Clear(perkNameLabel);
+  }
+  const int32_t max = MaxLevelOf(d, rune.Grade);
+  HelperExtension::SetText(levelLabel, "<color=#6fe2ff>" + HelperExtension::Localize("upgrade/level") + ":</color> " +
+                                           std::to_string(rune.Level) + "/" + std::to_string(max));
+  if (rune.Level < max) {
+    experienceProgressBar->SetProgressValue(0.0f);
+    HelperExtension::SetText(experienceLabel, "0/" + std::to_string(PriceOfNext(d, rune.Grade, rune.Level)));
+  } else {
+    experienceProgressBar->SetProgressValue(1.0f);
+    HelperExtension::SetText(experienceLabel, HelperExtension::Localize("upgrade/max"));
+  }
+  const auto* main = RunesExtensions::GetMainRpgParameterDescription(rune);
+  if (main == nullptr && oldRune != nullptr) main = RunesExtensions::GetMainRpgParameterDescription(*oldRune);
+  if (main == nullptr) {
+    HelperExtension::Clear(parameterChangeLabel);
+    return;
+  }
+  const float value = RunesExtensions::GetCurrentRpgParam(rune, main->Id);
+  std::string text = "<color=#6fe2ff>" + HelperExtension::Localize(main->Name) + ":</color> " + RuneTexts::Value(main, value);
+  if (oldRune != nullptr) {
+    const float loss = value - RunesExtensions::GetCurrentRpgParam(*oldRune, main->Id);
+    if (loss < -0.001f) text += " <color=#ff5763>(-" + RuneTexts::Value(main, -loss) + ")</color>";
+  }
+  HelperExtension::SetText(parameterChangeLabel, text);
+}
+
+void RunesMergeInfoWidget::Clear() {
+  WindowResourceHelperExtensions::CancelLoading(*runeIconImage);
+  WindowResourceHelperExtensions::CancelLoading(*perkIconMesh);
+  for (UIElement* l : {runeNameLabel, perkNameLabel, levelLabel, experienceLabel, parameterChangeLabel}) HelperExtension::Clear(l);
+}
+
+// ---- RunesMergeWindow
+
+RunesMergeWindow::RunesMergeWindow() : ArvBaseWindow("RunesMergeWindow") {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{1400.0f, 900.0f}, UIColors::darkBlue);
+  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.07f}, Vec2{1200.0f, 60.0f}, 44);
+  auto slot = [&](const std::string& name, float x) -> RunesMergeInfoWidget* {
+    UIElement& holder = panel.AddChild(name);
+    holder.SetFixed(Vec2{x, 0.5f}, Vec2{420.0f, 600.0f});
+    return &AddWidget<RunesMergeInfoWidget>(holder);
+  };
+  oldRuneInfoWidget0 = slot("old0", 0.17f);
+  oldRuneInfoWidget1 = slot("old1", 0.5f);
+  newRuneInfoWidget = slot("new", 0.83f);
+  continueButton = &UITemplates::Button(*this, panel, "continue", Vec2{0.5f, 0.92f}, UIColors::buttonGreen);
+}
+
+void RunesMergeWindow::Awake() {
+  ArvBaseWindow::Awake();
+  continueButton->onClick = [this] { OnContinueClick(); };
+}
+
+void RunesMergeWindow::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  continueButton->SetCaption(HelperExtension::Localize("button/collect"));
+}
+
+void RunesMergeWindow::OnRelease() {
+  oldRuneInfoWidget0->Clear();
+  oldRuneInfoWidget1->Clear();
+  newRuneInfoWidget->Clear();
+  mPlayedTag = 0;
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+void RunesMergeWindow::InitAsSuccess(const RuneClientItem& oldRuneItem0, const RuneClientItem& oldRuneItem1,
+                                     const RuneClientItem& newRuneItem) {
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/runes_merge_success"));
+  oldRuneInfoWidget0->Init(oldRuneItem0, nullptr);
+  oldRuneInfoWidget1->Init(oldRuneItem1, nullptr);
+  newRuneInfoWidget->Init(newRuneItem, nullptr);
+  mPlayedTag = AnimationMachineStateTag::Win;
+  Machine().PlayByTag(AnimationMachineStateTag::Win, 0.0f);
+}
+
+void RunesMergeWindow::InitAsFail(const RuneClientItem& oldRuneItem0, const RuneClientItem& oldRuneItem1,
+                                  const RuneClientItem* newRuneItem0, const RuneClientItem* newRuneItem1) {
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/runes_merge_fail"));
+  // A rune the failure used up shows as it was.
+  oldRuneInfoWidget0->Init(newRuneItem0 != nullptr ? *newRuneItem0 : oldRuneItem0, newRuneItem0 != nullptr ? &oldRuneItem0 : nullptr);
+  oldRuneInfoWidget1->Init(newRuneItem1 != nullptr ? *newRuneItem1 : oldRuneItem1, newRuneItem1 != nullptr ? &oldRuneItem1 : nullptr);
+  newRuneInfoWidget->Clear();
+  mPlayedTag = AnimationMachineStateTag::Lose;
+  Machine().PlayByTag(AnimationMachineStateTag::Lose, 0.0f);
+}
+
+void RunesMergeWindow::OnContinueClick() { OnCloseClick(); }
+
+}  // namespace Client::UI
