@@ -347,10 +347,7 @@ bool StoryMissionsBuildingExtensions::TryStart(const Building& building, const s
     return true;
   }
   // Nothing can be sent: the spinner must not stay open over the screen.
-  Client::Hooks::MetaScreens().CloseSpinner();
-  Client::Hooks::MetaScreens().ShowAlert(Client::Hooks::Localize("errors/server_connection_failed_title"),
-                                         Client::Hooks::Localize("errors/server_connection_failed_text"),
-                                         Client::Hooks::Localize("button/ok"));
+  ItemsExtensions::OnNoConnection();
   return false;
 }
 
