@@ -1,5 +1,7 @@
 #include "client/ui/base/CampaignWindows.h"
 
+#include "client/ui/base/MiningWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -867,6 +869,7 @@ void BaseScreens::RegisterTemplates() {
   WindowTemplates::Register("TowerMissionStartWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new TowerMissionStartWindow()); });
   WindowTemplates::Register("GlobalMapWindow", [] { return std::unique_ptr<ArvBaseWindow>(new GlobalMapWindow()); });
+  WindowTemplates::Register("MiningWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MiningWindow()); });
 }
 
 void BaseScreens::AddTo(ArvWindowSettings& settings) {
@@ -876,7 +879,8 @@ void BaseScreens::AddTo(ArvWindowSettings& settings) {
     const char* name;
   } entries[] = {{WindowList::CampaignMissionWindow, "CampaignMissionWindow"},
                  {WindowList::TowerMissionStart, "TowerMissionStartWindow"},
-                 {WindowList::GlobalMapWindow, "GlobalMapWindow"}};
+                 {WindowList::GlobalMapWindow, "GlobalMapWindow"},
+                 {WindowList::Mining, "MiningWindow"}};
   for (const auto& e : entries) {
     ArvWindowSettings::Entry entry;
     entry.id = e.id;
