@@ -14,6 +14,9 @@
 #include "log/setup/YALGameConfig.h"
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
+#include "client/app/inventory/TowerMissionsBuildingExtensions.h"
+#include "meta/missions/TowerMissionDescriptions.h"
+#include "meta/models/StoryTowerModels.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -541,16 +544,22 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
   headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.05f}, Vec2{1000.0f, 60.0f}, 40);
   UIElement& power = root().AddChild("power");
   power.SetFixed(Vec2{0.5f, 0.15f}, Vec2{1200.0f, 80.0f});
+  powerGroup = &power;
+  towerGroup = &root().AddChild("tower");
+  towerGroup->SetFixed(Vec2{0.5f, 0.15f}, Vec2{1200.0f, 80.0f});
+  towerResourceTextLabel = &UITemplates::Label(*towerGroup, "text", Vec2{0.3f, 0.5f}, Vec2{400.0f, 50.0f}, 28);
+  towerResourceIconImage = &UITemplates::Image(*towerGroup, "icon", Vec2{0.55f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white);
+  towerResourceValueLabel = &UITemplates::Label(*towerGroup, "value", Vec2{0.7f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
   enemyPowerTextLabel = &UITemplates::Label(power, "enemyText", Vec2{0.15f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
   enemyPowerValueLabel = &UITemplates::Label(power, "enemyValue", Vec2{0.38f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
   playerPowerTextLabel = &UITemplates::Label(power, "playerText", Vec2{0.62f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
   playerPowerValueLabel = &UITemplates::Label(power, "playerValue", Vec2{0.85f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
   UIElement& slots = root().AddChild("slots");
   slots.SetFixed(Vec2{0.5f, 0.4f}, Vec2{1200.0f, 300.0f});
-  for (int32_t i = 0; i < STORY_SLOTS; ++i) {
+  for (int32_t i = 0; i < TOWER_SLOTS; ++i) {
     Slot view;
-    view.root = &UITemplates::Image(slots, "slot" + std::to_string(i), Vec2{0.18f + 0.32f * static_cast<float>(i), 0.5f},
-                                    Vec2{340.0f, 280.0f}, UIColors::darkBlue);
+    view.root = &UITemplates::Image(slots, "slot" + std::to_string(i), Vec2{0.085f + 0.166f * static_cast<float>(i), 0.5f},
+                                    Vec2{190.0f, 280.0f}, UIColors::darkBlue);
     view.nameLabel = &UITemplates::Label(*view.root, "name", Vec2{0.5f, 0.2f}, Vec2{320.0f, 50.0f}, 28);
     view.powerLabel = &UITemplates::Label(*view.root, "power", Vec2{0.5f, 0.45f}, Vec2{320.0f, 50.0f}, 28);
     view.requirementsLabel = &UITemplates::Label(*view.root, "requirements", Vec2{0.5f, 0.65f}, Vec2{320.0f, 50.0f}, 22);
@@ -568,7 +577,6 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
   }
   startButton = &UITemplates::Button(*this, root(), "start", Vec2{0.85f, 0.92f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
-  _slots.assign(STORY_SLOTS, ItemID::Invalid);
 }
 
 void TowerMissionStartWindow::Awake() {
@@ -590,6 +598,44 @@ void TowerMissionStartWindow::Awake() {
 void TowerMissionStartWindow::InitWithStory(const std::string& missionUid) {
   _windowMode = WindowMode::Story;
   _missionUid = missionUid;
+}
+
+void TowerMissionStartWindow::InitWithTower(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem) {
+  _windowMode = WindowMode::Tower;
+  _towerId = towerBuildingItem.ItemId;
+}
+
+const ArvMeta::Inventory::TowerMissionsBuildingClientItem* TowerMissionStartWindow::Tower() const {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  Shared::ArvMeta::Items::BuildingItem* building = nullptr;
+  if (inventory == nullptr || !_towerId.IsValid() || !inventory->Buildings.TryGetValue(_towerId, building)) return nullptr;
+  return dynamic_cast<const ArvMeta::Inventory::TowerMissionsBuildingClientItem*>(building);
+}
+
+size_t TowerMissionStartWindow::SlotCount() const {
+  if (_windowMode == WindowMode::Story) return STORY_SLOTS;
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    return tower != nullptr ? std::min(tower->slots.size(), static_cast<size_t>(TOWER_SLOTS)) : 0;
+  }
+  return 0;
+}
+
+void TowerMissionStartWindow::RestoreByDescription(const char* const* keys, size_t count) {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
+  for (size_t i = 0; i < _slots.size() && i < count && inventory != nullptr; ++i) {
+    const auto descId = static_cast<int16_t>(prefs.GetInt(keys[i], 0));
+    if (descId <= 0) continue;
+    for (const auto& entry : inventory->Heroes) {
+      const HeroItem* hero = entry.second;
+      if (hero == nullptr || hero->HeroDescId != descId) continue;
+      if (std::find(_slots.begin(), _slots.end(), hero->ItemId) == _slots.end() && SlotRequirementsPass(i, hero)) {
+        _slots[i] = hero->ItemId;
+      }
+      break;
+    }
+  }
 }
 
 const HeroItem* TowerMissionStartWindow::Hero(ItemID id) const {
@@ -621,6 +667,27 @@ void TowerMissionStartWindow::OnShow() {
     HelperExtension::SetText(enemyPowerTextLabel, HelperExtension::Localize("window/power_recommended"));
     HelperExtension::SetText(enemyPowerValueLabel, WholeText(GetRequiredPower()));
   }
+  HelperExtension::SetVisible(*powerGroup, _windowMode == WindowMode::Story);
+  HelperExtension::SetVisible(*towerGroup, false);
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    if (tower == nullptr) Shared::Log::e("TowerMissionStartWindow: tower {0} is not in the inventory", _towerId.mId);
+    const auto* d = tower != nullptr ? tower->itemDescription : nullptr;
+    HelperExtension::SetText(headerLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) + " " +
+                                                             std::to_string(tower->Grade())
+                                                       : std::string());
+    HelperExtension::SetText(towerResourceTextLabel, HelperExtension::Localize("window/tower_price_header"));
+    const auto* price = tower != nullptr && tower->currentMission != nullptr ? tower->currentMission->Price() : nullptr;
+    if (price != nullptr && !price->Items().empty() && price->Items()[0] != nullptr) {
+      HelperExtension::SetVisible(*towerGroup, true);
+      const auto& item = *price->Items()[0];
+      if (const auto* resource = ArvMeta::ItemsExtensions::TryGetDescription(item.ItemDescId)) {
+        WindowResourceHelperExtensions::LoadSprite(*towerResourceIconImage,
+                                                  ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*resource));
+      }
+      HelperExtension::SetPrice(towerResourceValueLabel, item.Count, false, false);
+    }
+  }
   if (inventory != nullptr && !mSubscribed) {
     mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
       for (const auto& item : items) {
@@ -633,21 +700,9 @@ void TowerMissionStartWindow::OnShow() {
     mSubscribed = true;
   }
   // The remembered squad: by hero description, checked against the slots.
-  _slots.assign(STORY_SLOTS, ItemID::Invalid);
-  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
-  for (size_t i = 0; i < _slots.size() && inventory != nullptr; ++i) {
-    const int32_t raw = prefs.GetInt(_saveStoryConstants[i], 0);
-    const auto descId = static_cast<int16_t>(raw);
-    if (descId <= 0) continue;
-    for (const auto& entry : inventory->Heroes) {
-      const HeroItem* hero = entry.second;
-      if (hero == nullptr || hero->HeroDescId != descId) continue;
-      if (std::find(_slots.begin(), _slots.end(), hero->ItemId) == _slots.end() && SlotRequirementsPass(i, hero)) {
-        _slots[i] = hero->ItemId;
-      }
-      break;
-    }
-  }
+  _slots.assign(SlotCount(), ItemID::Invalid);
+  if (_windowMode == WindowMode::Story) RestoreByDescription(_saveStoryConstants, STORY_SLOTS);
+  if (_windowMode == WindowMode::Tower) RestoreByDescription(_saveTowerConstants, TOWER_SLOTS);
   if (!_heroesCacheList.empty()) {
     for (size_t i = 0; i < _slots.size() && i < _heroesCacheList.size(); ++i) {
       _slots[i] = Hero(_heroesCacheList[i]) != nullptr ? _heroesCacheList[i] : ItemID::Invalid;
@@ -669,8 +724,9 @@ void TowerMissionStartWindow::OnHide() {
 void TowerMissionStartWindow::OnRelease() {
   _heroesCacheList.clear();
   _missionUid.clear();
+  _towerId = ItemID::Invalid;
   _windowMode = WindowMode::None;
-  _slots.assign(STORY_SLOTS, ItemID::Invalid);
+  _slots.clear();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -718,6 +774,7 @@ float TowerMissionStartWindow::GetHeroesPower() const {
 void TowerMissionStartWindow::Redraw() {
   for (size_t i = 0; i < slotViews.size(); ++i) {
     Slot& view = slotViews[i];
+    HelperExtension::SetVisible(*view.root, i < _slots.size());
     const HeroItem* hero = i < _slots.size() ? Hero(_slots[i]) : nullptr;
     if (hero != nullptr) {
       const auto* d = hero->itemDescription;
@@ -775,9 +832,20 @@ void TowerMissionStartWindow::RefreshPower() {
 }
 
 void TowerMissionStartWindow::OnStartClick() {
-  if (_windowMode != WindowMode::Story) return;
   std::vector<const HeroItem*> heroes;
   Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    if (tower == nullptr) return;
+    for (ItemID id : _slots) heroes.push_back(Hero(id));
+    // Only a start that went out is remembered.
+    if (!ArvMeta::TowerMissionsBuildingExtensions::TryStart(*tower, heroes)) return;
+    for (size_t i = 0; i < heroes.size() && i < TOWER_SLOTS; ++i) {
+      prefs.SetInt(_saveTowerConstants[i], heroes[i] != nullptr ? heroes[i]->HeroDescId : 0);
+    }
+    return;
+  }
+  if (_windowMode != WindowMode::Story) return;
   // The squad is remembered whatever happens next.
   for (size_t i = 0; i < _slots.size(); ++i) {
     const HeroItem* hero = Hero(_slots[i]);

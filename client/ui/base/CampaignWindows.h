@@ -140,16 +140,21 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
  public:
   enum class WindowMode : int32_t { None = 0, Tower = 1, AsyncPvp = 2, Story = 3 };
   static constexpr int32_t STORY_SLOTS = 3;
+  static constexpr int32_t TOWER_SLOTS = 6;
   static constexpr int32_t HERO_CELLS = 8;
   static constexpr Color betterPowerColor = FromPacked(0x69FF46FFu);
   static constexpr Color equalPowerColor = FromPacked(0xFFFFFFFFu);
   static constexpr Color worsePowerColor = FromPacked(0xFF616BFFu);
   static constexpr const char* _saveStoryConstants[STORY_SLOTS] = {"storySelection_0", "storySelection_1",
                                                                    "storySelection_2"};
+  static constexpr const char* _saveTowerConstants[TOWER_SLOTS] = {"towerSelection_0", "towerSelection_1",
+                                                                   "towerSelection_2", "towerSelection_3",
+                                                                   "towerSelection_4", "towerSelection_5"};
 
   TowerMissionStartWindow();
 
   void InitWithStory(const std::string& missionUid);
+  void InitWithTower(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem);
   // The hero put into the first empty slot, or taken out of its slot.
   void ToggleHero(ArvMeta::Inventory::ItemID heroId);
   void FreeHero(ArvMeta::Inventory::ItemID heroId);
@@ -163,6 +168,11 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   UIElement* enemyPowerValueLabel = nullptr;
   UIElement* playerPowerTextLabel = nullptr;
   UIElement* playerPowerValueLabel = nullptr;
+  UIElement* powerGroup = nullptr;
+  UIElement* towerGroup = nullptr;
+  UIElement* towerResourceTextLabel = nullptr;
+  UIElement* towerResourceIconImage = nullptr;
+  UIElement* towerResourceValueLabel = nullptr;
   ArvButton* startButton = nullptr;
   ArvButton* closeButton = nullptr;
   struct Slot {
@@ -186,9 +196,13 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   void OnStartClick();
   bool SlotRequirementsPass(size_t slot, const ArvMeta::Inventory::HeroItem* hero) const;
   const ArvMeta::Inventory::HeroItem* Hero(ArvMeta::Inventory::ItemID id) const;
+  const ArvMeta::Inventory::TowerMissionsBuildingClientItem* Tower() const;
+  size_t SlotCount() const;
+  void RestoreByDescription(const char* const* keys, size_t count);
 
   WindowMode _windowMode = WindowMode::None;
   std::string _missionUid;
+  ArvMeta::Inventory::ItemID _towerId = ArvMeta::Inventory::ItemID::Invalid;
   std::vector<ArvMeta::Inventory::ItemID> _slots;
   std::vector<ArvMeta::Inventory::ItemID> _heroesCacheList;
   std::vector<ArvMeta::Inventory::ItemID> _heroCells;

@@ -20,6 +20,8 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/MineModels.h"
+#include "meta/models/StoryTowerModels.h"
+#include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
@@ -137,5 +139,85 @@ TEST(MineWindow, PlaceAHeroReadTheMineAndCollect) {
     ui.Frame();
     return Sent(server, "CollectMined") == 1;
   }));
+  MetaProtocol::Shutdown();
+}
+
+// A tower floor from the squad screen: the sample tower at grade 1 has four
+// slots and its first floor is the sample mission at 200 power; the start
+// reaches the double, the battle starts with the squad, the floor's mission
+// and power, the squad is remembered and the lobby returns to the map.
+TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
+  MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
+  tower->ItemId = ItemID(900);
+  tower->DescId = 105;
+  tower->SetGrade(1);
+  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      ItemID(500), int16_t(1), int16_t(1), int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+  first.push_back(ItemUpdateContainer::Add(std::move(tower)));
+  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 1 && meta.Inventory().Heroes.Count() == 1; }));
+  struct {
+    std::vector<ItemID> heroes;
+    std::string mission;
+    int32_t power = 0;
+    int32_t count = 0;
+  } started;
+  meta.Data().TryStartMissionPvE = [&](const std::vector<ItemID>* ids, const std::vector<float>*, auto, const std::string&,
+                                       const std::string& mission, int32_t power, const auto*) {
+    started.heroes = ids != nullptr ? *ids : std::vector<ItemID>{};
+    started.mission = mission;
+    started.power = power;
+    ++started.count;
+  };
+  Platform::Prefs::Preferences().SetInt("towerSelection_0", 0);
+  {
+    UiRig::Options o;
+    o.windows = [](ArvWindowSettings& s) { BaseScreens::AddTo(s); };
+    UiRig ui(o);
+    Shared::ArvMeta::Items::BuildingItem* building = nullptr;
+    ASSERT_TRUE(meta.Inventory().Buildings.TryGetValue(ItemID(900), building));
+    auto* towerItem = dynamic_cast<Shared::Meta::Common::TowerMissionsBuildingClientItem*>(building);
+    ASSERT_NE(towerItem, nullptr);
+    auto* start = ui.Manager().Get<TowerMissionStartWindow>(WindowList::TowerMissionStart);
+    ASSERT_NE(start, nullptr);
+    start->InitWithTower(*towerItem);
+    ui.Manager().ProcessOpen(start);
+    ui.Run(0.3f);
+    EXPECT_TRUE(ui.Visible("TowerMissionStartWindow/slots/slot3"));
+    EXPECT_FALSE(ui.Visible("TowerMissionStartWindow/slots/slot4"));
+    // The sample floors cost nothing: no price group, and no power group.
+    EXPECT_FALSE(ui.Visible("TowerMissionStartWindow/tower"));
+    EXPECT_FALSE(ui.Visible("TowerMissionStartWindow/power"));
+    ASSERT_TRUE(ui.Tap("TowerMissionStartWindow/heroes/hero0"));
+    ui.Run(0.5f);
+    ASSERT_TRUE(ui.Tap("TowerMissionStartWindow/start"));
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return started.count == 1;
+    }));
+    EXPECT_EQ(Sent(server, "StartTowerMission"), 1u);
+    EXPECT_EQ(started.heroes, std::vector<ItemID>{ItemID(500)});
+    EXPECT_EQ(started.mission, "mission.mossbank_ford");
+    EXPECT_EQ(started.power, 200);
+    EXPECT_EQ(Platform::Prefs::Preferences().GetInt("towerSelection_0", -1), 1);
+    EXPECT_EQ(Platform::Prefs::Preferences().GetInt("towerSelection_1", -1), 0);
+    ui.Manager().CloseAll(true);
+    ui.Run(0.3f);
+    ASSERT_EQ(meta.Data().LobbyStartActionsCount(), 1u);
+    meta.Data().ProcessLobbyStartActions();
+    ui.Run(0.3f);
+    EXPECT_EQ(ui.Stack(), std::vector<std::string>{"GlobalMapWindow"});
+  }
+  meta.Data().TryStartMissionPvE = nullptr;
   MetaProtocol::Shutdown();
 }
