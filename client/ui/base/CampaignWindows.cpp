@@ -1,5 +1,6 @@
 #include "client/ui/base/CampaignWindows.h"
 
+#include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/base/MiningWindow.h"
 
 #include <algorithm>
@@ -938,6 +939,8 @@ void BaseScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new TowerMissionStartWindow()); });
   WindowTemplates::Register("GlobalMapWindow", [] { return std::unique_ptr<ArvBaseWindow>(new GlobalMapWindow()); });
   WindowTemplates::Register("MiningWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MiningWindow()); });
+  WindowTemplates::Register("BuildingUpgradeWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
 }
 
 void BaseScreens::AddTo(ArvWindowSettings& settings) {
@@ -948,13 +951,14 @@ void BaseScreens::AddTo(ArvWindowSettings& settings) {
   } entries[] = {{WindowList::CampaignMissionWindow, "CampaignMissionWindow"},
                  {WindowList::TowerMissionStart, "TowerMissionStartWindow"},
                  {WindowList::GlobalMapWindow, "GlobalMapWindow"},
-                 {WindowList::Mining, "MiningWindow"}};
+                 {WindowList::Mining, "MiningWindow"},
+                 {WindowList::BuildingUpgrade, "BuildingUpgradeWindow"}};
   for (const auto& e : entries) {
     ArvWindowSettings::Entry entry;
     entry.id = e.id;
     entry.name = e.name;
     entry.windowTemplate = *WindowTemplates::Find(e.name);
-    entry.isFullscreen = true;
+    entry.isFullscreen = e.id != WindowList::BuildingUpgrade;
     entry.backAction = ArvWindowSettings::BackAction::Close;
     settings.data.push_back(std::move(entry));
   }

@@ -231,7 +231,7 @@ class GlobalMapWindow final : public ArvBaseWindow {
 // The base screens in the catalogue.
 struct BaseScreens {
   static void RegisterTemplates();
-  // The catalogue entries of the base windows (ids 28, 63, 71, 97).
+  // The catalogue entries of the base windows (ids 28, 54, 63, 71, 97).
   static void AddTo(ArvWindowSettings& settings);
 };
 
