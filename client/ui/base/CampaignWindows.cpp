@@ -2,6 +2,7 @@
 
 #include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/base/MiningWindow.h"
+#include "client/ui/battle/IngameTowerWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -931,6 +932,29 @@ void GlobalMapWindow::OnActClick(int32_t index) {
 }
 
 // ---- BaseScreens
+
+namespace {
+
+class TowerReviveRules final : public Client::Battle::View::ITowerReviveRules {
+ public:
+  bool CanRevive(const Client::Battle::View::TowerBuilding& building) override {
+    return ArvMeta::TowerMissionsBuildingExtensions::CanRevive(building);
+  }
+  void TryRevive(Client::Battle::View::TowerBuilding& building, std::function<void()> onSuccess,
+                 std::function<void()> onError) override {
+    ArvMeta::TowerMissionsBuildingExtensions::TryRevive(building, std::move(onSuccess), std::move(onError));
+  }
+};
+
+TowerReviveRules& TheTowerReviveRules() {
+  static TowerReviveRules rules;
+  return rules;
+}
+
+}  // namespace
+
+void BaseScreens::Install() { Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(&TheTowerReviveRules()); }
+void BaseScreens::Uninstall() { Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(nullptr); }
 
 void BaseScreens::RegisterTemplates() {
   WindowTemplates::Register("CampaignMissionWindow",

@@ -233,6 +233,9 @@ struct BaseScreens {
   static void RegisterTemplates();
   // The catalogue entries of the base windows (ids 28, 54, 63, 71, 97).
   static void AddTo(ArvWindowSettings& settings);
+  // The in-battle tower popup's revive goes to the tower rules.
+  static void Install();
+  static void Uninstall();
 };
 
 }  // namespace Client::UI

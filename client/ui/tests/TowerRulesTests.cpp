@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/app/inventory/TowerMissionsBuildingExtensions.h"
+#include "client/ui/base/CampaignWindows.h"
+#include "client/ui/battle/IngameTowerWindow.h"
 #include "meta/database/Prices.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/StoryTowerModels.h"
@@ -130,4 +132,21 @@ TEST(TowerRules, AStartWithoutHeroesSendsNothing) {
   EXPECT_EQ(meta.Screens().OpenSpinners, 0);
   EXPECT_EQ(meta.Screens().Lines.back(),
             "alert <errors/server_connection_failed_title> | <errors/server_connection_failed_text> | <button/ok>");
+}
+
+// The battle view's revive asks the tower rules once the base screens are
+// installed, and nothing (no revive) before.
+TEST(TowerRules, TheBattleViewReviveGoesToTheRules) {
+  Tower tower(3, {10, 20});
+  EXPECT_FALSE(Client::Battle::View::TowerMissionsBuildingExtensions::CanRevive(tower.building));
+  Client::UI::BaseScreens::Install();
+  EXPECT_TRUE(Client::Battle::View::TowerMissionsBuildingExtensions::CanRevive(tower.building));
+  tower.building.ReviveHeroesCount = 2;
+  EXPECT_FALSE(Client::Battle::View::TowerMissionsBuildingExtensions::CanRevive(tower.building));
+  // Offline: the error action runs, nothing is sent.
+  tower.building.ReviveHeroesCount = 0;
+  int32_t errors = 0;
+  Client::Battle::View::TowerMissionsBuildingExtensions::TryRevive(tower.building, {}, [&] { ++errors; });
+  EXPECT_EQ(errors, 1);
+  Client::UI::BaseScreens::Uninstall();
 }
