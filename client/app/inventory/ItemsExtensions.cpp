@@ -253,6 +253,13 @@ void ItemsExtensions::OnErrorResponse(const NewProtocol::IRequestFail* fail) {
   LogFail(fail);
 }
 
+void ItemsExtensions::OnNoConnection() {
+  Client::Hooks::MetaScreens().CloseSpinner();
+  Client::Hooks::MetaScreens().ShowAlert(Client::Hooks::Localize("errors/server_connection_failed_title"),
+                                         Client::Hooks::Localize("errors/server_connection_failed_text"),
+                                         Client::Hooks::Localize("button/ok"));
+}
+
 void ItemsExtensions::OnErrorResponseWithoutSpinner(const NewProtocol::IRequestFail* fail) { LogFail(fail); }
 
 void ItemsExtensions::OnValidationErrorResponse() {

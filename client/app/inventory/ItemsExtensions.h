@@ -106,6 +106,9 @@ class ItemsExtensions {
   static void OnCancelResponse();
   static void OnErrorResponse(const NewProtocol::IRequestFail* fail);
   static void OnErrorResponseWithoutSpinner(const NewProtocol::IRequestFail* fail);
+  // A request that cannot go out (no connection, no offline switch): the
+  // spinner closes and the connection alert shows.
+  static void OnNoConnection();
   static void OnValidationErrorResponse();
   static void OnCompleteResponse(const Inventory::ItemsDropData* drop);
   static void OnCompleteResponseShowRewards(const Inventory::ItemsDropData* drop);

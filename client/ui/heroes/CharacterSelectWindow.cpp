@@ -19,6 +19,8 @@
 #include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/IWithLevelExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/StoryMissionsBuildingExtensions.h"
+#include "meta/missions/StoryMissionDescriptions.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -72,6 +74,50 @@ float CachedPower(const HeroItem& hero) {
   float power = 0.0f;
   if (inventory != nullptr) inventory->HeroItemIdToPower.TryGetValue(hero.ItemId, power);
   return power;
+}
+
+// The story row reads the mission the window was last set up with.
+std::string& StoryMissionUid() {
+  static std::string uid;
+  return uid;
+}
+
+const Shared::CommonData::Yal::StoryMission* StoryMissionDescription(const std::string& uid) {
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  if (inventory == nullptr || inventory->StoryMissions == nullptr ||
+      inventory->StoryMissions->storyMissionsBuildingItemDescription == nullptr) {
+    return nullptr;
+  }
+  return ArvMeta::StoryMissionsBuildingExtensions::GetStoryMissionDescription(
+      *inventory->StoryMissions->storyMissionsBuildingItemDescription, uid);
+}
+
+PrecombatMode StoryRow() {
+  PrecombatMode row;
+  row.missionInfo = [] {
+    PrecombatMode::MissionInfo info;
+    info.battleMode = HelperExtension::Localize("button/story_mode");
+    auto* data = Client::CoreLoop::CoreLoopData::Current();
+    const auto* map = data != nullptr ? data->MissionsData() : nullptr;
+    const auto* mission = map != nullptr ? map->GetMission(StoryMissionUid()) : nullptr;
+    if (mission != nullptr) info.missionName = HelperExtension::Localize(mission->DisplayName);
+    return info;
+  };
+  row.recommendedPower = [] {
+    const auto* mission = StoryMissionDescription(StoryMissionUid());
+    return mission != nullptr ? static_cast<float>(mission->RequiredPower()) : 0.0f;
+  };
+  row.start = [](const HeroItem& hero) {
+    ArvMeta::PlayerInventory* inventory = HeroesInventory();
+    if (inventory == nullptr || inventory->StoryMissions == nullptr) {
+      Shared::Log::e("CharacterSelectWindow: no story record to start '{0}'", StoryMissionUid());
+      return;
+    }
+    ArvMeta::StoryMissionsBuildingExtensions::TryStart(*inventory->StoryMissions, StoryMissionUid(), {&hero});
+  };
+  row.remembered = [](const ArvMeta::LastSelectedHeroesItemsIds& ids) { return ids.GetHeroItemIdForStory(); };
+  row.remember = [](ArvMeta::LastSelectedHeroesItemsIds& ids, ItemID id) { ids.SetHeroItemIdForStory(id); };
+  return row;
 }
 
 // Whole numbers, truncated: every parameter the panel shows is one.
@@ -272,6 +318,12 @@ void CharacterSelectWindow::InitWithMode(const std::string& mode) {
   }
   _mode = mode;
   _isPrecombat = true;
+}
+
+void CharacterSelectWindow::InitWithMissionId(const std::string& missionUid) {
+  if (PrecombatModes::Find(StoryMode) == nullptr) PrecombatModes::Register(StoryMode, StoryRow());
+  StoryMissionUid() = missionUid;
+  InitWithMode(StoryMode);
 }
 
 const PrecombatMode* CharacterSelectWindow::Mode() const { return _isPrecombat ? PrecombatModes::Find(_mode) : nullptr; }
@@ -718,6 +770,7 @@ void CharacterSelectWindow::RefreshPreview() {
 // ---- HeroScreens
 
 void HeroScreens::RegisterTemplates() {
+  PrecombatModes::Register(CharacterSelectWindow::StoryMode, StoryRow());
   HeroAnnouncements::RegisterTemplates();
   WhereToFindScreens::RegisterTemplates();
   ShipsScreens::RegisterTemplates();

@@ -110,6 +110,10 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   // The pre-battle frame of a registered mode; an unknown mode opens the
   // heroes screen.
   void InitWithMode(const std::string& mode);
+  // The story mode on that mission: its name, its required power as the
+  // recommended one, and the start of the story mission with the hero.
+  void InitWithMissionId(const std::string& missionUid);
+  static constexpr const char* StoryMode = "story";
 
   const ArvMeta::Inventory::HeroItem* SelectedHeroItem() const;
   const Shared::CommonData::Yal::HeroItemDescription* SelectedHeroItemDescription() const;

@@ -1,0 +1,991 @@
+#include "client/ui/base/CampaignWindows.h"
+
+#include "client/ui/base/BuildingUpgradeWindow.h"
+#include "client/ui/base/MiningWindow.h"
+#include "client/ui/battle/IngameTowerWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/MissionsSubService.h"
+#include "client/app/network/MetaProtocol.h"
+#include "log/setup/YALGameConfig.h"
+#include "client/app/inventory/RequirementsExtensions.h"
+#include "client/app/inventory/StoryMissionsBuildingExtensions.h"
+#include "client/app/inventory/TowerMissionsBuildingExtensions.h"
+#include "meta/missions/TowerMissionDescriptions.h"
+#include "meta/models/StoryTowerModels.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowList.h"
+#include "core/Numeric.h"
+#include "log/Log.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "platform/prefs/Preferences.h"
+
+namespace Client::UI {
+
+using ArvMeta::StoryMissionsBuildingExtensions;
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using Shared::Battle::Common::ChapterInfo;
+using Shared::Battle::Common::DifficultyLevel;
+
+namespace {
+
+Client::CoreLoop::CoreLoopData* BaseData() { return Client::CoreLoop::CoreLoopData::Current(); }
+
+ArvMeta::PlayerInventory* BaseInventory() {
+  auto* data = BaseData();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const Shared::Battle::Common::MissionsData* BaseMap() {
+  auto* data = BaseData();
+  return data != nullptr ? data->MissionsData() : nullptr;
+}
+
+ArvMeta::Inventory::StoryMissionsBuildingItem* StoryBuilding() {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  return inventory != nullptr ? inventory->StoryMissions : nullptr;
+}
+
+bool RequirementsPass(const Shared::CommonData::Yal::RecordList<Shared::CommonData::Yal::Requirement>& list) {
+  return ArvMeta::RequirementsExtensions::Check(&list, nullptr, false);
+}
+
+std::string WholeText(float value) { return std::to_string(Shared::Numeric::TruncToInt32(value)); }
+
+}  // namespace
+
+// ---- MissionPointerWidget
+
+MissionPointerWidget::MissionPointerWidget(CampaignMissionWindow& window, UIElement& parent, int32_t slot) {
+  root = &parent;
+  pointImage = &UITemplates::Image(parent, "point", Vec2{0.5f, 0.5f}, Vec2{90.0f, 90.0f}, pointDefaultColor);
+  pointImage->raycastTarget = false;
+  selectedMark = &UITemplates::Image(parent, "selected", Vec2{0.5f, 0.5f}, Vec2{110.0f, 110.0f}, UIColors::yellow);
+  selectedMark->raycastTarget = false;
+  lastAvailableMark = &UITemplates::Image(parent, "next", Vec2{0.5f, 1.2f}, Vec2{40.0f, 40.0f}, UIColors::green);
+  lastAvailableMark->raycastTarget = false;
+  hardModeImage = &UITemplates::Image(parent, "hard", Vec2{0.9f, 0.9f}, Vec2{30.0f, 30.0f}, pointHardModeColor);
+  hardModeImage->raycastTarget = false;
+  button = &UITemplates::Button(window, parent, "button", Vec2{0.5f, 0.5f}, UIColors::darkBlue);
+  button->element().sizeDelta = Vec2{80.0f, 80.0f};
+  button->onClick = [this] { OnClick(); };
+  UIElement& stars = parent.AddChild("stars");
+  stars.SetFixed(Vec2{0.5f, -0.2f}, Vec2{90.0f, 30.0f});
+  for (int32_t i = 0; i < 3; ++i) {
+    UIElement& star = UITemplates::Image(stars, "star" + std::to_string(i), Vec2{0.2f + 0.3f * static_cast<float>(i), 0.5f},
+                                         Vec2{26.0f, 26.0f}, emptyStarColor);
+    star.raycastTarget = false;
+    starsImages.push_back(&star);
+  }
+  (void)slot;
+  _window = &window;
+  Release();
+}
+
+void MissionPointerWidget::Init(const MissionInfoData& missionInfo, bool isHardMode) {
+  if (missionInfo.IsEmpty() || !missionInfo.IsEnabled) {
+    _missionInfoData = MissionInfoData();
+    button->SetVisible(false);
+    for (UIElement* star : starsImages) HelperExtension::SetVisible(*star, false);
+    HelperExtension::SetVisible(*lastAvailableMark, false);
+  } else {
+    _missionInfoData = missionInfo;
+    button->SetVisible(true);
+    button->SetCaption(std::to_string(missionInfo.Index + 1));
+    for (size_t i = 0; i < starsImages.size(); ++i) {
+      HelperExtension::SetVisible(*starsImages[i], true);
+      starsImages[i]->color = static_cast<int32_t>(i) < missionInfo.StarsAchieved ? filledStarColor : emptyStarColor;
+    }
+    HelperExtension::SetVisible(*lastAvailableMark, missionInfo.IsLastAvalible);
+  }
+  pointImage->color = isHardMode ? pointHardModeColor : pointDefaultColor;
+  HelperExtension::SetVisible(*hardModeImage, isHardMode);
+  _isSelected = false;
+  HelperExtension::SetVisible(*selectedMark, false);
+}
+
+void MissionPointerWidget::SetIsSelected(const std::string& missionUid) {
+  if (_missionInfoData.IsEmpty()) return;
+  SetIsSelected(_missionInfoData.MissionUid == missionUid);
+}
+
+void MissionPointerWidget::SetIsSelected(bool isSelected) {
+  _isSelected = isSelected;
+  HelperExtension::SetVisible(*selectedMark, isSelected);
+}
+
+void MissionPointerWidget::Release() {
+  button->SetVisible(false);
+  _missionInfoData = MissionInfoData();
+  _isSelected = false;
+  HelperExtension::SetVisible(*selectedMark, false);
+  HelperExtension::SetVisible(*lastAvailableMark, false);
+}
+
+void MissionPointerWidget::OnClick() {
+  if (_isSelected || _window == nullptr) return;
+  _window->OnMissionButtonClick(_missionInfoData);
+}
+
+// ---- CampaignMissionWindow
+
+CampaignMissionWindow::CampaignMissionWindow() : ArvBaseWindow("CampaignMissionWindow") {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  chapterBackImage = &UITemplates::Image(root(), "back", Vec2{0.4f, 0.5f}, Vec2{1300.0f, 900.0f}, UIColors::darkA);
+  chapterBackImage->raycastTarget = false;
+  titleLabel = &UITemplates::Label(root(), "title", Vec2{0.4f, 0.04f}, Vec2{900.0f, 60.0f}, 40);
+  UIElement& map = root().AddChild("map");
+  map.SetFixed(Vec2{0.4f, 0.5f}, Vec2{1300.0f, 800.0f});
+  // Lines first, so that the pointers draw over them.
+  for (int32_t i = 0; i < SLOTS - 1; ++i) {
+    UIElement& line = map.AddChild("line" + std::to_string(i));
+    line.anchorMin = line.anchorMax = Vec2{0.0f, 0.0f};
+    line.pivot = Vec2{0.0f, 0.5f};
+    line.sizeDelta = Vec2{0.0f, 12.0f};
+    line.hasImage = true;
+    line.color = missionLineEmptyColor;
+    missionLines.push_back(&line);
+  }
+  missionPointerWidgets.reserve(SLOTS);
+  for (int32_t i = 0; i < SLOTS; ++i) {
+    UIElement& slot = map.AddChild("mission" + std::to_string(i));
+    slot.anchorMin = slot.anchorMax = Vec2{0.0f, 0.0f};
+    slot.sizeDelta = Vec2{100.0f, 100.0f};
+    missionsRoots.push_back(&slot);
+    missionPointerWidgets.emplace_back(*this, slot, i);
+  }
+  UIElement& difficulty = root().AddChild("difficulty");
+  difficulty.SetFixed(Vec2{0.4f, 0.95f}, Vec2{700.0f, 100.0f});
+  for (int32_t i = 0; i < 2; ++i) {
+    ArvButton& b = UITemplates::Button(*this, difficulty, "difficulty" + std::to_string(i),
+                                       Vec2{0.25f + 0.5f * static_cast<float>(i), 0.5f}, UIColors::buttonBlue);
+    difficultyButtons.push_back(&b);
+  }
+  hardIndicatorGroup = &UITemplates::Image(difficulty, "hardBadge", Vec2{0.95f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  hardIndicatorGroup->raycastTarget = false;
+
+  UIElement& panel = root().AddChild("panel");
+  panel.SetFixed(Vec2{0.86f, 0.5f}, Vec2{500.0f, 1000.0f});
+  panel.hasImage = true;
+  panel.color = UIColors::darkBlue;
+  selectMissionLabel = &UITemplates::Label(panel, "selectHint", Vec2{0.5f, 0.5f}, Vec2{460.0f, 60.0f}, 30);
+  missionGroup = &panel.AddChild("mission");
+  missionGroup->SetStretch();
+  missionIndexLabel = &UITemplates::Label(*missionGroup, "index", Vec2{0.5f, 0.06f}, Vec2{460.0f, 50.0f}, 40);
+  missionNameLabel = &UITemplates::Label(*missionGroup, "name", Vec2{0.5f, 0.13f}, Vec2{460.0f, 50.0f}, 32);
+  objectivesTitleLabel = &UITemplates::Label(*missionGroup, "objectivesTitle", Vec2{0.5f, 0.22f}, Vec2{460.0f, 40.0f}, 28);
+  for (int32_t i = 0; i < 3; ++i) {
+    objectivesLabels.push_back(&UITemplates::Label(*missionGroup, "objective" + std::to_string(i),
+                                                   Vec2{0.5f, 0.29f + 0.06f * static_cast<float>(i)},
+                                                   Vec2{460.0f, 40.0f}, 24));
+  }
+  startButton = &UITemplates::Button(*this, *missionGroup, "start", Vec2{0.5f, 0.9f}, UIColors::buttonGreen);
+  startIndicatorGroup = &UITemplates::Image(startButton->element(), "ready", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
+                                            UIColors::red);
+  startIndicatorGroup->raycastTarget = false;
+
+  UIElement& stars = root().AddChild("stars");
+  stars.SetFixed(Vec2{0.4f, 0.12f}, Vec2{900.0f, 60.0f});
+  boxesCountLabel = &UITemplates::Label(stars, "count", Vec2{0.05f, 0.5f}, Vec2{120.0f, 50.0f}, 28);
+  UIElement& bar = UITemplates::Image(stars, "bar", Vec2{0.55f, 0.5f}, Vec2{760.0f, 20.0f}, UIColors::darkA);
+  boxesProgressFill = &bar.AddChild("fill");
+  boxesProgressFill->anchorMin = Vec2{0.0f, 0.0f};
+  boxesProgressFill->anchorMax = Vec2{0.0f, 1.0f};
+  boxesProgressFill->hasImage = true;
+  boxesProgressFill->color = UIColors::progressBarBlue;
+  for (int32_t i = 0; i < REWARDS; ++i) {
+    ArvButton& reward = UITemplates::Button(*this, bar, "reward" + std::to_string(i), Vec2{0.0f, 0.5f}, UIColors::orange);
+    reward.element().sizeDelta = Vec2{60.0f, 60.0f};
+    actRewardButtons.push_back(&reward);
+  }
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.06f, 0.05f}, UIColors::gray);
+}
+
+void CampaignMissionWindow::Awake() {
+  ArvBaseWindow::Awake();
+  for (int32_t i = 0; i < static_cast<int32_t>(difficultyButtons.size()); ++i) {
+    difficultyButtons[static_cast<size_t>(i)]->onClick = [this, i] { OnSelectedDifficultyChange(i); };
+    difficultyButtons[static_cast<size_t>(i)]->onClickDisabled = [this, i] { OnDisabledDifficultyClick(i); };
+  }
+  for (int32_t i = 0; i < static_cast<int32_t>(actRewardButtons.size()); ++i) {
+    actRewardButtons[static_cast<size_t>(i)]->onClick = [this, i] { OnActRewardClick(i); };
+  }
+  startButton->onClick = [this] { OnStartButtonClick(); };
+  closeButton->onClick = [this] { OnCloseClick(); };
+}
+
+void CampaignMissionWindow::Initialize(const std::string& uid) { _selectedChapterUid = uid; }
+
+int32_t CampaignMissionWindow::GetChapterIndex(const std::string& uid) const {
+  if (_selectedDifficultyInfo == nullptr) return -1;
+  const auto& list = _selectedDifficultyInfo->ChaptersInfoList;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] && list[i]->Uid == uid) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void CampaignMissionWindow::SelectDifficultyButton(int32_t index) {
+  _selectedDifficultyIndex = index;
+  for (size_t i = 0; i < difficultyButtons.size(); ++i) {
+    difficultyButtons[i]->element().color =
+        static_cast<int32_t>(i) == index ? UIColors::yellow : UIColors::buttonBlue;
+  }
+}
+
+void CampaignMissionWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  HelperExtension::SetText(objectivesTitleLabel, HelperExtension::Localize("window/objectives"));
+  startButton->SetCaption(HelperExtension::Localize("button/start"));
+  HelperExtension::SetText(selectMissionLabel, HelperExtension::Localize("window/select_mission"));
+  difficultyButtons[0]->SetCaption(HelperExtension::Localize("difficulties/easy"));
+  difficultyButtons[1]->SetCaption(HelperExtension::Localize("difficulties/hard"));
+  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
+  ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  _storyMissionsBuilding = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
+  if (_selectedChapterUid.empty() && _storyMissionsBuilding != nullptr && !_storyMissionsBuilding->Acts().empty() &&
+      _storyMissionsBuilding->Acts()[0] != nullptr) {
+    _selectedChapterUid = _storyMissionsBuilding->Acts()[0]->ActUid();
+  }
+  const auto* map = BaseMap();
+  if (map == nullptr) {
+    Shared::Log::e("CampaignMissionWindow: no mission map");
+    return;
+  }
+  const DifficultyLevel difficulty = StoryMissionsBuildingExtensions::GetDifficultyLevelByAct(_selectedChapterUid);
+  if (difficulty == DifficultyLevel::Undefined) {
+    Shared::Log::e("CampaignMissionWindow: act '{0}' is not in the mission map", _selectedChapterUid);
+  }
+  const auto& levels = map->DifficultyLevels();
+  int32_t selected = -1;
+  const bool connected = Client::Network::MetaProtocol::IsConnected();
+  for (size_t i = 0; i < difficultyButtons.size(); ++i) {
+    if (i < levels.size() && levels[i] == difficulty) {
+      difficultyButtons[i]->SetDisable(false);
+      selected = static_cast<int32_t>(i);
+    } else if (connected) {
+      const ChapterInfo* partner = StoryMissionsBuildingExtensions::SearchOppositeDifficultyChapter(_selectedChapterUid);
+      const auto* act = partner != nullptr && _storyMissionsBuilding != nullptr
+                            ? StoryMissionsBuildingExtensions::GetStoryActDescription(*_storyMissionsBuilding, partner->Uid)
+                            : nullptr;
+      difficultyButtons[i]->SetDisable(act == nullptr || !RequirementsPass(act->Requirements()));
+    }
+  }
+  SelectDifficultyButton(selected);
+  ChangeSelectedDifficulty(difficulty, _selectedChapterUid);
+  HelperExtension::SetVisible(*selectMissionLabel, true);
+  SelectFirstOpenMission();
+  // The hard badge: the act itself when hard, else its partner.
+  const ChapterInfo* hard = difficulty == DifficultyLevel::Hard
+                                ? StoryMissionsBuildingExtensions::SearchChapterInfo(_selectedChapterUid)
+                                : StoryMissionsBuildingExtensions::SearchOppositeDifficultyChapter(_selectedChapterUid);
+  const auto* hardAct = hard != nullptr && _storyMissionsBuilding != nullptr
+                            ? StoryMissionsBuildingExtensions::GetStoryActDescription(*_storyMissionsBuilding, hard->Uid)
+                            : nullptr;
+  HelperExtension::SetVisible(*hardIndicatorGroup, hardAct != nullptr && !hardAct->NewBadgeRequirements().empty() &&
+                                                       RequirementsPass(hardAct->NewBadgeRequirements()));
+}
+
+void CampaignMissionWindow::OnHide() {
+  for (auto& pointer : missionPointerWidgets) pointer.Release();
+  _selectedDifficultyInfo = nullptr;
+  _storyMissionsBuilding = nullptr;
+  _selectedMissionUid.clear();
+  WindowResourceHelperExtensions::CancelLoading(*chapterBackImage);
+  ArvBaseWindow::OnHide();
+}
+
+void CampaignMissionWindow::ChangeSelectedDifficulty(DifficultyLevel difficulty, const std::string& target) {
+  _selectedDifficulty = difficulty;
+  const auto* map = BaseMap();
+  _selectedDifficultyInfo = map != nullptr ? map->GetDifficulty(difficulty) : nullptr;
+  std::string chapter = target;
+  if (chapter.empty()) {
+    const ChapterInfo* partner = StoryMissionsBuildingExtensions::SearchOppositeDifficultyChapter(_selectedChapterUid);
+    if (partner == nullptr) {
+      ReloadMissionsScroll(_selectedChapterUid);
+      return;
+    }
+    chapter = partner->Uid;
+  }
+  _selectedChapterUid = chapter;
+  ReloadMissionsScroll(chapter);
+}
+
+void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) {
+  const auto* map = BaseMap();
+  const ChapterInfo* chapter = map != nullptr ? map->GetChapter(chapterUid) : nullptr;
+  for (auto& pointer : missionPointerWidgets) pointer.Release();
+  _missions.clear();
+  if (chapter == nullptr) {
+    for (UIElement* r : missionsRoots) HelperExtension::SetVisible(*r, false);
+    for (UIElement* l : missionLines) HelperExtension::SetVisible(*l, false);
+    HelperExtension::Clear(titleLabel);
+    SetCurrentMissionUid(MissionInfoData());
+    return;
+  }
+  WindowResourceHelperExtensions::LoadSprite(*chapterBackImage, chapter->PathToBackSprite);
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize(chapter->Name));
+  const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  for (const auto& mission : chapter->MissionsInfo) {
+    if (!mission) continue;
+    MissionInfoData data;
+    data.Index = static_cast<int32_t>(_missions.size());
+    data.MissionUid = mission->Uid;
+    data.MissionName = HelperExtension::Localize(mission->DisplayName);
+    data.Position = Vec2{mission->PositionAtMap.x, mission->PositionAtMap.y};
+    if (building != nullptr) {
+      data.IsEnabled = StoryMissionsBuildingExtensions::IsMissionEnabled(*building, *mission);
+      data.StarsAchieved = StoryMissionsBuildingExtensions::GetStarsForMission(*building, mission->Uid);
+    } else {
+      data.IsEnabled = true;
+    }
+    if (data.StarsAchieved > 0) {
+      data.IsLastAvalible = false;
+    } else {
+      data.IsLastAvalible = _missions.empty() || _missions.back().IsPassed();
+    }
+    const auto* description = _storyMissionsBuilding != nullptr
+                                  ? StoryMissionsBuildingExtensions::GetStoryMissionDescription(*_storyMissionsBuilding,
+                                                                                                mission->Uid)
+                                  : nullptr;
+    data.RewardItemDescriptionId =
+        description != nullptr && description->PreviewItemDescriptionId().has_value() ? *description->PreviewItemDescriptionId()
+                                                                                      : int16_t(-1);
+    _missions.push_back(std::move(data));
+  }
+  const size_t n = std::min(_missions.size(), missionsRoots.size());
+  const bool hard = _selectedDifficulty == DifficultyLevel::Hard;
+  _starsTotal = 0;
+  for (size_t i = 0; i < missionsRoots.size(); ++i) {
+    if (i < n) {
+      missionPointerWidgets[i].Init(_missions[i], hard);
+      HelperExtension::SetVisible(*missionsRoots[i], true);
+      missionsRoots[i]->anchoredPosition = _missions[i].Position;
+      _starsTotal += _missions[i].StarsAchieved;
+    } else {
+      HelperExtension::SetVisible(*missionsRoots[i], false);
+    }
+  }
+  for (size_t i = 0; i < missionLines.size(); ++i) {
+    UIElement& line = *missionLines[i];
+    if (n >= 2 && i <= n - 2) {
+      const Vec2 from = _missions[i].Position;
+      const Vec2 to = _missions[i + 1].Position;
+      const float dx = to.x - from.x;
+      const float dy = to.y - from.y;
+      line.anchoredPosition = from;
+      line.sizeDelta = Vec2{std::sqrt(dx * dx + dy * dy), line.sizeDelta.y};
+      line.rotation = std::atan2(dy, dx) * 57.29578f;
+      line.color = _missions[i].IsEnabled && _missions[i].IsPassed() ? missionLineFilledColor : missionLineEmptyColor;
+      HelperExtension::SetVisible(line, true);
+    } else {
+      HelperExtension::SetVisible(line, false);
+    }
+  }
+  SetCurrentMissionUid(MissionInfoData());
+  _starsMax = static_cast<int32_t>(n) * 3;
+  HelperExtension::SetText(boxesCountLabel, std::to_string(_starsTotal) + "/" + std::to_string(_starsMax));
+  const float share = _starsMax > 0 ? static_cast<float>(_starsTotal) / static_cast<float>(_starsMax) : 0.0f;
+  boxesProgressFill->anchorMax = Vec2{share, 1.0f};
+  // Act rewards along the stars bar.
+  const auto* act = _storyMissionsBuilding != nullptr
+                        ? StoryMissionsBuildingExtensions::GetStoryActDescription(*_storyMissionsBuilding, chapterUid)
+                        : nullptr;
+  const auto* playerAct = building != nullptr ? StoryMissionsBuildingExtensions::TryGetStoryAct(*building, chapterUid) : nullptr;
+  for (size_t j = 0; j < actRewardButtons.size(); ++j) {
+    ArvButton& reward = *actRewardButtons[j];
+    const Shared::CommonData::Yal::StoryActReward* r =
+        building != nullptr && act != nullptr && j < act->Rewards().size() ? act->Rewards()[j].get() : nullptr;
+    reward.SetVisible(r != nullptr);
+    if (r == nullptr) continue;
+    reward.SetCaption(std::to_string(r->MinStarsCount));
+    reward.SetDisable(_starsTotal < r->MinStarsCount);
+    const float at = _starsMax > 0 ? static_cast<float>(r->MinStarsCount) / static_cast<float>(_starsMax) : 0.0f;
+    reward.element().anchorMin = Vec2{at, reward.element().anchorMin.y};
+    reward.element().anchorMax = Vec2{at, reward.element().anchorMax.y};
+    reward.element().color = _starsTotal < r->MinStarsCount ? UIColors::gray
+                             : StoryMissionsBuildingExtensions::IsCollected(playerAct, *r) ? UIColors::darkBlue
+                                                                                            : UIColors::orange;
+  }
+  _missions.clear();
+}
+
+void CampaignMissionWindow::SelectFirstOpenMission() {
+  for (auto& pointer : missionPointerWidgets) {
+    if (!pointer.Data().IsEmpty() && pointer.Data().StarsAchieved == 0) {
+      OnMissionButtonClick(pointer.Data());
+      return;
+    }
+  }
+}
+
+void CampaignMissionWindow::SelectMissionPointerByUid(const std::string& uid) {
+  for (auto& pointer : missionPointerWidgets) {
+    if (!pointer.Data().IsEmpty() && pointer.Data().MissionUid == uid) {
+      OnMissionButtonClick(pointer.Data());
+      return;
+    }
+  }
+}
+
+void CampaignMissionWindow::OnMissionButtonClick(const MissionInfoData& missionInfo) {
+  if (missionInfo.IsEmpty() || !missionInfo.IsEnabled) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/error_locked_mission"));
+    return;
+  }
+  // Copied: the pointer the record came from is redrawn below.
+  const MissionInfoData chosen = missionInfo;
+  SetCurrentMissionUid(chosen);
+  HelperExtension::SetVisible(*selectMissionLabel, false);
+}
+
+void CampaignMissionWindow::SetCurrentMissionUid(const MissionInfoData& missionInfo) {
+  _selectedMissionUid = missionInfo.MissionUid;
+  HelperExtension::SetVisible(*missionGroup, !_selectedMissionUid.empty());
+  if (!_selectedMissionUid.empty()) {
+    HelperExtension::SetText(missionIndexLabel, std::to_string(missionInfo.Index + 1));
+    HelperExtension::SetText(missionNameLabel, missionInfo.MissionName);
+    const auto* map = BaseMap();
+    const auto* mission = map != nullptr ? map->GetMission(_selectedMissionUid) : nullptr;
+    if (mission != nullptr) {
+      const size_t n = std::min(mission->MissionObjectiveDescriptions.size(), objectivesLabels.size());
+      for (size_t i = 0; i < n; ++i) {
+        HelperExtension::SetText(objectivesLabels[i], HelperExtension::Localize(mission->MissionObjectiveDescriptions[i]));
+      }
+      bool ready = false;
+      if (missionInfo.StarsAchieved == 0 && _storyMissionsBuilding != nullptr) {
+        ready = StoryMissionsBuildingExtensions::IsReadyForMission(*_storyMissionsBuilding, *mission);
+      }
+      HelperExtension::SetVisible(*startIndicatorGroup, ready);
+    }
+  }
+  for (auto& pointer : missionPointerWidgets) pointer.SetIsSelected(_selectedMissionUid);
+}
+
+void CampaignMissionWindow::OnSelectedDifficultyChange(int32_t index) {
+  const auto* map = BaseMap();
+  if (map == nullptr || index == _selectedDifficultyIndex || index < 0 ||
+      static_cast<size_t>(index) >= map->DifficultyLevels().size()) {
+    return;
+  }
+  SelectDifficultyButton(index);
+  HelperExtension::SetVisible(*missionGroup, false);
+  HelperExtension::SetVisible(*selectMissionLabel, true);
+  ChangeSelectedDifficulty(map->DifficultyLevels()[static_cast<size_t>(index)], std::string());
+  SelectFirstOpenMission();
+}
+
+void CampaignMissionWindow::OnDisabledDifficultyClick(int32_t) {
+  const ChapterInfo* partner = StoryMissionsBuildingExtensions::SearchOppositeDifficultyChapter(_selectedChapterUid);
+  const auto* act = partner != nullptr && _storyMissionsBuilding != nullptr
+                        ? StoryMissionsBuildingExtensions::GetStoryActDescription(*_storyMissionsBuilding, partner->Uid)
+                        : nullptr;
+  if (act != nullptr) ArvMeta::RequirementsExtensions::CheckWithAlert(&act->Requirements(), nullptr);
+}
+
+void CampaignMissionWindow::OnStartButtonClick() {
+  if (_selectedMissionUid.empty()) return;
+  if (!Client::YALGameConfig::Data().offlineMode && _storyMissionsBuilding != nullptr) {
+    const auto* mission = StoryMissionsBuildingExtensions::GetStoryMissionDescription(*_storyMissionsBuilding,
+                                                                                      _selectedMissionUid);
+    if (mission != nullptr) {
+      const auto* act = StoryMissionsBuildingExtensions::GetActDescription(*mission);
+      if (act != nullptr && !ArvMeta::RequirementsExtensions::CheckWithAlert(&act->Requirements(), nullptr)) return;
+      if (!ArvMeta::RequirementsExtensions::CheckWithAlert(&mission->Requirements(), nullptr)) return;
+    }
+  }
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* start = m != nullptr ? m->Get<TowerMissionStartWindow>(WindowList::TowerMissionStart) : nullptr;
+  if (start == nullptr) {
+    Shared::Log::e("CampaignMissionWindow: no mission start window");
+    return;
+  }
+  start->InitWithStory(_selectedMissionUid);
+  m->ProcessOpen(start);
+}
+
+void CampaignMissionWindow::OnActRewardClick(int32_t index) {
+  ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  const auto* act = _storyMissionsBuilding != nullptr
+                        ? StoryMissionsBuildingExtensions::GetStoryActDescription(*_storyMissionsBuilding, _selectedChapterUid)
+                        : nullptr;
+  if (building == nullptr || act == nullptr || index < 0 || static_cast<size_t>(index) >= act->Rewards().size()) return;
+  const auto* reward = act->Rewards()[static_cast<size_t>(index)].get();
+  if (reward == nullptr) return;
+  const auto* playerAct = StoryMissionsBuildingExtensions::TryGetStoryAct(*building, _selectedChapterUid);
+  if (StoryMissionsBuildingExtensions::IsCollected(playerAct, *reward)) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/story_act_box_reward_already_collected"));
+    return;
+  }
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  auto* story = inventory != nullptr ? inventory->ItemsService().StoryMissions() : nullptr;
+  if (story != nullptr) story->CollectActReward(building->ItemId, _selectedChapterUid, reward->RewardId);
+}
+
+// ---- TowerMissionStartWindow
+
+TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMissionStartWindow") {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.05f}, Vec2{1000.0f, 60.0f}, 40);
+  UIElement& power = root().AddChild("power");
+  power.SetFixed(Vec2{0.5f, 0.15f}, Vec2{1200.0f, 80.0f});
+  powerGroup = &power;
+  towerGroup = &root().AddChild("tower");
+  towerGroup->SetFixed(Vec2{0.5f, 0.15f}, Vec2{1200.0f, 80.0f});
+  towerResourceTextLabel = &UITemplates::Label(*towerGroup, "text", Vec2{0.3f, 0.5f}, Vec2{400.0f, 50.0f}, 28);
+  towerResourceIconImage = &UITemplates::Image(*towerGroup, "icon", Vec2{0.55f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white);
+  towerResourceValueLabel = &UITemplates::Label(*towerGroup, "value", Vec2{0.7f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
+  enemyPowerTextLabel = &UITemplates::Label(power, "enemyText", Vec2{0.15f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
+  enemyPowerValueLabel = &UITemplates::Label(power, "enemyValue", Vec2{0.38f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
+  playerPowerTextLabel = &UITemplates::Label(power, "playerText", Vec2{0.62f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
+  playerPowerValueLabel = &UITemplates::Label(power, "playerValue", Vec2{0.85f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
+  UIElement& slots = root().AddChild("slots");
+  slots.SetFixed(Vec2{0.5f, 0.4f}, Vec2{1200.0f, 300.0f});
+  for (int32_t i = 0; i < TOWER_SLOTS; ++i) {
+    Slot view;
+    view.root = &UITemplates::Image(slots, "slot" + std::to_string(i), Vec2{0.085f + 0.166f * static_cast<float>(i), 0.5f},
+                                    Vec2{190.0f, 280.0f}, UIColors::darkBlue);
+    view.nameLabel = &UITemplates::Label(*view.root, "name", Vec2{0.5f, 0.2f}, Vec2{320.0f, 50.0f}, 28);
+    view.powerLabel = &UITemplates::Label(*view.root, "power", Vec2{0.5f, 0.45f}, Vec2{320.0f, 50.0f}, 28);
+    view.requirementsLabel = &UITemplates::Label(*view.root, "requirements", Vec2{0.5f, 0.65f}, Vec2{320.0f, 50.0f}, 22);
+    view.removeButton = &UITemplates::Button(*this, *view.root, "remove", Vec2{0.5f, 0.85f}, UIColors::buttonRed);
+    view.removeButton->element().sizeDelta = Vec2{200.0f, 60.0f};
+    slotViews.push_back(view);
+  }
+  UIElement& heroes = root().AddChild("heroes");
+  heroes.SetFixed(Vec2{0.5f, 0.72f}, Vec2{1800.0f, 160.0f});
+  for (int32_t i = 0; i < HERO_CELLS; ++i) {
+    ArvButton& b = UITemplates::Button(*this, heroes, "hero" + std::to_string(i),
+                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::darkBlue);
+    b.element().sizeDelta = Vec2{200.0f, 140.0f};
+    heroButtons.push_back(&b);
+  }
+  startButton = &UITemplates::Button(*this, root(), "start", Vec2{0.85f, 0.92f}, UIColors::buttonGreen);
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
+}
+
+void TowerMissionStartWindow::Awake() {
+  ArvBaseWindow::Awake();
+  for (size_t i = 0; i < slotViews.size(); ++i) {
+    slotViews[i].removeButton->onClick = [this, i] {
+      if (i < _slots.size()) FreeHero(_slots[i]);
+    };
+  }
+  for (size_t i = 0; i < heroButtons.size(); ++i) {
+    heroButtons[i]->onClick = [this, i] {
+      if (i < _heroCells.size()) ToggleHero(_heroCells[i]);
+    };
+  }
+  startButton->onClick = [this] { OnStartClick(); };
+  closeButton->onClick = [this] { OnCloseClick(); };
+}
+
+void TowerMissionStartWindow::InitWithStory(const std::string& missionUid) {
+  _windowMode = WindowMode::Story;
+  _missionUid = missionUid;
+}
+
+void TowerMissionStartWindow::InitWithTower(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem) {
+  _windowMode = WindowMode::Tower;
+  _towerId = towerBuildingItem.ItemId;
+}
+
+const ArvMeta::Inventory::TowerMissionsBuildingClientItem* TowerMissionStartWindow::Tower() const {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  Shared::ArvMeta::Items::BuildingItem* building = nullptr;
+  if (inventory == nullptr || !_towerId.IsValid() || !inventory->Buildings.TryGetValue(_towerId, building)) return nullptr;
+  return dynamic_cast<const ArvMeta::Inventory::TowerMissionsBuildingClientItem*>(building);
+}
+
+size_t TowerMissionStartWindow::SlotCount() const {
+  if (_windowMode == WindowMode::Story) return STORY_SLOTS;
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    return tower != nullptr ? std::min(tower->slots.size(), static_cast<size_t>(TOWER_SLOTS)) : 0;
+  }
+  return 0;
+}
+
+void TowerMissionStartWindow::RestoreByDescription(const char* const* keys, size_t count) {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
+  for (size_t i = 0; i < _slots.size() && i < count && inventory != nullptr; ++i) {
+    const auto descId = static_cast<int16_t>(prefs.GetInt(keys[i], 0));
+    if (descId <= 0) continue;
+    for (const auto& entry : inventory->Heroes) {
+      const HeroItem* hero = entry.second;
+      if (hero == nullptr || hero->HeroDescId != descId) continue;
+      if (std::find(_slots.begin(), _slots.end(), hero->ItemId) == _slots.end() && SlotRequirementsPass(i, hero)) {
+        _slots[i] = hero->ItemId;
+      }
+      break;
+    }
+  }
+}
+
+const HeroItem* TowerMissionStartWindow::Hero(ItemID id) const {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  HeroItem* hero = nullptr;
+  if (inventory == nullptr || !id.IsValid() || !inventory->Heroes.TryGetValue(id, hero)) return nullptr;
+  return hero;
+}
+
+bool TowerMissionStartWindow::SlotRequirementsPass(size_t slot, const HeroItem* hero) const {
+  const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
+  if (design == nullptr || slot >= design->HeroSlots().size() || design->HeroSlots()[slot] == nullptr) return true;
+  return ArvMeta::RequirementsExtensions::Check(&design->HeroSlots()[slot]->Requirements, hero, false);
+}
+
+void TowerMissionStartWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  startButton->SetCaption(HelperExtension::Localize("button/start"));
+  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
+  HelperExtension::SetText(playerPowerTextLabel, HelperExtension::Localize("window/pvp_my_power"));
+  for (auto& view : slotViews) view.removeButton->SetCaption(HelperExtension::Localize("button/remove"));
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  if (_windowMode == WindowMode::Story) {
+    const auto* map = BaseMap();
+    const auto* mission = map != nullptr ? map->GetMission(_missionUid) : nullptr;
+    if (mission == nullptr) Shared::Log::e("TowerMissionStartWindow: mission '{0}' is not in the mission map", _missionUid);
+    HelperExtension::SetText(headerLabel, mission != nullptr ? HelperExtension::Localize(mission->DisplayName) : "");
+    HelperExtension::SetText(enemyPowerTextLabel, HelperExtension::Localize("window/power_recommended"));
+    HelperExtension::SetText(enemyPowerValueLabel, WholeText(GetRequiredPower()));
+  }
+  HelperExtension::SetVisible(*powerGroup, _windowMode == WindowMode::Story);
+  HelperExtension::SetVisible(*towerGroup, false);
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    if (tower == nullptr) Shared::Log::e("TowerMissionStartWindow: tower {0} is not in the inventory", _towerId.mId);
+    const auto* d = tower != nullptr ? tower->itemDescription : nullptr;
+    HelperExtension::SetText(headerLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) + " " +
+                                                             std::to_string(tower->Grade())
+                                                       : std::string());
+    HelperExtension::SetText(towerResourceTextLabel, HelperExtension::Localize("window/tower_price_header"));
+    const auto* price = tower != nullptr && tower->currentMission != nullptr ? tower->currentMission->Price() : nullptr;
+    if (price != nullptr && !price->Items().empty() && price->Items()[0] != nullptr) {
+      HelperExtension::SetVisible(*towerGroup, true);
+      const auto& item = *price->Items()[0];
+      if (const auto* resource = ArvMeta::ItemsExtensions::TryGetDescription(item.ItemDescId)) {
+        WindowResourceHelperExtensions::LoadSprite(*towerResourceIconImage,
+                                                  ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*resource));
+      }
+      HelperExtension::SetPrice(towerResourceValueLabel, item.Count, false, false);
+    }
+  }
+  if (inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
+      for (const auto& item : items) {
+        if (item.itemDescriptionType == 1) {
+          Redraw();
+          return;
+        }
+      }
+    });
+    mSubscribed = true;
+  }
+  // The remembered squad: by hero description, checked against the slots.
+  _slots.assign(SlotCount(), ItemID::Invalid);
+  if (_windowMode == WindowMode::Story) RestoreByDescription(_saveStoryConstants, STORY_SLOTS);
+  if (_windowMode == WindowMode::Tower) RestoreByDescription(_saveTowerConstants, TOWER_SLOTS);
+  if (!_heroesCacheList.empty()) {
+    for (size_t i = 0; i < _slots.size() && i < _heroesCacheList.size(); ++i) {
+      _slots[i] = Hero(_heroesCacheList[i]) != nullptr ? _heroesCacheList[i] : ItemID::Invalid;
+    }
+    _heroesCacheList.clear();
+  }
+  Redraw();
+}
+
+void TowerMissionStartWindow::OnHide() {
+  ArvBaseWindow::OnHide();
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = BaseInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  _heroesCacheList = _slots;
+}
+
+void TowerMissionStartWindow::OnRelease() {
+  _heroesCacheList.clear();
+  _missionUid.clear();
+  _towerId = ItemID::Invalid;
+  _windowMode = WindowMode::None;
+  _slots.clear();
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+void TowerMissionStartWindow::ToggleHero(ItemID heroId) {
+  if (Hero(heroId) == nullptr) return;
+  auto held = std::find(_slots.begin(), _slots.end(), heroId);
+  if (held != _slots.end()) {
+    *held = ItemID::Invalid;
+  } else {
+    for (size_t i = 0; i < _slots.size(); ++i) {
+      if (!_slots[i].IsValid() && SlotRequirementsPass(i, Hero(heroId))) {
+        _slots[i] = heroId;
+        break;
+      }
+    }
+  }
+  Redraw();
+}
+
+void TowerMissionStartWindow::FreeHero(ItemID heroId) {
+  for (auto& slot : _slots) {
+    if (slot == heroId) slot = ItemID::Invalid;
+  }
+  Redraw();
+}
+
+float TowerMissionStartWindow::GetRequiredPower() const {
+  if (_windowMode != WindowMode::Story) return -1.0f;
+  const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
+  const auto* mission =
+      design != nullptr ? StoryMissionsBuildingExtensions::GetStoryMissionDescription(*design, _missionUid) : nullptr;
+  return mission != nullptr ? static_cast<float>(mission->RequiredPower()) : 0.0f;
+}
+
+float TowerMissionStartWindow::GetHeroesPower() const {
+  float total = 0.0f;
+  for (ItemID id : _slots) {
+    if (const HeroItem* hero = Hero(id)) total += ArvMeta::HeroItemsExtensions::GetCachedPower(*hero);
+  }
+  return total;
+}
+
+void TowerMissionStartWindow::Redraw() {
+  for (size_t i = 0; i < slotViews.size(); ++i) {
+    Slot& view = slotViews[i];
+    HelperExtension::SetVisible(*view.root, i < _slots.size());
+    const HeroItem* hero = i < _slots.size() ? Hero(_slots[i]) : nullptr;
+    if (hero != nullptr) {
+      const auto* d = hero->itemDescription;
+      HelperExtension::SetText(view.nameLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : "");
+      HelperExtension::SetText(view.powerLabel, WholeText(ArvMeta::HeroItemsExtensions::GetCachedPower(*hero)));
+      HelperExtension::Clear(view.requirementsLabel);
+      view.removeButton->SetVisible(true);
+      continue;
+    }
+    HelperExtension::SetText(view.nameLabel, HelperExtension::Localize("window/select_hero"));
+    HelperExtension::Clear(view.powerLabel);
+    view.removeButton->SetVisible(false);
+    // The first requirement of the slot that fails, as its text.
+    std::string failing;
+    const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+    const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
+    if (design != nullptr && i < design->HeroSlots().size() && design->HeroSlots()[i] != nullptr) {
+      for (const auto& r : design->HeroSlots()[i]->Requirements) {
+        if (r && !ArvMeta::RequirementsExtensions::Check(r.get(), nullptr, false)) {
+          failing = ArvMeta::RequirementsExtensions::GetText(r.get());
+          break;
+        }
+      }
+    }
+    HelperExtension::SetText(view.requirementsLabel, failing);
+  }
+  // The owned heroes, in inventory order, as the cells to pick from.
+  _heroCells.clear();
+  if (ArvMeta::PlayerInventory* inventory = BaseInventory()) {
+    for (const auto& entry : inventory->Heroes) {
+      if (entry.second != nullptr && _heroCells.size() < heroButtons.size()) _heroCells.push_back(entry.second->ItemId);
+    }
+  }
+  for (size_t i = 0; i < heroButtons.size(); ++i) {
+    const HeroItem* hero = i < _heroCells.size() ? Hero(_heroCells[i]) : nullptr;
+    heroButtons[i]->SetVisible(hero != nullptr);
+    if (hero == nullptr) continue;
+    const bool chosen = std::find(_slots.begin(), _slots.end(), hero->ItemId) != _slots.end();
+    heroButtons[i]->element().color = chosen ? UIColors::yellow : UIColors::darkBlue;
+    heroButtons[i]->SetCaption(hero->itemDescription != nullptr
+                                   ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
+                                   : std::to_string(hero->ItemId.mId));
+  }
+  RefreshPower();
+}
+
+void TowerMissionStartWindow::RefreshPower() {
+  if (_windowMode != WindowMode::Story) return;
+  const float player = GetHeroesPower();
+  const float required = GetRequiredPower();
+  HelperExtension::SetText(playerPowerValueLabel, WholeText(player));
+  playerPowerValueLabel->textColor = player > required ? betterPowerColor
+                                 : player < required ? worsePowerColor
+                                                     : equalPowerColor;
+}
+
+void TowerMissionStartWindow::OnStartClick() {
+  std::vector<const HeroItem*> heroes;
+  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    if (tower == nullptr) return;
+    for (ItemID id : _slots) heroes.push_back(Hero(id));
+    // Only a start that went out is remembered.
+    if (!ArvMeta::TowerMissionsBuildingExtensions::TryStart(*tower, heroes)) return;
+    for (size_t i = 0; i < heroes.size() && i < TOWER_SLOTS; ++i) {
+      prefs.SetInt(_saveTowerConstants[i], heroes[i] != nullptr ? heroes[i]->HeroDescId : 0);
+    }
+    return;
+  }
+  if (_windowMode != WindowMode::Story) return;
+  // The squad is remembered whatever happens next.
+  for (size_t i = 0; i < _slots.size(); ++i) {
+    const HeroItem* hero = Hero(_slots[i]);
+    prefs.SetInt(_saveStoryConstants[i], hero != nullptr ? hero->HeroDescId : 0);
+    heroes.push_back(hero);
+  }
+  if (std::all_of(heroes.begin(), heroes.end(), [](const HeroItem* h) { return h == nullptr; })) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/hero_not_selected"));
+    return;
+  }
+  ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  if (building == nullptr) {
+    Shared::Log::e("TowerMissionStartWindow: no story record to start '{0}'", _missionUid);
+    return;
+  }
+  StoryMissionsBuildingExtensions::TryStart(*building, _missionUid, heroes);
+}
+
+// ---- GlobalMapWindow
+
+GlobalMapWindow::GlobalMapWindow() : ArvBaseWindow("GlobalMapWindow") {
+  root().hasImage = true;
+  root().color = UIColors::darkA;
+  root().raycastTarget = true;
+  UIElement& acts = root().AddChild("acts");
+  acts.SetFixed(Vec2{0.5f, 0.5f}, Vec2{1600.0f, 400.0f});
+  for (int32_t i = 0; i < ACTS; ++i) {
+    ArvButton& b = UITemplates::Button(*this, acts, "act" + std::to_string(i),
+                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::buttonBlue);
+    b.element().sizeDelta = Vec2{180.0f, 120.0f};
+    actButtons.push_back(&b);
+  }
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
+}
+
+void GlobalMapWindow::Awake() {
+  ArvBaseWindow::Awake();
+  for (int32_t i = 0; i < static_cast<int32_t>(actButtons.size()); ++i) {
+    actButtons[static_cast<size_t>(i)]->onClick = [this, i] { OnActClick(i); };
+  }
+  closeButton->onClick = [this] { OnCloseClick(); };
+}
+
+const std::string& GlobalMapWindow::ActOf(int32_t index) const {
+  static const std::string none;
+  return index >= 0 && static_cast<size_t>(index) < _acts.size() ? _acts[static_cast<size_t>(index)] : none;
+}
+
+void GlobalMapWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
+  _acts.clear();
+  // The easy acts stand on the map; the hard ones are reached through them.
+  const auto* map = BaseMap();
+  const auto* easy = map != nullptr ? map->GetDifficulty(DifficultyLevel::Easy) : nullptr;
+  const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
+  const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
+  if (easy != nullptr) {
+    for (const auto& chapter : easy->ChaptersInfoList) {
+      if (chapter && _acts.size() < actButtons.size()) _acts.push_back(chapter->Uid);
+    }
+  }
+  for (size_t i = 0; i < actButtons.size(); ++i) {
+    ArvButton& b = *actButtons[i];
+    b.SetVisible(i < _acts.size());
+    if (i >= _acts.size()) continue;
+    const ChapterInfo* chapter = map->GetChapter(_acts[i]);
+    b.SetCaption(chapter != nullptr ? HelperExtension::Localize(chapter->Name) : _acts[i]);
+    const auto* act = design != nullptr ? StoryMissionsBuildingExtensions::GetStoryActDescription(*design, _acts[i]) : nullptr;
+    b.SetDisable(act == nullptr || !RequirementsPass(act->Requirements()));
+  }
+}
+
+void GlobalMapWindow::OnActClick(int32_t index) {
+  const std::string& act = ActOf(index);
+  if (act.empty()) return;
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* campaign = m != nullptr ? m->Get<CampaignMissionWindow>(WindowList::CampaignMissionWindow) : nullptr;
+  if (campaign == nullptr) return;
+  campaign->Initialize(act);
+  m->ProcessOpen(campaign);
+}
+
+// ---- BaseScreens
+
+namespace {
+
+class TowerReviveRules final : public Client::Battle::View::ITowerReviveRules {
+ public:
+  bool CanRevive(const Client::Battle::View::TowerBuilding& building) override {
+    return ArvMeta::TowerMissionsBuildingExtensions::CanRevive(building);
+  }
+  void TryRevive(Client::Battle::View::TowerBuilding& building, std::function<void()> onSuccess,
+                 std::function<void()> onError) override {
+    ArvMeta::TowerMissionsBuildingExtensions::TryRevive(building, std::move(onSuccess), std::move(onError));
+  }
+};
+
+TowerReviveRules& TheTowerReviveRules() {
+  static TowerReviveRules rules;
+  return rules;
+}
+
+}  // namespace
+
+void BaseScreens::Install() { Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(&TheTowerReviveRules()); }
+void BaseScreens::Uninstall() { Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(nullptr); }
+
+void BaseScreens::RegisterTemplates() {
+  WindowTemplates::Register("CampaignMissionWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new CampaignMissionWindow()); });
+  WindowTemplates::Register("TowerMissionStartWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new TowerMissionStartWindow()); });
+  WindowTemplates::Register("GlobalMapWindow", [] { return std::unique_ptr<ArvBaseWindow>(new GlobalMapWindow()); });
+  WindowTemplates::Register("MiningWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MiningWindow()); });
+  WindowTemplates::Register("BuildingUpgradeWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
+}
+
+void BaseScreens::AddTo(ArvWindowSettings& settings) {
+  RegisterTemplates();
+  const struct {
+    int32_t id;
+    const char* name;
+  } entries[] = {{WindowList::CampaignMissionWindow, "CampaignMissionWindow"},
+                 {WindowList::TowerMissionStart, "TowerMissionStartWindow"},
+                 {WindowList::GlobalMapWindow, "GlobalMapWindow"},
+                 {WindowList::Mining, "MiningWindow"},
+                 {WindowList::BuildingUpgrade, "BuildingUpgradeWindow"}};
+  for (const auto& e : entries) {
+    ArvWindowSettings::Entry entry;
+    entry.id = e.id;
+    entry.name = e.name;
+    entry.windowTemplate = *WindowTemplates::Find(e.name);
+    entry.isFullscreen = e.id != WindowList::BuildingUpgrade;
+    entry.backAction = ArvWindowSettings::BackAction::Close;
+    settings.data.push_back(std::move(entry));
+  }
+}
+
+}  // namespace Client::UI

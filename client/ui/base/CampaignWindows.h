@@ -1,0 +1,241 @@
+#pragma once
+
+// The road from the lobby into a story battle: the global map (window 97)
+// with a button per act, the campaign window (28) showing one act as a map
+// of mission pointers joined by lines with the stars won, the difficulty
+// switch and the selected mission's panel, and the squad screen (71) that
+// fills the story slots, weighs the squad's power against the mission's and
+// starts it. All rules come from StoryMissionsBuildingExtensions.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/MissionsData.h"
+#include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/ArvWindowSettings.h"
+#include "client/ui/framework/UIColors.h"
+#include "core/Event.h"
+
+namespace Client::UI {
+
+// One mission pointer's data; empty when MissionUid is empty.
+struct MissionInfoData {
+  int32_t Index = 0;
+  bool IsEnabled = false;
+  bool IsLastAvalible = false;
+  int32_t StarsAchieved = 0;
+  std::string MissionName;
+  std::string MissionUid;
+  Vec2 Position;
+  int16_t RewardItemDescriptionId = -1;
+  bool IsEmpty() const { return MissionUid.empty(); }
+  bool IsPassed() const { return StarsAchieved > 0; }
+};
+
+class CampaignMissionWindow;
+
+// A mission's place on the act map: its numbered button and three stars.
+class MissionPointerWidget {
+ public:
+  static constexpr Color pointDefaultColor = FromPacked(0x6FE2FFFFu);
+  static constexpr Color pointHardModeColor = FromPacked(0xC60227FFu);
+  static constexpr Color filledStarColor = FromPacked(0xFFED25FFu);
+  static constexpr Color emptyStarColor = FromPacked(0x434D89FFu);
+
+  MissionPointerWidget(CampaignMissionWindow& window, UIElement& root, int32_t slot);
+  void Init(const MissionInfoData& missionInfo, bool isHardMode);
+  void SetIsSelected(const std::string& missionUid);
+  void SetIsSelected(bool isSelected);
+  void Release();
+  const MissionInfoData& Data() const { return _missionInfoData; }
+  bool IsSelected() const { return _isSelected; }
+
+  UIElement* root = nullptr;
+  UIElement* pointImage = nullptr;
+  UIElement* hardModeImage = nullptr;
+  UIElement* selectedMark = nullptr;
+  UIElement* lastAvailableMark = nullptr;
+  ArvButton* button = nullptr;
+  std::vector<UIElement*> starsImages;
+
+ private:
+  void OnClick();
+  CampaignMissionWindow* _window = nullptr;
+  MissionInfoData _missionInfoData;
+  bool _isSelected = false;
+};
+
+class CampaignMissionWindow final : public ArvBaseWindow {
+ public:
+  static constexpr int32_t SLOTS = 10;
+  static constexpr int32_t REWARDS = 3;
+  static constexpr Color missionLineFilledColor = FromPacked(0x244054FFu);
+  static constexpr Color missionLineEmptyColor = FromPacked(0x0A2A304Cu);
+  using DifficultyLevel = Shared::Battle::Common::DifficultyLevel;
+
+  CampaignMissionWindow();
+
+  // The act shown at the next opening; kept across openings.
+  void Initialize(const std::string& uid);
+  void SelectMissionPointerByUid(const std::string& uid);
+  void OnMissionButtonClick(const MissionInfoData& missionInfo);
+  int32_t GetChapterIndex(const std::string& uid) const;
+  const std::string& SelectedChapterUid() const { return _selectedChapterUid; }
+  const std::string& SelectedMissionUid() const { return _selectedMissionUid; }
+  DifficultyLevel SelectedDifficulty() const { return _selectedDifficulty; }
+
+  UIElement* chapterBackImage = nullptr;
+  UIElement* titleLabel = nullptr;
+  UIElement* selectMissionLabel = nullptr;
+  UIElement* missionGroup = nullptr;
+  UIElement* missionIndexLabel = nullptr;
+  UIElement* missionNameLabel = nullptr;
+  UIElement* objectivesTitleLabel = nullptr;
+  std::vector<UIElement*> objectivesLabels;
+  UIElement* startIndicatorGroup = nullptr;
+  UIElement* boxesCountLabel = nullptr;
+  UIElement* boxesProgressFill = nullptr;
+  UIElement* hardIndicatorGroup = nullptr;
+  ArvButton* startButton = nullptr;
+  ArvButton* closeButton = nullptr;
+  std::vector<ArvButton*> difficultyButtons;
+  std::vector<UIElement*> missionsRoots;
+  std::vector<UIElement*> missionLines;
+  std::vector<MissionPointerWidget> missionPointerWidgets;
+  std::vector<ArvButton*> actRewardButtons;
+
+  void Awake() override;
+  void OnShow() override;
+  void OnHide() override;
+
+ private:
+  void ChangeSelectedDifficulty(DifficultyLevel difficulty, const std::string& target);
+  void ReloadMissionsScroll(const std::string& chapterUid);
+  void SetCurrentMissionUid(const MissionInfoData& missionInfo);
+  void SelectFirstOpenMission();
+  void OnSelectedDifficultyChange(int32_t index);
+  void OnDisabledDifficultyClick(int32_t index);
+  void OnStartButtonClick();
+  void OnActRewardClick(int32_t index);
+  void SelectDifficultyButton(int32_t index);
+
+  DifficultyLevel _selectedDifficulty = DifficultyLevel::Undefined;
+  const Shared::Battle::Common::MissionsDifficultyInfo* _selectedDifficultyInfo = nullptr;
+  const Shared::CommonData::Yal::StoryMissionsBuildingItemDescription* _storyMissionsBuilding = nullptr;
+  std::string _selectedChapterUid;
+  std::string _selectedMissionUid;
+  int32_t _selectedDifficultyIndex = -1;
+  int32_t _starsTotal = 0;
+  int32_t _starsMax = 0;
+  std::vector<MissionInfoData> _missions;
+};
+
+// The squad screen of a story mission: three slots filled from the owned
+// heroes, the squad's power against the mission's, the start.
+class TowerMissionStartWindow final : public ArvBaseWindow {
+ public:
+  enum class WindowMode : int32_t { None = 0, Tower = 1, AsyncPvp = 2, Story = 3 };
+  static constexpr int32_t STORY_SLOTS = 3;
+  static constexpr int32_t TOWER_SLOTS = 6;
+  static constexpr int32_t HERO_CELLS = 8;
+  static constexpr Color betterPowerColor = FromPacked(0x69FF46FFu);
+  static constexpr Color equalPowerColor = FromPacked(0xFFFFFFFFu);
+  static constexpr Color worsePowerColor = FromPacked(0xFF616BFFu);
+  static constexpr const char* _saveStoryConstants[STORY_SLOTS] = {"storySelection_0", "storySelection_1",
+                                                                   "storySelection_2"};
+  static constexpr const char* _saveTowerConstants[TOWER_SLOTS] = {"towerSelection_0", "towerSelection_1",
+                                                                   "towerSelection_2", "towerSelection_3",
+                                                                   "towerSelection_4", "towerSelection_5"};
+
+  TowerMissionStartWindow();
+
+  void InitWithStory(const std::string& missionUid);
+  void InitWithTower(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem);
+  // The hero put into the first empty slot, or taken out of its slot.
+  void ToggleHero(ArvMeta::Inventory::ItemID heroId);
+  void FreeHero(ArvMeta::Inventory::ItemID heroId);
+  float GetRequiredPower() const;
+  float GetHeroesPower() const;
+  WindowMode Mode() const { return _windowMode; }
+  const std::vector<ArvMeta::Inventory::ItemID>& Squad() const { return _slots; }
+
+  UIElement* headerLabel = nullptr;
+  UIElement* enemyPowerTextLabel = nullptr;
+  UIElement* enemyPowerValueLabel = nullptr;
+  UIElement* playerPowerTextLabel = nullptr;
+  UIElement* playerPowerValueLabel = nullptr;
+  UIElement* powerGroup = nullptr;
+  UIElement* towerGroup = nullptr;
+  UIElement* towerResourceTextLabel = nullptr;
+  UIElement* towerResourceIconImage = nullptr;
+  UIElement* towerResourceValueLabel = nullptr;
+  ArvButton* startButton = nullptr;
+  ArvButton* closeButton = nullptr;
+  struct Slot {
+    UIElement* root = nullptr;
+    UIElement* nameLabel = nullptr;
+    UIElement* powerLabel = nullptr;
+    UIElement* requirementsLabel = nullptr;
+    ArvButton* removeButton = nullptr;
+  };
+  std::vector<Slot> slotViews;
+  std::vector<ArvButton*> heroButtons;
+
+  void Awake() override;
+  void OnShow() override;
+  void OnHide() override;
+  void OnRelease() override;
+
+ private:
+  void Redraw();
+  void RefreshPower();
+  void OnStartClick();
+  bool SlotRequirementsPass(size_t slot, const ArvMeta::Inventory::HeroItem* hero) const;
+  const ArvMeta::Inventory::HeroItem* Hero(ArvMeta::Inventory::ItemID id) const;
+  const ArvMeta::Inventory::TowerMissionsBuildingClientItem* Tower() const;
+  size_t SlotCount() const;
+  void RestoreByDescription(const char* const* keys, size_t count);
+
+  WindowMode _windowMode = WindowMode::None;
+  std::string _missionUid;
+  ArvMeta::Inventory::ItemID _towerId = ArvMeta::Inventory::ItemID::Invalid;
+  std::vector<ArvMeta::Inventory::ItemID> _slots;
+  std::vector<ArvMeta::Inventory::ItemID> _heroesCacheList;
+  std::vector<ArvMeta::Inventory::ItemID> _heroCells;
+  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
+  bool mSubscribed = false;
+};
+
+// The global map: one button per act of the easy and hard blocks; a tap
+// opens the campaign window on the act.
+class GlobalMapWindow final : public ArvBaseWindow {
+ public:
+  static constexpr int32_t ACTS = 8;
+  GlobalMapWindow();
+  std::vector<ArvButton*> actButtons;
+  ArvButton* closeButton = nullptr;
+  void Awake() override;
+  void OnShow() override;
+  // The chapter uid behind act button i (empty when unused).
+  const std::string& ActOf(int32_t index) const;
+
+ private:
+  void OnActClick(int32_t index);
+  std::vector<std::string> _acts;
+};
+
+// The base screens in the catalogue.
+struct BaseScreens {
+  static void RegisterTemplates();
+  // The catalogue entries of the base windows (ids 28, 54, 63, 71, 97).
+  static void AddTo(ArvWindowSettings& settings);
+  // The in-battle tower popup's revive goes to the tower rules.
+  static void Install();
+  static void Uninstall();
+};
+
+}  // namespace Client::UI

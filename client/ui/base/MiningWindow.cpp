@@ -1,0 +1,293 @@
+#include "client/ui/base/MiningWindow.h"
+
+#include <algorithm>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "core/Numeric.h"
+#include "log/Log.h"
+#include "meta/buildings/MineDescriptions.h"
+#include "meta/models/MineModels.h"
+
+namespace Client::UI {
+
+using ArvMeta::MineBuildingExtensions;
+using ArvMeta::Inventory::HeroItem;
+using ArvMeta::Inventory::ItemID;
+using ArvMeta::Inventory::MineBuildingClient;
+
+namespace {
+
+ArvMeta::PlayerInventory* MineInventory() {
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const HeroItem* MineHero(ItemID id) {
+  ArvMeta::PlayerInventory* inventory = MineInventory();
+  HeroItem* hero = nullptr;
+  if (inventory == nullptr || !id.IsValid() || !inventory->Heroes.TryGetValue(id, hero)) return nullptr;
+  return hero;
+}
+
+// The mine's name with its grade.
+std::string NameWithGrade(const Shared::ArvMeta::Items::BuildingItem& building) {
+  const auto* d = building.itemDescription;
+  const std::string name = d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : std::string();
+  return name + " " + std::to_string(building.Grade());
+}
+
+}  // namespace
+
+int32_t MiningWindow::SpeedPerHour(int32_t packTickSeconds, int32_t packSize) {
+  if (packTickSeconds <= 0) {
+    Shared::Log::e("MiningWindow: pack tick of {0} s; speed shown as 0", packTickSeconds);
+    return 0;
+  }
+  return Shared::Numeric::TruncToInt32(3600.0f / static_cast<float>(packTickSeconds) * static_cast<float>(packSize));
+}
+
+std::string MiningWindow::BonusText(int32_t currentPackSize, int32_t basePackSize) {
+  const float share = basePackSize != 0 ? static_cast<float>(currentPackSize) / static_cast<float>(basePackSize) : 1.0f;
+  const int32_t percent = Shared::Numeric::TruncToInt32(Shared::Numeric::RoundHalfEven((share - 1.0f) * 100.0f));
+  return "+" + std::to_string(percent) + "%";
+}
+
+MiningWindow::MiningWindow() : ArvBaseWindow("MiningWindow") {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.05f}, Vec2{1000.0f, 60.0f}, 40);
+  descriptionLabel = &UITemplates::Label(root(), "description", Vec2{0.5f, 0.12f}, Vec2{1400.0f, 50.0f}, 26);
+  UIElement& info = root().AddChild("info");
+  info.SetFixed(Vec2{0.5f, 0.3f}, Vec2{1400.0f, 200.0f});
+  speedTitleLabel = &UITemplates::Label(info, "speedTitle", Vec2{0.15f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
+  speedValueLabel = &UITemplates::Label(info, "speed", Vec2{0.15f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
+  capacityTitleLabel = &UITemplates::Label(info, "capacityTitle", Vec2{0.5f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
+  capacityValueLabel = &UITemplates::Label(info, "capacity", Vec2{0.5f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
+  UIElement& bar = UITemplates::Image(info, "bar", Vec2{0.5f, 0.95f}, Vec2{400.0f, 16.0f}, UIColors::darkA);
+  capacityFill = &bar.AddChild("fill");
+  capacityFill->anchorMin = Vec2{0.0f, 0.0f};
+  capacityFill->anchorMax = Vec2{0.0f, 1.0f};
+  capacityFill->hasImage = true;
+  capacityFill->color = UIColors::progressBarGreen;
+  bonusGroup = &info.AddChild("bonus");
+  bonusGroup->SetFixed(Vec2{0.85f, 0.5f}, Vec2{300.0f, 200.0f});
+  bonusTitleLabel = &UITemplates::Label(*bonusGroup, "title", Vec2{0.5f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
+  bonusValueLabel = &UITemplates::Label(*bonusGroup, "value", Vec2{0.5f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
+  workMark = &UITemplates::Image(root(), "work", Vec2{0.9f, 0.05f}, Vec2{40.0f, 40.0f}, UIColors::green);
+  workMark->raycastTarget = false;
+  UIElement& heroes = root().AddChild("heroes");
+  heroes.SetFixed(Vec2{0.5f, 0.6f}, Vec2{1800.0f, 160.0f});
+  for (int32_t i = 0; i < HERO_CELLS; ++i) {
+    ArvButton& b = UITemplates::Button(*this, heroes, "hero" + std::to_string(i),
+                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::darkBlue);
+    b.element().sizeDelta = Vec2{200.0f, 140.0f};
+    heroButtons.push_back(&b);
+  }
+  disabledGroup = &UITemplates::Label(root(), "disabled", Vec2{0.5f, 0.85f}, Vec2{800.0f, 60.0f}, 28);
+  buttonsGroup = &root().AddChild("buttons");
+  buttonsGroup->SetFixed(Vec2{0.5f, 0.85f}, Vec2{800.0f, 120.0f});
+  cancelButton = &UITemplates::Button(*this, *buttonsGroup, "cancel", Vec2{0.25f, 0.5f}, UIColors::buttonRed);
+  collectButton = &UITemplates::Button(*this, *buttonsGroup, "collect", Vec2{0.75f, 0.5f}, UIColors::buttonGreen);
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.95f}, UIColors::gray);
+}
+
+void MiningWindow::Awake() {
+  ArvBaseWindow::Awake();
+  closeButton->onClick = [this] { OnCloseClick(); };
+  cancelButton->onClick = [this] { OnCancelClick(); };
+  collectButton->onClick = [this] { OnCollectClick(); };
+  for (size_t i = 0; i < heroButtons.size(); ++i) {
+    heroButtons[i]->onClick = [this, i] {
+      if (i < _heroCells.size()) OnHeroTap(_heroCells[i]);
+    };
+  }
+}
+
+void MiningWindow::Init(const MineBuildingClient& mineBuildingItem) { _mineId = mineBuildingItem.ItemId; }
+
+const MineBuildingClient* MiningWindow::Mine() const {
+  ArvMeta::PlayerInventory* inventory = MineInventory();
+  if (inventory == nullptr || !_mineId.IsValid()) return nullptr;
+  Shared::ArvMeta::Items::BuildingItem* building = nullptr;
+  if (!inventory->Buildings.TryGetValue(_mineId, building)) return nullptr;
+  return dynamic_cast<const MineBuildingClient*>(building);
+}
+
+void MiningWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  HelperExtension::SetText(speedTitleLabel, HelperExtension::Localize("window/mining_speed"));
+  HelperExtension::SetText(capacityTitleLabel, HelperExtension::Localize("window/mining_capacity"));
+  HelperExtension::SetText(bonusTitleLabel, HelperExtension::Localize("window/rarity_bonus"));
+  cancelButton->SetCaption(HelperExtension::Localize("button/cancel"));
+  collectButton->SetCaption(HelperExtension::Localize("button/collect"));
+  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/close"));
+  ArvMeta::PlayerInventory* inventory = MineInventory();
+  if (inventory != nullptr && !mSubscribed) {
+    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
+      for (const auto& item : items) {
+        if (item.itemId == _mineId || item.itemDescriptionType == 1) {
+          if (const MineBuildingClient* mine = Mine()) SetBuilding(*mine);
+          return;
+        }
+      }
+    });
+    mSubscribed = true;
+  }
+  const MineBuildingClient* mine = Mine();
+  if (mine == nullptr) {
+    Shared::Log::e("MiningWindow: mine {0} is not in the inventory", _mineId.mId);
+    return;
+  }
+  HelperExtension::SetText(headerLabel, NameWithGrade(*mine));
+  const auto* d = mine->itemDescription;
+  HelperExtension::SetText(descriptionLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedDescription(*d) : std::string());
+  SetBuilding(*mine);
+}
+
+void MiningWindow::OnHide() {
+  if (mSubscribed) {
+    if (ArvMeta::PlayerInventory* inventory = MineInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
+    mSubscribed = false;
+  }
+  UIUpdater::Remove(this);
+  ArvBaseWindow::OnHide();
+}
+
+void MiningWindow::OnRelease() {
+  _mineId = ItemID::Invalid;
+  ArvBaseWindow::OnRelease();
+}
+
+void MiningWindow::SetBuilding(const MineBuildingClient& mine) {
+  const ItemID slotHero = !mine.Slots.empty() && mine.Slots[0] && mine.Slots[0]->HeroId ? *mine.Slots[0]->HeroId
+                                                                                         : ItemID::Invalid;
+  cancelButton->SetDisable(!slotHero.IsValid());
+  // Server data that does not fit shows speed 0, said once per value.
+  if (mine.currentResourcePackTickSeconds <= 0 && mine.currentResourcePackTickSeconds == mReportedTick) {
+    HelperExtension::SetText(speedValueLabel, "0");
+  } else {
+    mReportedTick = mine.currentResourcePackTickSeconds;
+    HelperExtension::SetText(speedValueLabel, std::to_string(SpeedPerHour(mine.currentResourcePackTickSeconds,
+                                                                          MineBuildingExtensions::GetPackSize(mine))));
+  }
+  const auto* base = MineBuildingExtensions::GetBaseStarSettings(mine);
+  const auto* current = MineBuildingExtensions::GetCurrentStarSettings(mine);
+  const int32_t stars = MineBuildingExtensions::GetCurrentStarsCount(mine);
+  HelperExtension::SetVisible(*bonusGroup, stars > 0);
+  if (stars > 0 && base != nullptr && current != nullptr) {
+    HelperExtension::SetText(bonusValueLabel, BonusText(current->PackSize, base->PackSize));
+    speedValueLabel->textColor = UIColors::green;
+  } else {
+    speedValueLabel->textColor = UIColors::white;
+  }
+  mWorking = mine.IsWorkInProgress();
+  HelperExtension::SetVisible(*workMark, mWorking);
+  if (mWorking) {
+    UIUpdater::Add(this);
+  } else {
+    UIUpdater::Remove(this);
+  }
+  const bool empty = !mWorking && MineBuildingExtensions::GetGeneratedResourceCount(mine) < 1;
+  HelperExtension::SetVisible(*disabledGroup, empty);
+  HelperExtension::SetVisible(*buttonsGroup, !empty);
+  // The owned heroes to pick from, the mining one marked.
+  _heroCells.clear();
+  if (ArvMeta::PlayerInventory* inventory = MineInventory()) {
+    for (const auto& entry : inventory->Heroes) {
+      if (entry.second != nullptr && _heroCells.size() < heroButtons.size()) _heroCells.push_back(entry.second->ItemId);
+    }
+  }
+  for (size_t i = 0; i < heroButtons.size(); ++i) {
+    const HeroItem* hero = i < _heroCells.size() ? MineHero(_heroCells[i]) : nullptr;
+    heroButtons[i]->SetVisible(hero != nullptr);
+    if (hero == nullptr) continue;
+    heroButtons[i]->element().color = hero->ItemId == slotHero ? UIColors::yellow : UIColors::darkBlue;
+    heroButtons[i]->SetCaption(hero->itemDescription != nullptr
+                                   ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
+                                   : std::to_string(hero->ItemId.mId));
+  }
+  RefreshCapacity();
+}
+
+void MiningWindow::UIUpdate() { RefreshCapacity(); }
+
+void MiningWindow::RefreshCapacity() {
+  const MineBuildingClient* mine = Mine();
+  if (mine == nullptr) return;
+  const int32_t produced = MineBuildingExtensions::GetGeneratedResourceCount(*mine);
+  const int32_t limit = mine->currentResourceLimit;
+  if (limit > 0) {
+    HelperExtension::SetText(capacityValueLabel, std::to_string(produced) + "/" + std::to_string(limit));
+    capacityFill->anchorMax = Vec2{std::clamp(static_cast<float>(produced) / static_cast<float>(limit), 0.0f, 1.0f), 1.0f};
+  } else {
+    HelperExtension::SetText(capacityValueLabel, std::to_string(produced));
+    capacityFill->anchorMax = Vec2{0.0f, 1.0f};
+  }
+  collectButton->SetDisable(produced < 1);
+}
+
+void MiningWindow::OnHeroTap(ItemID heroId) {
+  const MineBuildingClient* mine = Mine();
+  const HeroItem* hero = MineHero(heroId);
+  if (mine == nullptr || hero == nullptr) return;
+  const ItemID slotHero = !mine->Slots.empty() && mine->Slots[0] && mine->Slots[0]->HeroId ? *mine->Slots[0]->HeroId
+                                                                                           : ItemID::Invalid;
+  // Tapping the mining hero takes it out; another one replaces it.
+  if (slotHero == heroId) {
+    OnCancelClick();
+    return;
+  }
+  TrySetHero(hero);
+}
+
+void MiningWindow::TrySetHero(const HeroItem* hero) {
+  const MineBuildingClient* mine = Mine();
+  if (mine == nullptr || hero == nullptr) return;
+  if (mine->Slots.empty() || !mine->Slots[0]) {
+    Shared::Log::e("MiningWindow: mine {0} has no slot", mine->ItemId.mId);
+    return;
+  }
+  if (ArvMeta::HeroItemsExtensions::IsBusy(*hero, true)) return;
+  if (mine->IsGradingUp() || mine->IsWaitingGradeUpCollect()) {
+    const std::string name =
+        mine->itemDescription != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*mine->itemDescription) : std::string();
+    auto withName = [&name](std::string text) {
+      const size_t at = text.find("{0}");
+      if (at != std::string::npos) text.replace(at, 3, name);
+      return text;
+    };
+    Client::Hooks::MetaScreens().ShowAlert(withName(HelperExtension::Localize("window/building_is_gradingup_header")),
+                                           withName(HelperExtension::Localize("window/building_is_gradingup_text")),
+                                           HelperExtension::Localize("button/ok"));
+    return;
+  }
+  MineBuildingExtensions::TryStartMining(*mine, *hero, *mine->Slots[0]);
+}
+
+void MiningWindow::OnCancelClick() {
+  const MineBuildingClient* mine = Mine();
+  if (mine == nullptr) return;
+  std::vector<ItemID> heroes;
+  for (const auto& slot : mine->Slots) {
+    if (slot && slot->HeroId) heroes.push_back(*slot->HeroId);
+  }
+  // Ids first: a stop may replace the mine object.
+  for (ItemID id : heroes) {
+    if (const MineBuildingClient* now = Mine()) MineBuildingExtensions::TryStopMining(*now, id);
+  }
+}
+
+void MiningWindow::OnCollectClick() {
+  if (const MineBuildingClient* mine = Mine()) MineBuildingExtensions::TryCollectMined(*mine);
+}
+
+}  // namespace Client::UI

@@ -1,0 +1,210 @@
+// The main road from the lobby into a story battle against the meta-server
+// double: the global map, the campaign window on act 1 with its first open
+// mission, the squad screen with the squad's power against the mission's,
+// the start request as the double received it, the battle start with the
+// squad, the mission and its power, and after the lobby returns the map
+// with the campaign window over it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/base/CampaignWindows.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/CampaignContent.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/StoryTowerModels.h"
+#include "platform/prefs/Preferences.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/LogCapture.h"
+#include "testing/app/HeroTables.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using Client::Network::MetaProtocol;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::HeroTables;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Testing::Ui::UiRig;
+using Testing::UiBase::Campaign;
+
+namespace {
+
+std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int32_t id) {
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(id), HeroTables::kHero, HeroTables::kHero,
+                                                            int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,
+                                                            0, std::nullopt);
+}
+
+std::vector<std::vector<uint8_t>> Requests(const MetaServerDouble& server, const std::string& declaration) {
+  std::vector<std::vector<uint8_t>> of;
+  for (const auto& [name, bytes] : server.Requests()) {
+    if (name == declaration) of.push_back(bytes);
+  }
+  return of;
+}
+
+template <class T>
+std::vector<uint8_t> Bytes(T& model) {
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  Shared::Battle::Common::CommonResoucesFactory factory;
+  Serializer::DataWriter writer(factory);
+  model.Serialize(writer);
+  return writer.ToArray();
+}
+
+struct Started {
+  std::vector<ItemID> heroes;
+  std::string mission;
+  int32_t power = 0;
+  int32_t count = 0;
+};
+
+// A connected player with two heroes of 187.5 power each (grade 2, level 1
+// of the hand-made tables) and the test campaign.
+class CampaignWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(server.EnterPlayer(0));
+    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+    first.push_back(ItemUpdateContainer::Add(Hero(500)));
+    first.push_back(ItemUpdateContainer::Add(Hero(501)));
+    ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+    ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 2; }));
+    campaign = std::make_unique<Campaign>(meta.Data());
+    meta.Data().TryStartMissionPvE = [this](const std::vector<ItemID>* ids, const std::vector<float>*, auto,
+                                            const std::string&, const std::string& mission, int32_t power,
+                                            const auto*) {
+      started.heroes = ids != nullptr ? *ids : std::vector<ItemID>{};
+      started.mission = mission;
+      started.power = power;
+      ++started.count;
+    };
+    UiRig::Options o;
+    o.terms = {{"window/power_recommended", "Recommended"}, {"m1.name", "Mossy bank"}, {"act.1.name", "Marsh"}};
+    o.windows = [](ArvWindowSettings& s) { BaseScreens::AddTo(s); };
+    ui = std::make_unique<UiRig>(o);
+  }
+  void TearDown() override {
+    ui.reset();
+    meta.Data().TryStartMissionPvE = nullptr;
+    meta.Data().ClearLobbyStartActions();
+    campaign.reset();
+    MetaProtocol::Shutdown();
+  }
+
+  MetaRig meta;
+  MetaServerDouble server;
+  std::unique_ptr<Campaign> campaign;
+  std::unique_ptr<UiRig> ui;
+  Started started;
+};
+
+}  // namespace
+
+TEST_F(CampaignWalk, FromTheMapIntoAStoryBattleAndBack) {
+  ASSERT_NE(ui->Manager().Open(WindowList::GlobalMapWindow), nullptr);
+  ui->Run(0.2f);
+  EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act0/caption"), "Marsh");
+  ASSERT_TRUE(ui->Tap("GlobalMapWindow/acts/act0"));
+  ui->Run(0.3f);
+  auto* window = ui->Manager().SearchWindow<CampaignMissionWindow>(WindowList::CampaignMissionWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->SelectedChapterUid(), "act.1");
+  // Nothing played: m1 is the open mission and is chosen; m2 and m3 locked.
+  EXPECT_EQ(window->SelectedMissionUid(), "m1");
+  EXPECT_EQ(ui->Text("CampaignMissionWindow/panel/mission/index"), "1");
+  EXPECT_EQ(ui->Text("CampaignMissionWindow/panel/mission/name"), "Mossy bank");
+  EXPECT_TRUE(ui->Visible("CampaignMissionWindow/map/mission0/button"));
+  EXPECT_FALSE(ui->Visible("CampaignMissionWindow/map/mission1/button"));
+  EXPECT_EQ(ui->Text("CampaignMissionWindow/stars/count"), "0/9");
+  // Two heroes of 187.5 reach m1's 100: the ready mark is on.
+  EXPECT_TRUE(ui->Visible("CampaignMissionWindow/panel/mission/start/ready"));
+
+  ASSERT_TRUE(ui->Tap("CampaignMissionWindow/panel/mission/start"));
+  ui->Run(0.3f);
+  auto* start = ui->Manager().SearchWindow<TowerMissionStartWindow>(WindowList::TowerMissionStart);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/enemyText"), "Recommended");
+  EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/enemyValue"), "100");
+  // No hero yet: 0 against 100 is worse.
+  EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/playerValue"), "0");
+  EXPECT_EQ(ui->TextColorOf("TowerMissionStartWindow/power/playerValue"), TowerMissionStartWindow::worsePowerColor);
+  ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/heroes/hero1"));
+  ui->Run(0.5f);
+  EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/playerValue"), "187");
+  EXPECT_EQ(ui->TextColorOf("TowerMissionStartWindow/power/playerValue"), TowerMissionStartWindow::betterPowerColor);
+  Testing::LogCapture log;
+  ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/start"));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui->Frame();
+    return started.count == 1;
+  }, std::chrono::seconds(3))) << [&] { std::string t; for (auto& l : log.Texts()) t += l + "\n"; for (auto& [n, b] : server.Requests()) t += n + "\n"; for (auto& x : ui->Stack()) t += x + ","; return t; }();
+  Shared::Meta::Common::StartStoryMissionRequest expected;
+  expected.ActUid = "act.1";
+  expected.MissionUid = "m1";
+  expected.HeroItemIds = {ItemID(501)};
+  expected.StoryMissionsBuildingItemId = ItemID(77);
+  expected.ExpireTime = 1800;
+  const auto sent = Requests(server, "StoryMissions.StartStoryMission");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], Bytes(expected));
+  EXPECT_EQ(started.heroes, std::vector<ItemID>{ItemID(501)});
+  EXPECT_EQ(started.mission, "m1");
+  EXPECT_EQ(started.power, 100);
+  // The squad is remembered by hero description, the empty slots as 0.
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_0", -1), HeroTables::kHero);
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_1", -1), 0);
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_2", -1), 0);
+
+  // Battle loading closes every window; the lobby's return opens the map
+  // and, the act not being finished, the campaign window over it.
+  ui->Manager().CloseAll(true);
+  ui->Run(0.3f);
+  ASSERT_EQ(meta.Data().LobbyStartActionsCount(), 1u);
+  meta.Data().ProcessLobbyStartActions();
+  ui->Run(0.3f);
+  const auto stack = ui->Stack();
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(stack[stack.size() - 2], "GlobalMapWindow");
+  EXPECT_EQ(stack.back(), "CampaignMissionWindow");
+  auto* again = ui->Manager().SearchWindow<CampaignMissionWindow>(WindowList::CampaignMissionWindow);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->SelectedChapterUid(), "act.1");
+}
+
+// A squad without heroes is refused with its message, and the remembered
+// squad is overwritten with zeros all the same.
+TEST_F(CampaignWalk, AnEmptySquadIsRefusedButRemembered) {
+  Platform::Prefs::Preferences().SetInt("storySelection_0", 5);
+  auto* start = ui->Manager().Get<TowerMissionStartWindow>(WindowList::TowerMissionStart);
+  ASSERT_NE(start, nullptr);
+  start->InitWithStory("m1");
+  ui->Manager().ProcessOpen(start);
+  ui->Run(0.2f);
+  ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/start"));
+  ui->Run(0.1f);
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_0", -1), 0);
+  EXPECT_TRUE(Requests(server, "StoryMissions.StartStoryMission").empty());
+  EXPECT_EQ(started.count, 0);
+  EXPECT_EQ(ui->Text("InfoPanelWindow/hint"), "!&?[window/hero_not_selected]?&!");
+}
