@@ -9,6 +9,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/store/StoreScreens.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "meta/database/Items.h"
@@ -41,8 +42,9 @@ TEST(MetaWindows, ThePricedDialogIsTheFrameworksOwn) {
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
   UiRig rig;
-  // The reward windows stand over the framework's and pass the rest on.
-  EXPECT_EQ(&Client::Hooks::MetaWindows(), &HeroAnnouncements::Instance());
+  // The screen folders stand over the framework's and pass the rest on;
+  // the store's went in last.
+  EXPECT_EQ(&Client::Hooks::MetaWindows(), &StoreScreens::Instance());
   int confirmed = 0;
   int cancelled = 0;
   Client::Hooks::DialogRequest d;
