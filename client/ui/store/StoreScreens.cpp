@@ -1,8 +1,11 @@
 #include "client/ui/store/StoreScreens.h"
 
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/store/BankWindow.h"
+#include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
 #include "log/Log.h"
 
@@ -17,6 +20,13 @@ ArvWindowSettings::WindowTemplate StoreTemplate() {
 
 void StoreScreens::RegisterTemplates() {
   WindowTemplates::Register("CurrencyExchangeWindow", StoreTemplate<CurrencyExchangeWindow>());
+  WindowTemplates::Register("BankWindow", StoreTemplate<BankWindow>());
+  WindowTemplates::Register("BankPopup", StoreTemplate<BankPopup>());
+  WindowTemplates::Register("BoxesWindow", StoreTemplate<BoxesWindow>());
+  WindowTemplates::Register("BoxContentWindow", StoreTemplate<BoxContentWindow>());
+  WindowTemplates::Register("OpenBoxWindow", StoreTemplate<OpenBoxWindow>());
+  WindowTemplates::Register("BoxRewardsWindow", StoreTemplate<BoxRewardsWindow>());
+  WindowTemplates::Register("ItemContentWindow", StoreTemplate<ItemContentWindow>());
 }
 
 StoreScreens& StoreScreens::Instance() {
@@ -38,6 +48,29 @@ void StoreScreens::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePric
     return;
   }
   w->Init(price, std::move(callback));
+  m->ProcessOpen(w);
+}
+
+void StoreScreens::OpenBank(int32_t tab) {
+  // Opened (exclusively) by the framework, then the tab chosen.
+  Next().OpenBank(tab);
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (auto* tabbed = dynamic_cast<ITabbedWindow*>(m->SearchWindow(WindowList::BankWindow))) tabbed->ForceSelectTab(tab);
+}
+
+void StoreScreens::OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                                        const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                                        const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                                        std::function<void()> onFinish) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->Get<BoxRewardsWindow>(WindowList::BoxRewards) : nullptr;
+  if (w == nullptr) {
+    // Another window under that id (or none): the framework opens it by id.
+    Next().OpenBoxRewardsWindow(building, pack, rewards, std::move(onFinish));
+    return;
+  }
+  w->SetContainersPack(building, pack, rewards, std::move(onFinish));
   m->ProcessOpen(w);
 }
 

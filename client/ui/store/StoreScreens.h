@@ -20,6 +20,11 @@ class StoreScreens final : public ForwardingMetaWindows {
   static StoreScreens& Instance();
 
   void OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price, std::function<void()> callback) override;
+  void OpenBank(int32_t tab) override;
+  void OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                            const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                            const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                            std::function<void()> onFinish) override;
 };
 
 }  // namespace Client::UI

@@ -75,6 +75,8 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
     const char* name;
     int32_t id;
     std::function<void(std::function<void()>)> call;
+    // The built-in catalogue has the window (the store's box rewards).
+    bool builtin = false;
   };
   const std::vector<Shared::ArvMeta::ItemIdWithCount> rewards;
   const Shared::ArvMeta::Items::ContainersBuildingItem building;
@@ -83,7 +85,7 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
   auto& w = Client::Hooks::MetaWindows;
   const std::vector<Case> cases = {
       {"BoxRewards", WindowList::BoxRewards,
-       [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }},
+       [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }, true},
       {"SyncPveBattleResult", WindowList::SyncPveBattleResult,
        [&](auto done) { w().OpenSyncPveBattleResult(result, done); }},
   };
@@ -105,7 +107,7 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
       rig.Run(0.1f);
       EXPECT_EQ(ran, 1) << c.name;
     }
-    {
+    if (!c.builtin) {
       UiRig rig;
       Testing::LogCapture log;
       int ran = 0;

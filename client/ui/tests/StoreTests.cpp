@@ -16,9 +16,13 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/store/BankWindow.h"
+#include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "meta/buildings/ShelfDescriptions.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "meta/buildings/ContainerDescriptions.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
@@ -36,6 +40,7 @@ using Testing::App::MetaServerDouble;
 using Testing::Ui::UiRig;
 namespace Yal = Shared::CommonData::Yal;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
+using PackState = ContainerPackClient::PackState;
 
 namespace {
 
@@ -77,7 +82,18 @@ std::unique_ptr<Yal::StoreDataContainer> OwnStore() {
   video->SteppedContainerId = 281;
   video->Name = "store/video";
   bank->ShelfItems.push_back(std::move(video));
+  auto free = std::make_unique<Yal::FreeShelfItemDescription>();
+  free->FreeContainerPackId = 1;
+  free->Name = "store/free";
+  free->DropItem = std::make_unique<Yal::ItemWithCount>(13, 100);
+  bank->ShelfItems.push_back(std::move(free));
   store->Shelfs.push_back(std::move(bank));
+  store->StoreItems.push_back(StoreItem(30, {{13, 5}}, {{51, 10}}));
+  for (int16_t id : {int16_t(2), int16_t(5), int16_t(7)}) {
+    auto shelf = std::make_unique<Yal::ShelfDescription>();
+    shelf->Id = id;
+    store->Shelfs.push_back(std::move(shelf));
+  }
   return store;
 }
 
@@ -202,10 +218,66 @@ class StoreWalk : public ::testing::Test {
     return **meta.Data().StoreDescriptions()->StoreItems.TryGet(id);
   }
 
+  // The containers building with our own stage: pack 1 has a free box
+  // ready, pack 2 refills and sells one box (store item 30).
+  ContainersBuildingItem* Building(PackState second = PackState::Generating) {
+    auto b = std::make_unique<ContainersBuildingItem>();
+    b->ItemId = ItemID(90);
+    b->DescId = 52;
+    b->SetGrade(1);
+    b->SetStageId(1);
+    b->ContainerPackClients.emplace();
+    for (auto [id, state] : {std::pair{int16_t(1), PackState::WaitingForCollect}, std::pair{int16_t(2), second}}) {
+      auto c = std::make_unique<ContainerPackClient>();
+      c->PackId = id;
+      c->State = state;
+      if (state == PackState::Generating) c->NextCollectTime = 2000000000;
+      b->ContainerPackClients->push_back(std::move(c));
+    }
+    ContainersBuildingItem* raw = b.get();
+    Put(meta, std::move(b));
+    if (mStage.ContainerPacks.empty()) {
+      mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
+          0, std::nullopt, std::nullopt, std::nullopt, std::vector<int16_t>{}));
+      mStage.ContainerPacks.back()->Id = 1;
+      mStage.ContainerPacks.back()->_name = "pack/free";
+      mStage.ContainerPacks.back()->_icon = "Icons/Packs/free";
+      mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
+          0, std::nullopt, int16_t(30), std::nullopt, std::vector<int16_t>{}));
+      mStage.ContainerPacks.back()->Id = 2;
+      mStage.ContainerPacks.back()->_name = "pack/premium";
+      mStage.ContainerPacks.back()->_icon = "Icons/Packs/premium";
+    }
+    raw->currentStage = &mStage;
+    return raw;
+  }
+  size_t CountOf(const std::string& declaration) {
+    size_t n = 0;
+    for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
+    return n;
+  }
+  void ScriptDrop(const std::string& declaration, int32_t item, int32_t count) {
+    server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>(declaration, [item, count] {
+      auto drop = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+      drop->Items.push_back(Shared::ArvMeta::ItemIdWithCount(ItemID(item), count));
+      return drop;
+    });
+  }
+  bool Open(int32_t id) { return ui.Manager().IsOpened(id); }
+
   Testing::LogCapture log;
   MetaRig meta;
   MetaServerDouble server;
-  UiRig ui;
+  UiRig ui{Terms()};
+  Yal::ContainersBuildingItemStageDescription mStage;
+
+  static UiRig::Options Terms() {
+    UiRig::Options o;
+    o.terms = {{"button/free", "Free"}, {"button/open_one", "Open"}, {"window/shelf_timer_not_ready", "Not yet"},
+               {"store/free", "Free chest"}, {"store/warden", "Warden"}, {"store/video", "Video chest"},
+               {"store/empty", "Nothing"}};
+    return o;
+  }
 };
 
 }  // namespace
@@ -302,4 +374,95 @@ TEST_F(StoreWalk, CountMultipliesThePriceAndFailuresCloseTheSpinner) {
   ui.Run(1.2f);
   EXPECT_FALSE(ui.Manager().IsOpened(WindowList::WaitingSpinnerWindow));
   EXPECT_TRUE(HasLine(log, "Request to 'PurchaseItemInStore' failed with result 'NotEnough'"));
+}
+
+// The bank lists shelf 0 by name; the free entry collects its pack, the
+// video entry counts down and then opens itself, the store entry buys.
+TEST_F(StoreWalk, TheBankShowsAndActsOnItsEntries) {
+  Building();
+  Put(meta, std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 1, 2000000000, false));
+  Client::Hooks::MetaWindows().OpenBank(1);
+  ui.Run(0.5f);
+  ASSERT_TRUE(Open(WindowList::BankWindow));
+  auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
+  ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(bank->SelectedTabIndex(), 1);
+  std::vector<std::string> names;
+  for (const auto* e : bank->ShelfItems()) names.push_back(e->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"store/empty", "store/free", "store/video", "store/warden"}));
+  const std::string list = "BankWindow/list/content/";
+  auto path = [&](size_t index) { return list + bank->FindItem(*bank->ShelfItems()[index])->RectTransform().name(); };
+
+  // The free entry: its pack waits, so it is marked and says "Free".
+  EXPECT_EQ(ui.Text(path(1) + "/title"), "Free chest");
+  EXPECT_EQ(ui.Text(path(1) + "/price/caption"), "Free");
+  EXPECT_TRUE(ui.Visible(path(1) + "/indicator"));
+  // The video entry counts down: its price button is disabled and says so.
+  EXPECT_TRUE(ui.Visible(path(2) + "/timer"));
+  EXPECT_FALSE(ui.Visible(path(2) + "/indicator"));
+  ASSERT_TRUE(ui.Tap(path(2) + "/price"));
+  ui.Frame();
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not yet");
+  // Tab 1 (shelf 0) holds the marked entry; tab 2 (shelf 2) nothing.
+  EXPECT_TRUE(ui.Visible("BankWindow/tabs/tab1/indicator"));
+  EXPECT_FALSE(ui.Visible("BankWindow/tabs/tab2/indicator"));
+
+  // Collecting the free pack shows its drop.
+  ScriptDrop("CollectPack", 113, 100);
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap(path(1) + "/price"));
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::RewardsWindow); }));
+  EXPECT_EQ(CountOf("CollectPack"), 1u);
+
+  // The video box becomes ready: the entry opens it without a click.
+  Entries e;
+  e.push_back(ItemUpdateContainer::Update(
+      std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 3, std::nullopt, true)));
+  ASSERT_TRUE(server.PushItems(0, std::move(e), 1));
+  ASSERT_TRUE(Pump([&] { return CountOf("SteppedContainerOpen") == 1; }));
+}
+
+// Box packs: a free box opens with its animation and then the pack's
+// rewards; a pack with nothing owned buys one.
+TEST_F(StoreWalk, OpenABoxPackForFreeAndBuyOne) {
+  Building(PackState::Idle);
+  ui.Manager().Open(WindowList::Boxes);
+  ui.Run(0.5f);
+  auto* boxes = ui.Manager().SearchWindow<BoxesWindow>(WindowList::Boxes);
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(boxes->Packs().size(), 2u) << "packs 3 and 4 are not in this stage";
+  BoxScrollItem* free = boxes->GetScrollItem(1);
+  BoxScrollItem* premium = boxes->GetScrollItem(2);
+  ASSERT_NE(free, nullptr);
+  ASSERT_NE(premium, nullptr);
+  const std::string freePath = "BoxesWindow/list/content/" + free->RectTransform().name() + "/box/layout";
+  const std::string premiumPath = "BoxesWindow/list/content/" + premium->RectTransform().name() + "/box/layout";
+  EXPECT_EQ(ui.Text(freePath + "/openOne/caption"), "Free");
+  EXPECT_EQ(ui.Text(freePath + "/count"), "1");
+  EXPECT_TRUE(ui.Visible(freePath + "/free"));
+  // Nothing owned and a box on sale: buy one instead of open one.
+  EXPECT_EQ(ui.Text(premiumPath + "/count"), "0");
+  EXPECT_FALSE(ui.Visible(premiumPath + "/openOne"));
+  EXPECT_TRUE(ui.Visible(premiumPath + "/buyOne"));
+  EXPECT_EQ(ui.Text(premiumPath + "/buyOne/price0/value"), "10");
+
+  ScriptDrop("CollectPack", 113, 100);
+  ASSERT_TRUE(ui.Tap(freePath + "/openOne"));
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::OpenBox); }));
+  EXPECT_FALSE(Open(WindowList::BoxRewards)) << "the animation first";
+  ui.Run(OpenBoxWindow::OPEN_SECONDS + 0.5f);
+  EXPECT_FALSE(Open(WindowList::OpenBox));
+  ASSERT_TRUE(Open(WindowList::BoxRewards));
+  ui.Manager().Close(WindowList::BoxRewards, false);
+  ui.Run(0.5f);
+
+  ScriptDrop("PurchaseItemInStore", 113, 5);
+  ASSERT_TRUE(ui.Tap(premiumPath + "/buyOne"));
+  ASSERT_TRUE(Pump([&] { return Purchases().size() == 1; }));
+  EXPECT_EQ(Purchases()[0], Bytes(30, 1));
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::OpenBox); }));
+  ui.Run(OpenBoxWindow::OPEN_SECONDS + 0.5f);
+  EXPECT_TRUE(Open(WindowList::BoxRewards));
+  ui.Run(1.2f);
+  EXPECT_FALSE(Open(WindowList::WaitingSpinnerWindow));
 }
