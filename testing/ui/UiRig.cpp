@@ -13,6 +13,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/store/StoreScreens.h"
 
 namespace Testing::Ui {
 
@@ -68,18 +69,21 @@ UiRig::UiRig(Options options) {
   if (options.windows) options.windows(*settings);
   RewardScreens::RegisterTemplates();
   HeroScreens::RegisterTemplates();
+  StoreScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
   UIScreens::Install();
   RewardScreens::Install();
   HeroScreens::Install();
+  StoreScreens::Install();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
+  StoreScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();
   UIScreens::Uninstall();

@@ -9,6 +9,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/store/StoreScreens.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "meta/database/Items.h"
@@ -41,8 +42,9 @@ TEST(MetaWindows, ThePricedDialogIsTheFrameworksOwn) {
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
   UiRig rig;
-  // The reward windows stand over the framework's and pass the rest on.
-  EXPECT_EQ(&Client::Hooks::MetaWindows(), &HeroAnnouncements::Instance());
+  // The screen folders stand over the framework's and pass the rest on;
+  // the store's went in last.
+  EXPECT_EQ(&Client::Hooks::MetaWindows(), &StoreScreens::Instance());
   int confirmed = 0;
   int cancelled = 0;
   Client::Hooks::DialogRequest d;
@@ -73,6 +75,8 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
     const char* name;
     int32_t id;
     std::function<void(std::function<void()>)> call;
+    // The built-in catalogue has the window (the store's box rewards).
+    bool builtin = false;
   };
   const std::vector<Shared::ArvMeta::ItemIdWithCount> rewards;
   const Shared::ArvMeta::Items::ContainersBuildingItem building;
@@ -81,7 +85,7 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
   auto& w = Client::Hooks::MetaWindows;
   const std::vector<Case> cases = {
       {"BoxRewards", WindowList::BoxRewards,
-       [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }},
+       [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }, true},
       {"SyncPveBattleResult", WindowList::SyncPveBattleResult,
        [&](auto done) { w().OpenSyncPveBattleResult(result, done); }},
   };
@@ -103,7 +107,7 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
       rig.Run(0.1f);
       EXPECT_EQ(ran, 1) << c.name;
     }
-    {
+    if (!c.builtin) {
       UiRig rig;
       Testing::LogCapture log;
       int ran = 0;

@@ -234,13 +234,9 @@ TEST(Tooltips, TheCurrencyBuyButtonGoesWhereItCanBeBought) {
     ui.Run(0.3f);
     EXPECT_EQ(ui.Visible("Panel/top/gems/buy"), buyable);
     if (!buyable) continue;
-    Testing::LogCapture log;
     ASSERT_TRUE(ui.Tap("Panel/top/gems/buy"));
     ui.Run(0.3f);
-    // The bank is not in this catalogue: its opening is what is logged.
-    bool bank = false;
-    for (const std::string& t : log.Texts()) bank = bank || t.find("Window 32 (BankWindow) cannot be opened") != std::string::npos;
-    EXPECT_TRUE(bank);
+    EXPECT_TRUE(ui.Manager().IsOpened(WindowList::BankWindow));
     panel->gems->Init(51, true);
     EXPECT_FALSE(ui.Visible("Panel/top/gems/buy"));
   }

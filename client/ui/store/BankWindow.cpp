@@ -1,0 +1,665 @@
+#include "client/ui/store/BankWindow.h"
+
+#include <algorithm>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/core/ServerTimeWatcher.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/PlatformServices.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/inventory/ContainersExtensions.h"
+#include "client/app/inventory/ItemWithCountExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/RequirementsExtensions.h"
+#include "client/app/inventory/SubServices.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/TopPanelWindow.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/store/BoxWindows.h"
+#include "client/ui/store/StoreExtensions.h"
+#include "core/NumberText.h"
+#include "log/Log.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/items/ConfigDescriptions.h"
+#include "meta/models/BuildingModels.h"
+
+namespace Client::UI {
+
+namespace Yal = Shared::CommonData::Yal;
+using Shared::CommonData::ItemType;
+using PackState = Shared::ArvMeta::Items::ContainerPackClient::PackState;
+
+namespace {
+
+const Client::CoreLoop::CoreLoopData* BankData() { return Client::CoreLoop::CoreLoopData::Current(); }
+
+ArvMeta::PlayerInventory* BankInventory() {
+  const Client::CoreLoop::CoreLoopData* data = BankData();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+ArvMeta::Items::ContainersSubService* BankContainers() {
+  ArvMeta::PlayerInventory* inventory = BankInventory();
+  return inventory != nullptr ? inventory->ItemsService().Containers() : nullptr;
+}
+
+Platform::Render::Color ToColor(uint32_t rgba) {
+  return Platform::Render::Color{uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};
+}
+
+bool IsContainersBuilding(const ArvMeta::UpdatedItem& u) {
+  return u.newItem != nullptr ? u.newItem->ItemDescType() == ItemType::ContainersBuildingId
+                              : (u.oldItem != nullptr && u.oldItem->ItemDescType() == ItemType::ContainersBuildingId);
+}
+
+}  // namespace
+
+// ---- BankItem::MagicFreeBoxView
+
+BankItem::MagicFreeBoxView::~MagicFreeBoxView() {
+  SetCountdown(false);
+  if (mInventory != nullptr && mUpdates != 0) mInventory->InventoryWasUpdated.Remove(mUpdates);
+}
+
+void BankItem::MagicFreeBoxView::SetCountdown(bool on) {
+  if (on) {
+    UIUpdater::Add(this);
+  } else {
+    UIUpdater::Remove(this);
+  }
+}
+
+void BankItem::MagicFreeBoxView::Unbind() {
+  if (mInventory != nullptr && mUpdates != 0) mInventory->InventoryWasUpdated.Remove(mUpdates);
+  mUpdates = 0;
+  mInventory = nullptr;
+  _nextTime = 0;
+  SetCountdown(false);
+  mBound = false;
+}
+
+void BankItem::MagicFreeBoxView::Reset() {
+  HelperExtension::SetVisible(*mItem.timerCanvasGroup, false);
+  HelperExtension::SetVisible(*mItem.indicatorCanvasGroup, false);
+  SetCountdown(false);
+  mItem.priceButton->SetVisible(true);
+  mItem.adsButton->SetVisible(false);
+  Unbind();
+}
+
+void BankItem::MagicFreeBoxView::Init(BankItem& item) {
+  const Yal::ShelfItemDescription& entry = *item.ShelfItem();
+  auto subscribe = [this] {
+    if (mInventory != nullptr && mUpdates != 0) mInventory->InventoryWasUpdated.Remove(mUpdates);
+    mUpdates = 0;
+    mInventory = BankInventory();
+    if (mInventory != nullptr) {
+      mUpdates = mInventory->InventoryWasUpdated.Add(
+          [this](const std::vector<ArvMeta::UpdatedItem>& items) { OnInventoryUpdated(items); });
+    }
+    mBound = true;
+  };
+  switch (entry.Type()) {
+    case Yal::ShelfItemDescription::Types::Free: {
+      mItem.priceButton->SetCaption(HelperExtension::Localize("button/free"));
+      if (!mItem.priceButton->priceWidgets.empty()) mItem.priceButton->priceWidgets[0].SetPriceVisible(false);
+      mItem.priceButton->SetVisible(true);
+      mItem.adsButton->SetVisible(false);
+      HelperExtension::SetText(mItem.timerTextLabel, HelperExtension::Localize("window/bank_timer"));
+      subscribe();
+      const ArvMeta::PlayerInventory* inventory = BankInventory();
+      UpdateMagicFreeBoxContainer(inventory != nullptr ? inventory->ContainersBuildingItem : nullptr);
+      break;
+    }
+    case Yal::ShelfItemDescription::Types::Ads:
+      mItem.priceButton->SetCaption(HelperExtension::Localize("button/free"));
+      if (!mItem.priceButton->priceWidgets.empty()) mItem.priceButton->priceWidgets[0].SetPriceVisible(false);
+      mItem.adsButton->SetCaption(HelperExtension::Localize("button/watch_rewarded_video"));
+      HelperExtension::SetText(mItem.timerTextLabel, HelperExtension::Localize("window/timer_available_in"));
+      subscribe();
+      UpdateAdsShelfItem();
+      break;
+    case Yal::ShelfItemDescription::Types::Store:
+    case Yal::ShelfItemDescription::Types::StoreWithList:
+      Reset();
+      break;
+    default:
+      Shared::Log::e("BankItem.MagicFreeBoxView.Init() Unexpected type={0}", int32_t(entry.Type()));
+      break;
+  }
+}
+
+void BankItem::MagicFreeBoxView::UpdateMagicFreeBoxContainer(const ArvMeta::Inventory::ContainersBuildingItem* building) {
+  const StoreExtensions::FreeShelfItem* free =
+      mItem.ShelfItem() != nullptr ? StoreExtensions::AsFree(*mItem.ShelfItem()) : nullptr;
+  if (free == nullptr || building == nullptr) return;
+  const auto* pack = ArvMeta::ContainersExtensions::GetContainersPackClient(*building, free->FreeContainerPackId);
+  if (pack == nullptr) return;
+  switch (pack->State) {
+    case PackState::WaitingForCollect:
+      _nextTime = 0;
+      SetCountdown(false);
+      HelperExtension::SetVisible(*mItem.timerCanvasGroup, false);
+      mItem.priceButton->SetEnable(true);
+      HelperExtension::SetVisible(*mItem.indicatorCanvasGroup, StoreExtensions::IsNeedToShowIndicator(*free));
+      break;
+    case PackState::Generating:
+      _nextTime = pack->NextCollectTime.value_or(0);
+      SetCountdown(true);
+      WriteTimer();
+      HelperExtension::SetVisible(*mItem.timerCanvasGroup, true);
+      mItem.priceButton->SetEnable(false);
+      HelperExtension::SetVisible(*mItem.indicatorCanvasGroup, false);
+      break;
+    case PackState::Idle:
+      break;
+  }
+}
+
+void BankItem::MagicFreeBoxView::UpdateAdsShelfItem() {
+  const StoreExtensions::AdsShelfItem* ads =
+      mItem.ShelfItem() != nullptr ? StoreExtensions::AsAds(*mItem.ShelfItem()) : nullptr;
+  if (ads == nullptr) return;
+  const auto* stepped = StoreExtensions::TryGetSteppedContainerItem(*ads);
+  if (stepped == nullptr) {
+    Shared::Log::e("BankItem.MagicFreeBoxView.UpdateAdsShelfItem() ContainerItem(id={0}) not found!",
+                   ads->SteppedContainerId);
+    return;
+  }
+  if (stepped->NextUpdateTime.has_value() && !stepped->ReadyToOpen) {
+    _nextTime = *stepped->NextUpdateTime;
+    SetCountdown(true);
+    WriteTimer();
+    HelperExtension::SetVisible(*mItem.timerCanvasGroup, true);
+    mItem.priceButton->SetEnable(false);
+    mItem.priceButton->SetVisible(true);
+    mItem.adsButton->SetVisible(false);
+    HelperExtension::SetVisible(*mItem.indicatorCanvasGroup, false);
+    return;
+  }
+  _nextTime = 0;
+  SetCountdown(false);
+  HelperExtension::SetVisible(*mItem.timerCanvasGroup, false);
+  mItem.priceButton->SetEnable(true);
+  mItem.priceButton->SetVisible(stepped->ReadyToOpen);
+  mItem.adsButton->SetVisible(!stepped->ReadyToOpen);
+  HelperExtension::SetVisible(*mItem.indicatorCanvasGroup, StoreExtensions::IsNeedToShowIndicator(*ads));
+}
+
+void BankItem::MagicFreeBoxView::WriteTimer() {
+  const Client::CoreLoop::CoreLoopData* data = BankData();
+  Shared::SystemTimeSpan left = Shared::SystemTimeSpan::Zero();
+  if (data != nullptr) left = const_cast<Client::CoreLoop::CoreLoopData*>(data)->ServerTime().GetRemainingTime(_nextTime);
+  if (left < Shared::SystemTimeSpan::Zero()) left = Shared::SystemTimeSpan::Zero();
+  TimerLabel label(mItem.timerValueLabel);
+  label.SetTextWithTest(left, true);
+}
+
+void BankItem::MagicFreeBoxView::UIUpdate() { WriteTimer(); }
+
+void BankItem::MagicFreeBoxView::OnInventoryUpdated(const std::vector<ArvMeta::UpdatedItem>& items) {
+  if (!mBound || mItem.ShelfItem() == nullptr) return;
+  const StoreExtensions::AdsShelfItem* ads = StoreExtensions::AsAds(*mItem.ShelfItem());
+  bool videoChanged = false;
+  for (const ArvMeta::UpdatedItem& u : items) {
+    const ArvMeta::Inventory::Item* fresh = u.newItem;
+    if (fresh == nullptr) continue;
+    if (ads != nullptr && fresh->ItemDescType() == ItemType::SteppedContainerId &&
+        fresh->DescId == ads->SteppedContainerId) {
+      const auto* stepped = dynamic_cast<const ArvMeta::Inventory::SteppedContainerClientItem*>(fresh);
+      if (stepped != nullptr && stepped->ReadyToOpen) {
+        // A watched video filled the box: open it without a click.
+        if (auto* containers = BankContainers()) containers->OpenSteppedContainer(stepped->ItemId);
+      } else {
+        videoChanged = true;
+      }
+    } else if (fresh->ItemDescType() == ItemType::ContainersBuildingId) {
+      UpdateMagicFreeBoxContainer(dynamic_cast<const ArvMeta::Inventory::ContainersBuildingItem*>(fresh));
+    }
+  }
+  if (videoChanged) UpdateAdsShelfItem();
+}
+
+bool BankItem::MagicFreeBoxView::OnBuyButtonClick() {
+  if (!mBound || mItem.ShelfItem() == nullptr) return false;
+  const Yal::ShelfItemDescription& entry = *mItem.ShelfItem();
+  if (const StoreExtensions::AdsShelfItem* ads = StoreExtensions::AsAds(entry)) {
+    const auto* stepped = StoreExtensions::TryGetSteppedContainerItem(*ads);
+    if (stepped != nullptr) {
+      if (stepped->ReadyToOpen) {
+        if (auto* containers = BankContainers()) containers->OpenSteppedContainer(stepped->ItemId);
+      } else {
+        Client::Hooks::RewardedVideoContext context;
+        context.PlacementIndex = 0;
+        context.BuildingItemId = stepped->ItemId;
+        auto& show = RewardsPopup::RewardedVideo();
+        if (show) {
+          show(context, {});
+        } else {
+          Shared::Log::e("No rewarded video for placement {0}", context.PlacementIndex);
+        }
+      }
+      return true;
+    }
+    Shared::Log::e("BankItem.MagicFreeBoxView.OnBuyButtonClick() steppedContainers is null for ShelfItem='{0}'",
+                   entry.Name);
+    return false;
+  }
+  if (const StoreExtensions::FreeShelfItem* free = StoreExtensions::AsFree(entry)) {
+    ArvMeta::PlayerInventory* inventory = BankInventory();
+    const auto* building = inventory != nullptr ? inventory->ContainersBuildingItem : nullptr;
+    const auto* pack = building != nullptr
+                           ? ArvMeta::ContainersExtensions::GetContainersPackClient(*building, free->FreeContainerPackId)
+                           : nullptr;
+    if (pack == nullptr) return false;
+    auto* containers = BankContainers();
+    if (containers == nullptr) return false;
+    BankItem* item = &mItem;
+    containers->CollectPack(building->ItemId, free->FreeContainerPackId,
+                            [item](const Shared::ArvMeta::ItemsDropData* drop) {
+                              if (drop != nullptr) item->OnBoxWasOpenedWithAdditionals(*drop);
+                            });
+    return true;
+  }
+  Shared::Log::e("BankItem.MagicFreeBoxView.OnBuyButtonClick() Unexpected type={0}", int32_t(entry.Type()));
+  return false;
+}
+
+// ---- BankItem
+
+BankItem::BankItem(UIElement& content, const std::string& name, ArvBaseWindow& window)
+    : ArvAbstractScrollItem(content, name, SIZE), magicFreeBoxView(*this) {
+  UIElement& cell = RectTransform();
+  mainBackGradientImage = &UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkBlue);
+  mainBackGradientImage->raycastTarget = false;
+  mainBackMesh = &UITemplates::Image(cell, "mesh", Vec2{0.5f, 0.35f}, Vec2{380.0f, 200.0f}, UIColors::darkBlue);
+  mainBackCircle = &UITemplates::Image(cell, "circle", Vec2{0.5f, 0.35f}, Vec2{220.0f, 220.0f}, UIColors::white);
+  iconImage = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.35f}, Vec2{200.0f, 200.0f}, UIColors::white);
+  titleLabel = &UITemplates::Label(cell, "title", Vec2{0.5f, 0.08f}, Vec2{400.0f, 50.0f}, 30);
+  bonusLabel = &UITemplates::Label(cell, "bonus", Vec2{0.5f, 0.16f}, Vec2{400.0f, 40.0f}, 24);
+  shieldCanvasGroup = &UITemplates::Image(cell, "shield", Vec2{0.8f, 0.2f}, Vec2{120.0f, 60.0f}, UIColors::white);
+  shieldLabel = &UITemplates::Label(*shieldCanvasGroup, "text", Vec2{0.6f, 0.5f}, Vec2{80.0f, 50.0f}, 20);
+  shieldIconImage = &UITemplates::Image(*shieldCanvasGroup, "icon", Vec2{0.15f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
+  itemDropImage = &UITemplates::Image(cell, "drop", Vec2{0.35f, 0.6f}, Vec2{60.0f, 60.0f}, UIColors::white);
+  itemDropCount = &UITemplates::Label(cell, "dropCount", Vec2{0.6f, 0.6f}, Vec2{160.0f, 50.0f}, 28);
+  timerCanvasGroup = &cell.AddChild("timer");
+  timerCanvasGroup->SetFixed(Vec2{0.5f, 0.7f}, Vec2{400.0f, 60.0f});
+  timerTextLabel = &UITemplates::Label(*timerCanvasGroup, "text", Vec2{0.3f, 0.5f}, Vec2{200.0f, 50.0f}, 22);
+  timerValueLabel = &UITemplates::Label(*timerCanvasGroup, "value", Vec2{0.75f, 0.5f}, Vec2{180.0f, 50.0f}, 22);
+  indicatorCanvasGroup = &UITemplates::Image(cell, "indicator", Vec2{0.92f, 0.05f}, Vec2{40.0f, 40.0f}, UIColors::yellow);
+  priceButton = &PriceDialogs::Button(window, cell, "price", Vec2{0.5f, 0.88f}, UIColors::buttonGreen);
+  adsButton = &UITemplates::Button(window, cell, "ads", Vec2{0.5f, 0.88f}, UIColors::buttonGreen);
+  infoButton = &UITemplates::Button(window, cell, "info", Vec2{0.12f, 0.05f}, UIColors::white);
+  infoButton->element().sizeDelta = Vec2{60.0f, 60.0f};
+  HelperExtension::SetVisible(*timerCanvasGroup, false);
+  HelperExtension::SetVisible(*indicatorCanvasGroup, false);
+  adsButton->SetVisible(false);
+  infoButton->onClick = [this] { OnInfoButtonClick(); };
+  priceButton->onClick = [this] { OnBuyButtonClick(); };
+  priceButton->onClickDisabled = [] { InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/shelf_timer_not_ready")); };
+  adsButton->onClick = [this] { OnBuyButtonClick(); };
+}
+
+void BankItem::Init(const Yal::ShelfItemDescription& entry) {
+  _shelfItemDescription = &entry;
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize(entry.Name));
+  HelperExtension::SetVisible(*bonusLabel, entry.ShowBonus);
+  if (entry.ShowBonus) {
+    HelperExtension::SetText(bonusLabel, Client::Hooks::ReplaceArgument(HelperExtension::Localize(entry.BonusText), 0,
+                                                                        Shared::Numeric::ToGeneral(entry.BonusValue)));
+  }
+  HelperExtension::SetVisible(*shieldCanvasGroup, entry.ShowShield);
+  if (entry.ShowShield) {
+    shieldCanvasGroup->color = ToColor(entry.ShieldColor);
+    HelperExtension::SetText(shieldLabel, HelperExtension::Localize(entry.ShieldText));
+    shieldLabel->textColor = ToColor(entry.ShieldTextColor);
+    WindowResourceHelperExtensions::LoadSprite(*shieldIconImage, entry.ShieldIcon);
+  }
+  WindowResourceHelperExtensions::LoadSprite(*iconImage, entry.Icon);
+  const StoreExtensions::StoreItem* store = StoreExtensions::GetStoreItemDescription(entry);
+  if (store != nullptr) {
+    priceButton->SetCaption("");
+    if (store->Price != nullptr) {
+      priceButton->SetValuePrice(Yal::ValuePrice(*store->Price), false);
+    }
+    if (!priceButton->priceWidgets.empty()) priceButton->priceWidgets[0].SetPriceVisible(true);
+  }
+  const Shared::CommonData::ItemBaseDescription* drop = nullptr;
+  int32_t count = 0;
+  if (StoreExtensions::GetDrop(entry, drop, count)) {
+    WindowResourceHelperExtensions::LoadSprite(*itemDropImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*drop));
+  } else {
+    WindowResourceHelperExtensions::CancelLoading(*itemDropImage);
+  }
+  HelperExtension::SetVisible(*itemDropCount, count >= 1);
+  if (count >= 1) HelperExtension::SetText(itemDropCount, std::to_string(count));
+  mainBackGradientImage->color = ToColor(entry.BackColor);
+  mainBackMesh->color = ToColor(entry.BackColor);
+  mainBackCircle->color = ToColor(entry.BackColor2);
+  infoButton->SetVisible(entry.ShowInfo);
+  magicFreeBoxView.Init(*this);
+  if (store != nullptr) priceButton->SetEnable(true);
+}
+
+void BankItem::OnBuyButtonClick() {
+  if (_shelfItemDescription == nullptr) return;
+  if (magicFreeBoxView.IsBound() && magicFreeBoxView.OnBuyButtonClick()) return;
+  const StoreExtensions::StoreItem* store = StoreExtensions::GetStoreItemDescription(*_shelfItemDescription);
+  if (store == nullptr) return;
+  StoreExtensions::TryPurchase(
+      *store, 1, [this](const Shared::ArvMeta::ItemsDropData& drop) { OnBoxWasOpenedWithAdditionals(drop); },
+      [](const NewProtocol::IRequestFail* fail) { ArvMeta::ItemsExtensions::OnErrorResponse(fail); });
+}
+
+void BankItem::OnInfoButtonClick() {
+  if (_shelfItemDescription == nullptr) return;
+  if (_shelfItemDescription->Type() == Yal::ShelfItemDescription::Types::StoreWithList) {
+    if (const auto* list = dynamic_cast<const Yal::StoreShelfItemWithListDescription*>(_shelfItemDescription)) {
+      ItemContentWindow::Open(*list);
+      return;
+    }
+  }
+  BasePopupWindow::ShowAlert(HelperExtension::Localize(_shelfItemDescription->InfoTitle),
+                             HelperExtension::Localize(_shelfItemDescription->InfoText),
+                             HelperExtension::Localize("button/ok"));
+}
+
+void BankItem::OnBoxWasOpenedWithAdditionals(const Shared::ArvMeta::ItemsDropData& drop) {
+  const Yal::ShelfItemDescription* entry = _shelfItemDescription;
+  BoxWindows::ShowAdditionalDrops(drop);
+  if (entry != nullptr && entry->ShowAnimation) {
+    OpenBoxWindow::Show(entry->AnimationIcon, drop, WindowList::OpenBooster);
+  } else {
+    ArvMeta::ItemWithCountExtensions::ShowRewards(&drop, {});
+  }
+  ArvMeta::ItemsExtensions::OnSuccessResponse();
+}
+
+void BankItem::OnRelease() {
+  magicFreeBoxView.Unbind();
+  _shelfItemDescription = nullptr;
+  ArvAbstractScrollItem::OnRelease();
+  WindowResourceHelperExtensions::CancelLoading(*itemDropImage);
+  WindowResourceHelperExtensions::CancelLoading(*iconImage);
+  WindowResourceHelperExtensions::CancelLoading(*shieldIconImage);
+}
+
+// ---- BankWindow
+
+bool BankWindow::ShelfItemsComparer::operator()(const Yal::ShelfItemDescription* a,
+                                                const Yal::ShelfItemDescription* b) const {
+  if (a->Order != b->Order) return a->Order < b->Order;
+  return a->Name < b->Name;
+}
+
+BankWindow::BankWindow()
+    : ArvBaseWindow("BankWindow"),
+      mPool([this] { return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this); }),
+      mProvider(this) {
+  root().hasImage = true;
+  root().color = UIColors::darkB;
+  root().raycastTarget = true;
+  UIElement& tabs = root().AddChild("tabs");
+  tabs.SetFixed(Vec2{0.5f, 0.1f}, Vec2{1600.0f, 110.0f});
+  for (int32_t t = 0; t <= TABS; ++t) {
+    ArvButton& b = UITemplates::Button(*this, tabs, "tab" + std::to_string(t), Vec2{0.1f + 0.2f * float(t), 0.5f},
+                                       UIColors::darkBlue);
+    tabButtons.push_back(&b);
+  }
+  // Tab 0 names no shelf: it stays hidden.
+  HelperExtension::SetVisible(tabButtons[0]->element(), false);
+  softIndicatorCanvasGroup =
+      &UITemplates::Image(tabButtons[1]->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{36.0f, 36.0f}, UIColors::yellow);
+  boxesIndicatorCanvasGroup =
+      &UITemplates::Image(tabButtons[2]->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{36.0f, 36.0f}, UIColors::yellow);
+  tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
+  UIElement& list = root().AddChild("list");
+  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{1800.0f, 700.0f});
+  list.hasImage = true;
+  list.color = Platform::Render::Color{0, 0, 0, 0};
+  scroll = &AddWidget<ArvHorizontalScroll>(list);
+  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
+  scroll->content().layoutGroup.spacing = 20.0f;
+  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll->dataProvider = &mProvider;
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
+}
+
+BankWindow::~BankWindow() { Unsubscribe(); }
+
+void BankWindow::Awake() {
+  ArvBaseWindow::Awake();
+  tabsButtonsGroup->selectedIndexWasChanged.Add([this](int32_t tab) { OnTabChange(tab); });
+  closeButton->onClick = [this] { OnCloseClick(); };
+  for (int32_t t = 1; t <= TABS; ++t) {
+    const Yal::ShelfDescription* shelf = ShelfOfTab(t);
+    tabButtons[size_t(t)]->SetCaption(shelf != nullptr ? HelperExtension::Localize(shelf->Name) : std::string());
+  }
+  if (tabsButtonsGroup->SelectedIndex() == 0) tabsButtonsGroup->ForceSelect(1, true, false);
+}
+
+const Yal::ShelfDescription* BankWindow::ShelfOfTab(int32_t tab) const {
+  if (tab < 1 || tab > TABS) return nullptr;
+  const Client::CoreLoop::CoreLoopData* data = BankData();
+  const Yal::StoreDescriptions* store = data != nullptr ? data->StoreDescriptions() : nullptr;
+  if (store == nullptr) return nullptr;
+  const Yal::ShelfDescription* const* found = store->Shelfs.TryGet(SHELF_OF_TAB[size_t(tab)]);
+  return found != nullptr ? *found : nullptr;
+}
+
+void BankWindow::OnTabChange(int32_t tab) {
+  _shelfItems.clear();
+  if (const Yal::ShelfDescription* shelf = ShelfOfTab(tab)) {
+    for (const auto& entry : shelf->ShelfItems) {
+      if (entry != nullptr && StoreExtensions::IsAvailable(*entry)) _shelfItems.push_back(entry.get());
+    }
+  }
+  std::stable_sort(_shelfItems.begin(), _shelfItems.end(), ShelfItemsComparer{});
+  scroll->RefillCells(0, true);
+  const char* label = tab == 1 ? "Soft" : tab == 2 ? "Boxes" : tab == 4 ? "RealmBoosters" : "";
+  Client::Hooks::CommonStatistic().WindowOpened("BankWindow", label);
+}
+
+void BankWindow::RefreshBoosterIndicator(int32_t tab, UIElement& indicator) {
+  bool show = false;
+  if (const Yal::ShelfDescription* shelf = ShelfOfTab(tab)) {
+    for (const auto& entry : shelf->ShelfItems) {
+      if (entry != nullptr && StoreExtensions::IsNeedToShowIndicator(*entry)) {
+        show = true;
+        break;
+      }
+    }
+  }
+  HelperExtension::SetVisible(indicator, show);
+}
+
+BankItem* BankWindow::FindItem(const Yal::ShelfItemDescription& entry) {
+  for (BankItem* item : mProvider.Data()) {
+    if (item->ShelfItem() == &entry) return item;
+  }
+  return nullptr;
+}
+
+void BankWindow::ForceSelectTab(int32_t tab) {
+  if (tab < 1 || tab > TABS) tab = 1;
+  tabsButtonsGroup->ForceSelect(tab, true, true);
+}
+
+void BankWindow::Refresh(BankItem& item, int32_t index) {
+  if (index < 0 || size_t(index) >= _shelfItems.size()) return;
+  item.Init(*_shelfItems[size_t(index)]);
+}
+
+void BankWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  const Client::CoreLoop::CoreLoopData* data = BankData();
+  const Yal::ItemsDescriptions* items = data != nullptr ? data->ItemsDescriptions() : nullptr;
+  if (topPanel != nullptr && items != nullptr) {
+    if (const Yal::Windows::WindowDescription* const* d = items->Windows.TryGet(WindowList::BankWindow)) {
+      if (*d != nullptr) HelperExtension::SetText(topPanel->headerLabel, HelperExtension::Localize((*d)->title));
+    }
+  }
+  OnTabChange(SelectedTabIndex());
+  Unsubscribe();
+  mInventory = BankInventory();
+  if (mInventory != nullptr) {
+    mUpdates = mInventory->InventoryWasUpdated.Add(
+        [this](const std::vector<ArvMeta::UpdatedItem>& updated) { OnInventoryUpdated(updated); });
+  }
+  RefreshBoosterIndicator(2, *boxesIndicatorCanvasGroup);
+  RefreshBoosterIndicator(1, *softIndicatorCanvasGroup);
+}
+
+void BankWindow::OnInventoryUpdated(const std::vector<ArvMeta::UpdatedItem>& items) {
+  bool indicators = false;
+  bool rebind = false;
+  for (const ArvMeta::UpdatedItem& u : items) {
+    const bool building = IsContainersBuilding(u);
+    if (building || u.isEvent) indicators = true;
+    if (!building && u.isEvent) rebind = true;
+  }
+  if (indicators) {
+    RefreshBoosterIndicator(2, *boxesIndicatorCanvasGroup);
+    RefreshBoosterIndicator(1, *softIndicatorCanvasGroup);
+  }
+  if (rebind) scroll->RefreshVisible(false);
+}
+
+void BankWindow::Unsubscribe() {
+  if (mInventory != nullptr && mUpdates != 0) mInventory->InventoryWasUpdated.Remove(mUpdates);
+  mUpdates = 0;
+  mInventory = nullptr;
+}
+
+void BankWindow::OnHide() {
+  Unsubscribe();
+  _shelfItems.clear();
+  ArvBaseWindow::OnHide();
+}
+
+void BankWindow::OnRelease() {
+  scroll->ClearCells();
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+// ---- BankPopup
+
+BankPopup::BankPopup()
+    : ArvBaseWindow("BankPopup"),
+      mPool([this] { return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this); }),
+      mProvider(this) {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 900.0f}, UIColors::darkBlue);
+  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{1200.0f, 60.0f}, 40);
+  subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.13f}, Vec2{1200.0f, 40.0f}, 26);
+  UIElement& list = panel.AddChild("list");
+  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{1400.0f, 680.0f});
+  list.hasImage = true;
+  list.color = Platform::Render::Color{0, 0, 0, 0};
+  scroll = &AddWidget<ArvHorizontalScroll>(list);
+  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
+  scroll->content().layoutGroup.spacing = 20.0f;
+  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll->dataProvider = &mProvider;
+  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+BankPopup::~BankPopup() { Unsubscribe(); }
+
+void BankPopup::Awake() {
+  ArvBaseWindow::Awake();
+  closeButton->onClick = [this] { OnCloseClick(); };
+}
+
+void BankPopup::ShowWhereToFindEntry(const Yal::WhereToFindItem& entry) {
+  if (const auto* onShelf = dynamic_cast<const Yal::WhereToFindItemOnShelf*>(&entry)) {
+    InitWithWhereToFindItemOnShelf(*onShelf);
+  } else {
+    Shared::Log::e("BankPopup takes shelf entries only");
+    OnCloseClick();
+  }
+}
+
+void BankPopup::InitWithWhereToFindItemOnShelf(const Yal::WhereToFindItemOnShelf& entry) {
+  HelperExtension::SetText(titleLabel, HelperExtension::Localize(entry.Title));
+  HelperExtension::SetText(subtitleLabel, "");
+  _elementsData.clear();
+  const Client::CoreLoop::CoreLoopData* data = BankData();
+  const Yal::StoreDescriptions* store = data != nullptr ? data->StoreDescriptions() : nullptr;
+  const Yal::ShelfDescription* const* shelf = store != nullptr ? store->Shelfs.TryGet(entry.Shelf) : nullptr;
+  if (shelf != nullptr && *shelf != nullptr) {
+    for (const auto& e : (*shelf)->ShelfItems) {
+      if (e != nullptr && StoreExtensions::IsAvailable(*e)) _elementsData.push_back(ElementData{e.get(), true});
+    }
+  }
+  if (_elementsData.empty()) {
+    OnCloseClick();
+    return;
+  }
+  scroll->RefillCells(0, true);
+}
+
+void BankPopup::RefreshElementsData() {
+  for (size_t i = 0; i < _elementsData.size();) {
+    if (!StoreExtensions::IsAvailable(*_elementsData[i].shelfItemDescription)) {
+      _elementsData.erase(_elementsData.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+  }
+  if (_elementsData.empty()) {
+    OnCloseClick();
+    return;
+  }
+  scroll->RefreshVisible(false);
+}
+
+void BankPopup::Refresh(BankItem& item, int32_t index) {
+  if (index < 0 || size_t(index) >= _elementsData.size()) return;
+  item.Init(*_elementsData[size_t(index)].shelfItemDescription);
+}
+
+void BankPopup::OnShow() {
+  ArvBaseWindow::OnShow();
+  Unsubscribe();
+  mInventory = BankInventory();
+  if (mInventory != nullptr) {
+    mUpdates = mInventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& updated) {
+      for (const ArvMeta::UpdatedItem& u : updated) {
+        const ArvMeta::Inventory::Item* item = u.newItem != nullptr ? u.newItem : u.oldItem;
+        if (u.isEvent || (item != nullptr && item->ItemDescType() == ItemType::CurrencyId)) {
+          RefreshElementsData();
+          return;
+        }
+      }
+    });
+  }
+  if (!_elementsData.empty()) RefreshElementsData();
+}
+
+void BankPopup::Unsubscribe() {
+  if (mInventory != nullptr && mUpdates != 0) mInventory->InventoryWasUpdated.Remove(mUpdates);
+  mUpdates = 0;
+  mInventory = nullptr;
+}
+
+void BankPopup::OnHide() {
+  Unsubscribe();
+  ArvBaseWindow::OnHide();
+}
+
+void BankPopup::OnRelease() {
+  _elementsData.clear();
+  scroll->ClearCells();
+  ArvBaseWindow::OnRelease();
+  ArvWindowResourceHelper::UnloadUnusedWithGC();
+}
+
+}  // namespace Client::UI

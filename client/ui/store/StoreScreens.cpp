@@ -1,0 +1,77 @@
+#include "client/ui/store/StoreScreens.h"
+
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/store/BankWindow.h"
+#include "client/ui/store/BoxWindows.h"
+#include "client/ui/store/CurrencyExchangeWindow.h"
+#include "log/Log.h"
+
+namespace Client::UI {
+
+namespace {
+template <class W>
+ArvWindowSettings::WindowTemplate StoreTemplate() {
+  return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
+}
+}  // namespace
+
+void StoreScreens::RegisterTemplates() {
+  WindowTemplates::Register("CurrencyExchangeWindow", StoreTemplate<CurrencyExchangeWindow>());
+  WindowTemplates::Register("BankWindow", StoreTemplate<BankWindow>());
+  WindowTemplates::Register("BankPopup", StoreTemplate<BankPopup>());
+  WindowTemplates::Register("BoxesWindow", StoreTemplate<BoxesWindow>());
+  WindowTemplates::Register("BoxContentWindow", StoreTemplate<BoxContentWindow>());
+  WindowTemplates::Register("OpenBoxWindow", StoreTemplate<OpenBoxWindow>());
+  WindowTemplates::Register("BoxRewardsWindow", StoreTemplate<BoxRewardsWindow>());
+  WindowTemplates::Register("ItemContentWindow", StoreTemplate<ItemContentWindow>());
+}
+
+StoreScreens& StoreScreens::Instance() {
+  static StoreScreens screens;
+  return screens;
+}
+
+void StoreScreens::Install() { Instance().ForwardingMetaWindows::Install(); }
+void StoreScreens::Uninstall() { Instance().ForwardingMetaWindows::Uninstall(); }
+
+void StoreScreens::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price,
+                                        std::function<void()> callback) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->Get<CurrencyExchangeWindow>(WindowList::CurrencyExchange) : nullptr;
+  if (w == nullptr) {
+    // Nothing is bought without the window: the action is dropped.
+    Shared::Log::e("Window {0} ({1}) cannot be opened", WindowList::CurrencyExchange,
+                   std::string(WindowList::NameOf(WindowList::CurrencyExchange)));
+    return;
+  }
+  w->Init(price, std::move(callback));
+  m->ProcessOpen(w);
+}
+
+void StoreScreens::OpenBank(int32_t tab) {
+  // Opened (exclusively) by the framework, then the tab chosen.
+  Next().OpenBank(tab);
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return;
+  if (auto* tabbed = dynamic_cast<ITabbedWindow*>(m->SearchWindow(WindowList::BankWindow))) tabbed->ForceSelectTab(tab);
+}
+
+void StoreScreens::OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem& building,
+                                        const Shared::CommonData::Yal::ContainersPackDescription& pack,
+                                        const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
+                                        std::function<void()> onFinish) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->Get<BoxRewardsWindow>(WindowList::BoxRewards) : nullptr;
+  if (w == nullptr) {
+    // Another window under that id (or none): the framework opens it by id.
+    Next().OpenBoxRewardsWindow(building, pack, rewards, std::move(onFinish));
+    return;
+  }
+  w->SetContainersPack(building, pack, rewards, std::move(onFinish));
+  m->ProcessOpen(w);
+}
+
+}  // namespace Client::UI

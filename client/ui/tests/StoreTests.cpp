@@ -1,0 +1,468 @@
+// The store rules of shelf entries and the purchase with the currency
+// exchange, against the meta-server double through the UI rig. The store
+// is our own: the exchange shelf 3 sells 1000 soft (13) for 10 hard (51)
+// and 50 dust (57) for 5 hard; store item 20 gives the warden skin (601)
+// for 120 dust and 2500 soft; store item 21 gives nothing; the video box
+// (281) stands on shelf 5.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/store/BankWindow.h"
+#include "client/ui/store/BoxWindows.h"
+#include "client/ui/store/CurrencyExchangeWindow.h"
+#include "client/ui/store/StoreExtensions.h"
+#include "meta/buildings/ShelfDescriptions.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "meta/buildings/ContainerDescriptions.h"
+#include "meta/models/ContainerModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/OfferModels.h"
+#include "testing/LogCapture.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using namespace ArvMeta::Inventory;
+using Client::Network::MetaProtocol;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Testing::Ui::UiRig;
+namespace Yal = Shared::CommonData::Yal;
+using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
+using PackState = ContainerPackClient::PackState;
+
+namespace {
+
+std::unique_ptr<Yal::StoreItemDescription> StoreItem(int16_t id, std::vector<std::pair<int16_t, int32_t>> gives,
+                                                     std::vector<std::pair<int16_t, int32_t>> price) {
+  auto item = std::make_unique<Yal::StoreItemDescription>();
+  item->Id = id;
+  item->DropItems = std::make_unique<Yal::DropItems>();
+  for (auto [d, c] : gives) item->DropItems->Items.push_back(std::make_unique<Yal::DropItem>(d, c));
+  item->Price = std::make_unique<Yal::Price>();
+  for (auto [d, c] : price) item->Price->Add(d, c);
+  return item;
+}
+
+std::unique_ptr<Yal::StoreShelfItemDescription> Card(int16_t storeItem, const std::string& name) {
+  auto card = std::make_unique<Yal::StoreShelfItemDescription>();
+  card->StoreItem = storeItem;
+  card->Name = name;
+  return card;
+}
+
+std::unique_ptr<Yal::StoreDataContainer> OwnStore() {
+  auto store = std::make_unique<Yal::StoreDataContainer>();
+  store->StoreItems.push_back(StoreItem(10, {{13, 1000}}, {{51, 10}}));
+  store->StoreItems.push_back(StoreItem(11, {{57, 50}}, {{51, 5}}));
+  // Dust first: the rows still come by currency id.
+  store->StoreItems.push_back(StoreItem(20, {{601, 1}}, {{57, 120}, {13, 2500}}));
+  store->StoreItems.push_back(StoreItem(21, {}, {{51, 1}}));
+  auto exchange = std::make_unique<Yal::ShelfDescription>();
+  exchange->Id = 3;
+  exchange->ShelfItems.push_back(Card(10, "store/soft"));
+  exchange->ShelfItems.push_back(Card(11, "store/dust"));
+  store->Shelfs.push_back(std::move(exchange));
+  auto bank = std::make_unique<Yal::ShelfDescription>();
+  bank->Id = 0;
+  bank->ShelfItems.push_back(Card(20, "store/warden"));
+  bank->ShelfItems.push_back(Card(21, "store/empty"));
+  auto video = std::make_unique<Yal::AdsShelfItemDescription>();
+  video->SteppedContainerId = 281;
+  video->Name = "store/video";
+  bank->ShelfItems.push_back(std::move(video));
+  auto free = std::make_unique<Yal::FreeShelfItemDescription>();
+  free->FreeContainerPackId = 1;
+  free->Name = "store/free";
+  free->DropItem = std::make_unique<Yal::ItemWithCount>(13, 100);
+  bank->ShelfItems.push_back(std::move(free));
+  store->Shelfs.push_back(std::move(bank));
+  store->StoreItems.push_back(StoreItem(30, {{13, 5}}, {{51, 10}}));
+  for (int16_t id : {int16_t(2), int16_t(5), int16_t(7)}) {
+    auto shelf = std::make_unique<Yal::ShelfDescription>();
+    shelf->Id = id;
+    store->Shelfs.push_back(std::move(shelf));
+  }
+  return store;
+}
+
+const Yal::ShelfItemDescription& Entry(const MetaRig& rig, int16_t shelf, size_t index) {
+  const Yal::StoreDescriptions* store = const_cast<MetaRig&>(rig).Data().StoreDescriptions();
+  return *(*store->Shelfs.TryGet(shelf))->ShelfItems[index];
+}
+
+bool HasLine(const Testing::LogCapture& log, const std::string& line) {
+  for (const std::string& l : log.Texts()) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+template <class T>
+void Put(MetaRig& rig, std::unique_ptr<T> item) {
+  Entries batch;
+  batch.push_back(ItemUpdateContainer::Update(std::move(item)));
+  rig.Inventory().OnItemsUpdated(batch);
+}
+
+}  // namespace
+
+// Drops and attention marks by entry kind and the player's video box.
+TEST(StoreRules, DropsAndIndicatorsByKind) {
+  MetaRig rig;
+  ASSERT_TRUE(rig.LoadSample());
+  ASSERT_TRUE(rig.UseStore(OwnStore()));
+  const Shared::CommonData::ItemBaseDescription* d = nullptr;
+  int32_t count = -1;
+
+  // A store entry: its store item's first drop; never a mark.
+  const auto& warden = Entry(rig, 0, 0);
+  ASSERT_TRUE(StoreExtensions::GetDrop(warden, d, count));
+  EXPECT_EQ(d->Id, 601);
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(StoreExtensions::IsNeedToShowIndicator(warden));
+  ASSERT_NE(StoreExtensions::GetRequirements(warden), nullptr);
+  EXPECT_EQ(StoreExtensions::GetStoreItemDescription(warden)->Id, 20);
+
+  // An empty drop list: no drop, count 0.
+  const auto& empty = Entry(rig, 0, 1);
+  EXPECT_FALSE(StoreExtensions::GetDrop(empty, d, count));
+  EXPECT_EQ(d, nullptr);
+  EXPECT_EQ(count, 0);
+
+  // The video entry follows the player's stepped container.
+  const auto& video = Entry(rig, 0, 2);
+  EXPECT_EQ(StoreExtensions::GetStoreItemDescription(video), nullptr);
+  EXPECT_EQ(StoreExtensions::TryGetSteppedContainerItemDescription(*StoreExtensions::AsAds(video))->Id, 281);
+  struct Case {
+    const char* what;
+    bool has;
+    std::optional<int32_t> timer;
+    bool ready;
+    bool mark;
+  };
+  const Case cases[] = {
+      {"no container", false, std::nullopt, false, false},
+      {"a step timer runs", true, 1000, false, false},
+      {"ready to step", true, std::nullopt, false, true},
+      {"ready to open", true, 1000, true, true},
+  };
+  int32_t id = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.has) Put(rig, std::make_unique<SteppedContainerClientItem>(ItemID(id), int16_t(281), 0, c.timer, c.ready));
+    EXPECT_EQ(StoreExtensions::TryGetSteppedContainerItem(video) != nullptr, c.has);
+    EXPECT_EQ(StoreExtensions::IsNeedToShowIndicator(video), c.mark);
+  }
+  // The store button follows any entry of any shelf.
+  EXPECT_TRUE(StoreExtensions::IsNeedToShowStoreIndicator());
+}
+
+namespace {
+
+// The lobby of the walks: the meta connection to the double, the player's
+// currencies pushed, the UI rig over it.
+class StoreWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(meta.LoadSample());
+    ASSERT_TRUE(meta.UseStore(OwnStore()));
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(server.EnterPlayer(0));
+    Coins(13, 500);
+    Coins(57, 20);
+    Coins(51, 1000);
+    ASSERT_TRUE(meta.PumpUntil([&] { return Count(51) == 1000; }));
+  }
+
+  int32_t Count(int16_t desc) { return meta.Inventory().GetItemsCount(desc, 0); }
+  void Coins(int16_t desc, int32_t count) {
+    Entries e;
+    e.push_back(ItemUpdateContainer::Update(
+        std::make_unique<CurrencyItem>(ItemID(100 + desc), desc, count, int16_t(1))));
+    ASSERT_TRUE(server.PushItems(0, std::move(e), 1));
+  }
+  std::vector<std::vector<uint8_t>> Purchases() {
+    std::vector<std::vector<uint8_t>> of;
+    for (const auto& [name, bytes] : server.Requests()) {
+      if (name == "PurchaseItemInStore") of.push_back(bytes);
+    }
+    return of;
+  }
+  std::vector<uint8_t> Bytes(int16_t storeItem, int32_t count) {
+    Shared::ArvMeta::Store::PurchaseItemInStoreRequest r(storeItem, count);
+    return server.WriteAsRequests(r);
+  }
+  bool Pump(const std::function<bool()>& done) {
+    return meta.PumpUntil([&] {
+      ui.Frame();
+      return done();
+    });
+  }
+  const Yal::StoreItemDescription& Item(int16_t id) {
+    return **meta.Data().StoreDescriptions()->StoreItems.TryGet(id);
+  }
+
+  // The containers building with our own stage: pack 1 has a free box
+  // ready, pack 2 refills and sells one box (store item 30).
+  ContainersBuildingItem* Building(PackState second = PackState::Generating) {
+    auto b = std::make_unique<ContainersBuildingItem>();
+    b->ItemId = ItemID(90);
+    b->DescId = 52;
+    b->SetGrade(1);
+    b->SetStageId(1);
+    b->ContainerPackClients.emplace();
+    for (auto [id, state] : {std::pair{int16_t(1), PackState::WaitingForCollect}, std::pair{int16_t(2), second}}) {
+      auto c = std::make_unique<ContainerPackClient>();
+      c->PackId = id;
+      c->State = state;
+      if (state == PackState::Generating) c->NextCollectTime = 2000000000;
+      b->ContainerPackClients->push_back(std::move(c));
+    }
+    ContainersBuildingItem* raw = b.get();
+    Put(meta, std::move(b));
+    if (mStage.ContainerPacks.empty()) {
+      mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
+          0, std::nullopt, std::nullopt, std::nullopt, std::vector<int16_t>{}));
+      mStage.ContainerPacks.back()->Id = 1;
+      mStage.ContainerPacks.back()->_name = "pack/free";
+      mStage.ContainerPacks.back()->_icon = "Icons/Packs/free";
+      mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
+          0, std::nullopt, int16_t(30), std::nullopt, std::vector<int16_t>{}));
+      mStage.ContainerPacks.back()->Id = 2;
+      mStage.ContainerPacks.back()->_name = "pack/premium";
+      mStage.ContainerPacks.back()->_icon = "Icons/Packs/premium";
+    }
+    raw->currentStage = &mStage;
+    return raw;
+  }
+  size_t CountOf(const std::string& declaration) {
+    size_t n = 0;
+    for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
+    return n;
+  }
+  void ScriptDrop(const std::string& declaration, int32_t item, int32_t count) {
+    server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>(declaration, [item, count] {
+      auto drop = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+      drop->Items.push_back(Shared::ArvMeta::ItemIdWithCount(ItemID(item), count));
+      return drop;
+    });
+  }
+  bool Open(int32_t id) { return ui.Manager().IsOpened(id); }
+
+  Testing::LogCapture log;
+  MetaRig meta;
+  MetaServerDouble server;
+  UiRig ui{Terms()};
+  Yal::ContainersBuildingItemStageDescription mStage;
+
+  static UiRig::Options Terms() {
+    UiRig::Options o;
+    o.terms = {{"button/free", "Free"}, {"button/open_one", "Open"}, {"window/shelf_timer_not_ready", "Not yet"},
+               {"store/free", "Free chest"}, {"store/warden", "Warden"}, {"store/video", "Video chest"},
+               {"store/empty", "Nothing"}};
+    return o;
+  }
+};
+
+}  // namespace
+
+// Too little soft and dust: the exchange lists what is missing, buys both,
+// and the entry's own purchase follows once; its drop shows.
+TEST_F(StoreWalk, BuyWithTheExchangeWhenShort) {
+  server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>("PurchaseItemInStore", [] {
+    auto drop = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+    drop->Items.push_back(Shared::ArvMeta::ItemIdWithCount(ItemID(700), 1));
+    return drop;
+  });
+  int32_t succeeded = 0;
+  int32_t failed = 0;
+  StoreExtensions::TryPurchase(
+      Item(20), 1, [&](const Shared::ArvMeta::ItemsDropData&) { ++succeeded; },
+      [&](const NewProtocol::IRequestFail*) { ++failed; });
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Manager().IsOpened(WindowList::CurrencyExchange));
+  auto* w = ui.Manager().SearchWindow<CurrencyExchangeWindow>(WindowList::CurrencyExchange);
+  ASSERT_NE(w, nullptr);
+  // 2000 soft missing: 2 packs of 1000; 100 dust missing: 2 packs of 50.
+  ASSERT_EQ(w->Rows().size(), 2u);
+  EXPECT_EQ(w->Rows()[0].itemDescription->Id, 13);
+  EXPECT_EQ(w->Rows()[0].count, 2000);
+  EXPECT_EQ(w->Rows()[0].storeItemCount, 2);
+  EXPECT_EQ(w->Rows()[1].itemDescription->Id, 57);
+  EXPECT_EQ(w->Rows()[1].count, 100);
+  EXPECT_EQ(w->Rows()[1].storeItemCount, 2);
+  // 2 x 10 + 2 x 5 hard.
+  EXPECT_EQ(w->GetPrice().SingleItem.ItemDescId, 51);
+  EXPECT_EQ(w->GetPrice().SingleItem.Count, 30);
+  EXPECT_EQ(ui.Text("CurrencyExchangeWindow/panel/buy/price0/value"), "30");
+  EXPECT_TRUE(Purchases().empty());
+
+  ASSERT_TRUE(ui.Tap("CurrencyExchangeWindow/panel/buy"));
+  ASSERT_TRUE(Pump([&] { return Purchases().size() == 2; }));
+  EXPECT_EQ(Purchases()[0], Bytes(10, 2));
+  EXPECT_EQ(Purchases()[1], Bytes(11, 2));
+  // The replies came before the currencies: the window waits, its spinner gone.
+  ASSERT_TRUE(Pump([&] { return !ui.Manager().IsOpened(WindowList::WaitingSpinnerWindow); }));
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::CurrencyExchange));
+  EXPECT_TRUE(w->IsWaitingForResult());
+  EXPECT_EQ(succeeded, 0);
+
+  // One currency arrives: still short, nothing follows.
+  Coins(13, 2500);
+  ASSERT_TRUE(Pump([&] { return Count(13) == 2500; }));
+  EXPECT_TRUE(w->IsWaitingForResult());
+  EXPECT_EQ(Purchases().size(), 2u);
+  // The other: the window closes and the entry's purchase goes once.
+  Coins(57, 120);
+  ASSERT_TRUE(Pump([&] { return Purchases().size() == 3; }));
+  EXPECT_EQ(Purchases()[2], Bytes(20, 1));
+  ASSERT_TRUE(Pump([&] { return succeeded == 1; }));
+  EXPECT_EQ(failed, 0);
+  ui.Run(1.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::CurrencyExchange));
+  meta.Pump(5);
+  EXPECT_EQ(Purchases().size(), 3u);
+}
+
+// Cancelling drops the action: nothing is bought.
+TEST_F(StoreWalk, CancelBuysNothing) {
+  bool ran = false;
+  StoreExtensions::TryPurchase(
+      Item(20), 1, [&](const Shared::ArvMeta::ItemsDropData&) { ran = true; }, [&](const NewProtocol::IRequestFail*) {});
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap("CurrencyExchangeWindow/panel/cancel"));
+  ui.Run(1.0f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::CurrencyExchange));
+  meta.Pump(5);
+  EXPECT_TRUE(Purchases().empty());
+  EXPECT_FALSE(ran);
+}
+
+// Count 3 checks three times the price and sends count 3; a failure closes
+// the spinner and says so.
+TEST_F(StoreWalk, CountMultipliesThePriceAndFailuresCloseTheSpinner) {
+  Coins(13, 7500);
+  Coins(57, 360);
+  ASSERT_TRUE(Pump([&] { return Count(57) == 360; }));
+  server.ScriptFailure("PurchaseItemInStore", "NotEnough");
+  int32_t failed = 0;
+  StoreExtensions::TryPurchase(
+      Item(20), 3, [](const Shared::ArvMeta::ItemsDropData&) {},
+      [&](const NewProtocol::IRequestFail* f) {
+        ++failed;
+        ArvMeta::ItemsExtensions::OnErrorResponse(f);
+      });
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::CurrencyExchange));
+  ASSERT_TRUE(Pump([&] { return failed == 1; }));
+  EXPECT_EQ(Purchases().back(), Bytes(20, 3));
+  ui.Run(1.2f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::WaitingSpinnerWindow));
+  EXPECT_TRUE(HasLine(log, "Request to 'PurchaseItemInStore' failed with result 'NotEnough'"));
+}
+
+// The bank lists shelf 0 by name; the free entry collects its pack, the
+// video entry counts down and then opens itself, the store entry buys.
+TEST_F(StoreWalk, TheBankShowsAndActsOnItsEntries) {
+  Building();
+  Put(meta, std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 1, 2000000000, false));
+  Client::Hooks::MetaWindows().OpenBank(1);
+  ui.Run(0.5f);
+  ASSERT_TRUE(Open(WindowList::BankWindow));
+  auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
+  ASSERT_NE(bank, nullptr);
+  EXPECT_EQ(bank->SelectedTabIndex(), 1);
+  std::vector<std::string> names;
+  for (const auto* e : bank->ShelfItems()) names.push_back(e->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"store/empty", "store/free", "store/video", "store/warden"}));
+  const std::string list = "BankWindow/list/content/";
+  auto path = [&](size_t index) { return list + bank->FindItem(*bank->ShelfItems()[index])->RectTransform().name(); };
+
+  // The free entry: its pack waits, so it is marked and says "Free".
+  EXPECT_EQ(ui.Text(path(1) + "/title"), "Free chest");
+  EXPECT_EQ(ui.Text(path(1) + "/price/caption"), "Free");
+  EXPECT_TRUE(ui.Visible(path(1) + "/indicator"));
+  // The video entry counts down: its price button is disabled and says so.
+  EXPECT_TRUE(ui.Visible(path(2) + "/timer"));
+  EXPECT_FALSE(ui.Visible(path(2) + "/indicator"));
+  ASSERT_TRUE(ui.Tap(path(2) + "/price"));
+  ui.Frame();
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not yet");
+  // Tab 1 (shelf 0) holds the marked entry; tab 2 (shelf 2) nothing.
+  EXPECT_TRUE(ui.Visible("BankWindow/tabs/tab1/indicator"));
+  EXPECT_FALSE(ui.Visible("BankWindow/tabs/tab2/indicator"));
+
+  // Collecting the free pack shows its drop.
+  ScriptDrop("CollectPack", 113, 100);
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap(path(1) + "/price"));
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::RewardsWindow); }));
+  EXPECT_EQ(CountOf("CollectPack"), 1u);
+
+  // The video box becomes ready: the entry opens it without a click.
+  Entries e;
+  e.push_back(ItemUpdateContainer::Update(
+      std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 3, std::nullopt, true)));
+  ASSERT_TRUE(server.PushItems(0, std::move(e), 1));
+  ASSERT_TRUE(Pump([&] { return CountOf("SteppedContainerOpen") == 1; }));
+}
+
+// Box packs: a free box opens with its animation and then the pack's
+// rewards; a pack with nothing owned buys one.
+TEST_F(StoreWalk, OpenABoxPackForFreeAndBuyOne) {
+  Building(PackState::Idle);
+  ui.Manager().Open(WindowList::Boxes);
+  ui.Run(0.5f);
+  auto* boxes = ui.Manager().SearchWindow<BoxesWindow>(WindowList::Boxes);
+  ASSERT_NE(boxes, nullptr);
+  ASSERT_EQ(boxes->Packs().size(), 2u) << "packs 3 and 4 are not in this stage";
+  BoxScrollItem* free = boxes->GetScrollItem(1);
+  BoxScrollItem* premium = boxes->GetScrollItem(2);
+  ASSERT_NE(free, nullptr);
+  ASSERT_NE(premium, nullptr);
+  const std::string freePath = "BoxesWindow/list/content/" + free->RectTransform().name() + "/box/layout";
+  const std::string premiumPath = "BoxesWindow/list/content/" + premium->RectTransform().name() + "/box/layout";
+  EXPECT_EQ(ui.Text(freePath + "/openOne/caption"), "Free");
+  EXPECT_EQ(ui.Text(freePath + "/count"), "1");
+  EXPECT_TRUE(ui.Visible(freePath + "/free"));
+  // Nothing owned and a box on sale: buy one instead of open one.
+  EXPECT_EQ(ui.Text(premiumPath + "/count"), "0");
+  EXPECT_FALSE(ui.Visible(premiumPath + "/openOne"));
+  EXPECT_TRUE(ui.Visible(premiumPath + "/buyOne"));
+  EXPECT_EQ(ui.Text(premiumPath + "/buyOne/price0/value"), "10");
+
+  ScriptDrop("CollectPack", 113, 100);
+  ASSERT_TRUE(ui.Tap(freePath + "/openOne"));
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::OpenBox); }));
+  EXPECT_FALSE(Open(WindowList::BoxRewards)) << "the animation first";
+  ui.Run(OpenBoxWindow::OPEN_SECONDS + 0.5f);
+  EXPECT_FALSE(Open(WindowList::OpenBox));
+  ASSERT_TRUE(Open(WindowList::BoxRewards));
+  ui.Manager().Close(WindowList::BoxRewards, false);
+  ui.Run(0.5f);
+
+  ScriptDrop("PurchaseItemInStore", 113, 5);
+  ASSERT_TRUE(ui.Tap(premiumPath + "/buyOne"));
+  ASSERT_TRUE(Pump([&] { return Purchases().size() == 1; }));
+  EXPECT_EQ(Purchases()[0], Bytes(30, 1));
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::OpenBox); }));
+  ui.Run(OpenBoxWindow::OPEN_SECONDS + 0.5f);
+  EXPECT_TRUE(Open(WindowList::BoxRewards));
+  ui.Run(1.2f);
+  EXPECT_FALSE(Open(WindowList::WaitingSpinnerWindow));
+}
