@@ -1,0 +1,635 @@
+#include "client/app/inventory/AggregatorItemExtensions.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "client/app/account/PlayerPrefsDictionary.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/inventory/BattlePassExtensions.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/MissionsSubService.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/RequirementsExtensions.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/network/MetaYalProtocol.h"
+#include "core/Numeric.h"
+#include "log/Log.h"
+#include "log/setup/YALGameConfig.h"
+#include "meta/models/CurrencyModels.h"
+#include "platform/prefs/Preferences.h"
+
+namespace ArvMeta {
+
+namespace {
+
+using Row = AggregatorLeaderBoardScrollItemData;
+using Ids = Client::Hooks::MoreWindowIds;
+
+PlayerInventory* AggregatorInventory() {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+int64_t OwnPlayerId() {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr && data->PlayerData != nullptr ? data->PlayerData->PlayerID() : 0;
+}
+
+const Shared::CommonData::Yal::AggregatorMissionsBuildingDataDescription* BuildingData(
+    const AggregatorItemExtensions::Item& item) {
+  const auto* description = item.aggregatorMissionsBuildingDescription;
+  return description != nullptr ? description->Data : nullptr;
+}
+
+const Shared::CommonData::Yal::RewardBarComponentDescription* RewardBarOf(const AggregatorItemExtensions::Item& item) {
+  const auto* data = BuildingData(item);
+  return data != nullptr ? data->RewardBar.get() : nullptr;
+}
+
+template <class T>
+const T* At(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
+  return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
+}
+
+// The rows' shared pool: rows come back cleared and are reused.
+struct RowPool {
+  std::vector<std::unique_ptr<Row>> free;
+  std::vector<std::unique_ptr<Row>> all;
+  int32_t retained = 0;
+};
+RowPool& Rows() {
+  static RowPool pool;
+  return pool;
+}
+
+std::unique_ptr<Client::PlayerPrefsDictionary>& ViewedAggregators() {
+  static std::unique_ptr<Client::PlayerPrefsDictionary> viewed;
+  if (viewed == nullptr) {
+    viewed = std::make_unique<Client::PlayerPrefsDictionary>(
+        Client::PlayerPrefsDictionary::Load(AggregatorItemExtensions::INDICATOR_DATA_PLAYER_PREFS_KEY));
+  }
+  return viewed;
+}
+
+// The background check of the daily range.
+struct RangeCheck {
+  std::vector<Row*> scrollItemsData;
+  std::optional<std::chrono::steady_clock::time_point> lastRequestTime;  // none: the earliest time
+  int32_t rangeIndexFromLastRequest = -1;
+  AggregatorItemExtensions::Clock clock;
+};
+RangeCheck& Check() {
+  static RangeCheck check;
+  return check;
+}
+std::chrono::steady_clock::time_point CheckNow() {
+  return Check().clock ? Check().clock() : std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- rows
+
+Row* Row::Retain() {
+  RowPool& pool = Rows();
+  Row* row = nullptr;
+  if (!pool.free.empty()) {
+    pool.all.push_back(std::move(pool.free.back()));
+    pool.free.pop_back();
+  } else {
+    pool.all.push_back(std::make_unique<Row>());
+  }
+  row = pool.all.back().get();
+  ++pool.retained;
+  return row;
+}
+
+void Row::Release() {
+  RowPool& pool = Rows();
+  for (size_t i = pool.all.size(); i-- > 0;) {
+    if (pool.all[i].get() != this) continue;
+    rangeSettings = nullptr;
+    leaderBoardEntry = nullptr;
+    place = 0;
+    std::unique_ptr<Row> owned = std::move(pool.all[i]);
+    pool.all[i] = std::move(pool.all.back());
+    pool.all.pop_back();
+    pool.free.push_back(std::move(owned));
+    --pool.retained;
+    return;
+  }
+  Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained");
+}
+
+Row& Row::Init(const Range* range, const Entry* entry, int32_t placeValue) {
+  rangeSettings = range;
+  leaderBoardEntry = entry;
+  place = placeValue;
+  return *this;
+}
+
+Row& Row::CopyFrom(const Row& other) { return Init(other.rangeSettings, other.leaderBoardEntry, other.place); }
+
+int32_t Row::RetainedCount() { return Rows().retained; }
+
+// ---------------------------------------------------------------- map points
+
+const AggregatorItemExtensions::MapPointDescription* AggregatorItemExtensions::GetMapPointDescription(
+    const Item& item, int32_t mapPointIndex) {
+  const auto* data = BuildingData(item);
+  return data != nullptr ? At(data->MapPoints, mapPointIndex) : nullptr;
+}
+
+const AggregatorItemExtensions::MapPoint* AggregatorItemExtensions::GetMapPoint(const Item& item, int32_t mapPointIndex) {
+  return At(item.MapPoints, mapPointIndex);
+}
+
+bool AggregatorItemExtensions::IsMissionAvailable(const Item& item, int32_t mapPointIndex, bool showAlertIfFail) {
+  const MapPointDescription* point = GetMapPointDescription(item, mapPointIndex);
+  if (point == nullptr) return false;
+  return RequirementsExtensions::Check(&point->Requirements, nullptr, showAlertIfFail);
+}
+
+const AggregatorItemExtensions::MissionDescription* AggregatorItemExtensions::GetMissionDescription(
+    const Item& item, int32_t mapPointIndex) {
+  const MapPointDescription* point = GetMapPointDescription(item, mapPointIndex);
+  const MapPoint* client = GetMapPoint(item, mapPointIndex);
+  if (point == nullptr || client == nullptr) return nullptr;
+  return At(point->MissionPool, client->MissionIndex);
+}
+
+const Shared::CommonData::Yal::DropItems* AggregatorItemExtensions::GetMapPointFirstCompleteReward(
+    const Item& item, int32_t mapPointIndex) {
+  const MapPointDescription* point = GetMapPointDescription(item, mapPointIndex);
+  return point != nullptr ? point->FirstCompleteReward.get() : nullptr;
+}
+
+bool AggregatorItemExtensions::NeedToShowMapPointFirstCompleteReward(const Item& item, int32_t mapPointIndex) {
+  const MapPoint* client = GetMapPoint(item, mapPointIndex);
+  const auto* reward = GetMapPointFirstCompleteReward(item, mapPointIndex);
+  return (client == nullptr || GetCompletedQuestCount(*client) == 0) && reward != nullptr && reward->HasItems();
+}
+
+int32_t AggregatorItemExtensions::GetCompletedQuestCount(const MapPoint& mapPoint) {
+  int32_t count = 0;
+  for (const auto& quest : mapPoint.MissionQuests) {
+    if (quest != nullptr && quest->Completed) ++count;
+  }
+  return count;
+}
+
+int32_t AggregatorItemExtensions::GetAllCompletedQuestCount(const Item& item) {
+  int32_t count = 0;
+  for (const auto& point : item.MapPoints) {
+    if (point != nullptr) count += GetCompletedQuestCount(*point);
+  }
+  return count;
+}
+
+int32_t AggregatorItemExtensions::GetCompletedMapPointsCount(const Item& item) {
+  int32_t count = 0;
+  for (const auto& point : item.MapPoints) {
+    if (point != nullptr && GetCompletedQuestCount(*point) > 0) ++count;
+  }
+  return count;
+}
+
+std::string AggregatorItemExtensions::GetMissionUid(const Item& item, int32_t mapPointIndex) {
+  const MissionDescription* mission = GetMissionDescription(item, mapPointIndex);
+  return mission != nullptr ? mission->MissionUid : std::string();
+}
+
+int32_t AggregatorItemExtensions::GetRequiredPower(const Item& item, int32_t index) {
+  const MapPoint* client = GetMapPoint(item, index);
+  return client != nullptr ? Shared::Numeric::TruncToInt32(client->RequiredPower) : 0;
+}
+
+int32_t AggregatorItemExtensions::GetMissionQuestsCount(const Item& item, int32_t mapPointIndex) {
+  const MissionDescription* mission = GetMissionDescription(item, mapPointIndex);
+  return mission != nullptr ? int32_t(mission->QuestSlots.size()) : 0;
+}
+
+const AggregatorItemExtensions::MissionQuest* AggregatorItemExtensions::TryGetMissionQuest(const Item& item,
+                                                                                         int32_t mapPointIndex,
+                                                                                         int32_t questIndex) {
+  const MissionDescription* mission = GetMissionDescription(item, mapPointIndex);
+  const MapPoint* client = GetMapPoint(item, mapPointIndex);
+  if (mission == nullptr || client == nullptr) return nullptr;
+  const auto* slot = At(mission->QuestSlots, questIndex);
+  const auto* quest = At(client->MissionQuests, questIndex);
+  if (slot == nullptr || quest == nullptr) return nullptr;
+  return At(slot->QuestsPool, quest->Index);
+}
+
+bool AggregatorItemExtensions::CanGoToAggregator(const Item& item) {
+  if (!BuildingExtensions::IsPurchased(item, false)) return false;
+  for (int32_t i = 0; i < int32_t(item.MapPoints.size()); ++i) {
+    const MapPoint* point = GetMapPoint(item, i);
+    if (point != nullptr && IsMissionAvailable(item, i, false) && GetCompletedQuestCount(*point) == 0) return true;
+  }
+  return false;
+}
+
+void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPointIndex, ItemID heroItemId) {
+  if (heroItemId == ItemID::Invalid) return;
+  const ItemID buildingId = item.ItemId;
+  const std::string missionUid = GetMissionUid(item, mapPointIndex);
+  const int32_t missionPower = GetRequiredPower(item, mapPointIndex);
+  auto success = [heroItemId, missionUid, missionPower] {
+    Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+    if (data != nullptr) {
+      Client::CoreLoop::MissionStartRequest start;
+      start.HeroItemIds.push_back(heroItemId.SerializeTo());
+      start.MissionId = missionUid;
+      start.MissionPower = missionPower;
+      data->RequestMissionPvE(start);
+      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(Ids::AggregatorMissions); });
+    }
+    ItemsExtensions::OnSuccessResponse();
+  };
+  Client::Hooks::MetaScreens().OpenSpinner();
+  if (Client::Network::MetaProtocol::IsConnected()) {
+    PlayerInventory* inventory = AggregatorInventory();
+    Items::MissionsSubService* missions = inventory != nullptr ? inventory->ItemsService().Missions() : nullptr;
+    if (missions == nullptr) {
+      NewProtocol::RequestFail fail("no missions service");
+      ItemsExtensions::OnErrorResponse(&fail);
+      return;
+    }
+    missions->StartAggregatorMission(heroItemId, buildingId, mapPointIndex, success,
+                                     [](NewProtocol::IRequestFail& fail) { ItemsExtensions::OnErrorResponse(&fail); });
+    return;
+  }
+  if (Client::YALGameConfig::Data().offlineMode) {
+    success();
+    return;
+  }
+  // Nothing would ever close the spinner: close it and say why.
+  Client::Hooks::MetaScreens().CloseSpinner();
+  Shared::Log::e("AggregatorItemExtensions.TryStartMission() no meta connection");
+  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  if (windows.HasWindowManager()) {
+    Client::Hooks::DialogRequest alert;
+    alert.WindowId = Client::Hooks::WindowIds::AlertWindow;
+    alert.Title = Client::Hooks::Localize("errors/server_connection_failed_title");
+    alert.Text = Client::Hooks::Localize("errors/server_connection_failed_text");
+    alert.ConfirmCaption = Client::Hooks::Localize("button/ok");
+    windows.OpenAlert(alert);
+  }
+}
+
+// ---------------------------------------------------------------- star bar and power
+
+const AggregatorItemExtensions::RewardPoint* AggregatorItemExtensions::GetMaxRewardForStars(
+    const Shared::CommonData::Yal::AggregatorMissionsBuildingItemDescription& description) {
+  const auto* data = description.Data;
+  const auto* bar = data != nullptr ? data->RewardBar.get() : nullptr;
+  if (bar == nullptr) return nullptr;
+  const RewardPoint* best = nullptr;
+  for (const auto& point : bar->Points) {
+    if (point != nullptr && (best == nullptr || point->MinStars > best->MinStars)) best = point.get();
+  }
+  return best;
+}
+
+void AggregatorItemExtensions::GetRewardForStarsProgress(const Item& item, int32_t& previousRewardForStars,
+                                                         int32_t& currentStarsCount, int32_t& nextRewardForStarsIndex) {
+  currentStarsCount = GetAllCompletedQuestCount(item);
+  previousRewardForStars = 0;
+  nextRewardForStarsIndex = 0;
+  const auto* bar = RewardBarOf(item);
+  if (bar == nullptr || bar->Points.empty()) return;
+  const auto& points = bar->Points;
+  auto minStars = [&](size_t i) { return points[i] != nullptr ? points[i]->MinStars : 0; };
+  if (currentStarsCount < minStars(0)) return;
+  size_t next = points.size() - 1;
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (minStars(i) > currentStarsCount) {
+      next = i;
+      break;
+    }
+  }
+  nextRewardForStarsIndex = int32_t(next);
+  previousRewardForStars = next > 0 ? minStars(next - 1) : 0;
+}
+
+bool AggregatorItemExtensions::TryGetRewardBarElement(const Item& item, int32_t index, const RewardData*& rewardData,
+                                                      const RewardPoint*& rewardDescription) {
+  rewardData = nullptr;
+  rewardDescription = nullptr;
+  const auto* bar = RewardBarOf(item);
+  if (bar == nullptr || index < 0 || size_t(index) >= bar->Points.size()) return false;
+  rewardDescription = bar->Points[size_t(index)].get();
+  if (item.RewardBar != nullptr) rewardData = At(item.RewardBar->Rewards, index);
+  return rewardDescription != nullptr;
+}
+
+bool AggregatorItemExtensions::IsRewardForStarsLocked(const Item& item, int32_t index, bool showAlertIsLocked) {
+  const RewardData* data = nullptr;
+  const RewardPoint* point = nullptr;
+  if (!TryGetRewardBarElement(item, index, data, point)) return false;
+  return !RequirementsExtensions::Check(&point->Requirements, nullptr, showAlertIsLocked);
+}
+
+bool AggregatorItemExtensions::IsRewardForStarsReadyToCollect(const Item& item, int32_t index, bool showAlertIsLocked) {
+  if (IsRewardForStarsLocked(item, index, showAlertIsLocked)) return false;
+  const RewardData* data = nullptr;
+  const RewardPoint* point = nullptr;
+  if (!TryGetRewardBarElement(item, index, data, point)) return false;
+  if (GetAllCompletedQuestCount(item) < point->MinStars) return false;
+  return data == nullptr || !data->IsCollected;
+}
+
+bool AggregatorItemExtensions::HasReadyToCollectRewardForStars(const Item& item) {
+  const auto* bar = RewardBarOf(item);
+  if (bar == nullptr) return false;
+  for (int32_t i = 0; i < int32_t(bar->Points.size()); ++i) {
+    if (IsRewardForStarsReadyToCollect(item, i, false)) return true;
+  }
+  return false;
+}
+
+void AggregatorItemExtensions::GetPowerProgress(const Item& item, int32_t& powerIndex, int32_t& powerCount) {
+  powerCount = int32_t(std::min<size_t>(item.MaxMissionPowers.size(), INT32_MAX));
+  powerIndex = std::min(GetCompletedMapPointsCount(item), powerCount);
+}
+
+bool AggregatorItemExtensions::HasReadyToCollectBattlePasReward(const Item& item) {
+  const auto* data = BuildingData(item);
+  if (item.BattlePass == nullptr || data == nullptr || data->BattlePass == nullptr) return false;
+  return BattlePassExtensions::HasReadyToCollectReward(*item.BattlePass, *data->BattlePass);
+}
+
+// ---------------------------------------------------------------- regeneration mark
+
+bool AggregatorItemExtensions::HasBeenRerolled(const Item& item) {
+  return ViewedAggregators()->Get(item.ItemId, 0) != item.NextGenerateTime;
+}
+
+void AggregatorItemExtensions::MarkAsViewed(const Item& item) {
+  ViewedAggregators()->Set(item.ItemId, item.NextGenerateTime);
+  if (PlayerInventory* inventory = AggregatorInventory()) inventory->RaiseItemWasUpdated(item);
+}
+
+bool AggregatorItemExtensions::IsNeedToShowNotification(const Item& item) {
+  return HasBeenRerolled(item) || HasReadyToCollectBattlePasReward(item) || HasReadyToCollectRewardForStars(item);
+}
+
+// ---------------------------------------------------------------- leaderboards
+
+bool AggregatorItemExtensions::NeedToRequestLeaderBoard(const Item& item, LeaderBoardType leaderBoardType) {
+  const bool daily = leaderBoardType == LeaderBoardType::Daily;
+  if (!(daily ? item.HasDailyLeaderBoard : item.HasSeasonLeaderBoard)) return false;
+  const auto* data = BuildingData(item);
+  const LeaderBoardDescription* board =
+      data == nullptr ? nullptr : (daily ? data->DailyLeaderBoard.get() : data->SeasonLeaderBoard.get());
+  if (board == nullptr) return true;
+  return RequirementsExtensions::Check(&board->OpenRequirements, nullptr, false);
+}
+
+void AggregatorItemExtensions::AddCurrentPlayerEntry(Response* leaderBoardData) {
+  if (leaderBoardData == nullptr) return;
+  const int64_t playerId = OwnPlayerId();
+  auto& ranges = leaderBoardData->Ranges;
+  if (leaderBoardData->Place >= 1) {
+    for (const auto& range : ranges) {
+      if (range == nullptr) continue;
+      auto& entries = range->Entries;
+      for (size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e] == nullptr) continue;
+        if (entries[e]->Place == leaderBoardData->Place) return;
+        if (entries[e]->Place > leaderBoardData->Place) {
+          if (e > 0 && entries[e - 1] != nullptr) {
+            entries[e - 1]->PlayerId = playerId;
+            entries[e - 1]->Place = leaderBoardData->Place;
+          }
+          return;
+        }
+      }
+    }
+    return;
+  }
+  if (ranges.empty()) return;
+  auto hasEntries = [](const auto& range) { return range != nullptr && !range->Entries.empty(); };
+  size_t chosen = 0;
+  for (size_t r = ranges.size() - 1; r >= 1; --r) {
+    if (hasEntries(ranges[r])) {
+      chosen = r;
+      break;
+    }
+  }
+  if (ranges[chosen] == nullptr) ranges[chosen] = std::make_unique<Shared::Meta::Common::AggregatorMissionsLeaderBoardClientRange>();
+  auto& entries = ranges[chosen]->Entries;
+  if (entries.empty() || entries.back() == nullptr) {
+    auto entry = std::make_unique<Shared::Meta::Common::AggregatorMissionsLeaderBoardClientEntry>();
+    entry->PlayerId = playerId;
+    const PlayerInventory* inventory = AggregatorInventory();
+    if (inventory != nullptr && inventory->AccountClientItem != nullptr) entry->PlayerName = inventory->AccountClientItem->Name;
+    entry->Place = 1;
+    if (entries.empty()) {
+      entries.push_back(std::move(entry));
+    } else {
+      entries.back() = std::move(entry);
+    }
+    return;
+  }
+  entries.back()->PlayerId = playerId;
+}
+
+void AggregatorItemExtensions::ReleaseRows(std::vector<Row*>& rows) {
+  for (Row* row : rows) {
+    if (row != nullptr) row->Release();
+  }
+  rows.clear();
+}
+
+int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& leaderBoardSettings, const Row::Range* range) {
+  if (range == nullptr) return -1;
+  for (size_t i = 0; i < leaderBoardSettings.Ranges.size(); ++i) {
+    if (leaderBoardSettings.Ranges[i].get() == range) return int32_t(i);
+  }
+  return -1;
+}
+
+AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response* leaderBoardData,
+                                                                        std::vector<Row*>& playersTop,
+                                                                        int32_t currentPlayerPoints,
+                                                                        const LeaderBoardDescription& leaderBoardSettings) {
+  ReleaseRows(playersTop);
+  if (leaderBoardData == nullptr) return nullptr;
+  const int64_t playerId = OwnPlayerId();
+  int32_t myRow = -1;
+  int32_t firstLowerRow = -1;
+  for (const auto& range : leaderBoardData->Ranges) {
+    if (range == nullptr) continue;
+    for (const auto& entry : range->Entries) {
+      if (entry == nullptr) continue;
+      const int32_t here = int32_t(playersTop.size());
+      if (entry->PlayerId == playerId) {
+        entry->Points = currentPlayerPoints;
+        myRow = here;
+      }
+      if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = here;
+      playersTop.push_back(&Row::Retain()->Init(nullptr, entry.get(), entry->Place));
+    }
+  }
+  Row* result = nullptr;
+  if (myRow != -1) {
+    int32_t mine = myRow;
+    if (firstLowerRow != -1 && firstLowerRow < myRow) {
+      const int32_t remembered = playersTop[size_t(firstLowerRow)]->place;
+      for (int32_t r = firstLowerRow; r < myRow; ++r) {
+        Row& shifted = *playersTop[size_t(r)];
+        shifted.place = shifted.place == INT32_MAX ? INT32_MAX : shifted.place + 1;
+      }
+      Row* own = playersTop[size_t(myRow)];
+      playersTop.erase(playersTop.begin() + myRow);
+      playersTop.insert(playersTop.begin() + firstLowerRow, own);
+      own->place = remembered;
+      mine = firstLowerRow;
+    }
+    result = &Row::Retain()->CopyFrom(*playersTop[size_t(mine)]);
+  }
+  auto isMine = [&](const Row* row) { return row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == playerId; };
+  auto count = [](const auto& range) -> int32_t {
+    if (range == nullptr) return 0;
+    int32_t c = 0;
+    for (const auto& entry : range->Entries) c += entry != nullptr ? 1 : 0;
+    return c;
+  };
+  const auto& ranges = leaderBoardData->Ranges;
+  int32_t end = int32_t(playersTop.size());
+  for (size_t i = ranges.size(); i-- > 0;) {
+    const int32_t c = count(ranges[i]);
+    const Row::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
+    const int32_t start = std::max(0, end - c);
+    for (int32_t r = start; r < end; ++r) {
+      playersTop[size_t(r)]->rangeSettings = s;
+      if (result != nullptr && playersTop[size_t(r)]->leaderBoardEntry == result->leaderBoardEntry) result->rangeSettings = s;
+    }
+    // A percent range shows its first row, its last row and the player's.
+    if (c > 2 && s != nullptr && s->Type() == Row::Range::RangeType::Percent) {
+      for (int32_t r = end - 2; r >= start + 1; --r) {
+        if (isMine(playersTop[size_t(r)])) continue;
+        playersTop[size_t(r)]->Release();
+        playersTop.erase(playersTop.begin() + r);
+      }
+    }
+    auto placeAt = [&](int32_t r) { return int64_t(playersTop[size_t(r)]->place); };
+    auto exists = [&](int32_t r) { return r >= 0 && size_t(r) < playersTop.size(); };
+    if (c >= 2 && exists(start + 1) && placeAt(start) + 1 < placeAt(start + 1)) {
+      if (c >= 3 && exists(start + 2) && placeAt(start + 1) + 1 < placeAt(start + 2)) {
+        playersTop.insert(playersTop.begin() + start + 2, &Row::Retain()->Init(nullptr, nullptr, 0));
+      }
+      playersTop.insert(playersTop.begin() + start + 1, &Row::Retain()->Init(nullptr, nullptr, 0));
+    }
+    // A range the description lacks gets no header: it would read as a gap.
+    if (c >= 1 && s != nullptr) playersTop.insert(playersTop.begin() + start, &Row::Retain()->Init(s, nullptr, 0));
+    end = start;
+  }
+  return result;
+}
+
+void AggregatorItemExtensions::SetCurrentRange(const Item&, int32_t rangeIndex, LeaderBoardType leaderBoardType) {
+  switch (leaderBoardType) {
+    case LeaderBoardType::Daily:
+      Platform::Prefs::Preferences().SetInt(NewRoundRangeIndicatorPlayerPrefsKey, rangeIndex);
+      return;
+    case LeaderBoardType::Season:
+      return;
+  }
+  Shared::Log::e("AggregatorItemExtensions.SetCurrentRange() Unexpected leaderBoardType={0}", int32_t(leaderBoardType));
+}
+
+void AggregatorItemExtensions::ResetCurrentRange(const Item&, LeaderBoardType leaderBoardType) {
+  switch (leaderBoardType) {
+    case LeaderBoardType::Daily:
+      Platform::Prefs::Preferences().DeleteKey(NewRoundRangeIndicatorPlayerPrefsKey);
+      return;
+    case LeaderBoardType::Season:
+      return;
+  }
+  Shared::Log::e("AggregatorItemExtensions.ResetCurrentRange() Unexpected leaderBoardType={0}", int32_t(leaderBoardType));
+}
+
+bool AggregatorItemExtensions::IsRangeChanged(const Item&, int32_t newRangeIndex, LeaderBoardType leaderBoardType) {
+  switch (leaderBoardType) {
+    case LeaderBoardType::Daily:
+      return newRangeIndex != Platform::Prefs::Preferences().GetInt(NewRoundRangeIndicatorPlayerPrefsKey, -1);
+    case LeaderBoardType::Season:
+      return false;
+  }
+  Shared::Log::e("AggregatorItemExtensions.IsRangeChanged() Unexpected leaderBoardType={0}", int32_t(leaderBoardType));
+  return false;
+}
+
+void AggregatorItemExtensions::TestRangeAndInvoke(const Item& item, const std::function<void()>& showCallback) {
+  const int32_t index = Check().rangeIndexFromLastRequest;
+  if (index != -1 && IsRangeChanged(item, index, LeaderBoardType::Daily) && showCallback) showCallback();
+}
+
+void AggregatorItemExtensions::IsNeedToShowNewRangeIndicator(const Item& item, const std::function<void()>& showCallback) {
+  RangeCheck& check = Check();
+  if (check.lastRequestTime.has_value() && CheckNow() - *check.lastRequestTime < requestTimeout) {
+    TestRangeAndInvoke(item, showCallback);
+    return;
+  }
+  if (!NeedToRequestLeaderBoard(item, LeaderBoardType::Daily)) return;
+  MetaYalProtocol* protocol = Client::Network::MetaProtocol::Protocol();
+  if (protocol == nullptr) {
+    NewProtocol::RequestFail fail("no meta protocol for AggregatorMissions.GetLeaderBoard");
+    ItemsExtensions::OnErrorResponseWithoutSpinner(&fail);
+    return;
+  }
+  Shared::Meta::Common::AggregatorMissionsGetLeaderBoardRequest request;
+  request.BuildingId = item.ItemId;
+  request.LeaderBoardType = LeaderBoardType::Daily;
+  const ItemID buildingId = item.ItemId;
+  protocol->AggregatorMissions.GetLeaderBoard.Request(
+      request,
+      [buildingId, showCallback](NewProtocol::IRequestSuccess<Response>& success) {
+        Response* reply = success.Response();
+        const PlayerInventory* inventory = AggregatorInventory();
+        const Item* held = inventory != nullptr ? inventory->AggregatorMissionsBuildingItem : nullptr;
+        if (reply == nullptr || held == nullptr || held->ItemId != buildingId) return;
+        OnDailyLeaderBoardChecked(*held, *reply, showCallback);
+      },
+      [](NewProtocol::IRequestFail& fail) { ItemsExtensions::OnErrorResponseWithoutSpinner(&fail); });
+}
+
+void AggregatorItemExtensions::OnDailyLeaderBoardChecked(const Item& item, Response& response,
+                                                         const std::function<void()>& showCallback) {
+  if (response.ResultCode != Shared::Meta::Common::AggregatorMissionsGetLeaderBoardResultCode::Ok) return;
+  const auto* data = BuildingData(item);
+  const LeaderBoardDescription* daily = data != nullptr ? data->DailyLeaderBoard.get() : nullptr;
+  if (daily == nullptr) return;
+  RangeCheck& check = Check();
+  AddCurrentPlayerEntry(&response);
+  Row* own = FillPlayersTop(&response, check.scrollItemsData, item.GenerationPointsSum, *daily);
+  if (own == nullptr) {
+    ReleaseRows(check.scrollItemsData);
+    return;
+  }
+  check.lastRequestTime = CheckNow();
+  check.rangeIndexFromLastRequest = IndexOfRange(*daily, own->rangeSettings);
+  TestRangeAndInvoke(item, showCallback);
+  ReleaseRows(check.scrollItemsData);
+  own->Release();
+}
+
+void AggregatorItemExtensions::SetClock(Clock clock) { Check().clock = std::move(clock); }
+
+void AggregatorItemExtensions::Forget() {
+  ViewedAggregators().reset();
+  RangeCheck& check = Check();
+  ReleaseRows(check.scrollItemsData);
+  check.lastRequestTime.reset();
+  check.rangeIndexFromLastRequest = -1;
+  check.clock = nullptr;
+}
+
+}  // namespace ArvMeta
