@@ -48,13 +48,13 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int32_t kMainMenu = WindowList::MainMenuWindow;
+constexpr int32_t kWalkMainMenu = WindowList::MainMenuWindow;
 
 // The lobby's main menu as far as the tutorial needs it: the heroes button
 // and a decoy beside it.
-class MainMenuStandIn final : public ArvBaseWindow {
+class WalkMainMenu final : public ArvBaseWindow {
  public:
-  MainMenuStandIn() : ArvBaseWindow("MainMenuWindow") {
+  WalkMainMenu() : ArvBaseWindow("MainMenuWindow") {
     root().SetStretch();
     ArvButton& heroes = UITemplates::Button(*this, root(), "heroesButton", Vec2{0.2f, 0.8f}, UIColors::buttonGreen);
     heroes.onClick = [] { ArvWindowManager::Instance()->Open(WindowList::CharacterSelectWindow); };
@@ -64,13 +64,13 @@ class MainMenuStandIn final : public ArvBaseWindow {
   int32_t decoyClicks = 0;
 };
 
-std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int16_t level) {
+std::unique_ptr<Shared::ArvMeta::Items::HeroItem> WalkHero(int16_t level) {
   return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::kHero, HeroTables::kHero, level,
                                                             int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
                                                             std::nullopt);
 }
 
-std::unique_ptr<ArvMeta::Inventory::AccountClientItem> Account(std::vector<int16_t> stages) {
+std::unique_ptr<ArvMeta::Inventory::AccountClientItem> WalkAccount(std::vector<int16_t> stages) {
   auto a = std::make_unique<ArvMeta::Inventory::AccountClientItem>();
   a->ItemId = ItemID(1);
   a->DescId = 13;
@@ -80,7 +80,7 @@ std::unique_ptr<ArvMeta::Inventory::AccountClientItem> Account(std::vector<int16
   return a;
 }
 
-std::unique_ptr<Yal::TutorialConfigDescription> Stage(int16_t id, int32_t order, const std::string& asset,
+std::unique_ptr<Yal::TutorialConfigDescription> WalkStage(int16_t id, int32_t order, const std::string& asset,
                                                       int16_t finishLevel) {
   auto d = std::make_unique<Yal::TutorialConfigDescription>();
   d->Id = id;
@@ -98,13 +98,13 @@ std::unique_ptr<Yal::TutorialConfigDescription> Stage(int16_t id, int32_t order,
   return d;
 }
 
-size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
+size_t WalkSent(const MetaServerDouble& server, const std::string& declaration) {
   size_t n = 0;
   for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
   return n;
 }
 
-std::vector<std::string> ErrorsContaining(const Testing::LogCapture& log, const std::string& part) {
+std::vector<std::string> WalkErrors(const Testing::LogCapture& log, const std::string& part) {
   std::vector<std::string> out;
   for (const std::string& l : log.Texts()) {
     if (l.find(part) != std::string::npos) out.push_back(l);
@@ -126,9 +126,9 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   MetaRig meta;
   auto content = HeroTables::Container();
   content->Items.push_back(MetaTesting::Described<Yal::HeroBuildingItemDescription>(8));
-  content->TutorialConfigDescription.push_back(Stage(102, 20, "HeroLevelUp", 3));
-  content->TutorialConfigDescription.push_back(Stage(101, 10, "IntroDialog", 0));
-  content->TutorialConfigDescription.push_back(Stage(103, 30, "Missing", 0));
+  content->TutorialConfigDescription.push_back(WalkStage(102, 20, "HeroLevelUp", 3));
+  content->TutorialConfigDescription.push_back(WalkStage(101, 10, "IntroDialog", 0));
+  content->TutorialConfigDescription.push_back(WalkStage(103, 30, "Missing", 0));
   ASSERT_TRUE(meta.UseDatabase(std::move(content)));
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
@@ -138,8 +138,8 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   ASSERT_TRUE(server.WaitConnected(0));
   ASSERT_TRUE(server.EnterPlayer(0));
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(Account({})));
-  first.push_back(ItemUpdateContainer::Add(Hero(1)));
+  first.push_back(ItemUpdateContainer::Add(WalkAccount({})));
+  first.push_back(ItemUpdateContainer::Add(WalkHero(1)));
   first.push_back(ItemUpdateContainer::Add(
       std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft, 500, int16_t(1))));
   std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
@@ -154,9 +154,9 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   o.terms = {{"tutorial/missclick_heroes", "Tap the heroes"}, {"upgrade/level", "Level"}};
   o.windows = [](ArvWindowSettings& s) {
     ArvWindowSettings::Entry e;
-    e.id = kMainMenu;
+    e.id = kWalkMainMenu;
     e.name = "MainMenuWindow";
-    e.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new MainMenuStandIn()); };
+    e.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new WalkMainMenu()); };
     s.data.push_back(std::move(e));
     Client::Battle::View::BattleWindowCatalogue::AddTo(s);
     TutorialWindows::AddTo(s);
@@ -170,7 +170,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   ConfigurableTutorial::TryCreate();
   ASSERT_NE(ConfigurableTutorial::Instance(), nullptr);
   // The missing asset is left out with one line; two entries remain.
-  EXPECT_EQ(ErrorsContaining(log, "Missing.asset").size(), 1u);
+  EXPECT_EQ(WalkErrors(log, "Missing.asset").size(), 1u);
   EXPECT_EQ(ConfigurableTutorial::Instance()->Steps().size(), 2u);
   ConfigurableTutorial::Instance()->TrySyncWithServer();
   EXPECT_TRUE(ConfigurableTutorial::IsRunning());
@@ -210,7 +210,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   EXPECT_EQ(stack.back(), "BlockingTutorialSkipWindow");
 
   // A tap outside the hole is swallowed and shows the misclick text.
-  auto* menu = ui.Manager().SearchWindow<MainMenuStandIn>(kMainMenu);
+  auto* menu = ui.Manager().SearchWindow<WalkMainMenu>(kWalkMainMenu);
   ASSERT_NE(menu, nullptr);
   ui.Tap("MainMenuWindow/storeButton");
   ui.Frame();
@@ -229,9 +229,9 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   // The level-up goes to the server; its push of level 3 ends the step.
   ui.Run(0.2f);
   ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/levelUp"));
-  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Heroes.StartHeroLevelUp") == 1; }));
+  ASSERT_TRUE(meta.PumpUntil([&] { return WalkSent(server, "Heroes.StartHeroLevelUp") == 1; }));
   Entries raised;
-  raised.push_back(ItemUpdateContainer::Update(Hero(3)));
+  raised.push_back(ItemUpdateContainer::Update(WalkHero(3)));
   ASSERT_TRUE(server.PushItems(0, std::move(raised), 1));
   ASSERT_TRUE(meta.PumpUntil([&] {
     ui.Frame();
@@ -261,7 +261,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   ConfigurableTutorial::TryToDestroyTutorial();
   EXPECT_EQ(ConfigurableTutorial::Instance(), nullptr);
   Entries account;
-  account.push_back(ItemUpdateContainer::Update(Account({101})));
+  account.push_back(ItemUpdateContainer::Update(WalkAccount({101})));
   ASSERT_TRUE(server.PushItems(0, std::move(account), 1));
   ASSERT_TRUE(meta.PumpUntil([&] {
     return meta.Inventory().AccountClientItem != nullptr &&
