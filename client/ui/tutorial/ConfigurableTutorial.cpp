@@ -10,6 +10,8 @@
 #include "client/app/inventory/SubServices.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "log/Log.h"
@@ -64,6 +66,16 @@ ConfigurableTutorial::AssetSource ConfigurableTutorial::FolderSource(const std::
     text << in.rdbuf();
     return text.str();
   };
+}
+
+void ConfigurableTutorial::InstallHooks(UILoopWindows& loopWindows) {
+  loopWindows.hooks.isTutorialRunning = [] { return IsRunning(); };
+  loopWindows.hooks.destroyTutorial = [] { TryToDestroyTutorial(); };
+  loopWindows.hooks.createAndSyncTutorial = [] {
+    TryCreate();
+    if (ConfigurableTutorial* t = Instance()) t->TrySyncWithServer();
+  };
+  UIMetaWindows::Instance().tutorialRunning = [] { return IsRunning(); };
 }
 
 bool ConfigurableTutorial::IsRunning() { return Holder() != nullptr && Holder()->_isExecutingStep; }

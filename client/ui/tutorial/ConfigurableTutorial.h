@@ -25,6 +25,8 @@
 
 namespace Client::UI {
 
+class UILoopWindows;
+
 struct TutorialConfigEntry {
   const Shared::CommonData::Yal::TutorialConfigDescription* desc = nullptr;
   std::unique_ptr<BaseTutorialStep> tutorialStep;
@@ -45,6 +47,10 @@ class ConfigurableTutorial final : public IUIUpdate {
   // The folder of content/tutorial/: an asset "A/B/Name.asset" is
   // "<folder>/Name.xml".
   static AssetSource FolderSource(const std::string& folder);
+
+  // Fills the loop's and the screens' tutorial hooks (running, create and
+  // sync, destroy) with this runner's static operations.
+  static void InstallHooks(UILoopWindows& loopWindows);
 
   static bool IsRunning();
   static Shared::Event<bool>& TutorStateWasChanged();
