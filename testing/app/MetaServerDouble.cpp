@@ -223,7 +223,10 @@ class MetaDoubleSession final : public AckRawServerProtocol {
           if (info) mOwner->RecordClientInfo(*info);
         });
     p.TutorialCompleted.SetProcessor(
-        [this](std::unique_ptr<Shared::Meta::Common::CompletedTutorialStageRequest>) { mOwner->Note("message TutorialCompleted"); });
+        [this](std::unique_ptr<Shared::Meta::Common::CompletedTutorialStageRequest> stage) {
+          mOwner->Note("message TutorialCompleted");
+          if (stage) mOwner->RecordTutorialStage(stage->StageId);
+        });
     p.BattleRequest.SetProcessor(
         [this](std::unique_ptr<Shared::Meta::Common::Pvp::FindBattleRequest>) { mOwner->Note("message BattleRequest"); });
     p.Disconnect.SetProcessor([this](std::unique_ptr<NewProtocol::DisconnectMessage> message) {
@@ -382,6 +385,16 @@ size_t MetaServerDouble::HeldCount(const std::string& declaration) const {
   std::lock_guard<std::mutex> guard(mLock);
   const auto it = mHeld.find(declaration);
   return it != mHeld.end() ? it->second.size() : 0;
+}
+
+void MetaServerDouble::RecordTutorialStage(int16_t stageId) {
+  std::lock_guard<std::mutex> lock(mLock);
+  mTutorialStages.push_back(stageId);
+}
+
+std::vector<int16_t> MetaServerDouble::TutorialStages() const {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mTutorialStages;
 }
 
 void MetaServerDouble::RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes) {

@@ -95,6 +95,8 @@ class MetaServerDouble {
   // The last client info each session sent, in arrival order.
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> ClientInfos() const;
   size_t RefusedConnections() const;
+  // The stage ids of the TutorialCompleted messages, in arrival order.
+  std::vector<int16_t> TutorialStages() const;
   // Every request model taken, by declaration name, in arrival order,
   // written again with the protocol's factory.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Requests() const;
@@ -112,6 +114,7 @@ class MetaServerDouble {
   Script ScriptOf(const std::string& declaration) const;
   void Note(const std::string& line);
   void RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes);
+  void RecordTutorialStage(int16_t stageId);
   void Hold(const std::string& declaration, std::function<void()> answer);
   void RecordClientInfo(const Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest& info);
   std::shared_ptr<MetaDoubleSession> Admit(const Shared::ByteArraySegment& ackData);
@@ -130,6 +133,7 @@ class MetaServerDouble {
   std::vector<std::string> mJournal;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> mRequests;
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> mClientInfos;
+  std::vector<int16_t> mTutorialStages;
   std::vector<std::weak_ptr<MetaDoubleSession>> mSessions;
   size_t mRefused = 0;
   std::unique_ptr<ProtocolTesting::ProtocolTestServer> mServer;

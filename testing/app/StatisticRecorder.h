@@ -25,8 +25,8 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
   void RegisterAccountCompleted(int64_t) override {}
   void RegisterAccountFailed() override {}
   void LoginAccountCompleted(int64_t) override {}
-  void AddTolvaneTutorialStep(const std::string&) override {}
-  void AddMetricEvent(const std::string&) override {}
+  void AddTolvaneTutorialStep(const std::string& step) override { TutorialSteps.push_back(step); }
+  void AddMetricEvent(const std::string& metric) override { Metrics.push_back(metric); }
   void AddBattleStatisticEvent(const std::string&) override {}
   void AddIronSourceEvent(const std::string&, const std::string&, const std::string&, const std::string&,
                           const std::string&) override {}
@@ -50,6 +50,9 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
   // Account level-ups reported.
   int32_t LevelUps = 0;
   std::vector<std::string> Battles;
+  // The tutorial's statistics texts and the metric events, in order.
+  std::vector<std::string> TutorialSteps;
+  std::vector<std::string> Metrics;
 
  private:
   class QuietBattle final : public Client::Battle::IBattleStatistic {

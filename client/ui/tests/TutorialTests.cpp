@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/battle/BattleWindowCatalogue.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/tutorial/ConfigurableTutorial.h"
+#include "client/ui/tutorial/TutorialAssets.h"
+#include "client/ui/tutorial/TutorialSteps.h"
+#include "client/ui/tutorial/TutorialWindows.h"
+#include "fuzz/bodies/TutorialAssetsFuzz.h"
+#include "meta/database/Requirements.h"
+#include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "testing/FuzzCorpus.h"
+#include "testing/LogCapture.h"
+#include "testing/TreePaths.h"
+#include "testing/app/HeroTables.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/StatisticRecorder.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::HeroTables;
+using Testing::App::MetaRig;
+using Testing::Ui::UiRig;
+namespace Yal = Shared::CommonData::Yal;
+
+namespace {
+
+// A window with one button at a known place, for the blocking window.
+class TutTargetWindow final : public ArvBaseWindow {
+ public:
+  TutTargetWindow() : ArvBaseWindow("MainMenuWindow") {
+    root().SetStretch();
+    ArvButton& b = UITemplates::Button(*this, root(), "heroesButton", Vec2{0.25f, 0.5f}, UIColors::buttonGreen);
+    b.onClick = [this] { ++clicks; };
+    button = &b.element();
+    button->sizeDelta = Vec2{200.0f, 80.0f};
+  }
+  UIElement* button = nullptr;
+  int32_t clicks = 0;
+};
+
+// A window that lifts itself with no receiver: opened above the blocking
+// window it goes below again.
+class TutPlainWindow final : public ArvBaseWindow {
+ public:
+  TutPlainWindow() : ArvBaseWindow("Plain") { root().SetStretch(); }
+};
+
+UiRig::Options TutWindows() {
+  UiRig::Options o;
+  o.terms = {{"tutorial/missclick", "Not there"}};
+  o.windows = [](ArvWindowSettings& s) {
+    ArvWindowSettings::Entry e;
+    e.id = WindowList::MainMenuWindow;
+    e.name = "MainMenuWindow";
+    e.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new TutTargetWindow()); };
+    s.data.push_back(std::move(e));
+    ArvWindowSettings::Entry p;
+    p.id = 600;
+    p.name = "Plain";
+    p.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new TutPlainWindow()); };
+    s.data.push_back(std::move(p));
+    Client::Battle::View::BattleWindowCatalogue::AddTo(s);
+    TutorialWindows::AddTo(s);
+  };
+  return o;
+}
+
+std::unique_ptr<Yal::TutorialConfigDescription> TutStage(int16_t id, int32_t order, const std::string& asset,
+                                                      bool withStart, int16_t finishLevel = 0) {
+  auto d = std::make_unique<Yal::TutorialConfigDescription>();
+  d->Id = id;
+  d->order = order;
+  d->configAsset = "Assets/_DATA/Tutorial/" + asset + ".asset";
+  if (withStart) {
+    auto start = std::make_unique<Yal::ItemExistsPlayerRequirement>();
+    start->ItemDescId = HeroTables::kHero;
+    d->startRequirements.push_back(std::move(start));
+  }
+  if (finishLevel > 0) {
+    auto finish = std::make_unique<Yal::ItemLevelPlayerRequirement>();
+    finish->ItemDescId = HeroTables::kHero;
+    finish->Level = finishLevel;
+    d->finishRequirements.push_back(std::move(finish));
+  }
+  return d;
+}
+
+void TutGiveHero(MetaRig& meta, int16_t level) {
+  std::vector<std::unique_ptr<ItemUpdateContainer>> updates;
+  updates.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      ItemID(500), HeroTables::kHero, HeroTables::kHero, level, int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+      std::nullopt)));
+  meta.Inventory().OnItemsUpdated(updates);
+}
+
+// Assets of the test, by file stem.
+ConfigurableTutorial::AssetSource TutAssets(std::map<std::string, std::string> texts) {
+  auto folder = ConfigurableTutorial::FolderSource(std::string(CLIENT_CONTENT_SOURCE_DIR) + "/tutorial");
+  return [texts, folder](const std::string& name) -> std::optional<std::string> {
+    for (const auto& [stem, text] : texts) {
+      if (name.find("/" + stem + ".asset") != std::string::npos) return text;
+    }
+    return folder(name);
+  };
+}
+
+}  // namespace
+
+// Bad assets are refused with one line naming the file and the field.
+TEST(TutorialAssets, BadAssetsAreRefusedWithOneLine) {
+  struct Case {
+    const char* text;
+    const char* line;  // null: the asset loads
+  };
+  const Case cases[] = {
+      {R"(<folder name="a"><str name="class" value="SendMetricStep"/><str name="metricEventId" value="m"/></folder>)",
+       nullptr},
+      {R"(<folder name="a"><str name="class" value="NoSuchStep"/></folder>)", "x.asset: class: no step class 'NoSuchStep'"},
+      {R"(<folder name="a"><str name="class" value="HeroLevelUpTutorialStep"/><int name="descId" value="70000"/></folder>)",
+       "x.asset: descId: '70000' is not a 16-bit number"},
+      {R"(<folder name="a"><str name="class" value="HeroLevelUpTutorialStep"/><str name="targetLevel" value="3x"/></folder>)",
+       "x.asset: targetLevel: '3x' is not a 32-bit number"},
+      {R"(<folder name="a"><str name="class" value="SendMetricStep"/><str name="skippable" value="maybe"/></folder>)",
+       "x.asset: skippable: 'maybe' is not a flag"},
+      // A typed item the tree itself cannot read names the file.
+      {R"(<folder name="a"><str name="class" value="SendMetricStep"/><bool name="skippable" value="maybe"/></folder>)",
+       "x.asset: String was not recognized as a valid Boolean."},
+      {R"(<folder name="a"><str name="class" value="CloseAllWindowsTutorialStep"/><str name="delay" value="nan"/></folder>)",
+       "x.asset: delay: 'nan' is not a time of 0 to 3600 s"},
+      {R"(<folder name="a"><str name="class" value="CloseAllWindowsTutorialStep"/><str name="delay" value="-1"/></folder>)",
+       "x.asset: delay: '-1' is not a time of 0 to 3600 s"},
+      {R"(<folder name="a"><str name="class" value="ShowDialogTutorialStep"/><folder name="dialog"><folder name="0"><str name="align" value="Up"/></folder></folder></folder>)",
+       "x.asset: dialog/0/align: 'Up' is neither Left nor Right"},
+      {R"(<folder name="a"><str name="class" value="RateUsTutorialStep"/><folder name="waitWindows"><str name="0" value="six"/></folder></folder>)",
+       "x.asset: waitWindows/0: not a window id"},
+      {R"(<folder name="a"><folder name="class"/></folder>)", "x.asset: class: a folder where a value belongs"},
+  };
+  for (const Case& c : cases) {
+    Testing::LogCapture log;
+    std::unique_ptr<BaseTutorialStep> step = TutorialAssets::LoadStep(c.text, "x.asset");
+    if (c.line == nullptr) {
+      EXPECT_NE(step, nullptr) << c.text;
+      EXPECT_TRUE(log.Texts().empty()) << c.text;
+    } else {
+      EXPECT_EQ(step, nullptr) << c.text;
+      EXPECT_EQ(log.Texts(), std::vector<std::string>{c.line}) << c.text;
+    }
+  }
+  Testing::LogCapture log;
+  EXPECT_EQ(TutorialAssets::LoadStep("<folder", "y.asset"), nullptr);
+  ASSERT_EQ(log.Texts().size(), 1u);
+  EXPECT_EQ(log.Texts()[0].rfind("y.asset: ", 0), 0u);
+}
+
+TEST(TutorialAssets, TheContentLoads) {
+  Testing::LogCapture log;
+  auto source = ConfigurableTutorial::FolderSource(std::string(CLIENT_CONTENT_SOURCE_DIR) + "/tutorial");
+  auto text = source(ConfigurableTutorial::TUTORIAL_CONFIG_BUNDLE);
+  ASSERT_TRUE(text.has_value());
+  GeneralTutorialConfig config;
+  ASSERT_TRUE(TutorialAssets::LoadConfig(*text, "c", config));
+  EXPECT_EQ(config.missclickOnBackToLobby, "tutorial/missclick_back");
+  auto level = source("Assets/_DATA/Tutorial/HeroLevelUp.asset");
+  ASSERT_TRUE(level.has_value());
+  auto step = TutorialAssets::LoadStep(*level, "HeroLevelUp");
+  auto* hero = dynamic_cast<HeroLevelUpTutorialStep*>(step.get());
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->skippable);
+  EXPECT_EQ(hero->targetLevel, 3);
+  auto dialog = TutorialAssets::LoadStep(*source("X/IntroDialog.asset"), "IntroDialog");
+  auto* show = dynamic_cast<ShowDialogTutorialStep*>(dialog.get());
+  ASSERT_NE(show, nullptr);
+  ASSERT_EQ(show->dialog.size(), 2u);
+  // The dialog keeps its lines' order; no line is the player's.
+  const auto pve = BaseTutorialStep::GetDialog(show->dialog);
+  ASSERT_EQ(pve.Items.size(), 2u);
+  EXPECT_EQ(pve.Items[0].Text, "tutorial/intro_1");
+  EXPECT_EQ(pve.Items[1].ImageAlign, Shared::Battle::Trusted::PVEImageAlign::Right);
+  EXPECT_FALSE(pve.Items[0].ControlledUnit || pve.Items[1].ControlledUnit);
+  // Names never leave the folder.
+  EXPECT_FALSE(source("../../etc/passwd").has_value());
+  EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST(TutorialAssets, FuzzCorpusReplays) {
+  const auto corpus = Testing::ContentsOf(Testing::FuzzDir() / "corpus" / "tutorial_assets");
+  EXPECT_FALSE(corpus.empty());
+  Testing::LogCapture log;
+  for (const auto& input : corpus) EXPECT_TRUE(Client::UI::Fuzz::LoadTutorialAssets(input.data(), input.size()));
+  for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "tutorial_assets")) {
+    EXPECT_TRUE(Client::UI::Fuzz::LoadTutorialAssets(input.data(), input.size()));
+  }
+}
+
+TEST(TutorialRoutine, WaitsAdvanceOncePerFrameAndBreakLeavesItsBlock) {
+  UITime::Reset();
+  std::vector<std::string> trace;
+  bool ready = true;
+  TutorialRoutine inner;
+  inner.Do([&] { trace.push_back("in"); });
+  inner.Then([] { return TutorialRoutine::Status::Break; });
+  inner.Do([&] { trace.push_back("skipped"); });
+  TutorialRoutine r;
+  r.WaitUntil([&] { return ready; });  // already true: no frame waited
+  r.Append(std::move(inner));
+  r.Do([&] { trace.push_back("after"); });
+  r.WaitRealtime(0.5f);
+  r.Do([&] { trace.push_back("late"); });
+  EXPECT_TRUE(r.Run());
+  EXPECT_EQ(trace, (std::vector<std::string>{"in", "after"}));
+  UITime::Frame(0.3f);
+  EXPECT_TRUE(r.Run());
+  UITime::Frame(0.2f);
+  EXPECT_FALSE(r.Run());
+  EXPECT_EQ(trace.back(), "late");
+  UITime::Reset();
+}
+
+// The hole follows its target; a world point gets the given size for both
+// the hole and the highlight; a hidden window passes everything; dragging
+// is off while shown; a window opened above goes back below.
+TEST(BlockingTutorialWindow, HoleHighlightDragAndStack) {
+  UiRig ui(TutWindows());
+  auto* target = ui.Manager().Open<TutTargetWindow>(WindowList::MainMenuWindow);
+  ASSERT_NE(target, nullptr);
+  ui.Frame();
+  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  ASSERT_NE(blocking, nullptr);
+  blocking->Init(target->button, "Not there");
+  ui.Frame();
+  const Rect b = target->button->WorldRect();
+  const Rect hole = blocking->blockingClickRectTransform->WorldRect();
+  EXPECT_FLOAT_EQ(hole.w, 200.0f);
+  EXPECT_FLOAT_EQ(hole.h, 80.0f);
+  EXPECT_FLOAT_EQ(blocking->visualFxRectTransform->WorldRect().h, 200.0f);
+  EXPECT_EQ(hole, b);
+  EXPECT_EQ(CustomEventSystem::DragThreshold(), CustomEventSystem::NO_DRAG);
+  // The target moves: the hole follows in the next frame.
+  target->button->anchoredPosition.x += 50.0f;
+  ui.Frame();
+  EXPECT_EQ(blocking->blockingClickRectTransform->WorldRect(), target->button->WorldRect());
+  // Outside: swallowed, the misclick shown; inside: the button gets it.
+  ASSERT_TRUE(ui.PointerDown(Vec2{1800.0f, 1000.0f}));
+  ui.PointerUp(Vec2{1800.0f, 1000.0f});
+  ui.Frame();
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not there");
+  ui.Run(0.2f);
+  ASSERT_TRUE(ui.Tap("MainMenuWindow/heroesButton"));
+  EXPECT_EQ(target->clicks, 1);
+  // A window opened later lands below the blocking window.
+  ASSERT_NE(ui.Manager().Open(600), nullptr);
+  ui.Frame();
+  const auto stack = ui.Stack();
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(std::find(stack.begin(), stack.end(), "Plain") < std::find(stack.begin(), stack.end(), "BlockingTutorialWindow"),
+            true);
+  // A world point: both rectangles take the size.
+  blocking->Init(1.0f, 2.0f, 3.0f, [](float, float, float) { return Vec2{0.5f, 0.5f}; }, Vec2{300.0f, 300.0f}, "");
+  ui.Frame();
+  const Rect world = blocking->blockingClickRectTransform->WorldRect();
+  EXPECT_FLOAT_EQ(world.w, 300.0f);
+  EXPECT_FLOAT_EQ(blocking->visualFxRectTransform->WorldRect().w, 300.0f);
+  EXPECT_FLOAT_EQ(world.x + world.w / 2, ui.Manager().rootCanvas().WorldRect().w / 2);
+  // Hidden: presses pass and dragging is back.
+  ui.Manager().Close(WindowList::BlockingTutorialWindow, true);
+  ui.Run(0.3f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));
+  EXPECT_NE(CustomEventSystem::DragThreshold(), CustomEventSystem::NO_DRAG);
+  EXPECT_EQ(blocking->RaycastFilter(Vec2{10.0f, 10.0f}), 0);
+}
+
+TEST(TutorialCompletePopup, ShowsItsTexts) {
+  UiRig::Options o = TutWindows();
+  o.terms = {{"window/tutorial_complete_header", "Well done"}, {"window/tutorial_complete_mission", "Missions await"}};
+  UiRig ui(o);
+  ASSERT_NE(ui.Manager().Open(WindowList::TutorialComplete), nullptr);
+  ui.Run(0.3f);
+  EXPECT_EQ(ui.Text("TutorialComplete/panel/header"), "Well done");
+  EXPECT_EQ(ui.Text("TutorialComplete/panel/text2"), "Missions await");
+  EXPECT_EQ(ui.Sprite("TutorialComplete/panel/image"), "Assets/_CONTENT/Graphic/UI/Missions/gui_art_task_training.png");
+  ASSERT_TRUE(ui.Tap("TutorialComplete/panel/close"));
+  ui.Run(0.3f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::TutorialComplete));
+}
+
+// The runner's choice over a table of entries: an entry without start
+// requirements never starts, one whose finish requirements hold is marked
+// completed, the first whose start holds runs and the next follows at its
+// end; the skip button shows after more than 4 s and confirming it reports
+// "_FINISHED_FORCE" before "_FINISHED".
+TEST(ConfigurableTutorial, ChoosesAndSkips) {
+  Testing::LogCapture log;
+  Testing::App::StatisticRecorder statistics;
+  MetaRig meta;
+  auto content = HeroTables::Container();
+  content->TutorialConfigDescription.push_back(TutStage(7, 5, "NoStart", false));
+  content->TutorialConfigDescription.push_back(TutStage(8, 6, "Done", true, 1));
+  content->TutorialConfigDescription.push_back(TutStage(9, 7, "Weapon", true, 0));
+  content->TutorialConfigDescription.push_back(TutStage(10, 8, "HeroLevelUp", true, 3));
+  ASSERT_TRUE(meta.UseDatabase(std::move(content)));
+  TutGiveHero(meta, 1);
+  meta.Data().CurrentSceneName = "startup";
+  UiRig ui(TutWindows());
+  const std::string metric = R"(<folder name="a"><str name="class" value="SendMetricStep"/><str name="metricEventId" value="m"/></folder>)";
+  const std::string weapon = R"(<folder name="a"><str name="class" value="WeaponUpgradeTutorialStep"/><int name="selectedHeroDescriptionId" value="1"/></folder>)";
+  ConfigurableTutorial::SetAssetSource(TutAssets({{"NoStart", metric}, {"Done", metric}, {"Weapon", weapon}}));
+  ConfigurableTutorial::TryCreate();
+  ConfigurableTutorial* runner = ConfigurableTutorial::Instance();
+  ASSERT_NE(runner, nullptr);
+  ASSERT_EQ(runner->Steps().size(), 4u);
+  // Entry 8 is completed by its finish requirement; 9 starts.
+  EXPECT_FALSE(runner->Steps()[0]->isCompleted);
+  EXPECT_TRUE(runner->Steps()[1]->isCompleted);
+  ASSERT_TRUE(ConfigurableTutorial::IsRunning());
+  EXPECT_EQ(runner->CurrentEntry()->desc->Id, 9);
+  ui.Run(0.5f);
+  // The main menu stand-in has a heroes button; the heroes screen opens by
+  // it only when tapped: step 9 waits for window 12.
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));
+  ASSERT_TRUE(ui.Tap("MainMenuWindow/heroesButton"));
+  ui.Manager().Open(WindowList::CharacterSelectWindow);
+  ui.Run(0.5f);
+  // Step 9 ended normally (no finish requirements); step 10 runs now.
+  ASSERT_TRUE(ConfigurableTutorial::IsRunning());
+  EXPECT_EQ(runner->CurrentEntry()->desc->Id, 10);
+  EXPECT_TRUE(runner->Steps()[2]->isCompleted);
+
+  // Step 10 is skippable: the skip window's button shows after 4 s.
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Manager().IsOpened(WindowList::BlockingTutorialSkipWindow));
+  auto* skip = ui.Manager().SearchWindow<BlockingTutorialSkipWindow>(WindowList::BlockingTutorialSkipWindow);
+  ASSERT_NE(skip, nullptr);
+  EXPECT_FALSE(skip->SkipShown());
+  ui.Run(3.0f);
+  EXPECT_FALSE(skip->SkipShown());
+  ui.Run(1.2f);
+  EXPECT_TRUE(skip->SkipShown());
+  ASSERT_TRUE(ui.Tap("BlockingTutorialSkipWindow/skip"));
+  ui.Run(0.3f);
+  ASSERT_TRUE(ui.Manager().IsOpened(WindowList::DialogWindow));
+  ASSERT_TRUE(ui.Tap("DialogWindow/panel/submit"));
+  ui.Run(0.3f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_TRUE(runner->Steps()[3]->isCompleted);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BlockingTutorialSkipWindow));
+  const auto& t = statistics.TutorialSteps;
+  auto force = std::find(t.begin(), t.end(), "STEP_10_FINISHED_FORCE");
+  ASSERT_NE(force, t.end());
+  ASSERT_NE(force + 1, t.end());
+  EXPECT_EQ(*(force + 1), "STEP_10_FINISHED");
+  ConfigurableTutorial::TryToDestroyTutorial();
+  ConfigurableTutorial::SetAssetSource({});
+}
+
+// A step whose control is missing ends with one error line, is set aside:
+// not completed, not sent, never started again in this run.
+TEST(ConfigurableTutorial, AMissingControlSetsTheStepAside) {
+  Testing::LogCapture log;
+  Testing::App::StatisticRecorder statistics;
+  MetaRig meta;
+  auto content = HeroTables::Container();
+  content->TutorialConfigDescription.push_back(TutStage(21, 1, "Broken", true, 0));
+  ASSERT_TRUE(meta.UseDatabase(std::move(content)));
+  TutGiveHero(meta, 1);
+  meta.Data().CurrentSceneName = "startup";
+  UiRig::Options o = TutWindows();
+  // No main menu window in this catalogue.
+  o.windows = [](ArvWindowSettings& s) { TutorialWindows::AddTo(s); };
+  UiRig ui(o);
+  const std::string broken = R"(<folder name="a"><str name="class" value="WeaponUpgradeTutorialStep"/><int name="selectedHeroDescriptionId" value="1"/></folder>)";
+  ConfigurableTutorial::SetAssetSource(TutAssets({{"Broken", broken}}));
+  ConfigurableTutorial::TryCreate();
+  ConfigurableTutorial* runner = ConfigurableTutorial::Instance();
+  ASSERT_NE(runner, nullptr);
+  ui.Run(0.5f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  ASSERT_EQ(runner->Steps().size(), 1u);
+  EXPECT_FALSE(runner->Steps()[0]->isCompleted);
+  EXPECT_TRUE(runner->Steps()[0]->isSetAside);
+  int32_t lines = 0;
+  for (const std::string& l : log.Texts()) lines += l.find("Tutorial step 21") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(lines, 1);
+  // Another inventory update starts nothing.
+  TutGiveHero(meta, 2);
+  ui.Run(0.3f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_EQ(statistics.TutorialSteps, std::vector<std::string>{"STEP_21_STARTED"});
+  EXPECT_FALSE(CustomEventSystem::IsInputBlocked());
+  ConfigurableTutorial::TryToDestroyTutorial();
+  ConfigurableTutorial::SetAssetSource({});
+}
+
+TEST(ConfigurableTutorial, IndexPath) {
+  ConfigurableTutorial::TryToDestroyTutorial();
+  ConfigurableTutorial::TryCreate();
+  ConfigurableTutorial* r = ConfigurableTutorial::Instance();
+  ASSERT_NE(r, nullptr);
+  r->IndexAdd();
+  EXPECT_EQ(r->IndexInline(), "_0");
+  r->IndexUp();
+  r->IndexUp();
+  r->IndexAdd();
+  r->IndexUp();
+  EXPECT_EQ(r->IndexInline(), "_2_1");
+  r->IndexRemove();
+  EXPECT_EQ(r->IndexInline(), "_2");
+  r->IndexRemove();
+  r->IndexRemove();
+  r->IndexUp();
+  EXPECT_EQ(r->IndexInline(), "");
+  ConfigurableTutorial::TryToDestroyTutorial();
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+}

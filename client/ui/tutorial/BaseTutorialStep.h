@@ -1,0 +1,97 @@
+#pragma once
+
+// The base of every tutorial step: its editor fields (skippable, whether
+// windows opened during it are reported), the references the runner gives
+// it, and the routines the step classes are made of: waits on windows, the
+// lobby and dialogs, pointing the blocking window at a control, returning
+// to the main menu and the end of the step. A control, window or item a
+// step needs that is missing ends the step with one error line (Fail): the
+// runner sets it aside for the run.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/trusted/scripts/PVEExtTransport.h"
+#include "client/ui/tutorial/TutorialRoutine.h"
+#include "client/ui/tutorial/TutorialWindows.h"
+
+namespace Client::UI {
+
+class ConfigurableTutorial;
+struct TutorialConfigEntry;
+class TutorialAssetReader;
+
+// The shared misclick texts of every step (localization keys).
+struct GeneralTutorialConfig {
+  static constexpr const char* FIELDS[5] = {"missclickOnRoom", "missclickOnBuyRoom", "missclickOnSkipRoomGrade",
+                                            "missclickOnCollectRoomGrade", "missclickOnBackToLobby"};
+  std::string missclickOnRoom;
+  std::string missclickOnBuyRoom;
+  std::string missclickOnSkipRoomGrade;
+  std::string missclickOnCollectRoomGrade;
+  std::string missclickOnBackToLobby;
+};
+
+// One line of a step's dialog.
+struct DialogItem {
+  std::string name;
+  std::string text;
+  std::string imagePath;
+  Shared::Battle::Trusted::PVEImageAlign align = Shared::Battle::Trusted::PVEImageAlign::Left;
+};
+
+class BaseTutorialStep {
+ public:
+  struct WindowIdWrapper {
+    int32_t windowId = 0;
+  };
+
+  virtual ~BaseTutorialStep() = default;
+
+  bool skippable = false;
+  bool sendStatistics = true;
+
+  void Initialize(ConfigurableTutorial* runner, TutorialConfigEntry* entry, const GeneralTutorialConfig* config);
+  // The step's own routine.
+  virtual TutorialRoutine Execute() = 0;
+  // Reads the class's fields after the base ones; false when one is bad
+  // (the reader names it).
+  virtual bool Read(TutorialAssetReader& reader) = 0;
+
+  static Shared::Battle::Trusted::PVEDialog GetDialog(const std::vector<DialogItem>& lines);
+
+ protected:
+  TutorialRoutine EndStep();
+  TutorialRoutine WaitForWindow(int32_t id, bool opened);
+  TutorialRoutine WaitForLobby();
+  TutorialRoutine WaitForWindowsOpen(const std::vector<WindowIdWrapper>& list);
+  TutorialRoutine WaitForWindowsClose(const std::vector<WindowIdWrapper>& list);
+  TutorialRoutine WaitForDialog(const std::vector<DialogItem>& lines);
+  TutorialRoutine GracefulReturnToMainManu();
+  // "The lobby opening": statistics off, the lobby, the loading window
+  // closed, 0.5 s (with input blocked when guarded), the wait windows gone.
+  TutorialRoutine LobbyOpening(const std::vector<WindowIdWrapper>& waitWindows, bool guarded);
+  // Points the blocking window at the control at `path` of open window
+  // `windowId`; a missing window or control fails the step.
+  TutorialRoutine PointAt(int32_t windowId, std::string path, std::string misclickKey);
+  TutorialRoutine BlockInput(bool blocked);
+  TutorialRoutine Statistics(bool on);
+  TutorialRoutine CloseBlockingWindow();
+
+  void BlockingWindow(const UIElement* target, const std::string& misclickKey);
+  void BlockingWindow(float x, float y, float z, TutorialCamera camera, Vec2 size, const std::string& misclickKey);
+  static bool CheckLobby();
+  static void CloseAllFullscreenWindows();
+  // Ends the step as failed: one error line, the entry set aside.
+  TutorialRoutine::Status Fail(const std::string& reason);
+
+  ConfigurableTutorial* _configurableTutorial = nullptr;
+  const GeneralTutorialConfig* _config = nullptr;
+  TutorialConfigEntry* _data = nullptr;
+  float _wait = 0.1f;
+  float _waitLong = 0.5f;
+};
+
+}  // namespace Client::UI

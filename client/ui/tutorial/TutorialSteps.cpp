@@ -1,0 +1,200 @@
+#include "client/ui/tutorial/TutorialSteps.h"
+
+#include <memory>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/PlatformServices.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/tutorial/ConfigurableTutorial.h"
+#include "client/ui/tutorial/TutorialAssets.h"
+
+namespace Client::UI {
+
+using Status = TutorialRoutine::Status;
+
+namespace {
+
+// The controls the hero steps point at, by their names in the screens.
+constexpr const char* kHeroesButton = "heroesButton";
+constexpr const char* kHeroLevelUpButton = "panel/levelUp";
+
+ArvMeta::PlayerInventory* StepsInventory() {
+  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+const ArvMeta::Inventory::HeroItem* HeroOf(int16_t descId) {
+  ArvMeta::PlayerInventory* inventory = StepsInventory();
+  if (inventory == nullptr) return nullptr;
+  for (const auto& [id, hero] : inventory->Heroes) {
+    if (hero != nullptr && hero->DescId == descId) return hero;
+  }
+  return nullptr;
+}
+
+CharacterSelectWindow* CharacterSelect() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  return m != nullptr ? m->SearchWindow<CharacterSelectWindow>(WindowList::CharacterSelectWindow) : nullptr;
+}
+
+bool Selected(int16_t descId) {
+  CharacterSelectWindow* w = CharacterSelect();
+  const auto* d = w != nullptr ? w->SelectedHeroItemDescription() : nullptr;
+  return d != nullptr && d->Id == descId;
+}
+
+template <class T>
+void RegisterOne(const char* name) {
+  TutorialAssets::Register(name, [] { return std::unique_ptr<BaseTutorialStep>(new T()); });
+}
+
+}  // namespace
+
+void TutorialAssets::RegisterSteps() {
+  static const bool once = [] {
+    RegisterOne<HeroLevelUpTutorialStep>("HeroLevelUpTutorialStep");
+    RegisterOne<WeaponUpgradeTutorialStep>("WeaponUpgradeTutorialStep");
+    RegisterOne<ShowDialogTutorialStep>("ShowDialogTutorialStep");
+    RegisterOne<RateUsTutorialStep>("RateUsTutorialStep");
+    RegisterOne<SendMetricStep>("SendMetricStep");
+    RegisterOne<CloseAllWindowsTutorialStep>("CloseAllWindowsTutorialStep");
+    return true;
+  }();
+  (void)once;
+}
+
+// ---- hero screens
+
+TutorialRoutine HeroScreenTutorialStep::ReachCharacterSelect(const int16_t& descId, bool closeFirst) {
+  TutorialRoutine r;
+  r.Append(Statistics(false)).Append(WaitForLobby());
+  if (closeFirst) r.Do([] { CloseAllFullscreenWindows(); });
+  r.Then([this] {
+    ArvWindowManager* m = ArvWindowManager::Instance();
+    if (m == nullptr || m->OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow) == nullptr) {
+      return Fail("no main menu window");
+    }
+    return Status::Next;
+  });
+  r.WaitRealtime(_wait);
+  // With the heroes screen already open there is nothing to point at.
+  auto toHeroes = std::make_shared<bool>(false);
+  r.Then([toHeroes] {
+    *toHeroes = CharacterSelect() == nullptr;
+    if (*toHeroes) CloseAllFullscreenWindows();
+    return Status::Next;
+  });
+  r.Then([toHeroes] { return *toHeroes ? Status::Next : Status::Break; });
+  r.Append([this] {
+    TutorialRoutine inner;
+    inner.WaitRealtime(_wait);
+    inner.Append(PointAt(WindowList::MainMenuWindow, kHeroesButton, missclickGoToCharacterSelectWindow));
+    return inner;
+  }());
+  TutorialRoutine after;
+  after.Append(BlockInput(false)).Append(WaitForWindow(WindowList::CharacterSelectWindow, true));
+  after.Append(CloseBlockingWindow());
+  after.Then([this, &descId] {
+    if (Selected(descId)) return Status::Next;
+    if (HeroOf(descId) == nullptr) return Fail("no hero of description " + std::to_string(descId));
+    // The list is the screen's own: the hero is brought up there and the
+    // player is shown it selected.
+    if (CharacterSelectWindow* w = CharacterSelect()) w->ForceSelectCharacter(descId, false, -1);
+    return Status::Next;
+  });
+  // The toHeroes block above breaks to here.
+  TutorialRoutine whole;
+  whole.Append(std::move(r));
+  whole.Append(std::move(after));
+  return whole;
+}
+
+TutorialRoutine HeroLevelUpTutorialStep::Execute() {
+  TutorialRoutine r;
+  r.Append(ReachCharacterSelect(descId, false));
+  r.Append(Statistics(true)).Append(WaitForDialog(finishUpgradeDialog));
+  r.Append(PointAt(WindowList::CharacterSelectWindow, kHeroLevelUpButton, missclickCharacterLevelUp));
+  r.WaitUntil([this] {
+    const auto* hero = HeroOf(descId);
+    return hero == nullptr || hero->Level() >= targetLevel;
+  });
+  r.Append(Statistics(false)).Append(EndStep());
+  return r;
+}
+
+bool HeroLevelUpTutorialStep::Read(TutorialAssetReader& reader) {
+  return reader.Dialog("finishUpgradeDialog", finishUpgradeDialog) &&
+         reader.String("missclickGoToCharacterSelectWindow", missclickGoToCharacterSelectWindow) &&
+         reader.String("missclickCharacterLevelUp", missclickCharacterLevelUp) &&
+         reader.String("missclickOnSelectCharacter", missclickOnSelectCharacter) && reader.Int16("descId", descId) &&
+         reader.Int32("targetLevel", targetLevel);
+}
+
+TutorialRoutine WeaponUpgradeTutorialStep::Execute() {
+  TutorialRoutine r;
+  r.Append(ReachCharacterSelect(selectedHeroDescriptionId, true));
+  r.Append(CloseBlockingWindow()).Append(Statistics(false)).Append(EndStep());
+  return r;
+}
+
+bool WeaponUpgradeTutorialStep::Read(TutorialAssetReader& reader) {
+  return reader.String("missclickGoToCharacterSelectWindow", missclickGoToCharacterSelectWindow) &&
+         reader.Int16("selectedHeroDescriptionId", selectedHeroDescriptionId) &&
+         reader.String("missclickOnSelectCharacter", missclickOnSelectCharacter);
+}
+
+// ---- small steps
+
+TutorialRoutine ShowDialogTutorialStep::Execute() {
+  TutorialRoutine r;
+  r.Append(Statistics(false)).Append(BlockInput(false)).Append(WaitForLobby());
+  r.Append(Statistics(true)).Append(WaitForDialog(dialog));
+  r.Append(Statistics(false)).Append(EndStep());
+  return r;
+}
+
+bool ShowDialogTutorialStep::Read(TutorialAssetReader& reader) { return reader.Dialog("dialog", dialog); }
+
+TutorialRoutine RateUsTutorialStep::Execute() {
+  TutorialRoutine r;
+  r.Append(LobbyOpening(waitWindows, false));
+  r.Then([this] {
+    CloseAllFullscreenWindows();
+    ArvWindowManager* m = ArvWindowManager::Instance();
+    if (m == nullptr || m->OpenExclusive<ArvBaseWindow>(WindowList::RateUsWindow) == nullptr) {
+      return Fail("no rate-us window");
+    }
+    return Status::Next;
+  });
+  r.Append(WaitForWindow(WindowList::RateUsWindow, false)).Append(EndStep());
+  return r;
+}
+
+bool RateUsTutorialStep::Read(TutorialAssetReader& reader) { return reader.WindowIds("waitWindows", waitWindows); }
+
+TutorialRoutine SendMetricStep::Execute() {
+  TutorialRoutine r;
+  r.Do([this] { Client::Hooks::CommonStatistic().AddMetricEvent(metricEventId); });
+  r.Append(EndStep());
+  return r;
+}
+
+bool SendMetricStep::Read(TutorialAssetReader& reader) { return reader.String("metricEventId", metricEventId); }
+
+TutorialRoutine CloseAllWindowsTutorialStep::Execute() {
+  TutorialRoutine r;
+  r.Append(LobbyOpening(waitWindows, true));
+  r.Append(BlockInput(true)).WaitRealtime(delay);
+  r.Append(BlockInput(false)).Do([] { CloseAllFullscreenWindows(); });
+  r.Append(Statistics(false)).Append(EndStep());
+  return r;
+}
+
+bool CloseAllWindowsTutorialStep::Read(TutorialAssetReader& reader) {
+  return reader.Float("delay", delay) && reader.WindowIds("waitWindows", waitWindows);
+}
+
+}  // namespace Client::UI

@@ -1,0 +1,298 @@
+#include "client/ui/tutorial/TutorialWindows.h"
+
+#include <memory>
+#include <string>
+
+#include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/Popups.h"
+#include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/tutorial/ConfigurableTutorial.h"
+
+namespace Client::UI {
+
+namespace {
+
+Vec2 HoleCentre(const Rect& r) { return Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+
+}  // namespace
+
+// ---- BlockingTutorialWindow
+
+BlockingTutorialWindow::BlockingTutorialWindow() : ArvBaseWindow("BlockingTutorialWindow") {
+  root().SetStretch();
+  root().raycastTarget = true;
+  root().AddHandler(this);
+  UIElement& hole = root().AddChild("hole");
+  hole.anchorMin = hole.anchorMax = Vec2{0.0f, 0.0f};
+  UIElement& fx = root().AddChild("highlight");
+  fx.anchorMin = fx.anchorMax = Vec2{0.0f, 0.0f};
+  fx.hasImage = true;
+  fx.color = UIColors::blue;
+  fx.raycastTarget = false;
+  blockingClickRectTransform = &hole;
+  visualFxRectTransform = &fx;
+}
+
+BlockingTutorialWindow::~BlockingTutorialWindow() {
+  UIUpdater::Remove(this);
+  if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+}
+
+void BlockingTutorialWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  UIUpdater::Add(this);
+  CustomEventSystem::SetDrag(false);
+  if (windowManager != nullptr) windowManager->RegisterReciever(this);
+}
+
+void BlockingTutorialWindow::Hide(bool close, bool force) {
+  if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+  ArvBaseWindow::Hide(close, force);
+}
+
+void BlockingTutorialWindow::OnHide() {
+  ArvBaseWindow::OnHide();
+  Clear();
+  UIUpdater::Remove(this);
+  CustomEventSystem::SetDrag(true);
+}
+
+int32_t BlockingTutorialWindow::RaycastFilter(Vec2 canvasPoint) {
+  if (!IsShown() || !root().ActiveInHierarchy()) return 0;
+  if (blockingClickRectTransform != nullptr && blockingClickRectTransform->WorldRect().Contains(canvasPoint)) return 0;
+  return 1;
+}
+
+void BlockingTutorialWindow::OnPointerClick(PointerEventData&) {
+  if (!_misclickText.empty()) InfoPanelWindow::ShowMessage(_misclickText);
+}
+
+void BlockingTutorialWindow::OnWindowAdd() {
+  if (windowManager != nullptr) windowManager->SwapIndex(windowManager->GetWindowIndex(this), windowManager->TotalWindows());
+}
+
+void BlockingTutorialWindow::UIUpdate() {
+  if (_targetRect != nullptr) {
+    // A target whose window went back to its pool is no longer followed.
+    if (_targetLife.expired()) {
+      _targetRect = nullptr;
+      return;
+    }
+    ProcessRect(*_targetRect);
+  } else if (_camera) {
+    ProcessRect(_targetPos[0], _targetPos[1], _targetPos[2], _camera, _targetSize);
+  }
+}
+
+void BlockingTutorialWindow::Init(const UIElement* target, const std::string& misclickText) {
+  Clear();
+  _targetRect = target;
+  if (target != nullptr) {
+    _targetLife = target->Life();
+    ProcessRect(*target);
+  }
+  _misclickText = misclickText;
+}
+
+void BlockingTutorialWindow::Init(float x, float y, float z, TutorialCamera camera, Vec2 size,
+                                  const std::string& misclickText) {
+  Clear();
+  _camera = std::move(camera);
+  _targetPos[0] = x;
+  _targetPos[1] = y;
+  _targetPos[2] = z;
+  _targetSize = size;
+  if (_camera) ProcessRect(x, y, z, _camera, size);
+  _misclickText = misclickText;
+}
+
+void BlockingTutorialWindow::Clear() {
+  _targetRect = nullptr;
+  _targetLife.reset();
+  _camera = nullptr;
+  _misclickText.clear();
+}
+
+void BlockingTutorialWindow::ProcessRect(const UIElement& target) {
+  const Rect r = target.WorldRect();
+  // The highlight is a square of the target's width.
+  PlaceHole(HoleCentre(r), Vec2{r.w, r.h}, Vec2{r.w, r.w});
+}
+
+void BlockingTutorialWindow::ProcessRect(float x, float y, float z, const TutorialCamera& camera, Vec2 size) {
+  const Vec2 viewport = camera(x, y, z);
+  const Rect root = windowManager != nullptr ? windowManager->rootCanvas().WorldRect() : this->root().WorldRect();
+  PlaceHole(Vec2{root.x + viewport.x * root.w, root.y + viewport.y * root.h}, size, size);
+}
+
+void BlockingTutorialWindow::PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highlight) {
+  const Rect origin = root().WorldRect();
+  const Vec2 at{canvasCentre.x - origin.x, canvasCentre.y - origin.y};
+  for (UIElement* e : {blockingClickRectTransform, visualFxRectTransform}) {
+    if (e == nullptr) continue;
+    e->pivot = Vec2{0.5f, 0.5f};
+    e->anchoredPosition = at;
+    e->sizeDelta = e == blockingClickRectTransform ? size : highlight;
+  }
+}
+
+// ---- BlockingTutorialSkipWindow
+
+BlockingTutorialSkipWindow::BlockingTutorialSkipWindow() : ArvBaseWindow("BlockingTutorialSkipWindow") {
+  root().SetStretch();
+  raycaster = true;
+  skipButton = &UITemplates::Button(*this, root(), "skip", Vec2{0.9f, 0.08f}, UIColors::darkBlue);
+  skipButton->onClick = [this] { OnSkipClick(); };
+}
+
+BlockingTutorialSkipWindow::~BlockingTutorialSkipWindow() {
+  UIUpdater::Remove(this);
+  if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+}
+
+void BlockingTutorialSkipWindow::SetSkipVisible(bool visible) {
+  if (skipButton == nullptr) return;
+  HelperExtension::SetVisibleAndInteractable(skipButton->element(), visible, visible);
+}
+
+bool BlockingTutorialSkipWindow::SkipShown() const {
+  return skipButton != nullptr && HelperExtension::IsVisible(skipButton->element());
+}
+
+void BlockingTutorialSkipWindow::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  _counting = true;
+  UIUpdater::Add(this);
+  SetSkipVisible(false);
+}
+
+void BlockingTutorialSkipWindow::OnRelease() {
+  ArvBaseWindow::OnRelease();
+  _currentDelay = 0.0f;
+  _counting = false;
+  UIUpdater::Remove(this);
+}
+
+void BlockingTutorialSkipWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  if (windowManager != nullptr) windowManager->RegisterReciever(this);
+}
+
+void BlockingTutorialSkipWindow::OnHide() {
+  ArvBaseWindow::OnHide();
+  if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+}
+
+void BlockingTutorialSkipWindow::OnWindowAdd() {
+  if (windowManager != nullptr) windowManager->SwapIndex(windowManager->GetWindowIndex(this), windowManager->TotalWindows());
+}
+
+void BlockingTutorialSkipWindow::UIUpdate() {
+  if (!_counting) return;
+  _currentDelay += UITime::unscaledDeltaTime();
+  if (_currentDelay > showDelay) {
+    _currentDelay = 0.0f;
+    SetSkipVisible(true);
+    _counting = false;
+    UIUpdater::Remove(this);
+  }
+}
+
+void BlockingTutorialSkipWindow::OnSkipClick() {
+  BasePopupWindow::ShowDialog(HelperExtension::Localize("window/skip_tutorial_title"),
+                              HelperExtension::Localize("window/skip_tutorial_label"),
+                              HelperExtension::Localize("button/ok"), HelperExtension::Localize("button/cancel"),
+                              [] {
+                                if (ConfigurableTutorial* t = ConfigurableTutorial::Instance()) t->ForceEndCurrentStep();
+                              },
+                              {}, WindowList::DialogWindow);
+}
+
+// ---- TutorialFingerWindow
+
+TutorialFingerWindow::TutorialFingerWindow() : ArvBaseWindow("TutorialFingerWindow") {
+  root().SetStretch();
+  raycaster = false;
+  UIElement& frame = root().AddChild("frame");
+  frame.anchorMin = frame.anchorMax = Vec2{0.0f, 0.0f};
+  frame.hasImage = true;
+  frame.color = UIColors::blue;
+  _frameRectTransform = &frame;
+}
+
+void TutorialFingerWindow::SetRect(const UIElement& target) {
+  if (_frameRectTransform == nullptr) return;
+  const Rect r = target.WorldRect();
+  const Rect origin = root().WorldRect();
+  _frameRectTransform->pivot = Vec2{0.5f, 0.5f};
+  _frameRectTransform->anchoredPosition = Vec2{r.x + r.w * 0.5f - origin.x, r.y + r.h * 0.5f - origin.y};
+  _frameRectTransform->sizeDelta = Vec2{r.w, r.h};
+}
+
+// ---- TutorialCompletePopup
+
+TutorialCompletePopup::TutorialCompletePopup() : ArvBaseWindow("TutorialComplete") {
+  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 700.0f}, UIColors::darkB);
+  headerLabel = &UITemplates::Label(panel, "header", Vec2{0.5f, 0.1f}, Vec2{800.0f, 80.0f}, 40);
+  for (int i = 0; i < 3; ++i) {
+    textLabels[i] = &UITemplates::Label(panel, "text" + std::to_string(i), Vec2{0.5f, 0.45f + 0.1f * float(i)},
+                                        Vec2{800.0f, 60.0f}, 28);
+  }
+  mainImage = &UITemplates::Image(panel, "image", Vec2{0.5f, 0.28f}, Vec2{300.0f, 160.0f}, UIColors::white);
+  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.88f}, UIColors::buttonGreen);
+  closeButton->onClick = [this] { OnCloseClick(); };
+  UITemplates::AddPopupStates(*this, panel);
+}
+
+void TutorialCompletePopup::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  if (mainImage != nullptr) HelperExtension::SetSpriteWithTest(*mainImage, mainImageSpritePath);
+}
+
+void TutorialCompletePopup::OnRelease() {
+  if (mainImage != nullptr) HelperExtension::SetSpriteWithTest(*mainImage, "");
+  ArvBaseWindow::OnRelease();
+}
+
+void TutorialCompletePopup::OnShow() {
+  ArvBaseWindow::OnShow();
+  HelperExtension::SetText(headerLabel, HelperExtension::Localize("window/tutorial_complete_header"));
+  static const char* const kTexts[3] = {"window/tutorial_complete_power", "window/tutorial_complete_weapon",
+                                        "window/tutorial_complete_mission"};
+  for (int i = 0; i < 3; ++i) HelperExtension::SetText(textLabels[i], HelperExtension::Localize(kTexts[i]));
+}
+
+// ---- catalogue
+
+namespace {
+template <class W>
+ArvWindowSettings::WindowTemplate TutorialPlain() {
+  return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
+}
+}  // namespace
+
+void TutorialWindows::RegisterTemplates() {
+  WindowTemplates::Register("BlockingTutorialWindow", TutorialPlain<BlockingTutorialWindow>());
+  WindowTemplates::Register("BlockingTutorialSkipWindow", TutorialPlain<BlockingTutorialSkipWindow>());
+  WindowTemplates::Register("TutorialFingerWindow", TutorialPlain<TutorialFingerWindow>());
+  WindowTemplates::Register("TutorialCompletePopup", TutorialPlain<TutorialCompletePopup>());
+}
+
+void TutorialWindows::AddTo(ArvWindowSettings& settings) {
+  RegisterTemplates();
+  ArvWindowSettings tutorial;
+  const std::string_view text = WindowCatalogue::BuiltinText();
+  WindowCatalogue::Load(text.data(), text.size(), "content/ui/ArvWindows.xml", tutorial, FOLDER);
+  for (ArvWindowSettings::Entry& e : tutorial.data) {
+    bool present = false;
+    for (const auto& have : settings.data) present = present || have.id == e.id;
+    if (!present) settings.data.push_back(std::move(e));
+  }
+}
+
+}  // namespace Client::UI

@@ -1,0 +1,115 @@
+#pragma once
+
+// The page providers of the cheat menu: each has Get(window), the root entry
+// whose click builds the page and enters it. Meta-server cheats send typed
+// command texts (Cheat) and log the outcome; the account, configuration,
+// language and clear-all pages change the client's own settings; the
+// windows page opens windows with sample data; the game event page switches
+// timed events on the server.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "devtools/cheats/LobbyCheatsWindow.h"
+
+namespace Devtools::Cheats {
+
+class CheatPages {
+ public:
+  // The providers under their root rows (once).
+  static void Register();
+};
+
+class ServerCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+  // Sends the command and logs "Meta cheat '{0}' succeeded" or "... failed";
+  // without a meta connection, or with a command the model refuses (trimmed
+  // length 1 to 64), nothing is sent and an error line says why. False then.
+  static bool SendCheat(const std::string& cmd);
+  static bool SendCheat(const std::string& cmd, std::function<void()> onSuccess, std::function<void()> onFail);
+  static void ShowInputField(LobbyCheatsWindow& cheatWindow, const std::string& targetCheat);
+
+  static void GiveAll();
+  static void GiveAllCurrencies();
+  static void GiveAllHeroes();
+  static void GiveAllHeroesShards();
+  static void GiveAllHeroesSkins();
+  static void GiveAllEquipment();
+  static void GiveAllSkins();
+  static void GiveAllRunes();
+  static void CompleteStoryMissions();
+
+  static CheatList GetGiveItems(LobbyCheatsWindow& cheatWindow);
+  static CheatList FakeShips(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetOfferCheats(LobbyCheatsWindow& cheatWindow);
+  static CheatList PayKarmaMenu(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetSocialNetworks(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetBuildingsGradeup(LobbyCheatsWindow& cheatWindow);
+  static CheatList PlayerStateMenu(LobbyCheatsWindow& cheatWindow);
+  static CheatList PlayerGetStateMenu(LobbyCheatsWindow& cheatWindow);
+  static CheatList PlayerSetStateMenu(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetDaily(LobbyCheatsWindow& cheatWindow);
+  // "giveitem 48 " and the account's next-level cost.
+  static std::string ExpCommand();
+  // The preference key of saved player state slot 1 to 3.
+  static std::string PlayerStateKey(int32_t slot);
+};
+
+class GameEventsCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetMainList(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetEnableList(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetDisableList(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetDisableByDescList(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetHardDisableList(LobbyCheatsWindow& cheatWindow);
+};
+
+class AuthCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+};
+
+class ProjectConfigCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+  // The configuration as JSON with its secrets masked.
+  static std::string PrintConfig();
+};
+
+class LangsCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+};
+
+class ClearAllCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+  static void ClearAll();
+  static void ReturnBack(LobbyCheatsWindow& cheatWindow);
+};
+
+class AccountCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+  static void TryClearAuthData();
+  static void ClearAuthData();
+  static inline std::string httpReferrer;
+};
+
+class ClientCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+  static void HideCheats();
+};
+
+}  // namespace Devtools::Cheats

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/PlatformServices.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/tutorial/TutorialWindows.h"
+#include "devtools/cheats/CheatPages.h"
+#include "devtools/cheats/LobbyCheatsWindow.h"
+#include "log/setup/YALGameConfig.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "net/models/TickData.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/resources/BuiltInResources.h"
+#include "testing/LogCapture.h"
+#include "testing/app/HeroTables.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaKinds.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Devtools::Cheats;
+using Client::Network::MetaProtocol;
+using Client::UI::WindowList;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Testing::Ui::UiRig;
+
+namespace {
+
+// The built-in configuration of the run (its developer flag) in the rig's
+// folder; the external layers are left to the test.
+class BuiltInConfig {
+ public:
+  BuiltInConfig(MetaRig& meta, bool developersBuild) {
+    const std::filesystem::path root = meta.App().Dir() / "builtin";
+    std::filesystem::create_directories(root / "YALConfig");
+    std::ofstream(root / "YALConfig" / "config.json")
+        << R"({"buildVersion":"1.2.3","developersBuild":)" << (developersBuild ? "true" : "false") << "}";
+    Platform::Resources::BuiltInResources::SetRoot(root.string());
+    Client::YALGameConfig::ForgetBuiltInText();
+    Client::YALGameConfig::LoadConfig({}, false);
+  }
+  ~BuiltInConfig() {
+    Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+    Client::YALGameConfig::ForgetBuiltInText();
+    Client::YALGameConfig::LoadConfig({}, false);
+  }
+};
+
+UiRig::Options CheatOptions() {
+  UiRig::Options o;
+  o.windows = [](Client::UI::ArvWindowSettings& s) {
+    CheatWindows::AddTo(s);
+    Client::UI::TutorialWindows::AddTo(s);
+  };
+  return o;
+}
+
+// Taps the entry of that name, scrolling the list to it as a developer
+// would.
+bool TapEntry(UiRig& ui, const std::string& name) {
+  // Past the click lock of the last tap.
+  ui.Run(0.2f);
+  for (int32_t attempt = 0; attempt < 60; ++attempt) {
+    Client::UI::UIElement* content = ui.Find("LobbyCheatsWindow/body/list/content");
+    if (content == nullptr) return false;
+    for (const auto& child : content->children()) {
+      if (!child->activeSelf) continue;
+      const std::string path = "LobbyCheatsWindow/body/list/content/" + child->name();
+      if (ui.Text(path + "/label") == name && ui.Tap(path)) {
+        ui.Run(0.2f);
+        return true;
+      }
+    }
+    // Down the list first, then back up.
+    ui.Wheel("LobbyCheatsWindow/body/list", attempt < 25 ? -2.0f : 2.0f);
+    ui.Run(0.1f);
+  }
+  return false;
+}
+
+bool HasLine(const Testing::LogCapture& log, const std::string& line) {
+  for (const std::string& l : log.Texts()) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The account server's configuration may say developersBuild: the menu
+// still stays shut unless the built-in configuration says so.
+TEST(CheatsGate, OnlyTheBuiltInConfigurationOpensTheMenu) {
+  MetaRig meta;
+  {
+    BuiltInConfig builtIn(meta, false);
+    ASSERT_TRUE(Client::YALGameConfig::LoadConfig(R"({"developersBuild":true})", true));
+    ASSERT_TRUE(Client::YALGameConfig::Data().developersBuild);
+    UiRig ui(CheatOptions());
+    EXPECT_FALSE(CheatsGate::DevelopersBuild());
+    EXPECT_EQ(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
+    EXPECT_EQ(LobbyCheatsWindow::ShowAuthCheats({}, {}), nullptr);
+    EXPECT_FALSE(ui.Manager().IsOpened(WindowList::LobbyCheatsWindow));
+  }
+  BuiltInConfig builtIn(meta, true);
+  UiRig ui(CheatOptions());
+  EXPECT_TRUE(CheatsGate::DevelopersBuild());
+  EXPECT_NE(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::LobbyCheatsWindow));
+}
+
+// "Meta cheats" > "Give items" > "Soft", submitted: the double gets the
+// command, the log says it succeeded, the inventory follows the push; the
+// navigation is kept per variant across hiding; refused commands send
+// nothing.
+TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
+  Testing::LogCapture log;
+  MetaRig meta;
+  ASSERT_TRUE(meta.UseDatabase(Testing::App::HeroTables::Container()));
+  BuiltInConfig builtIn(meta, true);
+  UiRig ui(CheatOptions());
+
+  // Without a connection nothing goes out.
+  EXPECT_FALSE(ServerCheats::SendCheat("giveitem 13 1"));
+  EXPECT_TRUE(HasLine(log, "Meta cheat 'giveitem 13 1' not sent: no meta connection"));
+
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  // Newly shown, the lobby menu is collapsed to its toggle.
+  EXPECT_FALSE(w->BodyVisible());
+  ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/toggle"));
+  ui.Run(0.2f);
+  EXPECT_TRUE(w->BodyVisible());
+  EXPECT_EQ(w->EntryNames()[0], "Meta cheats");
+  EXPECT_EQ(w->EntryNames()[1], "Windows");
+  EXPECT_EQ(w->PathText(), "> Lobby\n>");
+  EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
+  EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
+
+  ASSERT_TRUE(TapEntry(ui, "Meta cheats"));
+  EXPECT_EQ(w->PathText(), "> Lobby\n> Meta cheats\n>");
+  ASSERT_TRUE(TapEntry(ui, "Give items"));
+  ASSERT_TRUE(TapEntry(ui, "Soft"));
+  ASSERT_TRUE(w->InputVisible());
+  EXPECT_EQ(ui.Text("LobbyCheatsWindow/input/field/text"), "giveitem 13 50000");
+  ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/input/submit"));
+  ui.Frame();
+  EXPECT_FALSE(w->InputVisible());
+  ASSERT_TRUE(meta.PumpUntil([&] { return HasLine(log, "Meta cheat 'giveitem 13 50000' succeeded"); }));
+  Shared::Protocol::CheatData expected(std::string("giveitem 13 50000"));
+  size_t cheats = 0;
+  for (const auto& [name, bytes] : server.Requests()) {
+    if (name != "Cheat") continue;
+    ++cheats;
+    EXPECT_EQ(bytes, server.WriteAsRequests(expected));
+  }
+  EXPECT_EQ(cheats, 1u);
+  std::vector<std::unique_ptr<ItemUpdateContainer>> soft;
+  soft.push_back(ItemUpdateContainer::Add(
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), int16_t(13), 50000, int16_t(1))));
+  ASSERT_TRUE(server.PushItems(0, std::move(soft), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().GetItemsCount(13, 0) == 50000; }));
+
+  // Hidden and shown again: the same page, path and back button.
+  ui.Manager().Close(WindowList::LobbyCheatsWindow, true);
+  ui.Run(0.3f);
+  w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  EXPECT_EQ(w->PathText(), "> Lobby\n> Meta cheats\n> Give items\n>");
+  EXPECT_EQ(w->EntryNames()[7], "Soft");
+  // The battle variant has its own root.
+  ui.Manager().Close(WindowList::LobbyCheatsWindow, true);
+  ui.Run(0.3f);
+  w = LobbyCheatsWindow::ShowBattleCheats(nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->PathText(), "> Battle\n>");
+  EXPECT_EQ(w->EntryNames()[0], "Meta cheats");
+
+  // Too long, or blank: refused with a line, nothing sent.
+  const size_t before = server.Requests().size();
+  EXPECT_FALSE(ServerCheats::SendCheat(std::string(65, 'a')));
+  EXPECT_FALSE(ServerCheats::SendCheat("   "));
+  meta.Pump(5);
+  EXPECT_EQ(server.Requests().size(), before);
+  int32_t refused = 0;
+  for (const std::string& l : log.Texts()) refused += l.find("not sent: a command has 1 to 64 characters") != std::string::npos;
+  EXPECT_EQ(refused, 2);
+}
+
+// The pages walked by name: back, the windows page with its sample windows
+// (a window the catalogue lacks logs and opens nothing), the configuration
+// page with its secrets masked, clear-all through the quit hook, the
+// authorization menu's login by id.
+TEST(CheatMenuWalk, PagesByName) {
+  Testing::LogCapture log;
+  MetaRig meta;
+  BuiltInConfig builtIn(meta, true);
+  UiRig ui(CheatOptions());
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  w->SetBodyVisible(true);
+
+  ASSERT_TRUE(TapEntry(ui, "Windows"));
+  EXPECT_EQ(w->EntryNames().size(), 49u);
+  ASSERT_TRUE(TapEntry(ui, "Show Alert Window"));
+  ASSERT_TRUE(ui.Manager().IsOpened(WindowList::AlertWindow));
+  EXPECT_EQ(ui.Text("AlertWindow/panel/title"), "Some title");
+  ui.Manager().Close(WindowList::AlertWindow, true);
+  ui.Run(0.3f);
+  ASSERT_TRUE(TapEntry(ui, "Show TutorComplete Window"));
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::TutorialComplete));
+  // It hid the menu's body first.
+  EXPECT_FALSE(w->BodyVisible());
+  ui.Manager().Close(WindowList::TutorialComplete, true);
+  w->SetBodyVisible(true);
+  ui.Run(0.3f);
+  const auto before = ui.Stack();
+  ASSERT_TRUE(TapEntry(ui, "Show Mail Window"));
+  EXPECT_TRUE(HasLine(log, "Windows: 'Show Mail Window' opens nothing: window 137 is not in the catalogue"));
+  EXPECT_EQ(ui.Stack(), before);
+
+  // Back to the root: the back button hides itself there.
+  ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/body/back"));
+  ui.Run(0.2f);
+  EXPECT_EQ(w->PathText(), "> Lobby\n>");
+  EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
+
+  ASSERT_TRUE(TapEntry(ui, "Project config cheats"));
+  EXPECT_EQ(w->EntryNames()[0], "Skip tutorial(Off)");
+  ASSERT_TRUE(TapEntry(ui, "Skip tutorial(Off)"));
+  EXPECT_EQ(w->EntryNames()[0], "Skip tutorial(On)");
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("skipTutorial", 0), 1);
+  Client::YALGameConfig::Data().halvoSecretKeyiOS = "s3cretvalue";
+  ASSERT_TRUE(TapEntry(ui, "Print config"));
+  bool printed = false;
+  for (const std::string& l : log.Texts()) {
+    EXPECT_EQ(l.find("s3cretvalue"), std::string::npos);
+    printed = printed || l.find("\"halvoSecretKeyiOS\":\"***\"") != std::string::npos;
+  }
+  EXPECT_TRUE(printed);
+  ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/body/back"));
+  ui.Run(0.2f);
+
+  // Clear all: the "No" rows go back; the third clears and quits.
+  std::vector<std::string> quits;
+  Client::Hooks::SetQuitPath([&](const std::string& reason) { quits.push_back(reason); });
+  ui.Manager().Close(WindowList::LobbyCheatsWindow, true);
+  ui.Run(0.3f);
+  bool relogged = false;
+  int64_t reloginId = -1;
+  w = LobbyCheatsWindow::ShowAuthCheats([&](int64_t id, const std::string&) { reloginId = id; relogged = true; }, {});
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  EXPECT_TRUE(w->BodyVisible());
+  ASSERT_GE(w->EntryNames().size(), 4u);
+  EXPECT_EQ(w->EntryNames()[0], "Login params");
+  EXPECT_EQ(w->EntryNames()[2].rfind("Lang (", 0), 0u);
+  EXPECT_EQ(w->EntryNames()[3], "Clear All");
+  ASSERT_TRUE(TapEntry(ui, "Login params"));
+  ASSERT_TRUE(TapEntry(ui, "Login by id(0)"));
+  ui.Type("abc");
+  ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/input/submit"));
+  EXPECT_FALSE(relogged);
+  ASSERT_TRUE(TapEntry(ui, "Login by id(0)"));
+  ui.Type("42");
+  ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/input/submit"));
+  EXPECT_TRUE(relogged);
+  EXPECT_EQ(reloginId, 42);
+  w->PopOldCheats();
+  w->SetBodyVisible(true);
+  ASSERT_TRUE(TapEntry(ui, "Clear All"));
+  ASSERT_TRUE(TapEntry(ui, "No"));
+  EXPECT_EQ(w->PathText(), "> Auth\n>");
+  ASSERT_TRUE(TapEntry(ui, "Clear All"));
+  Platform::Prefs::Preferences().SetString("PlayerState0", "kept?");
+  ASSERT_TRUE(TapEntry(ui, "Clear All!!!1"));
+  EXPECT_EQ(quits, std::vector<std::string>{"Clear All"});
+  EXPECT_FALSE(Platform::Prefs::Preferences().HasKey("PlayerState0"));
+  EXPECT_FALSE(Platform::Prefs::Preferences().HasKey("skipTutorial"));
+  Client::Hooks::SetQuitPath({});
+}
