@@ -16,7 +16,7 @@ namespace Devtools::BattleTests {
 
 namespace {
 
-GridBattleResult PlayInContext(const BattleGridRunner::PlayFn& play, const GridBattle& battle) {
+GridBattleResult PlayInContext(const BattleGridRunner::PlayFn& play, const GridBattle& battle, int32_t worker) {
   // The battle's own singletons and log: nothing of one battle reaches the
   // next on the same worker.
   Shared::Battle::BattleContext context(nullptr);
@@ -24,7 +24,7 @@ GridBattleResult PlayInContext(const BattleGridRunner::PlayFn& play, const GridB
   GridBattleResult result;
   bool normal = true;
   try {
-    result = play(battle);
+    result = play(battle, worker);
   } catch (const std::exception& e) {
     result = GridBattleResult();
     result.Failure = e.what();
@@ -55,19 +55,19 @@ std::vector<GridBattleResult> BattleGridRunner::Run(const std::vector<GridBattle
   // Each worker takes the next battle not yet taken; each result goes to
   // its battle's own slot, so the order of finishing does not show.
   std::atomic<size_t> next{0};
-  auto body = [&] {
+  auto body = [&](int32_t worker) {
     for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < battles.size();
          i = next.fetch_add(1, std::memory_order_relaxed)) {
-      results[i] = PlayInContext(play, battles[i]);
+      results[i] = PlayInContext(play, battles[i], worker);
     }
   };
   if (workers <= 1) {
-    body();
+    body(0);
     return results;
   }
   std::vector<std::unique_ptr<Platform::Threading::Thread>> threads;
   for (int32_t w = 0; w < workers; ++w) {
-    threads.push_back(std::make_unique<Platform::Threading::Thread>(body));
+    threads.push_back(std::make_unique<Platform::Threading::Thread>([&body, w] { body(w); }));
     threads.back()->SetName("BattleGrid" + std::to_string(w));
     threads.back()->Start();
   }

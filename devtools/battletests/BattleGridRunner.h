@@ -51,7 +51,10 @@ struct CombinationStatistics {
 
 class BattleGridRunner {
  public:
-  using PlayFn = std::function<GridBattleResult(const GridBattle&)>;
+  // The battle and the worker playing it (0 to Workers - 1): what a battle
+  // reads that is not safe to share (a map's lazily indexed scenario) the
+  // caller keeps once per worker.
+  using PlayFn = std::function<GridBattleResult(const GridBattle&, int32_t worker)>;
 
   // The workers a run uses for `jobs` (0: one per hardware thread), never
   // more than the battles.

@@ -88,12 +88,12 @@ struct PlayedBattle {
 
 // One battle of the host, stepped here so that the heroes' health can be
 // read before the world goes.
-bool PlayOne(const HeadlessContent& content, const Common::MissionInfo& mission, Common::PlayerDataSet& players,
-             const Trusted::PveHostOptions& options, int16_t heroDesc, int16_t enemyDesc, PlayedBattle& played,
+bool PlayOne(const HeadlessContent& content, const Common::MissionInfo& mission, const Common::IMapData& map,
+             Common::PlayerDataSet& players, const Trusted::PveHostOptions& options, int16_t heroDesc, int16_t enemyDesc, PlayedBattle& played,
              std::string& failure) {
   Trusted::PveBattleStart start;
   start.Mission = &mission;
-  start.Map = content.Map(mission.Uid);
+  start.Map = &map;
   start.Descriptions = &content.Descriptions();
   start.AiTemplates = content.AiTemplates();
   start.Players = &players;
@@ -159,6 +159,14 @@ void Finish(HeadlessGridReport& report, const std::vector<GridBattle>& battles,
     const size_t c = size_t(statistics.Combination);
     report.Summary.push_back(BattleGridRunner::StatisticsLine(c < labels.size() ? labels[c] : "?", statistics));
   }
+}
+
+// A map of its own for each worker.
+std::vector<std::unique_ptr<Common::IMapData>> WorkerMaps(HeadlessContent& content, const std::string& uid,
+                                                          const HeadlessGridOptions& options, size_t battles) {
+  std::vector<std::unique_ptr<Common::IMapData>> maps;
+  for (int32_t w = 0; w < BattleGridRunner::Workers(options.Jobs, battles); ++w) maps.push_back(content.LoadMap(uid));
+  return maps;
 }
 
 bool SeedsValid(const HeadlessGridOptions& options, HeadlessGridReport& report) {
@@ -230,6 +238,11 @@ const Common::IMapData* HeadlessContent::Map(const std::string& uid) const {
   return map != nullptr ? map->get() : nullptr;
 }
 
+std::unique_ptr<Common::IMapData> HeadlessContent::LoadMap(const std::string& uid) {
+  const Common::MissionInfo* mission = Mission(uid);
+  return mission != nullptr ? mProvider.LoadMapData(mission->PathToMapData) : nullptr;
+}
+
 std::vector<const Common::AiTemplateDescData*> HeadlessContent::AiTemplates() const {
   std::vector<const Common::AiTemplateDescData*> templates;
   for (const auto& t : mTemplates->data) templates.push_back(t.get());
@@ -238,7 +251,7 @@ std::vector<const Common::AiTemplateDescData*> HeadlessContent::AiTemplates() co
 
 // --- Asynchronous test ------------------------------------------------------
 
-HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, const HeadlessContent& content,
+HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, HeadlessContent& content,
                                     const HeadlessGridOptions& options) {
   HeadlessGridReport report;
   if (!SeedsValid(options, report)) return report;
@@ -279,6 +292,7 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, const Hea
   }
   report.Started = true;
   const std::vector<GridBattle> battles = GridOf(count, options);
+  const std::vector<std::unique_ptr<Common::IMapData>> maps = WorkerMaps(content, missionUid, options, battles.size());
 
   std::vector<std::string> labels;
   for (int32_t c = 0; c < count; ++c) {
@@ -292,7 +306,7 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, const Hea
     labels.push_back(label);
   }
 
-  auto play = [&](const GridBattle& battle) {
+  auto play = [&](const GridBattle& battle, int32_t worker) {
     GridBattleResult result;
     int32_t h = -1, w = -1, e = -1;
     settings.GetIndices(battle.Combination, h, w, e);
@@ -321,7 +335,12 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, const Hea
     PlayedBattle played;
     const Trusted::PveHostOptions host =
         HostOptions(options, battle, settings.heroPower, settings.missionPower);
-    if (!PlayOne(content, *mission, players, host, heroDesc, enemyDesc, played, result.Failure)) return result;
+    const Common::IMapData* map = maps[size_t(worker)].get();
+    if (map == nullptr) {
+      result.Failure = "the map of mission '" + missionUid + "' does not load";
+      return result;
+    }
+    if (!PlayOne(content, *mission, *map, players, host, heroDesc, enemyDesc, played, result.Failure)) return result;
     const Shared::Meta::BattleResult& outcome = *played.Outcome.Result;
     result.Played = true;
     result.Win = PlayerWon(outcome);
@@ -354,7 +373,7 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, const Hea
 
 // --- Balance room -----------------------------------------------------------
 
-HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, const HeadlessContent& content,
+HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, HeadlessContent& content,
                                   const HeadlessGridOptions& options) {
   using TestType = BalanceRoomSettings::TestType;
   HeadlessGridReport report;
@@ -399,7 +418,9 @@ HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, const Hea
   const Common::PlayerRole playerRole = topology->FindPlayer(TEST_PLAYER_ID);
   report.Started = true;
   const std::vector<GridBattle> battles = GridOf(int64_t(settings.Items.size()), options);
-  auto play = [&](const GridBattle& battle) {
+  const std::vector<std::unique_ptr<Common::IMapData>> maps =
+      WorkerMaps(content, settings.MissionID, options, battles.size());
+  auto play = [&](const GridBattle& battle, int32_t worker) {
     GridBattleResult result;
     const int16_t slotItem = settings.Items[size_t(battle.Combination)];
     const bool heroes = settings.TargetTestType == TestType::HEROES;
@@ -414,7 +435,12 @@ HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, const Hea
     PlayedBattle played;
     const Trusted::PveHostOptions host =
         HostOptions(options, battle, settings.HeroPower, settings.TargetPower);
-    if (!PlayOne(content, *mission, players, host, heroDesc, 0, played, result.Failure)) return result;
+    const Common::IMapData* map = maps[size_t(worker)].get();
+    if (map == nullptr) {
+      result.Failure = "the map of mission '" + settings.MissionID + "' does not load";
+      return result;
+    }
+    if (!PlayOne(content, *mission, *map, players, host, heroDesc, 0, played, result.Failure)) return result;
     result.Played = true;
     result.Win = PlayerWon(*played.Outcome.Result);
     result.DurationSeconds = double(played.Outcome.Result->Duration()) / 1000.0;
@@ -428,6 +454,103 @@ HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, const Hea
   report.Rows = "\n";
   Finish(report, battles, results, labels);
   return report;
+}
+
+// --- Command line -----------------------------------------------------------
+
+namespace {
+
+constexpr int GRID_ALL_PLAYED = 0;
+constexpr int GRID_SOME_FAILED = 1;
+constexpr int GRID_REFUSED = 3;
+
+bool ReadText(const std::filesystem::path& path, std::string& text) {
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr) return false;
+  text.clear();
+  char buffer[8192];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  return ok;
+}
+
+bool ParseSeed(const std::string& text, int32_t& seed) {
+  if (text.empty()) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t(INT32_MAX) + 1) return false;
+  }
+  if (text[0] == '-') value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  seed = int32_t(value);
+  return true;
+}
+
+}  // namespace
+
+bool ParseSeedRange(const std::string& text, int32_t& first, int32_t& last) {
+  // The dash between the two numbers, not a leading minus.
+  const size_t dash = text.find('-', 1);
+  if (dash == std::string::npos) {
+    if (!ParseSeed(text, first)) return false;
+    last = first;
+    return true;
+  }
+  return ParseSeed(text.substr(0, dash), first) && ParseSeed(text.substr(dash + 1), last) && first <= last;
+}
+
+int RunGridCommand(const GridCommand& command, std::FILE* out, std::FILE* err) {
+  std::filesystem::path input = command.Input;
+  std::string name;
+  std::error_code error;
+  if (command.What == GridCommand::Kind::AsyncTest && !std::filesystem::is_regular_file(input, error)) {
+    // A preset's name: the file of that name in the preset folder.
+    name = command.Input;
+    input = command.PresetFolder / (command.Input + ".xml");
+  } else {
+    name = input.stem().string();
+  }
+  std::string text;
+  if (!ReadText(input, text)) {
+    std::fprintf(err, "client: %s '%s' does not read\n",
+                 command.What == GridCommand::Kind::AsyncTest ? "the preset" : "the balance list",
+                 input.string().c_str());
+    return GRID_REFUSED;
+  }
+  std::string reason;
+  std::optional<AsyncTestSettings> preset;
+  std::optional<BalanceRoomSettings> balance;
+  if (command.What == GridCommand::Kind::AsyncTest) {
+    preset = ReadAsyncTestPreset(text, name, reason);
+  } else {
+    balance = ReadBalanceRoomFile(text, reason);
+  }
+  if (!preset && !balance) {
+    std::fprintf(err, "client: %s: %s\n", input.string().c_str(), reason.c_str());
+    return GRID_REFUSED;
+  }
+  const std::unique_ptr<HeadlessContent> content = HeadlessContent::Load(command.Content, reason);
+  if (content == nullptr) {
+    std::fprintf(err, "client: %s\n", reason.c_str());
+    return GRID_REFUSED;
+  }
+  const HeadlessGridReport report = preset ? RunAsyncTestGrid(*preset, *content, command.Options)
+                                           : RunBalanceGrid(*balance, *content, command.Options);
+  if (!report.Started) {
+    std::fprintf(err, "client: %s\n", report.Error.c_str());
+    return GRID_REFUSED;
+  }
+  std::string lines = report.Rows + "\n";
+  for (const std::string& line : report.Summary) lines += line + "\n";
+  std::fputs(lines.c_str(), out);
+  std::fflush(out);
+  for (const std::string& failure : report.Failures) std::fprintf(err, "client: %s\n", failure.c_str());
+  return report.Failures.empty() ? GRID_ALL_PLAYED : GRID_SOME_FAILED;
 }
 
 }  // namespace Devtools::BattleTests

@@ -9,6 +9,7 @@
 // day in every row.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@ class HeadlessContent {
   const Shared::Battle::Common::MissionInfo* Mission(const std::string& uid) const;
   // The mission's map, loaded with the content (null for an unknown one).
   const Shared::Battle::Common::IMapData* Map(const std::string& uid) const;
+  // A copy of its own of the mission's map, for a worker: a battle indexes
+  // its map's scenario as it reads it. Not thread-safe; null for an unknown
+  // mission.
+  std::unique_ptr<Shared::Battle::Common::IMapData> LoadMap(const std::string& uid);
   const Shared::Battle::Common::Descriptions& Descriptions() const { return *mDescriptions; }
   const Shared::CommonData::Yal::ItemsDescriptions& Items() const { return *mItems; }
   std::vector<const Shared::Battle::Common::AiTemplateDescData*> AiTemplates() const;
@@ -86,13 +91,33 @@ struct HeadlessGridReport {
 // with each seed. Refused, naming the fault, for a mission, hero, weapon
 // or piece of equipment the content lacks, or enemy heroes on a mission
 // without an enemy player.
-HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, const HeadlessContent& content,
+HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, HeadlessContent& content,
                                     const HeadlessGridOptions& options);
 
 // The balance room's list, each slot with every seed. Refused, naming the
 // fault, for a mission or hero the content lacks or an empty or unknown
 // slot.
-HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, const HeadlessContent& content,
+HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, HeadlessContent& content,
                                   const HeadlessGridOptions& options);
+
+// A grid of the command line: `--async-test PRESET` or `--balance FILE`.
+struct GridCommand {
+  enum class Kind { AsyncTest, Balance };
+  Kind What = Kind::AsyncTest;
+  // A preset's file, or its name in PresetFolder; the balance list's file.
+  std::string Input;
+  std::filesystem::path PresetFolder;
+  std::filesystem::path Content;
+  HeadlessGridOptions Options;
+};
+
+// Runs the command's grid: its rows, an empty line and the statistics
+// lines on `out`, refusals and failed battles on `err`. The exit code: 0
+// every battle played, 1 some could not be, 3 a preset, list or content
+// that does not read or cannot be played.
+int RunGridCommand(const GridCommand& command, std::FILE* out, std::FILE* err);
+
+// "A-B" or "A" (whole numbers, A at most B) as the first and last seed.
+bool ParseSeedRange(const std::string& text, int32_t& first, int32_t& last);
 
 }  // namespace Devtools::BattleTests

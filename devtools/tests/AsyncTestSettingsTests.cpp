@@ -6,6 +6,7 @@
 #include "devtools/battletests/AsyncTestCsv.h"
 #include "devtools/battletests/AsyncTestSettings.h"
 #include "devtools/battletests/BalanceRoom.h"
+#include "devtools/battletests/HeadlessGrid.h"
 
 using namespace Devtools::BattleTests;
 
@@ -267,5 +268,27 @@ TEST(BalanceRoomTest, ResultLinesAndTheListFile) {
   for (const auto& [text, expected] : bad) {
     EXPECT_FALSE(ReadBalanceRoomFile(text, error)) << text;
     EXPECT_NE(error.find(expected), std::string::npos) << text << "\n  gave: " << error;
+  }
+}
+
+TEST(SeedRangeTest, RangesAndSingleSeeds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t first, last;
+  };
+  const Case cases[] = {
+      {"1-20", true, 1, 20},   {"7", true, 7, 7},           {"-3", true, -3, -3},
+      {"-5--2", true, -5, -2}, {"-2-3", true, -2, 3},       {"0-0", true, 0, 0},
+      {"5-4", false, 0, 0},    {"", false, 0, 0},           {"-", false, 0, 0},
+      {"1-", false, 0, 0},     {"a-3", false, 0, 0},        {"1-2-3", false, 0, 0},
+      {"2147483648", false, 0, 0}, {"-2147483648-2147483647", true, INT32_MIN, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    int32_t first = 99, last = 99;
+    EXPECT_EQ(ParseSeedRange(c.text, first, last), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(first, c.first) << c.text;
+    EXPECT_EQ(last, c.last) << c.text;
   }
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/threading/ThreadSingleton.h"
+#include "devtools/battletests/AsyncTestCsv.h"
 #include "devtools/battletests/BattleGridRunner.h"
 #include "devtools/battletests/HeadlessGrid.h"
 #include "meta/database/MetaRecordRegistration.h"
@@ -85,7 +88,9 @@ TEST(BattleGridRunnerTest, EveryBattleRunsInAContextOfItsOwnAndResultsKeepTheLis
   std::mutex lock;
   std::set<const Shared::ThreadSingletonContext*> contexts;
   std::set<std::thread::id> threads;
-  auto play = [&](const GridBattle& battle) {
+  auto play = [&](const GridBattle& battle, int32_t worker) {
+    EXPECT_GE(worker, 0);
+    EXPECT_LT(worker, 4);
     const Shared::ThreadSingletonContext* context = Shared::ThreadSingletonContext::tActiveContext;
     {
       std::lock_guard<std::mutex> guard(lock);
