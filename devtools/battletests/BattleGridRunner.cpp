@@ -48,22 +48,19 @@ int32_t BattleGridRunner::Workers(int32_t jobs, size_t battles) {
   return int32_t(std::max<int64_t>(workers, 1));
 }
 
-std::vector<GridBattleResult> BattleGridRunner::Run(const std::vector<GridBattle>& battles, int32_t jobs,
-                                                    const PlayFn& play) {
-  std::vector<GridBattleResult> results(battles.size());
-  const int32_t workers = Workers(jobs, battles.size());
-  // Each worker takes the next battle not yet taken; each result goes to
-  // its battle's own slot, so the order of finishing does not show.
+void BattleGridRunner::OwnThreads(int32_t workers, size_t count,
+                                  const std::function<void(size_t, int32_t)>& playOne) {
+  // Each worker takes the next battle not yet taken.
   std::atomic<size_t> next{0};
   auto body = [&](int32_t worker) {
-    for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < battles.size();
+    for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
          i = next.fetch_add(1, std::memory_order_relaxed)) {
-      results[i] = PlayInContext(play, battles[i], worker);
+      playOne(i, worker);
     }
   };
   if (workers <= 1) {
     body(0);
-    return results;
+    return;
   }
   std::vector<std::unique_ptr<Platform::Threading::Thread>> threads;
   for (int32_t w = 0; w < workers; ++w) {
@@ -72,6 +69,20 @@ std::vector<GridBattleResult> BattleGridRunner::Run(const std::vector<GridBattle
     threads.back()->Start();
   }
   for (auto& thread : threads) thread->Join();
+}
+
+std::vector<GridBattleResult> BattleGridRunner::Run(const std::vector<GridBattle>& battles, int32_t jobs,
+                                                    const PlayFn& play, const Executor& executor) {
+  std::vector<GridBattleResult> results(battles.size());
+  const int32_t workers = Workers(jobs, battles.size());
+  // Each result goes to its battle's own slot, so the order of finishing
+  // does not show.
+  auto playOne = [&](size_t i, int32_t worker) { results[i] = PlayInContext(play, battles[i], worker); };
+  if (executor) {
+    executor(workers, battles.size(), playOne);
+  } else {
+    OwnThreads(workers, battles.size(), playOne);
+  }
   return results;
 }
 

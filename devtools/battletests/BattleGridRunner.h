@@ -56,6 +56,15 @@ class BattleGridRunner {
   // caller keeps once per worker.
   using PlayFn = std::function<GridBattleResult(const GridBattle&, int32_t worker)>;
 
+  // Runs playOne(i, worker) once for every i below `count` on `workers`
+  // threads and returns when all are done; each thread has its own worker
+  // number, 0 to workers - 1.
+  using Executor =
+      std::function<void(int32_t workers, size_t count, const std::function<void(size_t, int32_t)>& playOne)>;
+  // The runner's own: `workers` threads (none beyond the caller's for one)
+  // taking the next battle not yet taken.
+  static void OwnThreads(int32_t workers, size_t count, const std::function<void(size_t, int32_t)>& playOne);
+
   // The workers a run uses for `jobs` (0: one per hardware thread), never
   // more than the battles.
   static int32_t Workers(int32_t jobs, size_t battles);
@@ -65,7 +74,9 @@ class BattleGridRunner {
   // and must not share mutable state between battles. An exception out of
   // `play` fails that battle with its text. Results in the order of
   // `battles`.
-  static std::vector<GridBattleResult> Run(const std::vector<GridBattle>& battles, int32_t jobs, const PlayFn& play);
+  // `executor` (empty: OwnThreads) schedules the battles.
+  static std::vector<GridBattleResult> Run(const std::vector<GridBattle>& battles, int32_t jobs, const PlayFn& play,
+                                           const Executor& executor = {});
 
   // Per combination, in the order each first appears in `battles`; the sums
   // run in list order, so the figures do not depend on the workers.

@@ -365,7 +365,7 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, HeadlessC
     result.Row = AsyncTestCsv::Row(row);
     return result;
   };
-  const std::vector<GridBattleResult> results = BattleGridRunner::Run(battles, options.Jobs, play);
+  const std::vector<GridBattleResult> results = BattleGridRunner::Run(battles, options.Jobs, play, options.Executor);
   report.Rows = AsyncTestCsv::Header();
   Finish(report, battles, results, labels);
   return report;
@@ -449,7 +449,7 @@ HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, HeadlessC
                                                  played.Outcome.GameTimeMs / 1000, settings.MissionID);
     return result;
   };
-  const std::vector<GridBattleResult> results = BattleGridRunner::Run(battles, options.Jobs, play);
+  const std::vector<GridBattleResult> results = BattleGridRunner::Run(battles, options.Jobs, play, options.Executor);
   // The buffer starts with an empty line.
   report.Rows = "\n";
   Finish(report, battles, results, labels);

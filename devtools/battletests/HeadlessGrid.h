@@ -71,6 +71,8 @@ struct HeadlessGridOptions {
   // The battles' clock and the rows' time.
   Shared::DateTime Clock = Shared::DateTime(2026, 1, 1, 0, 0, 0, 0, Shared::DateTimeKind::Utc);
   int64_t TimeLimitMs = 600000;
+  // What schedules the battles on the workers (empty: the runner's threads).
+  BattleGridRunner::Executor Executor;
 };
 
 struct HeadlessGridReport {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -116,6 +117,13 @@ TEST(BattleGridRunnerTest, EveryBattleRunsInAContextOfItsOwnAndResultsKeepTheLis
   EXPECT_FALSE(many[11].Played);
   EXPECT_EQ(many[11].Failure, "the battle broke");
   EXPECT_EQ(many[12].Row, "12\n");
+  // Another scheduler, here backwards on the caller's thread: the same.
+  auto backwards = [](int32_t workers, size_t count, const std::function<void(size_t, int32_t)>& playOne) {
+    EXPECT_EQ(workers, 3);
+    for (size_t i = count; i-- > 0;) playOne(i, 2);
+  };
+  const std::vector<GridBattleResult> reversed = BattleGridRunner::Run(battles, 3, play, backwards);
+  for (size_t i = 0; i < battles.size(); ++i) EXPECT_EQ(one[i].Row, reversed[i].Row) << i;
   const auto a = BattleGridRunner::Statistics(battles, one);
   const auto b = BattleGridRunner::Statistics(battles, many);
   ASSERT_EQ(a.size(), 5u);
