@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/view/BattleView.h"
@@ -34,6 +35,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "core/time/UnixTime.h"
+#include "devtools/battletests/HeadlessGrid.h"
 #include "core/ut/UnitTest.h"
 #include "log/Log.h"
 #include "log/consumers/ConsoleConsumers.h"
@@ -98,6 +100,21 @@ constexpr const char* USAGE =
     "                       host, the lobby on the sample inventory\n"
     "  --data-dir DIR       with --app: keep the client's data folder in DIR\n"
     "                       (default: a fresh one, removed at the end)\n"
+    "  --async-test PRESET  play an asynchronous test grid instead: every\n"
+    "                       player hero of the preset (a file, or a name in\n"
+    "                       content/AsyncTest/) with each weapon, against each\n"
+    "                       enemy hero, each repetition with every seed;\n"
+    "                       prints its CSV, then per combination the battles,\n"
+    "                       wins, win rate and duration mean, deviation,\n"
+    "                       minimum and maximum\n"
+    "  --balance FILE       play a balance room list instead (its type, hero\n"
+    "                       and items in FILE): one line per item and seed,\n"
+    "                       then the same statistics per item\n"
+    "  --seeds A-B          with --async-test or --balance: the seeds each\n"
+    "                       combination plays (default: the --seed)\n"
+    "  --jobs N             with --async-test or --balance: the worker threads\n"
+    "                       (default: one per core); any N gives the same bytes\n"
+    "                       at one --clock (the rows' time)\n"
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
     "\n"
@@ -134,6 +151,10 @@ struct Arguments {
   App::View::ViewOptions view;
   bool selftest = false;
   bool help = false;
+  std::optional<std::string> asyncTest;
+  std::optional<std::string> balance;
+  std::optional<std::pair<int32_t, int32_t>> seeds;
+  int32_t jobs = 0;
 };
 
 int Usage(const std::string& text) {
@@ -240,11 +261,36 @@ int Parse(int argc, char** argv, Arguments& args) {
     } else if (arg == "--replay") {
       if (!value(text) || text.empty()) return Usage("--replay needs a file");
       args.replay = text;
+    } else if (arg == "--async-test") {
+      if (!value(text) || text.empty()) return Usage("--async-test needs a preset");
+      args.asyncTest = text;
+    } else if (arg == "--balance") {
+      if (!value(text) || text.empty()) return Usage("--balance needs a file");
+      args.balance = text;
+    } else if (arg == "--seeds") {
+      int32_t first = 0;
+      int32_t last = 0;
+      if (!value(text) || !Devtools::BattleTests::ParseSeedRange(text, first, last)) {
+        return Usage("--seeds needs A-B, two 32-bit integers, A at most B");
+      }
+      args.seeds = std::make_pair(first, last);
+    } else if (arg == "--jobs") {
+      int64_t jobs = 0;
+      if (!value(text) || !ParseInteger(text, 1, 1024, jobs)) return Usage("--jobs needs a count of 1 to 1024");
+      args.jobs = int32_t(jobs);
     } else {
       return Usage("unknown argument '" + arg + "'");
     }
   }
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
+  const bool grid = args.asyncTest || args.balance;
+  if (args.asyncTest && args.balance) return Usage("--async-test and --balance each play a grid of their own");
+  if ((args.seeds || args.jobs != 0) && !grid) return Usage("--seeds and --jobs go with --async-test or --balance");
+  if (grid && (args.replay || args.mission || args.session || args.app || args.selftest || args.json ||
+               args.view.Active() || args.verbose)) {
+    return Usage("--async-test and --balance play their own grid; no battle options with them but --seed, --seeds, "
+                 "--jobs, --clock, --time-limit and --content");
+  }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
   if (args.frameMs && !args.session) return Usage("--frame-ms goes with --session");
   if ((args.offline || args.dataDir) && !args.app) return Usage("--offline and --data-dir go with --app");
@@ -314,6 +360,23 @@ const Common::MissionInfo* FirstMission(const Common::IMissionsData& missions) {
 
 int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
            const std::string& mission, int32_t seed, const std::string& replayPath);
+
+// --async-test and --balance: the grid on every core (or --jobs).
+int PlayGrid(const Arguments& args, const std::filesystem::path& build) {
+  Devtools::BattleTests::GridCommand command;
+  command.What = args.asyncTest ? Devtools::BattleTests::GridCommand::Kind::AsyncTest
+                                : Devtools::BattleTests::GridCommand::Kind::Balance;
+  command.Input = args.asyncTest ? *args.asyncTest : *args.balance;
+  // The presets' sources beside the build folder (<checkout>/build/<preset>).
+  command.PresetFolder = build.parent_path().parent_path() / "content" / "AsyncTest";
+  command.Content = args.content ? std::filesystem::path(*args.content) : build / "content";
+  command.Options.SeedFirst = args.seeds ? args.seeds->first : args.seed;
+  command.Options.SeedLast = args.seeds ? args.seeds->second : args.seed;
+  command.Options.Jobs = args.jobs;
+  command.Options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
+  command.Options.TimeLimitMs = args.timeLimitMs;
+  return Devtools::BattleTests::RunGridCommand(command, stdout, stderr);
+}
 
 int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   Trusted::UnitType::EnsureRegistered();
@@ -563,7 +626,8 @@ int main(int argc, char** argv) {
   int exitCode = EXIT_ENDED;
   try {
     if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
-    exitCode = PlayBattle(args, BuildFolder(argv[0]));
+    const std::filesystem::path build = BuildFolder(argv[0]);
+    exitCode = args.asyncTest || args.balance ? PlayGrid(args, build) : PlayBattle(args, build);
   } catch (const std::exception& e) {
     Shared::Log::wtf(e);
     exitCode = EXIT_BAD_CONTENT;

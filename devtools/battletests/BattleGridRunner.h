@@ -1,0 +1,94 @@
+#pragma once
+
+// Plays a list of independent battles on several worker threads and hands
+// back their results in list order, with statistics per combination over
+// the seeds. Each battle runs in a battle context of its own (its thread
+// singletons and log), pushed on the worker for the battle's length, so a
+// battle never sees another's pools or ids: a battle's result depends only
+// on its own inputs, and the rows and statistics are the same bytes for any
+// number of workers. No wall time enters a result.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Devtools::BattleTests {
+
+// One battle of a grid: its place in the list, the combination it belongs
+// to (battles of one combination differ only by seed) and its seed.
+struct GridBattle {
+  int32_t Index = 0;
+  int32_t Combination = 0;
+  int32_t Seed = 1;
+};
+
+struct GridBattleResult {
+  // False when the battle could not be played; Failure says why.
+  bool Played = false;
+  std::string Failure;
+  bool Win = false;
+  // Battle time, in seconds.
+  double DurationSeconds = 0.0;
+  // The battle's report row, as the runner writes it.
+  std::string Row;
+};
+
+// Battles, wins and the duration over the seeds of one combination (the
+// battles played; one that failed counts in Failed only).
+struct CombinationStatistics {
+  int32_t Combination = 0;
+  int32_t Battles = 0;
+  int32_t Failed = 0;
+  int32_t Wins = 0;
+  double WinRate() const { return Battles == 0 ? 0.0 : double(Wins) / double(Battles); }
+  double DurationMean = 0.0;
+  // The sample standard deviation (0 for fewer than two battles).
+  double DurationStdDev = 0.0;
+  double DurationMin = 0.0;
+  double DurationMax = 0.0;
+};
+
+class BattleGridRunner {
+ public:
+  // The battle and the worker playing it (0 to Workers - 1): what a battle
+  // reads that is not safe to share (a map's lazily indexed scenario) the
+  // caller keeps once per worker.
+  using PlayFn = std::function<GridBattleResult(const GridBattle&, int32_t worker)>;
+
+  // Runs playOne(i, worker) once for every i below `count` on `workers`
+  // threads and returns when all are done; each thread has its own worker
+  // number, 0 to workers - 1.
+  using Executor =
+      std::function<void(int32_t workers, size_t count, const std::function<void(size_t, int32_t)>& playOne)>;
+  // The runner's own: `workers` threads (none beyond the caller's for one)
+  // taking the next battle not yet taken.
+  static void OwnThreads(int32_t workers, size_t count, const std::function<void(size_t, int32_t)>& playOne);
+
+  // The workers a run uses for `jobs` (0: one per hardware thread), never
+  // more than the battles.
+  static int32_t Workers(int32_t jobs, size_t battles);
+
+  // Plays every battle through `play`, on Workers(jobs) threads (on the
+  // caller's thread for one). `play` runs with the battle's context current
+  // and must not share mutable state between battles. An exception out of
+  // `play` fails that battle with its text. Results in the order of
+  // `battles`.
+  // `executor` (empty: OwnThreads) schedules the battles.
+  static std::vector<GridBattleResult> Run(const std::vector<GridBattle>& battles, int32_t jobs, const PlayFn& play,
+                                           const Executor& executor = {});
+
+  // Per combination, in the order each first appears in `battles`; the sums
+  // run in list order, so the figures do not depend on the workers.
+  static std::vector<CombinationStatistics> Statistics(const std::vector<GridBattle>& battles,
+                                                       const std::vector<GridBattleResult>& results);
+
+  // "0.00" form of a figure (half away from zero on the exact value).
+  static std::string Fixed2(double value);
+  // One line of a combination's figures, named `label`:
+  // "{label}: battles N, wins W, win rate 0.50, duration mean 1.00 s, sd 0.00 s, min 1.00 s, max 1.00 s"
+  // and ", failed F" when some could not be played.
+  static std::string StatisticsLine(const std::string& label, const CombinationStatistics& statistics);
+};
+
+}  // namespace Devtools::BattleTests
