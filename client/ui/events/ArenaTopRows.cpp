@@ -6,19 +6,19 @@ namespace Client::UI {
 
 namespace {
 using Rules = ArvMeta::AsyncPvpLeaderBoardExtensions;
-using Row = TopPlayersScrollItemData;
+using TopRow = TopPlayersScrollItemData;
 
-Row RewardRow(const Row::Reward* reward) {
-  Row row;
+TopRow RewardRow(const TopRow::Reward* reward) {
+  TopRow row;
   row.isReward = true;
   row.reward = reward;
   return row;
 }
 
-bool Unplayed(const Row& row) { return row.IsPlayer() && !row.playerData->Played; }
+bool Unplayed(const TopRow& row) { return row.IsPlayer() && !row.playerData->Played; }
 }  // namespace
 
-int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const LeaderBoard* leaderBoard,
+int32_t ArenaTopRows::Build(std::vector<TopRow>& rows, const League* league, const LeaderBoard* leaderBoard,
                             const Leagues* leagues, int64_t ownPlayerId, bool lookAtPlayer) {
   rows.clear();
   if (league == nullptr) return 0;
@@ -27,7 +27,7 @@ int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const 
   if (leaderBoard != nullptr) {
     rows.reserve(n + leaderBoard->Places.size() + 3);
     for (size_t i = 0; i < leaderBoard->Places.size(); ++i) {
-      Row row;
+      TopRow row;
       row.place = int32_t(std::min<size_t>(i, INT32_MAX));
       row.playerData = &leaderBoard->Places[i];
       rows.push_back(row);
@@ -35,7 +35,7 @@ int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const 
   } else {
     rows.reserve(n + LoadingRowsCount + 3);
     for (int32_t i = 0; i < LoadingRowsCount; ++i) {
-      Row row;
+      TopRow row;
       row.place = i;
       rows.push_back(row);
     }
@@ -63,24 +63,24 @@ int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const 
     for (; r < n; ++r) rows.push_back(RewardRow(ranges[r].get()));
   }
   if (Rules::GetRiseCount(*league, leaderBoard, leagues) > 0) {
-    Row row;
+    TopRow row;
     row.nextLeague = true;
     rows.insert(rows.begin(), row);
   }
   if (league->FallCount > 0) {
     const int32_t f = Rules::GetMinPlaceForFalling(*league, leaderBoard);
-    auto it = std::find_if(rows.begin(), rows.end(), [f](const Row& row) {
+    auto it = std::find_if(rows.begin(), rows.end(), [f](const TopRow& row) {
       return row.IsPlayer() && (row.playerData->Place == f || !row.playerData->Played);
     });
     if (it != rows.end()) {
-      Row header;
+      TopRow header;
       header.prevLeague = true;
       rows.insert(it, header);
     }
   }
   auto firstUnplayed = std::find_if(rows.begin(), rows.end(), Unplayed);
   if (firstUnplayed != rows.end()) {
-    Row header;
+    TopRow header;
     header.inactive = true;
     rows.insert(firstUnplayed, header);
   }
