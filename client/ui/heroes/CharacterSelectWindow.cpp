@@ -684,8 +684,8 @@ void CharacterSelectWindow::OnResetLevelClick() {
 // ---- the skins tab
 
 void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
-  heroTabButton = &UITemplates::Button(*this, panel, "heroTab", Vec2{0.3f, 0.455f}, UIColors::gray);
-  skinsTabButton = &UITemplates::Button(*this, panel, "skinsTab", Vec2{0.7f, 0.455f}, UIColors::gray);
+  heroTabButton = &UITemplates::Button(*this, panel, "heroTab", Vec2{0.3f, 0.34f}, UIColors::gray);
+  skinsTabButton = &UITemplates::Button(*this, panel, "skinsTab", Vec2{0.7f, 0.34f}, UIColors::gray);
   for (ArvButton* b : {heroTabButton, skinsTabButton}) b->element().sizeDelta = Vec2{260.0f, 36.0f};
   skinsTabMarker = &UITemplates::Image(skinsTabButton->element(), "marker", Vec2{0.95f, 0.2f}, Vec2{24.0f, 24.0f},
                                        UIColors::red);

@@ -198,8 +198,10 @@ TEST_F(ViewerHudTest, ADialogOpensWithItsFirstReplyAndAnswersItsId) {
 // continues through the given callback.
 TEST_F(ViewerHudTest, TheAfterBattleWindowGetsTheResultAndTheContinue) {
   Make(MissionType::BasePVE);
-  int continued = 0;
-  hud->FinishBattle(PlayerResultType::Win, [&] { ++continued; });
+  // The window may be released after this body returns: the count lives
+  // with the callback.
+  auto continued = std::make_shared<int>(0);
+  hud->FinishBattle(PlayerResultType::Win, [continued] { ++*continued; });
   auto* after = Open<AfterBattleWindow>(WindowList::AfterBattleWindow);
   ASSERT_NE(after, nullptr);
   EXPECT_TRUE(after->Win());
