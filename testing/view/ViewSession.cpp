@@ -147,6 +147,7 @@ ViewSession::ViewSession(Options options)
   mViews = std::make_unique<Views>(*this);
   CB::BattleSessionServices session;
   session.Views = mViews.get();
+  session.Templates = &mTemplates;
   mMachine = std::make_unique<CB::BattleStateMachine>(*mContext, session);
   mMachine->OnExit = [this](CB::ExitReason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
     mExited = true;

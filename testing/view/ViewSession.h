@@ -16,6 +16,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/ui/battle/ViewTemplateCache.h"
 #include "client/ui/battle/Viewer.h"
 #include "core/time/DateTimeProviders.h"
 #include "testing/trusted/SampleContent.h"
@@ -60,6 +61,8 @@ class ViewSession {
   Mixed::FolderBattleResources mResources{mProvider};
   Shared::ThreadSafeDateTime mClock;
   std::unique_ptr<Shared::Battle::Common::Descriptions> mDescriptions;
+  // The battle's templates warm up in the rig's pool while it loads.
+  Client::Battle::View::ViewTemplateCache mTemplates{rig.pool};
   std::unique_ptr<Context> mContext;
   std::unique_ptr<Views> mViews;
   std::unique_ptr<Client::Battle::BattleStateMachine> mMachine;

@@ -53,11 +53,22 @@ class ICameraBlueprintModule {
   virtual void ReturnToPlayer(float time) = 0;
 };
 
+// The developer's stats texts of GUI debug blueprints.
+class IXDebugBlueprintModule {
+ public:
+  virtual ~IXDebugBlueprintModule() = default;
+  virtual void InstantiatePrefab(const std::string& id, const std::string& path, Geom3d::Vector3 position,
+                                 float duration) = 0;
+  virtual void DestroyInstance(const std::string& id) = 0;
+  virtual void SetText(const std::string& id, const std::string& path, const std::string& text) = 0;
+};
+
 class IBlueprintViewer {
  public:
   virtual ~IBlueprintViewer() = default;
   virtual IUnitsBlueprintModule& Units() = 0;
   virtual IHudBlueprintModule& HUD() = 0;
+  virtual IXDebugBlueprintModule& XDebug() = 0;
   virtual ICameraBlueprintModule& Camera() = 0;
 };
 

@@ -158,8 +158,24 @@ std::unique_ptr<WeaponBehaviour> ViewAssets::LoadWeapon(const std::string& path)
   return weapon;
 }
 
+namespace {
+// Templates come from the loaded library, so a queued load is done at once.
+class ViewTemplateLoad final : public Client::UI::IMacroLoad {
+ public:
+  explicit ViewTemplateLoad(std::shared_ptr<Client::UI::IMacroTemplate> loaded) : mLoaded(std::move(loaded)) {}
+  bool isDone() override { return true; }
+  std::shared_ptr<Client::UI::IMacroTemplate> Result() override { return mLoaded; }
+
+ private:
+  std::shared_ptr<Client::UI::IMacroTemplate> mLoaded;
+};
+}  // namespace
+
 void ViewAssets::Install(Client::UI::MacroPool& pool) const {
   pool.loader.load = [this](const std::string& path) { return LoadPoolTemplate(path); };
+  pool.loader.loadAsync = [this](const std::string& path) -> std::unique_ptr<Client::UI::IMacroLoad> {
+    return std::make_unique<ViewTemplateLoad>(LoadPoolTemplate(path));
+  };
 }
 
 }  // namespace Client::Battle::View

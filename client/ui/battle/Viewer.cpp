@@ -87,6 +87,9 @@ Viewer::Viewer(Common::PlayerRole clientRole, const Common::PlayerDataSet& playe
     mCoopLoseSubscription = hud->OnPlayerSyncCoopLose().Add([this] { OnSyncCoopLose(); });
     mHudSubscribed = true;
   }
+  debug = std::make_unique<DebugModule>(*mEnvironment.scene);
+  // GUI debug blueprints reach this view's stats texts.
+  Untrusted::SetGuiDebugExecutorFactory(GUIDebug::Factory());
   mLogicViewer = std::make_unique<LogicInfoViewer>(*mEnvironment.scene, *mEnvironment.pool);
   mCameraBlueprints = std::make_unique<CameraBlueprints>(*this);
   mNoHud = std::make_unique<NoHudBlueprints>();
@@ -121,15 +124,18 @@ void Viewer::ChangeControlledUnit(EntityId id) {
   playerUnit = world != nullptr ? world->FindUnit(id) : nullptr;
   if (units != nullptr) units->ChangePlayerUnit(playerUnit, _onControlledBehaviourCreated);
   if (hud != nullptr) hud->ChangePlayerUnit(playerUnit);
+  if (debug != nullptr) debug->ChangePlayerUnit(playerUnit);
   if (playerUnit != nullptr) RefreshUnitHealth(*playerUnit);
 }
 
-void Viewer::AddUnit(Untrusted::IUntrustedUnit&) {
+void Viewer::AddUnit(Untrusted::IUntrustedUnit& unit) {
   // The scene object comes with the unit's first health refresh.
+  if (debug != nullptr) debug->AddUnit(unit);
 }
 
 void Viewer::RemoveUnit(EntityId id) {
   if (units != nullptr) units->RemoveUnit(id);
+  if (debug != nullptr) debug->RemoveUnit(id);
 }
 
 void Viewer::AddVisualObject(IUnit& unit, const Common::IVisualObject& visual) {
@@ -349,6 +355,7 @@ void Viewer::DisconnectFromBattle() {
   if (units != nullptr) units->DisconnectFromBattle();
   if (dispatches != nullptr) dispatches->DisconnectFromBattle();
   if (hud != nullptr) hud->DisconnectFromBattle();
+  if (debug != nullptr) debug->DisconnectFromBattle();
   if (mLogicViewer != nullptr) mLogicViewer->DisconnectFromBattle();
 }
 
@@ -372,6 +379,9 @@ void Viewer::Destroy() {
   // Every module gives its objects back before the pools forget them.
   hud.reset();
   dispatches.reset();
+  Untrusted::SetGuiDebugExecutorFactory(nullptr);
+  xDebug.Forget();
+  debug.reset();
   mLogicViewer.reset();
   units.reset();
   camera.reset();

@@ -16,6 +16,7 @@
 #include "client/battle/session/BattleSessionServices.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/DebugModule.h"
 #include "client/ui/battle/LogicInfoViewer.h"
 #include "client/ui/battle/UnitsModule.h"
 #include "client/ui/battle/ViewerModules.h"
@@ -78,6 +79,7 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   // --- IBlueprintViewer ---
   IUnitsBlueprintModule& Units() override { return *units; }
   IHudBlueprintModule& HUD() override;
+  IXDebugBlueprintModule& XDebug() override { return xDebug; }
   ICameraBlueprintModule& Camera() override;
 
   // --- The PvE scenario ---
@@ -118,6 +120,7 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   IViewerHudModule* Hud() const { return hud.get(); }
   IViewerDispatchesModule* Dispatches() const { return dispatches.get(); }
   LogicInfoViewer* LogicViewer() const { return mLogicViewer.get(); }
+  DebugModule* Debug() const { return debug.get(); }
   Shared::Battle::IUnit* PlayerUnit() const { return playerUnit; }
   const Shared::Battle::IWorldView* World() const { return world; }
 
@@ -137,6 +140,8 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   std::unique_ptr<UnitsModule> units;
   std::unique_ptr<IViewerDispatchesModule> dispatches;
   std::unique_ptr<IViewerHudModule> hud;
+  XDebugModule xDebug;
+  std::unique_ptr<DebugModule> debug;
   std::unique_ptr<LogicInfoViewer> mLogicViewer;
   std::unique_ptr<CameraBlueprints> mCameraBlueprints;
   std::unique_ptr<NoHudBlueprints> mNoHud;

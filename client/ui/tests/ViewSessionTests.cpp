@@ -126,3 +126,24 @@ TEST(ViewSessionTests, TheHudFollowsTheHeroAndTheAfterBattleWindowLeavesTheBattl
   for (int32_t frame = 0; frame < 100 && !session.Exited(); ++frame) session.Step(FRAME);
   EXPECT_TRUE(session.Exited());
 }
+
+// The battle's templates are pooled while it loads: once it runs, no pool
+// is made for anything it shows.
+TEST(ViewSessionTests, TheTemplatesWarmUpWhileTheBattleLoads) {
+  Testing::View::ViewSession session;
+  ASSERT_TRUE(session.Loaded());
+  int32_t pools = -1;
+  for (int32_t frame = 0; frame < 20 * 20 && !session.Exited(); ++frame) {
+    session.Step(0.05f);
+    Viewer* view = session.View();
+    if (view == nullptr || view->World() == nullptr) continue;
+    if (pools < 0) {
+      EXPECT_EQ(session.rig.pool.QueuedPaths(), 0u);
+      EXPECT_EQ(session.rig.pool.PendingLoads(), 0u);
+      pools = session.rig.pool.PoolCount();
+      EXPECT_GT(pools, 0);
+    }
+    EXPECT_EQ(session.rig.pool.PoolCount(), pools) << "frame " << frame;
+  }
+  EXPECT_GT(pools, 0);
+}

@@ -279,3 +279,17 @@ TEST(ViewerTests, AViewerWithoutModulesStillShowsUnits) {
   f.viewer->RemoveDispatch(Common::EntityId(1));
   EXPECT_EQ(f.viewer->HeroSwitchCount(), 0);
 }
+
+// The debug module hangs its objects in the view's scene and follows the
+// controlled unit until the battle is left.
+TEST(ViewerTests, TheDebugModuleFollowsTheControlledUnit) {
+  ViewerFixture f;
+  ASSERT_NE(f.viewer->Debug(), nullptr);
+  EXPECT_EQ(f.viewer->Debug()->GizmosObject().Path(), "Scene/Debug/UnitsGizmos");
+  f.viewer->ConnectToBattle(f.ctl);
+  ViewUnit& hero = f.world.Add(5, Common::PlayerRole(1, 0), 4);
+  f.viewer->ChangeControlledUnit(hero.Id());
+  EXPECT_EQ(f.viewer->Debug()->WorldViewer().PlayerUnit, &hero);
+  f.viewer->DisconnectFromBattle();
+  EXPECT_EQ(f.viewer->Debug()->WorldViewer().PlayerUnit, nullptr);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The battle session's template warm-up over the view's scene-object pool:
+// the battle's templates load a few at a time while the battle loads, so
+// that no scene object is made once it runs.
+
+#include <optional>
+#include <string>
+
+#include "client/battle/session/BattleSessionServices.h"
+#include "client/ui/framework/MacroPool.h"
+
+namespace Client::Battle::View {
+
+class ViewTemplateCache final : public ITemplateCache {
+ public:
+  explicit ViewTemplateCache(Client::UI::MacroPool& pool) : mPool(pool) {}
+  void Queue(const std::string& path) override { mPool.CacheTemplateAsync(path); }
+  bool IsProcessing() const override { return mPool.IsProcessingAsyncTemplates(); }
+  std::optional<std::string> ProcessAsyncCache() override {
+    std::string started = mPool.ProcessAsyncCache();
+    if (started.empty()) return std::nullopt;
+    return started;
+  }
+  // The pool keeps what it made; loading holds nothing beside it.
+  void ReleaseMemory() override {}
+
+ private:
+  Client::UI::MacroPool& mPool;
+};
+
+}  // namespace Client::Battle::View
