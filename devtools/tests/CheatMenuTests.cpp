@@ -11,6 +11,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/cheats/CheatPages.h"
@@ -120,7 +121,10 @@ TEST(CheatsGate, OnlyTheBuiltInConfigurationOpensTheMenu) {
   BuiltInConfig builtIn(meta, true);
   UiRig ui(CheatOptions());
   EXPECT_TRUE(CheatsGate::DevelopersBuild());
-  EXPECT_NE(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
+  // Through the loop's lobby entry point.
+  Client::UI::UILoopWindows loop(nullptr, nullptr);
+  CheatWindows::InstallHooks(loop);
+  loop.ShowLobbyCheats();
   EXPECT_TRUE(ui.Manager().IsOpened(WindowList::LobbyCheatsWindow));
 }
 
