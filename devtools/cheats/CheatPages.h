@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "devtools/cheats/LobbyCheatsWindow.h"
+#include "meta/models/BuildingModels.h"
 
 namespace Devtools::Cheats {
 
@@ -103,6 +105,40 @@ class AccountCheats {
   static void TryClearAuthData();
   static void ClearAuthData();
   static inline std::string httpReferrer;
+};
+
+class InventoryListCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+  static std::string GetAccountLevelText();
+};
+
+class AllItemsListCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatElement GetWithFilter(LobbyCheatsWindow& cheatWindow, uint8_t itemDescType, const std::string& filterName);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow, std::optional<uint8_t> itemDescType);
+  static CheatList GetItemElements(Shared::ArvMeta::Items::ItemID itemId);
+  static void ShowItemInfoPopup(Shared::ArvMeta::Items::ItemID itemId);
+};
+
+class BuildingListCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
+};
+
+class BuildingCheats {
+ public:
+  static CheatElement Get(LobbyCheatsWindow& cheatWindow, const Shared::ArvMeta::Items::BuildingItem& buildingItem);
+  static std::string GetTitle(const Shared::ArvMeta::Items::BuildingItem& buildingItem);
+  static CheatList GetElements(LobbyCheatsWindow& cheatWindow, Shared::ArvMeta::Items::ItemID buildingItemId);
+  // Leaves the shown page and enters the building's rebuilt page, if the
+  // building is still there.
+  static void RefreshMenu(LobbyCheatsWindow& cheatWindow, Shared::ArvMeta::Items::ItemID buildingItemId);
+  static void SendCheat(LobbyCheatsWindow& cheatWindow, Shared::ArvMeta::Items::ItemID buildingItemId,
+                        const std::string& cmd);
 };
 
 class ClientCheats {

@@ -244,6 +244,7 @@ void CheatPages::Register() {
   static const bool once = [] {
     CheatRoots::Register("Meta cheats", &ServerCheats::Get);
     CheatRoots::Register("Windows", &ClientCheats::Get);
+    CheatRoots::Register("Inventory", &InventoryListCheats::Get);
     CheatRoots::Register("Project config cheats", &ProjectConfigCheats::Get);
     CheatRoots::Register("Account cheats", &AccountCheats::Get);
     CheatRoots::Register("Lang", &LangsCheats::Get);

@@ -4,6 +4,7 @@
 
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
@@ -400,6 +401,10 @@ CheatList CheatRoots::Build(LobbyCheatsWindow& window, LobbyCheatsWindow::Cheats
 void CheatWindows::RegisterTemplates() {
   WindowTemplates::Register("LobbyCheatsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new LobbyCheatsWindow()); });
   CheatPages::Register();
+}
+
+void CheatWindows::InstallHooks(UILoopWindows& loopWindows) {
+  loopWindows.hooks.showLobbyCheats = [] { LobbyCheatsWindow::ShowLobbyCheats(); };
 }
 
 void CheatWindows::AddTo(ArvWindowSettings& settings) {

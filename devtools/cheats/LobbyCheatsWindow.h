@@ -25,6 +25,9 @@
 namespace Client::Battle::View {
 class HUDModule;
 }
+namespace Client::UI {
+class UILoopWindows;
+}
 
 namespace Devtools::Cheats {
 
@@ -182,6 +185,8 @@ class CheatWindows {
   // catalogue entries the settings lack.
   static void RegisterTemplates();
   static void AddTo(Client::UI::ArvWindowSettings& settings);
+  // The loop's lobby entry point opens the lobby menu.
+  static void InstallHooks(Client::UI::UILoopWindows& loopWindows);
 };
 
 }  // namespace Devtools::Cheats

@@ -11,12 +11,16 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "log/setup/YALGameConfig.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
+#include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "net/models/TickData.h"
 #include "platform/prefs/Preferences.h"
@@ -117,7 +121,10 @@ TEST(CheatsGate, OnlyTheBuiltInConfigurationOpensTheMenu) {
   BuiltInConfig builtIn(meta, true);
   UiRig ui(CheatOptions());
   EXPECT_TRUE(CheatsGate::DevelopersBuild());
-  EXPECT_NE(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
+  // Through the loop's lobby entry point.
+  Client::UI::UILoopWindows loop(nullptr, nullptr);
+  CheatWindows::InstallHooks(loop);
+  loop.ShowLobbyCheats();
   EXPECT_TRUE(ui.Manager().IsOpened(WindowList::LobbyCheatsWindow));
 }
 
@@ -152,8 +159,13 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/toggle"));
   ui.Run(0.2f);
   EXPECT_TRUE(w->BodyVisible());
-  EXPECT_EQ(w->EntryNames()[0], "Meta cheats");
-  EXPECT_EQ(w->EntryNames()[1], "Windows");
+  // The lobby's rows in their places; rows whose pages are not built here
+  // (precombat, battle settings, ...) are left out.
+  const auto roots = w->EntryNames();
+  ASSERT_EQ(roots.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 5),
+            (std::vector<std::string>{"Meta cheats", "Inventory", "Windows", "Project config cheats", "Account cheats"}));
+  EXPECT_EQ(roots[5].rfind("Lang (", 0), 0u);
   EXPECT_EQ(w->PathText(), "> Lobby\n>");
   EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
   EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
@@ -300,4 +312,66 @@ TEST(CheatMenuWalk, PagesByName) {
   EXPECT_FALSE(Platform::Prefs::Preferences().HasKey("PlayerState0"));
   EXPECT_FALSE(Platform::Prefs::Preferences().HasKey("skipTutorial"));
   Client::Hooks::SetQuitPath({});
+}
+
+// "Inventory" walked by name: the kinds filter the items; a building at
+// grade 0 offers "giveitem" with its description id, sent to the double,
+// and its page is rebuilt on the reply.
+TEST(CheatMenuWalk, InventoryAndBuildings) {
+  Testing::LogCapture log;
+  MetaRig meta;
+  auto content = Testing::App::HeroTables::Container();
+  content->Items.push_back(MetaTesting::Described<Shared::CommonData::Yal::HeroBuildingItemDescription>(8));
+  ASSERT_TRUE(meta.UseDatabase(std::move(content)));
+  BuiltInConfig builtIn(meta, true);
+  UiRig ui(CheatOptions());
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(1),
+      std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+  first.push_back(ItemUpdateContainer::Add(
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), Testing::App::HeroTables::kSoft, 5, int16_t(1))));
+  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(
+      ItemID(700), int16_t(8), int16_t(0), 0, std::nullopt, false, std::move(slots), std::nullopt)));
+  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().HeroBuildingItem != nullptr; }));
+
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  w->SetBodyVisible(true);
+  ASSERT_TRUE(TapEntry(ui, "Inventory"));
+  const auto names = w->EntryNames();
+  ASSERT_EQ(names.size(), 7u);
+  EXPECT_EQ(names[0], "Buildings");
+  EXPECT_EQ(names[6], "Account lvl 0 0/0");
+  ASSERT_TRUE(TapEntry(ui, "Heroes"));
+  ASSERT_EQ(w->EntryNames().size(), 2u);
+  EXPECT_EQ(w->EntryNames()[0], "Unhide all");
+  EXPECT_EQ(w->EntryNames()[1].rfind("[1]'", 0), 0u);
+  EXPECT_NE(w->EntryNames()[1].find("Id#500"), std::string::npos);
+  w->PopOldCheats();
+  ASSERT_TRUE(TapEntry(ui, "Buildings"));
+  ASSERT_EQ(w->EntryNames().size(), 1u);
+  const std::string title = w->EntryNames()[0];
+  ASSERT_TRUE(TapEntry(ui, title));
+  EXPECT_EQ(w->EntryNames(), (std::vector<std::string>{"Item Info", "Grade Up: 0 -> 1"}));
+  ASSERT_TRUE(TapEntry(ui, "Grade Up: 0 -> 1"));
+  ASSERT_TRUE(meta.PumpUntil([&] { return HasLine(log, "Meta cheat 'giveitem 8 1' succeeded"); }));
+  Shared::Protocol::CheatData expected(std::string("giveitem 8 1"));
+  bool sent = false;
+  for (const auto& [name, bytes] : server.Requests()) sent = sent || (name == "Cheat" && bytes == server.WriteAsRequests(expected));
+  EXPECT_TRUE(sent);
+  // The reply rebuilt the building's page in place.
+  EXPECT_EQ(w->PathText(), "> Lobby\n> Inventory\n> Buildings\n> " + title + "\n>");
+  ASSERT_TRUE(TapEntry(ui, "Item Info"));
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::AlertWindow));
+  EXPECT_EQ(ui.Text("AlertWindow/panel/title"), title);
 }

@@ -10,6 +10,8 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
@@ -425,4 +427,17 @@ TEST(ConfigurableTutorial, IndexPath) {
   EXPECT_EQ(r->IndexInline(), "");
   ConfigurableTutorial::TryToDestroyTutorial();
   EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+}
+
+// The loop's hooks reach the runner: create and sync, running, destroy.
+TEST(ConfigurableTutorial, LoopHooks) {
+  UILoopWindows loop(nullptr, nullptr);
+  ConfigurableTutorial::InstallHooks(loop);
+  EXPECT_FALSE(loop.IsTutorialRunning());
+  loop.CreateAndSyncTutorial();
+  EXPECT_NE(ConfigurableTutorial::Instance(), nullptr);
+  loop.DestroyTutorial();
+  EXPECT_EQ(ConfigurableTutorial::Instance(), nullptr);
+  EXPECT_FALSE(UIMetaWindows::Instance().IsTutorialRunning());
+  UIMetaWindows::Instance().tutorialRunning = nullptr;
 }
