@@ -81,11 +81,6 @@ TEST(ViewSessionTests, TheHudFollowsTheHeroAndTheAfterBattleWindowLeavesTheBattl
   o.windows = [](Client::UI::ArvWindowSettings& s) {
     HudWindows::AddTo(s);
     BattleWindowCatalogue::AddTo(s);
-    // Without the side-quest window (the module goes on without it): with
-    // the rig's asset source, which makes a new sprite per load, two lines
-    // sharing an icon path make the resource helper drop the first line's
-    // sprite while that line still shows it.
-    std::erase_if(s.data, [](const auto& e) { return e.id == Client::UI::WindowList::IngameSideQuests; });
   };
   Testing::Ui::UiRig ui(o);
   Testing::View::ViewSession session(Testing::View::ViewSession::Options{true});
