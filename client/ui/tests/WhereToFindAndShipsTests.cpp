@@ -149,8 +149,11 @@ TEST(ShipsWindowTest, ListsInOrderAndMarksTheAchievedOnes) {
     EXPECT_EQ(f.rig->Visible(cell + "/achieved"), r.achieved) << r.ship;
     EXPECT_EQ(f.rig->Visible(cell + "/buy"), !r.achieved) << r.ship;
     EXPECT_EQ(f.rig->Visible(cell + "/arrow"), r.arrow) << r.ship;
-    if (r.achieved) EXPECT_EQ(f.rig->Text(cell + "/achieved/label"), "Achieved");
-    if (!r.achieved) EXPECT_EQ(f.rig->Text(cell + "/buy/caption"), r.caption) << r.ship;
+    if (r.achieved) {
+      EXPECT_EQ(f.rig->Text(cell + "/achieved/label"), "Achieved");
+    } else {
+      EXPECT_EQ(f.rig->Text(cell + "/buy/caption"), r.caption) << r.ship;
+    }
   }
   // Ship 803 needs core grade 2; the core is at 1: the requirement's
   // dialog (for the core building it offers the way there).
