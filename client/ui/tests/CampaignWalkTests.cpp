@@ -208,3 +208,40 @@ TEST_F(CampaignWalk, AnEmptySquadIsRefusedButRemembered) {
   EXPECT_EQ(started.count, 0);
   EXPECT_EQ(ui->Text("InfoPanelWindow/hint"), "!&?[window/hero_not_selected]?&!");
 }
+
+// A won first mission and a lost second one: the lost one stays the chosen
+// open mission, only the line out of the won one is filled, the counter
+// holds the won stars, a locked mission is refused with its message, and
+// the hard button has no partner to offer for act 2.
+TEST_F(CampaignWalk, StarsLinesAndLockedMissions) {
+  campaign->Stars("act.1", "m1", 3);
+  campaign->Stars("act.1", "m2", 0);
+  auto* window = ui->Manager().Get<CampaignMissionWindow>(WindowList::CampaignMissionWindow);
+  ASSERT_NE(window, nullptr);
+  window->Initialize("act.1");
+  ui->Manager().ProcessOpen(window);
+  ui->Run(0.3f);
+  EXPECT_EQ(window->SelectedMissionUid(), "m2");
+  EXPECT_EQ(ui->Text("CampaignMissionWindow/stars/count"), "3/9");
+  EXPECT_EQ(ui->ColorOf("CampaignMissionWindow/map/line0"), CampaignMissionWindow::missionLineFilledColor);
+  EXPECT_EQ(ui->ColorOf("CampaignMissionWindow/map/line1"), CampaignMissionWindow::missionLineEmptyColor);
+  EXPECT_FALSE(ui->Visible("CampaignMissionWindow/map/line2"));
+  EXPECT_TRUE(ui->Visible("CampaignMissionWindow/map/mission1/button"));
+  EXPECT_FALSE(ui->Visible("CampaignMissionWindow/map/mission2/button"));
+  MissionInfoData locked;
+  locked.MissionUid = "m3";
+  locked.IsEnabled = false;
+  window->OnMissionButtonClick(locked);
+  ui->Run(0.1f);
+  EXPECT_EQ(ui->Text("InfoPanelWindow/hint"), "!&?[window/error_locked_mission]?&!");
+  EXPECT_EQ(window->SelectedMissionUid(), "m2");
+  // Act 1's hard partner is act.h1, whose act passes: both buttons open.
+  EXPECT_FALSE(window->difficultyButtons[0]->Disable());
+  EXPECT_FALSE(window->difficultyButtons[1]->Disable());
+  // Switching to hard shows the partner act.
+  window->difficultyButtons[1]->onClick();
+  ui->Run(0.1f);
+  EXPECT_EQ(window->SelectedChapterUid(), "act.h1");
+  EXPECT_EQ(window->SelectedMissionUid(), "h1");
+  EXPECT_EQ(ui->Text("CampaignMissionWindow/stars/count"), "0/3");
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
+#include "meta/models/HeroModels.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "client/ui/tests/CampaignContent.h"
@@ -59,13 +60,33 @@ TEST(StoryRules, TopThreePowersWithStrictComparisons) {
 TEST(StoryRules, TheNewMissionMarkFollowsTheTutorialAndThePower) {
   MetaRig meta;
   Campaign campaign(meta.Data());
+  auto& inventory = meta.Inventory();
   // No heroes: m1 needs 100.
   EXPECT_FALSE(StoryMissionsBuildingExtensions::IsNewMissionReady(campaign.building));
+  // Four heroes of 40, 30, 30 and 50 power: the three highest make 120.
+  std::vector<std::unique_ptr<Shared::ArvMeta::Items::HeroItem>> heroes;
+  const float powers[] = {40.0f, 30.0f, 30.0f, 50.0f};
+  for (int32_t i = 0; i < 4; ++i) {
+    heroes.push_back(std::make_unique<Shared::ArvMeta::Items::HeroItem>());
+    heroes.back()->ItemId = Shared::ArvMeta::Items::ItemID(900 + i);
+    inventory.Heroes.Add(heroes.back()->ItemId, heroes.back().get());
+    inventory.HeroItemIdToPower.Set(heroes.back()->ItemId, powers[i]);
+  }
+  EXPECT_TRUE(StoryMissionsBuildingExtensions::IsReadyForMission(*campaign.design, campaign.Info("m1")));
+  EXPECT_TRUE(StoryMissionsBuildingExtensions::IsNewMissionReady(campaign.building));
+  // m2 needs 200: not enough.
+  EXPECT_FALSE(StoryMissionsBuildingExtensions::IsReadyForMission(*campaign.design, campaign.Info("m2")));
+  // The tutorial hides the mark whatever the progress.
+  meta.Screens().TutorialRunning = true;
+  EXPECT_FALSE(StoryMissionsBuildingExtensions::IsNewMissionReady(campaign.building));
+  meta.Screens().TutorialRunning = false;
+  // m1 won: the next mission is m2, which the heroes cannot reach.
   campaign.Stars("act.1", "m1", 1);
-  campaign.Stars("act.1", "m2", 1);
-  campaign.Stars("act.1", "m3", 1);
-  // Now m4, which needs 400.
-  EXPECT_FALSE(StoryMissionsBuildingExtensions::IsReadyForMission(*campaign.design, campaign.Info("m4")));
+  EXPECT_FALSE(StoryMissionsBuildingExtensions::IsNewMissionReady(campaign.building));
+  for (const auto& hero : heroes) {
+    inventory.Heroes.Remove(hero->ItemId);
+    inventory.HeroItemIdToPower.Remove(hero->ItemId);
+  }
 }
 
 TEST(StoryRules, CurrentActNextMissionAndOpenMissions) {
