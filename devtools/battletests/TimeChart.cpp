@@ -9,9 +9,6 @@ namespace Devtools::BattleTests {
 
 namespace {
 
-constexpr TimeChart::Texel RED{1.0f, 0.0f, 0.0f, 1.0f};
-constexpr TimeChart::Texel GREEN{0.0f, 1.0f, 0.0f, 1.0f};
-constexpr TimeChart::Texel BLUE{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr TimeChart::Texel EMPTY{0.0f, 0.0f, 0.0f, 0.0f};
 
 }  // namespace
@@ -20,49 +17,9 @@ constexpr TimeChart::Texel EMPTY{0.0f, 0.0f, 0.0f, 0.0f};
 
 TimeChart::Queue2Texture::Queue2Texture(RenderTexture& texture)
     : mTextureWriter(texture), mCapacity(std::clamp(texture.width, 1, N_MAX_ELEMENTS)) {
-  mData[0] = Data(0.0f, mTimeWindow, RED);
+  mData[0] = Data(0.0f, mTimeWindow, CHART_RED);
   mCount = 1;
   mId = 0;
-}
-
-void TimeChart::Queue2Texture::RefreshTime(float curTime) {
-  if (mCount > 0) {
-    Data& newest = Newest();
-    newest.state = State::Added;
-    newest.duration = curTime - newest.startTime;
-  }
-  while (mCount > 0 && curTime - (Oldest().startTime + Oldest().duration) > mTimeWindow) RemoveLast();
-  if (mCount > 0) {
-    Data& oldest = Oldest();
-    const float excess = curTime - oldest.startTime - mTimeWindow;
-    if (excess > 0) {
-      oldest.startTime += excess;
-      oldest.duration -= excess;
-      oldest.state = State::Added;
-    }
-  }
-  mCurrentTime = curTime;
-}
-
-void TimeChart::Queue2Texture::Append(float time) {
-  DBG::Diagnostics::Assert(time <= mCurrentTime, "TimeChart: an event after the chart's current time");
-  if (mCount == mCapacity) RemoveLast();
-  if (mCount > 0) {
-    Data& newest = Newest();
-    newest.color = t % 2 == 0 ? GREEN : BLUE;
-    ++t;
-    newest.duration = time - newest.startTime;
-    newest.state = State::Added;
-  }
-  mData[size_t((mId + mCount) % mCapacity)] = Data(time, mCurrentTime - time, RED);
-  ++mCount;
-}
-
-void TimeChart::Queue2Texture::RemoveLast() {
-  if (mCount <= 0) return;
-  mData[size_t(SlotOf(0))].state = State::Removed;
-  --mCount;
-  mId = (mId + 1) % mCapacity;
 }
 
 void TimeChart::Queue2Texture::PrepareTexture() {

@@ -17,6 +17,7 @@
 
 #include "battle/common/debug/Dashboard.h"
 #include "client/ui/framework/UIMeshes.h"
+#include "core/diag/Diagnostics.h"
 
 namespace Devtools::BattleTests {
 
@@ -64,7 +65,11 @@ class TimeChart {
     int32_t Capacity() const { return mCapacity; }
     // The slot of the k-th oldest interval.
     const Data& Slot(int32_t slot) const { return mData[size_t(slot)]; }
-    int32_t SlotOf(int32_t k) const { return (mId + k) % mCapacity; }
+    // k below the capacity: one wrap at most, no division.
+    int32_t SlotOf(int32_t k) const {
+      const int32_t slot = mId + k;
+      return slot >= mCapacity ? slot - mCapacity : slot;
+    }
 
    private:
     Data& Newest() { return mData[size_t(SlotOf(mCount - 1))]; }
@@ -149,5 +154,58 @@ class TimeChart {
   EventHistoryCollectorWrapper mCollector;
   bool mIsValid = false;
 };
+
+// The ring's steps run per event and per frame: inline.
+inline constexpr TimeChart::Texel CHART_RED{1.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr TimeChart::Texel CHART_GREEN{0.0f, 1.0f, 0.0f, 1.0f};
+inline constexpr TimeChart::Texel CHART_BLUE{0.0f, 0.0f, 1.0f, 1.0f};
+
+inline void TimeChart::Queue2Texture::RefreshTime(float curTime) {
+  if (mCount > 0) {
+    Data& newest = Newest();
+    newest.state = State::Added;
+    newest.duration = curTime - newest.startTime;
+  }
+  while (mCount > 0) {
+    const Data& oldest = mData[size_t(mId)];
+    if (!(curTime - (oldest.startTime + oldest.duration) > mTimeWindow)) break;
+    RemoveLast();
+  }
+  if (mCount > 0) {
+    Data& oldest = Oldest();
+    const float excess = curTime - oldest.startTime - mTimeWindow;
+    if (excess > 0) {
+      oldest.startTime += excess;
+      oldest.duration -= excess;
+      oldest.state = State::Added;
+    }
+  }
+  mCurrentTime = curTime;
+}
+
+inline void TimeChart::Queue2Texture::Append(float time) {
+  DBG::Diagnostics::Assert(time <= mCurrentTime, "TimeChart: an event after the chart's current time");
+  if (mCount == mCapacity) RemoveLast();
+  if (mCount > 0) {
+    Data& newest = Newest();
+    newest.color = t % 2 == 0 ? CHART_GREEN : CHART_BLUE;
+    ++t;
+    newest.duration = time - newest.startTime;
+    newest.state = State::Added;
+  }
+  Data& next = mData[size_t(SlotOf(mCount))];
+  next.startTime = time;
+  next.duration = mCurrentTime - time;
+  next.color = CHART_RED;
+  next.state = State::Added;
+  ++mCount;
+}
+
+inline void TimeChart::Queue2Texture::RemoveLast() {
+  if (mCount <= 0) return;
+  mData[size_t(mId)].state = State::Removed;
+  --mCount;
+  mId = mId + 1 == mCapacity ? 0 : mId + 1;
+}
 
 }  // namespace Devtools::BattleTests
