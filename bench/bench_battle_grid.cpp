@@ -64,7 +64,7 @@ HeadlessGridOptions Options(int32_t jobs) {
 // The peer: every battle its own task on boost's pool; a thread's worker
 // number is given at its first task.
 void BoostPool(int32_t workers, size_t count, const std::function<void(size_t, int32_t)>& playOne) {
-  boost::asio::thread_pool pool(size_t(workers));
+  boost::asio::thread_pool pool{size_t(workers)};
   std::mutex lock;
   std::map<std::thread::id, int32_t> numbers;
   for (size_t i = 0; i < count; ++i) {
@@ -105,11 +105,14 @@ void Grid(benchmark::State& state, int32_t jobs, bool boost) {
 
 void BM_Grid_Cores(benchmark::State& state) { Grid(state, Cores(), false); }
 void BM_BoostPool_Cores(benchmark::State& state) { Grid(state, Cores(), true); }
-// One worker: the cores' run over this one is the speed-up.
-void BM_Grid_OneJob(benchmark::State& state) { Grid(state, 1, false); }
+// The speed-up over one worker (a benchmark is set against one peer only,
+// so the cores' run is timed again for this pair).
+void BM_Speedup_Cores(benchmark::State& state) { Grid(state, Cores(), false); }
+void BM_Speedup_OneJob(benchmark::State& state) { Grid(state, 1, false); }
 BENCHMARK(BM_Grid_Cores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_BoostPool_Cores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Grid_OneJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Speedup_Cores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Speedup_OneJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
@@ -118,6 +121,6 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Battle grids on every core against boost's thread pool",
                                      {
                                          {"BM_Grid_Cores", "BM_BoostPool_Cores", 1.05},
-                                         {"BM_Grid_Cores", "BM_Grid_OneJob", aim},
+                                         {"BM_Speedup_Cores", "BM_Speedup_OneJob", aim},
                                      });
 }

@@ -55,4 +55,27 @@ std::string AsyncTestCsv::Row(const AsyncTestRow& row) {
   return line;
 }
 
+Client::Utils::UploadFile AsyncTestCsv::UploadFileOf(const std::string& csv, int64_t localUnixSeconds) {
+  Client::Utils::UploadFile file;
+  file.channels = CHANNEL;
+  file.filetype = "csv";
+  file.filename = std::to_string(localUnixSeconds) + ".csv";
+  file.title = "";
+  file.content = csv;
+  return file;
+}
+
+bool ParseTimeScale(const std::string& text, float current, float& scale, std::string& error) {
+  float parsed = 0.0f;
+  if (!Shared::Numeric::TryParseFloat(text, parsed) || !(parsed > 0.0f) || parsed > 100.0f) {
+    scale = current;
+    error = "Time scale '" + text + "' is not a number above 0 and at most 100; it stays " +
+            Shared::Numeric::ToGeneral(current);
+    return false;
+  }
+  scale = parsed;
+  error.clear();
+  return true;
+}
+
 }  // namespace Devtools::BattleTests

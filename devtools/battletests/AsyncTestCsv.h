@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "battle/common/descriptions/MissionsData.h"
+#include "client/app/utils/DeveloperReports.h"
 #include "core/time/DateTime.h"
 
 namespace Devtools::BattleTests {
@@ -46,6 +47,16 @@ class AsyncTestCsv {
   static std::string Row(const AsyncTestRow& row);
   // The header and its line feed.
   static std::string Header() { return std::string(HEADER) + "\n"; }
+
+  static constexpr const char* CHANNEL = "#tolvane_async_tests";
+  // The upload of a finished test: the CSV as "<seconds since 1970 of the
+  // local time>.csv" to the channel.
+  static Client::Utils::UploadFile UploadFileOf(const std::string& csv, int64_t localUnixSeconds);
 };
+
+// A time scale typed by the developer for the runners. A text that is not
+// a number from 0 (exclusive) to 100 keeps `current` and says why in
+// `error`: a scale of 0 would freeze every battle of the test.
+bool ParseTimeScale(const std::string& text, float current, float& scale, std::string& error);
 
 }  // namespace Devtools::BattleTests

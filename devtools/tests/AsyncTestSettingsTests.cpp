@@ -292,3 +292,34 @@ TEST(SeedRangeTest, RangesAndSingleSeeds) {
     EXPECT_EQ(last, c.last) << c.text;
   }
 }
+
+TEST(AsyncTestUploadTest, TheFinishedCsvGoesToTheAsyncChannelAsSecondsDotCsv) {
+  const Client::Utils::UploadFile file = AsyncTestCsv::UploadFileOf("time;preset\n", 1767225600);
+  EXPECT_EQ(file.channels, "#tolvane_async_tests");
+  EXPECT_EQ(file.filetype, "csv");
+  EXPECT_EQ(file.filename, "1767225600.csv");
+  EXPECT_EQ(file.title, "");
+  EXPECT_EQ(file.content, "time;preset\n");
+}
+
+TEST(TimeScaleTest, ATextThatIsNoScaleKeepsTheOldOne) {
+  struct Case {
+    const char* text;
+    bool ok;
+    float scale;
+  };
+  const Case cases[] = {{"2", true, 2.0f},  {"0.5", true, 0.5f}, {" 4 ", true, 4.0f}, {"0", false, 3.0f},
+                        {"-1", false, 3.0f}, {"abc", false, 3.0f}, {"", false, 3.0f},  {"NaN", false, 3.0f},
+                        {"1e9", false, 3.0f}, {"100", true, 100.0f}};
+  for (const Case& c : cases) {
+    float scale = -7.0f;
+    std::string error;
+    EXPECT_EQ(ParseTimeScale(c.text, 3.0f, scale, error), c.ok) << c.text;
+    EXPECT_EQ(scale, c.scale) << c.text;
+    EXPECT_EQ(error.empty(), c.ok) << c.text;
+  }
+  float scale = 0;
+  std::string error;
+  ParseTimeScale("x", 1.5f, scale, error);
+  EXPECT_EQ(error, "Time scale 'x' is not a number above 0 and at most 100; it stays 1.5");
+}
