@@ -55,17 +55,6 @@ const T* At(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
   return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
 }
 
-// The rows' shared pool: rows come back cleared and are reused.
-struct RowPool {
-  std::vector<std::unique_ptr<Row>> free;
-  std::vector<std::unique_ptr<Row>> all;
-  int32_t retained = 0;
-};
-RowPool& Rows() {
-  static RowPool pool;
-  return pool;
-}
-
 std::unique_ptr<Client::PlayerPrefsDictionary>& ViewedAggregators() {
   static std::unique_ptr<Client::PlayerPrefsDictionary> viewed;
   if (viewed == nullptr) {
@@ -94,36 +83,18 @@ std::chrono::steady_clock::time_point CheckNow() {
 
 // ---------------------------------------------------------------- rows
 
-Row* Row::Retain() {
-  RowPool& pool = Rows();
-  Row* row = nullptr;
-  if (!pool.free.empty()) {
-    pool.all.push_back(std::move(pool.free.back()));
-    pool.free.pop_back();
-  } else {
-    pool.all.push_back(std::make_unique<Row>());
-  }
-  row = pool.all.back().get();
-  ++pool.retained;
-  return row;
+Row::Pool Row::sPool;
+
+void Row::Pool::Grow() {
+  constexpr size_t kBlock = 256;
+  blocks.push_back(std::make_unique<Row[]>(kBlock));
+  Row* block = blocks.back().get();
+  free.reserve(free.size() + kBlock);
+  // Handed out from the block's start.
+  for (size_t i = kBlock; i-- > 0;) free.push_back(&block[i]);
 }
 
-void Row::Release() {
-  RowPool& pool = Rows();
-  for (size_t i = pool.all.size(); i-- > 0;) {
-    if (pool.all[i].get() != this) continue;
-    rangeSettings = nullptr;
-    leaderBoardEntry = nullptr;
-    place = 0;
-    std::unique_ptr<Row> owned = std::move(pool.all[i]);
-    pool.all[i] = std::move(pool.all.back());
-    pool.all.pop_back();
-    pool.free.push_back(std::move(owned));
-    --pool.retained;
-    return;
-  }
-  Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained");
-}
+void Row::ReleasedTwice() { Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained"); }
 
 Row& Row::Init(const Range* range, const Entry* entry, int32_t placeValue) {
   rangeSettings = range;
@@ -134,7 +105,7 @@ Row& Row::Init(const Range* range, const Entry* entry, int32_t placeValue) {
 
 Row& Row::CopyFrom(const Row& other) { return Init(other.rangeSettings, other.leaderBoardEntry, other.place); }
 
-int32_t Row::RetainedCount() { return Rows().retained; }
+int32_t Row::RetainedCount() { return sPool.retained; }
 
 // ---------------------------------------------------------------- map points
 
@@ -461,6 +432,15 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
                                                                         const LeaderBoardDescription& leaderBoardSettings) {
   ReleaseRows(playersTop);
   if (leaderBoardData == nullptr) return nullptr;
+  // The rows are worked out as plain values first; only the rows the list
+  // keeps come from the pool.
+  struct Value {
+    const Row::Range* range;
+    const Row::Entry* entry;
+    int32_t place;
+  };
+  static std::vector<Value> rows;
+  rows.clear();
   const int64_t playerId = OwnPlayerId();
   int32_t myRow = -1;
   int32_t firstLowerRow = -1;
@@ -468,33 +448,36 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     if (range == nullptr) continue;
     for (const auto& entry : range->Entries) {
       if (entry == nullptr) continue;
-      const int32_t here = int32_t(playersTop.size());
+      const int32_t here = int32_t(rows.size());
       if (entry->PlayerId == playerId) {
         entry->Points = currentPlayerPoints;
         myRow = here;
       }
       if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = here;
-      playersTop.push_back(&Row::Retain()->Init(nullptr, entry.get(), entry->Place));
+      rows.push_back({nullptr, entry.get(), entry->Place});
     }
   }
-  Row* result = nullptr;
+  bool hasResult = false;
+  Value result{nullptr, nullptr, 0};
   if (myRow != -1) {
     int32_t mine = myRow;
     if (firstLowerRow != -1 && firstLowerRow < myRow) {
-      const int32_t remembered = playersTop[size_t(firstLowerRow)]->place;
-      for (int32_t r = firstLowerRow; r < myRow; ++r) {
-        Row& shifted = *playersTop[size_t(r)];
-        shifted.place = shifted.place == INT32_MAX ? INT32_MAX : shifted.place + 1;
+      // The player moves up to the first row with fewer points; the rows in
+      // between go one place down.
+      const int32_t remembered = rows[size_t(firstLowerRow)].place;
+      Value own = rows[size_t(myRow)];
+      for (int32_t r = myRow; r > firstLowerRow; --r) {
+        rows[size_t(r)] = rows[size_t(r - 1)];
+        rows[size_t(r)].place = rows[size_t(r)].place == INT32_MAX ? INT32_MAX : rows[size_t(r)].place + 1;
       }
-      Row* own = playersTop[size_t(myRow)];
-      playersTop.erase(playersTop.begin() + myRow);
-      playersTop.insert(playersTop.begin() + firstLowerRow, own);
-      own->place = remembered;
+      own.place = remembered;
+      rows[size_t(firstLowerRow)] = own;
       mine = firstLowerRow;
     }
-    result = &Row::Retain()->CopyFrom(*playersTop[size_t(mine)]);
+    result = rows[size_t(mine)];
+    hasResult = true;
   }
-  auto isMine = [&](const Row* row) { return row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == playerId; };
+  auto isMine = [&](const Value& row) { return row.entry != nullptr && row.entry->PlayerId == playerId; };
   auto count = [](const auto& range) -> int32_t {
     if (range == nullptr) return 0;
     int32_t c = 0;
@@ -502,36 +485,38 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     return c;
   };
   const auto& ranges = leaderBoardData->Ranges;
-  int32_t end = int32_t(playersTop.size());
+  int32_t end = int32_t(rows.size());
   for (size_t i = ranges.size(); i-- > 0;) {
     const int32_t c = count(ranges[i]);
     const Row::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
     const int32_t start = std::max(0, end - c);
     for (int32_t r = start; r < end; ++r) {
-      playersTop[size_t(r)]->rangeSettings = s;
-      if (result != nullptr && playersTop[size_t(r)]->leaderBoardEntry == result->leaderBoardEntry) result->rangeSettings = s;
+      rows[size_t(r)].range = s;
+      if (hasResult && rows[size_t(r)].entry == result.entry) result.range = s;
     }
     // A percent range shows its first row, its last row and the player's.
     if (c > 2 && s != nullptr && s->Type() == Row::Range::RangeType::Percent) {
-      for (int32_t r = end - 2; r >= start + 1; --r) {
-        if (isMine(playersTop[size_t(r)])) continue;
-        playersTop[size_t(r)]->Release();
-        playersTop.erase(playersTop.begin() + r);
+      int32_t write = start + 1;
+      for (int32_t r = start + 1; r <= end - 2; ++r) {
+        if (isMine(rows[size_t(r)])) rows[size_t(write++)] = rows[size_t(r)];
       }
+      rows.erase(rows.begin() + write, rows.begin() + (end - 1));
     }
-    auto placeAt = [&](int32_t r) { return int64_t(playersTop[size_t(r)]->place); };
-    auto exists = [&](int32_t r) { return r >= 0 && size_t(r) < playersTop.size(); };
+    auto placeAt = [&](int32_t r) { return int64_t(rows[size_t(r)].place); };
+    auto exists = [&](int32_t r) { return r >= 0 && size_t(r) < rows.size(); };
     if (c >= 2 && exists(start + 1) && placeAt(start) + 1 < placeAt(start + 1)) {
       if (c >= 3 && exists(start + 2) && placeAt(start + 1) + 1 < placeAt(start + 2)) {
-        playersTop.insert(playersTop.begin() + start + 2, &Row::Retain()->Init(nullptr, nullptr, 0));
+        rows.insert(rows.begin() + start + 2, Value{nullptr, nullptr, 0});
       }
-      playersTop.insert(playersTop.begin() + start + 1, &Row::Retain()->Init(nullptr, nullptr, 0));
+      rows.insert(rows.begin() + start + 1, Value{nullptr, nullptr, 0});
     }
     // A range the description lacks gets no header: it would read as a gap.
-    if (c >= 1 && s != nullptr) playersTop.insert(playersTop.begin() + start, &Row::Retain()->Init(s, nullptr, 0));
+    if (c >= 1 && s != nullptr) rows.insert(rows.begin() + start, Value{s, nullptr, 0});
     end = start;
   }
-  return result;
+  playersTop.reserve(rows.size());
+  for (const Value& row : rows) playersTop.push_back(&Row::Retain()->Init(row.range, row.entry, row.place));
+  return hasResult ? &Row::Retain()->Init(result.range, result.entry, result.place) : nullptr;
 }
 
 void AggregatorItemExtensions::SetCurrentRange(const Item&, int32_t rangeIndex, LeaderBoardType leaderBoardType) {
