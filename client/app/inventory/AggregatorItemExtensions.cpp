@@ -26,8 +26,8 @@ namespace ArvMeta {
 
 namespace {
 
-using Row = AggregatorLeaderBoardScrollItemData;
-using Ids = Client::Hooks::MoreWindowIds;
+using LeaderBoardRow = AggregatorLeaderBoardScrollItemData;
+using AggregatorWindowIds = Client::Hooks::MoreWindowIds;
 
 PlayerInventory* AggregatorInventory() {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -51,7 +51,7 @@ const Shared::CommonData::Yal::RewardBarComponentDescription* RewardBarOf(const 
 }
 
 template <class T>
-const T* At(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
+const T* AggregatorAt(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
   return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
 }
 
@@ -65,58 +65,58 @@ std::unique_ptr<Client::PlayerPrefsDictionary>& ViewedAggregators() {
 }
 
 // The background check of the daily range.
-struct RangeCheck {
-  std::vector<Row*> scrollItemsData;
+struct DailyRangeCheck {
+  std::vector<LeaderBoardRow*> scrollItemsData;
   std::optional<std::chrono::steady_clock::time_point> lastRequestTime;  // none: the earliest time
   int32_t rangeIndexFromLastRequest = -1;
   AggregatorItemExtensions::Clock clock;
 };
-RangeCheck& Check() {
-  static RangeCheck check;
+DailyRangeCheck& DailyRangeCheckState() {
+  static DailyRangeCheck check;
   return check;
 }
-std::chrono::steady_clock::time_point CheckNow() {
-  return Check().clock ? Check().clock() : std::chrono::steady_clock::now();
+std::chrono::steady_clock::time_point DailyRangeCheckNow() {
+  return DailyRangeCheckState().clock ? DailyRangeCheckState().clock() : std::chrono::steady_clock::now();
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- rows
 
-Row::Pool Row::sPool;
+LeaderBoardRow::Pool LeaderBoardRow::sPool;
 
-void Row::Pool::Grow() {
+void LeaderBoardRow::Pool::Grow() {
   constexpr size_t kBlock = 256;
-  blocks.push_back(std::make_unique<Row[]>(kBlock));
-  Row* block = blocks.back().get();
+  blocks.push_back(std::make_unique<LeaderBoardRow[]>(kBlock));
+  LeaderBoardRow* block = blocks.back().get();
   free.reserve(free.size() + kBlock);
   // Handed out from the block's start.
   for (size_t i = kBlock; i-- > 0;) free.push_back(&block[i]);
 }
 
-void Row::ReleasedTwice() { Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained"); }
+void LeaderBoardRow::ReleasedTwice() { Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained"); }
 
-Row& Row::Init(const Range* range, const Entry* entry, int32_t placeValue) {
+LeaderBoardRow& LeaderBoardRow::Init(const Range* range, const Entry* entry, int32_t placeValue) {
   rangeSettings = range;
   leaderBoardEntry = entry;
   place = placeValue;
   return *this;
 }
 
-Row& Row::CopyFrom(const Row& other) { return Init(other.rangeSettings, other.leaderBoardEntry, other.place); }
+LeaderBoardRow& LeaderBoardRow::CopyFrom(const LeaderBoardRow& other) { return Init(other.rangeSettings, other.leaderBoardEntry, other.place); }
 
-int32_t Row::RetainedCount() { return sPool.retained; }
+int32_t LeaderBoardRow::RetainedCount() { return sPool.retained; }
 
 // ---------------------------------------------------------------- map points
 
 const AggregatorItemExtensions::MapPointDescription* AggregatorItemExtensions::GetMapPointDescription(
     const Item& item, int32_t mapPointIndex) {
   const auto* data = BuildingData(item);
-  return data != nullptr ? At(data->MapPoints, mapPointIndex) : nullptr;
+  return data != nullptr ? AggregatorAt(data->MapPoints, mapPointIndex) : nullptr;
 }
 
 const AggregatorItemExtensions::MapPoint* AggregatorItemExtensions::GetMapPoint(const Item& item, int32_t mapPointIndex) {
-  return At(item.MapPoints, mapPointIndex);
+  return AggregatorAt(item.MapPoints, mapPointIndex);
 }
 
 bool AggregatorItemExtensions::IsMissionAvailable(const Item& item, int32_t mapPointIndex, bool showAlertIfFail) {
@@ -130,7 +130,7 @@ const AggregatorItemExtensions::MissionDescription* AggregatorItemExtensions::Ge
   const MapPointDescription* point = GetMapPointDescription(item, mapPointIndex);
   const MapPoint* client = GetMapPoint(item, mapPointIndex);
   if (point == nullptr || client == nullptr) return nullptr;
-  return At(point->MissionPool, client->MissionIndex);
+  return AggregatorAt(point->MissionPool, client->MissionIndex);
 }
 
 const Shared::CommonData::Yal::DropItems* AggregatorItemExtensions::GetMapPointFirstCompleteReward(
@@ -190,10 +190,10 @@ const AggregatorItemExtensions::MissionQuest* AggregatorItemExtensions::TryGetMi
   const MissionDescription* mission = GetMissionDescription(item, mapPointIndex);
   const MapPoint* client = GetMapPoint(item, mapPointIndex);
   if (mission == nullptr || client == nullptr) return nullptr;
-  const auto* slot = At(mission->QuestSlots, questIndex);
-  const auto* quest = At(client->MissionQuests, questIndex);
+  const auto* slot = AggregatorAt(mission->QuestSlots, questIndex);
+  const auto* quest = AggregatorAt(client->MissionQuests, questIndex);
   if (slot == nullptr || quest == nullptr) return nullptr;
-  return At(slot->QuestsPool, quest->Index);
+  return AggregatorAt(slot->QuestsPool, quest->Index);
 }
 
 bool AggregatorItemExtensions::CanGoToAggregator(const Item& item) {
@@ -218,7 +218,7 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
       start.MissionId = missionUid;
       start.MissionPower = missionPower;
       data->RequestMissionPvE(start);
-      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(Ids::AggregatorMissions); });
+      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(AggregatorWindowIds::AggregatorMissions); });
     }
     ItemsExtensions::OnSuccessResponse();
   };
@@ -295,7 +295,7 @@ bool AggregatorItemExtensions::TryGetRewardBarElement(const Item& item, int32_t 
   const auto* bar = RewardBarOf(item);
   if (bar == nullptr || index < 0 || size_t(index) >= bar->Points.size()) return false;
   rewardDescription = bar->Points[size_t(index)].get();
-  if (item.RewardBar != nullptr) rewardData = At(item.RewardBar->Rewards, index);
+  if (item.RewardBar != nullptr) rewardData = AggregatorAt(item.RewardBar->Rewards, index);
   return rewardDescription != nullptr;
 }
 
@@ -411,14 +411,14 @@ void AggregatorItemExtensions::AddCurrentPlayerEntry(Response* leaderBoardData) 
   entries.back()->PlayerId = playerId;
 }
 
-void AggregatorItemExtensions::ReleaseRows(std::vector<Row*>& rows) {
-  for (Row* row : rows) {
+void AggregatorItemExtensions::ReleaseRows(std::vector<LeaderBoardRow*>& rows) {
+  for (LeaderBoardRow* row : rows) {
     if (row != nullptr) row->Release();
   }
   rows.clear();
 }
 
-int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& leaderBoardSettings, const Row::Range* range) {
+int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& leaderBoardSettings, const LeaderBoardRow::Range* range) {
   if (range == nullptr) return -1;
   for (size_t i = 0; i < leaderBoardSettings.Ranges.size(); ++i) {
     if (leaderBoardSettings.Ranges[i].get() == range) return int32_t(i);
@@ -427,7 +427,7 @@ int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& lea
 }
 
 AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response* leaderBoardData,
-                                                                        std::vector<Row*>& playersTop,
+                                                                        std::vector<LeaderBoardRow*>& playersTop,
                                                                         int32_t currentPlayerPoints,
                                                                         const LeaderBoardDescription& leaderBoardSettings) {
   ReleaseRows(playersTop);
@@ -435,8 +435,8 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
   // The rows are worked out as plain values first; only the rows the list
   // keeps come from the pool.
   struct Value {
-    const Row::Range* range;
-    const Row::Entry* entry;
+    const LeaderBoardRow::Range* range;
+    const LeaderBoardRow::Entry* entry;
     int32_t place;
   };
   static std::vector<Value> rows;
@@ -488,14 +488,14 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
   int32_t end = int32_t(rows.size());
   for (size_t i = ranges.size(); i-- > 0;) {
     const int32_t c = count(ranges[i]);
-    const Row::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
+    const LeaderBoardRow::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
     const int32_t start = std::max(0, end - c);
     for (int32_t r = start; r < end; ++r) {
       rows[size_t(r)].range = s;
       if (hasResult && rows[size_t(r)].entry == result.entry) result.range = s;
     }
     // A percent range shows its first row, its last row and the player's.
-    if (c > 2 && s != nullptr && s->Type() == Row::Range::RangeType::Percent) {
+    if (c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent) {
       int32_t write = start + 1;
       for (int32_t r = start + 1; r <= end - 2; ++r) {
         if (isMine(rows[size_t(r)])) rows[size_t(write++)] = rows[size_t(r)];
@@ -515,8 +515,8 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     end = start;
   }
   playersTop.reserve(rows.size());
-  for (const Value& row : rows) playersTop.push_back(&Row::Retain()->Init(row.range, row.entry, row.place));
-  return hasResult ? &Row::Retain()->Init(result.range, result.entry, result.place) : nullptr;
+  for (const Value& row : rows) playersTop.push_back(&LeaderBoardRow::Retain()->Init(row.range, row.entry, row.place));
+  return hasResult ? &LeaderBoardRow::Retain()->Init(result.range, result.entry, result.place) : nullptr;
 }
 
 void AggregatorItemExtensions::SetCurrentRange(const Item&, int32_t rangeIndex, LeaderBoardType leaderBoardType) {
@@ -553,13 +553,13 @@ bool AggregatorItemExtensions::IsRangeChanged(const Item&, int32_t newRangeIndex
 }
 
 void AggregatorItemExtensions::TestRangeAndInvoke(const Item& item, const std::function<void()>& showCallback) {
-  const int32_t index = Check().rangeIndexFromLastRequest;
+  const int32_t index = DailyRangeCheckState().rangeIndexFromLastRequest;
   if (index != -1 && IsRangeChanged(item, index, LeaderBoardType::Daily) && showCallback) showCallback();
 }
 
 void AggregatorItemExtensions::IsNeedToShowNewRangeIndicator(const Item& item, const std::function<void()>& showCallback) {
-  RangeCheck& check = Check();
-  if (check.lastRequestTime.has_value() && CheckNow() - *check.lastRequestTime < requestTimeout) {
+  DailyRangeCheck& check = DailyRangeCheckState();
+  if (check.lastRequestTime.has_value() && DailyRangeCheckNow() - *check.lastRequestTime < requestTimeout) {
     TestRangeAndInvoke(item, showCallback);
     return;
   }
@@ -592,25 +592,25 @@ void AggregatorItemExtensions::OnDailyLeaderBoardChecked(const Item& item, Respo
   const auto* data = BuildingData(item);
   const LeaderBoardDescription* daily = data != nullptr ? data->DailyLeaderBoard.get() : nullptr;
   if (daily == nullptr) return;
-  RangeCheck& check = Check();
+  DailyRangeCheck& check = DailyRangeCheckState();
   AddCurrentPlayerEntry(&response);
-  Row* own = FillPlayersTop(&response, check.scrollItemsData, item.GenerationPointsSum, *daily);
+  LeaderBoardRow* own = FillPlayersTop(&response, check.scrollItemsData, item.GenerationPointsSum, *daily);
   if (own == nullptr) {
     ReleaseRows(check.scrollItemsData);
     return;
   }
-  check.lastRequestTime = CheckNow();
+  check.lastRequestTime = DailyRangeCheckNow();
   check.rangeIndexFromLastRequest = IndexOfRange(*daily, own->rangeSettings);
   TestRangeAndInvoke(item, showCallback);
   ReleaseRows(check.scrollItemsData);
   own->Release();
 }
 
-void AggregatorItemExtensions::SetClock(Clock clock) { Check().clock = std::move(clock); }
+void AggregatorItemExtensions::SetClock(Clock clock) { DailyRangeCheckState().clock = std::move(clock); }
 
 void AggregatorItemExtensions::Forget() {
   ViewedAggregators().reset();
-  RangeCheck& check = Check();
+  DailyRangeCheck& check = DailyRangeCheckState();
   ReleaseRows(check.scrollItemsData);
   check.lastRequestTime.reset();
   check.rangeIndexFromLastRequest = -1;

@@ -5,11 +5,11 @@
 namespace ArvMeta {
 
 namespace {
-using Rules = ArvMeta::AsyncPvpLeaderBoardExtensions;
-using Row = TopPlayersScrollItemData;
+using ArenaRules = ArvMeta::AsyncPvpLeaderBoardExtensions;
+using TopRow = TopPlayersScrollItemData;
 
-Row RewardRow(const Row::Reward* reward) {
-  Row row;
+TopRow ArenaRewardRow(const TopRow::Reward* reward) {
+  TopRow row;
   row.isReward = true;
   row.reward = reward;
   return row;
@@ -17,7 +17,7 @@ Row RewardRow(const Row::Reward* reward) {
 
 }  // namespace
 
-int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const LeaderBoard* leaderBoard,
+int32_t ArenaTopRows::Build(std::vector<TopRow>& rows, const League* league, const LeaderBoard* leaderBoard,
                             const Leagues* leagues, int64_t ownPlayerId, bool lookAtPlayer) {
   rows.clear();
   if (league == nullptr) return 0;
@@ -28,39 +28,39 @@ int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const 
   // One forward pass: before each entry row go the reward ranges that start
   // at its position (all that are left before the first player who has not
   // fought), then the fall header, then the inactive header.
-  if (Rules::GetRiseCount(*league, leaderBoard, leagues) > 0) {
-    Row header;
+  if (ArenaRules::GetRiseCount(*league, leaderBoard, leagues) > 0) {
+    TopRow header;
     header.nextLeague = true;
     rows.push_back(header);
   }
   const bool hasFall = league->FallCount > 0;
-  const int32_t fallFrom = hasFall ? Rules::GetMinPlaceForFalling(*league, leaderBoard) : 0;
+  const int32_t fallFrom = hasFall ? ArenaRules::GetMinPlaceForFalling(*league, leaderBoard) : 0;
   size_t r = 0;
-  int32_t m = n > 0 ? Rules::GetMinPlaceByRewardIndex(*league, 0) : 0;
+  int32_t m = n > 0 ? ArenaRules::GetMinPlaceByRewardIndex(*league, 0) : 0;
   bool fallPlaced = !hasFall;
   bool inactivePlaced = false;
   int32_t ownRow = -1;
   for (size_t i = 0; i < entries; ++i) {
-    Row row;
+    TopRow row;
     row.place = int32_t(std::min<size_t>(i, INT32_MAX));
     row.playerData = leaderBoard != nullptr ? &leaderBoard->Places[i] : nullptr;
     const bool unplayed = row.playerData != nullptr && !row.playerData->Played;
     if (unplayed) {
-      for (; r < n; ++r) rows.push_back(RewardRow(ranges[r].get()));
+      for (; r < n; ++r) rows.push_back(ArenaRewardRow(ranges[r].get()));
     }
     while (r < n && row.place == m) {
-      rows.push_back(RewardRow(ranges[r].get()));
-      if (++r < n) m = Rules::GetMinPlaceByRewardIndex(*league, int32_t(r));
+      rows.push_back(ArenaRewardRow(ranges[r].get()));
+      if (++r < n) m = ArenaRules::GetMinPlaceByRewardIndex(*league, int32_t(r));
     }
     if (row.playerData != nullptr) {
       if (!fallPlaced && (row.playerData->Place == fallFrom || unplayed)) {
-        Row header;
+        TopRow header;
         header.prevLeague = true;
         rows.push_back(header);
         fallPlaced = true;
       }
       if (!inactivePlaced && unplayed) {
-        Row header;
+        TopRow header;
         header.inactive = true;
         rows.push_back(header);
         inactivePlaced = true;
@@ -69,12 +69,12 @@ int32_t ArenaTopRows::Build(std::vector<Row>& rows, const League* league, const 
     }
     rows.push_back(row);
   }
-  for (; r < n; ++r) rows.push_back(RewardRow(ranges[r].get()));
+  for (; r < n; ++r) rows.push_back(ArenaRewardRow(ranges[r].get()));
   if (!lookAtPlayer || ownRow < 0) return 0;
   return ownRow - 2;
 }
 
-LeaderBoardPlaceRows LeaderBoardPlaceRows::Build(const Rules::LeaderBoard& leaderBoard, int64_t ownPlayerId,
+LeaderBoardPlaceRows LeaderBoardPlaceRows::Build(const ArenaRules::LeaderBoard& leaderBoard, int64_t ownPlayerId,
                                                   int32_t pointsValue) {
   LeaderBoardPlaceRows out;
   const auto& places = leaderBoard.Places;
@@ -97,7 +97,7 @@ LeaderBoardPlaceRows LeaderBoardPlaceRows::Build(const Rules::LeaderBoard& leade
       break;
     }
   }
-  (void)Rules::TryGetRecordByPlayerId(&leaderBoard, ownPlayerId, out.own);
+  (void)ArenaRules::TryGetRecordByPlayerId(&leaderBoard, ownPlayerId, out.own);
   const int64_t p = out.above != nullptr ? out.above->Place : 0;
   const int64_t a = out.own.Place < p ? p - 1 : p;
   out.abovePlace = a;

@@ -35,14 +35,14 @@ const T* HeldEvent(ArvMeta::ItemID eventId) {
 
 void CloseHeroes() { Client::Hooks::MetaWindows().CloseWindow(WindowList::CharacterSelectWindow, false); }
 
-std::string MissionName(const std::string& missionUid) {
+std::string ModeMissionName(const std::string& missionUid) {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
   const auto* missions = data != nullptr ? data->MissionsData() : nullptr;
   const auto* mission = missions != nullptr ? missions->GetMission(missionUid) : nullptr;
   return mission != nullptr ? HelperExtension::Localize(mission->DisplayName) : std::string();
 }
 
-const ArvMeta::Inventory::AggregatorMissionsBuildingClientItem* Building(ArvMeta::ItemID buildingId) {
+const ArvMeta::Inventory::AggregatorMissionsBuildingClientItem* ModeBuilding(ArvMeta::ItemID buildingId) {
   const ArvMeta::PlayerInventory* inventory = ModesInventory();
   const auto* building = inventory != nullptr ? inventory->AggregatorMissionsBuildingItem : nullptr;
   return building != nullptr && building->ItemId == buildingId ? building : nullptr;
@@ -138,15 +138,15 @@ void EventPrecombatModes::RegisterAggregator(ArvMeta::ItemID buildingId, int32_t
   PrecombatMode mode;
   mode.missionInfo = [buildingId, mapPointIndex] {
     PrecombatMode::MissionInfo info{HelperExtension::Localize("button/aggregator_mode"), std::string()};
-    if (const auto* building = Building(buildingId)) info.missionName = MissionName(Rules::GetMissionUid(*building, mapPointIndex));
+    if (const auto* building = ModeBuilding(buildingId)) info.missionName = ModeMissionName(Rules::GetMissionUid(*building, mapPointIndex));
     return info;
   };
   mode.recommendedPower = [buildingId, mapPointIndex] {
-    const auto* building = Building(buildingId);
+    const auto* building = ModeBuilding(buildingId);
     return building != nullptr ? float(Rules::GetRequiredPower(*building, mapPointIndex)) : 0.0f;
   };
   mode.start = [buildingId, mapPointIndex](const ArvMeta::Inventory::HeroItem& hero) {
-    if (const auto* building = Building(buildingId)) Rules::TryStartMission(*building, mapPointIndex, hero.ItemId);
+    if (const auto* building = ModeBuilding(buildingId)) Rules::TryStartMission(*building, mapPointIndex, hero.ItemId);
   };
   mode.remembered = [](const ArvMeta::LastSelectedHeroesItemsIds& r) { return r.GetHeroItemIdForAggregator(); };
   mode.remember = [](ArvMeta::LastSelectedHeroesItemsIds& r, ArvMeta::ItemID id) { r.SetHeroItemIdForAggregator(id); };

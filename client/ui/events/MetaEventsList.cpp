@@ -6,7 +6,7 @@
 namespace Client::UI {
 
 namespace {
-float OrderOf(const MetaEventScrollItemData& entry) {
+float MetaEventOrder(const MetaEventScrollItemData& entry) {
   const auto* data = entry.description != nullptr ? entry.description->Data() : nullptr;
   return data != nullptr && data->Visual != nullptr ? data->Visual->Order : 0.0f;
 }
@@ -14,8 +14,8 @@ float OrderOf(const MetaEventScrollItemData& entry) {
 
 bool MetaEventScrollItemDataComparer::operator()(const MetaEventScrollItemData& a, const MetaEventScrollItemData& b) const {
   if (a.hasEvent != b.hasEvent) return a.hasEvent;
-  const float oa = OrderOf(a);
-  const float ob = OrderOf(b);
+  const float oa = MetaEventOrder(a);
+  const float ob = MetaEventOrder(b);
   const bool na = std::isnan(oa);
   const bool nb = std::isnan(ob);
   if (na != nb) return nb;
