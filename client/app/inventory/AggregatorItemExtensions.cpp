@@ -26,8 +26,8 @@ namespace ArvMeta {
 
 namespace {
 
-using Row = AggregatorLeaderBoardScrollItemData;
-using Ids = Client::Hooks::MoreWindowIds;
+using LeaderBoardRow = AggregatorLeaderBoardScrollItemData;
+using AggregatorWindowIds = Client::Hooks::MoreWindowIds;
 
 PlayerInventory* AggregatorInventory() {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -51,19 +51,8 @@ const Shared::CommonData::Yal::RewardBarComponentDescription* RewardBarOf(const 
 }
 
 template <class T>
-const T* At(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
+const T* AggregatorAt(const std::vector<std::unique_ptr<T>>& list, int32_t index) {
   return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
-}
-
-// The rows' shared pool: rows come back cleared and are reused.
-struct RowPool {
-  std::vector<std::unique_ptr<Row>> free;
-  std::vector<std::unique_ptr<Row>> all;
-  int32_t retained = 0;
-};
-RowPool& Rows() {
-  static RowPool pool;
-  return pool;
 }
 
 std::unique_ptr<Client::PlayerPrefsDictionary>& ViewedAggregators() {
@@ -76,76 +65,58 @@ std::unique_ptr<Client::PlayerPrefsDictionary>& ViewedAggregators() {
 }
 
 // The background check of the daily range.
-struct RangeCheck {
-  std::vector<Row*> scrollItemsData;
+struct DailyRangeCheck {
+  std::vector<LeaderBoardRow*> scrollItemsData;
   std::optional<std::chrono::steady_clock::time_point> lastRequestTime;  // none: the earliest time
   int32_t rangeIndexFromLastRequest = -1;
   AggregatorItemExtensions::Clock clock;
 };
-RangeCheck& Check() {
-  static RangeCheck check;
+DailyRangeCheck& DailyRangeCheckState() {
+  static DailyRangeCheck check;
   return check;
 }
-std::chrono::steady_clock::time_point CheckNow() {
-  return Check().clock ? Check().clock() : std::chrono::steady_clock::now();
+std::chrono::steady_clock::time_point DailyRangeCheckNow() {
+  return DailyRangeCheckState().clock ? DailyRangeCheckState().clock() : std::chrono::steady_clock::now();
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- rows
 
-Row* Row::Retain() {
-  RowPool& pool = Rows();
-  Row* row = nullptr;
-  if (!pool.free.empty()) {
-    pool.all.push_back(std::move(pool.free.back()));
-    pool.free.pop_back();
-  } else {
-    pool.all.push_back(std::make_unique<Row>());
-  }
-  row = pool.all.back().get();
-  ++pool.retained;
-  return row;
+LeaderBoardRow::Pool LeaderBoardRow::sPool;
+
+void LeaderBoardRow::Pool::Grow() {
+  constexpr size_t kBlock = 256;
+  blocks.push_back(std::make_unique<LeaderBoardRow[]>(kBlock));
+  LeaderBoardRow* block = blocks.back().get();
+  free.reserve(free.size() + kBlock);
+  // Handed out from the block's start.
+  for (size_t i = kBlock; i-- > 0;) free.push_back(&block[i]);
 }
 
-void Row::Release() {
-  RowPool& pool = Rows();
-  for (size_t i = pool.all.size(); i-- > 0;) {
-    if (pool.all[i].get() != this) continue;
-    rangeSettings = nullptr;
-    leaderBoardEntry = nullptr;
-    place = 0;
-    std::unique_ptr<Row> owned = std::move(pool.all[i]);
-    pool.all[i] = std::move(pool.all.back());
-    pool.all.pop_back();
-    pool.free.push_back(std::move(owned));
-    --pool.retained;
-    return;
-  }
-  Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained");
-}
+void LeaderBoardRow::ReleasedTwice() { Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained"); }
 
-Row& Row::Init(const Range* range, const Entry* entry, int32_t placeValue) {
+LeaderBoardRow& LeaderBoardRow::Init(const Range* range, const Entry* entry, int32_t placeValue) {
   rangeSettings = range;
   leaderBoardEntry = entry;
   place = placeValue;
   return *this;
 }
 
-Row& Row::CopyFrom(const Row& other) { return Init(other.rangeSettings, other.leaderBoardEntry, other.place); }
+LeaderBoardRow& LeaderBoardRow::CopyFrom(const LeaderBoardRow& other) { return Init(other.rangeSettings, other.leaderBoardEntry, other.place); }
 
-int32_t Row::RetainedCount() { return Rows().retained; }
+int32_t LeaderBoardRow::RetainedCount() { return sPool.retained; }
 
 // ---------------------------------------------------------------- map points
 
 const AggregatorItemExtensions::MapPointDescription* AggregatorItemExtensions::GetMapPointDescription(
     const Item& item, int32_t mapPointIndex) {
   const auto* data = BuildingData(item);
-  return data != nullptr ? At(data->MapPoints, mapPointIndex) : nullptr;
+  return data != nullptr ? AggregatorAt(data->MapPoints, mapPointIndex) : nullptr;
 }
 
 const AggregatorItemExtensions::MapPoint* AggregatorItemExtensions::GetMapPoint(const Item& item, int32_t mapPointIndex) {
-  return At(item.MapPoints, mapPointIndex);
+  return AggregatorAt(item.MapPoints, mapPointIndex);
 }
 
 bool AggregatorItemExtensions::IsMissionAvailable(const Item& item, int32_t mapPointIndex, bool showAlertIfFail) {
@@ -159,7 +130,7 @@ const AggregatorItemExtensions::MissionDescription* AggregatorItemExtensions::Ge
   const MapPointDescription* point = GetMapPointDescription(item, mapPointIndex);
   const MapPoint* client = GetMapPoint(item, mapPointIndex);
   if (point == nullptr || client == nullptr) return nullptr;
-  return At(point->MissionPool, client->MissionIndex);
+  return AggregatorAt(point->MissionPool, client->MissionIndex);
 }
 
 const Shared::CommonData::Yal::DropItems* AggregatorItemExtensions::GetMapPointFirstCompleteReward(
@@ -219,10 +190,10 @@ const AggregatorItemExtensions::MissionQuest* AggregatorItemExtensions::TryGetMi
   const MissionDescription* mission = GetMissionDescription(item, mapPointIndex);
   const MapPoint* client = GetMapPoint(item, mapPointIndex);
   if (mission == nullptr || client == nullptr) return nullptr;
-  const auto* slot = At(mission->QuestSlots, questIndex);
-  const auto* quest = At(client->MissionQuests, questIndex);
+  const auto* slot = AggregatorAt(mission->QuestSlots, questIndex);
+  const auto* quest = AggregatorAt(client->MissionQuests, questIndex);
   if (slot == nullptr || quest == nullptr) return nullptr;
-  return At(slot->QuestsPool, quest->Index);
+  return AggregatorAt(slot->QuestsPool, quest->Index);
 }
 
 bool AggregatorItemExtensions::CanGoToAggregator(const Item& item) {
@@ -247,7 +218,7 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
       start.MissionId = missionUid;
       start.MissionPower = missionPower;
       data->RequestMissionPvE(start);
-      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(Ids::AggregatorMissions); });
+      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(AggregatorWindowIds::AggregatorMissions); });
     }
     ItemsExtensions::OnSuccessResponse();
   };
@@ -324,7 +295,7 @@ bool AggregatorItemExtensions::TryGetRewardBarElement(const Item& item, int32_t 
   const auto* bar = RewardBarOf(item);
   if (bar == nullptr || index < 0 || size_t(index) >= bar->Points.size()) return false;
   rewardDescription = bar->Points[size_t(index)].get();
-  if (item.RewardBar != nullptr) rewardData = At(item.RewardBar->Rewards, index);
+  if (item.RewardBar != nullptr) rewardData = AggregatorAt(item.RewardBar->Rewards, index);
   return rewardDescription != nullptr;
 }
 
@@ -440,14 +411,14 @@ void AggregatorItemExtensions::AddCurrentPlayerEntry(Response* leaderBoardData) 
   entries.back()->PlayerId = playerId;
 }
 
-void AggregatorItemExtensions::ReleaseRows(std::vector<Row*>& rows) {
-  for (Row* row : rows) {
+void AggregatorItemExtensions::ReleaseRows(std::vector<LeaderBoardRow*>& rows) {
+  for (LeaderBoardRow* row : rows) {
     if (row != nullptr) row->Release();
   }
   rows.clear();
 }
 
-int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& leaderBoardSettings, const Row::Range* range) {
+int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& leaderBoardSettings, const LeaderBoardRow::Range* range) {
   if (range == nullptr) return -1;
   for (size_t i = 0; i < leaderBoardSettings.Ranges.size(); ++i) {
     if (leaderBoardSettings.Ranges[i].get() == range) return int32_t(i);
@@ -456,11 +427,20 @@ int32_t AggregatorItemExtensions::IndexOfRange(const LeaderBoardDescription& lea
 }
 
 AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response* leaderBoardData,
-                                                                        std::vector<Row*>& playersTop,
+                                                                        std::vector<LeaderBoardRow*>& playersTop,
                                                                         int32_t currentPlayerPoints,
                                                                         const LeaderBoardDescription& leaderBoardSettings) {
   ReleaseRows(playersTop);
   if (leaderBoardData == nullptr) return nullptr;
+  // The rows are worked out as plain values first; only the rows the list
+  // keeps come from the pool.
+  struct Value {
+    const LeaderBoardRow::Range* range;
+    const LeaderBoardRow::Entry* entry;
+    int32_t place;
+  };
+  static std::vector<Value> rows;
+  rows.clear();
   const int64_t playerId = OwnPlayerId();
   int32_t myRow = -1;
   int32_t firstLowerRow = -1;
@@ -468,33 +448,36 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     if (range == nullptr) continue;
     for (const auto& entry : range->Entries) {
       if (entry == nullptr) continue;
-      const int32_t here = int32_t(playersTop.size());
+      const int32_t here = int32_t(rows.size());
       if (entry->PlayerId == playerId) {
         entry->Points = currentPlayerPoints;
         myRow = here;
       }
       if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = here;
-      playersTop.push_back(&Row::Retain()->Init(nullptr, entry.get(), entry->Place));
+      rows.push_back({nullptr, entry.get(), entry->Place});
     }
   }
-  Row* result = nullptr;
+  bool hasResult = false;
+  Value result{nullptr, nullptr, 0};
   if (myRow != -1) {
     int32_t mine = myRow;
     if (firstLowerRow != -1 && firstLowerRow < myRow) {
-      const int32_t remembered = playersTop[size_t(firstLowerRow)]->place;
-      for (int32_t r = firstLowerRow; r < myRow; ++r) {
-        Row& shifted = *playersTop[size_t(r)];
-        shifted.place = shifted.place == INT32_MAX ? INT32_MAX : shifted.place + 1;
+      // The player moves up to the first row with fewer points; the rows in
+      // between go one place down.
+      const int32_t remembered = rows[size_t(firstLowerRow)].place;
+      Value own = rows[size_t(myRow)];
+      for (int32_t r = myRow; r > firstLowerRow; --r) {
+        rows[size_t(r)] = rows[size_t(r - 1)];
+        rows[size_t(r)].place = rows[size_t(r)].place == INT32_MAX ? INT32_MAX : rows[size_t(r)].place + 1;
       }
-      Row* own = playersTop[size_t(myRow)];
-      playersTop.erase(playersTop.begin() + myRow);
-      playersTop.insert(playersTop.begin() + firstLowerRow, own);
-      own->place = remembered;
+      own.place = remembered;
+      rows[size_t(firstLowerRow)] = own;
       mine = firstLowerRow;
     }
-    result = &Row::Retain()->CopyFrom(*playersTop[size_t(mine)]);
+    result = rows[size_t(mine)];
+    hasResult = true;
   }
-  auto isMine = [&](const Row* row) { return row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == playerId; };
+  auto isMine = [&](const Value& row) { return row.entry != nullptr && row.entry->PlayerId == playerId; };
   auto count = [](const auto& range) -> int32_t {
     if (range == nullptr) return 0;
     int32_t c = 0;
@@ -502,36 +485,38 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     return c;
   };
   const auto& ranges = leaderBoardData->Ranges;
-  int32_t end = int32_t(playersTop.size());
+  int32_t end = int32_t(rows.size());
   for (size_t i = ranges.size(); i-- > 0;) {
     const int32_t c = count(ranges[i]);
-    const Row::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
+    const LeaderBoardRow::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
     const int32_t start = std::max(0, end - c);
     for (int32_t r = start; r < end; ++r) {
-      playersTop[size_t(r)]->rangeSettings = s;
-      if (result != nullptr && playersTop[size_t(r)]->leaderBoardEntry == result->leaderBoardEntry) result->rangeSettings = s;
+      rows[size_t(r)].range = s;
+      if (hasResult && rows[size_t(r)].entry == result.entry) result.range = s;
     }
     // A percent range shows its first row, its last row and the player's.
-    if (c > 2 && s != nullptr && s->Type() == Row::Range::RangeType::Percent) {
-      for (int32_t r = end - 2; r >= start + 1; --r) {
-        if (isMine(playersTop[size_t(r)])) continue;
-        playersTop[size_t(r)]->Release();
-        playersTop.erase(playersTop.begin() + r);
+    if (c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent) {
+      int32_t write = start + 1;
+      for (int32_t r = start + 1; r <= end - 2; ++r) {
+        if (isMine(rows[size_t(r)])) rows[size_t(write++)] = rows[size_t(r)];
       }
+      rows.erase(rows.begin() + write, rows.begin() + (end - 1));
     }
-    auto placeAt = [&](int32_t r) { return int64_t(playersTop[size_t(r)]->place); };
-    auto exists = [&](int32_t r) { return r >= 0 && size_t(r) < playersTop.size(); };
+    auto placeAt = [&](int32_t r) { return int64_t(rows[size_t(r)].place); };
+    auto exists = [&](int32_t r) { return r >= 0 && size_t(r) < rows.size(); };
     if (c >= 2 && exists(start + 1) && placeAt(start) + 1 < placeAt(start + 1)) {
       if (c >= 3 && exists(start + 2) && placeAt(start + 1) + 1 < placeAt(start + 2)) {
-        playersTop.insert(playersTop.begin() + start + 2, &Row::Retain()->Init(nullptr, nullptr, 0));
+        rows.insert(rows.begin() + start + 2, Value{nullptr, nullptr, 0});
       }
-      playersTop.insert(playersTop.begin() + start + 1, &Row::Retain()->Init(nullptr, nullptr, 0));
+      rows.insert(rows.begin() + start + 1, Value{nullptr, nullptr, 0});
     }
     // A range the description lacks gets no header: it would read as a gap.
-    if (c >= 1 && s != nullptr) playersTop.insert(playersTop.begin() + start, &Row::Retain()->Init(s, nullptr, 0));
+    if (c >= 1 && s != nullptr) rows.insert(rows.begin() + start, Value{s, nullptr, 0});
     end = start;
   }
-  return result;
+  playersTop.reserve(rows.size());
+  for (const Value& row : rows) playersTop.push_back(&LeaderBoardRow::Retain()->Init(row.range, row.entry, row.place));
+  return hasResult ? &LeaderBoardRow::Retain()->Init(result.range, result.entry, result.place) : nullptr;
 }
 
 void AggregatorItemExtensions::SetCurrentRange(const Item&, int32_t rangeIndex, LeaderBoardType leaderBoardType) {
@@ -568,13 +553,13 @@ bool AggregatorItemExtensions::IsRangeChanged(const Item&, int32_t newRangeIndex
 }
 
 void AggregatorItemExtensions::TestRangeAndInvoke(const Item& item, const std::function<void()>& showCallback) {
-  const int32_t index = Check().rangeIndexFromLastRequest;
+  const int32_t index = DailyRangeCheckState().rangeIndexFromLastRequest;
   if (index != -1 && IsRangeChanged(item, index, LeaderBoardType::Daily) && showCallback) showCallback();
 }
 
 void AggregatorItemExtensions::IsNeedToShowNewRangeIndicator(const Item& item, const std::function<void()>& showCallback) {
-  RangeCheck& check = Check();
-  if (check.lastRequestTime.has_value() && CheckNow() - *check.lastRequestTime < requestTimeout) {
+  DailyRangeCheck& check = DailyRangeCheckState();
+  if (check.lastRequestTime.has_value() && DailyRangeCheckNow() - *check.lastRequestTime < requestTimeout) {
     TestRangeAndInvoke(item, showCallback);
     return;
   }
@@ -607,25 +592,25 @@ void AggregatorItemExtensions::OnDailyLeaderBoardChecked(const Item& item, Respo
   const auto* data = BuildingData(item);
   const LeaderBoardDescription* daily = data != nullptr ? data->DailyLeaderBoard.get() : nullptr;
   if (daily == nullptr) return;
-  RangeCheck& check = Check();
+  DailyRangeCheck& check = DailyRangeCheckState();
   AddCurrentPlayerEntry(&response);
-  Row* own = FillPlayersTop(&response, check.scrollItemsData, item.GenerationPointsSum, *daily);
+  LeaderBoardRow* own = FillPlayersTop(&response, check.scrollItemsData, item.GenerationPointsSum, *daily);
   if (own == nullptr) {
     ReleaseRows(check.scrollItemsData);
     return;
   }
-  check.lastRequestTime = CheckNow();
+  check.lastRequestTime = DailyRangeCheckNow();
   check.rangeIndexFromLastRequest = IndexOfRange(*daily, own->rangeSettings);
   TestRangeAndInvoke(item, showCallback);
   ReleaseRows(check.scrollItemsData);
   own->Release();
 }
 
-void AggregatorItemExtensions::SetClock(Clock clock) { Check().clock = std::move(clock); }
+void AggregatorItemExtensions::SetClock(Clock clock) { DailyRangeCheckState().clock = std::move(clock); }
 
 void AggregatorItemExtensions::Forget() {
   ViewedAggregators().reset();
-  RangeCheck& check = Check();
+  DailyRangeCheck& check = DailyRangeCheckState();
   ReleaseRows(check.scrollItemsData);
   check.lastRequestTime.reset();
   check.rangeIndexFromLastRequest = -1;

@@ -32,14 +32,47 @@ class AggregatorLeaderBoardScrollItemData {
   int32_t place = 0;
 
   // From the shared pool of rows; Release puts a row back cleared.
-  static AggregatorLeaderBoardScrollItemData* Retain();
-  void Release();
+  static AggregatorLeaderBoardScrollItemData* Retain() {
+    Pool& pool = SharedPool();
+    if (pool.free.empty()) pool.Grow();
+    AggregatorLeaderBoardScrollItemData* row = pool.free.back();
+    pool.free.pop_back();
+    row->mRetained = true;
+    ++pool.retained;
+    return row;
+  }
+  void Release() {
+    if (!mRetained) {
+      ReleasedTwice();
+      return;
+    }
+    mRetained = false;
+    rangeSettings = nullptr;
+    leaderBoardEntry = nullptr;
+    place = 0;
+    Pool& pool = SharedPool();
+    pool.free.push_back(this);
+    --pool.retained;
+  }
   AggregatorLeaderBoardScrollItemData& Init(const Range* range, const Entry* entry, int32_t placeValue);
   AggregatorLeaderBoardScrollItemData& CopyFrom(const AggregatorLeaderBoardScrollItemData& other);
   bool IsHeader() const { return leaderBoardEntry == nullptr && rangeSettings != nullptr; }
   bool IsGap() const { return leaderBoardEntry == nullptr && rangeSettings == nullptr; }
   // Rows out of the pool now (for leak checks of the callers).
   static int32_t RetainedCount();
+
+ private:
+  // Rows are made in blocks, so that a list's rows lie together in memory.
+  struct Pool {
+    std::vector<std::unique_ptr<AggregatorLeaderBoardScrollItemData[]>> blocks;
+    std::vector<AggregatorLeaderBoardScrollItemData*> free;
+    int32_t retained = 0;
+    void Grow();
+  };
+  static Pool& SharedPool() { return sPool; }
+  static void ReleasedTwice();
+  static Pool sPool;
+  bool mRetained = false;
 };
 
 class AggregatorItemExtensions {

@@ -16,14 +16,14 @@ namespace ArvMeta {
 
 namespace {
 
-using Leagues = Shared::CommonData::Yal::RecordList<AsyncPvpLeaderBoardExtensions::League>;
+using ArenaLeagueList = Shared::CommonData::Yal::RecordList<AsyncPvpLeaderBoardExtensions::League>;
 
 PlayerInventory* ArenaInventory() {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
   return data != nullptr ? data->PlayerInventory() : nullptr;
 }
 
-const Leagues* ArenaLeagues() {
+const ArenaLeagueList* ArenaLeagues() {
   const PlayerInventory* inventory = ArenaInventory();
   const auto* building = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
   const auto* description = building != nullptr ? building->asyncPvpItemDescription : nullptr;
@@ -116,7 +116,7 @@ const AsyncPvpLeaderBoardExtensions::League* AsyncPvpLeaderBoardExtensions::TryG
 }
 
 const AsyncPvpLeaderBoardExtensions::League* AsyncPvpLeaderBoardExtensions::TryGetNextLeague(const League& league,
-                                                                                            const Leagues* leagues) {
+                                                                                            const ArenaLeagueList* leagues) {
   if (leagues == nullptr || leagues->empty()) return nullptr;
   for (size_t i = 0; i < leagues->size(); ++i) {
     if ((*leagues)[i].get() == &league || ((*leagues)[i] != nullptr && (*leagues)[i]->LeagueId == league.LeagueId)) {
@@ -139,7 +139,7 @@ int32_t AsyncPvpLeaderBoardExtensions::GetRiseCount(const League& league) {
 }
 
 int32_t AsyncPvpLeaderBoardExtensions::GetRiseCount(const League& league, const LeaderBoard* leaderBoard,
-                                                    const Leagues* leagues) {
+                                                    const ArenaLeagueList* leagues) {
   if (!IsEnabled(league, leaderBoard)) return 0;
   const League* next = TryGetNextLeague(league, leagues);
   return next == nullptr || IsEnabled(*next, leaderBoard) ? league.RiseCount : 0;

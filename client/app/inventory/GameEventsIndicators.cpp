@@ -216,6 +216,40 @@ bool GameEventsMarks::IsNeedToShowNotification(const Inventory::GameEventClientI
   return Indicators().IsNeedToShowIndicator(gameEvent.ItemId);
 }
 
+bool GameEventsMarks::GetMap(const Shared::Meta::Common::CoopGameEventClientItem& coopGameEventItem,
+                             const Shared::CommonData::Yal::CoopGameEventDescription::MapDescription& mapDescription,
+                             Shared::Meta::Common::CoopGameEventClientItem::Map& map) {
+  for (const auto& candidate : coopGameEventItem.Maps) {
+    if (candidate.MapId == mapDescription.Id) {
+      map = candidate;
+      return true;
+    }
+  }
+  Shared::Log::e("GameEventsExtensions.GetMap(mapId={0}) map not found", int32_t(mapDescription.Id));
+  map = Shared::Meta::Common::CoopGameEventClientItem::Map{};
+  return false;
+}
+
+const Shared::CommonData::Yal::CoopGameEventDescription::MapDescription* GameEventsMarks::GetMapDescription(
+    const Shared::CommonData::Yal::CoopGameEventDescription& coopGameEventDescription,
+    const Shared::Meta::Common::CoopGameEventClientItem::Map& map) {
+  const auto* data = coopGameEventDescription.CoopData;
+  if (data != nullptr) {
+    for (const auto& description : data->MapsData) {
+      if (description != nullptr && description->Id == map.MapId) return description.get();
+    }
+  }
+  Shared::Log::e("GameEventsExtensions.GetMapDescription(mapId={0}) mapDescription not found", int32_t(map.MapId));
+  return nullptr;
+}
+
+bool GameEventsMarks::IsMapRewardCollected(
+    const Shared::Meta::Common::CoopGameEventClientItem& coopGameEventItem,
+    const Shared::CommonData::Yal::CoopGameEventDescription::RewardDescription& reward) {
+  const auto& collected = coopGameEventItem.CollectedRewards;
+  return std::find(collected.begin(), collected.end(), reward.Id) != collected.end();
+}
+
 EventsIndicators& GameEventsMarks::Indicators() {
   auto& loaded = LoadedIndicators();
   if (loaded == nullptr) loaded = std::make_unique<EventsIndicators>(EventsIndicators::Load());

@@ -14,6 +14,8 @@
 
 #include "client/app/inventory/GameEventsExtensions.h"
 #include "core/time/DateTime.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/models/CoopModels.h"
 
 namespace ArvMeta {
 
@@ -58,6 +60,17 @@ class GameEventsMarks {
   static void MarkAsViewed(const Inventory::GameEventClientItem& gameEventItem);
   static bool IsNeedToShowNotification(const Table& gameEvents);
   static bool IsNeedToShowNotification(const Inventory::GameEventClientItem& gameEvent);
+
+  // Co-op maps: the client map of a map description, the description of a
+  // client map (both log when missing), whether a star tier was collected.
+  static bool GetMap(const Shared::Meta::Common::CoopGameEventClientItem& coopGameEventItem,
+                     const Shared::CommonData::Yal::CoopGameEventDescription::MapDescription& mapDescription,
+                     Shared::Meta::Common::CoopGameEventClientItem::Map& map);
+  static const Shared::CommonData::Yal::CoopGameEventDescription::MapDescription* GetMapDescription(
+      const Shared::CommonData::Yal::CoopGameEventDescription& coopGameEventDescription,
+      const Shared::Meta::Common::CoopGameEventClientItem::Map& map);
+  static bool IsMapRewardCollected(const Shared::Meta::Common::CoopGameEventClientItem& coopGameEventItem,
+                                   const Shared::CommonData::Yal::CoopGameEventDescription::RewardDescription& reward);
 
   // The loaded viewed marks (loaded at first use).
   static EventsIndicators& Indicators();

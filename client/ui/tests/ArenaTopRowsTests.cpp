@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "client/ui/events/ArenaTopRows.h"
+#include "client/ui/events/ArenaResultViews.h"
 
 namespace arena_top_rows_test {
 
 using namespace Client::UI;
+using ArvMeta::ArenaTopRows;
+using ArvMeta::LeaderBoardPlaceRows;
+using ArvMeta::TopPlayersScrollItemData;
 using League = ArenaTopRows::League;
 using Board = ArenaTopRows::LeaderBoard;
 
@@ -182,6 +185,9 @@ TEST(LeagueChangeTagTest, RiseStayFall) {
   EXPECT_EQ(LeagueChangeTag(&leagues, 30, 20), 61);
   EXPECT_EQ(LeagueChangeTag(&leagues, 99, 10), 59);  // an unknown old league counts as a rise
   EXPECT_EQ(LeagueChangeTag(nullptr, 1, 2), 60);
+  EXPECT_EQ(GainText(10), "(+10)");
+  EXPECT_EQ(GainText(0), "");
+  EXPECT_EQ(GainText(-5), "");
 }
 
 }  // namespace arena_top_rows_test

@@ -1,19 +1,17 @@
 #pragma once
 
-// The rows of the arena's players list and of the two result windows, as
-// data: the players list with its rise, reward range, fall and inactive
-// headers (loading rows while no leaderboard is held), the neighbours the
-// leaderboard place window shows after a battle, and the animation tag of
-// the league change window.
+// The rows of the arena's players list and of the leaderboard place window,
+// as data: the players list with its rise, reward range, fall and inactive
+// headers (loading rows while no leaderboard is held), and the neighbours
+// the place window shows after a battle.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "client/app/inventory/AsyncPvpLeaderBoardExtensions.h"
-#include "client/ui/framework/AnimationMachine.h"
 
-namespace Client::UI {
+namespace ArvMeta {
 
 // One row of the arena players list.
 struct TopPlayersScrollItemData {
@@ -70,9 +68,4 @@ struct LeaderBoardPlaceRows {
                                     int64_t ownPlayerId, int32_t pointsValue);
 };
 
-// Rise, stay or fall between two leagues of the arena's list (an absent
-// old league counts as below every league): AnimationMachineStateTag
-// Increased, Stayed or Decreased.
-int32_t LeagueChangeTag(const ArenaTopRows::Leagues* leagues, int32_t oldLeagueId, int32_t newLeagueId);
-
-}  // namespace Client::UI
+}  // namespace ArvMeta
