@@ -1,5 +1,6 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include "client/ui/heroes/CharacterSelectRpgWidget.h"
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
 #include "client/ui/heroes/ShipsWindow.h"
@@ -423,7 +424,22 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   levelUpButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
   resetLevelButton->SetVisible(hero != nullptr);
+  RefreshRpgRows(*d, hero);
   RefreshSkinsTab(d, hero);
+}
+
+void CharacterSelectWindow::RefreshRpgRows(const HeroItemDescription& heroDescription, const HeroItem* hero) {
+  for (CharacterSelectRpgWidget* row : rpgWidgets) {
+    if (hero == nullptr) {
+      row->InitWithDescription(heroDescription);
+      continue;
+    }
+    const int32_t next = hero->Grade() + 1;
+    const auto grades = heroDescription.Grades();
+    const Shared::CommonData::Yal::ItemLevel* entry =
+        next >= 0 && static_cast<size_t>(next) < grades.size() ? grades[static_cast<size_t>(next)] : nullptr;
+    row->Init(*hero, entry, next);
+  }
 }
 
 void CharacterSelectWindow::Refresh(CharacterSelectItem& item, int32_t index) {
@@ -585,6 +601,15 @@ void CharacterSelectWindow::OnResetLevelClick() {
 // ---- the skins tab
 
 void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
+  // The health and damage rows: their values are the panel's labels, with
+  // the value after the next grade beside them.
+  const std::pair<int16_t, UIElement*> rows[] = {{Shared::CommonData::Yal::RpgParam::MAX_HEALTH, healthLabel},
+                                                 {Shared::CommonData::Yal::RpgParam::ATTACK_DAMAGE, damageLabel}};
+  for (const auto& [id, label] : rows) {
+    UIElement& row = panel.AddChild(id == rows[0].first ? "healthRow" : "damageRow");
+    row.SetFixed(Vec2{id == rows[0].first ? 0.3f : 0.7f, 0.38f}, Vec2{350.0f, 50.0f});
+    rpgWidgets.push_back(&AddWidget<CharacterSelectRpgWidget>(row, id, label));
+  }
   heroTabButton = &UITemplates::Button(*this, panel, "heroTab", Vec2{0.3f, 0.455f}, UIColors::gray);
   skinsTabButton = &UITemplates::Button(*this, panel, "skinsTab", Vec2{0.7f, 0.455f}, UIColors::gray);
   for (ArvButton* b : {heroTabButton, skinsTabButton}) b->element().sizeDelta = Vec2{260.0f, 36.0f};

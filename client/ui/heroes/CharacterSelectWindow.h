@@ -54,6 +54,7 @@ class PrecombatModes {
 class CharacterSelectWindow;
 class CharacterSkinsWidget;
 class PreviewUnitBehaviour;
+class CharacterSelectRpgWidget;
 
 // One hero cell of the list: icon, grade stars, level, the selected mark
 // and the curtain of a hero not owned; the last entry is an empty cell.
@@ -120,6 +121,8 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   // Where the selected hero's figure stands.
   UIElement* previewHolder = nullptr;
   PreviewUnitBehaviour* previewFigure = nullptr;
+  // The parameter rows (health, damage) with their next-grade values.
+  std::vector<CharacterSelectRpgWidget*> rpgWidgets;
   int32_t SelectedTab() const { return _selectedTab; }
   // Tab 1 (hero upgrade) or 2 (skins); other indices change nothing.
   void SelectTab(int32_t index);
@@ -161,6 +164,8 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   void RefreshSkinsTab(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
                        const ArvMeta::Inventory::HeroItem* hero);
   void OnSkinsTabDisabledClick();
+  void RefreshRpgRows(const Shared::CommonData::Yal::HeroItemDescription& heroDescription,
+                      const ArvMeta::Inventory::HeroItem* hero);
   void RefreshPreview();
   float RecommendedPower() const;
   const PrecombatMode* Mode() const;
