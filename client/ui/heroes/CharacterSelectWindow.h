@@ -121,6 +121,9 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   // Where the selected hero's figure stands.
   UIElement* previewHolder = nullptr;
   PreviewUnitBehaviour* previewFigure = nullptr;
+  UIElement* shardsBar = nullptr;
+  UIElement* shardsLabel = nullptr;
+  ArvButton* shardsButton = nullptr;
   // The parameter rows (health, damage) with their next-grade values.
   std::vector<CharacterSelectRpgWidget*> rpgWidgets;
   int32_t SelectedTab() const { return _selectedTab; }
@@ -164,6 +167,9 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   void RefreshSkinsTab(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
                        const ArvMeta::Inventory::HeroItem* hero);
   void OnSkinsTabDisabledClick();
+  void RefreshShards(const Shared::CommonData::Yal::HeroItemDescription& heroDescription,
+                     const ArvMeta::Inventory::HeroItem* hero);
+  void OnShardsClick();
   void RefreshRpgRows(const Shared::CommonData::Yal::HeroItemDescription& heroDescription,
                       const ArvMeta::Inventory::HeroItem* hero);
   void RefreshPreview();

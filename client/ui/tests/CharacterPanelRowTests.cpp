@@ -12,6 +12,10 @@
 #include "meta/models/ItemUpdates.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
+#include "testing/ui/UiRig.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/WindowList.h"
+#include "meta/models/CurrencyModels.h"
 
 using namespace Client::UI;
 using Shared::ArvMeta::Items::ItemID;
@@ -68,4 +72,22 @@ TEST(CharacterPanelRow, ShowsTheNextGradeOnlyWhenItDiffers) {
   power.InitWithDescription(*d);
   EXPECT_EQ(power.valueLabel->text, "172");
   EXPECT_FALSE(HelperExtension::IsVisible(*power.nextValueGroup));
+}
+
+// The panel's shard bar counts the first element of the next grade's price:
+// hero 1 at grade 1 steps to grade 2 for 50 soft; 30 are held.
+TEST(CharacterPanelRow, TheShardBarCountsTheNextGradesPrice) {
+  Testing::App::MetaRig meta;
+  ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
+  std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
+  batch.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(1), std::vector<ItemID>{}, std::nullopt, 0,
+      std::nullopt)));
+  batch.push_back(ItemUpdateContainer::Add(
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft, 30, int16_t(1))));
+  meta.Inventory().OnItemsUpdated(batch);
+  Testing::Ui::UiRig rig;
+  ASSERT_NE(rig.Manager().Open(WindowList::CharacterSelectWindow), nullptr);
+  rig.Run(0.2f);
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/shards/label"), "30/50");
 }

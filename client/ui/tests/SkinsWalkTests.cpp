@@ -145,6 +145,8 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
   const std::string skins = "CharacterSelectWindow/panel/skins/";
   EXPECT_FALSE(ui.Visible(skins + "list"));
   EXPECT_EQ(ui.Sprite("CharacterSelectWindow/panel/preview"), "heroes/one");
+  // Grade 3's step is free: no shards to count.
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/shards/label"), "");
   ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/skinsTab"));
   ui.Run(0.2f);
   ASSERT_TRUE(ui.Visible(skins + "list"));
