@@ -3,6 +3,7 @@
 #include "client/ui/heroes/CharacterSelectRpgWidget.h"
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/heroes/HeroUpgradePopup.h"
 #include "client/ui/heroes/ShipsWindow.h"
 #include "client/ui/heroes/UnitPreview.h"
 #include "client/ui/heroes/WhereToFindWindows.h"
@@ -747,6 +748,7 @@ void HeroScreens::RegisterTemplates() {
   HeroAnnouncements::RegisterTemplates();
   WhereToFindScreens::RegisterTemplates();
   ShipsScreens::RegisterTemplates();
+  WindowTemplates::Register("HeroUpgradePopup", [] { return std::unique_ptr<ArvBaseWindow>(new HeroUpgradePopup()); });
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }

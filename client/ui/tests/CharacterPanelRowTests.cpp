@@ -91,3 +91,21 @@ TEST(CharacterPanelRow, TheShardBarCountsTheNextGradesPrice) {
   rig.Run(0.2f);
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/shards/label"), "30/50");
 }
+
+// The hero upgrade popup only informs: its captions, and either button
+// closes it.
+TEST(HeroUpgradePopupTest, ShowsItsCaptionsAndCloses) {
+  Testing::Ui::UiRig::Options o;
+  o.terms = {{"window/hero_upgrade_header", "Upgrade"}, {"button/ok", "OK"}, {"window/ability_power", "Power"}};
+  Testing::Ui::UiRig rig(o);
+  for (const char* button : {"ok", "close"}) {
+    ASSERT_NE(rig.Manager().Open(WindowList::HeroUpgradePopup), nullptr);
+    rig.Run(0.3f);
+    EXPECT_EQ(rig.Text("HeroUpgradePopup/panel/header"), "Upgrade");
+    EXPECT_EQ(rig.Text("HeroUpgradePopup/panel/ok/caption"), "OK");
+    EXPECT_EQ(rig.Text("HeroUpgradePopup/panel/ability1/power"), "Power");
+    ASSERT_TRUE(rig.Tap(std::string("HeroUpgradePopup/panel/") + button));
+    rig.Run(0.5f);
+    EXPECT_FALSE(rig.Manager().IsOpened(WindowList::HeroUpgradePopup)) << button;
+  }
+}
