@@ -1,8 +1,10 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include "client/ui/heroes/CharacterSelectRpgWidget.h"
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "client/ui/heroes/HeroUpgradePopup.h"
 #include "client/ui/heroes/ShipsWindow.h"
 #include "client/ui/heroes/UnitPreview.h"
 #include "client/ui/heroes/WhereToFindWindows.h"
@@ -522,7 +524,61 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   levelUpButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
   resetLevelButton->SetVisible(hero != nullptr);
+  RefreshRpgRows(*d, hero);
+  RefreshShards(*d, hero);
   RefreshSkinsTab(d, hero);
+}
+
+void CharacterSelectWindow::RefreshShards(const HeroItemDescription& heroDescription, const HeroItem* hero) {
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  int32_t owned = 0;
+  int32_t need = 0;
+  bool full = false;
+  if (hero != nullptr) {
+    // The first element of the next grade's price; none at the top grade.
+    const auto grades = heroDescription.Grades();
+    const size_t next = static_cast<size_t>(std::max<int32_t>(hero->Grade() + 1, 0));
+    const Shared::CommonData::Yal::ItemLevel* entry = next < grades.size() ? grades[next] : nullptr;
+    const Shared::CommonData::Yal::ItemWithCount* first =
+        entry != nullptr && entry->Price && !entry->Price->Items().empty() ? entry->Price->Items().front().get() : nullptr;
+    full = entry == nullptr;
+    if (first != nullptr) {
+      need = first->Count;
+      owned = inventory != nullptr ? inventory->GetItemsCount(first->ItemDescId, 0) : 0;
+    }
+  } else if (const auto* shard = ArvMeta::ItemsExtensions::GetShardItemDescription(heroDescription)) {
+    // Not owned: the shards its store price asks for.
+    owned = ArvMeta::ItemsExtensions::GetShardsCount(heroDescription);
+    if (const auto* store = ArvMeta::ItemsExtensions::GetStoreItem(heroDescription); store != nullptr && store->Price) {
+      for (const auto& element : store->Price->Items()) {
+        if (element != nullptr && element->ItemDescId == shard->Id) need = element->Count;
+      }
+    }
+  }
+  const float fill = full ? 1.0f : need > 0 ? std::min(1.0f, static_cast<float>(owned) / static_cast<float>(need)) : 0.0f;
+  shardsBar->sizeDelta.x = 300.0f * fill;
+  HelperExtension::SetText(shardsLabel, full || need <= 0 ? std::string()
+                                                          : std::to_string(owned) + "/" + std::to_string(need));
+}
+
+void CharacterSelectWindow::OnShardsClick() {
+  const HeroItemDescription* d = SelectedHeroItemDescription();
+  const auto* shard = d != nullptr ? ArvMeta::ItemsExtensions::GetShardItemDescription(*d) : nullptr;
+  if (shard != nullptr) ArvMeta::ItemsExtensions::TryShowWhereToFind(*shard);
+}
+
+void CharacterSelectWindow::RefreshRpgRows(const HeroItemDescription& heroDescription, const HeroItem* hero) {
+  for (CharacterSelectRpgWidget* row : rpgWidgets) {
+    if (hero == nullptr) {
+      row->InitWithDescription(heroDescription);
+      continue;
+    }
+    const int32_t next = hero->Grade() + 1;
+    const auto grades = heroDescription.Grades();
+    const Shared::CommonData::Yal::ItemLevel* entry =
+        next >= 0 && static_cast<size_t>(next) < grades.size() ? grades[static_cast<size_t>(next)] : nullptr;
+    row->Init(*hero, entry, next);
+  }
 }
 
 void CharacterSelectWindow::Refresh(CharacterSelectItem& item, int32_t index) {
@@ -684,6 +740,25 @@ void CharacterSelectWindow::OnResetLevelClick() {
 // ---- the skins tab
 
 void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
+  // The health and damage rows: their values are the panel's labels, with
+  // the value after the next grade beside them.
+  const std::pair<int16_t, UIElement*> rows[] = {{Shared::CommonData::Yal::RpgParam::MAX_HEALTH, healthLabel},
+                                                 {Shared::CommonData::Yal::RpgParam::ATTACK_DAMAGE, damageLabel}};
+  for (const auto& [id, label] : rows) {
+    UIElement& row = panel.AddChild(id == rows[0].first ? "healthRow" : "damageRow");
+    row.SetFixed(Vec2{id == rows[0].first ? 0.3f : 0.7f, 0.38f}, Vec2{350.0f, 50.0f});
+    rpgWidgets.push_back(&AddWidget<CharacterSelectRpgWidget>(row, id, label));
+  }
+  // The shards toward the next grade, and the way to find more.
+  UIElement& shards = panel.AddChild("shards");
+  shards.SetFixed(Vec2{0.5f, 0.255f}, Vec2{420.0f, 26.0f});
+  shardsBar = &UITemplates::Image(shards, "bar", Vec2{0.4f, 0.5f}, Vec2{300.0f, 22.0f}, UIColors::progressBarGreen);
+  shardsBar->raycastTarget = false;
+  shardsLabel = &UITemplates::Label(shards, "label", Vec2{0.4f, 0.5f}, Vec2{300.0f, 24.0f}, 20);
+  shardsButton = &UITemplates::Button(*this, shards, "button", Vec2{0.9f, 0.5f}, UIColors::buttonGreen);
+  shardsButton->element().sizeDelta = Vec2{60.0f, 26.0f};
+  shardsButton->onClick = [this] { OnShardsClick(); };
+  // Above the equipment slots, which take the row the tabs would have.
   heroTabButton = &UITemplates::Button(*this, panel, "heroTab", Vec2{0.3f, 0.34f}, UIColors::gray);
   skinsTabButton = &UITemplates::Button(*this, panel, "skinsTab", Vec2{0.7f, 0.34f}, UIColors::gray);
   for (ArvButton* b : {heroTabButton, skinsTabButton}) b->element().sizeDelta = Vec2{260.0f, 36.0f};
@@ -775,6 +850,7 @@ void HeroScreens::RegisterTemplates() {
   WhereToFindScreens::RegisterTemplates();
   ShipsScreens::RegisterTemplates();
   EquipmentScreens::RegisterTemplates();
+  WindowTemplates::Register("HeroUpgradePopup", [] { return std::unique_ptr<ArvBaseWindow>(new HeroUpgradePopup()); });
   WindowTemplates::Register("CharacterSelectWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new CharacterSelectWindow()); });
 }

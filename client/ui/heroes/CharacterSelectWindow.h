@@ -55,6 +55,7 @@ class PrecombatModes {
 class CharacterSelectWindow;
 class CharacterSkinsWidget;
 class PreviewUnitBehaviour;
+class CharacterSelectRpgWidget;
 
 // One hero cell of the list: icon, grade stars, level, the selected mark
 // and the curtain of a hero not owned; the last entry is an empty cell.
@@ -134,6 +135,11 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   // Where the selected hero's figure stands.
   UIElement* previewHolder = nullptr;
   PreviewUnitBehaviour* previewFigure = nullptr;
+  UIElement* shardsBar = nullptr;
+  UIElement* shardsLabel = nullptr;
+  ArvButton* shardsButton = nullptr;
+  // The parameter rows (health, damage) with their next-grade values.
+  std::vector<CharacterSelectRpgWidget*> rpgWidgets;
   int32_t SelectedTab() const { return _selectedTab; }
   // Tab 1 (hero upgrade) or 2 (skins); other indices change nothing.
   void SelectTab(int32_t index);
@@ -175,6 +181,11 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   void RefreshSkinsTab(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
                        const ArvMeta::Inventory::HeroItem* hero);
   void OnSkinsTabDisabledClick();
+  void RefreshShards(const Shared::CommonData::Yal::HeroItemDescription& heroDescription,
+                     const ArvMeta::Inventory::HeroItem* hero);
+  void OnShardsClick();
+  void RefreshRpgRows(const Shared::CommonData::Yal::HeroItemDescription& heroDescription,
+                      const ArvMeta::Inventory::HeroItem* hero);
   void RefreshPreview();
   void RefreshEquipmentSlots(const ArvMeta::Inventory::HeroItem* hero);
   float RecommendedPower() const;

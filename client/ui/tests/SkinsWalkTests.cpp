@@ -65,7 +65,7 @@ std::string Names(const MetaServerDouble& server) {
 }
 
 // Hero 1 with two skins: 72 (POWER +25, ARMOR +1, 9 +1) for 120 hard, and
-// 73 (the power bonus +0.5) for 50 soft and 20 hard.
+// 73 (the power bonus +0.5) for 50 soft (its shards) and 20 hard.
 std::unique_ptr<Yal::ItemsDataContainer> Content() {
   auto content = HeroTables::Container();
   for (auto& item : content->Items) {
@@ -81,6 +81,8 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
   second->Id = kSecondSkin;
   second->StoreItemId = kSecondStoreItem;
   second->SetIcon("skins/second");
+  // Its soft part counts as its shards.
+  second->ShardItemDescId = HeroTables::kSoft;
   second->RpgParamsChange.push_back(
       std::make_unique<Yal::RpgParam>(Yal::RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, 0.5f));
   content->Items.push_back(std::move(second));
@@ -143,6 +145,8 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
   const std::string skins = "CharacterSelectWindow/panel/skins/";
   EXPECT_FALSE(ui.Visible(skins + "list"));
   EXPECT_EQ(ui.Sprite("CharacterSelectWindow/panel/preview"), "heroes/one");
+  // Grade 3's step is free: no shards to count.
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/shards/label"), "");
   ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/skinsTab"));
   ui.Run(0.2f);
   ASSERT_TRUE(ui.Visible(skins + "list"));
@@ -249,6 +253,22 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
   EXPECT_FALSE(ui.Visible(skins + "buy"));
   EXPECT_EQ(ui.Text(skins + "buy2/price0/value") + " " + ui.Text(skins + "buy2/price1/value"), "50 20");
   EXPECT_EQ(ui.Sprite("CharacterSelectWindow/panel/preview"), "skins/second");
+  // Its shards: 500 soft held, 50 needed, shown as at most the need.
+  EXPECT_TRUE(ui.Visible(skinB() + "/shards"));
+  EXPECT_EQ(ui.Text(skinB() + "/shards/label"), "50/50");
+  EXPECT_FALSE(ui.Visible(skinA() + "/shards")) << "an owned skin shows no shards";
+  // Bought: the shards are checked, then the whole price (no approval for
+  // two elements), and the purchase goes out.
+  ASSERT_TRUE(ui.Tap(skins + "buy2"));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return Sent(server, "PurchaseItemInStore") == 2;
+  })) << Names(server);
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return !ui.Manager().IsOpened(WindowList::WaitingSpinnerWindow);
+  }));
+  ui.Run(0.3f);
   // Leaving the tab: the preview wears the hero's skin again (72, as the
   // server has not taken it off).
   ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/heroTab"));

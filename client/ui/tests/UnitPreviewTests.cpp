@@ -173,3 +173,4 @@ TEST_F(UnitPreview, EnableAndEmptyNames) {
   EXPECT_EQ(Figure::Track(f.a), "-");
   EXPECT_EQ(f.behaviour->LastLoopAnimation(), "");
 }
+
