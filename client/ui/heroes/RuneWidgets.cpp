@@ -143,17 +143,19 @@ void RuneGridWidget::OnWindowRetain() {
   }
 }
 
-void RuneGridWidget::FillRunes() {
-  _runesScrollItems.clear();
+void RuneGridWidget::CollectRunes(int32_t runeFilterPerkId, std::vector<const RuneClientItem*>& runes) {
+  runes.clear();
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   if (inventory == nullptr) return;
   for (const auto& entry : inventory->Runes) {
     const RuneClientItem* rune = entry.second;
     if (rune == nullptr) continue;
-    if (_runeFilterPerkId != 0 && PerkOf(*rune) != _runeFilterPerkId) continue;
-    _runesScrollItems.push_back(rune);
+    if (runeFilterPerkId != 0 && PerkOf(*rune) != runeFilterPerkId) continue;
+    runes.push_back(rune);
   }
 }
+
+void RuneGridWidget::FillRunes() { CollectRunes(_runeFilterPerkId, _runesScrollItems); }
 
 void RuneGridWidget::ShowEmpty(bool empty, const std::string& title, const std::string& text) {
   HelperExtension::SetVisibleAndInteractable(*emptyGroup, empty, empty);

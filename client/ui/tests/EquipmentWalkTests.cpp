@@ -13,6 +13,8 @@
 #include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/EquipmentDeconstructPopup.h"
 #include "client/ui/heroes/EquipmentWindow.h"
+#include "client/ui/framework/Tooltips.h"
+#include "client/app/inventory/ItemsExtensions.h"
 #include "client/ui/heroes/ItemAnnouncements.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/ui/heroes/RuneScreens.h"
@@ -711,4 +713,110 @@ TEST_F(EquipmentWalk, OddServerDataAndPiecesGoneMeanwhile) {
   meta.Pump(5);
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::DeconsctructWeaponPopup));
   EXPECT_EQ(Sent(server, "Equipment.DeconstructEquipment"), 0u);
+}
+
+// The compare window's main value against what the hero wears (33 at
+// level 1): 39 is better, 33 equal, 30 worse; the rows stay equal. An
+// offered item shows the buy button and no owned-item actions, and buying
+// closes the window before the buy action runs.
+TEST_F(EquipmentWalk, CompareColoursAndTheOfferedItem) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero({ItemID(801)})));
+  first.push_back(ItemUpdateContainer::Add(Weapon(801, 1, 0, ItemID(500))));
+  first.push_back(ItemUpdateContainer::Add(Weapon(820, 3, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(Weapon(821, 1, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(Weapon(822, 0, 0, ItemID::Invalid)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 4; }));
+  struct Case {
+    int32_t id;
+    const char* name;
+    bool better, equal;
+  };
+  for (const Case& c : {Case{820, "39", true, false}, Case{821, "33", false, true}, Case{822, "30", false, false}}) {
+    auto* w = ui->Manager().Get<EquipmentCompareWindow>(WindowList::EquipmentCompare);
+    ASSERT_NE(w, nullptr);
+    w->Init(*ItemIdExtensions::TryGetEquipmentItem(ItemID(c.id)), nullptr, true);
+    ui->Manager().ProcessOpen(w);
+    ui->Run(0.3f);
+    const Color shown = w->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor;
+    const Color expected = c.better ? w->betterParameterColor : c.equal ? w->equalParameterColor : w->worseParameterColor;
+    EXPECT_EQ(shown, expected) << c.name;
+    for (const auto& row : w->anotherItemInfoWidget->rpgParametersLabels) {
+      if (row.valueLabel != nullptr) EXPECT_EQ(row.valueLabel->textColor, w->equalParameterColor) << c.name;
+    }
+    EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/deconstruct")) << c.name;
+    EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/buy")) << c.name;
+    ui->Manager().Close(WindowList::EquipmentCompare, true);
+    ui->Run(0.3f);
+  }
+
+  // An offer of weapon 201 at level 2 for 40 hard.
+  auto* view = ArvMeta::ItemWithCountNanoPoolObject::Retain();
+  ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItemDescription(
+      *view, dynamic_cast<const Yal::EquipmentItemDescription*>(ArvMeta::ItemsExtensions::TryGetDescription(HeroTables::kWeapon)),
+      int16_t(1), int16_t(2), nullptr, nullptr);
+  Yal::Price price;
+  price.Add(HeroTables::kHard, 40);
+  bool openWhenBought = true;
+  int bought = 0;
+  BaseTooltipWindow::ShowEquipmentItemDescription(*view, &price, [&] {
+    ++bought;
+    openWhenBought = ui->Manager().IsOpened(WindowList::EquipmentCompare);
+  });
+  ArvMeta::ItemWithCountNanoPoolObject::Release(view);
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::EquipmentCompare));
+  EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/buy"));
+  EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/exchange"));
+  EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/remove"));
+  EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/deconstruct"));
+  EXPECT_NE(ui->Text("EquipmentCompareWindow/panel/buy/caption").find("40"), std::string::npos);
+  // 30 + 3 + 3 at level 2 against the worn 33: better.
+  auto* w = Window<EquipmentCompareWindow>(WindowList::EquipmentCompare);
+  EXPECT_EQ(w->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor, w->betterParameterColor);
+  ASSERT_TRUE(ui->Tap("EquipmentCompareWindow/panel/buy"));
+  ui->Run(0.5f);
+  EXPECT_EQ(bought, 1);
+  EXPECT_FALSE(openWhenBought);
+}
+
+// Deconstruct mode: the recommended picks take a piece the wearer already
+// beats and never an Epic one; leaving the mode or going to the rune tab
+// with picks asks first.
+TEST_F(EquipmentWalk, RecommendedPicksAndTheQuestionBeforeDroppingThem) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero({ItemID(800)})));
+  first.push_back(ItemUpdateContainer::Add(Weapon(800, 3, 1, ItemID(500))));
+  first.push_back(ItemUpdateContainer::Add(Weapon(801, 1, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(Gear(802)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 3; }));
+  ASSERT_NE(ui->Manager().Open(WindowList::EquipmentWindow), nullptr);
+  ui->Run(0.3f);
+  auto* w = Window<EquipmentWindow>(WindowList::EquipmentWindow);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/side/toDeconstruct"));
+  ui->Run(0.2f);
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/side/deconstruct/recommended"));
+  ui->Run(0.2f);
+  // 801 (33) does not beat the worn 800 (39); 802 is Epic.
+  EXPECT_EQ(w->Picks(), (std::vector<ItemID>{ItemID(801)}));
+  // The rune tab asks; cancel keeps the tab and the picks.
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/tabs/tab5"));
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::DialogWindow));
+  EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::All);
+  ASSERT_TRUE(ui->Tap("DialogWindow/panel/cancel"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->Picks().size(), 1u);
+  EXPECT_TRUE(w->IsDeconstructMode());
+  // OK drops the picks, leaves the mode and opens the rune tab.
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/tabs/tab5"));
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Tap("DialogWindow/panel/submit"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::Runes);
+  EXPECT_FALSE(w->IsDeconstructMode());
+  EXPECT_TRUE(w->Picks().empty());
 }
