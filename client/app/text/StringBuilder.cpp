@@ -130,6 +130,14 @@ StringBuilder& StringBuilder::AppendUnsigned(T value) {
   return *this;
 }
 
+// The widths the inline Append overloads use: emitted here, since callers in
+// other libraries see only the declarations (an optimised build inlines the
+// uses of this file and would otherwise emit none).
+template StringBuilder& StringBuilder::AppendSigned<int32_t>(int32_t);
+template StringBuilder& StringBuilder::AppendSigned<int64_t>(int64_t);
+template StringBuilder& StringBuilder::AppendUnsigned<uint32_t>(uint32_t);
+template StringBuilder& StringBuilder::AppendUnsigned<uint64_t>(uint64_t);
+
 StringBuilder& StringBuilder::Append(float value, int32_t precision) {
   if (value < 0) {
     Append(u'-');
