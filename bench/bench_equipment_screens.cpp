@@ -147,9 +147,7 @@ void EquipmentSortOurs(benchmark::State& state) {
   if (!BenchSupport::Check(state, world.ok, "the tables did not load")) return;
   std::vector<const BaseEquipmentItemClient*> list = world.pieces;
   std::vector<EquipmentItemComparer::Key> keys;
-  std::vector<int32_t> order;
-  std::vector<const BaseEquipmentItemClient*> scratch;
-  EquipmentItemComparer::Sort(list, keys, order, scratch);
+  EquipmentItemComparer::Sort(list, keys);
   std::vector<PieceKey> peer = PeerKeys(world.pieces);
   std::sort(peer.begin(), peer.end());
   bool same = list.size() == peer.size();
@@ -158,7 +156,7 @@ void EquipmentSortOurs(benchmark::State& state) {
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
     std::copy(world.pieces.begin(), world.pieces.end(), list.begin());
-    EquipmentItemComparer::Sort(list, keys, order, scratch);
+    EquipmentItemComparer::Sort(list, keys);
     benchmark::DoNotOptimize(list.data());
   }
 }

@@ -126,20 +126,14 @@ int32_t EquipmentItemComparer::Compare(const BaseEquipmentItemClient& a, const B
   return Compare(KeyOf(a), KeyOf(b));
 }
 
-void EquipmentItemComparer::Sort(std::vector<const BaseEquipmentItemClient*>& items, std::vector<Key>& keys,
-                                 std::vector<int32_t>& order, std::vector<const BaseEquipmentItemClient*>& scratch) {
+void EquipmentItemComparer::Sort(std::vector<const BaseEquipmentItemClient*>& items, std::vector<Key>& keys) {
   keys.clear();
-  order.clear();
-  for (size_t i = 0; i < items.size(); ++i) {
-    keys.push_back(KeyOf(*items[i]));
-    order.push_back(static_cast<int32_t>(i));
+  for (const BaseEquipmentItemClient* item : items) {
+    keys.push_back(KeyOf(*item));
+    keys.back().item = item;
   }
-  std::sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) {
-    return Compare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]) < 0;
-  });
-  scratch.clear();
-  for (int32_t i : order) scratch.push_back(items[static_cast<size_t>(i)]);
-  items.swap(scratch);
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return Compare(a, b) < 0; });
+  for (size_t i = 0; i < keys.size(); ++i) items[i] = keys[i].item;
 }
 
 int32_t EquipmentSelectionItemComparer::Compare(const BaseEquipmentItemClient& a, const BaseEquipmentItemClient& b) {
@@ -421,7 +415,7 @@ void EquipmentWindow::FillLists() {
     if (tab != Tab::All && EwClassOf(*item) != _heroClassIdFromTabIndex[static_cast<size_t>(tab)]) continue;
     _equipmentList.push_back(item);
   }
-  EquipmentItemComparer::Sort(_equipmentList, mKeys, mOrder, mScratch);
+  EquipmentItemComparer::Sort(_equipmentList, mKeys);
 }
 
 void EquipmentWindow::AskToDropPicks(std::function<void()> onOk) {
