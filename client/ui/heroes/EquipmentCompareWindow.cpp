@@ -30,23 +30,23 @@ using Shared::CommonData::Yal::RpgParam;
 
 namespace {
 
-bool HasClass(const HeroItem& hero, int16_t classId) {
+bool EcwHasClass(const HeroItem& hero, int16_t classId) {
   if (hero.heroItemDescription == nullptr) return false;
   const auto& ids = hero.heroItemDescription->HeroClassDescIds;
   return std::find(ids.begin(), ids.end(), classId) != ids.end();
 }
 
-int16_t ClassOf(const Shared::CommonData::ItemBaseDescription* d) {
+int16_t EcwClassOf(const Shared::CommonData::ItemBaseDescription* d) {
   const auto* e = dynamic_cast<const Shared::CommonData::Yal::EquipmentItemDescription*>(d);
   return e != nullptr ? e->HeroClassDescId : int16_t(0);
 }
 
-int16_t TypeOf(const Shared::CommonData::ItemBaseDescription* d) {
+int16_t EcwTypeOf(const Shared::CommonData::ItemBaseDescription* d) {
   const auto* e = dynamic_cast<const Shared::CommonData::Yal::EquipmentItemDescription*>(d);
   return e != nullptr ? e->EquipmentTypeDescId : int16_t(0);
 }
 
-ItemInfoWidget& Card(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor) {
+ItemInfoWidget& EcwCard(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor) {
   UIElement& holder = parent.AddChild(name);
   holder.SetFixed(anchor, Vec2{560.0f, 700.0f});
   holder.hasImage = true;
@@ -73,11 +73,11 @@ EquipmentCompareWindow::EquipmentCompareWindow() : ArvBaseWindow("EquipmentCompa
   }
   withItemGroup = &panel.AddChild("worn");
   withItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
-  heroItemInfoWidget = &Card(*this, *withItemGroup, "card", Vec2{0.5f, 0.5f});
+  heroItemInfoWidget = &EcwCard(*this, *withItemGroup, "card", Vec2{0.5f, 0.5f});
   withoutItemGroup = &panel.AddChild("none");
   withoutItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
   heroWithoutItemLabel = &UITemplates::Label(*withoutItemGroup, "label", Vec2{0.5f, 0.5f}, Vec2{560.0f, 60.0f}, 30);
-  anotherItemInfoWidget = &Card(*this, panel, "compared", Vec2{0.75f, 0.52f});
+  anotherItemInfoWidget = &EcwCard(*this, panel, "compared", Vec2{0.75f, 0.52f});
   deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.2f, 0.93f}, UIColors::gray);
   removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.45f, 0.93f}, UIColors::gray);
   exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
@@ -154,7 +154,7 @@ const BaseEquipmentItemClient* EquipmentCompareWindow::OwnedItem() const {
 const HeroItem* EquipmentCompareWindow::ChosenHero() const { return ItemIdExtensions::TryGetHeroItem(_chosenHeroItemId); }
 
 bool EquipmentCompareWindow::HeroFilter(const HeroItem& heroItem) const {
-  if (_itemWithCount == nullptr || !HasClass(heroItem, ClassOf(_itemWithCount->itemDescription))) return false;
+  if (_itemWithCount == nullptr || !EcwHasClass(heroItem, EcwClassOf(_itemWithCount->itemDescription))) return false;
   return !_equipmentItemId.IsValid() || !HeroItemsExtensions::IsEquipped(heroItem, _equipmentItemId);
 }
 
@@ -176,7 +176,7 @@ void EquipmentCompareWindow::FillHeroes() {
   if (_preselectionHeroItemId.IsValid() &&
       std::find(_heroes.begin(), _heroes.end(), _preselectionHeroItemId) == _heroes.end()) {
     if (const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_preselectionHeroItemId);
-        hero != nullptr && _itemWithCount != nullptr && HasClass(*hero, ClassOf(_itemWithCount->itemDescription))) {
+        hero != nullptr && _itemWithCount != nullptr && EcwHasClass(*hero, EcwClassOf(_itemWithCount->itemDescription))) {
       _heroes.insert(_heroes.begin(), _preselectionHeroItemId);
     }
   }
@@ -268,7 +268,7 @@ void EquipmentCompareWindow::OnSelectionChanged() {
     return;
   }
   RefreshAnotherItemInfo(hero);
-  const BaseEquipmentItemClient* worn = HeroItemsExtensions::TryGetEquippedItem(*hero, TypeOf(_itemWithCount->itemDescription));
+  const BaseEquipmentItemClient* worn = HeroItemsExtensions::TryGetEquippedItem(*hero, EcwTypeOf(_itemWithCount->itemDescription));
   if (worn != nullptr) {
     heroItemInfoWidget->Init(*worn, hero);
     HelperExtension::SetVisible(*withItemGroup, true);
@@ -366,7 +366,7 @@ void EquipmentCompareWindow::OnBuyClick() {
 
 EquipmentInfoWindow::EquipmentInfoWindow() : ArvBaseWindow("EquipmentInfoWindow") {
   UIElement& panel = UITemplates::Panel(root(), Vec2{700.0f, 900.0f}, UIColors::darkBlue);
-  itemInfoWidget = &Card(*this, panel, "card", Vec2{0.5f, 0.45f});
+  itemInfoWidget = &EcwCard(*this, panel, "card", Vec2{0.5f, 0.45f});
   closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.93f}, UIColors::gray));
   UITemplates::AddPopupStates(*this, panel);
 }
@@ -402,7 +402,7 @@ void EquipmentInfoWindow::OnHide() {
 
 EquipmentItemPopup::EquipmentItemPopup() : ArvBaseWindow("EquipmentItemPopup") {
   UIElement& panel = UITemplates::Panel(root(), Vec2{760.0f, 1000.0f}, UIColors::darkBlue);
-  itemInfoWidget = &Card(*this, panel, "card", Vec2{0.5f, 0.4f});
+  itemInfoWidget = &EcwCard(*this, panel, "card", Vec2{0.5f, 0.4f});
   removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.27f, 0.85f}, UIColors::gray);
   exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.73f, 0.85f}, UIColors::buttonGreen);
   exchangeIndicator = &UITemplates::Image(exchangeButton->element(), "better", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
@@ -524,7 +524,7 @@ void EquipmentItemPopup::OnEquipClick() {
   if (item == nullptr || inventory == nullptr || m == nullptr || item->equipmentItemDescription == nullptr) return;
   for (const auto& entry : inventory->Heroes) {
     const HeroItem* hero = entry.second;
-    if (hero == nullptr || !HasClass(*hero, item->equipmentItemDescription->HeroClassDescId) ||
+    if (hero == nullptr || !EcwHasClass(*hero, item->equipmentItemDescription->HeroClassDescId) ||
         HeroItemsExtensions::IsEquipped(*hero, item->ItemId)) {
       continue;
     }

@@ -24,11 +24,11 @@ namespace Client::UI {
 namespace {
 
 template <class W>
-ArvWindowSettings::WindowTemplate Template() {
+ArvWindowSettings::WindowTemplate EsTemplate() {
   return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
 }
 
-class EquipmentWindows final : public ForwardingMetaWindows {
+class EsEquipmentWindows final : public ForwardingMetaWindows {
  public:
   void OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem& weapon) override {
     ArvWindowManager* m = ArvWindowManager::Instance();
@@ -77,12 +77,12 @@ class EquipmentWindows final : public ForwardingMetaWindows {
   Screens screens;
 };
 
-EquipmentWindows& Windows() {
-  static EquipmentWindows windows;
+EsEquipmentWindows& EsWindows() {
+  static EsEquipmentWindows windows;
   return windows;
 }
 
-bool AnyOwnedHeroAdmits(const Shared::CommonData::ItemBaseDescription* description) {
+bool EsAnyOwnedHeroAdmits(const Shared::CommonData::ItemBaseDescription* description) {
   const auto* e = dynamic_cast<const Shared::CommonData::Yal::EquipmentItemDescription*>(description);
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   if (e == nullptr || inventory == nullptr) return false;
@@ -95,7 +95,7 @@ bool AnyOwnedHeroAdmits(const Shared::CommonData::ItemBaseDescription* descripti
   return false;
 }
 
-void OpenInfo(const ArvMeta::ItemWithCountNanoPoolObject& view) {
+void EsOpenInfo(const ArvMeta::ItemWithCountNanoPoolObject& view) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   auto* w = m != nullptr ? m->Get<EquipmentInfoWindow>(WindowList::EquipmentInfo) : nullptr;
   if (w == nullptr) return;
@@ -106,30 +106,30 @@ void OpenInfo(const ArvMeta::ItemWithCountNanoPoolObject& view) {
 }  // namespace
 
 void EquipmentScreens::RegisterTemplates() {
-  WindowTemplates::Register("EquipmentWindow", Template<EquipmentWindow>());
-  WindowTemplates::Register("EquipmentSelectionPopup", Template<EquipmentSelectionPopup>());
-  WindowTemplates::Register("EquipmentCompareWindow", Template<EquipmentCompareWindow>());
-  WindowTemplates::Register("EquipmentInfoWindow", Template<EquipmentInfoWindow>());
-  WindowTemplates::Register("EquipmentItemPopup", Template<EquipmentItemPopup>());
-  WindowTemplates::Register("DeconstructWeaponPopup", Template<DeconstructWeaponPopup>());
-  WindowTemplates::Register("RuneItemPopup", Template<RuneItemPopup>());
-  WindowTemplates::Register("SecondRunesWindow", Template<SecondRunesWindow>());
-  WindowTemplates::Register("RunesMergeWindow", Template<RunesMergeWindow>());
-  WindowTemplates::Register("NewItemWindow", Template<NewItemWindow>());
-  WindowTemplates::Register("NewWeaponWindow", Template<NewWeaponWindow>());
-  WindowTemplates::Register("NewShipWindow", Template<NewShipWindow>());
+  WindowTemplates::Register("EquipmentWindow", EsTemplate<EquipmentWindow>());
+  WindowTemplates::Register("EquipmentSelectionPopup", EsTemplate<EquipmentSelectionPopup>());
+  WindowTemplates::Register("EquipmentCompareWindow", EsTemplate<EquipmentCompareWindow>());
+  WindowTemplates::Register("EquipmentInfoWindow", EsTemplate<EquipmentInfoWindow>());
+  WindowTemplates::Register("EquipmentItemPopup", EsTemplate<EquipmentItemPopup>());
+  WindowTemplates::Register("DeconstructWeaponPopup", EsTemplate<DeconstructWeaponPopup>());
+  WindowTemplates::Register("RuneItemPopup", EsTemplate<RuneItemPopup>());
+  WindowTemplates::Register("SecondRunesWindow", EsTemplate<SecondRunesWindow>());
+  WindowTemplates::Register("RunesMergeWindow", EsTemplate<RunesMergeWindow>());
+  WindowTemplates::Register("NewItemWindow", EsTemplate<NewItemWindow>());
+  WindowTemplates::Register("NewWeaponWindow", EsTemplate<NewWeaponWindow>());
+  WindowTemplates::Register("NewShipWindow", EsTemplate<NewShipWindow>());
 }
 
 void EquipmentScreens::Install() {
-  Windows().ForwardingMetaWindows::Install();
-  Windows().screens.Install();
+  EsWindows().ForwardingMetaWindows::Install();
+  EsWindows().screens.Install();
   auto& details = BaseTooltipWindow::Details();
   // Equipment some owned hero can wear compares with what the hero wears;
   // other equipment only shows its card.
   details.equipmentCompare = [](const ArvMeta::ItemWithCountNanoPoolObject& view, const Shared::CommonData::Yal::Price* price,
                                 std::function<void()> onBuyClick) {
-    if (!AnyOwnedHeroAdmits(view.itemDescription)) {
-      OpenInfo(view);
+    if (!EsAnyOwnedHeroAdmits(view.itemDescription)) {
+      EsOpenInfo(view);
       return;
     }
     ArvWindowManager* m = ArvWindowManager::Instance();
@@ -138,7 +138,7 @@ void EquipmentScreens::Install() {
     w->Init(view, nullptr, true, price, std::move(onBuyClick));
     m->ProcessOpen(w);
   };
-  details.equipmentInfo = [](const ArvMeta::ItemWithCountNanoPoolObject& view) { OpenInfo(view); };
+  details.equipmentInfo = [](const ArvMeta::ItemWithCountNanoPoolObject& view) { EsOpenInfo(view); };
   details.runeItem = [](const ArvMeta::ItemWithCountNanoPoolObject& view) {
     ArvWindowManager* m = ArvWindowManager::Instance();
     auto* w = m != nullptr ? m->Get<RuneItemPopup>(WindowList::RuneItemPopup) : nullptr;
@@ -153,8 +153,8 @@ void EquipmentScreens::Uninstall() {
   details.equipmentCompare = nullptr;
   details.equipmentInfo = nullptr;
   details.runeItem = nullptr;
-  Windows().screens.Uninstall();
-  Windows().ForwardingMetaWindows::Uninstall();
+  EsWindows().screens.Uninstall();
+  EsWindows().ForwardingMetaWindows::Uninstall();
 }
 
 }  // namespace Client::UI

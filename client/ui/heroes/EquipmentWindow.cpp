@@ -6,6 +6,7 @@
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/RpgParameters.h"
 #include "client/app/inventory/RunesExtensions.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -31,42 +32,42 @@ using Shared::CommonData::Yal::RpgParam;
 namespace {
 
 // Rarities never recommended for deconstruction.
-constexpr int16_t RARITY_EPIC = 4;
-constexpr int16_t RARITY_LEGENDARY = 5;
-constexpr int16_t RARITY_UNIQUE = 6;
+constexpr int16_t EwRARITY_EPIC = 4;
+constexpr int16_t EwRARITY_LEGENDARY = 5;
+constexpr int16_t EwRARITY_UNIQUE = 6;
 
 template <class A, class B>
-int32_t EquipCmp(const A& a, const B& b) {
+int32_t EwEquipCmp(const A& a, const B& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int16_t ClassOf(const BaseEquipmentItemClient& item) {
+int16_t EwClassOf(const BaseEquipmentItemClient& item) {
   return item.equipmentItemDescription != nullptr ? item.equipmentItemDescription->HeroClassDescId : int16_t(0);
 }
 
-int16_t TypeOf(const BaseEquipmentItemClient& item) {
+int16_t EwTypeOf(const BaseEquipmentItemClient& item) {
   return item.equipmentItemDescription != nullptr ? item.equipmentItemDescription->EquipmentTypeDescId : int16_t(0);
 }
 
-bool Worn(const BaseEquipmentItemClient& item) { return item.EquippedOnHeroItemId.IsValid(); }
+bool EwWorn(const BaseEquipmentItemClient& item) { return item.EquippedOnHeroItemId.IsValid(); }
 
-bool HeroHasClass(const HeroItem& hero, int16_t classId) {
+bool EwHeroHasClass(const HeroItem& hero, int16_t classId) {
   if (hero.heroItemDescription == nullptr) return false;
   const auto& ids = hero.heroItemDescription->HeroClassDescIds;
   return std::find(ids.begin(), ids.end(), classId) != ids.end();
 }
 
-bool AnyHeroCanWear(const BaseEquipmentItemClient& item) {
+bool EwAnyHeroCanWear(const BaseEquipmentItemClient& item) {
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   if (inventory == nullptr) return false;
   for (const auto& entry : inventory->Heroes) {
-    if (entry.second != nullptr && HeroHasClass(*entry.second, ClassOf(item))) return true;
+    if (entry.second != nullptr && EwHeroHasClass(*entry.second, EwClassOf(item))) return true;
   }
   return false;
 }
 
-const std::string DROP_PICKS_TITLE = "window/confirm_cancel_deconstruct_selection_title";
-const std::string DROP_PICKS_TEXT = "window/confirm_cancel_deconstruct_selection_text";
+const std::string EwDROP_PICKS_TITLE = "window/confirm_cancel_deconstruct_selection_title";
+const std::string EwDROP_PICKS_TEXT = "window/confirm_cancel_deconstruct_selection_text";
 
 }  // namespace
 
@@ -75,7 +76,20 @@ const std::string DROP_PICKS_TEXT = "window/confirm_cancel_deconstruct_selection
 EquipmentItemComparer::Key EquipmentItemComparer::KeyOf(const BaseEquipmentItemClient& item) {
   Key k;
   k.heroItemId = item.EquippedOnHeroItemId.SerializeTo();
-  k.power = EquipmentExtensions::GetRpgParam(item, RpgParam::POWER);
+  // The same sum as EquipmentExtensions::GetRpgParam, on one set kept for
+  // the thread: its entry's lists keep their room, so a warm refresh of a
+  // long list allocates nothing.
+  // The entry is pointed at this item's description before the refill, so
+  // that nothing reads a description of an earlier database.
+  thread_local ArvMeta::RpgParameters::Set set;
+  if (set.Equipments.empty()) {
+    ArvMeta::RpgParameters::AddEquipmentItem(set, item, item.Level());
+  } else {
+    set.Equipments.resize(1);
+    set.Equipments.front().Description = item.equipmentItemDescription;
+    ArvMeta::RpgParameters::ReplaceEquipment(set, EwTypeOf(item), item);
+  }
+  k.power = ArvMeta::RpgParameters::Total(set, RpgParam::POWER);
   // Looked up quietly: a type or rarity the data lacks sorts as 0 stars and
   // Order 0, and the card says so when the piece is shown.
   if (const auto* db = ArvMeta::RulesDatabase(); db != nullptr && item.equipmentItemDescription != nullptr) {
@@ -88,8 +102,8 @@ EquipmentItemComparer::Key EquipmentItemComparer::KeyOf(const BaseEquipmentItemC
       k.typeOrder = type->Order;
     }
   }
-  k.typeId = TypeOf(item);
-  k.classId = ClassOf(item);
+  k.typeId = EwTypeOf(item);
+  k.classId = EwClassOf(item);
   k.level = item.Level();
   k.descId = item.DescId;
   k.itemId = item.ItemId.SerializeTo();
@@ -97,45 +111,39 @@ EquipmentItemComparer::Key EquipmentItemComparer::KeyOf(const BaseEquipmentItemC
 }
 
 int32_t EquipmentItemComparer::Compare(const Key& a, const Key& b) {
-  if (int32_t c = EquipCmp(b.heroItemId, a.heroItemId)) return c;
-  if (int32_t c = EquipCmp(b.power, a.power)) return c;
-  if (int32_t c = EquipCmp(b.stars, a.stars)) return c;
-  if (int32_t c = EquipCmp(a.typeOrder, b.typeOrder)) return c;
-  if (int32_t c = EquipCmp(a.typeId, b.typeId)) return c;
-  if (int32_t c = EquipCmp(a.classId, b.classId)) return c;
-  if (int32_t c = EquipCmp(a.level, b.level)) return c;
-  if (int32_t c = EquipCmp(a.descId, b.descId)) return c;
-  return EquipCmp(a.itemId, b.itemId);
+  if (int32_t c = EwEquipCmp(b.heroItemId, a.heroItemId)) return c;
+  if (int32_t c = EwEquipCmp(b.power, a.power)) return c;
+  if (int32_t c = EwEquipCmp(b.stars, a.stars)) return c;
+  if (int32_t c = EwEquipCmp(a.typeOrder, b.typeOrder)) return c;
+  if (int32_t c = EwEquipCmp(a.typeId, b.typeId)) return c;
+  if (int32_t c = EwEquipCmp(a.classId, b.classId)) return c;
+  if (int32_t c = EwEquipCmp(a.level, b.level)) return c;
+  if (int32_t c = EwEquipCmp(a.descId, b.descId)) return c;
+  return EwEquipCmp(a.itemId, b.itemId);
 }
 
 int32_t EquipmentItemComparer::Compare(const BaseEquipmentItemClient& a, const BaseEquipmentItemClient& b) {
   return Compare(KeyOf(a), KeyOf(b));
 }
 
-void EquipmentItemComparer::Sort(std::vector<const BaseEquipmentItemClient*>& items, std::vector<Key>& keys,
-                                 std::vector<int32_t>& order, std::vector<const BaseEquipmentItemClient*>& scratch) {
+void EquipmentItemComparer::Sort(std::vector<const BaseEquipmentItemClient*>& items, std::vector<Key>& keys) {
   keys.clear();
-  order.clear();
-  for (size_t i = 0; i < items.size(); ++i) {
-    keys.push_back(KeyOf(*items[i]));
-    order.push_back(static_cast<int32_t>(i));
+  for (const BaseEquipmentItemClient* item : items) {
+    keys.push_back(KeyOf(*item));
+    keys.back().item = item;
   }
-  std::sort(order.begin(), order.end(), [&keys](int32_t a, int32_t b) {
-    return Compare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]) < 0;
-  });
-  scratch.clear();
-  for (int32_t i : order) scratch.push_back(items[static_cast<size_t>(i)]);
-  items.swap(scratch);
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return Compare(a, b) < 0; });
+  for (size_t i = 0; i < keys.size(); ++i) items[i] = keys[i].item;
 }
 
 int32_t EquipmentSelectionItemComparer::Compare(const BaseEquipmentItemClient& a, const BaseEquipmentItemClient& b) {
-  if (int32_t c = EquipCmp(EquipmentExtensions::GetRpgParam(b, RpgParam::POWER), EquipmentExtensions::GetRpgParam(a, RpgParam::POWER))) {
+  if (int32_t c = EwEquipCmp(EquipmentExtensions::GetRpgParam(b, RpgParam::POWER), EquipmentExtensions::GetRpgParam(a, RpgParam::POWER))) {
     return c;
   }
-  if (int32_t c = EquipCmp(EquipmentExtensions::GetStars(b), EquipmentExtensions::GetStars(a))) return c;
-  if (int32_t c = EquipCmp(a.Level(), b.Level())) return c;
-  if (int32_t c = EquipCmp(a.DescId, b.DescId)) return c;
-  return EquipCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
+  if (int32_t c = EwEquipCmp(EquipmentExtensions::GetStars(b), EquipmentExtensions::GetStars(a))) return c;
+  if (int32_t c = EwEquipCmp(a.Level(), b.Level())) return c;
+  if (int32_t c = EwEquipCmp(a.DescId, b.DescId)) return c;
+  return EwEquipCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
 }
 
 // ---- EquipmentScrollItem
@@ -403,15 +411,15 @@ void EquipmentWindow::FillLists() {
   }
   for (const auto& entry : inventory->Equipment) {
     const BaseEquipmentItemClient* item = entry.second;
-    if (item == nullptr || Worn(*item)) continue;
-    if (tab != Tab::All && ClassOf(*item) != _heroClassIdFromTabIndex[static_cast<size_t>(tab)]) continue;
+    if (item == nullptr || EwWorn(*item)) continue;
+    if (tab != Tab::All && EwClassOf(*item) != _heroClassIdFromTabIndex[static_cast<size_t>(tab)]) continue;
     _equipmentList.push_back(item);
   }
-  EquipmentItemComparer::Sort(_equipmentList, mKeys, mOrder, mScratch);
+  EquipmentItemComparer::Sort(_equipmentList, mKeys);
 }
 
 void EquipmentWindow::AskToDropPicks(std::function<void()> onOk) {
-  BasePopupWindow::ShowDialog(HelperExtension::Localize(DROP_PICKS_TITLE), HelperExtension::Localize(DROP_PICKS_TEXT),
+  BasePopupWindow::ShowDialog(HelperExtension::Localize(EwDROP_PICKS_TITLE), HelperExtension::Localize(EwDROP_PICKS_TEXT),
                               HelperExtension::Localize("button/ok"), HelperExtension::Localize("button/cancel"),
                               std::move(onOk), nullptr, WindowList::DialogWindow);
 }
@@ -476,7 +484,7 @@ void EquipmentWindow::OnRecommendedDeconstructClick() {
   for (const BaseEquipmentItemClient* item : _equipmentList) {
     if (item->equipmentItemDescription == nullptr) continue;
     const int16_t rarity = item->equipmentItemDescription->EquipmentRarityDescId;
-    if (rarity == RARITY_EPIC || rarity == RARITY_LEGENDARY || rarity == RARITY_UNIQUE) continue;
+    if (rarity == EwRARITY_EPIC || rarity == EwRARITY_LEGENDARY || rarity == EwRARITY_UNIQUE) continue;
     bool counted = false;
     bool useful = false;
     for (const auto& entry : inventory->Heroes) {
@@ -486,7 +494,7 @@ void EquipmentWindow::OnRecommendedDeconstructClick() {
         continue;
       }
       counted = true;
-      const BaseEquipmentItemClient* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, TypeOf(*item));
+      const BaseEquipmentItemClient* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, EwTypeOf(*item));
       if (worn == nullptr || EquipmentExtensions::IsBetterThen(*item, *worn)) {
         useful = true;
         break;
@@ -566,7 +574,7 @@ void EquipmentWindow::OnSelect(const BaseEquipmentItemClient& equipmentItem) {
   }
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (m == nullptr) return;
-  if (AnyHeroCanWear(equipmentItem)) {
+  if (EwAnyHeroCanWear(equipmentItem)) {
     if (auto* w = m->Get<EquipmentCompareWindow>(WindowList::EquipmentCompare)) {
       w->Init(equipmentItem, nullptr, true);
       m->ProcessOpen(w);
@@ -699,7 +707,7 @@ void EquipmentSelectionPopup::RefreshScroll(bool allowToClose) {
     const int16_t classId = hero->heroItemDescription->HeroClassDescIds.front();
     for (const auto& entry : inventory->Equipment) {
       const BaseEquipmentItemClient* item = entry.second;
-      if (item != nullptr && !Worn(*item) && ClassOf(*item) == classId && TypeOf(*item) == _equipmentTypeId) {
+      if (item != nullptr && !EwWorn(*item) && EwClassOf(*item) == classId && EwTypeOf(*item) == _equipmentTypeId) {
         _equipmentList.push_back(item);
       }
     }

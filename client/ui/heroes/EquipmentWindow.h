@@ -40,16 +40,16 @@ class EquipmentItemComparer {
     int16_t level = 0;
     int16_t descId = 0;
     int32_t itemId = 0;
+    const ArvMeta::Inventory::BaseEquipmentItemClient* item = nullptr;
   };
   static Key KeyOf(const ArvMeta::Inventory::BaseEquipmentItemClient& item);
   // Negative when a comes first; the item id makes it total.
   static int32_t Compare(const Key& a, const Key& b);
   static int32_t Compare(const ArvMeta::Inventory::BaseEquipmentItemClient& a,
                          const ArvMeta::Inventory::BaseEquipmentItemClient& b);
-  // Sorts `items` by their keys; `keys`, `order` and `scratch` are kept by
-  // the caller so that a warm sort allocates nothing.
-  static void Sort(std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*>& items, std::vector<Key>& keys,
-                   std::vector<int32_t>& order, std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*>& scratch);
+  // Sorts `items` by their keys; `keys` is kept by the caller so that a
+  // warm sort allocates nothing.
+  static void Sort(std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*>& items, std::vector<Key>& keys);
 };
 
 // The order of the selection popup: power descending, stars descending,
@@ -192,8 +192,6 @@ class EquipmentWindow final : public ArvBaseWindow,
   std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*> _equipmentList;
   std::vector<const ArvMeta::Inventory::RuneClientItem*> _runesList;
   std::vector<EquipmentItemComparer::Key> mKeys;
-  std::vector<int32_t> mOrder;
-  std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*> mScratch;
   static constexpr std::array<int16_t, 5> _heroClassIdFromTabIndex{-1, 1, 2, 3, 4};
   int32_t _previouslySelectedTabIndex = 0;
   bool _firstShowAfterRetain = false;

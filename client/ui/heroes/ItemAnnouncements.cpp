@@ -31,11 +31,11 @@ using ArvMeta::Inventory::WeaponItem;
 
 namespace {
 
-const WeaponItem* WeaponById(ItemID id) {
+const WeaponItem* IaWeaponById(ItemID id) {
   return dynamic_cast<const WeaponItem*>(ItemIdExtensions::TryGetEquipmentItem(id));
 }
 
-const HeroItem* FirstOwnedHero(int16_t heroDescId) {
+const HeroItem* IaFirstOwnedHero(int16_t heroDescId) {
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   if (inventory == nullptr) return nullptr;
   for (const auto& entry : inventory->Heroes) {
@@ -257,7 +257,7 @@ void NewWeaponWindow::ClearPreview() { WindowResourceHelperExtensions::CancelLoa
 void NewWeaponWindow::RefreshHeroes() {
   _heroesItemDescriptionId.clear();
   const auto* db = ArvMeta::RulesDatabase();
-  const WeaponItem* weapon = WeaponById(_weaponItemId);
+  const WeaponItem* weapon = IaWeaponById(_weaponItemId);
   size_t filled = 0;
   if (db != nullptr && _weaponItemDescription != nullptr) {
     for (const auto& entry : db->Heroes) {
@@ -266,7 +266,7 @@ void NewWeaponWindow::RefreshHeroes() {
       if (hero == nullptr || !HeroItemsExtensions::CanEquip(*hero, *_weaponItemDescription, false)) continue;
       HeroElement& e = heroesElements[filled++];
       _heroesItemDescriptionId.push_back(hero->Id);
-      const HeroItem* owned = FirstOwnedHero(hero->Id);
+      const HeroItem* owned = IaFirstOwnedHero(hero->Id);
       WindowResourceHelperExtensions::LoadSprite(*e.iconImage, owned != nullptr ? HeroItemsExtensions::GetHeroSmallIcon(*owned)
                                                                                : HeroItemsExtensions::GetHeroSmallIcon(*hero, nullptr));
       e.iconImage->color = owned != nullptr ? enabledHeroIconColor : disabledHeroIconColor;
@@ -302,7 +302,7 @@ void NewWeaponWindow::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedIt
 void NewWeaponWindow::OnContinue() {
   // Weapons deconstructed while queued are skipped.
   while (!_itemsQueue.empty()) {
-    const WeaponItem* next = WeaponById(_itemsQueue.front());
+    const WeaponItem* next = IaWeaponById(_itemsQueue.front());
     _itemsQueue.pop_front();
     if (next == nullptr) continue;
     SetWeaponItem(*next);
@@ -334,7 +334,7 @@ void NewWeaponWindow::OnHeroClick(int32_t heroIndex) {
   }
   if (heroIndex < 0 || static_cast<size_t>(heroIndex) >= _heroesItemDescriptionId.size()) return;
   const int16_t heroDescId = _heroesItemDescriptionId[static_cast<size_t>(heroIndex)];
-  if (const HeroItem* hero = FirstOwnedHero(heroDescId)) {
+  if (const HeroItem* hero = IaFirstOwnedHero(heroDescId)) {
     if (HeroItemsExtensions::IsEquipped(*hero, equipment->ItemId)) {
       InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/already_equipped"));
       return;

@@ -37,25 +37,25 @@ using Shared::CommonData::Yal::RpgParam;
 namespace {
 
 template <class A, class B>
-int32_t RuneCmp(const A& a, const B& b) {
+int32_t RsRuneCmp(const A& a, const B& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-UIElement& Mark(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, Color color) {
+UIElement& RsMark(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, Color color) {
   UIElement& m = UITemplates::Image(parent, name, anchor, size, color);
   m.raycastTarget = false;
   return m;
 }
 
 // Replaces the first "{i}" of `text`.
-std::string ReplaceArg(std::string text, int32_t index, const std::string& value) {
+std::string RsReplaceArg(std::string text, int32_t index, const std::string& value) {
   const std::string key = "{" + std::to_string(index) + "}";
   const size_t at = text.find(key);
   if (at != std::string::npos) text.replace(at, key.size(), value);
   return text;
 }
 
-std::string Hex8(uint32_t value) {
+std::string RsHex8(uint32_t value) {
   static const char* digits = "0123456789ABCDEF";
   std::string s(8, '0');
   for (int32_t i = 7; i >= 0; --i) {
@@ -65,18 +65,18 @@ std::string Hex8(uint32_t value) {
   return s;
 }
 
-std::string Whole(float v) { return Shared::Numeric::ToGeneral(v); }
+std::string RsWhole(float v) { return Shared::Numeric::ToGeneral(v); }
 
-int32_t MaxLevelOf(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade) {
+int32_t RsMaxLevelOf(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade) {
   return d != nullptr ? RunesExtensions::GetMaxLevel(*d, grade) : 0;
 }
 
-int32_t PriceOfNext(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade, int32_t level) {
+int32_t RsPriceOfNext(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade, int32_t level) {
   const auto* next = d != nullptr ? RunesExtensions::TryGetLevelDescription(*d, grade, level + 1) : nullptr;
   return next != nullptr ? next->LevelUpExperiencePrice : 0;
 }
 
-ArvMeta::Items::RunesSubService* Runes() {
+ArvMeta::Items::RunesSubService* RsRunes() {
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   return inventory != nullptr ? inventory->ItemsService().Runes() : nullptr;
 }
@@ -108,20 +108,20 @@ std::string RuneTexts::MergeChance(int32_t successWeight, int32_t failWeight) {
 RunesWindowScrollItem::RunesWindowScrollItem(UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, SIZE) {
   UIElement& cell = RectTransform();
-  emptyBack = &Mark(cell, "empty", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkA);
+  emptyBack = &RsMark(cell, "empty", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkA);
   dividerLabel = &UITemplates::Label(cell, "divider", Vec2{0.5f, 0.5f}, Vec2{600.0f, 40.0f}, 24);
   contentGroup = &cell.AddChild("content");
   contentGroup->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
-  selectedForInsertionMark = &Mark(*contentGroup, "forInsertion", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
-  selectedForLevelUpMark = &Mark(*contentGroup, "forLevelUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
-  selectedAsFeedMark = &Mark(*contentGroup, "asFeed", Vec2{0.5f, 0.5f}, SIZE, UIColors::green);
-  selectedForGradeUpMark = &Mark(*contentGroup, "forGradeUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  selectedForInsertionMark = &RsMark(*contentGroup, "forInsertion", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  selectedForLevelUpMark = &RsMark(*contentGroup, "forLevelUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
+  selectedAsFeedMark = &RsMark(*contentGroup, "asFeed", Vec2{0.5f, 0.5f}, SIZE, UIColors::green);
+  selectedForGradeUpMark = &RsMark(*contentGroup, "forGradeUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
   UIElement& icon = contentGroup->AddChild("item");
   icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f});
   itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
-  heroIconImage = &Mark(*contentGroup, "hero", Vec2{0.82f, 0.82f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  insertedMark = &Mark(*contentGroup, "inserted", Vec2{0.15f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::green);
-  disabledMark = &Mark(*contentGroup, "disabled", Vec2{0.5f, 0.5f}, SIZE, Color{0, 0, 0, 150});
+  heroIconImage = &RsMark(*contentGroup, "hero", Vec2{0.82f, 0.82f}, Vec2{40.0f, 40.0f}, UIColors::white);
+  insertedMark = &RsMark(*contentGroup, "inserted", Vec2{0.15f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::green);
+  disabledMark = &RsMark(*contentGroup, "disabled", Vec2{0.5f, 0.5f}, SIZE, Color{0, 0, 0, 150});
   newMark = &contentGroup->AddChild("new");
   newMark->SetFixed(Vec2{0.8f, 0.12f}, Vec2{80.0f, 30.0f});
   newLabel = &UITemplates::Label(*newMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
@@ -217,17 +217,17 @@ void RunesWindowScrollItem::OnItemClick(PointerEventData& e) {
 int32_t RuneItemComparer::Compare(const RuneClientItem& a, const RuneClientItem& b) {
   const int32_t ea = IsInserted(a) ? a.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
   const int32_t eb = IsInserted(b) ? b.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-  if (int32_t c = RuneCmp(eb, ea)) return c;
-  if (int32_t c = RuneCmp(RunesExtensions::GetCurrentRpgParam(b, RpgParam::POWER), RunesExtensions::GetCurrentRpgParam(a, RpgParam::POWER))) {
+  if (int32_t c = RsRuneCmp(eb, ea)) return c;
+  if (int32_t c = RsRuneCmp(RunesExtensions::GetCurrentRpgParam(b, RpgParam::POWER), RunesExtensions::GetCurrentRpgParam(a, RpgParam::POWER))) {
     return c;
   }
-  if (int32_t c = RuneCmp(b.Grade, a.Grade)) return c;
-  if (int32_t c = RuneCmp(b.Level, a.Level)) return c;
+  if (int32_t c = RsRuneCmp(b.Grade, a.Grade)) return c;
+  if (int32_t c = RsRuneCmp(b.Level, a.Level)) return c;
   const float oa = a.runeItemDescription != nullptr ? a.runeItemDescription->Order : 0.0f;
   const float ob = b.runeItemDescription != nullptr ? b.runeItemDescription->Order : 0.0f;
-  if (int32_t c = RuneCmp(oa, ob)) return c;
-  if (int32_t c = RuneCmp(a.DescId, b.DescId)) return c;
-  return RuneCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
+  if (int32_t c = RsRuneCmp(oa, ob)) return c;
+  if (int32_t c = RsRuneCmp(a.DescId, b.DescId)) return c;
+  return RsRuneCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
 }
 
 void RuneItemComparer::Sort(std::vector<const RuneClientItem*>& runes) {
@@ -241,11 +241,11 @@ RuneItemPopup::RuneItemPopup() : ArvBaseWindow("RuneItemPopup") {
   UIElement& card = panel.AddChild("card");
   card.SetFixed(Vec2{0.5f, 0.3f}, Vec2{700.0f, 500.0f});
   itemInfoWidget = &AddWidget<ItemInfoWidget>(card, 2);
-  heroIconImage = &Mark(panel, "hero", Vec2{0.9f, 0.1f}, Vec2{60.0f, 60.0f}, UIColors::white);
+  heroIconImage = &RsMark(panel, "hero", Vec2{0.9f, 0.1f}, Vec2{60.0f, 60.0f}, UIColors::white);
   levelTitleLabel = &UITemplates::Label(panel, "levelTitle", Vec2{0.25f, 0.6f}, Vec2{300.0f, 40.0f}, 28);
   levelValueLabel = &UITemplates::Label(panel, "levelValue", Vec2{0.7f, 0.6f}, Vec2{300.0f, 40.0f}, 28);
   UIElement& bar = UITemplates::Image(panel, "bar", Vec2{0.5f, 0.66f}, Vec2{600.0f, 30.0f}, UIColors::darkA);
-  levelBarFill = &Mark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, UIColors::green);
+  levelBarFill = &RsMark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, UIColors::green);
   levelProgressBar = std::make_unique<ArvProgressBarWidget>(levelBarFill);
   levelBarLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, 22);
   perkDescriptionLabel = &UITemplates::Label(panel, "perk", Vec2{0.5f, 0.73f}, Vec2{700.0f, 50.0f}, 24);
@@ -308,15 +308,15 @@ void RuneItemPopup::SetLevel(int32_t level, int32_t maxLevel, int32_t experience
 namespace {
 
 // "<color=#RRGGBBAA>name c/n: </color>" and the grade's set bonus.
-std::string PerkText(const Shared::CommonData::Yal::RunePerkDescription& perk,
+std::string RsPerkText(const Shared::CommonData::Yal::RunePerkDescription& perk,
                      const Shared::CommonData::Yal::RunePerkDescription::RunePerkGrade* grade, uint32_t colour,
                      int32_t count) {
-  std::string text = "<color=#" + Hex8(colour) + ">" + HelperExtension::Localize(perk.Name) + " " +
+  std::string text = "<color=#" + RsHex8(colour) + ">" + HelperExtension::Localize(perk.Name) + " " +
                      std::to_string(count) + "/" + std::to_string(perk.ActivateCount) + ": </color>";
   if (grade != nullptr) {
     std::string bonus = HelperExtension::Localize(grade->SetBonusDescription);
-    bonus = ReplaceArg(bonus, 0, Whole(grade->SetBonusDescriptionParameter1));
-    bonus = ReplaceArg(bonus, 1, Whole(grade->SetBonusDescriptionParameter2));
+    bonus = RsReplaceArg(bonus, 0, RsWhole(grade->SetBonusDescriptionParameter1));
+    bonus = RsReplaceArg(bonus, 1, RsWhole(grade->SetBonusDescriptionParameter2));
     text += bonus;
   }
   return text;
@@ -338,7 +338,7 @@ void RuneItemPopup::InitByRuneItem(const RuneClientItem& runeItem) {
     WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
   }
   const auto* d = runeItem.runeItemDescription;
-  SetLevel(runeItem.Level, MaxLevelOf(d, runeItem.Grade), runeItem.ExperienceCount, PriceOfNext(d, runeItem.Grade, runeItem.Level),
+  SetLevel(runeItem.Level, RsMaxLevelOf(d, runeItem.Grade), runeItem.ExperienceCount, RsPriceOfNext(d, runeItem.Grade, runeItem.Level),
            RunesExtensions::IsMaxLevel(runeItem));
   const auto* perk = d != nullptr ? RunesExtensions::GetPerkDescription(*d) : nullptr;
   if (perk == nullptr) {
@@ -349,21 +349,21 @@ void RuneItemPopup::InitByRuneItem(const RuneClientItem& runeItem) {
   }
   const int32_t count = hero != nullptr ? HeroItemsExtensions::CountRunesWithPerkId(*hero, perk->Id) : 0;
   const auto* rarity = RunesExtensions::GetRarityDescription(runeItem);
-  HelperExtension::SetText(perkDescriptionLabel, PerkText(*perk, RunesExtensions::GetPerkGrade(runeItem),
+  HelperExtension::SetText(perkDescriptionLabel, RsPerkText(*perk, RunesExtensions::GetPerkGrade(runeItem),
                                                          rarity != nullptr ? rarity->Color : 0xFFFFFFFFu, count));
   std::string activation;
   if (hero == nullptr) {
-    activation = ReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk"), 0, std::to_string(perk->ActivateCount));
+    activation = RsReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk"), 0, std::to_string(perk->ActivateCount));
   } else if (count < perk->ActivateCount) {
     activation = "<color=#FFFFFF>" +
-                 ReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk_remains"), 0,
+                 RsReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk_remains"), 0,
                             std::to_string(perk->ActivateCount - count)) +
                  "</color>";
   } else if (HeroItemsExtensions::IndexOfActivatedPerk(*hero, perk->Id) == -1) {
     activation = HelperExtension::Localize("window/runes_needed_for_perk_max");
   } else {
     activation = "<color=#69FF46>" +
-                 ReplaceArg(HelperExtension::Localize("window/perk_activated"), 0, HelperExtension::Localize(perk->Name)) +
+                 RsReplaceArg(HelperExtension::Localize("window/perk_activated"), 0, HelperExtension::Localize(perk->Name)) +
                  "</color>";
   }
   HelperExtension::SetText(activationDescriptionLabel, activation);
@@ -376,18 +376,18 @@ void RuneItemPopup::InitByItemWithCount(const View& itemWithCount) {
   const auto* d = dynamic_cast<const Shared::CommonData::Yal::RuneDescription*>(itemWithCount.itemDescription);
   if (d != nullptr) itemInfoWidget->InitWithRuneItemDescription(itemWithCount);
   WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
-  const int32_t max = MaxLevelOf(d, itemWithCount.grade);
-  SetLevel(itemWithCount.level, max, 0, PriceOfNext(d, itemWithCount.grade, itemWithCount.level), itemWithCount.level >= max);
+  const int32_t max = RsMaxLevelOf(d, itemWithCount.grade);
+  SetLevel(itemWithCount.level, max, 0, RsPriceOfNext(d, itemWithCount.grade, itemWithCount.level), itemWithCount.level >= max);
   const auto* perk = d != nullptr ? RunesExtensions::GetPerkDescription(*d) : nullptr;
   if (perk == nullptr) {
     HelperExtension::Clear(perkDescriptionLabel);
     HelperExtension::Clear(activationDescriptionLabel);
   } else {
     const auto* rarity = RunesExtensions::GetRarityDescription(*d, itemWithCount.grade);
-    HelperExtension::SetText(perkDescriptionLabel, PerkText(*perk, RunesExtensions::GetPerkGrade(*d, itemWithCount.grade),
+    HelperExtension::SetText(perkDescriptionLabel, RsPerkText(*perk, RunesExtensions::GetPerkGrade(*d, itemWithCount.grade),
                                                            rarity != nullptr ? rarity->Color : 0xFFFFFFFFu, 0));
     HelperExtension::SetText(activationDescriptionLabel,
-                             ReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk"), 0,
+                             RsReplaceArg(HelperExtension::Localize("window/runes_needed_for_perk"), 0,
                                         std::to_string(perk->ActivateCount)));
   }
   HideButtons();
@@ -488,7 +488,7 @@ void RuneItemPopup::ForceExtractRune() {
   if (item == nullptr) return;
   const int32_t slot = EquipmentExtensions::TryGetSlotIndexByInsertedRuneId(*item, rune->ItemId);
   if (slot < 0) return;
-  if (auto* runes = Runes()) {
+  if (auto* runes = RsRunes()) {
     std::function<void()> done;
     if (_onExtractedCallback) {
       done = [callback = _onExtractedCallback, id = rune->ItemId] { callback(id); };
@@ -513,7 +513,7 @@ SecondRunesWindow::SecondRunesWindow() : ArvBaseWindow("SecondRunesWindow") {
                                               Vec2{0.12f + 0.25f * static_cast<float>(i), 0.5f}, UIColors::gray));
   }
   tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
-  allRunesMark = &Mark(tabButtons.back()->element(), "mark", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  allRunesMark = &RsMark(tabButtons.back()->element(), "mark", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::red);
   runeEquipmentImproverWidget = &AddWidget<RuneEquipmentImproverWidget>(*this, root());
   runesImproverWidget = &AddWidget<SecondRuneImproverWidget>(*this, root());
   runeMergerWidget = &AddWidget<SecondRuneMergerWidget>(*this, root());
@@ -646,13 +646,13 @@ void SecondRunesWindow::OnInventoryWasUpdated(const std::vector<ArvMeta::Updated
 // ---- RunesMergeInfoWidget
 
 RunesMergeInfoWidget::RunesMergeInfoWidget(UIElement& parent) {
-  runeIconImage = &Mark(parent, "icon", Vec2{0.5f, 0.2f}, Vec2{140.0f, 140.0f}, UIColors::white);
+  runeIconImage = &RsMark(parent, "icon", Vec2{0.5f, 0.2f}, Vec2{140.0f, 140.0f}, UIColors::white);
   runeNameLabel = &UITemplates::Label(parent, "name", Vec2{0.5f, 0.4f}, Vec2{380.0f, 40.0f}, 26);
-  perkIconMesh = &Mark(parent, "perkIcon", Vec2{0.15f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
+  perkIconMesh = &RsMark(parent, "perkIcon", Vec2{0.15f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
   perkNameLabel = &UITemplates::Label(parent, "perk", Vec2{0.55f, 0.5f}, Vec2{300.0f, 40.0f}, 24);
   levelLabel = &UITemplates::Label(parent, "level", Vec2{0.5f, 0.6f}, Vec2{380.0f, 40.0f}, 24);
   UIElement& bar = UITemplates::Image(parent, "bar", Vec2{0.5f, 0.7f}, Vec2{360.0f, 26.0f}, UIColors::darkA);
-  experienceFill = &Mark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, UIColors::green);
+  experienceFill = &RsMark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, UIColors::green);
   experienceProgressBar = std::make_unique<ArvProgressBarWidget>(experienceFill);
   experienceLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, 20);
   parameterChangeLabel = &UITemplates::Label(parent, "parameter", Vec2{0.5f, 0.82f}, Vec2{380.0f, 40.0f}, 24);
@@ -678,12 +678,12 @@ void RunesMergeInfoWidget::Init(const RuneClientItem& rune, const RuneClientItem
     WindowResourceHelperExtensions::CancelLoading(*perkIconMesh);
     HelperExtension::Clear(perkNameLabel);
   }
-  const int32_t max = MaxLevelOf(d, rune.Grade);
+  const int32_t max = RsMaxLevelOf(d, rune.Grade);
   HelperExtension::SetText(levelLabel, "<color=#6fe2ff>" + HelperExtension::Localize("upgrade/level") + ":</color> " +
                                            std::to_string(rune.Level) + "/" + std::to_string(max));
   if (rune.Level < max) {
     experienceProgressBar->SetProgressValue(0.0f);
-    HelperExtension::SetText(experienceLabel, "0/" + std::to_string(PriceOfNext(d, rune.Grade, rune.Level)));
+    HelperExtension::SetText(experienceLabel, "0/" + std::to_string(RsPriceOfNext(d, rune.Grade, rune.Level)));
   } else {
     experienceProgressBar->SetProgressValue(1.0f);
     HelperExtension::SetText(experienceLabel, HelperExtension::Localize("upgrade/max"));

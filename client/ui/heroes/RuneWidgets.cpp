@@ -33,29 +33,29 @@ using ArvMeta::Inventory::HeroItem;
 using ArvMeta::Inventory::ItemID;
 using ArvMeta::Inventory::RuneClientItem;
 using Shared::CommonData::Yal::RpgParam;
-using View = ArvMeta::ItemWithCountNanoPoolObject;
+using RwView = ArvMeta::ItemWithCountNanoPoolObject;
 
 namespace {
 
-constexpr const RuneClientItem* kNoRune = nullptr;
+constexpr const RuneClientItem* RwkNoRune = nullptr;
 
-ItemID IdOf(const RuneClientItem* rune) { return rune != nullptr ? rune->ItemId : ItemID::Invalid; }
+ItemID RwIdOf(const RuneClientItem* rune) { return rune != nullptr ? rune->ItemId : ItemID::Invalid; }
 
-int16_t PerkOf(const RuneClientItem& rune) { return rune.runeItemDescription != nullptr ? rune.runeItemDescription->perkId : int16_t(0); }
+int16_t RwPerkOf(const RuneClientItem& rune) { return rune.runeItemDescription != nullptr ? rune.runeItemDescription->perkId : int16_t(0); }
 
-bool HasRuneKind(const std::vector<ArvMeta::UpdatedItem>& updated) {
+bool RwHasRuneKind(const std::vector<ArvMeta::UpdatedItem>& updated) {
   for (const auto& u : updated) {
     if (u.itemDescriptionType == Shared::CommonData::Yal::ItemType::RuneId) return true;
   }
   return false;
 }
 
-ArvMeta::Items::RunesSubService* Runes() {
+ArvMeta::Items::RunesSubService* RwRunes() {
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   return inventory != nullptr ? inventory->ItemsService().Runes() : nullptr;
 }
 
-void AskToUnselectDialog(std::function<void()> onOk) {
+void RwAskToUnselectDialog(std::function<void()> onOk) {
   BasePopupWindow::ShowDialog(HelperExtension::Localize("window/rune_will_be_unselected_title"),
                               HelperExtension::Localize("window/rune_will_be_unselected_text"),
                               HelperExtension::Localize("button/ok"), HelperExtension::Localize("button/cancel"),
@@ -64,7 +64,7 @@ void AskToUnselectDialog(std::function<void()> onOk) {
 
 // The rune's main parameter and value on a parameter row; cleared without
 // a perk or rune.
-void SetRuneRpgParameter(ItemInfoWidget::RpgParameterLabels& labels,
+void RwSetRuneRpgParameter(ItemInfoWidget::RpgParameterLabels& labels,
                          const Shared::CommonData::Yal::RunePerkDescription* perk, const RuneClientItem* rune) {
   if (perk == nullptr || rune == nullptr || rune->runeItemDescription == nullptr) {
     labels.Clear();
@@ -80,7 +80,7 @@ void SetRuneRpgParameter(ItemInfoWidget::RpgParameterLabels& labels,
   labels.SetRpgParameter(main, value, RunesExtensions::GetMicroIcon(*rune->runeItemDescription, rune->Grade));
 }
 
-ItemInfoWidget::RpgParameterLabels Row(UIElement& parent, const std::string& name, float y) {
+ItemInfoWidget::RpgParameterLabels RwRow(UIElement& parent, const std::string& name, float y) {
   ItemInfoWidget::RpgParameterLabels r;
   UIElement& row = parent.AddChild(name);
   row.SetFixed(Vec2{0.5f, y}, Vec2{600.0f, 40.0f});
@@ -143,17 +143,19 @@ void RuneGridWidget::OnWindowRetain() {
   }
 }
 
-void RuneGridWidget::FillRunes() {
-  _runesScrollItems.clear();
+void RuneGridWidget::CollectRunes(int32_t runeFilterPerkId, std::vector<const RuneClientItem*>& runes) {
+  runes.clear();
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   if (inventory == nullptr) return;
   for (const auto& entry : inventory->Runes) {
     const RuneClientItem* rune = entry.second;
     if (rune == nullptr) continue;
-    if (_runeFilterPerkId != 0 && PerkOf(*rune) != _runeFilterPerkId) continue;
-    _runesScrollItems.push_back(rune);
+    if (runeFilterPerkId != 0 && RwPerkOf(*rune) != runeFilterPerkId) continue;
+    runes.push_back(rune);
   }
 }
+
+void RuneGridWidget::FillRunes() { CollectRunes(_runeFilterPerkId, _runesScrollItems); }
 
 void RuneGridWidget::ShowEmpty(bool empty, const std::string& title, const std::string& text) {
   HelperExtension::SetVisibleAndInteractable(*emptyGroup, empty, empty);
@@ -199,8 +201,8 @@ RuneEquipmentImproverWidget::RuneEquipmentImproverWidget(ArvBaseWindow& window, 
   UIElement& card = s.AddChild("card");
   card.SetFixed(Vec2{0.3f, 0.4f}, Vec2{560.0f, 600.0f});
   equipmentInfoWidget = &window.AddWidget<ItemInfoWidget>(card, 4);
-  runesRpgParametersLabels.push_back(Row(s, "param0", 0.62f));
-  runesRpgParametersLabels.push_back(Row(s, "param1", 0.68f));
+  runesRpgParametersLabels.push_back(RwRow(s, "param0", 0.62f));
+  runesRpgParametersLabels.push_back(RwRow(s, "param1", 0.68f));
   descriptionLabel = &UITemplates::Label(s, "description", Vec2{0.7f, 0.15f}, Vec2{500.0f, 60.0f}, 24);
   rune0Button = &UITemplates::Button(window, s, "slot0", Vec2{0.62f, 0.4f}, UIColors::darkA);
   rune1Button = &UITemplates::Button(window, s, "slot1", Vec2{0.85f, 0.4f}, UIColors::darkA);
@@ -282,8 +284,8 @@ void RuneEquipmentImproverWidget::Init(int32_t equipmentFilterClassId, int32_t r
   _equipmentFilterClassId = equipmentFilterClassId;
   _runeFilterPerkId = runeFilterPerkId;
   _selectedEquipmentItem = equipment != nullptr ? equipment->ItemId : ItemID::Invalid;
-  _selectedRuneItem0 = IdOf(rune0);
-  _selectedRuneItem1 = IdOf(rune1);
+  _selectedRuneItem0 = RwIdOf(rune0);
+  _selectedRuneItem1 = RwIdOf(rune1);
   HelperExtension::SetVisible(*equipmentFilterRow, equipment == nullptr);
   HelperExtension::SetVisible(*runeFilterRow, equipment != nullptr);
   if (equipmentFilterClassId >= 0 && equipmentFilterClassId < FILTERS) equipmentFilterGroup->Select(equipmentFilterClassId, true, false);
@@ -328,7 +330,7 @@ void RuneEquipmentImproverWidget::Init(int32_t equipmentFilterClassId, int32_t r
         runesRpgParametersLabels[static_cast<size_t>(i)].Clear();
       } else {
         const RuneClientItem* r = shown[i];
-        SetRuneRpgParameter(runesRpgParametersLabels[static_cast<size_t>(i)],
+        RwSetRuneRpgParameter(runesRpgParametersLabels[static_cast<size_t>(i)],
                             r != nullptr && r->runeItemDescription != nullptr ? RunesExtensions::GetPerkDescription(*r->runeItemDescription) : nullptr,
                             r);
       }
@@ -338,8 +340,8 @@ void RuneEquipmentImproverWidget::Init(int32_t equipmentFilterClassId, int32_t r
     const int32_t slots = EquipmentExtensions::GetRuneSlotsCount(*equipment);
     const bool autoShown = slots >= 1 && (rune0 == nullptr || (slots >= 2 && rune1 == nullptr));
     autoSelectButton->SetVisible(autoShown);
-    const bool indicator = (rune0 == nullptr && EquipmentExtensions::HasRuneForSlot(*equipment, 0, IdOf(rune1))) ||
-                           (rune1 == nullptr && EquipmentExtensions::HasRuneForSlot(*equipment, 1, IdOf(rune0)));
+    const bool indicator = (rune0 == nullptr && EquipmentExtensions::HasRuneForSlot(*equipment, 0, RwIdOf(rune1))) ||
+                           (rune1 == nullptr && EquipmentExtensions::HasRuneForSlot(*equipment, 1, RwIdOf(rune0)));
     HelperExtension::SetVisible(*autoSelectIndicator, indicator);
     applyButton->SetVisible(!unchanged0 || !unchanged1);
     HelperExtension::SetVisible(*noRuneTextLabel, unchanged0 && unchanged1 && autoShown);
@@ -555,8 +557,8 @@ bool RuneEquipmentImproverWidget::TryToInsert(const RuneClientItem& runeItem) {
 void RuneEquipmentImproverWidget::ForceUnselect(ItemID runeItemId) {
   const RuneClientItem* r0 = SelectedRune(0);
   const RuneClientItem* r1 = SelectedRune(1);
-  if (IdOf(r0) == runeItemId) r0 = nullptr;
-  if (IdOf(r1) == runeItemId) r1 = nullptr;
+  if (RwIdOf(r0) == runeItemId) r0 = nullptr;
+  if (RwIdOf(r1) == runeItemId) r1 = nullptr;
   Init(_equipmentFilterClassId, _runeFilterPerkId, false, SelectedEquipment(), r0, r1);
 }
 
@@ -648,7 +650,7 @@ void RuneEquipmentImproverWidget::InsertRune(int32_t index, const RuneClientItem
   const BaseEquipmentItemClient* equipment = SelectedEquipment();
   if (runeItem == nullptr || equipment == nullptr) return;
   if (EquipmentExtensions::TryGetInsertedRune(*equipment, index) != nullptr) return;
-  if (auto* runes = Runes()) runes->InsertRune(*equipment, index, *runeItem);
+  if (auto* runes = RwRunes()) runes->InsertRune(*equipment, index, *runeItem);
 }
 
 void RuneEquipmentImproverWidget::OnApplyClick() {
@@ -665,7 +667,7 @@ void RuneEquipmentImproverWidget::OnCancelClick() {
     ForceUnselect();
     return;
   }
-  AskToUnselectDialog([this] { ForceUnselect(); });
+  RwAskToUnselectDialog([this] { ForceUnselect(); });
 }
 
 void RuneEquipmentImproverWidget::OnEquipmentFilterChanged(int32_t tabIndex) { Init(tabIndex, 0, true, nullptr, nullptr, nullptr); }
@@ -774,7 +776,7 @@ void SecondRuneImproverWidget::Init(int32_t filter, bool resetLeft, bool resetRi
                                     const std::vector<ItemID>* runesItemsList) {
   HelperExtension::SetVisible(*mainGroup, true);
   const RuneClientItem* target = runeItem != nullptr ? ItemIdExtensions::TryGetRuneItem(runeItem->ItemId) : nullptr;
-  _selectedRuneItem = IdOf(target);
+  _selectedRuneItem = RwIdOf(target);
   _runeFilterPerkId = filter;
   if (runesItemsList == nullptr || target == nullptr) {
     _selectedRunesItemsList.clear();
@@ -813,10 +815,10 @@ void SecondRuneImproverWidget::Init(int32_t filter, bool resetLeft, bool resetRi
     return;
   }
   {
-    View* v = View::Retain();
+    RwView* v = RwView::Retain();
     ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByRuneItem(*v, *target);
     if (v->itemDescription != nullptr) runeInfoWidget->InitWithRuneItemDescription(*v);
-    View::Release(v);
+    RwView::Release(v);
   }
   const auto* d = target->runeItemDescription;
   const int32_t maxLevel = d != nullptr ? RunesExtensions::GetMaxLevel(*d, target->Grade) : 0;
@@ -881,7 +883,7 @@ void SecondRuneImproverWidget::Init(int32_t runeFilterPerkId, bool resetScroll, 
 }
 
 void SecondRuneImproverWidget::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedItem>& updatedItems) {
-  if (HasRuneKind(updatedItems)) Refill(false, false);
+  if (RwHasRuneKind(updatedItems)) Refill(false, false);
 }
 
 bool SecondRuneImproverWidget::NeedToAskBeforeExit() { return Target() != nullptr && !_selectedRunesItemsList.empty(); }
@@ -970,7 +972,7 @@ void SecondRuneImproverWidget::AskToUnselect(ItemID runeItemId) {
     if (_selectedRunesItemsList.empty()) {
       ForceUnselect();
     } else {
-      AskToUnselectDialog([this] { ForceUnselect(); });
+      RwAskToUnselectDialog([this] { ForceUnselect(); });
     }
     return;
   }
@@ -1042,7 +1044,7 @@ void SecondRuneImproverWidget::FeedRune() {
   const RuneClientItem* target = Target();
   const std::vector<const RuneClientItem*> feed = FeedRunes();
   if (target == nullptr || feed.empty()) return;
-  if (auto* runes = Runes()) runes->FeedRune(*target, feed);
+  if (auto* runes = RwRunes()) runes->FeedRune(*target, feed);
 }
 
 void SecondRuneImproverWidget::OnRunesFilterChanged(int32_t tabIndex) {
@@ -1149,8 +1151,8 @@ void SecondRuneMergerWidget::Init(int32_t filter, bool resetScroll, const RuneCl
   const RuneClientItem* r1 = current(runeItem1);
   if (r1 == r0) r1 = nullptr;
   _runeFilterPerkId = filter;
-  _selectedRuneItem0 = IdOf(r0);
-  _selectedRuneItem1 = IdOf(r1);
+  _selectedRuneItem0 = RwIdOf(r0);
+  _selectedRuneItem1 = RwIdOf(r1);
   if (filter >= 0 && filter < FILTERS) runeFilterGroup->Select(filter, true, false);
   FillRunes();
   bool anyCanMerge = false;
@@ -1187,11 +1189,11 @@ void SecondRuneMergerWidget::Init(int32_t filter, bool resetScroll, const RuneCl
   runeWidget0.Init(r0);
   runeWidget1.Init(r1);
   const auto* d = reference->runeItemDescription;
-  View* v = View::Retain();
+  RwView* v = RwView::Retain();
   FillResultView(*v, *reference);
   if (v->itemDescription != nullptr) resultItemWidget->InitWithItemWithCount(*v, nullptr);
   const int32_t resultGrade = v->grade;
-  View::Release(v);
+  RwView::Release(v);
   HelperExtension::SetText(resultNameLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : std::string());
   const auto* perk = d != nullptr ? RunesExtensions::GetPerkDescription(*d) : nullptr;
   auto tint = [d](int32_t grade) {
@@ -1224,7 +1226,7 @@ void SecondRuneMergerWidget::Init(int32_t runeFilterPerkId, bool resetScroll, co
 }
 
 void SecondRuneMergerWidget::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedItem>& updatedItems) {
-  if (HasRuneKind(updatedItems)) Init(_runeFilterPerkId, false, SelectedRune(0), SelectedRune(1));
+  if (RwHasRuneKind(updatedItems)) Init(_runeFilterPerkId, false, SelectedRune(0), SelectedRune(1));
 }
 
 bool SecondRuneMergerWidget::NeedToAskBeforeExit() { return SelectedRune(0) != nullptr && SelectedRune(1) != nullptr; }
@@ -1302,20 +1304,20 @@ void SecondRuneMergerWidget::SelectRune(ItemID runeItemId) {
 void SecondRuneMergerWidget::ForceUnselect(ItemID runeItemId) {
   if (ItemIdExtensions::TryGetRuneItem(runeItemId) == nullptr) return;
   if (runeItemId == _selectedRuneItem0) {
-    Init(_runeFilterPerkId, false, kNoRune, SelectedRune(1));
+    Init(_runeFilterPerkId, false, RwkNoRune, SelectedRune(1));
   } else if (runeItemId == _selectedRuneItem1) {
     Init(_runeFilterPerkId, false, SelectedRune(0), nullptr);
   }
 }
 
-void SecondRuneMergerWidget::ForceUnselect() { Init(_runeFilterPerkId, false, kNoRune, kNoRune); }
+void SecondRuneMergerWidget::ForceUnselect() { Init(_runeFilterPerkId, false, RwkNoRune, RwkNoRune); }
 
 void SecondRuneMergerWidget::OnCancelClick() {
   if (!NeedToAskBeforeExit()) {
     ForceUnselect();
     return;
   }
-  AskToUnselectDialog([this] { ForceUnselect(); });
+  RwAskToUnselectDialog([this] { ForceUnselect(); });
 }
 
 void SecondRuneMergerWidget::OnSuccessChanceClick() {
@@ -1331,11 +1333,11 @@ void SecondRuneMergerWidget::OnResultRuneInfoClick() {
   if (reference == nullptr) return;
   RuneItemPopup* popup = Popup();
   if (popup == nullptr) return;
-  View* v = View::Retain();
+  RwView* v = RwView::Retain();
   FillResultView(*v, *reference);
   OpenPopup(popup);
   popup->InitByItemWithCount(*v);
-  View::Release(v);
+  RwView::Release(v);
 }
 
 void SecondRuneMergerWidget::OnMergeClick() {
@@ -1357,7 +1359,7 @@ void SecondRuneMergerWidget::MergeRunes() {
   const RuneClientItem* r0 = SelectedRune(0);
   const RuneClientItem* r1 = SelectedRune(1);
   if (r0 == nullptr || r1 == nullptr) return;
-  if (auto* runes = Runes()) runes->FuseRunes(*r0, *r1);
+  if (auto* runes = RwRunes()) runes->FuseRunes(*r0, *r1);
 }
 
 void SecondRuneMergerWidget::OnRuneWidgetClick(const RuneClientItem* runeItem) {
@@ -1397,7 +1399,7 @@ void AllRunesWidget::Init(int32_t runeFilterPerkId, bool resetScroll) {
 }
 
 void AllRunesWidget::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedItem>& updatedItems) {
-  if (HasRuneKind(updatedItems)) Init(_runeFilterPerkId, false);
+  if (RwHasRuneKind(updatedItems)) Init(_runeFilterPerkId, false);
 }
 
 void AllRunesWidget::Clear() { ClearGrid(); }

@@ -48,6 +48,9 @@ class RuneGridWidget : public ArvWindowNestedWidget,
   const std::vector<const ArvMeta::Inventory::RuneClientItem*>& RunesList() const { return _runesScrollItems; }
   int32_t RuneFilter() const { return _runeFilterPerkId; }
   void OnWindowRetain() override;
+  // Every rune of the player whose perk passes the filter (0: all), in the
+  // inventory's order, into `runes` (emptied first).
+  static void CollectRunes(int32_t runeFilterPerkId, std::vector<const ArvMeta::Inventory::RuneClientItem*>& runes);
 
  protected:
   virtual void OnRunesFilterChanged(int32_t tabIndex) = 0;

@@ -13,6 +13,8 @@
 #include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/EquipmentDeconstructPopup.h"
 #include "client/ui/heroes/EquipmentWindow.h"
+#include "client/ui/framework/Tooltips.h"
+#include "client/app/inventory/ItemsExtensions.h"
 #include "client/ui/heroes/ItemAnnouncements.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/ui/heroes/RuneScreens.h"
@@ -50,23 +52,23 @@ namespace {
 // 1, gear 302 of class 1 too but Epic (rarity 4, 4 stars). Deconstructing
 // weapon 201 gives 10 soft at every level step and 1 more hard at every
 // grade step (1, then 2); its level step 1 also gives item 77, hidden in
-// previews. Gear 302 gives 5 soft at level step 0. Weapon 201 has two rune
+// previews. EwtGear 302 gives 5 soft at level step 0. EwtWeapon 201 has two rune
 // slots of perk 5. Rune 401 (perk 5): levels 0 to 3 cost 0, 10, 20, 30
 // experience and give 5, 10, 15, 20 when fed; its grade 0 merges with 3
 // to 1.
-constexpr int16_t kHidden = 77;
-constexpr int16_t kPerk = 5;
-constexpr int16_t kSlots = 90;
-constexpr int16_t kLevels = 70;
-constexpr int16_t kOddGear = 309;
+constexpr int16_t EwtkHidden = 77;
+constexpr int16_t EwtkPerk = 5;
+constexpr int16_t EwtkSlots = 90;
+constexpr int16_t EwtkLevels = 70;
+constexpr int16_t EwtkOddGear = 309;
 
-std::unique_ptr<Yal::DropItems> Drop(int16_t id, int32_t count) {
+std::unique_ptr<Yal::DropItems> EwtDrop(int16_t id, int32_t count) {
   auto d = std::make_unique<Yal::DropItems>();
   d->Items.push_back(std::make_unique<Yal::DropItem>(id, count));
   return d;
 }
 
-std::unique_ptr<Yal::ItemsDataContainer> Content() {
+std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
   auto c = HeroTables::Container();
   for (auto& item : c->Items) {
     if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get())) hero->HeroClassDescIds = {1};
@@ -76,20 +78,20 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
     e->MainRpgParameterDescriptionId = 1;
     e->EquipmentRarityDescId = 1;
     if (e->Id == HeroTables::kWeapon) {
-      for (auto& level : e->mLevels) level->DeconstructDropItems = Drop(HeroTables::kSoft, 10);
-      e->mLevels[1]->DeconstructDropItems->Items.push_back(std::make_unique<Yal::DropItem>(kHidden, 7));
-      e->mGrades[0]->DeconstructDropItems = Drop(HeroTables::kHard, 1);
-      e->mGrades[1]->DeconstructDropItems = Drop(HeroTables::kHard, 2);
-      e->RuneSlots = kSlots;
+      for (auto& level : e->mLevels) level->DeconstructDropItems = EwtDrop(HeroTables::kSoft, 10);
+      e->mLevels[1]->DeconstructDropItems->Items.push_back(std::make_unique<Yal::DropItem>(EwtkHidden, 7));
+      e->mGrades[0]->DeconstructDropItems = EwtDrop(HeroTables::kHard, 1);
+      e->mGrades[1]->DeconstructDropItems = EwtDrop(HeroTables::kHard, 2);
+      e->RuneSlots = EwtkSlots;
     }
     if (e->Id == HeroTables::kFirstGear) {
       e->EquipmentRarityDescId = 4;
-      e->mLevels[0]->DeconstructDropItems = Drop(HeroTables::kSoft, 5);
+      e->mLevels[0]->DeconstructDropItems = EwtDrop(HeroTables::kSoft, 5);
     }
   }
-  // Gear of a type no hero slot has.
+  // EwtGear of a type no hero slot has.
   auto odd = std::make_unique<Yal::EquipmentItemDescription>();
-  odd->Id = kOddGear;
+  odd->Id = EwtkOddGear;
   odd->EquipmentTypeDescId = 9;
   odd->HeroClassDescId = 1;
   odd->LevelsRpgParamTableDescId = HeroTables::kEquipmentSet;
@@ -97,7 +99,7 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
   odd->mGrades.push_back(std::make_unique<Yal::EquipmentItemLevel>());
   c->Items.push_back(std::move(odd));
   auto hidden = std::make_unique<Yal::CurrencyItemDescription>();
-  hidden->Id = kHidden;
+  hidden->Id = EwtkHidden;
   Yal::ItemBaseDescriptionAccess::SetHidden(*hidden, false, true);
   c->Items.push_back(std::move(hidden));
   for (int16_t t = 1; t <= 6; ++t) {
@@ -117,15 +119,15 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
   for (auto& item : c->Items) {
     auto* rune = dynamic_cast<Yal::RuneDescription*>(item.get());
     if (rune == nullptr) continue;
-    rune->perkId = kPerk;
+    rune->perkId = EwtkPerk;
     for (auto& grade : rune->grades) {
-      grade->Levels = kLevels;
+      grade->Levels = EwtkLevels;
       grade->SuccessFuseWeight = 3;
       grade->FailFuseWeight = 1;
     }
   }
   auto levels = std::make_unique<Yal::RuneLevelsDescription>();
-  levels->Id = kLevels;
+  levels->Id = EwtkLevels;
   const int32_t prices[] = {0, 10, 20, 30};
   const int32_t feeding[] = {5, 10, 15, 20};
   for (int32_t i = 0; i < 4; ++i) {
@@ -136,28 +138,28 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
   }
   c->RuneLevelDescriptions.push_back(std::move(levels));
   auto perk = std::make_unique<Yal::RunePerkDescription>();
-  perk->Id = kPerk;
+  perk->Id = EwtkPerk;
   perk->Name = "perk_5";
   perk->ActivateCount = 2;
   for (int32_t i = 0; i < 2; ++i) perk->Grades.push_back(std::make_unique<Yal::RunePerkDescription::RunePerkGrade>());
   c->RunePerkDescriptions.push_back(std::move(perk));
   auto slots = std::make_unique<Yal::RuneSlotsSetDescription>();
-  slots->Id = kSlots;
+  slots->Id = EwtkSlots;
   for (int32_t i = 0; i < 2; ++i) {
     auto slot = std::make_unique<Yal::RuneSlotsSetDescription::RuneSlot>();
-    slot->Rolls.push_back(std::make_unique<Yal::RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant>(kPerk, 1));
+    slot->Rolls.push_back(std::make_unique<Yal::RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant>(EwtkPerk, 1));
     slots->Slots.push_back(std::move(slot));
   }
   c->RuneSlotsSetDescriptions.push_back(std::move(slots));
   return c;
 }
 
-std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(std::vector<ItemID> equipment) {
+std::unique_ptr<Shared::ArvMeta::Items::HeroItem> EwtHero(std::vector<ItemID> equipment) {
   return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1),
                                                             int16_t(1), std::move(equipment), std::nullopt, 0, std::nullopt);
 }
 
-std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> Weapon(int32_t id, int16_t level, int16_t grade, ItemID wearer,
+std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> EwtWeapon(int32_t id, int16_t level, int16_t grade, ItemID wearer,
                                                            std::vector<std::optional<ItemID>> runes = {std::nullopt,
                                                                                                        std::nullopt}) {
   auto w = std::make_unique<Shared::ArvMeta::Items::WeaponItem>(ItemID(id), HeroTables::kWeapon, level, grade, wearer,
@@ -167,24 +169,24 @@ std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> Weapon(int32_t id, int16_t l
   return w;
 }
 
-std::unique_ptr<Shared::ArvMeta::Items::DefaultEquipmentItemClient> Gear(int32_t id) {
+std::unique_ptr<Shared::ArvMeta::Items::DefaultEquipmentItemClient> EwtGear(int32_t id) {
   return std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(ItemID(id), HeroTables::kFirstGear, int16_t(0),
                                                                              int16_t(0), ItemID::Invalid, std::nullopt, 0);
 }
 
-std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> Rune(int32_t id, int16_t level, int16_t grade, int32_t exp = 0,
+std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> EwtRune(int32_t id, int16_t level, int16_t grade, int32_t exp = 0,
                                                               std::optional<ItemID> in = std::nullopt) {
   return std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(ItemID(id), HeroTables::kRune, level, grade, exp,
                                                                     std::vector<int32_t>{}, in);
 }
 
-size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
+size_t EwtSent(const MetaServerDouble& server, const std::string& declaration) {
   size_t n = 0;
   for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
   return n;
 }
 
-std::vector<uint8_t> LastSent(const MetaServerDouble& server, const std::string& declaration) {
+std::vector<uint8_t> EwtLastSent(const MetaServerDouble& server, const std::string& declaration) {
   std::vector<uint8_t> last;
   for (const auto& [name, bytes] : server.Requests()) {
     if (name == declaration) last = bytes;
@@ -192,7 +194,7 @@ std::vector<uint8_t> LastSent(const MetaServerDouble& server, const std::string&
   return last;
 }
 
-std::string PathOf(const UIElement& e, const ArvBaseWindow& window) {
+std::string EwtPathOf(const UIElement& e, const ArvBaseWindow& window) {
   std::string path = e.name();
   for (const UIElement* p = e.parent(); p != nullptr && p != &const_cast<ArvBaseWindow&>(window).root(); p = p->parent()) {
     path = p->name() + "/" + path;
@@ -203,7 +205,7 @@ std::string PathOf(const UIElement& e, const ArvBaseWindow& window) {
 class EquipmentWalk : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(meta.UseDatabase(Content()));
+    ASSERT_TRUE(meta.UseDatabase(EwtContent()));
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
                                       [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
@@ -240,13 +242,13 @@ class EquipmentWalk : public ::testing::Test {
   }
   bool TapCellOf(EquipmentWindow& w, int32_t itemId) {
     for (EquipmentScrollItem* cell : w.Cells()) {
-      if (cell->ItemID() == ItemID(itemId)) return ui->Tap(PathOf(cell->RectTransform(), w));
+      if (cell->ItemID() == ItemID(itemId)) return ui->Tap(EwtPathOf(cell->RectTransform(), w));
     }
     return false;
   }
   bool TapRune(RuneGridWidget& widget, ArvBaseWindow& w, int32_t runeId) {
     for (RunesWindowScrollItem* cell : widget.Cells()) {
-      if (cell->RuneID() == ItemID(runeId)) return ui->Tap(PathOf(cell->RectTransform(), w));
+      if (cell->RuneID() == ItemID(runeId)) return ui->Tap(EwtPathOf(cell->RectTransform(), w));
     }
     return false;
   }
@@ -261,7 +263,7 @@ class EquipmentWalk : public ::testing::Test {
   std::unique_ptr<UiRig> ui;
 };
 
-std::vector<int32_t> Ids(const std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*>& list) {
+std::vector<int32_t> EwtIds(const std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*>& list) {
   std::vector<int32_t> ids;
   for (const auto* e : list) ids.push_back(e->ItemId.SerializeTo());
   return ids;
@@ -291,13 +293,13 @@ TEST(EquipmentRules, GridsAndChances) {
 // screen redraws from the server's pushes.
 TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(Hero({})));
-  first.push_back(ItemUpdateContainer::Add(Weapon(800, 3, 1, ItemID::Invalid)));
-  first.push_back(ItemUpdateContainer::Add(Weapon(801, 1, 0, ItemID::Invalid)));
-  first.push_back(ItemUpdateContainer::Add(Gear(802)));
+  first.push_back(ItemUpdateContainer::Add(EwtHero({})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(800, 3, 1, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(801, 1, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtGear(802)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 3; }));
-  // Hero part: grade 1 (100 + 10) and level 1 (0 + 5) = 115, and half of
+  // EwtHero part: grade 1 (100 + 10) and level 1 (0 + 5) = 115, and half of
   // it again for the power bonus: 172.5.
   EXPECT_FLOAT_EQ(Power(), 172.5f);
 
@@ -306,10 +308,10 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
   auto* w = Window<EquipmentWindow>(WindowList::EquipmentWindow);
   ASSERT_NE(w, nullptr);
   // POWER 30 + 3 per level: 39 at level 3, 33 at level 1, gear 30.
-  EXPECT_EQ(Ids(w->EquipmentList()), (std::vector<int32_t>{800, 801, 802}));
+  EXPECT_EQ(EwtIds(w->EquipmentList()), (std::vector<int32_t>{800, 801, 802}));
   EXPECT_EQ(w->GetCount(), 14);
 
-  // Weapon 801 to the compare window: the hero wears nothing of type 1.
+  // EwtWeapon 801 to the compare window: the hero wears nothing of type 1.
   ASSERT_TRUE(TapCellOf(*w, 801));
   ui->Run(0.3f);
   auto* compare = Window<EquipmentCompareWindow>(WindowList::EquipmentCompare);
@@ -319,21 +321,21 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
   EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/none"));
   EXPECT_EQ(compare->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor, compare->equalParameterColor);
   ASSERT_TRUE(ui->Tap("EquipmentCompareWindow/panel/exchange"));
-  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Heroes.HeroEquip") == 1; }));
+  ASSERT_TRUE(meta.PumpUntil([&] { return EwtSent(server, "Heroes.HeroEquip") == 1; }));
   Shared::ArvMeta::Items::HeroEquipEquipmentRequest equip(ItemID(500), ItemID(801));
-  EXPECT_EQ(LastSent(server, "Heroes.HeroEquip"), server.WriteAsRequests(equip));
+  EXPECT_EQ(EwtLastSent(server, "Heroes.HeroEquip"), server.WriteAsRequests(equip));
   Entries worn;
-  worn.push_back(ItemUpdateContainer::Update(Hero({ItemID(801)})));
-  worn.push_back(ItemUpdateContainer::Update(Weapon(801, 1, 0, ItemID(500))));
+  worn.push_back(ItemUpdateContainer::Update(EwtHero({ItemID(801)})));
+  worn.push_back(ItemUpdateContainer::Update(EwtWeapon(801, 1, 0, ItemID(500))));
   Push(std::move(worn));
   // The window lists only unworn pieces again; the hero gains 33.
   ASSERT_TRUE(Until([&] { return w->EquipmentList().size() == 2; }));
-  EXPECT_EQ(Ids(w->EquipmentList()), (std::vector<int32_t>{800, 802}));
+  EXPECT_EQ(EwtIds(w->EquipmentList()), (std::vector<int32_t>{800, 802}));
   EXPECT_FLOAT_EQ(Power(), 205.5f);
   ASSERT_TRUE(SpinnerGone());
   ui->Run(1.5f);
 
-  // Weapon 800 now compares with the worn 801: 39 against 33 is better.
+  // EwtWeapon 800 now compares with the worn 801: 39 against 33 is better.
   ASSERT_TRUE(TapCellOf(*w, 800));
   ui->Run(0.3f);
   compare = Window<EquipmentCompareWindow>(WindowList::EquipmentCompare);
@@ -376,10 +378,10 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
     return drop;
   });
   ASSERT_TRUE(ui->Tap("DeconstructWeaponPopup/panel/confirm"));
-  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Equipment.DeconstructEquipment") == 1; }));
+  ASSERT_TRUE(meta.PumpUntil([&] { return EwtSent(server, "Equipment.DeconstructEquipment") == 1; }));
   // One request, in the main order: 800 before 802.
   Shared::Meta::Common::EquipmentDeconstructRequest expected(std::vector<ItemID>{ItemID(800), ItemID(802)});
-  EXPECT_EQ(LastSent(server, "Equipment.DeconstructEquipment"), server.WriteAsRequests(expected));
+  EXPECT_EQ(EwtLastSent(server, "Equipment.DeconstructEquipment"), server.WriteAsRequests(expected));
   Entries gone;
   gone.push_back(ItemUpdateContainer::Delete(ItemID(800)));
   gone.push_back(ItemUpdateContainer::Delete(ItemID(802)));
@@ -397,14 +399,14 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
 // merge two runes at their top level, once with success and once without.
 TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(Hero({})));
-  first.push_back(ItemUpdateContainer::Add(Weapon(800, 3, 1, ItemID::Invalid)));
-  first.push_back(ItemUpdateContainer::Add(Rune(900, 0, 0)));
-  first.push_back(ItemUpdateContainer::Add(Rune(901, 0, 0)));
-  first.push_back(ItemUpdateContainer::Add(Rune(902, 1, 0)));
-  first.push_back(ItemUpdateContainer::Add(Rune(903, 0, 0)));
-  first.push_back(ItemUpdateContainer::Add(Rune(904, 3, 0)));
-  first.push_back(ItemUpdateContainer::Add(Rune(905, 3, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtHero({})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(800, 3, 1, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(900, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(901, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(902, 1, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(903, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(904, 3, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(905, 3, 0)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Runes.Count() == 6; }));
 
@@ -429,12 +431,12 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
   EXPECT_EQ(improver.SelectedRune(0)->ItemId, ItemID(903));
   EXPECT_EQ(improver.SelectedRune(1), nullptr);
   ASSERT_TRUE(ui->Tap("SecondRunesWindow/equipmentImprover/selection/apply"));
-  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Runes.InsertRune") == 1; }));
+  ASSERT_TRUE(meta.PumpUntil([&] { return EwtSent(server, "Runes.InsertRune") == 1; }));
   Meta::Common::Yal::Rune::InsertRuneRequest insert(ItemID(800), 0, ItemID(903));
-  EXPECT_EQ(LastSent(server, "Runes.InsertRune"), server.WriteAsRequests(insert));
+  EXPECT_EQ(EwtLastSent(server, "Runes.InsertRune"), server.WriteAsRequests(insert));
   Entries inserted;
-  inserted.push_back(ItemUpdateContainer::Update(Weapon(800, 3, 1, ItemID::Invalid, {ItemID(903), std::nullopt})));
-  inserted.push_back(ItemUpdateContainer::Update(Rune(903, 0, 0, 0, ItemID(800))));
+  inserted.push_back(ItemUpdateContainer::Update(EwtWeapon(800, 3, 1, ItemID::Invalid, {ItemID(903), std::nullopt})));
+  inserted.push_back(ItemUpdateContainer::Update(EwtRune(903, 0, 0, 0, ItemID(800))));
   Push(std::move(inserted));
   ASSERT_TRUE(Until([&] {
     const auto* r = ItemIdExtensions::TryGetRuneItem(ItemID(903));
@@ -478,11 +480,11 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
   EXPECT_EQ(ui->Text("SecondRunesWindow/levelUp/selection/bar/label"), "5/20");
   EXPECT_EQ(feeder.FeedCells().size(), 5u);
   ASSERT_TRUE(ui->Tap("SecondRunesWindow/levelUp/selection/apply"));
-  ASSERT_TRUE(meta.PumpUntil([&] { return Sent(server, "Runes.FeedRune") == 1; }));
+  ASSERT_TRUE(meta.PumpUntil([&] { return EwtSent(server, "Runes.FeedRune") == 1; }));
   Meta::Common::Yal::Rune::FeedRuneLevelFeedRequest feed(ItemID(900), {ItemID(901), ItemID(902)});
-  EXPECT_EQ(LastSent(server, "Runes.FeedRune"), server.WriteAsRequests(feed));
+  EXPECT_EQ(EwtLastSent(server, "Runes.FeedRune"), server.WriteAsRequests(feed));
   Entries fed;
-  fed.push_back(ItemUpdateContainer::Update(Rune(900, 1, 0, 5)));
+  fed.push_back(ItemUpdateContainer::Update(EwtRune(900, 1, 0, 5)));
   fed.push_back(ItemUpdateContainer::Delete(ItemID(901)));
   fed.push_back(ItemUpdateContainer::Delete(ItemID(902)));
   Push(std::move(fed));
@@ -513,7 +515,7 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
   ASSERT_TRUE(ui->Tap("SecondRunesWindow/merge/selection/mergeButton"));
   ASSERT_TRUE(meta.PumpUntil([&] { return server.HeldCount("Runes.FuseRunes") == 1; }));
   Fuse fuse(ItemID(904), ItemID(905));
-  EXPECT_EQ(LastSent(server, "Runes.FuseRunes"), server.WriteAsRequests(fuse));
+  EXPECT_EQ(EwtLastSent(server, "Runes.FuseRunes"), server.WriteAsRequests(fuse));
   server.ScriptAnswer<Fuse::Response>("Runes.FuseRunes", [] {
     auto r = std::make_unique<Fuse::Response>();
     r->Success = true;
@@ -523,7 +525,7 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
   Entries merged;
   merged.push_back(ItemUpdateContainer::Delete(ItemID(904)));
   merged.push_back(ItemUpdateContainer::Delete(ItemID(905)));
-  merged.push_back(ItemUpdateContainer::Add(Rune(906, 0, 1)));
+  merged.push_back(ItemUpdateContainer::Add(EwtRune(906, 0, 1)));
   Push(std::move(merged));
   ASSERT_TRUE(meta.PumpUntil([&] { return ItemIdExtensions::TryGetRuneItem(ItemID(906)) != nullptr; }));
   EXPECT_EQ(server.ReleaseHeld("Runes.FuseRunes"), 1u);
@@ -538,8 +540,8 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
 
   // A failure leaves both runes: the window plays 52.
   Entries more;
-  more.push_back(ItemUpdateContainer::Add(Rune(907, 3, 0)));
-  more.push_back(ItemUpdateContainer::Add(Rune(908, 3, 0)));
+  more.push_back(ItemUpdateContainer::Add(EwtRune(907, 3, 0)));
+  more.push_back(ItemUpdateContainer::Add(EwtRune(908, 3, 0)));
   Push(std::move(more));
   ASSERT_TRUE(Until([&] { return ItemIdExtensions::TryGetRuneItem(ItemID(908)) != nullptr; }));
   ui->Run(0.3f);
@@ -562,11 +564,11 @@ TEST_F(EquipmentWalk, InsertFeedAndMergeRunes) {
 // what beats nothing worn.
 TEST_F(EquipmentWalk, HeroSlotsOpenTheItemAndSelectionPopups) {
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(Hero({ItemID(801)})));
-  first.push_back(ItemUpdateContainer::Add(Weapon(801, 1, 0, ItemID(500))));
+  first.push_back(ItemUpdateContainer::Add(EwtHero({ItemID(801)})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(801, 1, 0, ItemID(500))));
   // 150 spare weapons of level 0 (POWER 30, below the worn 33).
-  for (int32_t i = 0; i < 150; ++i) first.push_back(ItemUpdateContainer::Add(Weapon(1000 + i, 0, 0, ItemID::Invalid)));
-  first.push_back(ItemUpdateContainer::Add(Gear(802)));
+  for (int32_t i = 0; i < 150; ++i) first.push_back(ItemUpdateContainer::Add(EwtWeapon(1000 + i, 0, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtGear(802)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 152; }));
   ASSERT_NE(ui->Manager().Open(WindowList::CharacterSelectWindow), nullptr);
@@ -582,19 +584,19 @@ TEST_F(EquipmentWalk, HeroSlotsOpenTheItemAndSelectionPopups) {
   ui->Manager().Close(WindowList::EquipmentItemPopup, true);
   ui->Run(0.3f);
 
-  // Gear 302 is type 2: the empty slot 2 lists it, better than nothing.
+  // EwtGear 302 is type 2: the empty slot 2 lists it, better than nothing.
   ASSERT_TRUE(ui->Tap("CharacterSelectWindow/panel/equipment/slot2"));
   ui->Run(0.3f);
   auto* selection = Window<EquipmentSelectionPopup>(WindowList::EquipmentSelectionPopup);
   ASSERT_NE(selection, nullptr);
-  ASSERT_EQ(Ids(selection->EquipmentList()), (std::vector<int32_t>{802}));
+  ASSERT_EQ(EwtIds(selection->EquipmentList()), (std::vector<int32_t>{802}));
   EquipmentScrollItem* cell = selection->SearchItem(ItemID(802));
   ASSERT_NE(cell, nullptr);
   EXPECT_TRUE(cell->IsBetter());
   // Equipping it elsewhere closes the popup: the choice is made.
   Entries worn;
-  worn.push_back(ItemUpdateContainer::Update(Hero({ItemID(801), ItemID(802)})));
-  auto gear = Gear(802);
+  worn.push_back(ItemUpdateContainer::Update(EwtHero({ItemID(801), ItemID(802)})));
+  auto gear = EwtGear(802);
   gear->EquippedOnHeroItemId = ItemID(500);
   worn.push_back(ItemUpdateContainer::Update(std::move(gear)));
   Push(std::move(worn));
@@ -606,8 +608,8 @@ TEST_F(EquipmentWalk, HeroSlotsOpenTheItemAndSelectionPopups) {
 // default caption, and its close action runs once.
 TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(Hero({})));
-  for (int32_t id : {810, 811, 812}) first.push_back(ItemUpdateContainer::Add(Weapon(id, 0, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtHero({})));
+  for (int32_t id : {810, 811, 812}) first.push_back(ItemUpdateContainer::Add(EwtWeapon(id, 0, 0, ItemID::Invalid)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 3; }));
   for (int32_t id : {810, 811, 812}) {
@@ -620,7 +622,7 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ShownWeapon(), ItemID(810));
   EXPECT_EQ(w->Queued(), 2u);
-  // Hero 1 (owned) and hero 2 both take class 1.
+  // EwtHero 1 (owned) and hero 2 both take class 1.
   EXPECT_EQ(w->HeroDescriptionIds(), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(ui->ColorOf("NewWeaponWindow/panel/heroes/hero1/icon"), w->disabledHeroIconColor);
   Entries gone;
@@ -657,14 +659,14 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
 TEST_F(EquipmentWalk, OddServerDataAndPiecesGoneMeanwhile) {
   Testing::LogCapture log;
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(Hero({})));
-  auto odd = Weapon(800, 3, 1, ItemID::Invalid, {ItemID(903), ItemID(903), ItemID(904)});
+  first.push_back(ItemUpdateContainer::Add(EwtHero({})));
+  auto odd = EwtWeapon(800, 3, 1, ItemID::Invalid, {ItemID(903), ItemID(903), ItemID(904)});
   odd->RuneSlotsIndexes = {7, 0, 3};
   first.push_back(ItemUpdateContainer::Add(std::move(odd)));
-  first.push_back(ItemUpdateContainer::Add(Rune(903, 0, 0, 0, ItemID(800))));
-  first.push_back(ItemUpdateContainer::Add(Rune(904, 0, 5)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(903, 0, 0, 0, ItemID(800))));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(904, 0, 5)));
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(
-      ItemID(805), kOddGear, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0)));
+      ItemID(805), EwtkOddGear, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() >= 1; }));
   meta.Pump(5);
@@ -710,5 +712,111 @@ TEST_F(EquipmentWalk, OddServerDataAndPiecesGoneMeanwhile) {
   ui->Run(0.5f);
   meta.Pump(5);
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::DeconsctructWeaponPopup));
-  EXPECT_EQ(Sent(server, "Equipment.DeconstructEquipment"), 0u);
+  EXPECT_EQ(EwtSent(server, "Equipment.DeconstructEquipment"), 0u);
+}
+
+// The compare window's main value against what the hero wears (33 at
+// level 1): 39 is better, 33 equal, 30 worse; the rows stay equal. An
+// offered item shows the buy button and no owned-item actions, and buying
+// closes the window before the buy action runs.
+TEST_F(EquipmentWalk, CompareColoursAndTheOfferedItem) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(EwtHero({ItemID(801)})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(801, 1, 0, ItemID(500))));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(820, 3, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(821, 1, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(822, 0, 0, ItemID::Invalid)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 4; }));
+  struct Case {
+    int32_t id;
+    const char* name;
+    bool better, equal;
+  };
+  for (const Case& c : {Case{820, "39", true, false}, Case{821, "33", false, true}, Case{822, "30", false, false}}) {
+    auto* w = ui->Manager().Get<EquipmentCompareWindow>(WindowList::EquipmentCompare);
+    ASSERT_NE(w, nullptr);
+    w->Init(*ItemIdExtensions::TryGetEquipmentItem(ItemID(c.id)), nullptr, true);
+    ui->Manager().ProcessOpen(w);
+    ui->Run(0.3f);
+    const Color shown = w->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor;
+    const Color expected = c.better ? w->betterParameterColor : c.equal ? w->equalParameterColor : w->worseParameterColor;
+    EXPECT_EQ(shown, expected) << c.name;
+    for (const auto& row : w->anotherItemInfoWidget->rpgParametersLabels) {
+      if (row.valueLabel != nullptr) EXPECT_EQ(row.valueLabel->textColor, w->equalParameterColor) << c.name;
+    }
+    EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/deconstruct")) << c.name;
+    EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/buy")) << c.name;
+    ui->Manager().Close(WindowList::EquipmentCompare, true);
+    ui->Run(0.3f);
+  }
+
+  // An offer of weapon 201 at level 2 for 40 hard.
+  auto* view = ArvMeta::ItemWithCountNanoPoolObject::Retain();
+  ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItemDescription(
+      *view, dynamic_cast<const Yal::EquipmentItemDescription*>(ArvMeta::ItemsExtensions::TryGetDescription(HeroTables::kWeapon)),
+      int16_t(1), int16_t(2), nullptr, nullptr);
+  Yal::Price price;
+  price.Add(HeroTables::kHard, 40);
+  bool openWhenBought = true;
+  int bought = 0;
+  BaseTooltipWindow::ShowEquipmentItemDescription(*view, &price, [&] {
+    ++bought;
+    openWhenBought = ui->Manager().IsOpened(WindowList::EquipmentCompare);
+  });
+  ArvMeta::ItemWithCountNanoPoolObject::Release(view);
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::EquipmentCompare));
+  EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/buy"));
+  EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/exchange"));
+  EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/remove"));
+  EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/deconstruct"));
+  EXPECT_NE(ui->Text("EquipmentCompareWindow/panel/buy/caption").find("40"), std::string::npos);
+  // 30 + 3 + 3 at level 2 against the worn 33: better.
+  auto* w = Window<EquipmentCompareWindow>(WindowList::EquipmentCompare);
+  EXPECT_EQ(w->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor, w->betterParameterColor);
+  ASSERT_TRUE(ui->Tap("EquipmentCompareWindow/panel/buy"));
+  ui->Run(0.5f);
+  EXPECT_EQ(bought, 1);
+  EXPECT_FALSE(openWhenBought);
+}
+
+// Deconstruct mode: the recommended picks take a piece the wearer already
+// beats and never an Epic one; leaving the mode or going to the rune tab
+// with picks asks first.
+TEST_F(EquipmentWalk, RecommendedPicksAndTheQuestionBeforeDroppingThem) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(EwtHero({ItemID(800)})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(800, 3, 1, ItemID(500))));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(801, 1, 0, ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(EwtGear(802)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 3; }));
+  ASSERT_NE(ui->Manager().Open(WindowList::EquipmentWindow), nullptr);
+  ui->Run(0.3f);
+  auto* w = Window<EquipmentWindow>(WindowList::EquipmentWindow);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/side/toDeconstruct"));
+  ui->Run(0.2f);
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/side/deconstruct/recommended"));
+  ui->Run(0.2f);
+  // 801 (33) does not beat the worn 800 (39); 802 is Epic.
+  EXPECT_EQ(w->Picks(), (std::vector<ItemID>{ItemID(801)}));
+  // The rune tab asks; cancel keeps the tab and the picks.
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/tabs/tab5"));
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::DialogWindow));
+  EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::All);
+  ASSERT_TRUE(ui->Tap("DialogWindow/panel/cancel"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->Picks().size(), 1u);
+  EXPECT_TRUE(w->IsDeconstructMode());
+  // OK drops the picks, leaves the mode and opens the rune tab.
+  ASSERT_TRUE(ui->Tap("EquipmentWindow/tabs/tab5"));
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Tap("DialogWindow/panel/submit"));
+  ui->Run(0.3f);
+  EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::Runes);
+  EXPECT_FALSE(w->IsDeconstructMode());
+  EXPECT_TRUE(w->Picks().empty());
 }
