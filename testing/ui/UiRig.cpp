@@ -13,6 +13,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/mail/MailWindow.h"
 #include "client/ui/store/StoreScreens.h"
 
 namespace Testing::Ui {
@@ -70,6 +71,7 @@ UiRig::UiRig(Options options) {
   RewardScreens::RegisterTemplates();
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
+  MailScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
@@ -77,12 +79,14 @@ UiRig::UiRig(Options options) {
   RewardScreens::Install();
   HeroScreens::Install();
   StoreScreens::Install();
+  MailScreens::Install();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
+  MailScreens::Uninstall();
   StoreScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();
