@@ -12,6 +12,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LobbyWindows.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
@@ -590,9 +591,17 @@ void MailScreens::Bind(Client::CoreLoop::CoreLoopData* data) {
 void MailScreens::Install() {
   PlayerMail::SetCurrent(&Mail());
   Bind(Client::CoreLoop::CoreLoopData::Current());
+  MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
+  menu.mailIndicator = [] { return MailMessageExtensions::IsNeedToShowIndicator(Mail().MailMessages); };
+  menu.subscribeMail = [](std::function<void()> changed) -> std::function<void()> {
+    const auto id = Mail().MailMessagesWasUpdated.Add([changed = std::move(changed)](const PlayerMail::Batch&) { changed(); });
+    return [id] { Mail().MailMessagesWasUpdated.Remove(id); };
+  };
 }
 
 void MailScreens::Uninstall() {
+  MainMenuWindow::Installed().mailIndicator = nullptr;
+  MainMenuWindow::Installed().subscribeMail = nullptr;
   Bind(nullptr);
   Mail().MailMessages.Clear();
   if (PlayerMail::Current() == &Mail()) PlayerMail::SetCurrent(nullptr);

@@ -2,11 +2,13 @@
 
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/LobbyWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/store/BankWindow.h"
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
+#include "client/ui/store/StoreExtensions.h"
 #include "log/Log.h"
 
 namespace Client::UI {
@@ -34,8 +36,15 @@ StoreScreens& StoreScreens::Instance() {
   return screens;
 }
 
-void StoreScreens::Install() { Instance().ForwardingMetaWindows::Install(); }
-void StoreScreens::Uninstall() { Instance().ForwardingMetaWindows::Uninstall(); }
+void StoreScreens::Install() {
+  Instance().ForwardingMetaWindows::Install();
+  MainMenuWindow::Installed().storeIndicator = [] { return StoreExtensions::IsNeedToShowStoreIndicator(); };
+}
+
+void StoreScreens::Uninstall() {
+  MainMenuWindow::Installed().storeIndicator = nullptr;
+  Instance().ForwardingMetaWindows::Uninstall();
+}
 
 void StoreScreens::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price,
                                         std::function<void()> callback) {
