@@ -8,7 +8,10 @@
 #include "client/ui/store/BankWindow.h"
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
+#include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/ui/rewards/RewardWindows.h"
 #include "log/Log.h"
 
 namespace Client::UI {
@@ -36,13 +39,45 @@ StoreScreens& StoreScreens::Instance() {
   return screens;
 }
 
+namespace {
+struct VideoBinding {
+  Client::CoreLoop::CoreLoopData* data = nullptr;
+  Shared::Event<MetaYalProtocol*>::Subscription id = 0;
+};
+VideoBinding& TheVideoBinding() {
+  static VideoBinding b;
+  return b;
+}
+}  // namespace
+
 void StoreScreens::Install() {
   Instance().ForwardingMetaWindows::Install();
-  MainMenuWindow::Installed().storeIndicator = [] { return StoreExtensions::IsNeedToShowStoreIndicator(); };
+  MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
+  menu.storeIndicator = [] { return StoreExtensions::IsNeedToShowStoreIndicator(); };
+  menu.isOfferwallAvailable = [] { return IronSourceHelper::Instance().IsAvailableOfferwall(); };
+  menu.showOfferwall = [] { IronSourceHelper::Instance().ShowOfferwall(); };
+  RewardsPopup::RewardedVideo() = [](const Client::Hooks::RewardedVideoContext& context, std::function<void()> done) {
+    IronSourceHelper::Instance().ShowRewardVideo(context, std::move(done));
+  };
+  // A reward held back while reloading is claimed on the next connection.
+  VideoBinding& b = TheVideoBinding();
+  b.data = Client::CoreLoop::CoreLoopData::Current();
+  if (b.data != nullptr) {
+    b.id = b.data->MetaConnectionChanged.Add([](MetaYalProtocol* protocol) {
+      if (protocol != nullptr) IronSourceHelper::Instance().OnMetaActive();
+    });
+  }
 }
 
 void StoreScreens::Uninstall() {
-  MainMenuWindow::Installed().storeIndicator = nullptr;
+  VideoBinding& b = TheVideoBinding();
+  if (b.data != nullptr && b.id != 0) b.data->MetaConnectionChanged.Remove(b.id);
+  b = VideoBinding{};
+  RewardsPopup::RewardedVideo() = nullptr;
+  MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
+  menu.storeIndicator = nullptr;
+  menu.isOfferwallAvailable = nullptr;
+  menu.showOfferwall = nullptr;
   Instance().ForwardingMetaWindows::Uninstall();
 }
 
