@@ -78,7 +78,9 @@ TEST_F(Lobby, TheEquipmentBadgeCountsUnequippedUpTo99) {
     ASSERT_NE(menu, nullptr);
     menu->RefreshWeapons();
     EXPECT_EQ(ui.Visible("MainMenuWindow/bar/weapons/count"), c.shown) << c.loose;
-    if (c.shown) EXPECT_EQ(ui.Text("MainMenuWindow/bar/weapons/count/value"), c.text);
+    if (c.shown) {
+      EXPECT_EQ(ui.Text("MainMenuWindow/bar/weapons/count/value"), c.text);
+    }
   }
 }
 
@@ -128,7 +130,6 @@ TEST_F(Lobby, TheMailMarkFollowsTheMailbox) {
 
 // With no events the events button is disabled and explains why.
 TEST_F(Lobby, ADisabledEventsButtonSaysThereAreNoEvents) {
-  UiRig::Options o;
   MainMenuWindow* menu = Menu();
   ASSERT_NE(menu, nullptr);
   ASSERT_TRUE(ui.Tap("MainMenuWindow/bar/events"));
