@@ -534,9 +534,8 @@ void AccountSelectionWindow::OnShow() {
   BasePopupWindow::OnShow();
   if (const auto* hard = ArvMeta::ItemsExtensions::TryGetDescription(51)) {
     const std::string icon = ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*hard);
-    // One image per load: two images of one sprite are released together
-    // by the first cancel, which leaves the second pointing at nothing.
     WindowResourceHelperExtensions::LoadSprite(*currentPlayer.hardCurrencyImage, icon);
+    WindowResourceHelperExtensions::LoadSprite(*anotherPlayer.hardCurrencyImage, icon);
   }
   HelperExtension::SetText(headerLabel, HelperExtension::Localize("login/merging/header"));
   HelperExtension::SetText(textLabel, HelperExtension::Localize("login/merging/text"));
@@ -558,6 +557,7 @@ void AccountSelectionWindow::Choose(bool current) {
 
 void AccountSelectionWindow::OnHide() {
   WindowResourceHelperExtensions::CancelLoading(*currentPlayer.hardCurrencyImage);
+  WindowResourceHelperExtensions::CancelLoading(*anotherPlayer.hardCurrencyImage);
   _chooseCurrentCallback = nullptr;
   _chooseAnotherCallback = nullptr;
   BasePopupWindow::OnHide();

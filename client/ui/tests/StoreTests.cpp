@@ -568,3 +568,26 @@ TEST(RewardedVideo, ARewardDuringAReloadIsClaimedOnceLater) {
   IronSourceHelper::SetService(nullptr, "");
   video.Reset();
 }
+
+// The where-to-find popup lists the usable entries of its shelf in shelf
+// order; a shelf the store lacks closes it at once.
+TEST_F(StoreWalk, TheWhereToFindPopupListsItsShelf) {
+  Yal::WhereToFindItemOnShelf entry;
+  entry.Title = "store/warden";
+  entry.Shelf = 3;
+  Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
+  ui.Run(0.5f);
+  auto* popup = ui.Manager().SearchWindow<BankPopup>(WindowList::BankPopup);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->Elements().size(), 2u);
+  EXPECT_EQ(popup->Elements()[0].shelfItemDescription->Name, "store/soft");
+  EXPECT_EQ(popup->Elements()[1].shelfItemDescription->Name, "store/dust");
+  EXPECT_EQ(ui.Text("BankPopup/panel/title"), "Warden");
+  ui.Manager().Close(WindowList::BankPopup, false);
+  ui.Run(0.5f);
+
+  entry.Shelf = 42;
+  Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
+  ui.Run(0.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BankPopup));
+}
