@@ -13,6 +13,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/mail/MailWindow.h"
 #include "client/ui/store/StoreScreens.h"
 
 namespace Testing::Ui {
@@ -38,14 +39,24 @@ class DoneLoad final : public Client::Resources::ObjectLoadOperation {
 
 class NamedAssets final : public IUIAssetSource {
  public:
+  // One sprite per path while anything holds it, as an asset store hands
+  // out one asset per name.
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
-    return std::make_shared<DoneLoad>(UISprite::FromAsset(path, {}), typeid(UISprite));
+    std::shared_ptr<UISprite> sprite = mSprites[path].lock();
+    if (!sprite) {
+      sprite = UISprite::FromAsset(path, {});
+      mSprites[path] = sprite;
+    }
+    return std::make_shared<DoneLoad>(sprite, typeid(UISprite));
   }
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadObjectAsync(const std::string& path) override {
     return std::make_shared<DoneLoad>(UIMeshAsset::FromAsset(path, {}), typeid(UIMeshAsset));
   }
   void Unload(const void*) override {}
   void UnloadBundle(const std::string&) override {}
+
+ private:
+  std::map<std::string, std::weak_ptr<UISprite>> mSprites;
 };
 
 }  // namespace
@@ -70,6 +81,7 @@ UiRig::UiRig(Options options) {
   RewardScreens::RegisterTemplates();
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
+  MailScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
@@ -77,12 +89,14 @@ UiRig::UiRig(Options options) {
   RewardScreens::Install();
   HeroScreens::Install();
   StoreScreens::Install();
+  MailScreens::Install();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
+  MailScreens::Uninstall();
   StoreScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();

@@ -169,6 +169,7 @@ void CoreLoopData::OnMetaStateChanged(int32_t state) {
       mPlayerDataService->Activate(*protocol);
       mServerTime->Activate(*protocol);
       if (mBattleServiceOwned) mBattleServiceOwned->Activate(*protocol);
+      MetaConnectionChanged.Invoke(protocol);
       break;
     }
     case State::Active:
@@ -179,6 +180,7 @@ void CoreLoopData::OnMetaStateChanged(int32_t state) {
       mPlayerDataService->Deactivate();
       mServerTime->Deactivate();
       if (mBattleServiceOwned) mBattleServiceOwned->Deactivate();
+      MetaConnectionChanged.Invoke(nullptr);
       break;
     default:
       break;

@@ -24,6 +24,7 @@
 #include "client/app/core/PlayerData.h"
 #include "client/app/core/ServerTimeWatcher.h"
 #include "client/app/network/PlayerDataService.h"
+#include "core/Event.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/Prices.h"
 #include "meta/items/MailDescriptions.h"
@@ -204,6 +205,10 @@ class CoreLoopData {
   // server time), Active tells the player data, Stopped deactivates them;
   // every state is logged.
   void OnMetaStateChanged(int32_t state);
+  // Raised with the protocol once the meta services are activated on
+  // Connected, and with null once they are deactivated on Stopped: what
+  // mirrors pushes of its own (the mailbox) switches with the connection.
+  Shared::Event<MetaYalProtocol*> MetaConnectionChanged;
 
   bool FreezeBattle() const { return mFreezeBattle; }
   void SetFreezeBattle(bool v) { mFreezeBattle = v; }

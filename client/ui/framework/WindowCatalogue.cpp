@@ -5,6 +5,7 @@
 
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/LobbyWindows.h"
 #include "client/ui/framework/CustomInput.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/PriceDialogs.h"
@@ -67,6 +68,7 @@ void WindowTemplates::RegisterFramework() {
   Register("CountdownWindow", Plain<CountdownWindow>());
   Register("InfoPanelWindow", Plain<InfoPanelWindow>());
   Register("PointerWindow", Plain<PointerWindow>());
+  LobbyWindows::RegisterTemplates();
 }
 
 int32_t WindowCatalogue::Load(const void* data, size_t size, const std::string& file, ArvWindowSettings& settings) {

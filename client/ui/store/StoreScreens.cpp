@@ -2,11 +2,16 @@
 
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/LobbyWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/store/BankWindow.h"
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
+#include "client/ui/store/RewardedVideo.h"
+#include "client/ui/store/StoreExtensions.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/ui/rewards/RewardWindows.h"
 #include "log/Log.h"
 
 namespace Client::UI {
@@ -34,8 +39,47 @@ StoreScreens& StoreScreens::Instance() {
   return screens;
 }
 
-void StoreScreens::Install() { Instance().ForwardingMetaWindows::Install(); }
-void StoreScreens::Uninstall() { Instance().ForwardingMetaWindows::Uninstall(); }
+namespace {
+struct VideoBinding {
+  Client::CoreLoop::CoreLoopData* data = nullptr;
+  Shared::Event<MetaYalProtocol*>::Subscription id = 0;
+};
+VideoBinding& TheVideoBinding() {
+  static VideoBinding b;
+  return b;
+}
+}  // namespace
+
+void StoreScreens::Install() {
+  Instance().ForwardingMetaWindows::Install();
+  MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
+  menu.storeIndicator = [] { return StoreExtensions::IsNeedToShowStoreIndicator(); };
+  menu.isOfferwallAvailable = [] { return IronSourceHelper::Instance().IsAvailableOfferwall(); };
+  menu.showOfferwall = [] { IronSourceHelper::Instance().ShowOfferwall(); };
+  RewardsPopup::RewardedVideo() = [](const Client::Hooks::RewardedVideoContext& context, std::function<void()> done) {
+    IronSourceHelper::Instance().ShowRewardVideo(context, std::move(done));
+  };
+  // A reward held back while reloading is claimed on the next connection.
+  VideoBinding& b = TheVideoBinding();
+  b.data = Client::CoreLoop::CoreLoopData::Current();
+  if (b.data != nullptr) {
+    b.id = b.data->MetaConnectionChanged.Add([](MetaYalProtocol* protocol) {
+      if (protocol != nullptr) IronSourceHelper::Instance().OnMetaActive();
+    });
+  }
+}
+
+void StoreScreens::Uninstall() {
+  VideoBinding& b = TheVideoBinding();
+  if (b.data != nullptr && b.id != 0) b.data->MetaConnectionChanged.Remove(b.id);
+  b = VideoBinding{};
+  RewardsPopup::RewardedVideo() = nullptr;
+  MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
+  menu.storeIndicator = nullptr;
+  menu.isOfferwallAvailable = nullptr;
+  menu.showOfferwall = nullptr;
+  Instance().ForwardingMetaWindows::Uninstall();
+}
 
 void StoreScreens::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price,
                                         std::function<void()> callback) {

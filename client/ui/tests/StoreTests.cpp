@@ -19,6 +19,7 @@
 #include "client/ui/store/BankWindow.h"
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
+#include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "meta/buildings/ShelfDescriptions.h"
 #include "client/app/hooks/MetaWindows.h"
@@ -465,4 +466,128 @@ TEST_F(StoreWalk, OpenABoxPackForFreeAndBuyOne) {
   EXPECT_TRUE(Open(WindowList::BoxRewards));
   ui.Run(1.2f);
   EXPECT_FALSE(Open(WindowList::WaitingSpinnerWindow));
+}
+
+namespace {
+// The ad service as a test scripts it: what it was asked to show.
+class FakeAds final : public IAdMediationService {
+ public:
+  void Init(const std::string& key, const std::string& user) override {
+    ++inits;
+    appKey = key;
+    userId = user;
+  }
+  bool IsRewardedVideoAvailable() override { return available; }
+  bool IsRewardedVideoPlacementCapped(const std::string& p) override { return p == capped; }
+  void ShowRewardedVideo(const std::string& p) override { shown.push_back(p); }
+  void ShowOfferwall(const std::string& p) override { shown.push_back(p); }
+  int inits = 0;
+  bool available = true;
+  std::string capped, appKey, userId;
+  std::vector<std::string> shown;
+};
+}  // namespace
+
+// A video through the fake ad service: the server grants the reward once;
+// placements resolve ignoring case; the same user is initialised once.
+TEST_F(StoreWalk, WatchAVideoAndTheServerRewards) {
+  FakeAds ads;
+  IronSourceHelper& video = IronSourceHelper::Instance();
+  video.Reset();
+  IronSourceHelper::SetService(&ads, "0A1B2C3D");
+  video.Init("77");
+  video.Init("77");
+  EXPECT_EQ(ads.inits, 1);
+  EXPECT_EQ(ads.appKey, "0A1B2C3D");
+  int32_t id = 0;
+  EXPECT_TRUE(RewardedVideoKeys::TryResolveId("ADS_QUEST", id));
+  EXPECT_EQ(id, 8);
+  EXPECT_FALSE(RewardedVideoKeys::TryResolveId("OfferWall", id));
+  EXPECT_EQ(id, -1);
+  video.OnAvailabilityChanged(true);
+  ads.capped = "tower_reward";
+  EXPECT_TRUE(video.IsAvailable("chest_step"));
+  EXPECT_FALSE(video.IsAvailable("tower_reward"));
+
+  int done = 0;
+  Client::Hooks::RewardedVideoContext context;
+  context.PlacementIndex = 0;
+  context.BuildingItemId = ItemID(281);
+  video.ShowRewardVideo(context, [&] { ++done; });
+  ASSERT_EQ(ads.shown, (std::vector<std::string>{"chest_step"}));
+  video.OnRewarded(std::nullopt);
+  ASSERT_TRUE(Pump([&] { return CountOf("RewardedVideo.FinishedWatching") == 1; }));
+  EXPECT_EQ(done, 1);
+  // The pending placement is gone: an event without one claims nothing.
+  video.OnRewarded(std::nullopt);
+  meta.Pump(5);
+  EXPECT_EQ(CountOf("RewardedVideo.FinishedWatching"), 1u);
+  EXPECT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
+  IronSourceHelper::SetService(nullptr, "");
+  video.Reset();
+}
+
+// A reward reported while the client reloads (no window manager) waits and
+// is claimed once when the connection is up again, and only once.
+TEST(RewardedVideo, ARewardDuringAReloadIsClaimedOnceLater) {
+  Testing::LogCapture log;
+  MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  FakeAds ads;
+  IronSourceHelper& video = IronSourceHelper::Instance();
+  video.Reset();
+  IronSourceHelper::SetService(&ads, "0A1B2C3D");
+  Client::Hooks::RewardedVideoContext context;
+  context.PlacementIndex = 8;
+  video.ShowRewardVideo(context, {});
+  video.OnRewarded(std::string("ads_quest"));
+  EXPECT_EQ(video.Claims(), 0);
+  auto count = [&] {
+    size_t n = 0;
+    for (const auto& [name, bytes] : server.Requests()) n += name == "RewardedVideo.FinishedWatching" ? 1 : 0;
+    return n;
+  };
+  {
+    UiRig ui;
+    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+    ASSERT_TRUE(server.WaitConnected(0));
+    EXPECT_EQ(video.Claims(), 1) << "claimed as the connection came up";
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return count() == 1;
+    }));
+    video.OnMetaActive();
+    meta.Pump(5);
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(video.Claims(), 1);
+  }
+  IronSourceHelper::SetService(nullptr, "");
+  video.Reset();
+}
+
+// The where-to-find popup lists the usable entries of its shelf in shelf
+// order; a shelf the store lacks closes it at once.
+TEST_F(StoreWalk, TheWhereToFindPopupListsItsShelf) {
+  Yal::WhereToFindItemOnShelf entry;
+  entry.Title = "store/warden";
+  entry.Shelf = 3;
+  Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
+  ui.Run(0.5f);
+  auto* popup = ui.Manager().SearchWindow<BankPopup>(WindowList::BankPopup);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->Elements().size(), 2u);
+  EXPECT_EQ(popup->Elements()[0].shelfItemDescription->Name, "store/soft");
+  EXPECT_EQ(popup->Elements()[1].shelfItemDescription->Name, "store/dust");
+  EXPECT_EQ(ui.Text("BankPopup/panel/title"), "Warden");
+  ui.Manager().Close(WindowList::BankPopup, false);
+  ui.Run(0.5f);
+
+  entry.Shelf = 42;
+  Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
+  ui.Run(0.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BankPopup));
 }
