@@ -249,9 +249,13 @@ TEST(CheatMenuWalk, PagesByName) {
   w->SetBodyVisible(true);
   ui.Run(0.3f);
   const auto before = ui.Stack();
-  ASSERT_TRUE(TapEntry(ui, "Show Mail Window"));
-  EXPECT_TRUE(HasLine(log, "Windows: 'Show Mail Window' opens nothing: window 137 is not in the catalogue"));
+  ASSERT_TRUE(TapEntry(ui, "Show Debug Loading Sprites Window"));
+  EXPECT_TRUE(
+      HasLine(log, "Windows: 'Show Debug Loading Sprites Window' opens nothing: window 105 is not in the catalogue"));
   EXPECT_EQ(ui.Stack(), before);
+  // The mail window is in the catalogue: it opens over the menu.
+  ASSERT_TRUE(TapEntry(ui, "Show Mail Window"));
+  EXPECT_TRUE(ui.Manager().IsOpened(137));
 
   // Back to the root: the back button hides itself there.
   ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/body/back"));
