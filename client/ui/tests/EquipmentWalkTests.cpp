@@ -743,7 +743,9 @@ TEST_F(EquipmentWalk, CompareColoursAndTheOfferedItem) {
     const Color expected = c.better ? w->betterParameterColor : c.equal ? w->equalParameterColor : w->worseParameterColor;
     EXPECT_EQ(shown, expected) << c.name;
     for (const auto& row : w->anotherItemInfoWidget->rpgParametersLabels) {
-      if (row.valueLabel != nullptr) EXPECT_EQ(row.valueLabel->textColor, w->equalParameterColor) << c.name;
+      if (row.valueLabel != nullptr) {
+        EXPECT_EQ(row.valueLabel->textColor, w->equalParameterColor) << c.name;
+      }
     }
     EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/deconstruct")) << c.name;
     EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/buy")) << c.name;
