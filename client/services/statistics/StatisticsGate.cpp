@@ -1,12 +1,17 @@
 #include "client/services/statistics/StatisticsGate.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <shared_mutex>
+#include <stdexcept>
 #include <system_error>
 
 #include "client/app/account/HttpClient.h"
@@ -118,13 +123,26 @@ void StatisticsGate::EventsBatch::Save() {
     return;
   }
   try {
-    std::ofstream out(mPath, std::ios::binary | (mSavedCount == 0 ? std::ios::trunc : std::ios::app));
-    if (!out) throw std::runtime_error("cannot open " + mPath);
+    // A plain descriptor: a stream would allocate its buffer at each save,
+    // and the gate saves while the lobby idles.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mSavedCount == 0 ? O_TRUNC : O_APPEND);
+    const int fd = ::open(mPath.c_str(), flags, 0644);
+    if (fd < 0) throw std::runtime_error("cannot open " + mPath);
     int32_t size = 0;
     const std::vector<uint8_t>& data = mEventsWriter.Writer.ShowByteDataUnsafe(size);
-    out.write(reinterpret_cast<const char*>(data.data()), size);
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + mPath);
+    size_t done = 0;
+    bool failed = false;
+    while (done < size_t(size)) {
+      const ssize_t n = ::write(fd, data.data() + done, size_t(size) - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed = true;
+        break;
+      }
+      done += size_t(n);
+    }
+    if (::close(fd) != 0) failed = true;
+    if (failed) throw std::runtime_error("cannot write " + mPath);
     mSavedSize += bytes;
     mEventsWriter.Reset();
     mSavedCount = int32_t(mEvents.size());
