@@ -185,27 +185,7 @@ int64_t AsyncTestSettings::BattleCount() const {
 
 std::optional<AsyncTestSettings> ReadAsyncTestPreset(std::string_view text, const std::string& name,
                                                      std::string& error) {
-  Shared::Storage::XmlDocument doc;
-  try {
-    Shared::Storage::Xml::Parse(doc, text.data(), text.size());
-  } catch (const Shared::Storage::XmlException& e) {
-    error = "line " + std::to_string(e.LineNumber()) + ": " + e.what();
-    return std::nullopt;
-  }
-  try {
-    pugi::xml_node root;
-    for (const pugi::xml_node& child : doc.children()) {
-      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-        throw PresetFault(child, "text outside <AsyncTestSettings>");
-      }
-      if (child.type() != pugi::node_element) continue;
-      if (root) throw PresetFault(child, "a second root element <" + std::string(child.name()) + ">");
-      root = child;
-    }
-    if (!root) throw PresetFault(pugi::xml_node(), "no <AsyncTestSettings> element");
-    if (std::string_view(root.name()) != "AsyncTestSettings") {
-      throw PresetFault(root, "the root element is <" + std::string(root.name()) + ">, not <AsyncTestSettings>");
-    }
+  return Detail::ReadRoot(text, "AsyncTestSettings", error, [&](pugi::xml_node root) {
     AsyncTestSettings settings;
     settings.name = name;
     Attributes attributes(root);
@@ -240,11 +220,7 @@ std::optional<AsyncTestSettings> ReadAsyncTestPreset(std::string_view text, cons
                                   std::to_string(AsyncTestSettings::MAX_BATTLES));
     }
     return settings;
-  } catch (const PresetFault& fault) {
-    const int32_t line = fault.Node ? Detail::LineOf(text, fault.Node.offset_debug()) : 1;
-    error = "line " + std::to_string(line) + ": " + fault.Text;
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace Devtools::BattleTests

@@ -13,27 +13,7 @@ std::string BalanceRoomSettings::ResultLine(TestType type, const std::string& na
 
 std::optional<BalanceRoomSettings> ReadBalanceRoomFile(std::string_view text, std::string& error) {
   using Detail::PresetFault;
-  Shared::Storage::XmlDocument doc;
-  try {
-    Shared::Storage::Xml::Parse(doc, text.data(), text.size());
-  } catch (const Shared::Storage::XmlException& e) {
-    error = "line " + std::to_string(e.LineNumber()) + ": " + e.what();
-    return std::nullopt;
-  }
-  try {
-    pugi::xml_node root;
-    for (const pugi::xml_node& child : doc.children()) {
-      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-        throw PresetFault(child, "text outside <BalanceRoom>");
-      }
-      if (child.type() != pugi::node_element) continue;
-      if (root) throw PresetFault(child, "a second root element <" + std::string(child.name()) + ">");
-      root = child;
-    }
-    if (!root) throw PresetFault(pugi::xml_node(), "no <BalanceRoom> element");
-    if (std::string_view(root.name()) != "BalanceRoom") {
-      throw PresetFault(root, "the root element is <" + std::string(root.name()) + ">, not <BalanceRoom>");
-    }
+  return Detail::ReadRoot(text, "BalanceRoom", error, [&](pugi::xml_node root) {
     BalanceRoomSettings settings;
     Detail::Attributes attributes(root);
     const char* type = attributes.Text("type");
@@ -80,11 +60,7 @@ std::optional<BalanceRoomSettings> ReadBalanceRoomFile(std::string_view text, st
     }
     if (!hero) throw PresetFault(root, "<BalanceRoom> needs the <hero> of its battles");
     return settings;
-  } catch (const PresetFault& fault) {
-    const int32_t line = fault.Node ? Detail::LineOf(text, fault.Node.offset_debug()) : 1;
-    error = "line " + std::to_string(line) + ": " + fault.Text;
-    return std::nullopt;
-  }
+  });
 }
 
 }  // namespace Devtools::BattleTests

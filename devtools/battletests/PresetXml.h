@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/storage/Xml.h"
 
 namespace Devtools::BattleTests::Detail {
 
@@ -112,5 +116,41 @@ inline int32_t LineOf(std::string_view text, ptrdiff_t offset) {
   return line;
 }
 
+
+// Parses `text`, finds its one root element `rootName` and hands it to
+// `read`, which returns the settings or throws a PresetFault; any fault
+// becomes "line N: reason" in `error`.
+template <class Read>
+auto ReadRoot(std::string_view text, std::string_view rootName, std::string& error, Read&& read)
+    -> std::optional<decltype(read(pugi::xml_node()))> {
+  const std::string named = "<" + std::string(rootName) + ">";
+  Shared::Storage::XmlDocument doc;
+  try {
+    Shared::Storage::Xml::Parse(doc, text.data(), text.size());
+  } catch (const Shared::Storage::XmlException& e) {
+    error = "line " + std::to_string(e.LineNumber()) + ": " + e.what();
+    return std::nullopt;
+  }
+  try {
+    pugi::xml_node root;
+    for (const pugi::xml_node& child : doc.children()) {
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        throw PresetFault(child, "text outside " + named);
+      }
+      if (child.type() != pugi::node_element) continue;
+      if (root) throw PresetFault(child, "a second root element <" + std::string(child.name()) + ">");
+      root = child;
+    }
+    if (!root) throw PresetFault(pugi::xml_node(), "no " + named + " element");
+    if (std::string_view(root.name()) != rootName) {
+      throw PresetFault(root, "the root element is <" + std::string(root.name()) + ">, not " + named);
+    }
+    return read(root);
+  } catch (const PresetFault& fault) {
+    const int32_t line = fault.Node ? LineOf(text, fault.Node.offset_debug()) : 1;
+    error = "line " + std::to_string(line) + ": " + fault.Text;
+    return std::nullopt;
+  }
+}
 
 }  // namespace Devtools::BattleTests::Detail
