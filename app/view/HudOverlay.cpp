@@ -18,6 +18,10 @@
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/mail/MailWindow.h"
+#include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/store/StoreScreens.h"
 #include "platform/scene/SceneCamera.h"
 #include "platform/scene/SceneNode.h"
 
@@ -44,6 +48,12 @@ HudOverlay::HudOverlay(int32_t width, int32_t height) {
   auto settings = std::make_unique<Client::UI::ArvWindowSettings>();
   BV::HudWindows::AddTo(*settings);
   BV::BattleWindowCatalogue::AddTo(*settings);
+  // The built-in catalogue names the meta screens' windows too: their
+  // templates must be known for it to load whole, though no run opens them.
+  Client::UI::RewardScreens::RegisterTemplates();
+  Client::UI::HeroScreens::RegisterTemplates();
+  Client::UI::StoreScreens::RegisterTemplates();
+  Client::UI::MailScreens::RegisterTemplates();
   Client::UI::FrameworkWindows::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
