@@ -126,14 +126,17 @@ std::string TitleOf(Display* display, Window window) {
   return title;
 }
 
-// A top-level window whose title starts with "client - ".
-std::optional<Window> FindClientWindow(Display* display) {
+// A top-level window whose title starts with "client - " and holds `part`.
+// The toolkit may make its window again when it picks its renderer, so the
+// window first found can vanish: callers look it up anew on each poll.
+std::optional<Window> FindClientWindow(Display* display, const std::string& part = "") {
   Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return std::nullopt;
   std::optional<Window> found;
   for (unsigned int i = 0; i < count && !found; ++i) {
-    if (TitleOf(display, children[i]).rfind("client - ", 0) == 0) found = children[i];
+    const std::string title = TitleOf(display, children[i]);
+    if (title.rfind("client - ", 0) == 0 && title.find(part) != std::string::npos) found = children[i];
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -194,19 +197,19 @@ std::string WindowRun(const std::string& client, const std::string& work, const 
     Fail(name + ": no client window appeared" + Seen(child));
   }
   // The title tells the battle's state. Until it shows the battle the
-  // window may not be the toolkit's yet: a close sent that early can be
-  // dropped as one for an unknown window, as no window manager would send.
-  if (!WaitFor([&] { return TitleOf(display, *window).find(" - battle ") != std::string::npos; },
+  // window may not be the one the battle is drawn in (a close sent to the
+  // first one is lost with it), as no window manager's user would see.
+  if (!WaitFor([&] { return (window = FindClientWindow(display, " - battle ")).has_value(); },
                std::chrono::seconds(60))) {
-    const std::string title = TitleOf(display, *window);
+    window = FindClientWindow(display);
+    const std::string title = window ? TitleOf(display, *window) : std::string();
     Finish(child, std::chrono::seconds(1));
     Fail(name + ": the title never showed the battle: '" + title + "'" + Seen(child));
   }
   if (pauseFirst) {
     // It runs, then pauses on space.
     SendKey(display, *window, XK_space);
-    if (!WaitFor([&] { return TitleOf(display, *window).find(" - paused") != std::string::npos; },
-                 std::chrono::seconds(60))) {
+    if (!WaitFor([&] { return FindClientWindow(display, " - paused").has_value(); }, std::chrono::seconds(60))) {
       Finish(child, std::chrono::seconds(1));
       Fail(name + ": space did not pause: '" + TitleOf(display, *window) + "'" + Seen(child));
     }
