@@ -1092,6 +1092,13 @@ TEST(P2PRelayBattle, AClientLaggingPastThirtySecondsIsDisconnectedFromItsBattle)
   }));
   ClientPeer& client = *battle.Clients[0];
   ASSERT_NE(client.Started, nullptr);
+  // The lag is measured against God's frames. On a loaded machine the
+  // state machine may reach the battle before the first of them arrives,
+  // and a hold then leaves no lag to measure: a second of the battle plays
+  // first.
+  ASSERT_TRUE(battle.FramesUntil([&] {
+    return client.Started->ClientBattle().GameTime() >= Shared::Time::FromSeconds(1.0);
+  })) << "the God's frames reach the client";
   battle.Relay.Hold(kGod);
   ASSERT_TRUE(battle.FramesUntil([&] { return client.Disconnects > 0; }, 180)) << "no disconnect after the lag";
   int32_t slow = 0;
