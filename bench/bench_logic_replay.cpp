@@ -18,6 +18,7 @@
 #include "bench/BenchSupport.h"
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/tests/SampleBattleRig.h"
+#include "testing/battle/MemoryLogWriter.h"
 
 namespace {
 
@@ -26,26 +27,11 @@ namespace Common = Shared::Battle::Common;
 
 constexpr int32_t kTicks = 400;
 
-// Keeps every block the recording battle writes, one list per tick.
-class CaptureWriter final : public Common::ILogWriter {
- public:
-  const std::string& CommitSHA() const override { return mSha; }
-  bool FullState() const override { return false; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Blocks.emplace_back(data + offset, data + offset + count);
-  }
-  void Close() override {}
-  std::vector<std::vector<uint8_t>> Blocks;
-
- private:
-  std::string mSha = "bench";
-};
 
 // The blocks of the sample mission's first 20 s, recorded.
 const std::vector<std::vector<uint8_t>>& RecordedBlocks() {
   static const std::vector<std::vector<uint8_t>> blocks = [] {
-    CaptureWriter capture;
+    Testing::Battle::MemoryLogWriter capture(false, "bench");
     SampleBattleRig rig;
     if (!rig.Loaded()) return capture.Blocks;
     Client::Battle::VoidBattleEventListener listener;

@@ -24,6 +24,7 @@
 #include "core/bytes/ByteArray.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/battle/MemoryLogWriter.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
@@ -238,26 +239,11 @@ void WholeTick(benchmark::State& state) {
 
 // --- Replay writing -------------------------------------------------------------
 
-// Keeps every block the replay writer transport writes.
-class CaptureWriter final : public ILogWriter {
- public:
-  const std::string& CommitSHA() const override { return mSha; }
-  bool FullState() const override { return true; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Blocks.emplace_back(data + offset, data + offset + count);
-  }
-  void Close() override {}
-  std::vector<std::vector<uint8_t>> Blocks;
-
- private:
-  std::string mSha = "bench";
-};
 
 // The records of 100 ticks of the 200-unit battle, with full state.
 const std::vector<std::vector<uint8_t>>& ReplayBlocks() {
   static const std::vector<std::vector<uint8_t>> blocks = [] {
-    CaptureWriter capture;
+    Testing::Battle::MemoryLogWriter capture(true, "bench");
     OursBattle battle;
     ReplayWriterTransport writer(capture, *battle.Transport);
     writer.Init(*battle.Rig->World);

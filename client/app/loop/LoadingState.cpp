@@ -119,19 +119,10 @@ void LoadingState::LoadBundles() {
   if (Resources()->NeedToDownloadBundles(size)) {
     const double megabytes =
         Shared::Numeric::RoundHalfEven(static_cast<double>(size) / 1024.0 / 1024.0 * 100.0) / 100.0;
-    AlertRequest alert;
-    alert.TitleTerm = "build_in/download_title";
-    alert.Title = Client::Hooks::Localize(alert.TitleTerm);
-    alert.Text = Client::Hooks::ReplaceArgument(Client::Hooks::Localize("build_in/download_message"), 0,
-                                                Shared::Numeric::ToGeneral(megabytes));
-    alert.Button = Client::Hooks::Localize("build_in/ok_button");
-    alert.BootScreen = true;
-    alert.AnimationState = -1;
-    const uint64_t entry = mEntry;
-    alert.OnSubmit = [this, entry] {
-      if (entry == mEntry && stage == LoadingStage::AwaitingBundles) StartLoad();
-    };
-    LoopWindows().ShowAlert(alert);
+    ShowLoadAlert("build_in/download_title",
+                  Client::Hooks::ReplaceArgument(Client::Hooks::Localize("build_in/download_message"), 0,
+                                                 Shared::Numeric::ToGeneral(megabytes)),
+                  "build_in/ok_button");
     return;
   }
   StartLoad();
@@ -157,11 +148,18 @@ void LoadingState::StartLoad() {
 // button tries the load again.
 void LoadingState::OnBundleBallsFailed() {
   Shared::Log::e("LoadingState: the bundle balls did not load");
+  ShowLoadAlert("build_in/download_error_title", Client::Hooks::Localize("build_in/download_error_message"),
+                "build_in/download_error_button_title");
+}
+
+// A boot-screen alert whose button starts the load, if this entry of the
+// state still waits for its bundles.
+void LoadingState::ShowLoadAlert(const std::string& titleTerm, const std::string& text, const std::string& buttonTerm) {
   AlertRequest alert;
-  alert.TitleTerm = "build_in/download_error_title";
+  alert.TitleTerm = titleTerm;
   alert.Title = Client::Hooks::Localize(alert.TitleTerm);
-  alert.Text = Client::Hooks::Localize("build_in/download_error_message");
-  alert.Button = Client::Hooks::Localize("build_in/download_error_button_title");
+  alert.Text = text;
+  alert.Button = Client::Hooks::Localize(buttonTerm);
   alert.BootScreen = true;
   alert.AnimationState = -1;
   const uint64_t entry = mEntry;

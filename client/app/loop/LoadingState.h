@@ -50,6 +50,7 @@ class LoadingState final : public BaseStateWithTimer<CoreLoopState>,
   void ContinueLoadBundles();
   void LoadBundles();
   void OnBundleBallsFailed();
+  void ShowLoadAlert(const std::string& titleTerm, const std::string& text, const std::string& buttonTerm);
   void OnCompleteLoading();
   void FinishLoading();
   void OnResourceSystemDownloadError();

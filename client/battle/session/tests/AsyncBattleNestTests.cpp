@@ -32,6 +32,15 @@ class SampleNest {
  public:
   SampleNest() : provider(CLIENT_CONTENT_DIR), resources(provider) {}
 
+  // The sample's first hero as the one player of `topology`.
+  std::unique_ptr<Common::PlayerDataSet> Players(const Common::BattleTopology& topology) {
+    auto players = std::make_unique<Common::PlayerDataSet>();
+    const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
+    (void)stored;
+    players->Add(topology.FindPlayer(Common::ClientId(1)), Serializer::WireCopy(*data));
+    return players;
+  }
+
   std::unique_ptr<Mixed::AsyncPveBattleNest> Make(CB::IBattleEventListener& listener,
                                                   Mixed::IPVEBattleEventListener& pve,
                                                   Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed = 1,
@@ -40,11 +49,7 @@ class SampleNest {
         Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
     Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *rig.Start.Mission, 2500, 7500, 7500,
                                                                       1);
-    auto players = std::make_unique<Common::PlayerDataSet>();
-    const Common::PlayerRole role = topology->FindPlayer(Common::ClientId(1));
-    const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
-    (void)stored;
-    players->Add(role, Serializer::WireCopy(*data));
+    auto players = Players(*topology);
     services.Resources = &resources;
     services.Clock = &rig.Clock;
     services.Seed = seed;
@@ -60,11 +65,7 @@ class SampleNest {
                                                      Mixed::AsyncNestServices services) {
     auto topology =
         Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
-    auto players = std::make_unique<Common::PlayerDataSet>();
-    const Common::PlayerRole role = topology->FindPlayer(Common::ClientId(1));
-    const auto& [stored, data] = *rig.Start.Players->PlayerHeroes().begin();
-    (void)stored;
-    players->Add(role, Serializer::WireCopy(*data));
+    auto players = Players(*topology);
     services.Resources = &resources;
     services.Clock = &rig.Clock;
     services.Seed = seed;
