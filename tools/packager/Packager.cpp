@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "battle/trusted/content/FolderResourcesProvider.h"
 #include "core/MD5Helper.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/bundles/AssetBundle.h"
@@ -54,6 +55,12 @@ PackageOutput Package(const PackageInput& input) {
   std::map<std::string, Platform::Archive::ZipArchiveWriter> archives;
   std::vector<std::string> allFiles;
   for (const auto& [path, bytes] : input.Files) {
+    // Root files (the content's checksum list) sit beside the areas, in
+    // no area archive: the loader reads them from the archive root.
+    if (path.find('/') == std::string::npos) {
+      if (input.ShipArchives) out.Packaged["Archives/" + path] = bytes;
+      continue;
+    }
     const std::string archive = ArchiveOf(path);
     archives[archive].AddEntry(path.substr(archive.size() + 1), bytes);
     allFiles.push_back(path);
@@ -134,11 +141,16 @@ void ReadContentFolder(const std::string& folder, std::map<std::string, std::vec
   const fs::path assets = root / "Assets";
   std::error_code error;
   if (!fs::is_directory(assets, error)) throw std::runtime_error("no Assets folder under " + folder);
-  for (const auto& entry : fs::recursive_directory_iterator(assets)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), root).generic_string()] =
+  auto read = [&files, &root](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    files[fs::relative(file, root).generic_string()] =
         std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The checksum list lets the loader find a damaged packaged file.
+  const fs::path checksums = root / Shared::Battle::Trusted::Content::ContentPaths::CHECKSUMS;
+  if (fs::is_regular_file(checksums, error)) read(checksums);
+  for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+    if (entry.is_regular_file()) read(entry.path());
   }
 }
 

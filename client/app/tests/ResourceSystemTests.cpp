@@ -164,6 +164,36 @@ TEST(ResourceSystem, WithoutAServerEverythingIsLocal) {
   EXPECT_FALSE(missing->Found());
 }
 
+// The content's checksum list ships beside the area archives, in none of
+// them, and is read from the packaged folder like any file there.
+TEST(ResourceSystem, TheChecksumListShipsBesideTheArchives) {
+  AppRig rig;
+  auto input = Testing::App::SamplePackageInput(true);
+  const std::string list = "0123456789abcdef0123456789abcdef  Assets/LogicResources/Runtime/Data/ItemsDb.bytes\n";
+  input.Files["content.md5"] = std::vector<uint8_t>(list.begin(), list.end());
+  const auto package = Tools::Packager::Package(input);
+  ASSERT_EQ(package.Packaged.count("Archives/content.md5"), 1u);
+  EXPECT_EQ(std::string(package.Packaged.at("Archives/content.md5").begin(), package.Packaged.at("Archives/content.md5").end()),
+            list);
+  for (const auto& [name, hash] : package.ArchiveHashes) EXPECT_EQ(name.rfind("Assets/", 0), 0u) << name;
+  EXPECT_EQ(package.ArchiveHashes, Tools::Packager::Package(Testing::App::SamplePackageInput(true)).ArchiveHashes);
+  // Bundles served from a host ship no archives, so no list either.
+  EXPECT_EQ(Tools::Packager::Package([&] {
+              auto served = input;
+              served.ShipArchives = false;
+              return served;
+            }()).Packaged.count("Archives/content.md5"),
+            0u);
+
+  rig.InstallPackaged(package);
+  ResourceSystem::Initialize(std::nullopt, false);
+  ASSERT_TRUE(WaitReady(rig));
+  auto file = ResourceSystem::Instance()->LoadResourceFile("content.md5");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->ReadAllText(), list);
+  EXPECT_TRUE(file->Found());
+}
+
 // A ball the index does not name ends the load as failed, once, instead of
 // leaving the caller waiting; the balls it did name still load.
 TEST(ResourceSystem, AnUnknownBallFailsTheLoadOnce) {
