@@ -161,6 +161,9 @@ class LayeredSoloLogic final : public ISoloLogic {
  public:
   std::unique_ptr<Trusted::ReplayWriterTransport> Writer;
   std::unique_ptr<Trusted::ReplayReadTransportWrapper> Reader;
+  // Draws the replay's check where no writer does; its generator is the
+  // logic's, and the logic goes first.
+  std::unique_ptr<RandomCheckDrawTransport> Check;
   std::unique_ptr<TrustedLogicSolo> Logic;
   // The client's end of the trusted ticks; none in the replay variant.
   MemoryTransport* Memory = nullptr;
@@ -234,6 +237,15 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeliveryWaitLimitMs);
     while (!state->Stopped.load() && !logic->TicksDelivered() && std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The main thread reads the result from the world as it ended, as in
+    // process; closing it disconnects the players, which the statistics
+    // would count as idle time.
+    if (logic->IsFinished()) {
+      state->WorldFinished.store(true);
+      while (!state->Stopped.load() && !state->Interrupted.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
     if (logic != nullptr) logic->DestroyTrusted();
   } catch (const LogicThreadInterrupted& e) {
@@ -400,7 +412,7 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     Trusted::IBattleStatisticsTracker* statisticsTracker, Telemetry::Telemetries::TelemetryBattle* telemetry,
     int32_t seed, Common::ILogWriter* replayWriter, IFrameStatsProvider* frameStatsProvider,
     const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock,
-    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot) {
+    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot, bool drawRandomCheck) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the local battle server needs its script and map");
   }
@@ -433,18 +445,21 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   Common::ITrustedSideTransport* front = layer != nullptr ? layer.get() : memory;
   // The script moves into the thread's build, which runs once.
   auto script = std::make_shared<std::unique_ptr<Trusted::BattleScript>>(std::move(battleScript));
-  auto build = [parts, memory, front, script, seed, replayWriter](TimeController& pacing,
-                                                                  const std::atomic<bool>& stop,
-                                                                  const std::atomic<bool>& interrupt)
-      -> std::unique_ptr<ISoloLogic> {
+  auto build = [parts, memory, front, script, seed, replayWriter, drawRandomCheck](
+                   TimeController& pacing, const std::atomic<bool>& stop,
+                   const std::atomic<bool>& interrupt) -> std::unique_ptr<ISoloLogic> {
     auto layered = std::make_unique<LayeredSoloLogic>();
+    auto random = std::make_unique<Common::SubtractiveRandom>(seed);
     Common::ITrustedSideTransport* trustedTransport = front;
     if (replayWriter != nullptr) {
       layered->Writer = std::make_unique<Trusted::ReplayWriterTransport>(*replayWriter, *front);
       trustedTransport = layered->Writer.get();
+    } else if (drawRandomCheck) {
+      layered->Check = std::make_unique<RandomCheckDrawTransport>(*front, *random);
+      trustedTransport = layered->Check.get();
     }
     layered->Logic = std::make_unique<TrustedLogicSolo>(
-        parts, *trustedTransport, std::move(*script), std::make_unique<Common::SubtractiveRandom>(seed),
+        parts, *trustedTransport, std::move(*script), std::move(random),
         [&pacing, &stop, &interrupt] { pacing.WaitLogicWork(&stop, &interrupt); });
     if (layered->Writer != nullptr) layered->Writer->Init(layered->Logic->World());
     layered->Memory = memory;
@@ -605,9 +620,9 @@ const Trusted::ReplayReader* AsyncServerBattle::ReplayReader() const {
 
 bool AsyncServerBattle::IsFinished() const {
   if (mFailure != LogicFailure::None) return true;
-  // The trusted side still writes the battle's statistics as it closes (the
-  // players' disconnects): the result is read once its thread has ended.
-  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->TrustedDone());
+  // The result is read while the logic thread holds its finished world
+  // still, or once the trusted side is gone: never while it ticks or closes.
+  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->WorldFinished());
 }
 
 Shared::Time AsyncServerBattle::GameTime() const {

@@ -366,7 +366,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
   mClientData = mSyncClientDataBuilder->Build();
   std::unique_ptr<AsyncBattle> battle = AsyncBattle::Build(
       nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
-      mTelemetry.get(), mFrameStatsProvider, SeedForBattle(), mServices.Clock);
+      mTelemetry.get(), mFrameStatsProvider, SeedForBattle(), mServices.Clock, nullptr, true);
   return std::make_unique<PVEBattleWrapper>(*mExtension, std::move(battle));
 }
 
@@ -418,7 +418,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
   }
   return AsyncBattle::Build(nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy,
                             &statisticsTracker, mTelemetry.get(), mFrameStatsProvider, SeedForBattle(),
-                            mServices.Clock);
+                            mServices.Clock, nullptr, true);
 }
 
 // --- Factories -------------------------------------------------------------------------
