@@ -14,6 +14,7 @@
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/ReplayTransports.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/session/ReplayTicks.h"
 #include "client/battle/world/Interpolators.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
@@ -412,7 +413,8 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     Trusted::IBattleStatisticsTracker* statisticsTracker, Telemetry::Telemetries::TelemetryBattle* telemetry,
     int32_t seed, Common::ILogWriter* replayWriter, IFrameStatsProvider* frameStatsProvider,
     const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock,
-    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot, bool drawRandomCheck) {
+    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot, bool drawRandomCheck,
+    ReplayTickWriter* clientRecords) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the local battle server needs its script and map");
   }
@@ -423,13 +425,25 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   // The client world draws from a generator of its own: the trusted one
   // lives on the other thread.
   auto clientRandom = std::make_unique<Common::SubtractiveRandom>(seed);
-  std::unique_ptr<SyncClient> client =
-      BuildClient(syncClientData, battleData, battleScript->Topology(), role, *transport,
-                  DeltaTime(PredictionLimitMs), PredictionErrorLimit, clientRandom.get(), dates);
+  std::unique_ptr<IUntrustedSideTransport> recordedSide;
+  std::unique_ptr<Shared::IDateTimeProvider> recordedClock;
+  if (clientRecords != nullptr) {
+    recordedSide = std::make_unique<UntrustedReplayWriterTransport>(*clientRecords, *transport);
+    recordedClock = std::make_unique<ReplayWriteDateTimeProvider>(*clientRecords, dates);
+  }
+  std::unique_ptr<SyncClient> client = BuildClient(
+      syncClientData, battleData, battleScript->Topology(), role,
+      recordedSide != nullptr ? *recordedSide : static_cast<IUntrustedSideTransport&>(*transport),
+      DeltaTime(PredictionLimitMs), PredictionErrorLimit, clientRandom.get(),
+      recordedClock != nullptr ? *recordedClock : dates);
   std::unique_ptr<AsyncServerBattle> battle(
       new AsyncServerBattle(std::move(client), std::move(transport), std::move(controller), frameStatsProvider,
                             telemetry));
   battle->mClientRandom = std::move(clientRandom);
+  battle->mClientRecords = clientRecords;
+  battle->mRecordedSide = std::move(recordedSide);
+  battle->mRecordedClock = std::move(recordedClock);
+  if (clientRecords != nullptr) clientRecords->Init(&battle->mClient->World());
 
   TrustedSideParts parts;
   parts.P2pSynchronizer = p2pSynchronizer;
@@ -585,11 +599,18 @@ void AsyncServerBattle::VisualTick(DeltaTime dt) {
   if (step > DeltaTime::Zero()) {
     mVisualLag -= step;
     while (mVisualLag <= DeltaTime::Zero()) {
-      mClient->Tick(DeltaTime(LogicTimeDeltaUntrustedMs));
-      mVisualLag += DeltaTime(LogicTimeDeltaUntrustedMs);
+      const DeltaTime tick(LogicTimeDeltaUntrustedMs);
+      Common::DeltaTimeData logicCall(tick);
+      if (mClientRecords != nullptr) mClientRecords->WriteStart(Action::LogicTick, &logicCall);
+      mClient->Tick(tick);
+      if (mClientRecords != nullptr) mClientRecords->WriteEnd(Action::LogicTick, nullptr);
+      mVisualLag += tick;
       mLogicThread->SetLogicTimeAim(mClient->Time(), mVisualLag);
     }
+    Common::DeltaTimeData visualCall(step);
+    if (mClientRecords != nullptr) mClientRecords->WriteStart(Action::VisualTick, &visualCall);
     mClient->VisualTick(step);
+    if (mClientRecords != nullptr) mClientRecords->WriteEnd(Action::VisualTick, nullptr);
   }
   if (mDashboard != nullptr) {
     mDashboard->AvgParam("Server Lag", double(serverLag.MilliSeconds()));
@@ -605,6 +626,13 @@ void AsyncServerBattle::VisualTick(DeltaTime dt) {
       mTelemetry->AppendMemoryStats(mFrameStatsProvider->TotalUsedMemory(), mFrameStatsProvider->TotalReservedMemory());
     }
   }
+}
+
+void AsyncServerBattle::PushCheat(const std::string& cmd) {
+  Common::StringData payload(cmd);
+  if (mClientRecords != nullptr) mClientRecords->WriteStart(Action::SendCheat, &payload);
+  BattleWrapper::PushCheat(cmd);
+  if (mClientRecords != nullptr) mClientRecords->WriteEnd(Action::SendCheat, nullptr);
 }
 
 void AsyncServerBattle::SetDashboard(std::unique_ptr<Common::IDashboard> dashboard) {

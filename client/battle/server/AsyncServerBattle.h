@@ -51,6 +51,7 @@ class ReplayReader;
 
 namespace Mixed {
 
+class ReplayTickWriter;
 using Client::Battle::Untrusted::IFrameStatsProvider;
 using Client::Battle::Untrusted::SyncClient;
 using Client::Battle::Untrusted::SyncClientConstructionData;
@@ -297,7 +298,11 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   // thread before its first tick; returns after the first trusted tick, or
   // with the battle ended (LogicHung, Disconnected) when it never came.
   // Without a replay writer, `drawRandomCheck` has the trusted world draw
-  // the replay's random check as a recorded battle does.
+  // the replay's random check as a recorded battle does. With
+  // `clientRecords` (not owned, outlives the battle) the client world's
+  // boundary is recorded: its logic and visual ticks and cheats around what
+  // it is given and sends and the clock it reads, which a relay log's
+  // playback feeds to a client world alone.
   static std::unique_ptr<AsyncServerBattle> Construct(
       Shared::Battle::Trusted::IP2PSynchronizer* p2pSynchronizer,
       std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, PlayerRole role,
@@ -307,7 +312,7 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
       Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed, Common::ILogWriter* replayWriter,
       IFrameStatsProvider* frameStatsProvider, const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
       const ILocalClock& clock = SteadyLocalClock::Instance(), const TrustedSideLayer& trustedSideLayer = nullptr,
-      bool heroKeepsItsBot = false, bool drawRandomCheck = false);
+      bool heroKeepsItsBot = false, bool drawRandomCheck = false, ReplayTickWriter* clientRecords = nullptr);
 
   // The replay variant: the recorded commands feed a trusted world stepped
   // on the main thread inside VisualTick. The log outlives the battle.
@@ -330,6 +335,7 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
 
   void Tick(DeltaTime) override {}
   void VisualTick(DeltaTime dt) override;
+  void PushCheat(const std::string& cmd) override;
   void SetDashboard(std::unique_ptr<Common::IDashboard> dashboard) override;
   // The trusted logic finished the battle, or it failed.
   bool IsFinished() const override;
@@ -359,6 +365,11 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   void Fail(LogicFailure failure, std::string text);
   void CheckLogicThread();
 
+  // The client world's recorded boundary, when it is recorded; used by the
+  // client world, so destroyed after it (Destroy).
+  ReplayTickWriter* mClientRecords = nullptr;
+  std::unique_ptr<IUntrustedSideTransport> mRecordedSide;
+  std::unique_ptr<Shared::IDateTimeProvider> mRecordedClock;
   // Shared with the logic thread.
   std::shared_ptr<MemoryTransport> mTransport;
   std::unique_ptr<Common::SubtractiveRandom> mClientRandom;

@@ -392,8 +392,13 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
     // The arena's log plays back through its client records, the trusted
     // world fed the recorded commands.
     Common::ReplayLog& replay = *mServices.Replay;
-    if (replay.battleMode == Common::BattleMode::SyncPVP || replay.ticksUntrusted.empty()) {
-      throw Shared::InvalidDataException("The replay holds no client records of an arena battle to play back");
+    if (replay.ticksUntrusted.empty()) {
+      throw Shared::InvalidDataException("The replay holds no client records to play back");
+    }
+    // A relay battle's log: its client world alone, fed the recorded
+    // trusted ticks.
+    if (replay.battleMode == Common::BattleMode::SyncPVP) {
+      return AsyncBattleUntrustedReplay::ClientWorldOnly(replay, mRole, battleData, *mClientData);
     }
     return AsyncBattleUntrustedReplay::WithTrustedLogic(replay, std::move(script), mRole, *mClientData, mLIP_Proxy,
                                                         battleData, &statisticsTracker, mServices.Clock);
