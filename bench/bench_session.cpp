@@ -138,7 +138,8 @@ class SessionRun {
   std::unique_ptr<CB::BattleStateMachine> mMachine;
 };
 
-// The same battle ticked bare.
+// The same battle ticked bare (drawing the replay's random check as the
+// nest's unrecorded battle does).
 class BareRun {
  public:
   BareRun() {
@@ -159,7 +160,8 @@ class BareRun {
     mExtension = std::make_unique<Mixed::PVEExtension>(mPve, mChannel);
     auto battle = Mixed::AsyncBattle::Build(
         nullptr, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, mChannel), role, *mData,
-        *mConstruction, mPlayers.get(), &mProxy, mTracker.get(), nullptr, nullptr, 1, &sample.clock);
+        *mConstruction, mPlayers.get(), &mProxy, mTracker.get(), nullptr, nullptr, 1, &sample.clock, nullptr,
+        true);
     mInner = battle.get();
     mWrapper = std::make_unique<Mixed::PVEBattleWrapper>(*mExtension, std::move(battle));
   }

@@ -4,7 +4,8 @@
 # table, the digest, the replay); the same seed prints the same lines
 # whatever the frame length that still runs a tick per frame; its replay
 # plays back with --session to the same lines and is refused without it; a
-# time limit ends it unfinished with exit 1.
+# time limit ends it unfinished with exit 1; the local server plays the same
+# battle.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
   message(FATAL_ERROR "Session.cmake needs CLIENT and WORK")
 endif()
@@ -92,14 +93,16 @@ foreach(pattern "result: [^\n]+" "hero [^\n]+\n(hero [^\n]+\n)*")
   endif()
 endforeach()
 
-# The trusted world on the local battle server's logic thread: the battle to
-# its end with the same kinds of lines (no replay: the logic thread's battle
-# writes none). Its result follows the seed, not the two threads' timing: a
-# second run, and one of 20 ms frames, print the same lines.
+# The trusted world on the local battle server's logic thread: the same
+# battle as in process, line for line, without the replay line (the logic
+# thread's battle writes none). Its result follows the seed, not the two
+# threads' timing: a second run, and one of 20 ms frames, print the same
+# lines.
 run_client(0 server --session --local-server --seed 7 --clock 1767225600)
 check_battle_lines("${server}" "the local server")
-if(NOT server MATCHES "\ndigest: [0-9a-f]+\n$")
-  message(FATAL_ERROR "the local server's run does not end with its digest:\n${server}")
+string(REGEX REPLACE "replay: [^\n]+\n$" "" inProcess "${live}")
+if(NOT server STREQUAL inProcess)
+  message(FATAL_ERROR "the local server played another battle than in process:\n--- in process:\n${inProcess}\n--- local server:\n${server}")
 endif()
 check_pools("${server_err}" "the local server")
 run_client(0 serverAgain --session --local-server --seed 7 --clock 1767225600)

@@ -14,6 +14,7 @@
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/ReplayTransports.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/session/ReplayTicks.h"
 #include "client/battle/world/Interpolators.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
@@ -161,6 +162,9 @@ class LayeredSoloLogic final : public ISoloLogic {
  public:
   std::unique_ptr<Trusted::ReplayWriterTransport> Writer;
   std::unique_ptr<Trusted::ReplayReadTransportWrapper> Reader;
+  // Draws the replay's check where no writer does; its generator is the
+  // logic's, and the logic goes first.
+  std::unique_ptr<RandomCheckDrawTransport> Check;
   std::unique_ptr<TrustedLogicSolo> Logic;
   // The client's end of the trusted ticks; none in the replay variant.
   MemoryTransport* Memory = nullptr;
@@ -234,6 +238,15 @@ void TrustedLogicAsync::Run(std::shared_ptr<State> state, std::shared_ptr<TimeCo
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeliveryWaitLimitMs);
     while (!state->Stopped.load() && !logic->TicksDelivered() && std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The main thread reads the result from the world as it ended, as in
+    // process; closing it disconnects the players, which the statistics
+    // would count as idle time.
+    if (logic->IsFinished()) {
+      state->WorldFinished.store(true);
+      while (!state->Stopped.load() && !state->Interrupted.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
     if (logic != nullptr) logic->DestroyTrusted();
   } catch (const LogicThreadInterrupted& e) {
@@ -400,7 +413,8 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
     Trusted::IBattleStatisticsTracker* statisticsTracker, Telemetry::Telemetries::TelemetryBattle* telemetry,
     int32_t seed, Common::ILogWriter* replayWriter, IFrameStatsProvider* frameStatsProvider,
     const Shared::IDateTimeProvider* dateTimeProvider, const ILocalClock& clock,
-    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot) {
+    const TrustedSideLayer& trustedSideLayer, bool heroKeepsItsBot, bool drawRandomCheck,
+    ReplayTickWriter* clientRecords) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the local battle server needs its script and map");
   }
@@ -411,13 +425,25 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   // The client world draws from a generator of its own: the trusted one
   // lives on the other thread.
   auto clientRandom = std::make_unique<Common::SubtractiveRandom>(seed);
-  std::unique_ptr<SyncClient> client =
-      BuildClient(syncClientData, battleData, battleScript->Topology(), role, *transport,
-                  DeltaTime(PredictionLimitMs), PredictionErrorLimit, clientRandom.get(), dates);
+  std::unique_ptr<IUntrustedSideTransport> recordedSide;
+  std::unique_ptr<Shared::IDateTimeProvider> recordedClock;
+  if (clientRecords != nullptr) {
+    recordedSide = std::make_unique<UntrustedReplayWriterTransport>(*clientRecords, *transport);
+    recordedClock = std::make_unique<ReplayWriteDateTimeProvider>(*clientRecords, dates);
+  }
+  std::unique_ptr<SyncClient> client = BuildClient(
+      syncClientData, battleData, battleScript->Topology(), role,
+      recordedSide != nullptr ? *recordedSide : static_cast<IUntrustedSideTransport&>(*transport),
+      DeltaTime(PredictionLimitMs), PredictionErrorLimit, clientRandom.get(),
+      recordedClock != nullptr ? *recordedClock : dates);
   std::unique_ptr<AsyncServerBattle> battle(
       new AsyncServerBattle(std::move(client), std::move(transport), std::move(controller), frameStatsProvider,
                             telemetry));
   battle->mClientRandom = std::move(clientRandom);
+  battle->mClientRecords = clientRecords;
+  battle->mRecordedSide = std::move(recordedSide);
+  battle->mRecordedClock = std::move(recordedClock);
+  if (clientRecords != nullptr) clientRecords->Init(&battle->mClient->World());
 
   TrustedSideParts parts;
   parts.P2pSynchronizer = p2pSynchronizer;
@@ -433,18 +459,21 @@ std::unique_ptr<AsyncServerBattle> AsyncServerBattle::Construct(
   Common::ITrustedSideTransport* front = layer != nullptr ? layer.get() : memory;
   // The script moves into the thread's build, which runs once.
   auto script = std::make_shared<std::unique_ptr<Trusted::BattleScript>>(std::move(battleScript));
-  auto build = [parts, memory, front, script, seed, replayWriter](TimeController& pacing,
-                                                                  const std::atomic<bool>& stop,
-                                                                  const std::atomic<bool>& interrupt)
-      -> std::unique_ptr<ISoloLogic> {
+  auto build = [parts, memory, front, script, seed, replayWriter, drawRandomCheck](
+                   TimeController& pacing, const std::atomic<bool>& stop,
+                   const std::atomic<bool>& interrupt) -> std::unique_ptr<ISoloLogic> {
     auto layered = std::make_unique<LayeredSoloLogic>();
+    auto random = std::make_unique<Common::SubtractiveRandom>(seed);
     Common::ITrustedSideTransport* trustedTransport = front;
     if (replayWriter != nullptr) {
       layered->Writer = std::make_unique<Trusted::ReplayWriterTransport>(*replayWriter, *front);
       trustedTransport = layered->Writer.get();
+    } else if (drawRandomCheck) {
+      layered->Check = std::make_unique<RandomCheckDrawTransport>(*front, *random);
+      trustedTransport = layered->Check.get();
     }
     layered->Logic = std::make_unique<TrustedLogicSolo>(
-        parts, *trustedTransport, std::move(*script), std::make_unique<Common::SubtractiveRandom>(seed),
+        parts, *trustedTransport, std::move(*script), std::move(random),
         [&pacing, &stop, &interrupt] { pacing.WaitLogicWork(&stop, &interrupt); });
     if (layered->Writer != nullptr) layered->Writer->Init(layered->Logic->World());
     layered->Memory = memory;
@@ -570,11 +599,18 @@ void AsyncServerBattle::VisualTick(DeltaTime dt) {
   if (step > DeltaTime::Zero()) {
     mVisualLag -= step;
     while (mVisualLag <= DeltaTime::Zero()) {
-      mClient->Tick(DeltaTime(LogicTimeDeltaUntrustedMs));
-      mVisualLag += DeltaTime(LogicTimeDeltaUntrustedMs);
+      const DeltaTime tick(LogicTimeDeltaUntrustedMs);
+      Common::DeltaTimeData logicCall(tick);
+      if (mClientRecords != nullptr) mClientRecords->WriteStart(Action::LogicTick, &logicCall);
+      mClient->Tick(tick);
+      if (mClientRecords != nullptr) mClientRecords->WriteEnd(Action::LogicTick, nullptr);
+      mVisualLag += tick;
       mLogicThread->SetLogicTimeAim(mClient->Time(), mVisualLag);
     }
+    Common::DeltaTimeData visualCall(step);
+    if (mClientRecords != nullptr) mClientRecords->WriteStart(Action::VisualTick, &visualCall);
     mClient->VisualTick(step);
+    if (mClientRecords != nullptr) mClientRecords->WriteEnd(Action::VisualTick, nullptr);
   }
   if (mDashboard != nullptr) {
     mDashboard->AvgParam("Server Lag", double(serverLag.MilliSeconds()));
@@ -592,6 +628,13 @@ void AsyncServerBattle::VisualTick(DeltaTime dt) {
   }
 }
 
+void AsyncServerBattle::PushCheat(const std::string& cmd) {
+  Common::StringData payload(cmd);
+  if (mClientRecords != nullptr) mClientRecords->WriteStart(Action::SendCheat, &payload);
+  BattleWrapper::PushCheat(cmd);
+  if (mClientRecords != nullptr) mClientRecords->WriteEnd(Action::SendCheat, nullptr);
+}
+
 void AsyncServerBattle::SetDashboard(std::unique_ptr<Common::IDashboard> dashboard) {
   mDashboard = dashboard.get();
   mClient->SetDashboard(std::move(dashboard));
@@ -605,9 +648,9 @@ const Trusted::ReplayReader* AsyncServerBattle::ReplayReader() const {
 
 bool AsyncServerBattle::IsFinished() const {
   if (mFailure != LogicFailure::None) return true;
-  // The trusted side still writes the battle's statistics as it closes (the
-  // players' disconnects): the result is read once its thread has ended.
-  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->TrustedDone());
+  // The result is read while the logic thread holds its finished world
+  // still, or once the trusted side is gone: never while it ticks or closes.
+  return mClient->IsFinished() && (mAsyncLogic == nullptr || mAsyncLogic->WorldFinished());
 }
 
 Shared::Time AsyncServerBattle::GameTime() const {

@@ -51,6 +51,7 @@ class ReplayReader;
 
 namespace Mixed {
 
+class ReplayTickWriter;
 using Client::Battle::Untrusted::IFrameStatsProvider;
 using Client::Battle::Untrusted::SyncClient;
 using Client::Battle::Untrusted::SyncClientConstructionData;
@@ -204,6 +205,10 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
   // figures hold still. The thread then waits for the client's end to take
   // its messages back before it ends.
   bool TrustedDone() const { return mState->TrustedDone.load() || mState->Ended.load(); }
+  // The trusted world finished its battle and the client took its last
+  // ticks: the thread holds the world still (its statistics as they were at
+  // the end, before the players' disconnects of its close) until the stop.
+  bool WorldFinished() const { return mState->WorldFinished.load() || TrustedDone(); }
   // Waits for TrustedDone (true) up to `limit`.
   bool WaitTrustedDone(std::chrono::milliseconds limit) const;
   // The game time of the last trusted tick computed; final once ended.
@@ -222,6 +227,7 @@ class TrustedLogicAsync final : public ITrustedlLogicManager {
     std::atomic<bool> Built{false};
     std::atomic<bool> Ended{false};
     std::atomic<bool> TrustedDone{false};
+    std::atomic<bool> WorldFinished{false};
     std::atomic<int32_t> GameTimeMs{0};
     mutable std::mutex Lock;
     mutable std::condition_variable EndedChanged;
@@ -291,6 +297,12 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   // `seed` (each has its own). The client role is connected on the logic
   // thread before its first tick; returns after the first trusted tick, or
   // with the battle ended (LogicHung, Disconnected) when it never came.
+  // Without a replay writer, `drawRandomCheck` has the trusted world draw
+  // the replay's random check as a recorded battle does. With
+  // `clientRecords` (not owned, outlives the battle) the client world's
+  // boundary is recorded: its logic and visual ticks and cheats around what
+  // it is given and sends and the clock it reads, which a relay log's
+  // playback feeds to a client world alone.
   static std::unique_ptr<AsyncServerBattle> Construct(
       Shared::Battle::Trusted::IP2PSynchronizer* p2pSynchronizer,
       std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, PlayerRole role,
@@ -300,7 +312,7 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
       Telemetry::Telemetries::TelemetryBattle* telemetry, int32_t seed, Common::ILogWriter* replayWriter,
       IFrameStatsProvider* frameStatsProvider, const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
       const ILocalClock& clock = SteadyLocalClock::Instance(), const TrustedSideLayer& trustedSideLayer = nullptr,
-      bool heroKeepsItsBot = false);
+      bool heroKeepsItsBot = false, bool drawRandomCheck = false, ReplayTickWriter* clientRecords = nullptr);
 
   // The replay variant: the recorded commands feed a trusted world stepped
   // on the main thread inside VisualTick. The log outlives the battle.
@@ -323,6 +335,7 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
 
   void Tick(DeltaTime) override {}
   void VisualTick(DeltaTime dt) override;
+  void PushCheat(const std::string& cmd) override;
   void SetDashboard(std::unique_ptr<Common::IDashboard> dashboard) override;
   // The trusted logic finished the battle, or it failed.
   bool IsFinished() const override;
@@ -352,6 +365,11 @@ class AsyncServerBattle final : public Shared::Battle::BattleWrapper {
   void Fail(LogicFailure failure, std::string text);
   void CheckLogicThread();
 
+  // The client world's recorded boundary, when it is recorded; used by the
+  // client world, so destroyed after it (Destroy).
+  ReplayTickWriter* mClientRecords = nullptr;
+  std::unique_ptr<IUntrustedSideTransport> mRecordedSide;
+  std::unique_ptr<Shared::IDateTimeProvider> mRecordedClock;
   // Shared with the logic thread.
   std::shared_ptr<MemoryTransport> mTransport;
   std::unique_ptr<Common::SubtractiveRandom> mClientRandom;

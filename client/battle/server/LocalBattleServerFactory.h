@@ -15,6 +15,8 @@ class LocalBattleServerFactory final : public ILocalBattleServerFactory {
   // battle's trusted world sends through `trustedSideLayer` when one is
   // given (a watcher of its ticks on the logic thread, say); with
   // `heroKeepsItsBot` the player's hero plays as in the in-process battle.
+  // The battles draw the replay's random check as the nests' in-process
+  // battles do, so that a seed plays the same battle on either.
   explicit LocalBattleServerFactory(const ILocalClock& clock = SteadyLocalClock::Instance(),
                                     AsyncServerBattle::TrustedSideLayer trustedSideLayer = nullptr,
                                     bool heroKeepsItsBot = false)
@@ -32,7 +34,7 @@ class LocalBattleServerFactory final : public ILocalBattleServerFactory {
     return AsyncServerBattle::Construct(nullptr, std::move(battleScript), role, battleData, syncClientData,
                                         selectedHeroes, lipProxy, statisticsTracker, telemetry, seed, nullptr,
                                         frameStatsProvider, dateTimeProvider, mClock, mTrustedSideLayer,
-                                        mHeroKeepsItsBot);
+                                        mHeroKeepsItsBot, true);
   }
 
   // Battles built so far.

@@ -21,13 +21,19 @@ std::unique_ptr<AsyncBattle> AsyncBattle::Build(Trusted::IP2PSynchronizer* p2pSy
                                                 Telemetry::Telemetries::TelemetryBattle* telemetryBattle,
                                                 IFrameStatsProvider* frameStatsProvider, std::optional<int32_t> seed,
                                                 const Shared::IDateTimeProvider* dateTimeProvider,
-                                                const TrustedSideLayer& trustedSideLayer) {
+                                                const TrustedSideLayer& trustedSideLayer,
+                                                bool drawRandomCheck) {
   auto transport = std::make_unique<VoidTransport>(role);
   VoidTransport* connect = transport.get();
-  std::unique_ptr<Common::ITrustedSideTransport> layer = trustedSideLayer ? trustedSideLayer(*transport) : nullptr;
   const int32_t tickCount = int32_t(uint32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()));
   auto random = std::make_unique<Common::SubtractiveRandom>(seed.value_or(tickCount));
+  std::unique_ptr<Common::ITrustedSideTransport> layer;
+  if (trustedSideLayer) {
+    layer = trustedSideLayer(*transport);
+  } else if (drawRandomCheck) {
+    layer = std::make_unique<RandomCheckDrawTransport>(*transport, *random);
+  }
   const Shared::IDateTimeProvider& clock =
       dateTimeProvider != nullptr ? *dateTimeProvider : Shared::UtcNowDateTimeProvider::Instance();
   auto battle = std::make_unique<AsyncBattle>(p2pSynchronizer, std::move(transport), std::move(battleScript), role,

@@ -44,7 +44,9 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
 
   // A void transport for the role serves both worlds; the random generator
   // is seeded with the system's tick count unless a seed is given. The
-  // battle connects its player before it is returned.
+  // battle connects its player before it is returned. Without a layer,
+  // `drawRandomCheck` has the trusted world draw the replay's random check
+  // as a recorded battle does (RandomCheckDrawTransport).
   static std::unique_ptr<AsyncBattle> Build(Shared::Battle::Trusted::IP2PSynchronizer* p2pSynchronizer,
                                             std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript,
                                             PlayerRole role, const Common::BattleData& battleData,
@@ -56,7 +58,8 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
                                             IFrameStatsProvider* frameStatsProvider,
                                             std::optional<int32_t> seed = std::nullopt,
                                             const Shared::IDateTimeProvider* dateTimeProvider = nullptr,
-                                            const TrustedSideLayer& trustedSideLayer = nullptr);
+                                            const TrustedSideLayer& trustedSideLayer = nullptr,
+                                            bool drawRandomCheck = false);
 
   AsyncBattle(Shared::Battle::Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique_ptr<VoidTransport> transport,
               std::unique_ptr<Shared::Battle::Trusted::BattleScript> battleScript, PlayerRole role,

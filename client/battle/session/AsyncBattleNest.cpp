@@ -366,7 +366,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
   mClientData = mSyncClientDataBuilder->Build();
   std::unique_ptr<AsyncBattle> battle = AsyncBattle::Build(
       nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
-      mTelemetry.get(), mFrameStatsProvider, SeedForBattle(), mServices.Clock);
+      mTelemetry.get(), mFrameStatsProvider, SeedForBattle(), mServices.Clock, nullptr, true);
   return std::make_unique<PVEBattleWrapper>(*mExtension, std::move(battle));
 }
 
@@ -392,8 +392,13 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
     // The arena's log plays back through its client records, the trusted
     // world fed the recorded commands.
     Common::ReplayLog& replay = *mServices.Replay;
-    if (replay.battleMode == Common::BattleMode::SyncPVP || replay.ticksUntrusted.empty()) {
-      throw Shared::InvalidDataException("The replay holds no client records of an arena battle to play back");
+    if (replay.ticksUntrusted.empty()) {
+      throw Shared::InvalidDataException("The replay holds no client records to play back");
+    }
+    // A relay battle's log: its client world alone, fed the recorded
+    // trusted ticks.
+    if (replay.battleMode == Common::BattleMode::SyncPVP) {
+      return AsyncBattleUntrustedReplay::ClientWorldOnly(replay, mRole, battleData, *mClientData);
     }
     return AsyncBattleUntrustedReplay::WithTrustedLogic(replay, std::move(script), mRole, *mClientData, mLIP_Proxy,
                                                         battleData, &statisticsTracker, mServices.Clock);
@@ -418,7 +423,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
   }
   return AsyncBattle::Build(nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy,
                             &statisticsTracker, mTelemetry.get(), mFrameStatsProvider, SeedForBattle(),
-                            mServices.Clock);
+                            mServices.Clock, nullptr, true);
 }
 
 // --- Factories -------------------------------------------------------------------------

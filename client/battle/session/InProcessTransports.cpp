@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "battle/common/commands/Commands.h"
+#include "battle/trusted/world/ReplayTransports.h"
 #include "core/TypeName.h"
 #include "core/diag/Diagnostics.h"
 #include "core/pools/Lists.h"
@@ -409,6 +410,13 @@ IUntrustedSideTransport::TickEnumerable* VoidTransport::EnumerateTrustedLogicTic
 void VoidTransport::ProcessMessage(Serializer::ModelRef<Serializer::IDataStruct> msg) {
   // Released when this returns, also when a handler raises.
   if (msg) OnReceiveEvent.Invoke(*msg);
+}
+
+// --- RandomCheckDrawTransport ---------------------------------------------------------------
+
+Shared::List<Common::ClientInfo>* RandomCheckDrawTransport::ExtractClientsCommands(TimeSpan tickSpan) {
+  (void)mRandom.Next(Shared::Battle::Trusted::ReplayHelper::RANDOM_CHECK_BOUND);
+  return TrustedSideTransportWrapped::ExtractClientsCommands(tickSpan);
 }
 
 }  // namespace Mixed

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/tick/TrustedSideTransport.h"
 #include "client/battle/world/UntrustedInterfaces.h"
 #include "core/Event.h"
@@ -363,6 +364,25 @@ class VoidTransport final : public AsyncTransport, public IUntrustedMixedSideTra
  private:
   Shared::Battle::UntrustedLogicTickData mTickData;
   std::vector<Shared::Battle::UntrustedLogicTickData::CommandRef> mCommands;
+};
+
+// --- The replay's random check --------------------------------------------------------
+
+// A recording trusted side draws the replay's random check from the battle's
+// generator once a tick, before the tick's commands; a battle not recorded
+// draws it here at the same point, so that it plays as the same battle
+// recorded (battle telemetry turns recording off, the local server never
+// records, and neither may change the battle).
+class RandomCheckDrawTransport final : public Common::TrustedSideTransportWrapped {
+ public:
+  // The transport and the generator outlive this one.
+  RandomCheckDrawTransport(Common::ITrustedSideTransport& transport, Common::IRandomShared& random)
+      : TrustedSideTransportWrapped(transport), mRandom(random) {}
+
+  Shared::List<Common::ClientInfo>* ExtractClientsCommands(TimeSpan tickSpan) override;
+
+ private:
+  Common::IRandomShared& mRandom;
 };
 
 }  // namespace Mixed

@@ -1,6 +1,8 @@
 #include "client/battle/session/LogicReplay.h"
 
 #include "battle/common/tick/TickRecords.h"
+#include "client/battle/world/Interpolators.h"
+#include "client/battle/world/SyncClient.h"
 #include "core/Exceptions.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
@@ -136,6 +138,25 @@ std::unique_ptr<AsyncBattleUntrustedReplay> AsyncBattleUntrustedReplay::WithTrus
   mixed.FakeConnect();
   reader.Init(battle->TrustedWorld());
   replay->SetBattle(std::move(battle));
+  return replay;
+}
+
+std::unique_ptr<AsyncBattleUntrustedReplay> AsyncBattleUntrustedReplay::ClientWorldOnly(
+    const Common::ReplayLog& replayLog, PlayerRole role, const Common::BattleData& battleData,
+    Client::Battle::Untrusted::SyncClientConstructionData& constructionData,
+    std::unique_ptr<Client::Battle::Untrusted::Interpolators::IInterpolator> interpolator) {
+  if (replayLog.battleTopology == nullptr || battleData.MapData == nullptr) {
+    throw Shared::InvalidDataException("The relay log has no topology or the battle no map to play it on");
+  }
+  std::unique_ptr<AsyncBattleUntrustedReplay> replay(new AsyncBattleUntrustedReplay(replayLog));
+  replay->mClock = std::make_unique<ReplayReadDateTimeProvider>(*replay->mReplayTickReader);
+  replay->mClientSide = std::make_unique<UntrustedReplayReadTransport>(*replay->mReplayTickReader);
+  replay->mRandom = std::make_unique<Common::SubtractiveRandom>(replayLog.rndSeed);
+  constructionData.Setup(replayLog.scriptType, replayLog.battleTopology.get(), role, battleData.MapData,
+                         battleData.UnitDescriptions, battleData.ItemsDescriptions, replay->mClientSide.get(),
+                         replayLog.predictionLimit, replayLog.predictionErrorLimit, nullptr, nullptr,
+                         replay->mRandom.get(), replay->mClock.get(), nullptr, std::move(interpolator));
+  replay->SetBattle(constructionData.Construct());
   return replay;
 }
 

@@ -34,6 +34,10 @@ class IBattleStatisticsTracker;
 
 namespace Client::Battle::Untrusted {
 class IUntrustedLogicConstructionDataBuilder;
+class SyncClientConstructionData;
+namespace Interpolators {
+class IInterpolator;
+}
 }
 
 namespace Mixed {
@@ -274,6 +278,7 @@ struct UntrustedReplayParts {
   std::unique_ptr<ReplayTickReader> mReplayTickReader;
   std::unique_ptr<ReplayReadDateTimeProvider> mClock;
   std::unique_ptr<IUntrustedSideTransport> mClientSide;
+  std::unique_ptr<Common::SubtractiveRandom> mRandom;
 };
 
 // Plays the client records back against the wrapped battle: each frame
@@ -295,6 +300,16 @@ class AsyncBattleUntrustedReplay final : private UntrustedReplayParts, public Sh
       Common::PlayerRole role, Client::Battle::Untrusted::IUntrustedLogicConstructionDataBuilder& builder,
       Shared::Battle::ILogicInfoPresenterProxy* lipProxy, const Common::BattleData& battleData,
       Shared::Battle::Trusted::IBattleStatisticsTracker* statisticsTracker, const Shared::IDateTimeProvider* clock);
+
+  // A relay battle's log played again against a client world alone: it is
+  // given the recorded trusted ticks and clock, and the commands it sends
+  // are compared with the recorded ones. Its generator has the log's seed,
+  // its limits are the log's; `interpolator` is the one the recorded world
+  // had (none: none). The client world's events go to the data's listener.
+  static std::unique_ptr<AsyncBattleUntrustedReplay> ClientWorldOnly(
+      const Common::ReplayLog& replayLog, Common::PlayerRole role, const Common::BattleData& battleData,
+      Client::Battle::Untrusted::SyncClientConstructionData& constructionData,
+      std::unique_ptr<Client::Battle::Untrusted::Interpolators::IInterpolator> interpolator = nullptr);
 
   // Playback is driven by the visual tick.
   void Tick(Shared::DeltaTime) override {}

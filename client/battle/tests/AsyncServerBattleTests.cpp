@@ -11,6 +11,9 @@
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/trusted/world/ReplayTransports.h"
 #include "client/battle/server/AsyncServerBattle.h"
+#include "client/battle/session/LogicReplay.h"
+#include "client/battle/session/ReplayTicks.h"
+#include "client/battle/world/Interpolators.h"
 #include "client/battle/tests/SampleBattleRig.h"
 #include "client/battle/world/Dashboard.h"
 #include "testing/Deadline.h"
@@ -166,13 +169,14 @@ TEST(LocalBattleServer, AFailingBuildEndsTheThreadWithItsReason) {
 
 class ServerBattleTest : public ::testing::Test {
  protected:
-  std::unique_ptr<AsyncServerBattle> Build(Shared::Battle::Common::ILogWriter* writer = nullptr) {
+  std::unique_ptr<AsyncServerBattle> Build(Shared::Battle::Common::ILogWriter* writer = nullptr,
+                                           Mixed::ReplayTickWriter* clientRecords = nullptr) {
     mClientData = std::make_unique<Client::Battle::Untrusted::SyncClientConstructionDataYal>();
     mClientData->Setup(&Listener);
     return AsyncServerBattle::Construct(
         nullptr, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*Rig.Topology, Rig.Channel), Rig.Role,
         *Rig.Data, *mClientData, Rig.Players.get(), nullptr, Rig.Tracker.get(), nullptr, 11, writer, nullptr,
-        &Rig.Clock, Clock);
+        &Rig.Clock, Clock, nullptr, false, false, clientRecords);
   }
 
   SampleBattleRig Rig;
@@ -312,6 +316,65 @@ TEST_F(ServerBattleTest, AWholeBattleStaysWithinThePredictionLimitAndReplaysOnTh
       << replayed->ReplayReader()->FirstMismatch()->ToString();
   replayed->Destroy();
   EXPECT_GT(replayListener.Count("AddUnit"), 0);
+}
+
+// A relay battle's log: the client world's boundary recorded on the local
+// server (its ticks, what it was given and sent, the clock it read) plays
+// back against a client world alone, which sees the same battle and sends
+// the same commands.
+TEST_F(ServerBattleTest, TheClientWorldsRecordedBoundaryPlaysBackAgainstTheClientWorldAlone) {
+  ASSERT_TRUE(Rig.Loaded());
+  Testing::Deadline deadline("a recorded relay client world", std::chrono::seconds(240));
+  Testing::LogCapture log;
+  namespace Common = Shared::Battle::Common;
+  Testing::Battle::MemoryLogWriter writer(false);
+  Common::ReplayWriterHelper::WriteHead(writer, 0, 11, 1, Rig.Data->MissionUid, Common::BattleMode::SyncPVP,
+                                        Rig.Data->BattleScriptType, Rig.Data->BasketType, *Rig.Topology,
+                                        *Rig.Players);
+  Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer, DeltaTime(AsyncServerBattle::PredictionLimitMs),
+                                                     AsyncServerBattle::PredictionErrorLimit);
+  Mixed::ReplayTickWriter records(writer);
+  std::unique_ptr<AsyncServerBattle> battle = Build(nullptr, &records);
+  ASSERT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
+  const int32_t kBattleMs = 20000;
+  while (battle->Client().Time().MilliSeconds() < kBattleMs && !battle->IsFinished()) {
+    const Time before = battle->Client().World().VisualTime();
+    Clock.Advance(16.0);
+    battle->VisualTick(DeltaTime(16));
+    if (battle->Client().World().VisualTime() == before) {
+      const int32_t aim = battle->Controller().LogicTimeAim().MilliSeconds();
+      WaitFor([&] { return battle->Controller().LogicTime().MilliSeconds() + 450 >= aim || battle->IsFinished(); });
+    }
+  }
+  EXPECT_EQ(records.OpenCalls(), 0);
+  const int32_t clientMs = battle->Client().Time().MilliSeconds();
+  const std::vector<std::string> seen = Listener.Lines;
+  battle->Destroy();
+  battle.reset();
+  ASSERT_GT(Listener.Count("AddUnit"), 3);
+  ASSERT_GT(seen.size(), 20u);
+  ASSERT_GT(clientMs, kBattleMs - 100);
+
+  Common::ReplayLog replay(writer.Content, false);
+  ASSERT_EQ(replay.battleMode, Common::BattleMode::SyncPVP);
+  ASSERT_FALSE(replay.ticksUntrusted.empty());
+  EXPECT_EQ(replay.predictionLimit, DeltaTime(AsyncServerBattle::PredictionLimitMs));
+  Testing::Battle::RecordingBattleListener replayListener;
+  Client::Battle::Untrusted::SyncClientConstructionDataYal replayData;
+  replayData.Setup(&replayListener);
+  std::unique_ptr<Mixed::AsyncBattleUntrustedReplay> played = Mixed::AsyncBattleUntrustedReplay::ClientWorldOnly(
+      replay, Rig.Role, *Rig.Data, replayData,
+      std::make_unique<Client::Battle::Untrusted::Interpolators::BufferedInterpolator>(
+          Time::Zero(), DeltaTime(AsyncServerBattle::InterpolatorTargetLagMs)));
+  for (int32_t frame = 0; frame < 4 * kBattleMs / 16 && !played->Ended(); ++frame) {
+    played->VisualTick(DeltaTime(frame % 3 == 0 ? 70 : 16));
+  }
+  EXPECT_TRUE(played->Ended());
+  EXPECT_EQ(played->Time().MilliSeconds(), clientMs);
+  EXPECT_EQ(replayListener.Lines, seen);
+  EXPECT_FALSE(Logged(log, "Verify Error")) << "the replayed client world sent other commands";
+  EXPECT_FALSE(Logged(log, "Wrong replay state!"));
+  played->Destroy();
 }
 
 }  // namespace

@@ -283,7 +283,11 @@ SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices se
     end.ReplayPath = made->ReplayPath();
     end.PlaybackFailure = made->PlaybackFailure();
   };
-  for (int32_t frames = 0; frames < 40000 && machine.CurrentStateType() != CB::BattleStateType::BattleFinished;
+  // On the local server a frame may wait for the logic thread and move
+  // nothing: its runs are bounded by the caller's deadline instead.
+  for (int32_t frames = 0; (frames < 40000 || services.LocalServer != nullptr) &&
+                           machine.CurrentStateType() != CB::BattleStateType::BattleFinished &&
+                           machine.CurrentStateType() != CB::BattleStateType::Exit;
        ++frames) {
     machine.Update(0.05f);
   }
@@ -551,6 +555,52 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
 }  // namespace
 
 namespace {
+
+// A seed plays one battle however it is hosted: recorded in process,
+// in process with telemetry (which turns recording off) and on the local
+// server's logic thread, whose result is read from the world as it ended.
+TEST(AsyncBattleNest, ASeedPlaysTheSameBattleRecordedUnrecordedAndOnTheLocalServer) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::Deadline deadline("one seed hosted three ways", std::chrono::seconds(240));
+  Testing::TempFolder data("session-hosts");
+  // The player's hero keeps its bot, as in process.
+  Mixed::LocalBattleServerFactory servers(Mixed::SteadyLocalClock::Instance(), nullptr, true);
+  struct Host {
+    const char* Name;
+    bool WriteReplays;
+    bool Telemetry;
+    bool LocalServer;
+  };
+  const Host hosts[] = {
+      {"recorded in process", true, false, false},
+      {"in process with telemetry", true, true, false},
+      {"in process, replays off", false, false, false},
+      {"on the local server", true, false, true},
+  };
+  for (const int32_t seed : {7, 13}) {
+    std::string first;
+    for (const Host& host : hosts) {
+      SCOPED_TRACE(std::string(host.Name) + ", seed " + std::to_string(seed));
+      Mixed::AsyncNestServices services;
+      services.PersistentDataPath = data.Root().string();
+      services.Flags.writeReplays = host.WriteReplays;
+      services.Flags.telemetryBattleEnabled = host.Telemetry;
+      if (host.LocalServer) {
+        services.Flags.multiThreadAsync = true;
+        services.LocalServer = &servers;
+      }
+      const SessionEnd end = PlayThroughTheMachine(sample, services, seed);
+      ASSERT_TRUE(end.Exited);
+      EXPECT_EQ(end.Reason, CB::ExitReason::BattleFinished);
+      ASSERT_FALSE(end.Digest.empty());
+      EXPECT_EQ(end.ReplayPath.empty(), !host.WriteReplays || host.Telemetry || host.LocalServer);
+      if (first.empty()) first = end.Digest;
+      EXPECT_EQ(end.Digest, first);
+    }
+  }
+  EXPECT_EQ(servers.Built(), 2);
+}
 
 TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSaysSo) {
   SampleNest sample;
