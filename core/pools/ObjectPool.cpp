@@ -36,4 +36,10 @@ void ObjectPoolBase::LogIncorrectUsage(const std::string& typeName) {
 
 void ObjectPoolBase::LogIncorrectUsageOf(ICollectable* obj) { LogIncorrectUsage(TypeNameOf(typeid(*obj))); }
 
+void ObjectPoolBase::LogIncorrectUsageOfType(const std::type_info& type) { LogIncorrectUsage(TypeNameOf(type)); }
+
+void ObjectPoolBase::LogPrecacheCatch(const std::type_info& type, int32_t caught) {
+  LogFront::e("Precache {0} catch {1} objects", TypeNameOf(type), caught);
+}
+
 }  // namespace Shared

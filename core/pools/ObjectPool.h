@@ -83,6 +83,11 @@ class ObjectPoolBase : public PoolStatistics {
     mToken->Unref();
   }
   static void LogIncorrectUsage(const std::string& typeName);
+  // The cold lines of every ObjectPool<T>, by the type's name, out of line:
+  // a template body per pool type would be compiled again in every file
+  // that uses the pool.
+  [[gnu::cold, gnu::noinline]] static void LogIncorrectUsageOfType(const std::type_info& type);
+  [[gnu::cold, gnu::noinline]] static void LogPrecacheCatch(const std::type_info& type, int32_t caught);
   // The same for an object given back to the wrong pool, named by its class.
   [[gnu::cold, gnu::noinline]] static void LogIncorrectUsageOf(ICollectable* obj);
 
@@ -159,7 +164,7 @@ class ObjectPool final : public ObjectPoolBase, public ThreadSingleton<ObjectPoo
   }
 
   [[gnu::cold, gnu::noinline]] static void RefuseForeign(T* obj) {
-    LogIncorrectUsage(TypeName<T>());
+    LogIncorrectUsageOfType(typeid(T));
     Refuse(obj);
   }
 
@@ -229,16 +234,14 @@ class ObjectPool final : public ObjectPoolBase, public ThreadSingleton<ObjectPoo
     if (k < 1) return;
     const int32_t u = mUsingCount;
     for (int32_t i = 0; i < k; ++i) {
-      T* obj = Create();
-      NoteCreated();
-      NoteHandedOut();
+      T* obj = AllocateNew();
       if constexpr (std::is_base_of_v<ISingleRef, T>) {
         obj->Release();  // comes back through its owner
       } else {
         FreeImpl(obj);
       }
     }
-    if (mUsingCount != u) LogFront::e("Precache {0} catch {1} objects", TypeName<T>(), mUsingCount - u);
+    if (mUsingCount != u) LogPrecacheCatch(typeid(T), mUsingCount - u);
   }
 
   FreeStack<T*> mFreeObjects;

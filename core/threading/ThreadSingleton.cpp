@@ -69,6 +69,23 @@ void ThreadSingletonContext::Register(int32_t id, std::unique_ptr<IThreadSinglet
   Restamp();
 }
 
+ThreadSingletonSlowPath::Found ThreadSingletonSlowPath::Resolve(int32_t id, MakeFn make, CastFn cast) {
+  ThreadSingletonContext* context = ThreadSingletonContext::ActiveInstance();
+  if (IThreadSingleton* entry = context->TryGet(id)) {
+    if (void* existing = cast(entry)) return {existing, context->Stamp(), true};
+  }
+  std::unique_ptr<IThreadSingleton> made(make());
+  IThreadSingleton* raw = made.get();
+  void* instance = cast(raw);
+  // The constructor may have asked for other singletons, or even switched
+  // contexts: register in the one active now.
+  context = ThreadSingletonContext::ActiveInstance();
+  context->Register(id, std::move(made));
+  // Unless a destructor run by the registration replaced it again.
+  if (context->TryGet(id) == raw) return {instance, context->Stamp(), true};
+  return {instance, 0, false};
+}
+
 ThreadSingletonContext* ThreadSingletonContext::Activate() {
   ThreadSingletonContext* previous = ThreadSingletonContext::tActiveContext;
   ThreadSingletonContext::tActiveContext = this;

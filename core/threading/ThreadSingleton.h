@@ -90,6 +90,25 @@ class ThreadSingletonContext {
   uint64_t mStamp = NewStamp();
 };
 
+// The first look-up of a singleton on a thread (or after its context
+// changed), without the singleton's type: every ThreadSingleton<T> shares
+// this one body, so that a file using many pools compiles only two small
+// functions per pool for it. `cast` gives the entry as the caller's type
+// (null when it is of another class); `make` makes a new one.
+class ThreadSingletonSlowPath {
+ public:
+  using MakeFn = IThreadSingleton* (*)();
+  using CastFn = void* (*)(IThreadSingleton* entry);
+  struct Found {
+    void* mInstance;   // the caller's type, as `cast` gave it
+    uint64_t mStamp;   // the context's stamp to remember it under
+    bool mRemember;    // false when a destructor run by the registration replaced it
+  };
+  // The active context's entry `id` when `cast` takes it; otherwise a new
+  // one, registered in the context active once it is made.
+  static Found Resolve(int32_t id, MakeFn make, CastFn cast);
+};
+
 // Base of per-thread singletons: `Instance()` gives the calling thread's
 // object (in its active context), made with TSelf's default constructor on
 // first use. Not thread-safe by design: each thread has its own.
@@ -135,27 +154,26 @@ class ThreadSingleton : public IThreadSingleton {
   };
 
   [[gnu::noinline]] static TSelf& InstanceSlow() {
-    ThreadSingletonContext* context = ThreadSingletonContext::ActiveInstance();
-    if (TSelf* existing = Find(context)) {
-      Remember(context, existing);
-      return *existing;
+    const ThreadSingletonSlowPath::Found found = ThreadSingletonSlowPath::Resolve(Id(), &MakeErased, &CastErased);
+    auto* instance = static_cast<TSelf*>(found.mInstance);
+    if (found.mRemember) {
+      tLast.mStamp = found.mStamp;
+      tLast.mInstance = instance;
     }
-    auto made = std::make_unique<TSelf>();
-    TSelf* raw = made.get();
-    // The constructor may have asked for other singletons, or even switched
-    // contexts: register in the one active now.
-    context = ThreadSingletonContext::ActiveInstance();
-    context->Register(Id(), std::move(made));
-    // Unless a destructor run by the registration replaced it again.
-    if (context->TryGet(Id()) == static_cast<IThreadSingleton*>(raw)) Remember(context, raw);
-    return *raw;
+    return *instance;
+  }
+
+  static IThreadSingleton* MakeErased() { return new TSelf(); }
+
+  static void* CastErased(IThreadSingleton* entry) {
+    if (typeid(*entry) == typeid(TSelf)) return static_cast<TSelf*>(entry);
+    return dynamic_cast<TSelf*>(entry);
   }
 
   static TSelf* Find(const ThreadSingletonContext* context) {
     IThreadSingleton* entry = context->TryGet(Id());
     if (!entry) return nullptr;
-    if (typeid(*entry) == typeid(TSelf)) return static_cast<TSelf*>(entry);
-    return dynamic_cast<TSelf*>(entry);
+    return static_cast<TSelf*>(CastErased(entry));
   }
 
   static void Remember(const ThreadSingletonContext* context, TSelf* instance) {
