@@ -169,6 +169,7 @@ void ViewSession::Step(float seconds) {
   if (mMachine == nullptr || mExited) return;
   mMachine->Update(seconds);
   rig.Frame(seconds);
+  if (mView != nullptr) mView->LateUpdate();
 }
 
 }  // namespace Testing::View

@@ -317,6 +317,10 @@ void Viewer::Update(float) {
   if (mLogicViewer != nullptr) mLogicViewer->Update();
 }
 
+void Viewer::LateUpdate() {
+  if (camera != nullptr) camera->LateUpdate();
+}
+
 int32_t Viewer::GetWorldTickStart() const {
   if (world == nullptr) return -1;
   return static_cast<int32_t>(mGameTimeMs / 1000);

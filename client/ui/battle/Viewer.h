@@ -102,6 +102,9 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   void DisconnectFromBattle() override;
   void Destroy() override;
   void Update(float deltaTime) override;
+  // After the frame's other work (the engine loop's step): the camera rig
+  // places the camera for what the frame draws.
+  void LateUpdate();
   // Whole seconds of battle game time as of the view's last frame; -1
   // without a world. Read from the frame, not the world: the battle is
   // left by destroying its nest (and the world) before the time is asked.
