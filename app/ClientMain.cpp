@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/view/BattleView.h"
+#include "app/view/SessionView.h"
 #include "app/view/ViewOptions.h"
 #include "app/BattleReport.h"
 #include "app/AppRun.h"
@@ -292,16 +292,17 @@ int Parse(int argc, char** argv, Arguments& args) {
                  "--jobs, --clock, --time-limit and --content");
   }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
-  if (args.frameMs && !args.session) return Usage("--frame-ms goes with --session");
+  if (args.frameMs && !args.session && !args.view.Active()) return Usage("--frame-ms goes with --session");
   if ((args.offline || args.dataDir) && !args.app) return Usage("--offline and --data-dir go with --app");
   if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
     return Usage("--app runs the client alone; no battle options with it");
   }
   if (args.localServer && args.replay) return Usage("--local-server plays live; no --replay with it");
+  if (args.localServer && args.view.Active()) return Usage("--local-server plays unseen; no view with it");
   if (args.localServer && !args.session) return Usage("--local-server goes with --session");
-  if (args.session && (args.view.Active() || args.selftest)) {
-    return Usage("--session plays headless; no view or --selftest with it");
-  }
+  if (args.session && args.selftest) return Usage("--selftest runs alone");
+  // The battle is seen through the client's battle session.
+  if (args.view.Active()) args.session = true;
   return 0;
 }
 
@@ -449,7 +450,18 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   if (!args.quiet) options.OnProgress = PrintProgress;
 
   if (args.session) {
+    // The view starts before anything is written: a window that does not
+    // open stops the client here.
+    std::unique_ptr<App::View::ISessionView> view;
+    if (args.view.Active()) {
+      int viewExit = EXIT_USAGE;
+      view = App::View::ViewRun::Start(
+          args.view, App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()}, viewExit);
+      if (view == nullptr) return viewExit;
+      start.Descriptions = view->Descriptions();
+    }
     ClientApp::SessionOptions session;
+    session.View = view.get();
     session.Seed = options.Seed;
     session.TimeLimitMs = options.TimeLimitMs;
     session.FrameMs = args.frameMs.value_or(50);
@@ -483,6 +495,10 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", args.replay->c_str(), e.what());
       return EXIT_BAD_CONTENT;
     }
+    if (view != nullptr && !view->Failure().empty()) {
+      std::fprintf(stderr, "client: %s\n", view->Failure().c_str());
+      return EXIT_USAGE;
+    }
     if (outcome.Result == nullptr) {
       std::fprintf(stderr, "client: the battle could not be played: %s\n", outcome.Failure.c_str());
       return EXIT_BAD_CONTENT;
@@ -493,16 +509,6 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     }
     if (replay) replayPath = *args.replay;
     return Report(args, outcome, descriptions.get(), mission->Uid, replay ? replay->rndSeed : args.seed, replayPath);
-  }
-
-  // The view starts before anything is written: a window that does not
-  // open stops the client here.
-  std::unique_ptr<App::View::ViewRun> view;
-  if (args.view.Active()) {
-    int viewExit = EXIT_USAGE;
-    view = App::View::ViewRun::Start(args.view, App::View::ViewScene{map.get(), descriptions.get(), mission->Uid},
-                                     options, viewExit);
-    if (view == nullptr) return viewExit;
   }
 
   std::unique_ptr<Common::PublishedFileLogWriter> writer;
@@ -527,9 +533,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   }
 
   Trusted::AsyncPveBattleHost host(start, std::move(options));
-  Trusted::PveBattleOutcome outcome;
-  const int viewExit = view != nullptr ? view->Play(host, outcome) : 0;
-  if (view == nullptr) outcome = host.Run();
+  Trusted::PveBattleOutcome outcome = host.Run();
   if (writer != nullptr) {
     try {
       writer->Close();
@@ -539,7 +543,6 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     }
     replayPath = writer->Path();
   }
-  if (viewExit != 0) return viewExit;
   if (outcome.OtherContent) {
     std::fprintf(stderr, "client: the replay '%s' does not fit this content: %s\n", replayPath.c_str(),
                  outcome.Failure.c_str());

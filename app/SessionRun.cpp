@@ -1,5 +1,7 @@
 #include "app/SessionRun.h"
 
+#include "app/view/SessionView.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -218,8 +220,12 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   Trusted::PveQuestStars stars;
   HeadlessViews views(stars);
   CB::BattleSessionServices services;
-  services.Views = &views;
+  App::View::ISessionView* view = options.LocalServer ? nullptr : options.View;
+  services.Views = view != nullptr ? &view->Views(stars) : &views;
+  if (view != nullptr) services.Templates = view->Templates();
   CB::BattleStateMachine machine(context, services);
+  bool showing = view != nullptr;
+  bool finished = false;
 
   Trusted::PveUnitTracker watch(*start.Descriptions);
   bool exited = false;
@@ -239,6 +245,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
     outcome.PlayerTeam = Common::TeamExt::GetTeamId(nest->Topology(), nest->Role());
   };
   machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+    if (view != nullptr) view->Exited();
     reason = r;
     exited = true;
     takeFigures();
@@ -292,6 +299,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
     return moved;
   };
   context.OnFinished = [&] {
+    finished = true;
     if (servers != nullptr) {
       observeServer();
     } else {
@@ -308,7 +316,19 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   int32_t idleFrames = 0;
   for (int64_t i = 0; i < maxFrames && !exited; ++i) {
     machine.Update(frame);
-    if (servers != nullptr) {
+    if (view != nullptr) {
+      // The view sees each frame while it shows the battle; then its
+      // after-battle window is left as the headless view leaves it.
+      const bool ticked = !exited && observe();
+      if (showing) {
+        const bool wasFinished = finished;
+        showing = view->AfterFrame(frame, ticked, lastTime / TICK_MS, WorldOf(context.Nest));
+        // The after-battle window may be looked at for as long as it is.
+        if (showing && wasFinished) --i;
+      }
+      if (!showing) view->Leave();
+      if (!ticked) continue;
+    } else if (servers != nullptr) {
       if (!observeServer()) {
         if (++idleFrames > MAX_IDLE_FRAMES) break;
         --i;

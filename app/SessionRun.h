@@ -4,7 +4,8 @@
 // context makes the PvE nest, the state machine loads, starts and finishes
 // the battle, the in-process battle steps the trusted world and the client
 // world each frame of virtual time, a headless view takes the battle's
-// events and leaves the after-battle window at once. The outcome is filled
+// events and leaves the after-battle window at once (or the run's view
+// shows it all and the window is left when nobody looks any more). The outcome is filled
 // as the trusted host's run fills it, so that the same report prints.
 
 #include <cstdint>
@@ -14,6 +15,10 @@
 #include "battle/common/replay/ReplayLog.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "core/time/DateTime.h"
+
+namespace App::View {
+class ISessionView;
+}
 
 namespace Shared::Battle::Trusted::Content {
 class FolderResourcesProvider;
@@ -38,6 +43,9 @@ struct SessionOptions {
   // in process (live battles only; it writes no replay). Its ticks are
   // watched on that thread.
   bool LocalServer = false;
+  // The battle seen (frames or a window) instead of the headless view; not
+  // owned. In-process battles only.
+  App::View::ISessionView* View = nullptr;
 };
 
 // The build text a session replay's head starts with.

@@ -54,7 +54,7 @@ struct Battle {
   std::string error;
 
   Battle() {
-    view = std::make_unique<App::View::BattleView>(App::View::ViewScene{start.Map, start.Descriptions, "bench"});
+    view = std::make_unique<App::View::BattleView>(App::View::ViewScene{start.Map, start.Descriptions, "bench", {}});
     view->Resize(W, H);
     hud = std::make_unique<App::View::HudOverlay>(W, H);
     view->SetHud(hud.get());

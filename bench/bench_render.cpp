@@ -383,7 +383,7 @@ void Frames(benchmark::State& state) {
   int64_t bytes = 0;
   while (state.KeepRunning()) {
     state.PauseTiming();
-    App::View::BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "bench"});
+    App::View::BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "bench", {}});
     view.SetFonts(BattlePicture::LoadFonts(*renderer, Platform::Sdl::DEFAULT_FONT_PATH, error));
     view.Resize(W, H);
     Shared::Battle::Trusted::PveHostOptions options;

@@ -1,8 +1,8 @@
 # The battle in pictures from the command line:
 #   cmake -DCLIENT=<exe> -DWORK=<folder> -DSOURCE=<app source folder> -P ViewRuns.cmake
 # Bad folders, sizes and combinations stop the client with one error line
-# and exit 2 before anything is written; --frames writes the frames beside
-# today's lines; without its font it says so once and draws on; --window
+# and exit 2 before anything is written; --frames plays through the
+# session and writes the frames beside the session's lines; without its font it says so once and draws on; --window
 # with no display says so once and exits 2.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK OR NOT DEFINED SOURCE)
   message(FATAL_ERROR "ViewRuns.cmake needs CLIENT, WORK and SOURCE")
@@ -69,8 +69,8 @@ file(READ "${WORK}/frames/frame_000001.png" head LIMIT 8 HEX)
 if(NOT head STREQUAL "89504e470d0a1a0a")
   message(FATAL_ERROR "frame_000001.png is no PNG file: ${head}")
 endif()
-# The same lines as without frames.
-run_client(0 plain "${CLIENT}" --clock 1767225600 --replay-dir "${WORK}/plain-replays")
+# The same lines as the session unseen: the view only reads the battle.
+run_client(0 plain "${CLIENT}" --session --clock 1767225600 --replay-dir "${WORK}/plain-replays")
 string(REGEX REPLACE "replay: [^\n]*" "" framed_lines "${framed}")
 string(REGEX REPLACE "replay: [^\n]*" "" plain_lines "${plain}")
 if(NOT framed_lines STREQUAL plain_lines)

@@ -3,7 +3,7 @@
 // until the title says the battle is paused, sends Escape and expects the
 // client to end with exit 0 and its result lines; then again, closing the
 // window as a window manager would once the battle shows. Both runs must
-// print the digest that the headless client prints for the same battle.
+// print the digest that the headless session prints for the same battle.
 //
 //   window_check CLIENT WORK
 //
@@ -241,8 +241,9 @@ int main(int argc, char** argv) {
   const std::string closed = WindowRun(client, work, "close", false, SendClose);
 
   // The same battle headless.
-  const Child plain = Start(client, {"--quiet", "--clock", "1767225600", "--replay-dir", work + "/plain-replays"},
-                            work + "/plain.out", work + "/plain.err");
+  const Child plain =
+      Start(client, {"--session", "--quiet", "--clock", "1767225600", "--replay-dir", work + "/plain-replays"},
+            work + "/plain.out", work + "/plain.err");
   const std::optional<int> code = Finish(plain, std::chrono::seconds(600));
   if (!code || *code != 0) Fail("the headless run failed" + Seen(plain));
   const std::string headless = LineOf(ReadFile(plain.Out), "digest: ");

@@ -179,18 +179,21 @@ void BattlePicture::DrawName(Render::DrawList& list, Render::FontId font, const 
 }
 
 void BattlePicture::DrawLevel(const Render::Camera2D& camera, Render::DrawList& out) {
+  DrawLevel([&camera](Vec2 p) { return camera.WorldToScreen(p); }, camera.PixelsPerUnit(), out);
+}
+
+void BattlePicture::DrawLevel(const Projection& project, float scale, Render::DrawList& out) {
   out.SetLayer(Style::LAYER_LEVEL);
-  const float scale = camera.PixelsPerUnit();
   for (const Collider& c : mColliders) {
     if (c.What == Collider::Kind::Circle) {
-      const Vec2 centre = camera.WorldToScreen(c.Centre);
+      const Vec2 centre = project(c.Centre);
       const float r = c.Radius * scale;
       if (!c.Trigger) out.FillCircle(centre, r, Style::GROUND);
       out.StrokeCircle(centre, r, c.Trigger ? 1.0f : 2.0f, c.Trigger ? Style::TRIGGER : Style::GROUND_EDGE);
       continue;
     }
     mScreen.clear();
-    for (Vec2 p : c.Points) mScreen.push_back(camera.WorldToScreen(p));
+    for (Vec2 p : c.Points) mScreen.push_back(project(p));
     if (c.What == Collider::Kind::Chain) {
       out.StrokePolygon(mScreen, 3.0f, c.Trigger ? Style::TRIGGER : Style::GROUND_EDGE, c.Loop);
       continue;

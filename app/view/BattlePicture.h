@@ -10,6 +10,7 @@
 // battle, the camera and the font handles, never on the backend.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,12 @@ class BattlePicture {
   void Build(Shared::Battle::Trusted::TrustedLogic& world, Shared::Battle::Common::PlayerRole player, int64_t ticks,
              const LogicShapes* shapes, const Render::Camera2D& camera, const PictureFonts& fonts,
              std::string_view statusSuffix, Render::DrawList& out);
+
+  // The level's colliders alone, through any projection of world points
+  // to screen pixels (a perspective camera draws them so): `scale` the
+  // pixels of a world unit for radii.
+  using Projection = std::function<Render::Vec2(Render::Vec2 world)>;
+  void DrawLevel(const Projection& project, float scale, Render::DrawList& out);
 
   // The pieces of a unit, for whatever draws crowds the same way (the
   // benchmarks). `team` 0, 1 or 2 as in Style's tables.

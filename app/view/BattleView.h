@@ -17,6 +17,7 @@
 
 #include "app/view/BattlePicture.h"
 #include "app/view/LogicShapes.h"
+#include "app/view/SessionView.h"
 #include "app/view/ViewOptions.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "platform/image/Png.h"
@@ -32,12 +33,6 @@ namespace App::View {
 
 class HudOverlay;
 
-// What the view reads of the battle start; outlives the view.
-struct ViewScene {
-  const Shared::Battle::Common::IMapData* Map = nullptr;
-  const Shared::Battle::Common::Descriptions* Descriptions = nullptr;
-  std::string Title;
-};
 
 class BattleView {
  public:
@@ -123,22 +118,6 @@ class FrameRecorder {
   int32_t mEvery;
   IFrameSink* mSink;
   int64_t mFrames = 0;
-};
-
-// The view of one run of the client, chosen by its options.
-class ViewRun {
- public:
-  // Made before the host (it hooks into `hostOptions`) and before anything
-  // of the battle is written: null, with one error line printed and the
-  // exit code, when it cannot start (no display for a window, no memory
-  // for the frames).
-  static std::unique_ptr<ViewRun> Start(const ViewOptions& options, const ViewScene& scene,
-                                        Shared::Battle::Trusted::PveHostOptions& hostOptions, int& exitCode);
-  virtual ~ViewRun() = default;
-  // Plays the battle: 0 with its outcome, or the exit code of a failure of
-  // the view (one error line printed).
-  virtual int Play(Shared::Battle::Trusted::AsyncPveBattleHost& host,
-                   Shared::Battle::Trusted::PveBattleOutcome& outcome) = 0;
 };
 
 }  // namespace App::View

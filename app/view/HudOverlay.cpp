@@ -39,7 +39,7 @@ class HudOverlay::Owner final : public BV::IBattleHudOwner {
   const Shared::Battle::IWorldView* mWorld = nullptr;
 };
 
-HudOverlay::HudOverlay(int32_t width, int32_t height) {
+HudScreen::HudScreen(int32_t width, int32_t height) {
   Client::UI::UITime::Reset();
   mResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
   ArvWindowManager::ResetClickLock();
@@ -57,7 +57,22 @@ HudOverlay::HudOverlay(int32_t width, int32_t height) {
   Client::UI::FrameworkWindows::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
+}
 
+HudScreen::~HudScreen() {
+  ArvWindowManager::Clear();
+  Client::UI::CustomEventSystem::Destroy();
+  mResources.reset();
+  Client::UI::UITime::Reset();
+}
+
+void HudScreen::Resize(int32_t width, int32_t height) { Client::UI::UIScreen::Set(width, height, 0.0f); }
+
+void HudScreen::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
+  if (ArvWindowManager* m = ArvWindowManager::Instance()) Client::UI::UICanvas::Draw(*m, list, font);
+}
+
+HudOverlay::HudOverlay(int32_t width, int32_t height) : mScreen(width, height) {
   mCameraNode = std::make_unique<Platform::Scene::SceneNode>("HudCamera");
   mCamera = std::make_unique<Platform::Scene::SceneCamera>(*mCameraNode);
   mCamera->orthographic = true;
@@ -84,14 +99,12 @@ HudOverlay::HudOverlay(int32_t width, int32_t height) {
 HudOverlay::~HudOverlay() {
   mVisibility->Destroy();
   BV::IngameUnitUI::BattleCamera() = nullptr;
+  // The windows go before the owner and visibility they were given.
   ArvWindowManager::Clear();
-  Client::UI::CustomEventSystem::Destroy();
-  mResources.reset();
-  Client::UI::UITime::Reset();
 }
 
 void HudOverlay::Resize(int32_t width, int32_t height) {
-  Client::UI::UIScreen::Set(width, height, 0.0f);
+  mScreen.Resize(width, height);
   mCamera->pixelWidth = width;
   mCamera->pixelHeight = height;
 }
@@ -126,8 +139,6 @@ void HudOverlay::Update(const Trusted::TrustedLogic& world, Shared::Battle::Comm
   Client::UI::UITime::Frame(0.0f);
 }
 
-void HudOverlay::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
-  if (ArvWindowManager* m = ArvWindowManager::Instance()) Client::UI::UICanvas::Draw(*m, list, font);
-}
+void HudOverlay::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) { mScreen.Draw(list, font); }
 
 }  // namespace App::View

@@ -35,6 +35,23 @@ class SceneNode;
 
 namespace App::View {
 
+// The client's window manager over a screen of the run's size, with the
+// battle's windows in its catalogue (and the templates the built-in
+// catalogue names), for as long as it lives; one at a time.
+class HudScreen {
+ public:
+  HudScreen(int32_t width, int32_t height);
+  ~HudScreen();
+  HudScreen(const HudScreen&) = delete;
+  HudScreen& operator=(const HudScreen&) = delete;
+  void Resize(int32_t width, int32_t height);
+  // Appends every open window's drawing to `list`.
+  void Draw(Platform::Render::DrawList& list, Platform::Render::FontId font);
+
+ private:
+  std::unique_ptr<Client::UI::ArvWindowResourceHelper> mResources;
+};
+
 class HudOverlay {
  public:
   // Over a screen of `width` x `height` pixels.
@@ -62,7 +79,7 @@ class HudOverlay {
 
  private:
   class Owner;
-  std::unique_ptr<Client::UI::ArvWindowResourceHelper> mResources;
+  HudScreen mScreen;
   std::unique_ptr<Client::Battle::View::ElementsVisibilityController> mVisibility;
   std::unique_ptr<Owner> mOwner;
   std::unique_ptr<Platform::Scene::SceneNode> mCameraNode;

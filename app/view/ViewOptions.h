@@ -31,16 +31,17 @@ struct ViewOptions {
 
 // The help lines of the options, for the client's usage text.
 #define APP_VIEW_USAGE                                                                   \
-  "  --frames DIR         draw the battle into DIR/frame_000001.png and on\n"           \
-  "                       (DIR is made when only it is missing)\n"                      \
+  "  --frames DIR         play through the client's battle session and draw\n"         \
+  "                       its view into DIR/frame_000001.png and on (DIR is\n"         \
+  "                       made when only it is missing); the lines of\n"               \
+  "                       --session\n"                                                 \
   "  --frame-every N      a frame every N logic ticks (default: 1)\n"                   \
   "  --size WxH           the frames' or the window's size in pixels, 1 to\n"           \
   "                       8192 a side (default: 1280x720)\n"                            \
-  "  --window             show the battle live in a window at battle speed:\n"          \
-  "                       space pauses, + and - change the speed, the wheel\n"          \
-  "                       zooms, a drag moves the camera, F follows the hero\n"         \
-  "                       again, Esc or closing the window quits (the battle\n"         \
-  "                       then runs to its end unseen)\n"                               \
+  "  --window             the same, live in a window at battle speed: space\n"         \
+  "                       pauses, + and - change the speed, touches and the\n"         \
+  "                       mouse work the HUD, Esc or closing the window quits\n"       \
+  "                       (the battle then runs to its end unseen)\n"                  \
   "  --font FILE          the TrueType font of names and status line\n"                 \
   "                       (default: DejaVu Sans)\n"                                   \
   "  --no-hud             the battle without the client's HUD over it\n"

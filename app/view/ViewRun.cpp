@@ -1,5 +1,5 @@
-// The two ways of seeing a run of the client: frames into a folder, or a
-// window.
+// The two ways of seeing a run of the client's battle session: frames into
+// a folder, or a window.
 
 #include <algorithm>
 #include <chrono>
@@ -7,9 +7,20 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/view/BattlePicture.h"
 #include "app/view/BattleView.h"
 #include "app/view/HudOverlay.h"
+#include "app/view/ScenePainter.h"
+#include "app/view/SessionView.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/IngameUnitUI.h"
+#include "client/ui/battle/ViewSkins.h"
+#include "client/ui/battle/ViewStage.h"
+#include "client/ui/battle/Viewer.h"
+#include "client/ui/battle/ViewerHud.h"
+#include "client/ui/framework/CustomEventSystem.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
 #include "platform/input/InputQueue.h"
@@ -21,11 +32,16 @@
 namespace App::View {
 
 namespace Trusted = Shared::Battle::Trusted;
+namespace Common = Shared::Battle::Common;
+namespace CB = Client::Battle;
+namespace BV = Client::Battle::View;
 namespace Input = Platform::Input;
+using Platform::Engine::Vector3;
 
 namespace {
 
 constexpr int EXIT_VIEW = 2;
+constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
 
 void PrintError(const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); }
 
@@ -36,38 +52,6 @@ PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path
   if (fonts.Names == Render::NO_FONT) PrintError(error + "; the battle is drawn without names and status line");
   return fonts;
 }
-
-class FramesRun final : public ViewRun {
- public:
-  FramesRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlRenderer> renderer)
-      : mView(scene),
-        mRenderer(std::move(renderer)),
-        mSink(*mRenderer, *options.FramesDir),
-        mRecorder(mView, *mRenderer, options.FrameEvery, &mSink) {
-    mView.SetFonts(LoadFontsOrSay(*mRenderer, options.FontPath));
-    if (options.Hud) {
-      mHud = std::make_unique<HudOverlay>(mRenderer->Width(), mRenderer->Height());
-      mView.SetHud(mHud.get());
-    }
-  }
-  ~FramesRun() override { mView.SetHud(nullptr); }
-
-  BattleView& View() { return mView; }
-
-  int Play(Trusted::AsyncPveBattleHost& host, Trusted::PveBattleOutcome& outcome) override {
-    std::string error;
-    if (mRecorder.Run(host, outcome, error)) return 0;
-    PrintError(error);
-    return EXIT_VIEW;
-  }
-
- private:
-  BattleView mView;
-  std::unique_ptr<HudOverlay> mHud;
-  std::unique_ptr<Platform::Sdl::SdlRenderer> mRenderer;
-  PngFolderSink mSink;
-  FrameRecorder mRecorder;
-};
 
 // Blips and thuds of what happens in the battle, when the machine has an
 // audio output.
@@ -121,79 +105,243 @@ class BattleSounds {
   std::vector<int32_t> mNow;
 };
 
-class WindowRun final : public ViewRun {
+// What both runs share: the view's stage and windows, the viewer the
+// session makes over them, the battle camera as the viewer's rig places it
+// and the frame drawn from all of it.
+class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
  public:
-  static constexpr double SPEEDS[] = {0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0};
-  static constexpr size_t NORMAL_SPEED = 2;
-  // Ticks a frame may catch up at most; a slower machine drops the rest.
-  static constexpr int32_t MAX_TICKS_A_FRAME = 64;
+  SessionViewBase(const ViewOptions& options, const ViewScene& scene)
+      : mStage(scene.ContentDir),
+        mContentDir(scene.ContentDir),
+        mPicture(scene.Map, scene.Descriptions),
+        mHudOn(options.Hud) {
+    if (scene.Descriptions != nullptr) mDescriptions = BV::ViewSkins::WithDefaultSkins(*scene.Descriptions);
+    if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
+    mCamera.pixelWidth = options.Width;
+    mCamera.pixelHeight = options.Height;
+    // Overhead bars and damage numbers project through the battle camera.
+    BV::IngameUnitUI::BattleCamera() = &mCamera;
+  }
+  ~SessionViewBase() override {
+    BV::IngameUnitUI::BattleCamera() = nullptr;
+    mScreen.reset();
+  }
 
-  WindowRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlWindow> window)
-      : mView(scene), mWindow(std::move(window)), mQueue(options.Width, options.Height) {
-    mView.SetFonts(LoadFontsOrSay(mWindow->Renderer(), options.FontPath));
-    if (options.Hud) {
-      mHud = std::make_unique<HudOverlay>(mWindow->Renderer().Width(), mWindow->Renderer().Height());
-      mView.SetHud(mHud.get());
+  // The reason when the view cannot show the battle; empty when it can.
+  std::string Unready() const {
+    if (!mStage.loaded()) return "the view's templates do not load from '" + mContentDir + "'";
+    if (mDescriptions == nullptr) return "the unit descriptions take no view skins";
+    return {};
+  }
+
+  // --- ISessionView ---
+  CB::IBattleViewFactory& Views(Trusted::PveQuestStars& stars) override {
+    mStars = &stars;
+    return *this;
+  }
+  CB::ITemplateCache* Templates() override { return &mStage.templates; }
+  const Common::Descriptions* Descriptions() const override { return mDescriptions.get(); }
+  void Leave() override {
+    if (mViewer == nullptr || mLeft || !mViewer->BattleFinished() || !mViewer->OnContinueAfterBattleResults) return;
+    mLeft = true;
+    auto leave = mViewer->OnContinueAfterBattleResults;
+    leave();
+  }
+  void Exited() override { mViewer = nullptr; }
+  const std::string& Failure() const override { return mFailure; }
+
+  // --- IBattleViewFactory ---
+  std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
+                                              Common::BattleMode mode, const Common::MissionInfo& mission,
+                                              const Common::IMapData& mapData) override {
+    BV::ViewerEnvironment env = mStage.Environment();
+    if (mHudOn) {
+      BV::ViewerHud::Options hud;
+      hud.pool = &mStage.pool;
+      env.modules.CreateHud = BV::ViewerHud::Factory(hud);
+    }
+    if (mStars != nullptr) {
+      Trusted::PveQuestStars* stars = mStars;
+      env.onQuest = [stars](const Trusted::QuestInfo& info) { stars->Take(info); };
+    }
+    auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
+    mViewer = view.get();
+    mLeft = false;
+    return view;
+  }
+
+ protected:
+  // The stage's frame after the session's: the engine loop and the UI,
+  // then the rig places the camera the frame is drawn through.
+  void StepStage(float seconds) {
+    mStage.Frame(seconds);
+    if (mViewer != nullptr) mViewer->LateUpdate();
+    if (const Client::CameraRecord* record = BV::CameraModule2::Camera()) {
+      const int32_t w = mCamera.pixelWidth, h = mCamera.pixelHeight;
+      ScenePainter::PlaceCamera(*record, mCameraNode, mCamera);
+      // The picture is the rig's at any size: its field of view is vertical.
+      mCamera.pixelWidth = w;
+      mCamera.pixelHeight = h;
     }
   }
-  ~WindowRun() override { mView.SetHud(nullptr); }
 
-  BattleView& View() { return mView; }
+  void Resize(int32_t width, int32_t height) {
+    mCamera.pixelWidth = width;
+    mCamera.pixelHeight = height;
+    if (mScreen != nullptr) mScreen->Resize(width, height);
+  }
 
-  int Play(Trusted::AsyncPveBattleHost& host, Trusted::PveBattleOutcome& outcome) override {
-    std::string failure;
-    if (!host.Begin(failure)) {
-      outcome = Trusted::PveBattleOutcome{};
-      outcome.Verified = false;
-      outcome.Failure = failure;
-      return 0;
+  // The frame as it stands: the level, the scene, the windows, and a status
+  // line of the battle time with `suffix`.
+  const Render::DrawList& Build(int64_t ticks, std::string_view suffix) {
+    mList.Clear();
+    if (BV::CameraModule2::Camera() != nullptr) {
+      // The level lies in the plane z = 0; its circles take the scale at the
+      // camera's centre line.
+      Render::Vec2 a, b;
+      const Vector3 aim = mCamera.ScreenToWorldPoint(
+          Vector3(float(mCamera.pixelWidth) * 0.5f, float(mCamera.pixelHeight) * 0.5f, 10.0f));
+      ScenePainter::ToScreen(mCamera, Vector3(aim.x, 0.0f, 0.0f), a);
+      ScenePainter::ToScreen(mCamera, Vector3(aim.x + 1.0f, 0.0f, 0.0f), b);
+      const float scale = std::fabs(b.x - a.x);
+      mPicture.DrawLevel(
+          [this](Render::Vec2 p) {
+            Render::Vec2 s;
+            if (!ScenePainter::ToScreen(mCamera, Vector3(p.x, p.y, 0.0f), s)) s = Render::Vec2{-1.0e4f, -1.0e4f};
+            return s;
+          },
+          scale, mList);
+      mList.SetLayer(Style::LAYER_BODIES);
+      ScenePainter::Paint(mStage.DrawList(), mCamera, mList);
     }
-    Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
-    mView.Resize(renderer.Width(), renderer.Height());
-    mQueue.SetWindowSize(renderer.Width(), renderer.Height());
-    mView.AfterTick(host, false);
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    double owedMs = 0.0;
-    bool quit = false;
-    while (!quit) {
-      const Clock::time_point frameStart = Clock::now();
-      quit = HandleInput();
-      const double elapsed = std::chrono::duration<double, std::milli>(frameStart - last).count();
-      last = frameStart;
-      if (!mPaused && !mEnded) {
-        owedMs += std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed];
-        int32_t ticks = 0;
-        while (owedMs >= double(Trusted::PveHostOptions::TICK_MS) && ticks < MAX_TICKS_A_FRAME && !mEnded) {
-          owedMs -= double(Trusted::PveHostOptions::TICK_MS);
-          ++ticks;
-          Step(host);
-        }
-        if (ticks == MAX_TICKS_A_FRAME) owedMs = 0.0;
-      }
-      if (Trusted::TrustedLogic* world = host.World()) mSounds.Listen(*world);
-      const std::string suffix = Suffix();
-      renderer.Render(mView.Build(host, suffix), Style::BACKGROUND);
-      mWindow->Present();
-      UpdateTitle(host);
-      if (!mWindow->HasVSync()) {
-        // About sixty frames a second without the display's pace.
-        std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(16));
-      }
+    if (mScreen != nullptr) {
+      mList.SetLayer(LAYER_WINDOWS);
+      mScreen->Draw(mList, mFonts.Names);
     }
-    // The window is gone from the player's eyes: the battle runs to its
-    // end unseen, so that it ends, records and reports as it would have.
-    while (!mEnded) Step(host);
-    outcome = host.End();
-    return 0;
+    DrawStatus(ticks, suffix);
+    return mList;
+  }
+
+  static constexpr int16_t LAYER_WINDOWS = 20;
+  static constexpr int16_t LAYER_STATUS = 30;
+
+  BV::ViewStage mStage;
+  std::string mContentDir;
+  PictureFonts mFonts;
+  std::string mFailure;
+  BV::Viewer* mViewer = nullptr;
+
+ private:
+  void DrawStatus(int64_t ticks, std::string_view suffix) {
+    if (mFonts.Status == Render::NO_FONT) return;
+    const int64_t ms = ticks * TICK_MS;
+    char time[48];
+    std::snprintf(time, sizeof time, "battle %lld.%lld s", static_cast<long long>(ms / 1000),
+                  static_cast<long long>(ms % 1000 / 100));
+    mStatus.assign(time);
+    mStatus.append(suffix);
+    mList.SetLayer(LAYER_STATUS);
+    const float w = float(mCamera.pixelWidth), h = float(mCamera.pixelHeight);
+    mList.FillRect(Render::Rect{0.0f, h - float(Style::STATUS_HEIGHT), w, float(Style::STATUS_HEIGHT)},
+                   Style::STATUS_STRIP);
+    mList.Text(mFonts.Status, Render::Vec2{8.0f, h - float(Style::STATUS_HEIGHT) + 4.0f}, mStatus, Style::STATUS_TEXT);
+  }
+
+  BattlePicture mPicture;
+  std::unique_ptr<Common::Descriptions> mDescriptions;
+  std::unique_ptr<HudScreen> mScreen;
+  Platform::Scene::SceneNode mCameraNode{"BattleCamera"};
+  Platform::Scene::SceneCamera mCamera{mCameraNode};
+  Render::DrawList mList;
+  std::string mStatus;
+  Trusted::PveQuestStars* mStars = nullptr;
+  bool mHudOn;
+  bool mLeft = false;
+};
+
+class FramesRun final : public SessionViewBase {
+ public:
+  FramesRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlRenderer> renderer)
+      : SessionViewBase(options, scene),
+        mRenderer(std::move(renderer)),
+        mSink(*mRenderer, *options.FramesDir),
+        mEvery(std::max(1, options.FrameEvery)) {
+    mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
+  }
+
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*) override {
+    StepStage(seconds);
+    // Nobody is there to leave the after-battle window.
+    if (mViewer != nullptr && mViewer->BattleFinished()) return false;
+    if (!ticked || ticks % mEvery != 0) return true;
+    mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
+    ++mFrames;
+    return mSink.Take(mFrames, mFailure);
   }
 
  private:
-  void Step(Trusted::AsyncPveBattleHost& host) {
-    const int32_t before = host.Ticks();
-    const bool more = host.Tick();
-    mView.AfterTick(host, host.Ticks() > before);
-    if (!more) mEnded = true;
+  std::unique_ptr<Platform::Sdl::SdlRenderer> mRenderer;
+  PngFolderSink mSink;
+  int32_t mEvery;
+  int64_t mFrames = 0;
+};
+
+class WindowRun final : public SessionViewBase {
+ public:
+  static constexpr double SPEEDS[] = {0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0};
+  static constexpr size_t NORMAL_SPEED = 2;
+  // Battle time a drawn frame may catch up at most; a slower machine drops
+  // the rest.
+  static constexpr double MAX_OWED_MS = 64.0 * double(TICK_MS);
+
+  WindowRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlWindow> window)
+      : SessionViewBase(options, scene), mWindow(std::move(window)), mQueue(options.Width, options.Height),
+        mTitleBase("client - " + scene.Title) {
+    mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
+    Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
+    Resize(renderer.Width(), renderer.Height());
+    mQueue.SetWindowSize(renderer.Width(), renderer.Height());
+  }
+
+  // Each session frame spends its battle time; when none is owed the
+  // window draws, takes input and waits for the clock (or stays while
+  // paused). After the battle the after-battle window stays until it is
+  // left or the window closes.
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world) override {
+    StepStage(seconds);
+    if (ticked) mTicks = ticks;
+    if (world != nullptr) mWorld = world;
+    mOwedMs -= double(seconds) * 1000.0;
+    const bool over = mViewer == nullptr || mViewer->BattleFinished();
+    while (mOwedMs <= 0.0 || mPaused || over) {
+      if (!DrawAndWait()) return false;
+      // After the battle, one frame of the session per drawn frame (the
+      // windows animate, the continue is heard).
+      if (over) break;
+    }
+    return true;
+  }
+
+ private:
+  bool DrawAndWait() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point frameStart = Clock::now();
+    if (HandleInput()) return false;
+    if (mStarted) {
+      const double elapsed = std::chrono::duration<double, std::milli>(frameStart - mLast).count();
+      if (!mPaused) mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+    }
+    mStarted = true;
+    mLast = frameStart;
+    if (mWorld != nullptr && mViewer != nullptr && !mViewer->BattleFinished()) mSounds.Listen(*mWorld);
+    mWindow->Renderer().Render(Build(mTicks, Suffix()), Style::BACKGROUND);
+    mWindow->Present();
+    UpdateTitle();
+    if (!mWindow->HasVSync()) {
+      // About sixty frames a second without the display's pace.
+      std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(16));
+    }
+    return true;
   }
 
   // True when the player quits.
@@ -201,7 +349,6 @@ class WindowRun final : public ViewRun {
     bool quit = false;
     mQueue.BeginFrame();
     mInput.Poll(mQueue);
-    Render::Camera2D& camera = mView.Camera();
     for (const Input::InputEvent& e : mQueue.Events()) {
       switch (e.Type) {
         case Input::InputEventType::Quit:
@@ -209,7 +356,7 @@ class WindowRun final : public ViewRun {
           break;
         case Input::InputEventType::WindowResized:
           mWindow->Renderer().SyncOutputSize();
-          mView.Resize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
+          Resize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
           mQueue.SetWindowSize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
           break;
         case Input::InputEventType::KeyDown:
@@ -228,29 +375,17 @@ class WindowRun final : public ViewRun {
             case Input::Key::Q:
               quit = true;
               break;
-            case Input::Key::F:
-              mView.SetFollowing(true);
-              break;
             default:
               break;
           }
           break;
-        case Input::InputEventType::Wheel: {
-          float x = camera.ViewportWidth() * 0.5f, y = camera.ViewportHeight() * 0.5f;
-          mQueue.PointerPosition(Input::MOUSE_POINTER, x, y);
-          camera.ZoomAt(Render::Vec2{x, y}, std::pow(1.15f, std::clamp(e.Y, -10.0f, 10.0f)));
-          break;
-        }
         case Input::InputEventType::PointerDown:
         case Input::InputEventType::PointerMove:
-        case Input::InputEventType::PointerUp: {
-          const Input::DragTracker::Update drag = mDrag.OnEvent(e);
-          if (drag.Dragging) {
-            mView.SetFollowing(false);
-            camera.Pan(Render::Vec2{drag.DeltaX, drag.DeltaY});
-          }
+        case Input::InputEventType::PointerUp:
+          // Touches and the mouse reach the windows (joysticks, buttons,
+          // the after-battle continue).
+          if (Client::UI::CustomEventSystem* events = Client::UI::CustomEventSystem::Instance()) events->Process(e);
           break;
-        }
         default:
           break;
       }
@@ -267,40 +402,50 @@ class WindowRun final : public ViewRun {
   std::string Suffix() const {
     std::string suffix = " | " + Speed();
     if (mPaused) suffix += " | paused";
-    if (mEnded) suffix += " | over, Esc quits";
+    if (mViewer == nullptr || mViewer->BattleFinished()) suffix += " | over, Esc quits";
     return suffix;
   }
 
-  void UpdateTitle(Trusted::AsyncPveBattleHost& host) {
-    const int64_t ms = int64_t(host.Ticks()) * Trusted::PveHostOptions::TICK_MS;
+  void UpdateTitle() {
+    const int64_t ms = mTicks * TICK_MS;
     char time[48];
     std::snprintf(time, sizeof time, "battle %lld.%lld s", static_cast<long long>(ms / 1000),
                   static_cast<long long>(ms % 1000 / 100));
-    std::string title = "client - " + mView.Scene().Title + " - " + time + " - " + Speed();
+    std::string title = mTitleBase + " - " + time + " - " + Speed();
     if (mPaused) title += " - paused";
-    if (mEnded) title += " - over";
+    if (mViewer == nullptr || mViewer->BattleFinished()) title += " - over";
     if (title == mTitle) return;
     mTitle = title;
     mWindow->SetTitle(title);
   }
 
-  BattleView mView;
-  std::unique_ptr<HudOverlay> mHud;
   std::unique_ptr<Platform::Sdl::SdlWindow> mWindow;
   Platform::Sdl::SdlInput mInput;
   Input::InputQueue mQueue;
-  Input::DragTracker mDrag;
   BattleSounds mSounds;
+  std::string mTitleBase;
+  std::string mTitle;
+  Trusted::TrustedLogic* mWorld = nullptr;
+  std::chrono::steady_clock::time_point mLast;
+  double mOwedMs = 0.0;
+  int64_t mTicks = 0;
   size_t mSpeed = NORMAL_SPEED;
   bool mPaused = false;
-  bool mEnded = false;
-  std::string mTitle;
+  bool mStarted = false;
 };
+
+template <class Run>
+std::unique_ptr<ISessionView> Ready(std::unique_ptr<Run> run, int& exitCode) {
+  const std::string unready = run->Unready();
+  if (unready.empty()) return run;
+  PrintError("no view of the battle: " + unready);
+  exitCode = EXIT_VIEW;
+  return nullptr;
+}
 
 }  // namespace
 
-std::unique_ptr<ViewRun> ViewRun::Start(const ViewOptions& options, const ViewScene& scene,
-                                        Trusted::PveHostOptions& hostOptions, int& exitCode) {
+std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const ViewScene& scene, int& exitCode) {
   std::string error;
   if (options.FramesDir) {
     auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(options.Width, options.Height, error);
@@ -309,9 +454,7 @@ std::unique_ptr<ViewRun> ViewRun::Start(const ViewOptions& options, const ViewSc
       exitCode = EXIT_VIEW;
       return nullptr;
     }
-    auto run = std::make_unique<FramesRun>(options, scene, std::move(renderer));
-    run->View().Attach(hostOptions);
-    return run;
+    return Ready(std::make_unique<FramesRun>(options, scene, std::move(renderer)), exitCode);
   }
   if (options.Window) {
     auto window = Platform::Sdl::SdlWindow::Open("client - " + scene.Title, options.Width, options.Height, error);
@@ -320,9 +463,7 @@ std::unique_ptr<ViewRun> ViewRun::Start(const ViewOptions& options, const ViewSc
       exitCode = EXIT_VIEW;
       return nullptr;
     }
-    auto run = std::make_unique<WindowRun>(options, scene, std::move(window));
-    run->View().Attach(hostOptions);
-    return run;
+    return Ready(std::make_unique<WindowRun>(options, scene, std::move(window)), exitCode);
   }
   exitCode = 0;
   return nullptr;

@@ -10,7 +10,7 @@
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/world/ClientMessages.h"
-#include "client/ui/battle/ViewerDispatches.h"
+#include "client/ui/battle/ViewSkins.h"
 #include "client/ui/battle/ViewerHud.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
@@ -24,37 +24,6 @@ namespace Common = Shared::Battle::Common;
 namespace CB = Client::Battle;
 namespace Trusted = Shared::Battle::Trusted;
 
-namespace {
-
-// A copy of the descriptions in which every unit's default skin is its view
-// template.
-std::unique_ptr<Common::Descriptions> WithViewSkins(const Common::Descriptions& loaded) {
-  std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
-  Common::CommonResoucesFactory factory;
-  for (const auto& [id, description] : loaded.UnitDescriptions()) {
-    (void)id;
-    Serializer::DataWriter writer(factory);
-    // Written through the descriptions' own factory, which knows what they hold.
-    std::unique_ptr<Common::UnitDescriptionData> lent(const_cast<Common::UnitDescriptionData*>(&description->Data()));
-    const bool written = writer.Add(lent);
-    (void)lent.release();
-    if (!written) return nullptr;
-    const std::vector<uint8_t> bytes = writer.ToArray();
-    Serializer::DataReader reader(factory, nullptr);
-    reader.Reader.Reset(bytes, 0, -1);
-    units.emplace_back();
-    if (!reader.Add(units.back()) || units.back() == nullptr) return nullptr;
-    Common::UnitDescriptionData& data = *units.back();
-    std::vector<std::unique_ptr<Common::UnitSkinData>> skins;
-    auto skin = std::make_unique<Common::UnitSkinData>(int16_t(0), "default");
-    skin->SetData(Common::UnitSkinDataKind::Model, ViewSession::UnitTemplatePath(data.Name));
-    skins.push_back(std::move(skin));
-    data.SkinData = std::make_unique<Common::UnitSkinSetData>(std::move(skins));
-  }
-  return Testing::Battle::MakeDescriptions(std::move(units));
-}
-
-}  // namespace
 
 // The lobby's asynchronous PvE context for the first mission.
 class ViewSession::Context final : public CB::IBattleSessionContext {
@@ -102,13 +71,7 @@ class ViewSession::Views final : public CB::IBattleViewFactory {
   std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
                                               Common::BattleMode mode, const Common::MissionInfo& mission,
                                               const Common::IMapData& mapData) override {
-    Client::Battle::View::ViewerEnvironment env;
-    env.scene = &mSession.rig.scene;
-    env.pool = &mSession.rig.pool;
-    env.rigs = mSession.rig.assets.RigLoader();
-    ViewAssetsRef assets = &mSession.rig.assets;
-    env.weapons = [assets](const std::string& path) { return assets->LoadWeapon(path); };
-    env.modules.CreateDispatches = Client::Battle::View::ViewerDispatches::Factory(mSession.rig.pool);
+    Client::Battle::View::ViewerEnvironment env = mSession.rig.Environment();
     if (mSession.mOptions.hud) {
       Client::Battle::View::ViewerHud::Options hud;
       hud.pool = &mSession.rig.pool;
@@ -120,12 +83,11 @@ class ViewSession::Views final : public CB::IBattleViewFactory {
   }
 
  private:
-  using ViewAssetsRef = const Client::Battle::View::ViewAssets*;
   ViewSession& mSession;
 };
 
 std::string ViewSession::UnitTemplatePath(const std::string& descriptionName) {
-  return "Assets/_DATA/Prefabs/Units/" + descriptionName + ".prefab";
+  return Client::Battle::View::ViewSkins::UnitTemplatePath(descriptionName);
 }
 
 ViewSession::ViewSession() : ViewSession(Options{}) {}
@@ -136,7 +98,7 @@ ViewSession::ViewSession(Options options)
   Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
   Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
   Trusted::PveBattleStart start = mContent.Start();
-  mDescriptions = WithViewSkins(*start.Descriptions);
+  mDescriptions = Client::Battle::View::ViewSkins::WithDefaultSkins(*start.Descriptions);
   if (mDescriptions == nullptr) return;
   start.Descriptions = mDescriptions.get();
   Mixed::AsyncNestServices services;
@@ -147,7 +109,7 @@ ViewSession::ViewSession(Options options)
   mViews = std::make_unique<Views>(*this);
   CB::BattleSessionServices session;
   session.Views = mViews.get();
-  session.Templates = &mTemplates;
+  session.Templates = &rig.templates;
   mMachine = std::make_unique<CB::BattleStateMachine>(*mContext, session);
   mMachine->OnExit = [this](CB::ExitReason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
     mExited = true;
@@ -169,6 +131,7 @@ void ViewSession::Step(float seconds) {
   if (mMachine == nullptr || mExited) return;
   mMachine->Update(seconds);
   rig.Frame(seconds);
+  if (mView != nullptr) mView->LateUpdate();
 }
 
 }  // namespace Testing::View

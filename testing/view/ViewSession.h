@@ -61,8 +61,6 @@ class ViewSession {
   Mixed::FolderBattleResources mResources{mProvider};
   Shared::ThreadSafeDateTime mClock;
   std::unique_ptr<Shared::Battle::Common::Descriptions> mDescriptions;
-  // The battle's templates warm up in the rig's pool while it loads.
-  Client::Battle::View::ViewTemplateCache mTemplates{rig.pool};
   std::unique_ptr<Context> mContext;
   std::unique_ptr<Views> mViews;
   std::unique_ptr<Client::Battle::BattleStateMachine> mMachine;

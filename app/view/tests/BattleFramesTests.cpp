@@ -206,7 +206,7 @@ Recording RecordPngs(const SampleContent& content, const std::string& folder, in
   if (renderer == nullptr) return recording;
   renderer->SetDigestFrames(true);
   const Trusted::PveBattleStart start = content.Start();
-  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample"});
+  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample", {}});
   view.SetFonts(App::View::BattlePicture::LoadFonts(*renderer, font, error));
   Trusted::PveHostOptions options = Options(timeLimitMs);
   view.Attach(options);
@@ -365,7 +365,7 @@ TEST_F(BattleFrames, TheHeadlessRecorderGetsTheListsTheSdlBackendDraws) {
 
   Platform::Render::HeadlessRenderer headless(640, 360);
   const Trusted::PveBattleStart start = mContent.Start();
-  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample"});
+  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample", {}});
   std::string error;
   view.SetFonts(App::View::BattlePicture::LoadFonts(headless, Platform::Sdl::DEFAULT_FONT_PATH, error));
   Trusted::PveHostOptions options = Options(8000);
@@ -391,7 +391,7 @@ TEST_F(BattleFrames, AreaShapesOfTheLogicLieTranslucentOnTheLevelAndFadeWhenFini
   auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(W, H, error);
   ASSERT_NE(renderer, nullptr) << error;
   const Trusted::PveBattleStart start = mContent.Start();
-  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample"});
+  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample", {}});
   Trusted::PveHostOptions options = Options(60000);
   view.Attach(options);
   Shared::Battle::ILogicInfoPresenter& presenter = options.LogicInfo->Presenter();

@@ -78,7 +78,7 @@ TEST_F(HudFrames, TheHudReadsTheBattleAndLeavesItAsItIs) {
   auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(W, H, error);
   ASSERT_NE(renderer, nullptr) << error;
   const Trusted::PveBattleStart start = mContent.Start();
-  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample"});
+  BattleView view(App::View::ViewScene{start.Map, start.Descriptions, "sample", {}});
   view.SetFonts(App::View::BattlePicture::LoadFonts(*renderer, Platform::Sdl::DEFAULT_FONT_PATH, error));
   HudOverlay hud(W, H);
   ASSERT_TRUE(hud.Ready());

@@ -220,6 +220,8 @@ void IngameUnitUIWidget::UpdatePosition(Vector3 uiAnchor, const Platform::Scene:
   if (visible) mElement->anchoredPosition = IngameUnitUI::ToWrapper(*wrapperRect, vp);
 }
 
+void IngameUnitUIWidget::PlaceAt(Vector3 worldPosition) { UpdatePosition(worldPosition, IngameUnitUI::BattleCamera()); }
+
 // --- IngameBossUIWidget ---
 
 IngameBossUIWidget::IngameBossUIWidget(UIElement& element) : IngameUnitUIWidget(element) {
@@ -435,6 +437,10 @@ IngameUnitUIWidget* IngameUnitUI::Create(const Shared::Battle::IUnit& unit, Unit
   w->pool = pool.get();
   w->Init(unit, unitRole);
   return w;
+}
+
+void IngameUnitUI::ReleaseWidget(IUnitHealthWidget* widget) {
+  if (auto* w = dynamic_cast<IngameUnitUIWidget*>(widget)) w->Release();
 }
 
 void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritical, bool isSelf) {

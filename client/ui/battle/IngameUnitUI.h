@@ -17,6 +17,7 @@
 
 #include "client/ui/battle/BattleViewTypes.h"
 #include "client/ui/battle/HudModuleHooks.h"
+#include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/MicroPool.h"
@@ -57,7 +58,7 @@ class ArvHealthBar {
   bool mShieldShown = true;
 };
 
-class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget {
+class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget, public IUnitHealthWidget {
  public:
   static constexpr float HIT_WAITING_TIME = 0.25f;
   static constexpr float HIT_SEQUENCE_WAITING_TIME = 0.18f;
@@ -79,8 +80,14 @@ class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget {
   void OnRetain() override;
   void OnRelease() override;
   virtual void Init(const Shared::Battle::IUnit& unit, UnitRole unitRole);
-  virtual void SetHpProgress(int32_t currentHp, int32_t maxHp, int32_t shield, int32_t maxShield);
+  void SetHpProgress(int32_t currentHp, int32_t maxHp, int32_t shield, int32_t maxShield) override;
   virtual void SetVisible(bool visible);
+  // --- IUnitHealthWidget (the unit behaviour's calls) ---
+  float PendingHit() const override { return static_cast<float>(arvHealthBar.hit); }
+  void AdvancePendingHit(float deltaTime) override { UpdateHealthHit(deltaTime); }
+  // Through the battle camera.
+  void PlaceAt(Platform::Engine::Vector3 worldPosition) override;
+  void Hide() override { SetVisible(false); }
   void Release();
   void SetReload(float progress) override;
   void SetAmmo(int32_t current, int32_t total) override;
@@ -182,7 +189,7 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   bool mRunning = false;
 };
 
-class IngameUnitUI final : public UI::ArvBaseWindow {
+class IngameUnitUI final : public UI::ArvBaseWindow, public IUnitUIWindow {
  public:
   static constexpr int32_t MAX_DAMAGE_WIDGETS = 8;
   enum class Template : int32_t { Unit = 0, Hero = 1, Ally = 2, AllySummon = 3, Enemy = 4, Boss = 5 };
@@ -200,6 +207,13 @@ class IngameUnitUI final : public UI::ArvBaseWindow {
   IngameUnitUIWidget* Create(const Shared::Battle::IUnit& unit, UnitRole unitRole);
   static Template TemplateOf(const Shared::Battle::IUnit& unit, UnitRole unitRole);
   void SpawnDamageWidget(Platform::Engine::Vector3 pos, int32_t damage, bool isCritical, bool isSelf);
+
+  // --- IUnitUIWindow (the unit behaviours' calls) ---
+  IUnitHealthWidget* CreateWidget(const Shared::Battle::IUnit& unit, UnitRole role) override { return Create(unit, role); }
+  void ReleaseWidget(IUnitHealthWidget* widget) override;
+  void SpawnDamage(Platform::Engine::Vector3 worldPosition, int32_t damage, bool isCritical, bool isIncoming) override {
+    SpawnDamageWidget(worldPosition, damage, isCritical, isIncoming);
+  }
 
   const std::array<IngameDamageWidget*, MAX_DAMAGE_WIDGETS>& Damages() const { return _damages; }
   int32_t LastIndex() const { return _lastIndex; }

@@ -288,6 +288,7 @@ void Viewer::TooltipHide(const std::string& id) {
   if (hud != nullptr) hud->TooltipHide(id);
 }
 void Viewer::UpdatePVEQuest(const Shared::Battle::Trusted::QuestInfo& info) {
+  if (mEnvironment.onQuest) mEnvironment.onQuest(info);
   if (hud != nullptr) hud->UpdateQuestInfo(info);
 }
 void Viewer::SetSceneMovie(int32_t, int32_t, bool) {
@@ -309,12 +310,30 @@ void Viewer::OnBattleEnter() {
 }
 
 void Viewer::FinishBattle(Common::PlayerResultType playerResult) {
-  if (hud != nullptr) hud->FinishBattle(playerResult, OnContinueAfterBattleResults);
+  mFinished = true;
+  if (hud != nullptr) {
+    hud->FinishBattle(playerResult, OnContinueAfterBattleResults);
+  } else {
+    mLeavePending = true;
+  }
 }
 
 void Viewer::Update(float) {
+  if (mLeavePending) {
+    mLeavePending = false;
+    if (OnContinueAfterBattleResults) {
+      // Leaving may end the view: nothing of it is touched after.
+      auto leave = OnContinueAfterBattleResults;
+      leave();
+      return;
+    }
+  }
   if (world != nullptr) mGameTimeMs = world->GameTime().MilliSeconds();
   if (mLogicViewer != nullptr) mLogicViewer->Update();
+}
+
+void Viewer::LateUpdate() {
+  if (camera != nullptr) camera->LateUpdate();
 }
 
 int32_t Viewer::GetWorldTickStart() const {

@@ -102,6 +102,12 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   void DisconnectFromBattle() override;
   void Destroy() override;
   void Update(float deltaTime) override;
+  // After the frame's other work (the engine loop's step): the camera rig
+  // places the camera for what the frame draws.
+  void LateUpdate();
+  // FinishBattle has come: the after-battle window is up (with the HUD) or
+  // the view leaves on its next frame (without: nothing is there to leave).
+  bool BattleFinished() const { return mFinished; }
   // Whole seconds of battle game time as of the view's last frame; -1
   // without a world. Read from the frame, not the world: the battle is
   // left by destroying its nest (and the world) before the time is asked.
@@ -151,6 +157,8 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   Shared::Event<>::Subscription mCoopLoseSubscription{};
   bool mHudSubscribed = false;
   bool mDestroyed = false;
+  bool mFinished = false;
+  bool mLeavePending = false;
 };
 
 }  // namespace Client::Battle::View

@@ -137,6 +137,8 @@ struct ViewerEnvironment {
   std::function<std::string(std::string_view key)> localize;
   ViewerConfig config;
   ViewerModuleFactories modules;
+  // Told of every quest update the view gets (beside its HUD's showing it).
+  std::function<void(const Shared::Battle::Trusted::QuestInfo&)> onQuest;
 };
 
 }  // namespace Client::Battle::View

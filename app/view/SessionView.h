@@ -1,0 +1,74 @@
+#pragma once
+
+// The battle of a run seen while the client's battle session plays it: the
+// session's state machine makes the battle view (the Viewer over the
+// client world, on a view stage of the content's templates, with the HUD
+// module and its windows unless --no-hud), and after each frame of the
+// session the run draws the view's scene through the battle camera, the
+// level under it and the windows over it: into PNG files every N ticks
+// (--frames) or live in a window at battle speed (--window). The view only
+// reads the client world, so the battle and its digest are those of the
+// same session unseen.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/view/ViewOptions.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "client/battle/session/BattleSessionServices.h"
+
+namespace Shared::Battle::Trusted {
+class PveQuestStars;
+class TrustedLogic;
+}  // namespace Shared::Battle::Trusted
+
+namespace App::View {
+
+// What the view reads of the battle start; outlives the view.
+struct ViewScene {
+  const Shared::Battle::Common::IMapData* Map = nullptr;
+  const Shared::Battle::Common::Descriptions* Descriptions = nullptr;
+  std::string Title;
+  // The compiled content the view's templates come from.
+  std::string ContentDir;
+};
+
+// A session's view as the session's frame loop drives it.
+class ISessionView {
+ public:
+  virtual ~ISessionView() = default;
+  // The views the state machine makes; the quests' stars are counted into
+  // `stars`, which outlives them.
+  virtual Client::Battle::IBattleViewFactory& Views(Shared::Battle::Trusted::PveQuestStars& stars) = 0;
+  // The pool warm-up while the battle loads.
+  virtual Client::Battle::ITemplateCache* Templates() = 0;
+  // The unit descriptions the battle is played with (the loaded ones with
+  // the view's skins); null when they could not be made.
+  virtual const Shared::Battle::Common::Descriptions* Descriptions() const = 0;
+  // After each frame of `seconds` of the session: `ticked` when it ran a
+  // logic tick, `ticks` the ticks so far, `world` the trusted world when
+  // there is one (sounds). False once the view is done (the window closed,
+  // or a frame was not kept: `Failure()` says why); the session then goes
+  // on unseen.
+  virtual bool AfterFrame(float seconds, bool ticked, int64_t ticks, Shared::Battle::Trusted::TrustedLogic* world) = 0;
+  // The view is no longer looked at: once the battle has finished, its
+  // after-battle window is left; before, nothing happens.
+  virtual void Leave() = 0;
+  // The state machine has left the battle (its view is gone).
+  virtual void Exited() = 0;
+  // Why the view stopped; empty when it did not fail.
+  virtual const std::string& Failure() const = 0;
+};
+
+// The view of one run of the client, chosen by its options.
+class ViewRun {
+ public:
+  // Before anything of the battle is written: null, with one error line
+  // printed and the exit code, when it cannot start (no display for a
+  // window, no memory for the frames, no view templates).
+  static std::unique_ptr<ISessionView> Start(const ViewOptions& options, const ViewScene& scene, int& exitCode);
+};
+
+}  // namespace App::View
