@@ -166,8 +166,6 @@ void RunesWindowScrollItem::Init(IRunesWindowScrollItemListener* listener, const
   HelperExtension::SetVisibleAndInteractable(*selectedForGradeUpMark, isSelectedForGradeUp, isSelectedForGradeUp);
   HelperExtension::SetVisibleAndInteractable(*newMark, isNew, isNew);
   HelperExtension::SetVisibleAndInteractable(*maxMark, isMax, isMax);
-  HelperExtension::SetText(newLabel, HelperExtension::Localize("window/new_equipment"));
-  HelperExtension::SetText(maxLabel, HelperExtension::Localize("upgrade/max"));
   HelperExtension::Clear(dividerLabel);
 }
 
@@ -190,7 +188,13 @@ void RunesWindowScrollItem::InitDivider() {
   HelperExtension::SetText(dividerLabel, HelperExtension::Localize("window/runes_scroll_free_items"));
 }
 
-void RunesWindowScrollItem::OnRetain() { ArvAbstractScrollItem::OnRetain(); }
+void RunesWindowScrollItem::OnRetain() {
+  ArvAbstractScrollItem::OnRetain();
+  // Captioned once per retain, so that rebinding a warm cell allocates
+  // nothing.
+  HelperExtension::SetText(newLabel, HelperExtension::Localize("window/new_equipment"));
+  HelperExtension::SetText(maxLabel, HelperExtension::Localize("upgrade/max"));
+}
 
 void RunesWindowScrollItem::OnRelease() {
   _listener = nullptr;
@@ -214,24 +218,41 @@ void RunesWindowScrollItem::OnItemClick(PointerEventData& e) {
 
 // ---- RuneItemComparer
 
-int32_t RuneItemComparer::Compare(const RuneClientItem& a, const RuneClientItem& b) {
-  const int32_t ea = IsInserted(a) ? a.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-  const int32_t eb = IsInserted(b) ? b.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-  if (int32_t c = RsRuneCmp(eb, ea)) return c;
-  if (int32_t c = RsRuneCmp(RunesExtensions::GetCurrentRpgParam(b, RpgParam::POWER), RunesExtensions::GetCurrentRpgParam(a, RpgParam::POWER))) {
-    return c;
-  }
-  if (int32_t c = RsRuneCmp(b.Grade, a.Grade)) return c;
-  if (int32_t c = RsRuneCmp(b.Level, a.Level)) return c;
-  const float oa = a.runeItemDescription != nullptr ? a.runeItemDescription->Order : 0.0f;
-  const float ob = b.runeItemDescription != nullptr ? b.runeItemDescription->Order : 0.0f;
-  if (int32_t c = RsRuneCmp(oa, ob)) return c;
-  if (int32_t c = RsRuneCmp(a.DescId, b.DescId)) return c;
-  return RsRuneCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
+RuneItemComparer::Key RuneItemComparer::KeyOf(const RuneClientItem& rune) {
+  Key k;
+  k.equipmentId = IsInserted(rune) ? rune.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
+  k.power = RunesExtensions::GetCurrentRpgParam(rune, RpgParam::POWER);
+  k.grade = rune.Grade;
+  k.level = rune.Level;
+  k.order = rune.runeItemDescription != nullptr ? rune.runeItemDescription->Order : 0.0f;
+  k.descId = rune.DescId;
+  k.itemId = rune.ItemId.SerializeTo();
+  k.rune = &rune;
+  return k;
 }
 
-void RuneItemComparer::Sort(std::vector<const RuneClientItem*>& runes) {
-  std::sort(runes.begin(), runes.end(), [](const RuneClientItem* a, const RuneClientItem* b) { return Compare(*a, *b) < 0; });
+int32_t RuneItemComparer::Compare(const Key& a, const Key& b) {
+  if (int32_t c = RsRuneCmp(a.lead, b.lead)) return c;
+  if (int32_t c = RsRuneCmp(b.equipmentId, a.equipmentId)) return c;
+  if (int32_t c = RsRuneCmp(b.power, a.power)) return c;
+  if (int32_t c = RsRuneCmp(b.grade, a.grade)) return c;
+  if (int32_t c = RsRuneCmp(b.level, a.level)) return c;
+  if (int32_t c = RsRuneCmp(a.order, b.order)) return c;
+  if (int32_t c = RsRuneCmp(a.descId, b.descId)) return c;
+  return RsRuneCmp(a.itemId, b.itemId);
+}
+
+int32_t RuneItemComparer::Compare(const RuneClientItem& a, const RuneClientItem& b) { return Compare(KeyOf(a), KeyOf(b)); }
+
+void RuneItemComparer::Sort(std::vector<const RuneClientItem*>& runes, std::vector<Key>& keys) {
+  Sort(runes, keys, [](const RuneClientItem&) { return 0; });
+}
+
+void RuneItemComparer::Resort(std::vector<const RuneClientItem*>& runes, std::vector<Key>& keys) {
+  // The item id makes the order total, so a plain sort gives the stable
+  // sort's result without its buffer.
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return Compare(a, b) < 0; });
+  for (size_t i = 0; i < keys.size(); ++i) runes[i] = keys[i].rune;
 }
 
 // ---- RuneItemPopup

@@ -29,6 +29,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/RuneModels.h"
+#include "core/tests/AllocationProbe.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
@@ -43,6 +44,7 @@ using Testing::App::HeroTables;
 using Testing::App::MetaRig;
 using Testing::App::MetaServerDouble;
 using Testing::Ui::UiRig;
+using ArvMeta::Inventory::RuneClientItem;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 namespace Yal = Shared::CommonData::Yal;
 
@@ -821,4 +823,76 @@ TEST_F(EquipmentWalk, RecommendedPicksAndTheQuestionBeforeDroppingThem) {
   EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::Runes);
   EXPECT_FALSE(w->IsDeconstructMode());
   EXPECT_TRUE(w->Picks().empty());
+}
+
+// The standard rune order on keys computed once: inserted (equipment id
+// descending), POWER, grade, level descending, then item id; a screen's
+// leading key goes before all of it.
+TEST_F(EquipmentWalk, RuneOrderAndWarmRefiltersThatAllocateNothing) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(EwtHero({})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(800, 1, 0, ItemID::Invalid, {ItemID(906), std::nullopt})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(801, 1, 0, ItemID::Invalid, {ItemID(907), std::nullopt})));
+  // Grade and level raise POWER: 904 and 905 (level 3) before 902 (level 1)
+  // before the level-0 runes, which then go by item id.
+  first.push_back(ItemUpdateContainer::Add(EwtRune(900, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(903, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(901, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(902, 1, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(905, 3, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(904, 3, 0)));
+  // Inserted ones first, the higher equipment id before the lower.
+  first.push_back(ItemUpdateContainer::Add(EwtRune(906, 0, 0, 0, ItemID(800))));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(907, 0, 0, 0, ItemID(801))));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Runes.Count() == 8; }));
+
+  std::vector<const RuneClientItem*> runes;
+  std::vector<RuneItemComparer::Key> keys;
+  RuneGridWidget::CollectRunes(0, runes);
+  RuneItemComparer::Sort(runes, keys);
+  auto ids = [&] {
+    std::vector<int32_t> out;
+    for (const RuneClientItem* r : runes) out.push_back(r->ItemId.SerializeTo());
+    return out;
+  };
+  EXPECT_EQ(ids(), (std::vector<int32_t>{907, 906, 904, 905, 902, 900, 901, 903}));
+  // A leading key (here: max level last) goes before everything else.
+  RuneItemComparer::Sort(runes, keys, [](const RuneClientItem& r) { return r.Level >= 3 ? 1 : 0; });
+  EXPECT_EQ(ids(), (std::vector<int32_t>{907, 906, 902, 900, 901, 903, 904, 905}));
+  // The one-pair compare agrees with the keyed order.
+  const RuneClientItem* r904 = ItemIdExtensions::TryGetRuneItem(ItemID(904));
+  const RuneClientItem* r905 = ItemIdExtensions::TryGetRuneItem(ItemID(905));
+  ASSERT_TRUE(r904 != nullptr && r905 != nullptr);
+  EXPECT_LT(RuneItemComparer::Compare(*r904, *r905), 0);
+  EXPECT_GT(RuneItemComparer::Compare(*r905, *r904), 0);
+  EXPECT_EQ(RuneItemComparer::Compare(*r904, *r904), 0);
+
+  // The all-runes tab: once warm, a refilter and the cells' rebinding ask
+  // the heap for nothing.
+  auto* w = ui->Manager().Get<SecondRunesWindow>(WindowList::SecondRunesWindow);
+  ASSERT_NE(w, nullptr);
+  w->SetPreselectedItems(SecondRunesWindow::Tab::AllRunes, 0, nullptr, nullptr);
+  ui->Manager().ProcessOpen(w);
+  ui->Run(0.3f);
+  AllRunesWidget& all = *w->allRunesWidget;
+  ASSERT_EQ(all.RunesList().size(), 8u);
+  EXPECT_EQ(all.RunesList().front()->ItemId, ItemID(907));
+  for (int32_t round = 0; round < 2; ++round) {
+    all.Init(EwtkPerk, false);
+    all.Init(0, false);
+  }
+  uint64_t count = 0;
+  {
+    AllocationProbe::Scope probe;
+    all.Init(EwtkPerk, false);
+    all.Init(0, false);
+    count = probe.Count();
+  }
+  EXPECT_EQ(count, 0u);
+  bool max = false;
+  for (RunesWindowScrollItem* cell : all.Cells()) {
+    if (cell->RuneID() == ItemID(904)) max = RunesWindowScrollItem::Shown(cell->maxMark);
+  }
+  EXPECT_TRUE(max);
 }
