@@ -138,8 +138,8 @@ const PrecombatMode* PrecombatModes::Find(const std::string& name) {
 
 // ---- CharacterSelectItem
 
-CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow& window)
-    : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), mWindow(window) {
+CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow* window)
+    : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), _descListner(window) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
@@ -159,16 +159,35 @@ CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& n
     star.raycastTarget = false;
     stars.push_back(&star);
   }
+  UIElement** marks[] = {&taskMarker, &upgradeMarker, &miningMarker, &craftingMarker};
+  const char* names[] = {"task", "upgrade", "mining", "crafting"};
+  for (size_t i = 0; i < 4; ++i) {
+    *marks[i] = &UITemplates::Image(cell, names[i], Vec2{0.12f, 0.15f + 0.2f * static_cast<float>(i)}, Vec2{30.0f, 30.0f},
+                                    UIColors::red);
+    (*marks[i])->raycastTarget = false;
+    HelperExtension::SetVisible(**marks[i], false);
+  }
 }
 
-void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const HeroItem* hero, bool isSelected) {
+void CharacterSelectItem::ShowBusy(const HeroItem* hero) {
+  HelperExtension::SetVisible(*taskMarker, hero != nullptr && hero->IsOnTask());
+  HelperExtension::SetVisible(*upgradeMarker, hero != nullptr && hero->IsOnUpgrade());
+  HelperExtension::SetVisible(*miningMarker, hero != nullptr && hero->IsMining());
+  HelperExtension::SetVisible(*craftingMarker, hero != nullptr && hero->IsCrafting());
+}
+
+void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const HeroItem* hero, bool selected) {
   description = heroDescription;
-  HelperExtension::SetVisible(*selectedMark, isSelected && heroDescription != nullptr);
+  heroItem = nullptr;
+  listener = nullptr;
+  isSelected = selected && heroDescription != nullptr;
+  HelperExtension::SetVisible(*selectedMark, isSelected);
   if (heroDescription == nullptr) {
     WindowResourceHelperExtensions::CancelLoading(*heroImage);
     HelperExtension::SetVisible(*curtain, false);
     HelperExtension::Clear(levelLabel);
     UIHelpers::HideStars(stars);
+    ShowBusy(nullptr);
     return;
   }
   WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*heroDescription));
@@ -176,18 +195,69 @@ void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const
   HelperExtension::SetText(levelLabel, hero != nullptr ? std::to_string(hero->Level()) : std::string());
   const int32_t grade = hero != nullptr ? hero->Grade() : heroDescription->StartGrade();
   UIHelpers::SetStars(stars, grade, grade);
+  ShowBusy(hero);
+}
+
+void CharacterSelectItem::Init(const HeroItem& playerItem, HeroesSelectionWindow* pickerListener, bool selected,
+                               bool showIsBusy) {
+  listener = pickerListener;
+  heroItem = &playerItem;
+  description = playerItem.heroItemDescription;
+  isSelected = selected;
+  HelperExtension::SetVisible(*selectedMark, selected);
+  WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::HeroItemsExtensions::GetHeroSmallIcon(playerItem));
+  HelperExtension::SetVisible(*curtain, false);
+  HelperExtension::SetText(levelLabel, std::to_string(playerItem.Level()));
+  UIHelpers::SetStars(stars, playerItem.Grade(), playerItem.Grade());
+  ShowBusy(showIsBusy ? &playerItem : nullptr);
+}
+
+void CharacterSelectItem::InitEmpty(HeroesSelectionWindow* pickerListener) {
+  listener = pickerListener;
+  heroItem = nullptr;
+  description = nullptr;
+  isSelected = false;
+  HelperExtension::SetVisible(*selectedMark, false);
+  WindowResourceHelperExtensions::LoadSprite(*heroImage, emptySpritePath);
+  HelperExtension::SetVisible(*curtain, true);
+  HelperExtension::Clear(levelLabel);
+  UIHelpers::HideStars(stars);
+  ShowBusy(nullptr);
+}
+
+ItemID CharacterSelectItem::ItemId() const { return heroItem != nullptr ? heroItem->ItemId : ItemID::Invalid; }
+
+int16_t CharacterSelectItem::DescId() const {
+  if (description != nullptr) return description->Id;
+  return heroItem != nullptr ? heroItem->HeroDescId : int16_t(0);
 }
 
 void CharacterSelectItem::OnItemClick(PointerEventData& e) {
+  if (listener != nullptr) {
+    // The picker may redraw (and rebind this cell) before the base sees it.
+    const HeroItem* hero = heroItem;
+    HeroesSelectionWindow* picker = listener;
+    if (hero != nullptr) picker->OnSelect(*hero);
+  } else if (_descListner != nullptr) {
+    _descListner->OnSelect(description);
+  }
   ArvAbstractScrollItem::OnItemClick(e);
-  mWindow.OnSelect(description);
+}
+
+void CharacterSelectItem::OnRelease() {
+  listener = nullptr;
+  heroItem = nullptr;
+  description = nullptr;
+  isSelected = false;
+  WindowResourceHelperExtensions::CancelLoading(*heroImage);
+  ArvAbstractScrollItem::OnRelease();
 }
 
 // ---- CharacterSelectWindow
 
 CharacterSelectWindow::CharacterSelectWindow()
     : ArvBaseWindow("CharacterSelectWindow"),
-      mPool([this] { return std::make_unique<CharacterSelectItem>(scroll->content(), "hero" + std::to_string(mMade++), *this); }),
+      mPool([this] { return std::make_unique<CharacterSelectItem>(scroll->content(), "hero" + std::to_string(mMade++), this); }),
       mProvider(this) {
   root().hasImage = true;
   root().color = UIColors::darkB;

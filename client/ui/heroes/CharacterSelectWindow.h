@@ -22,6 +22,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
 #include "meta/items/HeroDescriptions.h"
@@ -57,23 +58,45 @@ class CharacterSkinsWidget;
 class PreviewUnitBehaviour;
 class CharacterSelectRpgWidget;
 
-// One hero cell of the list: icon, grade stars, level, the selected mark
-// and the curtain of a hero not owned; the last entry is an empty cell.
+// One hero cell: of the heroes screen's list (description mode: every
+// hero of the game, the curtain over one not owned, an empty last entry)
+// or of a slot picker's (an owned hero with its busy marks).
 class CharacterSelectItem final : public ArvAbstractScrollItem {
  public:
-  CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow& window);
+  static constexpr const char* emptySpritePath = "Assets/_CONTENT/Graphic/UI/Heroes/gui_character_image_0.png";
+  // `window` is null for a slot picker's cell.
+  CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow* window);
   UIElement* heroImage = nullptr;
   UIElement* levelLabel = nullptr;
   UIElement* selectedMark = nullptr;
   UIElement* curtain = nullptr;
   std::vector<UIElement*> stars;
+  // Busy on a task, an upgrade, in the mine, at the craft.
+  UIElement* taskMarker = nullptr;
+  UIElement* upgradeMarker = nullptr;
+  UIElement* miningMarker = nullptr;
+  UIElement* craftingMarker = nullptr;
   const Shared::CommonData::Yal::HeroItemDescription* description = nullptr;
+  // Slot picker mode: the picker and its owned hero.
+  HeroesSelectionWindow* listener = nullptr;
+  const ArvMeta::Inventory::HeroItem* heroItem = nullptr;
+  bool isSelected = false;
+
   void Init(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
-            const ArvMeta::Inventory::HeroItem* hero, bool isSelected);
+            const ArvMeta::Inventory::HeroItem* hero, bool selected);
+  void Init(const ArvMeta::Inventory::HeroItem& playerItem, HeroesSelectionWindow* pickerListener, bool selected,
+            bool showIsBusy);
+  void InitEmpty(HeroesSelectionWindow* pickerListener);
+  // The owned hero's id (invalid without one); the description's id, else
+  // the owned hero's, else 0.
+  ArvMeta::Inventory::ItemID ItemId() const;
+  int16_t DescId() const;
   void OnItemClick(PointerEventData& e) override;
+  void OnRelease() override;
 
  private:
-  CharacterSelectWindow& mWindow;
+  void ShowBusy(const ArvMeta::Inventory::HeroItem* hero);
+  CharacterSelectWindow* _descListner;
 };
 
 class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataSource<CharacterSelectItem> {
