@@ -21,6 +21,7 @@
 #include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/IWithLevelExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -296,6 +297,10 @@ CharacterSelectWindow::CharacterSelectWindow()
   levelUpButton = &UITemplates::Button(*this, panel, "levelUp", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
   gradeUpButton = &UITemplates::Button(*this, panel, "gradeUp", Vec2{0.3f, 0.73f}, UIColors::buttonGreen);
   resetLevelButton = &UITemplates::Button(*this, panel, "resetLevel", Vec2{0.7f, 0.73f}, UIColors::gray);
+  resetLevelTimerLabel = &UITemplates::Label(resetLevelButton->element(), "timer", Vec2{0.5f, 0.5f}, Vec2{260.0f, 50.0f}, 28);
+  resetLevelTimerLabel->raycastTarget = false;
+  HelperExtension::SetVisible(*resetLevelTimerLabel, false);
+  resetLevelTimer = std::make_unique<TimerLabel>(resetLevelTimerLabel);
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
   BuildSkinsTab(panel);
@@ -334,6 +339,7 @@ CharacterSelectWindow::CharacterSelectWindow()
 }
 
 CharacterSelectWindow::~CharacterSelectWindow() {
+  UIUpdater::Remove(this);
   if (mSubscribed) {
     if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
   }
@@ -345,6 +351,8 @@ void CharacterSelectWindow::Awake() {
   levelUpButton->onClick = [this] { OnLevelUpClick(); };
   gradeUpButton->onClick = [this] { OnGradeUpClick(); };
   resetLevelButton->onClick = [this] { OnResetLevelClick(); };
+  // The disabled button says why (level 1, or the time-out running).
+  resetLevelButton->onClickDisabled = [this] { OnResetLevelClick(); };
   battleButton->onClick = [this] { OnBattleButtonClick(); };
   battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
   closeButton->onClick = [this] { OnCloseClick(); };
@@ -492,6 +500,7 @@ void CharacterSelectWindow::OnHide() {
     if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
     mSubscribed = false;
   }
+  StopResetTimer();
   SelectTab(TAB_HERO);
   scroll->ClearCells();
   _selectedDescId = -1;
@@ -525,6 +534,43 @@ void CharacterSelectWindow::ForceSelectCharacter(int16_t heroDescId, bool, int32
   }
 }
 
+void CharacterSelectWindow::StopResetTimer() {
+  if (mTimerRunning) UIUpdater::Remove(this);
+  mTimerRunning = false;
+  _resetLevelTimerValue = -1;
+}
+
+void CharacterSelectWindow::RefreshResetButton(const HeroItem* hero) {
+  StopResetTimer();
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  const auto* building = inventory != nullptr ? inventory->HeroBuildingItem : nullptr;
+  const bool bought = building != nullptr && ArvMeta::BuildingExtensions::IsPurchased(*building, false);
+  resetLevelButton->SetVisible(hero != nullptr && bought);
+  HelperExtension::SetVisible(*resetLevelTimerLabel, false);
+  if (hero == nullptr || !bought) return;
+  const bool above1 = hero->Level() > 1;
+  const bool timeOut = above1 && building->LevelsResetTimeOut.has_value();
+  resetLevelButton->SetDisable(!above1 || timeOut);
+  if (resetLevelButton->captionLabel != nullptr) HelperExtension::SetVisible(*resetLevelButton->captionLabel, !timeOut);
+  if (!timeOut) return;
+  _resetLevelTimerValue = *building->LevelsResetTimeOut;
+  HelperExtension::SetVisible(*resetLevelTimerLabel, true);
+  resetLevelTimer->Clear();
+  UIUpdater::Add(this);
+  mTimerRunning = true;
+  UIUpdate();
+}
+
+void CharacterSelectWindow::UIUpdate() {
+  if (!mTimerRunning) return;
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  Shared::SystemTimeSpan left = data != nullptr ? data->ServerTime().GetRemainingTime(_resetLevelTimerValue)
+                                                : Shared::SystemTimeSpan::Zero();
+  if (left < Shared::SystemTimeSpan::Zero()) left = Shared::SystemTimeSpan::Zero();
+  // The label is rewritten only when its text changes.
+  resetLevelTimer->SetTextWithTest(left, false);
+}
+
 void CharacterSelectWindow::ProcessCharacterSelection() {
   const HeroItemDescription* d = SelectedHeroItemDescription();
   RefreshEquipmentSlots(d != nullptr ? SelectedHeroItem() : nullptr);
@@ -538,7 +584,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
     battleButton->SetDisable(true);
     levelUpButton->SetVisible(false);
     gradeUpButton->SetVisible(false);
-    resetLevelButton->SetVisible(false);
+    RefreshResetButton(nullptr);
     RefreshSkinsTab(nullptr, nullptr);
     return;
   }
@@ -593,7 +639,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   battleButton->SetDisable(hero == nullptr);
   levelUpButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
-  resetLevelButton->SetVisible(hero != nullptr);
+  RefreshResetButton(hero);
   RefreshRpgRows(*d, hero);
   RefreshShards(*d, hero);
   RefreshSkinsTab(d, hero);

@@ -22,6 +22,8 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/UITime.h"
+#include "client/ui/framework/ValueWidgets.h"
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
@@ -99,7 +101,9 @@ class CharacterSelectItem final : public ArvAbstractScrollItem {
   CharacterSelectWindow* _descListner;
 };
 
-class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataSource<CharacterSelectItem> {
+class CharacterSelectWindow final : public ArvBaseWindow,
+                                    public IArvScrollDataSource<CharacterSelectItem>,
+                                    public IUIUpdate {
  public:
   CharacterSelectWindow();
   ~CharacterSelectWindow() override;
@@ -117,6 +121,10 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   ArvButton* levelUpButton = nullptr;
   ArvButton* gradeUpButton = nullptr;
   ArvButton* resetLevelButton = nullptr;
+  // The time left until levels may be reset again, in place of the reset
+  // button's caption.
+  UIElement* resetLevelTimerLabel = nullptr;
+  std::unique_ptr<TimerLabel> resetLevelTimer;
   ArvButton* battleButton = nullptr;
   ArvButton* closeButton = nullptr;
   ArvVerticalScroll* scroll = nullptr;
@@ -186,8 +194,13 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   void OnRelease() override;
   void OnShow() override;
   void OnHide() override;
+  // Ticks the reset countdown while it shows.
+  void UIUpdate() override;
+  bool ResetTimerRunning() const { return mTimerRunning; }
 
  private:
+  void StopResetTimer();
+  void RefreshResetButton(const ArvMeta::Inventory::HeroItem* hero);
   void ProcessCharacterSelection();
   void OnBattleButtonClick();
   void OnLevelUpClick();
@@ -231,6 +244,9 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   int32_t _selectedTab = TAB_HERO;
   const Shared::CommonData::Yal::HeroSkinItemDescription* _chosenSkin = nullptr;
   bool mSkinsFromSelection = false;
+  // Unix seconds until which levels may not be reset; -1 without.
+  int64_t _resetLevelTimerValue = -1;
+  bool mTimerRunning = false;
 };
 
 // The hero screens in the catalogue.
