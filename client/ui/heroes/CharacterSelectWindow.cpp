@@ -303,8 +303,10 @@ CharacterSelectWindow::CharacterSelectWindow()
   resetLevelTimer = std::make_unique<TimerLabel>(resetLevelTimerLabel);
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  switchPrecombatButton = &UITemplates::Button(*this, panel, "switch", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
   BuildSkinsTab(panel);
   UIElement& slots = panel.AddChild("equipment");
+  equipmentGroup = &slots;
   slots.SetFixed(Vec2{0.5f, 0.445f}, Vec2{860.0f, 110.0f});
   const auto& types = ArvMeta::HeroItemsExtensions::HeroEquipmentSlots();
   for (size_t i = 0; i < types.size(); ++i) {
@@ -355,7 +357,8 @@ void CharacterSelectWindow::Awake() {
   resetLevelButton->onClickDisabled = [this] { OnResetLevelClick(); };
   battleButton->onClick = [this] { OnBattleButtonClick(); };
   battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
-  closeButton->onClick = [this] { OnCloseClick(); };
+  closeButton->onClick = [this] { OnCustomCloseClick(); };
+  switchPrecombatButton->onClick = [this] { OnSwitchPrecombatClick(); };
   for (EquipmentSlot& slot : equipmentSlots) {
     const int16_t type = slot.equipmentTypeId;
     slot.button->onClick = [this, type] { OnEquipmentSlotClick(type); };
@@ -437,10 +440,14 @@ void CharacterSelectWindow::OnShow() {
   HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
   battleButton->SetCaption(HelperExtension::Localize("button/start"));
   levelUpButton->SetCaption(HelperExtension::Localize("button/hero_level_up"));
+  switchPrecombatButton->SetCaption(HelperExtension::Localize("button/hero_upgrade"));
   gradeUpButton->SetCaption(HelperExtension::Localize("button/hero_grade_up"));
   resetLevelButton->SetCaption(HelperExtension::Localize("button/reset_hero_level"));
   const PrecombatMode* mode = Mode();
-  HelperExtension::SetVisible(battleButton->element(), mode != nullptr);
+  // Before a battle the window opens on the battle view, unless a switch
+  // to the hero view was asked for meanwhile.
+  if (!mKeepHeroView) _isBattle = mode != nullptr;
+  mKeepHeroView = false;
   if (mode != nullptr && mode->missionInfo) {
     const PrecombatMode::MissionInfo info = mode->missionInfo();
     HelperExtension::SetText(modeLabel, info.battleMode);
@@ -515,6 +522,8 @@ void CharacterSelectWindow::OnRelease() {
   // later keeps the choice.
   _lastSelectedHeroItemId.Save();
   _isPrecombat = false;
+  _isBattle = false;
+  mKeepHeroView = false;
   _mode.clear();
   _startSelectedHeroItemId = ItemID::Invalid;
   _selectedHeroItemId = ItemID::Invalid;
@@ -586,6 +595,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
     gradeUpButton->SetVisible(false);
     RefreshResetButton(nullptr);
     RefreshSkinsTab(nullptr, nullptr);
+    ApplyView();
     return;
   }
   using Ids = Shared::CommonData::Yal::RpgParam;
@@ -643,6 +653,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   RefreshRpgRows(*d, hero);
   RefreshShards(*d, hero);
   RefreshSkinsTab(d, hero);
+  ApplyView();
 }
 
 void CharacterSelectWindow::RefreshShards(const HeroItemDescription& heroDescription, const HeroItem* hero) {
@@ -743,7 +754,52 @@ void CharacterSelectWindow::OnBattleButtonClick() {
 }
 
 void CharacterSelectWindow::TryToSwitchPrecombat() {
-  if (_isPrecombat) SelectTab(TAB_HERO);
+  if (!_isPrecombat) return;
+  // Opened anew, the window's show comes after this: it keeps the view.
+  mKeepHeroView = true;
+  SetBattleView(false);
+  SelectTab(TAB_HERO);
+}
+
+void CharacterSelectWindow::SetBattleView(bool isBattle) {
+  _isBattle = isBattle && Mode() != nullptr;
+  // Shown: the view's parts are drawn again (a hidden window draws when shown).
+  if (IsShown() && _selectedDescId >= 0) ForceSelectCharacter(_selectedDescId, false, -1);
+}
+
+void CharacterSelectWindow::ApplyView() {
+  const bool battle = _isBattle;
+  const bool precombat = Mode() != nullptr;
+  // The start group shows only in the battle view.
+  HelperExtension::SetVisible(battleButton->element(), precombat && battle);
+  for (UIElement* e : {modeLabel, missionLabel, recommendedPowerLabel}) HelperExtension::SetVisible(*e, !precombat || battle);
+  switchPrecombatButton->SetVisible(precombat && battle);
+  // The hero part shows exactly in the hero view.
+  for (UIElement* e : {&heroTabButton->element(), &skinsTabButton->element(), shardsGroup, equipmentGroup}) {
+    HelperExtension::SetVisible(*e, !battle);
+  }
+  if (battle) {
+    levelUpButton->SetVisible(false);
+    gradeUpButton->SetVisible(false);
+    resetLevelButton->SetVisible(false);
+    StopResetTimer();
+    if (_selectedTab != TAB_HERO) SelectTab(TAB_HERO);
+  }
+}
+
+void CharacterSelectWindow::OnSwitchPrecombatClick() {
+  if (Mode() == nullptr) return;
+  _isBattle = !_isBattle;
+  // Reselected as the user's choice: the view's parts are drawn again.
+  ForceSelectCharacter(_selectedDescId, true, -1);
+}
+
+void CharacterSelectWindow::OnCustomCloseClick() {
+  if (Mode() == nullptr || _isBattle) {
+    OnCloseClick();
+    return;
+  }
+  OnSwitchPrecombatClick();
 }
 
 void CharacterSelectWindow::OnLevelUpClick() {
@@ -867,6 +923,7 @@ void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
   }
   // The shards toward the next grade, and the way to find more.
   UIElement& shards = panel.AddChild("shards");
+  shardsGroup = &shards;
   shards.SetFixed(Vec2{0.5f, 0.255f}, Vec2{420.0f, 26.0f});
   shardsBar = &UITemplates::Image(shards, "bar", Vec2{0.4f, 0.5f}, Vec2{300.0f, 22.0f}, UIColors::progressBarGreen);
   shardsBar->raycastTarget = false;

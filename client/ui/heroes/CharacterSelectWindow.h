@@ -127,6 +127,10 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   std::unique_ptr<TimerLabel> resetLevelTimer;
   ArvButton* battleButton = nullptr;
   ArvButton* closeButton = nullptr;
+  // Before a battle: between the battle view and the hero view.
+  ArvButton* switchPrecombatButton = nullptr;
+  UIElement* shardsGroup = nullptr;
+  UIElement* equipmentGroup = nullptr;
   ArvVerticalScroll* scroll = nullptr;
   // One slot per equipment type the hero wears, in the slots' order: the
   // worn piece opens its item popup, an empty slot the selection popup.
@@ -183,6 +187,13 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   // Before a battle: shows the hero's upgrade view (the become-stronger
   // window sends the player here to grow the hero).
   void TryToSwitchPrecombat();
+  // The battle view (mode, mission, recommended power, start) or the hero
+  // view (tabs, level, grade, reset, equipment, skins).
+  bool IsBattle() const { return _isBattle; }
+  void OnSwitchPrecombatClick();
+  // Back: before a battle the hero view goes back to the battle view; else
+  // the window closes.
+  void OnCustomCloseClick();
   void ForceSelectCharacter(int16_t heroDescId, bool userInteraction, int32_t scrollToHeroItem);
 
   int32_t GetCount() override { return static_cast<int32_t>(_heroDescriptions.size()); }
@@ -200,6 +211,8 @@ class CharacterSelectWindow final : public ArvBaseWindow,
 
  private:
   void StopResetTimer();
+  void SetBattleView(bool isBattle);
+  void ApplyView();
   void RefreshResetButton(const ArvMeta::Inventory::HeroItem* hero);
   void ProcessCharacterSelection();
   void OnBattleButtonClick();
@@ -247,6 +260,8 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   // Unix seconds until which levels may not be reset; -1 without.
   int64_t _resetLevelTimerValue = -1;
   bool mTimerRunning = false;
+  bool _isBattle = false;
+  bool mKeepHeroView = false;
 };
 
 // The hero screens in the catalogue.
