@@ -11,6 +11,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
@@ -74,7 +75,7 @@ EquipmentCompareWindow::EquipmentCompareWindow() : ArvBaseWindow("EquipmentCompa
   deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.2f, 0.93f}, UIColors::gray);
   removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.45f, 0.93f}, UIColors::gray);
   exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
-  buyButton = &UITemplates::Button(*this, panel, "buy", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
+  buyButton = &PriceDialogs::Button(*this, panel, "buy", Vec2{0.75f, 0.93f}, UIColors::buttonGreen, 1);
   closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.03f}, UIColors::gray));
   UITemplates::AddPopupStates(*this, panel);
 }
@@ -203,9 +204,7 @@ void EquipmentCompareWindow::OnShow() {
   }
   buyButton->SetVisible(!owned && _price.has_value());
   if (!owned && _price.has_value()) {
-    const int32_t count = _price->IsSingleItem() ? _price->SingleItem.Count
-                                                 : (_price->Items->empty() ? 0 : _price->Items->front().Count);
-    buyButton->SetCaption(HelperExtension::Localize("button/buy") + " " + HelperExtension::Approximate(count));
+    ShowButtonPrice(*buyButton, *_price);
   }
 }
 

@@ -39,7 +39,7 @@ class EquipmentCompareWindow final : public ArvBaseWindow, public IHeroesSelecti
   ArvButton* deconstructButton = nullptr;
   ArvButton* removeButton = nullptr;
   ArvButton* exchangeButton = nullptr;
-  ArvButton* buyButton = nullptr;
+  ArvButtonWithPrices* buyButton = nullptr;
   std::vector<ArvButton*> closeButtons;
   Color betterParameterColor{105, 255, 70, 255};
   Color equalParameterColor{255, 255, 255, 255};

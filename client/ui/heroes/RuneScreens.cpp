@@ -16,6 +16,7 @@
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
@@ -216,6 +217,13 @@ void RunesWindowScrollItem::OnItemClick(PointerEventData& e) {
   }
 }
 
+void ShowButtonPrice(ArvButtonWithPrices& button, const Shared::CommonData::Yal::ValuePrice& price) {
+  const int32_t count = ArvMeta::PriceExtensions::CountElements(price);
+  const bool fits = count > 0 && static_cast<size_t>(count) == button.priceWidgets.size();
+  for (ArvButtonWithPrices::PriceWidget& w : button.priceWidgets) w.SetPriceVisible(fits);
+  button.SetValuePrice(price, true);
+}
+
 // ---- RuneItemComparer
 
 RuneItemComparer::Key RuneItemComparer::KeyOf(const RuneClientItem& rune) {
@@ -278,8 +286,8 @@ RuneItemPopup::RuneItemPopup() : ArvBaseWindow("RuneItemPopup") {
   rightBlueButton = &UITemplates::Button(*this, *buttonsGroup, "rightBlue", Vec2{0.78f, 0.5f}, UIColors::gray);
   leftImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "leftImprove", Vec2{0.22f, 0.5f}, UIColors::buttonGreen);
   centerImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "centerImprove", Vec2{0.5f, 0.5f}, UIColors::buttonGreen);
-  centerExtractButtonWithPrices = &UITemplates::Button(*this, *buttonsGroup, "centerExtract", Vec2{0.5f, 0.5f}, UIColors::gray);
-  rightExtractButtonWithPrices = &UITemplates::Button(*this, *buttonsGroup, "rightExtract", Vec2{0.78f, 0.5f}, UIColors::gray);
+  centerExtractButtonWithPrices = &PriceDialogs::Button(*this, *buttonsGroup, "centerExtract", Vec2{0.5f, 0.5f}, UIColors::gray, 1);
+  rightExtractButtonWithPrices = &PriceDialogs::Button(*this, *buttonsGroup, "rightExtract", Vec2{0.78f, 0.5f}, UIColors::gray, 1);
   closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.88f, 0.04f}, UIColors::gray));
   UITemplates::AddPopupStates(*this, panel);
 }
@@ -291,7 +299,7 @@ void RuneItemPopup::Awake() {
     b->onClickDisabled = [this] { OnBlueButtonClick(); };
   }
   for (ArvButton* b : {leftImproveRuneButton, centerImproveRuneButton}) b->onClick = [this] { OnImproveClick(); };
-  for (ArvButton* b : {centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
+  for (ArvButtonWithPrices* b : {centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
     b->onClick = [this] { OnExtractClick(); };
     b->onClickDisabled = [this] { OnExtractClick(); };
   }
@@ -308,8 +316,9 @@ void RuneItemPopup::OnRelease() {
 
 void RuneItemPopup::HideButtons() {
   HelperExtension::SetVisible(*buttonsGroup, false);
-  for (ArvButton* b : {oneBlueButton, leftBlueButton, rightBlueButton, leftImproveRuneButton, centerImproveRuneButton,
-                       centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
+  for (ArvButton* b : std::initializer_list<ArvButton*>{oneBlueButton, leftBlueButton, rightBlueButton, leftImproveRuneButton,
+                                                        centerImproveRuneButton, centerExtractButtonWithPrices,
+                                                        rightExtractButtonWithPrices}) {
     b->SetVisible(false);
   }
 }
@@ -434,19 +443,15 @@ void RuneItemPopup::ShowImproveButton(ArvButton& improveRuneButton) {
   improveRuneButton.SetCaption(HelperExtension::Localize(RunesExtensions::IsMaxLevel(*rune) ? "button/rune_merge" : "button/rune_level_up"));
 }
 
-void RuneItemPopup::ShowExtractButton(ArvButton& button, Callback onExtractedCallback) {
+void RuneItemPopup::ShowExtractButton(ArvButtonWithPrices& button, Callback onExtractedCallback) {
   const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
   if (rune == nullptr) return;
   button.SetVisible(IsInserted(*rune));
   HelperExtension::SetVisible(*buttonsGroup, true);
-  std::string caption = HelperExtension::Localize("button/rune_extract");
+  button.SetCaption(HelperExtension::Localize("button/rune_extract"));
   const auto* grade = RunesExtensions::GetCurrentGradeDescription(*rune);
-  if (grade != nullptr && grade->ExtractPrice) {
-    const Shared::CommonData::Yal::ValuePrice price(*grade->ExtractPrice);
-    const int32_t count = price.IsSingleItem() ? price.SingleItem.Count : (price.Items->empty() ? 0 : price.Items->front().Count);
-    if (count > 0) caption += " " + HelperExtension::Approximate(count);
-  }
-  button.SetCaption(caption);
+  ShowButtonPrice(button, grade != nullptr && grade->ExtractPrice ? Shared::CommonData::Yal::ValuePrice(*grade->ExtractPrice)
+                                                                  : Shared::CommonData::Yal::ValuePrice());
   _onExtractedCallback = std::move(onExtractedCallback);
 }
 

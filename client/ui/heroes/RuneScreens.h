@@ -19,6 +19,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/ValueWidgets.h"
 #include "client/ui/heroes/ItemInfoWidget.h"
 #include "client/ui/rewards/RewardElement.h"
@@ -125,6 +126,10 @@ class RuneItemComparer {
   static void Resort(std::vector<const ArvMeta::Inventory::RuneClientItem*>& runes, std::vector<Key>& keys);
 };
 
+// The price on the button's price widgets, with the approximation sign;
+// the widgets hide for a free price or one of another element count.
+void ShowButtonPrice(ArvButtonWithPrices& button, const Shared::CommonData::Yal::ValuePrice& price);
+
 inline bool IsInserted(const ArvMeta::Inventory::RuneClientItem& rune) {
   return rune.InsertedToEquipId.has_value() && rune.InsertedToEquipId->IsValid();
 }
@@ -151,8 +156,8 @@ class RuneItemPopup final : public ArvBaseWindow {
   ArvButton* rightBlueButton = nullptr;
   ArvButton* leftImproveRuneButton = nullptr;
   ArvButton* centerImproveRuneButton = nullptr;
-  ArvButton* centerExtractButtonWithPrices = nullptr;
-  ArvButton* rightExtractButtonWithPrices = nullptr;
+  ArvButtonWithPrices* centerExtractButtonWithPrices = nullptr;
+  ArvButtonWithPrices* rightExtractButtonWithPrices = nullptr;
   std::vector<ArvButton*> closeButtons;
 
   void InitByRuneItem(const ArvMeta::Inventory::RuneClientItem& runeItem);
@@ -163,7 +168,7 @@ class RuneItemPopup final : public ArvBaseWindow {
   void ShowImproveButton(ArvButton& improveRuneButton);
   void ShowLeftImproveButton() { ShowImproveButton(*leftImproveRuneButton); }
   void ShowCenterImproveButton() { ShowImproveButton(*centerImproveRuneButton); }
-  void ShowExtractButton(ArvButton& extractButtonWithPrices, Callback onExtractedCallback);
+  void ShowExtractButton(ArvButtonWithPrices& extractButtonWithPrices, Callback onExtractedCallback);
   void ShowRightExtractButton(Callback onExtractedCallback) { ShowExtractButton(*rightExtractButtonWithPrices, std::move(onExtractedCallback)); }
   void ShowCenterExtractButton(Callback onExtractedCallback) { ShowExtractButton(*centerExtractButtonWithPrices, std::move(onExtractedCallback)); }
   void OnBlueButtonClick();

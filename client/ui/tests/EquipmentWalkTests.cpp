@@ -126,6 +126,9 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
       grade->Levels = EwtkLevels;
       grade->SuccessFuseWeight = 3;
       grade->FailFuseWeight = 1;
+      // Taking a rune out costs 1500 soft.
+      grade->ExtractPrice = std::make_unique<Yal::Price>();
+      grade->ExtractPrice->Add(HeroTables::kSoft, 1500);
     }
   }
   auto levels = std::make_unique<Yal::RuneLevelsDescription>();
@@ -216,7 +219,8 @@ class EquipmentWalk : public ::testing::Test {
     ASSERT_TRUE(server.EnterPlayer(0));
     UiRig::Options o;
     o.terms = {{"button/equip_item", "Equip"}, {"button/exchange_weapon", "Exchange"}, {"button/rune_insert", "Insert"},
-               {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}};
+               {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}, {"button/buy", "Buy"},
+               {"button/rune_extract", "Extract"}};
     ui = std::make_unique<UiRig>(o);
     InventoryPanels::Install();
   }
@@ -775,7 +779,9 @@ TEST_F(EquipmentWalk, CompareColoursAndTheOfferedItem) {
   EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/exchange"));
   EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/remove"));
   EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/deconstruct"));
-  EXPECT_NE(ui->Text("EquipmentCompareWindow/panel/buy/caption").find("40"), std::string::npos);
+  EXPECT_EQ(ui->Text("EquipmentCompareWindow/panel/buy/caption"), "Buy");
+  EXPECT_EQ(ui->Text("EquipmentCompareWindow/panel/buy/price0/value"), "40");
+  EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/buy/price0/value"));
   // 30 + 3 + 3 at level 2 against the worn 33: better.
   auto* w = Window<EquipmentCompareWindow>(WindowList::EquipmentCompare);
   EXPECT_EQ(w->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor, w->betterParameterColor);
@@ -890,6 +896,15 @@ TEST_F(EquipmentWalk, RuneOrderAndWarmRefiltersThatAllocateNothing) {
     count = probe.Count();
   }
   EXPECT_EQ(count, 0u);
+  // An inserted rune's card offers to take it out at its grade's price,
+  // shown on the button's price, approximated.
+  all.OnSelectRune(*ItemIdExtensions::TryGetRuneItem(ItemID(906)));
+  ui->Run(0.3f);
+  EXPECT_TRUE(ui->Visible("RuneItemPopup/panel/buttons/rightExtract"));
+  EXPECT_EQ(ui->Text("RuneItemPopup/panel/buttons/rightExtract/caption"), "Extract");
+  EXPECT_EQ(ui->Text("RuneItemPopup/panel/buttons/rightExtract/price0/value"), "1.5K");
+  ui->Manager().Close(WindowList::RuneItemPopup, true);
+  ui->Run(0.3f);
   bool max = false;
   for (RunesWindowScrollItem* cell : all.Cells()) {
     if (cell->RuneID() == ItemID(904)) max = RunesWindowScrollItem::Shown(cell->maxMark);
