@@ -212,8 +212,9 @@ void RuneRefilterOurs(benchmark::State& state) {
   if (!BenchSupport::Check(state, world.ok, "the tables did not load")) return;
   std::vector<const RuneClientItem*> runes;
   runes.reserve(kRunes);
+  std::vector<RuneItemComparer::Key> keys;
   RuneGridWidget::CollectRunes(2, runes);
-  RuneItemComparer::Sort(runes);
+  RuneItemComparer::Sort(runes, keys);
   std::vector<RuneKey> all = RuneKeys(world);
   std::vector<RuneKey> peer;
   for (const RuneKey& k : all) {
@@ -228,7 +229,7 @@ void RuneRefilterOurs(benchmark::State& state) {
   for (auto _ : state) {
     perk = perk % 3 + 1;
     RuneGridWidget::CollectRunes(perk, runes);
-    RuneItemComparer::Sort(runes);
+    RuneItemComparer::Sort(runes, keys);
     benchmark::DoNotOptimize(runes.data());
   }
 }

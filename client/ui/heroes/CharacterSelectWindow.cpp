@@ -21,6 +21,7 @@
 #include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/IWithLevelExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -138,8 +139,8 @@ const PrecombatMode* PrecombatModes::Find(const std::string& name) {
 
 // ---- CharacterSelectItem
 
-CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow& window)
-    : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), mWindow(window) {
+CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow* window)
+    : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), _descListner(window) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
@@ -159,16 +160,35 @@ CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& n
     star.raycastTarget = false;
     stars.push_back(&star);
   }
+  UIElement** marks[] = {&taskMarker, &upgradeMarker, &miningMarker, &craftingMarker};
+  const char* names[] = {"task", "upgrade", "mining", "crafting"};
+  for (size_t i = 0; i < 4; ++i) {
+    *marks[i] = &UITemplates::Image(cell, names[i], Vec2{0.12f, 0.15f + 0.2f * static_cast<float>(i)}, Vec2{30.0f, 30.0f},
+                                    UIColors::red);
+    (*marks[i])->raycastTarget = false;
+    HelperExtension::SetVisible(**marks[i], false);
+  }
 }
 
-void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const HeroItem* hero, bool isSelected) {
+void CharacterSelectItem::ShowBusy(const HeroItem* hero) {
+  HelperExtension::SetVisible(*taskMarker, hero != nullptr && hero->IsOnTask());
+  HelperExtension::SetVisible(*upgradeMarker, hero != nullptr && hero->IsOnUpgrade());
+  HelperExtension::SetVisible(*miningMarker, hero != nullptr && hero->IsMining());
+  HelperExtension::SetVisible(*craftingMarker, hero != nullptr && hero->IsCrafting());
+}
+
+void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const HeroItem* hero, bool selected) {
   description = heroDescription;
-  HelperExtension::SetVisible(*selectedMark, isSelected && heroDescription != nullptr);
+  heroItem = nullptr;
+  listener = nullptr;
+  isSelected = selected && heroDescription != nullptr;
+  HelperExtension::SetVisible(*selectedMark, isSelected);
   if (heroDescription == nullptr) {
     WindowResourceHelperExtensions::CancelLoading(*heroImage);
     HelperExtension::SetVisible(*curtain, false);
     HelperExtension::Clear(levelLabel);
     UIHelpers::HideStars(stars);
+    ShowBusy(nullptr);
     return;
   }
   WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*heroDescription));
@@ -176,18 +196,69 @@ void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const
   HelperExtension::SetText(levelLabel, hero != nullptr ? std::to_string(hero->Level()) : std::string());
   const int32_t grade = hero != nullptr ? hero->Grade() : heroDescription->StartGrade();
   UIHelpers::SetStars(stars, grade, grade);
+  ShowBusy(hero);
+}
+
+void CharacterSelectItem::Init(const HeroItem& playerItem, HeroesSelectionWindow* pickerListener, bool selected,
+                               bool showIsBusy) {
+  listener = pickerListener;
+  heroItem = &playerItem;
+  description = playerItem.heroItemDescription;
+  isSelected = selected;
+  HelperExtension::SetVisible(*selectedMark, selected);
+  WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::HeroItemsExtensions::GetHeroSmallIcon(playerItem));
+  HelperExtension::SetVisible(*curtain, false);
+  HelperExtension::SetText(levelLabel, std::to_string(playerItem.Level()));
+  UIHelpers::SetStars(stars, playerItem.Grade(), playerItem.Grade());
+  ShowBusy(showIsBusy ? &playerItem : nullptr);
+}
+
+void CharacterSelectItem::InitEmpty(HeroesSelectionWindow* pickerListener) {
+  listener = pickerListener;
+  heroItem = nullptr;
+  description = nullptr;
+  isSelected = false;
+  HelperExtension::SetVisible(*selectedMark, false);
+  WindowResourceHelperExtensions::LoadSprite(*heroImage, emptySpritePath);
+  HelperExtension::SetVisible(*curtain, true);
+  HelperExtension::Clear(levelLabel);
+  UIHelpers::HideStars(stars);
+  ShowBusy(nullptr);
+}
+
+ItemID CharacterSelectItem::ItemId() const { return heroItem != nullptr ? heroItem->ItemId : ItemID::Invalid; }
+
+int16_t CharacterSelectItem::DescId() const {
+  if (description != nullptr) return description->Id;
+  return heroItem != nullptr ? heroItem->HeroDescId : int16_t(0);
 }
 
 void CharacterSelectItem::OnItemClick(PointerEventData& e) {
+  if (listener != nullptr) {
+    // The picker may redraw (and rebind this cell) before the base sees it.
+    const HeroItem* hero = heroItem;
+    HeroesSelectionWindow* picker = listener;
+    if (hero != nullptr) picker->OnSelect(*hero);
+  } else if (_descListner != nullptr) {
+    _descListner->OnSelect(description);
+  }
   ArvAbstractScrollItem::OnItemClick(e);
-  mWindow.OnSelect(description);
+}
+
+void CharacterSelectItem::OnRelease() {
+  listener = nullptr;
+  heroItem = nullptr;
+  description = nullptr;
+  isSelected = false;
+  WindowResourceHelperExtensions::CancelLoading(*heroImage);
+  ArvAbstractScrollItem::OnRelease();
 }
 
 // ---- CharacterSelectWindow
 
 CharacterSelectWindow::CharacterSelectWindow()
     : ArvBaseWindow("CharacterSelectWindow"),
-      mPool([this] { return std::make_unique<CharacterSelectItem>(scroll->content(), "hero" + std::to_string(mMade++), *this); }),
+      mPool([this] { return std::make_unique<CharacterSelectItem>(scroll->content(), "hero" + std::to_string(mMade++), this); }),
       mProvider(this) {
   root().hasImage = true;
   root().color = UIColors::darkB;
@@ -226,10 +297,16 @@ CharacterSelectWindow::CharacterSelectWindow()
   levelUpButton = &UITemplates::Button(*this, panel, "levelUp", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
   gradeUpButton = &UITemplates::Button(*this, panel, "gradeUp", Vec2{0.3f, 0.73f}, UIColors::buttonGreen);
   resetLevelButton = &UITemplates::Button(*this, panel, "resetLevel", Vec2{0.7f, 0.73f}, UIColors::gray);
+  resetLevelTimerLabel = &UITemplates::Label(resetLevelButton->element(), "timer", Vec2{0.5f, 0.5f}, Vec2{260.0f, 50.0f}, 28);
+  resetLevelTimerLabel->raycastTarget = false;
+  HelperExtension::SetVisible(*resetLevelTimerLabel, false);
+  resetLevelTimer = std::make_unique<TimerLabel>(resetLevelTimerLabel);
   battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  switchPrecombatButton = &UITemplates::Button(*this, panel, "switch", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
   BuildSkinsTab(panel);
   UIElement& slots = panel.AddChild("equipment");
+  equipmentGroup = &slots;
   slots.SetFixed(Vec2{0.5f, 0.445f}, Vec2{860.0f, 110.0f});
   const auto& types = ArvMeta::HeroItemsExtensions::HeroEquipmentSlots();
   for (size_t i = 0; i < types.size(); ++i) {
@@ -264,6 +341,7 @@ CharacterSelectWindow::CharacterSelectWindow()
 }
 
 CharacterSelectWindow::~CharacterSelectWindow() {
+  UIUpdater::Remove(this);
   if (mSubscribed) {
     if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
   }
@@ -275,9 +353,12 @@ void CharacterSelectWindow::Awake() {
   levelUpButton->onClick = [this] { OnLevelUpClick(); };
   gradeUpButton->onClick = [this] { OnGradeUpClick(); };
   resetLevelButton->onClick = [this] { OnResetLevelClick(); };
+  // The disabled button says why (level 1, or the time-out running).
+  resetLevelButton->onClickDisabled = [this] { OnResetLevelClick(); };
   battleButton->onClick = [this] { OnBattleButtonClick(); };
   battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
-  closeButton->onClick = [this] { OnCloseClick(); };
+  closeButton->onClick = [this] { OnCustomCloseClick(); };
+  switchPrecombatButton->onClick = [this] { OnSwitchPrecombatClick(); };
   for (EquipmentSlot& slot : equipmentSlots) {
     const int16_t type = slot.equipmentTypeId;
     slot.button->onClick = [this, type] { OnEquipmentSlotClick(type); };
@@ -359,10 +440,14 @@ void CharacterSelectWindow::OnShow() {
   HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
   battleButton->SetCaption(HelperExtension::Localize("button/start"));
   levelUpButton->SetCaption(HelperExtension::Localize("button/hero_level_up"));
+  switchPrecombatButton->SetCaption(HelperExtension::Localize("button/hero_upgrade"));
   gradeUpButton->SetCaption(HelperExtension::Localize("button/hero_grade_up"));
   resetLevelButton->SetCaption(HelperExtension::Localize("button/reset_hero_level"));
   const PrecombatMode* mode = Mode();
-  HelperExtension::SetVisible(battleButton->element(), mode != nullptr);
+  // Before a battle the window opens on the battle view, unless a switch
+  // to the hero view was asked for meanwhile.
+  if (!mKeepHeroView) _isBattle = mode != nullptr;
+  mKeepHeroView = false;
   if (mode != nullptr && mode->missionInfo) {
     const PrecombatMode::MissionInfo info = mode->missionInfo();
     HelperExtension::SetText(modeLabel, info.battleMode);
@@ -422,6 +507,7 @@ void CharacterSelectWindow::OnHide() {
     if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
     mSubscribed = false;
   }
+  StopResetTimer();
   SelectTab(TAB_HERO);
   scroll->ClearCells();
   _selectedDescId = -1;
@@ -436,6 +522,8 @@ void CharacterSelectWindow::OnRelease() {
   // later keeps the choice.
   _lastSelectedHeroItemId.Save();
   _isPrecombat = false;
+  _isBattle = false;
+  mKeepHeroView = false;
   _mode.clear();
   _startSelectedHeroItemId = ItemID::Invalid;
   _selectedHeroItemId = ItemID::Invalid;
@@ -455,6 +543,43 @@ void CharacterSelectWindow::ForceSelectCharacter(int16_t heroDescId, bool, int32
   }
 }
 
+void CharacterSelectWindow::StopResetTimer() {
+  if (mTimerRunning) UIUpdater::Remove(this);
+  mTimerRunning = false;
+  _resetLevelTimerValue = -1;
+}
+
+void CharacterSelectWindow::RefreshResetButton(const HeroItem* hero) {
+  StopResetTimer();
+  ArvMeta::PlayerInventory* inventory = HeroesInventory();
+  const auto* building = inventory != nullptr ? inventory->HeroBuildingItem : nullptr;
+  const bool bought = building != nullptr && ArvMeta::BuildingExtensions::IsPurchased(*building, false);
+  resetLevelButton->SetVisible(hero != nullptr && bought);
+  HelperExtension::SetVisible(*resetLevelTimerLabel, false);
+  if (hero == nullptr || !bought) return;
+  const bool above1 = hero->Level() > 1;
+  const bool timeOut = above1 && building->LevelsResetTimeOut.has_value();
+  resetLevelButton->SetDisable(!above1 || timeOut);
+  if (resetLevelButton->captionLabel != nullptr) HelperExtension::SetVisible(*resetLevelButton->captionLabel, !timeOut);
+  if (!timeOut) return;
+  _resetLevelTimerValue = *building->LevelsResetTimeOut;
+  HelperExtension::SetVisible(*resetLevelTimerLabel, true);
+  resetLevelTimer->Clear();
+  UIUpdater::Add(this);
+  mTimerRunning = true;
+  UIUpdate();
+}
+
+void CharacterSelectWindow::UIUpdate() {
+  if (!mTimerRunning) return;
+  auto* data = Client::CoreLoop::CoreLoopData::Current();
+  Shared::SystemTimeSpan left = data != nullptr ? data->ServerTime().GetRemainingTime(_resetLevelTimerValue)
+                                                : Shared::SystemTimeSpan::Zero();
+  if (left < Shared::SystemTimeSpan::Zero()) left = Shared::SystemTimeSpan::Zero();
+  // The label is rewritten only when its text changes.
+  resetLevelTimer->SetTextWithTest(left, false);
+}
+
 void CharacterSelectWindow::ProcessCharacterSelection() {
   const HeroItemDescription* d = SelectedHeroItemDescription();
   RefreshEquipmentSlots(d != nullptr ? SelectedHeroItem() : nullptr);
@@ -468,8 +593,9 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
     battleButton->SetDisable(true);
     levelUpButton->SetVisible(false);
     gradeUpButton->SetVisible(false);
-    resetLevelButton->SetVisible(false);
+    RefreshResetButton(nullptr);
     RefreshSkinsTab(nullptr, nullptr);
+    ApplyView();
     return;
   }
   using Ids = Shared::CommonData::Yal::RpgParam;
@@ -523,10 +649,11 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   battleButton->SetDisable(hero == nullptr);
   levelUpButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
-  resetLevelButton->SetVisible(hero != nullptr);
+  RefreshResetButton(hero);
   RefreshRpgRows(*d, hero);
   RefreshShards(*d, hero);
   RefreshSkinsTab(d, hero);
+  ApplyView();
 }
 
 void CharacterSelectWindow::RefreshShards(const HeroItemDescription& heroDescription, const HeroItem* hero) {
@@ -627,7 +754,52 @@ void CharacterSelectWindow::OnBattleButtonClick() {
 }
 
 void CharacterSelectWindow::TryToSwitchPrecombat() {
-  if (_isPrecombat) SelectTab(TAB_HERO);
+  if (!_isPrecombat) return;
+  // Opened anew, the window's show comes after this: it keeps the view.
+  mKeepHeroView = true;
+  SetBattleView(false);
+  SelectTab(TAB_HERO);
+}
+
+void CharacterSelectWindow::SetBattleView(bool isBattle) {
+  _isBattle = isBattle && Mode() != nullptr;
+  // Shown: the view's parts are drawn again (a hidden window draws when shown).
+  if (IsShown() && _selectedDescId >= 0) ForceSelectCharacter(_selectedDescId, false, -1);
+}
+
+void CharacterSelectWindow::ApplyView() {
+  const bool battle = _isBattle;
+  const bool precombat = Mode() != nullptr;
+  // The start group shows only in the battle view.
+  HelperExtension::SetVisible(battleButton->element(), precombat && battle);
+  for (UIElement* e : {modeLabel, missionLabel, recommendedPowerLabel}) HelperExtension::SetVisible(*e, !precombat || battle);
+  switchPrecombatButton->SetVisible(precombat && battle);
+  // The hero part shows exactly in the hero view.
+  for (UIElement* e : {&heroTabButton->element(), &skinsTabButton->element(), shardsGroup, equipmentGroup}) {
+    HelperExtension::SetVisible(*e, !battle);
+  }
+  if (battle) {
+    levelUpButton->SetVisible(false);
+    gradeUpButton->SetVisible(false);
+    resetLevelButton->SetVisible(false);
+    StopResetTimer();
+    if (_selectedTab != TAB_HERO) SelectTab(TAB_HERO);
+  }
+}
+
+void CharacterSelectWindow::OnSwitchPrecombatClick() {
+  if (Mode() == nullptr) return;
+  _isBattle = !_isBattle;
+  // Reselected as the user's choice: the view's parts are drawn again.
+  ForceSelectCharacter(_selectedDescId, true, -1);
+}
+
+void CharacterSelectWindow::OnCustomCloseClick() {
+  if (Mode() == nullptr || _isBattle) {
+    OnCloseClick();
+    return;
+  }
+  OnSwitchPrecombatClick();
 }
 
 void CharacterSelectWindow::OnLevelUpClick() {
@@ -751,6 +923,7 @@ void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
   }
   // The shards toward the next grade, and the way to find more.
   UIElement& shards = panel.AddChild("shards");
+  shardsGroup = &shards;
   shards.SetFixed(Vec2{0.5f, 0.255f}, Vec2{420.0f, 26.0f});
   shardsBar = &UITemplates::Image(shards, "bar", Vec2{0.4f, 0.5f}, Vec2{300.0f, 22.0f}, UIColors::progressBarGreen);
   shardsBar->raycastTarget = false;

@@ -22,6 +22,9 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/UITime.h"
+#include "client/ui/framework/ValueWidgets.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
 #include "meta/items/HeroDescriptions.h"
@@ -57,26 +60,50 @@ class CharacterSkinsWidget;
 class PreviewUnitBehaviour;
 class CharacterSelectRpgWidget;
 
-// One hero cell of the list: icon, grade stars, level, the selected mark
-// and the curtain of a hero not owned; the last entry is an empty cell.
+// One hero cell: of the heroes screen's list (description mode: every
+// hero of the game, the curtain over one not owned, an empty last entry)
+// or of a slot picker's (an owned hero with its busy marks).
 class CharacterSelectItem final : public ArvAbstractScrollItem {
  public:
-  CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow& window);
+  static constexpr const char* emptySpritePath = "Assets/_CONTENT/Graphic/UI/Heroes/gui_character_image_0.png";
+  // `window` is null for a slot picker's cell.
+  CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow* window);
   UIElement* heroImage = nullptr;
   UIElement* levelLabel = nullptr;
   UIElement* selectedMark = nullptr;
   UIElement* curtain = nullptr;
   std::vector<UIElement*> stars;
+  // Busy on a task, an upgrade, in the mine, at the craft.
+  UIElement* taskMarker = nullptr;
+  UIElement* upgradeMarker = nullptr;
+  UIElement* miningMarker = nullptr;
+  UIElement* craftingMarker = nullptr;
   const Shared::CommonData::Yal::HeroItemDescription* description = nullptr;
+  // Slot picker mode: the picker and its owned hero.
+  HeroesSelectionWindow* listener = nullptr;
+  const ArvMeta::Inventory::HeroItem* heroItem = nullptr;
+  bool isSelected = false;
+
   void Init(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
-            const ArvMeta::Inventory::HeroItem* hero, bool isSelected);
+            const ArvMeta::Inventory::HeroItem* hero, bool selected);
+  void Init(const ArvMeta::Inventory::HeroItem& playerItem, HeroesSelectionWindow* pickerListener, bool selected,
+            bool showIsBusy);
+  void InitEmpty(HeroesSelectionWindow* pickerListener);
+  // The owned hero's id (invalid without one); the description's id, else
+  // the owned hero's, else 0.
+  ArvMeta::Inventory::ItemID ItemId() const;
+  int16_t DescId() const;
   void OnItemClick(PointerEventData& e) override;
+  void OnRelease() override;
 
  private:
-  CharacterSelectWindow& mWindow;
+  void ShowBusy(const ArvMeta::Inventory::HeroItem* hero);
+  CharacterSelectWindow* _descListner;
 };
 
-class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataSource<CharacterSelectItem> {
+class CharacterSelectWindow final : public ArvBaseWindow,
+                                    public IArvScrollDataSource<CharacterSelectItem>,
+                                    public IUIUpdate {
  public:
   CharacterSelectWindow();
   ~CharacterSelectWindow() override;
@@ -94,8 +121,16 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   ArvButton* levelUpButton = nullptr;
   ArvButton* gradeUpButton = nullptr;
   ArvButton* resetLevelButton = nullptr;
+  // The time left until levels may be reset again, in place of the reset
+  // button's caption.
+  UIElement* resetLevelTimerLabel = nullptr;
+  std::unique_ptr<TimerLabel> resetLevelTimer;
   ArvButton* battleButton = nullptr;
   ArvButton* closeButton = nullptr;
+  // Before a battle: between the battle view and the hero view.
+  ArvButton* switchPrecombatButton = nullptr;
+  UIElement* shardsGroup = nullptr;
+  UIElement* equipmentGroup = nullptr;
   ArvVerticalScroll* scroll = nullptr;
   // One slot per equipment type the hero wears, in the slots' order: the
   // worn piece opens its item popup, an empty slot the selection popup.
@@ -152,6 +187,13 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   // Before a battle: shows the hero's upgrade view (the become-stronger
   // window sends the player here to grow the hero).
   void TryToSwitchPrecombat();
+  // The battle view (mode, mission, recommended power, start) or the hero
+  // view (tabs, level, grade, reset, equipment, skins).
+  bool IsBattle() const { return _isBattle; }
+  void OnSwitchPrecombatClick();
+  // Back: before a battle the hero view goes back to the battle view; else
+  // the window closes.
+  void OnCustomCloseClick();
   void ForceSelectCharacter(int16_t heroDescId, bool userInteraction, int32_t scrollToHeroItem);
 
   int32_t GetCount() override { return static_cast<int32_t>(_heroDescriptions.size()); }
@@ -163,8 +205,15 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   void OnRelease() override;
   void OnShow() override;
   void OnHide() override;
+  // Ticks the reset countdown while it shows.
+  void UIUpdate() override;
+  bool ResetTimerRunning() const { return mTimerRunning; }
 
  private:
+  void StopResetTimer();
+  void SetBattleView(bool isBattle);
+  void ApplyView();
+  void RefreshResetButton(const ArvMeta::Inventory::HeroItem* hero);
   void ProcessCharacterSelection();
   void OnBattleButtonClick();
   void OnLevelUpClick();
@@ -208,6 +257,11 @@ class CharacterSelectWindow final : public ArvBaseWindow, public IArvScrollDataS
   int32_t _selectedTab = TAB_HERO;
   const Shared::CommonData::Yal::HeroSkinItemDescription* _chosenSkin = nullptr;
   bool mSkinsFromSelection = false;
+  // Unix seconds until which levels may not be reset; -1 without.
+  int64_t _resetLevelTimerValue = -1;
+  bool mTimerRunning = false;
+  bool _isBattle = false;
+  bool mKeepHeroView = false;
 };
 
 // The hero screens in the catalogue.

@@ -11,6 +11,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
@@ -61,16 +62,9 @@ ItemInfoWidget& EcwCard(ArvBaseWindow& window, UIElement& parent, const std::str
 EquipmentCompareWindow::EquipmentCompareWindow() : ArvBaseWindow("EquipmentCompareWindow") {
   UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 1000.0f}, UIColors::darkBlue);
   heroesGroup = &panel.AddChild("heroes");
-  heroesGroup->SetFixed(Vec2{0.5f, 0.08f}, Vec2{1300.0f, 120.0f});
-  for (int32_t i = 0; i < HERO_CELLS; ++i) {
-    ArvButton& b = UITemplates::Button(*this, *heroesGroup, "hero" + std::to_string(i),
-                                       Vec2{0.08f + 0.168f * static_cast<float>(i), 0.5f}, UIColors::gray);
-    b.element().SetFixed(Vec2{0.08f + 0.168f * static_cast<float>(i), 0.5f}, Vec2{180.0f, 100.0f});
-    heroButtons.push_back(&b);
-    UIElement& mark = UITemplates::Image(b.element(), "chosen", Vec2{0.5f, 0.95f}, Vec2{180.0f, 10.0f}, UIColors::yellow);
-    mark.raycastTarget = false;
-    heroMarks.push_back(&mark);
-  }
+  heroesGroup->SetFixed(Vec2{0.5f, 0.11f}, Vec2{1300.0f, 200.0f});
+  heroesSelectionWindow = &AddWidget<HeroesSelectionWindow>(*this, *heroesGroup, nullptr);
+  _slots.push_back(std::make_unique<ArvMeta::Inventory::HeroSlotClient>());
   withItemGroup = &panel.AddChild("worn");
   withItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
   heroItemInfoWidget = &EcwCard(*this, *withItemGroup, "card", Vec2{0.5f, 0.5f});
@@ -81,7 +75,7 @@ EquipmentCompareWindow::EquipmentCompareWindow() : ArvBaseWindow("EquipmentCompa
   deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.2f, 0.93f}, UIColors::gray);
   removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.45f, 0.93f}, UIColors::gray);
   exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
-  buyButton = &UITemplates::Button(*this, panel, "buy", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
+  buyButton = &PriceDialogs::Button(*this, panel, "buy", Vec2{0.75f, 0.93f}, UIColors::buttonGreen, 1);
   closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.03f}, UIColors::gray));
   UITemplates::AddPopupStates(*this, panel);
 }
@@ -95,15 +89,6 @@ EquipmentCompareWindow::~EquipmentCompareWindow() {
 
 void EquipmentCompareWindow::Awake() {
   ArvBaseWindow::Awake();
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    heroButtons[i]->onClick = [this, i] {
-      if (i >= _heroes.size()) return;
-      if (const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroes[i]); hero != nullptr && OnHeroClick(*hero)) {
-        _chosenHeroItemId = hero->ItemId;
-        OnSelectionChanged();
-      }
-    };
-  }
   deconstructButton->onClick = [this] { OnDeconstructClick(); };
   removeButton->onClick = [this] { OnRemoveClick(); };
   exchangeButton->onClick = [this] { OnExchangeClick(); };
@@ -113,6 +98,8 @@ void EquipmentCompareWindow::Awake() {
 
 void EquipmentCompareWindow::OnRetain() {
   ArvBaseWindow::OnRetain();
+  // The list forgets its host when the window is released.
+  heroesSelectionWindow->Init(this);
   HelperExtension::SetText(heroWithoutItemLabel, HelperExtension::Localize("window/hero_no_item"));
   deconstructButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
   removeButton->SetCaption(HelperExtension::Localize("button/unequip"));
@@ -151,46 +138,25 @@ const BaseEquipmentItemClient* EquipmentCompareWindow::OwnedItem() const {
   return _equipmentItemId.IsValid() ? ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId) : nullptr;
 }
 
-const HeroItem* EquipmentCompareWindow::ChosenHero() const { return ItemIdExtensions::TryGetHeroItem(_chosenHeroItemId); }
+const HeroItem* EquipmentCompareWindow::ChosenHero() const {
+  const auto& chosen = heroesSelectionWindow->SelectedHeroes();
+  return chosen.empty() || chosen.front() == nullptr ? nullptr : ItemIdExtensions::TryGetHeroItem(chosen.front()->ItemId);
+}
 
-bool EquipmentCompareWindow::HeroFilter(const HeroItem& heroItem) const {
+bool EquipmentCompareWindow::HeroFilter(const HeroItem& heroItem) {
   if (_itemWithCount == nullptr || !EcwHasClass(heroItem, EcwClassOf(_itemWithCount->itemDescription))) return false;
+  // A preselected hero that wears the item (the worn piece is looked at)
+  // is still listed.
+  if (heroItem.ItemId == _preselectionHeroItemId) return true;
   return !_equipmentItemId.IsValid() || !HeroItemsExtensions::IsEquipped(heroItem, _equipmentItemId);
 }
 
 bool EquipmentCompareWindow::OnHeroClick(const HeroItem& heroItem) {
-  if (heroItem.ItemId == _chosenHeroItemId) return false;
-  _chosenHeroItemId = ItemID::Invalid;
+  const HeroItem* chosen = ChosenHero();
+  if (chosen != nullptr && heroItem.ItemId == chosen->ItemId) return false;
+  // The list then puts the tapped hero into the emptied slot.
+  if (chosen != nullptr) heroesSelectionWindow->SetHeroToSlot(nullptr, 0, false);
   return true;
-}
-
-void EquipmentCompareWindow::FillHeroes() {
-  _heroes.clear();
-  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
-  if (inventory == nullptr) return;
-  for (const auto& entry : inventory->Heroes) {
-    if (entry.second != nullptr && HeroFilter(*entry.second)) _heroes.push_back(entry.second->ItemId);
-  }
-  // A preselected hero that wears the item (the worn piece is looked at)
-  // still heads the list.
-  if (_preselectionHeroItemId.IsValid() &&
-      std::find(_heroes.begin(), _heroes.end(), _preselectionHeroItemId) == _heroes.end()) {
-    if (const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_preselectionHeroItemId);
-        hero != nullptr && _itemWithCount != nullptr && EcwHasClass(*hero, EcwClassOf(_itemWithCount->itemDescription))) {
-      _heroes.insert(_heroes.begin(), _preselectionHeroItemId);
-    }
-  }
-}
-
-void EquipmentCompareWindow::DrawHeroes() {
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    const HeroItem* hero = i < _heroes.size() ? ItemIdExtensions::TryGetHeroItem(_heroes[i]) : nullptr;
-    heroButtons[i]->SetVisible(hero != nullptr);
-    HelperExtension::SetVisible(*heroMarks[i], hero != nullptr && hero->ItemId == _chosenHeroItemId);
-    if (hero != nullptr && hero->heroItemDescription != nullptr) {
-      heroButtons[i]->SetCaption(ArvMeta::ItemsExtensions::GetLocalizedName(*hero->heroItemDescription));
-    }
-  }
 }
 
 void EquipmentCompareWindow::OnShow() {
@@ -206,33 +172,39 @@ void EquipmentCompareWindow::OnShow() {
       if (const BaseEquipmentItemClient* item = OwnedItem()) {
         ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItem(*_itemWithCount, *item);
       }
-      FillHeroes();
-      if (std::find(_heroes.begin(), _heroes.end(), _chosenHeroItemId) == _heroes.end()) {
-        _chosenHeroItemId = _heroes.empty() ? ItemID::Invalid : _heroes.front();
+      // A chosen hero that is gone gives its place to the first listed.
+      const auto& listed = heroesSelectionWindow->AllHeroes();
+      if (ChosenHero() == nullptr && !listed.empty()) {
+        heroesSelectionWindow->SetHeroToSlot(listed.front(), 0, true);
+        return;
       }
       OnSelectionChanged();
     });
     mSubscribed = true;
   }
   HelperExtension::SetVisible(*heroesGroup, _showHeroesList);
-  FillHeroes();
+  _slots.front()->HeroId.reset();
+  heroesSelectionWindow->SetSlots(_slots);
+  const auto& listed = heroesSelectionWindow->AllHeroes();
   size_t position = 0;
   if (_preselectionHeroItemId.IsValid()) {
-    auto it = std::find(_heroes.begin(), _heroes.end(), _preselectionHeroItemId);
-    position = it != _heroes.end() ? static_cast<size_t>(it - _heroes.begin()) : 0;
+    auto it = std::find_if(listed.begin(), listed.end(),
+                           [this](const HeroItem* h) { return h->ItemId == _preselectionHeroItemId; });
+    position = it != listed.end() ? static_cast<size_t>(it - listed.begin()) : 0;
   }
   const bool owned = _equipmentItemId.IsValid();
   const BaseEquipmentItemClient* item = OwnedItem();
   exchangeButton->SetVisible(owned);
   removeButton->SetVisible(item != nullptr && item->EquippedOnHeroItemId.IsValid());
   deconstructButton->SetVisible(item != nullptr && !item->EquippedOnHeroItemId.IsValid());
-  _chosenHeroItemId = position < _heroes.size() ? _heroes[position] : ItemID::Invalid;
-  OnSelectionChanged();
+  if (position < listed.size()) {
+    heroesSelectionWindow->SetHeroToSlot(listed[position], 0, true);
+  } else {
+    OnSelectionChanged();
+  }
   buyButton->SetVisible(!owned && _price.has_value());
   if (!owned && _price.has_value()) {
-    const int32_t count = _price->IsSingleItem() ? _price->SingleItem.Count
-                                                 : (_price->Items->empty() ? 0 : _price->Items->front().Count);
-    buyButton->SetCaption(HelperExtension::Localize("button/buy") + " " + HelperExtension::Approximate(count));
+    ShowButtonPrice(*buyButton, *_price);
   }
 }
 
@@ -251,13 +223,10 @@ void EquipmentCompareWindow::OnRelease() {
   _price.reset();
   _onBuyClick = nullptr;
   _preselectionHeroItemId = ItemID::Invalid;
-  _chosenHeroItemId = ItemID::Invalid;
-  _heroes.clear();
   ArvBaseWindow::OnRelease();
 }
 
 void EquipmentCompareWindow::OnSelectionChanged() {
-  DrawHeroes();
   const HeroItem* hero = ChosenHero();
   if (hero == nullptr || _itemWithCount == nullptr) {
     HelperExtension::SetVisible(*withItemGroup, false);

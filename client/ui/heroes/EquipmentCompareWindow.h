@@ -16,22 +16,21 @@
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/heroes/ItemInfoWidget.h"
 #include "meta/items/StoreDescriptions.h"
 
 namespace Client::UI {
 
-class EquipmentCompareWindow final : public ArvBaseWindow {
+class EquipmentCompareWindow final : public ArvBaseWindow, public IHeroesSelectionWindowListener {
  public:
   using View = ArvMeta::ItemWithCountNanoPoolObject;
-  static constexpr int32_t HERO_CELLS = 6;
   EquipmentCompareWindow();
   ~EquipmentCompareWindow() override;
 
   UIElement* heroesGroup = nullptr;
-  // The hero list: one button per listed hero, the chosen one marked.
-  std::vector<ArvButton*> heroButtons;
-  std::vector<UIElement*> heroMarks;
+  // The hero list with one slot: the chosen hero is the one in it.
+  HeroesSelectionWindow* heroesSelectionWindow = nullptr;
   UIElement* withoutItemGroup = nullptr;
   UIElement* heroWithoutItemLabel = nullptr;
   UIElement* withItemGroup = nullptr;
@@ -40,7 +39,7 @@ class EquipmentCompareWindow final : public ArvBaseWindow {
   ArvButton* deconstructButton = nullptr;
   ArvButton* removeButton = nullptr;
   ArvButton* exchangeButton = nullptr;
-  ArvButton* buyButton = nullptr;
+  ArvButtonWithPrices* buyButton = nullptr;
   std::vector<ArvButton*> closeButtons;
   Color betterParameterColor{105, 255, 70, 255};
   Color equalParameterColor{255, 255, 255, 255};
@@ -50,10 +49,10 @@ class EquipmentCompareWindow final : public ArvBaseWindow {
             const ArvMeta::Inventory::HeroItem* preselectionHeroItem, bool showHeroesList);
   void Init(const View& itemWithCount, const ArvMeta::Inventory::HeroItem* preselectionHeroItem, bool showHeroesList,
             const Shared::CommonData::Yal::Price* price, std::function<void()> onBuyClick);
-  bool HeroFilter(const ArvMeta::Inventory::HeroItem& heroItem) const;
+  bool HeroFilter(const ArvMeta::Inventory::HeroItem& heroItem) override;
   // False when the hero is the chosen one already.
-  bool OnHeroClick(const ArvMeta::Inventory::HeroItem& heroItem);
-  void OnSelectionChanged();
+  bool OnHeroClick(const ArvMeta::Inventory::HeroItem& heroItem) override;
+  void OnSelectionChanged() override;
   void RefreshAnotherItemInfo(const ArvMeta::Inventory::HeroItem* selectedHeroItem);
   void CompareParameters();
   void SetRequirement();
@@ -63,7 +62,6 @@ class EquipmentCompareWindow final : public ArvBaseWindow {
   void OnBuyClick();
 
   const ArvMeta::Inventory::HeroItem* ChosenHero() const;
-  const std::vector<ArvMeta::Inventory::ItemID>& ListedHeroes() const { return _heroes; }
 
   void Awake() override;
   void OnRetain() override;
@@ -72,8 +70,6 @@ class EquipmentCompareWindow final : public ArvBaseWindow {
   void OnRelease() override;
 
  private:
-  void FillHeroes();
-  void DrawHeroes();
   const ArvMeta::Inventory::BaseEquipmentItemClient* OwnedItem() const;
   ArvMeta::Inventory::ItemID _equipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
   View* _itemWithCount = nullptr;
@@ -81,8 +77,8 @@ class EquipmentCompareWindow final : public ArvBaseWindow {
   std::function<void()> _onBuyClick;
   ArvMeta::Inventory::ItemID _preselectionHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
   bool _showHeroesList = false;
-  std::vector<ArvMeta::Inventory::ItemID> _heroes;
-  ArvMeta::Inventory::ItemID _chosenHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
+  // The one slot handed to the hero list.
+  std::vector<std::unique_ptr<ArvMeta::Inventory::HeroSlotClient>> _slots;
   std::string _exchangeText;
   std::string _equipText;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;

@@ -406,7 +406,7 @@ void EquipmentWindow::FillLists() {
         _runesList.push_back(rune);
       }
     }
-    RuneItemComparer::Sort(_runesList);
+    RuneItemComparer::Sort(_runesList, mRuneKeys);
     return;
   }
   for (const auto& entry : inventory->Equipment) {

@@ -18,6 +18,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/heroes/RuneScreens.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
 
@@ -192,6 +193,7 @@ class EquipmentWindow final : public ArvBaseWindow,
   std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*> _equipmentList;
   std::vector<const ArvMeta::Inventory::RuneClientItem*> _runesList;
   std::vector<EquipmentItemComparer::Key> mKeys;
+  std::vector<RuneItemComparer::Key> mRuneKeys;
   static constexpr std::array<int16_t, 5> _heroClassIdFromTabIndex{-1, 1, 2, 3, 4};
   int32_t _previouslySelectedTabIndex = 0;
   bool _firstShowAfterRetain = false;

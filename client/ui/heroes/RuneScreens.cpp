@@ -16,6 +16,7 @@
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
@@ -166,8 +167,6 @@ void RunesWindowScrollItem::Init(IRunesWindowScrollItemListener* listener, const
   HelperExtension::SetVisibleAndInteractable(*selectedForGradeUpMark, isSelectedForGradeUp, isSelectedForGradeUp);
   HelperExtension::SetVisibleAndInteractable(*newMark, isNew, isNew);
   HelperExtension::SetVisibleAndInteractable(*maxMark, isMax, isMax);
-  HelperExtension::SetText(newLabel, HelperExtension::Localize("window/new_equipment"));
-  HelperExtension::SetText(maxLabel, HelperExtension::Localize("upgrade/max"));
   HelperExtension::Clear(dividerLabel);
 }
 
@@ -190,7 +189,13 @@ void RunesWindowScrollItem::InitDivider() {
   HelperExtension::SetText(dividerLabel, HelperExtension::Localize("window/runes_scroll_free_items"));
 }
 
-void RunesWindowScrollItem::OnRetain() { ArvAbstractScrollItem::OnRetain(); }
+void RunesWindowScrollItem::OnRetain() {
+  ArvAbstractScrollItem::OnRetain();
+  // Captioned once per retain, so that rebinding a warm cell allocates
+  // nothing.
+  HelperExtension::SetText(newLabel, HelperExtension::Localize("window/new_equipment"));
+  HelperExtension::SetText(maxLabel, HelperExtension::Localize("upgrade/max"));
+}
 
 void RunesWindowScrollItem::OnRelease() {
   _listener = nullptr;
@@ -212,26 +217,50 @@ void RunesWindowScrollItem::OnItemClick(PointerEventData& e) {
   }
 }
 
-// ---- RuneItemComparer
-
-int32_t RuneItemComparer::Compare(const RuneClientItem& a, const RuneClientItem& b) {
-  const int32_t ea = IsInserted(a) ? a.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-  const int32_t eb = IsInserted(b) ? b.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-  if (int32_t c = RsRuneCmp(eb, ea)) return c;
-  if (int32_t c = RsRuneCmp(RunesExtensions::GetCurrentRpgParam(b, RpgParam::POWER), RunesExtensions::GetCurrentRpgParam(a, RpgParam::POWER))) {
-    return c;
-  }
-  if (int32_t c = RsRuneCmp(b.Grade, a.Grade)) return c;
-  if (int32_t c = RsRuneCmp(b.Level, a.Level)) return c;
-  const float oa = a.runeItemDescription != nullptr ? a.runeItemDescription->Order : 0.0f;
-  const float ob = b.runeItemDescription != nullptr ? b.runeItemDescription->Order : 0.0f;
-  if (int32_t c = RsRuneCmp(oa, ob)) return c;
-  if (int32_t c = RsRuneCmp(a.DescId, b.DescId)) return c;
-  return RsRuneCmp(a.ItemId.SerializeTo(), b.ItemId.SerializeTo());
+void ShowButtonPrice(ArvButtonWithPrices& button, const Shared::CommonData::Yal::ValuePrice& price) {
+  const int32_t count = ArvMeta::PriceExtensions::CountElements(price);
+  const bool fits = count > 0 && static_cast<size_t>(count) == button.priceWidgets.size();
+  for (ArvButtonWithPrices::PriceWidget& w : button.priceWidgets) w.SetPriceVisible(fits);
+  button.SetValuePrice(price, true);
 }
 
-void RuneItemComparer::Sort(std::vector<const RuneClientItem*>& runes) {
-  std::sort(runes.begin(), runes.end(), [](const RuneClientItem* a, const RuneClientItem* b) { return Compare(*a, *b) < 0; });
+// ---- RuneItemComparer
+
+RuneItemComparer::Key RuneItemComparer::KeyOf(const RuneClientItem& rune) {
+  Key k;
+  k.equipmentId = IsInserted(rune) ? rune.InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
+  k.power = RunesExtensions::GetCurrentRpgParam(rune, RpgParam::POWER);
+  k.grade = rune.Grade;
+  k.level = rune.Level;
+  k.order = rune.runeItemDescription != nullptr ? rune.runeItemDescription->Order : 0.0f;
+  k.descId = rune.DescId;
+  k.itemId = rune.ItemId.SerializeTo();
+  k.rune = &rune;
+  return k;
+}
+
+int32_t RuneItemComparer::Compare(const Key& a, const Key& b) {
+  if (int32_t c = RsRuneCmp(a.lead, b.lead)) return c;
+  if (int32_t c = RsRuneCmp(b.equipmentId, a.equipmentId)) return c;
+  if (int32_t c = RsRuneCmp(b.power, a.power)) return c;
+  if (int32_t c = RsRuneCmp(b.grade, a.grade)) return c;
+  if (int32_t c = RsRuneCmp(b.level, a.level)) return c;
+  if (int32_t c = RsRuneCmp(a.order, b.order)) return c;
+  if (int32_t c = RsRuneCmp(a.descId, b.descId)) return c;
+  return RsRuneCmp(a.itemId, b.itemId);
+}
+
+int32_t RuneItemComparer::Compare(const RuneClientItem& a, const RuneClientItem& b) { return Compare(KeyOf(a), KeyOf(b)); }
+
+void RuneItemComparer::Sort(std::vector<const RuneClientItem*>& runes, std::vector<Key>& keys) {
+  Sort(runes, keys, [](const RuneClientItem&) { return 0; });
+}
+
+void RuneItemComparer::Resort(std::vector<const RuneClientItem*>& runes, std::vector<Key>& keys) {
+  // The item id makes the order total, so a plain sort gives the stable
+  // sort's result without its buffer.
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return Compare(a, b) < 0; });
+  for (size_t i = 0; i < keys.size(); ++i) runes[i] = keys[i].rune;
 }
 
 // ---- RuneItemPopup
@@ -257,8 +286,8 @@ RuneItemPopup::RuneItemPopup() : ArvBaseWindow("RuneItemPopup") {
   rightBlueButton = &UITemplates::Button(*this, *buttonsGroup, "rightBlue", Vec2{0.78f, 0.5f}, UIColors::gray);
   leftImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "leftImprove", Vec2{0.22f, 0.5f}, UIColors::buttonGreen);
   centerImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "centerImprove", Vec2{0.5f, 0.5f}, UIColors::buttonGreen);
-  centerExtractButtonWithPrices = &UITemplates::Button(*this, *buttonsGroup, "centerExtract", Vec2{0.5f, 0.5f}, UIColors::gray);
-  rightExtractButtonWithPrices = &UITemplates::Button(*this, *buttonsGroup, "rightExtract", Vec2{0.78f, 0.5f}, UIColors::gray);
+  centerExtractButtonWithPrices = &PriceDialogs::Button(*this, *buttonsGroup, "centerExtract", Vec2{0.5f, 0.5f}, UIColors::gray, 1);
+  rightExtractButtonWithPrices = &PriceDialogs::Button(*this, *buttonsGroup, "rightExtract", Vec2{0.78f, 0.5f}, UIColors::gray, 1);
   closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.88f, 0.04f}, UIColors::gray));
   UITemplates::AddPopupStates(*this, panel);
 }
@@ -270,7 +299,7 @@ void RuneItemPopup::Awake() {
     b->onClickDisabled = [this] { OnBlueButtonClick(); };
   }
   for (ArvButton* b : {leftImproveRuneButton, centerImproveRuneButton}) b->onClick = [this] { OnImproveClick(); };
-  for (ArvButton* b : {centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
+  for (ArvButtonWithPrices* b : {centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
     b->onClick = [this] { OnExtractClick(); };
     b->onClickDisabled = [this] { OnExtractClick(); };
   }
@@ -287,8 +316,9 @@ void RuneItemPopup::OnRelease() {
 
 void RuneItemPopup::HideButtons() {
   HelperExtension::SetVisible(*buttonsGroup, false);
-  for (ArvButton* b : {oneBlueButton, leftBlueButton, rightBlueButton, leftImproveRuneButton, centerImproveRuneButton,
-                       centerExtractButtonWithPrices, rightExtractButtonWithPrices}) {
+  for (ArvButton* b : std::initializer_list<ArvButton*>{oneBlueButton, leftBlueButton, rightBlueButton, leftImproveRuneButton,
+                                                        centerImproveRuneButton, centerExtractButtonWithPrices,
+                                                        rightExtractButtonWithPrices}) {
     b->SetVisible(false);
   }
 }
@@ -413,19 +443,15 @@ void RuneItemPopup::ShowImproveButton(ArvButton& improveRuneButton) {
   improveRuneButton.SetCaption(HelperExtension::Localize(RunesExtensions::IsMaxLevel(*rune) ? "button/rune_merge" : "button/rune_level_up"));
 }
 
-void RuneItemPopup::ShowExtractButton(ArvButton& button, Callback onExtractedCallback) {
+void RuneItemPopup::ShowExtractButton(ArvButtonWithPrices& button, Callback onExtractedCallback) {
   const RuneClientItem* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId);
   if (rune == nullptr) return;
   button.SetVisible(IsInserted(*rune));
   HelperExtension::SetVisible(*buttonsGroup, true);
-  std::string caption = HelperExtension::Localize("button/rune_extract");
+  button.SetCaption(HelperExtension::Localize("button/rune_extract"));
   const auto* grade = RunesExtensions::GetCurrentGradeDescription(*rune);
-  if (grade != nullptr && grade->ExtractPrice) {
-    const Shared::CommonData::Yal::ValuePrice price(*grade->ExtractPrice);
-    const int32_t count = price.IsSingleItem() ? price.SingleItem.Count : (price.Items->empty() ? 0 : price.Items->front().Count);
-    if (count > 0) caption += " " + HelperExtension::Approximate(count);
-  }
-  button.SetCaption(caption);
+  ShowButtonPrice(button, grade != nullptr && grade->ExtractPrice ? Shared::CommonData::Yal::ValuePrice(*grade->ExtractPrice)
+                                                                  : Shared::CommonData::Yal::ValuePrice());
   _onExtractedCallback = std::move(onExtractedCallback);
 }
 

@@ -19,6 +19,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/ValueWidgets.h"
 #include "client/ui/heroes/ItemInfoWidget.h"
 #include "client/ui/rewards/RewardElement.h"
@@ -89,12 +90,45 @@ class RunesWindowScrollItem final : public ArvAbstractScrollItem {
 
 // The standard rune order: inserted ones first (by equipment id,
 // descending), POWER, grade and level descending, then Order, description
-// id and item id ascending.
+// id and item id ascending. Each rune's key is computed once per sort: the
+// power compare runs the parameter sums.
 class RuneItemComparer {
  public:
+  struct Key {
+    // A screen's own leading keys (fits its slot, can merge, ...); smaller
+    // first.
+    int32_t lead = 0;
+    int32_t equipmentId = 0;
+    float power = 0.0f;
+    int16_t grade = 0;
+    int16_t level = 0;
+    float order = 0.0f;
+    int16_t descId = 0;
+    int32_t itemId = 0;
+    const ArvMeta::Inventory::RuneClientItem* rune = nullptr;
+  };
+  static Key KeyOf(const ArvMeta::Inventory::RuneClientItem& rune);
+  static int32_t Compare(const Key& a, const Key& b);
   static int32_t Compare(const ArvMeta::Inventory::RuneClientItem& a, const ArvMeta::Inventory::RuneClientItem& b);
-  static void Sort(std::vector<const ArvMeta::Inventory::RuneClientItem*>& runes);
+  // Sorts `runes` by their keys; `keys` is kept by the caller so that a
+  // warm sort allocates nothing. `lead` gives a rune's leading key.
+  static void Sort(std::vector<const ArvMeta::Inventory::RuneClientItem*>& runes, std::vector<Key>& keys);
+  template <class Lead>
+  static void Sort(std::vector<const ArvMeta::Inventory::RuneClientItem*>& runes, std::vector<Key>& keys, Lead&& lead) {
+    keys.clear();
+    for (const ArvMeta::Inventory::RuneClientItem* rune : runes) {
+      keys.push_back(KeyOf(*rune));
+      keys.back().lead = lead(*rune);
+    }
+    Resort(runes, keys);
+  }
+  // Sorts the keys as they stand (after a caller changed them) into `runes`.
+  static void Resort(std::vector<const ArvMeta::Inventory::RuneClientItem*>& runes, std::vector<Key>& keys);
 };
+
+// The price on the button's price widgets, with the approximation sign;
+// the widgets hide for a free price or one of another element count.
+void ShowButtonPrice(ArvButtonWithPrices& button, const Shared::CommonData::Yal::ValuePrice& price);
 
 inline bool IsInserted(const ArvMeta::Inventory::RuneClientItem& rune) {
   return rune.InsertedToEquipId.has_value() && rune.InsertedToEquipId->IsValid();
@@ -122,8 +156,8 @@ class RuneItemPopup final : public ArvBaseWindow {
   ArvButton* rightBlueButton = nullptr;
   ArvButton* leftImproveRuneButton = nullptr;
   ArvButton* centerImproveRuneButton = nullptr;
-  ArvButton* centerExtractButtonWithPrices = nullptr;
-  ArvButton* rightExtractButtonWithPrices = nullptr;
+  ArvButtonWithPrices* centerExtractButtonWithPrices = nullptr;
+  ArvButtonWithPrices* rightExtractButtonWithPrices = nullptr;
   std::vector<ArvButton*> closeButtons;
 
   void InitByRuneItem(const ArvMeta::Inventory::RuneClientItem& runeItem);
@@ -134,7 +168,7 @@ class RuneItemPopup final : public ArvBaseWindow {
   void ShowImproveButton(ArvButton& improveRuneButton);
   void ShowLeftImproveButton() { ShowImproveButton(*leftImproveRuneButton); }
   void ShowCenterImproveButton() { ShowImproveButton(*centerImproveRuneButton); }
-  void ShowExtractButton(ArvButton& extractButtonWithPrices, Callback onExtractedCallback);
+  void ShowExtractButton(ArvButtonWithPrices& extractButtonWithPrices, Callback onExtractedCallback);
   void ShowRightExtractButton(Callback onExtractedCallback) { ShowExtractButton(*rightExtractButtonWithPrices, std::move(onExtractedCallback)); }
   void ShowCenterExtractButton(Callback onExtractedCallback) { ShowExtractButton(*centerExtractButtonWithPrices, std::move(onExtractedCallback)); }
   void OnBlueButtonClick();

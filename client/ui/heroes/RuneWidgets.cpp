@@ -297,18 +297,19 @@ void RuneEquipmentImproverWidget::Init(int32_t equipmentFilterClassId, int32_t r
     HelperExtension::SetVisible(*emptyGroup, false);
     HelperExtension::SetVisible(*hasSelectionGroup, true);
     FillRunes();
-    std::stable_sort(_runesScrollItems.begin(), _runesScrollItems.end(), [equipment](const RuneClientItem* a, const RuneClientItem* b) {
-      const bool fa = EquipmentExtensions::IsRuneFitToItem(*equipment, a);
-      const bool fb = EquipmentExtensions::IsRuneFitToItem(*equipment, b);
-      if (fa != fb) return fa;
-      const bool ca = EquipmentExtensions::CanRuneFitToItem(*equipment, *a);
-      const bool cb = EquipmentExtensions::CanRuneFitToItem(*equipment, *b);
-      if (ca != cb) return ca;
-      const int32_t ea = IsInserted(*a) ? a->InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-      const int32_t eb = IsInserted(*b) ? b->InsertedToEquipId->SerializeTo() : ItemID::Invalid.SerializeTo();
-      if (ea != eb) return ea < eb;
-      return RuneItemComparer::Compare(*a, *b) < 0;
+    // Fitting runes, then those that could fit, then by equipment id
+    // ascending, then the standard order.
+    RuneItemComparer::Sort(_runesScrollItems, mRuneKeys, [equipment](const RuneClientItem& r) {
+      const int32_t fits = EquipmentExtensions::IsRuneFitToItem(*equipment, &r) ? 0 : 1;
+      const int32_t could = EquipmentExtensions::CanRuneFitToItem(*equipment, r) ? 0 : 1;
+      return fits * 2 + could;
     });
+    for (RuneItemComparer::Key& k : mRuneKeys) {
+      // Within a fit class the ascending equipment id replaces the
+      // standard descending one.
+      k.equipmentId = k.equipmentId == INT32_MIN ? INT32_MAX : -k.equipmentId;
+    }
+    RuneItemComparer::Resort(_runesScrollItems, mRuneKeys);
     equipmentInfoWidget->Init(*equipment, EquipmentExtensions::GetHeroItemWhoEquippedWith(*equipment));
     auto icon = [](UIElement& image, const RuneClientItem* rune) {
       if (rune != nullptr && rune->runeItemDescription != nullptr) {
@@ -793,12 +794,8 @@ void SecondRuneImproverWidget::Init(int32_t filter, bool resetLeft, bool resetRi
       _selectedRunesItemsList.end());
   if (filter >= 0 && filter < FILTERS) runeFilterGroup->Select(filter, true, false);
   FillRunes();
-  std::stable_sort(_runesScrollItems.begin(), _runesScrollItems.end(), [](const RuneClientItem* a, const RuneClientItem* b) {
-    const bool ma = RunesExtensions::IsMaxLevel(*a);
-    const bool mb = RunesExtensions::IsMaxLevel(*b);
-    if (ma != mb) return !ma;
-    return RuneItemComparer::Compare(*a, *b) < 0;
-  });
+  RuneItemComparer::Sort(_runesScrollItems, mRuneKeys,
+                         [](const RuneClientItem& r) { return RunesExtensions::IsMaxLevel(r) ? 1 : 0; });
   bool anyBelowMax = false;
   for (const RuneClientItem* r : _runesScrollItems) anyBelowMax = anyBelowMax || !RunesExtensions::IsMaxLevel(*r);
   scroll->RefreshVisible(resetLeft);
@@ -1158,16 +1155,10 @@ void SecondRuneMergerWidget::Init(int32_t filter, bool resetScroll, const RuneCl
   bool anyCanMerge = false;
   for (const RuneClientItem* r : _runesScrollItems) anyCanMerge = anyCanMerge || RunesExtensions::CanMerge(*r, false);
   const RuneClientItem* reference = Reference();
-  std::stable_sort(_runesScrollItems.begin(), _runesScrollItems.end(), [reference](const RuneClientItem* a, const RuneClientItem* b) {
-    const bool ma = RunesExtensions::CanMerge(*a, false);
-    const bool mb = RunesExtensions::CanMerge(*b, false);
-    if (ma != mb) return ma;
-    if (reference != nullptr) {
-      const bool wa = RunesExtensions::CanMergeWith(*a, *reference, false);
-      const bool wb = RunesExtensions::CanMergeWith(*b, *reference, false);
-      if (wa != wb) return wa;
-    }
-    return RuneItemComparer::Compare(*a, *b) < 0;
+  RuneItemComparer::Sort(_runesScrollItems, mRuneKeys, [reference](const RuneClientItem& r) {
+    const int32_t merges = RunesExtensions::CanMerge(r, false) ? 0 : 1;
+    const int32_t with = reference == nullptr || RunesExtensions::CanMergeWith(r, *reference, false) ? 0 : 1;
+    return merges * 2 + with;
   });
   scroll->RefreshVisible(resetScroll);
   const bool empty = _runesScrollItems.empty() || reference == nullptr;
@@ -1389,7 +1380,7 @@ void AllRunesWidget::Init(int32_t runeFilterPerkId, bool resetScroll) {
   _runeFilterPerkId = runeFilterPerkId;
   if (runeFilterPerkId >= 0 && runeFilterPerkId < FILTERS) runeFilterGroup->Select(runeFilterPerkId, true, false);
   FillRunes();
-  RuneItemComparer::Sort(_runesScrollItems);
+  RuneItemComparer::Sort(_runesScrollItems, mRuneKeys);
   scroll->RefreshVisible(resetScroll);
   const bool empty = _runesScrollItems.empty();
   HelperExtension::SetVisibleAndInteractable(*emptyGroup, empty, empty);

@@ -65,6 +65,8 @@ class RuneGridWidget : public ArvWindowNestedWidget,
   ArvBaseWindow& mWindow;
   int32_t _runeFilterPerkId = 0;
   std::vector<const ArvMeta::Inventory::RuneClientItem*> _runesScrollItems;
+  // The sort keys of the last refilter, kept so a warm one allocates nothing.
+  std::vector<RuneItemComparer::Key> mRuneKeys;
 
  private:
   int32_t mPerRow;

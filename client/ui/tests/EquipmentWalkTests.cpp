@@ -29,6 +29,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/RuneModels.h"
+#include "core/tests/AllocationProbe.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
@@ -43,6 +44,7 @@ using Testing::App::HeroTables;
 using Testing::App::MetaRig;
 using Testing::App::MetaServerDouble;
 using Testing::Ui::UiRig;
+using ArvMeta::Inventory::RuneClientItem;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 namespace Yal = Shared::CommonData::Yal;
 
@@ -124,6 +126,9 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
       grade->Levels = EwtkLevels;
       grade->SuccessFuseWeight = 3;
       grade->FailFuseWeight = 1;
+      // Taking a rune out costs 1500 soft.
+      grade->ExtractPrice = std::make_unique<Yal::Price>();
+      grade->ExtractPrice->Add(HeroTables::kSoft, 1500);
     }
   }
   auto levels = std::make_unique<Yal::RuneLevelsDescription>();
@@ -214,7 +219,8 @@ class EquipmentWalk : public ::testing::Test {
     ASSERT_TRUE(server.EnterPlayer(0));
     UiRig::Options o;
     o.terms = {{"button/equip_item", "Equip"}, {"button/exchange_weapon", "Exchange"}, {"button/rune_insert", "Insert"},
-               {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}};
+               {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}, {"button/buy", "Buy"},
+               {"button/rune_extract", "Extract"}};
     ui = std::make_unique<UiRig>(o);
     InventoryPanels::Install();
   }
@@ -773,7 +779,9 @@ TEST_F(EquipmentWalk, CompareColoursAndTheOfferedItem) {
   EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/exchange"));
   EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/remove"));
   EXPECT_FALSE(ui->Visible("EquipmentCompareWindow/panel/deconstruct"));
-  EXPECT_NE(ui->Text("EquipmentCompareWindow/panel/buy/caption").find("40"), std::string::npos);
+  EXPECT_EQ(ui->Text("EquipmentCompareWindow/panel/buy/caption"), "Buy");
+  EXPECT_EQ(ui->Text("EquipmentCompareWindow/panel/buy/price0/value"), "40");
+  EXPECT_TRUE(ui->Visible("EquipmentCompareWindow/panel/buy/price0/value"));
   // 30 + 3 + 3 at level 2 against the worn 33: better.
   auto* w = Window<EquipmentCompareWindow>(WindowList::EquipmentCompare);
   EXPECT_EQ(w->anotherItemInfoWidget->mainPrgParameterValueLabel->textColor, w->betterParameterColor);
@@ -821,4 +829,85 @@ TEST_F(EquipmentWalk, RecommendedPicksAndTheQuestionBeforeDroppingThem) {
   EXPECT_EQ(w->CurrentTab(), EquipmentWindow::Tab::Runes);
   EXPECT_FALSE(w->IsDeconstructMode());
   EXPECT_TRUE(w->Picks().empty());
+}
+
+// The standard rune order on keys computed once: inserted (equipment id
+// descending), POWER, grade, level descending, then item id; a screen's
+// leading key goes before all of it.
+TEST_F(EquipmentWalk, RuneOrderAndWarmRefiltersThatAllocateNothing) {
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(EwtHero({})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(800, 1, 0, ItemID::Invalid, {ItemID(906), std::nullopt})));
+  first.push_back(ItemUpdateContainer::Add(EwtWeapon(801, 1, 0, ItemID::Invalid, {ItemID(907), std::nullopt})));
+  // Grade and level raise POWER: 904 and 905 (level 3) before 902 (level 1)
+  // before the level-0 runes, which then go by item id.
+  first.push_back(ItemUpdateContainer::Add(EwtRune(900, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(903, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(901, 0, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(902, 1, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(905, 3, 0)));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(904, 3, 0)));
+  // Inserted ones first, the higher equipment id before the lower.
+  first.push_back(ItemUpdateContainer::Add(EwtRune(906, 0, 0, 0, ItemID(800))));
+  first.push_back(ItemUpdateContainer::Add(EwtRune(907, 0, 0, 0, ItemID(801))));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Runes.Count() == 8; }));
+
+  std::vector<const RuneClientItem*> runes;
+  std::vector<RuneItemComparer::Key> keys;
+  RuneGridWidget::CollectRunes(0, runes);
+  RuneItemComparer::Sort(runes, keys);
+  auto ids = [&] {
+    std::vector<int32_t> out;
+    for (const RuneClientItem* r : runes) out.push_back(r->ItemId.SerializeTo());
+    return out;
+  };
+  EXPECT_EQ(ids(), (std::vector<int32_t>{907, 906, 904, 905, 902, 900, 901, 903}));
+  // A leading key (here: max level last) goes before everything else.
+  RuneItemComparer::Sort(runes, keys, [](const RuneClientItem& r) { return r.Level >= 3 ? 1 : 0; });
+  EXPECT_EQ(ids(), (std::vector<int32_t>{907, 906, 902, 900, 901, 903, 904, 905}));
+  // The one-pair compare agrees with the keyed order.
+  const RuneClientItem* r904 = ItemIdExtensions::TryGetRuneItem(ItemID(904));
+  const RuneClientItem* r905 = ItemIdExtensions::TryGetRuneItem(ItemID(905));
+  ASSERT_TRUE(r904 != nullptr && r905 != nullptr);
+  EXPECT_LT(RuneItemComparer::Compare(*r904, *r905), 0);
+  EXPECT_GT(RuneItemComparer::Compare(*r905, *r904), 0);
+  EXPECT_EQ(RuneItemComparer::Compare(*r904, *r904), 0);
+
+  // The all-runes tab: once warm, a refilter and the cells' rebinding ask
+  // the heap for nothing.
+  auto* w = ui->Manager().Get<SecondRunesWindow>(WindowList::SecondRunesWindow);
+  ASSERT_NE(w, nullptr);
+  w->SetPreselectedItems(SecondRunesWindow::Tab::AllRunes, 0, nullptr, nullptr);
+  ui->Manager().ProcessOpen(w);
+  ui->Run(0.3f);
+  AllRunesWidget& all = *w->allRunesWidget;
+  ASSERT_EQ(all.RunesList().size(), 8u);
+  EXPECT_EQ(all.RunesList().front()->ItemId, ItemID(907));
+  for (int32_t round = 0; round < 2; ++round) {
+    all.Init(EwtkPerk, false);
+    all.Init(0, false);
+  }
+  uint64_t count = 0;
+  {
+    AllocationProbe::Scope probe;
+    all.Init(EwtkPerk, false);
+    all.Init(0, false);
+    count = probe.Count();
+  }
+  EXPECT_EQ(count, 0u);
+  // An inserted rune's card offers to take it out at its grade's price,
+  // shown on the button's price, approximated.
+  all.OnSelectRune(*ItemIdExtensions::TryGetRuneItem(ItemID(906)));
+  ui->Run(0.3f);
+  EXPECT_TRUE(ui->Visible("RuneItemPopup/panel/buttons/rightExtract"));
+  EXPECT_EQ(ui->Text("RuneItemPopup/panel/buttons/rightExtract/caption"), "Extract");
+  EXPECT_EQ(ui->Text("RuneItemPopup/panel/buttons/rightExtract/price0/value"), "1.5K");
+  ui->Manager().Close(WindowList::RuneItemPopup, true);
+  ui->Run(0.3f);
+  bool max = false;
+  for (RunesWindowScrollItem* cell : all.Cells()) {
+    if (cell->RuneID() == ItemID(904)) max = RunesWindowScrollItem::Shown(cell->maxMark);
+  }
+  EXPECT_TRUE(max);
 }

@@ -283,3 +283,53 @@ TEST(HeroSelection, TheHeroesScreenAsAPicture) {
     EXPECT_TRUE(near(at(x, 139), expected)) << i << ": " << str(at(x, 139));
   }
 }
+
+// Before a battle the panel opens on the battle view; the switch shows the
+// hero view, whose back goes to the battle view before the window closes.
+// The heroes screen has only the hero view.
+TEST(HeroSelection, ThePreBattlePanelSwitchesBetweenTheBattleAndTheHeroView) {
+  HeroesFixture f({{500, 2, 2, 1}});
+  ASSERT_TRUE(f.ready);
+  CharacterSelectWindow* w = f.Open("test");
+  ASSERT_NE(w, nullptr);
+  UiRig& rig = *f.rig;
+  struct View {
+    bool battle;
+    const char* why;
+  };
+  auto expect = [&](const View& v) {
+    EXPECT_EQ(w->IsBattle(), v.battle) << v.why;
+    EXPECT_EQ(rig.Visible("CharacterSelectWindow/panel/battle"), v.battle) << v.why;
+    EXPECT_EQ(rig.Visible("CharacterSelectWindow/panel/switch"), v.battle) << v.why;
+    EXPECT_EQ(rig.Visible("CharacterSelectWindow/panel/mode"), v.battle) << v.why;
+    EXPECT_EQ(rig.Visible("CharacterSelectWindow/panel/levelUp"), !v.battle) << v.why;
+    EXPECT_EQ(rig.Visible("CharacterSelectWindow/panel/heroTab"), !v.battle) << v.why;
+    EXPECT_EQ(rig.Visible("CharacterSelectWindow/panel/equipment"), !v.battle) << v.why;
+  };
+  expect({true, "opened for a battle"});
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/panel/switch"));
+  rig.Run(0.5f);
+  expect({false, "switched to the hero view"});
+  EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/level"), "Level 1");
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/close"));
+  rig.Run(0.5f);
+  EXPECT_TRUE(rig.Manager().IsOpened(WindowList::CharacterSelectWindow));
+  expect({true, "back goes to the battle view first"});
+  // The become-stronger path asks for the hero view.
+  w->TryToSwitchPrecombat();
+  rig.Run(0.2f);
+  expect({false, "the hero view to grow the hero"});
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/close"));
+  rig.Run(0.5f);
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/close"));
+  rig.Run(0.5f);
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::CharacterSelectWindow));
+
+  // The heroes screen: the hero view, no switch, no battle button.
+  w = f.Open("");
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->IsBattle());
+  EXPECT_FALSE(rig.Visible("CharacterSelectWindow/panel/switch"));
+  EXPECT_FALSE(rig.Visible("CharacterSelectWindow/panel/battle"));
+  EXPECT_TRUE(rig.Visible("CharacterSelectWindow/panel/levelUp"));
+}

@@ -18,6 +18,7 @@
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "core/time/UnixTime.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
@@ -236,4 +237,81 @@ TEST(HeroWalk, LevelUpAgainstTheMetaServerDouble) {
   EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/level"), "Level 1");
   InventoryPanels::Uninstall();
   MetaProtocol::Shutdown();
+}
+
+// The reset button after a reset: disabled, its caption hidden and the
+// time-out counting down in its place (never below zero); a tap on it says
+// why. At level 1 it is disabled with its caption.
+TEST(HeroWalk, TheResetTimeOutCountsDownOnTheResetButton) {
+  MetaRig meta;
+  auto content = HeroTables::Container();
+  content->Items.push_back(MetaTesting::Described<Shared::CommonData::Yal::HeroBuildingItemDescription>(8));
+  ASSERT_TRUE(meta.UseDatabase(std::move(content)));
+  auto building = [](std::optional<int32_t> timeOut) {
+    std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
+    return std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(ItemID(700), int16_t(8), int16_t(1), 0, std::nullopt,
+                                                                     false, std::move(slots), timeOut);
+  };
+  const int32_t now = Shared::UnixTime::UnixTimeNow();
+  Entries first;
+  first.push_back(ItemUpdateContainer::Add(Hero(2, 2)));
+  first.push_back(ItemUpdateContainer::Add(building(now + 2 * 3600 + 5 * 60)));
+  meta.Inventory().OnItemsUpdated(first);
+  UiRig::Options o;
+  o.terms = {{"button/reset_hero_level", "Reset"}, {"window/reset_hero_deny", "Not yet"},
+             {"window/no_hero_level_to_reset", "Nothing to reset"}};
+  UiRig ui(o);
+  auto* w = ui.Manager().Get<CharacterSelectWindow>(WindowList::CharacterSelectWindow);
+  ASSERT_NE(w, nullptr);
+  ui.Manager().ProcessOpen(w);
+  ui.Run(0.2f);
+  EXPECT_TRUE(w->resetLevelButton->Disable());
+  EXPECT_FALSE(ui.Visible("CharacterSelectWindow/panel/resetLevel/caption"));
+  EXPECT_TRUE(ui.Visible("CharacterSelectWindow/panel/resetLevel/timer"));
+  EXPECT_TRUE(w->ResetTimerRunning());
+  // Two hours and some minutes: the hours lead the countdown.
+  const std::string shown = ui.Text("CharacterSelectWindow/panel/resetLevel/timer");
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), '2') << shown;
+  ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/resetLevel"));
+  ui.Run(0.2f);
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not yet");
+
+  // A time-out already past shows zero, never a negative time; the same
+  // as one that ends this second.
+  Entries passed;
+  passed.push_back(ItemUpdateContainer::Update(building(now - 600)));
+  meta.Inventory().OnItemsUpdated(passed);
+  ui.Run(0.5f);
+  const std::string zero = ui.Text("CharacterSelectWindow/panel/resetLevel/timer");
+  EXPECT_EQ(zero.find('-'), std::string::npos) << zero;
+  Entries ending;
+  ending.push_back(ItemUpdateContainer::Update(building(now - 5)));
+  meta.Inventory().OnItemsUpdated(ending);
+  ui.Run(0.5f);
+  EXPECT_EQ(ui.Text("CharacterSelectWindow/panel/resetLevel/timer"), zero);
+
+  // No time-out: enabled with its caption, no timer.
+  Entries free;
+  free.push_back(ItemUpdateContainer::Update(building(std::nullopt)));
+  meta.Inventory().OnItemsUpdated(free);
+  ui.Run(0.5f);
+  EXPECT_FALSE(w->resetLevelButton->Disable());
+  EXPECT_TRUE(ui.Visible("CharacterSelectWindow/panel/resetLevel/caption"));
+  EXPECT_FALSE(ui.Visible("CharacterSelectWindow/panel/resetLevel/timer"));
+  EXPECT_FALSE(w->ResetTimerRunning());
+
+  // Level 1: disabled with its caption; a tap says there is nothing to reset.
+  Entries low;
+  low.push_back(ItemUpdateContainer::Update(Hero(1, 2)));
+  meta.Inventory().OnItemsUpdated(low);
+  ui.Run(0.5f);
+  EXPECT_TRUE(w->resetLevelButton->Disable());
+  EXPECT_TRUE(ui.Visible("CharacterSelectWindow/panel/resetLevel/caption"));
+  ASSERT_TRUE(ui.Tap("CharacterSelectWindow/panel/resetLevel"));
+  ui.Run(0.2f);
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Nothing to reset");
+  ui.Manager().Close(WindowList::CharacterSelectWindow, true);
+  ui.Run(0.2f);
+  EXPECT_FALSE(w->ResetTimerRunning());
 }

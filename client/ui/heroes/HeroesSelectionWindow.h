@@ -1,0 +1,150 @@
+#pragma once
+
+// The row of hero slots a screen fills from the player's heroes (mine,
+// tasks, craft, squad, equipment comparison): a list of the owned heroes
+// the host accepts, in the owned-hero order, and the slots, each taking the
+// first hero whose requirements it meets. The host answers whether a tap
+// may go on, hears of every change of the selection and filters the list.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/ArvScroll.h"
+#include "core/Event.h"
+#include "meta/models/HeroModels.h"
+#include "platform/render/RenderTypes.h"
+
+namespace Client::UI {
+
+class CharacterSelectItem;
+class HeroesSelectionWindow;
+
+class IHeroesSelectionWindowListener {
+ public:
+  virtual ~IHeroesSelectionWindowListener() = default;
+  // False stops the tap.
+  virtual bool OnHeroClick(const ArvMeta::Inventory::HeroItem& heroItem) = 0;
+  virtual void OnSelectionChanged() = 0;
+  // Whether the hero is offered.
+  virtual bool HeroFilter(const ArvMeta::Inventory::HeroItem& heroItem) = 0;
+};
+
+// One slot of a row: its hero (in an embedded hero cell), or what its
+// requirements ask for (a class icon, an item icon, or any class).
+class TaskHeroSlot final : public ArvAbstractScrollItem {
+ public:
+  static constexpr Vec2 SIZE{180.0f, 180.0f};
+  static constexpr const char* anyClassMeshPath =
+      "Assets/_CONTENT/Graphic/UI/Dynamic_Mesh/HeroesClasses/gui_icn_class_all_mesh.asset";
+  static constexpr Platform::Render::Color anyClassColor{41, 65, 92, 255};
+
+  TaskHeroSlot(UIElement& content, const std::string& name, bool useSmallIcon = true);
+  ~TaskHeroSlot() override;
+
+  UIElement* classIconMesh = nullptr;
+  UIElement* itemIconImage = nullptr;
+  UIElement* selectedGroup = nullptr;
+  UIElement* heroGroup = nullptr;
+  std::unique_ptr<CharacterSelectItem> heroListItem;
+
+  void Init(HeroesSelectionWindow* window, const ArvMeta::Inventory::HeroItem& heroItem);
+  void Init(HeroesSelectionWindow* window, const ArvMeta::Inventory::HeroSlotClient& item);
+  void SetSelected(bool isSelected);
+  const ArvMeta::Inventory::HeroItem* HeroItem() const;
+  const std::string& ShownClassIconPath() const { return _classIconPath; }
+
+  void OnItemClick(PointerEventData& e) override;
+  void OnRelease() override;
+
+ private:
+  void ShowHeroCell(const ArvMeta::Inventory::HeroItem* heroItem);
+
+  bool _useSmallIcon;
+  bool _heroCellRetained = false;
+  HeroesSelectionWindow* _window = nullptr;
+  // Held by id: an update replaces the inventory's objects.
+  ArvMeta::Inventory::ItemID _heroItemId = ArvMeta::Inventory::ItemID::Invalid;
+  const ArvMeta::Inventory::HeroSlotClient* _slot = nullptr;
+  std::string _classIconPath;
+};
+
+class HeroesSelectionWindow final : public ArvWindowNestedWidget {
+ public:
+  using HeroItem = ArvMeta::Inventory::HeroItem;
+  using HeroSlotClient = ArvMeta::Inventory::HeroSlotClient;
+
+  // The hero list goes under `heroesParent`, the slot list (optional)
+  // under `slotsParent`.
+  HeroesSelectionWindow(ArvBaseWindow& window, UIElement& heroesParent, UIElement* slotsParent);
+  ~HeroesSelectionWindow() override;
+
+  ArvHorizontalScroll* heroesScroll = nullptr;
+  ArvHorizontalScroll* slotsScroll = nullptr;
+
+  void Init(IHeroesSelectionWindowListener* listener) { _listener = listener; }
+  // One slot per record; a record's hero, when the player owns it, is put
+  // in. The records must outlive the next SetSlots or hide.
+  void SetSlots(const std::vector<std::unique_ptr<HeroSlotClient>>& heroesSlots);
+  // `count` slots without requirements.
+  void SetSlots(int32_t count);
+  void SetHeroToSlot(const HeroItem* heroItem, int32_t slotIndex, bool fireEvent);
+  void ClearSelectedHeroes();
+  // The first empty slot, -1 when every slot is filled.
+  int32_t GetSelectedSlotIndex() const;
+  bool IsHeroSelected(int16_t descId) const;
+  CharacterSelectItem* GetHeroScrollItem(const HeroItem& heroItem) const;
+  const std::vector<CharacterSelectItem*>& SpawnedItems() const;
+  const std::vector<TaskHeroSlot*>& SpawnedSlots() const;
+  void PushHeroToTop(int16_t descId);
+  // A tap on a hero of the list.
+  void OnSelect(const HeroItem& heroItem);
+  // A tap on a slot showing a hero: that hero leaves the selection.
+  void OnSlotClick(const HeroItem& heroItem);
+
+  const std::vector<const HeroItem*>& AllHeroes() const { return allHeroes; }
+  const std::vector<const HeroItem*>& SelectedHeroes() const { return selectedHeroes; }
+  int32_t SlotIndexOf(const HeroItem& heroItem) const;
+
+  void OnWindowShow() override;
+  void OnWindowHide() override;
+  void OnWindowRelease() override;
+
+ private:
+  struct HeroesSource final : IMiniArvScrollDataSource<CharacterSelectItem> {
+    HeroesSelectionWindow* owner = nullptr;
+    int32_t GetCount() override;
+    void Refresh(CharacterSelectItem& item, int32_t index) override;
+  };
+  struct SlotsSource final : IMiniArvScrollDataSource<TaskHeroSlot> {
+    HeroesSelectionWindow* owner = nullptr;
+    int32_t GetCount() override;
+    void Refresh(TaskHeroSlot& item, int32_t index) override;
+  };
+  void OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedItem>& updatedItems);
+  bool SlotAccepts(size_t slot, const HeroItem& heroItem, bool showAlert) const;
+  void RefreshHeroCell(const HeroItem* heroItem);
+  void RefreshSlotCell(int32_t slotIndex);
+  void RefreshAll();
+  void Sort();
+
+  std::vector<const HeroItem*> allHeroes;
+  std::vector<const HeroItem*> selectedHeroes;
+  // Null entries: slots without requirements.
+  std::vector<const HeroSlotClient*> heroesSlots;
+  IHeroesSelectionWindowListener* _listener = nullptr;
+  HeroesSource mHeroesSource;
+  SlotsSource mSlotsSource;
+  ArvAbstractScrollInitializer<CharacterSelectItem>* mHeroes = nullptr;
+  ArvAbstractScrollInitializer<TaskHeroSlot>* mSlots = nullptr;
+  int32_t mMadeHeroes = 0;
+  int32_t mMadeSlots = 0;
+  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
+  bool mSubscribed = false;
+};
+
+}  // namespace Client::UI
