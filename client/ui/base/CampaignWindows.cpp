@@ -967,25 +967,4 @@ void BaseScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
 }
 
-void BaseScreens::AddTo(ArvWindowSettings& settings) {
-  RegisterTemplates();
-  const struct {
-    int32_t id;
-    const char* name;
-  } entries[] = {{WindowList::CampaignMissionWindow, "CampaignMissionWindow"},
-                 {WindowList::TowerMissionStart, "TowerMissionStartWindow"},
-                 {WindowList::GlobalMapWindow, "GlobalMapWindow"},
-                 {WindowList::Mining, "MiningWindow"},
-                 {WindowList::BuildingUpgrade, "BuildingUpgradeWindow"}};
-  for (const auto& e : entries) {
-    ArvWindowSettings::Entry entry;
-    entry.id = e.id;
-    entry.name = e.name;
-    entry.windowTemplate = *WindowTemplates::Find(e.name);
-    entry.isFullscreen = e.id != WindowList::BuildingUpgrade;
-    entry.backAction = ArvWindowSettings::BackAction::Close;
-    settings.data.push_back(std::move(entry));
-  }
-}
-
 }  // namespace Client::UI
