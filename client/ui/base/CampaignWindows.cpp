@@ -2,6 +2,7 @@
 
 #include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/base/MiningWindow.h"
+#include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/battle/IngameTowerWindow.h"
 
 #include <algorithm>
@@ -965,6 +966,7 @@ void BaseScreens::RegisterTemplates() {
   WindowTemplates::Register("MiningWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MiningWindow()); });
   WindowTemplates::Register("BuildingUpgradeWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
+  WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
 }
 
 }  // namespace Client::UI
