@@ -34,19 +34,19 @@ using Shared::CommonData::Yal::IWithLevels;
 
 namespace {
 
-ArvMeta::PlayerInventory *BaseWindowInventory() {
+ArvMeta::PlayerInventory *PbwInventory() {
   auto *data = Client::CoreLoop::CoreLoopData::Current();
   return data != nullptr ? data->PlayerInventory() : nullptr;
 }
 
-const IWithGrades *GradesOf(const Item &item) {
+const IWithGrades *PbwGradesOf(const Item &item) {
   return dynamic_cast<const IWithGrades *>(item.itemDescription);
 }
-const IWithLevels *LevelsOf(const Item &item) {
+const IWithLevels *PbwLevelsOf(const Item &item) {
   return dynamic_cast<const IWithLevels *>(item.itemDescription);
 }
 
-std::string NameWithGrade(const BuildingItem &building) {
+std::string PbwNameWithGrade(const BuildingItem &building) {
   const auto *d = building.itemDescription;
   const std::string name =
       d != nullptr ? ItemsExtensions::GetLocalizedName(*d) : std::string();
@@ -55,12 +55,12 @@ std::string NameWithGrade(const BuildingItem &building) {
 
 // The hard-currency price that finishes the item's running grade-up or
 // level-up now; false when it runs neither.
-bool UpgradePrice(const Item &item, bool grade,
+bool PbwUpgradePrice(const Item &item, bool grade,
                   Shared::CommonData::Yal::ValuePrice &price) {
   if (grade) {
     const auto *g =
         dynamic_cast<const Shared::CommonData::Yal::IWithGrade *>(&item);
-    const IWithGrades *grades = GradesOf(item);
+    const IWithGrades *grades = PbwGradesOf(item);
     if (g == nullptr || grades == nullptr)
       return false;
     price = ItemsExtensions::GetValuePrice(
@@ -69,7 +69,7 @@ bool UpgradePrice(const Item &item, bool grade,
   }
   const auto *l =
       dynamic_cast<const Shared::CommonData::Yal::IWithLevel *>(&item);
-  const IWithLevels *levels = LevelsOf(item);
+  const IWithLevels *levels = PbwLevelsOf(item);
   if (l == nullptr || levels == nullptr)
     return false;
   price = ItemsExtensions::GetValuePrice(
@@ -77,7 +77,7 @@ bool UpgradePrice(const Item &item, bool grade,
   return true;
 }
 
-void SetColours(PlayerBaseWindow::ButtonWrapper &b, Color back, Color icon) {
+void PbwSetColours(PlayerBaseWindow::ButtonWrapper &b, Color back, Color icon) {
   if (b.backImage != nullptr)
     b.backImage->color = back;
   if (b.iconImage != nullptr)
@@ -156,7 +156,7 @@ void PlayerBaseWindow::OnShow() {
     windowManager->RegisterReciever(this);
     mRegistered = true;
   }
-  if (ArvMeta::PlayerInventory *inventory = BaseWindowInventory();
+  if (ArvMeta::PlayerInventory *inventory = PbwInventory();
       inventory != nullptr && !mSubscribed) {
     mUpdates = inventory->ItemWasUpdated.Add(
         [this](const Item *oldItem, const Item *newItem) {
@@ -190,7 +190,7 @@ void PlayerBaseWindow::OnHide() {
   UIUpdater::Remove(this);
   ArvBaseWindow::OnHide();
   if (mSubscribed) {
-    if (ArvMeta::PlayerInventory *inventory = BaseWindowInventory())
+    if (ArvMeta::PlayerInventory *inventory = PbwInventory())
       inventory->ItemWasUpdated.Remove(mUpdates);
     mSubscribed = false;
   }
@@ -213,7 +213,7 @@ void PlayerBaseWindow::OnWindowAdd() {
 }
 
 const BuildingItem *PlayerBaseWindow::Fresh(ItemID id) const {
-  ArvMeta::PlayerInventory *inventory = BaseWindowInventory();
+  ArvMeta::PlayerInventory *inventory = PbwInventory();
   BuildingItem *building = nullptr;
   if (inventory == nullptr || !id.IsValid() ||
       !inventory->Buildings.TryGetValue(id, building))
@@ -280,7 +280,7 @@ void PlayerBaseWindow::UpdateCellUI() {
   _isRewardedVideoSpeedUpAvailable =
       building->IsGradingUp() && building->CanSpeedup &&
       IronSourceHelper::Instance().IsAvailable(SPEEDUP_PLACEMENT);
-  HelperExtension::SetText(headerLabel, NameWithGrade(*building));
+  HelperExtension::SetText(headerLabel, PbwNameWithGrade(*building));
   RefreshRewardedVideoButton();
   RefreshBuildButton();
   RefreshActButton();
@@ -345,7 +345,7 @@ void PlayerBaseWindow::RefreshRewardedVideoButton() {
 void PlayerBaseWindow::RefreshBuildButton() {
   const BuildingItem *building = Fresh(_selectedItem);
   const IWithGrades *grades =
-      building != nullptr ? GradesOf(*building) : nullptr;
+      building != nullptr ? PbwGradesOf(*building) : nullptr;
   if (building == nullptr || grades == nullptr) {
     isBuildButtonVisible = false;
     buildButton.SetVisible(false);
@@ -386,7 +386,7 @@ void PlayerBaseWindow::RefreshBuildButton() {
   HelperExtension::SetVisible(*buildButton.indicatorGroup, indicator);
   if (indicator)
     green = true;
-  SetColours(
+  PbwSetColours(
       buildButton,
       green ? UIColors::baseButtonBackGreen : UIColors::baseButtonBackBlue,
       green ? UIColors::baseButtonIconGreen : UIColors::baseButtonIconBlue);
@@ -405,7 +405,7 @@ void PlayerBaseWindow::RefreshActButton() {
                             : std::string());
   for (auto &w : b.priceWidgets)
     w.SetPriceVisible(false);
-  SetColours(actButton, UIColors::baseButtonBackBlue,
+  PbwSetColours(actButton, UIColors::baseButtonBackBlue,
              UIColors::baseButtonIconBlue);
   if (building->itemDescription != nullptr &&
       building->itemDescription->Icon()) {
@@ -422,7 +422,7 @@ void PlayerBaseWindow::RefreshActButton() {
 
 void PlayerBaseWindow::RefreshProcessButton() {
   const BuildingItem *building = Fresh(_selectedItem);
-  ArvMeta::PlayerInventory *inventory = BaseWindowInventory();
+  ArvMeta::PlayerInventory *inventory = PbwInventory();
   bool visible = false;
   bool priced = false;
   Shared::CommonData::Yal::ValuePrice price;
@@ -438,11 +438,11 @@ void PlayerBaseWindow::RefreshProcessButton() {
                                                           hero) &&
           hero != nullptr) {
         if (hero->IsGradingUp()) {
-          visible = priced = UpgradePrice(*hero, true, price);
+          visible = priced = PbwUpgradePrice(*hero, true, price);
         } else if (hero->IsWaitingGradeUpCollect()) {
           visible = true;
         } else if (hero->IsLevelingUp()) {
-          visible = priced = UpgradePrice(*hero, false, price);
+          visible = priced = PbwUpgradePrice(*hero, false, price);
         } else if (hero->IsWaitingLevelUpCollect()) {
           visible = true;
         }
@@ -458,9 +458,9 @@ void PlayerBaseWindow::RefreshProcessButton() {
                                          weapon) &&
           weapon != nullptr) {
         if (weapon->IsGradingUp()) {
-          visible = priced = UpgradePrice(*weapon, true, price);
+          visible = priced = PbwUpgradePrice(*weapon, true, price);
         } else if (weapon->IsLevelingUp()) {
-          visible = priced = UpgradePrice(*weapon, false, price);
+          visible = priced = PbwUpgradePrice(*weapon, false, price);
         }
       }
     }
@@ -475,7 +475,7 @@ void PlayerBaseWindow::RefreshProcessButton() {
     b.SetValuePrice(price, false);
   for (auto &w : b.priceWidgets)
     w.SetPriceVisible(priced);
-  SetColours(processButton, UIColors::baseButtonBackGreen,
+  PbwSetColours(processButton, UIColors::baseButtonBackGreen,
              UIColors::baseButtonIconGreen);
   HelperExtension::SetVisible(*processButton.indicatorGroup, false);
 }
@@ -542,7 +542,7 @@ void PlayerBaseWindow::OnBuildClick() {
     return;
   const BuildingItem *building = Fresh(_selectedItem);
   const IWithGrades *grades =
-      building != nullptr ? GradesOf(*building) : nullptr;
+      building != nullptr ? PbwGradesOf(*building) : nullptr;
   if (building == nullptr || grades == nullptr)
     return;
   if (building->IsWaitingGradeUpCollect()) {
@@ -555,7 +555,7 @@ void PlayerBaseWindow::OnBuildClick() {
     const ItemID id = building->ItemId;
     ArvMeta::PriceExtensions::IsEnoughAsync(price, [this, id] {
       const BuildingItem *now = Fresh(id);
-      const IWithGrades *g = now != nullptr ? GradesOf(*now) : nullptr;
+      const IWithGrades *g = now != nullptr ? PbwGradesOf(*now) : nullptr;
       if (g != nullptr && now->IsGradingUp())
         IWithGradeExtensions::ForceCompleteGradeUp(*now, *g);
     });
@@ -569,7 +569,7 @@ void PlayerBaseWindow::OnBuildDisabledClick() {
     return;
   const BuildingItem *building = Fresh(_selectedItem);
   const IWithGrades *grades =
-      building != nullptr ? GradesOf(*building) : nullptr;
+      building != nullptr ? PbwGradesOf(*building) : nullptr;
   if (building == nullptr || grades == nullptr)
     return;
   if (!IWithGradeExtensions::IsMaxGrade(*building, *grades)) {
