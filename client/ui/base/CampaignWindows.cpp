@@ -1,6 +1,7 @@
 #include "client/ui/base/CampaignWindows.h"
 
 #include "client/ui/base/BuildingUpgradeWindow.h"
+#include "client/ui/base/CraftScreens.h"
 #include "client/ui/base/MiningWindow.h"
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/battle/IngameTowerWindow.h"
@@ -967,6 +968,7 @@ void BaseScreens::RegisterTemplates() {
   WindowTemplates::Register("BuildingUpgradeWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
   WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
+  CraftScreens::RegisterTemplates();
 }
 
 }  // namespace Client::UI

@@ -271,7 +271,9 @@ TEST(PlayerBaseScene, TheMinesReadyMark) {
     rig.Frames(0.2f);
     PlayerBaseCellProxy& cell = rig.Cell(0);
     EXPECT_EQ(HelperExtension::IsVisible(*cell.readyGroup), c.shown) << c.mined;
-    if (c.shown) EXPECT_EQ(cell.readyBack->color, c.back) << c.mined;
+    if (c.shown) {
+      EXPECT_EQ(cell.readyBack->color, c.back) << c.mined;
+    }
   }
 }
 

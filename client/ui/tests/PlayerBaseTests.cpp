@@ -128,7 +128,9 @@ TEST(PlayerBaseWindow, ButtonsFollowTheBuildingsState) {
     rig.Select(c.id);
     auto& ui = *rig.ui;
     EXPECT_EQ(ui.Visible(BUILD), c.build) << c.id << " " << c.mineGrade;
-    if (c.build) EXPECT_EQ(ui.Text(std::string(BUILD) + "/caption"), c.caption);
+    if (c.build) {
+      EXPECT_EQ(ui.Text(std::string(BUILD) + "/caption"), c.caption);
+    }
     EXPECT_TRUE(ui.Visible(ACT));
     EXPECT_TRUE(rig.window->isActButtonVisible);
   }
