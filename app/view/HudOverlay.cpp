@@ -5,6 +5,7 @@
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/ui/base/CampaignWindows.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
@@ -54,6 +55,7 @@ HudScreen::HudScreen(int32_t width, int32_t height) {
   Client::UI::HeroScreens::RegisterTemplates();
   Client::UI::StoreScreens::RegisterTemplates();
   Client::UI::MailScreens::RegisterTemplates();
+  Client::UI::BaseScreens::RegisterTemplates();
   Client::UI::FrameworkWindows::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

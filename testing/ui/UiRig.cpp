@@ -11,6 +11,7 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
+#include "client/ui/base/CampaignWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/mail/MailWindow.h"
@@ -82,6 +83,7 @@ UiRig::UiRig(Options options) {
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
+  BaseScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

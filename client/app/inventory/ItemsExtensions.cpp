@@ -5,7 +5,11 @@
 #include "client/app/hooks/MetaScreens.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/AggregatorItemExtensions.h"
+#include "client/app/inventory/AsyncPvpLeaderBoardExtensions.h"
+#include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
+#include "client/app/inventory/RunesExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/WhereToFindItemExtensions.h"
 #include "log/Log.h"
@@ -210,6 +214,60 @@ void ItemsExtensions::OpenDefaultNotEnoughWindow(const ItemBaseDescription& item
 int32_t ItemsExtensions::GetItemsCount(const ItemBaseDescription& itemDescription, int32_t defaultValue) {
   const PlayerInventory* inventory = RulesInventory();
   return inventory != nullptr ? inventory->GetItemsCount(itemDescription.Id, defaultValue) : defaultValue;
+}
+
+bool ItemsExtensions::IsNeedToShowNotification(const Inventory::BuildingItem& item) {
+  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return false;
+  switch (item.ItemDescType()) {
+    case ItemKind::HeroBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::HeroBuildingItem*>(&item);
+      if (building == nullptr) return false;
+      for (const auto& slot : building->Slots) {
+        const Inventory::HeroItem* hero = slot ? HeroBuildingExtensions::TryGetHeroItem(*slot) : nullptr;
+        if (hero != nullptr && hero->IsWaitingLevelUpCollect()) return true;
+      }
+      return false;
+    }
+    case ItemKind::HeroTasksBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::HeroTaskBuildingClient*>(&item);
+      if (building == nullptr) return false;
+      if (HeroTaskBuildingExtensions::IsHasNewTasks(*building)) return true;
+      for (const auto& task : building->PlayerHeroTasksClient) {
+        if (task && task->PlayerHeroTaskState == Shared::ArvMeta::HeroTasks::PlayerHeroTaskState::Completed) return true;
+      }
+      return false;
+    }
+    case ItemKind::DailyMissionBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::DailyMissionBuildingClient*>(&item);
+      return building != nullptr && DailyMissionBuildingExtensions::IsNeedToShowNotification(*building);
+    }
+    case ItemKind::TowerMissionsBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::TowerMissionsBuildingClientItem*>(&item);
+      return building != nullptr && (building->DailyRewardAvailable || !building->AvailableRewardMissionIds.empty());
+    }
+    case ItemKind::ShopBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::ShopBuildingClient*>(&item);
+      return building != nullptr && ShopBuildingExtensions::HasBeenRerolled(*building);
+    }
+    case ItemKind::AsyncPvpArenaBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::AsyncPvpArenaBuildingClient*>(&item);
+      if (building == nullptr) return false;
+      if (!building->Reshuffling && building->NeedUpdate) return true;
+      return AsyncPvpArenaBuildingExtensions::IsNeedToShowIndicator(*building);
+    }
+    case ItemKind::CraftBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::CraftBuildingClientItem*>(&item);
+      return building != nullptr && building->CraftCompleted;
+    }
+    case ItemKind::AggregatorMissionsBuildingId: {
+      const auto* building = dynamic_cast<const Inventory::AggregatorMissionsBuildingClientItem*>(&item);
+      return building != nullptr && AggregatorItemExtensions::IsNeedToShowNotification(*building);
+    }
+    case ItemKind::RunesBuildingId:
+      return RunesExtensions::IsNeedToShowIndicator();
+    default:
+      return false;
+  }
 }
 
 Yal::ValuePrice ItemsExtensions::GetValuePrice(Shared::SystemTimeSpan timeSpan) {

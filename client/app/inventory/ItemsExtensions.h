@@ -93,6 +93,11 @@ class ItemsExtensions {
   static int32_t GetItemsCount(const ItemBaseDescription& itemDescription, int32_t defaultValue);
   static Shared::CommonData::Yal::ValuePrice GetValuePrice(Shared::SystemTimeSpan timeSpan);
 
+  // --- attention marks ---
+  // Whether a building shows its attention mark; none while a tutorial
+  // runs, and none for a kind without a rule.
+  static bool IsNeedToShowNotification(const Inventory::BuildingItem& item);
+
   // --- where to find ---
   // The first entry not hidden as complete decides: coming soon in the
   // info panel, else the where-to-find window; false (nothing shown)

@@ -1,7 +1,9 @@
 #include "client/ui/base/CampaignWindows.h"
 
 #include "client/ui/base/BuildingUpgradeWindow.h"
+#include "client/ui/base/CraftScreens.h"
 #include "client/ui/base/MiningWindow.h"
+#include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/battle/IngameTowerWindow.h"
 
 #include <algorithm>
@@ -965,27 +967,8 @@ void BaseScreens::RegisterTemplates() {
   WindowTemplates::Register("MiningWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MiningWindow()); });
   WindowTemplates::Register("BuildingUpgradeWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
-}
-
-void BaseScreens::AddTo(ArvWindowSettings& settings) {
-  RegisterTemplates();
-  const struct {
-    int32_t id;
-    const char* name;
-  } entries[] = {{WindowList::CampaignMissionWindow, "CampaignMissionWindow"},
-                 {WindowList::TowerMissionStart, "TowerMissionStartWindow"},
-                 {WindowList::GlobalMapWindow, "GlobalMapWindow"},
-                 {WindowList::Mining, "MiningWindow"},
-                 {WindowList::BuildingUpgrade, "BuildingUpgradeWindow"}};
-  for (const auto& e : entries) {
-    ArvWindowSettings::Entry entry;
-    entry.id = e.id;
-    entry.name = e.name;
-    entry.windowTemplate = *WindowTemplates::Find(e.name);
-    entry.isFullscreen = e.id != WindowList::BuildingUpgrade;
-    entry.backAction = ArvWindowSettings::BackAction::Close;
-    settings.data.push_back(std::move(entry));
-  }
+  WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
+  CraftScreens::RegisterTemplates();
 }
 
 }  // namespace Client::UI

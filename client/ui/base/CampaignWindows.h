@@ -230,9 +230,8 @@ class GlobalMapWindow final : public ArvBaseWindow {
 
 // The base screens in the catalogue.
 struct BaseScreens {
+  // The templates the built-in catalogue names for the base windows.
   static void RegisterTemplates();
-  // The catalogue entries of the base windows (ids 28, 54, 63, 71, 97).
-  static void AddTo(ArvWindowSettings& settings);
   // The in-battle tower popup's revive goes to the tower rules.
   static void Install();
   static void Uninstall();

@@ -131,6 +131,16 @@ void MiningWindow::OnShow() {
   collectButton->SetCaption(HelperExtension::Localize("button/collect"));
   HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/close"));
   ArvMeta::PlayerInventory* inventory = MineInventory();
+  // Opened without a mine (from a base cell, by the building rules): the
+  // player's mine.
+  if (inventory != nullptr && Mine() == nullptr) {
+    for (const auto& [id, building] : inventory->Buildings) {
+      if (dynamic_cast<const MineBuildingClient*>(building) != nullptr) {
+        _mineId = id;
+        break;
+      }
+    }
+  }
   if (inventory != nullptr && !mSubscribed) {
     mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
       for (const auto& item : items) {

@@ -60,7 +60,6 @@ struct UpgradeRig {
     EXPECT_TRUE(server.PushItems(0, std::move(first), 1));
     EXPECT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 1; }));
     UiRig::Options o;
-    o.windows = [](ArvWindowSettings& s) { BaseScreens::AddTo(s); };
     ui = std::make_unique<UiRig>(o);
   }
   ~UpgradeRig() {

@@ -101,7 +101,6 @@ class CampaignWalk : public ::testing::Test {
     };
     UiRig::Options o;
     o.terms = {{"window/power_recommended", "Recommended"}, {"m1.name", "Mossy bank"}, {"act.1.name", "Marsh"}};
-    o.windows = [](ArvWindowSettings& s) { BaseScreens::AddTo(s); };
     ui = std::make_unique<UiRig>(o);
   }
   void TearDown() override {

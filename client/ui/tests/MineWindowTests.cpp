@@ -93,7 +93,6 @@ TEST(MineWindow, PlaceAHeroReadTheMineAndCollect) {
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 1 && meta.Inventory().Heroes.Count() == 1; }));
 
   UiRig::Options o;
-  o.windows = [](ArvWindowSettings& s) { BaseScreens::AddTo(s); };
   UiRig ui(o);
   Shared::ArvMeta::Items::BuildingItem* building = nullptr;
   ASSERT_TRUE(meta.Inventory().Buildings.TryGetValue(ItemID(kMine), building));
@@ -182,7 +181,6 @@ TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
   Platform::Prefs::Preferences().SetInt("towerSelection_0", 0);
   {
     UiRig::Options o;
-    o.windows = [](ArvWindowSettings& s) { BaseScreens::AddTo(s); };
     UiRig ui(o);
     Shared::ArvMeta::Items::BuildingItem* building = nullptr;
     ASSERT_TRUE(meta.Inventory().Buildings.TryGetValue(ItemID(900), building));

@@ -1,0 +1,325 @@
+#pragma once
+
+// The player base behind the lobby: the ship's layout with a cell per
+// building seat, drawn by the lobby camera on a movable holder. One finger
+// pans, two zoom, a tap selects a building (the base window then shows its
+// buttons), a double tap opens its window. Each cell overlays its
+// building's state: marks, timer, price, lock, heroes, ready mark,
+// indicator and effects, redrawn only when what they show changed. The
+// building views are our own coloured shapes, loaded one at a time in
+// queue order.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/resources/ObjectLoadOperation.h"
+#include "client/app/text/StringBuilder.h"
+#include "client/ui/framework/AnimationMachine.h"
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/UIElement.h"
+#include "client/ui/framework/ValueWidgets.h"
+#include "core/Event.h"
+#include "meta/buildings/BuildingDescriptions.h"
+#include "meta/database/Prices.h"
+#include "meta/items/CurrencyDescriptions.h"
+#include "platform/scene/SceneCamera.h"
+#include "platform/scene/SceneNode.h"
+
+namespace Shared::ArvMeta {
+class ItemsDropData;
+}
+
+namespace Client::UI {
+
+class PlayerBaseManager;
+
+// A building view's asset: what the shape looks like.
+struct PlayerBaseCellAsset {
+  Color color;
+  Vec2 size{3.0f, 2.0f};
+};
+
+// Where the base loads building views from; the default makes a shape for
+// any path under "Base/Buildings/".
+class IPlayerBaseAssets {
+ public:
+  virtual ~IPlayerBaseAssets() = default;
+  // Null when the load cannot start.
+  virtual std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadCellAsync(const std::string& path) = 0;
+  static IPlayerBaseAssets& Default();
+};
+
+// The loaded view of a building, placed over its cell.
+class PlayerBaseCell {
+ public:
+  PlayerBaseCell(const PlayerBaseCellAsset& asset, Platform::Scene::Vector3 at);
+  Platform::Scene::Vector3 position;
+  PlayerBaseCellAsset asset;
+  // Higher draws in front.
+  int32_t sortingOrder = 0;
+  std::unique_ptr<AnimationMachine> animationMachine;
+};
+
+// One touch of the frame: its id, where it is and how far it moved.
+struct BaseTouch {
+  int32_t id = 0;
+  Vec2 position;
+  Vec2 deltaPosition;
+};
+
+// The interactive view of one cell.
+class PlayerBaseCellProxy : public IPointerHandler {
+ public:
+  static constexpr float DOUBLE_CLICK_DELAY = 0.3f;
+
+  PlayerBaseCellProxy(PlayerBaseManager& manager, UIElement& layer, int32_t index);
+  ~PlayerBaseCellProxy() override;
+
+  PlayerBaseManager* manager = nullptr;
+  const Shared::CommonData::Yal::BuildingItemDescription* buildingItemDescription = nullptr;
+  Platform::Scene::Vector3 worldPosition;
+
+  // Display operations.
+  void Select(bool select);
+  void SetIsIndicatorVisible(bool visible);
+  void SetIcon(const ArvMeta::Inventory::Item& targetItem);
+  void SetIcon(const std::string& iconSprite);
+  void DisableProgressIcon();
+  void SetReadyIcon(const std::string& iconSprite, Color backColor);
+  void DisableReady();
+  void SetCollectIcon(const std::string& iconSprite);
+  void SetProgress(Shared::SystemTimeSpan duration, Shared::SystemTimeSpan remaining);
+  void DisableProgress();
+  void SetSlots(const std::vector<std::unique_ptr<ArvMeta::Inventory::HeroSlotClient>>& slots);
+  void DisableSlots();
+  void SetPrice(const Shared::CommonData::Yal::Price& price);
+  void DisablePrice();
+  void ManageLock(bool show, int16_t unlockLevel);
+  void ShowUnlockLevel(int16_t unlockLevel);
+  void HideCurtain();
+  void Clear();
+  bool IsCurtainVisible() const { return _isCurtainVisible; }
+
+  // Input of the cell's area.
+  void OnPointerDown(PointerEventData& e) override;
+  void OnPointerClick(PointerEventData& e) override;
+  void OnBeginDrag(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+  bool HandlesDrag() const override { return true; }
+
+  // Set in the cell-view template.
+  UIElement* root = nullptr;
+  UIElement* timerGroup = nullptr;
+  UIElement* progressIcon = nullptr;
+  std::unique_ptr<TimerWidget> timerWidget;
+  UIElement* slotGroup = nullptr;
+  std::vector<UIElement*> slotImages;
+  UIElement* readyGroup = nullptr;
+  UIElement* readyBack = nullptr;
+  std::vector<UIElement*> readyImages;
+  UIElement* priceHolder = nullptr;
+  UIElement* priceIcon = nullptr;
+  UIElement* priceLabel = nullptr;
+  UIElement* lockHolder = nullptr;
+  UIElement* unlockLevelGroup = nullptr;
+  UIElement* unlockLevelLabel = nullptr;
+  UIElement* underConstructionGroup = nullptr;
+  UIElement* selectionMark = nullptr;
+  UIElement* indicatorMark = nullptr;
+  UIElement* collectIcon = nullptr;
+  UIElement* collectLabel = nullptr;
+  UIElement* curtain = nullptr;
+  std::unique_ptr<AnimationMachine> selection;
+  std::unique_ptr<AnimationMachine> roomStates;
+  std::unique_ptr<AnimationMachine> readyAnimationMachine;
+  std::unique_ptr<AnimationMachine> completeGradeAnimationMachine;
+  std::unique_ptr<AnimationMachine> collectAnimationMachine;
+  std::unique_ptr<AnimationMachine> indicatorAnimationMachine;
+
+  // What the cell shows now, so that nothing is loaded or written again.
+  int16_t _previousCurrencyItemDescriptionId = -1;
+  int32_t _previousCount = -1;
+  bool _priceIsVisible = false;
+  bool _isLockVisible = false;
+  bool _isCurtainVisible = true;
+  int16_t _previousTargetItemId = -1;
+  std::string _lastProgressIconPath;
+  // Icon loads issued, for the tests of what is loaded again.
+  int32_t iconLoads = 0;
+
+ private:
+  float _lastClickTime = 0.0f;
+  int32_t _touchID = -1000;
+  bool mDragged = false;
+};
+
+class PlayerBaseManager {
+ public:
+  struct CellCacheEntry {
+    PlayerBaseCellProxy* cellProxy = nullptr;
+    std::unique_ptr<PlayerBaseCell> cell;
+    int16_t descId = -1;
+    std::string viewAssetPath;
+    int32_t state = -1;
+    bool isLoaded = false;
+  };
+  struct LoadingEntry {
+    std::shared_ptr<Client::Resources::ObjectLoadOperation> loadOperation;
+    int16_t itemDescId = -1;
+    std::string viewAssetPath;
+  };
+  // x least x, y greatest x, z greatest y, w least y.
+  struct Vector4 {
+    float x, y, z, w;
+  };
+
+  // The layout's cell positions, one per cell in slot order, and its
+  // settings (the defaults apply where the layout gives none).
+  struct Layout {
+    std::vector<Platform::Scene::Vector3> cellPositions;
+    Vector4 cameraConstraints{-10.0f, 10.0f, 5.0f, -5.0f};
+    Vector4 cameraZConstraints{-12.0f, -14.0f, -28.0f, -32.0f};
+    float defalutZOffset = -30.0f;
+    float springBackEasing = 5.0f;
+    float dragEasing = 10.0f;
+    std::string progressUpgradeIconSprite = "Icons/Base/upgrade";
+    // A layout of `cells` positions in rows of four.
+    static Layout Grid(int32_t cells);
+  };
+
+  static constexpr float _referenceAspectRatio = 1.7777778f;
+  static constexpr float _progressTimer = 1.0f;
+
+  explicit PlayerBaseManager(Layout layout, IPlayerBaseAssets* assets = nullptr);
+  ~PlayerBaseManager();
+  PlayerBaseManager(const PlayerBaseManager&) = delete;
+  PlayerBaseManager& operator=(const PlayerBaseManager&) = delete;
+
+  void Init(const Shared::CommonData::Yal::ShipItemDescription& shipItemDescription,
+            Platform::Scene::SceneCamera& lobbyCamera, Platform::Scene::SceneNode& cameraHolder,
+            AnimationMachine* cameraAnimationMachine);
+  void FocusCamera(int16_t buildingItemDescriptionId, bool force);
+  void FocusCamera(Platform::Scene::Vector3 pos, bool force);
+  // The cell view's rectangle in screen pixels; false when the building
+  // has no cell.
+  bool GetCellRect(int16_t buildingItemDescriptionId, Rect& rect) const;
+  void SelectCell(const Shared::CommonData::Yal::BuildingItemDescription& buildingItemDescription, bool doubleTap);
+  PlayerBaseCellProxy* LastSelectedCell() const { return _lastSelectedCell; }
+  bool IsZooming() const { return mTouches.size() == 2; }
+
+  // Cell views (run for one cell by the rules of what it shows).
+  void InitCell(const ArvMeta::Inventory::BuildingItem* buildingItem, const ArvMeta::Inventory::BuildingItem* oldItem);
+  void RefreshCellsView();
+  void ProcessCellProgress(const ArvMeta::Inventory::BuildingItem& buildingItem, CellCacheEntry& entry);
+  void OnSingleItemUpdated(const ArvMeta::Inventory::Item* oldItem, const ArvMeta::Inventory::Item* newItem);
+  void OnMineWasCollected(ArvMeta::Inventory::ItemID itemId, const Shared::ArvMeta::ItemsDropData* dropData);
+
+  // Input: the frame's touches, drags of a cell or the background, taps
+  // on the background.
+  void SetTouches(std::vector<BaseTouch> touches) { mTouches = std::move(touches); }
+  const std::vector<BaseTouch>& Touches() const { return mTouches; }
+  void OnDragStart(int32_t pointerId, Vec2 screenPosition);
+  void OnDrag(int32_t pointerId, Vec2 screenPosition);
+  void OnBackgroundTap();
+
+  // One frame of `dt` real seconds.
+  void Update(float dt);
+  void ManageCamera(bool force);
+  void UpdateCameraFov();
+
+  // Pure camera rules.
+  static float PinchZ(float holderZ, float previousDistance, float distance, const Vector4& zConstraints);
+  static float SpringBack(float targetZ, float dt, float easing, const Vector4& zConstraints);
+  static int32_t DrawOrder(Platform::Scene::Vector3 view, Platform::Scene::Vector3 holder);
+  static float Fov(float defaultFov, float aspect);
+
+  const Layout& layout() const { return mLayout; }
+  Platform::Scene::Vector3 targetPos;
+  Vec2 dragStart;
+  int32_t startTouchId = -1000;
+  bool IsVisible() const { return _isVisible; }
+  bool IsLoadQueueActive() const { return _isLoadQueueActive; }
+  const std::vector<std::unique_ptr<PlayerBaseCellProxy>>& cells() const { return mCells; }
+  CellCacheEntry* Entry(int16_t descId);
+  const std::vector<CellCacheEntry>& Entries() const { return cellMap; }
+  UIElement& uiLayer() { return *mLayer; }
+  Platform::Scene::SceneNode* cameraHolder() const { return mHolder; }
+
+ private:
+  void InitPlayerCells();
+  void AddCellToQueue(const std::string& assetPath, int16_t descId);
+  void ProcessLoadingQueue();
+  void ProcessCellState(const ArvMeta::Inventory::BuildingItem& building, CellCacheEntry& entry);
+  void ProcessCellUI(const ArvMeta::Inventory::BuildingItem& building, CellCacheEntry& entry);
+  void ProcessCellIndicator(const ArvMeta::Inventory::BuildingItem& building, CellCacheEntry& entry);
+  void ProcessReadyIcon(const ArvMeta::Inventory::BuildingItem& building, CellCacheEntry& entry);
+  void ProcessCustomAnimations(const ArvMeta::Inventory::BuildingItem& oldItem,
+                               const ArvMeta::Inventory::BuildingItem& newItem, CellCacheEntry& entry);
+  void PlayStateOnCell(CellCacheEntry& entry, int32_t tag);
+  void PlaceCellViews();
+  void SetDrawOrders();
+  Platform::Scene::Vector3 WorldUnder(Vec2 screen) const;
+  void OnWindowStackChange();
+  void OnCameraStateFinished(int32_t tag);
+  void OnNewShipClosed();
+  const ArvMeta::Inventory::BuildingItem* FirstBuilding(int16_t descId) const;
+
+  Layout mLayout;
+  IPlayerBaseAssets* mAssets;
+  std::unique_ptr<UIElement> mLayer;
+  std::vector<std::unique_ptr<PlayerBaseCellProxy>> mCells;
+  // In slot order; ids are unique.
+  std::vector<CellCacheEntry> cellMap;
+  std::vector<int16_t> mCellIds;
+  std::deque<LoadingEntry> loadQueue;
+  bool _isLoadQueueActive = false;
+  PlayerBaseCellProxy* _lastSelectedCell = nullptr;
+  float _defaultFov = 60.0f;
+  bool _isVisible = true;
+  float _currentProgressTimer = 0.0f;
+  const Shared::CommonData::Yal::ShipItemDescription* shipDescription = nullptr;
+  Platform::Scene::SceneCamera* lobbyCamera = nullptr;
+  Platform::Scene::SceneNode* mHolder = nullptr;
+  AnimationMachine* cameraAnimationMachine = nullptr;
+  AnimationMachine mMachine;
+  std::vector<BaseTouch> mTouches;
+  std::vector<Shared::Event<>::Subscription> mSubscriptions;
+  Shared::Event<const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item*>::Subscription mItemSub = 0;
+  Shared::Event<ArvBaseWindow*, bool>::Subscription mStackSub = 0;
+  Shared::Event<int32_t>::Subscription mCameraSub = 0;
+  bool mInventorySubscribed = false;
+  std::function<void(ArvMeta::Inventory::ItemID, const Shared::ArvMeta::ItemsDropData*)> mPreviousMineCollected;
+  Arv::StringBuilder mCollectText;
+};
+
+// The lobby's one entry to the base: builds the base of the owned ship and
+// builds it again when the ship changes.
+class PlayerBaseLoader {
+ public:
+  PlayerBaseLoader(Platform::Scene::SceneCamera& lobbyCamera, Platform::Scene::SceneNode& cameraHolder,
+                   AnimationMachine* cameraAnimationMachine = nullptr, IPlayerBaseAssets* assets = nullptr);
+  ~PlayerBaseLoader();
+  void SetShip(const Shared::CommonData::Yal::ShipItemDescription& shipDescription);
+  void Clear();
+  // The built base's manager (what the proxy of its layout holds), or null.
+  PlayerBaseManager* Manager() const { return mManager.get(); }
+  static PlayerBaseLoader* Current();
+
+ private:
+  Platform::Scene::SceneCamera* mCamera;
+  Platform::Scene::SceneNode* mHolder;
+  AnimationMachine* mCameraMachine;
+  IPlayerBaseAssets* mAssets;
+  const Shared::CommonData::Yal::ShipItemDescription* mShip = nullptr;
+  std::unique_ptr<PlayerBaseManager> mManager;
+  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
+  bool mSubscribed = false;
+};
+
+}  // namespace Client::UI
