@@ -13,6 +13,7 @@
 
 #include "client/app/account/PlayerPrefsDictionary.h"
 #include "client/app/inventory/InventoryTypes.h"
+#include "client/app/inventory/PlayerInventory.h"
 #include "core/time/DateTime.h"
 #include "meta/models/OfferModels.h"
 
