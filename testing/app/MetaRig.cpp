@@ -8,6 +8,7 @@
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
+#include "client/app/inventory/OffersExtensions.h"
 #include "client/app/inventory/RunesExtensions.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/PlayerDataService.h"
@@ -117,6 +118,7 @@ void MetaRig::ForgetRuleCaches() {
   ArvMeta::HeroesSkinsExtensions::Forget();
   ArvMeta::RunesExtensions::Forget();
   ArvMeta::AsyncPvpArenaBuildingExtensions::Forget();
+  ArvMeta::OffersExtensions::Forget();
 }
 
 }  // namespace Testing::App

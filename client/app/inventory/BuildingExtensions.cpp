@@ -1,4 +1,5 @@
 #include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/DailyMissionsChainClientExtensions.h"
 
 #include <cmath>
 
@@ -476,19 +477,9 @@ void DailyMissionBuildingExtensions::MarkDailyMissionsAsViewed(
 
 bool DailyMissionBuildingExtensions::IsDailyMissionReady(const Inventory::DailyMissionBuildingClient& dailyMissionBuilding) {
   if (Client::Hooks::MetaWindows().IsTutorialRunning()) return false;
-  const PlayerInventory* inventory = BuildingsInventory();
-  if (inventory == nullptr || !dailyMissionBuilding.MissionsChains()) return false;
+  if (!dailyMissionBuilding.MissionsChains()) return false;
   for (const auto& chain : *dailyMissionBuilding.MissionsChains()) {
-    if (chain == nullptr || chain->NextMission() == nullptr) continue;
-    const int32_t power = chain->NextMission()->RecommendedPower();
-    for (const auto& [id, hero] : inventory->Heroes) {
-      if (hero == nullptr) continue;
-      const float* heroPower = inventory->HeroItemIdToPower.TryGet(id);
-      if (heroPower == nullptr || *heroPower < float(power)) continue;
-      const auto* requirements =
-          chain->dailyMissionChainDescription != nullptr ? &chain->dailyMissionChainDescription->HeroRequirements() : nullptr;
-      if (RequirementsExtensions::Check(requirements, hero, false)) return true;
-    }
+    if (chain != nullptr && DailyMissionsChainClientExtensions::IsReady(*chain)) return true;
   }
   return false;
 }

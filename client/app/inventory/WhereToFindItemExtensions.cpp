@@ -19,6 +19,7 @@
 #include "meta/items/ConfigDescriptions.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/models/GameEventModels.h"
+#include "client/app/inventory/OffersExtensions.h"
 #include "meta/models/OfferModels.h"
 #include "meta/models/StoryTowerModels.h"
 #include "battle/common/descriptions/MissionsData.h"
@@ -42,25 +43,13 @@ const Inventory::GameEventClientItem* EventOf(const Yal::WhereToFindItem& entry)
   return ItemsExtensions::TryGetFirstItem(inventory->GameEvents, atEvent->Event);
 }
 
-bool HasCurrentOfferTagged(const std::string& tag) {
-  const PlayerInventory* inventory = RulesInventory();
-  if (inventory == nullptr || tag.empty()) return false;
-  for (const auto& [id, offer] : inventory->Offers) {
-    if (offer == nullptr || !offer->IsActive()) continue;
-    if (std::find(offer->Tags.begin(), offer->Tags.end(), tag) != offer->Tags.end()) return true;
-  }
-  return false;
-}
 
 const Inventory::OfferClientItem* FirstOfferTagged(const std::string& tag) {
   const PlayerInventory* inventory = RulesInventory();
-  if (inventory == nullptr || tag.empty()) return nullptr;
-  for (const auto& [id, offer] : inventory->Offers) {
-    if (offer == nullptr) continue;
-    if (std::find(offer->Tags.begin(), offer->Tags.end(), tag) != offer->Tags.end()) return offer;
-  }
-  return nullptr;
+  return inventory != nullptr ? OffersExtensions::TryGetFirstOfferByTag(inventory->Offers, tag) : nullptr;
 }
+
+bool HasCurrentOfferTagged(const std::string& tag) { return FirstOfferTagged(tag) != nullptr; }
 
 namespace Windows {
 constexpr int32_t CharacterSelect = 12;

@@ -8,6 +8,7 @@
 #include "client/ui/store/BankWindow.h"
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/CurrencyExchangeWindow.h"
+#include "client/ui/store/OfferWindows.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "client/app/core/CoreLoopData.h"
@@ -32,6 +33,8 @@ void StoreScreens::RegisterTemplates() {
   WindowTemplates::Register("OpenBoxWindow", StoreTemplate<OpenBoxWindow>());
   WindowTemplates::Register("BoxRewardsWindow", StoreTemplate<BoxRewardsWindow>());
   WindowTemplates::Register("ItemContentWindow", StoreTemplate<ItemContentWindow>());
+  WindowTemplates::Register("OffersWidget", StoreTemplate<OffersWidget>());
+  CustomOfferPopup::RegisterTemplates();
 }
 
 StoreScreens& StoreScreens::Instance() {
@@ -52,6 +55,9 @@ VideoBinding& TheVideoBinding() {
 
 void StoreScreens::Install() {
   Instance().ForwardingMetaWindows::Install();
+  UIMetaWindows::Instance().showOffer = [](const Shared::Meta::Common::Offers::OfferClientItem& offer) {
+    ShowOfferPopup(offer);
+  };
   MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
   menu.storeIndicator = [] { return StoreExtensions::IsNeedToShowStoreIndicator(); };
   menu.isOfferwallAvailable = [] { return IronSourceHelper::Instance().IsAvailableOfferwall(); };
@@ -78,6 +84,7 @@ void StoreScreens::Uninstall() {
   menu.storeIndicator = nullptr;
   menu.isOfferwallAvailable = nullptr;
   menu.showOfferwall = nullptr;
+  UIMetaWindows::Instance().showOffer = nullptr;
   Instance().ForwardingMetaWindows::Uninstall();
 }
 

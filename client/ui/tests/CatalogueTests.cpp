@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "client/ui/base/CampaignWindows.h"
@@ -25,6 +27,19 @@ std::string Window(const std::string& name, int id, const std::string& t, const 
   return "<folder name=\"" + name + "\"><int name=\"id\" value=\"" + std::to_string(id) +
          "\"/><str name=\"template\" value=\"" + t + "\"/><str name=\"back\" value=\"" + back + "\"/></folder>";
 }
+// Every entry of the file's "Windows" folder carries its id (the other
+// folders are loaded by their own screens): counting those in the text says
+// how many entries a whole load must give.
+size_t EntriesInTheSampleFile() {
+  std::ifstream in(std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t begin = text.find("<folder name=\"Windows\">");
+  const size_t end = text.find("\n  </folder>", begin);
+  if (begin == std::string::npos || end == std::string::npos) return 0;
+  size_t count = 0;
+  for (size_t at = text.find("<int name=\"id\"", begin); at < end; at = text.find("<int name=\"id\"", at + 1)) ++count;
+  return count;
+}
 }  // namespace
 
 TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
@@ -38,7 +53,7 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 64u);
+  ASSERT_EQ(settings.data.size(), EntriesInTheSampleFile());
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
@@ -106,7 +121,7 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   BaseScreens::RegisterTemplates();
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
-  ASSERT_EQ(settings.data.size(), 64u);
+  ASSERT_EQ(settings.data.size(), EntriesInTheSampleFile());
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);
