@@ -13,6 +13,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/store/StoreScreens.h"
 
@@ -82,6 +83,7 @@ UiRig::UiRig(Options options) {
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
+  EventScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
