@@ -18,6 +18,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/events/ArenaResultViews.h"
+#include "client/ui/events/MetaEventsWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -796,7 +797,13 @@ void MainAsyncPvpWindow::RefreshTopPlayersScrollItemsData(bool lookAtPlayer) {
       ArenaTopRows::Build(_topPlayersScrollItemsData, league, board, ArenaLeagues(arena), ArenaOwnId(), lookAtPlayer);
   if (league == nullptr) return;
   _leagueEndTime = ArenaTopRows::LeagueEndTime(board);
-  playersScroll->RefillCells(offset, true);
+  if (offset >= 0) {
+    playersScroll->RefillCells(offset, true);
+  } else {
+    // A negative offset keeps the list's start; its rows are bound anew.
+    playersScroll->RefreshVisible(false);
+    if (mPlayers->Provider().Data().empty()) playersScroll->RefillCells(0, false);
+  }
 }
 
 void MainAsyncPvpWindow::RefreshReward() {
@@ -1929,6 +1936,27 @@ void EventScreens::RegisterTemplates() {
   WindowTemplates::Register("NewLeaderBoardPlaceWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new NewLeaderBoardPlaceWindow()); });
   WindowTemplates::Register("AsyncPvpShopWindow", [] { return std::unique_ptr<ArvBaseWindow>(new AsyncPvpShopWindow()); });
+  WindowTemplates::Register("MetaEventsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MetaEventsWindow()); });
+}
+
+void EventScreens::SelectMetaEventByDescriptionId(int16_t descriptionId) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->OpenExclusive<MetaEventsWindow>(WindowList::MetaEvents) : nullptr;
+  if (w == nullptr) {
+    Next().SelectMetaEventByDescriptionId(descriptionId);
+    return;
+  }
+  w->TrySelectEventByDescriptionId(descriptionId);
+}
+
+void EventScreens::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->OpenExclusive<MetaEventsWindow>(WindowList::MetaEvents) : nullptr;
+  if (w == nullptr) {
+    Next().SelectMetaEventByItemId(itemId);
+    return;
+  }
+  w->TrySelectEventByItemId(itemId);
 }
 
 void EventScreens::Install() { Instance().ForwardingMetaWindows::Install(); }

@@ -483,6 +483,8 @@ class EventScreens final : public ForwardingMetaWindows {
   void OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) override;
   void OpenExclusive(int32_t windowId) override;
   void CloseArenaTicketDialog() override;
+  void SelectMetaEventByDescriptionId(int16_t descriptionId) override;
+  void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) override;
 };
 
 }  // namespace Client::UI
