@@ -20,6 +20,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/store/StoreScreens.h"
@@ -56,6 +57,7 @@ HudScreen::HudScreen(int32_t width, int32_t height) {
   Client::UI::StoreScreens::RegisterTemplates();
   Client::UI::MailScreens::RegisterTemplates();
   Client::UI::BaseScreens::RegisterTemplates();
+  Client::UI::EventScreens::RegisterTemplates();
   Client::UI::FrameworkWindows::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

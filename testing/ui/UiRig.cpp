@@ -14,6 +14,7 @@
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/store/StoreScreens.h"
 
@@ -84,6 +85,7 @@ UiRig::UiRig(Options options) {
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
   BaseScreens::RegisterTemplates();
+  EventScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

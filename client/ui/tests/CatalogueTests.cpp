@@ -11,6 +11,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/store/StoreScreens.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
@@ -49,6 +50,7 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
   BaseScreens::RegisterTemplates();
+  EventScreens::RegisterTemplates();
   ArvWindowSettings settings;
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
@@ -119,6 +121,7 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
   BaseScreens::RegisterTemplates();
+  EventScreens::RegisterTemplates();
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
   ASSERT_EQ(settings.data.size(), EntriesInTheSampleFile());

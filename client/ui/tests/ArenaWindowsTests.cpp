@@ -1,0 +1,439 @@
+// The arena's screens against the meta-server double, with the sample arena
+// (league 1: rise 3, fall 3, at least 10 players, reward ranges from places
+// 1, 4 and 7; league 2 above it) and the sample arena shop (a dust slot at
+// 200 soft, three per reroll, and a blade slot without a limit). The rows
+// and texts below are worked out by hand from those numbers.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/inventory/AsyncPvpLeaderBoardExtensions.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/events/ArenaWindows.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/WindowList.h"
+#include "meta/models/ArenaModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/ShopModels.h"
+#include "platform/prefs/Preferences.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/ui/UiRig.h"
+
+namespace arena_windows_test {
+
+using namespace Client::UI;
+using Client::Network::MetaProtocol;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Testing::Ui::UiRig;
+using Arena = Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
+using Board = Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse;
+using Shop = Shared::Meta::Common::Shop::ShopBuildingClient;
+using Slot = Shared::Meta::Common::Shop::ShopBuildingSlotClient;
+using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
+
+constexpr int64_t kMe = 9000;
+constexpr int32_t kArena = 700;
+constexpr int32_t kShop = 701;
+
+int32_t UnixNow() {
+  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+std::unique_ptr<Arena> MakeArena(int32_t league, std::vector<std::pair<int64_t, int64_t>> enemies) {
+  auto arena = std::make_unique<Arena>();
+  arena->ItemId = ItemID(kArena);
+  arena->DescId = 148;
+  arena->SetGrade(1);
+  arena->LeagueId = league;
+  arena->Enemies.emplace();
+  for (auto [player, place] : enemies) {
+    Arena::Enemy e;
+    e.PlayerId = player;
+    e.Place = place;
+    e.PointsForWin = int32_t(10 + place);
+    e.TotalPower = 321.0f;
+    arena->Enemies->push_back(std::move(e));
+  }
+  arena->NextBattleAttemptGenerateTime = UnixNow() + 600;
+  arena->NextEnemiesGenerateTime = UnixNow() + 1200;
+  arena->ReRollPrice = std::make_unique<Shared::CommonData::Yal::Price>();
+  arena->ReRollPrice->Add(13, 50);
+  arena->BuyTicketPrice = std::make_unique<Shared::CommonData::Yal::Price>();
+  arena->BuyTicketPrice->Add(51, 20);
+  return arena;
+}
+
+std::unique_ptr<Slot> MakeSlot(int16_t slot, int16_t item, int16_t dropId, int32_t count, int32_t remaining) {
+  auto s = std::make_unique<Slot>();
+  s->SlotDescId = slot;
+  s->SlotItemId = item;
+  s->RemainingCount = remaining;
+  s->DropItems = std::make_unique<Shared::CommonData::Yal::GeneratedDropItems>();
+  s->DropItems->DropItems.emplace();
+  s->DropItems->DropItems->push_back(std::make_unique<Shared::CommonData::Yal::DropItem>(dropId, count));
+  return s;
+}
+
+std::unique_ptr<Shop> MakeShop(int32_t dustLeft, std::optional<int32_t> rerollAt) {
+  auto shop = std::make_unique<Shop>();
+  shop->ItemId = ItemID(kShop);
+  shop->DescId = 147;
+  shop->SetGrade(1);
+  shop->NextRerollTime = rerollAt;
+  shop->Slots.push_back(MakeSlot(1, 11, 57, 30, dustLeft));
+  shop->Slots.push_back(MakeSlot(2, 21, 201, 1, 0));
+  shop->ReRollPrice = std::make_unique<Shared::CommonData::Yal::Price>();
+  shop->ReRollPrice->Add(13, 100);
+  return shop;
+}
+
+// 12 players, the first 8 have fought; the own player is fifth.
+std::unique_ptr<Board> MakeBoard() {
+  auto board = std::make_unique<Board>();
+  board->LeagueId = 1;
+  board->ReShuffleDate = UnixNow() + 86400;
+  board->EnableLeagues = {1, 2};
+  for (int32_t i = 0; i < 12; ++i) {
+    Board::LeaderBoardPlace p;
+    p.Place = i + 1;
+    p.PlayerId = i == 4 ? kMe : 100 + i + 1;
+    p.PlayerName = i == 4 ? "me" : "p" + std::to_string(i + 1);
+    p.RatingPoints = 1000 - 10 * i;
+    p.Played = i < 8;
+    p.Power = 100 * (i + 1);
+    board->Places.push_back(p);
+  }
+  return board;
+}
+
+size_t Sent(const MetaServerDouble& server, const std::string& part) {
+  size_t n = 0;
+  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+
+struct Fixture {
+  MetaRig meta;
+  MetaServerDouble server;
+  std::unique_ptr<UiRig> ui;
+
+  bool Start(bool withBoard) {
+    if (!meta.LoadSample() || !server.Start()) return false;
+    if (withBoard) {
+      server.ScriptAnswer<Board>("AsyncPvpArena.GetLeaderBoard", [] { return MakeBoard(); });
+    } else {
+      server.ScriptNone("AsyncPvpArena.GetLeaderBoard");
+    }
+    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
+      return false;
+    }
+    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
+      return false;
+    }
+    meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    Platform::Prefs::Preferences().DeleteKey(ArvMeta::ShopBuildingExtensions::INDICATOR_DATA_PLAYER_PREFS_KEY);
+    ArvMeta::ShopBuildingExtensions::Forget();
+    Entries first;
+    first.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), int16_t(13), 5000, int16_t(1))));
+    first.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(601), int16_t(261), 3, int16_t(1))));
+    first.push_back(ItemUpdateContainer::Add(MakeArena(1, {{103, 3}, {107, 7}})));
+    first.push_back(ItemUpdateContainer::Add(MakeShop(2, UnixNow() + 3600)));
+    if (!server.PushItems(0, std::move(first), 1)) return false;
+    if (!meta.PumpUntil([&] { return meta.Inventory().AsyncPvpBuildingItem != nullptr &&
+                                     meta.Inventory().AsyncPvpShopBuildingItem != nullptr; })) {
+      return false;
+    }
+    UiRig::Options o;
+    o.terms = {{"window/async_pvp_reward_for_place", "{0}-{2}: {1}"},
+               {"window/count", "{0} left"},
+               {"window/async_pvp_points_for_win", "+{0}"},
+               {"window/async_pvp_top_reward_places", "{0}-{1}"},
+               {"window/async_pvp_better_league", "up to {0}"},
+               {"league/2", "Silver"}};
+    ui = std::make_unique<UiRig>(o);
+    EventScreens::Install();
+    ui->Run(0.2f);
+    return true;
+  }
+
+  ~Fixture() {
+    ui.reset();
+    EventScreens::Uninstall();
+    MetaProtocol::Shutdown();
+  }
+
+  bool Pump(const std::function<bool()>& done) {
+    return meta.PumpUntil([&] {
+      ui->Frame();
+      return done();
+    });
+  }
+};
+
+// "R" rise, "F" fall, "I" inactive, "$k" range k, a number the entry's
+// place, "~p" a loading row at position p.
+std::string Shape(const std::vector<ArvMeta::TopPlayersScrollItemData>& rows,
+                  const ArvMeta::AsyncPvpLeaderBoardExtensions::League& league) {
+  std::string out;
+  for (const auto& row : rows) {
+    if (!out.empty()) out += ' ';
+    if (row.nextLeague) {
+      out += "R";
+    } else if (row.prevLeague) {
+      out += "F";
+    } else if (row.inactive) {
+      out += "I";
+    } else if (row.isReward) {
+      for (size_t k = 0; k < league.ReshuffleRewards.size(); ++k) {
+        if (league.ReshuffleRewards[k].get() == row.reward) out += "$" + std::to_string(k + 1);
+      }
+    } else if (row.IsPlayer()) {
+      out += std::to_string(row.playerData->Place);
+    } else {
+      out += "~" + std::to_string(row.place);
+    }
+  }
+  return out;
+}
+
+TEST(ArenaWindows, TheMainWindowListsTheLeagueWithItsHeadersAndTheOwnReward) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  auto* w = f.ui->Manager().SearchWindow<MainAsyncPvpWindow>(WindowList::MainAsyncPvp);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr && !w->PlayerCells().empty() &&
+                                  w->Rows().size() > 17; }));
+  const auto* league = f.meta.Inventory().AsyncPvpBuildingItem->currentLeagueDescription;
+  ASSERT_NE(league, nullptr);
+  // Played 8 of 12: the fall zone starts at max(min(13, 9) - 3, 4) = 6; the
+  // next league is open, so the rise header leads.
+  EXPECT_EQ(Shape(w->Rows(), *league), "R $1 1 2 3 $2 4 5 F 6 $3 7 8 I 9 10 11 12");
+  // Fifth place, in range 2 (places 4 to 6).
+  EXPECT_EQ(f.ui->Text("MainAsyncPvpWindow/side/reward/header"), "4-6: 5");
+  EXPECT_TRUE(f.ui->Visible("MainAsyncPvpWindow/side/reward/element0"));
+  EXPECT_EQ(f.ui->Text("MainAsyncPvpWindow/side/reward/element0/count"), "50");
+  EXPECT_FALSE(f.ui->Visible("MainAsyncPvpWindow/side/reward/element1"));
+  EXPECT_FALSE(f.ui->Visible("MainAsyncPvpWindow/side/reward/noPlace"));
+  // Three tickets, one a fight: the start button, not the buy button.
+  EXPECT_EQ(f.ui->Text("MainAsyncPvpWindow/side/tickets/count"), "3");
+  EXPECT_TRUE(f.ui->Visible("MainAsyncPvpWindow/side/start"));
+  EXPECT_FALSE(f.ui->Visible("MainAsyncPvpWindow/side/buy"));
+  EXPECT_EQ(f.ui->Text("MainAsyncPvpWindow/side/tickets/timer").rfind("+1: ", 0), 0u);
+  EXPECT_NE(f.ui->Text("MainAsyncPvpWindow/leagueTimer").find("<color=#6fe2ff>"), std::string::npos);
+  // The shop has a reroll time it was never viewed at: marked.
+  EXPECT_TRUE(f.ui->Visible("MainAsyncPvpWindow/side/shop/indicator"));
+
+  // The bound rows: reward range 3 ends at max(10 players, 8 played).
+  bool sawOwn = false;
+  bool sawRange3 = false;
+  for (AsyncPvpTopScrollItem* cell : w->PlayerCells()) {
+    if (HelperExtension::IsVisible(*cell->rewardGroup) && cell->rewardPlacesLabel->text == "7-10") sawRange3 = true;
+    if (cell->PlayerId() && *cell->PlayerId() == kMe) {
+      sawOwn = true;
+      EXPECT_TRUE(HelperExtension::IsVisible(*cell->selectedBackImage));
+      EXPECT_EQ(cell->placeLabel->text, "5");
+      EXPECT_EQ(cell->backImage->color, AsyncPvpTopScrollItem::mainBackImageMyColor);
+    }
+    if (cell->PlayerId() && *cell->PlayerId() == 106) {
+      // Sixth and played: inside the fall zone.
+      EXPECT_EQ(cell->placeBackImage->color, AsyncPvpTopScrollItem::placeBackImageFallColor);
+      EXPECT_EQ(cell->backImage->color, AsyncPvpTopScrollItem::mainBackImageFallColor);
+    }
+    if (cell->PlayerId() && *cell->PlayerId() == 103) {
+      EXPECT_EQ(cell->placeBackImage->color, AsyncPvpTopScrollItem::placeBackImageThirdColor);
+      EXPECT_EQ(cell->backImage->color, AsyncPvpTopScrollItem::mainBackImageCommonColor);
+      // A proposed enemy shows the enemy's power.
+      EXPECT_EQ(cell->powerValueLabel->text, "321");
+    }
+  }
+  EXPECT_TRUE(sawOwn);
+  EXPECT_TRUE(sawRange3);
+
+  // Tapping another player who is no proposed enemy asks the server once.
+  AsyncPvpTopScrollItem* other = nullptr;
+  for (AsyncPvpTopScrollItem* cell : w->PlayerCells()) {
+    const auto& id = cell->PlayerId();
+    if (other == nullptr && id && *id != kMe && *id != 103 && *id != 107) other = cell;
+  }
+  ASSERT_NE(other, nullptr);
+  PointerEventData tap;
+  other->OnItemClick(tap);
+  ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "GetPlayerInfo") == 1; }));
+  ASSERT_TRUE(f.Pump([&] { return f.ui->Manager().IsOpened(WindowList::AsyncPvpEnemyInfoPopup); }));
+}
+
+TEST(ArenaWindows, WithoutALeaderboardFiftyLoadingRowsCarryTheRanges) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(false));
+  MainAsyncPvpWindow::TryOpenWindow();
+  auto* w = f.ui->Manager().SearchWindow<MainAsyncPvpWindow>(WindowList::MainAsyncPvp);
+  ASSERT_NE(w, nullptr);
+  f.ui->Run(0.2f);
+  const auto* league = f.meta.Inventory().AsyncPvpBuildingItem->currentLeagueDescription;
+  ASSERT_NE(league, nullptr);
+  std::string expected = "$1 ~0 ~1 ~2 $2 ~3 ~4 ~5 $3";
+  for (int32_t i = 6; i < 50; ++i) expected += " ~" + std::to_string(i);
+  EXPECT_EQ(Shape(w->Rows(), *league), expected);
+  ASSERT_FALSE(w->PlayerCells().empty());
+  EXPECT_TRUE(HelperExtension::IsVisible(*w->PlayerCells()[1]->loadingGroup));
+  EXPECT_EQ(w->PlayerCells()[1]->loadingPlaceLabel->text, "");
+  EXPECT_EQ(w->PlayerCells()[2]->loadingPlaceLabel->text, "1");
+  EXPECT_EQ(f.ui->Text("MainAsyncPvpWindow/side/reward/header"), "");
+  EXPECT_EQ(f.ui->Text("MainAsyncPvpWindow/leagueTimer"), "");
+}
+
+TEST(ArenaWindows, TheShopBuysRerollsAndClosingClearsTheMark) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  f.ui->Run(0.2f);
+  ASSERT_TRUE(f.ui->Visible("MainAsyncPvpWindow/side/shop/indicator"));
+  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/shop"));
+  f.ui->Run(0.3f);
+  auto* shop = f.ui->Manager().SearchWindow<AsyncPvpShopWindow>(WindowList::AsyncPvpShop);
+  ASSERT_NE(shop, nullptr);
+  ASSERT_EQ(shop->Rows().size(), 2u);
+  AsyncPvpShopScrollItem& dust = *shop->Rows()[0];
+  AsyncPvpShopScrollItem& blade = *shop->Rows()[1];
+  EXPECT_EQ(dust.lookState, ArenaTags::OnEnabled);
+  EXPECT_EQ(dust.remainingCountLabel->text, "2 left");
+  EXPECT_EQ(dust.itemsCountLabel->text, "30");
+  EXPECT_FALSE(HelperExtension::IsVisible(*dust.soldOutLabel));
+  // Sold out: disabled, no remaining count, item and price still shown.
+  EXPECT_EQ(blade.lookState, ArenaTags::OnDisalbed);
+  EXPECT_FALSE(HelperExtension::IsVisible(*blade.remainingCountGroup));
+  EXPECT_TRUE(HelperExtension::IsVisible(*blade.soldOutLabel));
+  EXPECT_FALSE(blade.priceLabel->text.empty());
+  EXPECT_TRUE(f.ui->Visible("AsyncPvpShopWindow/rerollTimer"));
+
+  dust.OnBuyClick();
+  ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "PurchaseItemInShop") == 1; }));
+  // The server's answer: one dust pack left, no reroll time any more.
+  Entries bought;
+  bought.push_back(ItemUpdateContainer::Update(MakeShop(1, std::nullopt)));
+  ASSERT_TRUE(f.server.PushItems(0, std::move(bought), 2));
+  ASSERT_TRUE(f.Pump([&] { return !shop->Rows().empty() && shop->Rows()[0]->remainingCountLabel->text == "1 left"; }));
+  EXPECT_FALSE(f.ui->Visible("AsyncPvpShopWindow/rerollTimer"));
+  ASSERT_TRUE(f.Pump([&] { return f.ui->Manager().IsOpened(WindowList::AsyncPvpShop) &&
+                                  !f.ui->Manager().IsOpened(WindowList::WaitingSpinnerWindow); }));
+  ASSERT_TRUE(f.ui->Tap("AsyncPvpShopWindow/reroll"));
+  ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "ForceRerollShopSlots") == 1; }));
+  // A later reroll time arrives, then the shop closes: the mark goes off.
+  Entries rerolled;
+  rerolled.push_back(ItemUpdateContainer::Update(MakeShop(3, UnixNow() + 7200)));
+  ASSERT_TRUE(f.server.PushItems(0, std::move(rerolled), 3));
+  ASSERT_TRUE(f.Pump([&] { return f.ui->Visible("AsyncPvpShopWindow/rerollTimer"); }));
+  ASSERT_TRUE(f.Pump([&] { return !f.ui->Manager().IsOpened(WindowList::WaitingSpinnerWindow); }));
+  f.ui->Manager().Close(WindowList::AsyncPvpShop, true);
+  ASSERT_TRUE(f.Pump([&] { return !f.ui->Manager().IsOpened(WindowList::AsyncPvpShop); }));
+  f.ui->Run(0.2f);
+  EXPECT_FALSE(f.ui->Visible("MainAsyncPvpWindow/side/shop/indicator"));
+}
+
+TEST(ArenaWindows, EnemiesRowsAndThePopupOfAProposedEnemy) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
+  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/start"));
+  f.ui->Run(0.3f);
+  auto* enemies = f.ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
+  ASSERT_NE(enemies, nullptr);
+  ASSERT_EQ(enemies->Rows().size(), 2u);
+  AsyncPvpEnemiesScrollItem& first = *enemies->Rows()[0];
+  EXPECT_EQ(first.PlayerId(), 103);
+  EXPECT_EQ(first.asyncPvpTopScrollItem->placeLabel->text, "3");
+  EXPECT_EQ(first.asyncPvpTopScrollItem->nameLabel->text, "p3");
+  EXPECT_EQ(first.asyncPvpTopScrollItem->scoreLabel->text, "+13");
+  EXPECT_TRUE(HelperExtension::IsVisible(first.startBattleButton->element()));
+  EXPECT_EQ(enemies->currentPlayerScrollItem->asyncPvpTopScrollItem->placeLabel->text, "5");
+  EXPECT_FALSE(HelperExtension::IsVisible(enemies->currentPlayerScrollItem->startBattleButton->element()));
+  EXPECT_EQ(f.ui->Text("AsyncPvpEnemiesWindow/side/tickets"), "3");
+  EXPECT_EQ(f.ui->Text("AsyncPvpEnemiesWindow/side/ticketTimer").rfind("+1: ", 0), 0u);
+  EXPECT_FALSE(f.ui->Text("AsyncPvpEnemiesWindow/side/rerollTimer").empty());
+
+  // A proposed enemy with a leaderboard entry opens the popup at once.
+  const size_t asked = Sent(f.server, "GetPlayerInfo");
+  PointerEventData e;
+  first.asyncPvpTopScrollItem->OnItemClick(e);
+  f.ui->Run(0.2f);
+  auto* popup = f.ui->Manager().SearchWindow<AsyncPvpEnemyInfoPopup>(WindowList::AsyncPvpEnemyInfoPopup);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Sent(f.server, "GetPlayerInfo"), asked);
+  EXPECT_EQ(popup->placeLabel->text, "3");
+  EXPECT_EQ(popup->placeBackGraphic->color, AsyncPvpTopScrollItem::placeBackImageThirdColor);
+  EXPECT_EQ(popup->playerNameLabel->text, "p3");
+  EXPECT_EQ(popup->playerPowerValueLabel->text, "321");
+  // No heroes sent for this enemy: every slot hidden.
+  for (auto* slot : popup->heroSlots) EXPECT_FALSE(HelperExtension::IsVisible(*slot->canvasGroup));
+  f.ui->Manager().Close(WindowList::AsyncPvpEnemyInfoPopup, true);
+
+  ASSERT_TRUE(f.ui->Tap("AsyncPvpEnemiesWindow/side/reroll"));
+  ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "ForceGenerateEnemies") == 1; }));
+}
+
+TEST(ArenaWindows, ThePlaceWindowShowsTheNeighboursAndClosingOpensTheArena) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  ASSERT_TRUE(f.Pump([&] {
+    f.meta.Inventory().RefreshAsyncPvpLeaderBoardIfNeed();
+    return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr;
+  }));
+  // 975 points for the fifth (960) pass the fourth (970), not the third (980).
+  Client::Hooks::MetaWindows().OpenNewLeaderBoardPlace(f.meta.Inventory().AsyncPvpLeaderBoard.get(), 975);
+  f.ui->Run(0.2f);
+  auto* w = f.ui->Manager().SearchWindow<NewLeaderBoardPlaceWindow>(WindowList::NewLeaderBoardPlace);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->placesWidgets[0].placeLabel->text, "3");
+  EXPECT_EQ(w->placesWidgets[0].nameLabel->text, "p3");
+  EXPECT_EQ(w->placesWidgets[1].placeLabel->text, "4");
+  EXPECT_EQ(w->placesWidgets[1].nameLabel->text, "me");
+  EXPECT_EQ(w->placesWidgets[1].deltaPointsLabel->text, "(+15)");
+  EXPECT_EQ(w->placesWidgets[2].placeLabel->text, "5");
+  EXPECT_EQ(w->placesWidgets[2].nameLabel->text, "p4");
+  EXPECT_TRUE(f.ui->Visible("NewLeaderBoardPlaceWindow/promotion"));
+  ASSERT_TRUE(f.ui->Tap("NewLeaderBoardPlaceWindow/continue"));
+  ASSERT_TRUE(f.Pump([&] { return f.ui->Manager().IsOpened(WindowList::MainAsyncPvp); }));
+}
+
+TEST(ArenaWindows, ALeagueChangeOpensTheResultAndClosingClaimsTheReward) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
+  auto moved = MakeArena(2, {});
+  moved->ShuffleInfo = Arena::ShuffleInfoModel(2, 1, 4, true);
+  Entries update;
+  update.push_back(ItemUpdateContainer::Update(std::move(moved)));
+  ASSERT_TRUE(f.server.PushItems(0, std::move(update), 2));
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpBuildingItem->ShuffleInfo.has_value(); }));
+  f.meta.Inventory().RefreshAsyncPvpLeaderBoard();
+  ASSERT_TRUE(f.Pump([&] { return f.ui->Manager().IsOpened(WindowList::NewLeague); }));
+  auto* w = f.ui->Manager().SearchWindow<NewLeagueWindow>(WindowList::NewLeague);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->PlayedTag(), 59);
+  EXPECT_EQ(w->previousLeaguePlaceValueLabel->text, "4");
+  EXPECT_EQ(w->currentLeagueLargeLabel->text, "up to Silver");
+  EXPECT_TRUE(f.meta.Inventory().AsyncPvpBuildingItem->shuffleInfoWasViewed);
+  ASSERT_TRUE(f.ui->Tap("NewLeagueWindow/continue"));
+  ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "ReceiveReshuffleReward") == 1; }));
+}
+
+}  // namespace arena_windows_test

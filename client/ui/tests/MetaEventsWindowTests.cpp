@@ -1,0 +1,300 @@
+// The meta events window against the meta-server double, over a database
+// of our own: a battle pass event (milestones at 10, 20 and 40 stars, the
+// player holding 15 and no pass), a Halloween event linked to it, and an
+// announced store event. The list order, the ladder's cells, the top bar
+// and the collect path are worked out by hand from those numbers.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/inventory/GameEventsIndicators.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/network/MetaYalProtocol.h"
+#include "client/ui/events/ArenaWindows.h"
+#include "client/ui/events/MetaEventsWindow.h"
+#include "client/ui/framework/AnimationMachine.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/WindowList.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/HalloweenEventDescriptions.h"
+#include "meta/models/BattlePassModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/GameEventModels.h"
+#include "meta/models/HalloweenModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "platform/prefs/Preferences.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaKinds.h"
+#include "testing/ui/UiRig.h"
+
+namespace meta_events_window_test {
+
+using namespace Client::UI;
+using Client::Network::MetaProtocol;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::App::MetaRig;
+using Testing::App::MetaServerDouble;
+using Testing::Ui::UiRig;
+namespace Yal = Shared::CommonData::Yal;
+namespace Common = Shared::Meta::Common;
+using PassItem = Common::BattlePass::BattlePassGameEventClientItem;
+using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
+
+constexpr int16_t kStar = 6;
+constexpr int32_t kPassItem = 810;
+constexpr int32_t kHalloweenItem = 811;
+
+int32_t UnixNow() {
+  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+std::unique_ptr<Yal::DropItems> Drop(int16_t id, int32_t count) {
+  auto drop = std::make_unique<Yal::DropItems>();
+  drop->Items.push_back(std::make_unique<Yal::DropItem>(id, count));
+  return drop;
+}
+
+std::unique_ptr<Yal::GameEventDescription::VisualDescription> Visual(const std::string& name, float order) {
+  auto v = std::make_unique<Yal::GameEventDescription::VisualDescription>();
+  v->Name = name;
+  v->IconImage = "Icons/Events/" + name;
+  v->BannerImage = "Banners/" + name;
+  v->Order = order;
+  return v;
+}
+
+std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
+  auto c = MetaTesting::KindsContainer();
+  for (auto& data : c->GameEventDescriptionDatas) {
+    if (auto* pass = dynamic_cast<Yal::BattlePassGameEventDescriptionData*>(data.get())) {
+      pass->StarItemDescId = kStar;
+      pass->BattlePassItemDescId = 999;
+      for (int32_t stars : {10, 20, 40}) {
+        auto m = std::make_unique<Yal::BattlePassGameEventDescriptionData::MilestoneDescription>();
+        m->StarsCount = stars;
+        m->Reward = Drop(kStar, stars / 2);
+        m->BattlePassReward = std::make_unique<Yal::DropItems>();
+        m->BattlePassReward->Items.push_back(std::make_unique<Yal::DropItem>(kStar, stars));
+        if (stars == 20) m->BattlePassReward->Items.push_back(std::make_unique<Yal::DropItem>(kStar, 1));
+        m->IsMajor = stars == 40;
+        pass->Milestones.push_back(std::move(m));
+      }
+      pass->BattlePassVisual = std::make_unique<Yal::BattlePassGameEventDescriptionData::VisualDescription>();
+      pass->BattlePassVisual->LevelTitle = "event/pass_level";
+      pass->BattlePassVisual->FreePassIcon = "Icons/free";
+      pass->BattlePassVisual->PaidPassIcon = "Icons/paid";
+      pass->Visual = Visual("pass", 1.0f);
+    } else if (auto* halloween = dynamic_cast<Yal::HalloweenGameEventDescriptionData*>(data.get())) {
+      halloween->BattlePassEventDescId = 40;
+      halloween->Visual = Visual("halloween", 2.0f);
+    } else if (data->Id == 136) {
+      data->Visual = Visual("store", 0.0f);
+    } else {
+      data->Visual = Visual("other" + std::to_string(data->Id), 5.0f);
+    }
+  }
+  return c;
+}
+
+size_t Sent(const MetaServerDouble& server, const std::string& part) {
+  size_t n = 0;
+  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+std::unique_ptr<PassItem> Pass(std::optional<std::vector<int32_t>> collected) {
+  return std::make_unique<PassItem>(ItemID(kPassItem), int16_t(40), true, 1, UnixNow() + 3600, std::move(collected),
+                                    std::nullopt);
+}
+
+struct Fixture {
+  MetaRig meta;
+  MetaServerDouble server;
+  std::unique_ptr<UiRig> ui;
+
+  bool Start() {
+    if (!meta.UseDatabase(EventsContainer()) || !server.Start()) return false;
+    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
+      return false;
+    }
+    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
+      return false;
+    }
+    Platform::Prefs::Preferences().DeleteKey(ArvMeta::EventsIndicators::PLAYER_PREFS_KEY);
+    ArvMeta::GameEventsMarks::Forget();
+    Entries first;
+    first.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(800), kStar, 15, int16_t(50))));
+    first.push_back(ItemUpdateContainer::Add(Pass(std::nullopt)));
+    first.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Common::HalloweenGameEventClientItem>(ItemID(kHalloweenItem), int16_t(39), true, 1, std::nullopt)));
+    if (!server.PushItems(0, std::move(first), 1)) return false;
+    if (!meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 2; })) return false;
+    Common::PendingGameEvents pending;
+    auto store = std::make_unique<Common::PendingGameEvent>();
+    store->Type = Common::PendingGameEventType::StartTime;
+    store->DescId = 36;
+    store->StartTime = UnixNow() + 7200;
+    pending.GameEvents.push_back(std::move(store));
+    // An announced event the database does not know is left out.
+    auto unknown = std::make_unique<Common::PendingGameEvent>();
+    unknown->DescId = 3333;
+    pending.GameEvents.push_back(std::move(unknown));
+    if (!server.WithSession(0, [&](MetaYalProtocol& p) { p.GameEvents.PendingGameEventsUpdate.Send(pending); })) {
+      return false;
+    }
+    if (!meta.PumpUntil([&] { return meta.Inventory().PendingGameEvents != nullptr; })) return false;
+    UiRig::Options o;
+    o.terms = {{"pass", "Star Pass"}, {"halloween", "Night"}};
+    ui = std::make_unique<UiRig>(o);
+    EventScreens::Install();
+    ui->Run(0.2f);
+    return true;
+  }
+
+  ~Fixture() {
+    ui.reset();
+    EventScreens::Uninstall();
+    MetaProtocol::Shutdown();
+  }
+
+  bool Pump(const std::function<bool()>& done) {
+    return meta.PumpUntil([&] {
+      ui->Frame();
+      return done();
+    });
+  }
+
+  BattlePassMetaEventScrollItem* Stage(MetaEventsWindow& w, int32_t milestone) {
+    for (auto* cell : w.battlePassMetaEventWidget->Cells()) {
+      if (HelperExtension::IsVisible(*cell->stageGroup) && cell->MilestoneIndex() == milestone) return cell;
+    }
+    return nullptr;
+  }
+};
+
+TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
+  f.ui->Run(0.2f);
+  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  ASSERT_NE(w, nullptr);
+  // Active before pending, then Order: the pass (1), the Halloween event
+  // (2), then the announced store event (Order 0, but pending).
+  ASSERT_EQ(w->Events().size(), 3u);
+  EXPECT_EQ(w->Events()[0].description->Id, 40);
+  EXPECT_EQ(w->Events()[1].description->Id, 39);
+  EXPECT_EQ(w->Events()[2].description->Id, 36);
+  EXPECT_FALSE(w->Events()[2].hasEvent);
+  ASSERT_EQ(w->Cells().size(), 3u);
+  EXPECT_EQ(w->Cells()[0]->lookState, MetaEventsScrollItem::OnEnabled);
+  EXPECT_EQ(w->Cells()[2]->lookState, MetaEventsScrollItem::OnDisalbed);
+  EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[0]->selectedGroup));
+  EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[0]->timerGroup));
+
+  // The first entry is selected: the pass, with its end countdown.
+  EXPECT_EQ(w->SelectedEventDescriptionId(), 40);
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/name"), "Star Pass");
+  EXPECT_EQ(w->TimerState(), MetaEventsWindow::During);
+  EXPECT_FALSE(f.ui->Text("MetaEventsWindow/event/timer/value").empty());
+  // 15 stars between milestones at 10 and 20: level 1, 5 of 10.
+  EXPECT_TRUE(f.ui->Visible("MetaEventsWindow/event/topBar"));
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/topBar/value"), "5/10");
+  EXPECT_FLOAT_EQ(w->topProgress, 0.5f);
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/topBar/rewardCount"), "1");
+
+  // The ladder: header, then milestone 1 reached, milestone 2 ahead.
+  ASSERT_TRUE(f.ui->Visible("MetaEventsWindow/event/battlePass"));
+  auto* first = f.Stage(*w, 0);
+  auto* second = f.Stage(*w, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->indexLabel->text, "1");
+  EXPECT_EQ(first->indexBackGraphic->color, BattlePassMetaEventScrollItem::indexBackOpenedColor);
+  EXPECT_EQ(first->freeRewardState, AnimationMachineStateTag::ReadyToCollect);
+  EXPECT_TRUE(HelperExtension::IsVisible(*first->stageFreeIndicatorGroup));
+  // Halves: left 1 + 2 x 5 / 10, right 2 x 5 / 10.
+  EXPECT_FLOAT_EQ(first->leftFill, 2.0f);
+  EXPECT_FLOAT_EQ(first->rightFill, 1.0f);
+  // No pass held: the premium reward cannot be collected and is marked.
+  EXPECT_EQ(first->goldenPassRewardWidgets[0].state, AnimationMachineStateTag::CannotBeCollected);
+  EXPECT_TRUE(HelperExtension::IsVisible(*first->goldenPassRewardWidgets[0].notPurchasedGroup));
+  EXPECT_FALSE(first->goldenPassRewardWidgets[1].hasReward && HelperExtension::IsVisible(first->goldenPassRewardWidgets[1].rewardButton->element()));
+  EXPECT_EQ(second->indexBackGraphic->color, BattlePassMetaEventScrollItem::indexBackClosedColor);
+  EXPECT_EQ(second->freePassBackMesh->color, BattlePassMetaEventScrollItem::graphicsDisabledColor);
+  EXPECT_TRUE(second->freePassRewardButton->Disable());
+  EXPECT_FALSE(HelperExtension::IsVisible(*second->stageFreeIndicatorGroup));
+  // -5 of the 10 behind and of the 20 ahead.
+  EXPECT_FLOAT_EQ(second->leftFill, 0.0f);
+  EXPECT_FLOAT_EQ(second->rightFill, -0.5f);
+  // Two premium rewards at 20 stars fill both widgets.
+  EXPECT_TRUE(HelperExtension::IsVisible(second->goldenPassRewardWidgets[1].rewardButton->element()));
+
+  // Collect the first free reward.
+  first->OnFreeClick();
+  ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "BattlePassCollectReward") == 1; }));
+  Entries collected;
+  collected.push_back(ItemUpdateContainer::Update(Pass(std::vector<int32_t>{0})));
+  ASSERT_TRUE(f.server.PushItems(0, std::move(collected), 2));
+  ASSERT_TRUE(f.Pump([&] {
+    auto* cell = f.Stage(*w, 0);
+    return cell != nullptr && HelperExtension::IsVisible(*cell->stageFreePassCollectedGroup);
+  }));
+  ASSERT_TRUE(f.Pump([&] { return !f.ui->Manager().IsOpened(WindowList::WaitingSpinnerWindow); }));
+  first = f.Stage(*w, 0);
+  EXPECT_EQ(first->freeRewardState, AnimationMachineStateTag::Default);
+  first->OnFreeClick();
+  f.ui->Run(0.1f);
+  EXPECT_TRUE(f.ui->Manager().IsOpened(WindowList::InfoPanelWindow));
+  EXPECT_EQ(Sent(f.server, "BattlePassCollectReward"), 1u);
+  // The selection survived the refresh.
+  EXPECT_EQ(w->SelectedEventDescriptionId(), 40);
+}
+
+TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
+  f.ui->Run(0.2f);
+  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  ASSERT_NE(w, nullptr);
+  // The pending store event: its start countdown, no ladder, no top bar.
+  w->TrySelectEvent(w->Events()[2]);
+  f.ui->Run(0.1f);
+  EXPECT_EQ(w->SelectedEventDescriptionId(), 36);
+  EXPECT_TRUE(f.ui->Visible("MetaEventsWindow/event/pendingTimer"));
+  EXPECT_FALSE(f.ui->Text("MetaEventsWindow/event/pendingTimer/value").empty());
+  EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/timer"));
+  EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/battlePass"));
+  EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/topBar"));
+  // The Halloween event, found by item id, shows its linked pass on top; it
+  // has no end, so no countdown.
+  w->TrySelectEventByItemId(ItemID(kHalloweenItem));
+  f.ui->Run(0.1f);
+  EXPECT_EQ(w->SelectedEventDescriptionId(), 39);
+  EXPECT_EQ(w->TimerState(), MetaEventsWindow::TimerHidden);
+  EXPECT_TRUE(f.ui->Visible("MetaEventsWindow/event/topBar"));
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/topBar/value"), "5/10");
+  EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/battlePass"));
+  // The first entry's item id falls back to the first entry.
+  w->TrySelectEventByItemId(ItemID(kPassItem));
+  EXPECT_EQ(w->SelectedEventDescriptionId(), 40);
+  // Through the rules' window interface: the open window selects.
+  Client::Hooks::MetaWindows().SelectMetaEventByDescriptionId(39);
+  EXPECT_EQ(w->SelectedEventDescriptionId(), 39);
+  EXPECT_EQ(f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents), w);
+}
+
+}  // namespace meta_events_window_test
