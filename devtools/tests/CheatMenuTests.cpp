@@ -128,6 +128,45 @@ TEST(CheatsGate, OnlyTheBuiltInConfigurationOpensTheMenu) {
   EXPECT_TRUE(ui.Manager().IsOpened(WindowList::LobbyCheatsWindow));
 }
 
+// The battle's debug output reaches the open cheat menu: its stats panel
+// shows at the debug module's opacity, the texts land in the labels their
+// paths name (others are dropped), and the panel hides with the display.
+TEST(CheatMenuWalk, DebugOutputFillsTheStatsPanel) {
+  MetaRig meta;
+  BuiltInConfig builtIn(meta, true);
+  UiRig ui(CheatOptions());
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  EXPECT_FALSE(w->StatsPanelVisible());
+  Client::Battle::View::XDebugModule x;
+  x.InstantiatePrefab("stats", "any/path", {}, 0.0f);
+  EXPECT_TRUE(w->StatsPanelVisible());
+  EXPECT_TRUE(ui.Visible("LobbyCheatsWindow/stats"));
+  EXPECT_FLOAT_EQ(ui.Find("LobbyCheatsWindow/stats")->EffectiveAlpha(), 0.75f);
+  const struct {
+    const char* path;
+    const char* label;
+    const char* text;
+  } cases[] = {{"Data/hp", "LobbyCheatsWindow/stats/hero/hp", "1200"},
+               {"TargetData/power", "LobbyCheatsWindow/stats/target/power", "77"},
+               {"TargetData/hp", "LobbyCheatsWindow/stats/target/hp", "900"},
+               {"Data/speed", "LobbyCheatsWindow/stats/hero/speed", "4.5"}};
+  for (const auto& c : cases) x.SetText("stats", c.path, c.text);
+  x.SetText("stats", "Data/nothing", "lost");
+  for (const auto& c : cases) EXPECT_EQ(ui.Text(c.label), c.text) << c.path;
+  // The first text cleared the labels no text has reached yet.
+  EXPECT_EQ(ui.Text("LobbyCheatsWindow/stats/hero/power"), "");
+  x.DestroyInstance("stats");
+  EXPECT_FALSE(w->StatsPanelVisible());
+  // Shown again, the menu starts with the panel hidden.
+  x.InstantiatePrefab("stats", "", {}, 0.0f);
+  ui.Manager().Close(WindowList::LobbyCheatsWindow, true);
+  x.Forget();
+  ASSERT_NE(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
+  EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/stats"));
+}
+
 // "Meta cheats" > "Give items" > "Soft", submitted: the double gets the
 // command, the log says it succeeded, the inventory follows the push; the
 // navigation is kept per variant across hiding; refused commands send
