@@ -48,8 +48,18 @@
 #include "platform/sdk/HalvoSdk.h"
 #include "testing/app/AccountServiceDouble.h"
 #include "testing/app/AssetHostDouble.h"
-#include "testing/app/LoopWindowsRecorder.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/ui/UiRig.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/UILoopWindows.h"
+#include "client/ui/framework/UITime.h"
+#include "client/ui/tutorial/ConfigurableTutorial.h"
+#include "client/ui/tutorial/TutorialWindows.h"
+#include "devtools/cheats/LobbyCheatsWindow.h"
 
 namespace ClientApp {
 
@@ -158,6 +168,106 @@ StoryStart FirstStoryMission(const Client::CoreLoop::CoreLoopData& data) {
     }
   }
   return {};
+}
+
+// The client's windows for the loop, with what the scripted player needs:
+// every alert reported as it is shown, and the last one's button pressed on
+// the screen that shows it.
+class RunWindows final : public Client::CoreLoop::ILoopWindows {
+ public:
+  using Alert = Client::CoreLoop::AlertRequest;
+  explicit RunWindows(Client::UI::UILoopWindows& windows) : mWindows(windows) {
+    mPrevious = Client::CoreLoop::SetLoopWindows(this);
+  }
+  ~RunWindows() override { Client::CoreLoop::SetLoopWindows(mPrevious); }
+  RunWindows(const RunWindows&) = delete;
+  RunWindows& operator=(const RunWindows&) = delete;
+
+  std::function<void(const Alert&)> OnAlert;
+
+  // Presses the last alert's button; false when none is waiting.
+  bool PressAlert() {
+    if (!mAlertWaiting) return false;
+    mAlertWaiting = false;
+    if (Client::UI::FakeLoadingWindow* boot = mWindows.BootScreen(); boot != nullptr && mOnBootScreen) {
+      boot->OnAlertButtonClick();
+      return true;
+    }
+    // The popup's own button: its action, then the popup goes.
+    std::function<void()> submit = std::move(mSubmit);
+    mSubmit = nullptr;
+    if (submit) submit();
+    mWindows.Close(Client::CoreLoop::LoopWindowIds::AlertWindow);
+    return true;
+  }
+  bool AlertWaiting() const { return mAlertWaiting; }
+
+  void ShowAlert(const Alert& alert) override {
+    Remember(alert.OnSubmit, alert.BootScreen || !mWindows.HasWindowManager());
+    mWindows.ShowAlert(alert);
+    if (OnAlert) OnAlert(alert);
+  }
+  void ShowMaintenancePopup(const std::string& text, const std::string& button,
+                            std::function<void()> onSubmit) override {
+    Remember(onSubmit, !mWindows.HasWindowManager());
+    mWindows.ShowMaintenancePopup(text, button, std::move(onSubmit));
+    if (OnAlert) {
+      Alert alert;
+      alert.TitleTerm = "maintenance";
+      alert.Text = text;
+      alert.Button = button;
+      OnAlert(alert);
+    }
+  }
+  void OpenExclusive(int32_t windowId) override { mWindows.OpenExclusive(windowId); }
+  void Close(int32_t windowId) override { mWindows.Close(windowId); }
+  bool IsOpen(int32_t windowId) override { return mWindows.IsOpen(windowId); }
+  void ClearAll() override { mWindows.ClearAll(); }
+  void OpenSpinnerAndClose() override { mWindows.OpenSpinnerAndClose(); }
+  void ResetJoysticks() override { mWindows.ResetJoysticks(); }
+  bool BackKeyDown() override { return mWindows.BackKeyDown(); }
+  bool IsInputBlocked() override { return mWindows.IsInputBlocked(); }
+  bool IsTutorialRunning() override { return mWindows.IsTutorialRunning(); }
+  void DestroyTutorial() override { mWindows.DestroyTutorial(); }
+  void OpenStorePage() override { mWindows.OpenStorePage(); }
+  void ClearSound() override { mWindows.ClearSound(); }
+  void ClearSoundSources() override { mWindows.ClearSoundSources(); }
+  void ShowFakeWindow() override { mWindows.ShowFakeWindow(); }
+  bool HasWindowManager() override { return mWindows.HasWindowManager(); }
+  void CreateManagers() override { mWindows.CreateManagers(); }
+  void CloseAll(bool force) override { mWindows.CloseAll(force); }
+  void MoveToPosition(int32_t windowId, int32_t position) override { mWindows.MoveToPosition(windowId, position); }
+  std::vector<Client::CoreLoop::OpenWindow> OpenWindowsFromTop() override { return mWindows.OpenWindowsFromTop(); }
+  void ShowDialog(const Client::CoreLoop::DialogRequest& dialog) override { mWindows.ShowDialog(dialog); }
+  void ShowLobbyCheats() override { mWindows.ShowLobbyCheats(); }
+  void CreateAndSyncTutorial() override { mWindows.CreateAndSyncTutorial(); }
+  void InitCustomInput() override { mWindows.InitCustomInput(); }
+  void PlayMenuTrack() override { mWindows.PlayMenuTrack(); }
+
+ private:
+  void Remember(const std::function<void()>& submit, bool onBootScreen) {
+    mSubmit = submit;
+    mOnBootScreen = onBootScreen;
+    mAlertWaiting = true;
+  }
+  Client::UI::UILoopWindows& mWindows;
+  Client::CoreLoop::ILoopWindows* mPrevious = nullptr;
+  std::function<void()> mSubmit;
+  bool mOnBootScreen = false;
+  bool mAlertWaiting = false;
+};
+
+// The open windows by their catalogue names, bottom first.
+std::string OpenWindowNames() {
+  std::string names;
+  Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
+  if (m == nullptr) return names;
+  for (Client::UI::ArvBaseWindow* w : m->OpenedWindows()) {
+    if (w == nullptr || w->settings == nullptr) continue;
+    if (!names.empty()) names += ' ';
+    names += w->settings->name;
+  }
+  return names;
 }
 
 // Everything a run installs process-wide, restored in reverse order.
@@ -273,7 +383,8 @@ int RunApp(const AppOptions& options) {
   WriteText(builtIn / "YALConfig" / "config.json",
             R"({"authServerAddress":")" + authServer + R"(","bundlesURL":")" + assets.BaseUrl() +
                 R"(","externalConfigURL":")" + assets.BaseUrl() + R"(/config/remote.json","buildVersion":")" +
-                BUILD_VERSION + R"(","offlineMode":)" + (options.Offline ? "true" : "false") + "}");
+                BUILD_VERSION + R"(","offlineMode":)" + (options.Offline ? "true" : "false") +
+                R"(,"developersBuild":)" + (options.DevelopersBuild ? "true" : "false") + "}");
   // The built-in language list; the texts come with the bundles.
   WriteText(builtIn / "I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
   Platform::Resources::BuiltInResources::SetRoot(builtIn.string());
@@ -313,9 +424,33 @@ int RunApp(const AppOptions& options) {
   Client::CoreLoop::SetStartUpServices(services);
   Client::CoreLoop::ApplicationQuitState::SetStatisticsGateClear([] { Services::Statistics::StatisticsGate::Clear(); });
 
-  // --- the windows: every alert is reported; the download question is answered ---
-  Testing::App::LoopWindowsRecorder windows;
+  // --- the windows: the client's own over the window framework; every
+  // alert is reported; the download question is answered ---
+  Client::UI::UITime::Reset();
+  Client::UI::ArvWindowManager::ResetClickLock();
+  Client::UI::CustomEventSystem::Destroy();
+  // The framework's windows with the meta screens' and the tutorial's, and
+  // the cheat menu only where the built-in configuration allows it.
+  const bool developers = options.DevelopersBuild;
+  Client::UI::ArvWindowManager::SetCatalogueLoader([developers](const std::string&) {
+    auto settings = std::make_unique<Client::UI::ArvWindowSettings>();
+    Client::UI::TutorialWindows::AddTo(*settings);
+    if (developers) Devtools::Cheats::CheatWindows::AddTo(*settings);
+    Testing::Ui::UiRig::AddScreens(*settings);
+    return settings;
+  });
+  auto uiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
+  Client::UI::UILoopWindows clientWindows(nullptr, nullptr);
+  Client::UI::ConfigurableTutorial::InstallHooks(clientWindows);
+  if (developers) Devtools::Cheats::CheatWindows::InstallHooks(clientWindows);
+  if (!options.TutorialFolder.empty()) {
+    Client::UI::ConfigurableTutorial::SetAssetSource(
+        Client::UI::ConfigurableTutorial::FolderSource(options.TutorialFolder.string()));
+  }
+  RunWindows windows(clientWindows);
+  bool screensInstalled = false;
   bool failed = false;
+  // An alert the scripted player answers with its button.
   bool downloadAsked = false;
   // The battle result's reply (online): one line, and the run goes on only
   // when the meta server took it.
@@ -325,7 +460,14 @@ int RunApp(const AppOptions& options) {
   bool over = false;
   windows.OnAlert = [&](const Client::CoreLoop::AlertRequest& alert) {
     if (over) return;
+    // The download question and a developers build's custom settings at
+    // the first authorization: the player takes what is offered.
     if (alert.TitleTerm == "build_in/download_title") {
+      downloadAsked = true;
+      return;
+    }
+    if (alert.TitleTerm == "Select custom settings") {
+      Line("custom settings: " + alert.Button);
       downloadAsked = true;
       return;
     }
@@ -346,6 +488,9 @@ int RunApp(const AppOptions& options) {
   if (host == nullptr) {
     std::fprintf(stderr, "client: the core loop was not made\n");
   } else {
+    // The screens bind to the loop's data: installed once it exists.
+    Testing::Ui::UiRig::InstallScreens();
+    screensInstalled = true;
     Client::CoreLoop::CoreLoopStateMachine& machine = host->Machine();
     battleStarter = std::make_unique<Client::CoreLoop::BattleStarter>(machine);
     previousContexts = Client::CoreLoop::SetLobbyBattleContexts(battleStarter.get());
@@ -391,6 +536,13 @@ int RunApp(const AppOptions& options) {
       report(next);
     });
     bool entered = false;
+    // The windows' clock follows the loop's real time, frame by frame.
+    double uiClock = loop.RealtimeSinceStartup();
+    auto uiFrame = [&loop, &uiClock] {
+      const double now = loop.RealtimeSinceStartup();
+      Client::UI::UITime::Frame(static_cast<float>(now - uiClock));
+      uiClock = now;
+    };
     Platform::Loop::RealtimeFrameDriver driver(loop, 60);
     const auto deadline = started + std::chrono::duration<double>(options.TimeLimitSeconds);
     while (!failed) {
@@ -406,7 +558,8 @@ int RunApp(const AppOptions& options) {
       } else {
         driver.Step();
       }
-      if (downloadAsked && windows.LastSubmit) {
+      uiFrame();
+      if (downloadAsked && windows.AlertWaiting()) {
         downloadAsked = false;
         windows.PressAlert();
       }
@@ -430,7 +583,11 @@ int RunApp(const AppOptions& options) {
           const std::string items = std::to_string(inventory != nullptr ? inventory->Items.Count() : 0);
           if (!battleStarted) {
             Line("lobby: " + items + " items");
-            if (options.AtLobby && !options.AtLobby([&loop] { loop.Frame(1.0 / 60.0); })) {
+            Line("windows: " + OpenWindowNames());
+            if (options.AtLobby && !options.AtLobby([&loop, &uiFrame] {
+                  loop.Frame(1.0 / 60.0);
+                  uiFrame();
+                })) {
               quitting = true;
               loop.Quit();
             } else {
@@ -531,10 +688,20 @@ int RunApp(const AppOptions& options) {
   // The meta connection stops while the loop's states that listen to it
   // still live (a run that failed or ran out of time ends with it up).
   Client::Network::MetaProtocol::Shutdown();
+  // The tutorial and the windows listen to the loop's data: they go first.
+  Client::UI::ConfigurableTutorial::TryToDestroyTutorial();
+  Client::UI::ArvWindowManager::Clear();
+  Client::UI::CustomEventSystem::Destroy();
+  if (screensInstalled) Testing::Ui::UiRig::UninstallScreens();
+  Client::UI::UIMetaWindows::Instance().tutorialRunning = nullptr;
+  Client::UI::ConfigurableTutorial::SetAssetSource({});
+  Client::UI::ArvWindowManager::SetCatalogueLoader({});
   Client::CoreLoop::CoreLoopHost::Destroy();
   if (battleStarter) Client::CoreLoop::SetLobbyBattleContexts(previousContexts);
   if (battleServicesInstalled) Client::CoreLoop::SetBattleServices(previousBattleServices);
   battleStarter.reset();
+  uiResources.reset();
+  Client::UI::UITime::Reset();
   Client::Resources::ResourceSystem::Shutdown();
   HttpClient::HttpClient::DestroyInstances();
   Services::Statistics::StatisticsGate::Destroy();

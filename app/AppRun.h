@@ -5,8 +5,11 @@
 // lobby, every outside server a double of ours on loopback (the
 // configuration and bundles host, the account service, the meta server;
 // offline only the first). A scripted player answers the download question
-// and quits from the lobby. Stdout holds one line per state switch and the
-// milestones; an alert ends the run as a failure.
+// and quits from the lobby. The windows are the client's own, over the
+// window framework with the meta screens, the tutorial and (in a developers
+// build) the cheat menu. Stdout holds one line per state switch and the
+// milestones (the lobby's open windows among them); an alert ends the run
+// as a failure.
 
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +30,12 @@ struct AppOptions {
   std::optional<std::string> DataDir;
   // The build folder (its packaged content and bundles server folder).
   std::filesystem::path BuildFolder;
+  // The tutorial's step assets and shared settings (content/tutorial of the
+  // checkout); empty: the tutorial finds none and runs no step.
+  std::filesystem::path TutorialFolder;
+  // The built-in configuration says developersBuild: the lobby opens the
+  // cheat menu beside its windows.
+  bool DevelopersBuild = false;
   // Real seconds the run may take.
   double TimeLimitSeconds = 60.0;
   // Where the run's lines go (a benchmark sends them away).

@@ -100,6 +100,8 @@ constexpr const char* USAGE =
     "                       host, the lobby on the sample inventory\n"
     "  --data-dir DIR       with --app: keep the client's data folder in DIR\n"
     "                       (default: a fresh one, removed at the end)\n"
+    "  --developers         with --app: a developers build, whose lobby opens\n"
+    "                       the cheat menu\n"
     "  --async-test PRESET  play an asynchronous test grid instead: every\n"
     "                       player hero of the preset (a file, or a name in\n"
     "                       content/AsyncTest/) with each weapon, against each\n"
@@ -146,6 +148,7 @@ struct Arguments {
   bool localServer = false;
   std::optional<int32_t> frameMs;
   bool app = false;
+  bool developers = false;
   bool offline = false;
   std::optional<std::string> dataDir;
   App::View::ViewOptions view;
@@ -247,6 +250,8 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.session = true;
     } else if (arg == "--app") {
       args.app = true;
+    } else if (arg == "--developers") {
+      args.developers = true;
     } else if (arg == "--offline") {
       args.offline = true;
     } else if (arg == "--data-dir") {
@@ -293,7 +298,9 @@ int Parse(int argc, char** argv, Arguments& args) {
   }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
   if (args.frameMs && !args.session && !args.view.Active()) return Usage("--frame-ms goes with --session");
-  if ((args.offline || args.dataDir) && !args.app) return Usage("--offline and --data-dir go with --app");
+  if ((args.offline || args.dataDir || args.developers) && !args.app) {
+    return Usage("--offline, --data-dir and --developers go with --app");
+  }
   if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
     return Usage("--app runs the client alone; no battle options with it");
   }
@@ -611,6 +618,9 @@ int main(int argc, char** argv) {
       options.Offline = args.offline;
       options.DataDir = args.dataDir;
       options.BuildFolder = BuildFolder(argv[0]);
+      // The tutorial's assets beside the build folder (<checkout>/build/<preset>).
+      options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";
+      options.DevelopersBuild = args.developers;
       exitCode = ClientApp::RunApp(options);
     } catch (const std::exception& e) {
       Shared::Log::wtf(e);

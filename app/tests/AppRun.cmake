@@ -1,12 +1,14 @@
 # The whole client against the doubles on loopback:
 #   cmake -DCLIENT=<exe> -DWORK=<folder> -P AppRun.cmake
 # --app prints one line per state switch from Start to the lobby and the
-# quit, the login, the meta connection and the lobby's items (the sample
-# inventory the meta double hands out), the battle, the meta server's answer
+# quit, the login, the meta connection, the lobby's items (the sample
+# inventory the meta double hands out) and its open windows, the battle, the meta server's answer
 # to its result (offline none is sent), exits 0 and leaves nothing on
 # stdout but these lines; twice on one data folder the second run logs in
 # with the stored account and downloads nothing; --app --offline reaches the
-# lobby on the sample inventory without the account and meta servers; an
+# lobby on the sample inventory without the account and meta servers; a
+# developers build takes the custom settings offered at the first
+# authorization and opens the cheat menu in the lobby, online and offline; an
 # alert (a login the service refuses) fails the run; the mode's options
 # refuse the battle's.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
@@ -35,6 +37,7 @@ set(online_lines
     "meta: Active\n"
     "state MetaServerConnect -> ArvLobby\n"
     "lobby: [1-9][0-9]* items\n"
+    "windows: MainMenuWindow\n"
     "state ArvLobby -> BattleLoading\n"
     "state BattleLoading -> Battle\n"
     "battle: [a-z0-9_.]+ (win|loss)\n"
@@ -86,6 +89,7 @@ set(offline_lines
     "state Loading -> Authorization\n"
     "state Authorization -> ArvLobby\n"
     "lobby: [1-9][0-9]* items\n"
+    "windows: MainMenuWindow\n"
     "state ArvLobby -> BattleLoading\n"
     "state BattleLoading -> Battle\n"
     "battle: [a-z0-9_.]+ (win|loss)\n"
@@ -101,10 +105,30 @@ if(NOT out MATCHES "^${offline}$")
   message(FATAL_ERROR "--app --offline printed other lines:\n${out}\n--- stderr:\n${err}")
 endif()
 
+# A developers build: the custom settings at the first authorization (once,
+# also offline, where the battle's end authorizes again) and the cheat menu
+# over the lobby's windows.
+foreach(mode online offline)
+  set(flags --app --developers)
+  if(mode STREQUAL "offline")
+    list(APPEND flags --offline)
+  endif()
+  run_client(0 out err ${flags})
+  string(REGEX MATCHALL "custom settings: [^\n]*" asked "${out}")
+  if(NOT asked STREQUAL "custom settings: OK" OR NOT out MATCHES "\nlobby: [1-9][0-9]* items\nwindows: MainMenuWindow LobbyCheatsWindow\n"
+     OR NOT out MATCHES "\ndone: ")
+    message(FATAL_ERROR "--app ${flags} printed other lines:\n${out}\n--- stderr:\n${err}")
+  endif()
+endforeach()
+
 # The mode's own options go with it only; the battle's stay out of it.
 run_client(2 out err --offline)
-if(NOT err MATCHES "--offline and --data-dir go with --app" OR NOT out STREQUAL "")
+if(NOT err MATCHES "--offline, --data-dir and --developers go with --app" OR NOT out STREQUAL "")
   message(FATAL_ERROR "--offline alone was not refused:\n${out}\n${err}")
+endif()
+run_client(2 out err --developers)
+if(NOT err MATCHES "--developers go with --app" OR NOT out STREQUAL "")
+  message(FATAL_ERROR "--developers alone was not refused:\n${out}\n${err}")
 endif()
 run_client(2 out err --app --session)
 if(NOT err MATCHES "--app runs the client alone" OR NOT out STREQUAL "")

@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/HeroModels.h"
 
 namespace Devtools::Cheats {
 
@@ -56,6 +59,38 @@ class ServerCheats {
   static CheatList GetDaily(LobbyCheatsWindow& cheatWindow);
   // "giveitem 48 " and the account's next-level cost.
   static std::string ExpCommand();
+
+  // Completes every story mission of the mission data without playing it:
+  // each started and reported won with three stars, one request at a time
+  // behind the spinner; a mission that fails is tried again in the next
+  // pass (at most maxTryCount passes after the first). Alive while its
+  // replies are pending; nothing cancels it.
+  class CompleteStoryMissionsModel : public std::enable_shared_from_this<CompleteStoryMissionsModel> {
+   public:
+    struct ActMission {
+      std::string actUid;
+      std::string missionUid;
+    };
+    static constexpr int32_t maxTryCount = 9;
+
+    // The missions of every difficulty, chapter and mission in order;
+    // tryCount 0.
+    static std::shared_ptr<CompleteStoryMissionsModel> Create();
+    void Start();
+    void CompleteNextMission();
+    void CompleteMission(const std::string& actUid, const std::string& missionUid,
+                         const Shared::ArvMeta::Items::HeroItem* heroItem, Shared::ArvMeta::Items::ItemID buildingItemId);
+    void OnMissionError(const std::string& actUid, const std::string& missionUid);
+
+    int32_t tryCount = 0;
+    // Taken from the end.
+    std::vector<ActMission> missions;
+    std::vector<ActMission> secondTry;
+
+   private:
+    CompleteStoryMissionsModel() = default;
+    void Finish(const std::string& text);
+  };
   // The preference key of saved player state slot 1 to 3.
   static std::string PlayerStateKey(int32_t slot);
 };

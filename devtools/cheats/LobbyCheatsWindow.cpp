@@ -126,10 +126,19 @@ LobbyCheatsWindow::LobbyCheatsWindow()
   UIElement& stats = root().AddChild("stats");
   stats.SetFixed(Vec2{0.85f, 0.3f}, Vec2{500.0f, 400.0f});
   statsPanel = &stats;
+  statsCanvasGroup = &stats.AddCanvasGroup();
+  // The hero's and the target's labels carry the same names in two
+  // columns: the debug output addresses them as "Data/<name>" and
+  // "TargetData/<name>".
+  UIElement& heroColumn = stats.AddChild("hero");
+  heroColumn.SetFixed(Vec2{0.25f, 0.5f}, Vec2{240.0f, 400.0f});
+  UIElement& targetColumn = stats.AddChild("target");
+  targetColumn.SetFixed(Vec2{0.75f, 0.5f}, Vec2{240.0f, 400.0f});
+  float row = 0.2f;
   for (const char* n : {"hp", "power", "speed"}) {
-    heroStatsLabels.push_back(&UITemplates::Label(stats, n, Vec2{0.3f, 0.2f}, Vec2{200.0f, 40.0f}, 22));
-    targetStatsLabels.push_back(&UITemplates::Label(stats, std::string("target_") + n, Vec2{0.7f, 0.2f},
-                                                    Vec2{200.0f, 40.0f}, 22));
+    heroStatsLabels.push_back(&UITemplates::Label(heroColumn, n, Vec2{0.5f, row}, Vec2{220.0f, 40.0f}, 22));
+    targetStatsLabels.push_back(&UITemplates::Label(targetColumn, n, Vec2{0.5f, row}, Vec2{220.0f, 40.0f}, 22));
+    row += 0.25f;
   }
 }
 
@@ -331,6 +340,15 @@ void LobbyCheatsWindow::CloseInput() {
 
 void LobbyCheatsWindow::SetBodyVisible(bool visible) { wrapper->activeSelf = visible; }
 bool LobbyCheatsWindow::BodyVisible() const { return wrapper->activeSelf; }
+
+void LobbyCheatsWindow::ShowStatsPanel(float alpha) {
+  statsPanel->activeSelf = true;
+  statsCanvasGroup->alpha = alpha;
+}
+
+void LobbyCheatsWindow::HideStatsPanel() { statsPanel->activeSelf = false; }
+
+bool LobbyCheatsWindow::StatsPanelVisible() const { return statsPanel->activeSelf; }
 
 void LobbyCheatsWindow::SetStat(const std::string& statPath, const std::string& text) {
   if (_statsLabelsDictionary.empty()) {

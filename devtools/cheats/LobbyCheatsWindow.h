@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/battle/DebugModule.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
@@ -75,6 +76,7 @@ class LobbyCheatsElement final : public Client::UI::ArvAbstractScrollItem {
 
 class LobbyCheatsWindow final : public ArvBaseWindow,
                                 public Client::UI::ArvWindowManager::IEventReciever,
+                                public Client::Battle::View::IDebugStatsWindow,
                                 public Client::UI::IArvScrollDataSource<LobbyCheatsElement> {
  public:
   enum class CheatsVariant : int32_t { Lobby = 0, Battle = 1, Auth = 2 };
@@ -108,6 +110,9 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   Client::UI::ArvInputFieldWidget* inputField = nullptr;
   Client::UI::ArvVerticalScroll* scroll = nullptr;
   UIElement* statsPanel = nullptr;
+  // The stats panel's canvas group (its opacity while the battle's debug
+  // output shows it).
+  Client::UI::CanvasGroup* statsCanvasGroup = nullptr;
   std::vector<UIElement*> heroStatsLabels;
   std::vector<UIElement*> targetStatsLabels;
 
@@ -132,7 +137,12 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   bool BodyVisible() const;
   bool InputVisible() const;
   Client::Battle::View::HUDModule* HUDModule() const { return _hudModule; }
-  void SetStat(const std::string& statPath, const std::string& text);
+  // The battle view's debug output: the stats panel shown at an opacity,
+  // hidden, and its labels set by path ("Data/hp", "TargetData/power").
+  void ShowStatsPanel(float alpha) override;
+  void HideStatsPanel() override;
+  void SetStat(const std::string& statPath, const std::string& text) override;
+  bool StatsPanelVisible() const;
   void OnScrollItemClick(int32_t itemIndex);
 
   // What the shown page holds (names as drawn now) and the path header.

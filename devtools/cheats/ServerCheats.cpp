@@ -9,6 +9,7 @@
 #include "client/app/inventory/SubServices.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
+#include "devtools/battletests/PvpCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 #include "meta/buildings/BuildingDescriptions.h"
@@ -106,6 +107,7 @@ CheatElement ServerCheats::Get(LobbyCheatsWindow& cheatWindow) {
 CheatList ServerCheats::GetElements(LobbyCheatsWindow& w) {
   CheatList list = MakeList();
   list->push_back(PageEntry(w, "Give items", "Give items", &GetGiveItems));
+  list->push_back(BattleTests::PvpCheats::Get(w));
   list->push_back(GameEventsCheats::Get(w));
   list->push_back(PageEntry(w, "Fake Ships", "Fake Ships", &FakeShips));
   list->push_back(CheatElement("Complete Story Missions", [] { CompleteStoryMissions(); }));

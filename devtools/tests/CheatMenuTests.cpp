@@ -31,6 +31,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
+#include "client/ui/tests/CampaignContent.h"
+#include "devtools/battletests/PvpCheats.h"
 
 using namespace Devtools::Cheats;
 using Client::Network::MetaProtocol;
@@ -126,6 +128,45 @@ TEST(CheatsGate, OnlyTheBuiltInConfigurationOpensTheMenu) {
   CheatWindows::InstallHooks(loop);
   loop.ShowLobbyCheats();
   EXPECT_TRUE(ui.Manager().IsOpened(WindowList::LobbyCheatsWindow));
+}
+
+// The battle's debug output reaches the open cheat menu: its stats panel
+// shows at the debug module's opacity, the texts land in the labels their
+// paths name (others are dropped), and the panel hides with the display.
+TEST(CheatMenuWalk, DebugOutputFillsTheStatsPanel) {
+  MetaRig meta;
+  BuiltInConfig builtIn(meta, true);
+  UiRig ui(CheatOptions());
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  EXPECT_FALSE(w->StatsPanelVisible());
+  Client::Battle::View::XDebugModule x;
+  x.InstantiatePrefab("stats", "any/path", {}, 0.0f);
+  EXPECT_TRUE(w->StatsPanelVisible());
+  EXPECT_TRUE(ui.Visible("LobbyCheatsWindow/stats"));
+  EXPECT_FLOAT_EQ(ui.Find("LobbyCheatsWindow/stats")->EffectiveAlpha(), 0.75f);
+  const struct {
+    const char* path;
+    const char* label;
+    const char* text;
+  } cases[] = {{"Data/hp", "LobbyCheatsWindow/stats/hero/hp", "1200"},
+               {"TargetData/power", "LobbyCheatsWindow/stats/target/power", "77"},
+               {"TargetData/hp", "LobbyCheatsWindow/stats/target/hp", "900"},
+               {"Data/speed", "LobbyCheatsWindow/stats/hero/speed", "4.5"}};
+  for (const auto& c : cases) x.SetText("stats", c.path, c.text);
+  x.SetText("stats", "Data/nothing", "lost");
+  for (const auto& c : cases) EXPECT_EQ(ui.Text(c.label), c.text) << c.path;
+  // The first text cleared the labels no text has reached yet.
+  EXPECT_EQ(ui.Text("LobbyCheatsWindow/stats/hero/power"), "");
+  x.DestroyInstance("stats");
+  EXPECT_FALSE(w->StatsPanelVisible());
+  // Shown again, the menu starts with the panel hidden.
+  x.InstantiatePrefab("stats", "", {}, 0.0f);
+  ui.Manager().Close(WindowList::LobbyCheatsWindow, true);
+  x.Forget();
+  ASSERT_NE(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
+  EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/stats"));
 }
 
 // "Meta cheats" > "Give items" > "Soft", submitted: the double gets the
@@ -378,4 +419,108 @@ TEST(CheatMenuWalk, InventoryAndBuildings) {
   ASSERT_TRUE(TapEntry(ui, "Item Info"));
   EXPECT_TRUE(ui.Manager().IsOpened(WindowList::AlertWindow));
   EXPECT_EQ(ui.Text("AlertWindow/panel/title"), title);
+}
+
+// "Meta cheats" > "PvP Cheats": the page in its order, a fresh installation
+// on the first map; a hero without description blocks every request with
+// the alert; chosen hero, power and bots reach the double's match-maker,
+// "Start PvP" always on its fixed mission, "Start Coop" and "Join" on the
+// chosen map; a power that is no number changes nothing.
+TEST(CheatMenuWalk, PvpTestBattlesReachTheMatchMaker) {
+  using Devtools::BattleTests::PvpCheats;
+  Testing::LogCapture log;
+  MetaRig meta;
+  ASSERT_TRUE(meta.UseDatabase(Testing::App::HeroTables::Container()));
+  BuiltInConfig builtIn(meta, true);
+  for (const char* key : {PvpCheats::HERO_ID_PREF, PvpCheats::MAP_ID_PREF, PvpCheats::POWER_PREF}) {
+    Platform::Prefs::Preferences().DeleteKey(key);
+  }
+  {
+    auto container = std::make_unique<Shared::Battle::Common::MissionsDataContainer>();
+    auto easy = std::make_unique<Shared::Battle::Common::MissionsDifficultyInfo>();
+    easy->Level = Shared::Battle::Common::DifficultyLevel::Easy;
+    std::vector<std::string> uids = PvpCheats::MAPS();
+    uids.push_back(PvpCheats::START_PVP_MISSION);
+    easy->ChaptersInfoList.push_back(Testing::UiBase::Chapter("pvp", uids));
+    container->Difficulties.push_back(std::move(easy));
+    auto map = std::make_unique<Shared::Battle::Common::MissionsData>();
+    map->InitInternal(std::move(container));
+    meta.Data().SetMissionsData(std::move(map));
+  }
+  UiRig ui(CheatOptions());
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  std::vector<std::unique_ptr<ItemUpdateContainer>> hero;
+  hero.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(2),
+      std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+  meta.Inventory().OnItemsUpdated(hero);
+
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  w->SetBodyVisible(true);
+  ui.Frame();
+  ASSERT_TRUE(TapEntry(ui, "Meta cheats"));
+  ASSERT_GE(w->EntryNames().size(), 2u);
+  EXPECT_EQ(w->EntryNames()[1], "PvP Cheats");
+  ASSERT_TRUE(TapEntry(ui, "PvP Cheats"));
+  EXPECT_EQ(w->PathText(), "> Lobby\n> Meta cheats\n> PvP Cheats\n>");
+  const std::string first = PvpCheats::MAPS()[0];
+  EXPECT_EQ(w->EntryNames(), (std::vector<std::string>{"Search Event Coop", "Map [" + first + "]", "Hero [0]", "Power 0",
+                                                       "Start PvP", "Start Coop", "Join"}));
+
+  // Hero 0 has no description: the alert, and nothing sent.
+  ASSERT_TRUE(TapEntry(ui, "Join"));
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::AlertWindow));
+  EXPECT_EQ(ui.Text("AlertWindow/panel/title"), "Start Battle Failed");
+  EXPECT_TRUE(HasLine(log, "Invalid hero"));
+  ui.Manager().Close(WindowList::AlertWindow, true);
+  ui.Run(0.2f);
+
+  // No co-op event item: nothing opens.
+  ASSERT_TRUE(TapEntry(ui, "Search Event Coop"));
+  EXPECT_TRUE(HasLine(log, "Item is null"));
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::CharacterSelectWindow));
+
+  ASSERT_TRUE(TapEntry(ui, "Hero [0]"));
+  const auto heroes = w->EntryNames();
+  ASSERT_EQ(heroes.size(), 1u);
+  EXPECT_EQ(heroes[0].rfind("[1]", 0), 0u);
+  ASSERT_TRUE(TapEntry(ui, heroes[0]));
+  const std::string heroRow = "Hero [1]" + PvpCheats::GetHeroName().value_or("");
+  EXPECT_EQ(w->EntryNames()[2], heroRow);
+
+  // Types into the input that an entry opened (its "0" replaced) and submits.
+  auto submit = [&](const std::string& entry, const std::string& text) {
+    if (!TapEntry(ui, entry) || !w->InputVisible()) return false;
+    ui.Backspace();
+    ui.Type(text);
+    if (!ui.Tap("LobbyCheatsWindow/input/submit")) return false;
+    ui.Run(0.2f);
+    return true;
+  };
+  ASSERT_TRUE(submit("Power 0", "x1"));
+  EXPECT_EQ(PvpCheats::GetPower(), 0);
+  ASSERT_TRUE(submit("Power 0", "250"));
+  EXPECT_EQ(w->EntryNames()[3], "Power 250");
+  ASSERT_TRUE(submit("Start PvP", "2"));
+  ASSERT_TRUE(TapEntry(ui, "Map [" + first + "]"));
+  EXPECT_EQ(w->EntryNames(), PvpCheats::MAPS());
+  ASSERT_TRUE(TapEntry(ui, PvpCheats::MAPS()[2]));
+  EXPECT_EQ(w->EntryNames()[1], "Map [" + PvpCheats::MAPS()[2] + "]");
+  ASSERT_TRUE(submit("Start Coop", "1"));
+  ASSERT_TRUE(TapEntry(ui, "Join"));
+  using FindBattle = MetaServerDouble::FindBattle;
+  const std::vector<FindBattle> expected{{1, PvpCheats::START_PVP_MISSION, 2, true, false, 250},
+                                         {1, PvpCheats::MAPS()[2], 1, true, true, 250},
+                                         {1, PvpCheats::MAPS()[2], 0, false, false, 250}};
+  ASSERT_TRUE(meta.PumpUntil([&] { return server.FindBattles().size() == expected.size(); }));
+  EXPECT_EQ(server.FindBattles(), expected);
+  EXPECT_TRUE(HasLine(log, "EnqueueToMatchMaker succeeded"));
+  MetaProtocol::Shutdown();
 }

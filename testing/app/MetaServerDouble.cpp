@@ -228,7 +228,14 @@ class MetaDoubleSession final : public AckRawServerProtocol {
           if (stage) mOwner->RecordTutorialStage(stage->StageId);
         });
     p.BattleRequest.SetProcessor(
-        [this](std::unique_ptr<Shared::Meta::Common::Pvp::FindBattleRequest>) { mOwner->Note("message BattleRequest"); });
+        [this](std::unique_ptr<Shared::Meta::Common::Pvp::FindBattleRequest> request) {
+          mOwner->Note("message BattleRequest");
+          if (request) {
+            mOwner->RecordFindBattle(MetaServerDouble::FindBattle{request->HeroItemDescId, request->MissionId,
+                                                                  request->BotsCount, request->StartBattle,
+                                                                  request->Coop, request->Power});
+          }
+        });
     p.Disconnect.SetProcessor([this](std::unique_ptr<NewProtocol::DisconnectMessage> message) {
       mOwner->Note("message Disconnect " + (message ? message->Reason() : std::string()));
     });
@@ -395,6 +402,16 @@ void MetaServerDouble::RecordTutorialStage(int16_t stageId) {
 std::vector<int16_t> MetaServerDouble::TutorialStages() const {
   std::lock_guard<std::mutex> lock(mLock);
   return mTutorialStages;
+}
+
+void MetaServerDouble::RecordFindBattle(FindBattle request) {
+  std::lock_guard<std::mutex> lock(mLock);
+  mFindBattles.push_back(std::move(request));
+}
+
+std::vector<MetaServerDouble::FindBattle> MetaServerDouble::FindBattles() const {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mFindBattles;
 }
 
 void MetaServerDouble::RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes) {

@@ -97,6 +97,17 @@ class MetaServerDouble {
   size_t RefusedConnections() const;
   // The stage ids of the TutorialCompleted messages, in arrival order.
   std::vector<int16_t> TutorialStages() const;
+  // The match-maker requests (BattleRequest messages), in arrival order.
+  struct FindBattle {
+    int16_t HeroItemDescId = 0;
+    std::string MissionId;
+    int32_t BotsCount = 0;
+    bool StartBattle = false;
+    bool Coop = false;
+    int32_t Power = 0;
+    bool operator==(const FindBattle&) const = default;
+  };
+  std::vector<FindBattle> FindBattles() const;
   // Every request model taken, by declaration name, in arrival order,
   // written again with the protocol's factory.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Requests() const;
@@ -115,6 +126,7 @@ class MetaServerDouble {
   void Note(const std::string& line);
   void RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes);
   void RecordTutorialStage(int16_t stageId);
+  void RecordFindBattle(FindBattle request);
   void Hold(const std::string& declaration, std::function<void()> answer);
   void RecordClientInfo(const Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest& info);
   std::shared_ptr<MetaDoubleSession> Admit(const Shared::ByteArraySegment& ackData);
@@ -134,6 +146,7 @@ class MetaServerDouble {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> mRequests;
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> mClientInfos;
   std::vector<int16_t> mTutorialStages;
+  std::vector<FindBattle> mFindBattles;
   std::vector<std::weak_ptr<MetaDoubleSession>> mSessions;
   size_t mRefused = 0;
   std::unique_ptr<ProtocolTesting::ProtocolTestServer> mServer;

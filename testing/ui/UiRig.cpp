@@ -80,34 +80,46 @@ UiRig::UiRig(Options options) {
   });
   auto settings = std::make_unique<ArvWindowSettings>();
   if (options.windows) options.windows(*settings);
-  RewardScreens::RegisterTemplates();
-  HeroScreens::RegisterTemplates();
-  StoreScreens::RegisterTemplates();
-  MailScreens::RegisterTemplates();
-  BaseScreens::RegisterTemplates();
-  EventScreens::RegisterTemplates();
-  FrameworkWindows::AddTo(*settings);
+  AddScreens(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
-  UIScreens::Install();
-  RewardScreens::Install();
-  HeroScreens::Install();
-  StoreScreens::Install();
-  MailScreens::Install();
+  InstallScreens();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
+  UninstallScreens();
+  Client::Hooks::SetLocalizer({});
+  mResources.reset();
+  UITime::Reset();
+}
+
+void UiRig::AddScreens(ArvWindowSettings& settings) {
+  RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
+  StoreScreens::RegisterTemplates();
+  MailScreens::RegisterTemplates();
+  BaseScreens::RegisterTemplates();
+  EventScreens::RegisterTemplates();
+  FrameworkWindows::AddTo(settings);
+}
+
+void UiRig::InstallScreens() {
+  UIScreens::Install();
+  RewardScreens::Install();
+  HeroScreens::Install();
+  StoreScreens::Install();
+  MailScreens::Install();
+}
+
+void UiRig::UninstallScreens() {
   MailScreens::Uninstall();
   StoreScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();
   UIScreens::Uninstall();
-  Client::Hooks::SetLocalizer({});
-  mResources.reset();
-  UITime::Reset();
 }
 
 ArvWindowManager& UiRig::Manager() { return *ArvWindowManager::Instance(); }

@@ -1,12 +1,21 @@
 #include "client/ui/tutorial/BaseTutorialStep.h"
 
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/inventory/MissionsSubService.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/StoryMissionsBuildingExtensions.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/framework/WaitingSpinnerWindow.h"
+#include "meta/missions/StoryMissionDescriptions.h"
+#include "meta/models/BuildingModels.h"
 #include "client/ui/battle/IngameDialogWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
+#include "log/Log.h"
 
 namespace Client::UI {
 
@@ -129,6 +138,70 @@ void BaseTutorialStep::CloseAllFullscreenWindows() {
     m->Close(top, true);
   }
   m->Close(WindowList::IngameDialog, false);
+}
+
+Shared::ArvMeta::Items::ItemID BaseTutorialStep::GetFirstHeroItemId() {
+  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+  if (inventory != nullptr) {
+    for (const auto& [id, hero] : inventory->Heroes) {
+      if (hero != nullptr) return id;
+    }
+  }
+  return Shared::ArvMeta::Items::ItemID(Shared::ArvMeta::Items::ItemID::InvalidRaw);
+}
+
+void BaseTutorialStep::EndStepNow() {
+  ConfigurableTutorial* runner = ConfigurableTutorial::Instance();
+  if (runner == nullptr || runner != _configurableTutorial || runner->CurrentEntry() != _data) return;
+  runner->EndStep(_data);
+  CustomEventSystem::SetInputTutorial(true);
+}
+
+TutorialRoutine::Status BaseTutorialStep::StartMission(const std::string& missionUid,
+                                                       Shared::ArvMeta::Items::ItemID heroItemId) {
+  if (!heroItemId.IsValid()) return Status::Next;
+  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  const auto* missions = data != nullptr ? data->MissionsData() : nullptr;
+  const auto* mission = missions != nullptr ? missions->GetMission(missionUid) : nullptr;
+  if (mission == nullptr || mission->ParentChapter == nullptr) return Fail("no mission '" + missionUid + "'");
+  ArvMeta::PlayerInventory* inventory = data->PlayerInventory();
+  const auto* building = inventory != nullptr ? inventory->StoryMissions : nullptr;
+  if (building == nullptr) return Fail("no story building for mission '" + missionUid + "'");
+  WaitingSpinnerWindow::OpenSpinner();
+  const auto* design = building->storyMissionsBuildingItemDescription;
+  const auto* entry =
+      design != nullptr ? ArvMeta::StoryMissionsBuildingExtensions::GetStoryMissionDescription(*design, missionUid) : nullptr;
+  const int32_t power = entry != nullptr ? entry->RequiredPower() : 0;
+  auto* service = inventory->ItemsService().Missions();
+  if (!Client::Network::MetaProtocol::IsConnected() || service == nullptr) {
+    // Nothing is sent: the spinner must not stay over the screen.
+    WaitingSpinnerWindow::CloseSpinner();
+    EndStepNow();
+    return Status::Stop;
+  }
+  const std::vector<Shared::ArvMeta::Items::ItemID> heroes{heroItemId};
+  std::weak_ptr<BaseTutorialStep*> self = _self;
+  service->StartStoryMission(
+      mission->ParentChapter->Uid, missionUid, heroes, building->ItemId,
+      [self, heroes, missionUid, power] {
+        Client::CoreLoop::CoreLoopData* now = Client::CoreLoop::CoreLoopData::Current();
+        if (now != nullptr && now->TryStartMissionPvE) {
+          now->TryStartMissionPvE(&heroes, nullptr, {}, std::string(), missionUid, power, nullptr);
+          now->EnqueueLobbyStart([] {
+            Client::Hooks::MetaWindows().OpenExclusive(WindowList::GlobalMapWindow);
+            Client::Hooks::MetaWindows().OpenExclusive(WindowList::CampaignMissionWindow);
+          });
+        } else {
+          Shared::Log::e("Tutorial: no battle start for mission '{0}'", missionUid);
+        }
+        WaitingSpinnerWindow::OpenSpinnerAndClose();
+      },
+      [self](NewProtocol::IRequestFail&) {
+        WaitingSpinnerWindow::CloseSpinner();
+        if (auto step = self.lock(); step && *step != nullptr) (*step)->EndStepNow();
+      });
+  return Status::Next;
 }
 
 TutorialRoutine BaseTutorialStep::BlockInput(bool blocked) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/trusted/scripts/PVEExtTransport.h"
+#include "meta/models/Item.h"
 #include "client/ui/tutorial/TutorialRoutine.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 
@@ -48,7 +49,7 @@ class BaseTutorialStep {
     int32_t windowId = 0;
   };
 
-  virtual ~BaseTutorialStep() = default;
+  virtual ~BaseTutorialStep() { *_self = nullptr; }
 
   bool skippable = false;
   bool sendStatistics = true;
@@ -84,6 +85,17 @@ class BaseTutorialStep {
   void BlockingWindow(float x, float y, float z, TutorialCamera camera, Vec2 size, const std::string& misclickKey);
   static bool CheckLobby();
   static void CloseAllFullscreenWindows();
+  // The first hero of the player's heroes in the map's order; invalid when
+  // the player has none.
+  static Shared::ArvMeta::Items::ItemID GetFirstHeroItemId();
+  // Starts story mission `missionUid` with one hero from the player's story
+  // building (an invalid hero does nothing). A start that finds the
+  // connection down or that the server refuses closes the spinner and ends
+  // the step; a mission or story building that is missing fails it.
+  TutorialRoutine::Status StartMission(const std::string& missionUid, Shared::ArvMeta::Items::ItemID heroItemId);
+  // Ends the step now when it is still the runner's current one (a late
+  // reply to a step already over changes nothing).
+  void EndStepNow();
   // Ends the step as failed: one error line, the entry set aside.
   TutorialRoutine::Status Fail(const std::string& reason);
 
@@ -92,6 +104,14 @@ class BaseTutorialStep {
   TutorialConfigEntry* _data = nullptr;
   float _wait = 0.1f;
   float _waitLong = 0.5f;
+  // Replies of the meta server hold this, not the step: they may come
+  // after the runner and its steps are gone.
+  std::shared_ptr<BaseTutorialStep*> _self = std::make_shared<BaseTutorialStep*>(this);
+
+ public:
+  BaseTutorialStep() = default;
+  BaseTutorialStep(const BaseTutorialStep&) = delete;
+  BaseTutorialStep& operator=(const BaseTutorialStep&) = delete;
 };
 
 }  // namespace Client::UI

@@ -55,6 +55,7 @@ void RegisterOne(const char* name) {
 
 void TutorialAssets::RegisterSteps() {
   static const bool once = [] {
+    RegisterOne<GoToMissionTutorialStep>("GoToMissionTutorialStep");
     RegisterOne<HeroLevelUpTutorialStep>("HeroLevelUpTutorialStep");
     RegisterOne<WeaponUpgradeTutorialStep>("WeaponUpgradeTutorialStep");
     RegisterOne<ShowDialogTutorialStep>("ShowDialogTutorialStep");
@@ -64,6 +65,39 @@ void TutorialAssets::RegisterSteps() {
     return true;
   }();
   (void)once;
+}
+
+// ---- first missions
+
+TutorialRoutine GoToMissionTutorialStep::Execute() {
+  TutorialRoutine r;
+  r.Append(Statistics(false));
+  r.Do([] {
+    if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Open(WindowList::LoadingWindow);
+  });
+  r.WaitRealtime(_wait);
+  r.Then([this] {
+    const Shared::ArvMeta::Items::ItemID hero = GetFirstHeroItemId();
+    if (!hero.IsValid()) {
+      // No hero: the step ends without a mission.
+      EndStepNow();
+      return Status::Stop;
+    }
+    return StartMission(missionUid, hero);
+  });
+  r.Append(WaitForWindow(WindowList::LoadingWindow, true)).Append(WaitForWindow(WindowList::LoadingWindow, false));
+  r.Append(BlockInput(false)).Append(WaitForLobby());
+  r.Append(Statistics(false)).Append(BlockInput(true));
+  if (!waitWindows.empty()) {
+    r.WaitRealtime(_wait).WaitRealtime(_wait);
+    r.Append(BlockInput(false)).Append(WaitForWindowsClose(waitWindows));
+  }
+  r.Append(EndStep());
+  return r;
+}
+
+bool GoToMissionTutorialStep::Read(TutorialAssetReader& reader) {
+  return reader.String("missionUid", missionUid) && reader.WindowIds("waitWindows", waitWindows);
 }
 
 // ---- hero screens

@@ -1,7 +1,7 @@
 #pragma once
 
-// The step classes of the tutorial: the hero screens (levelling a hero up,
-// bringing the player to a hero) and the small steps between the larger
+// The step classes of the tutorial: the first missions, the hero screens
+// (levelling a hero up, bringing the player to a hero) and the small steps between the larger
 // ones (a dialog, a rating request, a metric, tidying the screen).
 
 #include <cstdint>
@@ -38,6 +38,16 @@ class HeroLevelUpTutorialStep final : public HeroScreenTutorialStep {
 class WeaponUpgradeTutorialStep final : public HeroScreenTutorialStep {
  public:
   int16_t selectedHeroDescriptionId = 0;
+  TutorialRoutine Execute() override;
+  bool Read(TutorialAssetReader& reader) override;
+};
+
+// The first missions: a given story mission started with the player's
+// first hero, back to the lobby, the wait windows gone.
+class GoToMissionTutorialStep final : public BaseTutorialStep {
+ public:
+  std::string missionUid;
+  std::vector<WindowIdWrapper> waitWindows;
   TutorialRoutine Execute() override;
   bool Read(TutorialAssetReader& reader) override;
 };
