@@ -117,10 +117,7 @@ class GoToMissionStep : public ::testing::Test {
       ++started.count;
     };
     UiRig::Options o;
-    o.windows = [](ArvWindowSettings& s) {
-      BaseScreens::AddTo(s);
-      TutorialWindows::AddTo(s);
-    };
+    o.windows = [](ArvWindowSettings& s) { TutorialWindows::AddTo(s); };
     ui = std::make_unique<UiRig>(o);
     const std::string asset = StepAsset(mission, waitForMap);
     ConfigurableTutorial::SetAssetSource([asset](const std::string& name) -> std::optional<std::string> {
