@@ -146,7 +146,16 @@ void AsyncBattleNest::ReadyForBattle() {
       std::make_unique<Trusted::BattleStatisticsTracker>(*mTopology, mServices.Clock);
   // No replay is written while battle telemetry is on.
   const bool writeReplays = mServices.Flags.writeReplays && !mPerformanceMonitoringEnabled;
-  mBattle = ConstructBattle(*mBattleData, *mPlayerHeroSet, *mBattleStatisticsTracker, writeReplays);
+  try {
+    mBattle = ConstructBattle(*mBattleData, *mPlayerHeroSet, *mBattleStatisticsTracker, writeReplays);
+  } catch (const std::exception& e) {
+    // A replay that does not play, or a battle that does not build: the
+    // nest goes at its next service instead of raising into the machine.
+    mBattle.reset();
+    mConstructFailure = e.what();
+    if (mConstructFailure.empty()) mConstructFailure = "unknown error";
+    Log::e("The battle could not be built: {0}", mConstructFailure);
+  }
 }
 
 void AsyncBattleNest::Service(ServiceType) {
@@ -164,6 +173,12 @@ void AsyncBattleNest::Service(ServiceType) {
                           *mItemsDescriptions);
       break;
     case TransportState::BeforeBattle:
+      if (!mConstructFailure.empty()) {
+        SetState(TransportState::Disconnected);
+        OnDisconnected("The battle could not be built: " + mConstructFailure,
+                       std::make_shared<Transport::StopReasons::UnknownRemoteIntention>("CloseReason.BATTLE_NOT_BUILT"));
+        return;
+      }
       if (!mClientIsReady || mBattle == nullptr) break;
       SetState(TransportState::InBattle);
       OnBattleStarted(mBattle.get());

@@ -147,6 +147,8 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   bool UsesLocalServer() const;
 
   bool mClientIsReady = false;
+  // Why ConstructBattle failed; empty while it has not.
+  std::string mConstructFailure;
   Common::BattleMode mBattleMode;
   std::unique_ptr<Common::BattleTopology> mTopology;
   PlayerRole mRole;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
@@ -13,10 +15,15 @@
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleAssets.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/session/ReplayTicks.h"
+#include "client/battle/world/SyncClient.h"
 #include "client/battle/tests/SampleBattleRig.h"
 #include "core/time/DateTimeProviders.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/Deadline.h"
+#include "testing/battle/MemoryLogWriter.h"
+#include "testing/battle/RecordingBattleListener.h"
 #include "battle/common/replay/ReplayLog.h"
 #include "serializer/factory/WireCopy.h"
 #include "testing/battle/SessionRig.h"
@@ -341,6 +348,8 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
 struct ArenaEnd {
   int32_t TimeMs = -1;
   std::string ReplayPath;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
 };
 
 ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
@@ -358,10 +367,14 @@ ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_
   CB::BattleSessionServices sessionServices;
   sessionServices.Views = &views;
   CB::BattleStateMachine machine(context, sessionServices);
-  machine.OnExit = [&](CB::ExitReason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
     end.ReplayPath = made->ReplayPath();
+    end.Reason = r;
+    end.Exited = true;
+    // The machine lets the nest go after this.
+    made = nullptr;
   };
-  for (int32_t frames = 0; frames < 2000 && end.TimeMs < 10000; ++frames) {
+  for (int32_t frames = 0; frames < 2000 && end.TimeMs < 10000 && made != nullptr; ++frames) {
     machine.Update(0.05f);
     if (made != nullptr && made->ClientBattle() != nullptr) end.TimeMs = made->ClientBattle()->Time().MilliSeconds();
   }
@@ -405,6 +418,78 @@ TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
   EXPECT_FALSE(LoggedText(log, "Verify Error"));
   EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
   for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+}
+
+// A relay battle's log (a client world's boundary recorded on the local
+// server, the head naming the relay mode) through the arena nest: its
+// client world alone is fed the recorded trusted ticks, to where the
+// recording stopped, sending what it sent then.
+TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::Deadline deadline("a relay log through the arena nest", std::chrono::seconds(240));
+  Testing::LogCapture log;
+  ClientBattleTests::SampleBattleRig& rig = sample.rig;
+  Testing::Battle::MemoryLogWriter writer(false);
+  Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, Common::BattleMode::SyncPVP,
+                                        rig.Data->BattleScriptType, rig.Data->BasketType, *rig.Topology,
+                                        *rig.Players);
+  Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer,
+                                                     Shared::DeltaTime(Mixed::AsyncServerBattle::PredictionLimitMs),
+                                                     Mixed::AsyncServerBattle::PredictionErrorLimit);
+  Mixed::ReplayTickWriter records(writer);
+  Testing::Battle::RecordingBattleListener listener;
+  Client::Battle::Untrusted::SyncClientConstructionDataYal data;
+  data.Setup(&listener);
+  std::unique_ptr<Mixed::AsyncServerBattle> battle = Mixed::AsyncServerBattle::Construct(
+      nullptr, Shared::Battle::Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*rig.Topology, rig.Channel),
+      rig.Role, *rig.Data, data, rig.Players.get(), nullptr, rig.Tracker.get(), nullptr, 21, nullptr, nullptr,
+      &rig.Clock, Mixed::SteadyLocalClock::Instance(), nullptr, true, true, &records);
+  ASSERT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
+  while (battle->Client().Time().MilliSeconds() < 12000 && !battle->IsFinished()) {
+    battle->VisualTick(Shared::DeltaTime(16));
+    std::this_thread::yield();
+  }
+  const int32_t liveUnits = listener.Count("AddUnit");
+  battle->Destroy();
+  battle.reset();
+  ASSERT_GT(liveUnits, 3);
+
+  Common::ReplayLog replay(writer.Content, false);
+  ASSERT_FALSE(replay.ticksUntrusted.empty());
+  Mixed::AsyncNestServices playback;
+  playback.Replay = &replay;
+  const ArenaEnd played = PlayArena(sample, playback, 999);
+  EXPECT_GE(played.TimeMs, 10000);
+  EXPECT_FALSE(LoggedText(log, "Verify Error"));
+  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
+  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+}
+
+// A log the arena nest cannot play (no client records) ends the nest with
+// its reason; nothing raises into the state machine.
+TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
+  SampleNest sample;
+  ASSERT_TRUE(sample.rig.Loaded());
+  Testing::LogCapture log;
+  ClientBattleTests::SampleBattleRig& rig = sample.rig;
+  for (const Common::BattleMode mode : {Common::BattleMode::AsyncPVP, Common::BattleMode::SyncPVP}) {
+    Testing::Battle::MemoryLogWriter writer(false);
+    Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, mode, rig.Data->BattleScriptType,
+                                          rig.Data->BasketType, *rig.Topology, *rig.Players);
+    if (mode == Common::BattleMode::SyncPVP) {
+      Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer, Shared::DeltaTime(500), 5.0f);
+    }
+    Common::ReplayLog replay(writer.Content, false);
+    Mixed::AsyncNestServices playback;
+    playback.Replay = &replay;
+    ArenaEnd played;
+    EXPECT_NO_THROW(played = PlayArena(sample, playback, 1));
+    EXPECT_LT(played.TimeMs, 1000);
+    EXPECT_TRUE(played.Exited);
+    EXPECT_NE(played.Reason, CB::ExitReason::BattleFinished) << CB::ToString(played.Reason);
+  }
+  EXPECT_TRUE(LoggedText(log, "The battle could not be built: The replay holds no client records to play back"));
 }
 
 // The sample battle's assets through the loading state: what the list
