@@ -149,6 +149,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
   void Exited() override { mViewer = nullptr; }
   const std::string& Failure() const override { return mFailure; }
+  void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
 
   // --- IBattleViewFactory ---
   std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
@@ -231,6 +232,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   std::string mFailure;
   BV::Viewer* mViewer = nullptr;
 
+  void Watch(int64_t frame) {
+    if (mWatch && mViewer != nullptr) mWatch(frame, *mViewer, mCamera);
+  }
+
  private:
   void DrawStatus(int64_t ticks, std::string_view suffix) {
     if (mFonts.Status == Render::NO_FONT) return;
@@ -255,6 +260,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   Render::DrawList mList;
   std::string mStatus;
   Trusted::PveQuestStars* mStars = nullptr;
+  FrameWatch mWatch;
   bool mHudOn;
   bool mLeft = false;
 };
@@ -271,12 +277,14 @@ class FramesRun final : public SessionViewBase {
 
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*) override {
     StepStage(seconds);
+    if (ticked && ticks % mEvery == 0) {
+      mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
+      ++mFrames;
+      if (!mSink.Take(mFrames, mFailure)) return false;
+      Watch(mFrames);
+    }
     // Nobody is there to leave the after-battle window.
-    if (mViewer != nullptr && mViewer->BattleFinished()) return false;
-    if (!ticked || ticks % mEvery != 0) return true;
-    mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
-    ++mFrames;
-    return mSink.Take(mFrames, mFailure);
+    return mViewer == nullptr || !mViewer->BattleFinished();
   }
 
  private:
@@ -312,12 +320,11 @@ class WindowRun final : public SessionViewBase {
     if (ticked) mTicks = ticks;
     if (world != nullptr) mWorld = world;
     mOwedMs -= double(seconds) * 1000.0;
-    const bool over = mViewer == nullptr || mViewer->BattleFinished();
-    while (mOwedMs <= 0.0 || mPaused || over) {
+    // While the battle loads and after it, one frame of the session per
+    // drawn frame (the windows animate, the continue is heard).
+    if (mViewer == nullptr || mViewer->BattleFinished()) return DrawAndWait();
+    while (mOwedMs <= 0.0 || mPaused) {
       if (!DrawAndWait()) return false;
-      // After the battle, one frame of the session per drawn frame (the
-      // windows animate, the continue is heard).
-      if (over) break;
     }
     return true;
   }
@@ -336,6 +343,7 @@ class WindowRun final : public SessionViewBase {
     if (mWorld != nullptr && mViewer != nullptr && !mViewer->BattleFinished()) mSounds.Listen(*mWorld);
     mWindow->Renderer().Render(Build(mTicks, Suffix()), Style::BACKGROUND);
     mWindow->Present();
+    Watch(++mFrames);
     UpdateTitle();
     if (!mWindow->HasVSync()) {
       // About sixty frames a second without the display's pace.
@@ -393,6 +401,8 @@ class WindowRun final : public SessionViewBase {
     return quit;
   }
 
+  bool Over() const { return mViewer != nullptr && mViewer->BattleFinished(); }
+
   std::string Speed() const {
     char text[16];
     std::snprintf(text, sizeof text, "x%g", SPEEDS[mSpeed]);
@@ -402,7 +412,7 @@ class WindowRun final : public SessionViewBase {
   std::string Suffix() const {
     std::string suffix = " | " + Speed();
     if (mPaused) suffix += " | paused";
-    if (mViewer == nullptr || mViewer->BattleFinished()) suffix += " | over, Esc quits";
+    if (Over()) suffix += " | over, Esc quits";
     return suffix;
   }
 
@@ -413,7 +423,7 @@ class WindowRun final : public SessionViewBase {
                   static_cast<long long>(ms % 1000 / 100));
     std::string title = mTitleBase + " - " + time + " - " + Speed();
     if (mPaused) title += " - paused";
-    if (mViewer == nullptr || mViewer->BattleFinished()) title += " - over";
+    if (Over()) title += " - over";
     if (title == mTitle) return;
     mTitle = title;
     mWindow->SetTitle(title);
@@ -429,6 +439,7 @@ class WindowRun final : public SessionViewBase {
   std::chrono::steady_clock::time_point mLast;
   double mOwedMs = 0.0;
   int64_t mTicks = 0;
+  int64_t mFrames = 0;
   size_t mSpeed = NORMAL_SPEED;
   bool mPaused = false;
   bool mStarted = false;
