@@ -15,6 +15,7 @@
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/ElementsVisibilityController.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/ViewSkins.h"
 #include "client/ui/battle/ViewStage.h"
@@ -168,6 +169,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
     mLeft = false;
+    mControlsShown = false;
     return view;
   }
 
@@ -176,13 +178,28 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // then the rig places the camera the frame is drawn through.
   void StepStage(float seconds) {
     mStage.Frame(seconds);
-    if (mViewer != nullptr) mViewer->LateUpdate();
+    if (mViewer != nullptr) {
+      mViewer->LateUpdate();
+      ShowControls();
+    }
     if (const Client::CameraRecord* record = BV::CameraModule2::Camera()) {
       const int32_t w = mCamera.pixelWidth, h = mCamera.pixelHeight;
       ScenePainter::PlaceCamera(*record, mCameraNode, mCamera);
       // The picture is the rig's at any size: its field of view is vertical.
       mCamera.pixelWidth = w;
       mCamera.pixelHeight = h;
+    }
+  }
+
+  // The player's controls, once the battle has the HUD: the sample
+  // missions' scenarios show none, and a person at the window needs them.
+  void ShowControls() {
+    if (mControlsShown || mViewer->Hud() == nullptr || mViewer->PlayerUnit() == nullptr) return;
+    mControlsShown = true;
+    for (int32_t element : {BV::HUDElement::JoystickMove, BV::HUDElement::JoystickAbility1,
+                            BV::HUDElement::JoystickAbility2, BV::HUDElement::JoystickAbility3,
+                            BV::HUDElement::JoystickJump, BV::HUDElement::JoystickAttack}) {
+      mViewer->ChangeHudElementVisibility(element, true);
     }
   }
 
@@ -263,6 +280,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   FrameWatch mWatch;
   bool mHudOn;
   bool mLeft = false;
+  bool mControlsShown = false;
 };
 
 class FramesRun final : public SessionViewBase {
