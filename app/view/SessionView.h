@@ -84,6 +84,9 @@ class ViewRun {
   // printed and the exit code, when it cannot start (no display for a
   // window, no memory for the frames, no view templates).
   static std::unique_ptr<ISessionView> Start(const ViewOptions& options, const ViewScene& scene, int& exitCode);
+  // The view of a session nobody looks at (--session): null when the
+  // content has no view templates (the session then goes without).
+  static std::unique_ptr<ISessionView> Headless(const ViewScene& scene);
 };
 
 }  // namespace App::View

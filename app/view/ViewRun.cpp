@@ -463,6 +463,18 @@ class WindowRun final : public SessionViewBase {
   bool mStarted = false;
 };
 
+// The view with nothing to look at it: the viewer and its HUD run frame
+// by frame over the client world, and the after-battle window is left at
+// once.
+class HeadlessRun final : public SessionViewBase {
+ public:
+  HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
+  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic*) override {
+    StepStage(seconds);
+    return mViewer == nullptr || !mViewer->BattleFinished();
+  }
+};
+
 template <class Run>
 std::unique_ptr<ISessionView> Ready(std::unique_ptr<Run> run, int& exitCode) {
   const std::string unready = run->Unready();
@@ -496,6 +508,13 @@ std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const V
   }
   exitCode = 0;
   return nullptr;
+}
+
+std::unique_ptr<ISessionView> ViewRun::Headless(const ViewScene& scene) {
+  ViewOptions options;
+  auto run = std::make_unique<HeadlessRun>(options, scene);
+  if (!run->Unready().empty()) return nullptr;
+  return run;
 }
 
 }  // namespace App::View
