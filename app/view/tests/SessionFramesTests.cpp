@@ -2,7 +2,8 @@
 // into PNG files, as --frames plays it: the session prints the battle it
 // plays unseen (the same digest), a frame is kept every N ticks, and in
 // the pictures the controlled hero's body has its skin's colour where the
-// test's own projection of its node through the battle camera puts it.
+// test's own projection of its node through the battle camera puts it,
+// and its overhead bar is filled in proportion to its health.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,9 @@
 #include "app/view/SessionView.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/Viewer.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "core/time/UnixTime.h"
 #include "testing/LogCapture.h"
 #include "testing/PngReader.h"
@@ -53,6 +56,9 @@ Render::Color UnderGlow(Render::Color c) {
   const auto mix = [](uint8_t under, uint8_t glow) { return uint8_t((under * (255 - 64) + glow * 64) / 255); };
   return Render::Color::Rgb(mix(c.r, 0xc0), mix(c.g, 0), mix(c.b, 0));
 }
+
+// The hero bar's health fill (content/ui's hero widget).
+constexpr Render::Color BAR = Render::Color::Rgb(0x2e, 0xcc, 0x71);
 
 bool Near(uint32_t pixel, Render::Color want, int32_t slack) {
   const int32_t r = int32_t(pixel >> 24), g = int32_t((pixel >> 16) & 0xff), b = int32_t((pixel >> 8) & 0xff);
@@ -94,7 +100,7 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
   auto view = App::View::ViewRun::Start(
       options, App::View::ViewScene{start.Map, start.Descriptions, "sample", CLIENT_CONTENT_DIR}, exitCode);
   ASSERT_NE(view, nullptr) << exitCode;
-  int64_t frames = 0, checked = 0, matched = 0;
+  int64_t frames = 0, checked = 0, matched = 0, bars = 0;
   view->WatchFrames([&](int64_t number, const Client::Battle::View::Viewer& viewer,
                         const Platform::Scene::SceneCamera&) {
     EXPECT_EQ(number, ++frames);
@@ -138,6 +144,25 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
         Near(pixel, UnderGlow(flash), 4)) {
       ++matched;
     }
+    // Its overhead bar: along the middle of the bar's frame, the health
+    // colour fills health / max health of it.
+    const auto* widget = dynamic_cast<const Client::Battle::View::IngameUnitUIWidget*>(hero->Widget());
+    if (widget == nullptr || !widget->IsVisible() || widget->arvHealthBar.healthImage == nullptr) return;
+    const Client::UI::UIElement* frame = widget->arvHealthBar.healthImage->parent();
+    // Canvas units to the frame's pixels.
+    const float k = Client::UI::ArvWindowManager::Instance()->canvasScaler().ScaleFactor();
+    const Render::Rect c0 = frame->WorldRect();
+    const Render::Rect r{c0.x * k, c0.y * k, c0.w * k, c0.h * k};
+    const int32_t row = int32_t(r.y + r.h * 0.5f);
+    if (r.x < 0 || r.Right() > 639 || row < 0 || row > 359 || r.w < 10) return;
+    int32_t green = 0;
+    for (int32_t px = int32_t(r.x); px < int32_t(r.Right()); ++px) {
+      const uint32_t at = png.At(px, row);
+      if (Near(at, BAR, 4) || Near(at, UnderGlow(BAR), 4)) ++green;
+    }
+    const float want = r.w * float(viewer.PlayerUnit()->Health()) / float(viewer.PlayerUnit()->MaxHealth());
+    EXPECT_NEAR(float(green), want, 2.0f) << "frame " << number << ", bar " << r.w << " wide";
+    ++bars;
   });
   const Trusted::PveBattleOutcome seen = Play(view.get(), replay);
   EXPECT_TRUE(view->Failure().empty()) << view->Failure();
@@ -148,6 +173,7 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
   EXPECT_EQ(frames, seen.Ticks / 10);
   EXPECT_GT(checked, 10);
   EXPECT_EQ(matched, checked);
+  EXPECT_GT(bars, 5);
 }
 
 }  // namespace
