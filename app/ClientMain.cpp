@@ -465,8 +465,12 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       view = App::View::ViewRun::Start(
           args.view, App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()}, viewExit);
       if (view == nullptr) return viewExit;
-      start.Descriptions = view->Descriptions();
+    } else if (!args.localServer) {
+      // The real view, headless.
+      view = App::View::ViewRun::Headless(
+          App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()});
     }
+    if (view != nullptr) start.Descriptions = view->Descriptions();
     ClientApp::SessionOptions session;
     session.View = view.get();
     session.Seed = options.Seed;

@@ -226,6 +226,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   CB::BattleStateMachine machine(context, services);
   bool showing = view != nullptr;
   bool finished = false;
+  int64_t viewTime = 0;
 
   Trusted::PveUnitTracker watch(*start.Descriptions);
   bool exited = false;
@@ -319,7 +320,10 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
     if (view != nullptr) {
       // The view sees each frame while it shows the battle; then its
       // after-battle window is left as the headless view leaves it.
-      const bool ticked = !exited && observe();
+      const bool observed = !exited && observe();
+      // The battle's last tick is observed as it finishes, inside the frame.
+      const bool ticked = lastTime != viewTime;
+      viewTime = lastTime;
       if (showing) {
         const bool wasFinished = finished;
         showing = view->AfterFrame(frame, ticked, lastTime / TICK_MS, WorldOf(context.Nest));
@@ -327,7 +331,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
         if (showing && wasFinished) --i;
       }
       if (!showing) view->Leave();
-      if (!ticked) continue;
+      if (!observed) continue;
     } else if (servers != nullptr) {
       if (!observeServer()) {
         if (++idleFrames > MAX_IDLE_FRAMES) break;

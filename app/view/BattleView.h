@@ -1,12 +1,12 @@
 #pragma once
 
-// The battle seen while it runs: the view over the host of an asynchronous
-// PvE battle (the picture, the world's area shapes, a camera that follows
-// the first living hero of the player), and its two drivers: frames into
-// PNG files every N ticks (--frames), or the battle live in a window at
-// battle speed (--window). Both step the host by hand and only read the
-// world between ticks, so the battle and its digest are the same as
-// without them.
+// The trusted battle in pictures, without the client: the picture over the
+// host of an asynchronous PvE battle (the world's area shapes, a camera
+// that follows the first living hero of the player), a recorder of frames
+// every N ticks and the PNG folder the runs' frames go to. It steps the
+// host by hand and only reads the world between ticks, so the battle and
+// its digest are the same as without it. The client's runs (--frames,
+// --window) see the battle through the session instead (SessionView.h).
 
 #include <cstdint>
 #include <functional>

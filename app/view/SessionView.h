@@ -11,6 +11,7 @@
 // same session unseen.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,13 @@ namespace Shared::Battle::Trusted {
 class PveQuestStars;
 class TrustedLogic;
 }  // namespace Shared::Battle::Trusted
+
+namespace Client::Battle::View {
+class Viewer;
+}
+namespace Platform::Scene {
+class SceneCamera;
+}
 
 namespace App::View {
 
@@ -60,6 +68,13 @@ class ISessionView {
   virtual void Exited() = 0;
   // Why the view stopped; empty when it did not fail.
   virtual const std::string& Failure() const = 0;
+
+  // Told after each frame is kept (drawn into its file, or into the
+  // window), with its number from 1, the viewer and the camera the frame
+  // was drawn through: what tests read beside the pictures.
+  using FrameWatch = std::function<void(int64_t frame, const Client::Battle::View::Viewer& viewer,
+                                        const Platform::Scene::SceneCamera& camera)>;
+  virtual void WatchFrames(FrameWatch watch) = 0;
 };
 
 // The view of one run of the client, chosen by its options.
@@ -69,6 +84,9 @@ class ViewRun {
   // printed and the exit code, when it cannot start (no display for a
   // window, no memory for the frames, no view templates).
   static std::unique_ptr<ISessionView> Start(const ViewOptions& options, const ViewScene& scene, int& exitCode);
+  // The view of a session nobody looks at (--session): null when the
+  // content has no view templates (the session then goes without).
+  static std::unique_ptr<ISessionView> Headless(const ViewScene& scene);
 };
 
 }  // namespace App::View

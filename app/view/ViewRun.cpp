@@ -15,6 +15,7 @@
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/ElementsVisibilityController.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/ViewSkins.h"
 #include "client/ui/battle/ViewStage.h"
@@ -149,6 +150,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
   void Exited() override { mViewer = nullptr; }
   const std::string& Failure() const override { return mFailure; }
+  void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
 
   // --- IBattleViewFactory ---
   std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
@@ -167,6 +169,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
     mLeft = false;
+    mControlsShown = false;
     return view;
   }
 
@@ -175,13 +178,28 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // then the rig places the camera the frame is drawn through.
   void StepStage(float seconds) {
     mStage.Frame(seconds);
-    if (mViewer != nullptr) mViewer->LateUpdate();
+    if (mViewer != nullptr) {
+      mViewer->LateUpdate();
+      ShowControls();
+    }
     if (const Client::CameraRecord* record = BV::CameraModule2::Camera()) {
       const int32_t w = mCamera.pixelWidth, h = mCamera.pixelHeight;
       ScenePainter::PlaceCamera(*record, mCameraNode, mCamera);
       // The picture is the rig's at any size: its field of view is vertical.
       mCamera.pixelWidth = w;
       mCamera.pixelHeight = h;
+    }
+  }
+
+  // The player's controls, once the battle has the HUD: the sample
+  // missions' scenarios show none, and a person at the window needs them.
+  void ShowControls() {
+    if (mControlsShown || mViewer->Hud() == nullptr || mViewer->PlayerUnit() == nullptr) return;
+    mControlsShown = true;
+    for (int32_t element : {BV::HUDElement::JoystickMove, BV::HUDElement::JoystickAbility1,
+                            BV::HUDElement::JoystickAbility2, BV::HUDElement::JoystickAbility3,
+                            BV::HUDElement::JoystickJump, BV::HUDElement::JoystickAttack}) {
+      mViewer->ChangeHudElementVisibility(element, true);
     }
   }
 
@@ -231,6 +249,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   std::string mFailure;
   BV::Viewer* mViewer = nullptr;
 
+  void Watch(int64_t frame) {
+    if (mWatch && mViewer != nullptr) mWatch(frame, *mViewer, mCamera);
+  }
+
  private:
   void DrawStatus(int64_t ticks, std::string_view suffix) {
     if (mFonts.Status == Render::NO_FONT) return;
@@ -255,8 +277,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   Render::DrawList mList;
   std::string mStatus;
   Trusted::PveQuestStars* mStars = nullptr;
+  FrameWatch mWatch;
   bool mHudOn;
   bool mLeft = false;
+  bool mControlsShown = false;
 };
 
 class FramesRun final : public SessionViewBase {
@@ -271,12 +295,14 @@ class FramesRun final : public SessionViewBase {
 
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*) override {
     StepStage(seconds);
+    if (ticked && ticks % mEvery == 0) {
+      mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
+      ++mFrames;
+      if (!mSink.Take(mFrames, mFailure)) return false;
+      Watch(mFrames);
+    }
     // Nobody is there to leave the after-battle window.
-    if (mViewer != nullptr && mViewer->BattleFinished()) return false;
-    if (!ticked || ticks % mEvery != 0) return true;
-    mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
-    ++mFrames;
-    return mSink.Take(mFrames, mFailure);
+    return mViewer == nullptr || !mViewer->BattleFinished();
   }
 
  private:
@@ -312,12 +338,11 @@ class WindowRun final : public SessionViewBase {
     if (ticked) mTicks = ticks;
     if (world != nullptr) mWorld = world;
     mOwedMs -= double(seconds) * 1000.0;
-    const bool over = mViewer == nullptr || mViewer->BattleFinished();
-    while (mOwedMs <= 0.0 || mPaused || over) {
+    // While the battle loads and after it, one frame of the session per
+    // drawn frame (the windows animate, the continue is heard).
+    if (mViewer == nullptr || mViewer->BattleFinished()) return DrawAndWait();
+    while (mOwedMs <= 0.0 || mPaused) {
       if (!DrawAndWait()) return false;
-      // After the battle, one frame of the session per drawn frame (the
-      // windows animate, the continue is heard).
-      if (over) break;
     }
     return true;
   }
@@ -336,6 +361,7 @@ class WindowRun final : public SessionViewBase {
     if (mWorld != nullptr && mViewer != nullptr && !mViewer->BattleFinished()) mSounds.Listen(*mWorld);
     mWindow->Renderer().Render(Build(mTicks, Suffix()), Style::BACKGROUND);
     mWindow->Present();
+    Watch(++mFrames);
     UpdateTitle();
     if (!mWindow->HasVSync()) {
       // About sixty frames a second without the display's pace.
@@ -393,6 +419,8 @@ class WindowRun final : public SessionViewBase {
     return quit;
   }
 
+  bool Over() const { return mViewer != nullptr && mViewer->BattleFinished(); }
+
   std::string Speed() const {
     char text[16];
     std::snprintf(text, sizeof text, "x%g", SPEEDS[mSpeed]);
@@ -402,7 +430,7 @@ class WindowRun final : public SessionViewBase {
   std::string Suffix() const {
     std::string suffix = " | " + Speed();
     if (mPaused) suffix += " | paused";
-    if (mViewer == nullptr || mViewer->BattleFinished()) suffix += " | over, Esc quits";
+    if (Over()) suffix += " | over, Esc quits";
     return suffix;
   }
 
@@ -413,7 +441,7 @@ class WindowRun final : public SessionViewBase {
                   static_cast<long long>(ms % 1000 / 100));
     std::string title = mTitleBase + " - " + time + " - " + Speed();
     if (mPaused) title += " - paused";
-    if (mViewer == nullptr || mViewer->BattleFinished()) title += " - over";
+    if (Over()) title += " - over";
     if (title == mTitle) return;
     mTitle = title;
     mWindow->SetTitle(title);
@@ -429,9 +457,22 @@ class WindowRun final : public SessionViewBase {
   std::chrono::steady_clock::time_point mLast;
   double mOwedMs = 0.0;
   int64_t mTicks = 0;
+  int64_t mFrames = 0;
   size_t mSpeed = NORMAL_SPEED;
   bool mPaused = false;
   bool mStarted = false;
+};
+
+// The view with nothing to look at it: the viewer and its HUD run frame
+// by frame over the client world, and the after-battle window is left at
+// once.
+class HeadlessRun final : public SessionViewBase {
+ public:
+  HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
+  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic*) override {
+    StepStage(seconds);
+    return mViewer == nullptr || !mViewer->BattleFinished();
+  }
 };
 
 template <class Run>
@@ -467,6 +508,13 @@ std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const V
   }
   exitCode = 0;
   return nullptr;
+}
+
+std::unique_ptr<ISessionView> ViewRun::Headless(const ViewScene& scene) {
+  ViewOptions options;
+  auto run = std::make_unique<HeadlessRun>(options, scene);
+  if (!run->Unready().empty()) return nullptr;
+  return run;
 }
 
 }  // namespace App::View

@@ -142,3 +142,13 @@ TEST(ViewSessionTests, TheTemplatesWarmUpWhileTheBattleLoads) {
   }
   EXPECT_GT(pools, 0);
 }
+
+// Without the HUD there is no after-battle window to leave: the finished
+// battle is left on the view's next frame (else the session would wait
+// for a continue forever).
+TEST(ViewSessionTests, WithoutTheHudTheFinishedBattleIsLeftByTheViewItself) {
+  Testing::View::ViewSession session;
+  ASSERT_TRUE(session.Loaded());
+  for (int32_t frame = 0; frame < 20 * 60 * 10 && !session.Exited(); ++frame) session.Step(0.05f);
+  EXPECT_TRUE(session.Exited());
+}
