@@ -4,6 +4,7 @@
 #include "client/ui/base/CraftScreens.h"
 #include "client/ui/base/MiningWindow.h"
 #include "client/ui/base/PlayerBaseWindow.h"
+#include "client/ui/base/TowerWindow.h"
 #include "client/ui/battle/IngameTowerWindow.h"
 
 #include <algorithm>
@@ -983,6 +984,7 @@ void BaseScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
   WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
   CraftScreens::RegisterTemplates();
+  TowerScreens::RegisterTemplates();
 }
 
 }  // namespace Client::UI
