@@ -12,6 +12,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/battle/session/PlayerFinishBattleInfo.h"
 #include "log/Log.h"
 #include "log/setup/YALGameConfig.h"
 #include "meta/missions/TowerMissionDescriptions.h"
@@ -22,6 +23,7 @@ namespace ArvMeta {
 namespace {
 
 constexpr int32_t TowerReturnWindowId = 97;
+constexpr int32_t LoadingWindowId = 6;
 
 PlayerInventory* TowerInventory() {
   Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -31,6 +33,35 @@ PlayerInventory* TowerInventory() {
 Shared::SystemTimeSpan TowerRemaining(int64_t seconds) {
   Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
   return data != nullptr ? data->ServerTime().GetRemainingTime(seconds) : Shared::SystemTimeSpan();
+}
+
+}  // namespace
+
+namespace {
+
+// Sends the floor's start behind the spinner; `onSuccess` runs on the
+// reply, or at once in offline mode. True when the request went out.
+bool SendTowerStart(const TowerMissionsBuildingExtensions::Building& building, const std::vector<ItemID>& ids,
+                    std::function<void()> onSuccess, const char* who) {
+  Client::Hooks::MetaScreens().OpenSpinner();
+  if (Client::Network::MetaProtocol::IsConnected()) {
+    PlayerInventory* inventory = TowerInventory();
+    auto* missions = inventory != nullptr ? inventory->ItemsService().Missions() : nullptr;
+    if (missions == nullptr) {
+      Client::Hooks::MetaScreens().CloseSpinner();
+      Shared::Log::e("TowerMissionsBuildingExtensions.{0}: no missions service", who);
+      return false;
+    }
+    missions->StartTowerMission(ids, building.ItemId, std::move(onSuccess),
+                                [](NewProtocol::IRequestFail& fail) { ItemsExtensions::OnErrorResponse(&fail); });
+    return true;
+  }
+  if (Client::YALGameConfig::Data().offlineMode) {
+    onSuccess();
+    return false;
+  }
+  ItemsExtensions::OnNoConnection();
+  return false;
 }
 
 }  // namespace
@@ -64,25 +95,43 @@ bool TowerMissionsBuildingExtensions::TryStart(const Building& building,
     }
     ItemsExtensions::OnSuccessResponse();
   };
-  Client::Hooks::MetaScreens().OpenSpinner();
-  if (Client::Network::MetaProtocol::IsConnected()) {
-    PlayerInventory* inventory = TowerInventory();
-    auto* missions = inventory != nullptr ? inventory->ItemsService().Missions() : nullptr;
-    if (missions == nullptr) {
-      Client::Hooks::MetaScreens().CloseSpinner();
-      Shared::Log::e("TowerMissionsBuildingExtensions.TryStart: no missions service");
-      return false;
-    }
-    missions->StartTowerMission(ids, building.ItemId, std::move(onSuccess),
-                                [](NewProtocol::IRequestFail& fail) { ItemsExtensions::OnErrorResponse(&fail); });
-    return true;
-  }
-  if (Client::YALGameConfig::Data().offlineMode) {
-    onSuccess();
+  return SendTowerStart(building, ids, std::move(onSuccess), "TryStart");
+}
+
+bool TowerMissionsBuildingExtensions::TryContinue(const Building& building,
+                                                  const Client::Battle::PlayerFinishBattleInfo& summary) {
+  if (!building.MissionInProgress) return false;
+  Client::Hooks::MetaWindows().CloseAllFullScreenWindows();
+  Client::Hooks::MetaWindows().OpenExclusive(LoadingWindowId);
+  const Shared::CommonData::Yal::TowerMissionDescription* floor = building.currentMission;
+  if (floor == nullptr) {
+    Shared::Log::e("TowerMissionsBuildingExtensions.TryContinue: floor {0} has no description", building.MissionId);
     return false;
   }
-  ItemsExtensions::OnNoConnection();
-  return false;
+  const int32_t power = floor->RequiredPower();
+  const std::string missionUid = floor->MissionUid();
+  std::vector<ItemID> ids;
+  PlayerInventory* inventory = TowerInventory();
+  if (summary.HeroDescIds && inventory != nullptr) {
+    for (int16_t descId : *summary.HeroDescIds) {
+      if (const Inventory::Item* hero = inventory->TryGetFirstItem(descId)) ids.push_back(hero->ItemId);
+    }
+  }
+  std::vector<float> hps;
+  if (summary.HeroHps) {
+    for (const auto& hp : *summary.HeroHps) hps.push_back(hp.Hps);
+  }
+  auto onSuccess = [ids, hps, missionUid, power] {
+    Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+    if (data != nullptr && data->TryStartMissionPvE) {
+      data->TryStartMissionPvE(&ids, &hps, {}, std::string(), missionUid, power, nullptr);
+    } else {
+      Shared::Log::e("TowerMissionsBuildingExtensions.TryContinue: no battle start for '{0}'", missionUid);
+    }
+    ItemsExtensions::OnSuccessResponse();
+  };
+  SendTowerStart(building, ids, std::move(onSuccess), "TryContinue");
+  return true;
 }
 
 Shared::SystemTimeSpan TowerMissionsBuildingExtensions::GetRemainingTimeToNextResourceGenerate(const Building& building) {

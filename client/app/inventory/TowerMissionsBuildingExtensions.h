@@ -17,6 +17,10 @@ class Price;
 class TowerMissionDescription;
 }  // namespace Shared::CommonData::Yal
 
+namespace Client::Battle {
+struct PlayerFinishBattleInfo;
+}
+
 namespace ArvMeta {
 
 class TowerMissionsBuildingExtensions {
@@ -27,6 +31,10 @@ class TowerMissionsBuildingExtensions {
   // "window/hero_not_selected"; without a connection and the offline switch
   // nothing is sent, the spinner closes and the connection alert shows.
   static bool TryStart(const Building& building, const std::vector<const Inventory::HeroItem*>& heroes);
+  // After a won floor: false without a run in progress; otherwise the next
+  // floor starts with the same heroes at the health they ended with (no
+  // return action), and true.
+  static bool TryContinue(const Building& building, const Client::Battle::PlayerFinishBattleInfo& summary);
   static Shared::SystemTimeSpan GetRemainingTimeToNextResourceGenerate(const Building& building);
   static Shared::SystemTimeSpan GetRemainingTimeToDailyRewards(const Building& building);
   static void TryCollectDailyRewards(const Building& building);

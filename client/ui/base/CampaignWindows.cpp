@@ -4,6 +4,7 @@
 #include "client/ui/base/CraftScreens.h"
 #include "client/ui/base/MiningWindow.h"
 #include "client/ui/base/PlayerBaseWindow.h"
+#include "client/ui/base/TowerWindow.h"
 #include "client/ui/battle/IngameTowerWindow.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "client/app/inventory/TowerMissionsBuildingExtensions.h"
+#include "client/app/loop/BattleStates.h"
+#include "client/battle/session/PlayerFinishBattleInfo.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/StoryTowerModels.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -955,8 +958,20 @@ TowerReviveRules& TheTowerReviveRules() {
 
 }  // namespace
 
-void BaseScreens::Install() { Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(&TheTowerReviveRules()); }
-void BaseScreens::Uninstall() { Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(nullptr); }
+void BaseScreens::Install() {
+  Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(&TheTowerReviveRules());
+  // A won floor of a run goes on with the same heroes.
+  Client::CoreLoop::AfterBattleState::SetTowerContinue([](const Client::Battle::PlayerFinishBattleInfo& info) {
+    ArvMeta::PlayerInventory* inventory = BaseInventory();
+    const auto* tower = inventory != nullptr ? inventory->TowerBuildingItem : nullptr;
+    return tower != nullptr && ArvMeta::TowerMissionsBuildingExtensions::TryContinue(*tower, info);
+  });
+}
+
+void BaseScreens::Uninstall() {
+  Client::Battle::View::TowerMissionsBuildingExtensions::SetRules(nullptr);
+  Client::CoreLoop::AfterBattleState::SetTowerContinue(nullptr);
+}
 
 void BaseScreens::RegisterTemplates() {
   WindowTemplates::Register("CampaignMissionWindow",
@@ -969,6 +984,7 @@ void BaseScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
   WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
   CraftScreens::RegisterTemplates();
+  TowerScreens::RegisterTemplates();
 }
 
 }  // namespace Client::UI

@@ -332,3 +332,29 @@ TEST(PlayerBaseScene, HiddenUnderFullScreenWindows) {
   rig.Frames(0.5f);
   EXPECT_TRUE(rig.base->IsVisible());
 }
+
+// A collected mine shows "+" and the first item's count shortened (1500 as
+// 1.5K, 2000 as 2K, 250 as 250); a first count of 0 shows nothing, nor
+// does a building that is no mine.
+TEST(PlayerBaseScene, TheCollectedAmount) {
+  struct Case {
+    int32_t building;
+    int32_t count;
+    std::string shown;
+  };
+  const Case cases[] = {{MINE, 1500, "+1.5K"}, {MINE, 2000, "+2K"}, {MINE, 250, "+250"}, {MINE, 0, ""}, {CORE, 700, ""}};
+  for (const Case& c : cases) {
+    SceneRig rig(Mine(1, BuildingItemState::None, 0));
+    rig.Frames(0.2f);
+    Shared::ArvMeta::ItemsDropData drop({Shared::ArvMeta::ItemIdWithCount(ItemID(600), c.count)}, {});
+    rig.base->OnMineWasCollected(ItemID(c.building), &drop);
+    PlayerBaseCellProxy& cell = rig.Cell(c.building == MINE ? 0 : 1);
+    EXPECT_EQ(HelperExtension::IsVisible(*cell.collectLabel), !c.shown.empty()) << c.count;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(cell.collectLabel->text, c.shown);
+      // The effect ends and the amount goes.
+      rig.Frames(2.0f);
+      EXPECT_FALSE(HelperExtension::IsVisible(*cell.collectLabel));
+    }
+  }
+}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/app/inventory/TowerMissionsBuildingExtensions.h"
+#include "client/battle/session/PlayerFinishBattleInfo.h"
+#include "log/setup/YALGameConfig.h"
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/battle/IngameTowerWindow.h"
 #include "meta/database/Prices.h"
@@ -149,4 +151,47 @@ TEST(TowerRules, TheBattleViewReviveGoesToTheRules) {
   Client::Battle::View::TowerMissionsBuildingExtensions::TryRevive(tower.building, {}, [&] { ++errors; });
   EXPECT_EQ(errors, 1);
   Client::UI::BaseScreens::Uninstall();
+}
+
+// A won floor goes on only within a run: the next floor starts with the
+// heroes' health from the battle and no return action; without the meta
+// connection and the offline switch nothing is sent and the spinner
+// closes.
+TEST(TowerRules, ARunContinuesWithTheHeroesHealth) {
+  MetaRig meta;
+  Tower tower(3, {});
+  tower.At(2);
+  Client::Battle::PlayerFinishBattleInfo summary;
+  summary.HeroDescIds = std::vector<int16_t>{};
+  summary.HeroHps = std::vector<Client::Battle::PlayerFinishBattleInfo::HpData>{{0.5f, 0, 0}, {0.25f, 0, 0}};
+  struct Started {
+    std::vector<float> hps;
+    std::string mission;
+    int32_t power = 0;
+    int32_t count = 0;
+  } started;
+  meta.Data().TryStartMissionPvE = [&](const std::vector<Shared::ArvMeta::Items::ItemID>*,
+                                       const std::vector<float>* hps, auto, const std::string&,
+                                       const std::string& mission, int32_t power, const auto*) {
+    started.hps = hps != nullptr ? *hps : std::vector<float>{};
+    started.mission = mission;
+    started.power = power;
+    ++started.count;
+  };
+  EXPECT_FALSE(TowerMissionsBuildingExtensions::TryContinue(tower.building, summary));
+  EXPECT_EQ(started.count, 0);
+  tower.building.MissionInProgress = true;
+  EXPECT_TRUE(TowerMissionsBuildingExtensions::TryContinue(tower.building, summary));
+  EXPECT_EQ(started.count, 0);
+  EXPECT_EQ(meta.Screens().OpenSpinners, 0);
+  Client::YALGameConfig::Data().offlineMode = true;
+  const size_t actions = meta.Data().LobbyStartActionsCount();
+  EXPECT_TRUE(TowerMissionsBuildingExtensions::TryContinue(tower.building, summary));
+  Client::YALGameConfig::Data().offlineMode = false;
+  EXPECT_EQ(started.count, 1);
+  EXPECT_EQ(started.hps, (std::vector<float>{0.5f, 0.25f}));
+  EXPECT_EQ(started.mission, "floor2");
+  EXPECT_EQ(started.power, 300);
+  EXPECT_EQ(meta.Data().LobbyStartActionsCount(), actions);
+  meta.Data().TryStartMissionPvE = nullptr;
 }

@@ -1,0 +1,81 @@
+// The tower window against the meta-server double with the sample tower
+// (item 900) on its second floor, the first passed: the ladder's pieces and
+// floor numbers, the current checkpoint mark, the daily countdown while the
+// reward is not ready, and the start that opens the squad screen.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/base/TowerWindow.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/WindowList.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/StoryTowerModels.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using Client::Network::MetaProtocol;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+
+TEST(TowerWindow, TheLadderOfTheSampleTower) {
+  Testing::App::MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  Testing::App::MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
+  tower->ItemId = ItemID(900);
+  tower->DescId = 105;
+  tower->SetGrade(1);
+  tower->MissionId = 1;
+  tower->MaxMissionId = 0;
+  tower->DailyRewardMissionId = -1;
+  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+  first.push_back(ItemUpdateContainer::Add(std::move(tower)));
+  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().TowerBuildingItem != nullptr; }));
+  Testing::Ui::UiRig ui;
+  auto* window = ui.Manager().Open<TowerWindow>(WindowList::Tower);
+  ASSERT_NE(window, nullptr);
+  ui.Run(0.3f);
+  const auto* building = meta.Inventory().TowerBuildingItem;
+  ASSERT_NE(building->towerBuildingItemDescription, nullptr);
+  const int32_t floors = static_cast<int32_t>(building->towerBuildingItemDescription->Missions().size());
+  ASSERT_GE(floors, 2);
+  EXPECT_EQ(window->GetCount(), window->fakeCellsCount + floors + 2);
+  // Opened on floor 2: the list starts at position 0 (the top piece).
+  EXPECT_EQ(window->FirstPosition(), 0);
+  auto& rows = window->Rows();
+  EXPECT_TRUE(HelperExtension::IsVisible(*rows[0].emptyGroup));
+  EXPECT_EQ(rows[1].indexLabel->text, "001");
+  EXPECT_EQ(rows[2].indexLabel->text, "002");
+  // The marked floor is the last passed one: position MissionId.
+  EXPECT_TRUE(HelperExtension::IsVisible(*rows[1].selectionImage));
+  EXPECT_FALSE(HelperExtension::IsVisible(*rows[2].selectionImage));
+  EXPECT_EQ(rows[1].stageMainImage->color, TowerMissionScrollItem::openedMainImageColor);
+  EXPECT_EQ(rows[2].stageMainImage->color, TowerMissionScrollItem::closedMainImageColor);
+  // No valid daily floor: the how-to text and the disabled button.
+  EXPECT_TRUE(ui.Visible("TowerWindow/daily/howTo"));
+  EXPECT_TRUE(ui.Visible("TowerWindow/daily/nothing"));
+  EXPECT_FALSE(ui.Visible("TowerWindow/daily/collect"));
+  EXPECT_TRUE(ui.Visible("TowerWindow/daily/timer"));
+  EXPECT_TRUE(ui.Visible("TowerWindow/record"));
+  EXPECT_EQ(ui.Text("TowerWindow/record/stage"), "!&?[window/stage_with_number]?&!");
+  ASSERT_TRUE(ui.Tap("TowerWindow/start"));
+  ui.Run(0.3f);
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::TowerMissionStart));
+  MetaProtocol::Shutdown();
+}
