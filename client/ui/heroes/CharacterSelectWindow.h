@@ -134,12 +134,7 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   ArvVerticalScroll* scroll = nullptr;
   // One slot per equipment type the hero wears, in the slots' order: the
   // worn piece opens its item popup, an empty slot the selection popup.
-  struct EquipmentSlot {
-    int16_t equipmentTypeId = 0;
-    ArvButton* button = nullptr;
-    std::unique_ptr<ItemWithLevelWidget> itemWidget;
-  };
-  std::vector<EquipmentSlot> equipmentSlots;
+  std::vector<std::unique_ptr<HeroEquipmentSlot>> equipmentSlots;
   void OnEquipmentSlotClick(int16_t equipmentTypeId);
 
   void InitWithHero(ArvMeta::Inventory::ItemID heroItemId);

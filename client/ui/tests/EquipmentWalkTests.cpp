@@ -580,6 +580,18 @@ TEST_F(EquipmentWalk, HeroSlotsOpenTheItemAndSelectionPopups) {
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 152; }));
   ASSERT_NE(ui->Manager().Open(WindowList::CharacterSelectWindow), nullptr);
   ui->Run(0.3f);
+  // The panel's slots: the worn weapon with 150 others it beats, counted
+  // up to 99; the empty slot 2 marks gear 802 as better than nothing.
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot1/filled"));
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot1/better"));
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot1/count"));
+  EXPECT_EQ(ui->Text("CharacterSelectWindow/panel/equipment/slot1/count/label"), "99");
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot2/empty"));
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot2/better"));
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot2/count"));
+  // Nothing for a hat: neither mark.
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot3/better"));
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot3/count"));
   ASSERT_TRUE(ui->Tap("CharacterSelectWindow/panel/equipment/slot1"));
   ui->Run(0.3f);
   ASSERT_TRUE(ui->Manager().IsOpened(WindowList::EquipmentItemPopup));
