@@ -1,5 +1,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include <algorithm>
+
 #include "client/ui/heroes/CharacterSelectRpgWidget.h"
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/EquipmentCompareWindow.h"
@@ -22,6 +24,7 @@
 #include "client/app/inventory/IWithLevelExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -716,6 +719,25 @@ void CharacterSelectWindow::OnBattleButtonClick() {
   }
   const PrecombatMode* mode = Mode();
   if (mode == nullptr) return;
+  if (mode->missionRequirements) {
+    const auto* requirements = mode->missionRequirements();
+    if (requirements != nullptr && !ArvMeta::RequirementsExtensions::Check(requirements, hero, true)) return;
+  }
+  CheckPowerAndStartBattle();
+}
+
+void CharacterSelectWindow::PushToTop(int16_t heroDescId) {
+  auto it = std::find_if(_heroDescriptions.begin(), _heroDescriptions.end(),
+                         [heroDescId](const HeroItemDescription* d) { return d != nullptr && d->Id == heroDescId; });
+  if (it == _heroDescriptions.end()) return;
+  std::rotate(_heroDescriptions.begin(), it, it + 1);
+  scroll->RefillCells(0, true);
+}
+
+void CharacterSelectWindow::CheckPowerAndStartBattle() {
+  const HeroItem* hero = SelectedHeroItem();
+  const PrecombatMode* mode = Mode();
+  if (hero == nullptr || mode == nullptr) return;
   if (mode->remember) mode->remember(_lastSelectedHeroItemId, hero->ItemId);
   if (CachedPower(*hero) >= RecommendedPower()) {
     if (mode->start) mode->start(*hero);
