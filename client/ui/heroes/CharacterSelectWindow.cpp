@@ -1,5 +1,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 
+#include <algorithm>
+
 #include "client/ui/heroes/CharacterSelectRpgWidget.h"
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 #include "client/ui/heroes/EquipmentCompareWindow.h"
@@ -22,6 +24,7 @@
 #include "client/app/inventory/IWithLevelExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -310,15 +313,8 @@ CharacterSelectWindow::CharacterSelectWindow()
   slots.SetFixed(Vec2{0.5f, 0.445f}, Vec2{860.0f, 110.0f});
   const auto& types = ArvMeta::HeroItemsExtensions::HeroEquipmentSlots();
   for (size_t i = 0; i < types.size(); ++i) {
-    EquipmentSlot slot;
-    slot.equipmentTypeId = types[i];
     const Vec2 at{(static_cast<float>(i) + 0.5f) / static_cast<float>(types.size()), 0.5f};
-    slot.button = &UITemplates::Button(*this, slots, "slot" + std::to_string(types[i]), at, UIColors::darkA);
-    slot.button->element().SetFixed(at, Vec2{110.0f, 110.0f});
-    UIElement& icon = slot.button->element().AddChild("item");
-    icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f});
-    slot.itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
-    equipmentSlots.push_back(std::move(slot));
+    equipmentSlots.push_back(std::make_unique<HeroEquipmentSlot>(*this, slots, types[i], at));
   }
   // The bar of the player's currencies.
   UIElement& bar = root().AddChild("top");
@@ -359,22 +355,14 @@ void CharacterSelectWindow::Awake() {
   battleButton->onClickDisabled = [this] { OnBattleButtonClick(); };
   closeButton->onClick = [this] { OnCustomCloseClick(); };
   switchPrecombatButton->onClick = [this] { OnSwitchPrecombatClick(); };
-  for (EquipmentSlot& slot : equipmentSlots) {
-    const int16_t type = slot.equipmentTypeId;
-    slot.button->onClick = [this, type] { OnEquipmentSlotClick(type); };
+  for (const auto& slot : equipmentSlots) {
+    const int16_t type = slot->EquipmentTypeId();
+    slot->button->onClick = [this, type] { OnEquipmentSlotClick(type); };
   }
 }
 
 void CharacterSelectWindow::RefreshEquipmentSlots(const HeroItem* hero) {
-  for (EquipmentSlot& slot : equipmentSlots) {
-    slot.button->SetVisible(hero != nullptr);
-    const auto* worn = hero != nullptr ? ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*hero, slot.equipmentTypeId) : nullptr;
-    if (worn != nullptr) {
-      slot.itemWidget->InitWithItem(*worn, false);
-    } else {
-      slot.itemWidget->Clear();
-    }
-  }
+  for (const auto& slot : equipmentSlots) slot->Init(hero, slot->EquipmentTypeId());
 }
 
 void CharacterSelectWindow::OnEquipmentSlotClick(int16_t equipmentTypeId) {
@@ -731,6 +719,25 @@ void CharacterSelectWindow::OnBattleButtonClick() {
   }
   const PrecombatMode* mode = Mode();
   if (mode == nullptr) return;
+  if (mode->missionRequirements) {
+    const auto* requirements = mode->missionRequirements();
+    if (requirements != nullptr && !ArvMeta::RequirementsExtensions::Check(requirements, hero, true)) return;
+  }
+  CheckPowerAndStartBattle();
+}
+
+void CharacterSelectWindow::PushToTop(int16_t heroDescId) {
+  auto it = std::find_if(_heroDescriptions.begin(), _heroDescriptions.end(),
+                         [heroDescId](const HeroItemDescription* d) { return d != nullptr && d->Id == heroDescId; });
+  if (it == _heroDescriptions.end()) return;
+  std::rotate(_heroDescriptions.begin(), it, it + 1);
+  scroll->RefillCells(0, true);
+}
+
+void CharacterSelectWindow::CheckPowerAndStartBattle() {
+  const HeroItem* hero = SelectedHeroItem();
+  const PrecombatMode* mode = Mode();
+  if (hero == nullptr || mode == nullptr) return;
   if (mode->remember) mode->remember(_lastSelectedHeroItemId, hero->ItemId);
   if (CachedPower(*hero) >= RecommendedPower()) {
     if (mode->start) mode->start(*hero);

@@ -27,6 +27,7 @@
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
+#include "meta/database/Requirements.h"
 #include "meta/items/HeroDescriptions.h"
 
 namespace Client::UI {
@@ -45,6 +46,9 @@ struct PrecombatMode {
   // Where the hero is remembered.
   std::function<ArvMeta::Inventory::ItemID(const ArvMeta::LastSelectedHeroesItemsIds&)> remembered;
   std::function<void(ArvMeta::LastSelectedHeroesItemsIds&, ArvMeta::Inventory::ItemID)> remember;
+  // What the mission asks of the hero (none: nothing), tested with its
+  // alert before the start.
+  std::function<const Shared::CommonData::Yal::RecordList<Shared::CommonData::Yal::Requirement>*()> missionRequirements;
 };
 
 class PrecombatModes {
@@ -134,12 +138,7 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   ArvVerticalScroll* scroll = nullptr;
   // One slot per equipment type the hero wears, in the slots' order: the
   // worn piece opens its item popup, an empty slot the selection popup.
-  struct EquipmentSlot {
-    int16_t equipmentTypeId = 0;
-    ArvButton* button = nullptr;
-    std::unique_ptr<ItemWithLevelWidget> itemWidget;
-  };
-  std::vector<EquipmentSlot> equipmentSlots;
+  std::vector<std::unique_ptr<HeroEquipmentSlot>> equipmentSlots;
   void OnEquipmentSlotClick(int16_t equipmentTypeId);
 
   void InitWithHero(ArvMeta::Inventory::ItemID heroItemId);
@@ -195,6 +194,12 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   // the window closes.
   void OnCustomCloseClick();
   void ForceSelectCharacter(int16_t heroDescId, bool userInteraction, int32_t scrollToHeroItem);
+  // Moves the hero to the head of the list (a tutorial points at it).
+  void PushToTop(int16_t heroDescId);
+  const std::vector<CharacterSelectItem*>& SpawnedItems() const { return mProvider.Data(); }
+  // The battle starts at the recommended power, else the become-stronger
+  // window asks first.
+  void CheckPowerAndStartBattle();
 
   int32_t GetCount() override { return static_cast<int32_t>(_heroDescriptions.size()); }
   CharacterSelectItem* Retain() override { return mPool.Retain(); }

@@ -16,6 +16,7 @@
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/heroes/ItemInfoWidget.h"
 #include "meta/items/StoreDescriptions.h"

@@ -170,6 +170,56 @@ void TaskHeroSlot::OnRelease() {
   ArvAbstractScrollItem::OnRelease();
 }
 
+// ---- HeroEquipmentSlot
+
+HeroEquipmentSlot::HeroEquipmentSlot(ArvBaseWindow& window, UIElement& parent, int16_t equipmentTypeId, Vec2 anchor)
+    : _equipmentTypeId(equipmentTypeId) {
+  button = &UITemplates::Button(window, parent, "slot" + std::to_string(equipmentTypeId), anchor, UIColors::darkA);
+  button->element().SetFixed(anchor, Vec2{110.0f, 110.0f});
+  emptyGroup = &UITemplates::Image(button->element(), "empty", Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f}, UIColors::darkBlue);
+  emptyGroup->raycastTarget = false;
+  filledGroup = &button->element().AddChild("filled");
+  filledGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f});
+  UIElement& icon = filledGroup->AddChild("item");
+  icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f});
+  itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
+  betterItemMarker = &UITemplates::Image(button->element(), "better", Vec2{0.85f, 0.85f}, Vec2{28.0f, 28.0f}, UIColors::green);
+  betterItemMarker->raycastTarget = false;
+  countMarker = &UITemplates::Image(button->element(), "count", Vec2{0.85f, 0.85f}, Vec2{36.0f, 28.0f}, UIColors::red);
+  countMarker->raycastTarget = false;
+  countMarkerLabel = &UITemplates::Label(*countMarker, "label", Vec2{0.5f, 0.5f}, Vec2{36.0f, 28.0f}, 18);
+  HelperExtension::SetVisible(*betterItemMarker, false);
+  HelperExtension::SetVisible(*countMarker, false);
+}
+
+void HeroEquipmentSlot::Init(const HeroItem* heroItem, int16_t equipmentItemType) {
+  _equipmentTypeId = equipmentItemType;
+  button->SetVisible(heroItem != nullptr);
+  HelperExtension::SetVisible(*betterItemMarker, false);
+  HelperExtension::SetVisible(*countMarker, false);
+  if (heroItem == nullptr) {
+    itemWidget->Clear();
+    return;
+  }
+  const auto* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(*heroItem, equipmentItemType);
+  HelperExtension::SetVisible(*emptyGroup, worn == nullptr);
+  HelperExtension::SetVisible(*filledGroup, worn != nullptr);
+  if (worn != nullptr) {
+    itemWidget->InitWithItem(*worn, false);
+  } else {
+    itemWidget->Clear();
+  }
+  if (ArvMeta::HeroItemsExtensions::TryFindBetter(*heroItem, equipmentItemType) != nullptr) {
+    HelperExtension::SetVisible(*betterItemMarker, true);
+    return;
+  }
+  const int32_t count = heroItem->heroItemDescription != nullptr
+                            ? ArvMeta::HeroItemsExtensions::CountAnotherEquipment(*heroItem->heroItemDescription, equipmentItemType)
+                            : 0;
+  HelperExtension::SetVisible(*countMarker, count > 0);
+  if (count > 0) HelperExtension::SetText(countMarkerLabel, std::to_string(std::min(count, MAX_COUNT)));
+}
+
 // ---- HeroesSelectionWindow
 
 HeroesSelectionWindow::HeroesSelectionWindow(ArvBaseWindow& window, UIElement& heroesParent, UIElement* slotsParent) {

@@ -14,7 +14,9 @@
 #include "client/app/inventory/InventoryTypes.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
 #include "meta/models/HeroModels.h"
 #include "platform/render/RenderTypes.h"
@@ -71,6 +73,32 @@ class TaskHeroSlot final : public ArvAbstractScrollItem {
   ArvMeta::Inventory::ItemID _heroItemId = ArvMeta::Inventory::ItemID::Invalid;
   const ArvMeta::Inventory::HeroSlotClient* _slot = nullptr;
   std::string _classIconPath;
+};
+
+// One equipment slot of the hero panel: the worn piece of its type, or
+// empty; a mark when a better unworn piece waits, else how many others the
+// hero could wear (capped at 99, hidden at 0).
+class HeroEquipmentSlot {
+ public:
+  static constexpr int32_t MAX_COUNT = 99;
+  HeroEquipmentSlot(ArvBaseWindow& window, UIElement& parent, int16_t equipmentTypeId, Vec2 anchor);
+  HeroEquipmentSlot(const HeroEquipmentSlot&) = delete;
+  HeroEquipmentSlot& operator=(const HeroEquipmentSlot&) = delete;
+
+  ArvButton* button = nullptr;
+  UIElement* emptyGroup = nullptr;
+  UIElement* filledGroup = nullptr;
+  std::unique_ptr<ItemWithLevelWidget> itemWidget;
+  UIElement* betterItemMarker = nullptr;
+  UIElement* countMarker = nullptr;
+  UIElement* countMarkerLabel = nullptr;
+
+  // None: the slot is hidden.
+  void Init(const ArvMeta::Inventory::HeroItem* heroItem, int16_t equipmentItemType);
+  int16_t EquipmentTypeId() const { return _equipmentTypeId; }
+
+ private:
+  int16_t _equipmentTypeId;
 };
 
 class HeroesSelectionWindow final : public ArvWindowNestedWidget {

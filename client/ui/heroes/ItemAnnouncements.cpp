@@ -141,6 +141,10 @@ NewWeaponWindow::NewWeaponWindow() : ArvBaseWindow("NewWeaponWindow") {
   parameterTextLabel = &UITemplates::Label(parameterInfoButton->element(), "text", Vec2{0.45f, 0.5f}, Vec2{150.0f, 50.0f}, 24);
   parameterValueLabel = &UITemplates::Label(parameterInfoButton->element(), "value", Vec2{0.85f, 0.5f}, Vec2{100.0f, 50.0f}, 26);
   screenshotImage = &UITemplates::Image(panel, "screenshot", Vec2{0.68f, 0.35f}, Vec2{800.0f, 450.0f}, UIColors::white);
+  // The model stands before the screenshot.
+  previewRoot = &panel.AddChild("preview");
+  previewRoot->SetFixed(Vec2{0.68f, 0.35f}, Vec2{400.0f, 300.0f});
+  previewRoot->raycastTarget = false;
   heroesLabel = &UITemplates::Label(panel, "heroesTitle", Vec2{0.68f, 0.66f}, Vec2{800.0f, 40.0f}, 28);
   UIElement& heroes = panel.AddChild("heroes");
   heroes.SetFixed(Vec2{0.68f, 0.76f}, Vec2{800.0f, 130.0f});
@@ -245,14 +249,26 @@ void NewWeaponWindow::SetWeaponItemDescription(const WeaponItem& weapon) {
     HelperExtension::Clear(parameterTextLabel);
   }
   ClearPreview();
-  if (_weaponItemDescription != nullptr && !_weaponItemDescription->Screenshot.empty()) {
-    WindowResourceHelperExtensions::LoadSprite(*screenshotImage, _weaponItemDescription->Screenshot);
+  if (_weaponItemDescription != nullptr) {
+    // A weapon without a preview asset shows its screenshot alone.
+    if (const std::optional<PreviewWeaponTemplate> source = PreviewTemplates::GetWeaponPreview(*_weaponItemDescription)) {
+      _preview = PreviewWeaponBehaviour::Create(*previewRoot, *source);
+    }
+    if (!_weaponItemDescription->Screenshot.empty()) {
+      WindowResourceHelperExtensions::LoadSprite(*screenshotImage, _weaponItemDescription->Screenshot);
+    }
   }
   RefreshHeroes();
   if (_weaponItemDescription != nullptr) ArvMeta::WeaponItemsExtensions::MarkAsShown(*_weaponItemDescription);
 }
 
-void NewWeaponWindow::ClearPreview() { WindowResourceHelperExtensions::CancelLoading(*screenshotImage); }
+void NewWeaponWindow::ClearPreview() {
+  if (_preview) {
+    _preview->Destroy();
+    _preview.reset();
+  }
+  WindowResourceHelperExtensions::CancelLoading(*screenshotImage);
+}
 
 void NewWeaponWindow::RefreshHeroes() {
   _heroesItemDescriptionId.clear();

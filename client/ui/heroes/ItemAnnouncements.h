@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/app/inventory/InventoryTypes.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/heroes/UnitPreview.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
@@ -81,6 +83,8 @@ class NewWeaponWindow final : public ArvBaseWindow {
   UIElement* parameterIconMesh = nullptr;
   UIElement* parameterTextLabel = nullptr;
   UIElement* screenshotImage = nullptr;
+  // Where the weapon's preview model stands.
+  UIElement* previewRoot = nullptr;
   UIElement* heroesLabel = nullptr;
   std::vector<HeroElement> heroesElements;
   ArvButton* continueButton = nullptr;
@@ -100,6 +104,7 @@ class NewWeaponWindow final : public ArvBaseWindow {
 
   ArvMeta::Inventory::ItemID ShownWeapon() const { return _weaponItemId; }
   size_t Queued() const { return _itemsQueue.size(); }
+  PreviewWeaponBehaviour* Preview() const { return _preview.get(); }
   const std::vector<int16_t>& HeroDescriptionIds() const { return _heroesItemDescriptionId; }
 
   void Awake() override;
@@ -110,6 +115,7 @@ class NewWeaponWindow final : public ArvBaseWindow {
  private:
   ArvMeta::Inventory::ItemID _weaponItemId = ArvMeta::Inventory::ItemID::Invalid;
   const Shared::CommonData::Yal::WeaponItemDescription* _weaponItemDescription = nullptr;
+  std::unique_ptr<PreviewWeaponBehaviour> _preview;
   // Raw ids: the queue outlives the inventory's objects.
   std::deque<ArvMeta::Inventory::ItemID> _itemsQueue;
   std::vector<int16_t> _heroesItemDescriptionId;

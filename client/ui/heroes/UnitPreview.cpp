@@ -82,12 +82,37 @@ void PreviewUnitBehaviour::SetEnable(bool enable) {
   }
 }
 
+std::unique_ptr<PreviewWeaponBehaviour> PreviewWeaponBehaviour::Create(UIElement& parent, const PreviewWeaponTemplate& source) {
+  auto weapon = std::make_unique<PreviewWeaponBehaviour>();
+  UIElement& root = parent.AddChild("weapon");
+  root.anchorMin = root.anchorMax = Vec2{0.5f, 0.5f};
+  root.anchoredPosition = Vec2{0.0f, 0.0f};
+  root.localScale = Vec2{1.0f, 1.0f};
+  root.rotation = 0.0f;
+  root.raycastTarget = false;
+  UIElement& image = root.AddChild("image");
+  image.SetStretch();
+  image.hasImage = true;
+  image.raycastTarget = false;
+  image.sprite = source.asset;
+  weapon->root = &root;
+  weapon->image = &image;
+  weapon->introAnimation = source.introAnimation;
+  weapon->loopAnimation = source.loopAnimation;
+  weapon->bundleHelper.bundle = source.asset;
+  return weapon;
+}
+
+void PreviewWeaponBehaviour::Destroy() {
+  bundleHelper.Unload();
+  if (root != nullptr && root->parent() != nullptr) root->parent()->RemoveChild(root);
+  root = nullptr;
+  image = nullptr;
+}
+
 void PreviewUnitBehaviour::ClearWeapon() {
   if (!_previewWeapon) return;
-  _previewWeapon->bundleHelper.Unload();
-  if (_previewWeapon->root != nullptr && _previewWeapon->root->parent() != nullptr) {
-    _previewWeapon->root->parent()->RemoveChild(_previewWeapon->root);
-  }
+  _previewWeapon->Destroy();
   _previewWeapon.reset();
   _previewWeaponItemId = 0;
 }
@@ -99,24 +124,7 @@ PreviewWeaponBehaviour* PreviewUnitBehaviour::SetWeapon(
   ClearWeapon();
   const std::optional<PreviewWeaponTemplate> source = PreviewTemplates::GetWeaponPreview(weaponItemDescription);
   if (!source) return nullptr;
-  auto weapon = std::make_unique<PreviewWeaponBehaviour>();
-  UIElement& root = weaponAnchor->AddChild("weapon");
-  root.anchorMin = root.anchorMax = Vec2{0.5f, 0.5f};
-  root.anchoredPosition = Vec2{0.0f, 0.0f};
-  root.localScale = Vec2{1.0f, 1.0f};
-  root.rotation = 0.0f;
-  root.raycastTarget = false;
-  UIElement& image = root.AddChild("image");
-  image.SetStretch();
-  image.hasImage = true;
-  image.raycastTarget = false;
-  image.sprite = source->asset;
-  weapon->root = &root;
-  weapon->image = &image;
-  weapon->introAnimation = source->introAnimation;
-  weapon->loopAnimation = source->loopAnimation;
-  weapon->bundleHelper.bundle = source->asset;
-  _previewWeapon = std::move(weapon);
+  _previewWeapon = PreviewWeaponBehaviour::Create(*weaponAnchor, *source);
   _previewWeaponItemId = weaponItemDescription.Id;
   if (!_previewWeapon->introAnimation.empty() && !_previewWeapon->loopAnimation.empty()) {
     SetAnimation(_previewWeapon->introAnimation, false, 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace Client::UI {
 
 class ArvSoundBasePreset;
 
+struct PreviewWeaponTemplate;
+
 // The component on a weapon's preview: the animations a figure plays while
 // it holds the weapon.
 class PreviewWeaponBehaviour {
@@ -34,6 +37,11 @@ class PreviewWeaponBehaviour {
   std::string introAnimation;
   std::string loopAnimation;
   BundleHelper bundleHelper;
+
+  // A copy of the template under `parent`, at its origin.
+  static std::unique_ptr<PreviewWeaponBehaviour> Create(UIElement& parent, const PreviewWeaponTemplate& source);
+  // Unloads the bundle and takes the copy out of its parent.
+  void Destroy();
 };
 
 // What the preview of a weapon is made from.

@@ -85,6 +85,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
       e->mGrades[0]->DeconstructDropItems = EwtDrop(HeroTables::kHard, 1);
       e->mGrades[1]->DeconstructDropItems = EwtDrop(HeroTables::kHard, 2);
       e->RuneSlots = EwtkSlots;
+      if (auto* weapon = dynamic_cast<Yal::WeaponItemDescription*>(e)) weapon->WeaponPreviewAsset = "weapons/preview_201";
     }
     if (e->Id == HeroTables::kFirstGear) {
       e->EquipmentRarityDescId = 4;
@@ -579,6 +580,18 @@ TEST_F(EquipmentWalk, HeroSlotsOpenTheItemAndSelectionPopups) {
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 152; }));
   ASSERT_NE(ui->Manager().Open(WindowList::CharacterSelectWindow), nullptr);
   ui->Run(0.3f);
+  // The panel's slots: the worn weapon with 150 others it beats, counted
+  // up to 99; the empty slot 2 marks gear 802 as better than nothing.
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot1/filled"));
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot1/better"));
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot1/count"));
+  EXPECT_EQ(ui->Text("CharacterSelectWindow/panel/equipment/slot1/count/label"), "99");
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot2/empty"));
+  EXPECT_TRUE(ui->Visible("CharacterSelectWindow/panel/equipment/slot2/better"));
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot2/count"));
+  // Nothing for a hat: neither mark.
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot3/better"));
+  EXPECT_FALSE(ui->Visible("CharacterSelectWindow/panel/equipment/slot3/count"));
   ASSERT_TRUE(ui->Tap("CharacterSelectWindow/panel/equipment/slot1"));
   ui->Run(0.3f);
   ASSERT_TRUE(ui->Manager().IsOpened(WindowList::EquipmentItemPopup));
@@ -631,6 +644,10 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   // EwtHero 1 (owned) and hero 2 both take class 1.
   EXPECT_EQ(w->HeroDescriptionIds(), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(ui->ColorOf("NewWeaponWindow/panel/heroes/hero1/icon"), w->disabledHeroIconColor);
+  // The weapon's preview model stands in the preview root.
+  ASSERT_NE(w->Preview(), nullptr);
+  EXPECT_EQ(w->Preview()->root->parent(), w->previewRoot);
+  EXPECT_EQ(ui->Sprite("NewWeaponWindow/panel/preview/weapon/image"), "weapons/preview_201");
   Entries gone;
   gone.push_back(ItemUpdateContainer::Delete(ItemID(811)));
   Push(std::move(gone));
@@ -638,9 +655,14 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   ASSERT_TRUE(ui->Tap("NewWeaponWindow/panel/continue"));
   ui->Run(0.3f);
   EXPECT_EQ(w->ShownWeapon(), ItemID(812));
+  // The next weapon's model replaced the first: one copy stands.
+  ASSERT_NE(w->Preview(), nullptr);
+  EXPECT_EQ(w->previewRoot->children().size(), 1u);
   ASSERT_TRUE(ui->Tap("NewWeaponWindow/panel/continue"));
   ui->Run(0.5f);
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::NewWeaponWindow));
+  EXPECT_EQ(w->Preview(), nullptr);
+  EXPECT_TRUE(w->previewRoot->children().empty());
 
   int closed = 0;
   Client::Hooks::NewItemView view;

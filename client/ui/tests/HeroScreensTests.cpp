@@ -12,6 +12,7 @@
 #include "client/app/hooks/MetaWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/heroes/HeroAnnouncements.h"
+#include "meta/database/Requirements.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "client/ui/framework/UICanvas.h"
@@ -332,4 +333,41 @@ TEST(HeroSelection, ThePreBattlePanelSwitchesBetweenTheBattleAndTheHeroView) {
   EXPECT_FALSE(rig.Visible("CharacterSelectWindow/panel/switch"));
   EXPECT_FALSE(rig.Visible("CharacterSelectWindow/panel/battle"));
   EXPECT_TRUE(rig.Visible("CharacterSelectWindow/panel/levelUp"));
+}
+
+// The mission's requirements are tested on the chosen hero before the
+// start, with their alert; a tutorial's push brings a hero to the head.
+TEST(HeroSelection, TheMissionsRequirementsComeBeforeTheStart) {
+  HeroesFixture f({{500, 2, 2, 1}});
+  ASSERT_TRUE(f.ready);
+  static Shared::CommonData::Yal::RecordList<Shared::CommonData::Yal::Requirement> requirements;
+  requirements.clear();
+  auto onlyHero1 = std::make_unique<Shared::CommonData::Yal::ItemDescItemRequirement>();
+  onlyHero1->ItemDescId = 1;
+  requirements.push_back(std::move(onlyHero1));
+  f.mode.missionRequirements = [] { return &requirements; };
+  PrecombatModes::Register("test", f.mode);
+  CharacterSelectWindow* w = f.Open("test");
+  ASSERT_NE(w, nullptr);
+  UiRig& rig = *f.rig;
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/panel/battle"));
+  rig.Run(0.3f);
+  EXPECT_TRUE(f.started.empty());
+  EXPECT_TRUE(rig.Manager().IsOpened(WindowList::AlertWindow));
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::WhereToBecomeStronger));
+  rig.Manager().Close(WindowList::AlertWindow, true);
+  rig.Run(0.3f);
+  // Without them the hero (strong enough for 0) starts at once.
+  f.mode.missionRequirements = nullptr;
+  PrecombatModes::Register("test", f.mode);
+  ASSERT_TRUE(rig.Tap("CharacterSelectWindow/panel/battle"));
+  rig.Run(0.3f);
+  EXPECT_EQ(f.started, (std::vector<int32_t>{500}));
+
+  ASSERT_EQ(w->HeroDescriptions()[0]->Id, 2);
+  w->PushToTop(1);
+  EXPECT_EQ(w->HeroDescriptions()[0]->Id, 1);
+  ASSERT_FALSE(w->SpawnedItems().empty());
+  EXPECT_EQ(w->SpawnedItems().front()->DescId(), 1);
+  requirements.clear();
 }
