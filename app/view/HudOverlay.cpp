@@ -20,6 +20,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/store/StoreScreens.h"
 #include "platform/scene/SceneCamera.h"
@@ -54,6 +55,7 @@ HudOverlay::HudOverlay(int32_t width, int32_t height) {
   Client::UI::HeroScreens::RegisterTemplates();
   Client::UI::StoreScreens::RegisterTemplates();
   Client::UI::MailScreens::RegisterTemplates();
+  Client::UI::QuestScreens::RegisterTemplates();
   Client::UI::FrameworkWindows::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

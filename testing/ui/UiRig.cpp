@@ -14,6 +14,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/store/StoreScreens.h"
 
 namespace Testing::Ui {
@@ -82,6 +83,7 @@ UiRig::UiRig(Options options) {
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
+  QuestScreens::RegisterTemplates();
   FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

@@ -9,6 +9,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/store/StoreScreens.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
 #include "testing/FuzzCorpus.h"
@@ -32,11 +33,12 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
+  QuestScreens::RegisterTemplates();
   ArvWindowSettings settings;
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 63u);
+  ASSERT_EQ(settings.data.size(), 64u);
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
@@ -101,9 +103,10 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   HeroScreens::RegisterTemplates();
   StoreScreens::RegisterTemplates();
   MailScreens::RegisterTemplates();
+  QuestScreens::RegisterTemplates();
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
-  ASSERT_EQ(settings.data.size(), 63u);
+  ASSERT_EQ(settings.data.size(), 64u);
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);
