@@ -22,6 +22,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/store/StoreScreens.h"
 #include "platform/scene/SceneCamera.h"
@@ -58,6 +59,7 @@ HudScreen::HudScreen(int32_t width, int32_t height) {
   Client::UI::MailScreens::RegisterTemplates();
   Client::UI::BaseScreens::RegisterTemplates();
   Client::UI::EventScreens::RegisterTemplates();
+  Client::UI::QuestScreens::RegisterTemplates();
   Client::UI::FrameworkWindows::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));

@@ -160,7 +160,7 @@ void MetaScreensRecorder::OpenRewardedVideoRewardsPopup(
     const Client::Hooks::RewardedVideoContext& context) {
   Lines.push_back("video-popup " + title + " | " + text + " | " + std::to_string(rewards.size()) + " | " +
                   std::to_string(context.PlacementIndex) + " " + context.BuildingItemId.ToString() + " " +
-                  context.HeroTaskId.ToString() + " " + (context.QuestId ? context.QuestId->ToString() : "-"));
+                  context.HeroTaskId.ToString() + " " + context.QuestId.value_or("-"));
 }
 
 void MetaScreensRecorder::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard,

@@ -16,6 +16,7 @@
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/store/StoreScreens.h"
 
 namespace Testing::Ui {
@@ -81,6 +82,12 @@ UiRig::UiRig(Options options) {
   auto settings = std::make_unique<ArvWindowSettings>();
   if (options.windows) options.windows(*settings);
   AddScreens(*settings);
+  RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
+  StoreScreens::RegisterTemplates();
+  MailScreens::RegisterTemplates();
+  QuestScreens::RegisterTemplates();
+  FrameworkWindows::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
   InstallScreens();

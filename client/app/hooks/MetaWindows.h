@@ -118,7 +118,8 @@ struct RewardedVideoContext {
   int32_t PlacementIndex = 0;
   Shared::ArvMeta::Items::ItemID BuildingItemId = Shared::ArvMeta::Items::ItemID::Invalid;
   Shared::ArvMeta::Items::ItemID HeroTaskId = Shared::ArvMeta::Items::ItemID::Invalid;
-  std::optional<Shared::ArvMeta::Items::ItemID> QuestId;
+  // The quest's id in its list (a GUID text), for a quest's video.
+  std::optional<std::string> QuestId;
 };
 
 // What the co-op result window shows: the allies of the battle, the own

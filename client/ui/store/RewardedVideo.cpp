@@ -141,7 +141,7 @@ bool IronSourceHelper::Claim(const std::string& key) {
   const Shared::ArvMeta::HeroTasks::HeroTaskID task =
       _context.HeroTaskId.IsValid() ? Shared::ArvMeta::HeroTasks::HeroTaskID(_context.HeroTaskId.mId)
                                     : Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid;
-  video->FinishedWatching(id, _context.BuildingItemId, task, _context.QuestId ? _context.QuestId->ToString() : std::string());
+  video->FinishedWatching(id, _context.BuildingItemId, task, _context.QuestId.value_or(std::string()));
   ++mClaims;
   mHeld.reset();
   Report(key, "reward", "success", "");

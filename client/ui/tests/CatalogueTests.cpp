@@ -13,6 +13,7 @@
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/events/ArenaWindows.h"
 #include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/store/StoreScreens.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
 #include "testing/FuzzCorpus.h"
@@ -51,6 +52,7 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   MailScreens::RegisterTemplates();
   BaseScreens::RegisterTemplates();
   EventScreens::RegisterTemplates();
+  QuestScreens::RegisterTemplates();
   ArvWindowSettings settings;
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
@@ -125,6 +127,10 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
   ASSERT_EQ(settings.data.size(), EntriesInTheSampleFile());
+  QuestScreens::RegisterTemplates();
+  FrameworkWindows::AddTo(settings);
+  EXPECT_TRUE(log.Texts().empty());
+  ASSERT_EQ(settings.data.size(), 64u);
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);

@@ -19,7 +19,9 @@
 #include "meta/models/OfferModels.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
+#include "client/app/network/MetaProtocol.h"
 #include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
 using ArvMeta::OffersExtensions;
@@ -547,4 +549,52 @@ TEST_F(OfferScreens, AnUnknownTemplateOpensNothing) {
   size_t lines = 0;
   for (const std::string& l : log.Texts()) lines += l == "Offer 8 has template 9, which has no window" ? 1 : 0;
   EXPECT_EQ(lines, 1u);
+}
+
+// Against the meta-server double: a pushed offer shows by itself once;
+// after its close, neither a later push of other items nor showing the
+// strip again brings it back.
+TEST(OfferWalk, APushedOfferAutoShowsOnceAndNotAgain) {
+  Testing::LogCapture log;
+  OffersExtensions::Forget();
+  MetaRig meta;
+  Testing::App::MetaServerDouble server;
+  ASSERT_TRUE(meta.LoadSample());
+  UiRig ui;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(Client::Network::MetaProtocol::Connect(
+      server.ClientAddress(), server.IssueKey(),
+      [&](Client::Network::MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return Client::Network::MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  ui.Manager().Open(WindowList::OffersWidget);
+  ui.Run(0.5f);
+  std::vector<std::unique_ptr<ItemUpdateContainer>> push;
+  push.push_back(ItemUpdateContainer::Add(MakeOffer(OfferSpec().Id(31).TemplateId(Offers::VisualTemplates::With2Items).Items(2))));
+  ASSERT_TRUE(server.PushItems(0, std::move(push), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return ui.Manager().IsOpened(WindowList::OfferWith2Items);
+  }));
+  auto* strip = ui.Manager().SearchWindow<OffersWidget>(WindowList::OffersWidget);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->Listed().size(), 1u);
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap("OfferWith2Items/panel/close"));
+  ui.Run(0.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::OfferWith2Items));
+  std::vector<std::unique_ptr<ItemUpdateContainer>> other;
+  other.push_back(ItemUpdateContainer::Add(MakeOffer(OfferSpec().Id(32).Type(92))));
+  ASSERT_TRUE(server.PushItems(0, std::move(other), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return strip->Listed().size() == 2u;
+  }));
+  ui.Manager().Close(WindowList::OffersWidget, true);
+  ui.Run(0.3f);
+  ui.Manager().Open(WindowList::OffersWidget);
+  ui.Run(0.5f);
+  for (int32_t id : {74, 73, 79, 72, 145, 144}) EXPECT_FALSE(ui.Manager().IsOpened(id)) << id;
+  OffersExtensions::Forget();
 }
