@@ -250,7 +250,10 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   w = LobbyCheatsWindow::ShowBattleCheats(nullptr);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->PathText(), "> Battle\n>");
-  EXPECT_EQ(w->EntryNames()[0], "Meta cheats");
+  const std::vector<std::string> battleRoots = w->EntryNames();
+  ASSERT_GE(battleRoots.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(battleRoots.begin(), battleRoots.begin() + 3),
+            (std::vector<std::string>{"Battle cheats", "Meta cheats", "Battle settings"}));
 
   // Too long, or blank: refused with a line, nothing sent.
   const size_t before = server.Requests().size();
