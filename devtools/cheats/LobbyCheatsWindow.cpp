@@ -9,6 +9,7 @@
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "devtools/battletests/BattleCheats.h"
+#include "devtools/battletests/DebugDashboardWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
@@ -428,6 +429,8 @@ CheatList CheatRoots::Build(LobbyCheatsWindow& window, LobbyCheatsWindow::Cheats
 
 void CheatWindows::RegisterTemplates() {
   WindowTemplates::Register("LobbyCheatsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new LobbyCheatsWindow()); });
+  WindowTemplates::Register("DebugDashboardWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new Devtools::BattleTests::DebugDashboardWindow()); });
   CheatPages::Register();
 }
 
