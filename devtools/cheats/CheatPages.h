@@ -16,6 +16,7 @@
 
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "meta/models/BuildingModels.h"
+#include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
 
 namespace Devtools::Cheats {
@@ -91,6 +92,40 @@ class ServerCheats {
     CompleteStoryMissionsModel() = default;
     void Finish(const std::string& text);
   };
+
+  // Completes the player's daily mission chains one mission after another,
+  // each started and reported won with three stars; ends at the first
+  // failure, or when no chain is left, with an alert.
+  class CompleteDailyMissionsModel : public std::enable_shared_from_this<CompleteDailyMissionsModel> {
+   public:
+    static std::shared_ptr<CompleteDailyMissionsModel> Create();
+    void Start() { CompleteNextMission(); }
+    void CompleteNextMission();
+    // False when no chain qualifies.
+    bool TryCompleteNextMission();
+    // The first chain not collected, with a next mission and a qualifying
+    // hero; null when none.
+    static const Shared::ArvMeta::DailyMissions::DailyMissionsChainClient* GetValidChain(
+        const Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient& dailyMissionBuilding,
+        const Shared::ArvMeta::Items::HeroItem*& hero);
+    // The first owned hero meeting the chain's hero requirements.
+    static const Shared::ArvMeta::Items::HeroItem* GetFirstValidHero(
+        const Shared::ArvMeta::DailyMissions::DailyMissionsChainClient& chain);
+    static void ShowAlert(const std::string& text);
+
+   private:
+    CompleteDailyMissionsModel() = default;
+  };
+  // "Complete Daily Missions": the routine's first step, the menu's body hidden.
+  static void CompleteDailyMissions(LobbyCheatsWindow& cheatWindow);
+
+  // The ad entries: the advertising identifier (this platform has none to
+  // give) and a rewarded video by typed placement and ids.
+  static void PrintAdId();
+  static void ShowVideoAd(LobbyCheatsWindow& cheatWindow);
+  // What a "Video Ad" submit does; false (an error line, nothing shown) for
+  // an empty text or ids that are not numbers.
+  static bool SubmitVideoAd(const std::string& text);
   // The preference key of saved player state slot 1 to 3.
   static std::string PlayerStateKey(int32_t slot);
 };

@@ -8,6 +8,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WindowList.h"
+#include "devtools/battletests/BattleCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 
@@ -243,6 +244,8 @@ CheatList GameEventsCheats::GetHardDisableList(LobbyCheatsWindow& w) {
 void CheatPages::Register() {
   static const bool once = [] {
     CheatRoots::Register("Meta cheats", &ServerCheats::Get);
+    CheatRoots::Register("Battle cheats", &BattleTests::BattleCheats::Get);
+    CheatRoots::Register("Battle settings", &BattleTests::BattleSettingsCheats::Get);
     CheatRoots::Register("Windows", &ClientCheats::Get);
     CheatRoots::Register("Inventory", &InventoryListCheats::Get);
     CheatRoots::Register("Project config cheats", &ProjectConfigCheats::Get);

@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "client/app/director/Director.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "devtools/battletests/BattleCheats.h"
+#include "devtools/battletests/DebugDashboardWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
@@ -144,6 +147,11 @@ LobbyCheatsWindow::LobbyCheatsWindow()
 
 LobbyCheatsWindow::~LobbyCheatsWindow() {
   if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+  // Sends a page scheduled for later go with the window.
+  if (Client::Core::Director::Exists()) {
+    Client::Core::Director::Instance().GlobalScheduler().UnscheduleAllByTarget(this);
+    Client::Core::Director::Instance().StateScheduler().UnscheduleAllByTarget(this);
+  }
 }
 
 void LobbyCheatsWindow::Awake() {
@@ -218,7 +226,10 @@ LobbyCheatsWindow* LobbyCheatsWindow::ShowLobbyCheats() { return Show(CheatsVari
 
 LobbyCheatsWindow* LobbyCheatsWindow::ShowBattleCheats(Client::Battle::View::HUDModule* hudModule) {
   LobbyCheatsWindow* w = Show(CheatsVariant::Battle);
-  if (w != nullptr) w->_hudModule = hudModule;
+  if (w != nullptr) {
+    w->_hudModule = hudModule;
+    Devtools::BattleTests::BattleCheats::RestoreStats(*w);
+  }
   return w;
 }
 
@@ -418,6 +429,8 @@ CheatList CheatRoots::Build(LobbyCheatsWindow& window, LobbyCheatsWindow::Cheats
 
 void CheatWindows::RegisterTemplates() {
   WindowTemplates::Register("LobbyCheatsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new LobbyCheatsWindow()); });
+  WindowTemplates::Register("DebugDashboardWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new Devtools::BattleTests::DebugDashboardWindow()); });
   CheatPages::Register();
 }
 

@@ -8,6 +8,7 @@
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/RequirementsExtensions.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/Popups.h"
@@ -16,6 +17,7 @@
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 #include "meta/buildings/BuildingDescriptions.h"
+#include "meta/missions/DailyMissionDescriptions.h"
 
 namespace Devtools::Cheats {
 
@@ -43,10 +45,8 @@ void BeginStep() {
 }
 
 // The report a won three-star battle of one hero gives.
-Client::Battle::PlayerFinishBattleInfo WonReport(const std::string& missionUid, int16_t heroDescId,
-                                                 Client::Battle::MetaMissionType type) {
+Client::Battle::PlayerFinishBattleInfo WonReport(int16_t heroDescId, Client::Battle::MetaMissionType type) {
   Client::Battle::PlayerFinishBattleInfo info;
-  info.MissionUid = missionUid;
   info.MissionType = type;
   info.IsWin = true;
   info.Stars = 3;
@@ -163,7 +163,7 @@ void Model::CompleteMission(const std::string& actUid, const std::string& missio
         }
         const auto type = reporter->CurrentMissionType();
         reporter->CompleteMission(
-            WonReport(missionUid, heroDescId, type), type, 0,
+            WonReport(heroDescId, type), type, 0,
             [self, actUid, missionUid](const Shared::ArvMeta::ItemsDropData*) {
               Shared::Log::d("CompleteMission({0}, {1}) Completed successfully!", actUid, missionUid);
               self->CompleteNextMission();
@@ -184,6 +184,96 @@ void Model::CompleteMission(const std::string& actUid, const std::string& missio
         Shared::Log::d("CompleteMission({0}, {1}) Can't be started because of error!", actUid, missionUid);
         self->CompleteNextMission();
       });
+}
+
+// ---- daily missions
+
+using Daily = ServerCheats::CompleteDailyMissionsModel;
+using Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient;
+using Shared::ArvMeta::DailyMissions::DailyMissionsChainClient;
+
+std::shared_ptr<Daily> Daily::Create() { return std::shared_ptr<Daily>(new Daily()); }
+
+void Daily::ShowAlert(const std::string& text) {
+  Shared::Log::d("{0}", text);
+  Client::UI::BasePopupWindow::ShowAlert("", text, "Ok", {});
+  Client::UI::WaitingSpinnerWindow::CloseSpinner();
+}
+
+const Shared::ArvMeta::Items::HeroItem* Daily::GetFirstValidHero(const DailyMissionsChainClient& chain) {
+  ArvMeta::PlayerInventory* inventory = CompletionInventory();
+  if (inventory == nullptr) return nullptr;
+  const auto* description = chain.dailyMissionChainDescription;
+  for (const auto& [id, hero] : inventory->Heroes) {
+    if (hero == nullptr) continue;
+    if (description == nullptr || ArvMeta::RequirementsExtensions::Check(&description->HeroRequirements(), hero, false)) {
+      return hero;
+    }
+  }
+  return nullptr;
+}
+
+const DailyMissionsChainClient* Daily::GetValidChain(const DailyMissionBuildingClient& building,
+                                                     const Shared::ArvMeta::Items::HeroItem*& hero) {
+  hero = nullptr;
+  if (!building.MissionsChains().has_value()) return nullptr;
+  for (const auto& chain : *building.MissionsChains()) {
+    if (chain == nullptr || chain->Collected() || chain->NextMission() == nullptr) continue;
+    if (const auto* found = GetFirstValidHero(*chain)) {
+      hero = found;
+      return chain.get();
+    }
+  }
+  return nullptr;
+}
+
+void Daily::CompleteNextMission() {
+  BeginStep();
+  if (!TryCompleteNextMission()) ShowAlert("All valid daily missions complete!");
+}
+
+bool Daily::TryCompleteNextMission() {
+  ArvMeta::PlayerInventory* inventory = CompletionInventory();
+  const auto* building = inventory != nullptr ? inventory->DailyMissionsItem : nullptr;
+  ArvMeta::Items::MissionsSubService* service = inventory != nullptr ? inventory->ItemsService().Missions() : nullptr;
+  if (building == nullptr || service == nullptr) return false;
+  const Shared::ArvMeta::Items::HeroItem* hero = nullptr;
+  const DailyMissionsChainClient* chain = GetValidChain(*building, hero);
+  if (chain == nullptr || hero == nullptr) return false;
+  const std::string chainId = chain->ChainId().ToString();
+  const int16_t heroDescId = hero->DescId;
+  Shared::Log::d("Complete Daily Mission Chain({0}) Started...", chainId);
+  std::shared_ptr<Daily> self = shared_from_this();
+  service->StartDailyMission(
+      chain->ChainId(), hero->ItemId, building->ItemId,
+      [self, chainId, heroDescId](const Shared::Meta::Common::StartDailyMissionRequest::Response&) {
+        ArvMeta::PlayerInventory* now = CompletionInventory();
+        ArvMeta::Items::MissionsSubService* reporter = now != nullptr ? now->ItemsService().Missions() : nullptr;
+        if (reporter == nullptr) {
+          ShowAlert("Complete Daily Mission Chain(" + chainId + ") Completed with error: no missions service");
+          return;
+        }
+        const auto type = reporter->CurrentMissionType();
+        reporter->CompleteMission(
+            WonReport(heroDescId, type), type, 0,
+            [self, chainId](const Shared::ArvMeta::ItemsDropData*) {
+              Shared::Log::d("Complete Daily Mission Chain({0}) Completed successfully!", chainId);
+              self->CompleteNextMission();
+            },
+            [chainId] { ShowAlert("Complete Daily Mission Chain(" + chainId + ") Completed with validation error!"); },
+            [chainId](NewProtocol::IRequestFail& fail) {
+              ShowAlert("Complete Daily Mission Chain(" + chainId + ") Completed with error: " + fail.Error());
+            });
+      },
+      [chainId](NewProtocol::IRequestFail& fail) {
+        ShowAlert("Complete Daily Mission Chain(" + chainId + ") Can't be started because of error: " + fail.Error());
+      });
+  return true;
+}
+
+void ServerCheats::CompleteDailyMissions(LobbyCheatsWindow& cheatWindow) {
+  CompleteDailyMissionsModel::Create()->CompleteNextMission();
+  cheatWindow.SetBodyVisible(false);
 }
 
 }  // namespace Devtools::Cheats

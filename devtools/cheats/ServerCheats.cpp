@@ -9,6 +9,8 @@
 #include "client/app/inventory/SubServices.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
+#include "client/ui/store/RewardedVideo.h"
+#include "core/NumberText.h"
 #include "devtools/battletests/PvpCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
@@ -111,6 +113,7 @@ CheatList ServerCheats::GetElements(LobbyCheatsWindow& w) {
   list->push_back(GameEventsCheats::Get(w));
   list->push_back(PageEntry(w, "Fake Ships", "Fake Ships", &FakeShips));
   list->push_back(CheatElement("Complete Story Missions", [] { CompleteStoryMissions(); }));
+  list->push_back(CheatElement("Complete Daily Missions", [&w] { CompleteDailyMissions(w); }));
   list->push_back(InputEntry(w, "Hero Levelup", "herolevelup <heroDescId> <levelsCount>"));
   list->push_back(InputEntry(w, "Generate daily missions", "generatedailymissions"));
   list->push_back(CheatElement("Rename", [&w] {
@@ -137,6 +140,9 @@ CheatList ServerCheats::GetElements(LobbyCheatsWindow& w) {
       MetaProtocol::Shutdown();
     }
   }));
+  list->push_back(CheatElement("Print Ad Id", [] { PrintAdId(); }));
+  list->push_back(CheatElement("Video Ad", [&w] { ShowVideoAd(w); }));
+  list->push_back(CheatElement("OfferWall", [] { Client::UI::IronSourceHelper::Instance().ShowOfferwall(); }));
   list->push_back(PageEntry(w, "Player State", "Player State", &PlayerStateMenu));
   list->push_back(PageEntry(w, "Set daily chain complete count", "Set count", &GetDaily));
   list->push_back(InputEntry(w, "Add days to offers history", "adddaystohistory <days>"));
@@ -242,6 +248,64 @@ void ServerCheats::GiveAllRunes() {
 }
 
 void ServerCheats::CompleteStoryMissions() { SendCheat("completeallstory"); }
+
+// This platform gives no advertising identifier: the request is the
+// unsupported one.
+void ServerCheats::PrintAdId() { Shared::Log::e("Not supported!"); }
+
+void ServerCheats::ShowVideoAd(LobbyCheatsWindow& cheatWindow) {
+  cheatWindow.ShowInputField([](const std::string& text) { SubmitVideoAd(text); }, "", {});
+}
+
+bool ServerCheats::SubmitVideoAd(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\t') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (parts.empty()) {
+    Shared::Log::e("Video Ad: no placement given");
+    return false;
+  }
+  Client::Hooks::RewardedVideoContext context;
+  std::string placement = "chest_step";
+  int32_t index = 0;
+  if (Client::UI::RewardedVideoKeys::TryResolveId(parts[0], index)) {
+    placement = text;
+  } else {
+    index = 0;
+  }
+  context.PlacementIndex = index;
+  // The ids that follow: a part that is given must be a number.
+  auto id = [&parts](size_t at, const char* what, std::optional<ItemID>& out) {
+    out.reset();
+    if (parts.size() <= at) return true;
+    int32_t value = 0;
+    if (!Shared::Numeric::TryParseInt32(parts[at], value)) {
+      Shared::Log::e("Video Ad: the {0} '{1}' is not a number", what, parts[at]);
+      return false;
+    }
+    out = ItemID(value);
+    return true;
+  };
+  std::optional<ItemID> building, task, quest;
+  if (!id(1, "item id", building) || !id(2, "hero task id", task) || !id(3, "quest id", quest)) return false;
+  context.BuildingItemId = building.value_or(ItemID::Invalid);
+  context.HeroTaskId = task.value_or(ItemID::Invalid);
+  context.QuestId = quest;
+  Client::UI::IAdMediationService* service = Client::UI::IronSourceHelper::Service();
+  const bool available = service != nullptr && service->IsRewardedVideoAvailable();
+  const bool capped = service != nullptr && service->IsRewardedVideoPlacementCapped(placement);
+  Shared::Log::e("Placement: {0}", placement);
+  Shared::Log::e("Is available: {0} Is Capped: {1}", available ? "True" : "False", capped ? "True" : "False");
+  Client::UI::IronSourceHelper::Instance().ShowRewardVideo(context, {});
+  return true;
+}
 
 CheatList ServerCheats::FakeShips(LobbyCheatsWindow&) {
   CheatList list = MakeList();

@@ -201,12 +201,13 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   ui.Run(0.2f);
   EXPECT_TRUE(w->BodyVisible());
   // The lobby's rows in their places; rows whose pages are not built here
-  // (precombat, battle settings, ...) are left out.
+  // (precombat, performance monitoring, ...) are left out.
   const auto roots = w->EntryNames();
-  ASSERT_EQ(roots.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 5),
-            (std::vector<std::string>{"Meta cheats", "Inventory", "Windows", "Project config cheats", "Account cheats"}));
-  EXPECT_EQ(roots[5].rfind("Lang (", 0), 0u);
+  ASSERT_EQ(roots.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 6),
+            (std::vector<std::string>{"Meta cheats", "Battle settings", "Inventory", "Windows", "Project config cheats",
+                                      "Account cheats"}));
+  EXPECT_EQ(roots[6].rfind("Lang (", 0), 0u);
   EXPECT_EQ(w->PathText(), "> Lobby\n>");
   EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
   EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
@@ -249,7 +250,10 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   w = LobbyCheatsWindow::ShowBattleCheats(nullptr);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->PathText(), "> Battle\n>");
-  EXPECT_EQ(w->EntryNames()[0], "Meta cheats");
+  const std::vector<std::string> battleRoots = w->EntryNames();
+  ASSERT_GE(battleRoots.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(battleRoots.begin(), battleRoots.begin() + 3),
+            (std::vector<std::string>{"Battle cheats", "Meta cheats", "Battle settings"}));
 
   // Too long, or blank: refused with a line, nothing sent.
   const size_t before = server.Requests().size();

@@ -87,6 +87,8 @@ void IronSourceHelper::Init(const std::string& userId) {
   _lastUserId = userId;
 }
 
+IAdMediationService* IronSourceHelper::Service() { return TheService().service; }
+
 bool IronSourceHelper::IsAvailable(const std::string& placement) {
   IAdMediationService* service = TheService().service;
   const bool has = service != nullptr && service->IsRewardedVideoAvailable();

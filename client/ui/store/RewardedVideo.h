@@ -42,6 +42,8 @@ class IronSourceHelper {
   static constexpr const char* OFFERWALL_PLACEMENT = "OfferWall";
   // The service; null: no videos.
   static void SetService(IAdMediationService* service, std::string appKey);
+  // The service installed; null: none.
+  static IAdMediationService* Service();
   static IronSourceHelper& Instance();
 
   void Init(const std::string& userId);
