@@ -49,7 +49,7 @@
 #include "testing/app/AccountServiceDouble.h"
 #include "testing/app/AssetHostDouble.h"
 #include "testing/app/MetaServerDouble.h"
-#include "testing/ui/UiRig.h"
+#include "client/ui/screens/ClientScreens.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/CustomEventSystem.h"
@@ -436,7 +436,7 @@ int RunApp(const AppOptions& options) {
     auto settings = std::make_unique<Client::UI::ArvWindowSettings>();
     Client::UI::TutorialWindows::AddTo(*settings);
     if (developers) Devtools::Cheats::CheatWindows::AddTo(*settings);
-    Testing::Ui::UiRig::AddScreens(*settings);
+    Client::UI::ClientScreens::AddTo(*settings);
     return settings;
   });
   auto uiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
@@ -489,7 +489,7 @@ int RunApp(const AppOptions& options) {
     std::fprintf(stderr, "client: the core loop was not made\n");
   } else {
     // The screens bind to the loop's data: installed once it exists.
-    Testing::Ui::UiRig::InstallScreens();
+    Client::UI::ClientScreens::Install();
     screensInstalled = true;
     Client::CoreLoop::CoreLoopStateMachine& machine = host->Machine();
     battleStarter = std::make_unique<Client::CoreLoop::BattleStarter>(machine);
@@ -692,7 +692,7 @@ int RunApp(const AppOptions& options) {
   Client::UI::ConfigurableTutorial::TryToDestroyTutorial();
   Client::UI::ArvWindowManager::Clear();
   Client::UI::CustomEventSystem::Destroy();
-  if (screensInstalled) Testing::Ui::UiRig::UninstallScreens();
+  if (screensInstalled) Client::UI::ClientScreens::Uninstall();
   Client::UI::UIMetaWindows::Instance().tutorialRunning = nullptr;
   Client::UI::ConfigurableTutorial::SetAssetSource({});
   Client::UI::ArvWindowManager::SetCatalogueLoader({});

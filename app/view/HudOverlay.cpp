@@ -5,7 +5,6 @@
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/trusted/world/TrustedLogic.h"
-#include "client/ui/base/CampaignWindows.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
@@ -14,17 +13,11 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/CustomEventSystem.h"
-#include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
-#include "client/ui/heroes/CharacterSelectWindow.h"
-#include "client/ui/events/ArenaWindows.h"
-#include "client/ui/mail/MailWindow.h"
-#include "client/ui/quests/DailyMissionsWindow.h"
-#include "client/ui/rewards/RewardWindows.h"
-#include "client/ui/store/StoreScreens.h"
+#include "client/ui/screens/ClientScreens.h"
 #include "platform/scene/SceneCamera.h"
 #include "platform/scene/SceneNode.h"
 
@@ -53,14 +46,7 @@ HudScreen::HudScreen(int32_t width, int32_t height) {
   BV::BattleWindowCatalogue::AddTo(*settings);
   // The built-in catalogue names the meta screens' windows too: their
   // templates must be known for it to load whole, though no run opens them.
-  Client::UI::RewardScreens::RegisterTemplates();
-  Client::UI::HeroScreens::RegisterTemplates();
-  Client::UI::StoreScreens::RegisterTemplates();
-  Client::UI::MailScreens::RegisterTemplates();
-  Client::UI::BaseScreens::RegisterTemplates();
-  Client::UI::EventScreens::RegisterTemplates();
-  Client::UI::QuestScreens::RegisterTemplates();
-  Client::UI::FrameworkWindows::AddTo(*settings);
+  Client::UI::ClientScreens::AddTo(*settings);
   Client::UI::CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
 }

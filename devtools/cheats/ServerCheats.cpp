@@ -281,7 +281,7 @@ bool ServerCheats::SubmitVideoAd(const std::string& text) {
     index = 0;
   }
   context.PlacementIndex = index;
-  // The ids that follow: a part that is given must be a number.
+  // The item ids that follow: a part that is given must be a number.
   auto id = [&parts](size_t at, const char* what, std::optional<ItemID>& out) {
     out.reset();
     if (parts.size() <= at) return true;
@@ -293,11 +293,12 @@ bool ServerCheats::SubmitVideoAd(const std::string& text) {
     out = ItemID(value);
     return true;
   };
-  std::optional<ItemID> building, task, quest;
-  if (!id(1, "item id", building) || !id(2, "hero task id", task) || !id(3, "quest id", quest)) return false;
+  std::optional<ItemID> building, task;
+  if (!id(1, "item id", building) || !id(2, "hero task id", task)) return false;
   context.BuildingItemId = building.value_or(ItemID::Invalid);
   context.HeroTaskId = task.value_or(ItemID::Invalid);
-  context.QuestId = quest;
+  // A quest is named by its id text, not a number.
+  if (parts.size() > 3) context.QuestId = parts[3];
   Client::UI::IAdMediationService* service = Client::UI::IronSourceHelper::Service();
   const bool available = service != nullptr && service->IsRewardedVideoAvailable();
   const bool capped = service != nullptr && service->IsRewardedVideoPlacementCapped(placement);

@@ -1,6 +1,6 @@
 // The ad entries of the meta cheats: a typed "Video Ad" resolved to its
 // placement and ids and shown through the mediation service, refused when
-// empty or when an id is not a number; the advertising identifier this
+// empty or when an item id is not a number (a quest is named by its text); the advertising identifier this
 // platform does not give; the daily completion routine with no chain to do.
 
 #include <gtest/gtest.h>
@@ -57,7 +57,8 @@ TEST(AdCheats, VideoAdByTypedPlacement) {
       {"", false, "", "", ""},
       {"   ", false, "", "", ""},
       {"tower_reward five", false, "", "", ""},
-      {"ads_quest 1 2 q", false, "", "", ""},
+      {"ads_quest 1 2 q", true, "ads_quest 1 2 q", "ads_quest", "False"},
+      {"ads_quest 1 x q", false, "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

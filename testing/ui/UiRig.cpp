@@ -11,13 +11,7 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
-#include "client/ui/base/CampaignWindows.h"
-#include "client/ui/heroes/CharacterSelectWindow.h"
-#include "client/ui/rewards/RewardWindows.h"
-#include "client/ui/events/ArenaWindows.h"
-#include "client/ui/mail/MailWindow.h"
-#include "client/ui/quests/DailyMissionsWindow.h"
-#include "client/ui/store/StoreScreens.h"
+#include "client/ui/screens/ClientScreens.h"
 
 namespace Testing::Ui {
 
@@ -81,52 +75,20 @@ UiRig::UiRig(Options options) {
   });
   auto settings = std::make_unique<ArvWindowSettings>();
   if (options.windows) options.windows(*settings);
-  AddScreens(*settings);
-  RewardScreens::RegisterTemplates();
-  HeroScreens::RegisterTemplates();
-  StoreScreens::RegisterTemplates();
-  MailScreens::RegisterTemplates();
-  QuestScreens::RegisterTemplates();
-  FrameworkWindows::AddTo(*settings);
+  ClientScreens::AddTo(*settings);
   CustomEventSystem::Destroy();
   ArvWindowManager::Create(std::move(settings));
-  InstallScreens();
+  ClientScreens::Install();
   Frame(1.0f);
 }
 
 UiRig::~UiRig() {
   ArvWindowManager::Clear();
   CustomEventSystem::Destroy();
-  UninstallScreens();
+  ClientScreens::Uninstall();
   Client::Hooks::SetLocalizer({});
   mResources.reset();
   UITime::Reset();
-}
-
-void UiRig::AddScreens(ArvWindowSettings& settings) {
-  RewardScreens::RegisterTemplates();
-  HeroScreens::RegisterTemplates();
-  StoreScreens::RegisterTemplates();
-  MailScreens::RegisterTemplates();
-  BaseScreens::RegisterTemplates();
-  EventScreens::RegisterTemplates();
-  FrameworkWindows::AddTo(settings);
-}
-
-void UiRig::InstallScreens() {
-  UIScreens::Install();
-  RewardScreens::Install();
-  HeroScreens::Install();
-  StoreScreens::Install();
-  MailScreens::Install();
-}
-
-void UiRig::UninstallScreens() {
-  MailScreens::Uninstall();
-  StoreScreens::Uninstall();
-  HeroScreens::Uninstall();
-  RewardScreens::Uninstall();
-  UIScreens::Uninstall();
 }
 
 ArvWindowManager& UiRig::Manager() { return *ArvWindowManager::Instance(); }

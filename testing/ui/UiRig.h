@@ -46,15 +46,6 @@ class UiRig {
   UiRig(const UiRig&) = delete;
   UiRig& operator=(const UiRig&) = delete;
 
-  // What the rig sets up over the window framework, for runs of the whole
-  // client too: AddScreens registers the meta screens' templates and adds
-  // the framework's catalogue to `settings` (ids already there stay);
-  // InstallScreens puts the screens behind the meta hooks once the
-  // application core's data exists; UninstallScreens restores the silent ones.
-  static void AddScreens(Client::UI::ArvWindowSettings& settings);
-  static void InstallScreens();
-  static void UninstallScreens();
-
   Client::UI::ArvWindowManager& Manager();
   // The resource helper of the run: every path loads a sprite (or mesh) of
   // that name, done when asked for, so it shows after the next frame.

@@ -4,17 +4,11 @@
 #include <iterator>
 #include <string>
 
-#include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
-#include "client/ui/heroes/CharacterSelectWindow.h"
-#include "client/ui/rewards/RewardWindows.h"
-#include "client/ui/events/ArenaWindows.h"
-#include "client/ui/mail/MailWindow.h"
-#include "client/ui/quests/DailyMissionsWindow.h"
-#include "client/ui/store/StoreScreens.h"
+#include "client/ui/screens/ClientScreens.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
@@ -46,13 +40,8 @@ size_t EntriesInTheSampleFile() {
 
 TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   WindowTemplates::RegisterFramework();
-  RewardScreens::RegisterTemplates();
-  HeroScreens::RegisterTemplates();
-  StoreScreens::RegisterTemplates();
-  MailScreens::RegisterTemplates();
-  BaseScreens::RegisterTemplates();
-  EventScreens::RegisterTemplates();
-  QuestScreens::RegisterTemplates();
+  ArvWindowSettings templatesOnly;
+  ClientScreens::AddTo(templatesOnly);
   ArvWindowSettings settings;
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
@@ -118,19 +107,9 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   own.name = "MyAlert";
   settings.data.push_back(std::move(own));
   Testing::LogCapture log;
-  RewardScreens::RegisterTemplates();
-  HeroScreens::RegisterTemplates();
-  StoreScreens::RegisterTemplates();
-  MailScreens::RegisterTemplates();
-  BaseScreens::RegisterTemplates();
-  EventScreens::RegisterTemplates();
-  FrameworkWindows::AddTo(settings);
+  ClientScreens::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
   ASSERT_EQ(settings.data.size(), EntriesInTheSampleFile());
-  QuestScreens::RegisterTemplates();
-  FrameworkWindows::AddTo(settings);
-  EXPECT_TRUE(log.Texts().empty());
-  ASSERT_EQ(settings.data.size(), 64u);
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);

@@ -1,0 +1,42 @@
+#include "client/ui/screens/ClientScreens.h"
+
+#include "client/ui/base/CampaignWindows.h"
+#include "client/ui/events/ArenaWindows.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/mail/MailWindow.h"
+#include "client/ui/quests/DailyMissionsWindow.h"
+#include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/store/StoreScreens.h"
+
+namespace Client::UI {
+
+void ClientScreens::AddTo(ArvWindowSettings& settings) {
+  // The templates first: the catalogue refuses an entry whose template is unknown.
+  RewardScreens::RegisterTemplates();
+  HeroScreens::RegisterTemplates();
+  StoreScreens::RegisterTemplates();
+  MailScreens::RegisterTemplates();
+  BaseScreens::RegisterTemplates();
+  EventScreens::RegisterTemplates();
+  QuestScreens::RegisterTemplates();
+  FrameworkWindows::AddTo(settings);
+}
+
+void ClientScreens::Install() {
+  UIScreens::Install();
+  RewardScreens::Install();
+  HeroScreens::Install();
+  StoreScreens::Install();
+  MailScreens::Install();
+}
+
+void ClientScreens::Uninstall() {
+  MailScreens::Uninstall();
+  StoreScreens::Uninstall();
+  HeroScreens::Uninstall();
+  RewardScreens::Uninstall();
+  UIScreens::Uninstall();
+}
+
+}  // namespace Client::UI
