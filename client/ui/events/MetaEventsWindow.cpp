@@ -609,6 +609,7 @@ MetaEventsWindow::MetaEventsWindow()
   topProgressBarRewardIcon = &EventsQuiet(UITemplates::Image(top, "reward", Vec2{0.88f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
   topProgressBarRewardCount = &EventsQuiet(UITemplates::Label(top, "rewardCount", Vec2{0.95f, 0.75f}, Vec2{60.0f, 30.0f}, 22));
   battlePassMetaEventWidget = &AddWidget<BattlePassMetaEventWidget>(*this, right);
+  halloweenMetaEventWidget = &AddWidget<HalloweenMetaEventWidget>(*this, right);
   pendingTimerGroup = &right.AddChild("pendingTimer");
   pendingTimerGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{800.0f, 100.0f});
   pendingTimerGroup->AddCanvasGroup();
@@ -717,6 +718,7 @@ void MetaEventsWindow::OnRelease() {
   _eventsData.clear();
   eventsScroll->ClearCells();
   battlePassMetaEventWidget->Hide();
+  halloweenMetaEventWidget->Hide();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -846,8 +848,10 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
     if (mProvider.Data().empty()) eventsScroll->RefillCells(0, false);
   }
   if (active) {
+    halloweenMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
     battlePassMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
   } else {
+    halloweenMetaEventWidget->Hide();
     battlePassMetaEventWidget->Hide();
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/events/HalloweenMetaEventWidget.h"
 #include "client/ui/events/MetaEventsList.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
@@ -204,6 +205,7 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   UIElement* topProgressBarRewardCount = nullptr;
   ArvVerticalScroll* eventsScroll = nullptr;
   BattlePassMetaEventWidget* battlePassMetaEventWidget = nullptr;
+  HalloweenMetaEventWidget* halloweenMetaEventWidget = nullptr;
   UIElement* pendingTimerGroup = nullptr;
   UIElement* pendingTimerTextLabel = nullptr;
   UIElement* pendingTimerValueLabel = nullptr;
