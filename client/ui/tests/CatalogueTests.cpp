@@ -38,7 +38,7 @@ TEST(WindowCatalogue, TheSampleCatalogueLoadsWhole) {
   Testing::LogCapture log;
   const std::string path = std::string(CLIENT_SOURCE_DIR) + "/content/ui/ArvWindows.xml";
   EXPECT_EQ(WindowCatalogue::LoadFile(path, settings), 0) << (log.Texts().empty() ? "" : log.Texts().front());
-  ASSERT_EQ(settings.data.size(), 64u);
+  ASSERT_EQ(settings.data.size(), 66u);
   EXPECT_TRUE(settings.Initialize());
   const ArvWindowSettings::Entry* loading = settings.Find(WindowList::LoadingWindow);
   ASSERT_NE(loading, nullptr);
@@ -106,7 +106,7 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
   EventScreens::RegisterTemplates();
   FrameworkWindows::AddTo(settings);
   EXPECT_TRUE(log.Texts().empty());
-  ASSERT_EQ(settings.data.size(), 64u);
+  ASSERT_EQ(settings.data.size(), 66u);
   EXPECT_TRUE(settings.Initialize());
   EXPECT_EQ(settings.Find(WindowList::AlertWindow)->name, "MyAlert");
   EXPECT_TRUE(settings.Find(WindowList::LoadingWindow)->isFullscreen);
