@@ -456,7 +456,12 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
         myRow = here;
       }
       if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = here;
-      rows.push_back({nullptr, entry.get(), entry->Place});
+      // Written in place: a row built on the stack and copied in makes the
+      // copy wait on its own partial stores, every row.
+      Value& row = rows.emplace_back();
+      row.range = nullptr;
+      row.entry = entry.get();
+      row.place = entry->Place;
     }
   }
   bool hasResult = false;
@@ -497,11 +502,9 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
   // range's first row when that range has no header.
   static std::vector<int32_t> counts;
   static std::vector<Value> shown;
-  static std::vector<Value> out;
   counts.clear();
-  out.clear();
   for (const auto& range : ranges) counts.push_back(count(range));
-  out.reserve(rows.size() + 3 * ranges.size());
+  size_t written = 0;
   int32_t start = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
     const int32_t c = counts[i];
@@ -511,58 +514,65 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
       rows[size_t(r)].range = s;
       if (hasResult && rows[size_t(r)].entry == result.entry) result.range = s;
     }
-    shown.clear();
-    if (c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent) {
+    // What the range shows: a percent range its first, own and last rows
+    // (copied out), any other range its rows as they are.
+    const bool percent = c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent;
+    const Value* shownRows = rows.data() + start;
+    size_t shownCount = size_t(c);
+    if (percent) {
+      shown.clear();
       shown.push_back(rows[size_t(start)]);
       for (int32_t r = start + 1; r <= end - 2; ++r) {
         if (isMine(rows[size_t(r)])) shown.push_back(rows[size_t(r)]);
       }
       shown.push_back(rows[size_t(end - 1)]);
-    } else {
-      for (int32_t r = start; r < end; ++r) shown.push_back(rows[size_t(r)]);
+      shownRows = shown.data();
+      shownCount = shown.size();
     }
     bool gapAfterFirst = false;
     bool gapAfterSecond = false;
-    if (c >= 2 && shown.size() >= 2 && int64_t(shown[0].place) + 1 < int64_t(shown[1].place)) {
+    if (c >= 2 && shownCount >= 2 && int64_t(shownRows[0].place) + 1 < int64_t(shownRows[1].place)) {
       gapAfterFirst = true;
       if (c >= 3) {
-        Value third{nullptr, nullptr, 0};
-        bool hasThird = shown.size() >= 3;
+        int64_t thirdPlace = 0;
+        bool hasThird = shownCount >= 3;
         if (hasThird) {
-          third = shown[2];
+          thirdPlace = shownRows[2].place;
         } else {
           for (size_t j = i + 1; j < ranges.size(); ++j) {
             if (counts[j] < 1) continue;
-            const LeaderBoardRow::Range* next = settingsOf(j);
-            third = next != nullptr ? Value{next, nullptr, 0} : rows[size_t(end)];
+            thirdPlace = settingsOf(j) != nullptr ? 0 : rows[size_t(end)].place;
             hasThird = true;
             break;
           }
         }
-        gapAfterSecond = hasThird && int64_t(shown[1].place) + 1 < int64_t(third.place);
+        gapAfterSecond = hasThird && int64_t(shownRows[1].place) + 1 < thirdPlace;
       }
     }
+    // Straight into the rows: those the caller holds are bound anew, more
+    // come from the pool.
+    auto push = [&](const LeaderBoardRow::Range* range, const LeaderBoardRow::Entry* entry, int32_t place) {
+      if (written < playersTop.size()) {
+        LeaderBoardRow*& row = playersTop[written];
+        if (row == nullptr) row = LeaderBoardRow::Retain();
+        row->Init(range, entry, place);
+      } else {
+        playersTop.push_back(&LeaderBoardRow::Retain()->Init(range, entry, place));
+      }
+      ++written;
+    };
     // A range the description lacks gets no header: it would read as a gap.
-    if (c >= 1 && s != nullptr) out.push_back(Value{s, nullptr, 0});
-    for (size_t k = 0; k < shown.size(); ++k) {
-      out.push_back(shown[k]);
-      if ((k == 0 && gapAfterFirst) || (k == 1 && gapAfterSecond)) out.push_back(Value{nullptr, nullptr, 0});
+    if (c >= 1 && s != nullptr) push(s, nullptr, 0);
+    for (size_t k = 0; k < shownCount; ++k) {
+      push(shownRows[k].range, shownRows[k].entry, shownRows[k].place);
+      if ((k == 0 && gapAfterFirst) || (k == 1 && gapAfterSecond)) push(nullptr, nullptr, 0);
     }
     start = end;
   }
-  // The rows the caller holds are bound anew; only the difference comes
-  // from or goes back to the pool.
-  const size_t keep = std::min(playersTop.size(), out.size());
-  for (size_t k = keep; k < playersTop.size(); ++k) {
+  for (size_t k = written; k < playersTop.size(); ++k) {
     if (playersTop[k] != nullptr) playersTop[k]->Release();
   }
-  playersTop.resize(keep);
-  for (size_t k = 0; k < keep; ++k) {
-    if (playersTop[k] == nullptr) playersTop[k] = LeaderBoardRow::Retain();
-    playersTop[k]->Init(out[k].range, out[k].entry, out[k].place);
-  }
-  playersTop.reserve(out.size());
-  for (size_t k = keep; k < out.size(); ++k) playersTop.push_back(&LeaderBoardRow::Retain()->Init(out[k].range, out[k].entry, out[k].place));
+  playersTop.resize(written);
   return hasResult ? &LeaderBoardRow::Retain()->Init(result.range, result.entry, result.place) : nullptr;
 }
 

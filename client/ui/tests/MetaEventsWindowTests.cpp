@@ -24,6 +24,8 @@
 #include "client/ui/framework/WindowList.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/models/CoopModels.h"
 #include "meta/events/HalloweenEventDescriptions.h"
 #include "meta/models/BattlePassModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -115,6 +117,17 @@ std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
       halloween->Tickets = std::make_unique<Yal::HalloweenGameEventTicketsDescription>();
       halloween->Tickets->TicketItemDescId = kStar;
       halloween->Tickets->MissionStartPrice = 2;
+    } else if (auto* coop = dynamic_cast<Yal::CoopGameEventDescriptionData*>(data.get())) {
+      coop->StarItem = kStar;
+      coop->Visual = Visual("coop", 3.0f);
+      int16_t id = 1;
+      for (int32_t stars : {10, 20, 30}) {
+        auto tier = std::make_unique<Yal::CoopGameEventDescription::RewardDescription>();
+        tier->Id = id++;
+        tier->MinStars = stars;
+        tier->Drop = Drop(kStar, 1);
+        coop->MapRewards.push_back(std::move(tier));
+      }
     } else if (data->Id == 136) {
       data->Visual = Visual("store", 0.0f);
     } else {
@@ -368,6 +381,40 @@ TEST(MetaEventsWindow, HalloweenDaysCountDownShowPricesAndStartThroughHeroSelect
   EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::CharacterSelectWindow));
   days.Cells()[1]->OnButtonClick();
   ASSERT_TRUE(f.Pump([&] { return f.ui->Manager().IsOpened(WindowList::CharacterSelectWindow); }));
+}
+
+TEST(MetaEventsWindow, CoopTiersSitAtTheirShareOfTheBottomBar) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  Entries coop;
+  coop.push_back(ItemUpdateContainer::Add(std::make_unique<Common::CoopGameEventClientItem>(
+      ItemID(812), int16_t(34), true, 1, UnixNow() + 600, std::vector<int16_t>{1}, false,
+      std::make_unique<Yal::Price>(), std::vector<Common::CoopGameEventClientItem::Map>(1))));
+  ASSERT_TRUE(f.server.PushItems(0, std::move(coop), 2));
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().GameEvents.Count() == 3; }));
+  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
+  f.ui->Run(0.2f);
+  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  ASSERT_NE(w, nullptr);
+  w->TrySelectEventByDescriptionId(34);
+  f.ui->Run(0.1f);
+  // 15 stars of tiers at 10, 20 and 30: a third, two thirds, the end; the
+  // first tier (id 1) is already collected.
+  ASSERT_TRUE(f.ui->Visible("MetaEventsWindow/event/bottomBar"));
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/bottomBar/label"), "15/30");
+  EXPECT_FLOAT_EQ(w->bottomProgress, 0.5f);
+  const float shares[] = {10.0f / 30.0f, 20.0f / 30.0f, 1.0f};
+  const int32_t states[] = {AnimationMachineStateTag::AlreadyCollected, AnimationMachineStateTag::CannotBeCollected,
+                            AnimationMachineStateTag::CannotBeCollected};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(w->progressBarElements[i]->anchor, shares[i]) << i;
+    EXPECT_EQ(w->progressBarElements[i]->state, states[i]) << i;
+    EXPECT_TRUE(w->progressBarElements[i]->button->Disable()) << i;
+  }
+  EXPECT_FALSE(HelperExtension::IsVisible(w->progressBarElements[3]->RectTransform()));
+  // The pass has no bottom bar.
+  w->TrySelectEventByDescriptionId(40);
+  EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/bottomBar"));
 }
 
 }  // namespace meta_events_window_test
