@@ -244,6 +244,10 @@ void FillOurs(benchmark::State& state) {
   std::vector<PeerRow> peer;
   peer.reserve(1000);
   PeerFill(world.response, world.settings, peer);
+  // The second fill re-binds the rows the first one left: that is what the
+  // timed loop does, so that is what is compared.
+  Row* first = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, kMyPoints, world.settings);
+  if (first != nullptr) first->Release();
   Row* own = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, kMyPoints, world.settings);
   bool same = own != nullptr && rows.size() == peer.size();
   for (size_t i = 0; same && i < rows.size(); ++i) {

@@ -430,8 +430,10 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
                                                                         std::vector<LeaderBoardRow*>& playersTop,
                                                                         int32_t currentPlayerPoints,
                                                                         const LeaderBoardDescription& leaderBoardSettings) {
-  ReleaseRows(playersTop);
-  if (leaderBoardData == nullptr) return nullptr;
+  if (leaderBoardData == nullptr) {
+    ReleaseRows(playersTop);
+    return nullptr;
+  }
   // The rows are worked out as plain values first; only the rows the list
   // keeps come from the pool.
   struct Value {
@@ -454,7 +456,12 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
         myRow = here;
       }
       if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = here;
-      rows.push_back({nullptr, entry.get(), entry->Place});
+      // Written in place: a row built on the stack and copied in makes the
+      // copy wait on its own partial stores, every row.
+      Value& row = rows.emplace_back();
+      row.range = nullptr;
+      row.entry = entry.get();
+      row.place = entry->Place;
     }
   }
   bool hasResult = false;
@@ -485,37 +492,87 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     return c;
   };
   const auto& ranges = leaderBoardData->Ranges;
-  int32_t end = int32_t(rows.size());
-  for (size_t i = ranges.size(); i-- > 0;) {
-    const int32_t c = count(ranges[i]);
-    const LeaderBoardRow::Range* s = i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
-    const int32_t start = std::max(0, end - c);
+  auto settingsOf = [&](size_t i) -> const LeaderBoardRow::Range* {
+    return i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
+  };
+  // One forward pass, range by range, into the output: each range's header,
+  // its rows (a percent range only its first, own and last ones) and the
+  // gaps after its first two rows. A range's third row, when it shows only
+  // two, is whatever the list shows next: the next header, or the next
+  // range's first row when that range has no header.
+  static std::vector<int32_t> counts;
+  static std::vector<Value> shown;
+  counts.clear();
+  for (const auto& range : ranges) counts.push_back(count(range));
+  size_t written = 0;
+  int32_t start = 0;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const int32_t c = counts[i];
+    const int32_t end = start + c;
+    const LeaderBoardRow::Range* s = settingsOf(i);
     for (int32_t r = start; r < end; ++r) {
       rows[size_t(r)].range = s;
       if (hasResult && rows[size_t(r)].entry == result.entry) result.range = s;
     }
-    // A percent range shows its first row, its last row and the player's.
-    if (c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent) {
-      int32_t write = start + 1;
+    // What the range shows: a percent range its first, own and last rows
+    // (copied out), any other range its rows as they are.
+    const bool percent = c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent;
+    const Value* shownRows = rows.data() + start;
+    size_t shownCount = size_t(c);
+    if (percent) {
+      shown.clear();
+      shown.push_back(rows[size_t(start)]);
       for (int32_t r = start + 1; r <= end - 2; ++r) {
-        if (isMine(rows[size_t(r)])) rows[size_t(write++)] = rows[size_t(r)];
+        if (isMine(rows[size_t(r)])) shown.push_back(rows[size_t(r)]);
       }
-      rows.erase(rows.begin() + write, rows.begin() + (end - 1));
+      shown.push_back(rows[size_t(end - 1)]);
+      shownRows = shown.data();
+      shownCount = shown.size();
     }
-    auto placeAt = [&](int32_t r) { return int64_t(rows[size_t(r)].place); };
-    auto exists = [&](int32_t r) { return r >= 0 && size_t(r) < rows.size(); };
-    if (c >= 2 && exists(start + 1) && placeAt(start) + 1 < placeAt(start + 1)) {
-      if (c >= 3 && exists(start + 2) && placeAt(start + 1) + 1 < placeAt(start + 2)) {
-        rows.insert(rows.begin() + start + 2, Value{nullptr, nullptr, 0});
+    bool gapAfterFirst = false;
+    bool gapAfterSecond = false;
+    if (c >= 2 && shownCount >= 2 && int64_t(shownRows[0].place) + 1 < int64_t(shownRows[1].place)) {
+      gapAfterFirst = true;
+      if (c >= 3) {
+        int64_t thirdPlace = 0;
+        bool hasThird = shownCount >= 3;
+        if (hasThird) {
+          thirdPlace = shownRows[2].place;
+        } else {
+          for (size_t j = i + 1; j < ranges.size(); ++j) {
+            if (counts[j] < 1) continue;
+            thirdPlace = settingsOf(j) != nullptr ? 0 : rows[size_t(end)].place;
+            hasThird = true;
+            break;
+          }
+        }
+        gapAfterSecond = hasThird && int64_t(shownRows[1].place) + 1 < thirdPlace;
       }
-      rows.insert(rows.begin() + start + 1, Value{nullptr, nullptr, 0});
     }
+    // Straight into the rows: those the caller holds are bound anew, more
+    // come from the pool.
+    auto push = [&](const LeaderBoardRow::Range* range, const LeaderBoardRow::Entry* entry, int32_t place) {
+      if (written < playersTop.size()) {
+        LeaderBoardRow*& row = playersTop[written];
+        if (row == nullptr) row = LeaderBoardRow::Retain();
+        row->Init(range, entry, place);
+      } else {
+        playersTop.push_back(&LeaderBoardRow::Retain()->Init(range, entry, place));
+      }
+      ++written;
+    };
     // A range the description lacks gets no header: it would read as a gap.
-    if (c >= 1 && s != nullptr) rows.insert(rows.begin() + start, Value{s, nullptr, 0});
-    end = start;
+    if (c >= 1 && s != nullptr) push(s, nullptr, 0);
+    for (size_t k = 0; k < shownCount; ++k) {
+      push(shownRows[k].range, shownRows[k].entry, shownRows[k].place);
+      if ((k == 0 && gapAfterFirst) || (k == 1 && gapAfterSecond)) push(nullptr, nullptr, 0);
+    }
+    start = end;
   }
-  playersTop.reserve(rows.size());
-  for (const Value& row : rows) playersTop.push_back(&LeaderBoardRow::Retain()->Init(row.range, row.entry, row.place));
+  for (size_t k = written; k < playersTop.size(); ++k) {
+    if (playersTop[k] != nullptr) playersTop[k]->Release();
+  }
+  playersTop.resize(written);
   return hasResult ? &LeaderBoardRow::Retain()->Init(result.range, result.entry, result.place) : nullptr;
 }
 

@@ -133,8 +133,9 @@ class AggregatorItemExtensions {
   // --- leaderboards ---
   static bool NeedToRequestLeaderBoard(const Item& item, LeaderBoardType leaderBoardType);
   static void AddCurrentPlayerEntry(Response* leaderBoardData);
-  // Releases and clears the rows, fills them from the answer and returns a
-  // separate copy of the player's row (null when the player is not listed).
+  // Fills the rows from the answer (the rows held are bound anew, the
+  // surplus goes back to the pool; no answer releases them all) and returns
+  // a separate copy of the player's row (null when the player is not listed).
   static Row* FillPlayersTop(Response* leaderBoardData, std::vector<Row*>& playersTop, int32_t currentPlayerPoints,
                              const LeaderBoardDescription& leaderBoardSettings);
   static void ReleaseRows(std::vector<Row*>& rows);

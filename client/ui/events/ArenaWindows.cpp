@@ -18,6 +18,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/events/ArenaResultViews.h"
+#include "client/ui/events/CoopWindows.h"
 #include "client/ui/events/MetaEventsWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
@@ -1937,6 +1938,23 @@ void EventScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new NewLeaderBoardPlaceWindow()); });
   WindowTemplates::Register("AsyncPvpShopWindow", [] { return std::unique_ptr<ArvBaseWindow>(new AsyncPvpShopWindow()); });
   WindowTemplates::Register("MetaEventsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MetaEventsWindow()); });
+  WindowTemplates::Register("SyncPveMatchmakingSearchWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new SyncPveMatchmakingSearchWindow()); });
+  WindowTemplates::Register("SyncPveBattleResultWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new SyncPveBattleResultWindow()); });
+}
+
+void EventScreens::OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& view, std::function<void()> onSubmit) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m != nullptr && m->IsOpened(WindowList::SyncPveBattleResult)) m->Close(WindowList::SyncPveBattleResult, true);
+  auto* w = m != nullptr ? m->Get<SyncPveBattleResultWindow>(WindowList::SyncPveBattleResult) : nullptr;
+  if (w == nullptr) {
+    Next().OpenSyncPveBattleResult(view, std::move(onSubmit));
+    return;
+  }
+  w->Init(view.HeroDescIds, view.UnitSkinIds, view.PlayerNames, view.DamagePercent, view.PlayerDrop, view.AlliesDrop,
+          std::move(onSubmit));
+  m->ProcessOpen(w);
 }
 
 void EventScreens::SelectMetaEventByDescriptionId(int16_t descriptionId) {

@@ -485,6 +485,7 @@ class EventScreens final : public ForwardingMetaWindows {
   void CloseArenaTicketDialog() override;
   void SelectMetaEventByDescriptionId(int16_t descriptionId) override;
   void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) override;
+  void OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& view, std::function<void()> onSubmit) override;
 };
 
 }  // namespace Client::UI

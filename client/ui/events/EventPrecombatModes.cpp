@@ -8,6 +8,8 @@
 #include "client/app/inventory/LastSelectedHeroesItemsIds.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/events/CoopWindows.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/Log.h"
@@ -78,10 +80,19 @@ void EventPrecombatModes::RegisterCoop(ArvMeta::ItemID eventId) {
     using Response = Shared::Meta::Common::FindCoopBattleRequest::Response;
     missions->FindCoopBattle(
         hero.ItemId, eventId,
-        [](NewProtocol::IRequestSuccess<Response>& success) {
+        [eventId](NewProtocol::IRequestSuccess<Response>& success) {
           const Response* reply = success.Response();
           if (reply != nullptr && reply->ResultCode == Response::Result::Success) {
-            Client::Hooks::MetaWindows().OpenExclusive(WindowList::SyncPveMatchmakingSearchWindow);
+            // The search window waits for this event's outcome.
+            ArvWindowManager* m = ArvWindowManager::Instance();
+            auto* search = m != nullptr ? m->OpenExclusive<SyncPveMatchmakingSearchWindow>(
+                                              WindowList::SyncPveMatchmakingSearchWindow)
+                                        : nullptr;
+            if (search != nullptr) {
+              search->Init(eventId);
+            } else {
+              Client::Hooks::MetaWindows().OpenExclusive(WindowList::SyncPveMatchmakingSearchWindow);
+            }
           } else {
             Shared::Log::e("MissionsSubService.FindCoopBattle() r.Response.ResultCode={0}",
                            reply != nullptr ? int32_t(reply->ResultCode) : -1);

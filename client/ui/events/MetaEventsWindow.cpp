@@ -21,7 +21,10 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/events/EventEntryRules.h"
 #include "client/ui/rewards/RewardElement.h"
+#include "client/ui/rewards/RewardWindows.h"
+#include "client/app/inventory/PriceExtensions.h"
 #include "log/Log.h"
 #include "meta/database/Requirements.h"
 #include "meta/events/HalloweenEventDescriptions.h"
@@ -498,6 +501,76 @@ void BattlePassMetaEventWidget::OnWindowRelease() {
   _scrollItemsCount = 0;
 }
 
+// ---- MetaEventsProgressBarElement
+
+MetaEventsProgressBarElement::MetaEventsProgressBarElement(UIElement& parent, const std::string& name)
+    : ArvAbstractScrollItem(parent, name, Vec2{90.0f, 120.0f}) {
+  UIElement& cell = RectTransform();
+  cell.ignoreLayout = true;
+  cell.hasImage = true;
+  cell.color = kEventsClear;
+  rewardIconImage = &EventsQuiet(UITemplates::Image(cell, "reward", Vec2{0.5f, 0.35f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  resourceIconImage = &EventsQuiet(UITemplates::Image(cell, "resource", Vec2{0.3f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::white));
+  resourceCountLabel = &EventsQuiet(UITemplates::Label(cell, "count", Vec2{0.7f, 0.85f}, Vec2{60.0f, 30.0f}, 20));
+  button = EventsButton(cell, "button", Vec2{0.5f, 0.35f}, Vec2{90.0f, 90.0f}, kEventsClear);
+  button->onClick = [this] { OnClick(); };
+  button->onClickDisabled = [this] { OnClickDisabled(); };
+}
+
+void MetaEventsProgressBarElement::Init(const Coop& item, const Reward& reward, const std::string& resourceItemIcon,
+                                        int32_t current, int32_t max) {
+  _rewardDescription = &reward;
+  _coopGameEventClientItem = item.ItemId;
+  if (reward.Drop == nullptr || reward.Drop->Items.empty() || reward.Drop->Items.front() == nullptr) {
+    Shared::Log::e("MetaEventsProgressBarElement.Init rewardDescription={0}", reward.Id);
+    return;
+  }
+  if (const auto* d = EventsItemDescription(reward.Drop->Items.front()->ItemDescId)) {
+    WindowResourceHelperExtensions::LoadSprite(*rewardIconImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*d));
+  }
+  WindowResourceHelperExtensions::LoadSprite(*resourceIconImage, resourceItemIcon);
+  HelperExtension::SetText(resourceCountLabel, std::to_string(reward.MinStars));
+  const bool collected = current >= reward.MinStars && ArvMeta::GameEventsMarks::IsMapRewardCollected(item, reward);
+  const RewardPointView view = RewardPointView::From(current, reward.MinStars, collected, max);
+  button->SetDisable(!view.buttonEnabled);
+  state = view.stateTag;
+  if (animationMachine != nullptr) animationMachine->PlayByTag(state);
+  // Both horizontal anchors at the tier's share of the bar.
+  anchor = max != 0 ? static_cast<float>(reward.MinStars) / static_cast<float>(max) : 1.0f;
+  RectTransform().anchorMin.x = anchor;
+  RectTransform().anchorMax.x = anchor;
+}
+
+void MetaEventsProgressBarElement::OnClick() {
+  ArvMeta::PlayerInventory* inventory = EventsInventory();
+  const Common::GameEventClientItem* item = EventItem(_coopGameEventClientItem);
+  const auto* coop = dynamic_cast<const Coop*>(item);
+  auto* service = inventory != nullptr ? inventory->ItemsService().GameEvents() : nullptr;
+  if (coop == nullptr || _rewardDescription == nullptr || service == nullptr) return;
+  service->CollectReward(*_rewardDescription, *coop);
+}
+
+void MetaEventsProgressBarElement::OnClickDisabled() {
+  const auto* coop = dynamic_cast<const Coop*>(EventItem(_coopGameEventClientItem));
+  if (coop == nullptr || _rewardDescription == nullptr || _rewardDescription->FakeDrop.empty()) return;
+  const auto* visual = VisualOf(coop->gameEventDescription);
+  std::vector<const Yal::FakeDrop*> drops;
+  for (const auto& d : _rewardDescription->FakeDrop) {
+    if (d != nullptr) drops.push_back(d.get());
+  }
+  RewardsPopup::OpenWithFakeDrop(visual != nullptr ? HelperExtension::Localize(visual->RewardPreviewTitle) : std::string(),
+                                 visual != nullptr ? HelperExtension::Localize(visual->RewardPreviewText) : std::string(),
+                                 &drops);
+}
+
+void MetaEventsProgressBarElement::OnRelease() {
+  _rewardDescription = nullptr;
+  _coopGameEventClientItem = ItemID::Invalid;
+  WindowResourceHelperExtensions::CancelLoading(*rewardIconImage);
+  WindowResourceHelperExtensions::CancelLoading(*resourceIconImage);
+  ArvAbstractScrollItem::OnRelease();
+}
+
 // ---- MetaEventsScrollItem
 
 MetaEventsScrollItem::MetaEventsScrollItem(UIElement& content, const std::string& name)
@@ -608,7 +681,21 @@ MetaEventsWindow::MetaEventsWindow()
   topProgressBarValueLabel = &EventsQuiet(UITemplates::Label(top, "value", Vec2{0.55f, 0.5f}, Vec2{300.0f, 40.0f}, 22));
   topProgressBarRewardIcon = &EventsQuiet(UITemplates::Image(top, "reward", Vec2{0.88f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
   topProgressBarRewardCount = &EventsQuiet(UITemplates::Label(top, "rewardCount", Vec2{0.95f, 0.75f}, Vec2{60.0f, 30.0f}, 22));
+  progressBarGroup = &right.AddChild("bottomBar");
+  progressBarGroup->SetFixed(Vec2{0.5f, 0.96f}, Vec2{1000.0f, 120.0f});
+  progressBarGroup->AddCanvasGroup();
+  progressBarResourceIconImage =
+      &EventsQuiet(UITemplates::Image(*progressBarGroup, "resource", Vec2{0.02f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
+  progressBarFill = EventsBar(*progressBarGroup, "bar", Vec2{0.5f, 0.7f}, Vec2{900.0f, 20.0f});
+  progressBarLabel = &EventsQuiet(UITemplates::Label(*progressBarGroup, "label", Vec2{0.5f, 0.7f}, Vec2{300.0f, 30.0f}, 20));
+  UIElement& points = EventsQuiet(progressBarGroup->AddChild("points"));
+  points.SetFixed(Vec2{0.5f, 0.35f}, Vec2{900.0f, 80.0f});
+  for (int32_t i = 0; i < 5; ++i) {
+    progressBarElements.push_back(std::make_unique<MetaEventsProgressBarElement>(points, "point" + std::to_string(i)));
+    progressBarElements.back()->OnRelease();
+  }
   battlePassMetaEventWidget = &AddWidget<BattlePassMetaEventWidget>(*this, right);
+  halloweenMetaEventWidget = &AddWidget<HalloweenMetaEventWidget>(*this, right);
   pendingTimerGroup = &right.AddChild("pendingTimer");
   pendingTimerGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{800.0f, 100.0f});
   pendingTimerGroup->AddCanvasGroup();
@@ -717,6 +804,7 @@ void MetaEventsWindow::OnRelease() {
   _eventsData.clear();
   eventsScroll->ClearCells();
   battlePassMetaEventWidget->Hide();
+  halloweenMetaEventWidget->Hide();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -816,6 +904,7 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
       mTimerState = TimerHidden;
     }
     HelperExtension::SetVisible(*timerGroup, mTimerState == During);
+    RefreshProgressBar(*entry.clientData);
     RefreshTopProgressBar(*entry.clientData);
   } else {
     mTimerState = TimerHidden;
@@ -832,6 +921,8 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
       Shared::Log::e("MetaEventsWindow.ForceSelectEvent() Unexpected pendingEvent.Type={0}", int32_t(pending->Type));
     }
     HelperExtension::SetVisible(topProgressBarButton->element(), false);
+    HelperExtension::SetVisible(*progressBarGroup, false);
+    for (auto& e : progressBarElements) e->OnRelease();
   }
   if (_selectedEventExpirationTimeSeconds > 0 || _selectedEventStartTimeSeconds > 0) {
     UIUpdater::Add(this);
@@ -846,10 +937,43 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
     if (mProvider.Data().empty()) eventsScroll->RefillCells(0, false);
   }
   if (active) {
+    halloweenMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
     battlePassMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
   } else {
+    halloweenMetaEventWidget->Hide();
     battlePassMetaEventWidget->Hide();
   }
+}
+
+void MetaEventsWindow::RefreshProgressBar(const Common::GameEventClientItem& item) {
+  size_t k = 0;
+  const auto* coop = dynamic_cast<const Common::CoopGameEventClientItem*>(&item);
+  const auto* coopData = coop != nullptr && coop->coopGameEventDescription != nullptr ? coop->coopGameEventDescription->CoopData
+                                                                                      : nullptr;
+  if (coopData != nullptr) {
+    ArvMeta::PlayerInventory* inventory = EventsInventory();
+    const int32_t stars =
+        inventory != nullptr ? ArvMeta::CurrenciesExtensions::GetCurrentCount(inventory->Currencies, coopData->StarItem) : 0;
+    int32_t max = 0;
+    for (const auto& reward : coopData->MapRewards) {
+      if (reward != nullptr) max = std::max(max, reward->MinStars);
+    }
+    const auto* star = EventsItemDescription(coopData->StarItem);
+    const std::string icon = star != nullptr ? star->Icon().value_or(std::string()) : std::string();
+    HelperExtension::SetText(progressBarLabel, std::to_string(std::clamp(stars, 0, std::max(max, 0))) + "/" + std::to_string(max));
+    bottomProgress = max != 0 ? static_cast<float>(stars) / static_cast<float>(max) : 0.0f;
+    SetFill(progressBarFill, bottomProgress);
+    WindowResourceHelperExtensions::LoadSprite(*progressBarResourceIconImage, icon);
+    for (const auto& reward : coopData->MapRewards) {
+      if (k >= progressBarElements.size()) break;
+      if (reward == nullptr) continue;
+      progressBarElements[k]->OnRetain();
+      progressBarElements[k]->Init(*coop, *reward, icon, stars, max);
+      ++k;
+    }
+  }
+  HelperExtension::SetVisible(*progressBarGroup, k > 0);
+  for (size_t i = k; i < progressBarElements.size(); ++i) progressBarElements[i]->OnRelease();
 }
 
 void MetaEventsWindow::RefreshTopProgressBar(const Common::GameEventClientItem& item) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/events/HalloweenMetaEventWidget.h"
 #include "client/ui/events/MetaEventsList.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
@@ -20,6 +21,8 @@
 #include "client/ui/framework/UITime.h"
 #include "core/Event.h"
 #include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/models/CoopModels.h"
 #include "meta/models/BattlePassModels.h"
 
 namespace Client::UI {
@@ -139,6 +142,30 @@ class BattlePassMetaEventWidget final : public ArvWindowNestedWidget,
   int32_t mMade = 0;
 };
 
+// One reward point of the bottom progress bar: a co-op star tier, placed
+// at its share of the bar, collected when enough stars are owned.
+class MetaEventsProgressBarElement final : public ArvAbstractScrollItem {
+ public:
+  using Reward = Shared::CommonData::Yal::CoopGameEventDescription::RewardDescription;
+  using Coop = Shared::Meta::Common::CoopGameEventClientItem;
+  MetaEventsProgressBarElement(UIElement& parent, const std::string& name);
+  UIElement* rewardIconImage = nullptr;
+  UIElement* resourceIconImage = nullptr;
+  UIElement* resourceCountLabel = nullptr;
+  std::unique_ptr<ArvButton> button;
+  int32_t state = 0;
+  float anchor = 0;
+  void Init(const Coop& coopGameEventClientItem, const Reward& rewardDescription, const std::string& resourceItemIcon,
+            int32_t currentResourceCount, int32_t maxResourceCount);
+  void OnClick();
+  void OnClickDisabled();
+  void OnRelease() override;
+
+ private:
+  const Reward* _rewardDescription = nullptr;
+  Shared::ArvMeta::Items::ItemID _coopGameEventClientItem = Shared::ArvMeta::Items::ItemID::Invalid;
+};
+
 class MetaEventsScrollItem final : public ArvAbstractScrollItem, public IUIUpdate {
  public:
   static constexpr int32_t OnEnabled = 20;
@@ -203,7 +230,14 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   UIElement* topProgressBarRewardIcon = nullptr;
   UIElement* topProgressBarRewardCount = nullptr;
   ArvVerticalScroll* eventsScroll = nullptr;
+  UIElement* progressBarGroup = nullptr;
+  UIElement* progressBarFill = nullptr;
+  UIElement* progressBarLabel = nullptr;
+  UIElement* progressBarResourceIconImage = nullptr;
+  std::vector<std::unique_ptr<MetaEventsProgressBarElement>> progressBarElements;
+  float bottomProgress = 0;
   BattlePassMetaEventWidget* battlePassMetaEventWidget = nullptr;
+  HalloweenMetaEventWidget* halloweenMetaEventWidget = nullptr;
   UIElement* pendingTimerGroup = nullptr;
   UIElement* pendingTimerTextLabel = nullptr;
   UIElement* pendingTimerValueLabel = nullptr;
@@ -231,6 +265,7 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   void RefreshGameEvents(bool resetLeftScroll);
   void ForceSelectEvent(const MetaEventScrollItemData& entry, bool resetLeftScroll, bool resetRightScroll);
   void RefreshTopProgressBar(const Shared::Meta::Common::GameEventClientItem& item);
+  void RefreshProgressBar(const Shared::Meta::Common::GameEventClientItem& item);
   void RefreshTopProgressBarForBattlePass(const Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem& item);
   std::string RequirementText(const Shared::CommonData::Yal::GameEventDescription& description) const;
   void OnShopClick();

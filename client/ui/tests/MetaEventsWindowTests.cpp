@@ -24,6 +24,8 @@
 #include "client/ui/framework/WindowList.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/models/CoopModels.h"
 #include "meta/events/HalloweenEventDescriptions.h"
 #include "meta/models/BattlePassModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -97,6 +99,35 @@ std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
     } else if (auto* halloween = dynamic_cast<Yal::HalloweenGameEventDescriptionData*>(data.get())) {
       halloween->BattlePassEventDescId = 40;
       halloween->Visual = Visual("halloween", 2.0f);
+      // Days of 2, 2, 1 and 1 maps; the second day's first map is free.
+      halloween->Missions = std::make_unique<Yal::HalloweenGameEventMissionsDescription>();
+      for (int32_t maps : {2, 2, 1, 1}) {
+        auto day = std::make_unique<Yal::HalloweenGameEventDayDescription>();
+        day->Name = "day" + std::to_string(halloween->Missions->Days.size());
+        for (int32_t m = 0; m < maps; ++m) {
+          auto map = std::make_unique<Yal::HalloweenGameEventMapDescription>();
+          map->MissionUid = "night." + std::to_string(m);
+          map->MissionPower = 100;
+          map->Reward = Drop(kStar, 3 + m);
+          map->IsFree = halloween->Missions->Days.size() == 1 && m == 0;
+          day->Maps.push_back(std::move(map));
+        }
+        halloween->Missions->Days.push_back(std::move(day));
+      }
+      halloween->Tickets = std::make_unique<Yal::HalloweenGameEventTicketsDescription>();
+      halloween->Tickets->TicketItemDescId = kStar;
+      halloween->Tickets->MissionStartPrice = 2;
+    } else if (auto* coop = dynamic_cast<Yal::CoopGameEventDescriptionData*>(data.get())) {
+      coop->StarItem = kStar;
+      coop->Visual = Visual("coop", 3.0f);
+      int16_t id = 1;
+      for (int32_t stars : {10, 20, 30}) {
+        auto tier = std::make_unique<Yal::CoopGameEventDescription::RewardDescription>();
+        tier->Id = id++;
+        tier->MinStars = stars;
+        tier->Drop = Drop(kStar, 1);
+        coop->MapRewards.push_back(std::move(tier));
+      }
     } else if (data->Id == 136) {
       data->Visual = Visual("store", 0.0f);
     } else {
@@ -117,10 +148,25 @@ std::unique_ptr<PassItem> Pass(std::optional<std::vector<int32_t>> collected) {
                                     std::nullopt);
 }
 
+// Days 0 to 2 open (0 and 2 finished, 1 not started), day 3 closed.
+std::unique_ptr<Common::HalloweenGameEventClientItem> Halloween(int32_t nextDayAt) {
+  auto item = std::make_unique<Common::HalloweenGameEventClientItem>(ItemID(kHalloweenItem), int16_t(39), true, 1,
+                                                                     std::nullopt);
+  for (auto [available, done] : {std::pair{true, 2}, std::pair{true, 0}, std::pair{true, 1}, std::pair{false, 0}}) {
+    auto map = std::make_unique<Common::HalloweenGameEventClientMap>();
+    map->Available = available;
+    map->CompletedCount = done;
+    item->Maps.push_back(std::move(map));
+  }
+  item->NextMapAvailableTime = nextDayAt;
+  return item;
+}
+
 struct Fixture {
   MetaRig meta;
   MetaServerDouble server;
   std::unique_ptr<UiRig> ui;
+  const int32_t nextDayAt = UnixNow() + 1000;
 
   bool Start() {
     if (!meta.UseDatabase(EventsContainer()) || !server.Start()) return false;
@@ -137,8 +183,7 @@ struct Fixture {
     first.push_back(ItemUpdateContainer::Add(
         std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(800), kStar, 15, int16_t(50))));
     first.push_back(ItemUpdateContainer::Add(Pass(std::nullopt)));
-    first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Common::HalloweenGameEventClientItem>(ItemID(kHalloweenItem), int16_t(39), true, 1, std::nullopt)));
+    first.push_back(ItemUpdateContainer::Add(Halloween(nextDayAt)));
     if (!server.PushItems(0, std::move(first), 1)) return false;
     if (!meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 2; })) return false;
     Common::PendingGameEvents pending;
@@ -156,7 +201,7 @@ struct Fixture {
     }
     if (!meta.PumpUntil([&] { return meta.Inventory().PendingGameEvents != nullptr; })) return false;
     UiRig::Options o;
-    o.terms = {{"pass", "Star Pass"}, {"halloween", "Night"}};
+    o.terms = {{"pass", "Star Pass"}, {"halloween", "Night"}, {"button/free", "Free"}};
     ui = std::make_unique<UiRig>(o);
     EventScreens::Install();
     ui->Run(0.2f);
@@ -295,6 +340,81 @@ TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
   Client::Hooks::MetaWindows().SelectMetaEventByDescriptionId(39);
   EXPECT_EQ(w->SelectedEventDescriptionId(), 39);
   EXPECT_EQ(f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents), w);
+}
+
+TEST(MetaEventsWindow, HalloweenDaysCountDownShowPricesAndStartThroughHeroSelection) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
+  f.ui->Run(0.2f);
+  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  ASSERT_NE(w, nullptr);
+  w->TrySelectEventByItemId(ItemID(kHalloweenItem));
+  f.ui->Run(0.1f);
+  HalloweenMetaEventWidget& days = *w->halloweenMetaEventWidget;
+  ASSERT_TRUE(f.ui->Visible("MetaEventsWindow/event/halloween"));
+  // The last open day (2) is finished, day 1 is not: the list starts one
+  // entry before it, at day 0.
+  EXPECT_EQ(days.FirstDay(), 0);
+  ASSERT_GE(days.Cells().size(), 4u);
+  const auto& day0 = *days.Cells()[0];
+  const auto& day1 = *days.Cells()[1];
+  const auto& day3 = *days.Cells()[3];
+  EXPECT_TRUE(HelperExtension::IsVisible(*day0.completedGroup));
+  EXPECT_EQ(day0.progressLabel->text, "<color=#6fe2ff>2/2</color>");
+  EXPECT_TRUE(HelperExtension::IsVisible(*day1.readyGroup));
+  EXPECT_EQ(day1.progressLabel->text, "0/<color=#6fe2ff>2</color>");
+  // Its next map is free; it collects 3 + 4 stars over the day.
+  EXPECT_EQ(day1.priceValueImage->text, "Free");
+  EXPECT_EQ(day1.collectProgressLabel->text, "0/7");
+  // Not the last open day: no mark.
+  EXPECT_FALSE(HelperExtension::IsVisible(*day1.indicatorGroup));
+  // The first closed day counts down to NextMapAvailableTime.
+  EXPECT_TRUE(HelperExtension::IsVisible(*day3.lockedByTimerGroup));
+  EXPECT_EQ(day3.NextTimeSeconds(), f.nextDayAt);
+  EXPECT_FALSE(day3.timerValueLabel->text.empty());
+
+  // A closed day and a finished day say so; the open day leads to heroes.
+  days.Cells()[3]->OnButtonClick();
+  f.ui->Run(0.1f);
+  EXPECT_TRUE(f.ui->Manager().IsOpened(WindowList::InfoPanelWindow));
+  EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::CharacterSelectWindow));
+  days.Cells()[1]->OnButtonClick();
+  ASSERT_TRUE(f.Pump([&] { return f.ui->Manager().IsOpened(WindowList::CharacterSelectWindow); }));
+}
+
+TEST(MetaEventsWindow, CoopTiersSitAtTheirShareOfTheBottomBar) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  Entries coop;
+  coop.push_back(ItemUpdateContainer::Add(std::make_unique<Common::CoopGameEventClientItem>(
+      ItemID(812), int16_t(34), true, 1, UnixNow() + 600, std::vector<int16_t>{1}, false,
+      std::make_unique<Yal::Price>(), std::vector<Common::CoopGameEventClientItem::Map>(1))));
+  ASSERT_TRUE(f.server.PushItems(0, std::move(coop), 2));
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().GameEvents.Count() == 3; }));
+  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
+  f.ui->Run(0.2f);
+  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  ASSERT_NE(w, nullptr);
+  w->TrySelectEventByDescriptionId(34);
+  f.ui->Run(0.1f);
+  // 15 stars of tiers at 10, 20 and 30: a third, two thirds, the end; the
+  // first tier (id 1) is already collected.
+  ASSERT_TRUE(f.ui->Visible("MetaEventsWindow/event/bottomBar"));
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/bottomBar/label"), "15/30");
+  EXPECT_FLOAT_EQ(w->bottomProgress, 0.5f);
+  const float shares[] = {10.0f / 30.0f, 20.0f / 30.0f, 1.0f};
+  const int32_t states[] = {AnimationMachineStateTag::AlreadyCollected, AnimationMachineStateTag::CannotBeCollected,
+                            AnimationMachineStateTag::CannotBeCollected};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(w->progressBarElements[i]->anchor, shares[i]) << i;
+    EXPECT_EQ(w->progressBarElements[i]->state, states[i]) << i;
+    EXPECT_TRUE(w->progressBarElements[i]->button->Disable()) << i;
+  }
+  EXPECT_FALSE(HelperExtension::IsVisible(w->progressBarElements[3]->RectTransform()));
+  // The pass has no bottom bar.
+  w->TrySelectEventByDescriptionId(40);
+  EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/bottomBar"));
 }
 
 }  // namespace meta_events_window_test

@@ -75,7 +75,8 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
     const char* name;
     int32_t id;
     std::function<void(std::function<void()>)> call;
-    // The built-in catalogue has the window (the store's box rewards).
+    // The built-in catalogue has the window (the store's box rewards, the
+    // co-op result).
     bool builtin = false;
   };
   const std::vector<Shared::ArvMeta::ItemIdWithCount> rewards;
@@ -87,7 +88,7 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
       {"BoxRewards", WindowList::BoxRewards,
        [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }, true},
       {"SyncPveBattleResult", WindowList::SyncPveBattleResult,
-       [&](auto done) { w().OpenSyncPveBattleResult(result, done); }},
+       [&](auto done) { w().OpenSyncPveBattleResult(result, done); }, true},
   };
   for (const Case& c : cases) {
     {
