@@ -37,7 +37,7 @@ set(online_lines
     "meta: Active\n"
     "state MetaServerConnect -> ArvLobby\n"
     "lobby: [1-9][0-9]* items\n"
-    "windows: MainMenuWindow\n"
+    "windows: OffersWidget MainMenuWindow GenericOffer\n"
     "state ArvLobby -> BattleLoading\n"
     "state BattleLoading -> Battle\n"
     "battle: [a-z0-9_.]+ (win|loss)\n"
@@ -89,7 +89,7 @@ set(offline_lines
     "state Loading -> Authorization\n"
     "state Authorization -> ArvLobby\n"
     "lobby: [1-9][0-9]* items\n"
-    "windows: MainMenuWindow\n"
+    "windows: OffersWidget MainMenuWindow GenericOffer\n"
     "state ArvLobby -> BattleLoading\n"
     "state BattleLoading -> Battle\n"
     "battle: [a-z0-9_.]+ (win|loss)\n"
@@ -115,7 +115,7 @@ foreach(mode online offline)
   endif()
   run_client(0 out err ${flags})
   string(REGEX MATCHALL "custom settings: [^\n]*" asked "${out}")
-  if(NOT asked STREQUAL "custom settings: OK" OR NOT out MATCHES "\nlobby: [1-9][0-9]* items\nwindows: MainMenuWindow LobbyCheatsWindow\n"
+  if(NOT asked STREQUAL "custom settings: OK" OR NOT out MATCHES "\nlobby: [1-9][0-9]* items\nwindows: OffersWidget MainMenuWindow GenericOffer LobbyCheatsWindow\n"
      OR NOT out MATCHES "\ndone: ")
     message(FATAL_ERROR "--app ${flags} printed other lines:\n${out}\n--- stderr:\n${err}")
   endif()
