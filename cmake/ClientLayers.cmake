@@ -15,14 +15,17 @@
 # batches of 8 compiled as one of 16 took a fifth less CPU under clang with
 # the sanitizers at -Og and a quarter less under g++ at -O2 (the inline code
 # the sources share is optimised once per batch); test batches are bigger
-# for the same reason. Helpers
+# for the same reason: two test batches of 12 to 24 files compiled as one
+# took 29-30 % less CPU under clang with the sanitizers at -O0 (each batch
+# parses the rigs and gtest and emits their inline code once), for about
+# 2.5 GB of memory at the largest instead of 1.9. Helpers
 # in anonymous namespaces therefore need names that are unique within their
 # layer. The batches include sources by their path below the source tree, so
 # that a compiler cache shares them between checkouts.
 option(CLIENT_UNITY "Compile the layer libraries in batches of sources" ON)
 set(CLIENT_UNITY_BATCH 16 CACHE STRING "Sources per batch of a layer library")
-set(CLIENT_UNITY_TEST_BATCH 12 CACHE STRING "Sources per batch of a test executable")
-set(CLIENT_UNITY_CHECK_BATCH 24 CACHE STRING "Sources per batch of a g++ syntax-only check")
+set(CLIENT_UNITY_TEST_BATCH 24 CACHE STRING "Sources per batch of a test executable")
+set(CLIENT_UNITY_CHECK_BATCH 48 CACHE STRING "Sources per batch of a g++ syntax-only check")
 # 0: one CTest entry per test (what `ctest -R <test>` needs while working).
 # N: a test executable runs as at most N processes, gtest shards, one per
 # test source file up to N: a sanitized process start costs a tenth of a
@@ -180,14 +183,16 @@ function(client_header_namespaces out)
 endfunction()
 
 # Layers whose sanitized (Debug) build is unoptimised: models, requests,
-# screens and services, whose tests do little work per case. -O0 halves their
-# compile time under ASan and UBSan (in clang, most of -Og's cost is the
-# instruction selection and register allocation of the instrumented code);
-# their fuzz targets run fewer inputs in their time. The battle, the layers
-# below it, the transports and the meta databases keep -Og: the simulations,
-# the replays and most fuzz targets run there (at -O0 the meta decoders'
-# targets spent their whole run on their corpus).
-set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view)
+# screens, services and the developer tools, whose tests do little work per
+# case (the developer tools' battles run in the battle layers). -O0 halves
+# their compile time under ASan and UBSan (in clang, most of -Og's cost is
+# the instruction selection and register allocation of the instrumented
+# code; the developer tools' batch: 68 -> 37 CPU-s); their fuzz targets run
+# fewer inputs in their time. The battle, the layers below it, the
+# transports and the meta databases keep -Og: the simulations, the replays
+# and most fuzz targets run there (at -O0 the meta decoders' targets spent
+# their whole run on their corpus).
+set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view lib_devtools)
 
 # EXCLUDE names sub-folders that form libraries of their own.
 # UNOPTIMISED names sources (relative to the layer's folder) that compile
@@ -301,7 +306,8 @@ function(client_layer_tests name dir)
   # instantiated, every warning an error), as <name>_gxx_check, so that a file
   # only g++ refuses fails the build. clang compiles and runs them all. With
   # no code made, a check batch costs about the headers it parses: its
-  # batches (CLIENT_UNITY_CHECK_BATCH) are twice the test batches.
+  # batches (CLIENT_UNITY_CHECK_BATCH) are twice the test batches (two check
+  # batches of 12 to 24 files as one: 42 % less CPU, 2.0 GB instead of 1.8).
   if(checked)
     set(check ${name}_gxx_check)
     if(CLIENT_UNITY)

@@ -3,7 +3,10 @@
 # seconds of the compiler and all its children) and wall time, one line per
 # step, to $CPU_LOG: "<cpu> <wall> <output>". The compile itself goes through
 # the rest of the command line unchanged (ccache, the compiler).
-#   cmake --preset clang-asan -DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/scripts/cpu-launcher.sh;ccache" ...
+#   cmake --preset clang-asan -DCMAKE_CXX_COMPILER_LAUNCHER="$PWD/scripts/cpu-launcher.sh;ccache" \
+#     -DCMAKE_CXX_LINKER_LAUNCHER="$PWD/scripts/cpu-launcher.sh"
+#   CCACHE_DISABLE=1 CPU_LOG=/tmp/cold.cpu cmake --build --preset clang-asan -j 8
+#   scripts/cpu-summary.py /tmp/cold.cpu
 set -u
 out=unknown
 prev=
