@@ -17,11 +17,14 @@
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
 #include "client/ui/battle/IngameUnitUI.h"
+#include "client/ui/battle/QueueGamepad.h"
+#include "client/ui/battle/QueueKeyboard.h"
 #include "client/ui/battle/ViewSkins.h"
 #include "client/ui/battle/ViewStage.h"
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/battle/ViewerHud.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "log/setup/YALGameConfig.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
 #include "platform/input/InputQueue.h"
@@ -322,11 +325,20 @@ class WindowRun final : public SessionViewBase {
 
   WindowRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlWindow> window)
       : SessionViewBase(options, scene), mWindow(std::move(window)), mQueue(options.Width, options.Height),
-        mTitleBase("client - " + scene.Title) {
+        mGamepad(mQueue), mTitleBase("client - " + scene.Title) {
     mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
     Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
     Resize(renderer.Width(), renderer.Height());
     mQueue.SetWindowSize(renderer.Width(), renderer.Height());
+    // A person at the window may hold a game controller: the HUD maps it
+    // once it opens.
+    mUsedBattleJoystick = Client::YALGameConfig::Data().useBattleJoystick;
+    Client::YALGameConfig::Data().useBattleJoystick = true;
+    BV::BattleHud::Gamepad() = &mGamepad;
+  }
+  ~WindowRun() override {
+    if (BV::BattleHud::Gamepad() == &mGamepad) BV::BattleHud::Gamepad() = nullptr;
+    Client::YALGameConfig::Data().useBattleJoystick = mUsedBattleJoystick;
   }
 
   // Each session frame spends its battle time; when none is owed the
@@ -335,6 +347,8 @@ class WindowRun final : public SessionViewBase {
   // left or the window closes.
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world) override {
     StepStage(seconds);
+    // The HUD has read the controller's events of the frames drawn since.
+    mPadRead = true;
     if (ticked) mTicks = ticks;
     if (world != nullptr) mWorld = world;
     mOwedMs -= double(seconds) * 1000.0;
@@ -373,9 +387,17 @@ class WindowRun final : public SessionViewBase {
   // True when the player quits.
   bool HandleInput() {
     bool quit = false;
-    mQueue.BeginFrame();
+    // The queue keeps what was polled until the HUD's next frame has read
+    // it (a controller button's release must not be missed when several
+    // frames are drawn between two of the session's); each draw handles
+    // only what it polled itself.
+    if (mPadRead || mQueue.Events().size() > Input::InputQueue::CAPACITY / 2) {
+      mQueue.BeginFrame();
+      mPadRead = false;
+    }
+    const size_t seen = mQueue.Events().size();
     mInput.Poll(mQueue);
-    for (const Input::InputEvent& e : mQueue.Events()) {
+    for (const Input::InputEvent& e : mQueue.Events().subspan(seen)) {
       switch (e.Type) {
         case Input::InputEventType::Quit:
           quit = true;
@@ -385,7 +407,15 @@ class WindowRun final : public SessionViewBase {
           Resize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
           mQueue.SetWindowSize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
           break;
+        case Input::InputEventType::WindowFocus:
+        case Input::InputEventType::KeyUp:
+          mKeys.OnEvent(e);
+          break;
         case Input::InputEventType::KeyDown:
+          if (BV::QueueKeyboard::Controls(e.KeyCode)) {
+            mKeys.OnEvent(e);
+            break;
+          }
           switch (e.KeyCode) {
             case Input::Key::Space:
               if (!e.Repeat) mPaused = !mPaused;
@@ -450,6 +480,10 @@ class WindowRun final : public SessionViewBase {
   std::unique_ptr<Platform::Sdl::SdlWindow> mWindow;
   Platform::Sdl::SdlInput mInput;
   Input::InputQueue mQueue;
+  BV::QueueGamepad mGamepad;
+  BV::QueueKeyboard mKeys;
+  bool mPadRead = true;
+  bool mUsedBattleJoystick = false;
   BattleSounds mSounds;
   std::string mTitleBase;
   std::string mTitle;

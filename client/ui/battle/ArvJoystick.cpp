@@ -406,4 +406,42 @@ void ArvJoystick::OnDrag(UI::PointerEventData& e) {
   }
 }
 
+bool ArvJoystick::Reachable() const {
+  const UIElement* group = mSettings.canvasGroup;
+  if (group == nullptr) return true;
+  return group->ActiveInHierarchy() && group->EffectiveAlpha() > 0.0f && group->EffectiveBlocksRaycasts();
+}
+
+void ArvJoystick::OnKeyDown() {
+  if (_startTouchId != INT32_MIN || !Reachable()) return;
+  ManageOnPointerDown(KEY_POINTER, BaseCentre());
+}
+
+void ArvJoystick::OnKeyUp() {
+  if (_startTouchId != KEY_POINTER) return;
+  OnReleaseReset(false);
+}
+
+void ArvJoystick::SteerByKeys(Vector direction) {
+  if (_type != ButtonType::Joystick || !std::isfinite(direction.x) || !std::isfinite(direction.y)) return;
+  if (_startTouchId != INT32_MIN && _startTouchId != KEY_POINTER) return;
+  const bool release = direction.x == 0.0f && direction.y == 0.0f;
+  if (release) {
+    if (_startTouchId != KEY_POINTER) return;
+    _startTouchId = INT32_MIN;
+    _joystickDirection = Vector::Zero;
+    ShowNub(false);
+    Move(Vector::Zero);
+    return;
+  }
+  if (_isLocked || _cooldown > 0.0f || !Reachable()) return;
+  _startTouchId = KEY_POINTER;
+  const float length = direction.Magnitude();
+  const Vector value = length > 1.0f ? direction * (1.0f / length) : direction;
+  PlaceNub(value);
+  ShowNub(true);
+  _joystickDirection = value;
+  Move(value);
+}
+
 }  // namespace Client::Battle::View

@@ -160,6 +160,16 @@ class ArvJoystick final : public UI::IPointerHandler {
   void OnDrag(UI::PointerEventData& e) override;
   bool HandlesDrag() const override { return true; }
 
+  // Keys in place of a finger, pressing with a pointer id no finger or
+  // mouse has: a button pressed and released as a finger on its centre
+  // would, and the move stick steered to a direction (length 0..1; zero
+  // lets go). A control a finger could not reach (hidden) takes no keys,
+  // and one a finger holds is left to it.
+  static constexpr int32_t KEY_POINTER = INT32_MIN + 1;
+  void OnKeyDown();
+  void OnKeyUp();
+  void SteerByKeys(Geom2d::Vector direction);
+
   // State, for the HUD and tests.
   ButtonType Kind() const { return _type; }
   bool IsLocked() const { return _isLocked; }
@@ -182,6 +192,7 @@ class ArvJoystick final : public UI::IPointerHandler {
   void ShowBase(bool show);
   void Play(UI::AnimationMachine* machine, int32_t tag);
   bool Accepts(UI::Vec2 pos) const;
+  bool Reachable() const;
   void Move(Geom2d::Vector direction);
 
   Settings mSettings;
