@@ -85,6 +85,18 @@ class SessionFrames : public ::testing::Test {
   Testing::TempFolder mFolder{"client-session-frames"};
 };
 
+// Whether `e` or one of its children draws an opaque graphic at the canvas
+// point (the announce window's translucent glow is reckoned with apart).
+bool HidesAt(const Client::UI::UIElement& e, Client::UI::Vec2 p) {
+  if (!e.activeSelf) return false;
+  const bool graphic = (e.hasImage && e.enabledGraphic) || e.hasMesh || e.circle != nullptr;
+  if (graphic && e.DrawnColor().a == 255 && e.EffectiveAlpha() >= 1.0f && e.WorldRect().Contains(p)) return true;
+  for (const auto& child : e.children()) {
+    if (HidesAt(*child, p)) return true;
+  }
+  return false;
+}
+
 TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUnseen) {
   std::string replay;
   const Trusted::PveBattleOutcome unseen = Play(nullptr, replay);
@@ -133,6 +145,17 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
     for (const auto* other : viewer.UnitsView()->Placed()) {
       if (other != hero && other->InScene() && std::fabs(other->node().position().x - p.x) < 2.0f) return;
     }
+    // The HUD's buttons and sticks draw over the battle: a point of the
+    // hero under one of them shows the HUD. `own` is the window whose
+    // drawing is the thing looked at.
+    const float k = Client::UI::ArvWindowManager::Instance()->canvasScaler().ScaleFactor();
+    const auto covered = [&](float sx, float sy, const Client::UI::UIElement* own) {
+      for (const auto* w : Client::UI::ArvWindowManager::Instance()->OpenedWindows()) {
+        if (&w->root() != own && HidesAt(w->root(), Client::UI::Vec2{sx / k, sy / k})) return true;
+      }
+      return false;
+    };
+    if (covered(x, y, nullptr)) return;
     ++checked;
     // In its colour, or under the announce window's low-health glow.
     const uint32_t pixel = png.At(int32_t(x), int32_t(y));
@@ -149,12 +172,20 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
     const auto* widget = dynamic_cast<const Client::Battle::View::IngameUnitUIWidget*>(hero->Widget());
     if (widget == nullptr || !widget->IsVisible() || widget->arvHealthBar.healthImage == nullptr) return;
     const Client::UI::UIElement* frame = widget->arvHealthBar.healthImage->parent();
-    // Canvas units to the frame's pixels.
-    const float k = Client::UI::ArvWindowManager::Instance()->canvasScaler().ScaleFactor();
+    // Canvas units times k are the frame's pixels.
     const Render::Rect c0 = frame->WorldRect();
     const Render::Rect r{c0.x * k, c0.y * k, c0.w * k, c0.h * k};
     const int32_t row = int32_t(r.y + r.h * 0.5f);
     if (r.x < 0 || r.Right() > 639 || row < 0 || row > 359 || r.w < 10) return;
+    // The bars' window: the opened window whose root holds the bar.
+    const Client::UI::UIElement* barsWindow = nullptr;
+    for (const auto* w : Client::UI::ArvWindowManager::Instance()->OpenedWindows()) {
+      for (const Client::UI::UIElement* e = frame; e != nullptr && barsWindow == nullptr; e = e->parent()) {
+        if (e == &w->root()) barsWindow = e;
+      }
+    }
+    ASSERT_NE(barsWindow, nullptr);
+    if (covered(r.x, float(row), barsWindow) || covered(r.Right() - 1.0f, float(row), barsWindow)) return;
     int32_t green = 0;
     for (int32_t px = int32_t(r.x); px < int32_t(r.Right()); ++px) {
       const uint32_t at = png.At(px, row);
