@@ -59,6 +59,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialWindows.h"
+#include "devtools/battletests/BattleTestPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 
 namespace ClientApp {
@@ -435,7 +436,7 @@ int RunApp(const AppOptions& options) {
   Client::UI::ArvWindowManager::SetCatalogueLoader([developers](const std::string&) {
     auto settings = std::make_unique<Client::UI::ArvWindowSettings>();
     Client::UI::TutorialWindows::AddTo(*settings);
-    if (developers) Devtools::Cheats::CheatWindows::AddTo(*settings);
+    if (developers) Devtools::BattleTests::BattleTestPages::AddTo(*settings);
     Client::UI::ClientScreens::AddTo(*settings);
     return settings;
   });

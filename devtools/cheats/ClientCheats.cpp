@@ -8,7 +8,6 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WindowList.h"
-#include "devtools/battletests/BattleCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 
@@ -244,8 +243,6 @@ CheatList GameEventsCheats::GetHardDisableList(LobbyCheatsWindow& w) {
 void CheatPages::Register() {
   static const bool once = [] {
     CheatRoots::Register("Meta cheats", &ServerCheats::Get);
-    CheatRoots::Register("Battle cheats", &BattleTests::BattleCheats::Get);
-    CheatRoots::Register("Battle settings", &BattleTests::BattleSettingsCheats::Get);
     CheatRoots::Register("Windows", &ClientCheats::Get);
     CheatRoots::Register("Inventory", &InventoryListCheats::Get);
     CheatRoots::Register("Project config cheats", &ProjectConfigCheats::Get);

@@ -8,8 +8,6 @@
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
-#include "devtools/battletests/BattleCheats.h"
-#include "devtools/battletests/DebugDashboardWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
@@ -228,7 +226,7 @@ LobbyCheatsWindow* LobbyCheatsWindow::ShowBattleCheats(Client::Battle::View::HUD
   LobbyCheatsWindow* w = Show(CheatsVariant::Battle);
   if (w != nullptr) {
     w->_hudModule = hudModule;
-    Devtools::BattleTests::BattleCheats::RestoreStats(*w);
+    CheatRoots::BattleCheatsShown(*w);
   }
   return w;
 }
@@ -396,9 +394,32 @@ std::map<std::string, CheatRoots::Provider>& Providers() {
   return providers;
 }
 
+std::map<std::string, CheatRoots::Provider>& Entries() {
+  static std::map<std::string, CheatRoots::Provider> entries;
+  return entries;
+}
+
+std::function<void(LobbyCheatsWindow&)>& BattleShownHook() {
+  static std::function<void(LobbyCheatsWindow&)> hook;
+  return hook;
+}
+
 }  // namespace
 
 void CheatRoots::Register(const std::string& row, Provider provider) { Providers()[row] = std::move(provider); }
+
+void CheatRoots::RegisterEntry(const std::string& entry, Provider provider) { Entries()[entry] = std::move(provider); }
+
+void CheatRoots::AddEntry(const std::string& entry, LobbyCheatsWindow& window, std::vector<CheatElement>& list) {
+  auto it = Entries().find(entry);
+  if (it != Entries().end() && it->second) list.push_back(it->second(window));
+}
+
+void CheatRoots::OnBattleCheatsShown(std::function<void(LobbyCheatsWindow&)> hook) { BattleShownHook() = std::move(hook); }
+
+void CheatRoots::BattleCheatsShown(LobbyCheatsWindow& window) {
+  if (BattleShownHook()) BattleShownHook()(window);
+}
 
 std::vector<std::string> CheatRoots::Rows(LobbyCheatsWindow::CheatsVariant variant) {
   switch (variant) {
@@ -429,8 +450,6 @@ CheatList CheatRoots::Build(LobbyCheatsWindow& window, LobbyCheatsWindow::Cheats
 
 void CheatWindows::RegisterTemplates() {
   WindowTemplates::Register("LobbyCheatsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new LobbyCheatsWindow()); });
-  WindowTemplates::Register("DebugDashboardWindow",
-                            [] { return std::unique_ptr<ArvBaseWindow>(new Devtools::BattleTests::DebugDashboardWindow()); });
   CheatPages::Register();
 }
 

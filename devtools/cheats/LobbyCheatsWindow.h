@@ -184,6 +184,13 @@ class CheatRoots {
  public:
   using Provider = std::function<CheatElement(LobbyCheatsWindow&)>;
   static void Register(const std::string& row, Provider provider);
+  // A row that a page of a higher folder (the battle tools) puts into one of
+  // these pages' lists: `AddEntry` appends it when registered.
+  static void RegisterEntry(const std::string& entry, Provider provider);
+  static void AddEntry(const std::string& entry, LobbyCheatsWindow& window, std::vector<CheatElement>& list);
+  // Run each time the battle menu opens.
+  static void OnBattleCheatsShown(std::function<void(LobbyCheatsWindow&)> hook);
+  static void BattleCheatsShown(LobbyCheatsWindow& window);
   static std::vector<std::string> Rows(LobbyCheatsWindow::CheatsVariant variant);
   static CheatList Build(LobbyCheatsWindow& window, LobbyCheatsWindow::CheatsVariant variant);
 };

@@ -11,7 +11,6 @@
 #include "client/app/network/MetaYalProtocol.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "core/NumberText.h"
-#include "devtools/battletests/PvpCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 #include "meta/buildings/BuildingDescriptions.h"
@@ -109,7 +108,7 @@ CheatElement ServerCheats::Get(LobbyCheatsWindow& cheatWindow) {
 CheatList ServerCheats::GetElements(LobbyCheatsWindow& w) {
   CheatList list = MakeList();
   list->push_back(PageEntry(w, "Give items", "Give items", &GetGiveItems));
-  list->push_back(BattleTests::PvpCheats::Get(w));
+  CheatRoots::AddEntry("PvP cheats", w, *list);
   list->push_back(GameEventsCheats::Get(w));
   list->push_back(PageEntry(w, "Fake Ships", "Fake Ships", &FakeShips));
   list->push_back(CheatElement("Complete Story Missions", [] { CompleteStoryMissions(); }));

@@ -19,6 +19,7 @@
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/battletests/BattleCheats.h"
+#include "devtools/battletests/BattleTestPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/loop/EngineLoop.h"
@@ -61,7 +62,7 @@ class BattlePages : public ::testing::TestWithParam<BattleMode> {
     Client::YALGameConfig::LoadConfig({}, false);
     Testing::Ui::UiRig::Options o;
     o.windows = [](Client::UI::ArvWindowSettings& s) {
-      Devtools::Cheats::CheatWindows::AddTo(s);
+      Devtools::BattleTests::BattleTestPages::AddTo(s);
       Client::Battle::View::HudWindows::AddTo(s);
     };
     ui = std::make_unique<Testing::Ui::UiRig>(o);

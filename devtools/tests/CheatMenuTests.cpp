@@ -32,6 +32,7 @@
 #include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "devtools/battletests/BattleTestPages.h"
 #include "devtools/battletests/PvpCheats.h"
 
 using namespace Devtools::Cheats;
@@ -68,7 +69,7 @@ class BuiltInConfig {
 UiRig::Options CheatOptions() {
   UiRig::Options o;
   o.windows = [](Client::UI::ArvWindowSettings& s) {
-    CheatWindows::AddTo(s);
+    Devtools::BattleTests::BattleTestPages::AddTo(s);
     Client::UI::TutorialWindows::AddTo(s);
   };
   return o;

@@ -11,6 +11,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/battletests/DebugDashboardWindow.h"
+#include "devtools/battletests/BattleTestPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "testing/app/MetaRig.h"
 #include "testing/ui/UiRig.h"
@@ -24,7 +25,7 @@ class Dashboard : public ::testing::Test {
  protected:
   void SetUp() override {
     Testing::Ui::UiRig::Options o;
-    o.windows = [](Client::UI::ArvWindowSettings& s) { Devtools::Cheats::CheatWindows::AddTo(s); };
+    o.windows = [](Client::UI::ArvWindowSettings& s) { Devtools::BattleTests::BattleTestPages::AddTo(s); };
     ui = std::make_unique<Testing::Ui::UiRig>(o);
     window = ui->Manager().OpenExclusive<DebugDashboardWindow>(WindowList::DebugDashboardWindow);
     ASSERT_NE(window, nullptr);
