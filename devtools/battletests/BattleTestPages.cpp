@@ -17,16 +17,19 @@ void BattleTestPages::Register() {
     CheatRoots::Register("Battle settings", &BattleSettingsCheats::Get);
     CheatRoots::RegisterEntry("PvP cheats", &PvpCheats::Get);
     CheatRoots::OnBattleCheatsShown(&BattleCheats::RestoreStats);
-    Client::UI::WindowTemplates::Register(
-        "DebugDashboardWindow", [] { return std::unique_ptr<Client::UI::ArvBaseWindow>(new DebugDashboardWindow()); });
     return true;
   }();
   (void)once;
+  // Templates live with the window manager's registry, which a new manager
+  // may start afresh: these go in on every call.
+  Client::UI::WindowTemplates::Register(
+      "DebugDashboardWindow", [] { return std::unique_ptr<Client::UI::ArvBaseWindow>(new DebugDashboardWindow()); });
 }
 
 void BattleTestPages::AddTo(Client::UI::ArvWindowSettings& settings) {
-  Cheats::CheatWindows::AddTo(settings);
+  // Before the catalogue: its entries take their templates as they load.
   Register();
+  Cheats::CheatWindows::AddTo(settings);
 }
 
 }  // namespace Devtools::BattleTests

@@ -11,7 +11,7 @@ namespace Devtools::BattleTests {
 
 class BattleTestPages {
  public:
-  // Fills the menu's tables (once).
+  // Fills the menu's tables (once) and the dashboard's template.
   static void Register();
   // The cheat menu's windows into `settings` with the battle tools' pages.
   static void AddTo(Client::UI::ArvWindowSettings& settings);
