@@ -9,6 +9,7 @@
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/battletests/BattleCheats.h"
+#include "devtools/battletests/PrecombatCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 
@@ -245,6 +246,7 @@ void CheatPages::Register() {
   static const bool once = [] {
     CheatRoots::Register("Meta cheats", &ServerCheats::Get);
     CheatRoots::Register("Battle cheats", &BattleTests::BattleCheats::Get);
+    CheatRoots::Register("Precombat", &BattleTests::PrecombatCheats::Get);
     CheatRoots::Register("Battle settings", &BattleTests::BattleSettingsCheats::Get);
     CheatRoots::Register("Windows", &ClientCheats::Get);
     CheatRoots::Register("Inventory", &InventoryListCheats::Get);

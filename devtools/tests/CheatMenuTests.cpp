@@ -201,13 +201,13 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   ui.Run(0.2f);
   EXPECT_TRUE(w->BodyVisible());
   // The lobby's rows in their places; rows whose pages are not built here
-  // (precombat, performance monitoring, ...) are left out.
+  // (performance monitoring, ...) are left out.
   const auto roots = w->EntryNames();
-  ASSERT_EQ(roots.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 6),
-            (std::vector<std::string>{"Meta cheats", "Battle settings", "Inventory", "Windows", "Project config cheats",
-                                      "Account cheats"}));
-  EXPECT_EQ(roots[6].rfind("Lang (", 0), 0u);
+  ASSERT_EQ(roots.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 7),
+            (std::vector<std::string>{"Meta cheats", "Precombat", "Battle settings", "Inventory", "Windows",
+                                      "Project config cheats", "Account cheats"}));
+  EXPECT_EQ(roots[7].rfind("Lang (", 0), 0u);
   EXPECT_EQ(w->PathText(), "> Lobby\n>");
   EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
   EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
