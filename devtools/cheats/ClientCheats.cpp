@@ -10,6 +10,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/PrecombatCheats.h"
+#include "devtools/battletests/TransportTestSuite.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
 
@@ -255,6 +256,7 @@ void CheatPages::Register() {
     CheatRoots::Register("Lang", &LangsCheats::Get);
     CheatRoots::Register("Login params", &AuthCheats::Get);
     CheatRoots::Register("Clear All", &ClearAllCheats::Get);
+    CheatRoots::Register("Transport testing suite", &BattleTests::TransportTestSuiteCheats::Get);
     return true;
   }();
   (void)once;

@@ -203,11 +203,12 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   // The lobby's rows in their places; rows whose pages are not built here
   // (performance monitoring, ...) are left out.
   const auto roots = w->EntryNames();
-  ASSERT_EQ(roots.size(), 8u);
+  ASSERT_EQ(roots.size(), 9u);
   EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 7),
             (std::vector<std::string>{"Meta cheats", "Precombat", "Battle settings", "Inventory", "Windows",
                                       "Project config cheats", "Account cheats"}));
   EXPECT_EQ(roots[7].rfind("Lang (", 0), 0u);
+  EXPECT_EQ(roots[8], "Transport testing suite");
   EXPECT_EQ(w->PathText(), "> Lobby\n>");
   EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
   EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
@@ -339,6 +340,8 @@ TEST(CheatMenuWalk, PagesByName) {
   EXPECT_EQ(w->EntryNames()[0], "Login params");
   EXPECT_EQ(w->EntryNames()[2].rfind("Lang (", 0), 0u);
   EXPECT_EQ(w->EntryNames()[3], "Clear All");
+  // Usable before login.
+  EXPECT_EQ(w->EntryNames()[4], "Transport testing suite");
   ASSERT_TRUE(TapEntry(ui, "Login params"));
   ASSERT_TRUE(TapEntry(ui, "Login by id(0)"));
   ui.Type("abc");
