@@ -19,6 +19,7 @@
 #include "net/transport/TransportFactory.h"
 #include "platform/net/SocketAddress.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/ImmediateGui.h"
 
 namespace Devtools::BattleTests {
 
@@ -132,6 +133,13 @@ PingClient::PingInfo TransportTestSuite::NoPing() {
 
 void TransportTestSuite::Show() {
   if (!mInstance) mInstance = std::make_unique<TransportTestSuite>();
+  Platform::Render::ImmediateGui::SetPass(Title, [] {
+    if (TransportTestSuite* suite = Instance()) {
+      suite->OnGUI();
+      // The suite may go only once its pass is over.
+      if (suite->CloseRequested()) Hide();
+    }
+  });
   mInstance->mEnabled = true;
   if (!mInstance->mSetUp) {
     mInstance->mSetUp = true;
@@ -142,6 +150,7 @@ void TransportTestSuite::Show() {
 void TransportTestSuite::Hide() {
   // Destroying the suite stops its client and servers, so a later Show
   // binds the port afresh.
+  Platform::Render::ImmediateGui::RemovePass(Title);
   mInstance.reset();
 }
 
@@ -358,7 +367,7 @@ void TransportTestSuite::OnGUI() {
     mWindowRect = Rect{pos.x, pos.y, size.x, size.y};
   }
   ImGui::End();
-  if (!open) Hide();
+  if (!open) mCloseRequested = true;
 }
 
 void TransportTestSuite::WindowFunction() {
@@ -407,7 +416,7 @@ void TransportTestSuite::WindowFunction() {
   if (ImGui::Button("Concurrency bucket test")) StartBucketTest();
   if (ImGui::Button("Concurrency queue test (A)")) StartTestA();
   if (ImGui::Button("Concurrency queue test (F)")) StartTestF();
-  if (ImGui::Button("Close")) Hide();
+  if (ImGui::Button("Close")) mCloseRequested = true;
 }
 
 // --- the queue tests ---

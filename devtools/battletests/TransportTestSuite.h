@@ -157,6 +157,8 @@ class TransportTestSuite {
   static void SetPingServerPort(int32_t port) { sPingServerPort = port; }
 
   bool Enabled() const { return mEnabled; }
+  // "Close" or the window's own close box, acted on after the pass.
+  bool CloseRequested() const { return mCloseRequested; }
   // One GUI pass: the window at mWindowRect (needs a current ImGui frame).
   void OnGUI();
   void WindowFunction();
@@ -235,6 +237,7 @@ class TransportTestSuite {
 
   bool mEnabled = false;
   bool mSetUp = false;
+  bool mCloseRequested = false;
   Shared::DeltaTime mPingPeriod = Shared::DeltaTime(100);
   int32_t mMessageSize = 32;
   int32_t mSeconds = 10;
