@@ -4,6 +4,7 @@
 // queues and on queues that lose, tear or reorder values.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,10 @@
 #include "core/time/DateTimeProviders.h"
 #include "devtools/battletests/TransportTestSuite.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/ImmediateGui.h"
+#include "platform/sdl/SdlImGui.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "testing/LogCapture.h"
 
 namespace {
@@ -348,6 +353,45 @@ TEST(TransportSuiteQueues, TheBucketTestRunsItsSecondWithoutFailures) {
   EXPECT_EQ(CountOf(log, "Failed to add element"), 0u);
   EXPECT_EQ(log.Texts().front(), "Job.Started (Bucket)");
   EXPECT_EQ(log.Texts().back(), "Job.Finished");
+}
+
+// The window itself, drawn offscreen through the SDL backend: at its
+// rectangle, grown to fit its content, over the frame below it.
+
+uint32_t SuitePixel(const Platform::Sdl::SdlRenderer& r, int x, int y) {
+  const uint8_t* p = r.Pixels() + size_t(y) * size_t(r.Pitch()) + size_t(x) * 4;
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+TEST_F(TransportSuiteLoopback, TheWindowDrawsAtItsRectangleAndHideTakesItAway) {
+  std::string error;
+  auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(480, 720, error);
+  ASSERT_NE(renderer, nullptr) << error;
+  auto gui = Platform::Sdl::SdlImGui::Create(*renderer, nullptr, error);
+  ASSERT_NE(gui, nullptr) << error;
+  constexpr Platform::Render::Color BG = Platform::Render::Color::Rgb(200, 200, 200);
+  const Platform::Render::DrawList frame;
+  TransportTestSuite::Show();
+  // Auto-sizing settles over the first frames.
+  for (int i = 0; i < 3; ++i) {
+    renderer->Render(frame, BG);
+    gui->Frame(1.0f / 60.0f);
+  }
+  const TransportTestSuite::Rect rect = TransportTestSuite::Instance()->mWindowRect;
+  EXPECT_EQ(rect.x, 20.0f);
+  EXPECT_EQ(rect.y, 20.0f);
+  EXPECT_GT(rect.width, 120.0f);
+  EXPECT_GT(rect.height, 50.0f);
+  // Left of and above the window the frame shows; inside it the window.
+  EXPECT_EQ(SuitePixel(*renderer, 10, 10), BG.Packed());
+  EXPECT_NE(SuitePixel(*renderer, 30, 30), BG.Packed());
+  EXPECT_NE(SuitePixel(*renderer, int(rect.x + rect.width / 2), int(rect.y + rect.height - 4)), BG.Packed());
+  EXPECT_EQ(SuitePixel(*renderer, int(rect.x + rect.width + 4), int(rect.y + 10)), BG.Packed());
+  TransportTestSuite::Hide();
+  EXPECT_FALSE(Platform::Render::ImmediateGui::HasPasses());
+  renderer->Render(frame, BG);
+  gui->Frame(1.0f / 60.0f);
+  EXPECT_EQ(SuitePixel(*renderer, 30, 30), BG.Packed());
 }
 
 }  // namespace
