@@ -9,7 +9,7 @@ build_pkgs=(
   zlib1g-dev libssl-dev nlohmann-json3-dev libpugixml-dev libpng-dev libicu-dev libzip-dev
   libasio-dev ccache
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
-  libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libimgui-dev
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(

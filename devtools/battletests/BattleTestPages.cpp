@@ -5,7 +5,9 @@
 #include "client/ui/framework/WindowCatalogue.h"
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/DebugDashboardWindow.h"
+#include "devtools/battletests/PrecombatCheats.h"
 #include "devtools/battletests/PvpCheats.h"
+#include "devtools/battletests/TransportTestSuite.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 
 namespace Devtools::BattleTests {
@@ -14,7 +16,9 @@ void BattleTestPages::Register() {
   static const bool once = [] {
     using Cheats::CheatRoots;
     CheatRoots::Register("Battle cheats", &BattleCheats::Get);
+    CheatRoots::Register("Precombat", &PrecombatCheats::Get);
     CheatRoots::Register("Battle settings", &BattleSettingsCheats::Get);
+    CheatRoots::Register("Transport testing suite", &TransportTestSuiteCheats::Get);
     CheatRoots::RegisterEntry("PvP cheats", &PvpCheats::Get);
     CheatRoots::OnBattleCheatsShown(&BattleCheats::RestoreStats);
     return true;

@@ -16,6 +16,19 @@
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
 
+namespace Devtools::Cheats {
+class CheatElement;
+class LobbyCheatsWindow;
+using CheatList = std::shared_ptr<std::vector<CheatElement>>;
+}  // namespace Devtools::Cheats
+namespace Shared::CommonData::Yal {
+class EquipmentTypeDescription;
+}
+namespace Shared::Battle::Common {
+class MissionsDifficultyInfo;
+class ChapterInfo;
+}
+
 namespace Devtools::BattleTests {
 
 class PrecombatCheats {
@@ -102,6 +115,48 @@ class PrecombatCheats {
   // the mission is unknown or no start is installed.
   static bool StartMission(const std::string& targetMissionId);
   static bool StartMissionButton() { return StartMission(MissionID()); }
+
+  // --- the cheat menu's pages (each entry captures the window, the slot
+  // and the value it stands for; every choice is stored at once) ---
+  using Window = Cheats::LobbyCheatsWindow;
+  using Page = Cheats::CheatList;
+  using EquipmentType = Shared::CommonData::Yal::EquipmentTypeDescription;
+  static Cheats::CheatElement Get(Window& cheatWindow);
+  // "Fight {0}/{1}", "Set target power", "Map {0}", "Heroes".
+  static Page GetElements(Window& cheatWindow);
+  static Page GetDifficulties(Window& cheatWindow);
+  static Page GetChapters(Window& cheatWindow, const Shared::Battle::Common::MissionsDifficultyInfo& difficulty);
+  static Page GetMissions(Window& cheatWindow, const Shared::Battle::Common::ChapterInfo& chapter);
+  static void OnMissionSelect(Window& cheatWindow, const Shared::Battle::Common::MissionInfo& mission);
+  static Page OnManageHeroes(Window& cheatWindow);
+  // The page of one slot: hero, grade, level, equipment, penalty, skin,
+  // rune perks, extra stats, the default set-up and "Copy to" every other
+  // slot of the mission's `heroesCount`.
+  static Page GetSelectHeroes(Window& cheatWindow, int32_t index, int32_t allyHeroesCount, int32_t heroesCount);
+  // Grade and level 1, no penalty or skin, and per equipment type the
+  // first wearable item of rarity 1; then back to the slot list. Nothing
+  // without a valid hero.
+  static void SetDefaultHero(Window& cheatWindow, int32_t index);
+  // Hero, grade, level, penalty, skin and equipment; not runes or stats.
+  static void CopyHero(int32_t from, int32_t to);
+  static Page GetHeroes(Window& cheatWindow, int32_t index);
+  static Page GetHeroGrades(Window& cheatWindow, int32_t index);
+  static Page GetHeroLevels(Window& cheatWindow, int32_t index);
+  static Page GetHeroSkins(Window& cheatWindow, int32_t index);
+  static Page GetHeroHps(Window& cheatWindow, int32_t index);
+  static Page GetEquipmentTypeList(Window& cheatWindow, int32_t index);
+  static Page GetEquipmentMap(Window& cheatWindow, int32_t index, const EquipmentType& type);
+  static Page GetEquipmentList(Window& cheatWindow, int32_t index, const EquipmentType& type);
+  static Page GetEquipmentGrades(Window& cheatWindow, int32_t index, const EquipmentType& type);
+  static Page GetEquipmentLevels(Window& cheatWindow, int32_t index, const EquipmentType& type);
+  static Page GetRunePerks(Window& cheatWindow, int32_t index, int32_t slots);
+  static Page GetAdditionalStatsSetup(Window& cheatWindow, int32_t index);
+  static Page GetAdditionalStats(Window& cheatWindow, int32_t index, int32_t slots);
+  // The value input for one stat slot; a submitted float is stored with
+  // `paramId`, and the stats page is rebuilt `level` pages down either way.
+  static void EditStatValue(Window& cheatWindow, int32_t index, int32_t slots, int32_t slot, int32_t level,
+                            int16_t paramId, float stsValue, bool reinitOnClose);
+  static void ReinitStats(Window& cheatWindow, int32_t index, int32_t slots, int32_t level);
 
   // The key of a slot's value ("PrecombatCheats.HeroID_2").
   static std::string Key(const std::string& name, int32_t index);

@@ -202,13 +202,14 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   ui.Run(0.2f);
   EXPECT_TRUE(w->BodyVisible());
   // The lobby's rows in their places; rows whose pages are not built here
-  // (precombat, performance monitoring, ...) are left out.
+  // (performance monitoring, ...) are left out.
   const auto roots = w->EntryNames();
-  ASSERT_EQ(roots.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 6),
-            (std::vector<std::string>{"Meta cheats", "Battle settings", "Inventory", "Windows", "Project config cheats",
-                                      "Account cheats"}));
-  EXPECT_EQ(roots[6].rfind("Lang (", 0), 0u);
+  ASSERT_EQ(roots.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 7),
+            (std::vector<std::string>{"Meta cheats", "Precombat", "Battle settings", "Inventory", "Windows",
+                                      "Project config cheats", "Account cheats"}));
+  EXPECT_EQ(roots[7].rfind("Lang (", 0), 0u);
+  EXPECT_EQ(roots[8], "Transport testing suite");
   EXPECT_EQ(w->PathText(), "> Lobby\n>");
   EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
   EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));
@@ -340,6 +341,8 @@ TEST(CheatMenuWalk, PagesByName) {
   EXPECT_EQ(w->EntryNames()[0], "Login params");
   EXPECT_EQ(w->EntryNames()[2].rfind("Lang (", 0), 0u);
   EXPECT_EQ(w->EntryNames()[3], "Clear All");
+  // Usable before login.
+  EXPECT_EQ(w->EntryNames()[4], "Transport testing suite");
   ASSERT_TRUE(TapEntry(ui, "Login params"));
   ASSERT_TRUE(TapEntry(ui, "Login by id(0)"));
   ui.Type("abc");

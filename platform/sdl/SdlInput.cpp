@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/render/ImmediateGui.h"
+#include "platform/sdl/SdlImGui.h"
 #include "platform/sdl/SdlSystem.h"
 
 namespace Platform::Sdl {
@@ -117,6 +119,11 @@ int32_t SdlInput::Poll(Input::InputQueue& queue) {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
     ++polled;
+    // A developer window under the pointer or typing takes the event.
+    if (SdlImGui* gui = SdlImGui::Current(); gui != nullptr && Render::ImmediateGui::HasPasses() && e.type != SDL_QUIT &&
+                                             gui->ProcessEvent(e)) {
+      continue;
+    }
     InputEvent out;
     out.TimeMs = e.common.timestamp;
     switch (e.type) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlRenderer.h"
 
+#include <imgui.h>
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -438,6 +440,43 @@ void SdlRenderer::Render(const Render::DrawList& list, Color background) {
   if (!blending) SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
   // The software renderer draws when its queue is flushed: the frame is in
   // memory from here on.
+  SDL_RenderFlush(mRenderer);
+}
+
+void SdlRenderer::RenderImGui(const ImDrawData& data) {
+  const ImVec2 origin = data.DisplayPos;
+  const ImVec2 scale = data.FramebufferScale;
+  SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    const ImDrawList* list = data.CmdLists[n];
+    if (list == nullptr) continue;
+    const ImDrawVert* vertices = list->VtxBuffer.Data;
+    const ImDrawIdx* indices = list->IdxBuffer.Data;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback != nullptr) {
+        if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
+        continue;
+      }
+      const float x0 = (cmd.ClipRect.x - origin.x) * scale.x;
+      const float y0 = (cmd.ClipRect.y - origin.y) * scale.y;
+      const float x1 = std::min((cmd.ClipRect.z - origin.x) * scale.x, float(mWidth));
+      const float y1 = std::min((cmd.ClipRect.w - origin.y) * scale.y, float(mHeight));
+      if (x1 <= x0 || y1 <= y0) continue;
+      const SDL_Rect clip{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+      SDL_RenderSetClipRect(mRenderer, &clip);
+      SDL_Texture* texture = TextureOf(Render::TextureId(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+      const ImDrawVert* first = vertices + cmd.VtxOffset;
+      constexpr int stride = int(sizeof(ImDrawVert));
+      // The vertex count bounds what the indices may reach.
+      const int count = list->VtxBuffer.Size - int(cmd.VtxOffset);
+      SDL_RenderGeometryRaw(mRenderer, texture, &first->pos.x, stride, reinterpret_cast<const SDL_Color*>(&first->col),
+                            stride, texture != nullptr ? &first->uv.x : nullptr, stride, count,
+                            indices + cmd.IdxOffset, int(cmd.ElemCount), int(sizeof(ImDrawIdx)));
+      ++mStats.Batches;
+      mStats.Indices += cmd.ElemCount;
+    }
+  }
+  SDL_RenderSetClipRect(mRenderer, nullptr);
   SDL_RenderFlush(mRenderer);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Tessellator.h"
 
+struct ImDrawData;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -50,6 +51,10 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
 
   Render::GlyphAtlas* FontAtlas(Render::FontId font) override;
   Render::TextureId FontTexture(Render::FontId font) override;
+
+  // Dear ImGui's lists over the frame Render drew: each command's
+  // triangles under its clip rectangle, its texture a texture of ours.
+  void RenderImGui(const ImDrawData& data);
 
   // Offscreen: the last frame, RGBA rows of Pitch() bytes, top row first;
   // null over a window.

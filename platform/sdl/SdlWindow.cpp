@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/render/ImmediateGui.h"
+#include "platform/sdl/SdlImGui.h"
 #include "platform/sdl/SdlSystem.h"
 
 namespace Platform::Sdl {
@@ -70,6 +73,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const std::string& title, int32_t wid
 }
 
 SdlWindow::~SdlWindow() {
+  mImGui.reset();
   mRenderer.reset();
   if (mSdlRenderer != nullptr) SDL_DestroyRenderer(mSdlRenderer);
   if (mWindow != nullptr) SDL_DestroyWindow(mWindow);
@@ -83,6 +87,15 @@ std::string SdlWindow::Title() const {
 }
 
 void SdlWindow::Present() {
+  if (Render::ImmediateGui::HasPasses() && !mImGuiFailed) {
+    if (!mImGui) {
+      std::string error;
+      mImGui = SdlImGui::Create(*mRenderer, mWindow, error);
+      mImGuiFailed = mImGui == nullptr;
+      if (mImGuiFailed) std::fprintf(stderr, "developer windows: %s\n", error.c_str());
+    }
+    if (mImGui) mImGui->Frame(0.0f);
+  }
   SDL_RenderPresent(mSdlRenderer);
   mRenderer->SyncOutputSize();
 }

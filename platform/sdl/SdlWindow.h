@@ -14,6 +14,8 @@ struct SDL_Window;
 
 namespace Platform::Sdl {
 
+class SdlImGui;
+
 class SdlWindow {
  public:
   // Null with the reason when there is no display or the window cannot
@@ -26,7 +28,8 @@ class SdlWindow {
   SdlRenderer& Renderer() { return *mRenderer; }
   void SetTitle(const std::string& title);
   std::string Title() const;
-  // Shows the frame drawn last (waits for the display's refresh with vsync).
+  // Shows the frame drawn last (waits for the display's refresh with vsync),
+  // with the immediate-mode developer windows drawn over it while any runs.
   void Present();
   bool HasVSync() const { return mVSync; }
   // The video driver SDL chose ("x11", "wayland", ...).
@@ -41,6 +44,9 @@ class SdlWindow {
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mSdlRenderer = nullptr;
   std::unique_ptr<SdlRenderer> mRenderer;
+  // Made with the first developer window; before the renderer goes.
+  std::unique_ptr<SdlImGui> mImGui;
+  bool mImGuiFailed = false;
   bool mVSync = false;
 };
 
