@@ -1329,7 +1329,7 @@ void AsyncPvpEnemyInfoPopup::InitWithResponse(const PlayerInfo& info) {
 
 // ---- AsyncPvpRewardsWindow
 
-namespace {
+// Outside an anonymous namespace: the window's member class holds it.
 
 // A reward range: its places, the visible rewards and the mark on the
 // range that holds the player's place.
@@ -1383,7 +1383,6 @@ class AsyncPvpRewardRangeItem final : public ArvAbstractScrollItem {
   }
 };
 
-}  // namespace
 
 class AsyncPvpRewardsWindow::Source final : public IArvScrollDataSource<AsyncPvpRewardRangeItem> {
  public:
