@@ -717,3 +717,46 @@ TEST(TutorialStepClassAssets, MapButtonPaths) {
                         {101, "asyncPvp"}, {102, "dailyMission"}, {103, "aggregator"}, {-1, ""}};
   for (const Case& c : cases) EXPECT_EQ(Probe::MapButtonPath(c.button), c.path) << c.button;
 }
+
+// The craft step's hero: busy heroes are passed over; of the free ones the
+// lowest power, the first in the map's order among equals.
+TEST(TutorialStepClassAssets, CraftTakesTheWeakestFreeHero) {
+  struct Hero {
+    int32_t id;
+    float power;
+    bool busy;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Hero> heroes;
+    int32_t chosen;  // -1: none
+  };
+  const Case cases[] = {
+      {"LowestPower", {{500, 30.0f, false}, {501, 10.0f, false}, {502, 20.0f, false}}, 501},
+      {"FirstOfEquals", {{500, 30.0f, false}, {501, 10.0f, false}, {502, 10.0f, false}}, 501},
+      {"BusyPassedOver", {{500, 30.0f, false}, {501, 1.0f, true}}, 500},
+      {"AllBusy", {{500, 30.0f, true}, {501, 1.0f, true}}, -1},
+      {"NoHeroes", {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MetaRig meta;
+    ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
+    std::vector<std::unique_ptr<ItemUpdateContainer>> items;
+    for (const Hero& h : c.heroes) {
+      items.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+          ItemID(h.id), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(2), std::vector<ItemID>{},
+          std::nullopt, h.busy ? Shared::ArvMeta::Items::HeroItemState::HeroTaskExecuting : 0, std::nullopt)));
+    }
+    meta.Inventory().OnItemsUpdated(items);
+    ASSERT_EQ(meta.Inventory().Heroes.Count(), static_cast<int32_t>(c.heroes.size()));
+    for (const Hero& h : c.heroes) meta.Inventory().HeroItemIdToPower.Set(ItemID(h.id), h.power);
+    const auto* hero = CraftTutorialStep::GetFreeWeakHero();
+    if (c.chosen < 0) {
+      EXPECT_EQ(hero, nullptr);
+    } else {
+      ASSERT_NE(hero, nullptr);
+      EXPECT_EQ(hero->ItemId, ItemID(c.chosen));
+    }
+  }
+}
