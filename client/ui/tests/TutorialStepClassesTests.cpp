@@ -132,7 +132,8 @@ const std::vector<ScreenSpec>& ClassScreens() {
       {WindowList::PlayerBaseWindow, "PlayerBaseWindow", {"panel/buttons/build", "panel/buttons/act"}, false},
       {WindowList::GlobalMapWindow, "GlobalMapWindow", {"acts/act0", "tower", "close"}, true},
       {WindowList::Tower, "TowerWindow", {"start"}, true},
-      {WindowList::TowerMissionStart, "TowerMissionStartWindow", {"start"}, true},
+      {WindowList::TowerMissionStart, "TowerMissionStartWindow", {"heroes/desc1", "heroes/desc2", "start"}, true},
+      {WindowList::LoadingWindow, "LoadingWindow", {}, false},
       {WindowList::CampaignMissionWindow, "CampaignMissionWindow", {"panel/mission/start", "difficulty/difficulty0",
                                                                     "difficulty/difficulty1"}, true},
       {WindowList::AggregatorMissions, "AggregatorMissionsWindow", {"startBattle", "maxPower", "battlePass"}, true},
@@ -759,4 +760,53 @@ TEST(TutorialStepClassAssets, CraftTakesTheWeakestFreeHero) {
       EXPECT_EQ(hero->ItemId, ItemID(c.chosen));
     }
   }
+}
+
+// The campaign's current mission: the campaign's start, the first hero of
+// the squad screen (a tap elsewhere in the list does nothing), the squad's
+// start, the battle's loading and the lobby's return.
+TEST_F(StepClasses, GoToCurrentMissionPicksTheFirstHeroAndStarts) {
+  OpensOnTap("CampaignMissionWindow/panel/mission/start", WindowList::TowerMissionStart);
+  int32_t second = 0;
+  ClassTaps()["TowerMissionStartWindow/heroes/desc2"] = [&] { ++second; };
+  ClassTaps()["TowerMissionStartWindow/heroes/desc1"] = [] {
+    auto* w = ArvWindowManager::Instance()->SearchWindow(WindowList::TowerMissionStart);
+    w->root().Find("heroes/desc1")->AddChild("selected");
+  };
+  int32_t starts = 0;
+  ClassTaps()["TowerMissionStartWindow/start"] = [&] {
+    ++starts;
+    ArvWindowManager::Instance()->Open(WindowList::LoadingWindow);
+  };
+  Start(ClassAsset("GoToCurrentMissionTutorialStep", R"(<folder name="waitWindows"><int name="0" value="22"/></folder>)"));
+  ui->Run(0.2f);
+  EXPECT_EQ(Pointed(), "CampaignMissionWindow/panel/mission/start");
+  ASSERT_TRUE(ui->Tap("CampaignMissionWindow/panel/mission/start"));
+  ui->Run(0.3f);
+  EXPECT_EQ(Pointed(), "TowerMissionStartWindow/heroes/desc1");
+  ui->Tap("TowerMissionStartWindow/heroes/desc2");
+  ui->Run(0.3f);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(Pointed(), "TowerMissionStartWindow/heroes/desc1");
+  ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/heroes/desc1"));
+  ui->Run(0.3f);
+  EXPECT_EQ(Pointed(), "TowerMissionStartWindow/start");
+  ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/start"));
+  EXPECT_EQ(starts, 1);
+  // The battle: the lobby scene goes and comes back behind the loading.
+  meta.Data().CurrentSceneName = "battle";
+  ui->Run(0.2f);
+  ui->Manager().Close(WindowList::LoadingWindow, true);
+  ui->Run(0.2f);
+  EXPECT_TRUE(ConfigurableTutorial::IsRunning());
+  meta.Data().CurrentSceneName = "startup";
+  ui->Manager().Open(WindowList::RewardsWindow);
+  ui->Run(1.2f);
+  // Waits for the rewards of the battle to be closed.
+  EXPECT_TRUE(ConfigurableTutorial::IsRunning());
+  ui->Manager().Close(WindowList::RewardsWindow, true);
+  ui->Run(0.1f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_TRUE(Entry().isCompleted);
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::BlockingTutorialWindow));
 }
