@@ -162,6 +162,10 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   float GetHeroesPower() const;
   WindowMode Mode() const { return _windowMode; }
   const std::vector<ArvMeta::Inventory::ItemID>& Squad() const { return _slots; }
+  // The hero shown in hero cell `index`; invalid for an empty cell.
+  ArvMeta::Inventory::ItemID HeroCell(size_t index) const {
+    return index < _heroCells.size() ? _heroCells[index] : ArvMeta::Inventory::ItemID::Invalid;
+  }
 
   UIElement* headerLabel = nullptr;
   UIElement* enemyPowerTextLabel = nullptr;

@@ -73,6 +73,10 @@ class CraftHeroSelectionWindow final : public ArvBaseWindow {
   bool HeroFilter(const ArvMeta::Inventory::HeroItem&) const { return true; }
   void OnOrderClick(const Shared::CommonData::Yal::EquipmentTypeDescription& equipmentType);
   ArvMeta::Inventory::ItemID SelectedHero() const { return _slot; }
+  // The hero shown in hero cell `index`; invalid for an empty cell.
+  ArvMeta::Inventory::ItemID HeroCell(size_t index) const {
+    return index < _heroCells.size() ? _heroCells[index] : ArvMeta::Inventory::ItemID::Invalid;
+  }
 
   UIElement* headerLabel = nullptr;
   UIElement* heroClassDescriptionLabel = nullptr;

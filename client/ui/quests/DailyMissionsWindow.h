@@ -138,6 +138,9 @@ class DailyMissionsWindow final : public ArvBaseWindow, public IArvScrollDataSou
   void OnHide() override;
   void UIUpdate() override;
 
+  // The mission entries shown, in list order.
+  const std::vector<DailyMissionItem*>& SpawnedItems() const { return dataProvider.Data(); }
+
  private:
   void Bind(const DailyMissionBuilding* building);
   void SetTimer(bool on);

@@ -14,6 +14,10 @@
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/base/PlayerBase.h"
+#include "client/ui/base/PlayerBaseWindow.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "log/Log.h"
 
@@ -284,6 +288,225 @@ TutorialRoutine BaseTutorialStep::LobbyOpening(const std::vector<WindowIdWrapper
   if (guarded) r.Append(BlockInput(false));
   r.Append(WaitForWindowsClose(waitWindows));
   return r;
+}
+
+// ---- pointing, the base and its grade-ups
+
+namespace {
+
+// The centre of `element` as a point of the window layer (0 to 1 each way);
+// the last place it had once it is gone.
+TutorialCamera FollowElement(const UIElement& element) {
+  auto life = element.Life();
+  auto last = std::make_shared<Vec2>(Vec2{0.5f, 0.5f});
+  const UIElement* at = &element;
+  return [life, last, at](float, float, float) {
+    ArvWindowManager* m = StepManager();
+    if (life.expired() || m == nullptr) return *last;
+    const Rect r = at->WorldRect();
+    const Rect root = m->rootCanvas().WorldRect();
+    if (root.w <= 0.0f || root.h <= 0.0f) return *last;
+    *last = Vec2{(r.x + r.w * 0.5f - root.x) / root.w, (r.y + r.h * 0.5f - root.y) / root.h};
+    return *last;
+  };
+}
+
+PlayerBaseManager* BaseManager() {
+  PlayerBaseLoader* loader = PlayerBaseLoader::Current();
+  return loader != nullptr ? loader->Manager() : nullptr;
+}
+
+}  // namespace
+
+const Shared::ArvMeta::Items::BuildingItem* BaseTutorialStep::BuildingOf(int16_t descId) {
+  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+  if (inventory == nullptr) return nullptr;
+  for (const auto& [id, building] : inventory->Buildings) {
+    if (building != nullptr && building->DescId == descId) return building;
+  }
+  return nullptr;
+}
+
+std::string BaseTutorialStep::MapButtonPath(int32_t button) {
+  if (button >= int32_t(GlobalMapButtons::Act1) && button <= int32_t(GlobalMapButtons::Act12)) {
+    return "acts/act" + std::to_string(button);
+  }
+  switch (static_cast<GlobalMapButtons>(button)) {
+    case GlobalMapButtons::Tower: return "tower";
+    case GlobalMapButtons::AsyncPvp: return "asyncPvp";
+    case GlobalMapButtons::DailyMission: return "dailyMission";
+    case GlobalMapButtons::Aggregator: return "aggregator";
+    default: return std::string();
+  }
+}
+
+TutorialRoutine BaseTutorialStep::PointAtFound(int32_t windowId, ElementFinder find, std::string what,
+                                               std::string misclickKey) {
+  TutorialRoutine r;
+  r.Then([this, windowId, find = std::move(find), what = std::move(what), misclickKey = std::move(misclickKey)] {
+    ArvWindowManager* m = StepManager();
+    ArvBaseWindow* w = m != nullptr ? m->SearchWindow(windowId) : nullptr;
+    if (w == nullptr) return Fail("window " + std::to_string(windowId) + " is not open");
+    UIElement* control = find(*w);
+    if (control == nullptr) return Fail("window " + std::to_string(windowId) + " has no " + what);
+    BlockingWindow(control, misclickKey);
+    return Status::Next;
+  });
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::PointAtMapButton(int32_t button, std::string misclickKey) {
+  TutorialRoutine r;
+  r.Then([this, button, misclickKey = std::move(misclickKey)] {
+    ArvWindowManager* m = StepManager();
+    ArvBaseWindow* map = m != nullptr ? m->SearchWindow(WindowList::GlobalMapWindow) : nullptr;
+    if (map == nullptr) return Fail("the global map is not open");
+    const std::string path = MapButtonPath(button);
+    UIElement* target = path.empty() ? nullptr : map->root().Find(path);
+    if (target == nullptr) return Fail("the global map has no button " + std::to_string(button));
+    BlockingWindow(0.0f, 0.0f, 0.0f, FollowElement(*target), Vec2{200.0f, 200.0f}, misclickKey);
+    return Status::Next;
+  });
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::PointAtCell(int16_t descId, std::string misclickKey) {
+  TutorialRoutine r;
+  r.Then([this, descId, misclickKey = std::move(misclickKey)] {
+    PlayerBaseManager* base = BaseManager();
+    PlayerBaseManager::CellCacheEntry* entry = base != nullptr ? base->Entry(descId) : nullptr;
+    if (entry == nullptr || entry->cellProxy == nullptr || entry->cellProxy->root == nullptr) {
+      return Fail("no base cell of building " + std::to_string(descId));
+    }
+    base->FocusCamera(descId, false);
+    BlockingWindow(0.0f, 0.0f, 0.0f, FollowElement(*entry->cellProxy->root), Vec2{300.0f, 300.0f}, misclickKey);
+    return Status::Next;
+  });
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::OpenWindow(int32_t id) {
+  TutorialRoutine r;
+  r.Then([this, id] {
+    ArvWindowManager* m = StepManager();
+    if (m == nullptr || m->OpenExclusive<ArvBaseWindow>(id) == nullptr) return Fail("no window " + std::to_string(id));
+    return Status::Next;
+  });
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::WaitForBase() {
+  TutorialRoutine r;
+  r.WaitUntil([] { return BaseManager() != nullptr; });
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::BaseWindowOn(BuildingFinder building, std::string what, bool always) {
+  TutorialRoutine r;
+  r.Then([this, building = std::move(building), what = std::move(what), always] {
+    const Shared::ArvMeta::Items::BuildingItem* b = building();
+    if (b == nullptr) return Fail("the player has no " + what);
+    ArvWindowManager* m = StepManager();
+    if (m == nullptr) return Fail("no window manager");
+    const bool wasOpen = m->IsOpened(WindowList::PlayerBaseWindow);
+    if (wasOpen && !always) return Status::Next;
+    ArvBaseWindow* w = m->OpenExclusive<ArvBaseWindow>(WindowList::PlayerBaseWindow);
+    if (w == nullptr) return Fail("no player base window");
+    if (auto* base = dynamic_cast<PlayerBaseWindow*>(w)) base->OnSelectCell(b->ItemId);
+    return Status::Next;
+  });
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::StartRoomGrade(int16_t descId, int16_t fromGrade) {
+  TutorialRoutine r;
+  r.Append(BlockInput(true)).WaitRealtime(_wait);
+  r.Append(WaitForBase());
+  r.Append(PointAtCell(descId, _config != nullptr ? _config->missclickOnRoom : ""));
+  r.Append(BlockInput(false)).Append(WaitForWindow(WindowList::PlayerBaseWindow, true));
+  r.WaitUntil([descId] {
+    PlayerBaseManager* base = BaseManager();
+    const PlayerBaseCellProxy* cell = base != nullptr ? base->LastSelectedCell() : nullptr;
+    const auto* entry = base != nullptr ? base->Entry(descId) : nullptr;
+    return cell != nullptr && entry != nullptr && entry->cellProxy == cell;
+  });
+  r.WaitRealtime(_wait);
+  r.Append(OpenWindow(WindowList::PlayerBaseWindow));
+  r.Append(PointAt(WindowList::PlayerBaseWindow, "panel/buttons/build", _config != nullptr ? _config->missclickOnBuyRoom : ""));
+  r.Append(BlockInput(false));
+  auto upgrade = std::make_shared<bool>(false);
+  r.Then([this, descId, fromGrade, upgrade] {
+    const auto* b = BuildingOf(descId);
+    if (b == nullptr) return Fail("the player has no building " + std::to_string(descId));
+    *upgrade = b->Grade() == fromGrade && !b->IsGradingUp() && !b->IsWaitingGradeUpCollect();
+    if (*upgrade && _configurableTutorial != nullptr) _configurableTutorial->IndexAdd();
+    return Status::Next;
+  });
+  r.WaitUntil([upgrade] { return !*upgrade || StepWindowOpen(WindowList::BuildingUpgrade); });
+  r.Then([this, upgrade] {
+    if (!*upgrade) return Status::Next;
+    ArvWindowManager* m = StepManager();
+    ArvBaseWindow* w = m != nullptr ? m->OpenExclusive<ArvBaseWindow>(WindowList::BuildingUpgrade) : nullptr;
+    UIElement* button = w != nullptr ? w->root().Find("panel/upgrade") : nullptr;
+    if (button == nullptr) return Fail("the upgrade window has no upgrade button");
+    BlockingWindow(button, _config != nullptr ? _config->missclickOnBuyRoom : "");
+    if (_configurableTutorial != nullptr) _configurableTutorial->IndexRemove();
+    return Status::Next;
+  });
+  r.Append(WaitForWindow(WindowList::BuildingUpgrade, false));
+  r.Append(CloseBlockingWindow()).Append(BlockInput(true));
+  r.WaitUntil([descId, fromGrade] {
+    const auto* b = BuildingOf(descId);
+    return b == nullptr || b->Grade() > fromGrade || b->IsGradingUp();
+  });
+  r.Append(BlockInput(true)).Append(CloseBlockingWindow());
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::SkipRoomGrade(int16_t descId, int16_t fromGrade) {
+  TutorialRoutine r;
+  r.Append(BlockInput(true));
+  r.Append(BaseWindowOn([descId] { return BuildingOf(descId); }, "building " + std::to_string(descId), true));
+  r.WaitRealtime(_wait);
+  r.Append(PointAt(WindowList::PlayerBaseWindow, "panel/buttons/build",
+                   _config != nullptr ? _config->missclickOnSkipRoomGrade : ""));
+  r.Append(BlockInput(false));
+  r.WaitUntil([descId, fromGrade] {
+    const auto* b = BuildingOf(descId);
+    return b == nullptr || b->Grade() > fromGrade || !b->IsGradingUp();
+  });
+  r.Append(CloseBlockingWindow());
+  return r;
+}
+
+TutorialRoutine BaseTutorialStep::CollectRoomGrade(int16_t descId, int16_t fromGrade) {
+  TutorialRoutine r;
+  r.Append(BlockInput(true)).Append(WaitForBase());
+  r.Append(PointAtCell(descId, _config != nullptr ? _config->missclickOnCollectRoomGrade : ""));
+  r.Append(BlockInput(false));
+  r.WaitUntil([descId, fromGrade] {
+    const auto* b = BuildingOf(descId);
+    return b == nullptr || !b->IsWaitingGradeUpCollect() || b->Grade() > fromGrade;
+  });
+  r.Append(BlockInput(true)).Append(CloseBlockingWindow());
+  return r;
+}
+
+CharacterSelectItem* BaseTutorialStep::GetCharacterItem(CharacterSelectWindow& window, int16_t descId) {
+  window.PushToTop(descId);
+  for (CharacterSelectItem* item : window.SpawnedItems()) {
+    if (item != nullptr && item->DescId() == descId) return item;
+  }
+  return nullptr;
+}
+
+CharacterSelectItem* BaseTutorialStep::GetCharacterItem(HeroesSelectionWindow& window, int16_t descId) {
+  window.PushHeroToTop(descId);
+  for (CharacterSelectItem* item : window.SpawnedItems()) {
+    if (item != nullptr && item->DescId() == descId) return item;
+  }
+  return nullptr;
 }
 
 }  // namespace Client::UI

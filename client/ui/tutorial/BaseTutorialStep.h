@@ -9,6 +9,7 @@
 // runner sets it aside for the run.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,16 @@
 #include "client/ui/tutorial/TutorialRoutine.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 
+namespace Shared::ArvMeta::Items {
+class BuildingItem;
+}
+
 namespace Client::UI {
 
+class ArvBaseWindow;
+class CharacterSelectItem;
+class CharacterSelectWindow;
+class HeroesSelectionWindow;
 class ConfigurableTutorial;
 struct TutorialConfigEntry;
 class TutorialAssetReader;
@@ -41,6 +50,15 @@ struct DialogItem {
   std::string text;
   std::string imagePath;
   Shared::Battle::Trusted::PVEImageAlign align = Shared::Battle::Trusted::PVEImageAlign::Left;
+};
+
+// The places of the global map a step may point at.
+enum class GlobalMapButtons : int32_t {
+  Act1 = 0, Act2, Act3, Act4, Act5, Act6, Act7, Act8, Act9, Act10, Act11, Act12,
+  Tower = 100,
+  AsyncPvp = 101,
+  DailyMission = 102,
+  Aggregator = 103,
 };
 
 class BaseTutorialStep {
@@ -80,6 +98,35 @@ class BaseTutorialStep {
   TutorialRoutine BlockInput(bool blocked);
   TutorialRoutine Statistics(bool on);
   TutorialRoutine CloseBlockingWindow();
+
+  // Points the blocking window at what `find` gives in open window
+  // `windowId`; a missing window or control (named `what`) fails the step.
+  using ElementFinder = std::function<UIElement*(ArvBaseWindow&)>;
+  TutorialRoutine PointAtFound(int32_t windowId, ElementFinder find, std::string what, std::string misclickKey);
+  // A 200 x 200 hole over a button of the global map (window 97).
+  TutorialRoutine PointAtMapButton(int32_t button, std::string misclickKey);
+  // A 300 x 300 hole over the base cell of building `descId`, following
+  // the base camera; a base or cell that is missing fails the step.
+  TutorialRoutine PointAtCell(int16_t descId, std::string misclickKey);
+  // Opens window `id` exclusively; a window the catalogue lacks fails.
+  TutorialRoutine OpenWindow(int32_t id);
+  // Waits until the lobby's player base exists.
+  TutorialRoutine WaitForBase();
+  // The player base window on the building `building` gives: opened and the
+  // cell selected when it was closed (always selected when `always`). A
+  // building the player lacks fails the step.
+  using BuildingFinder = std::function<const Shared::ArvMeta::Items::BuildingItem*()>;
+  TutorialRoutine BaseWindowOn(BuildingFinder building, std::string what, bool always);
+  TutorialRoutine StartRoomGrade(int16_t descId, int16_t fromGrade);
+  TutorialRoutine SkipRoomGrade(int16_t descId, int16_t fromGrade);
+  TutorialRoutine CollectRoomGrade(int16_t descId, int16_t fromGrade);
+  // The hero of `descId` moved to the top of the window's list and its
+  // list item; null when the list has none.
+  static CharacterSelectItem* GetCharacterItem(CharacterSelectWindow& window, int16_t descId);
+  static CharacterSelectItem* GetCharacterItem(HeroesSelectionWindow& window, int16_t descId);
+  // The path of a global map button in window 97.
+  static std::string MapButtonPath(int32_t button);
+  static const Shared::ArvMeta::Items::BuildingItem* BuildingOf(int16_t descId);
 
   void BlockingWindow(const UIElement* target, const std::string& misclickKey);
   void BlockingWindow(float x, float y, float z, TutorialCamera camera, Vec2 size, const std::string& misclickKey);
