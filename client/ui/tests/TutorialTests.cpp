@@ -45,13 +45,21 @@ class TutTargetWindow final : public ArvBaseWindow {
  public:
   TutTargetWindow() : ArvBaseWindow("MainMenuWindow") {
     root().SetStretch();
-    ArvButton& b = UITemplates::Button(*this, root(), "heroesButton", Vec2{0.25f, 0.5f}, UIColors::buttonGreen);
+    // Where the lobby's main menu has it: its bottom bar's heroes button.
+    UIElement& bar = root().AddChild("bar");
+    bar.SetStretch();
+    ArvButton& b = UITemplates::Button(*this, bar, "heroes", Vec2{0.25f, 0.5f}, UIColors::buttonGreen);
     b.onClick = [this] { ++clicks; };
     button = &b.element();
     button->sizeDelta = Vec2{200.0f, 80.0f};
   }
   UIElement* button = nullptr;
   int32_t clicks = 0;
+};
+
+class TutBareMainMenu final : public ArvBaseWindow {
+ public:
+  TutBareMainMenu() : ArvBaseWindow("MainMenuWindow") { root().SetStretch(); }
 };
 
 // A window that lifts itself with no receiver: opened above the blocking
@@ -261,7 +269,7 @@ TEST(BlockingTutorialWindow, HoleHighlightDragAndStack) {
   ui.Frame();
   EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not there");
   ui.Run(0.2f);
-  ASSERT_TRUE(ui.Tap("MainMenuWindow/heroesButton"));
+  ASSERT_TRUE(ui.Tap("MainMenuWindow/bar/heroes"));
   EXPECT_EQ(target->clicks, 1);
   // A window opened later lands below the blocking window.
   ASSERT_NE(ui.Manager().Open(600), nullptr);
@@ -333,7 +341,7 @@ TEST(ConfigurableTutorial, ChoosesAndSkips) {
   // The main menu stand-in has a heroes button; the heroes screen opens by
   // it only when tapped: step 9 waits for window 12.
   EXPECT_TRUE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));
-  ASSERT_TRUE(ui.Tap("MainMenuWindow/heroesButton"));
+  ASSERT_TRUE(ui.Tap("MainMenuWindow/bar/heroes"));
   ui.Manager().Open(WindowList::CharacterSelectWindow);
   ui.Run(0.5f);
   // Step 9 ended normally (no finish requirements); step 10 runs now.
@@ -381,8 +389,15 @@ TEST(ConfigurableTutorial, AMissingControlSetsTheStepAside) {
   TutGiveHero(meta, 1);
   meta.Data().CurrentSceneName = "startup";
   UiRig::Options o = TutWindows();
-  // No main menu window in this catalogue.
-  o.windows = [](ArvWindowSettings& s) { TutorialWindows::AddTo(s); };
+  // A main menu without the heroes button.
+  o.windows = [](ArvWindowSettings& s) {
+    ArvWindowSettings::Entry e;
+    e.id = WindowList::MainMenuWindow;
+    e.name = "MainMenuWindow";
+    e.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new TutBareMainMenu()); };
+    s.data.push_back(std::move(e));
+    TutorialWindows::AddTo(s);
+  };
   UiRig ui(o);
   const std::string broken = R"(<folder name="a"><str name="class" value="WeaponUpgradeTutorialStep"/><int name="selectedHeroDescriptionId" value="1"/></folder>)";
   ConfigurableTutorial::SetAssetSource(TutAssets({{"Broken", broken}}));

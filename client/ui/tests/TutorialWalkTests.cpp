@@ -56,7 +56,9 @@ class WalkMainMenu final : public ArvBaseWindow {
  public:
   WalkMainMenu() : ArvBaseWindow("MainMenuWindow") {
     root().SetStretch();
-    ArvButton& heroes = UITemplates::Button(*this, root(), "heroesButton", Vec2{0.2f, 0.8f}, UIColors::buttonGreen);
+    UIElement& bar = root().AddChild("bar");
+    bar.SetStretch();
+    ArvButton& heroes = UITemplates::Button(*this, bar, "heroes", Vec2{0.2f, 0.8f}, UIColors::buttonGreen);
     heroes.onClick = [] { ArvWindowManager::Instance()->Open(WindowList::CharacterSelectWindow); };
     ArvButton& decoy = UITemplates::Button(*this, root(), "storeButton", Vec2{0.8f, 0.8f}, UIColors::darkBlue);
     decoy.onClick = [this] { ++decoyClicks; };
@@ -193,7 +195,8 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   auto* blocking = ui.Manager().SearchWindow<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
   ASSERT_NE(blocking, nullptr);
   ASSERT_NE(blocking->target(), nullptr);
-  EXPECT_EQ(blocking->target()->name(), "heroesButton");
+  EXPECT_EQ(blocking->target()->name(), "heroes");
+  EXPECT_EQ(blocking->target()->parent()->name(), "bar");
   // The hole is the button's rectangle; the highlight a square of its width.
   const Rect button = blocking->target()->WorldRect();
   const Rect hole = blocking->blockingClickRectTransform->WorldRect();
@@ -219,7 +222,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Tap the heroes");
   // Inside the hole the button below takes it.
   ui.Run(0.2f);
-  ASSERT_TRUE(ui.Tap("MainMenuWindow/heroesButton"));
+  ASSERT_TRUE(ui.Tap("MainMenuWindow/bar/heroes"));
   ui.Run(0.3f);
   ASSERT_TRUE(ui.Manager().IsOpened(WindowList::CharacterSelectWindow));
   ASSERT_TRUE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));

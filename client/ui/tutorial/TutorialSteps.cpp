@@ -18,7 +18,7 @@ using Status = TutorialRoutine::Status;
 namespace {
 
 // The controls the hero steps point at, by their names in the screens.
-constexpr const char* kHeroesButton = "heroesButton";
+constexpr const char* kHeroesButton = "bar/heroes";
 constexpr const char* kHeroLevelUpButton = "panel/levelUp";
 
 ArvMeta::PlayerInventory* StepsInventory() {
