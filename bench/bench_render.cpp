@@ -10,6 +10,18 @@
 //     usual way to draw changing text with SDL_ttf. The frames must agree
 //     within 2 levels a channel (the two blend paths round differently).
 //     Aim: at most 0.1x.
+//   Battle view: 200 units with their overhead bars and names, eight
+//     damage numbers in flight and the battle HUD (joysticks, ability
+//     buttons, timer) over them, as one frame of the window. Ours builds the
+//     whole frame every time (the units' figures, the HUD's and the unit
+//     UI's windows walked into the draw list) and renders it; the peer
+//     holds the same frame's primitives ready-made (its triangles and glyph
+//     rectangles, computed once before timing) and only submits them
+//     through SDL_RenderGeometryRaw and SDL_RenderCopy from a texture of the
+//     same glyphs, the least any SDL2 program can do to show that frame.
+//     The frames must agree within 2 levels a channel (SDL blits white text
+//     through another rounding). Aim: within 1.2x, no allocation per frame
+//     once warm.
 //   Frames: the sample battle as --frames writes it, a logic tick, its
 //     picture, PNG encoding and the file per frame, on one core (a floor:
 //     aim at least 60 frames a second).
@@ -28,11 +40,15 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/view/BattlePicture.h"
 #include "app/view/BattleView.h"
+#include "app/view/HudOverlay.h"
+#include "client/ui/battle/IngameUnitUI.h"
+#include "client/ui/framework/UITime.h"
 #include "bench/BenchSupport.h"
 #include "core/time/UnixTime.h"
 #include "platform/render/DrawList.h"
@@ -364,6 +380,234 @@ void LabelsTtf(benchmark::State& state) {
   }
 }
 
+// --- the battle view's frame -------------------------------------------------------
+
+// Our whole frame: the crowd and the windows over it.
+struct ViewOurs {
+  Ours base;
+  std::unique_ptr<App::View::HudOverlay> hud;
+
+  ViewOurs() {
+    if (!base.Ok()) return;
+    hud = std::make_unique<App::View::HudOverlay>(W, H);
+    if (!hud->Ready()) return;
+    // Eight numbers in flight (the unit UI's ring), held still: the frame
+    // is the same every time.
+    for (int32_t i = 0; i < 8; ++i) {
+      const float x = -6.0f + 1.7f * float(i), y = -2.0f + 0.5f * float(i % 4);
+      hud->UnitUi()->SpawnDamageWidget(Platform::Engine::Vector3(x, y, 0.0f), 40 + 1375 * i, i % 3 == 0, i % 2 == 0);
+    }
+    Client::UI::UITime::Frame(0.1f);
+  }
+  bool Ok() const { return base.Ok() && hud != nullptr && hud->Ready(); }
+
+  const Render::DrawList& Build() {
+    Render::DrawList& list = base.list;
+    list.Clear();
+    for (const Unit& u : ::Crowd()) {
+      list.SetLayer(Style::LAYER_BODIES);
+      BattlePicture::DrawBody(list, u.Centre, u.Radius, u.Team);
+      list.SetLayer(Style::LAYER_LABELS);
+      const App::View::BarPlacement bar =
+          BattlePicture::PlaceBar(Render::Vec2{u.Centre.x, u.Centre.y - u.Radius}, u.Health, u.MaxHealth);
+      BattlePicture::DrawBar(list, bar, u.Team);
+      BattlePicture::DrawName(list, base.font, bar, u.Name);
+    }
+    list.SetLayer(20);
+    hud->Draw(list, base.font);
+    return list;
+  }
+  void Frame() { base.renderer->Render(Build(), Style::BACKGROUND); }
+  const uint8_t* Pixels() const { return base.Pixels(); }
+};
+
+// The same frame's primitives, ready to submit through bare SDL2.
+struct ViewBare {
+  struct Glyph {
+    SDL_Rect source, dest;
+    SDL_Color color;
+  };
+  struct Batch {
+    bool glyphs = false;
+    bool textured = false;
+    bool blend = true;
+    bool clipped = false;
+    SDL_Rect clip{};
+    size_t first = 0, count = 0;  // glyphs: into `glyphs`; triangles: into vertices and indices
+    size_t firstIndex = 0, indexCount = 0;
+  };
+  Platform::Sdl::SdlSystem system{0, true};
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* atlas = nullptr;
+  std::vector<Render::Vertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<Glyph> glyphs;
+  std::vector<Batch> batches;
+  std::string error;
+
+  // Glyph quads a copy of a rectangle draws as they are: upright, on whole
+  // pixels, unscaled and of one colour each.
+  static bool Blittable(std::span<const Render::Vertex> v, const Render::DrawBatch& b, const Render::ImageAtlas& image) {
+    if (v.size() % 4 != 0 || b.IndexCount != b.VertexCount / 4 * 6) return false;
+    const float aw = float(image.Width()), ah = float(image.Height());
+    for (size_t q = 0; q < v.size(); q += 4) {
+      const Render::Vertex& a = v[q];
+      const Render::Vertex& c = v[q + 2];
+      const float w = c.position.x - a.position.x, h = c.position.y - a.position.y;
+      if (a.position.x != std::floor(a.position.x) || a.position.y != std::floor(a.position.y) ||
+          v[q + 1].position.y != a.position.y || v[q + 3].position.x != a.position.x ||
+          std::fabs((c.uv.x - a.uv.x) * aw - w) > 0.01f || std::fabs((c.uv.y - a.uv.y) * ah - h) > 0.01f ||
+          !(a.color == c.color) || !(a.color == v[q + 1].color) || !(a.color == v[q + 3].color)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // From the frame `ours` draws, tessellated once.
+  explicit ViewBare(ViewOurs& ours) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+    renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (renderer == nullptr) {
+      error = SDL_GetError();
+      return;
+    }
+    Render::GlyphAtlas* font = ours.base.renderer->FontAtlas(ours.base.font);
+    const Render::TextureId fontTexture = ours.base.renderer->FontTexture(ours.base.font);
+    Render::Tessellator tessellator;
+    const Render::DrawList& list = ours.Build();
+    tessellator.Build(list, ours.base.renderer.get(), float(W), float(H));
+    // The atlas as it stands once the frame's glyphs are in it.
+    const Render::ImageAtlas& image = font->Image();
+    atlas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.Width(), image.Height());
+    if (atlas == nullptr) {
+      error = SDL_GetError();
+      return;
+    }
+    SDL_UpdateTexture(atlas, nullptr, image.Pixels(), image.Width() * 4);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    const auto v = tessellator.Vertices();
+    const auto ix = tessellator.Indices();
+    for (const Render::DrawBatch& b : tessellator.Batches()) {
+      if (b.IndexCount == 0 || (b.Clipped && b.Clip.Empty())) continue;
+      Batch batch;
+      batch.clipped = b.Clipped;
+      batch.clip = SDL_Rect{b.Clip.x, b.Clip.y, b.Clip.w, b.Clip.h};
+      if (b.Texture == fontTexture && Blittable(v.subspan(b.FirstVertex, b.VertexCount), b, image)) {
+        batch.glyphs = true;
+        batch.first = glyphs.size();
+        for (uint32_t q = 0; q < b.VertexCount; q += 4) {
+          const Render::Vertex& a = v[b.FirstVertex + q];
+          const Render::Vertex& c = v[b.FirstVertex + q + 2];
+          const int w = int(std::lround(c.position.x - a.position.x)), h = int(std::lround(c.position.y - a.position.y));
+          glyphs.push_back(Glyph{SDL_Rect{int(std::lround(a.uv.x * float(image.Width()))),
+                                          int(std::lround(a.uv.y * float(image.Height()))), w, h},
+                                 SDL_Rect{int(a.position.x), int(a.position.y), w, h},
+                                 SDL_Color{a.color.r, a.color.g, a.color.b, a.color.a}});
+        }
+        batch.count = glyphs.size() - batch.first;
+      } else if (b.Texture != Render::NO_TEXTURE && b.Texture != fontTexture) {
+        error = "the frame holds a texture other than the glyphs";
+        return;
+      } else {
+        // Scaled glyphs go as textured triangles.
+        batch.textured = b.Texture == fontTexture;
+        batch.blend = batch.textured || !b.Opaque;
+        batch.first = vertices.size();
+        batch.count = b.VertexCount;
+        vertices.insert(vertices.end(), v.begin() + b.FirstVertex, v.begin() + b.FirstVertex + b.VertexCount);
+        batch.firstIndex = indices.size();
+        batch.indexCount = b.IndexCount;
+        indices.insert(indices.end(), ix.begin() + b.FirstIndex, ix.begin() + b.FirstIndex + b.IndexCount);
+      }
+      batches.push_back(batch);
+    }
+  }
+  ~ViewBare() {
+    if (atlas != nullptr) SDL_DestroyTexture(atlas);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (surface != nullptr) SDL_FreeSurface(surface);
+  }
+  bool Ok() const { return renderer != nullptr && atlas != nullptr && error.empty(); }
+
+  void Frame() {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, Style::BACKGROUND.r, Style::BACKGROUND.g, Style::BACKGROUND.b, 255);
+    SDL_RenderClear(renderer);
+    constexpr int stride = int(sizeof(Render::Vertex));
+    for (const Batch& b : batches) {
+      SDL_RenderSetClipRect(renderer, b.clipped ? &b.clip : nullptr);
+      if (b.glyphs) {
+        for (size_t i = b.first; i < b.first + b.count; ++i) {
+          const Glyph& g = glyphs[i];
+          SDL_SetTextureColorMod(atlas, g.color.r, g.color.g, g.color.b);
+          SDL_SetTextureAlphaMod(atlas, g.color.a);
+          SDL_RenderCopy(renderer, atlas, &g.source, &g.dest);
+        }
+        continue;
+      }
+      if (b.textured) {
+        SDL_SetTextureColorMod(atlas, 255, 255, 255);
+        SDL_SetTextureAlphaMod(atlas, 255);
+      } else {
+        SDL_SetRenderDrawBlendMode(renderer, b.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+      }
+      const Render::Vertex* first = vertices.data() + b.first;
+      SDL_RenderGeometryRaw(renderer, b.textured ? atlas : nullptr, &first->position.x, stride,
+                            reinterpret_cast<const SDL_Color*>(&first->color), stride,
+                            b.textured ? &first->uv.x : nullptr, stride, int(b.count), indices.data() + b.firstIndex,
+                            int(b.indexCount), int(sizeof(uint32_t)));
+    }
+    SDL_RenderFlush(renderer);
+  }
+  const uint8_t* Pixels() const { return static_cast<const uint8_t*>(surface->pixels); }
+};
+
+// One battle view at a time: the HUD's window manager is the process's.
+bool SameView(benchmark::State& state, ViewOurs& ours, ViewBare& bare) {
+  if (!BenchSupport::Check(state, ours.Ok(), "the battle view does not open: " + ours.base.error)) return false;
+  if (!BenchSupport::Check(state, bare.Ok(), "the bare frame cannot be made: " + bare.error)) return false;
+  ours.Frame();
+  bare.Frame();
+  int differing = 0;
+  const int worst = WorstDifference(ours.Pixels(), bare.Pixels(), differing);
+  // White text at full opacity takes SDL's unmodulated blitter, which
+  // divides by 256 where ours (and SDL's modulated one) divides by 255: a
+  // level or two in the glyphs' edges.
+  return BenchSupport::Check(state, worst <= 2,
+                             "the battle view frames differ in " + std::to_string(differing) + " pixels, by up to " +
+                                 std::to_string(worst));
+}
+
+void ViewFrameOurs(benchmark::State& state) {
+  ViewOurs ours;
+  if (!BenchSupport::Check(state, ours.Ok(), "the battle view does not open: " + ours.base.error)) return;
+  {
+    ViewBare bare(ours);
+    if (!SameView(state, ours, bare)) return;
+  }
+  for (int i = 0; i < 3; ++i) ours.Frame();
+  BenchSupport::AllocationCount count(state);
+  for (auto _ : state) {
+    ours.Frame();
+    benchmark::DoNotOptimize(ours.Pixels()[0]);
+  }
+}
+
+void ViewFrameBare(benchmark::State& state) {
+  ViewOurs ours;
+  if (!BenchSupport::Check(state, ours.Ok(), "the battle view does not open: " + ours.base.error)) return;
+  ViewBare bare(ours);
+  if (!SameView(state, ours, bare)) return;
+  for (int i = 0; i < 3; ++i) bare.Frame();
+  BenchSupport::AllocationCount count(state);
+  for (auto _ : state) {
+    bare.Frame();
+    benchmark::DoNotOptimize(bare.Pixels()[0]);
+  }
+}
+
 Testing::Trusted::SampleContent& Content() {
   static Testing::Trusted::SampleContent content(CLIENT_CONTENT_DIR);
   return content;
@@ -427,11 +671,13 @@ BENCHMARK(CrowdOurs)->Name("Crowd 200 units/ours")->Unit(benchmark::kMillisecond
 BENCHMARK(CrowdBare)->Name("Crowd 200 units/sdl")->Unit(benchmark::kMillisecond);
 BENCHMARK(LabelsOurs)->Name("Labels 50 changing/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(LabelsTtf)->Name("Labels 50 changing/ttf")->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewFrameOurs)->Name("Battle view 200 units, bars, numbers and HUD/frame-ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewFrameBare)->Name("Battle view 200 units, bars, numbers and HUD/frame-sdl")->Unit(benchmark::kMillisecond);
 BENCHMARK(Frames)->Name("Frames 1280x720 of the sample battle/ours")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Drawing against bare SDL2 and SDL_ttf",
-                                     {{"/ours", "/sdl", 1.1}, {"/ours", "/ttf", 0.1}});
+                                     {{"/ours", "/sdl", 1.1}, {"/ours", "/ttf", 0.1}, {"/frame-ours", "/frame-sdl", 1.2}});
 }

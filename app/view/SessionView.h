@@ -70,8 +70,9 @@ class ISessionView {
   virtual const std::string& Failure() const = 0;
 
   // Told after each frame is kept (drawn into its file, or into the
-  // window), with its number from 1, the viewer and the camera the frame
-  // was drawn through: what tests read beside the pictures.
+  // window; the headless view keeps every frame), with its number from 1,
+  // the viewer and the camera the frame was drawn through: what tests read
+  // beside the pictures.
   using FrameWatch = std::function<void(int64_t frame, const Client::Battle::View::Viewer& viewer,
                                         const Platform::Scene::SceneCamera& camera)>;
   virtual void WatchFrames(FrameWatch watch) = 0;

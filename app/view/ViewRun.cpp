@@ -14,6 +14,8 @@
 #include "app/view/SessionView.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/world/BattleInput.h"
+#include "client/battle/world/HumanInput.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
 #include "client/ui/battle/IngameUnitUI.h"
@@ -171,6 +173,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     }
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
+    mRole = clientRole;
+    mHandedOver = false;
     mLeft = false;
     mControlsShown = false;
     return view;
@@ -204,6 +208,31 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
                             BV::HUDElement::JoystickJump, BV::HUDElement::JoystickAttack}) {
       mViewer->ChangeHudElementVisibility(element, true);
     }
+  }
+
+  // The in-process battle keeps the player's hero on its bot until the
+  // player steers it: the first stick or button of the player's controls
+  // takes the hero from its bot for the client's human input, and later
+  // heroes switched to are handed over too. Between ticks, on the thread
+  // that steps the world.
+  void HandOverOnInput(Trusted::TrustedLogic* world) {
+    if (mHandedOver || world == nullptr || mViewer == nullptr || mViewer->BattleFinished() || !PlayerActs()) return;
+    Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
+    Trusted::IUnitImpl* hero = heroes != nullptr ? heroes->CurrentHero() : nullptr;
+    if (hero == nullptr || hero->TrustedStrategy() == nullptr) return;
+    world->ActivateHeroStrategyLocked(false);
+    hero->TrustedStrategy()->SetEnabled(false);
+    mHandedOver = true;
+  }
+
+  static bool PlayerActs() {
+    for (const Geom2d::Vector& axis : BattleInput::Axis) {
+      if (axis.x != 0.0f || axis.y != 0.0f) return true;
+    }
+    for (bool pressed : BattleInput::GetButtonsState()) {
+      if (pressed) return true;
+    }
+    return false;
   }
 
   void Resize(int32_t width, int32_t height) {
@@ -282,6 +311,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   Trusted::PveQuestStars* mStars = nullptr;
   FrameWatch mWatch;
   bool mHudOn;
+  Common::PlayerRole mRole = Common::PlayerRole::InvalidRole;
+  bool mHandedOver = false;
   bool mLeft = false;
   bool mControlsShown = false;
 };
@@ -335,8 +366,12 @@ class WindowRun final : public SessionViewBase {
     mUsedBattleJoystick = Client::YALGameConfig::Data().useBattleJoystick;
     Client::YALGameConfig::Data().useBattleJoystick = true;
     BV::BattleHud::Gamepad() = &mGamepad;
+    // The client world steers a hero handed over to the player by the
+    // controls (until then the factory makes nothing).
+    CB::Untrusted::HumanInput::InstallAsHumanInput();
   }
   ~WindowRun() override {
+    CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     if (BV::BattleHud::Gamepad() == &mGamepad) BV::BattleHud::Gamepad() = nullptr;
     Client::YALGameConfig::Data().useBattleJoystick = mUsedBattleJoystick;
   }
@@ -346,6 +381,7 @@ class WindowRun final : public SessionViewBase {
   // paused). After the battle the after-battle window stays until it is
   // left or the window closes.
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world) override {
+    HandOverOnInput(world);
     StepStage(seconds);
     // The HUD has read the controller's events of the frames drawn since.
     mPadRead = true;
@@ -503,10 +539,16 @@ class WindowRun final : public SessionViewBase {
 class HeadlessRun final : public SessionViewBase {
  public:
   HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
-  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic*) override {
+  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic* world) override {
+    HandOverOnInput(world);
     StepStage(seconds);
+    // Every frame is "kept": there is nothing to draw it into.
+    Watch(++mFrames);
     return mViewer == nullptr || !mViewer->BattleFinished();
   }
+
+ private:
+  int64_t mFrames = 0;
 };
 
 template <class Run>

@@ -339,13 +339,14 @@ TEST(UserStrategies, APausedTickStartsTheTickAndWritesNothing) {
     return strategy;
   });
   {
+    // Outlives the rig: the unit's end is heard too.
+    std::vector<std::string> order;
     ClientWorldRig rig;
     rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero)});
     rig.Client->VisualTick(DeltaTime(0));
     auto* unit = dynamic_cast<Untrusted::IUnitImplYal*>(rig.World().FindUnitImpl(EntityId(5)));
     ASSERT_NE(unit, nullptr);
     auto* strategies = dynamic_cast<Untrusted::EntityDomainImpl::UserStrategyComponentYal*>(unit->Strategies());
-    std::vector<std::string> order;
     strategies->SubscribeActiveStrategyChangedFor([&order](Untrusted::IUnitImplYal*) { order.push_back("for"); });
     strategies->SubscribeActiveStrategyChanged([&order] { order.push_back("plain"); });
     unit->BaseUnit()->ControlComponent()->SetControlledBy(Common::WorldType::Untrusted);

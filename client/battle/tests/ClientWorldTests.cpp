@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -193,6 +194,41 @@ TEST(ClientWorld, IntentionsLeaveOnceWithTheNextBlockAfterTheStrategiesCommands)
     strategies->RefreshComponent(unit->BaseUnit()->ControlComponent());
     EXPECT_EQ(rig.Listener.InputHandler, first);
     EXPECT_EQ(rig.Listener.Count("UpdateUserInputHandler"), 3);
+  }
+  Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
+}
+
+// A steered unit that leaves (its trusted unit destroyed, or the world
+// ending) first takes its input handler from the listener: the handler dies
+// with the unit, and the HUD holding it would steer through freed memory.
+TEST(ClientWorld, ASteeredUnitThatLeavesTakesItsInputHandlerBackFirst) {
+  Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(
+      [](Untrusted::IUntrustedWorld&) { return std::make_unique<MovingInput>(); });
+  for (const bool worldEnds : {false, true}) {
+    ClientWorldRig rig;
+    rig.PushTick(0, 50, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero)});
+    rig.Client->VisualTick(DeltaTime(10));
+    auto* unit = dynamic_cast<IUnitImplYal*>(rig.World().FindUnitImpl(EntityId(5)));
+    ASSERT_NE(unit, nullptr);
+    unit->BaseUnit()->ControlComponent()->SetControlledBy(Common::WorldType::Untrusted);
+    dynamic_cast<Untrusted::EntityDomainImpl::UserStrategyComponent*>(unit->Strategies())
+        ->RefreshComponent(unit->BaseUnit()->ControlComponent());
+    ASSERT_NE(rig.Listener.InputHandler, nullptr);
+    rig.Listener.Lines.clear();
+    if (worldEnds) {
+      rig.Client->Destroy();
+    } else {
+      rig.TrustedUnit(5)->CoreComponent().MarkAsDestroyed();
+      rig.PushTick(1, 100, {rig.FullStates({5})});
+      rig.Client->VisualTick(DeltaTime(100));
+      EXPECT_EQ(rig.World().FindUnitImpl(EntityId(5)), nullptr);
+    }
+    EXPECT_EQ(rig.Listener.InputHandler, nullptr) << "world ends " << worldEnds;
+    const std::vector<std::string>& lines = rig.Listener.Lines;
+    const auto dropped = std::find(lines.begin(), lines.end(), "UpdateUserInputHandler 0");
+    const auto removed = std::find(lines.begin(), lines.end(), "RemoveUnit 5");
+    EXPECT_NE(dropped, lines.end()) << "world ends " << worldEnds;
+    EXPECT_LT(dropped, removed) << "world ends " << worldEnds;
   }
   Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
 }

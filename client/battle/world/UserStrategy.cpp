@@ -101,7 +101,12 @@ void UserStrategyComponentYal::DeInit() {
 }
 
 void UserStrategyComponentYal::Free() {
+  // A unit that goes with the player's control says so while its owner is
+  // known: whoever holds its input handler (the HUD) lets go of it before
+  // the handler dies with the component.
+  const bool hadControl = HasUserControl();
   UserStrategyComponent::Free();
+  if (hadControl) OnAcitveStrategyChanged();
   mOwnerYal = nullptr;
   mHumanInput.reset();
 }

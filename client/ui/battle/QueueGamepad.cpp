@@ -60,7 +60,9 @@ float QueueGamepad::GetAxis(const char* name) const {
   const int32_t pad = Pad();
   if (pad < 0 || !AxisOf(name, axis)) return 0.0f;
   const float v = mQueue->ControllerAxisValue(pad, axis);
-  return std::isfinite(v) ? v : 0.0f;
+  // A stick at rest rarely reads exactly 0, and the HUD takes any other
+  // value as a full push: a drift inside the dead zone is the centre.
+  return std::isfinite(v) && std::fabs(v) >= DEAD_ZONE ? v : 0.0f;
 }
 
 bool QueueGamepad::GetButton(const char* name) const {

@@ -3,7 +3,7 @@
 // The named gamepad inputs of InputConstants over the platform's input
 // queue: the first connected controller's sticks, trigger and buttons, and
 // the buttons released during the queue's current frame. Unknown names
-// read as centred and released.
+// read as centred and released, an axis inside the dead zone as centred.
 
 #include <cstdint>
 
@@ -16,6 +16,9 @@ class QueueGamepad final : public IGamepadInput {
  public:
   // The queue is not owned and outlives this.
   explicit QueueGamepad(const Platform::Input::InputQueue& queue) : mQueue(&queue) {}
+
+  // Axis values nearer to 0 than this read as 0.
+  static constexpr float DEAD_ZONE = 0.15f;
 
   float GetAxis(const char* name) const override;
   bool GetButton(const char* name) const override;

@@ -483,6 +483,20 @@ TEST(QueueGamepad, NamesReadThePlatformsController) {
   EXPECT_TRUE(pad.GetButtonUp("allJ0"));
   queue.BeginFrame();
   EXPECT_FALSE(pad.GetButtonUp("allJ0")) << "released in the frame before";
+  // A stick resting a little off the centre reads centred; past the dead
+  // zone it reads as it is, either way.
+  const struct {
+    float raw;
+    float read;
+  } drifts[] = {{0.1f, 0.0f}, {-0.14f, 0.0f}, {0.15f, 0.15f}, {-0.2f, -0.2f}, {1.0f, 1.0f}};
+  for (const auto& d : drifts) {
+    queue.BeginFrame();
+    InputEvent drift = Pad(InputEventType::ControllerAxis, 7);
+    drift.PadAxis = ControllerAxis::RightY;
+    drift.Value = d.raw;
+    queue.Push(drift);
+    EXPECT_FLOAT_EQ(pad.GetAxis("allJa14"), d.read) << d.raw;
+  }
   const struct {
     const char* name;
     ControllerButton button;
