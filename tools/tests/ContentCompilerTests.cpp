@@ -107,7 +107,8 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   ASSERT_TRUE(algorithms.IsInited());
   for (const auto& [name, id] : std::vector<std::pair<std::string, int32_t>>{
            {"Cleave", 1001}, {"ShieldBash", 1002}, {"Arrow", 1003}, {"VenomArrow", 1004}, {"Spark", 1005},
-           {"Mend", 1006}, {"Bite", 1101}, {"Spit", 1102}, {"Crush", 1103}, {"BogVenom", 1104}}) {
+           {"Mend", 1006}, {"Bite", 1101}, {"Spit", 1102}, {"Crush", 1103}, {"BogVenom", 1104},
+           {"Glyph_Heal", 1901}, {"PowerUp_Heal", 1902}, {"Glyph_LaserGun", 1903}, {"PowerUp_LaserGun", 1904}}) {
     AlgorithmID root, context;
     EXPECT_TRUE(algorithms.GetAbilityAlgorithmId(id, root, context)) << name;
     EXPECT_EQ(root.TypeId(), 1) << name << ": a basic attack";
@@ -166,6 +167,29 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   EXPECT_EQ(heroes[2].second->HeroId(), 103);
 
   EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+// The resource factory finds the glyph and power-up abilities it looks up by
+// name in the sample's resources, without a line about a missing one, and
+// the battle takes them as the abilities whose cause is fully qualified.
+TEST(ContentCompiler, TheSampleHasThePickUpAbilitiesTheResourceFactoryLooksUp) {
+  Testing::LogCapture log;
+  ASSERT_TRUE(SetResorcesBlobDataHelper::SetResorcesBlobData(File(ContentPaths::RESOURCES)));
+  ResourceFactory& factory = ResourceFactory::Instance();
+  const ResourcesHelper& names = ResourcesHelper::Instance();
+  const std::vector<std::pair<int32_t, int32_t>> found{{names.SPECIAL_ABIL_ID_1, 1901},
+                                                       {names.SPECIAL_ABIL_ID_2, 1902},
+                                                       {names.SPECIAL_ABIL_ID_3, 1903},
+                                                       {names.SPECIAL_ABIL_ID_4, 1904}};
+  for (const auto& [id, expected] : found) {
+    EXPECT_EQ(id, expected);
+    EXPECT_TRUE(names.IsAbilityWithCauseFullyQualified(id)) << expected;
+  }
+  EXPECT_EQ(factory.GetAbilityId("Glyph_LaserGun"), 1903);
+  EXPECT_FALSE(names.IsAbilityWithCauseFullyQualified(1006)) << "Mend is no pick-up";
+  EXPECT_EQ(Errors(log), std::vector<std::string>{});
+  ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+  ResourceFactory::Instance();
 }
 
 TEST(ContentCompiler, EveryRecordReadBackWritesTheSameBytes) {
