@@ -39,6 +39,7 @@
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/BlobWriter.h"
 #include "serializer/tools/DataConstructor.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
@@ -295,7 +296,8 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
-                                             "Assets/View/SceneTemplates.bytes"}));
+                                             "Assets/View/SceneTemplates.bytes", "Localization/de.json",
+                                             "Localization/en.json"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.
@@ -467,6 +469,34 @@ void ExpectFaults(const Fault* begin, const Fault* end) {
 
 // Values a source may hold by their kind that the battle then mishandles:
 // each is refused where it stands.
+// The language sources go into the compiled folder as they are; one that is
+// no source stops the compile with its file and the reason.
+TEST(ContentCompiler, ALanguageSourceThatIsNoSourceStopsTheCompile) {
+  const std::vector<uint8_t>* english = Sample().Find("Localization/en.json");
+  ASSERT_NE(english, nullptr);
+  EXPECT_EQ(*english, Testing::ReadFile(fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization" / "en.json"));
+  const std::vector<std::pair<std::string, std::string>> faults{
+      {"terms: none", "parse error"},
+      {R"({"code":"en"})", "no \"terms\" object"},
+      {R"({"code":"en","terms":[]})", "no \"terms\" object"},
+      {R"({"code":"en","terms":{"window/x":"X","hud/y":7}})", "the term 'hud/y' is not a text"},
+  };
+  for (const auto& [text, reason] : faults) {
+    SCOPED_TRACE(text);
+    Testing::TempFolder temp("content-language");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    std::ofstream(temp.Root() / "localization" / "en.json", std::ios::binary | std::ios::trunc) << text;
+    try {
+      ContentCompiler::Compile(temp.Root().string());
+      ADD_FAILURE() << "compiled";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), "content/localization/en.json");
+      EXPECT_EQ(e.Record(), "en");
+      EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
+    }
+  }
+}
+
 TEST(ContentCompiler, ValuesTheBattleCannotTakeAreRefused) {
   const Fault faults[] = {
       {"health of 0", "HeroDescriptions.xml", "<int name=\"BaseValue\" value=\"1350\"/>",
