@@ -10,9 +10,9 @@
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
+#include "battle/trusted/world/TrustedLogic.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/localization/LocalizationController.h"
-#include "battle/trusted/world/TrustedLogic.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
