@@ -84,24 +84,34 @@ ContentTexts::ContentTexts(const std::string& contentDir, const std::string& cod
   if (contentDir.empty() || !fs::is_regular_file(file, error)) return;
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto terms = std::make_shared<std::map<std::string, std::string, std::less<>>>();
-  try {
-    // The language of the code; a source of one language is that one.
-    const Client::Localization::LanguageSource source = Client::Localization::LanguageSource::Parse(text);
-    const Client::Localization::LanguageData* chosen = source.Languages.empty() ? nullptr : &source.Languages.front();
-    for (const auto& language : source.Languages) {
-      if (language.Code == code) chosen = &language;
-    }
-    if (chosen != nullptr) *terms = chosen->Terms;
-  } catch (const std::exception& e) {
-    mFault = "the texts of '" + file.string() + "' do not read: " + e.what();
+  std::string fault;
+  std::optional<std::map<std::string, std::string, std::less<>>> read = ReadTerms(text, code, fault);
+  if (!read) {
+    mFault = "the texts of '" + file.string() + "' do not read: " + fault;
     return;
   }
+  auto terms = std::make_shared<const std::map<std::string, std::string, std::less<>>>(std::move(*read));
   Client::Hooks::SetLocalizer([terms](std::string_view term) {
     const auto it = terms->find(term);
     return it != terms->end() ? it->second : "!&?[" + std::string(term) + "]?&!";
   });
   mLoaded = true;
+}
+
+std::optional<std::map<std::string, std::string, std::less<>>> ContentTexts::ReadTerms(std::string_view text,
+                                                                                       const std::string& code,
+                                                                                       std::string& fault) {
+  try {
+    const Client::Localization::LanguageSource source = Client::Localization::LanguageSource::Parse(text);
+    const Client::Localization::LanguageData* chosen = source.Languages.empty() ? nullptr : &source.Languages.front();
+    for (const auto& language : source.Languages) {
+      if (language.Code == code) chosen = &language;
+    }
+    return chosen != nullptr ? chosen->Terms : std::map<std::string, std::string, std::less<>>{};
+  } catch (const std::exception& e) {
+    fault = e.what();
+    return std::nullopt;
+  }
 }
 
 ContentTexts::~ContentTexts() {

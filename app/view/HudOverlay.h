@@ -9,8 +9,12 @@
 // is the process's).
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,6 +54,12 @@ class ContentTexts {
   // Empty when the source loaded or there was none.
   const std::string& Fault() const { return mFault; }
   bool Loaded() const { return mLoaded; }
+  // The terms of the language `code` in a source's text (a source of one
+  // language gives that one); none, with the reason in `fault`, for a text
+  // that is no source.
+  static std::optional<std::map<std::string, std::string, std::less<>>> ReadTerms(std::string_view text,
+                                                                                 const std::string& code,
+                                                                                 std::string& fault);
 
  private:
   std::string mFault;
