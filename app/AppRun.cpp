@@ -17,6 +17,9 @@
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/auth/AccountRestModels.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/ArvLobbyState.h"
 #include "battle/common/model/BattleModelIds.h"
@@ -343,11 +346,15 @@ int RunApp(const AppOptions& options) {
   std::string authServer = assets.BaseUrl();
   if (options.Offline) {
     // Only this host runs: the client configuration is here, the account
-    // service's calls are refused as an unreachable server's would be.
+    // service's calls are refused as an unreachable server's would be, with
+    // the error object of the service's refusals (the client reads one from
+    // every refusal before it goes on offline).
     assets.Put("/clientconfig", "{}", "application/json");
+    Client::NetworkModels::ErrorResponseData refusal;
+    refusal.errorText = "the account service is out of reach";
     for (const char* path : {"/create", "/login", "/getorcreate/googleplay", "/getorcreate/gamecenter",
                              "/bind/googleplay", "/bind/gamecenter"}) {
-      assets.SetScript(path, {Testing::App::AssetHostDouble::Fault::Status, 400, -1});
+      assets.SetScript(path, {Testing::App::AssetHostDouble::Fault::Status, 400, -1}, refusal.ToJson());
     }
   } else {
     meta = std::make_unique<Testing::App::MetaServerDouble>();
@@ -406,6 +413,11 @@ int RunApp(const AppOptions& options) {
   Platform::Sdk::HalvoSdk::SetScript(sdkScript);
   Services::Halvo::Halvo halvo;
   Client::Hooks::IMetricsService* previousMetrics = Client::Hooks::SetMetricsService(&halvo);
+  // The windows' texts: the loaded language sources (the built-in one, then
+  // the bundles' once they load).
+  Client::Hooks::SetLocalizer([](std::string_view term) {
+    return Client::Localization::LocalizationManager::GetTranslation(term).value_or("!&?[" + std::string(term) + "]?&!");
+  });
   std::unique_ptr<Services::Statistics::Statistic> statistic;
   Client::Hooks::ICommonStatistic* previousStatistic = nullptr;
   bool statisticInstalled = false;
@@ -712,6 +724,7 @@ int RunApp(const AppOptions& options) {
   if (statisticInstalled) Client::Hooks::SetCommonStatistic(previousStatistic);
   statistic.reset();
   Client::Hooks::SetMetricsService(previousMetrics);
+  Client::Hooks::SetLocalizer({});
   Client::Battle::RegisterLogger::Clear();
   Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
   Client::YALGameConfig::ForgetBuiltInText();

@@ -3,8 +3,8 @@
 # --app prints one line per state switch from Start to the lobby and the
 # quit, the login, the meta connection, the lobby's items (the sample
 # inventory the meta double hands out) and its open windows, the battle, the meta server's answer
-# to its result (offline none is sent), exits 0 and leaves nothing on
-# stdout but these lines; twice on one data folder the second run logs in
+# to its result (offline none is sent), exits 0, leaves nothing on stdout
+# but these lines and logs no ERROR line but the heroes' battle-end lines; twice on one data folder the second run logs in
 # with the stored account and downloads nothing; --app --offline reaches the
 # lobby on the sample inventory without the account and meta servers; a
 # developers build takes the custom settings offered at the first
@@ -16,6 +16,18 @@ if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
 endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
+
+# A run logs no ERROR line but the battle's end of each hero ("Hero: <id>,
+# Health: ..."): no asset missing from the bundles, no ability missing from
+# the content, no reply that does not read.
+function(no_errors label err)
+  string(REGEX MATCHALL "ERROR: [^\n]*" errors "${err}")
+  list(FILTER errors EXCLUDE REGEX "^ERROR: \"Hero: [0-9]+, Health: ")
+  if(errors)
+    string(REPLACE ";" "\n" errors "${errors}")
+    message(FATAL_ERROR "${label} logged errors:\n${errors}\n--- stderr:\n${err}")
+  endif()
+endfunction()
 
 function(run_client expect out_var err_var)
   execute_process(COMMAND "${CLIENT}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
@@ -57,6 +69,7 @@ endif()
 if(err MATCHES "alert|Exception")
   message(FATAL_ERROR "--app reported a fault:\n${err}")
 endif()
+no_errors("--app" "${err}")
 
 # Twice on one data folder: the same player, nothing downloaded the second time.
 run_client(0 first first_err --app --data-dir "${WORK}/data")
@@ -66,6 +79,7 @@ string(REGEX MATCH "login: player [0-9]+" second_login "${second}")
 if(NOT first_login OR NOT second_login STREQUAL first_login)
   message(FATAL_ERROR "the second run is another player:\n${first}\n--- second:\n${second}\n--- stderr:\n${second_err}")
 endif()
+no_errors("the second --app run" "${second_err}")
 if(NOT second_err MATCHES "client: 0 archive downloads")
   message(FATAL_ERROR "the second run downloaded archives again:\n${second_err}")
 endif()
@@ -104,6 +118,7 @@ run_client(0 out err --app --offline)
 if(NOT out MATCHES "^${offline}$")
   message(FATAL_ERROR "--app --offline printed other lines:\n${out}\n--- stderr:\n${err}")
 endif()
+no_errors("--app --offline" "${err}")
 
 # A developers build: the custom settings at the first authorization (once,
 # also offline, where the battle's end authorizes again) and the cheat menu

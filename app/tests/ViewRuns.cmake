@@ -2,7 +2,8 @@
 #   cmake -DCLIENT=<exe> -DWORK=<folder> -DSOURCE=<app source folder> -P ViewRuns.cmake
 # Bad folders, sizes and combinations stop the client with one error line
 # and exit 2 before anything is written; --frames plays through the
-# session and writes the frames beside the session's lines; without its font it says so once and draws on; --window
+# session and writes the frames beside the session's lines, neither logging
+# an ERROR line but the heroes' battle-end lines; without its font it says so once and draws on; --window
 # with no display says so once and exits 2.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK OR NOT DEFINED SOURCE)
   message(FATAL_ERROR "ViewRuns.cmake needs CLIENT, WORK and SOURCE")
@@ -76,6 +77,15 @@ string(REGEX REPLACE "replay: [^\n]*" "" plain_lines "${plain}")
 if(NOT framed_lines STREQUAL plain_lines)
   message(FATAL_ERROR "frames changed the battle's lines:\n--- framed:\n${framed}\n--- plain:\n${plain}")
 endif()
+# Both log no ERROR line but the battle's end of each hero: the view runs
+# without the bundles and asks no resource system for its windows' images.
+foreach(run framed plain)
+  string(REGEX MATCHALL "ERROR: [^\n]*" errors "${${run}_err}")
+  list(FILTER errors EXCLUDE REGEX "^ERROR: \"Hero: [0-9]+, Health: ")
+  if(errors)
+    message(FATAL_ERROR "the ${run} run logged errors:\n${${run}_err}")
+  endif()
+endforeach()
 
 # Without its font: one line, then the frames without text.
 run_client(0 fontless "${CLIENT}" --frames "${WORK}/fontless" --frame-every 400 --size 160x90 --font "${WORK}/no.ttf"

@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <typeindex>
 
 #include "battle/common/entities/IWorld.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/localization/LocalizationController.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
@@ -16,6 +24,7 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/screens/ClientScreens.h"
 #include "platform/scene/SceneCamera.h"
@@ -35,9 +44,84 @@ class HudOverlay::Owner final : public BV::IBattleHudOwner {
   const Shared::Battle::IWorldView* mWorld = nullptr;
 };
 
+namespace {
+
+// A sprite the layouts draw from its shape, there at once.
+class DrawnSpriteOperation final : public Client::Resources::ObjectLoadOperation {
+ public:
+  explicit DrawnSpriteOperation(const std::string& path) : mSprite(Client::UI::UISprite::FromAsset(path, {})) {}
+  bool isDone() override { return true; }
+  float progress() const override { return 1.0f; }
+  std::shared_ptr<void> Object() const override { return mSprite; }
+
+ protected:
+  std::type_index RequestedType() const override { return std::type_index(typeid(Client::UI::UISprite)); }
+
+ private:
+  std::shared_ptr<Client::UI::UISprite> mSprite;
+};
+
+// The images of a run without bundles: the layouts' shape sprites.
+class LayoutSprites final : public Client::UI::IUIAssetSource {
+ public:
+  std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
+    Client::UI::WindowLayouts::LoadBuiltin();
+    if (Client::UI::WindowLayouts::Sprite(path) == nullptr) return nullptr;
+    return std::make_shared<DrawnSpriteOperation>(path);
+  }
+  std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadObjectAsync(const std::string&) override { return nullptr; }
+  void Unload(const void*) override {}
+  void UnloadBundle(const std::string&) override {}
+};
+
+}  // namespace
+
+ContentTexts::ContentTexts(const std::string& contentDir, const std::string& code) {
+  namespace fs = std::filesystem;
+  const fs::path file =
+      fs::path(contentDir) / Shared::Battle::Trusted::Content::ContentPaths::LANGUAGES_FOLDER / (code + ".json");
+  std::error_code error;
+  if (contentDir.empty() || !fs::is_regular_file(file, error)) return;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string fault;
+  std::optional<std::map<std::string, std::string, std::less<>>> read = ReadTerms(text, code, fault);
+  if (!read) {
+    mFault = "the texts of '" + file.string() + "' do not read: " + fault;
+    return;
+  }
+  auto terms = std::make_shared<const std::map<std::string, std::string, std::less<>>>(std::move(*read));
+  Client::Hooks::SetLocalizer([terms](std::string_view term) {
+    const auto it = terms->find(term);
+    return it != terms->end() ? it->second : "!&?[" + std::string(term) + "]?&!";
+  });
+  mLoaded = true;
+}
+
+std::optional<std::map<std::string, std::string, std::less<>>> ContentTexts::ReadTerms(std::string_view text,
+                                                                                       const std::string& code,
+                                                                                       std::string& fault) {
+  try {
+    const Client::Localization::LanguageSource source = Client::Localization::LanguageSource::Parse(text);
+    const Client::Localization::LanguageData* chosen = source.Languages.empty() ? nullptr : &source.Languages.front();
+    for (const auto& language : source.Languages) {
+      if (language.Code == code) chosen = &language;
+    }
+    return chosen != nullptr ? chosen->Terms : std::map<std::string, std::string, std::less<>>{};
+  } catch (const std::exception& e) {
+    fault = e.what();
+    return std::nullopt;
+  }
+}
+
+ContentTexts::~ContentTexts() {
+  if (mLoaded) Client::Hooks::SetLocalizer({});
+}
+
 HudScreen::HudScreen(int32_t width, int32_t height) {
   Client::UI::UITime::Reset();
-  mResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
+  mSprites = std::make_unique<LayoutSprites>();
+  mResources = std::make_unique<Client::UI::ArvWindowResourceHelper>(mSprites.get());
   ArvWindowManager::ResetClickLock();
   Client::UI::UIScreen::Set(width, height, 0.0f);
   Client::UI::UIScreen::SetOrientation(Client::UI::ScreenOrientation::LandscapeLeft);
@@ -55,6 +139,7 @@ HudScreen::~HudScreen() {
   ArvWindowManager::Clear();
   Client::UI::CustomEventSystem::Destroy();
   mResources.reset();
+  mSprites.reset();
   Client::UI::UITime::Reset();
 }
 

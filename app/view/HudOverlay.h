@@ -9,7 +9,12 @@
 // is the process's).
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +27,7 @@ class TrustedLogic;
 }
 namespace Client::UI {
 class ArvWindowResourceHelper;
+class IUIAssetSource;
 }
 namespace Client::Battle::View {
 class BattleHud;
@@ -35,9 +41,36 @@ class SceneNode;
 
 namespace App::View {
 
+// The texts of the windows in a run without the bundles: the language
+// source of the compiled content ("Localization/<code>.json") as the
+// process's localization for as long as it lives. Without that file the
+// terms show untranslated; a file that does not read is told in Fault().
+class ContentTexts {
+ public:
+  explicit ContentTexts(const std::string& contentDir, const std::string& code = "en");
+  ~ContentTexts();
+  ContentTexts(const ContentTexts&) = delete;
+  ContentTexts& operator=(const ContentTexts&) = delete;
+  // Empty when the source loaded or there was none.
+  const std::string& Fault() const { return mFault; }
+  bool Loaded() const { return mLoaded; }
+  // The terms of the language `code` in a source's text (a source of one
+  // language gives that one); none, with the reason in `fault`, for a text
+  // that is no source.
+  static std::optional<std::map<std::string, std::string, std::less<>>> ReadTerms(std::string_view text,
+                                                                                 const std::string& code,
+                                                                                 std::string& fault);
+
+ private:
+  std::string mFault;
+  bool mLoaded = false;
+};
+
 // The client's window manager over a screen of the run's size, with the
 // battle's windows in its catalogue (and the templates the built-in
-// catalogue names), for as long as it lives; one at a time.
+// catalogue names), for as long as it lives; one at a time. A run without
+// the bundles has no resource system: the windows' images are the shape
+// sprites of the layouts, and other assets stay unloaded.
 class HudScreen {
  public:
   HudScreen(int32_t width, int32_t height);
@@ -49,6 +82,7 @@ class HudScreen {
   void Draw(Platform::Render::DrawList& list, Platform::Render::FontId font);
 
  private:
+  std::unique_ptr<Client::UI::IUIAssetSource> mSprites;
   std::unique_ptr<Client::UI::ArvWindowResourceHelper> mResources;
 };
 

@@ -118,11 +118,13 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
  public:
   SessionViewBase(const ViewOptions& options, const ViewScene& scene)
       : mStage(scene.ContentDir),
+        mTexts(scene.ContentDir),
         mContentDir(scene.ContentDir),
         mPicture(scene.Map, scene.Descriptions),
         mHudOn(options.Hud) {
     if (scene.Descriptions != nullptr) mDescriptions = BV::ViewSkins::WithDefaultSkins(*scene.Descriptions);
     if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
+    if (!mTexts.Fault().empty()) PrintError(mTexts.Fault() + "; the windows show their terms untranslated");
     mCamera.pixelWidth = options.Width;
     mCamera.pixelHeight = options.Height;
     // Overhead bars and damage numbers project through the battle camera.
@@ -276,6 +278,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   static constexpr int16_t LAYER_STATUS = 30;
 
   BV::ViewStage mStage;
+  ContentTexts mTexts;
   std::string mContentDir;
   PictureFonts mFonts;
   std::string mFailure;

@@ -20,6 +20,7 @@ struct AssetHostDouble::State {
   };
   std::map<std::string, Content> Files;
   std::map<std::string, Script> Scripts;
+  std::map<std::string, std::string> ScriptBodies;
   std::vector<Request> Journal;
 };
 
@@ -27,6 +28,7 @@ AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
   State* s = mState.get();
   auto handle = [s](const httplib::Request& req, httplib::Response& res) {
     std::optional<Script> script;
+    std::optional<std::string> scriptBody;
     std::optional<State::Content> content;
     {
       std::lock_guard<std::mutex> lock(s->Lock);
@@ -47,6 +49,7 @@ AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
       if (sc != s->Scripts.end() && sc->second.Times != 0) {
         script = sc->second;
         if (sc->second.Times > 0) --sc->second.Times;
+        if (auto b = s->ScriptBodies.find(req.path); b != s->ScriptBodies.end()) scriptBody = b->second;
       }
       auto f = s->Files.find(req.path);
       if (f != s->Files.end()) content = f->second;
@@ -60,7 +63,11 @@ AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
     }
     if (script && script->Kind == Fault::Status) {
       res.status = script->Status;
-      res.set_content("scripted status", "text/plain");
+      if (scriptBody) {
+        res.set_content(*scriptBody, "application/json");
+      } else {
+        res.set_content("scripted status", "text/plain");
+      }
       return;
     }
     if (!content) {
@@ -110,11 +117,19 @@ void AssetHostDouble::Remove(const std::string& path) {
 void AssetHostDouble::SetScript(const std::string& path, Script script) {
   std::lock_guard<std::mutex> lock(mState->Lock);
   mState->Scripts[path] = script;
+  mState->ScriptBodies.erase(path);
+}
+
+void AssetHostDouble::SetScript(const std::string& path, Script script, std::string jsonBody) {
+  std::lock_guard<std::mutex> lock(mState->Lock);
+  mState->Scripts[path] = script;
+  mState->ScriptBodies[path] = std::move(jsonBody);
 }
 
 void AssetHostDouble::ClearScripts() {
   std::lock_guard<std::mutex> lock(mState->Lock);
   mState->Scripts.clear();
+  mState->ScriptBodies.clear();
 }
 
 void AssetHostDouble::KeepBodies(bool keep) {

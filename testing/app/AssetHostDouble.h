@@ -54,6 +54,9 @@ class AssetHostDouble {
   void Put(const std::string& path, const std::vector<uint8_t>& body);
   void Remove(const std::string& path);
   void SetScript(const std::string& path, Script script);
+  // The same; a Status script answers with the JSON text `jsonBody` instead
+  // of the plain text "scripted status".
+  void SetScript(const std::string& path, Script script, std::string jsonBody);
   void ClearScripts();
   // Keeps POST bodies in the journal (off: only their sizes).
   void KeepBodies(bool keep);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "battle/common/abilitydata/AlgorythmDataConstructor.h"
@@ -24,6 +25,7 @@
 #include "formula/serialization/Serialization.h"
 #include "log/Log.h"
 #include "log/LogMessage.h"
+#include "platform/json/Json.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/BlobWriter.h"
@@ -140,6 +142,7 @@ class Compiler {
     Players();
     MetaDatabases();
     ViewTemplateFile();
+    Languages();
     return std::move(mOut);
   }
 
@@ -792,6 +795,36 @@ class Compiler {
     if (templates.empty()) return;
     mOut.Files.emplace_back(std::string(Client::Battle::View::VIEW_TEMPLATES_PATH),
                             Platform::Scene::SceneTemplateLibrary::Write(templates));
+  }
+
+  // --- Localization/<code>.json ------------------------------------------------------
+  // The language sources as they are, for the runs that show the battle
+  // without the bundles; each is checked to be a JSON object with its terms.
+  void Languages() {
+    const fs::path folder = fs::path(mDir) / "localization";
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json") sources.push_back(entry.path());
+    }
+    std::sort(sources.begin(), sources.end());
+    for (const fs::path& source : sources) {
+      const std::string file = "content/localization/" + source.filename().string();
+      std::ifstream in(source, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      try {
+        const Platform::Json::Value root = Platform::Json::ParseObject(text);
+        const auto terms = root.find("terms");
+        if (terms == root.end() || !terms->is_object()) throw Platform::Json::JsonError("no \"terms\" object");
+        for (const auto& [term, value] : terms->items()) {
+          if (!value.is_string()) throw Platform::Json::JsonError("the term '" + term + "' is not a text");
+        }
+      } catch (const Platform::Json::JsonError& e) {
+        throw ContentError(file, 0, source.stem().string(), e.what());
+      }
+      Add(std::string(ContentPaths::LANGUAGES_FOLDER) + source.filename().string(), std::vector<uint8_t>(text.begin(), text.end()));
+    }
   }
 
   std::unique_ptr<PlayerHero> Hero(const SourceNode& node) {

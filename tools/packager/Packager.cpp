@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "core/MD5Helper.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/bundles/AssetBundle.h"
+#include "platform/image/Png.h"
 #include "platform/json/Json.h"
 
 namespace Tools::Packager {
@@ -38,7 +42,122 @@ void PutIndex(std::map<std::string, std::vector<uint8_t>>& out, const std::strin
   out[path + ".hash"] = Bytes(Md5(bytes));
 }
 
+// "#RRGGBBAA" as RGBA; none for any other text.
+std::optional<uint32_t> ParseColor(const std::string& text) {
+  if (text.size() != 9 || text[0] != '#') return std::nullopt;
+  uint32_t value = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = (value << 4) | digit;
+  }
+  return value;
+}
+
 }  // namespace
+
+std::vector<SpriteSource> ReadSprites(const std::string& json) {
+  Json::Value root;
+  try {
+    root = Json::ParseObject(json);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("the sprites source is not JSON: ") + e.what());
+  }
+  const auto list = root.find("sprites");
+  if (list == root.end() || !list->is_array()) throw std::runtime_error("the sprites source has no \"sprites\" list");
+  std::vector<SpriteSource> out;
+  std::set<std::string> seen;
+  size_t index = 0;
+  for (const Json::Value& entry : *list) {
+    const std::string where = "sprite #" + std::to_string(index++);
+    if (!entry.is_object()) throw std::runtime_error(where + " is not an object");
+    SpriteSource sprite;
+    std::string shape = "Circle", fill = "#FFFFFFFF", edge = "#000000FF";
+    try {
+      Json::Read(entry, "asset", sprite.Asset);
+      Json::Read(entry, "shape", shape);
+      Json::Read(entry, "size", sprite.Size);
+      Json::Read(entry, "fill", fill);
+      Json::Read(entry, "edge", edge);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(where + ": " + e.what());
+    }
+    if (sprite.Asset.empty()) throw std::runtime_error(where + " names no asset");
+    const std::string named = where + " (" + sprite.Asset + ")";
+    if (!seen.insert(sprite.Asset).second) throw std::runtime_error(named + " is there twice");
+    if (shape == "Circle") {
+      sprite.Kind = SpriteSource::Shape::Circle;
+    } else if (shape == "Square") {
+      sprite.Kind = SpriteSource::Shape::Square;
+    } else if (shape == "Diamond") {
+      sprite.Kind = SpriteSource::Shape::Diamond;
+    } else if (shape == "Ring") {
+      sprite.Kind = SpriteSource::Shape::Ring;
+    } else {
+      throw std::runtime_error(named + " has the unknown shape '" + shape + "'");
+    }
+    if (sprite.Size < 4 || sprite.Size > 512) throw std::runtime_error(named + " is not 4 to 512 pixels");
+    const std::optional<uint32_t> fillColor = ParseColor(fill), edgeColor = ParseColor(edge);
+    if (!fillColor || !edgeColor) throw std::runtime_error(named + " has a colour that is not #RRGGBBAA");
+    sprite.Fill = *fillColor;
+    sprite.Edge = *edgeColor;
+    out.push_back(std::move(sprite));
+  }
+  return out;
+}
+
+std::vector<uint8_t> DrawSpriteRgba(const SpriteSource& sprite) {
+  const int32_t n = sprite.Size;
+  std::vector<uint8_t> rgba(static_cast<size_t>(n) * static_cast<size_t>(n) * 4, 0);
+  // Distances in pixels from the centre, measured at pixel centres; the
+  // edge is a band of a sixteenth of the size (at least one pixel) inside
+  // the outline.
+  const double half = n / 2.0;
+  const double edge = std::max(1.0, n / 16.0);
+  for (int32_t y = 0; y < n; ++y) {
+    for (int32_t x = 0; x < n; ++x) {
+      const double dx = std::fabs(x + 0.5 - half), dy = std::fabs(y + 0.5 - half);
+      // How far inside the outline the pixel lies (negative: outside).
+      double inside = 0.0;
+      switch (sprite.Kind) {
+        case SpriteSource::Shape::Circle:
+        case SpriteSource::Shape::Ring: inside = half - std::sqrt(dx * dx + dy * dy); break;
+        case SpriteSource::Shape::Square: inside = half - std::max(dx, dy); break;
+        case SpriteSource::Shape::Diamond: inside = (half - (dx + dy)) / std::sqrt(2.0); break;
+      }
+      if (inside <= 0.0) continue;
+      uint32_t color = inside <= edge ? sprite.Edge : sprite.Fill;
+      // A ring is the outer half of a circle, edged on both sides.
+      if (sprite.Kind == SpriteSource::Shape::Ring) {
+        if (inside > half / 2.0) continue;
+        if (inside > half / 2.0 - edge) color = sprite.Edge;
+      }
+      uint8_t* px = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4];
+      px[0] = static_cast<uint8_t>(color >> 24);
+      px[1] = static_cast<uint8_t>(color >> 16);
+      px[2] = static_cast<uint8_t>(color >> 8);
+      px[3] = static_cast<uint8_t>(color);
+    }
+  }
+  return rgba;
+}
+
+std::map<std::string, std::vector<uint8_t>> DrawSprites(const std::vector<SpriteSource>& sprites) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (const SpriteSource& sprite : sprites) {
+    out[sprite.Asset] = Platform::Image::EncodePngRgba(sprite.Size, sprite.Size, DrawSpriteRgba(sprite));
+  }
+  return out;
+}
 
 std::string ArchiveOf(const std::string& path) {
   static const std::string PREFIX = "Assets/LogicResources/Runtime/";
@@ -89,9 +208,20 @@ PackageOutput Package(const PackageInput& input) {
   Json::OrderedValue mappings = Json::OrderedValue::array();
   Json::OrderedValue balls = Json::OrderedValue::array();
   Json::OrderedValue startupBundles = Json::OrderedValue::array();
+  std::vector<std::string> gameBundles;
+  if (!input.Sprites.empty()) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> sprites(input.Sprites.begin(), input.Sprites.end());
+    const std::vector<uint8_t> bytes = Platform::Bundles::AssetBundle::Build(sprites);
+    out.Packaged[bundlesFolder + "sprites.brook"] = bytes;
+    manifest.Add("sprites", Md5(bytes));
+    bundleValues.push_back(Json::OrderedValue{{"Name", "sprites"}, {"Size", bytes.size()}});
+    for (const auto& [name, png] : input.Sprites) mappings.push_back(Json::OrderedValue{{"AssetPath", name}, {"BundleName", "sprites"}});
+    startupBundles.push_back(Json::OrderedValue{{"Name", "sprites"}, {"Hash", Md5(bytes)}});
+    gameBundles.push_back("sprites");
+  }
   balls.push_back(Json::OrderedValue{{"Name", "FULLGAME"},
                                      {"Dependencies", Json::OrderedValue::array()},
-                                     {"AssetBundles", Json::OrderedValue::array()},
+                                     {"AssetBundles", gameBundles},
                                      {"Archives", archiveNames}});
   if (!input.Fonts.empty()) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts(input.Fonts.begin(), input.Fonts.end());

@@ -10,7 +10,9 @@
 // ("localization_<code>", asset "Assets/_DATA/Localization/<CODE>/I2ArvExternal.prefab"),
 // and the balls are "FULLGAME" (every archive) and "LOCALIZATION_<CODE>".
 // Fonts go into one bundle "fonts" (each at its asset name, "Fonts/...")
-// with a ball "FONTS" that every localization ball depends on.
+// with a ball "FONTS" that every localization ball depends on. Sprites (the
+// icons and pictures the windows load by name) go into one bundle "sprites"
+// of the "FULLGAME" ball.
 
 #include <cstdint>
 #include <map>
@@ -26,6 +28,8 @@ struct PackageInput {
   std::map<std::string, std::string> Languages;
   // Font assets by asset name ("Fonts/DejaVuSans" -> the font file's bytes).
   std::map<std::string, std::vector<uint8_t>> Fonts;
+  // Sprite assets by asset name ("Icons/Items/Currency/hard" -> PNG bytes).
+  std::map<std::string, std::vector<uint8_t>> Sprites;
   std::string Version = "1.0";
   // The platform folder of the bundles.
   std::string Platform = "Linux";
@@ -49,6 +53,31 @@ PackageOutput Package(const PackageInput& input);
 void ReadContentFolder(const std::string& folder, std::map<std::string, std::vector<uint8_t>>& files);
 // Writes each entry under `root`.
 void WriteTree(const std::string& root, const std::map<std::string, std::vector<uint8_t>>& files);
+
+// A sprite drawn from its description: a shape filled with one colour and
+// edged with another, centred on a transparent square.
+struct SpriteSource {
+  enum class Shape : uint8_t { Circle, Square, Diamond, Ring };
+  std::string Asset;
+  Shape Kind = Shape::Circle;
+  // Width and height in pixels, 4 to 512.
+  int32_t Size = 64;
+  // RGBA.
+  uint32_t Fill = 0xFFFFFFFF;
+  uint32_t Edge = 0x000000FF;
+};
+
+// The sprite list of a sprites source:
+//   {"sprites":[{"asset":"UI/offerwall","shape":"Circle","size":64,
+//                "fill":"#RRGGBBAA","edge":"#RRGGBBAA"}, ...]}
+// Throws std::runtime_error naming the entry for a text that is not such a
+// list (bad JSON, a missing asset, an unknown shape, a size out of range, a
+// colour not in that form, an asset twice).
+std::vector<SpriteSource> ReadSprites(const std::string& json);
+// The sprite's pixels, RGBA rows top first, Size x Size.
+std::vector<uint8_t> DrawSpriteRgba(const SpriteSource& sprite);
+// Every sprite of the list as PNG bytes by asset name.
+std::map<std::string, std::vector<uint8_t>> DrawSprites(const std::vector<SpriteSource>& sprites);
 
 // The archive a resource file belongs to ("Assets/LogicResources/Runtime/Data/ItemsDb.bytes"
 // -> "Assets/LogicResources/Runtime/Data").

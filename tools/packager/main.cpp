@@ -1,7 +1,7 @@
 // content_packager <content folder> <languages folder> <packaged out> <server out> [version]
-//                  [--font <asset name>=<font file>]...
+//                  [--font <asset name>=<font file>]... [--sprites <sprites source>]
 // Lays the compiled content, the language sources (<code>.json) and the
-// fonts they name out as the packaged resource folder and the bundles
+// fonts they name and the sprites the source describes out as the packaged resource folder and the bundles
 // server's folder.
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: content_packager <content> <languages> <packaged out> <server out> [version] "
-                 "[--font <asset name>=<font file>]...\n");
+                 "[--font <asset name>=<font file>]... [--sprites <sprites source>]\n");
     return 2;
   }
   try {
@@ -38,6 +38,16 @@ int main(int argc, char** argv) {
         if (!in) throw std::runtime_error("can't read the font " + spec.substr(eq + 1));
         input.Fonts[spec.substr(0, eq)] =
             std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      } else if (arg == "--sprites" && i + 1 < argc) {
+        const std::string path = argv[++i];
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("can't read the sprites source " + path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        try {
+          input.Sprites = Tools::Packager::DrawSprites(Tools::Packager::ReadSprites(text));
+        } catch (const std::exception& e) {
+          throw std::runtime_error(path + ": " + e.what());
+        }
       } else {
         input.Version = arg;
       }

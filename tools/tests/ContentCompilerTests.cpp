@@ -39,6 +39,7 @@
 #include "serializer/tools/BlobData.h"
 #include "serializer/tools/BlobWriter.h"
 #include "serializer/tools/DataConstructor.h"
+#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
@@ -107,7 +108,8 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   ASSERT_TRUE(algorithms.IsInited());
   for (const auto& [name, id] : std::vector<std::pair<std::string, int32_t>>{
            {"Cleave", 1001}, {"ShieldBash", 1002}, {"Arrow", 1003}, {"VenomArrow", 1004}, {"Spark", 1005},
-           {"Mend", 1006}, {"Bite", 1101}, {"Spit", 1102}, {"Crush", 1103}, {"BogVenom", 1104}}) {
+           {"Mend", 1006}, {"Bite", 1101}, {"Spit", 1102}, {"Crush", 1103}, {"BogVenom", 1104},
+           {"Glyph_Heal", 1901}, {"PowerUp_Heal", 1902}, {"Glyph_LaserGun", 1903}, {"PowerUp_LaserGun", 1904}}) {
     AlgorithmID root, context;
     EXPECT_TRUE(algorithms.GetAbilityAlgorithmId(id, root, context)) << name;
     EXPECT_EQ(root.TypeId(), 1) << name << ": a basic attack";
@@ -166,6 +168,29 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   EXPECT_EQ(heroes[2].second->HeroId(), 103);
 
   EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+// The resource factory finds the glyph and power-up abilities it looks up by
+// name in the sample's resources, without a line about a missing one, and
+// the battle takes them as the abilities whose cause is fully qualified.
+TEST(ContentCompiler, TheSampleHasThePickUpAbilitiesTheResourceFactoryLooksUp) {
+  Testing::LogCapture log;
+  ASSERT_TRUE(SetResorcesBlobDataHelper::SetResorcesBlobData(File(ContentPaths::RESOURCES)));
+  ResourceFactory& factory = ResourceFactory::Instance();
+  const ResourcesHelper& names = ResourcesHelper::Instance();
+  const std::vector<std::pair<int32_t, int32_t>> found{{names.SPECIAL_ABIL_ID_1, 1901},
+                                                       {names.SPECIAL_ABIL_ID_2, 1902},
+                                                       {names.SPECIAL_ABIL_ID_3, 1903},
+                                                       {names.SPECIAL_ABIL_ID_4, 1904}};
+  for (const auto& [id, expected] : found) {
+    EXPECT_EQ(id, expected);
+    EXPECT_TRUE(names.IsAbilityWithCauseFullyQualified(id)) << expected;
+  }
+  EXPECT_EQ(factory.GetAbilityId("Glyph_LaserGun"), 1903);
+  EXPECT_FALSE(names.IsAbilityWithCauseFullyQualified(1006)) << "Mend is no pick-up";
+  EXPECT_EQ(Errors(log), std::vector<std::string>{});
+  ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+  ResourceFactory::Instance();
 }
 
 TEST(ContentCompiler, EveryRecordReadBackWritesTheSameBytes) {
@@ -271,7 +296,8 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
-                                             "Assets/View/SceneTemplates.bytes"}));
+                                             "Assets/View/SceneTemplates.bytes", "Localization/de.json",
+                                             "Localization/en.json"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.
@@ -443,6 +469,34 @@ void ExpectFaults(const Fault* begin, const Fault* end) {
 
 // Values a source may hold by their kind that the battle then mishandles:
 // each is refused where it stands.
+// The language sources go into the compiled folder as they are; one that is
+// no source stops the compile with its file and the reason.
+TEST(ContentCompiler, ALanguageSourceThatIsNoSourceStopsTheCompile) {
+  const std::vector<uint8_t>* english = Sample().Find("Localization/en.json");
+  ASSERT_NE(english, nullptr);
+  EXPECT_EQ(*english, Testing::ReadFile(fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization" / "en.json"));
+  const std::vector<std::pair<std::string, std::string>> faults{
+      {"terms: none", "parse error"},
+      {R"({"code":"en"})", "no \"terms\" object"},
+      {R"({"code":"en","terms":[]})", "no \"terms\" object"},
+      {R"({"code":"en","terms":{"window/x":"X","hud/y":7}})", "the term 'hud/y' is not a text"},
+  };
+  for (const auto& [text, reason] : faults) {
+    SCOPED_TRACE(text);
+    Testing::TempFolder temp("content-language");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    std::ofstream(temp.Root() / "localization" / "en.json", std::ios::binary | std::ios::trunc) << text;
+    try {
+      ContentCompiler::Compile(temp.Root().string());
+      ADD_FAILURE() << "compiled";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), "content/localization/en.json");
+      EXPECT_EQ(e.Record(), "en");
+      EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
+    }
+  }
+}
+
 TEST(ContentCompiler, ValuesTheBattleCannotTakeAreRefused) {
   const Fault faults[] = {
       {"health of 0", "HeroDescriptions.xml", "<int name=\"BaseValue\" value=\"1350\"/>",

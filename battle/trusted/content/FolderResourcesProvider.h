@@ -55,6 +55,9 @@ struct ContentPaths {
   // "<32 hex digits>  <path inside the folder>" per file. The content
   // compiler writes it last; a folder without it is read unchecked.
   static constexpr const char* CHECKSUMS = "content.md5";
+  // The language sources ("<code>.json") for the runs that show the battle
+  // without the bundles that carry them otherwise.
+  static constexpr const char* LANGUAGES_FOLDER = "Localization/";
 };
 
 // What a loader found wrong; empty when the record loaded.

@@ -512,6 +512,12 @@ TEST(ResourceSystem, TheBuildsPackagedContentServesTheBattleAndTheTexts) {
       "Assets/LogicResources/Runtime/Data/Maps/");
   ASSERT_FALSE(files.empty());
   EXPECT_NE(files[0]->ReadAllText().find("<"), std::string::npos);
+  // The icons the lobby shows at once are pictures of the whole game's ball.
+  for (const char* icon : {"Icons/Items/Currency/hard", "Icons/Items/Currency/soft", "UI/offerwall"}) {
+    const auto picture = system->LoadAsset<Platform::Bundles::TextAsset>(icon);
+    ASSERT_NE(picture, nullptr) << icon;
+    EXPECT_EQ(picture->text().substr(0, 4), "\x89PNG") << icon;
+  }
   LocalizationController::InitBundleLocalization();
   EXPECT_EQ(LocalizationController::Translate("hud/score"), "Score {0} in {1}");
   EXPECT_EQ(std::u16string(LocalizationController::SecondsSuffix()), u"s");
