@@ -3,8 +3,9 @@
 // Calls from I/O threads into an object that its owner may destroy at any
 // time. Each call enters the gate first and is skipped once the gate is
 // closed; closing waits for the calls under way to leave. The object closes
-// its gate first thing in its destructor. A call never holds a lock of the
-// gate, so the object may take its own locks inside.
+// its gate first thing in its destructor. A call holds no lock of the gate
+// while it runs (only as it leaves), so the object may take its own locks
+// inside.
 
 #include <atomic>
 #include <condition_variable>
@@ -29,8 +30,11 @@ class CallGate {
     return true;
   }
   void Leave() {
+    // The last call out must not touch the gate once Close can see the
+    // count at 0 and return (its owner then frees the gate): Close looks at
+    // the count only under the lock, so the count falls under it too.
+    std::lock_guard<std::mutex> lock(mLock);
     if (mCount.fetch_sub(1, std::memory_order_seq_cst) == 1 && mClosed.load(std::memory_order_seq_cst)) {
-      std::lock_guard<std::mutex> lock(mLock);
       mIdle.notify_all();
     }
   }
