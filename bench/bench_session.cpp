@@ -263,18 +263,34 @@ void SessionFrames(benchmark::State& state) {
   if (!BenchSupport::Check(state, TheSample().Loaded(), "the sample content is not compiled")) return;
   Figures ours;
   Figures peer;
+  // Each side from the pools a session's exit and warm-up leave, after a
+  // first session has made what a process makes once.
+  uint64_t oursAllocations = 0;
+  uint64_t peerAllocations = 0;
+  {
+    SessionRun first;
+    first.Frames(kFrames);
+  }
   {
     SessionRun session;
+    const uint64_t before = BenchSupport::Allocations();
     session.Frames(kFrames);
+    oursAllocations = BenchSupport::Allocations() - before;
     ours = session.Now();
   }
   {
     BareRun bare;
+    const uint64_t before = BenchSupport::Allocations();
     bare.Frames(kFrames);
+    peerAllocations = BenchSupport::Allocations() - before;
     peer = bare.Now();
   }
   if (!BenchSupport::Check(state, ours == peer && ours.TimeMs == kFrames * 50,
                            "the session and the bare battle reach other states")) {
+    return;
+  }
+  if (!BenchSupport::Check(state, oursAllocations <= peerAllocations,
+                           "the session's frames allocate beyond the bare battle's")) {
     return;
   }
   TimedFrames<SessionRun>(state);
