@@ -2,7 +2,9 @@
 
 #include "app/view/SessionView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -93,6 +95,62 @@ class HeadlessViews final : public CB::IBattleViewFactory {
   Trusted::PveQuestStars& mStars;
 };
 
+// Between the nest and the state machine: the script's quest changes and
+// dialogs join the run's timeline at the logic time they came, as the
+// trusted host's run notes them, whatever view the machine shows them on.
+class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
+ public:
+  using Clock = std::function<int64_t()>;
+  // `machine` outlives this; `now` is the battle's logic time.
+  ScriptTimeline(Mixed::IPVEBattleEventListener& machine, Clock now) : mMachine(machine), mNow(std::move(now)) {}
+
+  std::vector<Trusted::PveTimelineEntry> Take() { return std::move(mEntries); }
+
+  void SetPVEUserInputHandler(Mixed::IPVEUserInputHandler* handler) override { mMachine.SetPVEUserInputHandler(handler); }
+  void ShowDialog(const Trusted::PVEDialog& dialog) override {
+    mEntries.push_back(Trusted::PveTimelineEntry{mNow(), "dialog", "dialog '" + dialog.ID + "'"});
+    mMachine.ShowDialog(dialog);
+  }
+  void CloseDialog() override { mMachine.CloseDialog(); }
+  void ChangeHudElementVisibility(int32_t element, bool value) override {
+    mMachine.ChangeHudElementVisibility(element, value);
+  }
+  void HighlightElement(int32_t element, const std::string& actionId) override {
+    mMachine.HighlightElement(element, actionId);
+  }
+  void HighlightOffElement(int32_t element, const std::string& actionId) override {
+    mMachine.HighlightOffElement(element, actionId);
+  }
+  void TooltipShow(const std::string& id, const std::string& text) override { mMachine.TooltipShow(id, text); }
+  void TooltipHide(const std::string& id) override { mMachine.TooltipHide(id); }
+  void CloseBattleHelpWindow() override { mMachine.CloseBattleHelpWindow(); }
+  void UpdatePVEQuest(const Trusted::QuestInfo& info) override {
+    mEntries.push_back(Trusted::PveTimelineEntry{mNow(), "quest", QuestText(info)});
+    mMachine.UpdatePVEQuest(info);
+  }
+  void FireFunnelEvent(const std::string& funnelId) override { mMachine.FireFunnelEvent(funnelId); }
+  void SetSceneMovie(int32_t movieId, int32_t state, bool isActive) override {
+    mMachine.SetSceneMovie(movieId, state, isActive);
+  }
+  void ManageWindow(const Trusted::ManageWindowEvent& eventData) override { mMachine.ManageWindow(eventData); }
+  Mixed::IPVEDebugEventListener* DebugListener() override { return mMachine.DebugListener(); }
+
+ private:
+  static std::string QuestText(const Trusted::QuestInfo& quest) {
+    static const char* const kStates[] = {"in progress", "done", "failed"};
+    const int32_t state = int32_t(quest.State);
+    std::string text = "quest " + std::to_string(quest.ID) + " " +
+                       (state >= 0 && state < 3 ? std::string(kStates[state]) : std::to_string(state)) + ", " +
+                       std::to_string(quest.CurrValue) + " of " + std::to_string(quest.MaxValue);
+    if (!quest.ProgressInfo.empty()) text += " (" + quest.ProgressInfo + ")";
+    return text;
+  }
+
+  Mixed::IPVEBattleEventListener& mMachine;
+  Clock mNow;
+  std::vector<Trusted::PveTimelineEntry> mEntries;
+};
+
 // The lobby's asynchronous PvE context for the one mission.
 class MissionContext final : public CB::IBattleSessionContext {
  public:
@@ -116,10 +174,15 @@ class MissionContext final : public CB::IBattleSessionContext {
     std::unique_ptr<Common::PlayerData> player = Serializer::WireCopy(*data);
     if (player == nullptr) return nullptr;
     players->Add(role, std::move(player));
+    // The script's events are dispatched after the logic tick that made
+    // them: the battle's time is that tick's end.
+    Script = std::make_unique<ScriptTimeline>(pve, [this]() -> int64_t {
+      return Nest != nullptr && Nest->ClientBattle() != nullptr ? Nest->ClientBattle()->Time().MilliSeconds() : 0;
+    });
     auto nest = Mixed::CreateAsyncPveBattleNest(PLAYER, Common::BattleScriptType::BattleScene_PVE_1,
                                                 Common::MatchMakerBasketType::Common, *mStart.Mission,
                                                 *mStart.Descriptions, std::move(players), std::move(topology),
-                                                listener, pve, &proxy, 1, mServices);
+                                                listener, *Script, &proxy, 1, mServices);
     Nest = nest.get();
     // Before the machine's own handler, which leaves the battle: the last
     // tick is still there to be seen.
@@ -134,6 +197,8 @@ class MissionContext final : public CB::IBattleSessionContext {
   Mixed::AsyncPveBattleNest* Nest = nullptr;
   // Told when the nest finishes its battle, while the battle still lives.
   std::function<void()> OnFinished;
+  // The script's entries of the timeline; made with the nest, outlives it.
+  std::unique_ptr<ScriptTimeline> Script;
 
  private:
   const Trusted::PveBattleStart& mStart;
@@ -371,6 +436,19 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   outcome.LogicTimeMs = lastTime;
   outcome.GameTimeMs = gameTime;
   outcome.Timeline = watch.TakeTimeline();
+  // The local server's script events reach this thread with the client
+  // world's lagging time: as with the trusted host's own thread, the
+  // timeline holds the world's entries alone then.
+  if (context.Script != nullptr && servers == nullptr) {
+    // One battle order; at one time the world's entries first.
+    std::vector<Trusted::PveTimelineEntry> script = context.Script->Take();
+    outcome.Timeline.insert(outcome.Timeline.end(), std::make_move_iterator(script.begin()),
+                            std::make_move_iterator(script.end()));
+    std::stable_sort(outcome.Timeline.begin(), outcome.Timeline.end(),
+                     [](const Trusted::PveTimelineEntry& a, const Trusted::PveTimelineEntry& b) {
+                       return a.TimeMs < b.TimeMs;
+                     });
+  }
   outcome.Stars = stars.Achieved();
   outcome.PossibleStars = stars.Possible();
   if (result == nullptr) {

@@ -5,6 +5,12 @@
 // frame). Aim: at most 1.03x, and allocations per frame no more than the
 // bare battle's. Both sides build and tear down the battle untimed and must
 // reach the same battle time and living units before timing.
+//
+// A session leaves its battle by freeing the thread's singletons (the
+// object pools among them) and fills the pools again with its warm-up
+// before the next battle: the bare battle starts from the same pools, so
+// that what the two sides' frames allocate differs by the session's own
+// work alone (the battle's first use of a pool grows it on both sides).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +28,9 @@
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/session/WarmUp.h"
+#include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "core/threading/ThreadSingleton.h"
 #include "client/battle/world/ClientMessages.h"
 #include "core/time/DateTimeProviders.h"
 #include "battle/common/model/BattleModelIds.h"
@@ -143,6 +152,10 @@ class SessionRun {
 class BareRun {
  public:
   BareRun() {
+    // As a session's exit leaves them: the static data back first, its
+    // arrays live in the thread's byte pool.
+    Trusted::StaticDataFactory::Instance().ClearDataCache();
+    if (Shared::ThreadSingletonContext* active = Shared::ThreadSingletonContext::tActiveContext) active->Free();
     Sample& sample = TheSample();
     mTopology = sample.Topology();
     mPlayers = sample.Players(*mTopology);
@@ -158,6 +171,8 @@ class BareRun {
     mTracker = std::make_unique<Trusted::BattleStatisticsTracker>(*mTopology, &sample.clock);
     mConstruction = Client::Battle::Untrusted::SyncClientConstructionDataBuilder(&mView).Build();
     mExtension = std::make_unique<Mixed::PVEExtension>(mPve, mChannel);
+    // As the session's loading state does before its battle is built.
+    Mixed::WarmUp::WarmUpLogic();
     auto battle = Mixed::AsyncBattle::Build(
         nullptr, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, mChannel), role, *mData,
         *mConstruction, mPlayers.get(), &mProxy, mTracker.get(), nullptr, nullptr, 1, &sample.clock, nullptr,
@@ -248,18 +263,34 @@ void SessionFrames(benchmark::State& state) {
   if (!BenchSupport::Check(state, TheSample().Loaded(), "the sample content is not compiled")) return;
   Figures ours;
   Figures peer;
+  // Each side from the pools a session's exit and warm-up leave, after a
+  // first session has made what a process makes once.
+  uint64_t oursAllocations = 0;
+  uint64_t peerAllocations = 0;
+  {
+    SessionRun first;
+    first.Frames(kFrames);
+  }
   {
     SessionRun session;
+    const uint64_t before = BenchSupport::Allocations();
     session.Frames(kFrames);
+    oursAllocations = BenchSupport::Allocations() - before;
     ours = session.Now();
   }
   {
     BareRun bare;
+    const uint64_t before = BenchSupport::Allocations();
     bare.Frames(kFrames);
+    peerAllocations = BenchSupport::Allocations() - before;
     peer = bare.Now();
   }
   if (!BenchSupport::Check(state, ours == peer && ours.TimeMs == kFrames * 50,
                            "the session and the bare battle reach other states")) {
+    return;
+  }
+  if (!BenchSupport::Check(state, oursAllocations <= peerAllocations,
+                           "the session's frames allocate beyond the bare battle's")) {
     return;
   }
   TimedFrames<SessionRun>(state);

@@ -5,7 +5,7 @@
 # whatever the frame length that still runs a tick per frame; its replay
 # plays back with --session to the same lines and is refused without it; a
 # time limit ends it unfinished with exit 1; the local server plays the same
-# battle.
+# battle; --verbose prints the timeline the plain run prints.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
   message(FATAL_ERROR "Session.cmake needs CLIENT and WORK")
 endif()
@@ -84,7 +84,7 @@ run_client(3 mixed --session --replay "${WORK}/plain/2026.01.01 00-00-00.replay.
 # The session plays the battle the plain run plays: it ends on the same
 # tick with the same result and heroes (the unit ids of the table may
 # differ, the client world takes ids of its own).
-run_client(0 plainSeven --quiet --seed 7 --clock 1767225600 --replay-dir "${WORK}/plainSeven")
+run_client(0 plainSeven --quiet --verbose --seed 7 --clock 1767225600 --replay-dir "${WORK}/plainSeven")
 foreach(pattern "result: [^\n]+" "hero [^\n]+\n(hero [^\n]+\n)*")
   string(REGEX MATCH "${pattern}" fromPlain "${plainSeven}")
   string(REGEX MATCH "${pattern}" fromSession "${live}")
@@ -92,6 +92,37 @@ foreach(pattern "result: [^\n]+" "hero [^\n]+\n(hero [^\n]+\n)*")
     message(FATAL_ERROR "the session ended otherwise than the plain run:\n--- plain:\n${plainSeven}\n--- session:\n${live}")
   endif()
 endforeach()
+
+# With --verbose both print the battle's timeline first: the same spawns,
+# deaths, quest changes and dialogs at the same times, unit ids aside.
+function(timeline_of text out_var)
+  string(FIND "${text}" "\nresult: " end)
+  if(NOT text MATCHES "^timeline:\n" OR end LESS 0)
+    message(FATAL_ERROR "no timeline before the result:\n${text}")
+  endif()
+  string(SUBSTRING "${text}" 0 ${end} lines)
+  string(REGEX REPLACE "\\(([0-9]+)\\)" "(id)" lines "${lines}")
+  set(${out_var} "${lines}" PARENT_SCOPE)
+endfunction()
+run_client(0 liveVerbose --session --quiet --verbose --seed 7 --clock 1767225600 --replay-dir "${WORK}/verbose")
+timeline_of("${plainSeven}" plainTimeline)
+timeline_of("${liveVerbose}" sessionTimeline)
+foreach(kind spawn death quest)
+  if(NOT sessionTimeline MATCHES "\n +[0-9]+\\.[0-9][0-9][0-9] s  ${kind} ")
+    message(FATAL_ERROR "the session's timeline has no ${kind} line:\n${liveVerbose}")
+  endif()
+endforeach()
+if(NOT sessionTimeline STREQUAL plainTimeline)
+  message(FATAL_ERROR "the session's timeline differs from the plain run's:\n--- plain:\n${plainTimeline}\n--- session:\n${sessionTimeline}")
+endif()
+# The rest of the verbose run is the run's own lines.
+string(REGEX REPLACE "^(battle [^\n]*\n)+" "" liveQuiet "${live}")
+string(FIND "${liveVerbose}" "result: " resultAt)
+string(SUBSTRING "${liveVerbose}" ${resultAt} -1 verboseRest)
+string(REPLACE "${WORK}/verbose/" "${WORK}/replays/" verboseRest "${verboseRest}")
+if(NOT verboseRest STREQUAL liveQuiet)
+  message(FATAL_ERROR "--verbose changed the session's other lines:\n--- plain:\n${liveQuiet}\n--- verbose:\n${verboseRest}")
+endif()
 
 # The trusted world on the local battle server's logic thread: the same
 # battle as in process, line for line, without the replay line (the logic

@@ -148,10 +148,14 @@ void AsyncBattleNest::ReadyForBattle() {
   const bool writeReplays = mServices.Flags.writeReplays && !mPerformanceMonitoringEnabled;
   try {
     mBattle = ConstructBattle(*mBattleData, *mPlayerHeroSet, *mBattleStatisticsTracker, writeReplays);
+    mBattleHandle = dynamic_cast<Shared::Battle::IBattle*>(mBattle.get());
+    mBattleLogic = dynamic_cast<Common::IBattleLogic*>(mBattle.get());
   } catch (const std::exception& e) {
     // A replay that does not play, or a battle that does not build: the
     // nest goes at its next service instead of raising into the machine.
     mBattle.reset();
+    mBattleHandle = nullptr;
+    mBattleLogic = nullptr;
     mConstructFailure = e.what();
     if (mConstructFailure.empty()) mConstructFailure = "unknown error";
     Log::e("The battle could not be built: {0}", mConstructFailure);
@@ -186,8 +190,7 @@ void AsyncBattleNest::Service(ServiceType) {
       mBattleEventListener.OnPreparedForBattle(*mDescription);
       break;
     case TransportState::InBattle: {
-      auto* battle = dynamic_cast<Shared::Battle::IBattle*>(mBattle.get());
-      if (battle == nullptr || !battle->IsFinished()) break;
+      if (mBattleHandle == nullptr || !mBattleHandle->IsFinished()) break;
       SetState(TransportState::AfterBattle);
       OnBattleLogicFinished();
       const Common::IStatisticsSummary* summary = mBattle->StatisticsSummary();
@@ -217,8 +220,7 @@ void AsyncBattleNest::LogicTick(Shared::DeltaTime dTime) {
   // behind a slow frame rather than catching up.
   accumulated %= tick;
   mAccumulatedTickLength = Shared::DeltaTime(accumulated);
-  auto* logic = dynamic_cast<Common::IBattleLogic*>(mBattle.get());
-  if (logic != nullptr) logic->Tick(Shared::DeltaTime(tick));
+  if (mBattleLogic != nullptr) mBattleLogic->Tick(Shared::DeltaTime(tick));
 }
 
 void AsyncBattleNest::VisualTick(Shared::DeltaTime dTime) {
@@ -256,6 +258,8 @@ void AsyncBattleNest::OnDestroy() {
     // The verdict outlives the battle.
     mPlaybackFailure = PlaybackFailure();
     mPlayback = nullptr;
+    mBattleHandle = nullptr;
+    mBattleLogic = nullptr;
     std::unique_ptr<Shared::Battle::IClientBattle> battle = std::move(mBattle);
     if (auto* handle = dynamic_cast<Shared::Battle::IBattle*>(battle.get())) handle->Destroy();
   }

@@ -163,6 +163,10 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   std::unique_ptr<Shared::Protocol::BattleDescription> mDescription;
   std::unique_ptr<Common::BattleData> mBattleData;
   std::unique_ptr<Shared::Battle::IClientBattle> mBattle;
+  // The battle's end and logic sides, found once when it is built: the
+  // frame's service and tick look them up without a cast each.
+  Shared::Battle::IBattle* mBattleHandle = nullptr;
+  Common::IBattleLogic* mBattleLogic = nullptr;
   std::unique_ptr<Shared::Meta::BattleResult> mBattleResult;
   int64_t mBattleId;
   Shared::DeltaTime mAccumulatedTickLength{0};

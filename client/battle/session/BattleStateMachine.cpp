@@ -386,6 +386,8 @@ class BattleStateMachine::StateExit final : public BattleStateMachine::BaseState
 
 BattleStateMachine::BattleStateMachine(IBattleSessionContext& context, BattleSessionServices services)
     : battleContext(context), mServices(std::move(services)) {
+  // A mission's quests fit: the first updates in the battle grow nothing.
+  _pveQuestsInfo.reserve(16);
   SetLogEnabled(true);
   AddState(BattleStateType::WaitingPrepareForBattle, std::make_unique<StateWaitingPrepareForBattle>(this));
   auto load = std::make_unique<StateLoadBattle>(this);
@@ -602,19 +604,19 @@ void BattleStateMachine::OnLogicHung(const Shared::Battle::Trusted::LogicStuckEx
 // --- Finish data -----------------------------------------------------------------------
 
 void BattleStateMachine::UpdateQuestState(const Trusted::QuestInfo& info) {
-  if (_pveQuestsInfo.capacity() == 0) _pveQuestsInfo.reserve(4);
-  for (Trusted::QuestInfo& stored : _pveQuestsInfo) {
+  for (QuestStars& stored : _pveQuestsInfo) {
     if (stored.ID == info.ID) {
-      stored = info;
+      stored.State = info.State;
+      stored.Stars = info.Stars;
       return;
     }
   }
-  _pveQuestsInfo.push_back(info);
+  _pveQuestsInfo.push_back(QuestStars{info.ID, info.State, info.Stars});
 }
 
 int32_t BattleStateMachine::GetAchievedStarsCount() const {
   int32_t stars = 0;
-  for (const Trusted::QuestInfo& quest : _pveQuestsInfo) {
+  for (const QuestStars& quest : _pveQuestsInfo) {
     if (quest.State == Trusted::PVEQuestState::Done) stars += quest.Stars;
   }
   return stars;

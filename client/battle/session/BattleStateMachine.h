@@ -190,7 +190,14 @@ class BattleStateMachine final : public Shared::FiniteStateMachine<BattleStateTy
   const Shared::CommonData::Yal::ItemsDescriptions* mItemsDescriptions = nullptr;
   std::unique_ptr<IBattleView> viewer;
   IBattleEventListener* visualEventListener = nullptr;
-  std::vector<Trusted::QuestInfo> _pveQuestsInfo;
+  // The last state of each quest, as much of it as the stars need: kept
+  // without the quest's texts so that a quest update costs no allocation.
+  struct QuestStars {
+    int32_t ID = 0;
+    Trusted::PVEQuestState State = Trusted::PVEQuestState::InProgress;
+    int32_t Stars = 0;
+  };
+  std::vector<QuestStars> _pveQuestsInfo;
   std::unique_ptr<Mixed::PVEDebugEventListener> mPVEDebugListener;
   Shared::Event<>::Subscription mSurrenderSubscription = 0;
   Shared::Event<>::Subscription mCoopLoseSubscription = 0;
