@@ -20,6 +20,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/EventScreensHost.h"
 #include "meta/models/ArenaModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/ShopModels.h"
@@ -125,11 +126,7 @@ size_t Sent(const MetaServerDouble& server, const std::string& part) {
 }
 
 
-struct Fixture {
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<UiRig> ui;
-
+struct Fixture : EventScreensTest::EventScreensHost {
   bool Start(bool withBoard) {
     if (!meta.LoadSample() || !server.Start()) return false;
     if (withBoard) {
@@ -137,13 +134,7 @@ struct Fixture {
     } else {
       server.ScriptNone("AsyncPvpArena.GetLeaderBoard");
     }
-    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
-      return false;
-    }
-    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
-      return false;
-    }
+    if (!Connect()) return false;
     meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::ShopBuildingExtensions::INDICATOR_DATA_PLAYER_PREFS_KEY);
     ArvMeta::ShopBuildingExtensions::Forget();
@@ -166,23 +157,8 @@ struct Fixture {
                {"window/async_pvp_top_reward_places", "{0}-{1}"},
                {"window/async_pvp_better_league", "up to {0}"},
                {"league/2", "Silver"}};
-    ui = std::make_unique<UiRig>(o);
-    EventScreens::Install();
-    ui->Run(0.2f);
+    OpenScreens(o);
     return true;
-  }
-
-  ~Fixture() {
-    ui.reset();
-    EventScreens::Uninstall();
-    MetaProtocol::Shutdown();
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return meta.PumpUntil([&] {
-      ui->Frame();
-      return done();
-    });
   }
 };
 

@@ -22,6 +22,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/EventScreensHost.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/events/BattlePassDescriptions.h"
 #include "meta/events/CoopEventDescriptions.h"
@@ -162,21 +163,12 @@ std::unique_ptr<Common::HalloweenGameEventClientItem> Halloween(int32_t nextDayA
   return item;
 }
 
-struct Fixture {
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<UiRig> ui;
+struct Fixture : EventScreensTest::EventScreensHost {
   const int32_t nextDayAt = UnixNow() + 1000;
 
   bool Start() {
     if (!meta.UseDatabase(EventsContainer()) || !server.Start()) return false;
-    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
-      return false;
-    }
-    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
-      return false;
-    }
+    if (!Connect()) return false;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::EventsIndicators::PLAYER_PREFS_KEY);
     ArvMeta::GameEventsMarks::Forget();
     Entries first;
@@ -202,23 +194,8 @@ struct Fixture {
     if (!meta.PumpUntil([&] { return meta.Inventory().PendingGameEvents != nullptr; })) return false;
     UiRig::Options o;
     o.terms = {{"pass", "Star Pass"}, {"halloween", "Night"}, {"button/free", "Free"}};
-    ui = std::make_unique<UiRig>(o);
-    EventScreens::Install();
-    ui->Run(0.2f);
+    OpenScreens(o);
     return true;
-  }
-
-  ~Fixture() {
-    ui.reset();
-    EventScreens::Uninstall();
-    MetaProtocol::Shutdown();
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return meta.PumpUntil([&] {
-      ui->Frame();
-      return done();
-    });
   }
 
   BattlePassMetaEventScrollItem* Stage(MetaEventsWindow& w, int32_t milestone) {
