@@ -32,7 +32,6 @@
 namespace arena_windows_test {
 
 using namespace Client::UI;
-using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 using Testing::App::MetaRig;
@@ -134,7 +133,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     } else {
       server.ScriptNone("AsyncPvpArena.GetLeaderBoard");
     }
-    if (!Connect()) return false;
+    if (!meta.ConnectTo(server)) return false;
     meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::ShopBuildingExtensions::INDICATOR_DATA_PLAYER_PREFS_KEY);
     ArvMeta::ShopBuildingExtensions::Forget();

@@ -30,7 +30,6 @@
 namespace coop_windows_test {
 
 using namespace Client::UI;
-using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 using Testing::App::MetaRig;
@@ -49,7 +48,7 @@ size_t Sent(const MetaServerDouble& server, const std::string& part) {
 struct Fixture : EventScreensTest::EventScreensHost {
   bool Start() {
     if (!meta.UseDatabase(MetaTesting::KindsContainer()) || !server.Start()) return false;
-    if (!Connect()) return false;
+    if (!meta.ConnectTo(server)) return false;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::GameEventsExtensions::PLAYED_GAME_EVENTS_KEY);
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Common::CoopGameEventClientItem>(

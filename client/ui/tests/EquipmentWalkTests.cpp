@@ -213,11 +213,7 @@ class EquipmentWalk : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(meta.UseDatabase(EwtContent()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     UiRig::Options o;
     o.terms = {{"button/equip_item", "Equip"}, {"button/exchange_weapon", "Exchange"}, {"button/rune_insert", "Insert"},
                {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}, {"button/buy", "Buy"},

@@ -31,18 +31,6 @@ struct EventScreensHost {
     Client::Network::MetaProtocol::Shutdown();
   }
 
-  // Connects to the started server and enters the player; false when any
-  // step fails.
-  bool Connect() {
-    using Client::Network::MetaProtocol;
-    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
-      return false;
-    }
-    return meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) && server.WaitConnected(0) &&
-           server.EnterPlayer(0);
-  }
-
   // The rig over the screens, installed and past its first frames.
   void OpenScreens(Testing::Ui::UiRig::Options options = {}) {
     ui = std::make_unique<Testing::Ui::UiRig>(std::move(options));

@@ -192,11 +192,7 @@ class MailWalk : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(meta.LoadSample());
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     ASSERT_TRUE(MailScreens::Mail().IsActive());
     std::vector<std::unique_ptr<ItemUpdateContainer>> e;
     e.push_back(ItemUpdateContainer::Update(std::make_unique<CurrencyItem>(ItemID(113), int16_t(13), 980, int16_t(1))));

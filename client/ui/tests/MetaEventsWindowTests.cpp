@@ -42,7 +42,6 @@
 namespace meta_events_window_test {
 
 using namespace Client::UI;
-using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 using Testing::App::MetaRig;
@@ -168,7 +167,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
 
   bool Start() {
     if (!meta.UseDatabase(EventsContainer()) || !server.Start()) return false;
-    if (!Connect()) return false;
+    if (!meta.ConnectTo(server)) return false;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::EventsIndicators::PLAYER_PREFS_KEY);
     ArvMeta::GameEventsMarks::Forget();
     Entries first;

@@ -50,11 +50,7 @@ struct BaseWindowRig {
   BaseWindowRig(int16_t mineGrade, int32_t mineState) {
     EXPECT_TRUE(meta.LoadSample());
     EXPECT_TRUE(server.Start());
-    EXPECT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    EXPECT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    EXPECT_TRUE(server.WaitConnected(0));
-    EXPECT_TRUE(server.EnterPlayer(0));
+    EXPECT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(Mine(mineGrade, mineState)));
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CoreBuildingItem>(

@@ -180,11 +180,7 @@ class StoreWalk : public ::testing::Test {
     ASSERT_TRUE(meta.LoadSample());
     ASSERT_TRUE(meta.UseStore(OwnStore()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     Coins(13, 500);
     Coins(57, 20);
     Coins(51, 1000);
