@@ -40,9 +40,7 @@ namespace Common = Shared::Meta::Common;
 constexpr int32_t kEvent = 820;
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-  return n;
+  return server.RequestsNaming(part);
 }
 
 struct Fixture : EventScreensTest::EventScreensHost {

@@ -187,9 +187,7 @@ std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> EwtRune(int32_t id, int
 }
 
 size_t EwtSent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::vector<uint8_t> EwtLastSent(const MetaServerDouble& server, const std::string& declaration) {

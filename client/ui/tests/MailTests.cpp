@@ -207,9 +207,7 @@ class MailWalk : public ::testing::Test {
     ASSERT_TRUE(server.WithSession(0, [&](MetaYalProtocol& p) { p.MailMessages.MailMessagesUpdate.Send(u); }));
   }
   size_t CountOf(const std::string& declaration) {
-    size_t n = 0;
-    for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-    return n;
+    return server.RequestCount(declaration);
   }
   bool Pump(const std::function<bool()>& done) {
     return meta.PumpUntil([&] {

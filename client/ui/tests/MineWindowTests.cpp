@@ -68,9 +68,7 @@ std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(std::optional<It
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-  return n;
+  return server.RequestsNaming(part);
 }
 
 }  // namespace

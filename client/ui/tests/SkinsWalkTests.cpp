@@ -53,9 +53,7 @@ std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Currency(int32_t itemId, i
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::string Names(const MetaServerDouble& server) {

@@ -50,9 +50,7 @@ namespace {
 constexpr int16_t kStage = 31;
 
 size_t Count(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::string StepAsset(const std::string& mission, bool waitForMap) {

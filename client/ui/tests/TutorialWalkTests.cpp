@@ -99,9 +99,7 @@ std::unique_ptr<Yal::TutorialConfigDescription> WalkStage(int16_t id, int32_t or
 }
 
 size_t WalkSent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::vector<std::string> WalkErrors(const Testing::LogCapture& log, const std::string& part) {
