@@ -126,15 +126,7 @@ void ArenaCountdown(UIElement* label, const std::string& prefix, const std::stri
 }
 
 ArvVerticalScroll& ArenaList(ArvBaseWindow& window, UIElement& parent, const char* name, Vec2 anchor, Vec2 size) {
-  UIElement& view = parent.AddChild(name);
-  view.SetFixed(anchor, size);
-  view.hasImage = true;
-  view.color = kArenaClear;
-  ArvVerticalScroll& s = window.AddWidget<ArvVerticalScroll>(view);
-  s.content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-  s.content().layoutGroup.spacing = 6.0f;
-  s.movementType = ArvAbstractScroll::MovementType::Clamped;
-  return s;
+  return UITemplates::VerticalList(window, parent, name, anchor, size, 6.0f);
 }
 
 std::unique_ptr<ArvButton> ArenaRowButton(UIElement& parent, const char* name, Vec2 anchor, Color color) {
