@@ -195,6 +195,13 @@ struct Fixture : EventScreensTest::EventScreensHost {
     return true;
   }
 
+  // The events window over the started fixture; null when it does not open.
+  MetaEventsWindow* OpenEvents() {
+    if (!MetaEventsWindow::TryToOpen()) return nullptr;
+    ui->Run(0.2f);
+    return ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  }
+
   BattlePassMetaEventScrollItem* Stage(MetaEventsWindow& w, int32_t milestone) {
     for (auto* cell : w.battlePassMetaEventWidget->Cells()) {
       if (HelperExtension::IsVisible(*cell->stageGroup) && cell->MilestoneIndex() == milestone) return cell;
@@ -206,9 +213,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
 TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   // Active before pending, then Order: the pass (1), the Halloween event
   // (2), then the announced store event (Order 0, but pending).
@@ -285,9 +290,7 @@ TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
 TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   // The pending store event: its start countdown, no ladder, no top bar.
   w->TrySelectEvent(w->Events()[2]);
@@ -319,9 +322,7 @@ TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
 TEST(MetaEventsWindow, HalloweenDaysCountDownShowPricesAndStartThroughHeroSelection) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   w->TrySelectEventByItemId(ItemID(kHalloweenItem));
   f.ui->Run(0.1f);
@@ -366,9 +367,7 @@ TEST(MetaEventsWindow, CoopTiersSitAtTheirShareOfTheBottomBar) {
       std::make_unique<Yal::Price>(), std::vector<Common::CoopGameEventClientItem::Map>(1))));
   ASSERT_TRUE(f.server.PushItems(0, std::move(coop), 2));
   ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().GameEvents.Count() == 3; }));
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   w->TrySelectEventByDescriptionId(34);
   f.ui->Run(0.1f);
