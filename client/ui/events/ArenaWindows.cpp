@@ -1315,8 +1315,6 @@ void AsyncPvpEnemyInfoPopup::InitWithResponse(const PlayerInfo& info) {
 
 // ---- AsyncPvpRewardsWindow
 
-namespace {
-
 // A reward range: its places, the visible rewards and the mark on the
 // range that holds the player's place.
 class AsyncPvpRewardRangeItem final : public ArvAbstractScrollItem {
@@ -1368,8 +1366,6 @@ class AsyncPvpRewardRangeItem final : public ArvAbstractScrollItem {
     ArvAbstractScrollItem::OnRelease();
   }
 };
-
-}  // namespace
 
 class AsyncPvpRewardsWindow::Source final : public IArvScrollDataSource<AsyncPvpRewardRangeItem> {
  public:

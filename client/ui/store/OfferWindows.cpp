@@ -59,7 +59,7 @@ const OfferClientItem* CountingOffer(const ArvMeta::Inventory::Item* item) {
   return offer != nullptr && offer->IsActive() ? offer : nullptr;
 }
 
-OfferPopupLayout Layout(int32_t stages, int32_t items, bool text, bool fx, bool stageParts, bool showTextIfNoDiscount) {
+OfferPopupLayout PopupLayout(int32_t stages, int32_t items, bool text, bool fx, bool stageParts, bool showTextIfNoDiscount) {
   OfferPopupLayout layout;
   layout.stages = stages;
   layout.items = items;
@@ -74,12 +74,12 @@ OfferPopupLayout Layout(int32_t stages, int32_t items, bool text, bool fx, bool 
 const std::map<std::string, OfferPopupLayout, std::less<>>& PopupLayouts() {
   // Stages, item cells, text, fx, stage titles and buttons, text without a discount.
   static const std::map<std::string, OfferPopupLayout, std::less<>> layouts = {
-      {"GenericOffer", Layout(1, 0, true, true, false, false)},
-      {"SelectOffer", Layout(3, 0, false, false, true, false)},
-      {"OfferWith2Items", Layout(1, 2, true, false, false, false)},
-      {"OfferWith6Items", Layout(1, 6, false, false, false, false)},
-      {"OfferWith2ItemsV2", Layout(1, 2, true, true, false, true)},
-      {"OfferWith6ItemsV2", Layout(1, 6, false, true, false, true)},
+      {"GenericOffer", PopupLayout(1, 0, true, true, false, false)},
+      {"SelectOffer", PopupLayout(3, 0, false, false, true, false)},
+      {"OfferWith2Items", PopupLayout(1, 2, true, false, false, false)},
+      {"OfferWith6Items", PopupLayout(1, 6, false, false, false, false)},
+      {"OfferWith2ItemsV2", PopupLayout(1, 2, true, true, false, true)},
+      {"OfferWith6ItemsV2", PopupLayout(1, 6, false, true, false, true)},
   };
   return layouts;
 }
