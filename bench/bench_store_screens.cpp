@@ -26,34 +26,20 @@
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/mail/PlayerMail.h"
 #include "client/ui/store/BankWindow.h"
-#include "meta/buildings/ShelfDescriptions.h"
-#include "meta/items/StoreDescriptions.h"
 #include "meta/models/MailModels.h"
 #include "testing/app/MetaRig.h"
+#include "testing/ui/StoreScreensWork.h"
 #include "testing/ui/UiRig.h"
 
 namespace {
 
 using namespace Client::UI;
 namespace MM = Meta::Common::Yal::MailMessages;
-namespace Yal = Shared::CommonData::Yal;
 using UpdateType = Meta::Common::Yal::Updates::UpdateType;
 
 constexpr int32_t kMessages = 1000;
 
-std::unique_ptr<MailMessageClient> Message(int32_t id, int32_t round) {
-  // Dates repeat every 7 ids, so equal dates are ordered by id.
-  return std::make_unique<MailMessageClient>(MailMessageID(id), int16_t(1), int16_t(1), MailMessageStatus::Read,
-                                             std::string("t"), std::string("x"), 1000 + (id % 7) * 60 + round,
-                                             std::nullopt, nullptr);
-}
-
-MM::MailMessagesUpdates Push(UpdateType type, int32_t round) {
-  MM::MailMessagesUpdates u;
-  u.List.reserve(kMessages);
-  for (int32_t i = 1; i <= kMessages; ++i) u.List.emplace_back(type, Message(i, round));
-  return u;
-}
+MM::MailMessagesUpdates Push(UpdateType type, int32_t round) { return Testing::Ui::MailPush(type, round, kMessages); }
 
 // ---- the peer
 
@@ -100,7 +86,7 @@ struct OurMail {
   }
   ~OurMail() {
     MM::MailMessagesUpdates gone;
-    for (int32_t i = 1; i <= kMessages; ++i) gone.List.emplace_back(UpdateType::Delete, Message(i, 0));
+    for (int32_t i = 1; i <= kMessages; ++i) gone.List.emplace_back(UpdateType::Delete, Testing::Ui::MailMessage(i, 0));
     MailScreens::Mail().OnMailMessagesUpdate(gone);
   }
 };
@@ -165,35 +151,9 @@ void MailPeer(benchmark::State& state) {
 
 // ---- the bank
 
-std::unique_ptr<Yal::StoreDataContainer> BigStore() {
-  auto store = std::make_unique<Yal::StoreDataContainer>();
-  auto shelf = std::make_unique<Yal::ShelfDescription>();
-  shelf->Id = 0;
-  for (int16_t i = 0; i < 200; ++i) {
-    auto item = std::make_unique<Yal::StoreItemDescription>();
-    item->Id = int16_t(100 + i);
-    item->DropItems = std::make_unique<Yal::DropItems>();
-    item->DropItems->Items.push_back(std::make_unique<Yal::DropItem>(13, 100 + i));
-    item->Price = std::make_unique<Yal::Price>();
-    item->Price->Add(51, 10 + i);
-    store->StoreItems.push_back(std::move(item));
-    auto card = std::make_unique<Yal::StoreShelfItemDescription>();
-    card->StoreItem = int16_t(100 + i);
-    card->Name = "store/entry";
-    shelf->ShelfItems.push_back(std::move(card));
-  }
-  store->Shelfs.push_back(std::move(shelf));
-  for (int16_t id : {int16_t(2), int16_t(5), int16_t(7)}) {
-    auto other = std::make_unique<Yal::ShelfDescription>();
-    other->Id = id;
-    store->Shelfs.push_back(std::move(other));
-  }
-  return store;
-}
-
 void BankTab(benchmark::State& state) {
   Testing::App::MetaRig meta;
-  const bool loaded = meta.LoadSample() && meta.UseStore(BigStore());
+  const bool loaded = meta.LoadSample() && meta.UseStore(Testing::Ui::BankStore(200));
   Testing::Ui::UiRig ui;
   ui.Manager().Open(WindowList::BankWindow);
   ui.Run(0.5f);

@@ -19,6 +19,7 @@
 #include "meta/items/StoreDescriptions.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
+#include "testing/app/MetaServerDouble.h"
 
 namespace Testing::App {
 
@@ -111,6 +112,15 @@ bool MetaRig::PumpUntil(const std::function<bool()>& done, std::chrono::millisec
 
 void MetaRig::Pump(int32_t frames) {
   for (int32_t i = 0; i < frames; ++i) mApp.Loop().Frame(mApp.Loop().FixedDeltaTime());
+}
+
+bool MetaRig::ConnectTo(MetaServerDouble& server) {
+  using Client::Network::MetaProtocol;
+  if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                             [this](MetaProtocol::State s) { Data().OnMetaStateChanged(int32_t(s)); })) {
+    return false;
+  }
+  return PumpUntil([] { return MetaProtocol::IsConnected(); }) && server.WaitConnected(0) && server.EnterPlayer(0);
 }
 
 void MetaRig::ForgetRuleCaches() {

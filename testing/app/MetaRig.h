@@ -21,6 +21,8 @@
 
 namespace Testing::App {
 
+class MetaServerDouble;
+
 class MetaRig {
  public:
   MetaRig();
@@ -56,6 +58,11 @@ class MetaRig {
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // `frames` fixed steps.
   void Pump(int32_t frames);
+
+  // Connects the meta protocol to the started `server`, its states reaching
+  // the data root, waits until both ends see the connection and enters the
+  // player; false at the first step that fails.
+  bool ConnectTo(MetaServerDouble& server);
 
   // The rules' stored marks and caches dropped from memory.
   static void ForgetRuleCaches();

@@ -424,6 +424,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> MetaServerDouble::Requ
   return mRequests;
 }
 
+size_t MetaServerDouble::RequestCount(const std::string& declaration) const {
+  std::lock_guard<std::mutex> guard(mLock);
+  size_t n = 0;
+  for (const auto& [name, bytes] : mRequests) n += name == declaration ? 1 : 0;
+  return n;
+}
+
+size_t MetaServerDouble::RequestsNaming(const std::string& part) const {
+  std::lock_guard<std::mutex> guard(mLock);
+  size_t n = 0;
+  for (const auto& [name, bytes] : mRequests) n += name.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
 void MetaServerDouble::Note(const std::string& line) {
   {
     std::lock_guard<std::mutex> guard(mLock);

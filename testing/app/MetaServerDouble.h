@@ -111,6 +111,10 @@ class MetaServerDouble {
   // Every request model taken, by declaration name, in arrival order,
   // written again with the protocol's factory.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Requests() const;
+  // How many requests of declaration `declaration` arrived.
+  size_t RequestCount(const std::string& declaration) const;
+  // How many requests whose declaration name holds `part` arrived.
+  size_t RequestsNaming(const std::string& part) const;
   // A model written with the model table of session `index`, as the
   // recorded requests are (typed records get the protocol's type indexes).
   std::vector<uint8_t> WriteAsRequests(Serializer::IDataStruct& model, size_t index = 0) const;

@@ -1,6 +1,7 @@
 #include "client/ui/events/ArenaWindows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/MetaScreens.h"
@@ -125,15 +126,7 @@ void ArenaCountdown(UIElement* label, const std::string& prefix, const std::stri
 }
 
 ArvVerticalScroll& ArenaList(ArvBaseWindow& window, UIElement& parent, const char* name, Vec2 anchor, Vec2 size) {
-  UIElement& view = parent.AddChild(name);
-  view.SetFixed(anchor, size);
-  view.hasImage = true;
-  view.color = kArenaClear;
-  ArvVerticalScroll& s = window.AddWidget<ArvVerticalScroll>(view);
-  s.content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-  s.content().layoutGroup.spacing = 6.0f;
-  s.movementType = ArvAbstractScroll::MovementType::Clamped;
-  return s;
+  return UITemplates::VerticalList(window, parent, name, anchor, size, 6.0f);
 }
 
 std::unique_ptr<ArvButton> ArenaRowButton(UIElement& parent, const char* name, Vec2 anchor, Color color) {
@@ -497,6 +490,27 @@ void AsyncPvpLeagueScrollItem::OnRelease() {
   ArvAbstractScrollItem::OnRelease();
 }
 
+// ---- ArenaInventoryEvents
+
+void ArenaInventoryEvents::Hold(ArvMeta::PlayerInventory* inventory, Updates::Handler onUpdates,
+                                BoardUpdates::Handler onBoard) {
+  if (inventory == nullptr || mInventory != nullptr) return;
+  mInventory = inventory;
+  mUpdates = inventory->InventoryWasUpdated.Add(std::move(onUpdates));
+  if (onBoard) mBoardUpdates = inventory->AsyncPvpLeaderBoardWasUpdated.Add(std::move(onBoard));
+}
+
+void ArenaInventoryEvents::Drop() {
+  if (mInventory == nullptr) return;
+  if (ArenaInventory() == mInventory) {
+    mInventory->InventoryWasUpdated.Remove(mUpdates);
+    if (mBoardUpdates != 0) mInventory->AsyncPvpLeaderBoardWasUpdated.Remove(mBoardUpdates);
+  }
+  mInventory = nullptr;
+  mUpdates = 0;
+  mBoardUpdates = 0;
+}
+
 // ---- MainAsyncPvpWindow
 
 class MainAsyncPvpWindow::LeagueSource final : public IArvScrollDataSource<AsyncPvpLeagueScrollItem> {
@@ -627,10 +641,7 @@ MainAsyncPvpWindow::MainAsyncPvpWindow() : ArvBaseWindow("MainAsyncPvpWindow") {
 
 const std::vector<AsyncPvpTopScrollItem*>& MainAsyncPvpWindow::PlayerCells() const { return mPlayers->Provider().Data(); }
 
-MainAsyncPvpWindow::~MainAsyncPvpWindow() {
-  UIUpdater::Remove(this);
-  Unsubscribe();
-}
+MainAsyncPvpWindow::~MainAsyncPvpWindow() { UIUpdater::Remove(this); }
 
 void MainAsyncPvpWindow::TryOpenWindow() {
   const Rules::Building* arena = ArenaBuilding();
@@ -714,23 +725,21 @@ void MainAsyncPvpWindow::OnShow() {
   const Building* arena = ArenaBuilding();
   if (arena != nullptr && arena->BattleInProgress) ReportUnfinishedBattle(*arena);
   leaguesScroll->movementType = ArvAbstractScroll::MovementType::Clamped;
-  if (inventory != nullptr && mSubscribedTo == nullptr) {
-    mSubscribedTo = inventory;
-    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
-      for (const auto& item : items) {
-        if (item.itemDescriptionType == 24) {
-          if (const Building* a = ArenaBuilding()) SetBuilding(*a, false);
-        } else if (item.descriptionId == TICKET) {
-          RefreshTickets();
-          ManageButtons();
-        } else if (item.itemDescriptionType == 23) {
-          RefreshShopIndicator();
+  mEvents.Hold(
+      inventory,
+      [this](const std::vector<ArvMeta::UpdatedItem>& items) {
+        for (const auto& item : items) {
+          if (item.itemDescriptionType == 24) {
+            if (const Building* a = ArenaBuilding()) SetBuilding(*a, false);
+          } else if (item.descriptionId == TICKET) {
+            RefreshTickets();
+            ManageButtons();
+          } else if (item.itemDescriptionType == 23) {
+            RefreshShopIndicator();
+          }
         }
-      }
-    });
-    mBoardUpdates = inventory->AsyncPvpLeaderBoardWasUpdated.Add(
-        [this](const ArvMeta::GetLeaderBoardResponse*) { OnLeaderBoardUpdated(); });
-  }
+      },
+      [this](const ArvMeta::GetLeaderBoardResponse*) { OnLeaderBoardUpdated(); });
   UIUpdater::Add(this);
   arena = ArenaBuilding();
   if (arena != nullptr) SetBuilding(*arena, true);
@@ -740,18 +749,9 @@ void MainAsyncPvpWindow::OnShow() {
   RefreshShopIndicator();
 }
 
-void MainAsyncPvpWindow::Unsubscribe() {
-  if (mSubscribedTo == nullptr) return;
-  if (ArenaInventory() == mSubscribedTo) {
-    mSubscribedTo->InventoryWasUpdated.Remove(mUpdates);
-    mSubscribedTo->AsyncPvpLeaderBoardWasUpdated.Remove(mBoardUpdates);
-  }
-  mSubscribedTo = nullptr;
-}
-
 void MainAsyncPvpWindow::OnHide() {
   UIUpdater::Remove(this);
-  Unsubscribe();
+  mEvents.Drop();
   ArvBaseWindow::OnHide();
 }
 
@@ -1056,10 +1056,7 @@ AsyncPvpEnemiesWindow::AsyncPvpEnemiesWindow() : ArvBaseWindow("AsyncPvpEnemiesW
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.05f}, UIColors::gray);
 }
 
-AsyncPvpEnemiesWindow::~AsyncPvpEnemiesWindow() {
-  UIUpdater::Remove(this);
-  Unsubscribe();
-}
+AsyncPvpEnemiesWindow::~AsyncPvpEnemiesWindow() { UIUpdater::Remove(this); }
 
 const std::vector<AsyncPvpEnemiesScrollItem*>& AsyncPvpEnemiesWindow::Rows() const { return mSource->Provider().Data(); }
 
@@ -1095,21 +1092,19 @@ void AsyncPvpEnemiesWindow::OnRetain() {
 void AsyncPvpEnemiesWindow::OnShow() {
   ArvBaseWindow::OnShow();
   ArvMeta::PlayerInventory* inventory = ArenaInventory();
-  if (inventory != nullptr && mSubscribedTo == nullptr) {
-    mSubscribedTo = inventory;
-    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
-      for (const auto& item : items) {
-        if (item.itemDescriptionType == 24) {
-          RefreshRows();
-          RefreshRerollPrice();
-        } else if (item.descriptionId == MainAsyncPvpWindow::TICKET) {
-          RefreshTickets();
+  mEvents.Hold(
+      inventory,
+      [this](const std::vector<ArvMeta::UpdatedItem>& items) {
+        for (const auto& item : items) {
+          if (item.itemDescriptionType == 24) {
+            RefreshRows();
+            RefreshRerollPrice();
+          } else if (item.descriptionId == MainAsyncPvpWindow::TICKET) {
+            RefreshTickets();
+          }
         }
-      }
-    });
-    mBoardUpdates = inventory->AsyncPvpLeaderBoardWasUpdated.Add(
-        [this](const ArvMeta::GetLeaderBoardResponse*) { RefreshRows(); });
-  }
+      },
+      [this](const ArvMeta::GetLeaderBoardResponse*) { RefreshRows(); });
   UIUpdater::Add(this);
   RefreshRows();
   if (inventory != nullptr && inventory->AsyncPvpLeaderBoard == nullptr) inventory->RefreshAsyncPvpLeaderBoard();
@@ -1159,18 +1154,9 @@ void AsyncPvpEnemiesWindow::UIUpdate() {
   }
 }
 
-void AsyncPvpEnemiesWindow::Unsubscribe() {
-  if (mSubscribedTo == nullptr) return;
-  if (ArenaInventory() == mSubscribedTo) {
-    mSubscribedTo->InventoryWasUpdated.Remove(mUpdates);
-    mSubscribedTo->AsyncPvpLeaderBoardWasUpdated.Remove(mBoardUpdates);
-  }
-  mSubscribedTo = nullptr;
-}
-
 void AsyncPvpEnemiesWindow::OnHide() {
   UIUpdater::Remove(this);
-  Unsubscribe();
+  mEvents.Drop();
   ArvBaseWindow::OnHide();
 }
 
@@ -1817,10 +1803,7 @@ AsyncPvpShopWindow::AsyncPvpShopWindow() : ArvBaseWindow("AsyncPvpShopWindow") {
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.05f}, UIColors::gray);
 }
 
-AsyncPvpShopWindow::~AsyncPvpShopWindow() {
-  UIUpdater::Remove(this);
-  Unsubscribe();
-}
+AsyncPvpShopWindow::~AsyncPvpShopWindow() { UIUpdater::Remove(this); }
 
 const std::vector<AsyncPvpShopScrollItem*>& AsyncPvpShopWindow::Rows() const { return mSource->Provider().Data(); }
 
@@ -1858,20 +1841,17 @@ void AsyncPvpShopWindow::OnRetain() {
 void AsyncPvpShopWindow::OnShow() {
   ArvBaseWindow::OnShow();
   ArvMeta::PlayerInventory* inventory = ArenaInventory();
-  if (inventory != nullptr && mSubscribedTo == nullptr) {
-    mSubscribedTo = inventory;
-    mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
-      for (const auto& item : items) {
-        if (item.itemId != _shopBuilding) continue;
-        if (const Shop* shop = CurrentShop()) {
-          SetBuilding(*shop);
-          shopScroll->RefreshVisible(false);
-          if (mSource->Provider().Data().empty()) shopScroll->RefillCells(0, false);
-        }
-        return;
+  mEvents.Hold(inventory, [this](const std::vector<ArvMeta::UpdatedItem>& items) {
+    for (const auto& item : items) {
+      if (item.itemId != _shopBuilding) continue;
+      if (const Shop* shop = CurrentShop()) {
+        SetBuilding(*shop);
+        shopScroll->RefreshVisible(false);
+        if (mSource->Provider().Data().empty()) shopScroll->RefillCells(0, false);
       }
-    });
-  }
+      return;
+    }
+  });
   if (const Shop* shop = CurrentShop()) SetBuilding(*shop);
   shopScroll->RefillCells(0, false);
 }
@@ -1896,15 +1876,9 @@ void AsyncPvpShopWindow::UIUpdate() {
   if (mHasRerollTime) ArenaCountdown(rerollRemainingTimeLabel, "", "", _nextRerollTime);
 }
 
-void AsyncPvpShopWindow::Unsubscribe() {
-  if (mSubscribedTo == nullptr) return;
-  if (ArenaInventory() == mSubscribedTo) mSubscribedTo->InventoryWasUpdated.Remove(mUpdates);
-  mSubscribedTo = nullptr;
-}
-
 void AsyncPvpShopWindow::OnHide() {
   UIUpdater::Remove(this);
-  Unsubscribe();
+  mEvents.Drop();
   ArvBaseWindow::OnHide();
 }
 

@@ -134,6 +134,28 @@ class AsyncPvpLeagueScrollItem final : public ArvAbstractScrollItem {
   const League* _leagueDescription = nullptr;
 };
 
+// An arena window's hold on the inventory's events while it shows: made
+// once on the current inventory, and taken back from it only while it is
+// still the current one (a replaced inventory went with its handlers).
+class ArenaInventoryEvents {
+ public:
+  using Updates = Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>;
+  using BoardUpdates = Shared::Event<const ArvMeta::GetLeaderBoardResponse*>;
+  ArenaInventoryEvents() = default;
+  ArenaInventoryEvents(const ArenaInventoryEvents&) = delete;
+  ArenaInventoryEvents& operator=(const ArenaInventoryEvents&) = delete;
+  ~ArenaInventoryEvents() { Drop(); }
+  // Nothing while holding or without an inventory; an empty `onBoard`
+  // leaves the leaderboard's event alone.
+  void Hold(ArvMeta::PlayerInventory* inventory, Updates::Handler onUpdates, BoardUpdates::Handler onBoard = {});
+  void Drop();
+
+ private:
+  ArvMeta::PlayerInventory* mInventory = nullptr;
+  Updates::Subscription mUpdates = 0;
+  BoardUpdates::Subscription mBoardUpdates = 0;
+};
+
 class MainAsyncPvpWindow final : public ArvBaseWindow, public IUIUpdate {
  public:
   using Building = ArvMeta::AsyncPvpLeaderBoardExtensions::Building;
@@ -193,7 +215,6 @@ class MainAsyncPvpWindow final : public ArvBaseWindow, public IUIUpdate {
   void RefreshShopIndicator();
   void ReportUnfinishedBattle(const Building& building);
   void OnLeaderBoardUpdated();
-  void Unsubscribe();
   void OnBuyClick();
 
   std::vector<ArvMeta::TopPlayersScrollItemData> _topPlayersScrollItemsData;
@@ -203,9 +224,8 @@ class MainAsyncPvpWindow final : public ArvBaseWindow, public IUIUpdate {
   ArvBaseWindow* _buyTicketDialog = nullptr;
   std::unique_ptr<LeagueSource> mLeagues;
   std::unique_ptr<PlayerSource> mPlayers;
-  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
-  Shared::Event<const ArvMeta::GetLeaderBoardResponse*>::Subscription mBoardUpdates = 0;
-  ArvMeta::PlayerInventory* mSubscribedTo = nullptr;
+  // Last: dropped first, before the members its handlers use.
+  ArenaInventoryEvents mEvents;
 };
 
 // An enemy row: the leaderboard row with a start button.
@@ -261,13 +281,11 @@ class AsyncPvpEnemiesWindow final : public ArvBaseWindow, public IUIUpdate {
   void RefreshRows();
   void RefreshTickets();
   void RefreshRerollPrice();
-  void Unsubscribe();
   std::optional<int32_t> _nextBattleAttemptGenerateTime;
   std::optional<int32_t> _nextRerollTime;
   std::unique_ptr<Source> mSource;
-  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
-  Shared::Event<const ArvMeta::GetLeaderBoardResponse*>::Subscription mBoardUpdates = 0;
-  ArvMeta::PlayerInventory* mSubscribedTo = nullptr;
+  // Last: dropped first, before the members its handlers use.
+  ArenaInventoryEvents mEvents;
 };
 
 // One hero of the player popup.
@@ -458,13 +476,12 @@ class AsyncPvpShopWindow final : public ArvBaseWindow, public IUIUpdate {
  private:
   class Source;
   const Shop* CurrentShop() const;
-  void Unsubscribe();
   ArvMeta::Inventory::ItemID _shopBuilding = ArvMeta::Inventory::ItemID::Invalid;
   int32_t _nextRerollTime = 0;
   bool mHasRerollTime = false;
   std::unique_ptr<Source> mSource;
-  Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
-  ArvMeta::PlayerInventory* mSubscribedTo = nullptr;
+  // Last: dropped first, before the members its handlers use.
+  ArenaInventoryEvents mEvents;
 };
 
 // The event and arena screens in the catalogue and in the rules' window

@@ -4,6 +4,36 @@
 
 namespace Client::UI {
 
+namespace {
+
+template <class Scroll>
+Scroll& ClearList(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size,
+                  UIElement::LayoutGroup::Kind kind, float spacing) {
+  UIElement& view = parent.AddChild(name);
+  view.SetFixed(anchor, size);
+  view.hasImage = true;
+  view.color = Color{0, 0, 0, 0};
+  Scroll& scroll = window.AddWidget<Scroll>(view);
+  scroll.content().layoutGroup.kind = kind;
+  scroll.content().layoutGroup.spacing = spacing;
+  scroll.movementType = ArvAbstractScroll::MovementType::Clamped;
+  return scroll;
+}
+
+}  // namespace
+
+ArvHorizontalScroll& UITemplates::HorizontalList(ArvBaseWindow& window, UIElement& parent, const std::string& name,
+                                                 Vec2 anchor, Vec2 size, float spacing) {
+  return ClearList<ArvHorizontalScroll>(window, parent, name, anchor, size, UIElement::LayoutGroup::Kind::Horizontal,
+                                        spacing);
+}
+
+ArvVerticalScroll& UITemplates::VerticalList(ArvBaseWindow& window, UIElement& parent, const std::string& name,
+                                             Vec2 anchor, Vec2 size, float spacing) {
+  return ClearList<ArvVerticalScroll>(window, parent, name, anchor, size, UIElement::LayoutGroup::Kind::Vertical,
+                                      spacing);
+}
+
 UIElement& UITemplates::Panel(UIElement& root, Vec2 size, Color color) {
   root.SetStretch();
   UIElement& shade = root.AddChild("shade");

@@ -9,6 +9,7 @@
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/ArvScroll.h"
 #include "client/ui/framework/UIElement.h"
 
 namespace Client::UI {
@@ -24,6 +25,13 @@ struct UITemplates {
   // A 300 x 100 button with a "caption" label, as a widget of `window`.
   static ArvButton& Button(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor,
                            Color color);
+  // A clear `name` area at `anchor` of `size` holding a clamped scroll of
+  // `window` whose cells line up across, `spacing` apart.
+  static ArvHorizontalScroll& HorizontalList(ArvBaseWindow& window, UIElement& parent, const std::string& name,
+                                             Vec2 anchor, Vec2 size, float spacing);
+  // The same with the cells one under another.
+  static ArvVerticalScroll& VerticalList(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor,
+                                         Vec2 size, float spacing);
   // OnShow: the panel grows from 0.9 to 1; OnHide: shrinks back.
   static void AddPopupStates(ArvBaseWindow& window, UIElement& panel);
   // The shared presets those states use.

@@ -376,14 +376,7 @@ DailyMissionsWindow::DailyMissionsWindow()
   timerUpdateLabel = &UITemplates::Label(root(), "timerCaption", Vec2{0.7f, 0.14f}, Vec2{400.0f, 40.0f}, 24);
   timerLabel = &UITemplates::Label(root(), "timer", Vec2{0.85f, 0.14f}, Vec2{240.0f, 40.0f}, 24);
   timerInfoButton = &UITemplates::Button(*this, root(), "timerInfo", Vec2{0.95f, 0.14f}, UIColors::darkBlue);
-  UIElement& list = root().AddChild("list");
-  list.SetFixed(Vec2{0.5f, 0.58f}, Vec2{1800.0f, 700.0f});
-  list.hasImage = true;
-  list.color = Platform::Render::Color{0, 0, 0, 0};
-  scroll = &AddWidget<ArvHorizontalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  scroll->content().layoutGroup.spacing = 20.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll = &UITemplates::HorizontalList(*this, root(), "list", Vec2{0.5f, 0.58f}, Vec2{1800.0f, 700.0f}, 20.0f);
   scroll->dataProvider = &dataProvider;
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
 }

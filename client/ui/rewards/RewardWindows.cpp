@@ -77,15 +77,7 @@ RewardList::RewardList(ArvBaseWindow& window, UIElement& parent, const std::stri
         return cell;
       }),
       mProvider(this) {
-  UIElement& view = parent.AddChild(name);
-  view.SetFixed(anchor, size);
-  view.hasImage = true;
-  view.sprite.clear();
-  view.color = Color{0, 0, 0, 0};
-  scroll = &window.AddWidget<ArvHorizontalScroll>(view);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  scroll->content().layoutGroup.spacing = 12.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll = &UITemplates::HorizontalList(window, parent, name, anchor, size, 12.0f);
   scroll->dataProvider = &mProvider;
 }
 

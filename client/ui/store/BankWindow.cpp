@@ -419,14 +419,7 @@ BankWindow::BankWindow()
   boxesIndicatorCanvasGroup =
       &UITemplates::Image(tabButtons[2]->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{36.0f, 36.0f}, UIColors::yellow);
   tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
-  UIElement& list = root().AddChild("list");
-  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{1800.0f, 700.0f});
-  list.hasImage = true;
-  list.color = Platform::Render::Color{0, 0, 0, 0};
-  scroll = &AddWidget<ArvHorizontalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  scroll->content().layoutGroup.spacing = 20.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll = &UITemplates::HorizontalList(*this, root(), "list", Vec2{0.5f, 0.55f}, Vec2{1800.0f, 700.0f}, 20.0f);
   scroll->dataProvider = &mProvider;
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
 }
@@ -558,14 +551,7 @@ BankPopup::BankPopup()
   UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 900.0f}, UIColors::darkBlue);
   titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{1200.0f, 60.0f}, 40);
   subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.13f}, Vec2{1200.0f, 40.0f}, 26);
-  UIElement& list = panel.AddChild("list");
-  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{1400.0f, 680.0f});
-  list.hasImage = true;
-  list.color = Platform::Render::Color{0, 0, 0, 0};
-  scroll = &AddWidget<ArvHorizontalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  scroll->content().layoutGroup.spacing = 20.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll = &UITemplates::HorizontalList(*this, panel, "list", Vec2{0.5f, 0.55f}, Vec2{1400.0f, 680.0f}, 20.0f);
   scroll->dataProvider = &mProvider;
   closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
   UITemplates::AddPopupStates(*this, panel);

@@ -20,6 +20,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/EventScreensHost.h"
 #include "meta/models/ArenaModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/ShopModels.h"
@@ -31,7 +32,6 @@
 namespace arena_windows_test {
 
 using namespace Client::UI;
-using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 using Testing::App::MetaRig;
@@ -119,17 +119,11 @@ std::unique_ptr<Board> MakeBoard() {
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-  return n;
+  return server.RequestsNaming(part);
 }
 
 
-struct Fixture {
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<UiRig> ui;
-
+struct Fixture : EventScreensTest::EventScreensHost {
   bool Start(bool withBoard) {
     if (!meta.LoadSample() || !server.Start()) return false;
     if (withBoard) {
@@ -137,13 +131,7 @@ struct Fixture {
     } else {
       server.ScriptNone("AsyncPvpArena.GetLeaderBoard");
     }
-    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
-      return false;
-    }
-    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
-      return false;
-    }
+    if (!meta.ConnectTo(server)) return false;
     meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::ShopBuildingExtensions::INDICATOR_DATA_PLAYER_PREFS_KEY);
     ArvMeta::ShopBuildingExtensions::Forget();
@@ -166,23 +154,8 @@ struct Fixture {
                {"window/async_pvp_top_reward_places", "{0}-{1}"},
                {"window/async_pvp_better_league", "up to {0}"},
                {"league/2", "Silver"}};
-    ui = std::make_unique<UiRig>(o);
-    EventScreens::Install();
-    ui->Run(0.2f);
+    OpenScreens(o);
     return true;
-  }
-
-  ~Fixture() {
-    ui.reset();
-    EventScreens::Uninstall();
-    MetaProtocol::Shutdown();
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return meta.PumpUntil([&] {
-      ui->Frame();
-      return done();
-    });
   }
 };
 

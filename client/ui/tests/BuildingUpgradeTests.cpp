@@ -17,6 +17,7 @@
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/SampleBase.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
@@ -36,27 +37,14 @@ using Testing::Ui::UiRig;
 
 namespace {
 
-std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(int32_t state) {
-  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
-  Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, 1);
-  return std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(800), int16_t(103), int16_t(0), state,
-                                                                      std::nullopt, false, 0, std::move(slots),
-                                                                      std::nullopt);
-}
-
 struct UpgradeRig {
   explicit UpgradeRig(int32_t state) {
     EXPECT_TRUE(meta.LoadSample());
     EXPECT_TRUE(server.Start());
-    EXPECT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    EXPECT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    EXPECT_TRUE(server.WaitConnected(0));
-    EXPECT_TRUE(server.EnterPlayer(0));
+    EXPECT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    first.push_back(ItemUpdateContainer::Add(Mine(state)));
-    first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), int16_t(13), 5000, int16_t(1))));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseMine(0, state)));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseSoft(5000)));
     EXPECT_TRUE(server.PushItems(0, std::move(first), 1));
     EXPECT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 1; }));
     UiRig::Options o;
@@ -75,9 +63,7 @@ struct UpgradeRig {
     return window;
   }
   size_t Sent(const std::string& part) const {
-    size_t n = 0;
-    for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-    return n;
+    return server.RequestsNaming(part);
   }
   MetaRig meta;
   MetaServerDouble server;

@@ -6,6 +6,7 @@
 // and a player record the test fills. Installed into the data root and the
 // inventory while it lives.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,7 +17,9 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "meta/database/Requirements.h"
 #include "meta/missions/StoryMissionDescriptions.h"
+#include "meta/models/HeroModels.h"
 #include "meta/models/StoryTowerModels.h"
+#include "testing/app/HeroTables.h"
 
 namespace Testing::UiBase {
 
@@ -130,6 +133,36 @@ class Campaign {
  private:
   Client::CoreLoop::CoreLoopData& mData;
   Shared::ArvMeta::Items::StoryMissionsBuildingItem* mPrevious = nullptr;
+};
+
+// A squad hero of the hand-made tables' kind, grade 2 and level 1.
+inline std::unique_ptr<Shared::ArvMeta::Items::HeroItem> SquadHero(int32_t id) {
+  using Testing::App::HeroTables;
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(Shared::ArvMeta::Items::ItemID(id), HeroTables::kHero,
+                                                            HeroTables::kHero, int16_t(1), int16_t(2),
+                                                            std::vector<Shared::ArvMeta::Items::ItemID>{},
+                                                            std::nullopt, 0, std::nullopt);
+}
+
+// The PvE battle starts the data root asks for: the last one's squad,
+// mission and power, and how many.
+struct StartedMission {
+  std::vector<Shared::ArvMeta::Items::ItemID> heroes;
+  std::string mission;
+  int32_t power = 0;
+  int32_t count = 0;
+
+  // From now on every start `data` asks for lands here; the test clears the
+  // hook before this goes.
+  void Record(Client::CoreLoop::CoreLoopData& data) {
+    data.TryStartMissionPvE = [this](const std::vector<Shared::ArvMeta::Items::ItemID>* ids, const std::vector<float>*,
+                                     auto, const std::string&, const std::string& uid, int32_t asked, const auto*) {
+      heroes = ids != nullptr ? *ids : std::vector<Shared::ArvMeta::Items::ItemID>{};
+      mission = uid;
+      power = asked;
+      ++count;
+    };
+  }
 };
 
 }  // namespace Testing::UiBase

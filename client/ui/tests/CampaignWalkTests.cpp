@@ -40,14 +40,10 @@ using Testing::App::MetaRig;
 using Testing::App::MetaServerDouble;
 using Testing::Ui::UiRig;
 using Testing::UiBase::Campaign;
+using Testing::UiBase::SquadHero;
+using Testing::UiBase::StartedMission;
 
 namespace {
-
-std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int32_t id) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(id), HeroTables::kHero, HeroTables::kHero,
-                                                            int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,
-                                                            0, std::nullopt);
-}
 
 std::vector<std::vector<uint8_t>> Requests(const MetaServerDouble& server, const std::string& declaration) {
   std::vector<std::vector<uint8_t>> of;
@@ -66,13 +62,6 @@ std::vector<uint8_t> Bytes(T& model) {
   return writer.ToArray();
 }
 
-struct Started {
-  std::vector<ItemID> heroes;
-  std::string mission;
-  int32_t power = 0;
-  int32_t count = 0;
-};
-
 // A connected player with two heroes of 187.5 power each (grade 2, level 1
 // of the hand-made tables) and the test campaign.
 class CampaignWalk : public ::testing::Test {
@@ -80,25 +69,14 @@ class CampaignWalk : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    first.push_back(ItemUpdateContainer::Add(Hero(500)));
-    first.push_back(ItemUpdateContainer::Add(Hero(501)));
+    first.push_back(ItemUpdateContainer::Add(SquadHero(500)));
+    first.push_back(ItemUpdateContainer::Add(SquadHero(501)));
     ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
     ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 2; }));
     campaign = std::make_unique<Campaign>(meta.Data());
-    meta.Data().TryStartMissionPvE = [this](const std::vector<ItemID>* ids, const std::vector<float>*, auto,
-                                            const std::string&, const std::string& mission, int32_t power,
-                                            const auto*) {
-      started.heroes = ids != nullptr ? *ids : std::vector<ItemID>{};
-      started.mission = mission;
-      started.power = power;
-      ++started.count;
-    };
+    started.Record(meta.Data());
     UiRig::Options o;
     o.terms = {{"window/power_recommended", "Recommended"}, {"m1.name", "Mossy bank"}, {"act.1.name", "Marsh"}};
     ui = std::make_unique<UiRig>(o);
@@ -115,7 +93,7 @@ class CampaignWalk : public ::testing::Test {
   MetaServerDouble server;
   std::unique_ptr<Campaign> campaign;
   std::unique_ptr<UiRig> ui;
-  Started started;
+  StartedMission started;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "client/ui/events/CoopWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/EventScreensHost.h"
 #include "meta/models/CoopModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "platform/prefs/Preferences.h"
@@ -29,7 +30,6 @@
 namespace coop_windows_test {
 
 using namespace Client::UI;
-using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 using Testing::App::MetaRig;
@@ -40,25 +40,13 @@ namespace Common = Shared::Meta::Common;
 constexpr int32_t kEvent = 820;
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-  return n;
+  return server.RequestsNaming(part);
 }
 
-struct Fixture {
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<UiRig> ui;
-
+struct Fixture : EventScreensTest::EventScreensHost {
   bool Start() {
     if (!meta.UseDatabase(MetaTesting::KindsContainer()) || !server.Start()) return false;
-    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
-      return false;
-    }
-    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
-      return false;
-    }
+    if (!meta.ConnectTo(server)) return false;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::GameEventsExtensions::PLAYED_GAME_EVENTS_KEY);
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Common::CoopGameEventClientItem>(
@@ -66,16 +54,8 @@ struct Fixture {
         std::make_unique<Shared::CommonData::Yal::Price>(), std::vector<Common::CoopGameEventClientItem::Map>(1))));
     if (!server.PushItems(0, std::move(first), 1)) return false;
     if (!meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 1; })) return false;
-    ui = std::make_unique<UiRig>();
-    EventScreens::Install();
-    ui->Run(0.2f);
+    OpenScreens();
     return true;
-  }
-
-  ~Fixture() {
-    ui.reset();
-    EventScreens::Uninstall();
-    MetaProtocol::Shutdown();
   }
 
   SyncPveMatchmakingSearchWindow* OpenSearch() {
@@ -83,13 +63,6 @@ struct Fixture {
     if (w != nullptr) w->Init(ItemID(kEvent));
     ui->Run(0.1f);
     return w;
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return meta.PumpUntil([&] {
-      ui->Frame();
-      return done();
-    });
   }
 
   bool Searching() const { return ui->Manager().IsOpened(WindowList::SyncPveMatchmakingSearchWindow); }

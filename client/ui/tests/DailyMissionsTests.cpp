@@ -168,11 +168,7 @@ TEST(DailyMissionRules, StartThroughTheServer) {
   MetaServerDouble server;
   ASSERT_TRUE(meta.LoadSample());
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   Starts starts(meta.Data());
   auto chain = MakeChain(250);
 

@@ -187,9 +187,7 @@ std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> EwtRune(int32_t id, int
 }
 
 size_t EwtSent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::vector<uint8_t> EwtLastSent(const MetaServerDouble& server, const std::string& declaration) {
@@ -213,11 +211,7 @@ class EquipmentWalk : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(meta.UseDatabase(EwtContent()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     UiRig::Options o;
     o.terms = {{"button/equip_item", "Equip"}, {"button/exchange_weapon", "Exchange"}, {"button/rune_insert", "Insert"},
                {"button/rune_merge", "Merge"}, {"button/continue", "Continue"}, {"button/buy", "Buy"},

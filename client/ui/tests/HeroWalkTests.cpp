@@ -54,9 +54,7 @@ std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Experience(int32_t count) 
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 }  // namespace
@@ -87,11 +85,7 @@ TEST(HeroWalk, LevelUpAgainstTheMetaServerDouble) {
   ASSERT_TRUE(meta.UseDatabase(std::move(content)));
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   Entries first;
   first.push_back(ItemUpdateContainer::Add(Hero(1, 2)));
   first.push_back(ItemUpdateContainer::Add(Soft(500)));

@@ -192,11 +192,7 @@ class MailWalk : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(meta.LoadSample());
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     ASSERT_TRUE(MailScreens::Mail().IsActive());
     std::vector<std::unique_ptr<ItemUpdateContainer>> e;
     e.push_back(ItemUpdateContainer::Update(std::make_unique<CurrencyItem>(ItemID(113), int16_t(13), 980, int16_t(1))));
@@ -211,9 +207,7 @@ class MailWalk : public ::testing::Test {
     ASSERT_TRUE(server.WithSession(0, [&](MetaYalProtocol& p) { p.MailMessages.MailMessagesUpdate.Send(u); }));
   }
   size_t CountOf(const std::string& declaration) {
-    size_t n = 0;
-    for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-    return n;
+    return server.RequestCount(declaration);
   }
   bool Pump(const std::function<bool()>& done) {
     return meta.PumpUntil([&] {

@@ -22,6 +22,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/EventScreensHost.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/events/BattlePassDescriptions.h"
 #include "meta/events/CoopEventDescriptions.h"
@@ -41,7 +42,6 @@
 namespace meta_events_window_test {
 
 using namespace Client::UI;
-using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 using Testing::App::MetaRig;
@@ -138,9 +138,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-  return n;
+  return server.RequestsNaming(part);
 }
 
 std::unique_ptr<PassItem> Pass(std::optional<std::vector<int32_t>> collected) {
@@ -162,21 +160,12 @@ std::unique_ptr<Common::HalloweenGameEventClientItem> Halloween(int32_t nextDayA
   return item;
 }
 
-struct Fixture {
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<UiRig> ui;
+struct Fixture : EventScreensTest::EventScreensHost {
   const int32_t nextDayAt = UnixNow() + 1000;
 
   bool Start() {
     if (!meta.UseDatabase(EventsContainer()) || !server.Start()) return false;
-    if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                               [this](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); })) {
-      return false;
-    }
-    if (!meta.PumpUntil([] { return MetaProtocol::IsConnected(); }) || !server.WaitConnected(0) || !server.EnterPlayer(0)) {
-      return false;
-    }
+    if (!meta.ConnectTo(server)) return false;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::EventsIndicators::PLAYER_PREFS_KEY);
     ArvMeta::GameEventsMarks::Forget();
     Entries first;
@@ -202,23 +191,15 @@ struct Fixture {
     if (!meta.PumpUntil([&] { return meta.Inventory().PendingGameEvents != nullptr; })) return false;
     UiRig::Options o;
     o.terms = {{"pass", "Star Pass"}, {"halloween", "Night"}, {"button/free", "Free"}};
-    ui = std::make_unique<UiRig>(o);
-    EventScreens::Install();
-    ui->Run(0.2f);
+    OpenScreens(o);
     return true;
   }
 
-  ~Fixture() {
-    ui.reset();
-    EventScreens::Uninstall();
-    MetaProtocol::Shutdown();
-  }
-
-  bool Pump(const std::function<bool()>& done) {
-    return meta.PumpUntil([&] {
-      ui->Frame();
-      return done();
-    });
+  // The events window over the started fixture; null when it does not open.
+  MetaEventsWindow* OpenEvents() {
+    if (!MetaEventsWindow::TryToOpen()) return nullptr;
+    ui->Run(0.2f);
+    return ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
   }
 
   BattlePassMetaEventScrollItem* Stage(MetaEventsWindow& w, int32_t milestone) {
@@ -232,9 +213,7 @@ struct Fixture {
 TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   // Active before pending, then Order: the pass (1), the Halloween event
   // (2), then the announced store event (Order 0, but pending).
@@ -311,9 +290,7 @@ TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
 TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   // The pending store event: its start countdown, no ladder, no top bar.
   w->TrySelectEvent(w->Events()[2]);
@@ -345,9 +322,7 @@ TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
 TEST(MetaEventsWindow, HalloweenDaysCountDownShowPricesAndStartThroughHeroSelection) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   w->TrySelectEventByItemId(ItemID(kHalloweenItem));
   f.ui->Run(0.1f);
@@ -392,9 +367,7 @@ TEST(MetaEventsWindow, CoopTiersSitAtTheirShareOfTheBottomBar) {
       std::make_unique<Yal::Price>(), std::vector<Common::CoopGameEventClientItem::Map>(1))));
   ASSERT_TRUE(f.server.PushItems(0, std::move(coop), 2));
   ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().GameEvents.Count() == 3; }));
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.2f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
   w->TrySelectEventByDescriptionId(34);
   f.ui->Run(0.1f);

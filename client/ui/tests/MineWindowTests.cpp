@@ -68,9 +68,7 @@ std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(std::optional<It
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name.find(part) != std::string::npos ? 1 : 0;
-  return n;
+  return server.RequestsNaming(part);
 }
 
 }  // namespace
@@ -80,11 +78,7 @@ TEST(MineWindow, PlaceAHeroReadTheMineAndCollect) {
   ASSERT_TRUE(meta.LoadSample());
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   std::vector<std::unique_ptr<ItemUpdateContainer>> first;
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
       ItemID(500), int16_t(1), int16_t(1), int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
@@ -150,11 +144,7 @@ TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
   ASSERT_TRUE(meta.LoadSample());
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
   tower->ItemId = ItemID(900);
   tower->DescId = 105;

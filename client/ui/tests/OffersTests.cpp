@@ -562,12 +562,7 @@ TEST(OfferWalk, APushedOfferAutoShowsOnceAndNotAgain) {
   ASSERT_TRUE(meta.LoadSample());
   UiRig ui;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(Client::Network::MetaProtocol::Connect(
-      server.ClientAddress(), server.IssueKey(),
-      [&](Client::Network::MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return Client::Network::MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   ui.Manager().Open(WindowList::OffersWidget);
   ui.Run(0.5f);
   std::vector<std::unique_ptr<ItemUpdateContainer>> push;

@@ -17,6 +17,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/SampleBase.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CraftModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -45,17 +46,8 @@ constexpr int32_t CORE = 801;
 constexpr int16_t MINE_DESC = 103;
 constexpr int16_t CORE_DESC = 4;
 
-std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(int16_t grade, int32_t state, int32_t mined) {
-  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
-  Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, 1);
-  return std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(MINE), MINE_DESC, grade, state,
-                                                                      std::nullopt, false, mined, std::move(slots),
-                                                                      std::nullopt);
-}
-
-std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Soft(int32_t count) {
-  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), int16_t(13), count, int16_t(1));
-}
+using Testing::UiBase::BaseMine;
+using Testing::UiBase::BaseSoft;
 
 // Building views that fail for one path.
 class FailingAssets final : public IPlayerBaseAssets {
@@ -75,16 +67,11 @@ struct SceneRig {
       : assets(std::move(failing)), holder("CameraHolder"), camera(holder) {
     EXPECT_TRUE(meta.LoadSample());
     EXPECT_TRUE(server.Start());
-    EXPECT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    EXPECT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    EXPECT_TRUE(server.WaitConnected(0));
-    EXPECT_TRUE(server.EnterPlayer(0));
+    EXPECT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::move(mine)));
-    first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CoreBuildingItem>(
-        ItemID(CORE), CORE_DESC, int16_t(1), BuildingItemState::None, std::nullopt, false)));
-    first.push_back(ItemUpdateContainer::Add(Soft(soft)));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseCore()));
+    first.push_back(ItemUpdateContainer::Add(BaseSoft(soft)));
     EXPECT_TRUE(server.PushItems(0, std::move(first), 1));
     EXPECT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 2; }));
     ui = std::make_unique<UiRig>();
@@ -168,7 +155,7 @@ TEST(PlayerBaseScene, CameraRules) {
 // [-5, 5]; a focus outside the bounds goes to the nearest place, at once
 // with force; a pinch clamps and, once the fingers lift, z eases back.
 TEST(PlayerBaseScene, PanZoomAndFocusStayInBounds) {
-  SceneRig rig(Mine(1, BuildingItemState::None, 0));
+  SceneRig rig(BaseMine(1, BuildingItemState::None, 0));
   auto& base = *rig.base;
   EXPECT_FLOAT_EQ(rig.holder.position().z, -30.0f);
   base.OnDragStart(1, Vec2{960.0f, 540.0f});
@@ -200,7 +187,7 @@ TEST(PlayerBaseScene, PanZoomAndFocusStayInBounds) {
 // naming it and its cell stays covered and unselectable.
 TEST(PlayerBaseScene, ViewsLoadAndAFailureIsNamed) {
   Testing::LogCapture log;
-  SceneRig rig(Mine(1, BuildingItemState::None, 0), 5000, "Base/Buildings/core_g1");
+  SceneRig rig(BaseMine(1, BuildingItemState::None, 0), 5000, "Base/Buildings/core_g1");
   rig.Frames(0.2f);
   EXPECT_FALSE(rig.Cell(0).IsCurtainVisible());
   EXPECT_TRUE(rig.Cell(1).IsCurtainVisible());
@@ -220,7 +207,7 @@ TEST(PlayerBaseScene, ViewsLoadAndAFailureIsNamed) {
 // Two taps within 0.3 s on one cell are a double tap (the mine opens); a
 // third quick tap is single again; taps on two cells never pair.
 TEST(PlayerBaseScene, TapsAndDoubleTaps) {
-  SceneRig rig(Mine(1, BuildingItemState::None, 0));
+  SceneRig rig(BaseMine(1, BuildingItemState::None, 0));
   rig.Frames(0.2f);
   auto& m = rig.ui->Manager();
   rig.Tap(0);
@@ -267,7 +254,7 @@ TEST(PlayerBaseScene, TheMinesReadyMark) {
     Color back;
   };
   for (const Case& c : {Case{5000, true, UIColors::red}, Case{100, true, UIColors::green}, Case{0, false, {}}}) {
-    SceneRig rig(Mine(1, BuildingItemState::None, c.mined));
+    SceneRig rig(BaseMine(1, BuildingItemState::None, c.mined));
     rig.Frames(0.2f);
     PlayerBaseCellProxy& cell = rig.Cell(0);
     EXPECT_EQ(HelperExtension::IsVisible(*cell.readyGroup), c.shown) << c.mined;
@@ -282,7 +269,7 @@ TEST(PlayerBaseScene, TheMinesReadyMark) {
 // cells, so the indicator follows what the player can pay, and the price
 // label is not written again for the same count.
 TEST(PlayerBaseScene, PriceAndIndicatorFollowTheSoftCurrency) {
-  SceneRig rig(Mine(0, BuildingItemState::None, 0), 500);
+  SceneRig rig(BaseMine(0, BuildingItemState::None, 0), 500);
   rig.Frames(0.2f);
   PlayerBaseCellProxy& cell = rig.Cell(0);
   EXPECT_TRUE(HelperExtension::IsVisible(*cell.underConstructionGroup));
@@ -291,7 +278,7 @@ TEST(PlayerBaseScene, PriceAndIndicatorFollowTheSoftCurrency) {
   EXPECT_FALSE(HelperExtension::IsVisible(*cell.indicatorMark));
   const int32_t loads = cell.iconLoads;
   cell.priceLabel->text = "kept";
-  rig.Push(ItemUpdateContainer::Update(Soft(5000)));
+  rig.Push(ItemUpdateContainer::Update(BaseSoft(5000)));
   ASSERT_TRUE(rig.meta.PumpUntil([&] {
     Shared::ArvMeta::Items::CurrencyItem* soft = nullptr;
     return rig.meta.Inventory().Currencies.TryGetValue(ItemID(600), soft) && soft->Count() == 5000;
@@ -305,7 +292,7 @@ TEST(PlayerBaseScene, PriceAndIndicatorFollowTheSoftCurrency) {
 // A grading building shows its timer from the once-a-second refresh; the
 // state tags play only on a change of state.
 TEST(PlayerBaseScene, TimerAndStatesOfAGradingBuilding) {
-  SceneRig rig(Mine(1, BuildingItemState::GradingUp, 0));
+  SceneRig rig(BaseMine(1, BuildingItemState::GradingUp, 0));
   rig.Frames(0.2f);
   PlayerBaseCellProxy& cell = rig.Cell(0);
   ASSERT_NE(cell.roomStates->CurrentState(), nullptr);
@@ -313,7 +300,8 @@ TEST(PlayerBaseScene, TimerAndStatesOfAGradingBuilding) {
   EXPECT_EQ(cell.progressIcon->sprite, rig.base->layout().progressUpgradeIconSprite);
   rig.Frames(1.2f);
   EXPECT_TRUE(HelperExtension::IsVisible(*cell.timerGroup));
-  auto* mine = Mine(1, static_cast<int32_t>(BuildingItemState::GradingUp | BuildingItemState::WorkInProgress), 0).release();
+  auto* mine =
+      BaseMine(1, static_cast<int32_t>(BuildingItemState::GradingUp | BuildingItemState::WorkInProgress), 0).release();
   rig.Push(ItemUpdateContainer::Update(std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient>(mine)));
   rig.Frames(0.1f);
   EXPECT_EQ(cell.roomStates->CurrentState()->stateTag, AnimationMachineStateTag::OnGrade);
@@ -321,7 +309,7 @@ TEST(PlayerBaseScene, TimerAndStatesOfAGradingBuilding) {
 
 // The base hides under a full-screen window and shows again without it.
 TEST(PlayerBaseScene, HiddenUnderFullScreenWindows) {
-  SceneRig rig(Mine(1, BuildingItemState::None, 0));
+  SceneRig rig(BaseMine(1, BuildingItemState::None, 0));
   rig.Frames(0.2f);
   EXPECT_TRUE(rig.base->IsVisible());
   rig.ui->Manager().Open(WindowList::GlobalMapWindow);
@@ -344,7 +332,7 @@ TEST(PlayerBaseScene, TheCollectedAmount) {
   };
   const Case cases[] = {{MINE, 1500, "+1.5K"}, {MINE, 2000, "+2K"}, {MINE, 250, "+250"}, {MINE, 0, ""}, {CORE, 700, ""}};
   for (const Case& c : cases) {
-    SceneRig rig(Mine(1, BuildingItemState::None, 0));
+    SceneRig rig(BaseMine(1, BuildingItemState::None, 0));
     rig.Frames(0.2f);
     Shared::ArvMeta::ItemsDropData drop({Shared::ArvMeta::ItemIdWithCount(ItemID(600), c.count)}, {});
     rig.base->OnMineWasCollected(ItemID(c.building), &drop);

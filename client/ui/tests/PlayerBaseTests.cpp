@@ -15,6 +15,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/SampleBase.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
@@ -38,29 +39,15 @@ namespace {
 constexpr int32_t MINE = 800;
 constexpr int32_t CORE = 801;
 
-std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(int16_t grade, int32_t state) {
-  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
-  Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, 1);
-  return std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(MINE), int16_t(103), grade, state,
-                                                                      std::nullopt, false, 0, std::move(slots),
-                                                                      std::nullopt);
-}
-
 struct BaseWindowRig {
   BaseWindowRig(int16_t mineGrade, int32_t mineState) {
     EXPECT_TRUE(meta.LoadSample());
     EXPECT_TRUE(server.Start());
-    EXPECT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    EXPECT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    EXPECT_TRUE(server.WaitConnected(0));
-    EXPECT_TRUE(server.EnterPlayer(0));
+    EXPECT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    first.push_back(ItemUpdateContainer::Add(Mine(mineGrade, mineState)));
-    first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CoreBuildingItem>(
-        ItemID(CORE), int16_t(4), int16_t(1), BuildingItemState::None, std::nullopt, false)));
-    first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), int16_t(13), 5000, int16_t(1))));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseMine(mineGrade, mineState)));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseCore()));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseSoft(5000)));
     EXPECT_TRUE(server.PushItems(0, std::move(first), 1));
     EXPECT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 2; }));
     ui = std::make_unique<UiRig>();

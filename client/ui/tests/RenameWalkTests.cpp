@@ -90,11 +90,7 @@ TEST(RenameWalk, TopPanelRenameAgainstTheMetaServerDouble) {
   ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   Entries first;
   first.push_back(ItemUpdateContainer::Add(Account("Knight", 7)));
   ASSERT_TRUE(server.PushItems(0, std::move(first), 1));

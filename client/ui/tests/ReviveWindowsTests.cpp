@@ -101,7 +101,6 @@ namespace revive_windows_test {
 // it on the button and no purchase offer; the confirm sends the revive
 // request, and the server's answer revives and respawns.
 TEST(ReviveOverTheMetaDouble, APlayerWhoCanPayRevivesDirectlyAndTheAnswerDecides) {
-  using Client::Network::MetaProtocol;
   using Response = Shared::Meta::Common::ReviveHeroRequest::Response;
   for (Response::Result result : {Response::Result::Success}) {
     const bool success = result == Response::Result::Success;
@@ -110,11 +109,7 @@ TEST(ReviveOverTheMetaDouble, APlayerWhoCanPayRevivesDirectlyAndTheAnswerDecides
     ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
     Testing::App::MetaServerDouble server;
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> items;
     using Shared::ArvMeta::Items::ItemID;
     items.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Add(

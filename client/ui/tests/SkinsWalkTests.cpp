@@ -53,9 +53,7 @@ std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Currency(int32_t itemId, i
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::string Names(const MetaServerDouble& server) {
@@ -124,11 +122,7 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
   ASSERT_TRUE(meta.UseStore(Store()));
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   Entries first;
   first.push_back(ItemUpdateContainer::Add(Hero(std::nullopt)));
   first.push_back(ItemUpdateContainer::Add(Currency(600, HeroTables::kSoft, 500)));

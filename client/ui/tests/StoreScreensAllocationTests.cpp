@@ -15,30 +15,19 @@
 #include "client/ui/mail/PlayerMail.h"
 #include "client/ui/store/BankWindow.h"
 #include "core/tests/AllocationProbe.h"
-#include "meta/buildings/ShelfDescriptions.h"
-#include "meta/items/StoreDescriptions.h"
 #include "meta/models/MailModels.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
+#include "testing/ui/StoreScreensWork.h"
 #include "testing/ui/UiRig.h"
 
 namespace store_screens_allocation_test {
 
 using namespace Client::UI;
 namespace MM = Meta::Common::Yal::MailMessages;
-namespace Yal = Shared::CommonData::Yal;
 using UpdateType = Meta::Common::Yal::Updates::UpdateType;
 
-MM::MailMessagesUpdates Push(UpdateType type, int32_t round, int32_t count) {
-  MM::MailMessagesUpdates u;
-  for (int32_t i = 1; i <= count; ++i) {
-    u.List.emplace_back(type, std::make_unique<MailMessageClient>(MailMessageID(i), int16_t(1), int16_t(1),
-                                                                  MailMessageStatus::Read, std::string("t"),
-                                                                  std::string("x"), 1000 + (i % 7) * 60 + round,
-                                                                  std::nullopt, nullptr));
-  }
-  return u;
-}
+using Testing::Ui::MailPush;
 
 TEST(StoreScreensAllocations, AWarmMailPushAllocatesNothingPerMessage) {
   Testing::LogCapture log;
@@ -46,21 +35,21 @@ TEST(StoreScreensAllocations, AWarmMailPushAllocatesNothingPerMessage) {
   ASSERT_TRUE(meta.LoadSample());
   Testing::Ui::UiRig ui;
   PlayerMail& mail = MailScreens::Mail();
-  auto first = Push(UpdateType::Add, 0, 1000);
+  auto first = MailPush(UpdateType::Add, 0, 1000);
   mail.OnMailMessagesUpdate(first);
   ui.Manager().Open(WindowList::MailWindow);
   ui.Run(0.5f);
   auto* w = ui.Manager().SearchWindow<MailWindow>(WindowList::MailWindow);
   ASSERT_NE(w, nullptr);
   for (int32_t round = 1; round <= 2; ++round) {
-    auto warm = Push(UpdateType::Update, round, 1000);
+    auto warm = MailPush(UpdateType::Update, round, 1000);
     mail.OnMailMessagesUpdate(warm);
   }
   ASSERT_EQ(w->MailMessages().size(), 1000u);
   // Newest first, equal dates by the higher id.
   EXPECT_EQ(w->MailMessages().front()->Id, MailMessageID(1000));
   auto count = [&](int32_t updated) {
-    auto push = Push(UpdateType::Update, 3, updated);
+    auto push = MailPush(UpdateType::Update, 3, updated);
     AllocationProbe::Scope probe;
     mail.OnMailMessagesUpdate(push);
     return probe.Count();
@@ -69,7 +58,7 @@ TEST(StoreScreensAllocations, AWarmMailPushAllocatesNothingPerMessage) {
   EXPECT_EQ(count(500), all);
   EXPECT_EQ(count(1000), all);
   EXPECT_LT(all, 100u);
-  auto gone = Push(UpdateType::Delete, 0, 1000);
+  auto gone = MailPush(UpdateType::Delete, 0, 1000);
   mail.OnMailMessagesUpdate(gone);
 }
 
@@ -77,29 +66,7 @@ TEST(StoreScreensAllocations, AWarmBankTabSwitchAllocatesNothingPerEntry) {
   Testing::LogCapture log;
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.LoadSample());
-  auto store = std::make_unique<Yal::StoreDataContainer>();
-  auto shelf = std::make_unique<Yal::ShelfDescription>();
-  shelf->Id = 0;
-  for (int16_t i = 0; i < 200; ++i) {
-    auto item = std::make_unique<Yal::StoreItemDescription>();
-    item->Id = int16_t(100 + i);
-    item->DropItems = std::make_unique<Yal::DropItems>();
-    item->DropItems->Items.push_back(std::make_unique<Yal::DropItem>(13, 100 + i));
-    item->Price = std::make_unique<Yal::Price>();
-    item->Price->Add(51, 10 + i);
-    store->StoreItems.push_back(std::move(item));
-    auto card = std::make_unique<Yal::StoreShelfItemDescription>();
-    card->StoreItem = int16_t(100 + i);
-    card->Name = "store/entry";
-    shelf->ShelfItems.push_back(std::move(card));
-  }
-  store->Shelfs.push_back(std::move(shelf));
-  for (int16_t id : {int16_t(2), int16_t(5), int16_t(7)}) {
-    auto other = std::make_unique<Yal::ShelfDescription>();
-    other->Id = id;
-    store->Shelfs.push_back(std::move(other));
-  }
-  ASSERT_TRUE(meta.UseStore(std::move(store)));
+  ASSERT_TRUE(meta.UseStore(Testing::Ui::BankStore(200)));
   Testing::Ui::UiRig ui;
   ui.Manager().Open(WindowList::BankWindow);
   ui.Run(0.5f);

@@ -180,11 +180,7 @@ class StoreWalk : public ::testing::Test {
     ASSERT_TRUE(meta.LoadSample());
     ASSERT_TRUE(meta.UseStore(OwnStore()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     Coins(13, 500);
     Coins(57, 20);
     Coins(51, 1000);
@@ -253,9 +249,7 @@ class StoreWalk : public ::testing::Test {
     return raw;
   }
   size_t CountOf(const std::string& declaration) {
-    size_t n = 0;
-    for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-    return n;
+    return server.RequestCount(declaration);
   }
   void ScriptDrop(const std::string& declaration, int32_t item, int32_t count) {
     server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>(declaration, [item, count] {
@@ -544,11 +538,7 @@ TEST(RewardedVideo, ARewardDuringAReloadIsClaimedOnceLater) {
   video.ShowRewardVideo(context, {});
   video.OnRewarded(std::string("ads_quest"));
   EXPECT_EQ(video.Claims(), 0);
-  auto count = [&] {
-    size_t n = 0;
-    for (const auto& [name, bytes] : server.Requests()) n += name == "RewardedVideo.FinishedWatching" ? 1 : 0;
-    return n;
-  };
+  auto count = [&] { return server.RequestCount("RewardedVideo.FinishedWatching"); };
   {
     UiRig ui;
     ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),

@@ -31,11 +31,7 @@ TEST(TowerWindow, TheLadderOfTheSampleTower) {
   ASSERT_TRUE(meta.LoadSample());
   Testing::App::MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
   tower->ItemId = ItemID(900);
   tower->DescId = 105;

@@ -41,22 +41,16 @@ using Testing::App::MetaRig;
 using Testing::App::MetaServerDouble;
 using Testing::Ui::UiRig;
 using Testing::UiBase::Campaign;
+using Testing::UiBase::SquadHero;
+using Testing::UiBase::StartedMission;
 namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
 constexpr int16_t kStage = 31;
 
-std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int32_t id) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(id), HeroTables::kHero, HeroTables::kHero,
-                                                            int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,
-                                                            0, std::nullopt);
-}
-
 size_t Count(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::string StepAsset(const std::string& mission, bool waitForMap) {
@@ -67,13 +61,6 @@ std::string StepAsset(const std::string& mission, bool waitForMap) {
   }
   return text + "</folder>";
 }
-
-struct Started {
-  std::vector<ItemID> heroes;
-  std::string mission;
-  int32_t power = 0;
-  int32_t count = 0;
-};
 
 // A player in the lobby with the test campaign; heroes and the connection
 // as each case asks.
@@ -93,14 +80,10 @@ class GoToMissionStep : public ::testing::Test {
     ASSERT_TRUE(meta.UseDatabase(std::move(content)));
     if (connected) {
       ASSERT_TRUE(server.Start());
-      ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                        [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-      ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-      ASSERT_TRUE(server.WaitConnected(0));
-      ASSERT_TRUE(server.EnterPlayer(0));
+      ASSERT_TRUE(meta.ConnectTo(server));
     }
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    for (int32_t i = 0; i < heroes; ++i) first.push_back(ItemUpdateContainer::Add(Hero(500 + i)));
+    for (int32_t i = 0; i < heroes; ++i) first.push_back(ItemUpdateContainer::Add(SquadHero(500 + i)));
     if (connected && !first.empty()) {
       ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
       ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == heroes; }));
@@ -109,13 +92,7 @@ class GoToMissionStep : public ::testing::Test {
     }
     campaign = std::make_unique<Campaign>(meta.Data());
     meta.Data().CurrentSceneName = "startup";
-    meta.Data().TryStartMissionPvE = [this](const std::vector<ItemID>* ids, const std::vector<float>*, auto,
-                                            const std::string&, const std::string& uid, int32_t power, const auto*) {
-      started.heroes = ids != nullptr ? *ids : std::vector<ItemID>{};
-      started.mission = uid;
-      started.power = power;
-      ++started.count;
-    };
+    started.Record(meta.Data());
     UiRig::Options o;
     o.windows = [](ArvWindowSettings& s) { TutorialWindows::AddTo(s); };
     ui = std::make_unique<UiRig>(o);
@@ -149,7 +126,7 @@ class GoToMissionStep : public ::testing::Test {
   MetaServerDouble server;
   std::unique_ptr<Campaign> campaign;
   std::unique_ptr<UiRig> ui;
-  Started started;
+  StartedMission started;
 };
 
 }  // namespace

@@ -101,9 +101,7 @@ std::unique_ptr<Yal::TutorialConfigDescription> WalkStage(int16_t id, int32_t or
 }
 
 size_t WalkSent(const MetaServerDouble& server, const std::string& declaration) {
-  size_t n = 0;
-  for (const auto& [name, bytes] : server.Requests()) n += name == declaration ? 1 : 0;
-  return n;
+  return server.RequestCount(declaration);
 }
 
 std::vector<std::string> WalkErrors(const Testing::LogCapture& log, const std::string& part) {
@@ -134,11 +132,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   ASSERT_TRUE(meta.UseDatabase(std::move(content)));
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   Entries first;
   first.push_back(ItemUpdateContainer::Add(WalkAccount({})));
   first.push_back(ItemUpdateContainer::Add(WalkHero(1)));
