@@ -136,6 +136,7 @@ void PlayerInventory::Clear() {
   Buildings.Clear();
   Currencies.Clear();
   mCurrencyByDescId.clear();
+  mHeroByDescId.clear();
   Equipment.Clear();
   ShardsByItemDescriptionId.Clear();
   ContainersByDescriptionId.Clear();
@@ -265,6 +266,7 @@ void PlayerInventory::PlaceByKind(Item& item, uint8_t kind, bool isNew,
   switch (kind) {
     case Kind::HeroId:
       PutTyped(Heroes, id, item);
+      RefreshHeroIndex(item.DescId);
       break;
     case Kind::HeroShardId:
       if (auto* shard = dynamic_cast<HeroShardItem*>(&item)) ShardsByItemDescriptionId.Set(shard->HeroItemDescId, shard);
@@ -424,6 +426,7 @@ void PlayerInventory::RemoveFromTables(const Item& old) {
   switch (kind) {
     case Kind::HeroId:
       Heroes.Remove(id);
+      RefreshHeroIndex(old.DescId);
       break;
     case Kind::HeroShardId:
       if (auto* shard = dynamic_cast<const HeroShardItem*>(&old)) {
@@ -563,7 +566,7 @@ const Item* PlayerInventory::TryGetFirstItem(const ItemBaseDescription& itemDesc
   const uint8_t kind = itemDescription.ItemDescType();
   switch (kind) {
     case Kind::HeroId:
-      return FirstByDescId(Heroes, descId);
+      return FirstHero(descId);
     case Kind::HeroShardId:
     case Kind::WeaponShardId:
       return FirstByDescId(ShardsByItemDescriptionId, descId);
@@ -625,6 +628,24 @@ const Item* PlayerInventory::TryGetFirstItem(const ItemBaseDescription& itemDesc
       if (IsEventKind(kind)) return FirstByDescId(GameEvents, descId);
       return nullptr;
   }
+}
+
+void PlayerInventory::RefreshHeroIndex(int16_t descId) {
+  if (descId < 0) return;
+  HeroItem* first = nullptr;
+  for (const auto& [id, hero] : Heroes) {
+    if (hero != nullptr && hero->DescId == descId) {
+      first = hero;
+      break;
+    }
+  }
+  const size_t at = size_t(descId);
+  if (first == nullptr) {
+    if (at < mHeroByDescId.size()) mHeroByDescId[at] = nullptr;
+    return;
+  }
+  if (at >= mHeroByDescId.size()) mHeroByDescId.resize(at + 1, nullptr);
+  mHeroByDescId[at] = first;
 }
 
 void PlayerInventory::RefreshCurrencyIndex(int16_t descId) {

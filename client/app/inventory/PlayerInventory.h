@@ -119,6 +119,12 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   // The count of TryGetFirstItem's item when it has one, else defaultValue.
   // Currencies are what list rows count most: inline, through the index by
   // description id, with no look-up and no cast.
+  // The first owned hero of the description (TryGetFirstItem's), through
+  // the index by description id: requirement rows ask it per row.
+  const HeroItem* FirstHero(int16_t descriptionId) const {
+    return descriptionId >= 0 && size_t(descriptionId) < mHeroByDescId.size() ? mHeroByDescId[size_t(descriptionId)]
+                                                                               : nullptr;
+  }
   int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const {
     if (descriptionId >= 0 && size_t(descriptionId) < mCurrencyByDescId.size()) {
       if (const CurrencyItem* currency = mCurrencyByDescId[size_t(descriptionId)]) return currency->Count();
@@ -281,6 +287,8 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   // the count look-ups of list rows; none when that stack has no currency
   // description (the look-up then goes the long way).
   void RefreshCurrencyIndex(int16_t descId);
+  // The first hero of the description in Heroes, in the table's order.
+  void RefreshHeroIndex(int16_t descId);
   void UpdateQuestLists(const std::vector<UpdatedItem>& updatedItems);
   static void IsRunePerkAcquired(const RuneClientItem* runeItem, const std::vector<ItemWithCountNanoPoolObject*>& list);
   static void TryAddRunePerk(const RuneClientItem* runeItem, std::vector<ItemWithCountNanoPoolObject*>& list);
@@ -294,6 +302,7 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::vector<UpdatedItem> _updatedItems;
   // By description id (ids below zero are never indexed); null: not indexed.
   std::vector<CurrencyItem*> mCurrencyByDescId;
+  std::vector<HeroItem*> mHeroByDescId;
   int32_t GetUnindexedItemsCount(int16_t descriptionId, int32_t defaultValue) const;
   // Objects a batch replaced or removed, kept until its events are over.
   std::vector<std::unique_ptr<Item>> mRetired;

@@ -231,9 +231,18 @@ bool CheckAlwaysFalsePlayerRequirement(const Yal::AlwaysFalsePlayerRequirement& 
 }
 
 bool CheckItemGradePlayerRequirement(const Yal::ItemGradePlayerRequirement& r, bool alert) {
-  const Inventory::Item* owned = FirstOwned(r.ItemDescId);
-  if (owned == nullptr) return false;
-  const std::optional<int32_t> grade = GradeOf(owned);
+  // Heroes are what grade rows ask about: their index first, with no
+  // description look-up and no cast.
+  const PlayerInventory* inventory = RulesInventory();
+  if (inventory == nullptr) return false;
+  std::optional<int32_t> grade;
+  if (const Inventory::HeroItem* hero = inventory->FirstHero(r.ItemDescId)) {
+    grade = hero->Grade();
+  } else {
+    const Inventory::Item* owned = inventory->TryGetFirstItem(r.ItemDescId);
+    if (owned == nullptr) return false;
+    grade = GradeOf(owned);
+  }
   const bool met = grade && RequirementsExtensions::CheckValue(r.Operation, r.Grade, *grade);
   if (!met && alert) ShowPlayerGradeAlert(r.ItemDescId, r.Grade);
   return met;

@@ -584,3 +584,42 @@ TEST_F(KindsInventory, ACurrencyCountFollowsTheFirstStackOfItsDescription) {
 }
 
 }  // namespace
+
+// The hero index answers what a walk of the heroes table in its order
+// answers, through adds, replacements, deletes and a reset.
+TEST_F(KindsInventory, TheFirstHeroOfADescriptionFollowsTheHeroesTable) {
+  const auto walk = [&](int16_t descId) -> const HeroItem* {
+    for (const auto& [id, hero] : Inv().Heroes) {
+      if (hero != nullptr && hero->DescId == descId) return hero;
+    }
+    return nullptr;
+  };
+  const auto hero = [](int32_t id, int16_t descId, uint8_t grade) {
+    return std::make_unique<HeroItem>(ItemID(id), descId, grade, 0, 0, std::vector<ItemID>{}, std::nullopt, 0,
+                                      std::nullopt);
+  };
+  EXPECT_EQ(Inv().FirstHero(1), nullptr);
+  Entries add;
+  add.push_back(ItemUpdateContainer::Add(hero(1, 1, 1)));
+  add.push_back(ItemUpdateContainer::Add(hero(2, 1, 2)));
+  Apply(std::move(add));
+  ASSERT_NE(walk(1), nullptr);
+  EXPECT_EQ(Inv().FirstHero(1), walk(1));
+  EXPECT_EQ(Inv().TryGetFirstItem(int16_t(1)), walk(1));
+  Entries replace;
+  replace.push_back(ItemUpdateContainer::Update(hero(1, 1, 3)));
+  Apply(std::move(replace));
+  EXPECT_EQ(Inv().FirstHero(1), walk(1)) << "a replaced hero object is the one indexed";
+  Entries remove;
+  remove.push_back(ItemUpdateContainer::Delete(ItemID(1)));
+  Apply(std::move(remove));
+  ASSERT_NE(walk(1), nullptr);
+  EXPECT_EQ(Inv().FirstHero(1), walk(1));
+  EXPECT_EQ(Inv().FirstHero(1)->ItemId, ItemID(2));
+  Entries last;
+  last.push_back(ItemUpdateContainer::Delete(ItemID(2)));
+  Apply(std::move(last));
+  EXPECT_EQ(Inv().FirstHero(1), nullptr);
+  EXPECT_EQ(Inv().TryGetFirstItem(int16_t(1)), nullptr);
+  EXPECT_EQ(Inv().FirstHero(-1), nullptr);
+}
