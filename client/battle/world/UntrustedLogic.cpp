@@ -300,7 +300,9 @@ void UntrustedLogic::SendCommands() {
   mCommonCommands.Clear();
   if (mTransport != nullptr) mTransport->SendCommands(*this, mGlobalCommandQueue);
   mGlobalCommandQueue.Clear();
-  mUnconfirmedTicks.Append(TickId()).Data = TickSpan().Length();
+  // A shared world's trusted side runs the tick it is handed at once and
+  // never confirms it: kept, the history would grow by a holder a tick.
+  if (!mIsSharedWorld) mUnconfirmedTicks.Append(TickId()).Data = TickSpan().Length();
 }
 
 void UntrustedLogic::DestroyEntities() {
