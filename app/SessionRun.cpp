@@ -391,7 +391,9 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
       viewTime = lastTime;
       if (showing) {
         const bool wasFinished = finished;
-        showing = view->AfterFrame(frame, ticked, lastTime / TICK_MS, WorldOf(context.Nest));
+        Trusted::TrustedLogic* world = WorldOf(context.Nest);
+        showing = view->AfterFrame(frame, ticked, lastTime / TICK_MS, world,
+                                   world != nullptr ? context.Nest->ClientBattle() : nullptr);
         // The after-battle window may be looked at for as long as it is.
         if (showing && wasFinished) --i;
       }

@@ -4,6 +4,8 @@
 // client to end with exit 0 and its result lines; then again, closing the
 // window as a window manager would once the battle shows. Both runs must
 // print the digest that the headless session prints for the same battle.
+// A third run holds A, so that the player takes the hero, and quits: its
+// replay must play back through the session to its own digest.
 //
 //   window_check CLIENT WORK
 //
@@ -14,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -142,8 +146,8 @@ std::optional<Window> FindClientWindow(Display* display, const std::string& part
   return found;
 }
 
-void SendKey(Display* display, Window window, KeySym key) {
-  for (int type : {KeyPress, KeyRelease}) {
+void SendKey(Display* display, Window window, KeySym key, std::initializer_list<int> types = {KeyPress, KeyRelease}) {
+  for (int type : types) {
     XEvent event{};
     event.xkey.type = type;
     event.xkey.display = display;
@@ -177,9 +181,12 @@ std::string Seen(const Child& child) {
   return "\n--- stdout:\n" + ReadFile(child.Out) + "\n--- stderr:\n" + ReadFile(child.Err);
 }
 
-// One run of the client in a window, ended by `quit`; its digest.
+// One run of the client in a window, ended by `quit`; its digest. `extra`
+// arguments follow the window's; a run that may meet its time limit
+// (`limited`) may end with 1.
 std::string WindowRun(const std::string& client, const std::string& work, const std::string& name, bool pauseFirst,
-                      const std::function<void(Display*, Window)>& quit) {
+                      const std::function<void(Display*, Window)>& quit, const std::vector<std::string>& extra = {},
+                      bool limited = false) {
   // A loaded machine's X server may take a moment to accept its first
   // clients after xvfb-run starts us.
   Display* display = nullptr;
@@ -187,10 +194,10 @@ std::string WindowRun(const std::string& client, const std::string& work, const 
     Fail("no X display to drive");
   }
   XSetErrorHandler(IgnoreVanishedWindows);
-  const Child child = Start(client,
-                            {"--window", "--size", "480x270", "--clock", "1767225600", "--replay-dir",
-                             work + "/" + name + "-replays"},
-                            work + "/" + name + ".out", work + "/" + name + ".err");
+  std::vector<std::string> args = {"--window", "--size", "480x270", "--clock", "1767225600", "--replay-dir",
+                                   work + "/" + name + "-replays"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const Child child = Start(client, args, work + "/" + name + ".out", work + "/" + name + ".err");
   std::optional<Window> window;
   if (!WaitFor([&] { return (window = FindClientWindow(display)).has_value(); }, std::chrono::seconds(120))) {
     Finish(child, std::chrono::seconds(1));
@@ -218,7 +225,7 @@ std::string WindowRun(const std::string& client, const std::string& work, const 
   const std::optional<int> code = Finish(child, std::chrono::seconds(600));
   XCloseDisplay(display);
   if (!code) Fail(name + ": the client did not end" + Seen(child));
-  if (*code != 0) Fail(name + ": exit code " + std::to_string(*code) + Seen(child));
+  if (*code != 0 && !(limited && *code == 1)) Fail(name + ": exit code " + std::to_string(*code) + Seen(child));
   const std::string out = ReadFile(child.Out);
   if (out.find("\nresult: ") == std::string::npos && out.rfind("result: ", 0) != 0) {
     Fail(name + ": no result line" + Seen(child));
@@ -250,6 +257,50 @@ int main(int argc, char** argv) {
   if (paused != headless || closed != headless) {
     Fail("digests differ: paused window " + paused + ", closed window " + closed + ", headless " + headless);
   }
-  std::printf("window_check: paused and quit, closed; digest %s as headless\n", headless.c_str());
+
+  // The player takes the hero (A held from the battle's first seconds on),
+  // then quits: the hero went its own way, and the run's replay plays back
+  // through the session to the same digest.
+  const std::string steered = WindowRun(
+      client, work, "steer", false,
+      [](Display* d, Window w) {
+        SendKey(d, w, XK_a, {KeyPress});
+        const std::string before = TitleOf(d, w);
+        // A second of battle at the least: the title's time moves ten times.
+        int moves = 0;
+        std::string last = before;
+        WaitFor([&] {
+          const std::string now = TitleOf(d, w);
+          if (now != last) {
+            last = now;
+            ++moves;
+          }
+          return moves >= 10;
+        }, std::chrono::seconds(60));
+        SendKey(d, w, XK_Escape);
+      },
+      {"--time-limit", "60"}, true);
+  if (steered == headless) Fail("the steered run's digest is the bots' own: " + steered);
+  const std::string folder = work + "/steer-replays";
+  std::string replay;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string file = entry->d_name;
+      if (file.size() > 11 && file.compare(file.size() - 11, 11, ".replay.zip") == 0) replay = folder + "/" + file;
+    }
+    closedir(dir);
+  }
+  if (replay.empty()) Fail("the steered run wrote no replay in " + folder);
+  const Child back = Start(client, {"--session", "--quiet", "--time-limit", "60", "--replay", replay},
+                           work + "/steer-back.out", work + "/steer-back.err");
+  const std::optional<int> backCode = Finish(back, std::chrono::seconds(600));
+  if (!backCode || (*backCode != 0 && *backCode != 1) ||
+      ReadFile(back.Err).find("does not verify") != std::string::npos) {
+    Fail("the steered run's replay did not play back" + Seen(back));
+  }
+  const std::string played = LineOf(ReadFile(back.Out), "digest: ");
+  if (played != steered) Fail("the steered replay played back to " + played + ", not " + steered + Seen(back));
+  std::printf("window_check: paused and quit, closed; digest %s as headless; steered %s, played back alike\n",
+              headless.c_str(), steered.c_str());
   return 0;
 }

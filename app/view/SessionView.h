@@ -8,7 +8,8 @@
 // level under it and the windows over it: into PNG files every N ticks
 // (--frames) or live in a window at battle speed (--window). The view only
 // reads the client world, so the battle and its digest are those of the
-// same session unseen.
+// same session unseen, but for the player taking the hero, which goes to
+// the battle as commands.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@
 #include "battle/common/descriptions/MapData.h"
 #include "client/battle/session/BattleSessionServices.h"
 
+namespace Shared::Battle {
+class IClientBattle;
+}
 namespace Shared::Battle::Trusted {
 class PveQuestStars;
 class TrustedLogic;
@@ -57,10 +61,12 @@ class ISessionView {
   virtual const Shared::Battle::Common::Descriptions* Descriptions() const = 0;
   // After each frame of `seconds` of the session: `ticked` when it ran a
   // logic tick, `ticks` the ticks so far, `world` the trusted world when
-  // there is one (sounds). False once the view is done (the window closed,
-  // or a frame was not kept: `Failure()` says why); the session then goes
-  // on unseen.
-  virtual bool AfterFrame(float seconds, bool ticked, int64_t ticks, Shared::Battle::Trusted::TrustedLogic* world) = 0;
+  // there is one (sounds) and `battle` the in-process battle it is in (the
+  // player's hand-over goes to it as commands). False once the view is done
+  // (the window closed, or a frame was not kept: `Failure()` says why); the
+  // session then goes on unseen.
+  virtual bool AfterFrame(float seconds, bool ticked, int64_t ticks, Shared::Battle::Trusted::TrustedLogic* world,
+                          Shared::Battle::IClientBattle* battle) = 0;
   // The view is no longer looked at: once the battle has finished, its
   // after-battle window is left; before, nothing happens.
   virtual void Leave() = 0;

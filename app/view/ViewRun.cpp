@@ -14,6 +14,7 @@
 #include "app/view/SessionView.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/session/AsyncBattle.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/HumanInput.h"
 #include "client/ui/battle/CameraModule2.h"
@@ -214,16 +215,18 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
 
   // The in-process battle keeps the player's hero on its bot until the
   // player steers it: the first stick or button of the player's controls
-  // takes the hero from its bot for the client's human input, and later
-  // heroes switched to are handed over too. Between ticks, on the thread
-  // that steps the world.
-  void HandOverOnInput(Trusted::TrustedLogic* world) {
-    if (mHandedOver || world == nullptr || mViewer == nullptr || mViewer->BattleFinished() || !PlayerActs()) return;
+  // sends the battle the hand-over's commands, which take the hero from its
+  // bot for the client's human input (later heroes switched to are handed
+  // over too). Being commands, the replay holds them at their tick.
+  void HandOverOnInput(Trusted::TrustedLogic* world, Shared::Battle::IClientBattle* battle) {
+    if (mHandedOver || world == nullptr || battle == nullptr || mViewer == nullptr || mViewer->BattleFinished() ||
+        mViewer->PlayerUnit() == nullptr || !PlayerActs()) {
+      return;
+    }
     Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
     Trusted::IUnitImpl* hero = heroes != nullptr ? heroes->CurrentHero() : nullptr;
     if (hero == nullptr || hero->TrustedStrategy() == nullptr) return;
-    world->ActivateHeroStrategyLocked(false);
-    hero->TrustedStrategy()->SetEnabled(false);
+    for (const char* line : Mixed::AsyncBattle::HAND_OVER_CHEATS) battle->PushCheat(line);
     mHandedOver = true;
   }
 
@@ -330,7 +333,8 @@ class FramesRun final : public SessionViewBase {
     mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
   }
 
-  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*) override {
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*,
+                  Shared::Battle::IClientBattle*) override {
     StepStage(seconds);
     if (ticked && ticks % mEvery == 0) {
       mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
@@ -383,9 +387,11 @@ class WindowRun final : public SessionViewBase {
   // window draws, takes input and waits for the clock (or stays while
   // paused). After the battle the after-battle window stays until it is
   // left or the window closes.
-  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world) override {
-    HandOverOnInput(world);
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
+                  Shared::Battle::IClientBattle* battle) override {
     StepStage(seconds);
+    // After the HUD's frame: the controls it mapped in it count at once.
+    HandOverOnInput(world, battle);
     // The HUD has read the controller's events of the frames drawn since.
     mPadRead = true;
     if (ticked) mTicks = ticks;
@@ -542,9 +548,10 @@ class WindowRun final : public SessionViewBase {
 class HeadlessRun final : public SessionViewBase {
  public:
   HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
-  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic* world) override {
-    HandOverOnInput(world);
+  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic* world,
+                  Shared::Battle::IClientBattle* battle) override {
     StepStage(seconds);
+    HandOverOnInput(world, battle);
     // Every frame is "kept": there is nothing to draw it into.
     Watch(++mFrames);
     return mViewer == nullptr || !mViewer->BattleFinished();

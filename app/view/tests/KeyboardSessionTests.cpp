@@ -13,6 +13,7 @@
 
 #include "app/SessionRun.h"
 #include "app/view/SessionView.h"
+#include "battle/common/replay/ReplayLog.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/HumanInput.h"
@@ -25,6 +26,7 @@
 #include "log/setup/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
 #include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
 #include "testing/trusted/SampleContent.h"
 
 namespace {
@@ -74,22 +76,34 @@ class KeyboardSession : public ::testing::Test {
     BattleInput::Reset();
   }
 
+  // A session run: where the hero went, what the battle gave, its replay.
+  struct Run {
+    Path path;
+    Trusted::PveBattleOutcome outcome;
+    std::string replay;
+  };
+
   // Where the hero stands on its first frame in the scene and FRAMES frames
   // later (50 ms each) while `held` is held.
-  Path Play(const Held& held) {
+  Path Play(const Held& held) { return Session(held, "", nullptr).path; }
+
+  // The same run writing its replay into `replayFolder` (unless empty), or
+  // playing `playback` back instead.
+  Run Session(const Held& held, const std::string& replayFolder, Shared::Battle::Common::ReplayLog* playback) {
     BattleInput::Reset();
     const Trusted::PveBattleStart scene = mContent.Start();
     auto view = App::View::ViewRun::Headless(
         App::View::ViewScene{scene.Map, scene.Descriptions, "sample", CLIENT_CONTENT_DIR});
     EXPECT_NE(view, nullptr);
-    if (view == nullptr) return {};
+    Run run;
+    if (view == nullptr) return run;
     Platform::Input::InputQueue queue(1280, 720);
     BV::QueueKeyboard keyboard;
     BV::QueueGamepad pad(queue);
     // The HUD maps the controller only when it opens with the flag.
     Client::YALGameConfig::Data().useBattleJoystick = held.stick.has_value();
     BV::BattleHud::Gamepad() = held.stick ? &pad : nullptr;
-    Path path;
+    Path& path = run.path;
     view->WatchFrames([&](int64_t, const BV::Viewer& viewer, const Platform::Scene::SceneCamera&) {
       const auto* units = viewer.UnitsView();
       const auto* hero = units != nullptr ? units->controlledUnitBehaviour : nullptr;
@@ -126,11 +140,13 @@ class KeyboardSession : public ::testing::Test {
     options.Clock = Shared::UnixTime::UnixTimeToDateTime(1767225600);
     options.TimeLimitMs = 6000;
     options.View = view.get();
-    std::string replay;
-    const Trusted::PveBattleOutcome outcome = ClientApp::PlaySession(start, options, mProvider, replay);
-    EXPECT_TRUE(outcome.Failure.empty()) << outcome.Failure;
+    options.ReplayFolder = replayFolder;
+    options.BuildText = ClientApp::SESSION_BUILD;
+    options.Playback = playback;
+    run.outcome = ClientApp::PlaySession(start, options, mProvider, run.replay);
+    EXPECT_TRUE(run.outcome.Failure.empty()) << held.name << ": " << run.outcome.Failure;
     BV::BattleHud::Gamepad() = nullptr;
-    return path;
+    return run;
   }
 
   Testing::LogCapture mLog;
@@ -168,6 +184,47 @@ TEST_F(KeyboardSession, HeldKeysAndTheControllerStickMoveTheHeroTheirWay) {
       } else {
         EXPECT_GT(moved * float(way), 2.0f) << held.name << ": " << axis << " moved " << moved;
       }
+    }
+  }
+}
+
+// The hand-over is one of the battle's commands: the replay of a run in
+// which the player steered plays back through the session, every tick
+// checked, to the same digest; the played-back hero goes the way the
+// player steered it (its bot would have walked it right), and a run left
+// to the bots plays back as before.
+TEST_F(KeyboardSession, TheReplayOfASteeredRunPlaysBackAndVerifies) {
+  const Held cases[] = {
+      {"nothing: the bot walks it", {}, std::nullopt, 1, 0},
+      {"A", {Key::A}, std::nullopt, -1, 0},
+      {"left stick up", {}, Stick{ControllerAxis::LeftY, -0.8f}, 0, 1},
+  };
+  for (const Held& held : cases) {
+    Testing::TempFolder folder("keyboard-replay");
+    const Run recorded = Session(held, folder.Root().string(), nullptr);
+    ASSERT_FALSE(recorded.replay.empty()) << held.name << ": no replay written";
+    ASSERT_NE(recorded.outcome.Result, nullptr) << held.name;
+    std::unique_ptr<Shared::Battle::Common::ReplayLog> log = Shared::Battle::Common::LoadReplayLogHelper::LoadReplayLog(
+        recorded.replay, false, Shared::Battle::Common::LoadReplayLogHelper::MaxContentFor(6000));
+    ASSERT_NE(log, nullptr) << held.name;
+    // Nobody holds anything while it plays back.
+    const Run played = Session(Held{held.name + " played back", {}, std::nullopt, 0, 0}, "", log.get());
+    EXPECT_TRUE(played.outcome.Verified) << held.name << ": " << played.outcome.Failure;
+    EXPECT_EQ(played.outcome.Failure, "") << held.name;
+    EXPECT_EQ(played.outcome.Digest, recorded.outcome.Digest) << held.name;
+    EXPECT_EQ(played.outcome.Ticks, recorded.outcome.Ticks) << held.name;
+    ASSERT_GT(played.path.frames, FRAMES) << held.name;
+    const float dx = played.path.x1 - played.path.x0, dy = played.path.y1 - played.path.y0;
+    for (const auto& [way, moved, axis] : {std::tuple{held.dx, dx, "x"}, std::tuple{held.dy, dy, "y"}}) {
+      if (way == 0) {
+        EXPECT_LT(std::fabs(moved), 0.5f) << held.name << " played back: " << axis << " moved " << moved;
+      } else {
+        EXPECT_GT(moved * float(way), 2.0f) << held.name << " played back: " << axis << " moved " << moved;
+      }
+    }
+    // Neither the run nor its playback turned the hand-over away.
+    for (const std::string& text : mLog.Texts()) {
+      EXPECT_EQ(text.find("refused"), std::string::npos) << held.name << ": " << text;
     }
   }
 }

@@ -123,6 +123,40 @@ TEST(CheatSetting, IsOffByDefaultAndThenEveryCheatIsAnsweredAsFailed) {
   EXPECT_TRUE(TrustedTest::Logged(log, "Cheats are off in this battle, refused: /cmd win"));
 }
 
+// With cheats off a battle may still take a few words from a player about
+// its own unit: any other word, and the same word naming a unit of another
+// role, stays refused.
+TEST(CheatSetting, OwnUnitWordsRunWithCheatsOffOnlyForTheSendersOwnUnit) {
+  TrustedWorldRig rig(true);
+  rig.Factory->AllowOwnUnitCheat("autopilot");
+  rig.Factory->AllowOwnUnitCheat("change_hero_strategy_lock");
+  ASSERT_FALSE(rig.Factory->CheatsAllowed());
+  AnswerLog answers(rig);
+  CheatSender sender(rig);
+  TrustedTestUnit* hero = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(0, 0));
+  TrustedTestUnit* enemy = rig.Spawn(EntityId(10), kB, UnitClassType::Hero, Geom2d::Vector(5, 0));
+  rig.Shared->mActivateHeroStrategyLocked = true;
+  Testing::LogCapture log;
+
+  sender.Send("/cmd autopilot false", EntityId(10), kA);
+  EXPECT_TRUE(enemy->Strategy.Enabled()) << "another role's hero";
+  sender.Send("/cmd change_hero_strategy_lock false", EntityId(10), kA);
+  EXPECT_TRUE(rig.Shared->mActivateHeroStrategyLocked) << "named through another role's hero";
+  sender.Send("/cmd win", EntityId(5), kA);
+  EXPECT_FALSE(rig.World->IsFinished()) << "a word not allowed";
+  ASSERT_EQ(answers.Answers.size(), 3u);
+  for (const Answer& answer : answers.Answers) EXPECT_EQ(answer.Result, Status::STATUS_FAILED) << answer.Line;
+  EXPECT_TRUE(TrustedTest::Logged(log, "Cheats are off in this battle, refused: /cmd autopilot false"));
+
+  sender.Send("/cmd change_hero_strategy_lock false", EntityId(5), kA);
+  EXPECT_FALSE(rig.Shared->mActivateHeroStrategyLocked);
+  sender.Send("/cmd autopilot false", EntityId(5), kA);
+  EXPECT_FALSE(hero->Strategy.Enabled());
+  EXPECT_TRUE(enemy->Strategy.Enabled());
+  ASSERT_EQ(answers.Answers.size(), 4u) << "the lock answers, the autopilot does not";
+  EXPECT_EQ(answers.Answers[3].Result, Status::STATUS_OK);
+}
+
 TEST_F(Cheats, BadArgumentsBuildNoCheatAndAreAnsweredAsFailed) {
   struct Case {
     std::string line;

@@ -199,15 +199,16 @@ bool QueueCheat(const CheatCommandData& data, const std::vector<std::string>& to
   return true;
 }
 
-bool ApplyCheat(const CheatCommandData& data, ITrustedWorldController& world, bool cheatsAllowed) {
-  if (FindUnit(world, data.CasterId()) == nullptr) {
+bool ApplyCheat(const CheatCommandData& data, ITrustedWorldController& world, const FactoryMap& gate) {
+  IUnitImpl* caster = FindUnit(world, data.CasterId());
+  if (caster == nullptr) {
     Log::w("Unspecified caster [{0}, {1}] from cheat command {2}", data.CasterId().SerializeTo(),
            data.SourcePlayerRole().ToString(), data.CommandLine());
     return false;
   }
   const std::vector<std::string> tokens = ParseCommand(data);
   if (ProcessCommand(data, tokens)) {
-    if (!cheatsAllowed) {
+    if (!gate.CheatAllowed(tokens[1], caster->Role() == data.SourcePlayerRole())) {
       Log::w("Cheats are off in this battle, refused: {0}", data.CommandLine());
     } else if (QueueCheat(data, tokens, world)) {
       return false;
@@ -469,6 +470,17 @@ Common::UnitData* FactoryMap::Construct(EntityId id, const Common::IUnitDataProv
   return new Common::UnitData(id, unitData, world, Common::EmptyWrappersFactory::Instance());
 }
 
+void FactoryMap::AllowOwnUnitCheat(std::string word) {
+  if (std::find(mOwnUnitCheats.begin(), mOwnUnitCheats.end(), word) == mOwnUnitCheats.end()) {
+    mOwnUnitCheats.push_back(std::move(word));
+  }
+}
+
+bool FactoryMap::CheatAllowed(const std::string& word, bool ownUnit) const {
+  if (mCheatsAllowed) return true;
+  return ownUnit && std::find(mOwnUnitCheats.begin(), mOwnUnitCheats.end(), word) != mOwnUnitCheats.end();
+}
+
 void FactoryMap::ApplyCmd(CommandData* commandData, ITrustedWorldController& world) {
   if (commandData == nullptr) return;
   switch (commandData->Type()) {
@@ -477,9 +489,8 @@ void FactoryMap::ApplyCmd(CommandData* commandData, ITrustedWorldController& wor
     case CommandType::CancelAbility: Dispatch<TryCancelAbilityCommandData>(commandData, world, ApplyCancel); break;
     case CommandType::ActiveHero: Dispatch<SetActiveHeroCommandData>(commandData, world, ApplyActiveHero); break;
     case CommandType::CheatCommand: {
-      const bool allowed = mCheatsAllowed;
-      Dispatch<CheatCommandData>(commandData, world, [allowed](const CheatCommandData& data, ITrustedWorldController& w) {
-        return ApplyCheat(data, w, allowed);
+      Dispatch<CheatCommandData>(commandData, world, [this](const CheatCommandData& data, ITrustedWorldController& w) {
+        return ApplyCheat(data, w, *this);
       });
       break;
     }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "battle/common/units/UnitData.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
@@ -61,6 +63,12 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   // Every peer of a battle and its replays must use the same value.
   bool CheatsAllowed() const { return mCheatsAllowed; }
   void SetCheatsAllowed(bool allowed) { mCheatsAllowed = allowed; }
+  // A cheat word taken with cheats off too, from a player about its own
+  // unit only (the caster is of the command's role). Every peer of a
+  // battle and its replays must allow the same words.
+  void AllowOwnUnitCheat(std::string word);
+  // Whether the word runs; `ownUnit` when the caster is the sender's.
+  bool CheatAllowed(const std::string& word, bool ownUnit) const;
 
   // IUnitDataConstructor: nothing replicated.
   Common::UnitData* Construct(EntityId id, const Common::IUnitDataProviderStatic& unitData,
@@ -70,6 +78,7 @@ class FactoryMap final : public ITrustedFactoryMap, public Common::IUnitDataCons
   UnitImplBuilder mUnitBuilder;
   std::unique_ptr<AlgoFactory> mAlgoFactory;
   bool mCheatsAllowed = false;
+  std::vector<std::string> mOwnUnitCheats;
 };
 
 }  // namespace Shared::Battle::Trusted

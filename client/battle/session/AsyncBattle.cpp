@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "battle/trusted/ai/AiResources.h"
+#include "battle/trusted/world/BattleCheats.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
@@ -94,6 +95,11 @@ AsyncBattle::AsyncBattle(Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique
       [this](Serializer::IDataStruct& message) { mUntrustedWorld->OnReceiveEvent(&message); });
   mTrustedWrapper = std::make_unique<Common::BattleTrustedWrapper>(*mTrustedLogic);
   mBattleLogic = std::make_unique<Common::BattleMixed>(*mTrustedWrapper, *mUntrustedWorld);
+}
+
+void AsyncBattle::AllowHandOver() {
+  mFactoryMap->AllowOwnUnitCheat(std::string(Trusted::CheatChangeHeroStrategyLock::Name));
+  mFactoryMap->AllowOwnUnitCheat(std::string(Trusted::CheatAutopilot::Name));
 }
 
 AsyncBattle::~AsyncBattle() {

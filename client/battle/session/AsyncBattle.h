@@ -89,6 +89,16 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
   }
   void Destroy() override;
 
+  // The player's hero keeps its bot until the player takes it: the client
+  // world then sends these cheat lines (strategies unlocked, the caster's
+  // own bot off), so that the hand-over is one of the battle's commands
+  // and its replay plays it back. Once `AllowHandOver` is called the
+  // trusted world takes these two words, also where cheats are off, from
+  // the player about its own units only; the PvE nest calls it (live,
+  // recorded and played back), never the arena or a peer battle.
+  static constexpr const char* HAND_OVER_CHEATS[] = {"/cmd change_hero_strategy_lock false", "/cmd autopilot false"};
+  void AllowHandOver();
+
   Shared::Battle::Trusted::TrustedLogic& TrustedWorld() const { return *mTrustedLogic; }
   UntrustedLogic& ClientWorld() const { return *mUntrustedWorld; }
   VoidTransport& Transport() const { return *mTransport; }

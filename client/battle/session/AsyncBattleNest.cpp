@@ -386,6 +386,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
   std::unique_ptr<AsyncBattle> battle = AsyncBattle::Build(
       nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
       mTelemetry.get(), mFrameStatsProvider, SeedForBattle(), mServices.Clock, nullptr, true);
+  battle->AllowHandOver();
   return std::make_unique<PVEBattleWrapper>(*mExtension, std::move(battle));
 }
 

@@ -72,6 +72,7 @@ std::unique_ptr<PVEBattleReplayWriteWrapper> AsyncBattleReplay::BuildWriterPVE(
         return std::unique_ptr<Common::ITrustedSideTransport>(std::move(layer));
       });
   writer->Init(battle->TrustedWorld());
+  battle->AllowHandOver();
   return std::make_unique<PVEBattleReplayWriteWrapper>(extension, std::move(battle));
 }
 
@@ -89,6 +90,8 @@ std::unique_ptr<PVEBattleReplayReadWrapper> AsyncBattleReplay::BuldReaderPVE(
         return std::unique_ptr<Common::ITrustedSideTransport>(std::move(layer));
       });
   reader->Init(battle->TrustedWorld());
+  // A recorded hand-over plays back as it was taken.
+  battle->AllowHandOver();
   return std::make_unique<PVEBattleReplayReadWrapper>(extension, std::move(battle), &reader->Reader());
 }
 
