@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "platform/sdl/SdlHeap.h"
+
 namespace Platform::Sdl {
 
 namespace {
@@ -25,6 +27,8 @@ std::string LastSdlError() {
 
 SdlSystem::SdlSystem(uint32_t subsystems, bool withFonts) {
   std::lock_guard<std::mutex> lock(SystemLock());
+  // SDL's blocks come from our heap from its first start on.
+  (void)SdlHeap::Install();
   if (gHolders == 0 && SDL_Init(0) != 0) {
     mError = LastSdlError();
     return;

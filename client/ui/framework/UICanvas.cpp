@@ -13,19 +13,39 @@
 namespace Client::UI {
 
 namespace {
-std::vector<ArvBaseWindow*> DrawOrder(ArvWindowManager& m) {
-  std::vector<ArvBaseWindow*> order(m.OpenedWindows().begin(), m.OpenedWindows().end());
-  std::stable_sort(order.begin(), order.end(),
-                   [](ArvBaseWindow* a, ArvBaseWindow* b) { return a->root().sortingOrder < b->root().sortingOrder; });
-  return order;
+// Storage a frame's walk fills and the next frame's walk takes again, so a
+// warm canvas draws without touching the heap.
+struct Scratch {
+  std::vector<ArvBaseWindow*> order;
+  std::vector<Vec2> points;
+  VertexHelper mesh;
+};
+
+Scratch& FrameScratch() {
+  thread_local Scratch scratch;
+  return scratch;
 }
+
+void DrawOrder(ArvWindowManager& m, std::vector<ArvBaseWindow*>& order) {
+  order.assign(m.OpenedWindows().begin(), m.OpenedWindows().end());
+  // Insertion keeps equal orders as opened and, unlike std::stable_sort,
+  // takes no buffer of its own; a screen holds a few dozen windows.
+  for (size_t i = 1; i < order.size(); ++i) {
+    ArvBaseWindow* w = order[i];
+    size_t j = i;
+    for (; j > 0 && w->root().sortingOrder < order[j - 1]->root().sortingOrder; --j) order[j] = order[j - 1];
+    order[j] = w;
+  }
+}
+
+bool HasLinks(const std::string& text) { return text.find("<link=\"") != std::string::npos; }
 
 uint8_t Scaled(uint8_t a, float alpha) {
   return static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(a) * alpha), 0L, 255L));
 }
 
 void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Render::DrawList& list,
-                 Platform::Render::FontId font) {
+                 Platform::Render::FontId font, Scratch& scratch) {
   if (!e.activeSelf) return;
   const float alpha = parentAlpha * (e.hasCanvasGroup ? e.canvasGroup.alpha : 1.0f);
   if (!(alpha > 0.0f)) return;
@@ -38,7 +58,8 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
     if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
       // A shape sprite is drawn as its shape over the rectangle, tinted.
       const Color tint = Multiply(c, shape->color);
-      std::vector<Vec2> points;
+      std::vector<Vec2>& points = scratch.points;
+      points.clear();
       const float rx = px.w * 0.5f;
       const float ry = px.h * 0.5f;
       const Vec2 centre{px.x + rx, px.y + ry};
@@ -80,7 +101,8 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
     frame.size = Vec2{px.w, px.h};
     frame.pivot = Vec2{e.pivot.x, 1.0f - e.pivot.y};
     frame.color = e.color.WithAlpha(Scaled(e.color.a, alpha));
-    VertexHelper vh;
+    VertexHelper& vh = scratch.mesh;
+    vh.Clear();
     e.meshGraphic.Build(e.mesh->vertices, e.mesh->indices, frame, vh);
     const Vec2 at{px.x + e.pivot.x * px.w, px.y + e.pivot.y * px.h};
     for (Platform::Render::Vertex& v : vh.vertices) v.position = Vec2{at.x + v.position.x, at.y - v.position.y};
@@ -92,7 +114,8 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
     frame.size = Vec2{px.w, px.h};
     frame.pivot = Vec2{e.pivot.x, 1.0f - e.pivot.y};
     frame.color = e.color;
-    VertexHelper vh;
+    VertexHelper& vh = scratch.mesh;
+    vh.Clear();
     e.circle->Build(frame, vh);
     const Vec2 at{px.x + e.pivot.x * px.w, px.y + e.pivot.y * px.h};
     for (Platform::Render::Vertex& v : vh.vertices) {
@@ -107,9 +130,14 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
                     : e.align == Platform::Render::TextAlign::Right ? px.x + px.w
                                                                     : px.x + px.w * 0.5f;
     const float y = px.y + px.h * 0.5f - static_cast<float>(e.fontSize) * k * 0.5f;
-    list.Text(font, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
+    // Most labels hold no links: their text is drawn as it stands.
+    if (HasLinks(e.text)) {
+      list.Text(font, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
+    } else {
+      list.Text(font, Vec2{x, y}, e.text, c, e.align);
+    }
   }
-  for (const auto& c : e.children()) DrawElement(*c, alpha, k, list, font);
+  for (const auto& c : e.children()) DrawElement(*c, alpha, k, list, font, scratch);
 }
 
 std::string Hex(Color c) {
@@ -135,13 +163,17 @@ void SnapshotElement(const UIElement& e, const std::string& prefix, float parent
 void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font) {
   const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;
   const float k = manager.canvasScaler().ScaleFactor();
-  for (ArvBaseWindow* w : DrawOrder(manager)) DrawElement(w->root(), rootAlpha, k, list, font);
+  Scratch& scratch = FrameScratch();
+  DrawOrder(manager, scratch.order);
+  for (ArvBaseWindow* w : scratch.order) DrawElement(w->root(), rootAlpha, k, list, font, scratch);
 }
 
 std::vector<std::string> UICanvas::Snapshot(ArvWindowManager& manager) {
   std::vector<std::string> out;
   const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;
-  for (ArvBaseWindow* w : DrawOrder(manager)) SnapshotElement(w->root(), std::string(), rootAlpha, out);
+  std::vector<ArvBaseWindow*> order;
+  DrawOrder(manager, order);
+  for (ArvBaseWindow* w : order) SnapshotElement(w->root(), std::string(), rootAlpha, out);
   return out;
 }
 

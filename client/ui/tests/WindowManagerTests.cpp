@@ -4,8 +4,10 @@
 
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "testing/LogCapture.h"
@@ -395,4 +397,75 @@ TEST(WindowManager, OnWindowStackChangeReportsOpensAndCloses) {
   EXPECT_FALSE(rig.Snapshot().empty());
   rig.Manager().HideUI();
   EXPECT_TRUE(rig.Snapshot().empty());
+}
+
+// The canvas walks the windows by sorting order, equal orders as they
+// were opened, and a second frame of the same screen is the same list
+// (nothing of one frame's walk stays in the next); linked text is drawn
+// without its markup, other text as it stands.
+TEST(UICanvas, DrawsWindowsBySortingOrderAndTheSameScreenTwiceAlike) {
+  struct Case {
+    std::vector<int32_t> orders;  // A, B, F, G as opened
+    std::vector<std::string> drawn;
+  };
+  const Case cases[] = {
+      {{1, 2, 3, 4}, {"A", "B", "F", "G"}},
+      {{4, 3, 2, 1}, {"G", "F", "B", "A"}},
+      {{5, 5, 5, 5}, {"A", "B", "F", "G"}},
+      {{7, 3, 7, 3}, {"B", "G", "A", "F"}},
+      {{2, 9, 2, -1}, {"G", "A", "F", "B"}},
+  };
+  // Four windows that do not cover the others.
+  UiRig::Options plain;
+  plain.windows = [](ArvWindowSettings& s) {
+    AddPlain(s, A, "A", false);
+    AddPlain(s, B, "B", false);
+    AddPlain(s, F, "F", false);
+    AddPlain(s, G, "G", false);
+  };
+  const std::string sprites =
+      "<folder name=\"UI\"><folder name=\"Sprites\"><folder name=\"Dot\"><str name=\"shape\" value=\"Circle\"/>"
+      "<str name=\"size\" value=\"20 20\"/><int name=\"segments\" value=\"12\"/></folder></folder></folder>";
+  for (const Case& c : cases) {
+    UiRig rig(plain);
+    ASSERT_EQ(WindowLayouts::Load(sprites.data(), sprites.size(), "dot.xml"), 0);
+    const int32_t ids[] = {A, B, F, G};
+    const char* names[] = {"A", "B", "F", "G"};
+    ArvBaseWindow* opened[4] = {};
+    for (size_t i = 0; i < 4; ++i) {
+      opened[i] = rig.Manager().Open(ids[i]);
+      ASSERT_NE(opened[i], nullptr);
+    }
+    // Orders set once all are open (opening renumbers the stack).
+    for (size_t i = 0; i < 4; ++i) {
+      ArvBaseWindow* w = opened[i];
+      w->root().sortingOrder = c.orders[i];
+      UIElement& label = w->root().AddChild("label");
+      label.SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 20.0f});
+      label.hasLabel = true;
+      label.text = i == 0 ? std::string("<link=\"a\">A</link>") : std::string(names[i]);
+      // A shape sprite per window: its points must not pile up frame to frame.
+      UIElement& dot = w->root().AddChild("dot");
+      dot.SetFixed(Vec2{0.5f, 0.5f}, Vec2{40.0f, 40.0f});
+      dot.hasImage = true;
+      dot.sprite = "Dot";
+    }
+    Platform::Render::DrawList first, second;
+    UICanvas::Draw(rig.Manager(), first, 1);
+    UICanvas::Draw(rig.Manager(), second, 1);
+    std::vector<std::string> texts;
+    int32_t discs = 0;
+    for (const auto& command : first.Commands()) {
+      if (command.Kind == Platform::Render::CommandKind::Text) texts.emplace_back(first.TextOf(command));
+      if (command.Kind == Platform::Render::CommandKind::FillPolygon) {
+        ++discs;
+        EXPECT_EQ(command.Count, 12u);
+      }
+    }
+    EXPECT_EQ(discs, 4);
+    EXPECT_EQ(texts, c.drawn);
+    EXPECT_EQ(first.Digest(), second.Digest());
+    EXPECT_EQ(first.Commands().size(), second.Commands().size());
+    WindowLayouts::Clear();
+  }
 }
