@@ -197,16 +197,17 @@ const AlgoKindRow* RowOf(int32_t typeId) {
   return &kKinds[static_cast<size_t>(typeId - 1)];
 }
 
-const AlgoKindMaker* MakerOf(int32_t typeId) {
-  if (typeId < 1 || typeId > AlgoFactory::MAX_ALGORITHM_TYPE_ID) return nullptr;
-  return Makers().Makers[static_cast<size_t>(typeId)].load(std::memory_order_acquire);
-}
 
 thread_local bool tRegisteringEngine = false;
 
 }  // namespace
 
 const std::array<AlgoKindRow, AlgoFactory::MAX_ALGORITHM_TYPE_ID>& AlgoFactory::Kinds() { return kKinds; }
+
+const AlgoKindMaker* AlgoFactory::MakerOf(int32_t typeId) {
+  if (typeId < 1 || typeId > AlgoFactory::MAX_ALGORITHM_TYPE_ID) return nullptr;
+  return Makers().Makers[static_cast<size_t>(typeId)].load(std::memory_order_acquire);
+}
 
 bool AlgoFactory::Register(int32_t typeId, const char* className, const AlgoKindMaker* maker) {
   const AlgoKindRow* row = RowOf(typeId);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "battle/common/data/AlgorithmID.h"
 #include "battle/trusted/algorithms/Algorithm.h"
@@ -61,6 +62,8 @@ struct AlgoKindMaker {
   Algorithm* (*Make)(StaticDataFactory& factory, AlgorithmID id, const AlgoBuildData& data) = nullptr;
   void (*Precache)(int32_t count) = nullptr;
   int32_t (*FreeCount)() = nullptr;
+  // The pool the nodes come from, as the pools' statistics name it.
+  const std::type_info* Pool = nullptr;
 };
 
 class AlgoFactory {
@@ -73,6 +76,8 @@ class AlgoFactory {
   // class other than the row's.
   static bool Register(int32_t typeId, const char* className, const AlgoKindMaker* maker);
   static bool IsRegistered(int32_t typeId);
+  // How the row's nodes are made, or null while nobody registered it.
+  static const AlgoKindMaker* MakerOf(int32_t typeId);
   // Runs a higher layer's registration of its rows as the engine's own, so
   // that ResetTestRows keeps them.
   static void RegisterOwnRows(void (*registrar)());
@@ -193,13 +198,15 @@ int32_t FreeCountOf() {
 
 template <class TNode, class TRecord, class TInit = TNode>
 const AlgoKindMaker* NodeMaker() {
-  static const AlgoKindMaker maker{&MakeNode<TNode, TRecord, TInit>, &PrecacheNode<TNode>, &FreeCountOf<TNode>};
+  static const AlgoKindMaker maker{&MakeNode<TNode, TRecord, TInit>, &PrecacheNode<TNode>, &FreeCountOf<TNode>,
+                                   &typeid(Shared::ObjectPool<TNode>)};
   return &maker;
 }
 
 template <class TNode, class TRecord, class TInit = TNode>
 const AlgoKindMaker* AbilityMaker() {
-  static const AlgoKindMaker maker{&MakeAbility<TNode, TRecord, TInit>, &PrecacheNode<TNode>, &FreeCountOf<TNode>};
+  static const AlgoKindMaker maker{&MakeAbility<TNode, TRecord, TInit>, &PrecacheNode<TNode>, &FreeCountOf<TNode>,
+                                   &typeid(Shared::ObjectPool<TNode>)};
   return &maker;
 }
 

@@ -400,7 +400,7 @@ Algorithm* MakeDispatchResource(StaticDataFactory& factory, AlgorithmID id, cons
 template <class TNode, class TRecord, class TInit = TNode>
 const AlgoKindMaker* UnitResourceMaker() {
   static const AlgoKindMaker maker{&MakeUnitResource<TNode, TRecord, TInit>, &AlgoRows::PrecacheNode<TNode>,
-                                   &AlgoRows::FreeCountOf<TNode>};
+                                   &AlgoRows::FreeCountOf<TNode>, &typeid(Shared::ObjectPool<TNode>)};
   return &maker;
 }
 
@@ -423,7 +423,8 @@ void RegisterResourceActionKinds() {
                                           UnitResourceAction>());
   static const AlgoKindMaker dispatchResource{&MakeDispatchResource<DispatchResourceAction, C::ResourceActionSData>,
                                               &AlgoRows::PrecacheNode<DispatchResourceAction>,
-                                              &AlgoRows::FreeCountOf<DispatchResourceAction>};
+                                              &AlgoRows::FreeCountOf<DispatchResourceAction>,
+                                              &typeid(Shared::ObjectPool<DispatchResourceAction>)};
   AlgoFactory::Register(21, "Actions.DispatchResourceAction", &dispatchResource);
   AlgoFactory::Register(25, "Actions.DispatchResourceMacroaction",
                         AlgoRows::NodeMaker<DispatchResourceMacroaction, C::ActionSetSData>());

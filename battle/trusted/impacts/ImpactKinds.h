@@ -28,7 +28,7 @@ Algorithm* MakeImpactNode(StaticDataFactory& factory, AlgorithmID id, const Algo
 template <class TNode, class TRecord, class TInit = TNode>
 const AlgoKindMaker* ImpactMaker() {
   static const AlgoKindMaker maker{&MakeImpactNode<TNode, TRecord, TInit>, &PrecacheNode<TNode>,
-                                   &FreeCountOf<TNode>};
+                                   &FreeCountOf<TNode>, &typeid(Shared::ObjectPool<TNode>)};
   return &maker;
 }
 

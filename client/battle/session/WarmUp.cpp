@@ -1,9 +1,75 @@
 #include "client/battle/session/WarmUp.h"
 
+#include "battle/common/abilitydata/FormulaEvaluators.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
+#include "battle/common/commands/Commands.h"
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/dispatches/DispatchData.h"
+#include "battle/common/messages/BattleMessages.h"
+#include "battle/common/slots/AbilitySlot.h"
+#include "battle/common/slots/SlotStaticData.h"
+#include "battle/common/units/AbilitySetComponents.h"
+#include "battle/common/units/UnitAnimationStateComponent.h"
+#include "battle/common/units/UnitAttributes.h"
+#include "battle/common/units/UnitData.h"
+#include "battle/common/units/UnitHealthComponent.h"
+#include "battle/common/units/UnitMovementComponents.h"
+#include "battle/common/units/UnitParamSetComponent.h"
+#include "battle/common/units/UnitProgressComponents.h"
+#include "battle/common/units/VisualObjects.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/Actions.h"
+#include "battle/trusted/algorithms/DataSources.h"
+#include "battle/trusted/algorithms/Dispatches.h"
+#include "battle/trusted/algorithms/DynamicData.h"
+#include "battle/trusted/algorithms/FatAlgorithm.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/FormulaBindings.h"
+#include "battle/trusted/algorithms/LifeTimeProvider.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "battle/trusted/algorithms/Predicates.h"
+#include "battle/trusted/algorithms/ResourceActions.h"
+#include "battle/trusted/algorithms/RootStub.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/algorithms/Triggers.h"
+#include "battle/trusted/algorithms/TrustedVisualObjectSetComponent.h"
+#include "battle/trusted/algorithms/UnitFormulas.h"
+#include "battle/trusted/algorithms/ValueEvaluators.h"
+#include "battle/trusted/algorithms/VisualObject.h"
+#include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/entities/TrustedSynchronizer.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/events/BattleEvents.h"
+#include "battle/trusted/impacts/CheatImpacts.h"
+#include "battle/trusted/impacts/ImpactHolder.h"
+#include "battle/trusted/impacts/ImpactKinds.h"
+#include "battle/trusted/impacts/ModifierImpacts.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/StrategyImpacts.h"
+#include "battle/trusted/impacts/Summon.h"
+#include "battle/trusted/scripts/HeroSpawnGroupState.h"
+#include "battle/trusted/scripts/PVEExtTransport.h"
+#include "battle/trusted/scripts/SupervisorSpawner.h"
+#include "battle/trusted/scripts/UnitSpawner.h"
+#include "battle/trusted/units/LogicSet.h"
+#include "battle/trusted/units/ProtectionHolders.h"
+#include "battle/trusted/units/TrustedAbilitySetComponent.h"
+#include "battle/trusted/units/TrustedUnitCombatComponents.h"
+#include "battle/trusted/units/TrustedUnitMoveComponents.h"
+#include "battle/trusted/units/TrustedUnitParamSetComponent.h"
+#include "battle/trusted/units/TrustedUnitProgressComponents.h"
+#include "battle/trusted/units/TrustedUnitSmallComponents.h"
+#include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "client/battle/world/ClientEntities.h"
+#include "client/battle/world/ClientMessages.h"
+#include "client/battle/world/InterpolatedPosition.h"
+#include "client/battle/world/UntrustedInterfaces.h"
+#include "client/battle/world/UserStrategy.h"
 #include "core/bytes/ByteArray.h"
+#include "core/pools/Enumerables.h"
+#include "core/pools/Lists.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
 
@@ -294,27 +360,255 @@ const std::vector<PoolWarmUpRow>& PoolWarmUpTable() {
   return table;
 }
 
-int32_t PrecacheMemoryPools() {
-  int32_t filled = 0;
-  // The first factory registers the engine's kinds: made before the look-ups,
-  // so that a warm-up before the first battle finds them.
+namespace Common = Shared::Battle::Common;
+namespace Untrusted = Client::Battle::Untrusted;
+namespace EntityDomain = Client::Battle::Untrusted::EntityDomainImpl;
+
+namespace {
+
+struct PoolOf {
+  void (*Precache)(int32_t count);
+  const std::type_info* Pool;
+};
+
+template <class TPool>
+PoolOf Pool() {
+  return PoolOf{&TPool::Precache, &typeid(TPool)};
+}
+template <class TObject>
+PoolOf Obj() {
+  return Pool<Shared::ObjectPool<TObject>>();
+}
+// A listed pooled list of elements: the thread's scratch lists of them.
+template <class TElement>
+PoolOf List() {
+  return Pool<Shared::Lists<TElement>>();
+}
+
+struct NamedPool {
+  std::string_view Type;
+  PoolOf Of;
+};
+
+// The listed types that are not algorithm kinds, by the table's names.
+// Unit parameter entries are held by value in their parameters, formula
+// constants, variables and parameters are parts of the compiled formula,
+// and a few listed impacts are the kinds themselves here: none of these
+// has a pool to fill.
+const std::vector<NamedPool>& OwnPools() {
+  static const std::vector<NamedPool> pools = {
+    {"ByteArray", Obj<Shared::ByteArray>()},
+    {"UniversalTargetProviderWrapper", Obj<Trusted::UniversalTargetProviderWrapper>()},
+    {"LifeTimeProvider", Obj<Trusted::LifeTimeProvider>()},
+    {"ConstEvaluator", Obj<Common::ConstEvaluator>()},
+    {"CollectableList<SlotSignalData>", Obj<Shared::CollectableList<Common::SlotSignalData*>>()},
+    {"RuneEvaluator", Obj<Common::RuneEvaluator>()},
+    {"FatAlgorithmContext", Obj<Trusted::FatAlgorithmContext>()},
+    {"UnitEvaluator", Obj<Trusted::UnitEvaluator>()},
+    {"SlotStaticData", Obj<Common::SlotStaticData>()},
+    {"SlotItemStaticData", Obj<Common::SlotItemStaticData>()},
+    {"AbilitySlot", Obj<Common::AbilitySlot>()},
+    {"AbilitySlotItem", Obj<Common::AbilitySlotItem>()},
+    {"UnitSpawner", Obj<Trusted::UnitSpawner>()},
+    {"SpawnGroupState", Obj<Trusted::SpawnGroupState>()},
+    {"CollectableList<Actions.Action>", List<Trusted::Actions::Action*>()},
+    {"UnitProviderWrapper", Obj<Trusted::UnitProviderWrapper>()},
+    {"PointTrajectory", Obj<Trusted::PointTrajectory>()},
+    {"CollectableList<Actions.DispatchResourceAction>", List<Trusted::Actions::DispatchResourceAction*>()},
+    {"ExpressionCalculator", Obj<Trusted::ExpressionCalculator>()},
+    {"FloatValueEvaluator", Obj<Trusted::FloatValueEvaluator>()},
+    {"RandomEvaluator", Obj<Trusted::RandomEvaluator>()},
+    {"SlotAmmoEvaluator", Obj<Trusted::SlotAmmoEvaluator>()},
+    {"SlotLevelEvaluator", Obj<Trusted::SlotLevelEvaluator>()},
+    {"CollectableList<Actions.TDispatchMacroaction>", List<Trusted::Actions::TDispatchMacroaction*>()},
+    {"AbilitySlotActivateEvent", Obj<Trusted::Events::AbilitySlotActivateEvent>()},
+    {"RootStubContext", Obj<Trusted::RootStubContext>()},
+    {"RootStub", Obj<Trusted::RootStub>()},
+    {"CollectableList<Predicates.BasePredicate>", List<Trusted::Predicates::BasePredicate*>()},
+    {"BaseStatus.StatusStackableState", Obj<Trusted::StatusStackableState>()},
+    {"BaseStatus.StatusInfo", Obj<Trusted::StatusInfo>()},
+    {"CollectableList<IImpactHolder>", List<Trusted::IImpactHolder*>()},
+    {"UnitPositionComponent", Obj<Common::UnitPositionComponent>()},
+    {"UnitClassTypeComponent", Obj<Common::UnitClassTypeComponent>()},
+    {"UnitModelComponent", Obj<Common::UnitModelComponent>()},
+    {"UnitShapeComponent", Obj<Common::UnitShapeComponent>()},
+    {"RuneSetComponent", Obj<Common::RuneSetComponent>()},
+    {"CollisionBodyComponent", Obj<Common::CollisionBodyComponent>()},
+    {"UnitParamSetComponent", Obj<Common::UnitParamSetComponent>()},
+    {"UnitHealthComponent", Obj<Common::UnitHealthComponent>()},
+    {"UnitSpeedComponent", Obj<Common::UnitSpeedComponent>()},
+    {"VisualObjectSetComponent", Obj<Common::VisualObjectSetComponent>()},
+    {"AggroComponent", Obj<Common::AggroComponent>()},
+    {"UnitControlComponent", Obj<Common::UnitControlComponent>()},
+    {"AbilitySetComponent", Obj<Common::AbilitySetComponent>()},
+    {"UnitProgressComponent", Obj<Common::UnitProgressComponent>()},
+    {"UnitResourcesComponent", Obj<Common::UnitResourcesComponent>()},
+    {"UnitSelectedActiveSlotComponent", Obj<Common::UnitSelectedActiveSlotComponent>()},
+    {"UnitAnimationStateComponent", Obj<Common::UnitAnimationStateComponent>()},
+    {"UnitInertialStateComponent", Obj<Common::UnitInertialStateComponent>()},
+    {"TrustedEntityTimeComponent", Obj<Trusted::TrustedEntityTimeComponent>()},
+    {"TrustedEntityExistenceComponent", Obj<Trusted::TrustedEntityExistenceComponent>()},
+    {"TrustedUnitSynchronizerComponent", Obj<Trusted::TrustedUnitSynchronizerComponent>()},
+    {"TrustedUnitPositionComponent", Obj<Trusted::TrustedUnitPositionComponent>()},
+    {"TrustedVisualObjectSetComponent", Obj<Trusted::TrustedVisualObjectSetComponent>()},
+    {"LogicSet", Obj<Trusted::LogicSet>()},
+    {"TrustedUnitProgressComponent", Obj<Trusted::TrustedUnitProgressComponent>()},
+    {"TrustedUnitParamSetComponent", Obj<Trusted::TrustedUnitParamSetComponent>()},
+    {"TrustedUnitDefenseComponent", Obj<Trusted::TrustedUnitDefenseComponent>()},
+    {"TrustedUnitSpeedComponent", Obj<Trusted::TrustedUnitSpeedComponent>()},
+    {"TrustedUnitAttackComponent", Obj<Trusted::TrustedUnitAttackComponent>()},
+    {"TrustedUnitAbilityComponent", Obj<Trusted::TrustedUnitAbilityComponent>()},
+    {"TrustedUnitTagComponent", Obj<Trusted::TrustedUnitTagComponent>()},
+    {"TrustedAbilitySetComponent", Obj<Trusted::TrustedAbilitySetComponent>()},
+    {"TrustedStrategyComponent", Obj<Trusted::TrustedStrategyComponent>()},
+    {"TrustedResourcesComponent", Obj<Trusted::TrustedResourcesComponent>()},
+    {"TrustedUnitSelectedActiveSlotComponent", Obj<Trusted::TrustedUnitSelectedActiveSlotComponent>()},
+    {"TrustedUnitMetaEquipmentComponent", Obj<Trusted::TrustedUnitMetaEquipmentComponent>()},
+    {"TrustedUnitMoveProxyComponent", Obj<Trusted::TrustedUnitMoveProxyComponent>()},
+    {"UserStrategyComponentYal", Obj<EntityDomain::UserStrategyComponentYal>()},
+    {"InterpolatedPositionProvider", Obj<Untrusted::InterpolatedPositionProvider>()},
+    {"BehaviourComponent", Obj<Untrusted::BehaviourComponent>()},
+    {"DispatchData", Obj<Common::DispatchData>()},
+    {"DispatchImpl", Obj<Trusted::DispatchImpl>()},
+    {"Untrusted.DispatchImpl", Obj<EntityDomain::DispatchImpl>()},
+    {"LineTrajectory", Obj<Trusted::LineTrajectory>()},
+    {"TrustedLifeTime", Obj<Trusted::TrustedLifeTime>()},
+    {"TrustedUnitMoveRezeComponent", Obj<Trusted::TrustedUnitMoveRezeComponent>()},
+    {"DeathImpact", Obj<Trusted::DeathImpact>()},
+    {"SlotSignalInfo", Obj<Trusted::SlotSignalInfo>()},
+    {"CollectableList<Actions.AbilityMacroaction>", List<Trusted::Actions::AbilityMacroaction*>()},
+    {"VariableModifier", Obj<Trusted::VariableModifier>()},
+    {"ApplyStatusEvent", Obj<Trusted::Events::ApplyStatusEvent>()},
+    {"CollectableList<Actions.UnitResourceAction>", List<Trusted::Actions::UnitResourceAction*>()},
+    {"TrustedUnitMoveTolvaneComponent", Obj<Trusted::TrustedUnitMoveTolvaneComponent>()},
+    {"ParametricTrajectory", Obj<Trusted::ParametricTrajectory>()},
+    {"FunctionParamsContextHolder", Obj<Trusted::FunctionParamsContextHolder>()},
+    {"FunctionParamCalculator", Obj<Trusted::FunctionParamCalculator>()},
+    {"WpReachedEvent", Obj<Trusted::Events::WpReachedEvent>()},
+    {"CollectableList<Actions.TDispatchTickMacroaction>", List<Trusted::Actions::TDispatchTickMacroaction*>()},
+    {"MoveToCommandData", Obj<Common::Commands::MoveToCommandData>()},
+    {"VarEvaluator", Obj<Common::VarEvaluator>()},
+    {"FunctionParamEvaluator", Obj<Common::FunctionParamEvaluator>()},
+    {"FxObject", Obj<Trusted::FxObject>()},
+    {"FxObjectData", Obj<Common::FxObjectData>()},
+    {"CollectableList<Actions.CreateTrigger>", List<Trusted::Actions::CreateTrigger*>()},
+    {"AbilityCast", Obj<Trusted::AbilityCast>()},
+    {"CustomAnimImpact", Obj<Trusted::CustomAnimImpact>()},
+    {"ImpactSpawner", Obj<Trusted::ImpactSpawner>()},
+    {"TrustedSpawnerControllerComponent", Obj<Trusted::TrustedSpawnerControllerComponent>()},
+    {"CreationEvent", Obj<Trusted::Events::CreationEvent>()},
+    {"TryCastAbilityCommandData", Obj<Common::Commands::TryCastAbilityCommandData>()},
+    {"CastAbilityEvent", Obj<Trusted::Events::CastAbilityEvent>()},
+    {"ReviveImpact", Obj<Trusted::ReviveImpact>()},
+    {"CameraObject", Obj<Trusted::CameraObject>()},
+    {"CameraObjectData", Obj<Common::CameraObjectData>()},
+    {"SendWpReachedCommandData", Obj<Common::Commands::SendWpReachedCommandData>()},
+    {"CatchLethalDamageImpact", Obj<Trusted::CatchLethalDamageImpact>()},
+    {"ChangeHPEvent", Obj<Trusted::Events::ChangeHPEvent>()},
+    {"KillingEvent", Obj<Trusted::Events::KillingEvent>()},
+    {"InitRestrictionsImpact", Obj<Trusted::InitRestrictionsImpact>()},
+    {"ForceMovementImpact", Obj<Trusted::ForceMovementImpact>()},
+    {"MoveToTargetTrajectory", Obj<Trusted::MoveToTargetTrajectory>()},
+    {"BehaviourImpact", Obj<Trusted::BehaviourImpact>()},
+    {"ChangeHPTrigger.ChangeHPEventValue", Obj<Trusted::ChangeHPTrigger::ChangeHPEventValue>()},
+    {"ParabolicTrajectory", Obj<Trusted::ParabolicTrajectory>()},
+    {"ExperienceResource", Obj<Common::ExperienceResource>()},
+    {"GoldResource", Obj<Common::GoldResource>()},
+    {"TrustedExperienceResource", Obj<Trusted::TrustedExperienceResource>()},
+    {"TrustedGoldResource", Obj<Trusted::TrustedGoldResource>()},
+    {"DamageReduceImpact", Obj<Trusted::DamageReduceImpact>()},
+    {"DamageAmplifyImpact", Obj<Trusted::DamageAmplifyImpact>()},
+    {"ActiveHeroChangeEvent", Obj<Trusted::Events::ActiveHeroChangeEvent>()},
+    {"SpawnProtectionImpact", Obj<Trusted::SpawnProtectionImpact>()},
+    {"LethalDamageEvent", Obj<Trusted::Events::LethalDamageEvent>()},
+    {"CollectableEnumerable<PlayerRole>", Obj<Common::RoleEnumerable>()},
+    {"HeroSpawnGroupState", Obj<Trusted::HeroSpawnGroupState>()},
+    {"SupervisorSpawner", Obj<Trusted::SupervisorSpawner>()},
+    {"CollectableEnumerable<IDLong<IClient>>", Obj<Common::ClientEnumerable>()},
+    {"CollectableEnumerable<PVEBattleScriptCommand>", Obj<Trusted::PVEOwningEnumerable<Trusted::PVEBattleScriptCommand>>()},
+    {"UnitDataStatic", Obj<Common::UnitDataStatic>()},
+    {"UnitDataDynamic", Obj<Common::UnitDataDynamic>()},
+    {"UnitCreateMessage", Obj<Common::UnitCreateMessage>()},
+    {"UntrustedUnitCreateMessage", Obj<Untrusted::UntrustedUnitCreateMessage>()},
+    {"ChangeControllableUnitSetMessage", Obj<Common::ChangeControllableUnitSetMessage>()},
+    {"UntrustedChangeControllableUnitSetMessage", Obj<Untrusted::UntrustedChangeControllableUnitSetMessage>()},
+    {"CollectableEnumerable<Client>", List<Common::ClientInfo>()},
+    {"ID<IEntity>", List<Shared::ID<Shared::Battle::IEntity>>()},
+    {"CollectableEnumerable<PVEBattleScriptEvent>", Obj<Trusted::PVEOwningEnumerable<Trusted::PVEBattleScriptEvent>>()},
+    {"CollectableEnumerable<TrustedLogicTickData>", Obj<Untrusted::IUntrustedSideTransport::TickEnumerable>()},
+    {"IStatusControl", List<Trusted::IStatusControl*>()},
+    {"DispatchDataStatic", Obj<Common::DispatchDataStatic>()},
+    {"DispatchDataDynamic", Obj<Common::DispatchDataDynamic>()},
+    {"DispatchCreateMessage", Obj<Common::DispatchCreateMessage>()},
+    {"UntrustedDispatchCreateMessage", Obj<Untrusted::UntrustedDispatchCreateMessage>()},
+    {"CheatCommandData", Obj<Common::Commands::CheatCommandData>()},
+    {"CheatToggleInvulnerability.GodModeInvulnerabilityImpact", Obj<Trusted::GodModeInvulnerabilityImpact>()},
+    {"CheatResponse", Obj<Common::CheatResponse>()},
+    {"UntrustedCheatResponseBluePrint", Obj<Untrusted::UntrustedCheatResponseBluePrint>()},
+    {"HPChange", Obj<Common::HPChange>()},
+    {"UntrustedHPChange", Obj<Untrusted::UntrustedHPChange>()},
+    {"CollectableList<Actions.FDispatchMacroaction>", List<Trusted::Actions::FDispatchMacroaction*>()},
+    {"TerminateImpact", Obj<Trusted::TerminateImpact>()},
+    {"DisconnectMessage", Obj<Common::DisconnectMessage>()},
+    {"UntrustedDisconnectMessage", Obj<Untrusted::UntrustedDisconnectMessage>()},
+    {"PveDialogEndedEvent", Obj<Trusted::Events::PveDialogEndedEvent>()},
+    {"RefreshAIPolicyMessage", Obj<Common::RefreshAIPolicyMessage>()},
+    {"UntrustedRefreshAIPolicyMessage", Obj<Untrusted::UntrustedRefreshAIPolicyMessage>()},
+    {"MoveCameraToPoint", Obj<Common::MoveCameraToPoint>()},
+    {"UntrustedMoveCameraToPoint", Obj<Untrusted::UntrustedMoveCameraToPoint>()},
+    {"PveHighlightEndedEvent", Obj<Trusted::Events::PveHighlightEndedEvent>()},
+    {"CollectableList<FatAlgorithm>", List<Trusted::FatAlgorithm*>()},
+    {"ReturnCameraToPlayer", Obj<Common::ReturnCameraToPlayer>()},
+    {"UntrustedReturnCameraToPlayer", Obj<Untrusted::UntrustedReturnCameraToPlayer>()},
+    {"DeltaTimeValueEvaluator", Obj<Trusted::DeltaTimeValueEvaluator>()},
+    {"StatusImmunityImpact", Obj<Trusted::StatusImmunityImpact>()},
+    {"StatusImmunityHolder", Obj<Trusted::StatusImmunityHolder>()},
+    {"ImmunityImpact", Obj<Trusted::ImmunityImpact>()},
+    {"HideImpact", Obj<Trusted::HideImpact>()},
+    {"SetActiveHeroCommandData", Obj<Common::Commands::SetActiveHeroCommandData>()},
+    {"ShieldImpact", Obj<Trusted::ShieldImpact>()},
+  };
+  return pools;
+}
+
+}  // namespace
+
+std::vector<PoolWarmUpHook> PoolWarmUpHooks() {
+  // The first factory registers the engine's kinds, and the battle's factory
+  // map adds the holders, impacts and statuses: both done before the
+  // look-ups, so that a warm-up before the first battle finds them.
   Trusted::AlgoFactory factory(Trusted::StaticDataFactory::Instance());
-  const auto& kinds = Trusted::AlgoFactory::Kinds();
+  (void)factory;
+  Trusted::RegisterImpactKinds();
+  std::vector<PoolWarmUpHook> hooks;
+  for (const NamedPool& pool : OwnPools()) hooks.push_back({pool.Type, pool.Of.Precache, pool.Of.Pool});
+  for (const auto& kind : Trusted::AlgoFactory::Kinds()) {
+    if (kind.Class == nullptr) continue;
+    const Trusted::AlgoKindMaker* maker = Trusted::AlgoFactory::MakerOf(kind.TypeId);
+    if (maker == nullptr || maker->Precache == nullptr) continue;
+    hooks.push_back({kind.Class, maker->Precache, maker->Pool});
+  }
+  return hooks;
+}
+
+std::vector<PoolWarmUpEntry> ResolvePoolWarmUpTable() {
+  const std::vector<PoolWarmUpHook> hooks = PoolWarmUpHooks();
+  std::vector<PoolWarmUpEntry> entries;
   for (const PoolWarmUpRow& row : PoolWarmUpTable()) {
-    if (row.Type == "ByteArray") {
-      Shared::ObjectPool<Shared::ByteArray>::Precache(row.Count);
-      ++filled;
-      continue;
-    }
-    // The algorithm kinds pool their nodes by class; the other types fill
-    // their pools as they are first used.
-    for (const auto& kind : kinds) {
-      if (kind.Class == nullptr || row.Type != kind.Class) continue;
-      if (!Trusted::AlgoFactory::IsRegistered(kind.TypeId)) break;
-      factory.Precache(Shared::Battle::Common::AlgorithmID(kind.TypeId, 1), row.Count);
-      ++filled;
+    for (const PoolWarmUpHook& hook : hooks) {
+      if (hook.Type != row.Type) continue;
+      entries.push_back({row.Count, hook});
       break;
     }
+  }
+  return entries;
+}
+
+int32_t PrecacheMemoryPools() {
+  int32_t filled = 0;
+  for (const PoolWarmUpEntry& entry : ResolvePoolWarmUpTable()) {
+    entry.Hook.Precache(entry.Count);
+    ++filled;
   }
   return filled;
 }
