@@ -49,6 +49,12 @@ void UnitPositionComponent::CollectEvents() { SendEvent(EventUnion::ConstructUni
 
 void UnitPositionComponent::SetPosition(Vector position, Rotation rotation, float externalPercentage,
                                         MoveCollisionType moveCollisionType) {
+  // A place, facing or share that is not finite (a peer's frame may carry
+  // any bytes) leaves the unit where it is.
+  if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(rotation.Angle()) ||
+      !std::isfinite(externalPercentage)) {
+    return;
+  }
   const float m1 = (mNextPosition - mPosition).Magnitude();
   const float m2 = (position - mNextPosition).Magnitude();
   if (m1 + m2 > 1e-5f) {
