@@ -29,7 +29,7 @@ using QuestsList = ::Meta::Common::Yal::Quests::QuestsListItemClient;
 using State = ::Meta::Common::Yal::Quests::QuestState;
 using ItemID = Shared::ArvMeta::Items::ItemID;
 
-struct QuestSpec {
+struct QuestSetup {
   std::optional<double> target = 100.0;
   double current = 0.0;
   int32_t rewards = 1;
@@ -44,7 +44,7 @@ class QuestCell : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(meta.LoadSample()); }
 
   // A quest of the list item 77 with the given parts.
-  QuestClient& Quest(const QuestSpec& s) {
+  QuestClient& Quest(const QuestSetup& s) {
     auto d = std::make_unique<QuestDescription>();
     d->Visual = std::make_unique<QuestDescription::QuestVisualDescription>();
     d->Visual->Title = "quest/title";
@@ -102,7 +102,7 @@ TEST_F(QuestCell, ProgressIsCappedAtTheTarget) {
       {0.0, 5.0, "0/0", 1.0f, true},          {std::nullopt, 5.0, "", 0.0f, false},
   };
   for (const Case& c : cases) {
-    QuestSpec s;
+    QuestSetup s;
     s.target = c.target;
     s.current = c.current;
     cell->Init(Quest(s));
@@ -116,11 +116,11 @@ TEST_F(QuestCell, ProgressIsCappedAtTheTarget) {
 TEST_F(QuestCell, ButtonsByStateAndPrice) {
   struct Case {
     const char* what;
-    QuestSpec spec;
+    QuestSetup setup;
     bool goTo, goToEnabled, skip, video, collect, collected;
   };
-  auto spec = [](bool video, int32_t goTo, int32_t price, State state) {
-    QuestSpec s;
+  auto setup = [](bool video, int32_t goTo, int32_t price, State state) {
+    QuestSetup s;
     s.video = video;
     s.goTo = goTo;
     s.price = price;
@@ -128,15 +128,15 @@ TEST_F(QuestCell, ButtonsByStateAndPrice) {
     return s;
   };
   const Case cases[] = {
-      {"free, nowhere to go", spec(false, 0, 0, State::Active), false, false, false, false, false, false},
-      {"priced, nowhere to go", spec(false, 0, 20, State::Active), true, false, true, false, false, false},
-      {"free with a place", spec(false, 1, 0, State::Active), true, true, false, false, false, false},
-      {"a video quest", spec(true, 1, 20, State::Active), false, false, false, true, false, false},
-      {"completed", spec(false, 1, 20, State::Completed), false, false, false, false, true, false},
-      {"collected", spec(true, 1, 20, State::Collected), false, false, false, false, false, true},
+      {"free, nowhere to go", setup(false, 0, 0, State::Active), false, false, false, false, false, false},
+      {"priced, nowhere to go", setup(false, 0, 20, State::Active), true, false, true, false, false, false},
+      {"free with a place", setup(false, 1, 0, State::Active), true, true, false, false, false, false},
+      {"a video quest", setup(true, 1, 20, State::Active), false, false, false, true, false, false},
+      {"completed", setup(false, 1, 20, State::Completed), false, false, false, false, true, false},
+      {"collected", setup(true, 1, 20, State::Collected), false, false, false, false, false, true},
   };
   for (const Case& c : cases) {
-    cell->Init(Quest(c.spec));
+    cell->Init(Quest(c.setup));
     EXPECT_EQ(Shown(cell->goToButton), c.goTo) << c.what;
     if (c.goTo) {
       EXPECT_EQ(cell->goToButton->Enable(), c.goToEnabled) << c.what;
@@ -149,17 +149,17 @@ TEST_F(QuestCell, ButtonsByStateAndPrice) {
 }
 
 TEST_F(QuestCell, RewardsFillTheFixedCells) {
-  QuestSpec five;
+  QuestSetup five;
   five.rewards = 5;
   cell->Init(Quest(five));
   for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(cell->RewardShown(i)) << i;
   EXPECT_EQ(cell->rewardElements[2]->_itemWithCount->count, 30);
-  QuestSpec one;
+  QuestSetup one;
   cell->Init(Quest(one));
   EXPECT_TRUE(cell->RewardShown(0));
   EXPECT_FALSE(cell->RewardShown(1));
   EXPECT_FALSE(cell->RewardShown(2));
-  QuestSpec none;
+  QuestSetup none;
   none.rewards = 0;
   cell->Init(Quest(none));
   EXPECT_FALSE(HelperExtension::IsVisible(*cell->rewardGroup));
@@ -175,7 +175,7 @@ TEST_F(QuestCell, TheVideoNamesTheListAndTheQuest) {
     EXPECT_FALSE(done);
     asked.push_back(c);
   };
-  QuestSpec s;
+  QuestSetup s;
   s.video = true;
   cell->Init(Quest(s));
   cell->OnVideoClick();
