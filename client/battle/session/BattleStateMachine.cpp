@@ -1,6 +1,7 @@
 #include "client/battle/session/BattleStateMachine.h"
 
 #include "client/battle/session/BattleAssets.h"
+#include "client/battle/session/WarmUp.h"
 
 #include <exception>
 #include <utility>
@@ -144,6 +145,10 @@ class BattleStateMachine::StateLoadBattle final : public BattleStateMachine::Bas
       case Stage::LoadBattleScene:
         if (battleSceneLoadOperation == nullptr || battleSceneLoadOperation->IsDone()) {
           if (m.battleNest != nullptr) m.battleNest->WarmUpLogic();
+          // The table is the same for every battle; this battle's own
+          // content may field more of a kind at once.
+          Mixed::WarmUp::WarmUpBattlePools(
+              {m.mAllDescriptions, m.mapData, m.mItemsDescriptions, m.playerHeroSet, m.topology});
           stage = Stage::WaitForSceneActivations;
         }
         break;

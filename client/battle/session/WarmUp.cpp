@@ -1,6 +1,21 @@
 #include "client/battle/session/WarmUp.h"
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "battle/common/abilitydata/AbilityRecords.h"
+#include "battle/common/abilitydata/AlgorithmRecords.h"
+#include "battle/common/abilitydata/DispatchRecords.h"
 #include "battle/common/abilitydata/FormulaEvaluators.h"
+#include "battle/common/abilitydata/PredicateRecords.h"
+#include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/descriptions/UnitDescriptionData.h"
+#include "battle/common/events/EventUnion.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/commands/Commands.h"
 #include "battle/common/descriptions/BattleTopology.h"
@@ -62,9 +77,11 @@
 #include "battle/trusted/units/TrustedUnitProgressComponents.h"
 #include "battle/trusted/units/TrustedUnitSmallComponents.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "client/battle/session/BattleAssets.h"
 #include "client/battle/world/ClientEntities.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/InterpolatedPosition.h"
+#include "client/battle/world/ServerMessageApplier.h"
 #include "client/battle/world/UntrustedInterfaces.h"
 #include "client/battle/world/UserStrategy.h"
 #include "core/bytes/ByteArray.h"
@@ -72,6 +89,8 @@
 #include "core/pools/Lists.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
+#include "meta/database/ItemsDescriptions.h"
+#include "meta/items/EquipmentDescriptions.h"
 
 namespace Mixed {
 
@@ -604,11 +623,266 @@ std::vector<PoolWarmUpEntry> ResolvePoolWarmUpTable() {
   return entries;
 }
 
+const std::vector<PoolWarmUpEntry>& EnginePoolWarmUpTable() {
+  static const std::vector<PoolWarmUpEntry> table = [] {
+    std::vector<PoolWarmUpEntry> rows;
+    auto add = [&rows](int32_t count, std::string_view type, PoolOf of) {
+      rows.push_back({count, PoolWarmUpHook{type, of.Precache, of.Pool}});
+    };
+    // An event read from a tick is applied and given back before the next
+    // is read: one of each tag.
+#define WARMUP_EVENT_UNION_CASE(tag, name, payload) \
+  add(1, "EventUnion." #name, Obj<Common::EventUnion::C_##name>());
+    BATTLE_EVENT_UNION_TAGS(WARMUP_EVENT_UNION_CASE)
+#undef WARMUP_EVENT_UNION_CASE
+    // A firing signal copies its connections; one copy per firing level.
+    add(1, "Lists<SlotSignalData>", List<Common::SlotSignalData*>());
+    // The applier holds one empty chunk while no tick has come.
+    add(1, "ServerMessageApplier.VoidChunk", Obj<Untrusted::ServerMessageApplier::VoidChunk>());
+    return rows;
+  }();
+  return table;
+}
+
 int32_t PrecacheMemoryPools() {
   int32_t filled = 0;
   for (const PoolWarmUpEntry& entry : ResolvePoolWarmUpTable()) {
     entry.Hook.Precache(entry.Count);
     ++filled;
+  }
+  for (const PoolWarmUpEntry& entry : EnginePoolWarmUpTable()) entry.Hook.Precache(entry.Count);
+  return filled;
+}
+
+namespace {
+
+using Common::AlgorithmID;
+
+// Links of a record to the records it builds, whatever its class: each
+// base that holds links is asked on its own, since a record may be of
+// several of them.
+void ForEachLink(const Shared::Battle::Common::StaticData& record, const std::function<void(const AlgorithmID&)>& visit) {
+  auto list = [&visit](const std::optional<std::vector<AlgorithmID>>& ids) {
+    if (!ids) return;
+    for (const AlgorithmID& id : *ids) visit(id);
+  };
+  if (const auto* r = dynamic_cast<const Common::FatAlgorithmSData*>(&record)) {
+    visit(r->OnStartAction);
+    visit(r->OnDoneAction);
+    visit(r->OnFailAction);
+    visit(r->OnCancelAction);
+    visit(r->OnFinishAction);
+    if (r->CustomSlots) {
+      for (const auto& slot : *r->CustomSlots) {
+        if (slot != nullptr) visit(slot->OnAction);
+      }
+    }
+  }
+  if (const auto* r = dynamic_cast<const Common::FatAlgorithmContextSData*>(&record)) {
+    list(r->ContextDDataProvidersParentContext);
+    list(r->ContextDDataProvidersCurrentContext);
+  }
+  if (const auto* r = dynamic_cast<const Common::ActionSData*>(&record)) visit(r->Predicate);
+  if (const auto* r = dynamic_cast<const Common::ActionSetSData*>(&record)) list(r->Actions);
+  if (const auto* r = dynamic_cast<const Common::CreateFatAlgorithmSData*>(&record)) {
+    visit(r->FatAlgorithm);
+    visit(r->FatAlgorithmContext);
+  }
+  if (const auto* r = dynamic_cast<const Common::TriggerSData*>(&record)) {
+    visit(r->Predicate);
+    visit(r->Actions);
+  }
+  if (const auto* r = dynamic_cast<const Common::SinglePredicateSData*>(&record)) visit(r->Predicate1);
+  if (const auto* r = dynamic_cast<const Common::DoublePredicateSData*>(&record)) visit(r->Predicate2);
+  if (const auto* r = dynamic_cast<const Common::TriplePredicateSData*>(&record)) visit(r->Predicate3);
+  if (const auto* r = dynamic_cast<const Common::ImpactHolderSData*>(&record)) {
+    visit(r->Predicate);
+    visit(r->Impact);
+  }
+  if (const auto* r = dynamic_cast<const Common::BaseStatusSData*>(&record)) {
+    list(r->ImpactsHolders);
+    visit(r->ResourceActions);
+    visit(r->Triggers);
+  }
+  if (const auto* r = dynamic_cast<const Common::TDispatchSData*>(&record)) visit(r->ResourceActions);
+  if (const auto* r = dynamic_cast<const Common::LogicTDispatchSData*>(&record)) list(r->ActionList);
+  if (const auto* r = dynamic_cast<const Common::MultiTargetTDispatchSData*>(&record)) {
+    list(r->PriorityPredicates);
+    visit(r->GeomPredicate);
+    visit(r->OnNoTargetsAction);
+  }
+  if (const auto* r = dynamic_cast<const Common::ContiniousFixedTargetTDispatchSData*>(&record)) {
+    list(r->TickActionsList);
+  }
+  if (const auto* r = dynamic_cast<const Common::ContiniousMultiTargetTDispatchSData*>(&record)) {
+    list(r->TickActionsList);
+    list(r->TargetLostActionsList);
+  }
+  if (const auto* r = dynamic_cast<const Common::FDispatchSData*>(&record)) {
+    visit(r->Predicate);
+    list(r->ActionList);
+  }
+  if (const auto* r = dynamic_cast<const Common::AbilitySData*>(&record)) {
+    list(r->ActionList);
+    visit(r->ResourceActions);
+    visit(r->CanStartPredicate);
+    visit(r->Triggers);
+  }
+  if (const auto* r = dynamic_cast<const Common::AbilityMacroactionSData*>(&record)) visit(r->Predicate);
+}
+
+// Kinds whose nodes make another pooled object each: a stun holds its
+// target in a total restriction, a trajectory source builds its path.
+struct MadeAlongside {
+  std::string_view Kind;
+  PoolOf Of;
+};
+const std::vector<MadeAlongside>& MadeAlongsideKinds() {
+  static const std::vector<MadeAlongside> rows = {
+      {"Stun", Obj<Trusted::TotalRestrictionImpact>()},
+      {"MoveToTargetTrajectoryDDataSource", Obj<Trusted::MoveToTargetTrajectory>()},
+      {"MoveToTargetComplexTrajectoryDDataSource", Obj<Trusted::MoveToTargetTrajectory>()},
+      {"PointTrajectoryDDataSource", Obj<Trusted::PointTrajectory>()},
+      {"TwoPointsTrajectoryDDataSource", Obj<Trusted::LineTrajectory>()},
+      {"TwoPointsComplexTrajectoryDDataSource", Obj<Trusted::LineTrajectory>()},
+      {"TrajectoryNormalDDataSource", Obj<Trusted::LineTrajectory>()},
+      {"TranslatedTrajectoryDDataSource", Obj<Trusted::LineTrajectory>()},
+      {"ParabolicTrajectoryDDataSource", Obj<Trusted::ParabolicTrajectory>()},
+      {"ParametricTrajectoryDDataSource", Obj<Trusted::ParametricTrajectory>()},
+  };
+  return rows;
+}
+
+}  // namespace
+
+void BattlePoolNeeds::Record(const AlgorithmID& id) {
+  if (!id.IsValid()) return;
+  const std::pair<int32_t, int32_t> key{id.TypeId(), id.DataId()};
+  if (!mRecordPath.insert(key).second) return;
+  ++mCounts[id.TypeId()];
+  if (std::shared_ptr<const Common::StaticData> record = mRecords.GetSData<Common::StaticData>(id)) {
+    ForEachLink(*record, [this](const AlgorithmID& link) { Record(link); });
+  }
+  mRecordPath.erase(key);
+}
+
+void BattlePoolNeeds::Ability(int32_t abilityId) {
+  if (!mAbilityPath.insert(abilityId).second) return;
+  AlgorithmID root;
+  AlgorithmID context;
+  if (mRecords.GetAbilityAlgorithmId(abilityId, root, context)) {
+    Record(root);
+    Record(context);
+  }
+  if (const auto summons = mResources.GetAbilitySummons(abilityId)) {
+    for (const Common::AbilitySummons& summon : *summons) Unit(summon.DescId);
+  }
+  if (const auto items = mResources.GetAbilityUsedItems(abilityId)) {
+    for (const int16_t id : *items) Weapon(id);
+  }
+  if (const auto abilities = mResources.GetAbilityUsedAbilities(abilityId)) {
+    for (const int32_t id : *abilities) Ability(id);
+  }
+  mAbilityPath.erase(abilityId);
+}
+
+void BattlePoolNeeds::Weapon(int16_t weaponId) {
+  if (weaponId == 0 || mBattle.Items == nullptr) return;
+  const Shared::CommonData::Yal::WeaponItemDescription* const* weapon = mBattle.Items->Weapons.TryGet(weaponId);
+  if (weapon == nullptr || *weapon == nullptr || (*weapon)->MainAbility == nullptr) return;
+  for (const auto& item : (*weapon)->MainAbility->SlotItems) {
+    if (item != nullptr) Ability(item->AbilityId);
+  }
+}
+
+void BattlePoolNeeds::Unit(int16_t descriptionId) {
+  if (mBattle.Descriptions == nullptr || !mUnitPath.insert(descriptionId).second) return;
+  if (const Common::UnitDescription* description = mBattle.Descriptions->GetUnitDescription(descriptionId)) {
+    if (const Common::AbilitySetData* abilities = description->Abilities()) {
+      for (const auto& slot : abilities->Slots) {
+        if (slot == nullptr) continue;
+        for (const auto& item : slot->SlotItems) {
+          if (item != nullptr) Ability(item->AbilityId);
+        }
+      }
+    }
+  }
+  mUnitPath.erase(descriptionId);
+}
+
+void BattlePoolNeeds::CountAbility(int32_t abilityId, Trusted::StaticDataFactory& records,
+                                   const Common::ResourceFactory& resources, std::map<int32_t, int32_t>& counts) {
+  const Battle none;
+  BattlePoolNeeds walk(none, records, resources);
+  walk.mCounts = std::move(counts);
+  walk.Ability(abilityId);
+  counts = std::move(walk.mCounts);
+}
+
+std::map<int32_t, int32_t> BattlePoolNeeds::Count(const Battle& battle, Trusted::StaticDataFactory& records,
+                                                  const Common::ResourceFactory& resources) {
+  BattlePoolNeeds walk(battle, records, resources);
+  if (battle.Descriptions != nullptr && battle.MapData != nullptr) {
+    // The God casts what the scenario names.
+    const Common::UnitDescription* supervisor = battle.Descriptions->GetSupervisor();
+    const std::optional<std::vector<int32_t>> castSlots = Client::Battle::BattleAssets::GetCastAbilities(*battle.MapData);
+    if (supervisor != nullptr && castSlots && supervisor->Abilities() != nullptr) {
+      for (const auto& slot : supervisor->Abilities()->Slots) {
+        if (slot == nullptr) continue;
+        if (std::find(castSlots->begin(), castSlots->end(), slot->SlotTypeId) == castSlots->end()) continue;
+        for (const auto& item : slot->SlotItems) {
+          if (item != nullptr) walk.Ability(item->AbilityId);
+        }
+      }
+    }
+    for (const auto& point : battle.MapData->SpawnPoints()) {
+      if (point == nullptr || point->SpawnPointType == Common::SpawnPointType::Hero ||
+          point->SpawnPointType == Common::SpawnPointType::Event) {
+        continue;
+      }
+      for (const auto& preset : point->Presets) {
+        if (preset != nullptr) walk.Unit(preset->UnitDescriptionID);
+      }
+    }
+  }
+  if (battle.Players != nullptr) {
+    for (const Common::PlayerData* player : battle.Players->Players()) {
+      if (player == nullptr) continue;
+      for (const auto& hero : player->Heroes()) {
+        if (hero == nullptr) continue;
+        walk.Unit(hero->HeroId());
+        walk.Weapon(hero->WeaponItemId());
+        walk.Weapon(hero->SpecialItemId());
+        if (hero->PlayerItems != nullptr) {
+          for (const auto& passive : hero->PlayerItems->AdditionalPassiveAbilities) {
+            if (passive != nullptr) walk.Ability(passive->AbilityId);
+          }
+        }
+      }
+    }
+  }
+  if (battle.Topology != nullptr && battle.Topology->EventUnitId > 0) walk.Unit(battle.Topology->EventUnitId);
+  return std::move(walk.mCounts);
+}
+
+int32_t WarmUp::WarmUpBattlePools(const BattlePoolNeeds::Battle& battle) {
+  // The engine's kinds are registered by the first factory.
+  Trusted::AlgoFactory factory(Trusted::StaticDataFactory::Instance());
+  (void)factory;
+  Trusted::RegisterImpactKinds();
+  const std::map<int32_t, int32_t> needs =
+      BattlePoolNeeds::Count(battle, Trusted::StaticDataFactory::Instance(), Common::ResourceFactory::Instance());
+  int32_t filled = 0;
+  for (const auto& [typeId, count] : needs) {
+    const Trusted::AlgoKindMaker* maker = Trusted::AlgoFactory::MakerOf(typeId);
+    if (maker == nullptr || maker->Precache == nullptr) continue;
+    maker->Precache(count);
+    ++filled;
+    const char* kind = Trusted::AlgoFactory::Kinds()[size_t(typeId - 1)].Class;
+    if (kind == nullptr) continue;
+    for (const MadeAlongside& row : MadeAlongsideKinds()) {
+      if (row.Kind == kind) row.Of.Precache(count);
+    }
   }
   return filled;
 }

@@ -8,7 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/common/abilitydata/ResourceFactory.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/UnitDescriptionData.h"
+#include "battle/common/events/EventUnion.h"
+#include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/session/AsyncBattleNest.h"
@@ -16,6 +23,7 @@
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/session/WarmUp.h"
 #include "client/battle/tests/SampleBattleRig.h"
+#include "client/battle/world/ServerMessageApplier.h"
 #include "core/TypeName.h"
 #include "core/bytes/ByteArray.h"
 #include "core/pools/ObjectPool.h"
@@ -42,6 +50,13 @@ TEST(WarmUp, LogsItsFourStepsInOrderAndFillsThePools) {
   EXPECT_EQ(warm, (std::vector<std::string>{"Warmup: Start", "Warmup: PrecacheMemoryPools", "Warmup: Resourses",
                                             "Warmup: StaticData"}));
   EXPECT_GE(Shared::ObjectPool<Shared::ByteArray>::Current().FreeObjectsCount(), 1124);
+  // The engine's own rows beside the table: an event of the first and the
+  // last tag, the applier's empty chunk.
+  EXPECT_GE(Shared::ObjectPool<Common::EventUnion::C_UnitPosition>::Current().FreeObjectsCount(), 1);
+  EXPECT_GE(Shared::ObjectPool<Common::EventUnion::C_UnitAnimationStateCustomAnimation>::Current().FreeObjectsCount(),
+            1);
+  EXPECT_GE(Shared::ObjectPool<Client::Battle::Untrusted::ServerMessageApplier::VoidChunk>::Current().FreeObjectsCount(),
+            1);
 }
 
 // The free objects of every pool of the calling thread's context, by the
@@ -117,6 +132,84 @@ TEST(WarmUp, TheTableFillsEveryListedPoolThisBuildHas) {
   EXPECT_FALSE(resolved.contains("Constant"));
 }
 
+// The nodes an ability's records make, worked from content/Algorithms.xml:
+// the ability and its context, then each reference down its tree (the
+// shared contexts and the "Always" predicate once per reference).
+TEST(WarmUp, AnAbilityCountsOneNodePerReferenceDownItsTree) {
+  ClientBattleTests::SampleBattleRig rig;
+  ASSERT_TRUE(rig.Loaded());
+  Mixed::WarmUp::WarmUpBattlePools({});  // registers the kinds
+  using Kinds = std::map<std::string, int32_t>;
+  // The blade: a chasing reach (two copies and a source in its context)
+  // landing a status of one instant hit.
+  const Kinds cleave = {{"BasicRangeAttack", 1},
+                        {"FatAlgorithmContext", 3},
+                        {"Actions.AbilityMacroaction", 1},
+                        {"Actions.CreateTDispatch", 1},
+                        {"DDataCopy", 2},
+                        {"MoveToTargetTrajectoryDDataSource", 1},
+                        {"TDispatches.TargetChaseTDispatch", 1},
+                        {"Actions.TDispatchMacroaction", 1},
+                        {"Actions.CreateStatus", 1},
+                        {"BaseStatus", 1},
+                        {"InstantaneousImpactHolder", 1},
+                        {"Predicates.True", 1},
+                        {"ChangeHP", 1}};
+  // The bash: the same, its status holding a stun beside the hit.
+  Kinds bash = cleave;
+  bash["ContinuousImpactHolder"] = 1;
+  bash["Predicates.True"] = 2;
+  bash["Stun"] = 1;
+  struct Case {
+    int32_t Ability;
+    Kinds Expected;
+  };
+  for (const Case& c : std::vector<Case>{{1001, cleave}, {1002, bash}, {-5, {}}}) {
+    std::map<int32_t, int32_t> counts;
+    Mixed::BattlePoolNeeds::CountAbility(c.Ability, Shared::Battle::Trusted::StaticDataFactory::Instance(),
+                                         Common::ResourceFactory::Instance(), counts);
+    Kinds named;
+    for (const auto& [typeId, count] : counts) {
+      const char* kind = Shared::Battle::Trusted::AlgoFactory::Kinds()[size_t(typeId - 1)].Class;
+      named[kind == nullptr ? std::to_string(typeId) : kind] += count;
+    }
+    EXPECT_EQ(named, c.Expected) << c.Ability;
+  }
+}
+
+TEST(WarmUp, TheBattlesPoolsHoldWhatItsUnitsFieldAndWhatTheirNodesMake) {
+  ClientBattleTests::SampleBattleRig rig;
+  ASSERT_TRUE(rig.Loaded());
+  const Common::IMapData* map = rig.Start.Map;
+  ASSERT_NE(map, nullptr);
+  Mixed::BattlePoolNeeds::Battle battle{rig.Start.Descriptions, map, nullptr, nullptr, nullptr};
+  Mixed::WarmUp::WarmUpBattlePools(battle);
+  const auto needs = Mixed::BattlePoolNeeds::Count(battle, Shared::Battle::Trusted::StaticDataFactory::Instance(),
+                                                   Common::ResourceFactory::Instance());
+  // Every ability of the sample content is an attack (one BasicRangeAttack
+  // each): one per slot item of every unit the map fields, one unit per
+  // preset. The paths of their chases have as many objects free.
+  int32_t attacks = 0;
+  for (const auto& point : map->SpawnPoints()) {
+    if (point == nullptr || point->SpawnPointType == Common::SpawnPointType::Hero ||
+        point->SpawnPointType == Common::SpawnPointType::Event) {
+      continue;
+    }
+    for (const auto& preset : point->Presets) {
+      const Common::UnitDescription* unit = rig.Start.Descriptions->GetUnitDescription(preset->UnitDescriptionID);
+      if (unit == nullptr || unit->Abilities() == nullptr) continue;
+      for (const auto& slot : unit->Abilities()->Slots) {
+        attacks += int32_t(slot->SlotItems.size());
+      }
+    }
+  }
+  ASSERT_GT(attacks, 4);
+  EXPECT_EQ(needs.at(1), attacks);  // BasicRangeAttack
+  EXPECT_GE(Shared::ObjectPool<Shared::Battle::Trusted::BasicRangeAttack>::Current().FreeObjectsCount(), attacks);
+  EXPECT_GE(Shared::ObjectPool<Shared::Battle::Trusted::MoveToTargetTrajectory>::Current().FreeObjectsCount(),
+            needs.at(29));
+}
+
 // The sample mission through the state machine and the PvE nest, as the
 // lobby's context makes it.
 class SampleSession {
@@ -190,23 +283,17 @@ TEST(WarmUp, NoWarmedPoolGrowsInTheSampleBattlesFirstTenSeconds) {
   session.Frames(200, 0.05f);  // 10 s of battle
   ASSERT_EQ(session.State(), CB::BattleStateType::Battle);
   const auto after = PoolsNow();
-  // Listed below what the sample battle holds at once: its archers' attacks
-  // (4 listed) and the chasing projectiles' target trajectories (5 listed)
-  // are kept at the listed counts and may grow.
-  const std::set<std::string_view> listedTooLow = {"BasicRangeAttack", "MoveToTargetTrajectory",
-                                                   "MoveToTargetTrajectoryDDataSource"};
+  // Every pool of the thread, listed or not: the table, the engine's own
+  // rows and what the battle's content fields at once cover them all.
+  for (const auto& [pool, now] : after) {
+    auto was = before.find(pool);
+    const int32_t made = was == before.end() ? 0 : was->second.PeakUsedCount;
+    EXPECT_EQ(now.PeakUsedCount, made) << pool << " grew from " << made;
+  }
   std::set<std::string> checked;
   for (const Mixed::PoolWarmUpEntry& entry : Mixed::ResolvePoolWarmUpTable()) {
-    if (listedTooLow.contains(entry.Hook.Type)) continue;
     ASSERT_NE(entry.Hook.Pool, nullptr) << entry.Hook.Type;
-    const std::string pool = Shared::TypeFullNameOf(*entry.Hook.Pool);
-    checked.insert(pool);
-    auto was = before.find(pool);
-    auto now = after.find(pool);
-    ASSERT_NE(was, before.end()) << entry.Hook.Type;
-    ASSERT_NE(now, after.end()) << entry.Hook.Type;
-    EXPECT_EQ(now->second.PeakUsedCount, was->second.PeakUsedCount)
-        << entry.Hook.Type << " grew from " << was->second.PeakUsedCount << " (listed " << entry.Count << ")";
+    checked.insert(Shared::TypeFullNameOf(*entry.Hook.Pool));
   }
   // The battle really used warmed pools: units were made from them.
   const std::string components = Shared::TypeFullNameOf(typeid(Shared::ObjectPool<Common::UnitPositionComponent>));
