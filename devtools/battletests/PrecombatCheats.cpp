@@ -1,12 +1,14 @@
 #include "devtools/battletests/PrecombatCheats.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/loop/BattleContexts.h"
 #include "core/Numeric.h"
+#include "log/Log.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
@@ -214,9 +216,16 @@ std::unique_ptr<Common::PlayerHero> PrecombatCheats::GetPlayerHero(const std::st
   for (int32_t slot = 0; slot < RPG_STATS_COUNT; ++slot) {
     const std::optional<int16_t> parameter = GetStatParam(index, slot);
     if (!parameter) continue;
+    const float extra = GetStatParamValue(index, slot);
+    // A stored value that is no number would spread into every sum of the
+    // hero's parameters in the battle.
+    if (!std::isfinite(extra)) {
+      Shared::Log::e("Precombat hero {0}: extra stat {1} is not a number, the slot is left out", index, slot);
+      continue;
+    }
     float value = 0.0f;
     parameters.TryGetValue(*parameter, value);
-    parameters[*parameter] = value + GetStatParamValue(index, slot);
+    parameters[*parameter] = value + extra;
   }
   auto playerItems = std::make_unique<Common::PlayerItems>();
   playerItems->Hero = std::make_unique<Common::PlayerItem>(GetHeroID(index));
@@ -247,7 +256,14 @@ std::unique_ptr<Common::PlayerHero> PrecombatCheats::GetPlayerHero(const std::st
   } else {
     record->SetRunes(std::nullopt);
   }
-  record->SetHealthCoeff(1.0f - GetHeroHpPenalty(index));
+  float penalty = GetHeroHpPenalty(index);
+  // The battle starts a hero with this share of its health: only a
+  // fraction makes sense.
+  if (!(penalty >= 0.0f && penalty <= 1.0f)) {
+    Shared::Log::e("Precombat hero {0}: hp penalty is not a fraction 0 to 1, the hero starts at full health", index);
+    penalty = 0.0f;
+  }
+  record->SetHealthCoeff(1.0f - penalty);
   return record;
 }
 

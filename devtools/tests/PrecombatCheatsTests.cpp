@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -183,6 +186,58 @@ TEST_F(PrecombatTest, TheBattleHeroRecord) {
   // A perk the database lacks adds nothing.
   PrecombatCheats::SetRunePerksID(0, 0, 999);
   EXPECT_TRUE(PrecombatCheats::GetPlayerHero("mission.mossbank_ford", 0)->PlayerItems->AdditionalPassiveAbilities.empty());
+}
+
+bool Logged(const Testing::LogCapture& log, const std::string& line) {
+  const std::vector<std::string> lines = log.Texts();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Stored numbers a battle cannot use are refused with an error line: a
+// penalty outside 0 to 1 (or no number) leaves full health, an extra stat
+// that is no number leaves its slot out.
+TEST_F(PrecombatTest, StoredNumbersTheBattleCannotUseAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float penalty;
+    float health;
+    bool refused;
+  };
+  const Case penalties[] = {{0.0f, 1.0f, false}, {1.0f, 0.0f, false}, {0.5f, 0.5f, false}, {-0.5f, 1.0f, true},
+                            {1.5f, 1.0f, true},  {nan, 1.0f, true},   {inf, 1.0f, true},   {-inf, 1.0f, true}};
+  for (const Case& c : penalties) {
+    Warden(0, 1);
+    PrecombatCheats::SetHeroHpPenalty(0, c.penalty);
+    mLog.Clear();
+    const auto hero = PrecombatCheats::GetPlayerHero("mission.mossbank_ford", 0);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->HealthCoeff(), c.health) << c.penalty;
+    EXPECT_EQ(Logged(mLog, "Precombat hero 0: hp penalty is not a fraction 0 to 1, the hero starts at full health"),
+              c.refused)
+        << c.penalty;
+  }
+  PrecombatCheats::SetHeroHpPenalty(0, 0.0f);
+  PrecombatCheats::SetStatsOverride(0, true);
+  for (int32_t slot = 0; slot < PrecombatCheats::RPG_STATS_COUNT; ++slot) PrecombatCheats::SetStatParam(0, slot, -1);
+  // Armor (5) in slots 1 and 4: only the finite value counts.
+  struct Stat {
+    float value;
+    float armor;
+  };
+  for (const Stat& c : {Stat{nan, 3.0f}, Stat{inf, 3.0f}, Stat{-inf, 3.0f}, Stat{2.0f, 5.0f}}) {
+    PrecombatCheats::SetStatParam(0, 1, 5);
+    PrecombatCheats::SetStatParamValue(0, 1, c.value);
+    PrecombatCheats::SetStatParam(0, 4, 5);
+    PrecombatCheats::SetStatParamValue(0, 4, 3.0f);
+    mLog.Clear();
+    const auto hero = PrecombatCheats::GetPlayerHero("mission.mossbank_ford", 0);
+    ASSERT_EQ(hero->PlayerItems->RpgParams.size(), 1u) << c.value;
+    EXPECT_EQ(hero->PlayerItems->RpgParams[0]->Value, c.armor) << c.value;
+    EXPECT_EQ(Logged(mLog, "Precombat hero 0: extra stat 1 is not a number, the slot is left out"),
+              !std::isfinite(c.value))
+        << c.value;
+  }
 }
 
 TEST_F(PrecombatTest, StartMissionHandsTheSlotsAndPowersToTheStart) {

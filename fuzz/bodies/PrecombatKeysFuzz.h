@@ -1,13 +1,16 @@
 #pragma once
 
 // The body of the precombat_keys fuzz target, shared with the test that
-// replays its corpus: any bytes as the values stored under the pre-battle
-// "PrecombatCheats." keys (each five bytes: which key and slot, then a
-// 32-bit value, written as an integer or as the float of those bits), then
-// every reader of them over the sample content's items and missions: the
-// fight label, the hero slots, the battle hero records, the powers and the
-// start of a test battle. Whatever was stored, nothing may crash, and a
-// started battle's hero lists never hold more than the mission's slots.
+// replays its corpus: any bytes as the values stored under every key the
+// pre-battle set-up and its pages read (each six bytes: which key and how
+// it is stored, as the type it is read as, the other kind of number, text
+// or removed, then a 32-bit value), then every reader of them over the
+// sample content's items and missions: the mission, the fight label, the
+// hero slots and each slot's accessors, the battle hero records, the powers
+// and the start of a test battle. Whatever was stored, nothing may crash,
+// optional values read as none or in range, a battle hero's health share
+// is a fraction and its rpg parameters numbers, and a started battle's
+// hero lists never hold more than the mission's slots.
 
 #include <cstddef>
 #include <cstdint>
