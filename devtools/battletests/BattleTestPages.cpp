@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "client/app/loop/BattleStates.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "devtools/battletests/BalanceRoomCheats.h"
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/DebugDashboardWindow.h"
 #include "devtools/battletests/PrecombatCheats.h"
@@ -19,6 +21,9 @@ void BattleTestPages::Register() {
     CheatRoots::Register("Precombat", &PrecombatCheats::Get);
     CheatRoots::Register("Battle settings", &BattleSettingsCheats::Get);
     CheatRoots::Register("Transport testing suite", &TransportTestSuiteCheats::Get);
+    CheatRoots::Register("Balance Room", &BalanceRoomCheats::Get);
+    // Every battle's end reaches the balance room, which acts while a test runs.
+    Client::CoreLoop::BalanceRoomCheats::SetBattleFinishHandler(&BalanceRoomCheats::BattleFinish);
     CheatRoots::RegisterEntry("PvP cheats", &PvpCheats::Get);
     CheatRoots::OnBattleCheatsShown(&BattleCheats::RestoreStats);
     return true;
