@@ -755,68 +755,88 @@ const std::vector<MadeAlongside>& MadeAlongsideKinds() {
 
 }  // namespace
 
-void BattlePoolNeeds::Record(const AlgorithmID& id) {
-  if (!id.IsValid()) return;
-  const std::pair<int32_t, int32_t> key{id.TypeId(), id.DataId()};
-  if (!mRecordPath.insert(key).second) return;
-  ++mCounts[id.TypeId()];
-  if (std::shared_ptr<const Common::StaticData> record = mRecords.GetSData<Common::StaticData>(id)) {
-    ForEachLink(*record, [this](const AlgorithmID& link) { Record(link); });
+void BattlePoolNeeds::Add(Counts& into, const Counts& from) {
+  for (const auto& [typeId, count] : from) {
+    int32_t& total = into[typeId];
+    total = int32_t(std::min<int64_t>(int64_t(total) + count, MAX_NEED));
   }
-  mRecordPath.erase(key);
 }
 
-void BattlePoolNeeds::Ability(int32_t abilityId) {
-  if (!mAbilityPath.insert(abilityId).second) return;
+BattlePoolNeeds::Counts BattlePoolNeeds::Record(const AlgorithmID& id) {
+  if (!id.IsValid()) return {};
+  const std::pair<int32_t, int32_t> key{id.TypeId(), id.DataId()};
+  if (auto known = mRecordMemo.find(key); known != mRecordMemo.end()) return known->second;
+  // A record inside itself makes nothing more.
+  if (!mRecordPath.insert(key).second) return {};
+  Counts counts{{id.TypeId(), 1}};
+  if (std::shared_ptr<const Common::StaticData> record = mRecords.GetSData<Common::StaticData>(id)) {
+    ForEachLink(*record, [this, &counts](const AlgorithmID& link) { Add(counts, Record(link)); });
+  }
+  mRecordPath.erase(key);
+  mRecordMemo[key] = counts;
+  return counts;
+}
+
+BattlePoolNeeds::Counts BattlePoolNeeds::Ability(int32_t abilityId) {
+  if (auto known = mAbilityMemo.find(abilityId); known != mAbilityMemo.end()) return known->second;
+  if (!mAbilityPath.insert(abilityId).second) return {};
+  Counts counts;
   AlgorithmID root;
   AlgorithmID context;
   if (mRecords.GetAbilityAlgorithmId(abilityId, root, context)) {
-    Record(root);
-    Record(context);
+    Add(counts, Record(root));
+    Add(counts, Record(context));
   }
   if (const auto summons = mResources.GetAbilitySummons(abilityId)) {
-    for (const Common::AbilitySummons& summon : *summons) Unit(summon.DescId);
+    for (const Common::AbilitySummons& summon : *summons) Add(counts, Unit(summon.DescId));
   }
   if (const auto items = mResources.GetAbilityUsedItems(abilityId)) {
-    for (const int16_t id : *items) Weapon(id);
+    for (const int16_t id : *items) Add(counts, Weapon(id));
   }
   if (const auto abilities = mResources.GetAbilityUsedAbilities(abilityId)) {
-    for (const int32_t id : *abilities) Ability(id);
+    for (const int32_t id : *abilities) Add(counts, Ability(id));
   }
   mAbilityPath.erase(abilityId);
+  mAbilityMemo[abilityId] = counts;
+  return counts;
 }
 
-void BattlePoolNeeds::Weapon(int16_t weaponId) {
-  if (weaponId == 0 || mBattle.Items == nullptr) return;
+BattlePoolNeeds::Counts BattlePoolNeeds::Weapon(int16_t weaponId) {
+  if (weaponId == 0 || mBattle.Items == nullptr) return {};
   const Shared::CommonData::Yal::WeaponItemDescription* const* weapon = mBattle.Items->Weapons.TryGet(weaponId);
-  if (weapon == nullptr || *weapon == nullptr || (*weapon)->MainAbility == nullptr) return;
+  if (weapon == nullptr || *weapon == nullptr || (*weapon)->MainAbility == nullptr) return {};
+  Counts counts;
   for (const auto& item : (*weapon)->MainAbility->SlotItems) {
-    if (item != nullptr) Ability(item->AbilityId);
+    if (item != nullptr) Add(counts, Ability(item->AbilityId));
   }
+  return counts;
 }
 
-void BattlePoolNeeds::Unit(int16_t descriptionId) {
-  if (mBattle.Descriptions == nullptr || !mUnitPath.insert(descriptionId).second) return;
+BattlePoolNeeds::Counts BattlePoolNeeds::Unit(int16_t descriptionId) {
+  if (mBattle.Descriptions == nullptr) return {};
+  if (auto known = mUnitMemo.find(descriptionId); known != mUnitMemo.end()) return known->second;
+  if (!mUnitPath.insert(descriptionId).second) return {};
+  Counts counts;
   if (const Common::UnitDescription* description = mBattle.Descriptions->GetUnitDescription(descriptionId)) {
     if (const Common::AbilitySetData* abilities = description->Abilities()) {
       for (const auto& slot : abilities->Slots) {
         if (slot == nullptr) continue;
         for (const auto& item : slot->SlotItems) {
-          if (item != nullptr) Ability(item->AbilityId);
+          if (item != nullptr) Add(counts, Ability(item->AbilityId));
         }
       }
     }
   }
   mUnitPath.erase(descriptionId);
+  mUnitMemo[descriptionId] = counts;
+  return counts;
 }
 
 void BattlePoolNeeds::CountAbility(int32_t abilityId, Trusted::StaticDataFactory& records,
                                    const Common::ResourceFactory& resources, std::map<int32_t, int32_t>& counts) {
   const Battle none;
   BattlePoolNeeds walk(none, records, resources);
-  walk.mCounts = std::move(counts);
-  walk.Ability(abilityId);
-  counts = std::move(walk.mCounts);
+  Add(counts, walk.Ability(abilityId));
 }
 
 std::map<int32_t, int32_t> BattlePoolNeeds::Count(const Battle& battle, Trusted::StaticDataFactory& records,
@@ -831,7 +851,7 @@ std::map<int32_t, int32_t> BattlePoolNeeds::Count(const Battle& battle, Trusted:
         if (slot == nullptr) continue;
         if (std::find(castSlots->begin(), castSlots->end(), slot->SlotTypeId) == castSlots->end()) continue;
         for (const auto& item : slot->SlotItems) {
-          if (item != nullptr) walk.Ability(item->AbilityId);
+          if (item != nullptr) Add(walk.mCounts, walk.Ability(item->AbilityId));
         }
       }
     }
@@ -841,7 +861,7 @@ std::map<int32_t, int32_t> BattlePoolNeeds::Count(const Battle& battle, Trusted:
         continue;
       }
       for (const auto& preset : point->Presets) {
-        if (preset != nullptr) walk.Unit(preset->UnitDescriptionID);
+        if (preset != nullptr) Add(walk.mCounts, walk.Unit(preset->UnitDescriptionID));
       }
     }
   }
@@ -850,18 +870,20 @@ std::map<int32_t, int32_t> BattlePoolNeeds::Count(const Battle& battle, Trusted:
       if (player == nullptr) continue;
       for (const auto& hero : player->Heroes()) {
         if (hero == nullptr) continue;
-        walk.Unit(hero->HeroId());
-        walk.Weapon(hero->WeaponItemId());
-        walk.Weapon(hero->SpecialItemId());
+        Add(walk.mCounts, walk.Unit(hero->HeroId()));
+        Add(walk.mCounts, walk.Weapon(hero->WeaponItemId()));
+        Add(walk.mCounts, walk.Weapon(hero->SpecialItemId()));
         if (hero->PlayerItems != nullptr) {
           for (const auto& passive : hero->PlayerItems->AdditionalPassiveAbilities) {
-            if (passive != nullptr) walk.Ability(passive->AbilityId);
+            if (passive != nullptr) Add(walk.mCounts, walk.Ability(passive->AbilityId));
           }
         }
       }
     }
   }
-  if (battle.Topology != nullptr && battle.Topology->EventUnitId > 0) walk.Unit(battle.Topology->EventUnitId);
+  if (battle.Topology != nullptr && battle.Topology->EventUnitId > 0) {
+    Add(walk.mCounts, walk.Unit(battle.Topology->EventUnitId));
+  }
   return std::move(walk.mCounts);
 }
 

@@ -77,6 +77,7 @@ int32_t PrecacheMemoryPools();
 // of the record's kind. Missing descriptions and records count nothing.
 class BattlePoolNeeds {
  public:
+  static constexpr int32_t MAX_NEED = 4096;
   struct Battle {
     const Shared::Battle::Common::Descriptions* Descriptions = nullptr;
     const Shared::Battle::Common::IMapData* MapData = nullptr;
@@ -98,15 +99,24 @@ class BattlePoolNeeds {
   BattlePoolNeeds(const Battle& battle, Shared::Battle::Trusted::StaticDataFactory& records,
                   const Shared::Battle::Common::ResourceFactory& resources)
       : mBattle(battle), mRecords(records), mResources(resources) {}
-  void Unit(int16_t descriptionId);
-  void Weapon(int16_t weaponId);
-  void Ability(int32_t abilityId);
-  void Record(const Shared::Battle::Common::AlgorithmID& id);
+  using Counts = std::map<int32_t, int32_t>;
+  // Adds up, each kind at most MAX_NEED: data that names a record from
+  // many places must not fill a pool without end.
+  static void Add(Counts& into, const Counts& from);
+  // What one of each makes, worked once per battle: shared records,
+  // abilities and units are counted from their first walk.
+  Counts Unit(int16_t descriptionId);
+  Counts Weapon(int16_t weaponId);
+  Counts Ability(int32_t abilityId);
+  Counts Record(const Shared::Battle::Common::AlgorithmID& id);
 
   const Battle& mBattle;
   Shared::Battle::Trusted::StaticDataFactory& mRecords;
   const Shared::Battle::Common::ResourceFactory& mResources;
-  std::map<int32_t, int32_t> mCounts;
+  Counts mCounts;
+  std::map<std::pair<int32_t, int32_t>, Counts> mRecordMemo;
+  std::map<int32_t, Counts> mAbilityMemo;
+  std::map<int32_t, Counts> mUnitMemo;
   // What the walk is inside of, so that cyclic data ends.
   std::set<int32_t> mUnitPath;
   std::set<int32_t> mAbilityPath;
