@@ -20,7 +20,9 @@
 #include "client/app/director/Director.h"
 #include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/BattleStates.h"
+#include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowSettings.h"
 #include "client/ui/framework/WindowList.h"
 #include "devtools/battletests/BalanceRoomCheats.h"
 #include "devtools/battletests/BattleTestPages.h"
@@ -52,6 +54,11 @@ auto Desc(const TMap& map, int16_t id) {
   return found;
 }
 
+class StandInWindow final : public Client::UI::ArvBaseWindow {
+ public:
+  StandInWindow() : ArvBaseWindow("StandIn") { root().SetStretch(); }
+};
+
 class BalanceRoomPage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -65,7 +72,17 @@ class BalanceRoomPage : public ::testing::Test {
     meta.Data().SetMissionsData(provider.TryLoadMissionData().Value);
     previousPrefs = Platform::Prefs::SetPreferences(&prefs);
     Testing::Ui::UiRig::Options o;
-    o.windows = [](Client::UI::ArvWindowSettings& s) { Devtools::BattleTests::BattleTestPages::AddTo(s); };
+    o.windows = [](Client::UI::ArvWindowSettings& s) {
+      // Stand-ins for the three after-battle windows a test closes.
+      for (const int32_t id : BalanceRoomCheats::AFTER_BATTLE_WINDOWS) {
+        Client::UI::ArvWindowSettings::Entry e;
+        e.id = id;
+        e.name = "AfterBattle" + std::to_string(id);
+        e.windowTemplate = [] { return std::unique_ptr<Client::UI::ArvBaseWindow>(new StandInWindow()); };
+        s.data.push_back(std::move(e));
+      }
+      Devtools::BattleTests::BattleTestPages::AddTo(s);
+    };
     ui = std::make_unique<Testing::Ui::UiRig>(o);
     w = LobbyCheatsWindow::ShowLobbyCheats();
     ASSERT_NE(w, nullptr);
@@ -304,6 +321,30 @@ TEST_F(BalanceRoomPage, AHeroesTestChangesTheHeroAndACountOfZeroEndsAtOnce) {
   EXPECT_EQ(Platform::Loop::Loop().TimeScale(), 1.0);
   EXPECT_EQ(BalanceRoomCheats::Results(), "\n");
   EXPECT_EQ(starts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The after-battle windows a running test closes, each on its own and
+// together; other windows stay.
+TEST_F(BalanceRoomPage, TheAfterBattleWindowsAreClosedAndOthersStay) {
+  using Client::UI::WindowList;
+  const int32_t afterBattle[] = {WindowList::AfterBattleTowerWindow, WindowList::AfterBattleWindow,
+                                 WindowList::AfterBattleAsyncPvp};
+  std::vector<int32_t> opened;
+  for (const int32_t id : afterBattle) {
+    if (ui->Manager().Open(id) != nullptr && ui->Manager().IsOpened(id)) opened.push_back(id);
+  }
+  ASSERT_EQ(opened.size(), 3u) << "the rig opens the three stand-ins";
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::LobbyCheatsWindow));
+  BalanceRoomCheats::CloseAfterBattleWindows();
+  ui->Frame();
+  for (const int32_t id : opened) EXPECT_FALSE(ui->Manager().IsOpened(id)) << id;
+  EXPECT_TRUE(ui->Manager().IsOpened(WindowList::LobbyCheatsWindow));
+  // Nothing open: nothing happens.
+  BalanceRoomCheats::CloseAfterBattleWindows();
 }
 
 }  // namespace
