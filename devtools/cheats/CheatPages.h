@@ -20,6 +20,7 @@
 #include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/OfferModels.h"
 
 namespace Devtools::Cheats {
 
@@ -276,6 +277,9 @@ class ClientCheats {
   // The first three inventory items as (item id, count), the first in the
   // last slot; slots without an item hold id 0 and count 0.
   static std::vector<Shared::ArvMeta::ItemIdWithCount> ThreeSlotSample();
+  // The sample offer of a template (0 to 5), expiring 180 s after `now`.
+  static std::unique_ptr<Shared::Meta::Common::Offers::OfferClientItem> MakeSampleOffer(int32_t templateId,
+                                                                              int32_t nowUnixSeconds);
 
  private:
   static bool SampleOffer(int32_t templateId);

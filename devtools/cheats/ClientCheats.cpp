@@ -4,6 +4,7 @@
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/MetaWindows.h"
+#include "client/app/inventory/OffersExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/SmallBattleWindows.h"
@@ -20,7 +21,10 @@
 #include "client/ui/heroes/WhereToFindWindows.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/store/BoxWindows.h"
+#include "client/ui/store/OfferWindows.h"
 #include "devtools/cheats/CheatPages.h"
+#include "core/time/DateTime.h"
+#include "core/time/UnixTime.h"
 #include "log/Log.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/database/Drops.h"
@@ -32,6 +36,7 @@
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/OfferModels.h"
 #include "meta/models/RuneModels.h"
 
 namespace Devtools::Cheats {
@@ -526,8 +531,123 @@ bool ClientCheats::ShowOfferWith6Items() { return SampleOffer(3); }
 bool ClientCheats::ShowOfferWith2ItemsV2() { return SampleOffer(4); }
 bool ClientCheats::ShowOfferWith6ItemsV2() { return SampleOffer(5); }
 
+namespace {
+
+using Shared::Meta::Common::LocalizationsClient;
+namespace Offers = Shared::Meta::Common::Offers;
+
+std::unique_ptr<Offers::VisualItemTemplateClient> TemplateItem(int16_t descId, int32_t count,
+                                                                std::optional<int16_t> level = std::nullopt) {
+  auto item = std::make_unique<Offers::VisualItemTemplateClient>();
+  item->ItemWithCount = std::make_unique<Yal::ItemWithCount>(descId, count);
+  item->Level = level;
+  return item;
+}
+
+std::unique_ptr<Offers::VisualStageTemplateClient> TemplateStage(int16_t id, float discount, int16_t image,
+                                                                  std::string titleKey, uint32_t top, uint32_t middle,
+                                                                  uint32_t bottom) {
+  auto stage = std::make_unique<Offers::VisualStageTemplateClient>();
+  stage->StageId = id;
+  stage->Discount = discount;
+  stage->ImageId = image;
+  stage->TitleKey = std::move(titleKey);
+  stage->BackColorTop = top;
+  stage->BackColorMiddle = middle;
+  stage->BackColorBottom = bottom;
+  return stage;
+}
+
+std::unique_ptr<Offers::VisualTemplateClient> SampleTemplate(int32_t templateId) {
+  auto t = std::make_unique<Offers::VisualTemplateClient>();
+  t->TemplateId = static_cast<uint8_t>(templateId);
+  t->BorderColor1 = 0x62D756FFu;
+  t->BorderColor2 = 0xFFED25FFu;
+  t->GradientColor1 = 0xABDDFFFFu;
+  t->GradientColor2 = 0xE73542FFu;
+  t->GradientAngle = 30.0f;
+  t->TitleColor = templateId == 0 ? 0u : 0x000056FFu;
+  switch (templateId) {
+    case 0:
+      t->Stages.push_back(TemplateStage(0, 0.3f, 3, "", 0, 0, 0));
+      break;
+    case 1:
+      t->Items.push_back(TemplateItem(kSoft, 1000));
+      t->Items.push_back(TemplateItem(kHard, 1234));
+      t->Stages.push_back(TemplateStage(0, 0.3f, 0, "title_stage_0", 0xFF0099FFu, 0x99FF00FFu, 0x0099FFFFu));
+      t->Stages.push_back(TemplateStage(1, 0.4f, 5, "", 0xFF9900FFu, 0x00FF99FFu, 0x0000FFFFu));
+      t->Stages.push_back(TemplateStage(2, 0.5f, 6, "title_stage_2", 0xFF0000FFu, 0x00FF00FFu, 0x9900FFFFu));
+      break;
+    case 2:
+    case 4:
+      t->Items.push_back(TemplateItem(kHard, 1000));
+      t->Items.push_back(TemplateItem(1, 1, int16_t(3)));
+      t->Stages.push_back(TemplateStage(0, 0.3f, 7, "", 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu));
+      break;
+    default:
+      t->IconId = 1;
+      t->FxId = 10;
+      t->GradientAngle = 150.0f;
+      t->Items.push_back(TemplateItem(kSoft, 40000));
+      t->Items.push_back(TemplateItem(1, 1, int16_t(69)));
+      t->Items.push_back(TemplateItem(kHard, 20000));
+      t->Items.push_back(TemplateItem(2, 1, int16_t(3)));
+      t->Items.push_back(TemplateItem(kDust, 1000));
+      t->Items.push_back(TemplateItem(6, 1));
+      t->Stages.push_back(TemplateStage(0, 0.3f, 8, "", 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu));
+      break;
+  }
+  return t;
+}
+
+// The samples stay alive for the run: an offer popup keeps the offer it
+// shows, also while it closes.
+std::vector<std::unique_ptr<ArvMeta::Inventory::OfferClientItem>>& ShownOffers() {
+  static std::vector<std::unique_ptr<ArvMeta::Inventory::OfferClientItem>> offers;
+  return offers;
+}
+
+}  // namespace
+
+std::unique_ptr<Shared::Meta::Common::Offers::OfferClientItem> ClientCheats::MakeSampleOffer(int32_t templateId,
+                                                                                   int32_t nowUnixSeconds) {
+  auto offer = std::make_unique<ArvMeta::Inventory::OfferClientItem>();
+  offer->OfferTypeId = 101;
+  offer->ExpireTime = nowUnixSeconds + 180;
+  offer->SetStatus(ArvMeta::Inventory::OfferClientItem::OfferStatus::Active);
+  offer->Localizations = std::make_unique<LocalizationsClient>();
+  offer->Localizations->DefaultLocalizationCode = "English";
+  auto english = std::make_unique<LocalizationsClient::LanguageLocalization>();
+  english->LanguageCode = "English";
+  english->Localizations.Set("title", "Some title text");
+  english->Localizations.Set("type", "Super hoot");
+  english->Localizations.Set("text",
+                             "Some teeeeeeeeext t e x t t e x t t e x t t e x t t e x t t e x t t e x t t e x t t e x t "
+                             "t e x t");
+  const bool select = templateId == 1;
+  if (select) {
+    english->Localizations.Set("title_stage_0", "Stage 1 title");
+    english->Localizations.Set("title_stage_1", "Stage 2 title");
+    english->Localizations.Set("title_stage_2", "Stage 3 title");
+  }
+  offer->Localizations->LanguagesLocalizations.push_back(std::move(english));
+  for (int16_t id = 0; id < (select ? 3 : 1); ++id) {
+    auto stage = std::make_unique<Offers::OfferStageClient>();
+    stage->StageId = id;
+    stage->Content = std::make_unique<Yal::DropItems>();
+    offer->Stages.push_back(std::move(stage));
+  }
+  offer->Template = SampleTemplate(templateId);
+  return offer;
+}
+
 bool ClientCheats::SampleOffer(int32_t templateId) {
-  return Nothing("the sample offer of template " + std::to_string(templateId) + " has no window to show it");
+  auto offer = MakeSampleOffer(templateId, Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()));
+  const std::optional<int32_t> id = ArvMeta::OffersExtensions::WindowIdOf(static_cast<uint8_t>(templateId));
+  if (!id) return Nothing("template " + std::to_string(templateId) + " has no offer window");
+  if (Ready(*id) == nullptr) return false;
+  ShownOffers().push_back(std::move(offer));
+  return Client::UI::ShowOfferPopup(*ShownOffers().back());
 }
 
 bool ClientCheats::ShowAfterBattleWindow(PlayerResultType result) {

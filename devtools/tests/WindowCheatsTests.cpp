@@ -26,6 +26,7 @@
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/OfferModels.h"
 #include "meta/models/RuneModels.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
@@ -201,6 +202,12 @@ TEST_F(WindowCheats, SampleWindowsOpenWithThePlayersItems) {
       {"Show Countdown After Pause", WindowList::Countdown, true},
       {"Show Rewards Popup With Button", WindowList::RewardsPopup, false},
       {"Show Dialog Window", WindowList::DialogWindow, false},
+      {"Show GenericOffer Window", WindowList::GenericOffer, true},
+      {"Show SelectOffer Window", WindowList::SelectOffer, true},
+      {"Show OfferWith 2 Items Window", WindowList::OfferWith2Items, true},
+      {"Show OfferWith 6 Items Window", WindowList::OfferWith6Items, true},
+      {"Show OfferWith 2 Items Window v2", WindowList::OfferWith2ItemsV2, true},
+      {"Show OfferWith 6 Items Window v2", WindowList::OfferWith6ItemsV2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -284,4 +291,72 @@ TEST_F(WindowCheats, TheWinSampleClosesItselfOnContinue) {
   ui->Run(0.5f);
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::AfterBattleWindow));
   EXPECT_TRUE(ui->Manager().IsOpened(WindowList::LobbyCheatsWindow));
+}
+
+// The sample offers, template by template: type 101, active, expiring 180 s
+// after the click, the shared border and gradient colours, and each
+// template's items and stages as listed for it.
+TEST(WindowCheatOffers, SampleOffersFollowTheirTemplates) {
+  struct Case {
+    int32_t templateId;
+    int16_t icon;
+    int16_t fx;
+    uint32_t titleColor;
+    float angle;
+    std::vector<std::pair<int16_t, int32_t>> items;
+    std::vector<int16_t> stageImages;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, 0u, 30.0f, {}, {3}},
+      {1, 0, 0, 0x000056FFu, 30.0f, {{13, 1000}, {51, 1234}}, {0, 5, 6}},
+      {2, 0, 0, 0x000056FFu, 30.0f, {{51, 1000}, {1, 1}}, {7}},
+      {3, 1, 10, 0x000056FFu, 150.0f, {{13, 40000}, {1, 1}, {51, 20000}, {2, 1}, {57, 1000}, {6, 1}}, {8}},
+      {4, 0, 0, 0x000056FFu, 30.0f, {{51, 1000}, {1, 1}}, {7}},
+      {5, 1, 10, 0x000056FFu, 150.0f, {{13, 40000}, {1, 1}, {51, 20000}, {2, 1}, {57, 1000}, {6, 1}}, {8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    auto offer = ClientCheats::MakeSampleOffer(c.templateId, 1000000);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->OfferTypeId, 101);
+    EXPECT_EQ(offer->ExpireTime, 1000180);
+    EXPECT_TRUE(offer->IsActive());
+    ASSERT_NE(offer->Template, nullptr);
+    const auto& t = *offer->Template;
+    EXPECT_EQ(t.TemplateId, c.templateId);
+    EXPECT_EQ(t.IconId, c.icon);
+    EXPECT_EQ(t.FxId, c.fx);
+    EXPECT_EQ(t.TitleColor, c.titleColor);
+    EXPECT_EQ(t.GradientAngle, c.angle);
+    EXPECT_EQ(t.BorderColor1, 0x62D756FFu);
+    EXPECT_EQ(t.BorderColor2, 0xFFED25FFu);
+    EXPECT_EQ(t.GradientColor1, 0xABDDFFFFu);
+    EXPECT_EQ(t.GradientColor2, 0xE73542FFu);
+    ASSERT_EQ(t.Items.size(), c.items.size());
+    for (size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(t.Items[i]->ItemWithCount->ItemDescId, c.items[i].first) << i;
+      EXPECT_EQ(t.Items[i]->ItemWithCount->Count, c.items[i].second) << i;
+    }
+    ASSERT_EQ(t.Stages.size(), c.stageImages.size());
+    for (size_t i = 0; i < c.stageImages.size(); ++i) {
+      EXPECT_EQ(t.Stages[i]->StageId, static_cast<int16_t>(i));
+      EXPECT_EQ(t.Stages[i]->ImageId, c.stageImages[i]);
+      EXPECT_FLOAT_EQ(t.Stages[i]->Discount, 0.3f + 0.1f * static_cast<float>(i));
+    }
+    // The select offer has a stage and a stage title per template stage.
+    EXPECT_EQ(offer->Stages.size(), c.templateId == 1 ? 3u : 1u);
+    ASSERT_NE(offer->Localizations, nullptr);
+    EXPECT_EQ(offer->Localizations->GetText("title", "English"), "Some title text");
+    EXPECT_EQ(offer->Localizations->GetText("type", "French"), "Super hoot");
+    EXPECT_EQ(offer->Localizations->GetText("title_stage_2", "English"), c.templateId == 1 ? "Stage 3 title" : "");
+  }
+  // Levels where the template gives them.
+  auto six = ClientCheats::MakeSampleOffer(3, 0);
+  EXPECT_EQ(six->Template->Items[1]->Level, std::optional<int16_t>(69));
+  EXPECT_EQ(six->Template->Items[3]->Level, std::optional<int16_t>(3));
+  EXPECT_EQ(six->Template->Items[5]->Level, std::nullopt);
+  auto select = ClientCheats::MakeSampleOffer(1, 0);
+  EXPECT_EQ(select->Template->Stages[0]->TitleKey, "title_stage_0");
+  EXPECT_EQ(select->Template->Stages[1]->TitleKey, "");
+  EXPECT_EQ(select->Template->Stages[2]->BackColorBottom, 0x9900FFFFu);
 }
