@@ -23,6 +23,11 @@
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "meta/items/HeroDescriptions.h"
+#include "meta/missions/AsyncPvpArenaDescriptions.h"
+#include "meta/models/ArenaModels.h"
+#include "client/ui/events/ArenaWindows.h"
+#include "client/ui/framework/AnimationMachine.h"
+#include "testing/meta/MetaKinds.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
@@ -101,6 +106,18 @@ class WindowCheats : public ::testing::Test {
         hero->HeroesSkinsDescIds = {71, 72, 73, 74, 75, 76, 77};
       }
     }
+    // An arena whose data record's first two leagues are 7 and 9.
+    auto data = std::make_unique<Yal::AsyncPvpArenaBuildingDataDescription>();
+    data->Id = 3;
+    for (int32_t id : {7, 9}) {
+      auto league = std::make_unique<Yal::AsyncPvpArenaBuildingItemDescription::LeagueDescription>();
+      league->LeagueId = id;
+      data->Leagues.push_back(std::move(league));
+    }
+    content->AsyncPvpArenaBuildingDataDescriptions.push_back(std::move(data));
+    auto arena = MetaTesting::Described<Yal::AsyncPvpArenaBuildingItemDescription>(14);
+    arena->_asyncPvpArenaData = 3;
+    content->Items.push_back(std::move(arena));
     ASSERT_TRUE(meta.UseDatabase(std::move(content)));
     ui = std::make_unique<UiRig>(WcOptions());
     menu = ui->Manager().OpenExclusive<LobbyCheatsWindow>(WindowList::LobbyCheatsWindow);
@@ -359,4 +376,32 @@ TEST(WindowCheatOffers, SampleOffersFollowTheirTemplates) {
   EXPECT_EQ(select->Template->Stages[0]->TitleKey, "title_stage_0");
   EXPECT_EQ(select->Template->Stages[1]->TitleKey, "");
   EXPECT_EQ(select->Template->Stages[2]->BackColorBottom, 0x9900FFFFu);
+}
+
+// The league samples: up from the first league to the second, staying in
+// the first, down from the second to the first.
+TEST_F(WindowCheats, LeagueSamplesUseTheArenasFirstTwoLeagues) {
+  Entries items;
+  auto arena = std::make_unique<Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient>();
+  arena->ItemId = ItemID(730);
+  arena->DescId = 14;
+  items.push_back(ItemUpdateContainer::Add(std::move(arena)));
+  Give(std::move(items));
+  ASSERT_NE(meta.Inventory().AsyncPvpBuildingItem, nullptr);
+  struct Case {
+    const char* entry;
+    int32_t tag;
+  };
+  const Case cases[] = {{"Show New League Up", Client::UI::AnimationMachineStateTag::Increased},
+                        {"Show New League Stay", Client::UI::AnimationMachineStateTag::Stayed},
+                        {"Show New League Down", Client::UI::AnimationMachineStateTag::Decreased}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_TRUE(Click(c.entry));
+    auto* w = ui->Manager().SearchWindow<Client::UI::NewLeagueWindow>(WindowList::NewLeague);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PlayedTag(), c.tag);
+    ui->Manager().Close(WindowList::NewLeague, true);
+    ui->Run(0.5f);
+  }
 }
