@@ -26,7 +26,10 @@
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialSteps.h"
 #include "client/ui/tutorial/TutorialWindows.h"
+#include "client/ui/base/PlayerBaseWindow.h"
+#include "meta/buildings/BuildingDescriptions.h"
 #include "meta/database/Requirements.h"
+#include "meta/models/BuildingModels.h"
 #include "meta/items/ConfigDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
@@ -38,6 +41,7 @@
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/app/StatisticRecorder.h"
+#include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -115,7 +119,9 @@ std::string HsAsset(int16_t type, int16_t item) {
 class HeroSteps : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(meta.UseDatabase(WithStage(HsContent())));
+    auto content = WithStage(HsContent());
+    content->Items.push_back(MetaTesting::Described<Yal::HeroBuildingItemDescription>(8));
+    ASSERT_TRUE(meta.UseDatabase(std::move(content)));
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(meta.ConnectTo(server));
     meta.Data().CurrentSceneName = "startup";
@@ -361,4 +367,31 @@ TEST_F(HeroSteps, ThePanelNamesItsControlsAndAutoEquips) {
   Shared::ArvMeta::Items::HeroEquipEquipmentRequest gear{ItemID(kHeroId), ItemID(kGearId)};
   EXPECT_EQ(sent[0], server.WriteAsRequests(weapon));
   EXPECT_EQ(sent[1], server.WriteAsRequests(gear));
+}
+
+// The training room on the real base window: the window opens on the hero
+// building, the pointer rests on its act button and the step is over; the
+// player's tap there goes through the hole and opens the heroes screen.
+TEST_F(HeroSteps, TrainingRoomPointsAtTheRealActButton) {
+  Entries first;
+  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(
+      ItemID(700), int16_t(8), int16_t(1), 0, std::nullopt, false, std::move(slots), std::nullopt)));
+  Push(std::move(first));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().HeroBuildingItem != nullptr; }));
+  StartTutorial(R"(<folder name="a"><str name="class" value="TrainingRoomTutorialStep"/>)"
+                R"(<str name="missclickOnEnterHeroRoom" value="tut/back"/></folder>)");
+  Run(0.3f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_TRUE(Entry().isCompleted);
+  auto* base = ui->Manager().SearchWindow<PlayerBaseWindow>(WindowList::PlayerBaseWindow);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(Blocking(), nullptr);
+  EXPECT_EQ(Blocking()->target(), &base->actButton.button->element());
+  EXPECT_EQ(Pointed(), "PlayerBaseWindow/panel/buttons/act");
+  EXPECT_EQ(Blocking()->misclickText(), "Tap back");
+  Run(1.0f);
+  ASSERT_TRUE(ui->Tap("PlayerBaseWindow/panel/buttons/act"));
+  Run(0.5f);
+  EXPECT_TRUE(ui->Manager().IsOpened(WindowList::CharacterSelectWindow));
 }
