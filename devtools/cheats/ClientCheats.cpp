@@ -651,7 +651,11 @@ bool ClientCheats::SampleOffer(int32_t templateId) {
 }
 
 bool ClientCheats::ShowAfterBattleWindow(PlayerResultType result) {
+  // The menu goes first also when this is called outside the page.
+  const Hide hide = Current().hide;
+  Current().hide = Hide::Before;
   auto* w = Opened<Client::Battle::View::AfterBattleWindow>(WindowList::AfterBattleWindow, false);
+  Current().hide = hide;
   if (w == nullptr) return false;
   const std::vector<Shared::Battle::Trusted::QuestInfo> quests;
   w->Initialize(&quests, Shared::Battle::Common::MissionType::DailyPVE, result, [w] {
