@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/common/messages/BattleMessages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/OfferModels.h"
 
 namespace Devtools::Cheats {
 
@@ -211,11 +214,75 @@ class BuildingCheats {
                         const std::string& cmd);
 };
 
+// The "Windows" page: each entry opens one window with sample data read from
+// the player's items and the descriptions when clicked. An entry whose
+// window is not in the catalogue, or whose sample data the player lacks,
+// logs why and opens nothing (false).
 class ClientCheats {
  public:
   static CheatElement Get(LobbyCheatsWindow& cheatWindow);
   static CheatList GetElements(LobbyCheatsWindow& cheatWindow);
   static void HideCheats();
+  static bool ShowMailWindow();
+  static bool AggregatorNewSeason();
+  static bool ShowAggregatorScoreWindow();
+  static bool ShowSecondRunesWindows();
+  static bool ShowRunesMergeSuccess();
+  static bool ShowRunesMergeFail();
+  static bool ShowBoxRewardedVideo();
+  static bool ShowNewLeagueUp();
+  static bool ShowNewLeagueStay();
+  static bool ShowNewLeagueDown();
+  static bool ShowNewLeaderBoardPlace();
+  static bool ShowNewLeaderBoardPlaceWithoutPromotion();
+  static bool ShowRewards();
+  static bool ShowNewHeroGrade();
+  static bool ShowWhereToFindItem();
+  static bool ShowNewHero();
+  static bool ShowNewHeroSkin();
+  static bool ShowNewWeapon();
+  static bool ShowNewShip();
+  static bool ShowFight();
+  static bool ShowDeconstructEffectWindow();
+  static bool ShowAccountSelectionWindow();
+  static bool ShowAccountLevelUpWindow();
+  static bool ShowOpenContainerWindow();
+  static bool ShowGenericOffer();
+  static bool ShowSelectOffer();
+  static bool ShowOfferWith2Items();
+  static bool ShowOfferWith6Items();
+  static bool ShowOfferWith2ItemsV2();
+  static bool ShowOfferWith6ItemsV2();
+  static bool ShowAfterBattleWindow(Shared::Battle::Common::PlayerResultType result);
+  static bool ShowInputOneWindow();
+  static bool ShowInputTwoWindow();
+  static bool ShowInputPriceWindow();
+  static bool ShowCountdownWindow();
+  static bool ShowCountdownAfterPauseWindow();
+  static bool ShowHelpControlWindow();
+  static bool ShowNewWaveWindow();
+  static bool ShowTutorComplete();
+  static bool ShowAlertWindow();
+  static bool ShowDialogWindow();
+  static bool ShowRewardsPopup();
+  static bool ShowRewardsPopupWithAds();
+  static bool ShowRewardsPopupWithButton();
+  static bool ShowEquipment();
+  static bool ShowGlobalMap();
+  static bool ShowDebugLoadingSpritesWindow();
+  static bool ShowMatchmaking();
+  // The first five skin description ids, walking the hero descriptions in
+  // their order and each one's skins in theirs.
+  static std::vector<int16_t> SampleSkinIds();
+  // The first three inventory items as (item id, count), the first in the
+  // last slot; slots without an item hold id 0 and count 0.
+  static std::vector<Shared::ArvMeta::ItemIdWithCount> ThreeSlotSample();
+  // The sample offer of a template (0 to 5), expiring 180 s after `now`.
+  static std::unique_ptr<Shared::Meta::Common::Offers::OfferClientItem> MakeSampleOffer(int32_t templateId,
+                                                                              int32_t nowUnixSeconds);
+
+ private:
+  static bool SampleOffer(int32_t templateId);
 };
 
 }  // namespace Devtools::Cheats

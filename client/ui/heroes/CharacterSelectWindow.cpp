@@ -315,7 +315,18 @@ CharacterSelectWindow::CharacterSelectWindow()
   for (size_t i = 0; i < types.size(); ++i) {
     const Vec2 at{(static_cast<float>(i) + 0.5f) / static_cast<float>(types.size()), 0.5f};
     equipmentSlots.push_back(std::make_unique<HeroEquipmentSlot>(*this, slots, types[i], at));
+    if (HeroEquipmentSlot** field = characterPanelWidget.SlotField(types[i])) *field = equipmentSlots.back().get();
   }
+  autoEquipButton = &UITemplates::Button(*this, panel, "autoEquip", Vec2{0.85f, 0.6f}, UIColors::buttonGreen);
+  autoEquipButton->element().sizeDelta = Vec2{220.0f, 70.0f};
+  autoEquipButton->onClick = [this] { OnAutoEquipClick(); };
+  // The group wraps the tab buttons' clicks: their own handlers run first.
+  mTabsGroup = std::make_unique<ArvButtonsGroup>(std::vector<ArvButton*>{heroTabButton, skinsTabButton});
+  mTabsGroup->selectedIndexWasChanged.Add([this](int32_t index) { SelectTab(index == 0 ? TAB_HERO : TAB_SKINS); });
+  characterPanelWidget.autoEquipButton = autoEquipButton;
+  characterPanelWidget.heroLevelUpButton = levelUpButton;
+  characterPanelWidget.battleButton = battleButton;
+  characterPanelWidget.tabsButtonsGroup = mTabsGroup.get();
   // The bar of the player's currencies.
   UIElement& bar = root().AddChild("top");
   bar.SetFixed(Vec2{0.45f, 0.04f}, Vec2{1000.0f, 80.0f});
@@ -380,6 +391,10 @@ void CharacterSelectWindow::OnEquipmentSlotClick(int16_t equipmentTypeId) {
   m->ProcessOpen(popup);
 }
 
+void CharacterSelectWindow::OnAutoEquipClick() {
+  if (const HeroItem* hero = SelectedHeroItem()) ArvMeta::HeroItemsExtensions::AutoEquip(*hero);
+}
+
 void CharacterSelectWindow::InitWithHero(ItemID heroItemId) { _startSelectedHeroItemId = heroItemId; }
 
 void CharacterSelectWindow::InitWithMode(const std::string& mode) {
@@ -428,6 +443,7 @@ void CharacterSelectWindow::OnShow() {
   HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
   battleButton->SetCaption(HelperExtension::Localize("button/start"));
   levelUpButton->SetCaption(HelperExtension::Localize("button/hero_level_up"));
+  autoEquipButton->SetCaption(HelperExtension::Localize("button/auto_equip"));
   switchPrecombatButton->SetCaption(HelperExtension::Localize("button/hero_upgrade"));
   gradeUpButton->SetCaption(HelperExtension::Localize("button/hero_grade_up"));
   resetLevelButton->SetCaption(HelperExtension::Localize("button/reset_hero_level"));
@@ -580,6 +596,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
     UIHelpers::HideStars(starsImages);
     battleButton->SetDisable(true);
     levelUpButton->SetVisible(false);
+    autoEquipButton->SetVisible(false);
     gradeUpButton->SetVisible(false);
     RefreshResetButton(nullptr);
     RefreshSkinsTab(nullptr, nullptr);
@@ -636,6 +653,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   // A hero not owned cannot fight: the disabled button says why.
   battleButton->SetDisable(hero == nullptr);
   levelUpButton->SetVisible(hero != nullptr);
+  autoEquipButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
   RefreshResetButton(hero);
   RefreshRpgRows(*d, hero);
@@ -787,6 +805,7 @@ void CharacterSelectWindow::ApplyView() {
   }
   if (battle) {
     levelUpButton->SetVisible(false);
+    autoEquipButton->SetVisible(false);
     gradeUpButton->SetVisible(false);
     resetLevelButton->SetVisible(false);
     StopResetTimer();

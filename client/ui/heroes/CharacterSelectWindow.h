@@ -24,6 +24,7 @@
 #include "client/ui/framework/ArvScroll.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/ValueWidgets.h"
+#include "client/ui/heroes/CharacterPanelWidget.h"
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "core/Event.h"
@@ -140,6 +141,11 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   // worn piece opens its item popup, an empty slot the selection popup.
   std::vector<std::unique_ptr<HeroEquipmentSlot>> equipmentSlots;
   void OnEquipmentSlotClick(int16_t equipmentTypeId);
+  // Shown for an owned hero in the hero view.
+  ArvButton* autoEquipButton = nullptr;
+  void OnAutoEquipClick();
+  // The panel's controls by name (they are the ones above).
+  CharacterPanelWidget characterPanelWidget;
 
   void InitWithHero(ArvMeta::Inventory::ItemID heroItemId);
   // The pre-battle frame of a registered mode; an unknown mode opens the
@@ -267,6 +273,8 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   bool mTimerRunning = false;
   bool _isBattle = false;
   bool mKeepHeroView = false;
+  // The hero and skins tabs as one group (the panel's tabsButtonsGroup).
+  std::unique_ptr<ArvButtonsGroup> mTabsGroup;
 };
 
 // The hero screens in the catalogue.

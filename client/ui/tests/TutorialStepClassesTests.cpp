@@ -28,13 +28,17 @@
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialSteps.h"
 #include "client/ui/tutorial/TutorialWindows.h"
+#include "client/ui/base/PlayerBase.h"
+#include "meta/buildings/BuildingDescriptions.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/buildings/CraftDescriptions.h"
 #include "meta/buildings/HeroTaskDescriptions.h"
 #include "meta/database/Requirements.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/items/ConfigDescriptions.h"
+#include "meta/items/CurrencyDescriptions.h"
 #include "meta/models/ArenaModels.h"
+#include "meta/models/BuildingModels.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CraftModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -147,6 +151,7 @@ const std::vector<ScreenSpec>& ClassScreens() {
       {WindowList::CraftHeroSelection, "CraftHeroSelectionWindow", {"close"}, true},
       {WindowList::Boxes, "BoxesWindow", {"packs/pack0/openOne", "packs/pack3/openOne"}, true},
       {WindowList::OpenBox, "OpenBoxWindow", {"close"}, true},
+      {WindowList::SecondRunesWindow, "SecondRunesWindow", {}, true},
   };
   return screens;
 }
@@ -202,6 +207,8 @@ class StepClasses : public ::testing::Test {
     content->Items.push_back(MetaTesting::Described<Yal::CraftBuildingItemDescription>(11));
     content->Items.push_back(MetaTesting::Described<Yal::HeroTaskBuildingItemDescription>(12));
     content->Items.push_back(MetaTesting::Described<Yal::AsyncPvpArenaBuildingItemDescription>(14));
+    content->Items.push_back(MetaTesting::Described<Yal::RunesBuildingItemDescription>(15));
+    content->Items.push_back(MetaTesting::Described<Yal::HeroBuildingItemDescription>(8));
     ASSERT_TRUE(meta.UseDatabase(std::move(content)));
     if (!items.empty()) meta.Inventory().OnItemsUpdated(items);
     meta.Data().CurrentSceneName = "startup";
@@ -334,6 +341,21 @@ TEST(TutorialStepClassAssets, EachClassReadsItsFields) {
        [](BaseTutorialStep& s) { return dynamic_cast<AggregatorRewardTutorialStep&>(s).delayTime == 0.5f; }},
       {"DailyMissionTutorialStep", R"(<int name="heroDesc" value="5"/>)",
        [](BaseTutorialStep& s) { return dynamic_cast<DailyMissionTutorialStep&>(s).heroDesc == 5; }},
+      {"EquipItemTutorialStep",
+       R"(<int name="selectedHeroDescriptionId" value="3"/><int name="equipItemType" value="6"/>)"
+       R"(<int name="equipItemId" value="302"/><str name="missclickBackFromWeaponRoom" value="b"/>)",
+       [](BaseTutorialStep& s) {
+         auto& t = dynamic_cast<EquipItemTutorialStep&>(s);
+         return t.selectedHeroDescriptionId == 3 && t.equipItemType == 6 && t.equipItemId == 302 &&
+                t.missclickBackFromWeaponRoom == "b";
+       }},
+      {"RuneTutorialStep", Dialog("explainDialog") + R"(<str name="missclickEnterRoom" value="r"/>)",
+       [](BaseTutorialStep& s) {
+         auto& t = dynamic_cast<RuneTutorialStep&>(s);
+         return t.explainDialog.size() == 1 && t.introDialog.empty() && t.missclickEnterRoom == "r";
+       }},
+      {"TrainingRoomTutorialStep", R"(<str name="missclickOnEnterHeroRoom" value="h"/>)",
+       [](BaseTutorialStep& s) { return dynamic_cast<TrainingRoomTutorialStep&>(s).missclickOnEnterHeroRoom == "h"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
@@ -357,6 +379,9 @@ TEST(TutorialStepClassAssets, EachClassReadsItsFields) {
       {"TowerTutorialStep", R"(<str name="mapDialog" value="x"/>)", "x.asset: mapDialog: not a list of lines"},
       {"DailyMissionTutorialStep", R"(<folder name="waitWindows"><str name="0" value="w"/></folder>)",
        "x.asset: waitWindows/0: not a window id"},
+      {"EquipItemTutorialStep", R"(<int name="equipItemType" value="70000"/>)",
+       "x.asset: equipItemType: '70000' is not a 16-bit number"},
+      {"RuneTutorialStep", R"(<str name="introDialog" value="x"/>)", "x.asset: introDialog: not a list of lines"},
   };
   for (const Bad& b : bad) {
     Testing::LogCapture log;
@@ -556,7 +581,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"Craft", ClassAsset("CraftTutorialStep", ""), false},
                       MissingCase{"Tasks", ClassAsset("TasksTutorialStep", ""), false},
                       MissingCase{"AsyncPvp", ClassAsset("AsyncPvpTutorialStep", ""), true},
-                      MissingCase{"DailyMission", ClassAsset("DailyMissionTutorialStep", ""), false}),
+                      MissingCase{"DailyMission", ClassAsset("DailyMissionTutorialStep", ""), false},
+                      MissingCase{"TrainingRoom", ClassAsset("TrainingRoomTutorialStep", ""), false}),
     [](const ::testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.what); });
 
 // A box of the chest room: the base window's act button, then the open-one
@@ -809,4 +835,99 @@ TEST_F(StepClasses, GoToCurrentMissionPicksTheFirstHeroAndStarts) {
   EXPECT_FALSE(ConfigurableTutorial::IsRunning());
   EXPECT_TRUE(Entry().isCompleted);
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::BlockingTutorialWindow));
+}
+
+// The runes room: the base (once its layout is built) opens on the runes
+// building, the intro dialog, the act button (a tap beside it shows the
+// misclick text), the runes window, the explaining dialog.
+TEST_F(StepClasses, RuneLeadsFromTheBaseIntoTheRunesRoom) {
+  OpensOnTap("PlayerBaseWindow/panel/buttons/act", WindowList::SecondRunesWindow);
+  int32_t builds = 0;
+  ClassTaps()["PlayerBaseWindow/panel/buttons/build"] = [&] { ++builds; };
+  Platform::Scene::SceneNode holder("CameraHolder");
+  Platform::Scene::SceneCamera camera(holder);
+  Yal::ShipItemDescription ship;
+  auto seat = std::make_unique<Yal::ShipSlotDescription>();
+  seat->buildingDescriptionId = 15;
+  ship.slots.push_back(std::move(seat));
+  std::unique_ptr<PlayerBaseLoader> loader;
+  beforeCreate = [&] {
+    loader = std::make_unique<PlayerBaseLoader>(camera, holder);
+    loader->SetShip(ship);
+  };
+  std::vector<std::unique_ptr<ItemUpdateContainer>> items;
+  items.push_back(ItemUpdateContainer::Add(std::make_unique<Meta::Common::Yal::Rune::RunesBuildingClientItem>(
+      ItemID(740), int16_t(15), int16_t(1), 0, std::nullopt, false)));
+  Start(ClassAsset("RuneTutorialStep", Dialog("introDialog") + Dialog("explainDialog") +
+                                           R"(<str name="missclickEnterRoom" value="tut/map"/>)"),
+        std::move(items));
+  ASSERT_NE(meta.Inventory().RunesBuildingItem, nullptr);
+  ui->Run(0.7f);
+  EXPECT_TRUE(ui->Manager().IsOpened(WindowList::PlayerBaseWindow));
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::IngameDialog));
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::BlockingTutorialWindow));
+  ClickThroughDialog();
+  EXPECT_EQ(Pointed(), "PlayerBaseWindow/panel/buttons/act");
+  ui->Run(0.3f);
+  ui->Tap("PlayerBaseWindow/panel/buttons/build");
+  ui->Frame();
+  EXPECT_EQ(builds, 0);
+  EXPECT_EQ(ui->Text("InfoPanelWindow/hint"), "Tap the map");
+  ui->Run(0.3f);
+  ASSERT_TRUE(ui->Tap("PlayerBaseWindow/panel/buttons/act"));
+  ui->Run(0.1f);
+  EXPECT_TRUE(ui->Manager().IsOpened(WindowList::SecondRunesWindow));
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::BlockingTutorialWindow));
+  ASSERT_TRUE(ui->Manager().IsOpened(WindowList::IngameDialog));
+  EXPECT_TRUE(ConfigurableTutorial::IsRunning());
+  ClickThroughDialog();
+  ui->Run(0.1f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_TRUE(Entry().isCompleted);
+  loader.reset();
+}
+
+// A base without the runes building: one error line, the step set aside.
+TEST_F(StepClasses, RuneWithoutTheRunesBuildingIsSetAside) {
+  Testing::LogCapture log;
+  Platform::Scene::SceneNode holder("CameraHolder");
+  Platform::Scene::SceneCamera camera(holder);
+  Yal::ShipItemDescription ship;
+  std::unique_ptr<PlayerBaseLoader> loader;
+  beforeCreate = [&] {
+    loader = std::make_unique<PlayerBaseLoader>(camera, holder);
+    loader->SetShip(ship);
+  };
+  Start(ClassAsset("RuneTutorialStep", Dialog("introDialog")));
+  ui->Run(1.0f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_TRUE(Entry().isSetAside);
+  EXPECT_FALSE(Entry().isCompleted);
+  EXPECT_EQ(SetAsideLines(log), 1);
+  EXPECT_FALSE(ui->Manager().IsOpened(WindowList::IngameDialog));
+  loader.reset();
+}
+
+// The training room: the base window on the hero building, the pointer on
+// its act button, and the step ends at once with the pointer left in place
+// for the next step. Worked by hand: the pointer is the first index step.
+TEST_F(StepClasses, TrainingRoomLeavesThePointerOnTheActButton) {
+  std::vector<std::unique_ptr<ItemUpdateContainer>> items;
+  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
+  items.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(
+      ItemID(750), int16_t(8), int16_t(1), 0, std::nullopt, false, std::move(slots), std::nullopt)));
+  Start(ClassAsset("TrainingRoomTutorialStep", R"(<str name="missclickOnEnterHeroRoom" value="tut/tower"/>)"),
+        std::move(items));
+  ASSERT_NE(meta.Inventory().HeroBuildingItem, nullptr);
+  EXPECT_TRUE(ConfigurableTutorial::IsRunning());
+  ui->Run(0.3f);
+  EXPECT_FALSE(ConfigurableTutorial::IsRunning());
+  EXPECT_TRUE(Entry().isCompleted);
+  EXPECT_TRUE(ui->Manager().IsOpened(WindowList::PlayerBaseWindow));
+  EXPECT_EQ(Pointed(), "PlayerBaseWindow/panel/buttons/act");
+  ASSERT_NE(Blocking(), nullptr);
+  EXPECT_EQ(Blocking()->misclickText(), "Tap the tower");
+  EXPECT_FALSE(CustomEventSystem::IsInputBlocked());
+  const std::vector<std::string> expected = {"STEP_41_STARTED", "STEP_41_1_SetBlockingWindow", "STEP_41_FINISHED"};
+  EXPECT_EQ(statistics.TutorialSteps, expected);
 }

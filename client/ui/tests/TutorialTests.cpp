@@ -201,6 +201,22 @@ TEST(TutorialAssets, TheContentLoads) {
   EXPECT_EQ(pve.Items[0].Text, "tutorial/intro_1");
   EXPECT_EQ(pve.Items[1].ImageAlign, Shared::Battle::Trusted::PVEImageAlign::Right);
   EXPECT_FALSE(pve.Items[0].ControlledUnit || pve.Items[1].ControlledUnit);
+  // The hero and room steps of the content.
+  auto equip = TutorialAssets::LoadStep(*source("X/EquipFirstGear.asset"), "EquipFirstGear");
+  auto* gear = dynamic_cast<EquipItemTutorialStep*>(equip.get());
+  ASSERT_NE(gear, nullptr);
+  EXPECT_EQ(gear->equipItemType, 2);
+  EXPECT_EQ(gear->equipItemId, 302);
+  EXPECT_EQ(gear->missclickBackFromWeaponRoom, "tutorial/missclick_back");
+  auto runes = TutorialAssets::LoadStep(*source("X/RunesRoom.asset"), "RunesRoom");
+  auto* room = dynamic_cast<RuneTutorialStep*>(runes.get());
+  ASSERT_NE(room, nullptr);
+  ASSERT_EQ(room->waitWindows.size(), 1u);
+  EXPECT_EQ(room->waitWindows[0].windowId, 22);
+  ASSERT_EQ(room->explainDialog.size(), 1u);
+  EXPECT_EQ(room->explainDialog[0].align, Shared::Battle::Trusted::PVEImageAlign::Right);
+  auto training = TutorialAssets::LoadStep(*source("X/TrainingRoom.asset"), "TrainingRoom");
+  ASSERT_NE(dynamic_cast<TrainingRoomTutorialStep*>(training.get()), nullptr);
   // Names never leave the folder.
   EXPECT_FALSE(source("../../etc/passwd").has_value());
   EXPECT_TRUE(log.Texts().empty());

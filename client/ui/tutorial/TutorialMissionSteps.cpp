@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kMsMenuHeroes = "bar/heroes";
 constexpr const char* kMsCampaignStart = "panel/mission/start";
 constexpr const char* kMsSquadStart = "start";
-constexpr const char* kMsAutoEquip = "panel/autoEquip";
 constexpr const char* kMsBoxOpenOne = "box/openOne";
 
 // The first hero cell of the squad screen showing a hero of `descId`.
@@ -165,7 +164,9 @@ TutorialRoutine SecondHeroMissionTutorialStep::Execute() {
       },
       "hero " + std::to_string(targetHeroDescId), missclickOnHero));
   r.WaitUntil([this] { return MsHeroSelected(targetHeroDescId); });
-  r.Append(PointAt(WindowList::CharacterSelectWindow, kMsAutoEquip, missclickOnAutoEquip));
+  r.Append(PointAtFound(
+      WindowList::CharacterSelectWindow, [](ArvBaseWindow& w) { return TutPanelControl(w, TutPanelButton::AutoEquip); },
+      "auto-equip button", missclickOnAutoEquip));
   r.WaitUntil([this] {
     const auto* hero = TutHeroOf(targetHeroDescId);
     return hero != nullptr && !hero->Equipments.empty();

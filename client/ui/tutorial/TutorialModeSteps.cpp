@@ -36,7 +36,6 @@ constexpr const char* kMdAggregatorStart = "startBattle";
 constexpr const char* kMdAggregatorMaxPower = "maxPower";
 constexpr const char* kMdAggregatorBattlePass = "battlePass";
 constexpr const char* kMdMaxPowerClose = "close";
-constexpr const char* kMdHeroBattle = "panel/battle";
 
 const ArvMeta::Inventory::BuildingItem* MdAsyncPvp() {
   ArvMeta::PlayerInventory* inventory = TutInventory();
@@ -330,7 +329,9 @@ TutorialRoutine DailyMissionTutorialStep::Execute() {
     return d != nullptr && d->Id == heroDesc;
   });
   hero.Append(CloseBlockingWindow());
-  hero.Append(PointAt(WindowList::CharacterSelectWindow, kMdHeroBattle, missclickOnBattleStart));
+  hero.Append(PointAtFound(
+      WindowList::CharacterSelectWindow, [](ArvBaseWindow& w) { return TutPanelControl(w, TutPanelButton::Battle); },
+      "start button", missclickOnBattleStart));
   hero.Append(Statistics(false)).Append(WaitForWindow(WindowList::LoadingWindow, true));
   hero.Append(WaitForWindow(WindowList::LoadingWindow, false)).Append(WaitForLobby());
   hero.Append(WaitForWindow(WindowList::LoadingWindow, false));

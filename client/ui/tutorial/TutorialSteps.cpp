@@ -10,6 +10,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
+#include "client/ui/tutorial/TutorialStepsShared.h"
 
 namespace Client::UI {
 
@@ -19,7 +20,6 @@ namespace {
 
 // The controls the hero steps point at, by their names in the screens.
 constexpr const char* kHeroesButton = "bar/heroes";
-constexpr const char* kHeroLevelUpButton = "panel/levelUp";
 
 ArvMeta::PlayerInventory* StepsInventory() {
   Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -58,6 +58,9 @@ void TutorialAssets::RegisterSteps() {
     RegisterOne<GoToMissionTutorialStep>("GoToMissionTutorialStep");
     RegisterOne<HeroLevelUpTutorialStep>("HeroLevelUpTutorialStep");
     RegisterOne<WeaponUpgradeTutorialStep>("WeaponUpgradeTutorialStep");
+    RegisterOne<EquipItemTutorialStep>("EquipItemTutorialStep");
+    RegisterOne<RuneTutorialStep>("RuneTutorialStep");
+    RegisterOne<TrainingRoomTutorialStep>("TrainingRoomTutorialStep");
     RegisterOne<ShowDialogTutorialStep>("ShowDialogTutorialStep");
     RegisterOne<RateUsTutorialStep>("RateUsTutorialStep");
     RegisterOne<SendMetricStep>("SendMetricStep");
@@ -164,7 +167,9 @@ TutorialRoutine HeroLevelUpTutorialStep::Execute() {
   TutorialRoutine r;
   r.Append(ReachCharacterSelect(descId, false));
   r.Append(Statistics(true)).Append(WaitForDialog(finishUpgradeDialog));
-  r.Append(PointAt(WindowList::CharacterSelectWindow, kHeroLevelUpButton, missclickCharacterLevelUp));
+  r.Append(PointAtFound(
+      WindowList::CharacterSelectWindow, [](ArvBaseWindow& w) { return TutPanelControl(w, TutPanelButton::LevelUp); },
+      "level-up button", missclickCharacterLevelUp));
   r.WaitUntil([this] {
     const auto* hero = HeroOf(descId);
     return hero == nullptr || hero->Level() >= targetLevel;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/ui/tutorial/BaseTutorialStep.h"
+#include "meta/models/Item.h"
 
 namespace Shared::ArvMeta::Items {
 class HeroItem;
@@ -47,6 +48,46 @@ class HeroLevelUpTutorialStep final : public HeroScreenTutorialStep {
 class WeaponUpgradeTutorialStep final : public HeroScreenTutorialStep {
  public:
   int16_t selectedHeroDescriptionId = 0;
+  TutorialRoutine Execute() override;
+  bool Read(TutorialAssetReader& reader) override;
+};
+
+// An item into an empty slot of a hero: the slot, the item in the
+// selection popup, the compare window's equip button, back out.
+class EquipItemTutorialStep final : public HeroScreenTutorialStep {
+ public:
+  int16_t selectedHeroDescriptionId = 0;
+  std::string missclickOnEquipSlot;
+  int16_t equipItemType = 0;
+  int16_t equipItemId = 0;
+  std::string missclickOnEquipItem;
+  std::string missclickOnEquipButton;
+  std::string missclickBackFromWeaponRoom;
+  // The panel's slot for `equipItemType`; null outside 1 to 6.
+  UIElement* GetTransform(ArvBaseWindow& panel) const;
+  TutorialRoutine Execute() override;
+  bool Read(TutorialAssetReader& reader) override;
+
+ private:
+  Shared::ArvMeta::Items::ItemID mItem{Shared::ArvMeta::Items::ItemID::InvalidRaw};
+};
+
+// Into the runes room from the base: its cell selected, the act button.
+class RuneTutorialStep final : public BaseTutorialStep {
+ public:
+  std::vector<WindowIdWrapper> waitWindows;
+  std::vector<DialogItem> introDialog;
+  std::string missclickEnterRoom;
+  std::vector<DialogItem> explainDialog;
+  TutorialRoutine Execute() override;
+  bool Read(TutorialAssetReader& reader) override;
+};
+
+// Points at the hero training room's act button and ends at once: the
+// pointer stays for the next step.
+class TrainingRoomTutorialStep final : public BaseTutorialStep {
+ public:
+  std::string missclickOnEnterHeroRoom;
   TutorialRoutine Execute() override;
   bool Read(TutorialAssetReader& reader) override;
 };

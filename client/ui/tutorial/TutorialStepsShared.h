@@ -37,6 +37,16 @@ inline const ArvMeta::Inventory::HeroItem* TutHeroOf(int16_t descId) {
   return nullptr;
 }
 
+// The character panel's buttons the steps point at.
+enum class TutPanelButton { AutoEquip, LevelUp, Battle };
+// A button of the heroes screen's character panel: by its name on the heroes
+// screen, by its path there ("panel/autoEquip", "panel/levelUp",
+// "panel/battle") on a screen of another kind; null when it has none.
+UIElement* TutPanelControl(ArvBaseWindow& window, TutPanelButton button);
+// The panel's equipment slot of a type (1 to 6), likewise by name or by its
+// path ("panel/equipment/slot<type>"); null for any other type.
+UIElement* TutPanelSlot(ArvBaseWindow& window, int16_t equipmentTypeId);
+
 // Controls of the lobby several steps point at, by their paths.
 inline constexpr const char* kTutMenuMap = "bar/missionMap";
 inline constexpr const char* kTutBaseAct = "panel/buttons/act";
