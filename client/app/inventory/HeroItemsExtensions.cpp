@@ -128,9 +128,10 @@ class SwapPower {
     return Yal::HeroStatistics::Combine(*this, RpgParam::POWER, RpgParameters::DEPTH);
   }
 
-  // The total with `item` in the slot, and the item's rarity stars.
-  float With(const Inventory::BaseEquipmentItemClient& item, int32_t& stars) {
-    Remembered* remembered = RememberedFor(item);
+  // The total with `item` (at `level`, read once by the caller) in the
+  // slot, and the item's rarity stars.
+  float With(const Inventory::BaseEquipmentItemClient& item, int16_t level, int32_t& stars) {
+    Remembered* remembered = RememberedFor(item, level);
     if (remembered != nullptr && remembered->generation == mGeneration) {
       stars = remembered->stars;
       return remembered->power;
@@ -142,7 +143,7 @@ class SwapPower {
     if (remembered != nullptr) {
       remembered->generation = mGeneration;
       remembered->description = item.equipmentItemDescription;
-      remembered->level = item.Level();
+      remembered->level = level;
       remembered->rolls = uint8_t(item.LevelRpgParamInfoIndexes.size());
       std::copy(item.LevelRpgParamInfoIndexes.begin(), item.LevelRpgParamInfoIndexes.end(), remembered->rollIndexes);
       remembered->power = power;
@@ -213,18 +214,18 @@ class SwapPower {
 
   // The slot of `item` when its total can be shared (no runes, few rolls)
   // and the slot is not another key's this time; null otherwise.
-  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item) {
+  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item, int16_t level) {
     for (const std::optional<ItemID>& rune : item.InsertedRunes) {
       if (rune) return nullptr;
     }
     const std::vector<int32_t>& rolls = item.LevelRpgParamInfoIndexes;
     if (rolls.size() > MAX_ROLLS) return nullptr;
     uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(item.equipmentItemDescription)) >> 4;
-    hash = hash * 31 + uint64_t(uint16_t(item.Level()));
+    hash = hash * 31 + uint64_t(uint16_t(level));
     for (int32_t roll : rolls) hash = hash * 31 + uint64_t(uint32_t(roll));
     Remembered& slot = mRemembered[(hash ^ (hash >> 7)) % REMEMBERED];
     if (slot.generation == mGeneration &&
-        (slot.description != item.equipmentItemDescription || slot.level != item.Level() ||
+        (slot.description != item.equipmentItemDescription || slot.level != level ||
          slot.rolls != rolls.size() || !SameRolls(rolls, slot.rollIndexes))) {
       return nullptr;  // taken by another key this time: this one is summed every time
     }
@@ -479,13 +480,24 @@ const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryFindBetter(con
   float bestPower = swapping ? swap.Worn() : RpgParameters::Total(set, RpgParam::POWER);
   int32_t bestStars = equipped != nullptr ? EquipmentExtensions::GetStars(*equipped) : 0;
   const Inventory::BaseEquipmentItemClient* best = nullptr;
+  // CanEquip's quiet answer with the hero's side read once: a piece the
+  // hero wears, or one of a class the hero lacks, is no candidate.
+  if (heroItem.heroItemDescription == nullptr) return nullptr;
+  const std::vector<int16_t>& classes = heroItem.heroItemDescription->HeroClassDescIds;
+  const int16_t* const classesBegin = classes.data();
+  const int16_t* const classesEnd = classesBegin + classes.size();
+  const bool wearsAny = !heroItem.Equipments.empty();
   for (const auto& [id, item] : inventory->Equipment) {
-    if (item == nullptr || !IsFree(*item) || TypeOf(*item) != equipmentTypeId) continue;
-    if (!CanEquip(heroItem, *item, false)) continue;
+    if (item == nullptr || !IsFree(*item)) continue;
+    const Yal::EquipmentItemDescription* description = item->equipmentItemDescription;
+    if (description == nullptr || description->EquipmentTypeDescId != equipmentTypeId) continue;
+    if (std::find(classesBegin, classesEnd, description->HeroClassDescId) == classesEnd) continue;
+    if (wearsAny && IsEquipped(heroItem, item->ItemId)) continue;
     int32_t stars = 0;
     float power = 0;
     if (swapping) {
-      power = swap.With(*item, stars);
+      // Both kinds of piece keep the base's level: no dispatch per piece.
+      power = swap.With(*item, item->Inventory::BaseEquipmentItemClient::Level(), stars);
     } else {
       RpgParameters::ReplaceEquipment(set, equipmentTypeId, *item);
       power = RpgParameters::Total(set, RpgParam::POWER);
