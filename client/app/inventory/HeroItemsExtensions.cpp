@@ -173,7 +173,10 @@ class SwapPower {
 
  private:
   static constexpr size_t MAX_ROLLS = 4;
-  static constexpr size_t REMEMBERED = 64;
+  // Sets chosen by description and level, ways told apart by the rolls: the
+  // set's place does not wait for the rolls, which lie apart from the piece.
+  static constexpr size_t SETS = 32;
+  static constexpr size_t WAYS = 4;
   struct Remembered {
     uint64_t generation = 0;
     const Yal::EquipmentItemDescription* description = nullptr;
@@ -212,8 +215,9 @@ class SwapPower {
     return k;
   }
 
-  // The slot of `item` when its total can be shared (no runes, few rolls)
-  // and the slot is not another key's this time; null otherwise.
+  // The slot of `item` when its total can be shared (no runes, few rolls):
+  // the way of its set holding its key this time, else a way not used this
+  // time; null when its set is full of other keys (summed every time).
   Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item, int16_t level) {
     for (const std::optional<ItemID>& rune : item.InsertedRunes) {
       if (rune) return nullptr;
@@ -222,14 +226,20 @@ class SwapPower {
     if (rolls.size() > MAX_ROLLS) return nullptr;
     uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(item.equipmentItemDescription)) >> 4;
     hash = hash * 31 + uint64_t(uint16_t(level));
-    for (int32_t roll : rolls) hash = hash * 31 + uint64_t(uint32_t(roll));
-    Remembered& slot = mRemembered[(hash ^ (hash >> 7)) % REMEMBERED];
-    if (slot.generation == mGeneration &&
-        (slot.description != item.equipmentItemDescription || slot.level != level ||
-         slot.rolls != rolls.size() || !SameRolls(rolls, slot.rollIndexes))) {
-      return nullptr;  // taken by another key this time: this one is summed every time
+    Remembered* set = &mRemembered[((hash ^ (hash >> 7)) % SETS) * WAYS];
+    Remembered* unused = nullptr;
+    for (size_t way = 0; way < WAYS; ++way) {
+      Remembered& slot = set[way];
+      if (slot.generation != mGeneration) {
+        if (unused == nullptr) unused = &slot;
+        continue;
+      }
+      if (slot.description == item.equipmentItemDescription && slot.level == level && slot.rolls == rolls.size() &&
+          SameRolls(rolls, slot.rollIndexes)) {
+        return &slot;
+      }
     }
-    return &slot;
+    return unused;
   }
 
   void SumCandidate(const Inventory::BaseEquipmentItemClient& item) {
@@ -271,7 +281,7 @@ class SwapPower {
   std::vector<float> mRuneValues;
   std::vector<float> mCandidateRunes;
   uint64_t mGeneration = 0;
-  Remembered mRemembered[REMEMBERED];
+  Remembered mRemembered[SETS * WAYS];
 };
 
 }  // namespace
@@ -488,9 +498,11 @@ const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryFindBetter(con
   const int16_t* const classesEnd = classesBegin + classes.size();
   const bool wearsAny = !heroItem.Equipments.empty();
   for (const auto& [id, item] : inventory->Equipment) {
-    if (item == nullptr || !IsFree(*item)) continue;
+    if (item == nullptr) continue;
+    // The type first: most pieces are of another slot, and it sits beside
+    // the description on the piece.
     const Yal::EquipmentItemDescription* description = item->equipmentItemDescription;
-    if (description == nullptr || description->EquipmentTypeDescId != equipmentTypeId) continue;
+    if (description == nullptr || description->EquipmentTypeDescId != equipmentTypeId || !IsFree(*item)) continue;
     if (std::find(classesBegin, classesEnd, description->HeroClassDescId) == classesEnd) continue;
     if (wearsAny && IsEquipped(heroItem, item->ItemId)) continue;
     int32_t stars = 0;
