@@ -131,7 +131,8 @@ class SwapPower {
   // The total with `item` (at `level`, read once by the caller) in the
   // slot, and the item's rarity stars.
   float With(const Inventory::BaseEquipmentItemClient& item, int16_t level, int32_t& stars) {
-    Remembered* remembered = RememberedFor(item, level);
+    Key key;
+    Remembered* remembered = RememberedFor(item, level, key);
     if (remembered != nullptr && remembered->generation == mGeneration) {
       stars = remembered->stars;
       return remembered->power;
@@ -142,10 +143,7 @@ class SwapPower {
     stars = EquipmentExtensions::GetStars(item);
     if (remembered != nullptr) {
       remembered->generation = mGeneration;
-      remembered->description = item.equipmentItemDescription;
-      remembered->level = level;
-      remembered->rolls = uint8_t(item.LevelRpgParamInfoIndexes.size());
-      std::copy(item.LevelRpgParamInfoIndexes.begin(), item.LevelRpgParamInfoIndexes.end(), remembered->rollIndexes);
+      remembered->key = key;
       remembered->power = power;
       remembered->stars = stars;
     }
@@ -177,12 +175,21 @@ class SwapPower {
   // set's place does not wait for the rolls, which lie apart from the piece.
   static constexpr size_t SETS = 32;
   static constexpr size_t WAYS = 4;
+  // What a shareable total rests on: the description, and the level, the
+  // count of rolls and the rolls (zero past the count) packed in words.
+  struct Key {
+    const Yal::EquipmentItemDescription* description = nullptr;
+    uint64_t levelAndCount = 0;
+    uint64_t rolls[MAX_ROLLS / 2] = {};
+    bool operator==(const Key& other) const {
+      // One branch for the whole key: the parts are compared without one.
+      return ((description == other.description) & (levelAndCount == other.levelAndCount) &
+              (rolls[0] == other.rolls[0]) & (rolls[1] == other.rolls[1])) != 0;
+    }
+  };
   struct Remembered {
     uint64_t generation = 0;
-    const Yal::EquipmentItemDescription* description = nullptr;
-    int16_t level = 0;
-    uint8_t rolls = 0;
-    int32_t rollIndexes[MAX_ROLLS] = {};
+    Key key;
     float power = 0;
     int32_t stars = 0;
   };
@@ -202,13 +209,6 @@ class SwapPower {
     return true;
   }
 
-  static bool SameRolls(const std::vector<int32_t>& rolls, const int32_t* kept) {
-    for (size_t i = 0; i < rolls.size(); ++i) {
-      if (rolls[i] != kept[i]) return false;
-    }
-    return true;
-  }
-
   size_t Index(int16_t id) const {
     size_t k = 0;
     while (k + 1 < mCount && mIds[k] != id) ++k;
@@ -218,13 +218,17 @@ class SwapPower {
   // The slot of `item` when its total can be shared (no runes, few rolls):
   // the way of its set holding its key this time, else a way not used this
   // time; null when its set is full of other keys (summed every time).
-  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item, int16_t level) {
+  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item, int16_t level, Key& key) {
     for (const std::optional<ItemID>& rune : item.InsertedRunes) {
       if (rune) return nullptr;
     }
     const std::vector<int32_t>& rolls = item.LevelRpgParamInfoIndexes;
-    if (rolls.size() > MAX_ROLLS) return nullptr;
-    uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(item.equipmentItemDescription)) >> 4;
+    const size_t count = rolls.size();
+    if (count > MAX_ROLLS) return nullptr;
+    key.description = item.equipmentItemDescription;
+    key.levelAndCount = uint64_t(uint16_t(level)) << 8 | uint64_t(count);
+    for (size_t i = 0; i < count; ++i) key.rolls[i / 2] |= uint64_t(uint32_t(rolls[i])) << (32 * (i % 2));
+    uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(key.description)) >> 4;
     hash = hash * 31 + uint64_t(uint16_t(level));
     Remembered* set = &mRemembered[((hash ^ (hash >> 7)) % SETS) * WAYS];
     Remembered* unused = nullptr;
@@ -234,10 +238,7 @@ class SwapPower {
         if (unused == nullptr) unused = &slot;
         continue;
       }
-      if (slot.description == item.equipmentItemDescription && slot.level == level && slot.rolls == rolls.size() &&
-          SameRolls(rolls, slot.rollIndexes)) {
-        return &slot;
-      }
+      if (slot.key == key) return &slot;
     }
     return unused;
   }
