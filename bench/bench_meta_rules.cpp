@@ -8,10 +8,10 @@
 // (free, type, class) and totals the hero's power with it; a piece's power
 // rests on its description, level and rolls, and equal powers go to the
 // piece with more stars. The peer: the pieces in an absl::flat_hash_map by
-// id with their description, type, class, owner, level and rolls, the power
-// of a piece from a flat_hash_map keyed by (description, level, rolls) over
-// the gear's level table, the stars of a tie from a flat_hash_map by
-// description, the same best-power walk. Both must name the level-9 boots.
+// id with their description, type, class, stars, owner, level and rolls,
+// the power of a piece from a flat_hash_map keyed by (description, level,
+// rolls) packed in one word, over the gear's level table, the same
+// best-power walk. Both must name the level-9 boots.
 //
 // IsEnoughSync4: a value price of four elements (hard, dust, rubedo, soft),
 // all affordable. Ours: PriceExtensions::IsEnoughSync against the
@@ -88,30 +88,22 @@ struct PeerPiece {
   int16_t description = 0;
   int16_t type = 0;
   int16_t heroClass = 0;
+  int16_t stars = 0;
   int16_t level = 0;
   int32_t rolls[2] = {0, 0};
   bool free = true;
 };
 
-// What a piece's power rests on.
-struct PowerKey {
-  int16_t description = 0;
-  int16_t level = 0;
-  int32_t rolls[2] = {0, 0};
-  bool operator==(const PowerKey& other) const {
-    return description == other.description && level == other.level && rolls[0] == other.rolls[0] &&
-           rolls[1] == other.rolls[1];
-  }
-  template <class H>
-  friend H AbslHashValue(H h, const PowerKey& key) {
-    return H::combine(std::move(h), key.description, key.level, key.rolls[0], key.rolls[1]);
-  }
-};
+// What a piece's power rests on, packed in one word: the sample's ids,
+// levels and rolled rows all fit in 16 bits.
+uint64_t PowerKey(int16_t description, int16_t level, const int32_t (&rolls)[2]) {
+  return uint64_t(uint16_t(description)) << 48 | uint64_t(uint16_t(level)) << 32 | uint64_t(uint16_t(rolls[0])) << 16 |
+         uint64_t(uint16_t(rolls[1]));
+}
 
 struct Peer {
   absl::flat_hash_map<int32_t, PeerPiece> pieces;
-  absl::flat_hash_map<PowerKey, float> powerOf;
-  absl::flat_hash_map<int16_t, int32_t> starsOf;
+  absl::flat_hash_map<uint64_t, float> powerOf;
   absl::flat_hash_map<int16_t, int32_t> owned;
   absl::flat_hash_map<int32_t, int16_t> heroGrade;
   float heroPower = 0;
@@ -119,16 +111,16 @@ struct Peer {
     for (int32_t i = 0; i < kPieces; ++i) {
       const int32_t id = 2000 + i;
       const bool boots = i % 2 == 0;
-      pieces[id] = PeerPiece{boots ? int16_t(301) : int16_t(304), boots ? int16_t(2) : int16_t(5), 1,
+      // One rarity: ties keep the first.
+      pieces[id] = PeerPiece{boots ? int16_t(301) : int16_t(304), boots ? int16_t(2) : int16_t(5), 1, 1,
                              id == kBest ? int16_t(9) : int16_t(i % 9), {0, 0}, true};
     }
     // The gear's power table of the sample: 30, then 3 per level, for the
-    // rolls every piece has. One rarity: ties keep the first.
+    // rolls every piece has.
     for (int16_t description : {int16_t(301), int16_t(304)}) {
       for (int16_t level = 0; level < 10; ++level) {
-        powerOf[PowerKey{description, level, {0, 0}}] = 30.0f + 3.0f * float(level);
+        powerOf[PowerKey(description, level, {0, 0})] = 30.0f + 3.0f * float(level);
       }
-      starsOf[description] = 1;
     }
     for (int16_t currency : {int16_t(51), int16_t(57), int16_t(636), int16_t(13)}) owned[currency] = 1000;
     heroGrade[1] = 2;
@@ -140,18 +132,11 @@ struct Peer {
     int32_t bestId = 0;
     for (const auto& [id, piece] : pieces) {
       if (!piece.free || piece.type != type || piece.heroClass != 1) continue;
-      const float power =
-          heroPower + powerOf.at(PowerKey{piece.description, piece.level, {piece.rolls[0], piece.rolls[1]}});
-      if (power > best) {
+      const float power = heroPower + powerOf.at(PowerKey(piece.description, piece.level, piece.rolls));
+      if (power > best || (power == best && piece.stars > bestStars)) {
         best = power;
-        bestStars = starsOf.at(piece.description);
+        bestStars = piece.stars;
         bestId = id;
-      } else if (power == best) {
-        const int32_t stars = starsOf.at(piece.description);
-        if (stars > bestStars) {
-          bestStars = stars;
-          bestId = id;
-        }
       }
     }
     return bestId;
