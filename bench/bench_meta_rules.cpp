@@ -5,10 +5,13 @@
 // his class, half boots (type 2) and half shirts (type 5), levels 0 to 8
 // and one pair of boots at level 9. Ours: HeroItemsExtensions::TryFindBetter
 // for the boots slot, which walks the equipment table, checks each piece
-// (free, type, class) and totals the hero's power with it. The peer: the
-// pieces in an absl::flat_hash_map by id with their type, class and owner,
-// the power of a piece from a flat_hash_map of the gear's level table, the
-// same best-power walk. Both must name the level-9 boots.
+// (free, type, class) and totals the hero's power with it; a piece's power
+// rests on its description, level and rolls, and equal powers go to the
+// piece with more stars. The peer: the pieces in an absl::flat_hash_map by
+// id with their description, type, class, stars, owner, level and rolls,
+// the power of a piece from a flat_hash_map keyed by (description, level,
+// rolls) packed in one word, over the gear's level table, the same
+// best-power walk. Both must name the level-9 boots.
 //
 // IsEnoughSync4: a value price of four elements (hard, dust, rubedo, soft),
 // all affordable. Ours: PriceExtensions::IsEnoughSync against the
@@ -82,37 +85,57 @@ World& TheWorld() {
 
 // --- the peer's tables ---
 struct PeerPiece {
+  int16_t description = 0;
   int16_t type = 0;
   int16_t heroClass = 0;
+  int16_t stars = 0;
   int16_t level = 0;
+  int32_t rolls[2] = {0, 0};
   bool free = true;
 };
 
+// What a piece's power rests on, packed in one word: the sample's ids,
+// levels and rolled rows all fit in 16 bits.
+uint64_t PowerKey(int16_t description, int16_t level, const int32_t (&rolls)[2]) {
+  return uint64_t(uint16_t(description)) << 48 | uint64_t(uint16_t(level)) << 32 | uint64_t(uint16_t(rolls[0])) << 16 |
+         uint64_t(uint16_t(rolls[1]));
+}
+
 struct Peer {
   absl::flat_hash_map<int32_t, PeerPiece> pieces;
-  absl::flat_hash_map<int32_t, float> powerByLevel;
+  absl::flat_hash_map<uint64_t, float> powerOf;
   absl::flat_hash_map<int16_t, int32_t> owned;
   absl::flat_hash_map<int32_t, int16_t> heroGrade;
   float heroPower = 0;
   Peer() {
     for (int32_t i = 0; i < kPieces; ++i) {
       const int32_t id = 2000 + i;
-      pieces[id] = PeerPiece{i % 2 == 0 ? int16_t(2) : int16_t(5), 1, id == kBest ? int16_t(9) : int16_t(i % 9), true};
+      const bool boots = i % 2 == 0;
+      // One rarity: ties keep the first.
+      pieces[id] = PeerPiece{boots ? int16_t(301) : int16_t(304), boots ? int16_t(2) : int16_t(5), 1, 1,
+                             id == kBest ? int16_t(9) : int16_t(i % 9), {0, 0}, true};
     }
-    // The gear's power table of the sample: 30, then 3 per level.
-    for (int32_t level = 0; level < 10; ++level) powerByLevel[level] = 30.0f + 3.0f * float(level);
+    // The gear's power table of the sample: 30, then 3 per level, for the
+    // rolls every piece has.
+    for (int16_t description : {int16_t(301), int16_t(304)}) {
+      for (int16_t level = 0; level < 10; ++level) {
+        powerOf[PowerKey(description, level, {0, 0})] = 30.0f + 3.0f * float(level);
+      }
+    }
     for (int16_t currency : {int16_t(51), int16_t(57), int16_t(636), int16_t(13)}) owned[currency] = 1000;
     heroGrade[1] = 2;
     heroPower = 100;
   }
   int32_t FindBetter(int16_t type) const {
     float best = heroPower;
+    int32_t bestStars = 0;
     int32_t bestId = 0;
     for (const auto& [id, piece] : pieces) {
       if (!piece.free || piece.type != type || piece.heroClass != 1) continue;
-      const float power = heroPower + powerByLevel.at(piece.level);
-      if (power > best) {
+      const float power = heroPower + powerOf.at(PowerKey(piece.description, piece.level, piece.rolls));
+      if (power > best || (power == best && piece.stars > bestStars)) {
         best = power;
+        bestStars = piece.stars;
         bestId = id;
       }
     }

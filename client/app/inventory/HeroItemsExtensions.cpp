@@ -128,9 +128,11 @@ class SwapPower {
     return Yal::HeroStatistics::Combine(*this, RpgParam::POWER, RpgParameters::DEPTH);
   }
 
-  // The total with `item` in the slot, and the item's rarity stars.
-  float With(const Inventory::BaseEquipmentItemClient& item, int32_t& stars) {
-    Remembered* remembered = RememberedFor(item);
+  // The total with `item` (at `level`, read once by the caller) in the
+  // slot, and the item's rarity stars.
+  float With(const Inventory::BaseEquipmentItemClient& item, int16_t level, int32_t& stars) {
+    Key key;
+    Remembered* remembered = RememberedFor(item, level, key);
     if (remembered != nullptr && remembered->generation == mGeneration) {
       stars = remembered->stars;
       return remembered->power;
@@ -141,10 +143,7 @@ class SwapPower {
     stars = EquipmentExtensions::GetStars(item);
     if (remembered != nullptr) {
       remembered->generation = mGeneration;
-      remembered->description = item.equipmentItemDescription;
-      remembered->level = item.Level();
-      remembered->rolls = uint8_t(item.LevelRpgParamInfoIndexes.size());
-      std::copy(item.LevelRpgParamInfoIndexes.begin(), item.LevelRpgParamInfoIndexes.end(), remembered->rollIndexes);
+      remembered->key = key;
       remembered->power = power;
       remembered->stars = stars;
     }
@@ -172,13 +171,25 @@ class SwapPower {
 
  private:
   static constexpr size_t MAX_ROLLS = 4;
-  static constexpr size_t REMEMBERED = 64;
+  // Sets chosen by description and level, ways told apart by the rolls: the
+  // set's place does not wait for the rolls, which lie apart from the piece.
+  static constexpr size_t SETS = 32;
+  static constexpr size_t WAYS = 4;
+  // What a shareable total rests on: the description, and the level, the
+  // count of rolls and the rolls (zero past the count) packed in words.
+  struct Key {
+    const Yal::EquipmentItemDescription* description = nullptr;
+    uint64_t levelAndCount = 0;
+    uint64_t rolls[MAX_ROLLS / 2] = {};
+    bool operator==(const Key& other) const {
+      // One branch for the whole key: the parts are compared without one.
+      return ((description == other.description) & (levelAndCount == other.levelAndCount) &
+              (rolls[0] == other.rolls[0]) & (rolls[1] == other.rolls[1])) != 0;
+    }
+  };
   struct Remembered {
     uint64_t generation = 0;
-    const Yal::EquipmentItemDescription* description = nullptr;
-    int16_t level = 0;
-    uint8_t rolls = 0;
-    int32_t rollIndexes[MAX_ROLLS] = {};
+    Key key;
     float power = 0;
     int32_t stars = 0;
   };
@@ -198,37 +209,38 @@ class SwapPower {
     return true;
   }
 
-  static bool SameRolls(const std::vector<int32_t>& rolls, const int32_t* kept) {
-    for (size_t i = 0; i < rolls.size(); ++i) {
-      if (rolls[i] != kept[i]) return false;
-    }
-    return true;
-  }
-
   size_t Index(int16_t id) const {
     size_t k = 0;
     while (k + 1 < mCount && mIds[k] != id) ++k;
     return k;
   }
 
-  // The slot of `item` when its total can be shared (no runes, few rolls)
-  // and the slot is not another key's this time; null otherwise.
-  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item) {
+  // The slot of `item` when its total can be shared (no runes, few rolls):
+  // the way of its set holding its key this time, else a way not used this
+  // time; null when its set is full of other keys (summed every time).
+  Remembered* RememberedFor(const Inventory::BaseEquipmentItemClient& item, int16_t level, Key& key) {
     for (const std::optional<ItemID>& rune : item.InsertedRunes) {
       if (rune) return nullptr;
     }
     const std::vector<int32_t>& rolls = item.LevelRpgParamInfoIndexes;
-    if (rolls.size() > MAX_ROLLS) return nullptr;
-    uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(item.equipmentItemDescription)) >> 4;
-    hash = hash * 31 + uint64_t(uint16_t(item.Level()));
-    for (int32_t roll : rolls) hash = hash * 31 + uint64_t(uint32_t(roll));
-    Remembered& slot = mRemembered[(hash ^ (hash >> 7)) % REMEMBERED];
-    if (slot.generation == mGeneration &&
-        (slot.description != item.equipmentItemDescription || slot.level != item.Level() ||
-         slot.rolls != rolls.size() || !SameRolls(rolls, slot.rollIndexes))) {
-      return nullptr;  // taken by another key this time: this one is summed every time
+    const size_t count = rolls.size();
+    if (count > MAX_ROLLS) return nullptr;
+    key.description = item.equipmentItemDescription;
+    key.levelAndCount = uint64_t(uint16_t(level)) << 8 | uint64_t(count);
+    for (size_t i = 0; i < count; ++i) key.rolls[i / 2] |= uint64_t(uint32_t(rolls[i])) << (32 * (i % 2));
+    uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(key.description)) >> 4;
+    hash = hash * 31 + uint64_t(uint16_t(level));
+    Remembered* set = &mRemembered[((hash ^ (hash >> 7)) % SETS) * WAYS];
+    Remembered* unused = nullptr;
+    for (size_t way = 0; way < WAYS; ++way) {
+      Remembered& slot = set[way];
+      if (slot.generation != mGeneration) {
+        if (unused == nullptr) unused = &slot;
+        continue;
+      }
+      if (slot.key == key) return &slot;
     }
-    return &slot;
+    return unused;
   }
 
   void SumCandidate(const Inventory::BaseEquipmentItemClient& item) {
@@ -270,7 +282,7 @@ class SwapPower {
   std::vector<float> mRuneValues;
   std::vector<float> mCandidateRunes;
   uint64_t mGeneration = 0;
-  Remembered mRemembered[REMEMBERED];
+  Remembered mRemembered[SETS * WAYS];
 };
 
 }  // namespace
@@ -479,13 +491,26 @@ const Inventory::BaseEquipmentItemClient* HeroItemsExtensions::TryFindBetter(con
   float bestPower = swapping ? swap.Worn() : RpgParameters::Total(set, RpgParam::POWER);
   int32_t bestStars = equipped != nullptr ? EquipmentExtensions::GetStars(*equipped) : 0;
   const Inventory::BaseEquipmentItemClient* best = nullptr;
+  // CanEquip's quiet answer with the hero's side read once: a piece the
+  // hero wears, or one of a class the hero lacks, is no candidate.
+  if (heroItem.heroItemDescription == nullptr) return nullptr;
+  const std::vector<int16_t>& classes = heroItem.heroItemDescription->HeroClassDescIds;
+  const int16_t* const classesBegin = classes.data();
+  const int16_t* const classesEnd = classesBegin + classes.size();
+  const bool wearsAny = !heroItem.Equipments.empty();
   for (const auto& [id, item] : inventory->Equipment) {
-    if (item == nullptr || !IsFree(*item) || TypeOf(*item) != equipmentTypeId) continue;
-    if (!CanEquip(heroItem, *item, false)) continue;
+    if (item == nullptr) continue;
+    // The type first: most pieces are of another slot, and it sits beside
+    // the description on the piece.
+    const Yal::EquipmentItemDescription* description = item->equipmentItemDescription;
+    if (description == nullptr || description->EquipmentTypeDescId != equipmentTypeId || !IsFree(*item)) continue;
+    if (std::find(classesBegin, classesEnd, description->HeroClassDescId) == classesEnd) continue;
+    if (wearsAny && IsEquipped(heroItem, item->ItemId)) continue;
     int32_t stars = 0;
     float power = 0;
     if (swapping) {
-      power = swap.With(*item, stars);
+      // Both kinds of piece keep the base's level: no dispatch per piece.
+      power = swap.With(*item, item->Inventory::BaseEquipmentItemClient::Level(), stars);
     } else {
       RpgParameters::ReplaceEquipment(set, equipmentTypeId, *item);
       power = RpgParameters::Total(set, RpgParam::POWER);

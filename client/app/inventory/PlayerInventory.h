@@ -121,11 +121,11 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   // description id, with no look-up and no cast.
   // The first owned hero of the description (TryGetFirstItem's), through
   // the index by description id: requirement rows ask it per row.
-  const HeroItem* FirstHero(int16_t descriptionId) const {
+  [[gnu::always_inline]] const HeroItem* FirstHero(int16_t descriptionId) const {
     return descriptionId >= 0 && size_t(descriptionId) < mHeroByDescId.size() ? mHeroByDescId[size_t(descriptionId)]
                                                                                : nullptr;
   }
-  int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const {
+  [[gnu::always_inline]] int32_t GetItemsCount(int16_t descriptionId, int32_t defaultValue) const {
     if (descriptionId >= 0 && size_t(descriptionId) < mCurrencyByDescId.size()) {
       if (const CurrencyItem* currency = mCurrencyByDescId[size_t(descriptionId)]) return currency->Count();
     }

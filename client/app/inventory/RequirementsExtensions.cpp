@@ -1,6 +1,7 @@
 #include "client/app/inventory/RequirementsExtensions.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/RulesData.h"
@@ -46,8 +47,7 @@ void BankDialog(const std::string& title, const std::string& text, int16_t curre
   Client::Hooks::MetaScreens().ShowDialog(dialog);
 }
 
-const Inventory::Item* FirstInItems(int16_t descId) {
-  const PlayerInventory* inventory = RulesInventory();
+const Inventory::Item* FirstInItems(const PlayerInventory* inventory, int16_t descId) {
   if (inventory == nullptr) return nullptr;
   for (const auto& [id, item] : inventory->Items) {
     if (item && item->DescId == descId) return item.get();
@@ -55,10 +55,11 @@ const Inventory::Item* FirstInItems(int16_t descId) {
   return nullptr;
 }
 
-const Inventory::Item* FirstOwned(int16_t descId) {
-  const PlayerInventory* inventory = RulesInventory();
+const Inventory::Item* FirstOwned(const PlayerInventory* inventory, int16_t descId) {
   return inventory != nullptr ? inventory->TryGetFirstItem(descId) : nullptr;
 }
+
+const Inventory::Item* FirstOwned(int16_t descId) { return FirstOwned(RulesInventory(), descId); }
 
 std::optional<int32_t> GradeOf(const Inventory::Item* item) {
   // Heroes are what grade rows ask about; their kind is their class, so
@@ -230,10 +231,10 @@ bool CheckAlwaysFalsePlayerRequirement(const Yal::AlwaysFalsePlayerRequirement& 
   return false;
 }
 
-bool CheckItemGradePlayerRequirement(const Yal::ItemGradePlayerRequirement& r, bool alert) {
+bool CheckItemGradePlayerRequirement(const Yal::ItemGradePlayerRequirement& r, const PlayerInventory* inventory,
+                                     bool alert) {
   // Heroes are what grade rows ask about: their index first, with no
   // description look-up and no cast.
-  const PlayerInventory* inventory = RulesInventory();
   if (inventory == nullptr) return false;
   std::optional<int32_t> grade;
   if (const Inventory::HeroItem* hero = inventory->FirstHero(r.ItemDescId)) {
@@ -248,8 +249,9 @@ bool CheckItemGradePlayerRequirement(const Yal::ItemGradePlayerRequirement& r, b
   return met;
 }
 
-bool CheckItemLevelPlayerRequirement(const Yal::ItemLevelPlayerRequirement& r, bool alert) {
-  const Inventory::Item* owned = FirstOwned(r.ItemDescId);
+bool CheckItemLevelPlayerRequirement(const Yal::ItemLevelPlayerRequirement& r, const PlayerInventory* inventory,
+                                     bool alert) {
+  const Inventory::Item* owned = FirstOwned(inventory, r.ItemDescId);
   if (owned == nullptr) return false;
   const std::optional<int32_t> level = LevelOf(owned);
   const bool met = level && RequirementsExtensions::CheckValue(r.Operation, r.Level, *level);
@@ -257,22 +259,23 @@ bool CheckItemLevelPlayerRequirement(const Yal::ItemLevelPlayerRequirement& r, b
   return met;
 }
 
-bool CheckItemsCountPlayerRequirement(const Yal::ItemsCountPlayerRequirement& r, bool alert) {
-  const PlayerInventory* inventory = RulesInventory();
+bool CheckItemsCountPlayerRequirement(const Yal::ItemsCountPlayerRequirement& r, const PlayerInventory* inventory,
+                                      bool alert) {
   const int32_t owned = inventory != nullptr ? inventory->GetItemsCount(r.ItemDescId, 0) : 0;
   const bool met = RequirementsExtensions::CheckValue(r.Operation, r.Count, owned);
   if (!met && alert) ShowCountAlert(r.ItemDescId, r.Count, owned);
   return met;
 }
 
-bool CheckItemStagePlayerRequirement(const Yal::ItemStagePlayerRequirement& r) {
-  const auto* staged = dynamic_cast<const Yal::IWithStage*>(FirstOwned(r.ItemDescId));
+bool CheckItemStagePlayerRequirement(const Yal::ItemStagePlayerRequirement& r, const PlayerInventory* inventory) {
+  const auto* staged = dynamic_cast<const Yal::IWithStage*>(FirstOwned(inventory, r.ItemDescId));
   return staged != nullptr && RequirementsExtensions::CheckValue(r.Operation, r.Stage, staged->StageId());
 }
 
-bool CheckMaxHeroLevelRequirement(const Yal::MaxHeroLevelRequirement& r, bool alert) {
+bool CheckMaxHeroLevelRequirement(const Yal::MaxHeroLevelRequirement& r, const PlayerInventory* inventory,
+                                  bool alert) {
   int32_t maxLevel = 0;
-  if (const PlayerInventory* inventory = RulesInventory()) {
+  if (inventory != nullptr) {
     for (const auto& [id, hero] : inventory->Heroes) {
       if (hero != nullptr) maxLevel = std::max<int32_t>(maxLevel, hero->Level());
     }
@@ -287,8 +290,8 @@ bool CheckMaxHeroLevelRequirement(const Yal::MaxHeroLevelRequirement& r, bool al
   return met;
 }
 
-bool CheckStoryMissionCompletedPlayerRequirement(const Yal::StoryMissionCompletedPlayerRequirement& r, bool alert) {
-  const PlayerInventory* inventory = RulesInventory();
+bool CheckStoryMissionCompletedPlayerRequirement(const Yal::StoryMissionCompletedPlayerRequirement& r,
+                                                 const PlayerInventory* inventory, bool alert) {
   const int32_t stars = inventory != nullptr && inventory->StoryMissions != nullptr
                             ? StoryMissionsBuildingExtensions::GetStarsForMission(*inventory->StoryMissions, r.MissionUid)
                             : 0;
@@ -297,14 +300,111 @@ bool CheckStoryMissionCompletedPlayerRequirement(const Yal::StoryMissionComplete
   return met;
 }
 
+// Every kind's test against the inventory the caller read. The list loops
+// inline it, so a met row costs one kind dispatch and the kind's own loads.
+[[gnu::always_inline]] inline bool Evaluate(const Yal::Requirement& requirement, const Inventory::Item* item,
+                                            const PlayerInventory* inventory, bool showAlertIfFail) {
+  switch (requirement.Type()) {
+    case RequirementType::HeroClassItemRequirement:
+      return CheckHeroClassItemRequirement(static_cast<const Yal::HeroClassItemRequirement&>(requirement), item,
+                                           showAlertIfFail);
+    case RequirementType::ItemDescItemRequirement:
+      return CheckItemDescItemRequirement(static_cast<const Yal::ItemDescItemRequirement&>(requirement), item,
+                                          showAlertIfFail);
+    case RequirementType::ItemGradeItemRequirement:
+      return CheckItemGradeItemRequirement(static_cast<const Yal::ItemGradeItemRequirement&>(requirement), item,
+                                           showAlertIfFail);
+    case RequirementType::ItemLevelItemRequirement:
+      return CheckItemLevelItemRequirement(static_cast<const Yal::ItemLevelItemRequirement&>(requirement), item,
+                                           showAlertIfFail);
+    case RequirementType::AlwaysFalsePlayerRequirement:
+      return CheckAlwaysFalsePlayerRequirement(static_cast<const Yal::AlwaysFalsePlayerRequirement&>(requirement),
+                                               showAlertIfFail);
+    case RequirementType::AndPlayerRequirement: {
+      const auto& children = static_cast<const Yal::AndPlayerRequirement&>(requirement).Requirements;
+      return RequirementsExtensions::Check(&children, nullptr, showAlertIfFail);
+    }
+    case RequirementType::ItemExistsPlayerRequirement:
+      return FirstInItems(inventory, static_cast<const Yal::ItemExistsPlayerRequirement&>(requirement).ItemDescId) != nullptr;
+    case RequirementType::ItemActivePlayerRequirement: {
+      const auto* active = dynamic_cast<const Shared::ArvMeta::Items::ICanBeActive*>(
+          FirstInItems(inventory, static_cast<const Yal::ItemActivePlayerRequirement&>(requirement).ItemDescId));
+      return active != nullptr && active->IsActive();
+    }
+    case RequirementType::ItemGradePlayerRequirement:
+      return CheckItemGradePlayerRequirement(static_cast<const Yal::ItemGradePlayerRequirement&>(requirement), inventory,
+                                             showAlertIfFail);
+    case RequirementType::ItemLevelPlayerRequirement:
+      return CheckItemLevelPlayerRequirement(static_cast<const Yal::ItemLevelPlayerRequirement&>(requirement), inventory,
+                                             showAlertIfFail);
+    case RequirementType::ItemsCountPlayerRequirement:
+      return CheckItemsCountPlayerRequirement(static_cast<const Yal::ItemsCountPlayerRequirement&>(requirement), inventory,
+                                              showAlertIfFail);
+    case RequirementType::ItemStagePlayerRequirement:
+      return CheckItemStagePlayerRequirement(static_cast<const Yal::ItemStagePlayerRequirement&>(requirement), inventory);
+    case RequirementType::MaxHeroLevelRequirement:
+      return CheckMaxHeroLevelRequirement(static_cast<const Yal::MaxHeroLevelRequirement&>(requirement), inventory,
+                                          showAlertIfFail);
+    case RequirementType::NotPlayerRequirement: {
+      for (const auto& child : static_cast<const Yal::NotPlayerRequirement&>(requirement).Requirements) {
+        if (RequirementsExtensions::Check(child.get(), nullptr, false)) return false;
+      }
+      return true;
+    }
+    case RequirementType::OrPlayerRequirement: {
+      const auto& children = static_cast<const Yal::OrPlayerRequirement&>(requirement).Requirements;
+      for (const auto& child : children) {
+        if (RequirementsExtensions::Check(child.get(), nullptr, false)) return true;
+      }
+      if (showAlertIfFail && !children.empty()) RequirementsExtensions::Check(children.front().get(), nullptr, true);
+      return false;
+    }
+    case RequirementType::StoryMissionCompletedPlayerRequirement:
+      return CheckStoryMissionCompletedPlayerRequirement(
+          static_cast<const Yal::StoryMissionCompletedPlayerRequirement&>(requirement), inventory, showAlertIfFail);
+    default:
+      return false;
+  }
+}
+
+
+// The quiet test of kinds the quick path does not take.
+[[gnu::noinline]] bool EvaluateQuietly(const Yal::Requirement& requirement, const Inventory::Item* item,
+                                       const PlayerInventory* inventory) {
+  return Evaluate(requirement, item, inventory, false);
+}
+
+// The quiet test of one list entry. Counts and grades are what list rows
+// carry: they are told apart by their type's identity (a load, no call) and
+// judged right here from the inventory's indexes; a type that is not matched
+// here, whatever its kind, takes the kind dispatch, so a missed match costs
+// time, never a wrong answer.
+[[gnu::always_inline]] inline bool MetQuietly(const Yal::Requirement& requirement, const Inventory::Item* item,
+                                              const PlayerInventory* inventory) {
+  const std::type_info& type = typeid(requirement);
+  if (&type == &typeid(Yal::ItemsCountPlayerRequirement) && inventory != nullptr) {
+    const auto& r = static_cast<const Yal::ItemsCountPlayerRequirement&>(requirement);
+    return RequirementsExtensions::CheckValue(r.Operation, r.Count, inventory->GetItemsCount(r.ItemDescId, 0));
+  }
+  if (&type == &typeid(Yal::ItemGradePlayerRequirement) && inventory != nullptr) {
+    const auto& r = static_cast<const Yal::ItemGradePlayerRequirement&>(requirement);
+    if (const Inventory::HeroItem* hero = inventory->FirstHero(r.ItemDescId)) {
+      return RequirementsExtensions::CheckValue(r.Operation, r.Grade, hero->Grade());
+    }
+  }
+  return EvaluateQuietly(requirement, item, inventory);
+}
+
 }  // namespace
 
 template <class R>
 bool RequirementsExtensions::CheckList(const List<R>* requirements, const Inventory::Item* item, bool showAlertIfFail) {
   if (showAlertIfFail) return CheckListWithAlert(requirements, item);
   if (requirements == nullptr) return true;
+  // The inventory once per list: screens check a list per row.
+  const PlayerInventory* inventory = RulesInventory();
   for (const auto& requirement : *requirements) {
-    if (!Check(requirement.get(), item, false)) return false;
+    if (requirement == nullptr || !MetQuietly(*requirement, item, inventory)) return false;
   }
   return true;
 }
@@ -313,8 +413,9 @@ template <class R>
 bool RequirementsExtensions::CheckListWithAlert(const List<R>* requirements, const Inventory::Item* item) {
   if (requirements == nullptr || requirements->empty()) return true;
   const Requirement* first = nullptr;
+  const PlayerInventory* inventory = RulesInventory();
   for (const auto& requirement : *requirements) {
-    if (Check(requirement.get(), item, false)) continue;
+    if (requirement != nullptr && MetQuietly(*requirement, item, inventory)) continue;
     if (first == nullptr) {
       first = requirement.get();
       continue;
@@ -350,79 +451,10 @@ bool RequirementsExtensions::CheckWithAlert(const List<Yal::PlayerRequirement>* 
 }
 
 bool RequirementsExtensions::Check(const Requirement* requirement, const Inventory::Item* item, bool showAlertIfFail) {
-  if (requirement == nullptr) return false;
-  switch (requirement->Type()) {
-    case RequirementType::HeroClassItemRequirement:
-      return CheckHeroClassItemRequirement(static_cast<const Yal::HeroClassItemRequirement&>(*requirement), item,
-                                           showAlertIfFail);
-    case RequirementType::ItemDescItemRequirement:
-      return CheckItemDescItemRequirement(static_cast<const Yal::ItemDescItemRequirement&>(*requirement), item,
-                                          showAlertIfFail);
-    case RequirementType::ItemGradeItemRequirement:
-      return CheckItemGradeItemRequirement(static_cast<const Yal::ItemGradeItemRequirement&>(*requirement), item,
-                                           showAlertIfFail);
-    case RequirementType::ItemLevelItemRequirement:
-      return CheckItemLevelItemRequirement(static_cast<const Yal::ItemLevelItemRequirement&>(*requirement), item,
-                                           showAlertIfFail);
-    case RequirementType::AlwaysFalsePlayerRequirement:
-      return CheckAlwaysFalsePlayerRequirement(static_cast<const Yal::AlwaysFalsePlayerRequirement&>(*requirement),
-                                               showAlertIfFail);
-    case RequirementType::AndPlayerRequirement: {
-      const auto& children = static_cast<const Yal::AndPlayerRequirement&>(*requirement).Requirements;
-      return CheckList(&children, nullptr, showAlertIfFail);
-    }
-    case RequirementType::ItemExistsPlayerRequirement:
-      return FirstInItems(static_cast<const Yal::ItemExistsPlayerRequirement&>(*requirement).ItemDescId) != nullptr;
-    case RequirementType::ItemActivePlayerRequirement: {
-      const auto* active = dynamic_cast<const Shared::ArvMeta::Items::ICanBeActive*>(
-          FirstInItems(static_cast<const Yal::ItemActivePlayerRequirement&>(*requirement).ItemDescId));
-      return active != nullptr && active->IsActive();
-    }
-    case RequirementType::ItemGradePlayerRequirement:
-      return CheckItemGradePlayerRequirement(static_cast<const Yal::ItemGradePlayerRequirement&>(*requirement),
-                                             showAlertIfFail);
-    case RequirementType::ItemLevelPlayerRequirement:
-      return CheckItemLevelPlayerRequirement(static_cast<const Yal::ItemLevelPlayerRequirement&>(*requirement),
-                                             showAlertIfFail);
-    case RequirementType::ItemsCountPlayerRequirement:
-      return CheckItemsCountPlayerRequirement(static_cast<const Yal::ItemsCountPlayerRequirement&>(*requirement),
-                                              showAlertIfFail);
-    case RequirementType::ItemStagePlayerRequirement:
-      return CheckItemStagePlayerRequirement(static_cast<const Yal::ItemStagePlayerRequirement&>(*requirement));
-    case RequirementType::MaxHeroLevelRequirement:
-      return CheckMaxHeroLevelRequirement(static_cast<const Yal::MaxHeroLevelRequirement&>(*requirement),
-                                          showAlertIfFail);
-    case RequirementType::NotPlayerRequirement: {
-      for (const auto& child : static_cast<const Yal::NotPlayerRequirement&>(*requirement).Requirements) {
-        if (Check(child.get(), nullptr, false)) return false;
-      }
-      return true;
-    }
-    case RequirementType::OrPlayerRequirement: {
-      const auto& children = static_cast<const Yal::OrPlayerRequirement&>(*requirement).Requirements;
-      for (const auto& child : children) {
-        if (Check(child.get(), nullptr, false)) return true;
-      }
-      if (showAlertIfFail && !children.empty()) Check(children.front().get(), nullptr, true);
-      return false;
-    }
-    case RequirementType::StoryMissionCompletedPlayerRequirement:
-      return CheckStoryMissionCompletedPlayerRequirement(
-          static_cast<const Yal::StoryMissionCompletedPlayerRequirement&>(*requirement), showAlertIfFail);
-    default:
-      return false;
-  }
+  return requirement != nullptr && Evaluate(*requirement, item, RulesInventory(), showAlertIfFail);
 }
 
-bool RequirementsExtensions::CheckValue(RequirementOperation operation, int32_t requiredCount, int32_t currentCount) {
-  switch (operation) {
-    case RequirementOperation::Equal:
-      return requiredCount == currentCount;
-    case RequirementOperation::GreaterThanOrEqual:
-      return currentCount >= requiredCount;
-    case RequirementOperation::LessThanOrEqual:
-      return currentCount <= requiredCount;
-  }
+bool RequirementsExtensions::RefuseOperation(RequirementOperation operation) {
   Shared::Log::e("RequirementsExtensions.CheckValue(Unexpected Operation={0}", int32_t(operation));
   return false;
 }

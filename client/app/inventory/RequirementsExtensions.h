@@ -32,7 +32,19 @@ class RequirementsExtensions {
                              const Inventory::Item* item);
   // One requirement, by its kind code; a null one is not met.
   static bool Check(const Requirement* requirement, const Inventory::Item* item, bool showAlertIfFail);
-  static bool CheckValue(RequirementOperation operation, int32_t requiredCount, int32_t currentCount);
+  // Inline: a list row compares once per requirement.
+  [[gnu::always_inline]] static bool CheckValue(RequirementOperation operation, int32_t requiredCount,
+                                                int32_t currentCount) {
+    switch (operation) {
+      case RequirementOperation::Equal:
+        return requiredCount == currentCount;
+      case RequirementOperation::GreaterThanOrEqual:
+        return currentCount >= requiredCount;
+      case RequirementOperation::LessThanOrEqual:
+        return currentCount <= requiredCount;
+    }
+    return RefuseOperation(operation);
+  }
 
   // The localized explanation of one requirement; empty for the kinds
   // without one and for null.
@@ -48,6 +60,8 @@ class RequirementsExtensions {
   static void ShowAlertForStoryMissionCompletedPlayerRequirement(const std::string& missionUid);
 
  private:
+  // Logs an operation the enum does not name; false.
+  [[gnu::cold, gnu::noinline]] static bool RefuseOperation(RequirementOperation operation);
   template <class R>
   static bool CheckList(const List<R>* requirements, const Inventory::Item* item, bool showAlertIfFail);
   template <class R>

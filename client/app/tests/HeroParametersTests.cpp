@@ -343,4 +343,60 @@ TEST_F(HeroParameters, ProvidersAndTheirViewsGoBackToThePools) {
   EXPECT_EQ(View::Pool().IdleCount(), idle) << "every view back";
 }
 
+// Pieces of one description and level that differ in their rolled rows
+// differ in power, and the search must tell each apart. On set 50 the rows
+// {r0, r1, 0} give POWER 30 for r0 = 0 (row 110) and 0 for r0 = 1 (row 111,
+// health), plus 7 for r1 = 1 (row 113): 0, 7, 30, 37 at level 0.
+TEST(BetterEquipmentSearch, PiecesOfOneDescriptionAndLevelAreToldApartByTheirRows) {
+  using namespace ArvMeta::Inventory;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int32_t>> rows;  // free boots 11, 12, ... at level 0
+    int32_t expected;                        // 0 for none
+  };
+  const Case cases[] = {
+      {"the strongest last", {{1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 15},
+      {"the strongest first, its twin later", {{0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 11},
+      {"a weaker twin of the worn", {{1, 0, 0}, {1, 0, 0}}, 0},
+      {"one roll better than the worn", {{1, 0, 0}, {1, 1, 0}}, 12},
+  };
+  for (const Case& c : cases) {
+    auto container = HeroTables::Container();
+    for (auto& item : container->Items) {
+      if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::kHero) {
+        hero->HeroClassDescIds = {0};  // the class the gear has
+      }
+    }
+    MetaRig rig;
+    ASSERT_TRUE(rig.UseDatabase(std::move(container)));
+    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
+    // The hero wears boots 10 of rows {1, 0, 0}: power 0 from them.
+    batch.push_back(ItemUpdateContainer::Update(std::make_unique<HeroItem>(
+        ItemID(1), HeroTables::kHero, int16_t(0), int16_t(0), int16_t(0), std::vector<ItemID>{ItemID(10)},
+        std::nullopt, 0, std::nullopt)));
+    auto worn = std::make_unique<DefaultEquipmentItemClient>(ItemID(10), int16_t(HeroTables::kFirstGear), int16_t(0),
+                                                             int16_t(1), ItemID(1), std::nullopt, 0);
+    worn->LevelRpgParamInfoIndexes = {1, 0, 0};
+    batch.push_back(ItemUpdateContainer::Update(std::move(worn)));
+    int32_t id = 11;
+    for (const std::vector<int32_t>& rows : c.rows) {
+      auto piece = std::make_unique<DefaultEquipmentItemClient>(ItemID(id++), int16_t(HeroTables::kFirstGear),
+                                                                int16_t(0), int16_t(1), ItemID::Invalid, std::nullopt, 0);
+      piece->LevelRpgParamInfoIndexes = rows;
+      batch.push_back(ItemUpdateContainer::Update(std::move(piece)));
+    }
+    rig.Inventory().OnItemsUpdated(batch);
+    const HeroItem& hero = **rig.Inventory().Heroes.TryGet(ItemID(1));
+    for (int pass = 0; pass < 2; ++pass) {  // the second search on this thread answers the same
+      const BaseEquipmentItemClient* found = HeroItemsExtensions::TryFindBetter(hero, 2);
+      if (c.expected == 0) {
+        EXPECT_EQ(found, nullptr) << c.name;
+      } else {
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->ItemId, ItemID(c.expected)) << c.name;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/inventory/ContainersExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
@@ -214,6 +215,75 @@ TEST_F(MetaRules, EachKindIsJudgedAgainstTheMirror) {
     EXPECT_EQ(RequirementsExtensions::Check(c.requirement, item, false), c.met) << c.name;
   }
   EXPECT_TRUE(Screens().empty());
+}
+
+// Lists judge counts and grades on a quicker path than one requirement
+// alone; every list entry point must answer as the single check reasons.
+TEST_F(MetaRules, ListsJudgeCountsAndGradesAsTheSingleCheckDoes) {
+  Hero(1, 1, 5, 2);
+  Coins(100, 13, 500);
+  Put(std::make_unique<CoreBuildingItem>(ItemID(40), int16_t(4), int16_t(1), 0, std::nullopt, false));
+  auto grade = [](int16_t id, int16_t value, Op op) {
+    auto r = Req<Yal::ItemGradePlayerRequirement>(op);
+    r->ItemDescId = id;
+    r->Grade = value;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::unique_ptr<Yal::PlayerRequirement> requirement;
+    bool met;
+  };
+  Case cases[] = {
+      {"500 soft >= 500", CountReq(13, 500), true},
+      {"500 soft >= 501", CountReq(13, 501), false},
+      {"500 soft == 500", CountReq(13, 500, Op::Equal), true},
+      {"500 soft == 499", CountReq(13, 499, Op::Equal), false},
+      {"500 soft <= 500", CountReq(13, 500, Op::LessThanOrEqual), true},
+      {"500 soft <= 499", CountReq(13, 499, Op::LessThanOrEqual), false},
+      {"no hard <= 0", CountReq(51, 0, Op::LessThanOrEqual), true},
+      {"no hard >= 1", CountReq(51, 1), false},
+      {"unknown operation", CountReq(13, 500, Op(7)), false},
+      {"hero grade 2 >= 2", grade(1, 2, Op::GreaterThanOrEqual), true},
+      {"hero grade 2 >= 3", grade(1, 3, Op::GreaterThanOrEqual), false},
+      {"hero grade 2 == 2", grade(1, 2, Op::Equal), true},
+      {"hero grade 2 <= 1", grade(1, 1, Op::LessThanOrEqual), false},
+      {"building grade 1 >= 1", grade(4, 1, Op::GreaterThanOrEqual), true},
+      {"building grade 1 >= 2", grade(4, 2, Op::GreaterThanOrEqual), false},
+      {"unowned hero grade <= 5", grade(2, 5, Op::LessThanOrEqual), false},
+  };
+  for (Case& c : cases) {
+    Yal::RecordList<Yal::Requirement> list;
+    list.push_back(CountReq(13, 1));  // met: the case decides
+    Yal::RecordList<Yal::PlayerRequirement> playerList;
+    playerList.push_back(CountReq(13, 1));
+    EXPECT_EQ(RequirementsExtensions::Check(c.requirement.get(), nullptr, false), c.met) << c.name;
+    list.push_back(std::unique_ptr<Yal::Requirement>(c.requirement.release()));
+    EXPECT_EQ(RequirementsExtensions::Check(&list, nullptr, false), c.met) << c.name;
+    EXPECT_EQ(RequirementsExtensions::CheckWithAlert(&list, nullptr), c.met) << c.name;
+    auto again = std::unique_ptr<Yal::PlayerRequirement>(static_cast<Yal::PlayerRequirement*>(list.back().release()));
+    list.pop_back();
+    playerList.push_back(std::move(again));
+    EXPECT_EQ(RequirementsExtensions::Check(&playerList, nullptr, false), c.met) << c.name;
+    EXPECT_EQ(RequirementsExtensions::CheckWithAlert(&playerList, nullptr), c.met) << c.name;
+  }
+
+  // Without a data root nothing is owned: a count at most 0 holds, a
+  // grade never does.
+  Yal::RecordList<Yal::Requirement> atMostZero;
+  atMostZero.push_back(CountReq(13, 0, Op::LessThanOrEqual));
+  Yal::RecordList<Yal::Requirement> someGrade;
+  someGrade.push_back(grade(1, 0, Op::GreaterThanOrEqual));
+  Client::CoreLoop::CoreLoopData* root = Client::CoreLoop::CoreLoopData::SetCurrent(nullptr);
+  const bool zeroMet = RequirementsExtensions::Check(&atMostZero, nullptr, false);
+  const bool gradeMet = RequirementsExtensions::Check(&someGrade, nullptr, false);
+  Client::CoreLoop::CoreLoopData::SetCurrent(root);
+  EXPECT_TRUE(zeroMet);
+  EXPECT_FALSE(gradeMet);
+  // A null entry is never met.
+  Yal::RecordList<Yal::Requirement> withNull;
+  withNull.push_back(nullptr);
+  EXPECT_FALSE(RequirementsExtensions::Check(&withNull, nullptr, false));
 }
 
 TEST_F(MetaRules, OneFailureShowsItsOwnAlertAndTwoOrMoreTheCombinedOneNamingTheFirstTwo) {
