@@ -109,9 +109,11 @@ for stage in "${stages[@]}"; do
         mkdir -p build
         (
           # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
+          # The generators and the content compiler, which only make data, are
+          # not optimised.
           CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-            -DCLIENT_TESTS=ON >/dev/null &&
+            -DCLIENT_TESTS=ON -DCLIENT_TOOLS_UNOPTIMISED=ON >/dev/null &&
             cmake --build "build/$cc-determinism" -j "$det_jobs" --target determinism_all
         ) >"build/$cc-determinism.log" 2>&1 &
         det_pids+=("$cc:$!")
