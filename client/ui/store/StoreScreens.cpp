@@ -12,6 +12,7 @@
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "log/Log.h"
 
@@ -30,6 +31,7 @@ void StoreScreens::RegisterTemplates() {
   WindowTemplates::Register("BankPopup", StoreTemplate<BankPopup>());
   WindowTemplates::Register("BoxesWindow", StoreTemplate<BoxesWindow>());
   WindowTemplates::Register("BoxContentWindow", StoreTemplate<BoxContentWindow>());
+  WindowTemplates::Register("BoxRewardedVideoWindow", StoreTemplate<BoxRewardedVideoWindow>());
   WindowTemplates::Register("OpenBoxWindow", StoreTemplate<OpenBoxWindow>());
   WindowTemplates::Register("BoxRewardsWindow", StoreTemplate<BoxRewardsWindow>());
   WindowTemplates::Register("ItemContentWindow", StoreTemplate<ItemContentWindow>());
@@ -46,6 +48,8 @@ namespace {
 struct VideoBinding {
   Client::CoreLoop::CoreLoopData* data = nullptr;
   Shared::Event<MetaYalProtocol*>::Subscription id = 0;
+  // The lobby's video initialisation is ours to take back.
+  bool initAds = false;
 };
 VideoBinding& TheVideoBinding() {
   static VideoBinding b;
@@ -65,8 +69,14 @@ void StoreScreens::Install() {
   RewardsPopup::RewardedVideo() = [](const Client::Hooks::RewardedVideoContext& context, std::function<void()> done) {
     IronSourceHelper::Instance().ShowRewardVideo(context, std::move(done));
   };
-  // A reward held back while reloading is claimed on the next connection.
+  // Each lobby entry initialises the video sources for its player.
+  Client::CoreLoop::StartUpServices& startUp = Client::CoreLoop::TheStartUpServices();
   VideoBinding& b = TheVideoBinding();
+  if (!startUp.InitAds) {
+    startUp.InitAds = [](const std::string& userId) { IronSourceHelper::Instance().Init(userId); };
+    b.initAds = true;
+  }
+  // A reward held back while reloading is claimed on the next connection.
   b.data = Client::CoreLoop::CoreLoopData::Current();
   if (b.data != nullptr) {
     b.id = b.data->MetaConnectionChanged.Add([](MetaYalProtocol* protocol) {
@@ -78,6 +88,7 @@ void StoreScreens::Install() {
 void StoreScreens::Uninstall() {
   VideoBinding& b = TheVideoBinding();
   if (b.data != nullptr && b.id != 0) b.data->MetaConnectionChanged.Remove(b.id);
+  if (b.initAds) Client::CoreLoop::TheStartUpServices().InitAds = nullptr;
   b = VideoBinding{};
   RewardsPopup::RewardedVideo() = nullptr;
   MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
