@@ -14,6 +14,7 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/store/BankWindow.h"
@@ -846,4 +847,63 @@ TEST_F(StoreWalk, TheVideoBoxPanelWatchesAndCollects) {
   ui.Run(0.5f);
   ASSERT_TRUE(ui.Tap(path + "collect"));
   ASSERT_TRUE(Pump([&] { return CountOf("SteppedContainerOpen") == 1; }));
+}
+
+// The video box's window from its entry in the boxes list: the box's panel,
+// the equipment pack 3 may give (an id that is no equipment left out with
+// an error line) and the box's description; a pushed step shows at once.
+TEST_F(StoreWalk, TheVideoBoxWindowFromTheBoxesList) {
+  Building(PackState::Idle);
+  mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
+      0, std::nullopt, std::nullopt, std::nullopt, std::vector<int16_t>{}));
+  mStage.ContainerPacks.back()->_fakeDropItems = {301, 9999, 302};
+  mStage.ContainerPacks.back()->Id = 3;
+  mStage.ContainerPacks.back()->_name = "pack/video";
+  Put(meta, std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 1, std::nullopt, false));
+  ui.Manager().Open(WindowList::Boxes);
+  ui.Run(0.5f);
+  auto* boxes = ui.Manager().SearchWindow<BoxesWindow>(WindowList::Boxes);
+  ASSERT_NE(boxes, nullptr);
+  BoxScrollItem* entry = boxes->GetScrollItem(3);
+  ASSERT_NE(entry, nullptr);
+  const std::string entryPath = "BoxesWindow/list/content/" + entry->RectTransform().name();
+  EXPECT_TRUE(ui.Visible(entryPath + "/video"));
+  EXPECT_FALSE(ui.Visible(entryPath + "/box"));
+  EXPECT_EQ(ui.Text(entryPath + "/video/layout/progress/label"), "1/3");
+  EXPECT_TRUE(ui.Visible(entryPath + "/video/layout/video"));
+
+  ASSERT_TRUE(ui.Tap(entryPath + "/info"));
+  ui.Run(0.5f);
+  ASSERT_TRUE(Open(WindowList::BoxRewardedVideo));
+  auto* w = ui.Manager().SearchWindow<BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);
+  ASSERT_NE(w, nullptr);
+  std::vector<int16_t> ids;
+  for (const auto* d : w->Items()) ids.push_back(d->Id);
+  EXPECT_EQ(ids, (std::vector<int16_t>{301, 302}));
+  EXPECT_TRUE(HasLine(log, "Box pack 3: fake drop 9999 is no equipment"));
+  // Two items and a spare row: two whole rows of three cells.
+  EXPECT_EQ(w->scroll->GetCount(), 6);
+  EXPECT_TRUE(ui.Visible("BoxRewardedVideoWindow/info"));
+  EXPECT_EQ(ui.Text("BoxRewardedVideoWindow/layout/progress/label"), "1/3");
+
+  // A watched video moved the box on: its step timer runs.
+  Entries e;
+  e.push_back(ItemUpdateContainer::Update(
+      std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 2, 2000000000, false)));
+  ASSERT_TRUE(server.PushItems(0, std::move(e), 1));
+  ASSERT_TRUE(Pump([&] { return ui.Text("BoxRewardedVideoWindow/layout/progress/label") == "2/3"; }));
+  EXPECT_TRUE(w->boxRewardedVideoLayout->IsCountingDown());
+  EXPECT_FALSE(ui.Visible("BoxRewardedVideoWindow/layout/video"));
+  EXPECT_EQ(w->Container()->Step, 2);
+}
+
+// The lobby's entry initialises the videos for its player through the
+// store screens.
+TEST_F(StoreWalk, TheLobbyEntryInitialisesTheVideos) {
+  Videos v;
+  auto& initAds = Client::CoreLoop::TheStartUpServices().InitAds;
+  ASSERT_TRUE(bool(initAds));
+  initAds("4242");
+  EXPECT_EQ(v.ads.UserId(), "4242");
+  EXPECT_EQ(Platform::Sdk::HalvoAdvertising::getVideo().Delegate(), &v.video);
 }
