@@ -24,6 +24,7 @@
 #include "client/ui/store/StoreExtensions.h"
 #include "meta/buildings/ShelfDescriptions.h"
 #include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/Texts.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -906,4 +907,41 @@ TEST_F(StoreWalk, TheLobbyEntryInitialisesTheVideos) {
   initAds("4242");
   EXPECT_EQ(v.ads.UserId(), "4242");
   EXPECT_EQ(Platform::Sdk::HalvoAdvertising::getVideo().Delegate(), &v.video);
+}
+
+// The bank keeps its entries' texts while it is open (a tab switched away
+// and back shows the same) and reads them again when it opens anew, so a
+// language chosen in between shows.
+TEST_F(StoreWalk, TheBankReadsItsTextsAgainEachTimeItOpens) {
+  auto titleOf = [&](const char* name) -> std::string {
+    auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
+    if (bank == nullptr) return "no bank";
+    for (const auto* e : bank->ShelfItems()) {
+      if (e->Name != name) continue;
+      BankItem* cell = bank->FindItem(*e);
+      return cell != nullptr ? ui.Text("BankWindow/list/content/" + cell->RectTransform().name() + "/title") : "no cell";
+    }
+    return "no entry";
+  };
+  Client::Hooks::MetaWindows().OpenBank(1);
+  ui.Run(0.5f);
+  EXPECT_EQ(titleOf("store/warden"), "Warden");
+  auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
+  ASSERT_NE(bank, nullptr);
+  bank->ForceSelectTab(2);
+  bank->ForceSelectTab(1);
+  EXPECT_EQ(titleOf("store/warden"), "Warden");
+  ui.Manager().Close(WindowList::BankWindow, false);
+  ui.Run(1.0f);
+  ASSERT_FALSE(Open(WindowList::BankWindow));
+
+  Client::Hooks::SetLocalizer([](std::string_view term) -> std::string {
+    if (term == "store/warden") return "Hüter";
+    if (term == "store/empty") return "Nichts";
+    return std::string(term);
+  });
+  Client::Hooks::MetaWindows().OpenBank(1);
+  ui.Run(0.5f);
+  EXPECT_EQ(titleOf("store/warden"), "Hüter");
+  EXPECT_EQ(titleOf("store/empty"), "Nichts");
 }
