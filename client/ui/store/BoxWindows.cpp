@@ -659,12 +659,12 @@ void BoxRewardedVideoWindow::OnShow() {
     _steppedContainerClientItem = nullptr;
     if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::BoxRewardedVideo, false);
   });
-  // The inventory's own item of that id: the one held may have been replaced.
+  // The inventory's own box: the one held may have been replaced since Init.
   const ArvMeta::Inventory::SteppedContainerClientItem* now = mInventory->RewardedVideoSteppedContainerItem;
-  if (_steppedContainerClientItem != nullptr && now != nullptr && now->ItemId == _steppedContainerClientItem->ItemId) {
+  if (now != nullptr) {
     SetContainer(*now);
-  } else if (now != nullptr) {
-    SetContainer(*now);
+  } else {
+    _steppedContainerClientItem = nullptr;
   }
 }
 
@@ -718,6 +718,9 @@ void BoxScrollItem::Init(const ArvMeta::Inventory::ContainersBuildingItem& build
       boxRewardedVideoLayout->Init(*stepped);
       HelperExtension::SetText(rewardedVideoLabel, ArvMeta::ItemsExtensions::GetLocalizedName(stepped->DescId));
       HelperExtension::SetText(boxLayout->nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(stepped->DescId));
+    } else {
+      // No box any more: nothing of the last one is kept.
+      boxRewardedVideoLayout->OnWindowRelease();
     }
     UIUpdater::Remove(this);
     return;
@@ -844,9 +847,11 @@ void BoxesWindow::OnShow() {
   Unsubscribe();
   mInventory = BoxInventory();
   if (mInventory != nullptr) {
-    mUpdates = mInventory->ItemWasUpdated.Add([this](const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item* n) {
-      if (n != nullptr &&
-          (n->ItemDescType() == ItemType::ContainersBuildingId || n->ItemDescType() == ItemType::SteppedContainerId)) {
+    mUpdates = mInventory->ItemWasUpdated.Add([this](const ArvMeta::Inventory::Item* o, const ArvMeta::Inventory::Item* n) {
+      // A removed box counts too: its entry must let go of it.
+      const ArvMeta::Inventory::Item* item = n != nullptr ? n : o;
+      if (item != nullptr &&
+          (item->ItemDescType() == ItemType::ContainersBuildingId || item->ItemDescType() == ItemType::SteppedContainerId)) {
         RefreshScroll(false);
       }
     });

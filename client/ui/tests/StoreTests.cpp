@@ -896,6 +896,18 @@ TEST_F(StoreWalk, TheVideoBoxWindowFromTheBoxesList) {
   EXPECT_TRUE(w->boxRewardedVideoLayout->IsCountingDown());
   EXPECT_FALSE(ui.Visible("BoxRewardedVideoWindow/layout/video"));
   EXPECT_EQ(w->Container()->Step, 2);
+
+  // The box is taken away: its window closes and the list's entry, shown
+  // again, lets go of it.
+  Entries gone;
+  gone.push_back(ItemUpdateContainer::Delete(ItemID(281)));
+  ASSERT_TRUE(server.PushItems(0, std::move(gone), 1));
+  ASSERT_TRUE(Pump([&] { return !Open(WindowList::BoxRewardedVideo); }));
+  EXPECT_EQ(meta.Inventory().RewardedVideoSteppedContainerItem, nullptr);
+  ui.Run(0.5f);
+  BoxScrollItem* after = boxes->GetScrollItem(3);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->boxRewardedVideoLayout->Container(), nullptr);
 }
 
 // The lobby's entry initialises the videos for its player through the
