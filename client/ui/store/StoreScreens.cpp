@@ -48,9 +48,9 @@ namespace {
 struct VideoBinding {
   Client::CoreLoop::CoreLoopData* data = nullptr;
   Shared::Event<MetaYalProtocol*>::Subscription id = 0;
-  // The lobby's video initialisation is ours to take back.
-  bool initAds = false;
 };
+// The lobby's video initialisation when no other was installed.
+void InitAdsForPlayer(const std::string& userId) { IronSourceHelper::Instance().Init(userId); }
 VideoBinding& TheVideoBinding() {
   static VideoBinding b;
   return b;
@@ -72,10 +72,7 @@ void StoreScreens::Install() {
   // Each lobby entry initialises the video sources for its player.
   Client::CoreLoop::StartUpServices& startUp = Client::CoreLoop::TheStartUpServices();
   VideoBinding& b = TheVideoBinding();
-  if (!startUp.InitAds) {
-    startUp.InitAds = [](const std::string& userId) { IronSourceHelper::Instance().Init(userId); };
-    b.initAds = true;
-  }
+  if (!startUp.InitAds) startUp.InitAds = &InitAdsForPlayer;
   // A reward held back while reloading is claimed on the next connection.
   b.data = Client::CoreLoop::CoreLoopData::Current();
   if (b.data != nullptr) {
@@ -88,7 +85,10 @@ void StoreScreens::Install() {
 void StoreScreens::Uninstall() {
   VideoBinding& b = TheVideoBinding();
   if (b.data != nullptr && b.id != 0) b.data->MetaConnectionChanged.Remove(b.id);
-  if (b.initAds) Client::CoreLoop::TheStartUpServices().InitAds = nullptr;
+  // Taken back only while it is still ours.
+  std::function<void(const std::string&)>& initAds = Client::CoreLoop::TheStartUpServices().InitAds;
+  using InitAds = void (*)(const std::string&);
+  if (const InitAds* ours = initAds.target<InitAds>(); ours != nullptr && *ours == &InitAdsForPlayer) initAds = nullptr;
   b = VideoBinding{};
   RewardsPopup::RewardedVideo() = nullptr;
   MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();

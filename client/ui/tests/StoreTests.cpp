@@ -22,6 +22,7 @@
 #include "client/ui/store/CurrencyExchangeWindow.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
+#include "client/ui/store/StoreScreens.h"
 #include "meta/buildings/ShelfDescriptions.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/PlatformServices.h"
@@ -920,6 +921,21 @@ TEST_F(StoreWalk, TheLobbyEntryInitialisesTheVideos) {
   initAds("4242");
   EXPECT_EQ(v.ads.UserId(), "4242");
   EXPECT_EQ(Platform::Sdk::HalvoAdvertising::getVideo().Delegate(), &v.video);
+  // One installed over it stays when the store screens go.
+  bool theirs = false;
+  initAds = [&theirs](const std::string&) { theirs = true; };
+  StoreScreens::Uninstall();
+  ASSERT_TRUE(bool(initAds));
+  initAds("1");
+  EXPECT_TRUE(theirs);
+  EXPECT_EQ(v.ads.UserId(), "4242");
+  // None installed: the store screens' comes back and goes with them.
+  initAds = nullptr;
+  StoreScreens::Install();
+  ASSERT_TRUE(bool(initAds));
+  StoreScreens::Uninstall();
+  EXPECT_FALSE(bool(initAds));
+  StoreScreens::Install();
 }
 
 // The bank keeps its entries' texts while it is open (a tab switched away
